@@ -1,0 +1,54 @@
+#include "FakeLogger.h"
+
+namespace sim {
+
+void FakeLogger::log(korvel::logger::LogSeverity severity, const std::string& text)
+{
+    std::shared_ptr<ILogger> child;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_lines.push_back({severity, text, std::this_thread::get_id()});
+        child = m_child.lock();
+    }
+    if (child)
+        child->log(severity, text);
+}
+
+std::vector<FakeLogger::Line> FakeLogger::lines() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_lines;
+}
+
+std::vector<std::string> FakeLogger::texts() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    std::vector<std::string> out;
+    out.reserve(m_lines.size());
+    for (const auto& line : m_lines)
+        out.push_back(line.text);
+    return out;
+}
+
+bool FakeLogger::contains(const std::string& part) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (const auto& line : m_lines)
+        if (line.text.find(part) != std::string::npos)
+            return true;
+    return false;
+}
+
+size_t FakeLogger::count() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_lines.size();
+}
+
+void FakeLogger::clear()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_lines.clear();
+}
+
+}  // namespace sim

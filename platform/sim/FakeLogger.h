@@ -1,0 +1,35 @@
+#pragma once
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "korvel/logger/ILogger.h"
+
+namespace sim {
+
+// The host logger stand-in: keeps every line with its severity and thread, and forwards
+// to a live child logger as the host does.
+class FakeLogger : public korvel::logger::BaseLogger
+{
+public:
+    struct Line
+    {
+        korvel::logger::LogSeverity severity;
+        std::string text;
+        std::thread::id thread;
+    };
+
+    void log(korvel::logger::LogSeverity severity, const std::string& text) override;
+
+    std::vector<Line> lines() const;
+    std::vector<std::string> texts() const;
+    // True when some line contains `part`.
+    bool contains(const std::string& part) const;
+    size_t count() const;
+    void clear();
+
+private:
+    std::vector<Line> m_lines;
+};
+
+}  // namespace sim

@@ -1,0 +1,30 @@
+// Test main shared by every test program: a QGuiApplication (offscreen unless the test
+// program asks for a real window) and a record of Qt warnings, so that QML tests can fail
+// on any warning.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+
+namespace testsupport {
+void recordQtWarning(const QString& text);
+}
+
+static void messageHandler(QtMsgType type, const QMessageLogContext&, const QString& text)
+{
+    if (type == QtWarningMsg || type == QtCriticalMsg || type == QtFatalMsg) {
+        testsupport::recordQtWarning(text);
+        fprintf(stderr, "Qt warning: %s\n", qPrintable(text));
+    }
+}
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_QUICK_CONTROLS_STYLE", "Basic");
+    ::testing::InitGoogleMock(&argc, argv);
+    QGuiApplication app(argc, argv);
+    qInstallMessageHandler(messageHandler);
+    return RUN_ALL_TESTS();
+}
