@@ -1,0 +1,92 @@
+#pragma once
+// The engine's scene item: QML type SceneFBO of module "SDKQMLGL" 1.0. Draws the scene into
+// a framebuffer object (for now the plain background) and reports centre, scale and frame
+// time to QML.
+#include <atomic>
+#include <memory>
+
+#include <QColor>
+#include <QQuickFramebufferObject>
+
+#include "FakeSDKScene.h"
+#include "sdk/IScene.h"
+
+namespace sim {
+
+// Registers the engine's QML types; safe to call more than once.
+void registerEngineQmlTypes();
+
+class SceneFBO : public QQuickFramebufferObject, public IScene
+{
+    Q_OBJECT
+    // "scale" is taken by QQuickItem.
+    Q_PROPERTY(double chartScale READ chartScale WRITE setChartScale NOTIFY chartScaleChanged)
+    Q_PROPERTY(double centerLatitude READ centerLatitude NOTIFY centerChanged)
+    Q_PROPERTY(double centerLongitude READ centerLongitude NOTIFY centerChanged)
+
+public:
+    // Shared with the renderer, which lives on the render thread.
+    struct FrameState
+    {
+        std::atomic<int> frames{0};
+        std::atomic<qint64> lastFrameNs{0};
+    };
+
+    explicit SceneFBO(QQuickItem* parent = nullptr);
+    ~SceneFBO() override;
+
+    Renderer* createRenderer() const override;
+
+    ISDKScene* sdkScene() const override;
+    void setOpenGLContext(QOpenGLContext* context) override;
+    void onBeforeRendering() override;
+    void onAfterRendering() override;
+
+    double chartScale() const { return m_scale; }
+    // Scale denominator; anything but a finite positive number is ignored.
+    void setChartScale(double denominator);
+    double centerLatitude() const { return m_latitude; }
+    double centerLongitude() const { return m_longitude; }
+    // Degrees, WGS-84; the longitude is brought into [-180, 180]. False (nothing changes)
+    // for a latitude outside [-90, 90] or a value that is not finite.
+    bool setCenter(double latitude, double longitude);
+
+    static QColor backgroundColor();
+
+    // Test controls.
+    FakeSDKScene* fakeScene() const { return m_scene.get(); }
+    void setSdkSceneAbsent(bool absent) { m_sceneAbsent = absent; }
+    int framesRendered() const { return m_frames->frames; }
+    int beforeRenderingCalls() const { return m_beforeRendering; }
+    int afterRenderingCalls() const { return m_afterRendering; }
+    int openGLContextCalls() const { return m_contextCalls; }
+    QOpenGLContext* openGLContext() const { return m_context; }
+    void setFrameTimeForTest(double ms) { emit frameRendered(ms); }
+
+signals:
+    void chartScaleChanged();
+    void centerChanged();
+    // Draw time of a frame in ms, reported on the GUI thread.
+    void frameRendered(double ms);
+
+protected:
+    void itemChange(ItemChange change, const ItemChangeData& data) override;
+
+private:
+    void reportFrames();
+
+    std::unique_ptr<FakeSDKScene> m_scene;
+    std::atomic<bool> m_sceneAbsent{false};
+    double m_latitude = 0.0;
+    double m_longitude = 0.0;
+    double m_scale = 50000.0;
+    std::shared_ptr<FrameState> m_frames;
+    int m_reportedFrames = 0;
+    std::atomic<int> m_beforeRendering{0};
+    std::atomic<int> m_afterRendering{0};
+    std::atomic<int> m_contextCalls{0};
+    std::atomic<QOpenGLContext*> m_context{nullptr};
+    QMetaObject::Connection m_swapConnection;
+};
+
+}  // namespace sim

@@ -1,0 +1,44 @@
+#pragma once
+#include <QString>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "korvel/IBaseInterface.h"
+
+// The route record belongs to the module's routes subsystem.
+struct Route;
+
+class IRoutesDatabase
+{
+public:
+    virtual ~IRoutesDatabase() = default;
+    virtual bool listRouteUids(std::vector<std::wstring>& uids) = 0;
+    virtual bool insertRoute(const Route& route) = 0;  // stored under its uid
+    virtual bool readRoute(const std::wstring& uid, Route& route) = 0;
+    virtual bool eraseRoute(const std::wstring& uid) = 0;
+    virtual bool writeRouteStatus(const std::wstring& uid, int status) = 0;  // 0–4
+    virtual bool resetAllRouteStatuses() = 0;
+};
+
+class IRoutesDatabaseManager
+{
+public:
+    virtual ~IRoutesDatabaseManager() = default;
+    virtual std::weak_ptr<IRoutesDatabase> routesDatabase() = 0;
+    virtual bool exportRouteFile(const QString& directory, const Route& route, bool zipped) = 0;
+    // Stores the file's route as a new route with a fresh uid; an empty newName keeps the name.
+    virtual bool importRouteFile(const QString& path, QString& uidOut, bool zipped,
+                                 const QString& newName) = 0;
+    // Writes "<directory>/<route name>.rtz" or ".rtzp".
+    virtual bool writeTransferFile(const Route& route, const QString& directory, bool zipped) = 0;
+    virtual bool readRouteFileInfo(const QString& path, bool zipped, int& version,
+                                   int64_t& changedTime) = 0;
+};
+
+class IRoutes : public ISharedInterface
+{
+public:
+    virtual std::weak_ptr<IRoutesDatabaseManager> getRoutesDatabaseManager() = 0;
+};

@@ -1,0 +1,13 @@
+#pragma once
+#include <QVariant>
+
+class IRadarOverlayManager
+{
+public:
+    // Parameter numbers of setParameter.
+    static constexpr int kOverlayColour = 1028;   // 0 green, 1 yellow, 2 red
+    static constexpr int kAllRadars = -1;
+
+    virtual ~IRadarOverlayManager() = default;
+    virtual void setParameter(int radarIndex, int parameter, const QVariant& value) = 0;
+};

@@ -1,0 +1,656 @@
+#include "FakeSensorManager.h"
+
+#include <algorithm>
+
+namespace sim {
+
+using namespace korvel::sensors;
+
+namespace {
+std::string typeText(SensorType type)
+{
+    return std::to_string(static_cast<int>(type));
+}
+}  // namespace
+
+FakeSensorManager::FakeSensorManager()
+{
+    m_deviceTypes = {SensorType::Position, SensorType::Heading, SensorType::Ais,
+                     SensorType::Echo,     SensorType::Arpa,    SensorType::Bam,
+                     SensorType::SpeedLog, SensorType::Bnwas,   SensorType::Vdr,
+                     SensorType::Routes,   SensorType::DscRadio, SensorType::Navtex,
+                     SensorType::Weather};
+    m_talkers = {"GP", "GN", "GL", "HE", "HC", "TI", "VD", "VW", "SD", "AI", "RA", "WI", "II"};
+    m_sentences[SensorType::Position] = {"DTM", "GGA", "GLL", "GNS", "GSA", "GST", "RMC", "VTG",
+                                         "ZDA"};
+    m_sentences[SensorType::Heading] = {"HDG", "HDT", "ROT", "THS"};
+    m_sentences[SensorType::SpeedLog] = {"VBW", "VHW", "VLW"};
+    m_sentences[SensorType::Echo] = {"DBT", "DPT", "MTW"};
+    m_sentences[SensorType::Ais] = {"VDM", "VDO"};
+    m_sentences[SensorType::Arpa] = {"TLB", "TLL", "TTD", "TTM"};
+    m_sentences[SensorType::Weather] = {"MWD", "MWV"};
+    m_serialPorts = {"/dev/ttyS0", "/dev/ttyS1", "/dev/ttyUSB0"};
+    m_networkInterfaces = {{"00:1a:2b:3c:4d:5e", "192.168.1.10"}};
+}
+
+FakeSensorManager::~FakeSensorManager()
+{
+    stopTraceDriver();
+}
+
+InterfaceInfo FakeSensorManager::interfaceInfo() const
+{
+    return {"1", korvel::ids::kSensorManager, "ISensorManager", "v0.0.1",
+            "Sensor manager shared interface", {}};
+}
+
+void FakeSensorManager::record(const std::string& operation, const std::string& arguments)
+{
+    // Caller holds m_mutex.
+    m_calls.push_back({operation, arguments, std::this_thread::get_id()});
+}
+
+bool FakeSensorManager::refused(const std::string& operation, const std::string& key) const
+{
+    const auto range = m_refusals.equal_range(operation);
+    return std::any_of(range.first, range.second,
+                       [&](const auto& entry) { return entry.second == "*" || entry.second == key; });
+}
+
+// --- Configurations
+
+void FakeSensorManager::getSensorConfigs(std::vector<SensorConfig>& configs)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    record("getSensorConfigs");
+    configs = m_configs;
+}
+
+bool FakeSensorManager::changeSensor(const SensorConfig& config)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    record("changeSensor", config.id);
+    if (refused("changeSensor", config.id))
+        return false;
+    auto it = std::find_if(m_configs.begin(), m_configs.end(),
+                           [&](const SensorConfig& c) { return c.id == config.id; });
+    if (it == m_configs.end())
+        return false;
+    *it = config;
+    return true;
+}
+
+bool FakeSensorManager::addSensor(SensorType type, const std::string& name)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    record("addSensor", typeText(type) + " " + name);
+    if (refused("addSensor", name))
+        return false;
+    SensorConfig config;
+    config.type = static_cast<int>(type);
+    config.id = "sensor-" + std::to_string(m_nextSensor++);
+    config.name = name;
+    config.connectionId = config.id;
+    m_configs.push_back(config);
+    return true;
+}
+
+bool FakeSensorManager::removeSensor(const std::string& id)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    record("removeSensor", id);
+    if (refused("removeSensor", id))
+        return false;
+    const auto it = std::find_if(m_configs.begin(), m_configs.end(),
+                                 [&](const SensorConfig& c) { return c.id == id; });
+    if (it == m_configs.end())
+        return false;
+    m_configs.erase(it);
+    return true;
+}
+
+void FakeSensorManager::getAvailableDeviceTypes(std::vector<SensorType>& types)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    record("getAvailableDeviceTypes");
+    types = m_deviceTypes;
+}
+
+bool FakeSensorManager::isPortConnected(const std::string& connectionId)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    record("isPortConnected", connectionId);
+    return m_connectedPorts.count(connectionId) > 0;
+}
+
+// --- Parameter choices
+
+std::set<std::string> FakeSensorManager::getSupportedSentences(SensorType type)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    record("getSupportedSentences", typeText(type));
+    const auto it = m_sentences.find(type);
+    return it == m_sentences.end() ? std::set<std::string>{} : it->second;
+}
+
+std::vector<std::string> FakeSensorManager::getSerialPorts()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    record("getSerialPorts");
+    return m_serialPorts;
+}
+
+std::map<int, Endpoint> FakeSensorManager::getTransmissionGroupEndpoints()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    record("getTransmissionGroupEndpoints");
+    std::map<int, Endpoint> groups;
+    for (int group = 0; group <= 38; ++group)
+        groups[group] = {"239.192.0." + std::to_string(group + 1),
+                         static_cast<uint16_t>(60001 + group)};
+    return groups;
+}
+
+Endpoint FakeSensorManager::getDefaultEndpoint(SensorType type)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    record("getDefaultEndpoint", typeText(type));
+    return {"239.192.0.1", 60001};
+}
+
+std::vector<std::string> FakeSensorManager::getAvailablePorts(SensorType type)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    record("getAvailablePorts", typeText(type));
+    return m_serialPorts;
+}
+
+std::map<int, std::string> FakeSensorManager::getAvailablePortTypes(SensorType type)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    record("getAvailablePortTypes", typeText(type));
+    return {{PortTcpClient, "TCP client"},   {PortCom, "COM port"},
+            {PortIec61162_450, "IEC 61162-450"}, {PortTcpServer, "TCP server"},
+            {PortUdpReceive, "UDP receive"}, {PortUdpSend, "UDP send"},
+            {PortNone, "None"}};
+}
+
+std::vector<std::pair<std::string, std::string>> FakeSensorManager::getNetworkInterfaces()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    record("getNetworkInterfaces");
+    return m_networkInterfaces;
+}
+
+void FakeSensorManager::setNetworkInterfaces(
+    const std::vector<std::pair<std::string, std::string>>& interfaces)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    record("setNetworkInterfaces", std::to_string(interfaces.size()));
+    m_networkInterfaces = interfaces;
+}
+
+// --- Identity
+
+std::string FakeSensorManager::getSfi()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    record("getSfi");
+    return m_sfi;
+}
+
+void FakeSensorManager::setSfi(const std::string& sfi)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    record("setSfi", sfi);
+    m_sfi = sfi;
+}
+
+std::vector<std::string> FakeSensorManager::getTalkers()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    record("getTalkers");
+    return m_talkers;
+}
+
+std::string FakeSensorManager::getSensorName(const std::string& id)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    record("getSensorName", id);
+    for (const auto& config : m_configs)
+        if (config.id == id)
+            return config.name;
+    return {};
+}
+
+std::string FakeSensorManager::getActiveSensorId(SensorType type, SensorDatatype dataType)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    record("getActiveSensorId",
+           typeText(type) + " " + std::to_string(static_cast<int>(dataType)));
+    const auto it = m_activeIds.find({static_cast<int>(type), static_cast<int>(dataType)});
+    return it == m_activeIds.end() ? std::string{} : it->second;
+}
+
+// --- Output
+
+uint64_t FakeSensorManager::acceptWrite(Write write)
+{
+    bool report = false;
+    bool success = true;
+    std::function<void(uint64_t)> hook;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        record(write.withOptions ? "writeWithOptions" : "writeSentence",
+               write.sensorId + " " + write.data);
+        if (m_writesRefused || refused(write.withOptions ? "writeWithOptions" : "writeSentence",
+                                       write.sensorId)) {
+            write.messageNumber = 0;
+            m_writes.push_back(std::move(write));
+            return 0;
+        }
+        write.messageNumber = m_nextMessage++;
+        m_writes.push_back(write);
+        report = m_reportInsideWrite;
+        success = m_reportSuccess;
+        hook = m_writeHook;
+    }
+    // Outside the lock: a receiver may call back into the manager.
+    if (hook)
+        hook(write.messageNumber);
+    if (report)
+        postWriteStatus(write.messageNumber, success);
+    return write.messageNumber;
+}
+
+uint64_t FakeSensorManager::writeSentence(const std::string& sensorId, const std::string& sentence)
+{
+    Write write;
+    write.sensorId = sensorId;
+    write.data = sentence;
+    return acceptWrite(std::move(write));
+}
+
+uint64_t FakeSensorManager::writeWithOptions(const std::string& sensorId, const std::string& data,
+                                             const std::map<WriteOption, std::any>& options)
+{
+    Write write;
+    write.sensorId = sensorId;
+    write.data = data;
+    write.options = options;
+    write.withOptions = true;
+    return acceptWrite(std::move(write));
+}
+
+// --- Manual values and dead reckoning
+
+void FakeSensorManager::setManualPosition(const ManualPosition& position)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    record("setManualPosition");
+    m_manualPosition = position;
+}
+
+ManualPosition FakeSensorManager::getManualPosition()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    record("getManualPosition");
+    return m_manualPosition;
+}
+
+void FakeSensorManager::setManualHeading(const ManualValue& value)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    record("setManualHeading");
+    m_manualHeading = value;
+}
+
+ManualValue FakeSensorManager::getManualHeading()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    record("getManualHeading");
+    return m_manualHeading;
+}
+
+void FakeSensorManager::setManualStw(const ManualValue& value)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    record("setManualStw");
+    m_manualStw = value;
+}
+
+ManualValue FakeSensorManager::getManualStw()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    record("getManualStw");
+    return m_manualStw;
+}
+
+void FakeSensorManager::setDrift(const DriftSettings& drift)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    record("setDrift");
+    m_drift = drift;
+}
+
+DriftSettings FakeSensorManager::getDrift()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    record("getDrift");
+    return m_drift;
+}
+
+int FakeSensorManager::getDriftTimer()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    record("getDriftTimer");
+    return m_driftTimer;
+}
+
+bool FakeSensorManager::isDeadReckoning()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    record("isDeadReckoning");
+    return m_deadReckoning;
+}
+
+void FakeSensorManager::setPositionCorrection(double latitude, double longitude)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    record("setPositionCorrection");
+    m_positionCorrection = {latitude, longitude};
+}
+
+std::pair<double, double> FakeSensorManager::getPositionCorrection()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    record("getPositionCorrection");
+    return m_positionCorrection;
+}
+
+void FakeSensorManager::setHeadingCorrection(double degrees)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    record("setHeadingCorrection");
+    m_headingCorrection = degrees;
+}
+
+double FakeSensorManager::getHeadingCorrection()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    record("getHeadingCorrection");
+    return m_headingCorrection;
+}
+
+void FakeSensorManager::setSpeedCorrection(double knots)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    record("setSpeedCorrection");
+    m_speedCorrection = knots;
+}
+
+double FakeSensorManager::getSpeedCorrection()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    record("getSpeedCorrection");
+    return m_speedCorrection;
+}
+
+// --- Traces
+
+void FakeSensorManager::startTrace(const std::string& sensorId,
+                                   std::shared_ptr<ISensorTraceCallback> callback)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    record("startTrace", sensorId);
+    if (callback)
+        m_traces.push_back({sensorId, std::move(callback)});
+}
+
+void FakeSensorManager::stopTrace(const std::string& sensorId,
+                                  std::shared_ptr<ISensorTraceCallback> callback)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        record("stopTrace", sensorId);
+        m_traces.erase(std::remove_if(m_traces.begin(), m_traces.end(),
+                                      [&](const Trace& t) {
+                                          return t.sensorId == sensorId && t.callback == callback;
+                                      }),
+                       m_traces.end());
+    }
+    // Wait for a delivery under way on the driver thread.
+    std::lock_guard<std::recursive_mutex> calling(m_traceCallMutex);
+}
+
+void FakeSensorManager::traceOnce()
+{
+    std::lock_guard<std::recursive_mutex> calling(m_traceCallMutex);
+    std::vector<Trace> traces;
+    std::map<std::string, std::string> lines;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        traces = m_traces;
+        lines = m_traceLines;
+    }
+    const auto now = std::chrono::system_clock::now();
+    for (const auto& trace : traces) {
+        {
+            // Skip a callback stopped by an earlier one in this round.
+            std::lock_guard<std::mutex> lock(m_mutex);
+            const bool live = std::any_of(m_traces.begin(), m_traces.end(), [&](const Trace& t) {
+                return t.sensorId == trace.sensorId && t.callback == trace.callback;
+            });
+            if (!live)
+                continue;
+        }
+        const auto it = lines.find(trace.sensorId);
+        const std::string line = it != lines.end()
+                                     ? it->second
+                                     : "$GPGGA,094736,5251.0094,N,00518.8172,E,1,12,0.60,-4,M,46.8,M,,*4B";
+        const std::string formatter = line.size() >= 6 ? line.substr(3, 3) : line;
+        trace.callback->formatedTrace(line);
+        trace.callback->rawTrace(std::vector<char>(line.begin(), line.end()));
+        trace.callback->sortedTrace({{formatter, {now, line}}});
+        ++m_traceDeliveries;
+    }
+}
+
+void FakeSensorManager::startTraceDriver(std::chrono::milliseconds interval)
+{
+    stopTraceDriver();
+    {
+        std::lock_guard<std::mutex> lock(m_driverMutex);
+        m_driverStop = false;
+    }
+    m_traceThread = std::thread([this, interval] {
+        std::unique_lock<std::mutex> lock(m_driverMutex);
+        while (!m_driverStop) {
+            lock.unlock();
+            traceOnce();
+            lock.lock();
+            m_driverWake.wait_for(lock, interval, [this] { return m_driverStop; });
+        }
+    });
+}
+
+void FakeSensorManager::stopTraceDriver()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_driverMutex);
+        m_driverStop = true;
+    }
+    m_driverWake.notify_all();
+    if (m_traceThread.joinable())
+        m_traceThread.join();
+}
+
+void FakeSensorManager::setTraceLine(const std::string& sensorId, const std::string& line)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_traceLines[sensorId] = line;
+}
+
+size_t FakeSensorManager::traceDeliveries() const
+{
+    return m_traceDeliveries.load();
+}
+
+size_t FakeSensorManager::traceCallbackCount() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_traces.size();
+}
+
+// --- Test controls
+
+void FakeSensorManager::setConfigs(std::vector<SensorConfig> configs)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_configs = std::move(configs);
+}
+
+std::vector<SensorConfig> FakeSensorManager::configs() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_configs;
+}
+
+void FakeSensorManager::refuse(const std::string& operation, const std::string& key)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_refusals.emplace(operation, key);
+}
+
+void FakeSensorManager::clearRefusals()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_refusals.clear();
+}
+
+void FakeSensorManager::setAvailableDeviceTypes(std::vector<SensorType> types)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_deviceTypes = std::move(types);
+}
+
+void FakeSensorManager::setPortConnected(const std::string& connectionId, bool connected)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (connected)
+        m_connectedPorts.insert(connectionId);
+    else
+        m_connectedPorts.erase(connectionId);
+}
+
+void FakeSensorManager::setSupportedSentences(SensorType type, std::set<std::string> sentences)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_sentences[type] = std::move(sentences);
+}
+
+void FakeSensorManager::setSerialPorts(std::vector<std::string> ports)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_serialPorts = std::move(ports);
+}
+
+void FakeSensorManager::setTalkers(std::vector<std::string> talkers)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_talkers = std::move(talkers);
+}
+
+void FakeSensorManager::setActiveSensorId(SensorType type, SensorDatatype dataType,
+                                          const std::string& id)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_activeIds[{static_cast<int>(type), static_cast<int>(dataType)}] = id;
+}
+
+void FakeSensorManager::setDispatcher(
+    std::weak_ptr<korvel::event_dispatch::IEventDispatcher> dispatcher)
+{
+    setEventSink(postThrough(std::move(dispatcher)));
+}
+
+void FakeSensorManager::setEventSink(HostEventSink sink)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_sink = std::move(sink);
+}
+
+void FakeSensorManager::setWritesRefused(bool refused)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_writesRefused = refused;
+}
+
+void FakeSensorManager::setReportInsideWrite(bool enabled, bool success)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_reportInsideWrite = enabled;
+    m_reportSuccess = success;
+}
+
+void FakeSensorManager::setWriteHook(std::function<void(uint64_t)> hook)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_writeHook = std::move(hook);
+}
+
+std::vector<FakeSensorManager::Write> FakeSensorManager::writes() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_writes;
+}
+
+void FakeSensorManager::postWriteStatus(uint64_t messageNumber, bool success,
+                                        PropertyMap properties)
+{
+    HostEventSink sink;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        sink = m_sink;
+    }
+    if (!sink)
+        return;
+    SensorWriteStatus status;
+    status.messageNumber = messageNumber;
+    status.success = success;
+    status.properties = std::move(properties);
+    sink(18, status, korvel::event_dispatch::EventIdentity::empty());
+}
+
+void FakeSensorManager::setDeadReckoning(bool deadReckoning)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_deadReckoning = deadReckoning;
+}
+
+void FakeSensorManager::setDriftTimer(int seconds)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_driftTimer = seconds;
+}
+
+std::vector<FakeSensorManager::Call> FakeSensorManager::calls() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_calls;
+}
+
+size_t FakeSensorManager::callCount(const std::string& operation) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return std::count_if(m_calls.begin(), m_calls.end(),
+                         [&](const Call& c) { return c.operation == operation; });
+}
+
+void FakeSensorManager::clearCalls()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_calls.clear();
+}
+
+}  // namespace sim

@@ -1,0 +1,200 @@
+#pragma once
+#include <atomic>
+#include <chrono>
+#include <climits>
+#include <condition_variable>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "HostEventSink.h"
+#include "korvel/event_dispatch/IEventDispatcher.h"
+#include "korvel/sensors/ISensorManager.h"
+
+namespace sim {
+
+// The host sensor manager stand-in: configurations in memory with scripted refusals, a write
+// journal whose outcomes are posted as event 18 on request, manual/drift/correction storage,
+// and a trace driver that calls registered callbacks from its own thread.
+class FakeSensorManager : public korvel::sensors::ISensorManager
+{
+public:
+    struct Call
+    {
+        std::string operation;
+        std::string arguments;
+        std::thread::id thread;
+    };
+
+    struct Write
+    {
+        uint64_t messageNumber = 0;  // 0 = refused
+        std::string sensorId;
+        std::string data;
+        std::map<korvel::sensors::WriteOption, std::any> options;  // empty for writeSentence
+        bool withOptions = false;
+    };
+
+    FakeSensorManager();
+    ~FakeSensorManager() override;
+
+    InterfaceInfo interfaceInfo() const override;
+
+    // --- ISensorManager
+    void getSensorConfigs(std::vector<korvel::sensors::SensorConfig>& configs) override;
+    bool changeSensor(const korvel::sensors::SensorConfig& config) override;
+    bool addSensor(korvel::sensors::SensorType type, const std::string& name) override;
+    bool removeSensor(const std::string& id) override;
+    void getAvailableDeviceTypes(std::vector<korvel::sensors::SensorType>& types) override;
+    bool isPortConnected(const std::string& connectionId) override;
+
+    std::set<std::string> getSupportedSentences(korvel::sensors::SensorType type) override;
+    std::vector<std::string> getSerialPorts() override;
+    std::map<int, korvel::sensors::Endpoint> getTransmissionGroupEndpoints() override;
+    korvel::sensors::Endpoint getDefaultEndpoint(korvel::sensors::SensorType type) override;
+    std::vector<std::string> getAvailablePorts(korvel::sensors::SensorType type) override;
+    std::map<int, std::string> getAvailablePortTypes(korvel::sensors::SensorType type) override;
+    std::vector<std::pair<std::string, std::string>> getNetworkInterfaces() override;
+    void setNetworkInterfaces(
+        const std::vector<std::pair<std::string, std::string>>& interfaces) override;
+
+    std::string getSfi() override;
+    void setSfi(const std::string& sfi) override;
+    std::vector<std::string> getTalkers() override;
+    std::string getSensorName(const std::string& id) override;
+    std::string getActiveSensorId(korvel::sensors::SensorType type,
+                                  korvel::sensors::SensorDatatype dataType) override;
+
+    uint64_t writeSentence(const std::string& sensorId, const std::string& sentence) override;
+    uint64_t writeWithOptions(const std::string& sensorId, const std::string& data,
+                              const std::map<korvel::sensors::WriteOption, std::any>& options) override;
+
+    void setManualPosition(const korvel::sensors::ManualPosition& position) override;
+    korvel::sensors::ManualPosition getManualPosition() override;
+    void setManualHeading(const korvel::sensors::ManualValue& value) override;
+    korvel::sensors::ManualValue getManualHeading() override;
+    void setManualStw(const korvel::sensors::ManualValue& value) override;
+    korvel::sensors::ManualValue getManualStw() override;
+    void setDrift(const korvel::sensors::DriftSettings& drift) override;
+    korvel::sensors::DriftSettings getDrift() override;
+    int getDriftTimer() override;
+    bool isDeadReckoning() override;
+    void setPositionCorrection(double latitude, double longitude) override;
+    std::pair<double, double> getPositionCorrection() override;
+    void setHeadingCorrection(double degrees) override;
+    double getHeadingCorrection() override;
+    void setSpeedCorrection(double knots) override;
+    double getSpeedCorrection() override;
+
+    void startTrace(const std::string& sensorId,
+                    std::shared_ptr<korvel::sensors::ISensorTraceCallback> callback) override;
+    void stopTrace(const std::string& sensorId,
+                   std::shared_ptr<korvel::sensors::ISensorTraceCallback> callback) override;
+
+    // --- Test controls
+    void setConfigs(std::vector<korvel::sensors::SensorConfig> configs);
+    std::vector<korvel::sensors::SensorConfig> configs() const;
+    // The operation (e.g. "changeSensor", "addSensor", "removeSensor") fails for `key` (the
+    // sensor id, or the name for addSensor); "*" = every call.
+    void refuse(const std::string& operation, const std::string& key = "*");
+    void clearRefusals();
+
+    void setAvailableDeviceTypes(std::vector<korvel::sensors::SensorType> types);
+    void setPortConnected(const std::string& connectionId, bool connected);
+    void setSupportedSentences(korvel::sensors::SensorType type, std::set<std::string> sentences);
+    void setSerialPorts(std::vector<std::string> ports);
+    void setTalkers(std::vector<std::string> talkers);
+    void setActiveSensorId(korvel::sensors::SensorType type,
+                           korvel::sensors::SensorDatatype dataType, const std::string& id);
+
+    // Event 18 goes to the dispatcher's postEvent, or to the given sink.
+    void setDispatcher(std::weak_ptr<korvel::event_dispatch::IEventDispatcher> dispatcher);
+    void setEventSink(HostEventSink sink);
+    // Writes return 0 (nothing queued) while set.
+    void setWritesRefused(bool refused);
+    // Every accepted write posts its own event 18 before returning (no lock held).
+    void setReportInsideWrite(bool enabled, bool success = true);
+    // Called inside every accepted write with its number, after the journal entry (no lock held).
+    void setWriteHook(std::function<void(uint64_t)> hook);
+    std::vector<Write> writes() const;
+    // Posts event 18 {number, success, properties}.
+    void postWriteStatus(uint64_t messageNumber, bool success,
+                         korvel::sensors::PropertyMap properties = {});
+
+    void setDeadReckoning(bool deadReckoning);
+    void setDriftTimer(int seconds);
+
+    // Calls every registered trace callback once (formatedTrace, rawTrace, sortedTrace).
+    void traceOnce();
+    // Calls them from a std::thread every `interval` until stopTraceDriver or destruction.
+    void startTraceDriver(std::chrono::milliseconds interval);
+    void stopTraceDriver();
+    void setTraceLine(const std::string& sensorId, const std::string& line);
+    size_t traceDeliveries() const;
+    size_t traceCallbackCount() const;
+
+    std::vector<Call> calls() const;
+    size_t callCount(const std::string& operation) const;
+    void clearCalls();
+
+private:
+    void record(const std::string& operation, const std::string& arguments = {});
+    bool refused(const std::string& operation, const std::string& key) const;
+    uint64_t acceptWrite(Write write);
+
+    mutable std::mutex m_mutex;
+    std::vector<Call> m_calls;
+    std::vector<korvel::sensors::SensorConfig> m_configs;
+    std::multimap<std::string, std::string> m_refusals;
+    int m_nextSensor = 1;
+
+    std::vector<korvel::sensors::SensorType> m_deviceTypes;
+    std::set<std::string> m_connectedPorts;
+    std::map<korvel::sensors::SensorType, std::set<std::string>> m_sentences;
+    std::vector<std::string> m_serialPorts;
+    std::vector<std::pair<std::string, std::string>> m_networkInterfaces;
+    std::string m_sfi = "EI0001";
+    std::vector<std::string> m_talkers;
+    std::map<std::pair<int, int>, std::string> m_activeIds;
+
+    HostEventSink m_sink;
+    std::vector<Write> m_writes;
+    uint64_t m_nextMessage = 1;
+    bool m_writesRefused = false;
+    bool m_reportInsideWrite = false;
+    bool m_reportSuccess = true;
+    std::function<void(uint64_t)> m_writeHook;
+
+    korvel::sensors::ManualPosition m_manualPosition;
+    korvel::sensors::ManualValue m_manualHeading;
+    korvel::sensors::ManualValue m_manualStw;
+    korvel::sensors::DriftSettings m_drift;
+    int m_driftTimer = INT_MIN;
+    bool m_deadReckoning = false;
+    std::pair<double, double> m_positionCorrection{0.0, 0.0};
+    double m_headingCorrection = 0.0;
+    double m_speedCorrection = 0.0;
+
+    struct Trace
+    {
+        std::string sensorId;
+        std::shared_ptr<korvel::sensors::ISensorTraceCallback> callback;
+    };
+    std::vector<Trace> m_traces;
+    std::map<std::string, std::string> m_traceLines;
+    // Held while callbacks run, so that stopTrace returns only once no call is under way
+    // (a caller must not hold a lock its callback takes). Recursive: a callback may stop
+    // its own trace.
+    std::recursive_mutex m_traceCallMutex;
+    std::atomic<size_t> m_traceDeliveries{0};
+    std::thread m_traceThread;
+    std::mutex m_driverMutex;
+    std::condition_variable m_driverWake;
+    bool m_driverStop = false;
+};
+
+}  // namespace sim

@@ -1,0 +1,327 @@
+#include "FakeServices.h"
+
+#include <algorithm>
+
+namespace sim {
+
+// ---- markers ----
+
+bool FakeMarkersDatabase::getAllMarkers(std::vector<Marker>& markers)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_refuse)
+        return false;
+    markers = m_markers;
+    return true;
+}
+
+bool FakeMarkersDatabase::insertMarker(const Marker& marker)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const bool taken = std::any_of(m_markers.begin(), m_markers.end(),
+                                   [&](const Marker& m) { return m.index == marker.index; });
+    if (m_refuse || taken)
+        return false;
+    m_markers.push_back(marker);
+    return true;
+}
+
+bool FakeMarkersDatabase::removeMarker(int index)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const auto it = std::find_if(m_markers.begin(), m_markers.end(),
+                                 [&](const Marker& m) { return m.index == index; });
+    if (m_refuse || it == m_markers.end())
+        return false;
+    m_markers.erase(it);
+    return true;
+}
+
+bool FakeMarkersDatabase::updateMarker(const Marker& marker)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const auto it = std::find_if(m_markers.begin(), m_markers.end(),
+                                 [&](const Marker& m) { return m.index == marker.index; });
+    if (m_refuse || it == m_markers.end())
+        return false;
+    *it = marker;
+    return true;
+}
+
+void FakeMarkersDatabase::setRefuseAll(bool refuse)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_refuse = refuse;
+}
+
+std::vector<Marker> FakeMarkersDatabase::markers() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_markers;
+}
+
+InterfaceInfo FakeMarkers::interfaceInfo() const
+{
+    return {"1", korvel::ids::kMarkers, "IMarkers", "v0.0.1", "Markers shared interface", {}};
+}
+
+std::weak_ptr<IMarkersDatabase> FakeMarkers::getMarkersDatabase()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_database;
+}
+
+std::shared_ptr<FakeMarkersDatabase> FakeMarkers::database() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_database;
+}
+
+void FakeMarkers::dropDatabase()
+{
+    std::shared_ptr<FakeMarkersDatabase> gone;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    gone.swap(m_database);
+}
+
+// ---- routes ----
+
+bool FakeRoutesDatabase::note(const char* call)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_calls.emplace_back(call);
+    return false;
+}
+
+bool FakeRoutesDatabase::listRouteUids(std::vector<std::wstring>&)
+{
+    return note("listRouteUids");
+}
+
+bool FakeRoutesDatabase::insertRoute(const Route&)
+{
+    return note("insertRoute");
+}
+
+bool FakeRoutesDatabase::readRoute(const std::wstring&, Route&)
+{
+    return note("readRoute");
+}
+
+bool FakeRoutesDatabase::eraseRoute(const std::wstring&)
+{
+    return note("eraseRoute");
+}
+
+bool FakeRoutesDatabase::writeRouteStatus(const std::wstring&, int)
+{
+    return note("writeRouteStatus");
+}
+
+bool FakeRoutesDatabase::resetAllRouteStatuses()
+{
+    return note("resetAllRouteStatuses");
+}
+
+std::vector<std::string> FakeRoutesDatabase::calls() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_calls;
+}
+
+bool FakeRoutesDatabaseManager::note(const char* call)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_calls.emplace_back(call);
+    return false;
+}
+
+std::weak_ptr<IRoutesDatabase> FakeRoutesDatabaseManager::routesDatabase()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_calls.emplace_back("routesDatabase");
+    return m_database;
+}
+
+bool FakeRoutesDatabaseManager::exportRouteFile(const QString&, const Route&, bool)
+{
+    return note("exportRouteFile");
+}
+
+bool FakeRoutesDatabaseManager::importRouteFile(const QString&, QString&, bool, const QString&)
+{
+    return note("importRouteFile");
+}
+
+bool FakeRoutesDatabaseManager::writeTransferFile(const Route&, const QString&, bool)
+{
+    return note("writeTransferFile");
+}
+
+bool FakeRoutesDatabaseManager::readRouteFileInfo(const QString&, bool, int&, int64_t&)
+{
+    return note("readRouteFileInfo");
+}
+
+std::shared_ptr<FakeRoutesDatabase> FakeRoutesDatabaseManager::database() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_database;
+}
+
+std::vector<std::string> FakeRoutesDatabaseManager::calls() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_calls;
+}
+
+InterfaceInfo FakeRoutes::interfaceInfo() const
+{
+    return {"1", korvel::ids::kRoutes, "IRoutes", "v0.0.1", "Routes shared interface", {}};
+}
+
+std::weak_ptr<IRoutesDatabaseManager> FakeRoutes::getRoutesDatabaseManager()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_manager;
+}
+
+std::shared_ptr<FakeRoutesDatabaseManager> FakeRoutes::manager() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_manager;
+}
+
+void FakeRoutes::dropManager()
+{
+    std::shared_ptr<FakeRoutesDatabaseManager> gone;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    gone.swap(m_manager);
+}
+
+// ---- NAVTEX ----
+
+bool FakeNavtex::deleteMessage(int number)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const auto it = std::find_if(m_messages.begin(), m_messages.end(),
+                                 [&](const auto& m) { return m.header.number == number; });
+    if (it == m_messages.end())
+        return false;
+    m_messages.erase(it);
+    return true;
+}
+
+bool FakeNavtex::setMessageRead(int number)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (auto& message : m_messages) {
+        if (message.header.number == number) {
+            message.header.unread = false;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool FakeNavtex::getMessageHeaders(std::vector<korvel::NavtexMessageHeader>& headers)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    headers.clear();
+    for (const auto& message : m_messages)
+        headers.push_back(message.header);
+    return true;
+}
+
+bool FakeNavtex::getMessage(int number, korvel::NavtexMessage& message)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (const auto& stored : m_messages) {
+        if (stored.header.number == number) {
+            message = stored;
+            return true;
+        }
+    }
+    return false;
+}
+
+void FakeNavtex::setFilter(int frequency, const korvel::NavtexFilter& filter)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_filters[frequency] = filter;
+}
+
+bool FakeNavtex::getFilter(int frequency, korvel::NavtexFilter& filter)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const auto it = m_filters.find(frequency);
+    if (it == m_filters.end())
+        return false;
+    filter = it->second;
+    return true;
+}
+
+bool FakeNavtex::parseCoordinates(const std::string&, std::vector<QGeoCoordinate>&)
+{
+    return false;
+}
+
+void FakeNavtex::addMessage(const korvel::NavtexMessage& message)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_messages.push_back(message);
+}
+
+InterfaceInfo FakeNavtexPlugin::interfaceInfo() const
+{
+    return {"1", korvel::ids::kNavtex, "INavtexPlugin", "v0.0.1", "NAVTEX shared interface", {}};
+}
+
+std::weak_ptr<korvel::INavtex> FakeNavtexPlugin::getNavtex()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_navtex;
+}
+
+std::shared_ptr<FakeNavtex> FakeNavtexPlugin::navtex() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_navtex;
+}
+
+void FakeNavtexPlugin::dropNavtex()
+{
+    std::shared_ptr<FakeNavtex> gone;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    gone.swap(m_navtex);
+}
+
+// ---- synchronisation, bridge ----
+
+InterfaceInfo FakeSynchronizationPlugin::interfaceInfo() const
+{
+    return {"1", korvel::ids::kSynchronization, "ISynchronizationPlugin", "v0.0.1",
+            "Synchronization shared interface", {}};
+}
+
+InterfaceInfo FakeBridgeModule::interfaceInfo() const
+{
+    return {"1", korvel::ids::kBridge, "IBridgeModule", "v0.0.1", "Bridge shared interface", {}};
+}
+
+bool FakeBridgeModule::onlineNodes(std::map<std::string, NodeInfo>& nodes)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_nodes)
+        return false;
+    nodes = *m_nodes;
+    return true;
+}
+
+void FakeBridgeModule::setOnlineNodes(std::optional<std::map<std::string, NodeInfo>> nodes)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_nodes = std::move(nodes);
+}
+
+}  // namespace sim

@@ -1,0 +1,155 @@
+#pragma once
+// Stand-ins of the smaller host services: markers, routes, NAVTEX, synchronisation, bridge.
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "korvel/bridge/IBridgeModule.h"
+#include "korvel/markers/IMarkers.h"
+#include "korvel/navtex/INavtexPlugin.h"
+#include "korvel/routes/IRoutes.h"
+#include "korvel/sync/ISynchronizationPlugin.h"
+
+namespace sim {
+
+// Markers in insertion order; a marker's index is unique.
+class FakeMarkersDatabase : public IMarkersDatabase
+{
+public:
+    bool getAllMarkers(std::vector<Marker>& markers) override;
+    bool insertMarker(const Marker& marker) override;
+    bool removeMarker(int index) override;
+    bool updateMarker(const Marker& marker) override;
+
+    void setRefuseAll(bool refuse);
+    std::vector<Marker> markers() const;
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<Marker> m_markers;
+    bool m_refuse = false;
+};
+
+class FakeMarkers : public IMarkers
+{
+public:
+    InterfaceInfo interfaceInfo() const override;
+    std::weak_ptr<IMarkersDatabase> getMarkersDatabase() override;
+    std::shared_ptr<FakeMarkersDatabase> database() const;
+    void dropDatabase();
+
+private:
+    mutable std::mutex m_mutex;
+    std::shared_ptr<FakeMarkersDatabase> m_database = std::make_shared<FakeMarkersDatabase>();
+};
+
+// Holds no routes yet: every operation answers false and is journalled by name.
+class FakeRoutesDatabase : public IRoutesDatabase
+{
+public:
+    bool listRouteUids(std::vector<std::wstring>& uids) override;
+    bool insertRoute(const Route& route) override;
+    bool readRoute(const std::wstring& uid, Route& route) override;
+    bool eraseRoute(const std::wstring& uid) override;
+    bool writeRouteStatus(const std::wstring& uid, int status) override;
+    bool resetAllRouteStatuses() override;
+    std::vector<std::string> calls() const;
+
+private:
+    bool note(const char* call);
+    mutable std::mutex m_mutex;
+    std::vector<std::string> m_calls;
+};
+
+class FakeRoutesDatabaseManager : public IRoutesDatabaseManager
+{
+public:
+    std::weak_ptr<IRoutesDatabase> routesDatabase() override;
+    bool exportRouteFile(const QString& directory, const Route& route, bool zipped) override;
+    bool importRouteFile(const QString& path, QString& uidOut, bool zipped,
+                         const QString& newName) override;
+    bool writeTransferFile(const Route& route, const QString& directory, bool zipped) override;
+    bool readRouteFileInfo(const QString& path, bool zipped, int& version,
+                           int64_t& changedTime) override;
+
+    std::shared_ptr<FakeRoutesDatabase> database() const;
+    std::vector<std::string> calls() const;
+
+private:
+    bool note(const char* call);
+    mutable std::mutex m_mutex;
+    std::shared_ptr<FakeRoutesDatabase> m_database = std::make_shared<FakeRoutesDatabase>();
+    std::vector<std::string> m_calls;
+};
+
+class FakeRoutes : public IRoutes
+{
+public:
+    InterfaceInfo interfaceInfo() const override;
+    std::weak_ptr<IRoutesDatabaseManager> getRoutesDatabaseManager() override;
+    std::shared_ptr<FakeRoutesDatabaseManager> manager() const;
+    void dropManager();
+
+private:
+    mutable std::mutex m_mutex;
+    std::shared_ptr<FakeRoutesDatabaseManager> m_manager =
+        std::make_shared<FakeRoutesDatabaseManager>();
+};
+
+// Messages in memory; positions are not parsed yet (parseCoordinates answers false).
+class FakeNavtex : public korvel::INavtex
+{
+public:
+    bool deleteMessage(int number) override;
+    bool setMessageRead(int number) override;
+    bool getMessageHeaders(std::vector<korvel::NavtexMessageHeader>& headers) override;
+    bool getMessage(int number, korvel::NavtexMessage& message) override;
+    void setFilter(int frequency, const korvel::NavtexFilter& filter) override;
+    bool getFilter(int frequency, korvel::NavtexFilter& filter) override;
+    bool parseCoordinates(const std::string& textUtf8,
+                          std::vector<QGeoCoordinate>& coordinates) override;
+
+    void addMessage(const korvel::NavtexMessage& message);
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<korvel::NavtexMessage> m_messages;
+    std::map<int, korvel::NavtexFilter> m_filters;
+};
+
+class FakeNavtexPlugin : public INavtexPlugin
+{
+public:
+    InterfaceInfo interfaceInfo() const override;
+    std::weak_ptr<korvel::INavtex> getNavtex() override;
+    std::shared_ptr<FakeNavtex> navtex() const;
+    void dropNavtex();
+
+private:
+    mutable std::mutex m_mutex;
+    std::shared_ptr<FakeNavtex> m_navtex = std::make_shared<FakeNavtex>();
+};
+
+class FakeSynchronizationPlugin : public korvel::sync::ISynchronizationPlugin
+{
+public:
+    InterfaceInfo interfaceInfo() const override;
+};
+
+// Answers onlineNodes with a scripted node map, or false when none is set.
+class FakeBridgeModule : public IBridgeModule
+{
+public:
+    InterfaceInfo interfaceInfo() const override;
+    bool onlineNodes(std::map<std::string, NodeInfo>& nodes) override;
+    void setOnlineNodes(std::optional<std::map<std::string, NodeInfo>> nodes);
+
+private:
+    mutable std::mutex m_mutex;
+    std::optional<std::map<std::string, NodeInfo>> m_nodes;
+};
+
+}  // namespace sim

@@ -1,0 +1,587 @@
+#include "nmea/NmeaDecoder.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <stdexcept>
+
+namespace sim {
+
+using namespace korvel::sensors;
+
+namespace {
+
+constexpr size_t kMaxLineLength = 256;  // the standard's 82 plus room for long proprietary tails
+constexpr double kKnotsPerKmh = 1.0 / 1.852;
+constexpr double kKnotsPerMs = 3600.0 / 1852.0;
+constexpr double kKnotsPerMph = 1609.344 / 1852.0;
+
+struct Malformed : std::runtime_error
+{
+    using std::runtime_error::runtime_error;
+};
+
+std::vector<std::string_view> splitFields(std::string_view body)
+{
+    std::vector<std::string_view> fields;
+    size_t start = 0;
+    for (;;) {
+        const size_t comma = body.find(',', start);
+        if (comma == std::string_view::npos) {
+            fields.push_back(body.substr(start));
+            return fields;
+        }
+        fields.push_back(body.substr(start, comma - start));
+        start = comma + 1;
+    }
+}
+
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+// Fields of one sentence with typed, checked access; a field that is present but does not
+// parse makes the whole sentence malformed.
+class Fields
+{
+public:
+    explicit Fields(std::vector<std::string_view> fields) : m_fields(std::move(fields)) {}
+
+    size_t size() const { return m_fields.size(); }
+    void require(size_t count) const
+    {
+        if (m_fields.size() < count)
+            throw Malformed("too few fields");
+    }
+    std::string_view text(size_t i) const { return i < m_fields.size() ? m_fields[i] : ""; }
+    bool empty(size_t i) const { return text(i).empty(); }
+    char letter(size_t i) const
+    {
+        const auto t = text(i);
+        if (t.empty())
+            return 0;
+        if (t.size() != 1)
+            throw Malformed("field " + std::to_string(i) + " is not one character");
+        return t[0];
+    }
+
+    std::optional<double> number(size_t i) const
+    {
+        const auto t = text(i);
+        if (t.empty())
+            return std::nullopt;
+        const std::string s(t);
+        char* end = nullptr;
+        errno = 0;
+        const double value = std::strtod(s.c_str(), &end);
+        if (end != s.c_str() + s.size() || errno == ERANGE || !std::isfinite(value) ||
+            s.find_first_of("xXnNiI") != std::string::npos)
+            throw Malformed("field " + std::to_string(i) + " is not a number");
+        return value;
+    }
+
+    std::optional<int> integer(size_t i) const
+    {
+        const auto t = text(i);
+        if (t.empty())
+            return std::nullopt;
+        int value = 0;
+        for (char c : t) {
+            if (c < '0' || c > '9' || value > 100000000)
+                throw Malformed("field " + std::to_string(i) + " is not an integer");
+            value = value * 10 + (c - '0');
+        }
+        return value;
+    }
+
+    // ddmm.mmm / dddmm.mmm with its hemisphere letter in the next field.
+    std::optional<double> angle(size_t i, int degreeDigits, char positive, char negative,
+                                double limit) const
+    {
+        const auto t = text(i);
+        if (t.empty())
+            return std::nullopt;
+        if (t.size() < size_t(degreeDigits + 2))
+            throw Malformed("bad coordinate");
+        const auto value = number(i);
+        const double degrees = std::floor(*value / 100.0);
+        const double minutes = *value - degrees * 100.0;
+        if (*value < 0 || minutes >= 60.0)
+            throw Malformed("bad coordinate");
+        double result = degrees + minutes / 60.0;
+        const char hemisphere = letter(i + 1);
+        if (hemisphere == negative)
+            result = -result;
+        else if (hemisphere != positive)
+            throw Malformed("bad hemisphere");
+        if (std::fabs(result) > limit)
+            throw Malformed("coordinate out of range");
+        return result;
+    }
+
+    // hhmmss[.sss] → ms of the day.
+    std::optional<int64_t> timeOfDay(size_t i) const
+    {
+        const auto t = text(i);
+        if (t.empty())
+            return std::nullopt;
+        if (t.size() < 6)
+            throw Malformed("bad time");
+        for (size_t k = 0; k < 6; ++k)
+            if (t[k] < '0' || t[k] > '9')
+                throw Malformed("bad time");
+        const int h = (t[0] - '0') * 10 + (t[1] - '0');
+        const int m = (t[2] - '0') * 10 + (t[3] - '0');
+        const double s = *number(i) - (h * 10000 + m * 100);
+        if (h > 23 || m > 59 || s < 0 || s >= 61)
+            throw Malformed("bad time");
+        return int64_t(h) * 3600000 + int64_t(m) * 60000 + std::llround(s * 1000.0);
+    }
+
+private:
+    std::vector<std::string_view> m_fields;
+};
+
+// Days since 1970-01-01 of a proleptic Gregorian date.
+int64_t daysFromCivil(int y, unsigned m, unsigned d)
+{
+    y -= m <= 2;
+    const int era = (y >= 0 ? y : y - 399) / 400;
+    const unsigned yoe = static_cast<unsigned>(y - era * 400);
+    const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return int64_t(era) * 146097 + int64_t(doe) - 719468;
+}
+
+int64_t utcMs(int year, int month, int day, int64_t msOfDay)
+{
+    if (month < 1 || month > 12 || day < 1 || day > 31 || year < 1970 || year > 2200)
+        throw Malformed("bad date");
+    return daysFromCivil(year, unsigned(month), unsigned(day)) * 86400000 + msOfDay;
+}
+
+GnssModeIndicator modeFromLetter(char c)
+{
+    switch (c) {
+    case 'A': case 'D': case 'E': case 'F': case 'M':
+    case 'N': case 'P': case 'R': case 'S': case 'V':
+        return static_cast<GnssModeIndicator>(c);
+    default:
+        throw Malformed("unknown mode indicator");
+    }
+}
+
+GnssModeIndicator modeFromGgaQuality(int quality)
+{
+    switch (quality) {
+    case 0: return GnssModeIndicator::NotValid;
+    case 1: return GnssModeIndicator::Autonomous;
+    case 2: return GnssModeIndicator::Differential;
+    case 3: return GnssModeIndicator::Precise;
+    case 4: return GnssModeIndicator::Rtk;
+    case 5: return GnssModeIndicator::FloatRtk;
+    case 6: return GnssModeIndicator::Estimated;
+    case 7: return GnssModeIndicator::Manual;
+    case 8: return GnssModeIndicator::Simulator;
+    default: throw Malformed("unknown fix quality");
+    }
+}
+
+// Normalised to [0, 360).
+double wrap360(double degrees)
+{
+    double d = std::fmod(degrees, 360.0);
+    return d < 0 ? d + 360.0 : d;
+}
+
+class Builder
+{
+public:
+    Builder(NmeaDecoder::Result& result, std::string_view sentence, std::string_view talker,
+            std::string_view formatter, bool hasCrc, bool crcValid)
+        : m_result(result), m_sentence(sentence), m_talker(talker), m_formatter(formatter),
+          m_hasCrc(hasCrc), m_crcValid(crcValid)
+    {}
+
+    template<class Record>
+    std::shared_ptr<Record> add(SensorDatatype dataType, const std::string& source)
+    {
+        auto record = std::make_shared<Record>();
+        record->hasCrc = m_hasCrc;
+        record->crcValid = m_crcValid;
+        record->sentence = std::string(m_sentence);
+        record->talker = std::string(m_talker);
+        record->formatter = std::string(m_formatter);
+        record->receivedMs = nowMs();
+        SensorDataEvent event;
+        event.dataType = dataType;
+        event.data = record;
+        event.source = source;
+        m_result.events.push_back(std::move(event));
+        return record;
+    }
+
+private:
+    NmeaDecoder::Result& m_result;
+    std::string_view m_sentence, m_talker, m_formatter;
+    bool m_hasCrc, m_crcValid;
+};
+
+void addHdop(Builder& out, const Fields& f, size_t i, const std::string& source)
+{
+    if (const auto hdop = f.number(i))
+        out.add<GnssHdop>(SensorDatatype::GnssHdop, source)->hdop = float(*hdop);
+}
+
+void addPosition(Builder& out, const Fields& f, size_t latField, GnssModeIndicator mode,
+                 const std::string& source)
+{
+    const auto lat = f.angle(latField, 2, 'N', 'S', 90.0);
+    const auto lon = f.angle(latField + 2, 3, 'E', 'W', 180.0);
+    if (!lat || !lon)
+        return;
+    auto record = out.add<GnssLatLon>(SensorDatatype::GnssLatLon, source);
+    record->latitude = *lat;
+    record->longitude = *lon;
+    record->modeIndicator = mode;
+}
+
+}  // namespace
+
+std::vector<SensorConfig> nmeaSensorConfigs(const NmeaSources& sources)
+{
+    const auto make = [](SensorType type, const std::string& id, const std::string& name) {
+        SensorConfig config;
+        config.type = static_cast<int>(type);
+        config.id = id;
+        config.name = name;
+        config.portType = PortNone;
+        config.connectionId = id;
+        config.active = true;
+        return config;
+    };
+    return {make(SensorType::Position, sources.gnss, "GNSS"),
+            make(SensorType::Heading, sources.heading, "Gyro"),
+            make(SensorType::SpeedLog, sources.speedLog, "Log"),
+            make(SensorType::Echo, sources.echo, "Echo sounder"),
+            make(SensorType::Ais, sources.ais, "AIS"),
+            make(SensorType::Weather, sources.weather, "Anemometer")};
+}
+
+NmeaDecoder::NmeaDecoder(NmeaSources sources) : m_sources(std::move(sources)) {}
+
+NmeaDecoder::Result NmeaDecoder::decode(std::string_view line)
+{
+    ++m_stats.lines;
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r' || line.back() == ' ' ||
+                             line.back() == '\t'))
+        line.remove_suffix(1);
+    while (!line.empty() && (line.front() == ' ' || line.front() == '\t'))
+        line.remove_prefix(1);
+
+    Result result;
+    if (line.empty() || line.front() == '#') {
+        result.outcome = Outcome::Comment;
+        ++m_stats.comments;
+        return result;
+    }
+    try {
+        result = decodeSentence(line);
+    } catch (const Malformed& e) {
+        result = Result{};
+        result.outcome = Outcome::Malformed;
+        result.reason = e.what();
+    }
+    switch (result.outcome) {
+    case Outcome::Decoded:
+        ++m_stats.decoded;
+        m_stats.events += result.events.size();
+        if (result.badChecksum)
+            ++m_stats.badChecksum;
+        break;
+    case Outcome::Ignored: ++m_stats.ignored; break;
+    case Outcome::Malformed: ++m_stats.malformed; break;
+    case Outcome::Comment: ++m_stats.comments; break;
+    }
+    return result;
+}
+
+NmeaDecoder::Result NmeaDecoder::decodeSentence(std::string_view line)
+{
+    // An IEC 61162-450 tag block in front of the sentence is dropped.
+    if (line.front() == '\\') {
+        const size_t close = line.find('\\', 1);
+        if (close == std::string_view::npos)
+            throw Malformed("unterminated tag block");
+        line.remove_prefix(close + 1);
+    }
+    if (line.size() > kMaxLineLength)
+        throw Malformed("line too long");
+    if (line.empty() || (line.front() != '$' && line.front() != '!'))
+        throw Malformed("no sentence start");
+    for (char c : line)
+        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7e)
+            throw Malformed("control or non-ASCII character");
+
+    std::string_view body = line.substr(1);
+    bool hasCrc = false;
+    bool crcValid = false;
+    const size_t star = body.find('*');
+    if (star != std::string_view::npos) {
+        if (star + 3 != body.size())
+            throw Malformed("bad checksum field");
+        const int hi = hexValue(body[star + 1]);
+        const int lo = hexValue(body[star + 2]);
+        if (hi < 0 || lo < 0)
+            throw Malformed("bad checksum field");
+        unsigned char sum = 0;
+        for (char c : body.substr(0, star))
+            sum ^= static_cast<unsigned char>(c);
+        hasCrc = true;
+        crcValid = sum == ((hi << 4) | lo);
+        body = body.substr(0, star);
+    }
+
+    const Fields f(splitFields(body));
+    const auto address = f.text(0);
+    Result result;
+    result.outcome = Outcome::Ignored;
+    result.badChecksum = hasCrc && !crcValid;
+    if (address.size() != 5) {
+        if (!address.empty() && address.front() == 'P')
+            return result;  // proprietary
+        throw Malformed("bad address field");
+    }
+    for (char c : address)
+        if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
+            throw Malformed("bad address field");
+    if (address.front() == 'P')
+        return result;
+
+    const auto talker = address.substr(0, 2);
+    const auto formatter = address.substr(2);
+    const std::string_view sentence = line;
+    Builder out(result, sentence, talker, formatter, hasCrc, crcValid);
+    const auto& src = m_sources;
+
+    if (formatter == "GGA") {
+        f.require(9);
+        f.timeOfDay(1);
+        const auto quality = f.integer(6);
+        const auto mode = quality ? modeFromGgaQuality(*quality) : GnssModeIndicator::NoData;
+        addPosition(out, f, 2, mode, src.gnss);
+        addHdop(out, f, 8, src.gnss);
+    } else if (formatter == "RMC") {
+        f.require(10);
+        const auto time = f.timeOfDay(1);
+        const char status = f.letter(2);
+        GnssModeIndicator mode = status == 'A' ? GnssModeIndicator::Autonomous
+                                               : GnssModeIndicator::NotValid;
+        if (status == 'A' && !f.empty(12))
+            mode = modeFromLetter(f.letter(12));
+        addPosition(out, f, 3, mode, src.gnss);
+        const auto sog = f.number(7);
+        const auto cog = f.number(8);
+        if (sog || cog) {
+            auto record = out.add<GnssCogSog>(SensorDatatype::GnssCogSog, src.gnss);
+            record->sog = sog ? float(*sog) : std::numeric_limits<float>::quiet_NaN();
+            record->cog = cog ? float(wrap360(*cog)) : std::numeric_limits<float>::quiet_NaN();
+            record->modeIndicator = mode;
+            record->valid = status == 'A';
+        }
+        const auto date = f.text(9);
+        if (time && !date.empty()) {
+            const auto ddmmyy = f.integer(9);
+            if (date.size() != 6)
+                throw Malformed("bad date");
+            const int yy = *ddmmyy % 100;
+            result.logTimeMs = utcMs(yy < 80 ? 2000 + yy : 1900 + yy, (*ddmmyy / 100) % 100,
+                                     *ddmmyy / 10000, *time);
+            out.add<GnssDatetime>(SensorDatatype::GnssDatetime, src.gnss)->utcMs =
+                *result.logTimeMs;
+        }
+    } else if (formatter == "GNS") {
+        f.require(9);
+        f.timeOfDay(1);
+        // One letter per constellation: the best one counts.
+        GnssModeIndicator mode = GnssModeIndicator::NoData;
+        for (char c : f.text(6)) {
+            const auto m = modeFromLetter(c);
+            if (m != GnssModeIndicator::NoData && m != GnssModeIndicator::NotValid) {
+                mode = m;
+                break;
+            }
+            if (m == GnssModeIndicator::NotValid)
+                mode = m;
+        }
+        addPosition(out, f, 2, mode, src.gnss);
+        addHdop(out, f, 8, src.gnss);
+    } else if (formatter == "VTG") {
+        f.require(8);
+        const auto cog = f.number(1);
+        auto sog = f.number(5);
+        if (!sog)
+            if (const auto kmh = f.number(7))
+                sog = *kmh * kKnotsPerKmh;
+        const auto mode = f.empty(9) ? GnssModeIndicator::Autonomous : modeFromLetter(f.letter(9));
+        if (cog || sog) {
+            auto record = out.add<GnssCogSog>(SensorDatatype::GnssCogSog, src.gnss);
+            record->cog = cog ? float(wrap360(*cog)) : std::numeric_limits<float>::quiet_NaN();
+            record->sog = sog ? float(*sog) : std::numeric_limits<float>::quiet_NaN();
+            record->modeIndicator = mode;
+            record->valid = mode != GnssModeIndicator::NotValid &&
+                            mode != GnssModeIndicator::NoData;
+        }
+    } else if (formatter == "HDT" || formatter == "THS") {
+        f.require(3);
+        const auto heading = f.number(1);
+        const auto mode = formatter == "THS" && !f.empty(2) ? modeFromLetter(f.letter(2))
+                                                            : GnssModeIndicator::Autonomous;
+        if (heading) {
+            auto record = out.add<CompassHeading>(SensorDatatype::CompassHeading, src.heading);
+            record->heading = wrap360(*heading);
+            record->modeIndicator = mode;
+        }
+    } else if (formatter == "HDG") {
+        f.require(2);
+        if (const auto sensor = f.number(1)) {
+            // Deviation and variation: east positive.
+            const auto signedField = [&](size_t i) {
+                const auto value = f.number(i);
+                if (!value)
+                    return std::optional<double>{};
+                const char side = f.letter(i + 1);
+                if (side != 'E' && side != 'W')
+                    throw Malformed("bad deviation side");
+                return std::optional<double>(side == 'W' ? -*value : *value);
+            };
+            const auto deviation = signedField(2);
+            const auto variation = signedField(4);
+            auto record = out.add<CompassHeading>(SensorDatatype::CompassHeading, src.heading);
+            const double magnetic = *sensor + deviation.value_or(0.0);
+            record->heading = wrap360(variation ? magnetic + *variation : magnetic);
+            record->isMagnetic = !variation;
+            record->modeIndicator = GnssModeIndicator::Autonomous;
+        }
+    } else if (formatter == "ROT") {
+        f.require(3);
+        const auto rot = f.number(1);
+        if (rot && f.letter(2) == 'A')
+            out.add<RateOfTurn>(SensorDatatype::Rot, src.heading)->rot = *rot;
+    } else if (formatter == "VHW") {
+        f.require(9);
+        auto speed = f.number(5);
+        if (!speed)
+            if (const auto kmh = f.number(7))
+                speed = *kmh * kKnotsPerKmh;
+        if (speed) {
+            auto record = out.add<SpeedTroughWater>(SensorDatatype::Stw, src.speedLog);
+            record->speed = *speed;
+            if (const auto heading = f.number(1))
+                record->course = wrap360(*heading);
+            record->valid = true;
+        }
+    } else if (formatter == "VBW") {
+        f.require(4);
+        const auto along = f.number(1);
+        const auto across = f.number(2);
+        if (along) {
+            auto record = out.add<SpeedTroughWater>(SensorDatatype::Stw, src.speedLog);
+            record->speed = std::hypot(*along, across.value_or(0.0));
+            record->valid = f.letter(3) == 'A';
+        }
+    } else if (formatter == "DPT") {
+        f.require(3);
+        if (const auto depth = f.number(1)) {
+            auto record = out.add<EchoDepth>(SensorDatatype::EchoDepth, src.echo);
+            record->kind = 1;
+            record->depth = *depth;
+            record->offset = f.number(2).value_or(0.0);
+            record->maxRange = f.number(3).value_or(0.0);
+        }
+    } else if (formatter == "DBT") {
+        f.require(7);
+        const auto feet = f.number(1);
+        const auto meters = f.number(3);
+        const auto fathoms = f.number(5);
+        double m = std::numeric_limits<double>::quiet_NaN();
+        if (meters)
+            m = *meters;
+        else if (feet)
+            m = *feet * 0.3048;
+        else if (fathoms)
+            m = *fathoms * 1.8288;
+        if (!std::isnan(m)) {
+            auto record = out.add<EchoDepth>(SensorDatatype::EchoDepth, src.echo);
+            record->kind = 2;
+            record->depthMeters = m;
+            record->depthFeet = feet.value_or(m / 0.3048);
+            record->depthFathoms = fathoms.value_or(m / 1.8288);
+        }
+    } else if (formatter == "MTW") {
+        f.require(3);
+        if (const auto t = f.number(1))
+            out.add<EchoWaterTemperature>(SensorDatatype::EchoWaterTemperature, src.echo)
+                ->temperature = *t;
+    } else if (formatter == "MWV") {
+        f.require(6);
+        const auto angle = f.number(1);
+        const auto speed = f.number(3);
+        const char reference = f.letter(2);
+        if (angle && speed && f.letter(5) == 'A') {
+            if (reference != 'R' && reference != 'T')
+                throw Malformed("bad wind reference");
+            auto record = out.add<AnemometerData>(SensorDatatype::Anemometer, src.weather);
+            record->angle = float(wrap360(*angle));
+            record->windType = reference == 'R' ? WindType::Relative : WindType::Theoretical;
+            switch (f.letter(4)) {
+            case 'M': record->speed = float(*speed); record->speedUnit = 0; break;
+            case 'K': record->speed = float(*speed); record->speedUnit = 1; break;
+            case 'N': record->speed = float(*speed); record->speedUnit = 2; break;
+            case 'S': record->speed = float(*speed * kKnotsPerMph); record->speedUnit = 2; break;
+            default: throw Malformed("bad wind speed unit");
+            }
+        }
+    } else if (formatter == "ZDA") {
+        f.require(5);
+        const auto time = f.timeOfDay(1);
+        const auto day = f.integer(2);
+        const auto month = f.integer(3);
+        const auto year = f.integer(4);
+        if (time && day && month && year) {
+            result.logTimeMs = utcMs(*year, *month, *day, *time);
+            out.add<GnssDatetime>(SensorDatatype::GnssDatetime, src.gnss)->utcMs =
+                *result.logTimeMs;
+        }
+    } else if (formatter == "VDM" || formatter == "VDO") {
+        f.require(7);
+        const auto count = f.integer(1);
+        const auto number = f.integer(2);
+        if (!count || !number || *number < 1 || *number > *count || *count > 9 || f.empty(5))
+            throw Malformed("bad AIS fragment");
+        std::shared_ptr<SensorData> record;
+        if (formatter == "VDM")
+            record = out.add<AisTargetSentence>(SensorDatatype::AisTargetData, src.ais);
+        else
+            record = out.add<AisOwnShipSentence>(SensorDatatype::AisOwnShipData, src.ais);
+        record->partCount = *count;
+        record->partNumber = *number;
+        if (const auto group = f.integer(3))
+            record->groupId = *group;
+    } else {
+        return result;
+    }
+    if (!result.events.empty())
+        result.outcome = Outcome::Decoded;
+    return result;
+}
+
+}  // namespace sim

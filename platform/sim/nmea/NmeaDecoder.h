@@ -1,0 +1,67 @@
+#pragma once
+// A small NMEA 0183 decoder: one log line in, the sensor manager's records out.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "korvel/sensors/SensorData.h"
+#include "korvel/sensors/SensorEvents.h"
+
+namespace sim {
+
+// Sensor ids the decoded data carry, one per sensor kind.
+struct NmeaSources
+{
+    std::string gnss = "nmea-gnss";
+    std::string heading = "nmea-heading";
+    std::string speedLog = "nmea-log";
+    std::string echo = "nmea-echo";
+    std::string ais = "nmea-ais";
+    std::string weather = "nmea-wind";
+};
+
+// Configurations matching NmeaSources, for the sensor manager stand-in's list.
+std::vector<korvel::sensors::SensorConfig> nmeaSensorConfigs(const NmeaSources& sources = {});
+
+struct NmeaStats
+{
+    size_t lines = 0;
+    size_t comments = 0;     // '#' lines and blank lines
+    size_t decoded = 0;      // sentences that gave at least one record
+    size_t ignored = 0;      // well-formed, but no record (other formatters, empty fields)
+    size_t malformed = 0;    // garbage, skipped
+    size_t badChecksum = 0;  // decoded, records marked crcValid = false
+    size_t events = 0;
+};
+
+class NmeaDecoder
+{
+public:
+    enum class Outcome { Decoded, Ignored, Comment, Malformed };
+
+    struct Result
+    {
+        Outcome outcome = Outcome::Ignored;
+        std::vector<korvel::sensors::SensorDataEvent> events;
+        // UTC time the sentence states with its date (RMC, ZDA), ms since the epoch.
+        std::optional<int64_t> logTimeMs;
+        bool badChecksum = false;
+        std::string reason;  // why a line was skipped
+    };
+
+    explicit NmeaDecoder(NmeaSources sources = {});
+
+    Result decode(std::string_view line);
+    const NmeaStats& stats() const { return m_stats; }
+    void resetStats() { m_stats = {}; }
+
+private:
+    Result decodeSentence(std::string_view line);
+
+    NmeaSources m_sources;
+    NmeaStats m_stats;
+};
+
+}  // namespace sim

@@ -1,0 +1,87 @@
+#pragma once
+// Plays an NMEA 0183 log (a file, or standard input) into host events 14, at the log's own
+// pace (its RMC/ZDA time stamps) or faster by a factor. Runs on the thread that owns it,
+// driven by a Qt timer.
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QObject>
+#include <QTimer>
+
+#include "HostEventSink.h"
+#include "korvel/event_dispatch/IEventDispatcher.h"
+#include "korvel/logger/ILogger.h"
+#include "nmea/NmeaDecoder.h"
+
+class QSocketNotifier;
+
+namespace sim {
+
+class NmeaFeeder : public QObject
+{
+    Q_OBJECT
+public:
+    // Events go to the dispatcher's postEvent, or to the given sink.
+    explicit NmeaFeeder(std::weak_ptr<korvel::event_dispatch::IEventDispatcher> dispatcher,
+                        QObject* parent = nullptr);
+    explicit NmeaFeeder(HostEventSink sink, QObject* parent = nullptr);
+    ~NmeaFeeder() override;
+
+    // Skipped lines are logged here at severity 3 (else through qWarning).
+    void setLogger(std::weak_ptr<korvel::logger::ILogger> logger);
+    void setSources(const NmeaSources& sources);
+    // Monotonic milliseconds; for tests.
+    void setClock(std::function<qint64()> clock);
+
+    // `path` "-" reads standard input. `speed` > 0: 1 = the log's own pace. False when the
+    // file cannot be opened or the speed is not a positive number.
+    bool start(const QString& path, double speed = 1.0);
+    // Reads an open descriptor (a pipe, a terminal) until its end; the caller keeps it open.
+    bool startDescriptor(int fd, double speed = 1.0);
+    void stop();
+
+    bool isRunning() const { return m_running; }
+    const NmeaStats& stats() const { return m_decoder.stats(); }
+
+signals:
+    void finished();
+
+private:
+    bool begin(double speed);
+    void step();
+    void readDescriptor();
+    bool nextLine(std::string& line);
+    void post(NmeaDecoder::Result& result);
+    void warn(const std::string& text);
+    void finish();
+
+    HostEventSink m_sink;
+    std::weak_ptr<korvel::logger::ILogger> m_logger;
+    std::function<qint64()> m_clock;
+    QElapsedTimer m_elapsed;
+    NmeaDecoder m_decoder;
+    QTimer m_timer;
+
+    QFile m_file;
+    QSocketNotifier* m_notifier = nullptr;
+    int m_fd = -1;
+    std::string m_partial;
+    std::deque<std::string> m_lines;
+    bool m_inputEnded = false;
+
+    double m_speed = 1.0;
+    bool m_running = false;
+    // A decoded line waiting for its time.
+    std::optional<NmeaDecoder::Result> m_held;
+    qint64 m_heldDue = 0;
+    // Pace anchor: the first time stamp and the clock when it was played.
+    std::optional<int64_t> m_anchorLog;
+    qint64 m_anchorClock = 0;
+};
+
+}  // namespace sim

@@ -1,0 +1,368 @@
+// The NMEA 0183 decoder: what each supported sentence becomes, checksums, and lines that must
+// be skipped without harm; then a real recorded log.
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QFile>
+
+#include <cmath>
+#include <cstdio>
+#include <functional>
+
+#include "common/TestSupport.h"
+#include "nmea/NmeaDecoder.h"
+
+using namespace korvel::sensors;
+using sim::NmeaDecoder;
+using Outcome = NmeaDecoder::Outcome;
+
+namespace {
+
+// "$" + body + "*" + its checksum.
+std::string withChecksum(const std::string& body, char start = '$')
+{
+    unsigned char sum = 0;
+    for (char c : body)
+        sum ^= static_cast<unsigned char>(c);
+    char hex[3];
+    std::snprintf(hex, sizeof hex, "%02X", sum);
+    return start + body + "*" + hex;
+}
+
+template<class Record>
+const Record& recordOf(const NmeaDecoder::Result& result, SensorDatatype type)
+{
+    for (const auto& event : result.events)
+        if (event.dataType == type) {
+            const auto* record = dynamic_cast<const Record*>(event.data.get());
+            if (record)
+                return *record;
+        }
+    throw std::runtime_error("no record of data type " + std::to_string(int(type)));
+}
+
+std::vector<int> dataTypes(const NmeaDecoder::Result& result)
+{
+    std::vector<int> types;
+    for (const auto& event : result.events)
+        types.push_back(static_cast<int>(event.dataType));
+    return types;
+}
+
+int64_t utc(int y, int mo, int d, int h, int mi, int s)
+{
+    return QDateTime(QDate(y, mo, d), QTime(h, mi, s), Qt::UTC).toMSecsSinceEpoch();
+}
+
+}  // namespace
+
+TEST(NmeaDecoder, EachSentenceBecomesItsRecords)
+{
+    struct Case
+    {
+        std::string line;
+        std::vector<int> types;
+        std::function<void(const NmeaDecoder::Result&)> check;
+    };
+    const Case cases[] = {
+        {"$GPGGA,094736,5251.0094,N,00518.8172,E,1,12,0.60,-4,M,46.8,M,,*4B", {0, 4},
+         [](const auto& r) {
+             const auto& p = recordOf<GnssLatLon>(r, SensorDatatype::GnssLatLon);
+             EXPECT_NEAR(p.latitude, 52 + 51.0094 / 60, 1e-9);
+             EXPECT_NEAR(p.longitude, 5 + 18.8172 / 60, 1e-9);
+             EXPECT_EQ(p.modeIndicator, GnssModeIndicator::Autonomous);
+             EXPECT_EQ(p.talker, "GP");
+             EXPECT_EQ(p.formatter, "GGA");
+             EXPECT_FLOAT_EQ(recordOf<GnssHdop>(r, SensorDatatype::GnssHdop).hdop, 0.6f);
+             EXPECT_FALSE(r.logTimeMs);  // no date: does not set the pace
+         }},
+        {withChecksum("GPGGA,120000,3345.500,S,15110.250,W,2,08,1.2,5,M,,,,"), {0, 4},
+         [](const auto& r) {
+             const auto& p = recordOf<GnssLatLon>(r, SensorDatatype::GnssLatLon);
+             EXPECT_NEAR(p.latitude, -(33 + 45.5 / 60), 1e-9);
+             EXPECT_NEAR(p.longitude, -(151 + 10.25 / 60), 1e-9);
+             EXPECT_EQ(p.modeIndicator, GnssModeIndicator::Differential);
+         }},
+        {"$GPRMC,094737,A,5251.0093,N,00518.8170,E,5.6,230.5,200818,1.4,E,A*1F", {0, 3, 1},
+         [](const auto& r) {
+             const auto& c = recordOf<GnssCogSog>(r, SensorDatatype::GnssCogSog);
+             EXPECT_FLOAT_EQ(c.cog, 230.5f);
+             EXPECT_FLOAT_EQ(c.sog, 5.6f);
+             EXPECT_EQ(c.modeIndicator, GnssModeIndicator::Autonomous);
+             EXPECT_TRUE(c.valid);
+             EXPECT_EQ(r.logTimeMs, utc(2018, 8, 20, 9, 47, 37));
+             EXPECT_EQ(recordOf<GnssDatetime>(r, SensorDatatype::GnssDatetime).utcMs,
+                       utc(2018, 8, 20, 9, 47, 37));
+         }},
+        // Status V: the position still goes out, marked not valid, for the module to refuse.
+        {withChecksum("GPRMC,235959.50,V,5251.0093,N,00518.8170,E,,,311299,,,N"), {0, 1},
+         [](const auto& r) {
+             EXPECT_EQ(recordOf<GnssLatLon>(r, SensorDatatype::GnssLatLon).modeIndicator,
+                       GnssModeIndicator::NotValid);
+             EXPECT_EQ(r.logTimeMs, utc(1999, 12, 31, 23, 59, 59) + 500);
+         }},
+        {withChecksum("GNGNS,101500.00,5400.000,N,01000.000,E,NR,14,0.9,30.1,45.0,,,S"), {0, 4},
+         [](const auto& r) {
+             EXPECT_EQ(recordOf<GnssLatLon>(r, SensorDatatype::GnssLatLon).modeIndicator,
+                       GnssModeIndicator::Rtk);
+         }},
+        {"$GPVTG,230.5,T,229.1,M,5.6,N,10.4,K,A*19", {3},
+         [](const auto& r) {
+             const auto& c = recordOf<GnssCogSog>(r, SensorDatatype::GnssCogSog);
+             EXPECT_FLOAT_EQ(c.cog, 230.5f);
+             EXPECT_FLOAT_EQ(c.sog, 5.6f);
+         }},
+        {withChecksum("GPVTG,,T,,M,,N,18.52,K,E"), {3},
+         [](const auto& r) {
+             const auto& c = recordOf<GnssCogSog>(r, SensorDatatype::GnssCogSog);
+             EXPECT_TRUE(std::isnan(c.cog));
+             EXPECT_NEAR(c.sog, 10.0, 1e-4);
+             EXPECT_EQ(c.modeIndicator, GnssModeIndicator::Estimated);
+         }},
+        {withChecksum("HEHDT,359.9,T"), {7},
+         [](const auto& r) {
+             const auto& h = recordOf<CompassHeading>(r, SensorDatatype::CompassHeading);
+             EXPECT_DOUBLE_EQ(h.heading, 359.9);
+             EXPECT_FALSE(h.isMagnetic);
+             EXPECT_TRUE(h.isValid());
+         }},
+        // Magnetic sensor heading with easterly variation: reported true.
+        {"$SDHDG,229.8,,,1.3,E*36", {7},
+         [](const auto& r) {
+             const auto& h = recordOf<CompassHeading>(r, SensorDatatype::CompassHeading);
+             EXPECT_NEAR(h.heading, 231.1, 1e-9);
+             EXPECT_FALSE(h.isMagnetic);
+         }},
+        // Without variation it stays magnetic; deviation west, wrapped below north.
+        {withChecksum("HCHDG,1.0,2.5,W,,"), {7},
+         [](const auto& r) {
+             const auto& h = recordOf<CompassHeading>(r, SensorDatatype::CompassHeading);
+             EXPECT_NEAR(h.heading, 358.5, 1e-9);
+             EXPECT_TRUE(h.isMagnetic);
+         }},
+        {withChecksum("GPTHS,77.5,V"), {7},
+         [](const auto& r) {
+             EXPECT_FALSE(recordOf<CompassHeading>(r, SensorDatatype::CompassHeading).isValid());
+         }},
+        {withChecksum("TIROT,-12.5,A"), {21},
+         [](const auto& r) {
+             EXPECT_DOUBLE_EQ(recordOf<RateOfTurn>(r, SensorDatatype::Rot).rot, -12.5);
+         }},
+        {"$SDVHW,231.3,T,229.9,M,6.6,N,12.3,K*71", {20},
+         [](const auto& r) {
+             const auto& s = recordOf<SpeedTroughWater>(r, SensorDatatype::Stw);
+             EXPECT_DOUBLE_EQ(s.speed, 6.6);
+             EXPECT_DOUBLE_EQ(s.course, 231.3);
+             EXPECT_TRUE(s.valid);
+         }},
+        {withChecksum("VWVHW,,T,,M,4.0,N,,K"), {20},
+         [](const auto& r) {
+             EXPECT_EQ(recordOf<SpeedTroughWater>(r, SensorDatatype::Stw).course, 361.0);
+         }},
+        {withChecksum("VMVBW,3.0,-4.0,V,,,V"), {20},
+         [](const auto& r) {
+             const auto& s = recordOf<SpeedTroughWater>(r, SensorDatatype::Stw);
+             EXPECT_DOUBLE_EQ(s.speed, 5.0);
+             EXPECT_FALSE(s.valid);
+             EXPECT_EQ(s.course, 361.0);
+         }},
+        {"$SDDPT,5.3,0.4,*79", {10},
+         [](const auto& r) {
+             const auto& d = recordOf<EchoDepth>(r, SensorDatatype::EchoDepth);
+             EXPECT_EQ(d.kind, 1);
+             EXPECT_DOUBLE_EQ(d.depth, 5.3);
+             EXPECT_DOUBLE_EQ(d.offset, 0.4);
+         }},
+        {"$SDDBT,18.0,f,5.4,M,3.0,F*3D", {10},
+         [](const auto& r) {
+             const auto& d = recordOf<EchoDepth>(r, SensorDatatype::EchoDepth);
+             EXPECT_EQ(d.kind, 2);
+             EXPECT_DOUBLE_EQ(d.depthFeet, 18.0);
+             EXPECT_DOUBLE_EQ(d.depthMeters, 5.4);
+             EXPECT_DOUBLE_EQ(d.depthFathoms, 3.0);
+         }},
+        {withChecksum("SDMTW,17.5,C"), {12},
+         [](const auto& r) {
+             EXPECT_DOUBLE_EQ(
+                 recordOf<EchoWaterTemperature>(r, SensorDatatype::EchoWaterTemperature).temperature,
+                 17.5);
+         }},
+        {"$WIMWV,57.5,R,13.0,N,A*26", {30},
+         [](const auto& r) {
+             const auto& w = recordOf<AnemometerData>(r, SensorDatatype::Anemometer);
+             EXPECT_FLOAT_EQ(w.angle, 57.5f);
+             EXPECT_FLOAT_EQ(w.speed, 13.0f);
+             EXPECT_EQ(w.windType, WindType::Relative);
+             EXPECT_EQ(w.speedUnit, 2);
+         }},
+        {"$GPZDA,094737,20,08,2018,-01,00*6B", {1},
+         [](const auto& r) { EXPECT_EQ(r.logTimeMs, utc(2018, 8, 20, 9, 47, 37)); }},
+        {withChecksum("AIVDM,2,1,3,B,55P5TL01VIaAL@7WKO@mBplU@<PDhh000000001S;AJ::4A80?4i@E53,0", '!'),
+         {9},
+         [](const auto& r) {
+             const auto& a = recordOf<AisTargetSentence>(r, SensorDatatype::AisTargetData);
+             EXPECT_EQ(a.sentence.rfind("!AIVDM,2,1,3,B,", 0), 0u);
+             EXPECT_EQ(a.partCount, 2);
+             EXPECT_EQ(a.partNumber, 1);
+             EXPECT_EQ(a.groupId, 3);
+         }},
+        {withChecksum("AIVDO,1,1,,,B5NJ;PP005l4ot5Isbl03wsUkP06,0", '!'), {8}, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        NmeaDecoder decoder;
+        const auto result = decoder.decode(c.line + "\r\n");
+        ASSERT_EQ(result.outcome, Outcome::Decoded) << result.reason;
+        EXPECT_EQ(dataTypes(result), c.types);
+        for (const auto& event : result.events) {
+            EXPECT_TRUE(event.data->hasCrc);
+            EXPECT_TRUE(event.data->crcValid);
+            EXPECT_EQ(event.data->sentence, c.line);
+            EXPECT_FALSE(event.source.empty());
+        }
+        if (c.check)
+            c.check(result);
+    }
+}
+
+TEST(NmeaDecoder, ChecksumFlags)
+{
+    NmeaDecoder decoder;
+    // A wrong checksum still decodes; the records say so and the line is counted.
+    auto bad = decoder.decode("$HEHDT,12.5,T*00");
+    ASSERT_EQ(bad.outcome, Outcome::Decoded);
+    EXPECT_TRUE(bad.badChecksum);
+    EXPECT_TRUE(bad.events[0].data->hasCrc);
+    EXPECT_FALSE(bad.events[0].data->crcValid);
+
+    auto none = decoder.decode("$HEHDT,12.5,T");
+    ASSERT_EQ(none.outcome, Outcome::Decoded);
+    EXPECT_FALSE(none.events[0].data->hasCrc);
+
+    auto lower = decoder.decode(withChecksum("HEHDT,12.5,T").substr(0, 13) + "2b");
+    EXPECT_EQ(lower.outcome, Outcome::Decoded);
+
+    EXPECT_EQ(decoder.stats().badChecksum, 1u);
+    EXPECT_EQ(decoder.stats().decoded, 3u);
+}
+
+TEST(NmeaDecoder, GarbageIsSkippedAndCounted)
+{
+    const std::string garbage[] = {
+        "hello world",
+        "GPGGA,094736,5251.0094,N,00518.8172,E,1,12,0.60,-4,M,46.8,M,,*4B",  // no start
+        "$HEHDT,12.5,T*ZZ",
+        "$HEHDT,12.5,T*4",
+        "$HEHDT,12.5,T*2B7",
+        "$HEHDT,12.5,T\x01*2B",
+        "$HEHD\xc3\xa9,12.5,T",
+        "$GP,1,2",
+        "$gpgga,1",
+        "$",
+        withChecksum("HEHDT,12.5x,T"),
+        withChecksum("HEHDT,nan,T"),
+        withChecksum("GPGGA,094736,5299.0,N,00518.8172,E,1,12,0.60,-4,M,46.8,M,,"),   // minutes
+        withChecksum("GPGGA,094736,5251.0,X,00518.8172,E,1,12,0.60,-4,M,46.8,M,,"),   // hemisphere
+        withChecksum("GPGGA,094736,9551.0,N,00518.8172,E,1,12,0.60,-4,M,46.8,M,,"),   // > 90°
+        withChecksum("GPGGA,254736,5251.0,N,00518.8172,E,1,12,0.60,-4,M,46.8,M,,"),   // hour
+        withChecksum("GPGGA,094736,5251.0,N"),                                          // too short
+        withChecksum("GPRMC,094737,A,5251.0093,N,00518.8170,E,5.6,230.5,201318,1.4,E,A"),  // month
+        withChecksum("GPRMC,094737,A,5251.0093,N,00518.8170,E,5.6,230.5,200818,1.4,E,Q"),  // mode
+        withChecksum("AIVDM,1,2,,B,,0", '!'),
+        withChecksum("AIVDM,1,1,,B,15M67FC000G?ufbE`FepT@3n00Sa", '!'),
+        withChecksum("WIMWV,57.5,X,13.0,N,A"),
+        "\\s:r003669,c:1241544035*4A\\",
+        "$HEHDT," + std::string(300, '1') + ",T",
+    };
+    NmeaDecoder decoder;
+    for (const auto& line : garbage) {
+        const auto result = decoder.decode(line);
+        EXPECT_EQ(result.outcome, Outcome::Malformed) << line;
+        EXPECT_TRUE(result.events.empty());
+        EXPECT_FALSE(result.reason.empty());
+    }
+    EXPECT_EQ(decoder.stats().malformed, std::size(garbage));
+    EXPECT_EQ(decoder.stats().lines, std::size(garbage));
+    EXPECT_EQ(decoder.stats().events, 0u);
+}
+
+TEST(NmeaDecoder, LinesWithoutDataAreIgnoredNotMalformed)
+{
+    const std::string lines[] = {
+        "$SDMTW,,C*1A",  // empty temperature
+        "$GPGSV,3,1,12,07,10,333,39,08,12,279,35,10,16,158,33,16,74,249,37*73",
+        "$PGRME,15.0,M,45.0,M,25.0,M*1C",
+        withChecksum("TIROT,3.0,V"),
+        withChecksum("WIMWV,57.5,R,13.0,N,V"),
+        withChecksum("GPRMC,094737,V,,,,,,,,,,N"),
+    };
+    NmeaDecoder decoder;
+    for (const auto& line : lines)
+        EXPECT_EQ(decoder.decode(line).outcome, Outcome::Ignored) << line;
+    for (const char* comment : {"# Name: log", "", "   \r\n"})
+        EXPECT_EQ(decoder.decode(comment).outcome, Outcome::Comment);
+    EXPECT_EQ(decoder.stats().ignored, std::size(lines));
+    EXPECT_EQ(decoder.stats().comments, 3u);
+    EXPECT_EQ(decoder.stats().malformed, 0u);
+}
+
+TEST(NmeaDecoder, TagBlockInFront)
+{
+    NmeaDecoder decoder;
+    const auto result = decoder.decode("\\s:GP0001,c:1577836800*4B\\" + withChecksum("HEHDT,12.5,T"));
+    ASSERT_EQ(result.outcome, Outcome::Decoded);
+    EXPECT_EQ(result.events[0].data->sentence, withChecksum("HEHDT,12.5,T"));
+}
+
+TEST(NmeaDecoder, SourcesComeFromTheConfiguration)
+{
+    sim::NmeaSources sources;
+    sources.gnss = "gps-a";
+    NmeaDecoder decoder(sources);
+    const auto result = decoder.decode("$GPVTG,230.5,T,229.1,M,5.6,N,10.4,K,A*19");
+    ASSERT_EQ(result.events.size(), 1u);
+    EXPECT_EQ(result.events[0].source, "gps-a");
+
+    const auto configs = sim::nmeaSensorConfigs(sources);
+    EXPECT_EQ(configs[0].id, "gps-a");
+    EXPECT_EQ(configs[0].type, static_cast<int>(SensorType::Position));
+}
+
+TEST(NmeaDecoder, RecordedLog)
+{
+    REQUIRE_SHARED_DATA("nmea/bundg_zeus_9.log");
+    QFile file(testsupport::sharedDataDir() + "/nmea/bundg_zeus_9.log");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+
+    NmeaDecoder decoder;
+    std::map<int, size_t> perType;
+    int64_t lastTime = 0;
+    size_t timeSteps = 0;
+    while (!file.atEnd()) {
+        const auto result = decoder.decode(file.readLine().toStdString());
+        ASSERT_NE(result.outcome, Outcome::Malformed) << result.reason;
+        for (const auto& event : result.events) {
+            ++perType[static_cast<int>(event.dataType)];
+            if (const auto* p = dynamic_cast<const GnssLatLon*>(event.data.get())) {
+                // IJsselmeer.
+                EXPECT_NEAR(p->latitude, 52.85, 0.2);
+                EXPECT_NEAR(p->longitude, 5.3, 0.3);
+            }
+            EXPECT_TRUE(!event.data->hasCrc || event.data->crcValid) << event.data->sentence;
+        }
+        if (result.logTimeMs) {
+            EXPECT_GE(*result.logTimeMs, lastTime);
+            timeSteps += *result.logTimeMs > lastTime;
+            lastTime = *result.logTimeMs;
+        }
+    }
+    const auto& stats = decoder.stats();
+    EXPECT_EQ(stats.malformed, 0u);
+    EXPECT_EQ(stats.badChecksum, 0u);
+    EXPECT_GT(stats.ignored, 0u);  // GSV, GSA, XDR, ...
+    EXPECT_EQ(stats.comments, 8u);
+    for (int type : {0, 1, 3, 4, 7, 10, 20, 30})
+        EXPECT_GT(perType[type], 10u) << "data type " << type;
+    EXPECT_GT(timeSteps, 30u);
+    EXPECT_EQ(lastTime / 86400000, utc(2018, 8, 20, 0, 0, 0) / 86400000);
+}

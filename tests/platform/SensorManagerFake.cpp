@@ -1,0 +1,268 @@
+// The sensor manager stand-in: scripted refusals, the write journal and its reports, manual
+// values, and trace callbacks from a foreign thread.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <atomic>
+#include <thread>
+
+#include "FakeEventDispatcher.h"
+#include "FakeSensorManager.h"
+
+using namespace korvel::sensors;
+
+namespace {
+
+SensorConfig config(const std::string& id, const std::string& name)
+{
+    SensorConfig c;
+    c.type = static_cast<int>(SensorType::Position);
+    c.id = id;
+    c.name = name;
+    return c;
+}
+
+template<class Predicate>
+bool waitFor(Predicate predicate, int timeoutMs = 5000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!predicate()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+}  // namespace
+
+TEST(FakeSensorManager, ConfigurationsWithScriptedRefusals)
+{
+    sim::FakeSensorManager manager;
+    manager.setConfigs({config("gps1", "GPS 1"), config("gps2", "GPS 2")});
+    manager.refuse("changeSensor", "gps2");
+    manager.refuse("removeSensor", "gps1");
+    manager.refuse("addSensor", "Broken");
+
+    struct Case
+    {
+        const char* what;
+        std::function<bool()> call;
+        bool expected;
+    };
+    auto renamed = [](const std::string& id) {
+        auto c = config(id, "renamed");
+        return c;
+    };
+    const Case cases[] = {
+        {"change gps1", [&] { return manager.changeSensor(renamed("gps1")); }, true},
+        {"change refused", [&] { return manager.changeSensor(renamed("gps2")); }, false},
+        {"change unknown", [&] { return manager.changeSensor(renamed("nope")); }, false},
+        {"add", [&] { return manager.addSensor(SensorType::Echo, "Echo"); }, true},
+        {"add refused", [&] { return manager.addSensor(SensorType::Echo, "Broken"); }, false},
+        {"remove refused", [&] { return manager.removeSensor("gps1"); }, false},
+        {"remove gps2", [&] { return manager.removeSensor("gps2"); }, true},
+        {"remove unknown", [&] { return manager.removeSensor("gps2"); }, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.call(), c.expected) << c.what;
+
+    std::vector<SensorConfig> configs;
+    manager.getSensorConfigs(configs);
+    ASSERT_EQ(configs.size(), 2u);
+    EXPECT_EQ(configs[0].name, "renamed");
+    EXPECT_EQ(configs[1].name, "Echo");
+    EXPECT_EQ(configs[1].type, static_cast<int>(SensorType::Echo));
+    EXPECT_EQ(manager.getSensorName(configs[1].id), "Echo");
+    EXPECT_EQ(manager.getSensorName("gps2"), "");
+
+    manager.refuse("changeSensor");  // every id
+    EXPECT_FALSE(manager.changeSensor(renamed("gps1")));
+    manager.clearRefusals();
+    EXPECT_TRUE(manager.changeSensor(renamed("gps1")));
+
+    EXPECT_EQ(manager.callCount("changeSensor"), 5u);
+    const auto calls = manager.calls();
+    EXPECT_EQ(calls.front().operation, "changeSensor");
+    EXPECT_EQ(calls.front().arguments, "gps1");
+    EXPECT_EQ(calls.front().thread, std::this_thread::get_id());
+}
+
+TEST(FakeSensorManager, ActiveSourcesAndParameterChoices)
+{
+    sim::FakeSensorManager manager;
+    EXPECT_EQ(manager.getActiveSensorId(SensorType::Position, SensorDatatype::GnssLatLon), "");
+    manager.setActiveSensorId(SensorType::Heading, SensorDatatype::CompassHeading, "gyro");
+    EXPECT_EQ(manager.getActiveSensorId(SensorType::Heading, SensorDatatype::CompassHeading), "gyro");
+    EXPECT_EQ(manager.getActiveSensorId(SensorType::SpeedLog, SensorDatatype::Stw), "");
+
+    const auto groups = manager.getTransmissionGroupEndpoints();
+    EXPECT_EQ(groups.size(), 39u);
+    EXPECT_EQ(groups.begin()->first, 0);
+    EXPECT_EQ(groups.rbegin()->first, 38);
+    const auto portTypes = manager.getAvailablePortTypes(SensorType::Position);
+    for (int kind : {0, 1, 2, 3, 4, 5, 100})
+        EXPECT_EQ(portTypes.count(kind), 1u) << kind;
+    for (const auto& [hardware, ip] : manager.getNetworkInterfaces())
+        EXPECT_LE(hardware.size(), 17u);
+
+    EXPECT_FALSE(manager.isPortConnected("c1"));
+    manager.setPortConnected("c1", true);
+    EXPECT_TRUE(manager.isPortConnected("c1"));
+    manager.setSfi("EI0042");
+    EXPECT_EQ(manager.getSfi(), "EI0042");
+}
+
+TEST(FakeSensorManager, WritesAreNumberedAndReportedAsEvent18)
+{
+    sim::FakeSensorManager manager;
+    auto dispatcher = std::make_shared<sim::FakeEventDispatcher>();
+    manager.setDispatcher(dispatcher);
+
+    EXPECT_EQ(manager.writeSentence("bam", "sentence 1"), 1u);
+    EXPECT_EQ(manager.writeWithOptions("vdr", "/tmp/x.png",
+                                       {{WriteOption::IsFile, true},
+                                        {WriteOption::MimeType, std::string("image/png")}}),
+              2u);
+    manager.setWritesRefused(true);
+    EXPECT_EQ(manager.writeSentence("bam", "sentence 2"), 0u);
+    manager.setWritesRefused(false);
+    manager.refuse("writeWithOptions", "vdr");
+    EXPECT_EQ(manager.writeWithOptions("vdr", "/tmp/y.png", {}), 0u);
+    EXPECT_EQ(manager.writeSentence("bam", "sentence 3"), 3u);  // refusals take no number
+
+    const auto writes = manager.writes();
+    ASSERT_EQ(writes.size(), 5u);
+    EXPECT_TRUE(writes[1].withOptions);
+    EXPECT_EQ(std::any_cast<bool>(writes[1].options.at(WriteOption::IsFile)), true);
+    EXPECT_EQ(writes[2].messageNumber, 0u);
+
+    manager.postWriteStatus(2, false);
+    const auto posted = dispatcher->posted(18);
+    ASSERT_EQ(posted.size(), 1u);
+    const auto* status = std::any_cast<SensorWriteStatus>(&posted[0].payload);
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->messageNumber, 2u);
+    EXPECT_FALSE(status->success);
+}
+
+TEST(FakeSensorManager, ReportFromInsideTheWriteMayCallBack)
+{
+    // The report arrives before the write returns, and its receiver calls the manager again:
+    // a receiver holding its own lock across the write would deadlock here, not the stand-in.
+    sim::FakeSensorManager manager;
+    std::vector<uint64_t> reported;
+    manager.setEventSink([&](int id, const std::any& payload, const auto&) {
+        ASSERT_EQ(id, 18);
+        reported.push_back(std::any_cast<SensorWriteStatus>(payload).messageNumber);
+        EXPECT_EQ(manager.writes().size(), reported.size());
+        manager.getSfi();
+    });
+    manager.setReportInsideWrite(true, true);
+    std::vector<uint64_t> hooked;
+    manager.setWriteHook([&](uint64_t number) { hooked.push_back(number); });
+
+    const uint64_t first = manager.writeSentence("a", "x");
+    EXPECT_EQ(reported, std::vector<uint64_t>{first});
+    manager.writeSentence("a", "y");
+    EXPECT_EQ(reported, (std::vector<uint64_t>{1, 2}));
+    EXPECT_EQ(hooked, reported);
+
+    manager.setWritesRefused(true);
+    manager.writeSentence("a", "z");
+    EXPECT_EQ(reported.size(), 2u);  // nothing queued, nothing reported
+}
+
+TEST(FakeSensorManager, ManualValuesAndDeadReckoning)
+{
+    sim::FakeSensorManager manager;
+    EXPECT_FALSE(manager.getManualHeading().enabled);
+    EXPECT_FALSE(manager.getManualStw().enabled);
+    EXPECT_EQ(manager.getDriftTimer(), INT_MIN);
+    EXPECT_FALSE(manager.isDeadReckoning());
+
+    manager.setManualHeading({123.4, true});
+    manager.setManualStw({7.5, true});
+    manager.setManualPosition({54.1, 10.2, true});
+    manager.setDrift({true, 1.5, 270.0, 2.0});
+    manager.setPositionCorrection(0.001, -0.002);
+    manager.setHeadingCorrection(1.5);
+    manager.setSpeedCorrection(-0.3);
+    manager.setDeadReckoning(true);
+    manager.setDriftTimer(-600);
+
+    EXPECT_EQ(manager.getManualHeading().value, 123.4);
+    EXPECT_EQ(manager.getManualStw().value, 7.5);
+    EXPECT_EQ(manager.getManualPosition().longitude, 10.2);
+    EXPECT_EQ(manager.getDrift().direction, 270.0);
+    EXPECT_EQ(manager.getPositionCorrection(), std::make_pair(0.001, -0.002));
+    EXPECT_EQ(manager.getHeadingCorrection(), 1.5);
+    EXPECT_EQ(manager.getSpeedCorrection(), -0.3);
+    EXPECT_TRUE(manager.isDeadReckoning());
+    EXPECT_EQ(manager.getDriftTimer(), -600);
+}
+
+namespace {
+class CountingTrace : public ISensorTraceCallback
+{
+public:
+    void sortedTrace(const SortedTrace& trace) override
+    {
+        sorted += trace.size();
+        if (onCall)
+            onCall();
+    }
+    void formatedTrace(const std::string& line) override
+    {
+        formatted++;
+        lastLine = line;
+        thread = std::this_thread::get_id();
+    }
+    void rawTrace(const std::vector<char>& bytes) override { rawBytes += bytes.size(); }
+
+    std::atomic<int> formatted{0};
+    std::atomic<size_t> sorted{0};
+    std::atomic<size_t> rawBytes{0};
+    std::string lastLine;
+    std::thread::id thread;
+    std::function<void()> onCall;
+};
+}  // namespace
+
+TEST(FakeSensorManager, TraceDriverCallsFromItsThreadUntilStopped)
+{
+    sim::FakeSensorManager manager;
+    auto trace = std::make_shared<CountingTrace>();
+    manager.setTraceLine("gps1", "$GPHDT,12.0,T*00");
+    manager.startTrace("gps1", trace);
+    manager.startTraceDriver(std::chrono::milliseconds(2));
+
+    ASSERT_TRUE(waitFor([&] { return trace->formatted >= 5; }));
+    EXPECT_GT(trace->sorted, 0u);
+    EXPECT_GT(trace->rawBytes, 0u);
+
+    manager.stopTrace("gps1", trace);
+    EXPECT_NE(trace->thread, std::this_thread::get_id());
+    const int afterStop = trace->formatted;
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_EQ(trace->formatted, afterStop);
+    EXPECT_EQ(trace->lastLine, "$GPHDT,12.0,T*00");
+    EXPECT_EQ(manager.traceCallbackCount(), 0u);
+}
+
+TEST(FakeSensorManager, TraceCallbackMayStopItself)
+{
+    sim::FakeSensorManager manager;
+    auto trace = std::make_shared<CountingTrace>();
+    trace->onCall = [&] { manager.stopTrace("gps1", trace); };
+    manager.startTrace("gps1", trace);
+    manager.startTraceDriver(std::chrono::milliseconds(1));
+    ASSERT_TRUE(waitFor([&] { return manager.traceCallbackCount() == 0; }));
+    manager.stopTraceDriver();
+    EXPECT_EQ(trace->formatted, 1);
+    trace->onCall = nullptr;  // break the cycle
+}
