@@ -3,6 +3,8 @@
 #include <stdexcept>
 #include <string>
 
+#include <QDateTime>
+
 namespace sim {
 
 void AttributeTable::setValue(int code, const QVariant& value)
@@ -40,6 +42,123 @@ bool AttributeTable::read(int code, QVariant& value) const
         return false;
     value = it->second.value;
     return true;
+}
+
+}  // namespace sim
+
+namespace sim {
+
+bool FakeChartCell::getName(std::wstring& value) const
+{
+    value = name.toStdWString();
+    return true;
+}
+
+bool FakeChartCell::getDatasetName(std::wstring& value) const
+{
+    value = dataset.toStdWString();
+    return true;
+}
+
+bool FakeChartCell::getCurrency(int64_t timeMs, int& status) const
+{
+    if (withdrawnDateMs > 0 && withdrawnDateMs <= timeMs) {
+        status = Withdrawn;
+        return true;
+    }
+    if (publications.empty()) {
+        status = NotDetermined;
+        return true;
+    }
+    status = UpToDate;
+    for (const Publication& p : publications) {
+        if (p.issueDateMs <= timeMs &&
+            (p.edition > edition || (p.edition == edition && p.update > update)))
+            status = Outdated;
+    }
+    return true;
+}
+
+bool FakeChartCell::isOutdated(bool& outdated) const
+{
+    const qint64 now = clock ? clock() : QDateTime::currentMSecsSinceEpoch();
+    int status = NotDetermined;
+    if (!getCurrency(now, status))
+        return false;
+    outdated = status == Outdated;
+    return true;
+}
+
+bool FakeChartCell::isEqual(const IChartCellSP& other) const
+{
+    const auto* cell = dynamic_cast<const FakeChartCell*>(other.get());
+    return cell && (cell == this || (cell->name == name && cell->dataset == dataset));
+}
+
+bool FakeChartCell::contains(double latitude, double longitude) const
+{
+    if (latitude < south || latitude > north)
+        return false;
+    if (west <= east)
+        return longitude >= west && longitude <= east;
+    // Crosses 180°.
+    return longitude >= west || longitude <= east;
+}
+
+bool FakeChartObject::getObjectGroup(int& value) const
+{
+    value = group;
+    return true;
+}
+
+bool FakeChartObject::getFeatureClass(int& value) const
+{
+    if (classUnreadable)
+        return false;
+    value = classCode;
+    return true;
+}
+
+bool FakeChartObject::getCell(IChartCellSP& value) const
+{
+    IChartCellSP locked = cell.lock();
+    if (!locked)
+        return false;
+    value = std::move(locked);
+    return true;
+}
+
+bool FakeChartObject::getTarget(std::shared_ptr<ITarget>& value) const
+{
+    if (!target)
+        return false;
+    value = target;
+    return true;
+}
+
+bool FakeChartObject::getGeometryPoints(std::vector<QGeoCoordinate>& points) const
+{
+    if (geometry.parts.empty())
+        return false;
+    std::vector<QPointF> part = geometry.parts.front();
+    // The outer ring without its closing repeat.
+    if (geometry.type == FeatureGeometry::Area && part.size() > 1 && part.front() == part.back())
+        part.pop_back();
+    for (const QPointF& p : part)
+        points.emplace_back(p.y(), p.x());
+    return true;
+}
+
+bool FakeChartObject::isEqual(const IChartObjectSP& other) const
+{
+    const auto* object = dynamic_cast<const FakeChartObject*>(other.get());
+    if (!object)
+        return false;
+    if (object == this)
+        return true;
+    IChartCellSP mine = cell.lock();
+    IChartCellSP theirs = object->cell.lock();
+    return mine && theirs && mine == theirs && object->id == id && object->group == group;
 }
 
 }  // namespace sim

@@ -1,5 +1,11 @@
 #include "FakeSDKScene.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include <GeographicLib/Math.hpp>
+
+#include "FakeLayers.h"
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -104,8 +110,25 @@ bool FakeLayer::setVisible(bool visible)
 {
     ++m_setVisibleCalls;
     m_visible = visible;
-    m_journal.record(QStringLiteral("ILayer::setVisible"), {m_id, visible});
+    touched("ILayer::setVisible", {visible});
     return true;
+}
+
+std::thread::id FakeLayer::lastThread() const
+{
+    std::lock_guard<std::mutex> lock(m_threadMutex);
+    return m_lastThread;
+}
+
+void FakeLayer::touched(const char* operation, QVariantList args)
+{
+    ++m_calls;
+    {
+        std::lock_guard<std::mutex> lock(m_threadMutex);
+        m_lastThread = std::this_thread::get_id();
+    }
+    args.prepend(m_id);
+    m_journal.record(QString::fromLatin1(operation), args);
 }
 
 FakeSDKScene::FakeSDKScene() = default;
@@ -113,16 +136,21 @@ FakeSDKScene::~FakeSDKScene() = default;
 
 ILayer* FakeSDKScene::getLayer(int layerId)
 {
+    if (failing("getLayer"))
+        return nullptr;
     return layer(layerId);
 }
 
 bool FakeSDKScene::setPortrayalParameter(int id, const QVariant& value)
 {
+    if (failing("setPortrayalParameter"))
+        return false;
     {
         Lock lock(m_mutex);
         m_portrayal.emplace_back(id, value);
     }
     m_journal.record(QStringLiteral("ISDKScene::setPortrayalParameter"), {id, value});
+    notify(ContentChanged);
     return true;
 }
 
@@ -148,6 +176,8 @@ bool FakeSDKScene::setSceneParameter(int id, const QVariant& value)
             m_sceneParameters[id] = value;
     }
     m_journal.record(QStringLiteral("ISDKScene::setSceneParameter"), {id, value});
+    if (result)
+        notify(ContentChanged);
     return result;
 }
 
@@ -170,6 +200,8 @@ bool FakeSDKScene::setDisplayGroupVisible(const std::wstring& name, bool visible
     }
     m_journal.record(QStringLiteral("ISDKScene::setDisplayGroupVisible"),
                      {QString::fromStdWString(name), visible});
+    if (found)
+        notify(ContentChanged);
     return found;
 }
 
@@ -180,6 +212,12 @@ FakeLayer* FakeSDKScene::addLayer(int layerId)
     if (!slot)
         slot = std::make_unique<FakeLayer>(layerId, m_journal);
     return slot.get();
+}
+
+void FakeSDKScene::setLayer(int layerId, std::unique_ptr<FakeLayer> layer)
+{
+    Lock lock(m_mutex);
+    m_layers[layerId] = std::move(layer);
 }
 
 void FakeSDKScene::removeLayer(int layerId)
@@ -286,6 +324,503 @@ std::optional<bool> FakeSDKScene::displayGroupVisible(const QString& name) const
             return group->visible;
     }
     return std::nullopt;
+}
+
+namespace {
+
+// Overlap of two (lon, lat) rectangles, edges included (points have no area).
+bool touches(const QRectF& a, const QRectF& b)
+{
+    return a.left() <= b.right() && b.left() <= a.right() && a.top() <= b.bottom() &&
+           b.top() <= a.bottom();
+}
+
+void hiddenGroups(const DisplayGroup& group, std::set<int>& hidden)
+{
+    static const QString kPrefix = QStringLiteral("viewing_group.");
+    for (const DisplayGroup& child : group.children) {
+        const QString name = QString::fromStdWString(child.name);
+        if (!child.visible && name.startsWith(kPrefix)) {
+            bool ok = false;
+            const int number = name.mid(kPrefix.size()).toInt(&ok);
+            if (ok)
+                hidden.insert(number);
+        }
+        hiddenGroups(child, hidden);
+    }
+}
+
+std::optional<double> toNumber(const std::map<int, QVariant>& values, int id)
+{
+    const auto it = values.find(id);
+    if (it == values.end())
+        return std::nullopt;
+    bool ok = false;
+    const double d = it->second.toDouble(&ok);
+    return ok && std::isfinite(d) ? std::optional<double>(d) : std::nullopt;
+}
+
+}  // namespace
+
+bool FakeSDKScene::failing(const char* operation) const
+{
+    Lock lock(m_mutex);
+    return m_failing.count(QString::fromLatin1(operation)) > 0;
+}
+
+void FakeSDKScene::notify(int change)
+{
+    std::function<void(int)> listener;
+    {
+        Lock lock(m_mutex);
+        listener = m_listener;
+    }
+    if (listener)
+        listener(change);
+}
+
+bool FakeSDKScene::getCenter(QGeoCoordinate& center)
+{
+    Lock lock(m_mutex);
+    if (failing("getCenter"))
+        return false;
+    center = QGeoCoordinate(m_view.latitude, m_view.longitude);
+    return true;
+}
+
+bool FakeSDKScene::setCenter(const QGeoCoordinate& center)
+{
+    if (failing("setCenter") || !center.isValid())
+        return false;
+    return setCenterLatLon(center.latitude(), center.longitude());
+}
+
+bool FakeSDKScene::setCenterLatLon(double latitude, double longitude)
+{
+    if (!std::isfinite(latitude) || !std::isfinite(longitude) || std::abs(latitude) > 90.0)
+        return false;
+    longitude = GeographicLib::Math::AngNormalize(longitude);
+    {
+        Lock lock(m_mutex);
+        if (latitude == m_view.latitude && longitude == m_view.longitude)
+            return true;
+        m_view.latitude = latitude;
+        m_view.longitude = longitude;
+    }
+    m_journal.record(QStringLiteral("ISDKScene::setCenter"), {latitude, longitude});
+    notify(ViewChanged);
+    return true;
+}
+
+bool FakeSDKScene::getScale(double& denominator)
+{
+    Lock lock(m_mutex);
+    if (failing("getScale"))
+        return false;
+    denominator = m_view.scale;
+    return true;
+}
+
+bool FakeSDKScene::setScale(double denominator)
+{
+    if (failing("setScale") || !std::isfinite(denominator) || denominator <= 0.0)
+        return false;
+    {
+        Lock lock(m_mutex);
+        if (denominator == m_view.scale)
+            return true;
+        m_view.scale = denominator;
+    }
+    m_journal.record(QStringLiteral("ISDKScene::setScale"), {denominator});
+    notify(ViewChanged);
+    return true;
+}
+
+bool FakeSDKScene::getBestScale(double& denominator)
+{
+    if (failing("getBestScale"))
+        return false;
+    const auto store = chartStore();
+    const SceneView v = view();
+    if (!store)
+        return false;
+    // cellsByScale is coarsest first: the last covering cell is the best.
+    for (auto it = store->cellsByScale().rbegin(); it != store->cellsByScale().rend(); ++it) {
+        if ((*it)->visible && (*it)->contains(v.latitude, v.longitude)) {
+            denominator = (*it)->compilationScale;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool FakeSDKScene::setRotation(double degrees)
+{
+    if (failing("setRotation") || !std::isfinite(degrees))
+        return false;
+    degrees = GeographicLib::Math::AngNormalize(degrees);
+    {
+        Lock lock(m_mutex);
+        if (degrees == m_view.rotation)
+            return true;
+        m_view.rotation = degrees;
+    }
+    m_journal.record(QStringLiteral("ISDKScene::setRotation"), {degrees});
+    notify(ViewChanged);
+    return true;
+}
+
+double FakeSDKScene::getRotation() const
+{
+    Lock lock(m_mutex);
+    return m_view.rotation;
+}
+
+bool FakeSDKScene::zoomAt(double factor, const QPointF& itemPixel)
+{
+    if (failing("zoomAt") || !std::isfinite(factor) || factor <= 0.0 || !std::isfinite(itemPixel.x()) ||
+        !std::isfinite(itemPixel.y()))
+        return false;
+    {
+        Lock lock(m_mutex);
+        SceneView v = m_view;
+        QPointF fixed;
+        if (!v.itemToGeo(itemPixel, fixed))
+            return false;
+        v.scale /= factor;
+        // The true scale follows the centre latitude: a few rounds settle the centre.
+        for (int round = 0; round < 4; ++round) {
+            QPointF under;
+            if (!v.itemToGeo(itemPixel, under))
+                return false;
+            v.longitude = GeographicLib::Math::AngNormalize(
+                v.longitude + GeographicLib::Math::AngDiff(under.x(), fixed.x()));
+            v.latitude = std::max(-85.0, std::min(85.0, v.latitude + (fixed.y() - under.y())));
+        }
+        m_view = v;
+    }
+    m_journal.record(QStringLiteral("ISDKScene::zoomAt"), {factor, itemPixel});
+    notify(ViewChanged);
+    return true;
+}
+
+bool FakeSDKScene::convertPoint(int kind, const QPointF& in, QPointF& out)
+{
+    SceneView v;
+    {
+        Lock lock(m_mutex);
+        if (failing("convertPoint") || m_failingKinds.count(kind))
+            return false;
+        v = m_view;
+    }
+    return v.convert(kind, in, out);
+}
+
+unsigned FakeSDKScene::getResolution() const
+{
+    Lock lock(m_mutex);
+    return m_view.resolution;
+}
+
+bool FakeSDKScene::getOneNmInPixels(double& pixels)
+{
+    Lock lock(m_mutex);
+    if (failing("getOneNmInPixels"))
+        return false;
+    pixels = 1852.0 / m_view.metresPerPixel();
+    return true;
+}
+
+bool FakeSDKScene::addCustomLayer(int type)
+{
+    if (failing("addCustomLayer") || type < 0 || type > 17)
+        return false;
+    {
+        Lock lock(m_mutex);
+        if (m_layers.count(type))
+            return false;
+        m_customLayers.push_back(type);
+        m_layers[type] = makeCustomLayer(type, m_journal);
+    }
+    m_journal.record(QStringLiteral("ISDKScene::addCustomLayer"), {type});
+    return true;
+}
+
+bool FakeSDKScene::getObjectsInRect(const QGeoCoordinate& corner1, const QGeoCoordinate& corner2,
+                                    std::list<IChartObjectSP>& objects)
+{
+    if (failing("getObjectsInRect") || !corner1.isValid() || !corner2.isValid())
+        return false;
+    const auto store = chartStore();
+    if (!store)
+        return false;
+    const double west = std::min(corner1.longitude(), corner2.longitude());
+    const double east = std::max(corner1.longitude(), corner2.longitude());
+    const double south = std::min(corner1.latitude(), corner2.latitude());
+    const double north = std::max(corner1.latitude(), corner2.latitude());
+    const QRectF rect(west, south, east - west, north - south);
+    std::list<IChartObjectSP> found;
+    // Best chart first.
+    for (auto it = store->cellsByScale().rbegin(); it != store->cellsByScale().rend(); ++it) {
+        if (!(*it)->visible)
+            continue;
+        for (const auto& object : (*it)->features) {
+            if (touches(object->geometry.bounds, rect))
+                found.push_back(object);
+        }
+    }
+    objects = std::move(found);
+    return true;
+}
+
+std::shared_ptr<ICellsInfo> FakeSDKScene::getCellsInfo()
+{
+    if (failing("getCellsInfo"))
+        return nullptr;
+    const auto store = chartStore();
+    if (!store || store->cellsByScale().empty())
+        return nullptr;
+    return std::make_shared<FakeCellsInfo>(store, view());
+}
+
+bool FakeSDKScene::getPortrayalParameter(int id, QVariant& value)
+{
+    if (failing("getPortrayalParameter"))
+        return false;
+    const auto stored = portrayalParameter(id);
+    if (!stored)
+        return false;
+    value = *stored;
+    return true;
+}
+
+bool FakeSDKScene::getDisplayGroupVisible(const std::wstring& name, bool& visible)
+{
+    const auto stored = displayGroupVisible(QString::fromStdWString(name));
+    if (!stored)
+        return false;
+    visible = *stored;
+    return true;
+}
+
+bool FakeSDKScene::highlightObject(IChartObjectSP object)
+{
+    if (failing("highlightObject") || !object)
+        return false;
+    {
+        Lock lock(m_mutex);
+        m_highlighted = std::move(object);
+    }
+    m_journal.record(QStringLiteral("ISDKScene::highlightObject"), {});
+    notify(ContentChanged);
+    return true;
+}
+
+bool FakeSDKScene::clearObjectHighlight()
+{
+    if (failing("clearObjectHighlight"))
+        return false;
+    {
+        Lock lock(m_mutex);
+        m_highlighted.reset();
+    }
+    m_journal.record(QStringLiteral("ISDKScene::clearObjectHighlight"), {});
+    notify(ContentChanged);
+    return true;
+}
+
+void FakeSDKScene::showGroundingCheckResults(std::shared_ptr<IGroundingCheckResults> results,
+                                             bool drawZone)
+{
+    {
+        Lock lock(m_mutex);
+        m_grounding = std::move(results);
+        m_groundingZone = drawZone;
+    }
+    m_journal.record(QStringLiteral("ISDKScene::showGroundingCheckResults"), {drawZone});
+    notify(ContentChanged);
+}
+
+void FakeSDKScene::refresh()
+{
+    {
+        Lock lock(m_mutex);
+        ++m_refreshCount;
+    }
+    m_journal.record(QStringLiteral("ISDKScene::refresh"), {});
+    notify(ContentChanged);
+}
+
+void FakeSDKScene::setName(const QString& name)
+{
+    Lock lock(m_mutex);
+    m_name = name;
+}
+
+QString FakeSDKScene::name() const
+{
+    Lock lock(m_mutex);
+    return m_name;
+}
+
+void FakeSDKScene::setViewSize(double width, double height)
+{
+    {
+        Lock lock(m_mutex);
+        m_view.width = std::max(0.0, width);
+        m_view.height = std::max(0.0, height);
+    }
+    notify(ContentChanged);
+}
+
+void FakeSDKScene::setDevicePixelRatio(double ratio)
+{
+    if (!(ratio > 0.0) || !std::isfinite(ratio))
+        return;
+    Lock lock(m_mutex);
+    m_view.devicePixelRatio = ratio;
+}
+
+SceneView FakeSDKScene::view() const
+{
+    Lock lock(m_mutex);
+    return m_view;
+}
+
+void FakeSDKScene::setChartStore(std::shared_ptr<const ChartStore> store)
+{
+    {
+        Lock lock(m_mutex);
+        m_store = std::move(store);
+        m_storeSet = true;
+    }
+    notify(ContentChanged);
+}
+
+std::shared_ptr<const ChartStore> FakeSDKScene::chartStore() const
+{
+    {
+        Lock lock(m_mutex);
+        if (m_storeSet)
+            return m_store;
+    }
+    return ChartStore::shared();
+}
+
+void FakeSDKScene::setOwnShips(std::weak_ptr<FakeSdkOwnShip> ownShip, std::weak_ptr<FakeSdkOwnShip> second)
+{
+    {
+        Lock lock(m_mutex);
+        m_ownShip = std::move(ownShip);
+        m_secondOwnShip = std::move(second);
+    }
+    notify(ContentChanged);
+}
+
+SceneSnapshot FakeSDKScene::snapshot() const
+{
+    SceneSnapshot s;
+    s.store = chartStore();
+    std::shared_ptr<FakeSdkOwnShip> ownShip;
+    std::map<int, QVariant> pp;
+    {
+        Lock lock(m_mutex);
+        s.view = m_view;
+        for (const auto& entry : m_portrayal)
+            pp[entry.first] = entry.second;
+        const auto palette = m_sceneParameters.find(kPalette);
+        if (palette != m_sceneParameters.end())
+            s.palette = palette->second.toInt();
+        for (const DisplayGroupsTree& tree : m_trees)
+            hiddenGroups(tree.root, s.hiddenViewingGroups);
+        ownShip = m_ownShip.lock();
+        s.highlighted = std::dynamic_pointer_cast<const FakeChartObject>(m_highlighted);
+    }
+    s.shallowContour = toNumber(pp, 0).value_or(s.shallowContour);
+    s.deepContour = toNumber(pp, 1).value_or(s.deepContour);
+    s.safetyContour = toNumber(pp, 2).value_or(s.safetyContour);
+    s.safetyDepth = toNumber(pp, 3).value_or(s.safetyDepth);
+    s.twoShades = toNumber(pp, 7).value_or(0) == 1;
+    s.scaminFilter = toNumber(pp, 16).value_or(0) != 0;
+    if (pp.count(37))
+        s.ownShipShown = pp[37].toBool();
+    s.vectorSeconds = toNumber(pp, 1003).value_or(s.vectorSeconds);
+    if (pp.count(5))
+        s.simplifiedSymbols = !pp[5].toBool();
+    s.trueScaleOutline = pp.count(1000) && pp[1000].toBool();
+    s.shipLength = toNumber(pp, 63).value_or(qQNaN());
+    if (ownShip)
+        s.ownShip = ownShip->snapshot();
+    s.ownShipPosition = s.ownShip.position;
+    if (!s.ownShipPosition.isValid() && pp.count(43))
+        s.ownShipPosition = pp[43].value<QGeoCoordinate>();
+    if (pp.count(1041) && pp[1041].toBool()) {
+        const auto radius = toNumber(pp, 1042), lon = toNumber(pp, 1043), lat = toNumber(pp, 1044);
+        if (radius && lon && lat) {
+            s.anchorCentre = QGeoCoordinate(*lat, *lon);
+            s.anchorRadius = *radius;
+        }
+    }
+    return s;
+}
+
+void FakeSDKScene::setChangeListener(std::function<void(int change)> listener)
+{
+    Lock lock(m_mutex);
+    m_listener = std::move(listener);
+}
+
+void FakeSDKScene::contentChanged()
+{
+    notify(ContentChanged);
+}
+
+void FakeSDKScene::setFailing(const QString& operation, bool fail)
+{
+    Lock lock(m_mutex);
+    if (fail)
+        m_failing.insert(operation);
+    else
+        m_failing.erase(operation);
+}
+
+void FakeSDKScene::setConvertKindFailing(int kind, bool fail)
+{
+    Lock lock(m_mutex);
+    if (fail)
+        m_failingKinds.insert(kind);
+    else
+        m_failingKinds.erase(kind);
+}
+
+int FakeSDKScene::refreshCount() const
+{
+    Lock lock(m_mutex);
+    return m_refreshCount;
+}
+
+IChartObjectSP FakeSDKScene::highlightedObject() const
+{
+    Lock lock(m_mutex);
+    return m_highlighted;
+}
+
+std::shared_ptr<IGroundingCheckResults> FakeSDKScene::groundingResults() const
+{
+    Lock lock(m_mutex);
+    return m_grounding;
+}
+
+bool FakeSDKScene::groundingZoneDrawn() const
+{
+    Lock lock(m_mutex);
+    return m_groundingZone;
+}
+
+std::vector<int> FakeSDKScene::customLayers() const
+{
+    Lock lock(m_mutex);
+    return m_customLayers;
 }
 
 }  // namespace sim

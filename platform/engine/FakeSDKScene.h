@@ -6,18 +6,24 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 #include "CallJournal.h"
+#include "ScenePainter.h"
+#include "SceneView.h"
 #include "sdk/ISDKScene.h"
 
 namespace sim {
 
-class FakeLayer : public ILayer
+// A plain layer, and the base of the typed custom layers (FakeLayers.h).
+class FakeLayer : public virtual ILayer
 {
 public:
     FakeLayer(int id, CallJournal& journal) : m_id(id), m_journal(journal) {}
@@ -27,31 +33,105 @@ public:
 
     int id() const { return m_id; }
     int setVisibleCalls() const { return m_setVisibleCalls; }
+    // Every call of a layer operation, setVisible included.
+    int calls() const { return m_calls; }
+    std::thread::id lastThread() const;
+
+protected:
+    // Counts the call, notes its thread and journals it as "<operation>(<id>, args...)".
+    void touched(const char* operation, QVariantList args = {});
 
 private:
     const int m_id;
     CallJournal& m_journal;
     std::atomic<bool> m_visible{true};
     std::atomic<int> m_setVisibleCalls{0};
+    std::atomic<int> m_calls{0};
+    mutable std::mutex m_threadMutex;
+    std::thread::id m_lastThread;
 };
 
-class FakeSDKScene : public ISDKScene
+// Every call may come from any thread: one recursive lock guards the state. Queries that
+// fail by injection leave their outputs as they were.
+class FakeSDKScene : public ISDKScene, public std::enable_shared_from_this<FakeSDKScene>
 {
 public:
+    // What a change listener is told.
+    enum Change : int { ViewChanged = 1, ContentChanged = 2 };
+
     FakeSDKScene();
     ~FakeSDKScene() override;
 
+    bool getCenter(QGeoCoordinate& center) override;
+    bool getScale(double& denominator) override;
+    bool setScale(double denominator) override;
+    bool getBestScale(double& denominator) override;
+    bool setRotation(double degrees) override;
+    double getRotation() const override;
+    bool zoomAt(double factor, const QPointF& itemPixel) override;
+    bool convertPoint(int kind, const QPointF& in, QPointF& out) override;
+    unsigned getResolution() const override;
+    bool getOneNmInPixels(double& pixels) override;
+    // Types 0 to 17; false for another type or one already there.
+    bool addCustomLayer(int type) override;
+    bool getObjectsInRect(const QGeoCoordinate& corner1, const QGeoCoordinate& corner2,
+                          std::list<IChartObjectSP>& objects) override;
     ILayer* getLayer(int layerId) override;
+    bool setCenter(const QGeoCoordinate& center) override;
+    std::shared_ptr<ICellsInfo> getCellsInfo() override;
+    bool getPortrayalParameter(int id, QVariant& value) override;
     bool setPortrayalParameter(int id, const QVariant& value) override;
     bool getSceneParameter(int id, QVariant& value) override;
     bool setSceneParameter(int id, const QVariant& value) override;
     bool getDisplayGroupsTrees(std::vector<DisplayGroupsTree>& trees) override;
+    bool getDisplayGroupVisible(const std::wstring& name, bool& visible) override;
     bool setDisplayGroupVisible(const std::wstring& name, bool visible) override;
+    bool highlightObject(IChartObjectSP object) override;
+    bool clearObjectHighlight() override;
+    void showGroundingCheckResults(std::shared_ptr<IGroundingCheckResults> results,
+                                   bool drawZone) override;
+    void refresh() override;
+
+    // Where the scene looks; set by its item (size, name) or a test.
+    void setName(const QString& name);
+    QString name() const;
+    void setViewSize(double width, double height);
+    void setDevicePixelRatio(double ratio);
+    SceneView view() const;
+    // Centre (degrees, longitude brought into [-180, 180]); false for a latitude outside
+    // [-90, 90] or a value that is not finite.
+    bool setCenterLatLon(double latitude, double longitude);
+
+    // Chart data: the shared default store unless one is set.
+    void setChartStore(std::shared_ptr<const ChartStore> store);
+    std::shared_ptr<const ChartStore> chartStore() const;
+    // Own-ship objects drawn on this scene (the own-ship manager's setScenes).
+    void setOwnShips(std::weak_ptr<FakeSdkOwnShip> ownShip, std::weak_ptr<FakeSdkOwnShip> second);
+    // Everything a frame needs.
+    SceneSnapshot snapshot() const;
+
+    // Called (on the calling thread, outside the lock) after each change that shows.
+    void setChangeListener(std::function<void(int change)> listener);
+    void contentChanged();
+
+    // Failure injection by operation name ("getCenter", "setScale", "convertPoint", ...);
+    // convertPoint can also fail for one kind only.
+    void setFailing(const QString& operation, bool failing);
+    void setConvertKindFailing(int kind, bool failing);
+
+    int refreshCount() const;
+    IChartObjectSP highlightedObject() const;
+    std::shared_ptr<IGroundingCheckResults> groundingResults() const;
+    bool groundingZoneDrawn() const;
+    // Custom layer types in the order they were added.
+    std::vector<int> customLayers() const;
 
     // Layers: none until added. Adding an existing id returns the layer already there.
     FakeLayer* addLayer(int layerId);
     void removeLayer(int layerId);
     FakeLayer* layer(int layerId) const;
+    // Puts any layer (say one of the wrong type) in place of the one with that id.
+    void setLayer(int layerId, std::unique_ptr<FakeLayer> layer);
 
     // Every portrayal parameter in the order received, and the last value of one id.
     std::vector<std::pair<int, QVariant>> portrayalParameters() const;
@@ -80,8 +160,25 @@ public:
     const CallJournal& journal() const { return m_journal; }
 
 private:
+    bool failing(const char* operation) const;
+    void notify(int change);
+
     mutable std::recursive_mutex m_mutex;
     CallJournal m_journal;
+    QString m_name;
+    SceneView m_view;
+    std::shared_ptr<const ChartStore> m_store;
+    bool m_storeSet = false;
+    std::weak_ptr<FakeSdkOwnShip> m_ownShip;
+    std::weak_ptr<FakeSdkOwnShip> m_secondOwnShip;
+    std::function<void(int)> m_listener;
+    std::set<QString> m_failing;
+    std::set<int> m_failingKinds;
+    int m_refreshCount = 0;
+    IChartObjectSP m_highlighted;
+    std::shared_ptr<IGroundingCheckResults> m_grounding;
+    bool m_groundingZone = false;
+    std::vector<int> m_customLayers;
     std::map<int, std::unique_ptr<FakeLayer>> m_layers;
     std::vector<std::pair<int, QVariant>> m_portrayal;
     std::map<int, QVariant> m_sceneParameters;

@@ -1,10 +1,66 @@
 #include "FakeSdkManager.h"
 
+#include <cmath>
+
+#include <GeographicLib/Geodesic.hpp>
+#include <GeographicLib/Math.hpp>
+#include <GeographicLib/Rhumb.hpp>
+
+#include "FakeSDKScene.h"
+
 namespace sim {
+
+namespace {
+
+constexpr double kMetresPerNm = 1852.0;
+
+bool latitudeOk(double latitude)
+{
+    return std::isfinite(latitude) && std::abs(latitude) <= 90.0;
+}
+
+double azimuth360(double degrees)
+{
+    double a = std::fmod(degrees, 360.0);
+    if (a < 0)
+        a += 360.0;
+    return a >= 360.0 ? 0.0 : a;
+}
+
+}  // namespace
+
+QVariantList sceneNames(const std::vector<ISDKScene*>& scenes)
+{
+    QVariantList names;
+    for (ISDKScene* scene : scenes) {
+        const auto* fake = dynamic_cast<const FakeSDKScene*>(scene);
+        names.append(!scene ? QStringLiteral("-") : fake ? fake->name() : QStringLiteral("?"));
+    }
+    return names;
+}
+
+void FakeAisManager::setScenes(const std::vector<ISDKScene*>& scenes)
+{
+    m_journal.record(QStringLiteral("IAisManager::setScenes"), sceneNames(scenes));
+}
 
 void FakeAisManager::setProperty(int property, const QVariant& value)
 {
     m_journal.record(QStringLiteral("IAisManager::setProperty"), {property, value});
+}
+
+bool FakeAisManager::addSentences(const std::vector<std::string>& sentences)
+{
+    QVariantList args;
+    for (const std::string& sentence : sentences)
+        args.append(QString::fromStdString(sentence));
+    m_journal.record(QStringLiteral("IAisManager::addSentences"), args);
+    return true;
+}
+
+void FakeArpaManager::setScenes(const std::vector<ISDKScene*>& scenes)
+{
+    m_journal.record(QStringLiteral("IArpaManager::setScenes"), sceneNames(scenes));
 }
 
 void FakeArpaManager::setProperty(int property, const QVariant& value)
@@ -12,9 +68,28 @@ void FakeArpaManager::setProperty(int property, const QVariant& value)
     m_journal.record(QStringLiteral("IArpaManager::setProperty"), {property, value});
 }
 
+bool FakeArpaManager::addSentences(const std::string& sourceId, const std::vector<std::string>& sentences)
+{
+    QVariantList args{QString::fromStdString(sourceId)};
+    for (const std::string& sentence : sentences)
+        args.append(QString::fromStdString(sentence));
+    m_journal.record(QStringLiteral("IArpaManager::addSentences"), args);
+    return true;
+}
+
+void FakeUserObjectsManager::setScenes(const std::vector<ISDKScene*>& scenes)
+{
+    m_journal.record(QStringLiteral("IUserObjectsManager::setScenes"), sceneNames(scenes));
+}
+
 void FakeUserObjectsManager::setUserChartObjectsVisible(bool visible)
 {
     m_journal.record(QStringLiteral("IUserObjectsManager::setUserChartObjectsVisible"), {visible});
+}
+
+void FakeRadarOverlayManager::setScenes(const std::vector<ISDKScene*>& scenes)
+{
+    m_journal.record(QStringLiteral("IRadarOverlayManager::setScenes"), sceneNames(scenes));
 }
 
 void FakeRadarOverlayManager::setParameter(int radarIndex, int parameter, const QVariant& value)
@@ -23,7 +98,70 @@ void FakeRadarOverlayManager::setParameter(int radarIndex, int parameter, const 
                      {radarIndex, parameter, value});
 }
 
+void FakeRoutesManager::setScenes(const std::vector<ISDKScene*>& scenes)
+{
+    m_journal.record(QStringLiteral("IRoutesManager::setScenes"), sceneNames(scenes));
+}
+
+void FakeSencManager::setScenes(const std::vector<ISDKScene*>& scenes)
+{
+    std::shared_ptr<const ChartStore> store;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        store = m_store;
+    }
+    if (store) {
+        for (ISDKScene* scene : scenes) {
+            if (auto* fake = dynamic_cast<FakeSDKScene*>(scene))
+                fake->setChartStore(store);
+        }
+    }
+    m_journal.record(QStringLiteral("ISencManager::setScenes"), sceneNames(scenes));
+}
+
+bool FakeSencManager::getDatasets(std::vector<std::shared_ptr<IChartDataSet>>& datasets)
+{
+    if (m_fail)
+        return false;
+    const auto store = chartStore();
+    if (!store)
+        return false;
+    datasets.assign(store->datasets().begin(), store->datasets().end());
+    return true;
+}
+
+void FakeSencManager::setChartStore(std::shared_ptr<const ChartStore> store)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_store = std::move(store);
+}
+
+std::shared_ptr<const ChartStore> FakeSencManager::chartStore() const
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_store)
+            return m_store;
+    }
+    return ChartStore::shared();
+}
+
 FakeSdkManager::FakeSdkManager() = default;
+
+IRoutesManager* FakeSdkManager::routesManager()
+{
+    return m_routesPresent ? &m_routes : nullptr;
+}
+
+IOwnShipManager* FakeSdkManager::ownShipManager()
+{
+    return m_ownShipPresent ? &m_ownShip : nullptr;
+}
+
+ISencManager* FakeSdkManager::sencManager()
+{
+    return m_sencPresent ? &m_senc : nullptr;
+}
 
 IAisManager* FakeSdkManager::aisManager()
 {
@@ -45,6 +183,69 @@ IRadarOverlayManager* FakeSdkManager::radarManager()
     return m_radarPresent ? &m_radar : nullptr;
 }
 
+bool FakeSdkManager::geodesyFails(const char* operation) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_failingGeodesy.count(operation) > 0;
+}
+
+bool FakeSdkManager::directGreatCircle(double& lat, double& lon, double lat0, double lon0,
+                                       double azimuth, double distanceNm)
+{
+    if (geodesyFails("directGreatCircle") || !latitudeOk(lat0) || !std::isfinite(lon0) ||
+        !std::isfinite(azimuth) || !std::isfinite(distanceNm))
+        return false;
+    double outLat = 0.0, outLon = 0.0;
+    GeographicLib::Geodesic::WGS84().Direct(lat0, lon0, azimuth, distanceNm * kMetresPerNm, outLat, outLon);
+    lat = outLat;
+    lon = GeographicLib::Math::AngNormalize(outLon);
+    return true;
+}
+
+bool FakeSdkManager::inverseGreatCircle(double& distanceNm, double& azimuth1, double& azimuth2,
+                                        double lat1, double lon1, double lat2, double lon2)
+{
+    if (geodesyFails("inverseGreatCircle") || !latitudeOk(lat1) || !latitudeOk(lat2) ||
+        !std::isfinite(lon1) || !std::isfinite(lon2))
+        return false;
+    double metres = 0.0, azi1 = 0.0, azi2 = 0.0;
+    GeographicLib::Geodesic::WGS84().Inverse(lat1, lon1, lat2, lon2, metres, azi1, azi2);
+    distanceNm = metres / kMetresPerNm;
+    azimuth1 = azimuth360(azi1);
+    // azi2 is the forward azimuth at point 2: the way back is opposite.
+    azimuth2 = azimuth360(azi2 + 180.0);
+    return true;
+}
+
+bool FakeSdkManager::inverseRhumbLine(double& distanceNm, double& course, double& reverseCourse,
+                                      double lat1, double lon1, double lat2, double lon2)
+{
+    if (geodesyFails("inverseRhumbLine") || !latitudeOk(lat1) || !latitudeOk(lat2) ||
+        !std::isfinite(lon1) || !std::isfinite(lon2))
+        return false;
+    double metres = 0.0, azimuth = 0.0;
+    GeographicLib::Rhumb::WGS84().Inverse(lat1, lon1, lat2, lon2, metres, azimuth);
+    distanceNm = metres / kMetresPerNm;
+    course = azimuth360(azimuth);
+    reverseCourse = azimuth360(azimuth + 180.0);
+    return true;
+}
+
+bool FakeSdkManager::directRhumbLine(double& lat, double& lon, double lat0, double lon0, double course,
+                                     double distanceNm)
+{
+    if (geodesyFails("directRhumbLine") || !latitudeOk(lat0) || !std::isfinite(lon0) ||
+        !std::isfinite(course) || !std::isfinite(distanceNm))
+        return false;
+    double outLat = 0.0, outLon = 0.0;
+    GeographicLib::Rhumb::WGS84().Direct(lat0, lon0, course, distanceNm * kMetresPerNm, outLat, outLon);
+    if (!std::isfinite(outLat) || !std::isfinite(outLon))
+        return false;
+    lat = outLat;
+    lon = GeographicLib::Math::AngNormalize(outLon);
+    return true;
+}
+
 void FakeSdkManager::setLanguage(const std::string& languageCodeUtf8)
 {
     {
@@ -53,6 +254,27 @@ void FakeSdkManager::setLanguage(const std::string& languageCodeUtf8)
     }
     m_journal.record(QStringLiteral("ISdkManager::setLanguage"),
                      {QString::fromStdString(languageCodeUtf8)});
+}
+
+std::string FakeSdkManager::getPresentationLibraryEdition()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_edition;
+}
+
+void FakeSdkManager::setGeodesyFailing(const std::string& operation, bool failing)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (failing)
+        m_failingGeodesy.insert(operation);
+    else
+        m_failingGeodesy.erase(operation);
+}
+
+void FakeSdkManager::setPresentationLibraryEdition(const std::string& edition)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_edition = edition;
 }
 
 std::string FakeSdkManager::language() const

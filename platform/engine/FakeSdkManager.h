@@ -4,22 +4,32 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 
 #include "CallJournal.h"
+#include "ChartData.h"
+#include "FakeOwnShip.h"
 #include "sdk/IAisManager.h"
 #include "sdk/IArpaManager.h"
 #include "sdk/IRadarOverlayManager.h"
+#include "sdk/IRoutesManager.h"
 #include "sdk/ISdkManager.h"
+#include "sdk/ISencManager.h"
 #include "sdk/IUserObjectsManager.h"
 
 namespace sim {
+
+// "main" (and "overview") as a sub-manager was given them: names of the scenes, "-" for null.
+QVariantList sceneNames(const std::vector<ISDKScene*>& scenes);
 
 class FakeAisManager : public IAisManager
 {
 public:
     explicit FakeAisManager(CallJournal& journal) : m_journal(journal) {}
+    void setScenes(const std::vector<ISDKScene*>& scenes) override;
     void setProperty(int property, const QVariant& value) override;
+    bool addSentences(const std::vector<std::string>& sentences) override;
 
 private:
     CallJournal& m_journal;
@@ -29,7 +39,9 @@ class FakeArpaManager : public IArpaManager
 {
 public:
     explicit FakeArpaManager(CallJournal& journal) : m_journal(journal) {}
+    void setScenes(const std::vector<ISDKScene*>& scenes) override;
     void setProperty(int property, const QVariant& value) override;
+    bool addSentences(const std::string& sourceId, const std::vector<std::string>& sentences) override;
 
 private:
     CallJournal& m_journal;
@@ -39,6 +51,7 @@ class FakeUserObjectsManager : public IUserObjectsManager
 {
 public:
     explicit FakeUserObjectsManager(CallJournal& journal) : m_journal(journal) {}
+    void setScenes(const std::vector<ISDKScene*>& scenes) override;
     void setUserChartObjectsVisible(bool visible) override;
 
 private:
@@ -49,10 +62,41 @@ class FakeRadarOverlayManager : public IRadarOverlayManager
 {
 public:
     explicit FakeRadarOverlayManager(CallJournal& journal) : m_journal(journal) {}
+    void setScenes(const std::vector<ISDKScene*>& scenes) override;
     void setParameter(int radarIndex, int parameter, const QVariant& value) override;
 
 private:
     CallJournal& m_journal;
+};
+
+class FakeRoutesManager : public IRoutesManager
+{
+public:
+    explicit FakeRoutesManager(CallJournal& journal) : m_journal(journal) {}
+    void setScenes(const std::vector<ISDKScene*>& scenes) override;
+
+private:
+    CallJournal& m_journal;
+};
+
+class FakeSencManager : public ISencManager
+{
+public:
+    explicit FakeSencManager(CallJournal& journal) : m_journal(journal) {}
+    void setScenes(const std::vector<ISDKScene*>& scenes) override;
+    bool getDatasets(std::vector<std::shared_ptr<IChartDataSet>>& datasets) override;
+
+    // The shared default store unless one is set; a set store also goes to the scenes
+    // given by setScenes.
+    void setChartStore(std::shared_ptr<const ChartStore> store);
+    std::shared_ptr<const ChartStore> chartStore() const;
+    void setDatasetsFail(bool fail) { m_fail = fail; }
+
+private:
+    CallJournal& m_journal;
+    mutable std::mutex m_mutex;
+    std::shared_ptr<const ChartStore> m_store;
+    std::atomic<bool> m_fail{false};
 };
 
 class FakeSdkManager : public ISdkManager
@@ -60,34 +104,68 @@ class FakeSdkManager : public ISdkManager
 public:
     FakeSdkManager();
 
+    IRoutesManager* routesManager() override;
+    IOwnShipManager* ownShipManager() override;
+    ISencManager* sencManager() override;
+    IGroundCheckManager* groundCheckManager() override { return nullptr; }
     IAisManager* aisManager() override;
     IArpaManager* arpaManager() override;
     IUserObjectsManager* userObjectsManager() override;
     IRadarOverlayManager* radarManager() override;
+    IPositionFixCalculator* getPositionFixCalculator() override { return nullptr; }
+    IDictionaryManager* dictionaryManager() override { return nullptr; }
+
+    bool directGreatCircle(double& lat, double& lon, double lat0, double lon0, double azimuth,
+                           double distanceNm) override;
+    bool inverseGreatCircle(double& distanceNm, double& azimuth1, double& azimuth2, double lat1,
+                            double lon1, double lat2, double lon2) override;
+    bool inverseRhumbLine(double& distanceNm, double& course, double& reverseCourse, double lat1,
+                          double lon1, double lat2, double lon2) override;
+    bool directRhumbLine(double& lat, double& lon, double lat0, double lon0, double course,
+                         double distanceNm) override;
     void setLanguage(const std::string& languageCodeUtf8) override;
+    std::string getPresentationLibraryEdition() override;
 
     // Test controls: an absent sub-manager is answered with null.
     void setAisManagerPresent(bool present) { m_aisPresent = present; }
     void setArpaManagerPresent(bool present) { m_arpaPresent = present; }
     void setUserObjectsManagerPresent(bool present) { m_userObjectsPresent = present; }
     void setRadarManagerPresent(bool present) { m_radarPresent = present; }
+    void setRoutesManagerPresent(bool present) { m_routesPresent = present; }
+    void setOwnShipManagerPresent(bool present) { m_ownShipPresent = present; }
+    void setSencManagerPresent(bool present) { m_sencPresent = present; }
+    // A geodesy operation ("directGreatCircle", ...) that answers false.
+    void setGeodesyFailing(const std::string& operation, bool failing);
+    void setPresentationLibraryEdition(const std::string& edition);
 
+    FakeOwnShipManager& fakeOwnShipManager() { return m_ownShip; }
+    FakeSencManager& fakeSencManager() { return m_senc; }
     CallJournal& journal() { return m_journal; }
     const CallJournal& journal() const { return m_journal; }
     std::string language() const;
 
 private:
+    bool geodesyFails(const char* operation) const;
+
     CallJournal m_journal;
     FakeAisManager m_ais{m_journal};
     FakeArpaManager m_arpa{m_journal};
     FakeUserObjectsManager m_userObjects{m_journal};
     FakeRadarOverlayManager m_radar{m_journal};
+    FakeRoutesManager m_routes{m_journal};
+    FakeSencManager m_senc{m_journal};
+    FakeOwnShipManager m_ownShip{m_journal};
     std::atomic<bool> m_aisPresent{true};
     std::atomic<bool> m_arpaPresent{true};
     std::atomic<bool> m_userObjectsPresent{true};
     std::atomic<bool> m_radarPresent{true};
+    std::atomic<bool> m_routesPresent{true};
+    std::atomic<bool> m_ownShipPresent{true};
+    std::atomic<bool> m_sencPresent{true};
     mutable std::mutex m_mutex;
     std::string m_language;
+    std::string m_edition = "4.0.0";
+    std::set<std::string> m_failingGeodesy;
 };
 
 }  // namespace sim

@@ -2,10 +2,12 @@
 
 #include <cmath>
 
-#include <GeographicLib/Math.hpp>
 #include <QElapsedTimer>
 #include <QOpenGLFramebufferObject>
 #include <QOpenGLFunctions>
+#include <QOpenGLPaintDevice>
+#include <QPainter>
+#include <QPointer>
 #include <QQuickWindow>
 #include <QtQml>
 
@@ -13,28 +15,41 @@ namespace sim {
 
 namespace {
 
-class SceneRenderer : public QQuickFramebufferObject::Renderer, protected QOpenGLFunctions
+class SceneRenderer : public QQuickFramebufferObject::Renderer
 {
 public:
-    explicit SceneRenderer(std::shared_ptr<SceneFBO::FrameState> frames)
-        : m_frames(std::move(frames))
+    explicit SceneRenderer(std::shared_ptr<SceneFBO::FrameState> frames) : m_frames(std::move(frames)) {}
+
+    // The GUI thread waits while this runs: the scene is read here, drawn in render().
+    void synchronize(QQuickFramebufferObject* item) override
     {
-        initializeOpenGLFunctions();
+        auto* scene = static_cast<SceneFBO*>(item);
+        m_snapshot = scene->fakeScene()->snapshot();
+        m_window = scene->window();
     }
 
     void render() override
     {
         QElapsedTimer timer;
         timer.start();
-        const QColor background = SceneFBO::backgroundColor();
-        glClearColor(background.redF(), background.greenF(), background.blueF(), 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
+        QOpenGLFramebufferObject* fbo = framebufferObject();
+        QOpenGLPaintDevice device(fbo->size());
+        {
+            QPainter painter(&device);
+            if (m_snapshot.view.width > 0)
+                painter.scale(fbo->width() / m_snapshot.view.width, fbo->height() / m_snapshot.view.height);
+            paintScene(painter, m_snapshot);
+        }
+        if (m_window)
+            m_window->resetOpenGLState();
         m_frames->lastFrameNs = timer.nsecsElapsed();
         ++m_frames->frames;
     }
 
 private:
     std::shared_ptr<SceneFBO::FrameState> m_frames;
+    SceneSnapshot m_snapshot;
+    QPointer<QQuickWindow> m_window;
 };
 
 }  // namespace
@@ -47,12 +62,32 @@ void registerEngineQmlTypes()
 
 SceneFBO::SceneFBO(QQuickItem* parent)
     : QQuickFramebufferObject(parent),
-      m_scene(std::make_unique<FakeSDKScene>()),
+      m_scene(std::make_shared<FakeSDKScene>()),
       m_frames(std::make_shared<FrameState>())
 {
+    // QPainter on a framebuffer draws with y up.
+    setMirrorVertically(true);
+    const SceneView view = m_scene->view();
+    m_latitude = view.latitude;
+    m_longitude = view.longitude;
+    m_scale = view.scale;
+    connect(this, &QObject::objectNameChanged, this, [this](const QString& name) { m_scene->setName(name); });
+    // Scene calls come from the GUI thread (and queries from workers, which change nothing).
+    QPointer<SceneFBO> self(this);
+    m_scene->setChangeListener([self](int) {
+        if (!self)
+            return;
+        QMetaObject::invokeMethod(self, [self] {
+            if (self)
+                self->sceneChanged();
+        }, Qt::AutoConnection);
+    });
 }
 
-SceneFBO::~SceneFBO() = default;
+SceneFBO::~SceneFBO()
+{
+    m_scene->setChangeListener({});
+}
 
 QQuickFramebufferObject::Renderer* SceneFBO::createRenderer() const
 {
@@ -80,32 +115,80 @@ void SceneFBO::onAfterRendering()
     ++m_afterRendering;
 }
 
+void SceneFBO::setMouseEventCallback(SceneMouseCallback callback)
+{
+    m_mouse = std::move(callback);
+    setAcceptedMouseButtons(m_mouse ? Qt::AllButtons : Qt::NoButton);
+}
+
+void SceneFBO::setWheelEventCallback(SceneWheelCallback callback)
+{
+    m_wheel = std::move(callback);
+}
+
+void SceneFBO::setTouchEventCallback(SceneTouchCallback callback)
+{
+    m_touch = std::move(callback);
+    setAcceptTouchEvents(static_cast<bool>(m_touch));
+}
+
+void SceneFBO::setHoverEventCallback(SceneHoverCallback callback)
+{
+    m_hover = std::move(callback);
+    setAcceptHoverEvents(static_cast<bool>(m_hover));
+}
+
+double SceneFBO::chartScale() const
+{
+    return m_scene->view().scale;
+}
+
+double SceneFBO::centerLatitude() const
+{
+    return m_scene->view().latitude;
+}
+
+double SceneFBO::centerLongitude() const
+{
+    return m_scene->view().longitude;
+}
+
 void SceneFBO::setChartScale(double denominator)
 {
-    if (!std::isfinite(denominator) || denominator <= 0.0 || denominator == m_scale)
-        return;
-    m_scale = denominator;
-    emit chartScaleChanged();
-    update();
+    m_scene->setScale(denominator);
 }
 
 bool SceneFBO::setCenter(double latitude, double longitude)
 {
-    if (!std::isfinite(latitude) || !std::isfinite(longitude) || std::abs(latitude) > 90.0)
-        return false;
-    longitude = GeographicLib::Math::AngNormalize(longitude);
-    if (latitude == m_latitude && longitude == m_longitude)
-        return true;
-    m_latitude = latitude;
-    m_longitude = longitude;
-    emit centerChanged();
-    update();
-    return true;
+    return m_scene->setCenterLatLon(latitude, longitude);
+}
+
+double SceneFBO::bestScale() const
+{
+    double denominator = qQNaN();
+    if (!m_scene->getBestScale(denominator))
+        return qQNaN();
+    return denominator;
 }
 
 QColor SceneFBO::backgroundColor()
 {
-    return QColor(212, 234, 238);
+    return scenePalette(0).background;
+}
+
+void SceneFBO::sceneChanged()
+{
+    const SceneView view = m_scene->view();
+    const bool centreMoved = view.latitude != m_latitude || view.longitude != m_longitude;
+    const bool scaled = view.scale != m_scale;
+    m_latitude = view.latitude;
+    m_longitude = view.longitude;
+    m_scale = view.scale;
+    if (centreMoved)
+        emit centerChanged();
+    if (scaled)
+        emit chartScaleChanged();
+    update();
 }
 
 void SceneFBO::itemChange(ItemChange change, const ItemChangeData& data)
@@ -113,11 +196,95 @@ void SceneFBO::itemChange(ItemChange change, const ItemChangeData& data)
     if (change == ItemSceneChange) {
         disconnect(m_swapConnection);
         // frameSwapped comes from the render thread; the queued call runs here.
-        if (data.window)
+        if (data.window) {
             m_swapConnection = connect(data.window, &QQuickWindow::frameSwapped, this,
                                        &SceneFBO::reportFrames, Qt::QueuedConnection);
+            m_scene->setDevicePixelRatio(data.window->effectiveDevicePixelRatio());
+        }
     }
     QQuickFramebufferObject::itemChange(change, data);
+}
+
+void SceneFBO::geometryChanged(const QRectF& newGeometry, const QRectF& oldGeometry)
+{
+    QQuickFramebufferObject::geometryChanged(newGeometry, oldGeometry);
+    if (newGeometry.size() != oldGeometry.size())
+        m_scene->setViewSize(newGeometry.width(), newGeometry.height());
+}
+
+void SceneFBO::mouse(QMouseEvent* event)
+{
+    if (!m_mouse) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    m_mouse(this, event);
+}
+
+void SceneFBO::mousePressEvent(QMouseEvent* event)
+{
+    mouse(event);
+}
+
+void SceneFBO::mouseMoveEvent(QMouseEvent* event)
+{
+    mouse(event);
+}
+
+void SceneFBO::mouseReleaseEvent(QMouseEvent* event)
+{
+    mouse(event);
+}
+
+void SceneFBO::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    mouse(event);
+}
+
+void SceneFBO::wheelEvent(QWheelEvent* event)
+{
+    if (!m_wheel) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    m_wheel(this, event);
+}
+
+void SceneFBO::touchEvent(QTouchEvent* event)
+{
+    if (!m_touch) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    m_touch(this, event);
+}
+
+void SceneFBO::hover(QHoverEvent* event)
+{
+    if (!m_hover) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    m_hover(this, event);
+}
+
+void SceneFBO::hoverEnterEvent(QHoverEvent* event)
+{
+    hover(event);
+}
+
+void SceneFBO::hoverMoveEvent(QHoverEvent* event)
+{
+    hover(event);
+}
+
+void SceneFBO::hoverLeaveEvent(QHoverEvent* event)
+{
+    hover(event);
 }
 
 void SceneFBO::reportFrames()

@@ -1,7 +1,7 @@
 #pragma once
-// The engine's scene item: QML type SceneFBO of module "SDKQMLGL" 1.0. Draws the scene into
-// a framebuffer object (for now the plain background) and reports centre, scale and frame
-// time to QML.
+// The engine's scene item: QML type SceneFBO of module "SDKQMLGL" 1.0. Draws its scene (chart
+// and own ship) into a framebuffer object, hands input to the installed callbacks and
+// reports centre, scale and frame time to QML.
 #include <atomic>
 #include <memory>
 
@@ -41,20 +41,28 @@ public:
     void setOpenGLContext(QOpenGLContext* context) override;
     void onBeforeRendering() override;
     void onAfterRendering() override;
+    void setMouseEventCallback(SceneMouseCallback callback) override;
+    void setWheelEventCallback(SceneWheelCallback callback) override;
+    void setTouchEventCallback(SceneTouchCallback callback) override;
+    void setHoverEventCallback(SceneHoverCallback callback) override;
+    QQuickItem* item() override { return this; }
 
-    double chartScale() const { return m_scale; }
+    double chartScale() const;
     // Scale denominator; anything but a finite positive number is ignored.
     void setChartScale(double denominator);
-    double centerLatitude() const { return m_latitude; }
-    double centerLongitude() const { return m_longitude; }
+    double centerLatitude() const;
+    double centerLongitude() const;
     // Degrees, WGS-84; the longitude is brought into [-180, 180]. False (nothing changes)
     // for a latitude outside [-90, 90] or a value that is not finite.
     bool setCenter(double latitude, double longitude);
+    Q_INVOKABLE double bestScale() const;
 
+    // The day palette's colour where there is no chart.
     static QColor backgroundColor();
 
     // Test controls.
     FakeSDKScene* fakeScene() const { return m_scene.get(); }
+    std::shared_ptr<FakeSDKScene> sharedScene() const { return m_scene; }
     void setSdkSceneAbsent(bool absent) { m_sceneAbsent = absent; }
     int framesRendered() const { return m_frames->frames; }
     int beforeRenderingCalls() const { return m_beforeRendering; }
@@ -71,15 +79,33 @@ signals:
 
 protected:
     void itemChange(ItemChange change, const ItemChangeData& data) override;
+    void geometryChanged(const QRectF& newGeometry, const QRectF& oldGeometry) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void touchEvent(QTouchEvent* event) override;
+    void hoverEnterEvent(QHoverEvent* event) override;
+    void hoverMoveEvent(QHoverEvent* event) override;
+    void hoverLeaveEvent(QHoverEvent* event) override;
 
 private:
     void reportFrames();
+    void sceneChanged();
+    void mouse(QMouseEvent* event);
+    void hover(QHoverEvent* event);
 
-    std::unique_ptr<FakeSDKScene> m_scene;
+    std::shared_ptr<FakeSDKScene> m_scene;
     std::atomic<bool> m_sceneAbsent{false};
+    // Last values told to QML.
     double m_latitude = 0.0;
     double m_longitude = 0.0;
     double m_scale = 50000.0;
+    SceneMouseCallback m_mouse;
+    SceneWheelCallback m_wheel;
+    SceneTouchCallback m_touch;
+    SceneHoverCallback m_hover;
     std::shared_ptr<FrameState> m_frames;
     int m_reportedFrames = 0;
     std::atomic<int> m_beforeRendering{0};

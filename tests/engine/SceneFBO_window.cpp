@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "EngineFixture.h"
 #include "SceneFBO.h"
 #include "common/TestSupport.h"
 
@@ -25,6 +26,31 @@ Rectangle {
         anchors.fill: parent
         anchors.margins: 20
     }
+}
+)";
+
+// Loads the QML into a view from a temporary file; null on failure.
+std::unique_ptr<QQuickView> showScene(QTemporaryDir& dir, const char* qml)
+{
+    const QString path = dir.filePath("Scene.qml");
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return nullptr;
+    file.write(qml);
+    file.close();
+    auto view = std::make_unique<QQuickView>();
+    view->setSource(QUrl::fromLocalFile(path));
+    if (view->status() != QQuickView::Ready)
+        return nullptr;
+    return view;
+}
+
+const char* const kFullQml = R"(
+import QtQuick 2.15
+import SDKQMLGL 1.0
+SceneFBO {
+    objectName: "main"
+    width: 400; height: 400
 }
 )";
 
@@ -88,4 +114,84 @@ TEST(SceneFBOWindow, CreatesAContextAndDrawsItsBackground)
     EXPECT_GT(item->framesRendered(), drawn);
 
     EXPECT_TRUE(testsupport::takeQtWarnings().isEmpty());
+}
+
+TEST(SceneFBOWindow, DrawsTheChartNorthUpAndOwnShipWhereItIs)
+{
+    sim::registerEngineQmlTypes();
+    testsupport::takeQtWarnings();
+    QTemporaryDir dir;
+    auto view = showScene(dir, kFullQml);
+    ASSERT_TRUE(view);
+    auto* item = qobject_cast<SceneFBO*>(view->rootObject());
+    ASSERT_TRUE(item);
+    sim::FakeSDKScene* scene = item->fakeScene();
+    EXPECT_EQ(scene->name(), "main");
+    scene->setChartStore(enginetest::testStore());
+    ASSERT_TRUE(scene->setCenter(QGeoCoordinate(10.05, 20.05)));
+    ASSERT_TRUE(scene->setScale(300000));   // both charts in view
+    const QGeoCoordinate ship(10.02, 20.03);
+    scene->setPortrayalParameter(43, QVariant::fromValue(ship));
+    QSignalSpy frames(item, &SceneFBO::frameRendered);
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    ASSERT_TRUE(frames.count() > 0 || frames.wait(5000));
+
+    QImage image = view->grabWindow();
+    const auto colourAt = [&](const QGeoCoordinate& at) {
+        QPointF pixel;
+        EXPECT_TRUE(scene->convertPoint(ISDKScene::GeoToItem, QPointF(at.longitude(), at.latitude()), pixel));
+        return image.pixelColor(pixel.toPoint());
+    };
+    const sim::ScenePalette& day = sim::scenePalette(0);
+    EXPECT_EQ(colourAt(QGeoCoordinate(10.08, 20.05)), day.land);            // north: near the top
+    EXPECT_EQ(colourAt(QGeoCoordinate(10.05, 20.09)), day.veryShallow);
+    EXPECT_EQ(colourAt(QGeoCoordinate(10.12, 20.05)), day.deep);
+    EXPECT_EQ(colourAt(ship), day.ownShip);
+
+    // Night palette on the next frame.
+    frames.clear();
+    scene->setSceneParameter(ISDKScene::kPalette, 2);
+    ASSERT_TRUE(frames.count() > 0 || frames.wait(5000));
+    image = view->grabWindow();
+    EXPECT_EQ(colourAt(QGeoCoordinate(10.08, 20.05)), sim::scenePalette(2).land);
+    EXPECT_TRUE(testsupport::takeQtWarnings().isEmpty());
+}
+
+TEST(SceneFBOWindow, InputGoesToTheInstalledCallbacksOnly)
+{
+    sim::registerEngineQmlTypes();
+    QTemporaryDir dir;
+    auto view = showScene(dir, kFullQml);
+    ASSERT_TRUE(view);
+    auto* item = qobject_cast<SceneFBO*>(view->rootObject());
+    ASSERT_TRUE(item);
+    IScene* scene = item;
+    EXPECT_EQ(scene->item(), item);
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+
+    QList<QPoint> presses;
+    QList<QPoint> hovers;
+    int wheels = 0;
+    scene->setMouseEventCallback([&](IScene* from, QMouseEvent* event) {
+        EXPECT_EQ(from, scene);
+        if (event->type() == QEvent::MouseButtonPress)
+            presses.append(event->pos());
+    });
+    scene->setWheelEventCallback([&](IScene*, QWheelEvent*) { ++wheels; });
+    scene->setHoverEventCallback([&](IScene*, QHoverEvent* event) { hovers.append(event->pos()); });
+
+    QTest::mouseClick(view.get(), Qt::LeftButton, Qt::NoModifier, QPoint(120, 80));
+    QTest::mouseMove(view.get(), QPoint(130, 90));
+    QWheelEvent wheel(QPointF(100, 100), view->mapToGlobal(QPoint(100, 100)), QPoint(), QPoint(0, 120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(view.get(), &wheel);
+    EXPECT_EQ(presses, QList<QPoint>{QPoint(120, 80)});
+    EXPECT_EQ(wheels, 1);
+    EXPECT_TRUE(hovers.contains(QPoint(130, 90)));
+
+    scene->setMouseEventCallback({});
+    QTest::mouseClick(view.get(), Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
+    EXPECT_EQ(presses.size(), 1);
 }

@@ -1,5 +1,10 @@
 #pragma once
+#include <string>
+#include <vector>
+
 #include <QVariant>
+
+class ISDKScene;
 
 // Property numbers of the AIS manager.
 enum AisProperties : int {
@@ -24,6 +29,10 @@ class IAisManager
 {
 public:
     virtual ~IAisManager() = default;
+    // main
+    virtual void setScenes(const std::vector<ISDKScene*>& scenes) = 0;
     // property: an AisProperties number; the value keeps the caller's type.
     virtual void setProperty(int property, const QVariant& value) = 0;
+    // Raw AIS sentences (VDM/VDO).
+    virtual bool addSentences(const std::vector<std::string>& sentences) = 0;
 };

@@ -1,5 +1,10 @@
 #pragma once
+#include <string>
+#include <vector>
+
 #include <QVariant>
+
+class ISDKScene;
 
 // Property numbers of the ARPA manager (shared numbers mean the same as for AIS).
 enum ARPAProperties : int {
@@ -18,6 +23,10 @@ class IArpaManager
 {
 public:
     virtual ~IArpaManager() = default;
+    // main
+    virtual void setScenes(const std::vector<ISDKScene*>& scenes) = 0;
     // property: an ARPAProperties number; the value keeps the caller's type.
     virtual void setProperty(int property, const QVariant& value) = 0;
+    // TTM/TTD/TLB/TLL sentences of one radar source.
+    virtual bool addSentences(const std::string& sourceId, const std::vector<std::string>& sentences) = 0;
 };

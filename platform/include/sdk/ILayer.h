@@ -1,6 +1,7 @@
 #pragma once
 
-// Base of every scene layer; callers cast to the specific layer interface.
+// Base of every scene layer; callers dynamic_cast to the specific layer interface (layers
+// derive from it virtually).
 class ILayer
 {
 public:

@@ -1,5 +1,9 @@
 #pragma once
+#include <vector>
+
 #include <QVariant>
+
+class ISDKScene;
 
 class IRadarOverlayManager
 {
@@ -9,5 +13,7 @@ public:
     static constexpr int kAllRadars = -1;
 
     virtual ~IRadarOverlayManager() = default;
+    // main
+    virtual void setScenes(const std::vector<ISDKScene*>& scenes) = 0;
     virtual void setParameter(int radarIndex, int parameter, const QVariant& value) = 0;
 };

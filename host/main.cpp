@@ -1,0 +1,205 @@
+// ecs-host: the demo host. Loads the application module, offers it the in-process platform
+// services and the chart engine stand-in, and runs until the window closes, Ctrl-C, or
+// --exit-after.
+#include <csignal>
+#include <cstdio>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include "FakeSdkWrapper.h"
+#include "FakeSensorManager.h"
+#include "ModuleLoader.h"
+#include "Platform.h"
+#include "SceneFBO.h"
+#include "korvel/logger/ILogger.h"
+#include "nmea/NmeaFeeder.h"
+
+namespace {
+
+// Prints the module's log lines at or above a severity to standard error.
+class ConsoleLogger : public korvel::logger::BaseLogger
+{
+public:
+    explicit ConsoleLogger(int threshold) : m_threshold(threshold) {}
+    void log(korvel::logger::LogSeverity severity, const std::string& text) override
+    {
+        static const char* const prefixes[] = {"T: ", "D: ", "I: ", "W: ", "E: ", "F: ", "A: "};
+        const int index = severity < 0 || severity > 6 ? 6 : static_cast<int>(severity);
+        std::shared_ptr<ILogger> child;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            child = m_child.lock();
+            if (index >= m_threshold)
+                std::fprintf(stderr, "%s%s\n", prefixes[index], text.c_str());
+        }
+        if (child)
+            child->log(severity, text);
+    }
+
+private:
+    const int m_threshold;
+};
+
+int g_signalPipe[2] = {-1, -1};
+
+void onSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(g_signalPipe[1], &byte, 1);
+}
+
+// Ctrl-C and SIGTERM end the event loop, so the module is shut down in order.
+void quitOnSignals(QCoreApplication& app)
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) != 0)
+        return;
+    auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, &app);
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, [&app] {
+        char byte = 0;
+        [[maybe_unused]] const ssize_t got = ::read(g_signalPipe[0], &byte, 1);
+        app.quit();
+    });
+    struct sigaction action {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+QString defaultModulePath()
+{
+    const QString dir = QCoreApplication::applicationDirPath();
+    return QDir(dir + "/../src/plugin").absoluteFilePath("libapplication-ecs.so");
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QGuiApplication app(argc, argv);
+    QCoreApplication::setApplicationName("ecs-host");
+    QCoreApplication::setApplicationVersion("0.0.0");
+    QGuiApplication::setApplicationDisplayName("application-ecs");
+    app.setProperty("supportedLanguages", QStringList{"en", "ru"});
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        "Demo host of the bridge chart application module. Loads the module, offers it the "
+        "in-process platform services and the chart engine stand-in, and runs until the main "
+        "window is closed, Ctrl-C, or --exit-after.");
+    parser.addHelpOption();
+    const QCommandLineOption moduleOption(
+        "module", "The module to load (default: the build tree's libapplication-ecs.so).", "PATH",
+        defaultModulePath());
+    const QCommandLineOption configOption(
+        "config",
+        "Root under which the eight application paths are made (configuration in DIR/config, "
+        "shared data in DIR/shared, data in DIR/data, ...). Default: ~/.ecs-host.",
+        "DIR", QDir::homePath() + "/.ecs-host");
+    const QCommandLineOption dataOption("data", "Data directory (default: the one under --config).",
+                                        "DIR");
+    const QCommandLineOption exitOption(
+        "exit-after", "Quit cleanly after SECONDS (the module is shut down, exit code 0).",
+        "SECONDS");
+    const QCommandLineOption nmeaOption(
+        "nmea", "Play an NMEA 0183 log (\"-\" for standard input) as sensor events.", "FILE");
+    const QCommandLineOption speedOption("speed", "Play the NMEA log FACTOR times its own pace.",
+                                         "FACTOR", "1");
+    const QCommandLineOption logOption(
+        "log-level", "Print module log lines from this severity on (0 trace ... 5 fatal).", "N",
+        "2");
+    parser.addOptions({moduleOption, configOption, dataOption, exitOption, nmeaOption, speedOption,
+                       logOption});
+    parser.process(app);
+
+    const QString root = QDir(parser.value(configOption)).absolutePath();
+    if (!QDir().mkpath(root)) {
+        std::fprintf(stderr, "ecs-host: cannot create %s\n", qPrintable(root));
+        return 1;
+    }
+    bool ok = false;
+    const int logLevel = parser.value(logOption).toInt(&ok);
+    if (!ok) {
+        std::fprintf(stderr, "ecs-host: --log-level needs a number\n");
+        return 1;
+    }
+
+    int status = 0;
+    {
+        sim::registerEngineQmlTypes();
+        auto platform = std::make_unique<sim::Platform>(root);
+        auto logger = std::make_shared<ConsoleLogger>(logLevel);
+        platform->add(korvel::ids::kLogger, logger);
+        platform->add(korvel::ids::kSdkWrapper, std::make_shared<sim::FakeSdkWrapper>());
+        platform->add(korvel::ids::kSensorManager, std::make_shared<sim::FakeSensorManager>());
+        if (parser.isSet(dataOption)) {
+            auto settings = platform->applicationSettings();
+            auto paths = settings->getApplicationPaths();
+            const QString data = QDir(parser.value(dataOption)).absolutePath();
+            QDir().mkpath(data);
+            paths.dataDir = data.toStdString();
+            settings->setApplicationPaths(paths);
+        }
+
+        host::ModuleLoader module(parser.value(moduleOption));
+        QString error;
+        if (!module.load(&error)) {
+            std::fprintf(stderr, "ecs-host: cannot load the module: %s\n", qPrintable(error));
+            return 1;
+        }
+        InterfaceInfo info;
+        module.getInterfaceInfo(info);
+        std::fprintf(stderr, "ecs-host: %s %s (%s), priority %d; paths under %s\n",
+                     info.name.c_str(), info.version.c_str(), info.description.c_str(),
+                     module.getInterfacePriority(), qPrintable(root));
+
+        quitOnSignals(app);
+        if (!module.start(platform->interfaceManager(), platform->interfaceNames())) {
+            std::fprintf(stderr, "ecs-host: the module gave no interface\n");
+            status = 1;
+        } else {
+            std::unique_ptr<sim::NmeaFeeder> feeder;
+            if (parser.isSet(nmeaOption)) {
+                feeder = std::make_unique<sim::NmeaFeeder>(
+                    std::weak_ptr<korvel::event_dispatch::IEventDispatcher>(platform->dispatcher()));
+                feeder->setLogger(logger);
+                const double speed = parser.value(speedOption).toDouble(&ok);
+                if (!ok || !feeder->start(parser.value(nmeaOption), speed)) {
+                    std::fprintf(stderr, "ecs-host: cannot play %s at speed %s\n",
+                                 qPrintable(parser.value(nmeaOption)),
+                                 qPrintable(parser.value(speedOption)));
+                    status = 1;
+                }
+            }
+            if (parser.isSet(exitOption)) {
+                const double seconds = parser.value(exitOption).toDouble(&ok);
+                if (!ok || seconds < 0) {
+                    std::fprintf(stderr, "ecs-host: --exit-after needs a number of seconds\n");
+                    status = 1;
+                } else {
+                    QTimer::singleShot(static_cast<int>(seconds * 1000), &app, &QCoreApplication::quit);
+                }
+            }
+            if (status == 0)
+                status = app.exec();
+            if (feeder)
+                feeder->stop();
+        }
+        module.stop();
+        // The services go before the library: the dispatcher's handler reference was made
+        // by the module's code.
+        platform.reset();
+        module.unload();
+    }
+    std::fprintf(stderr, "ecs-host: stopped\n");
+    return status;
+}

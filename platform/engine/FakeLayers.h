@@ -1,0 +1,217 @@
+#pragma once
+// Stand-ins of the typed custom layers: each keeps what it was last given, counts its calls
+// and notes the calling thread (FakeLayer), and journals every operation.
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include "FakeSDKScene.h"
+#include "sdk/CustomLayers.h"
+
+namespace sim {
+
+// The layer the engine makes for a custom layer type (plain for 0, 9, 16 and unknown types).
+std::unique_ptr<FakeLayer> makeCustomLayer(int type, CallJournal& journal);
+
+class FakeMarkersLayer : public FakeLayer, public IMarkersLayer
+{
+public:
+    using FakeLayer::FakeLayer;
+    void setMarkers(const QGeoCoordinate& ownShip, const std::vector<Marker>& markers) override;
+    void highlightMarker(const QGeoCoordinate& position) override;
+    void setMarkerPosition(int index, const QGeoCoordinate& position) override;
+
+    mutable std::mutex mutex;
+    QGeoCoordinate ownShip;
+    std::vector<Marker> markers;
+    QGeoCoordinate highlighted;
+};
+
+class FakeErblLayer : public FakeLayer, public IErblLayer
+{
+public:
+    using FakeLayer::FakeLayer;
+    void setOrigin(const QGeoCoordinate& origin, double headingDeg) override;
+    void setPoint(const QGeoCoordinate& point) override;
+
+    mutable std::mutex mutex;
+    QGeoCoordinate origin;
+    double heading = qQNaN();
+    QGeoCoordinate point;
+};
+
+class FakeZoomToolLayer : public FakeLayer, public IZoomToolLayer
+{
+public:
+    using FakeLayer::FakeLayer;
+    void setRectangle(const std::vector<QGeoCoordinate>& corners) override;
+    void clearRectangle() override;
+
+    mutable std::mutex mutex;
+    std::vector<QGeoCoordinate> rectangle;
+};
+
+class FakeLogbookTrackLayer : public FakeLayer, public ILogbookTrackLayer
+{
+public:
+    using FakeLayer::FakeLayer;
+    bool setTrack(const std::vector<LogRecordTrack>& track, bool timeLabels) override;
+
+    mutable std::mutex mutex;
+    std::vector<LogRecordTrack> track;
+    bool timeLabels = false;
+};
+
+class FakeAlertsLayer : public FakeLayer, public IAlertsLayer
+{
+public:
+    using FakeLayer::FakeLayer;
+    void setAlarms(const std::vector<LogRecordAlarm>& alarms) override;
+
+    mutable std::mutex mutex;
+    std::vector<LogRecordAlarm> alarms;
+};
+
+class FakeLoupeContourLayer : public FakeLayer, public IMainSceneContourLayerForLoupe
+{
+public:
+    using FakeLayer::FakeLayer;
+    void setContour(const std::vector<QGeoCoordinate>& corners) override;
+
+    mutable std::mutex mutex;
+    std::vector<QGeoCoordinate> contour;
+};
+
+class FakeEventMarksLayer : public FakeLayer, public IEventMarksLayer
+{
+public:
+    using FakeLayer::FakeLayer;
+    void addMark(const LogRecordOperationalMark& mark) override;
+    void setMarks(const std::vector<LogRecordOperationalMark>& marks) override;
+    void updateMark(const LogRecordOperationalMark& mark) override;
+
+    mutable std::mutex mutex;
+    std::vector<LogRecordOperationalMark> marks;
+};
+
+class FakeWaterpostsLayer : public FakeLayer, public IWaterpostsLayer
+{
+public:
+    using FakeLayer::FakeLayer;
+    void setPosts(const std::vector<WaterPost>& posts) override;
+
+    mutable std::mutex mutex;
+    std::vector<WaterPost> posts;
+};
+
+class FakeCellBoundaryLayer : public FakeLayer, public ICellBoundaryLayer
+{
+public:
+    using FakeLayer::FakeLayer;
+    bool showCellBoundaries(const std::vector<IChartCellSP>& cells) override;
+    bool hideCellBoundaries(const std::vector<IChartCellSP>& cells) override;
+    bool isCellBoundaryShown(const IChartCellSP& cell) override;
+
+    mutable std::mutex mutex;
+    std::vector<IChartCellSP> shown;
+};
+
+class FakeGeometryEditLayer : public FakeLayer, public IGeometryEditLayer
+{
+public:
+    using FakeLayer::FakeLayer;
+    void setGeometryType(int type) override;
+    int getGeometryType() const override;
+    void setPoints(const std::vector<QGeoCoordinate>& points) override;
+    std::vector<QGeoCoordinate> getPoints() const override;
+    void insertPointAt(int index, const QGeoCoordinate& point) override;
+    void setPointAt(int index, const QGeoCoordinate& point) override;
+    void removePointAt(int index) override;
+    bool clearGeometry() override;
+    std::vector<QGeoCoordinate> getBoundary() const override;
+    void setSelection(const std::vector<QGeoCoordinate>& points) override;
+    void clearSelection() override;
+
+    // Test controls.
+    void setBoundary(std::vector<QGeoCoordinate> boundary);
+    std::vector<QGeoCoordinate> selection() const;
+
+private:
+    mutable std::mutex m_mutex;
+    int m_type = Point;
+    std::vector<QGeoCoordinate> m_points;
+    std::vector<QGeoCoordinate> m_boundary;
+    std::vector<QGeoCoordinate> m_selection;
+};
+
+class FakeObservationLayer : public FakeLayer, public IObservationLayer
+{
+public:
+    using FakeLayer::FakeLayer;
+    void setLops(const std::vector<LopPoint>& lops) override;
+    void addObservationPoint(const ObservationPoint& point) override;
+    void removeObservationPoint(int index) override;
+    int observationPointCount() const override;
+    bool getObservationPoint(int index, ObservationPoint& point) const override;
+    void setObservations(const std::vector<Observation>& observations) override;
+
+    mutable std::mutex mutex;
+    std::vector<LopPoint> lops;
+    std::vector<ObservationPoint> points;
+    std::vector<Observation> observations;
+};
+
+class FakeGroundingCheckGeometryLayer : public FakeLayer, public IGroundingCheckGeometryLayer
+{
+public:
+    using FakeLayer::FakeLayer;
+    void setBeams(const QGeoCoordinate& origin1, const QGeoCoordinate& end1,
+                  const QGeoCoordinate& origin2, const QGeoCoordinate& end2) override;
+    void setSector(const std::list<QGeoCoordinate>& polygon) override;
+
+    mutable std::mutex mutex;
+    std::vector<QGeoCoordinate> beams;   // origin1, end1, origin2, end2; empty when cleared
+    std::list<QGeoCoordinate> sector;
+};
+
+class FakeSARLayer : public FakeLayer, public korvel::tolvek_sdk::ISARLayer
+{
+public:
+    using FakeLayer::FakeLayer;
+    void showCommencePoint(const QGeoCoordinate& point) override;
+    void showSearchArea(const std::vector<QGeoCoordinate>& area) override;
+    void clear() override;
+
+    mutable std::mutex mutex;
+    QGeoCoordinate commencePoint;
+    std::vector<QGeoCoordinate> searchArea;
+};
+
+class FakeRuvantaTargetsLayer : public FakeLayer, public korvel::tolvek_sdk::IRuvantaTargetsLayer
+{
+public:
+    using FakeLayer::FakeLayer;
+    void setVectorsDisplay(bool show, int lengthSec, int timeMarkStepSec) override;
+    void addOrUpdateTarget(const korvel::tolvek_sdk::RuvantaTarget& target) override;
+    void removeTarget(uint64_t mmsi) override;
+    void selectTarget(uint64_t mmsi) override;
+
+    mutable std::mutex mutex;
+    bool vectorsShown = false;
+    int vectorLengthSec = 0;
+    int timeMarkStepSec = 0;
+    std::map<uint64_t, korvel::tolvek_sdk::RuvantaTarget> targets;
+    uint64_t selected = 0;
+};
+
+class FakeRendezvousLayer : public FakeLayer, public korvel::tolvek_sdk::IRendezvousLayer
+{
+public:
+    using FakeLayer::FakeLayer;
+    void setRendezvous(const RendezvousInfo& info) override;
+
+    mutable std::mutex mutex;
+    std::optional<RendezvousInfo> rendezvous;
+};
+
+}  // namespace sim

@@ -1,0 +1,268 @@
+#include "FakeOwnShip.h"
+
+#include <GeographicLib/Geodesic.hpp>
+#include <QDateTime>
+
+#include "FakeSDKScene.h"
+
+namespace sim {
+
+FakeSdkOwnShip::FakeSdkOwnShip(int index, CallJournal& journal) : m_index(index), m_journal(journal) {}
+
+bool FakeSdkOwnShip::getAttribute(int code, QVariant& value) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const auto it = m_attributes.find(code);
+    if (it == m_attributes.end())
+        return false;
+    value = it->second;
+    return true;
+}
+
+bool FakeSdkOwnShip::setAttribute(int code, const QVariant& value)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_refused.count(code) || !value.isValid())
+            return false;
+        m_attributes[code] = value;
+    }
+    changed();
+    return true;
+}
+
+void FakeSdkOwnShip::setPosition(const QGeoCoordinate& position)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_position = position.isValid() ? position : QGeoCoordinate();
+        if (m_position.isValid())
+            m_track.emplace_back(m_clock ? m_clock() : QDateTime::currentMSecsSinceEpoch(), m_position);
+    }
+    m_journal.record(QStringLiteral("ISdkOwnShip::setPosition"),
+                     {m_index, QVariant::fromValue(position)});
+    changed();
+}
+
+void FakeSdkOwnShip::position(QGeoCoordinate& position) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    position = m_position;
+}
+
+void FakeSdkOwnShip::resetTrack()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_track.clear();
+    }
+    m_journal.record(QStringLiteral("ISdkOwnShip::resetTrack"), {m_index});
+    changed();
+}
+
+bool FakeSdkOwnShip::isAnchorWatchAlarm() const
+{
+    QGeoCoordinate position;
+    std::shared_ptr<FakeSDKScene> scene;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_alarm)
+            return *m_alarm;
+        position = m_position;
+        scene = m_anchorScene.lock();
+    }
+    if (!scene || !position.isValid())
+        return false;
+    const auto on = scene->portrayalParameter(1041);
+    const auto radius = scene->portrayalParameter(1042);
+    const auto lon = scene->portrayalParameter(1043);
+    const auto lat = scene->portrayalParameter(1044);
+    if (!on || !on->toBool() || !radius || !lon || !lat)
+        return false;
+    double metres = 0.0;
+    GeographicLib::Geodesic::WGS84().Inverse(lat->toDouble(), lon->toDouble(), position.latitude(),
+                                             position.longitude(), metres);
+    return metres > radius->toDouble();
+}
+
+void FakeSdkOwnShip::refuseAttribute(int code, bool refuse)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (refuse)
+        m_refused.insert(code);
+    else
+        m_refused.erase(code);
+}
+
+void FakeSdkOwnShip::setAnchorWatchAlarm(std::optional<bool> alarm)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_alarm = alarm;
+}
+
+void FakeSdkOwnShip::setAnchorWatchScene(std::weak_ptr<FakeSDKScene> scene)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_anchorScene = std::move(scene);
+}
+
+void FakeSdkOwnShip::setClock(std::function<qint64()> clock)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_clock = std::move(clock);
+}
+
+void FakeSdkOwnShip::setChangedCallback(std::function<void()> callback)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_changed = std::move(callback);
+}
+
+std::vector<std::pair<qint64, QGeoCoordinate>> FakeSdkOwnShip::track() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_track;
+}
+
+std::optional<QVariant> FakeSdkOwnShip::attribute(int code) const
+{
+    QVariant value;
+    if (!getAttribute(code, value))
+        return std::nullopt;
+    return value;
+}
+
+OwnShipSnapshot FakeSdkOwnShip::snapshot() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    OwnShipSnapshot s;
+    s.position = m_position;
+    const auto number = [this](int code) {
+        const auto it = m_attributes.find(code);
+        bool ok = false;
+        const double value = it == m_attributes.end() ? qQNaN() : it->second.toDouble(&ok);
+        return ok ? value : qQNaN();
+    };
+    s.heading = number(VAC_Heading);
+    s.cog = number(VAC_CourseOverGround);
+    s.sog = number(VAC_SpeedOverGround);
+    s.bow = number(VAC_CcrpBow);
+    s.stern = number(VAC_CcrpStern);
+    s.port = number(VAC_CcrpPort);
+    s.starboard = number(VAC_CcrpStarboard);
+    return s;
+}
+
+void FakeSdkOwnShip::changed()
+{
+    std::function<void()> callback;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        callback = m_changed;
+    }
+    if (callback)
+        callback();
+}
+
+FakeOwnShipManager::FakeOwnShipManager(CallJournal& journal)
+    : m_journal(journal),
+      m_ownShips{std::make_shared<FakeSdkOwnShip>(0, journal), std::make_shared<FakeSdkOwnShip>(1, journal)}
+{
+}
+
+FakeOwnShipManager::~FakeOwnShipManager()
+{
+    for (auto& ownShip : m_ownShips) {
+        if (ownShip)
+            ownShip->setChangedCallback({});
+    }
+}
+
+void FakeOwnShipManager::setScenes(const std::vector<ISDKScene*>& scenes)
+{
+    std::vector<std::weak_ptr<FakeSDKScene>> kept;
+    std::shared_ptr<FakeSdkOwnShip> ships[2];
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        ships[0] = m_ownShips[0];
+        ships[1] = m_ownShips[1];
+    }
+    for (ISDKScene* scene : scenes) {
+        auto* fake = dynamic_cast<FakeSDKScene*>(scene);
+        if (!fake)
+            continue;
+        fake->setOwnShips(ships[0], ships[1]);
+        kept.push_back(fake->weak_from_this());
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_scenes = kept;
+    }
+    // Own ship changes repaint every scene that shows it.
+    const auto repaint = [kept] {
+        for (const auto& weak : kept) {
+            if (auto scene = weak.lock())
+                scene->contentChanged();
+        }
+    };
+    for (auto& ship : ships) {
+        if (ship) {
+            ship->setChangedCallback(repaint);
+            ship->setAnchorWatchScene(kept.empty() ? std::weak_ptr<FakeSDKScene>() : kept.front());
+        }
+    }
+    m_journal.record(QStringLiteral("IOwnShipManager::setScenes"), {static_cast<int>(scenes.size())});
+}
+
+std::weak_ptr<ISdkOwnShip> FakeOwnShipManager::ownShip(int index)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (index < 0 || index > 1)
+        return {};
+    return m_ownShips[index];
+}
+
+bool FakeOwnShipManager::addMobMark(const QGeoCoordinate& position)
+{
+    if (!position.isValid())
+        return false;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_mob = position;
+    }
+    m_journal.record(QStringLiteral("IOwnShipManager::addMobMark"), {QVariant::fromValue(position)});
+    return true;
+}
+
+bool FakeOwnShipManager::removeMobMark(int which)
+{
+    bool had = false;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        had = m_mob.has_value();
+        m_mob.reset();
+    }
+    m_journal.record(QStringLiteral("IOwnShipManager::removeMobMark"), {which});
+    return had;
+}
+
+std::shared_ptr<FakeSdkOwnShip> FakeOwnShipManager::fakeOwnShip(int index) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return index < 0 || index > 1 ? nullptr : m_ownShips[index];
+}
+
+void FakeOwnShipManager::destroyOwnShip(int index)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (index >= 0 && index <= 1)
+        m_ownShips[index].reset();
+}
+
+std::optional<QGeoCoordinate> FakeOwnShipManager::mobMark() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_mob;
+}
+
+}  // namespace sim

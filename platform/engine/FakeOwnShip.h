@@ -1,0 +1,103 @@
+#pragma once
+// Stand-in for the engine's own-ship objects and their manager.
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <vector>
+
+#include <QGeoCoordinate>
+
+#include "CallJournal.h"
+#include "sdk/IOwnShipManager.h"
+
+namespace sim {
+
+class FakeSDKScene;
+
+// What the drawing needs of own ship, taken at one moment.
+struct OwnShipSnapshot
+{
+    QGeoCoordinate position;
+    double heading = qQNaN();
+    double cog = qQNaN();
+    double sog = qQNaN();        // kn
+    double bow = qQNaN();        // CCRP distances A, B, C, D, m
+    double stern = qQNaN();
+    double port = qQNaN();
+    double starboard = qQNaN();
+};
+
+class FakeSdkOwnShip : public ISdkOwnShip
+{
+public:
+    FakeSdkOwnShip(int index, CallJournal& journal);
+
+    bool getAttribute(int code, QVariant& value) const override;
+    // False (nothing kept) for a refused code or an empty value.
+    bool setAttribute(int code, const QVariant& value) override;
+    void setPosition(const QGeoCoordinate& position) override;
+    void position(QGeoCoordinate& position) const override;
+    void resetTrack() override;
+    // The set value when one is set; else computed from the anchor-watch parameters
+    // (1041 on, 1042 radius m, 1043 lon, 1044 lat) of the main scene.
+    bool isAnchorWatchAlarm() const override;
+
+    // Test controls.
+    void refuseAttribute(int code, bool refuse);
+    void setAnchorWatchAlarm(std::optional<bool> alarm);
+    void setAnchorWatchScene(std::weak_ptr<FakeSDKScene> scene);
+    void setClock(std::function<qint64()> clock);
+    // Called after each change that shows on the chart.
+    void setChangedCallback(std::function<void()> callback);
+    // Time-stamped positions since the last resetTrack.
+    std::vector<std::pair<qint64, QGeoCoordinate>> track() const;
+    std::optional<QVariant> attribute(int code) const;
+    OwnShipSnapshot snapshot() const;
+    int index() const { return m_index; }
+
+private:
+    void changed();
+
+    const int m_index;
+    CallJournal& m_journal;
+    mutable std::mutex m_mutex;
+    std::map<int, QVariant> m_attributes;
+    std::set<int> m_refused;
+    QGeoCoordinate m_position;
+    std::vector<std::pair<qint64, QGeoCoordinate>> m_track;
+    std::optional<bool> m_alarm;
+    std::weak_ptr<FakeSDKScene> m_anchorScene;
+    std::function<qint64()> m_clock;
+    std::function<void()> m_changed;
+};
+
+class FakeOwnShipManager : public IOwnShipManager
+{
+public:
+    explicit FakeOwnShipManager(CallJournal& journal);
+    ~FakeOwnShipManager() override;
+
+    // Scenes that are stand-in scenes draw both own-ship objects from now on.
+    void setScenes(const std::vector<ISDKScene*>& scenes) override;
+    // Empty for an index other than 0 and 1, or after destroyOwnShip.
+    std::weak_ptr<ISdkOwnShip> ownShip(int index) override;
+    bool addMobMark(const QGeoCoordinate& position) override;
+    bool removeMobMark(int which) override;
+
+    // Test controls.
+    std::shared_ptr<FakeSdkOwnShip> fakeOwnShip(int index) const;
+    void destroyOwnShip(int index);
+    std::optional<QGeoCoordinate> mobMark() const;
+
+private:
+    CallJournal& m_journal;
+    mutable std::mutex m_mutex;
+    std::shared_ptr<FakeSdkOwnShip> m_ownShips[2];
+    std::vector<std::weak_ptr<FakeSDKScene>> m_scenes;
+    std::optional<QGeoCoordinate> m_mob;
+};
+
+}  // namespace sim

@@ -1,0 +1,442 @@
+#include "ScenePainter.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <GeographicLib/Geodesic.hpp>
+#include <QPainter>
+#include <QPainterPath>
+
+#include "sdk/FeatureAttributeCodeEnum.h"
+
+namespace sim {
+
+namespace {
+
+enum ClassCode : int {
+    kBCNCAR = 5, kBCNISD = 6, kBCNLAT = 7, kBCNSAW = 8, kBCNSPP = 9,
+    kBOYCAR = 14, kBOYINB = 15, kBOYISD = 16, kBOYLAT = 17, kBOYSAW = 18, kBOYSPP = 19,
+    kCOALNE = 30, kDEPARE = 42, kDEPCNT = 43, kDRGARE = 46, kLIGHTS = 75, kLNDARE = 71,
+    kOBSTRN = 86, kSLCONS = 122, kSOUNDG = 129, kUWTROC = 153, kWRECKS = 159,
+};
+
+const ScenePalette kPalettes[3] = {
+    // day
+    {{212, 234, 238}, {201, 185, 122}, {82, 90, 92}, {88, 175, 156}, {115, 182, 239},
+     {152, 197, 242}, {186, 213, 225}, {252, 252, 252}, {125, 137, 140}, {60, 66, 68},
+     {7, 7, 7}, {125, 137, 140}, {7, 7, 7}, {220, 80, 0}, {255, 0, 255},
+     {220, 30, 30}, {20, 160, 40}, {240, 200, 0}, {250, 250, 250}, {7, 7, 7}},
+    // dusk
+    {{60, 72, 76}, {90, 80, 50}, {150, 160, 160}, {40, 80, 70}, {40, 70, 110},
+     {50, 85, 120}, {60, 95, 110}, {20, 30, 36}, {110, 120, 122}, {170, 180, 182},
+     {200, 200, 200}, {110, 120, 122}, {200, 200, 200}, {230, 120, 40}, {200, 60, 200},
+     {180, 40, 40}, {30, 140, 50}, {190, 160, 20}, {180, 180, 180}, {20, 20, 20}},
+    // night
+    {{12, 14, 16}, {30, 26, 12}, {60, 60, 50}, {10, 30, 24}, {10, 24, 40},
+     {12, 30, 46}, {14, 34, 42}, {0, 0, 0}, {50, 55, 56}, {80, 85, 86},
+     {90, 90, 90}, {50, 55, 56}, {90, 90, 90}, {120, 60, 20}, {90, 30, 90},
+     {90, 20, 20}, {15, 70, 25}, {90, 75, 10}, {80, 80, 80}, {10, 10, 10}},
+};
+
+double number(const FakeChartObject& object, int code, double fallback = qQNaN())
+{
+    QVariant value;
+    try {
+        if (!object.attributes.read(code, value))
+            return fallback;
+    } catch (...) {
+        return fallback;
+    }
+    bool ok = false;
+    const double d = value.toDouble(&ok);
+    return ok ? d : fallback;
+}
+
+int firstColour(const FakeChartObject& object)
+{
+    QVariant value;
+    try {
+        if (!object.attributes.read(COLOUR, value))
+            return 0;
+    } catch (...) {
+        return 0;
+    }
+    const QVariantList list = value.toList();
+    return list.isEmpty() ? value.toInt() : list.front().toInt();
+}
+
+bool overlaps(const QRectF& a, const QRectF& b)
+{
+    return a.left() <= b.right() && b.left() <= a.right() && a.top() <= b.bottom() &&
+           b.top() <= a.bottom();
+}
+
+class Painter
+{
+public:
+    Painter(QPainter& painter, const SceneSnapshot& scene)
+        : p(painter), s(scene), pal(scenePalette(scene.palette))
+    {
+        const QRectF seen = s.view.geoBounds();
+        // A margin so that symbols at the edge are drawn.
+        m_seen = seen.adjusted(-seen.width() * 0.05, -seen.height() * 0.05, seen.width() * 0.05,
+                               seen.height() * 0.05);
+    }
+
+    void paint()
+    {
+        p.fillRect(QRectF(0, 0, s.view.width, s.view.height), pal.background);
+        if (m_seen.isEmpty())
+            return;
+        if (s.store) {
+            effectiveSafetyContour();
+            for (const auto& cell : s.store->cellsByScale())
+                paintCell(*cell);
+        }
+        paintAnchorWatch();
+        if (s.highlighted)
+            paintHighlight(*s.highlighted);
+        if (s.ownShipShown)
+            paintOwnShip();
+    }
+
+private:
+    bool toItem(const QPointF& lonLat, QPointF& item) const { return s.view.geoToItem(lonLat, item); }
+
+    bool shown(const FakeChartObject& object) const
+    {
+        if (s.hiddenViewingGroups.count(object.viewingGroup))
+            return false;
+        if (s.scaminFilter) {
+            const double scamin = number(object, SCAMIN);
+            if (std::isfinite(scamin) && s.view.scale > scamin)
+                return false;
+        }
+        return overlaps(object.geometry.bounds, m_seen);
+    }
+
+    // The shallowest contour in the data at or below the chosen safety contour.
+    void effectiveSafetyContour()
+    {
+        m_safetyValue = qQNaN();
+        for (const auto& cell : s.store->cellsByScale()) {
+            for (const auto& object : cell->features) {
+                if (object->classCode != kDEPCNT)
+                    continue;
+                const double v = number(*object, VALDCO);
+                if (v >= s.safetyContour && !(v >= m_safetyValue))
+                    m_safetyValue = v;
+            }
+        }
+    }
+
+    QPainterPath path(const FeatureGeometry& geometry, bool close) const
+    {
+        QPainterPath result;
+        result.setFillRule(Qt::OddEvenFill);
+        for (const auto& part : geometry.parts) {
+            QPolygonF polygon;
+            polygon.reserve(static_cast<int>(part.size()));
+            for (const QPointF& point : part) {
+                QPointF item;
+                if (toItem(point, item))
+                    polygon.append(item);
+            }
+            if (polygon.size() < 2)
+                continue;
+            if (close)
+                result.addPolygon(polygon), result.closeSubpath();
+            else
+                result.addPolygon(polygon);
+        }
+        return result;
+    }
+
+    QColor depthColour(double d1, double d2) const
+    {
+        if (d1 < 0.0 && !(d2 > 0.0))
+            return pal.drying;
+        if (s.twoShades)
+            return d1 >= s.safetyContour ? pal.deep : pal.veryShallow;
+        if (d1 >= s.deepContour)
+            return pal.deep;
+        if (d1 >= s.safetyContour)
+            return pal.mediumDeep;
+        if (d1 >= s.shallowContour)
+            return pal.mediumShallow;
+        return pal.veryShallow;
+    }
+
+    void paintCell(const FakeChartCell& cell)
+    {
+        if (!cell.visible)
+            return;
+        const double east = cell.west <= cell.east ? cell.east : cell.east + 360.0;
+        const QRectF extent(cell.west, cell.south, east - cell.west, cell.north - cell.south);
+        if (!overlaps(extent, m_seen) && !overlaps(extent.translated(-360, 0), m_seen))
+            return;
+        // Better charts cover coarser ones only inside their own extent.
+        QPolygonF clip;
+        for (const QPointF& corner : {extent.topLeft(), extent.topRight(), extent.bottomRight(),
+                                      extent.bottomLeft()}) {
+            QPointF item;
+            if (!toItem(corner, item))
+                return;
+            clip.append(item);
+        }
+        p.save();
+        p.setClipRegion(QRegion(clip.toPolygon()));
+        p.setPen(Qt::NoPen);
+        for (const auto& object : cell.features) {
+            const int c = object->classCode;
+            if (object->geometry.type != FeatureGeometry::Area || !shown(*object))
+                continue;
+            if (c == kDEPARE || c == kDRGARE)
+                p.setBrush(depthColour(number(*object, DRVAL1, 0.0), number(*object, DRVAL2, 0.0)));
+            else if (c == kLNDARE || c == kSLCONS)
+                p.setBrush(pal.land);
+            else
+                continue;
+            p.drawPath(path(object->geometry, true));
+        }
+        p.setBrush(Qt::NoBrush);
+        for (const auto& object : cell.features) {
+            const int c = object->classCode;
+            if (!shown(*object))
+                continue;
+            if (c == kDEPCNT) {
+                const double v = number(*object, VALDCO);
+                const bool safety = v == m_safetyValue;
+                p.setPen(QPen(safety ? pal.safetyContour : pal.contour, safety ? 2.0 : 1.0));
+                p.drawPath(path(object->geometry, false));
+            } else if (c == kCOALNE || (c == kLNDARE && object->geometry.type == FeatureGeometry::Line)) {
+                p.setPen(QPen(pal.coast, 1.5));
+                p.drawPath(path(object->geometry, false));
+            }
+        }
+        QFont font = p.font();
+        font.setPixelSize(10);
+        p.setFont(font);
+        for (const auto& object : cell.features) {
+            if (object->geometry.type != FeatureGeometry::Point || !shown(*object))
+                continue;
+            paintPoints(*object);
+        }
+        p.restore();
+    }
+
+    void paintPoints(const FakeChartObject& object)
+    {
+        const int c = object.classCode;
+        const auto& points = object.geometry.parts.front();
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            QPointF at;
+            if (!toItem(points[i], at) || at.x() < -20 || at.y() < -20 ||
+                at.x() > s.view.width + 20 || at.y() > s.view.height + 20)
+                continue;
+            if (c == kSOUNDG) {
+                const double depth = i < object.geometry.depths.size() ? object.geometry.depths[i] : qQNaN();
+                if (!std::isfinite(depth))
+                    continue;
+                p.setPen(depth < s.safetyDepth ? pal.soundingShallow : pal.soundingDeep);
+                const QString text = QString::number(depth, 'f', depth < 31.0 && std::fmod(depth, 1.0) != 0.0 ? 1 : 0);
+                p.drawText(QRectF(at.x() - 20, at.y() - 8, 40, 16), Qt::AlignCenter, text);
+            } else if (c == kOBSTRN || c == kWRECKS || c == kUWTROC) {
+                paintDanger(object, at);
+            } else if (c >= kBOYCAR && c <= kBOYSPP) {
+                paintBuoy(object, at);
+            } else if (c >= kBCNCAR && c <= kBCNSPP) {
+                paintBeacon(object, at);
+            } else if (c == kLIGHTS) {
+                p.setPen(Qt::NoPen);
+                p.setBrush(pal.highlight);
+                p.drawEllipse(at, 2.5, 2.5);
+            }
+        }
+    }
+
+    QColor aidColour(const FakeChartObject& object) const
+    {
+        switch (firstColour(object)) {
+        case 1: return pal.white;
+        case 2: return pal.black;
+        case 3: return pal.red;
+        case 4: return pal.green;
+        case 6: return pal.yellow;
+        default: return pal.yellow;
+        }
+    }
+
+    void paintBuoy(const FakeChartObject& object, const QPointF& at)
+    {
+        p.setPen(QPen(pal.black, 1.0));
+        p.setBrush(aidColour(object));
+        if (s.simplifiedSymbols) {
+            p.drawEllipse(at, 4, 4);
+            p.setBrush(Qt::NoBrush);
+            return;
+        }
+        const int category = static_cast<int>(number(object, CATLAM, 0));
+        if (object.classCode == kBOYLAT && category == 2) {
+            // Conical
+            p.drawPolygon(QPolygonF({at + QPointF(-5, 4), at + QPointF(5, 4), at + QPointF(0, -7)}));
+        } else if (object.classCode == kBOYLAT && category == 1) {
+            // Can
+            p.drawRect(QRectF(at.x() - 4, at.y() - 6, 8, 10));
+        } else {
+            p.drawEllipse(at, 5, 5);
+        }
+        p.setBrush(Qt::NoBrush);
+    }
+
+    void paintBeacon(const FakeChartObject& object, const QPointF& at)
+    {
+        const QColor colour = aidColour(object);
+        p.setPen(QPen(colour, 2.0));
+        p.drawLine(at, at + QPointF(0, -12));
+        p.setPen(QPen(pal.black, 1.0));
+        p.setBrush(colour);
+        p.drawRect(QRectF(at.x() - 3, at.y() - 15, 6, 5));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(at, 2, 2);
+    }
+
+    void paintDanger(const FakeChartObject& object, const QPointF& at)
+    {
+        const double depth = number(object, VALSOU);
+        // Dangers above the safety contour stand out.
+        const bool dangerous = !(depth >= s.safetyContour);
+        p.setPen(QPen(pal.danger, 1.0, dangerous ? Qt::SolidLine : Qt::DotLine));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(at, 7, 7);
+        if (object.classCode == kWRECKS) {
+            p.drawLine(at + QPointF(-6, 0), at + QPointF(6, 0));
+            p.drawLine(at + QPointF(-3, -3), at + QPointF(-3, 3));
+            p.drawLine(at + QPointF(3, -3), at + QPointF(3, 3));
+        } else {
+            p.drawLine(at + QPointF(-3, -3), at + QPointF(3, 3));
+            p.drawLine(at + QPointF(-3, 3), at + QPointF(3, -3));
+        }
+    }
+
+    void paintHighlight(const FakeChartObject& object)
+    {
+        p.setPen(QPen(pal.highlight, 3.0));
+        p.setBrush(Qt::NoBrush);
+        if (object.geometry.type == FeatureGeometry::Point) {
+            for (const QPointF& point : object.geometry.parts.front()) {
+                QPointF at;
+                if (toItem(point, at))
+                    p.drawEllipse(at, 10, 10);
+            }
+        } else {
+            p.drawPath(path(object.geometry, object.geometry.type == FeatureGeometry::Area));
+        }
+    }
+
+    void paintAnchorWatch()
+    {
+        if (!s.anchorCentre || !s.anchorCentre->isValid() || !(s.anchorRadius > 0))
+            return;
+        QPointF centre;
+        if (!toItem({s.anchorCentre->longitude(), s.anchorCentre->latitude()}, centre))
+            return;
+        const double radius = s.anchorRadius / s.view.metresPerPixel();
+        p.setPen(QPen(pal.highlight, 1.5, Qt::DashLine));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(centre, radius, radius);
+    }
+
+    void paintOwnShip()
+    {
+        const QGeoCoordinate& position = s.ownShipPosition;
+        QPointF at;
+        if (!position.isValid() || !toItem({position.longitude(), position.latitude()}, at))
+            return;
+        const OwnShipSnapshot& ship = s.ownShip;
+        QPen pen(pal.ownShip, 2.0);
+        p.setPen(pen);
+        p.setBrush(Qt::NoBrush);
+        // Heading line to beyond the view; the chart is turned by the scene's rotation.
+        if (std::isfinite(ship.heading)) {
+            const double a = (ship.heading + s.view.rotation) * M_PI / 180.0;
+            const double length = std::hypot(s.view.width, s.view.height);
+            p.drawLine(at, at + QPointF(std::sin(a) * length, -std::cos(a) * length));
+        }
+        // Course-over-ground vector: where the ship is in vectorSeconds.
+        if (std::isfinite(ship.cog) && std::isfinite(ship.sog) && ship.sog > 0.0) {
+            double lat = 0.0, lon = 0.0;
+            GeographicLib::Geodesic::WGS84().Direct(position.latitude(), position.longitude(), ship.cog,
+                                                    ship.sog * 1852.0 * s.vectorSeconds / 3600.0, lat, lon);
+            QPointF end;
+            if (toItem({lon, lat}, end)) {
+                p.setPen(QPen(pal.ownShip, 2.0, Qt::DashLine));
+                p.drawLine(at, end);
+                p.setPen(pen);
+                p.drawLine(end + QPointF(-4, -4), end + QPointF(4, 4));
+                p.drawLine(end + QPointF(-4, 4), end + QPointF(4, -4));
+            }
+        }
+        paintHull(at, ship);
+        p.setBrush(pal.ownShip);
+        p.drawEllipse(at, 4, 4);
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(at, 9, 9);
+    }
+
+    // True-scale outline about the CCRP when asked for and large enough to see.
+    void paintHull(const QPointF& at, const OwnShipSnapshot& ship)
+    {
+        if (!s.trueScaleOutline || !std::isfinite(ship.heading))
+            return;
+        const double mpp = s.view.metresPerPixel();
+        double bow = ship.bow, stern = ship.stern;
+        if (!std::isfinite(bow) || !std::isfinite(stern)) {
+            if (!std::isfinite(s.shipLength))
+                return;
+            bow = stern = s.shipLength / 2.0;
+        }
+        double port = ship.port, starboard = ship.starboard;
+        if (!std::isfinite(port) || !std::isfinite(starboard))
+            port = starboard = (bow + stern) / 12.0;
+        if ((bow + stern) / mpp < 10.0)
+            return;
+        // Ship frame: x to starboard, y ahead, metres; pointed bow.
+        const double shoulder = bow - (port + starboard);
+        const QPointF hull[] = {{-port, -stern}, {starboard, -stern}, {starboard, shoulder},
+                                {(starboard - port) / 2.0, bow}, {-port, shoulder}};
+        const double a = (ship.heading + s.view.rotation) * M_PI / 180.0;
+        const double c = std::cos(a), sn = std::sin(a);
+        QPolygonF outline;
+        for (const QPointF& h : hull) {
+            const double x = h.x() / mpp, y = h.y() / mpp;
+            outline.append(at + QPointF(x * c + y * sn, x * sn - y * c));
+        }
+        p.setPen(QPen(pal.ownShip, 2.0));
+        p.setBrush(Qt::NoBrush);
+        p.drawPolygon(outline);
+    }
+
+    QPainter& p;
+    const SceneSnapshot& s;
+    const ScenePalette& pal;
+    QRectF m_seen;
+    double m_safetyValue = qQNaN();
+};
+
+}  // namespace
+
+const ScenePalette& scenePalette(int palette)
+{
+    return kPalettes[palette >= 0 && palette <= 2 ? palette : 0];
+}
+
+void paintScene(QPainter& painter, const SceneSnapshot& scene)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    Painter(painter, scene).paint();
+    painter.restore();
+}
+
+}  // namespace sim

@@ -1,0 +1,69 @@
+#pragma once
+// Draws a scene's chart and own ship with QPainter: what the SceneFBO renderer paints into
+// its framebuffer, and what tests and the benchmark paint into an image.
+#include <memory>
+#include <optional>
+#include <set>
+
+#include <QColor>
+#include <QGeoCoordinate>
+
+#include "ChartData.h"
+#include "FakeOwnShip.h"
+#include "SceneView.h"
+
+class QPainter;
+
+namespace sim {
+
+struct ScenePalette
+{
+    QColor background;       // no chart data
+    QColor land;
+    QColor coast;
+    QColor drying;
+    QColor veryShallow;      // shallower than the shallow contour
+    QColor mediumShallow;    // to the safety contour
+    QColor mediumDeep;       // to the deep contour
+    QColor deep;
+    QColor contour;
+    QColor safetyContour;
+    QColor soundingShallow;  // shallower than the safety depth
+    QColor soundingDeep;
+    QColor danger;
+    QColor ownShip;
+    QColor highlight;
+    QColor red, green, yellow, white, black;   // aid colours
+};
+
+// 0 day, 1 dusk, 2 night; anything else is day.
+const ScenePalette& scenePalette(int palette);
+
+// Everything a frame needs, copied from the scene so that drawing runs without its lock.
+struct SceneSnapshot
+{
+    SceneView view;
+    std::shared_ptr<const ChartStore> store;
+    int palette = 0;
+    double shallowContour = 2.0;
+    double safetyContour = 10.0;
+    double deepContour = 20.0;
+    double safetyDepth = 10.0;
+    bool twoShades = false;
+    bool scaminFilter = false;
+    bool ownShipShown = true;
+    bool simplifiedSymbols = false;       // portrayal parameter 5 false
+    bool trueScaleOutline = false;        // portrayal parameter 1000
+    double shipLength = qQNaN();          // m, portrayal parameter 63 (CCRP A + B)
+    std::set<int> hiddenViewingGroups;
+    QGeoCoordinate ownShipPosition;       // own ship's object, else portrayal parameter 43
+    OwnShipSnapshot ownShip;
+    double vectorSeconds = 360.0;
+    std::optional<QGeoCoordinate> anchorCentre;
+    double anchorRadius = 0.0;            // m
+    std::shared_ptr<const FakeChartObject> highlighted;
+};
+
+void paintScene(QPainter& painter, const SceneSnapshot& scene);
+
+}  // namespace sim

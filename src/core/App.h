@@ -1,0 +1,187 @@
+#pragma once
+// The application core: one parent-less object that owns the QML engine, the settings, the GUI
+// root and every long-lived component, keeps weak handles to the host services and starts the
+// components once the chart scenes exist.
+#include <memory>
+#include <string>
+
+#include <QObject>
+#include <QStringList>
+
+#include "korvel/IBaseInterface.h"
+
+class QQmlApplicationEngine;
+class QQmlContext;
+
+namespace korvel::event_dispatch {
+class IEventDispatcher;
+}
+namespace korvel::application_settings {
+struct ApplicationPaths;
+}
+namespace korvel::bam {
+class IAlertsManager;
+}
+namespace korvel::sensors {
+class ISensorManager;
+}
+namespace korvel::sync {
+class ISynchronizationPlugin;
+}
+namespace korvel {
+class INavtex;
+}
+class ISdkManager;
+class IMarkersDatabase;
+class IRoutesDatabaseManager;
+class ILogBook;
+class IRadarPlugin;
+class IBridgeModule;
+class UswRadioStationHandler;
+
+namespace korvel::ecs {
+
+class Routes;
+class DataServer;
+class Backup;
+class MasterSlaveHandler;
+class AppModeManager;
+class CertificatesWatcher;
+class UKCManager;
+class GroundingCheck;
+namespace vessel {
+class OwnShip;
+class Targets;
+}  // namespace vessel
+namespace devices {
+class ExternalDevices;
+}
+namespace voyage {
+class VoyageProcessor;
+}
+namespace sensorsProc {
+class Sensors;
+}
+namespace settings {
+class Settings;
+}
+namespace gui {
+class GuiBase;
+}
+
+class App : public QObject
+{
+    Q_OBJECT
+public:
+    enum ApplicationType {
+        Zintra_Tour = 0,
+        Zintra_ECS = 1,
+        Zintra_ECDIS = 2,
+        Zintra_VARUVO = 3,
+    };
+    Q_ENUM(ApplicationType)
+
+    // The single instance, made on the first call (main thread). After Release a call from
+    // another thread returns null rather than building a fresh core there.
+    static App* GetInstance();
+
+    void Initialize(ApplicationType type, const korvel::application_settings::ApplicationPaths& paths);
+    bool setContextes();
+    // Cleans up, then forgets the instance and deletes it on the next pass of the event loop.
+    void Release();
+    void Shutdown(int code);
+
+    static const QStringList& getPreinstalledDatasets();
+
+    settings::Settings* GetSettings() const { return m_settings; }
+    gui::GuiBase* GetGui() const { return m_gui; }
+    Routes* GetRoutes() const { return m_routes; }
+    vessel::OwnShip* GetOwnShip() const { return m_ownShip; }
+    devices::ExternalDevices* GetExternalDevices() const { return m_externalDevices; }
+    voyage::VoyageProcessor* GetVoyageProcessor() const { return m_voyageProcessor; }
+    sensorsProc::Sensors* GetSensors() const { return m_sensors; }
+    DataServer* GetDataServer() const { return m_dataServer; }
+    Backup* GetBackup() const { return m_backup; }
+    ::UswRadioStationHandler* GetUswRadioStationHandler() const { return m_uswHandler; }
+    MasterSlaveHandler* GetMasterSlaveHandler() const { return m_masterSlaveHandler; }
+    AppModeManager* GetAppModeManager() const { return m_appModeManager; }
+    vessel::Targets* GetTargets() const { return m_targets; }
+    CertificatesWatcher* certificatesWatcher() const { return m_certificatesWatcher; }
+    UKCManager* ukcManager() const { return m_ukcManager; }
+    GroundingCheck* groundingCheck() const { return m_groundingCheck; }
+    QQmlApplicationEngine* getEngine() const { return m_engine; }
+    QQmlContext* GetRootContext() const;
+
+    void setEventDispatcher(const std::weak_ptr<korvel::event_dispatch::IEventDispatcher>& p);
+    std::shared_ptr<korvel::event_dispatch::IEventDispatcher> getEventDispatcher() const;
+    void setSdkManager(const std::weak_ptr<ISdkManager>& p);
+    std::shared_ptr<ISdkManager> getSDKManager() const;
+    void setAlertManager(const std::weak_ptr<korvel::bam::IAlertsManager>& p);
+    std::shared_ptr<korvel::bam::IAlertsManager> getAlertsManager() const;
+    void setMarkersDatabase(const std::weak_ptr<IMarkersDatabase>& p);
+    std::shared_ptr<IMarkersDatabase> getMarkersDatabase() const;
+    void setRoutesDatabaseManager(const std::weak_ptr<IRoutesDatabaseManager>& p);
+    std::shared_ptr<IRoutesDatabaseManager> getRoutesDatabaseManager() const;
+    void setSensorManager(const std::weak_ptr<korvel::sensors::ISensorManager>& p);
+    std::shared_ptr<korvel::sensors::ISensorManager> getSensorManager() const;
+    void setSyncPlugin(const std::weak_ptr<korvel::sync::ISynchronizationPlugin>& p);
+    std::shared_ptr<korvel::sync::ISynchronizationPlugin> getSyncPlugin() const;
+    void setLogBook(const std::weak_ptr<ILogBook>& p);
+    std::shared_ptr<ILogBook> getLogBook() const;
+    void setNavtex(const std::weak_ptr<korvel::INavtex>& p);
+    std::shared_ptr<korvel::INavtex> getNavtex() const;
+    void setRadarPlugin(const std::weak_ptr<IRadarPlugin>& p);
+    std::shared_ptr<IRadarPlugin> getRadarPlugin() const;
+    void setBridgeModule(const std::weak_ptr<IBridgeModule>& p);
+    std::weak_ptr<IBridgeModule> bridgeModule() const;
+
+    ApplicationType m_applicationType = Zintra_Tour;
+
+signals:
+    void pluginReady(InterfaceInfo info);
+
+private slots:
+    void startComponents();
+
+private:
+    explicit App(QObject* parent = nullptr);
+    ~App() override;
+    void createComponents();
+
+    QQmlApplicationEngine* m_engine = nullptr;
+    gui::GuiBase* m_gui = nullptr;
+    settings::Settings* m_settings = nullptr;
+
+    Routes* m_routes = nullptr;
+    vessel::OwnShip* m_ownShip = nullptr;
+    devices::ExternalDevices* m_externalDevices = nullptr;
+    voyage::VoyageProcessor* m_voyageProcessor = nullptr;
+    sensorsProc::Sensors* m_sensors = nullptr;
+    DataServer* m_dataServer = nullptr;
+    Backup* m_backup = nullptr;
+    ::UswRadioStationHandler* m_uswHandler = nullptr;
+    MasterSlaveHandler* m_masterSlaveHandler = nullptr;
+    AppModeManager* m_appModeManager = nullptr;
+    vessel::Targets* m_targets = nullptr;
+    CertificatesWatcher* m_certificatesWatcher = nullptr;
+    UKCManager* m_ukcManager = nullptr;
+    GroundingCheck* m_groundingCheck = nullptr;
+
+    bool m_started = false;
+
+    std::weak_ptr<korvel::event_dispatch::IEventDispatcher> m_eventDispatcher;
+    std::weak_ptr<ISdkManager> m_sdkManager;
+    std::weak_ptr<korvel::bam::IAlertsManager> m_alertsManager;
+    std::weak_ptr<IMarkersDatabase> m_markersDatabase;
+    std::weak_ptr<IRoutesDatabaseManager> m_routesDatabaseManager;
+    std::weak_ptr<korvel::sensors::ISensorManager> m_sensorManager;
+    std::weak_ptr<korvel::sync::ISynchronizationPlugin> m_syncPlugin;
+    std::weak_ptr<ILogBook> m_logBook;
+    std::weak_ptr<korvel::INavtex> m_navtex;
+    std::weak_ptr<IRadarPlugin> m_radarPlugin;
+    std::weak_ptr<IBridgeModule> m_bridgeModule;
+};
+
+}  // namespace korvel::ecs
+
+Q_DECLARE_METATYPE(InterfaceInfo)

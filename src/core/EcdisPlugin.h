@@ -1,0 +1,51 @@
+#pragma once
+// The plug-in object the host drives: binds the host services by identifier, hands them to the
+// application core, starts it, and passes host events to the event processor.
+#include <memory>
+#include <string>
+
+#include "korvel/IApplicationVaruvoVardek.h"
+#include "korvel/event_dispatch/IEventDispatcher.h"
+#include "korvel/interface_manager/IInterfaceManager.h"
+
+namespace korvel::ecs {
+
+class App;
+class EventProcessorBase;
+
+class EcdisPlugin : public IApplicationVaruvoVardek,
+                    public korvel::event_dispatch::IEventHandler,
+                    public std::enable_shared_from_this<EcdisPlugin>
+{
+public:
+    EcdisPlugin();
+    ~EcdisPlugin() override;
+    EcdisPlugin(const EcdisPlugin&) = delete;
+    EcdisPlugin& operator=(const EcdisPlugin&) = delete;
+
+    void acceptInterfaceManager(
+        const std::shared_ptr<korvel::interface_manager::IInterfaceManager>& manager) override;
+    void interfaceIsRegistered(const std::string& name) override;
+    void allInterfacesIsRegistered() override;
+
+    // Events delivered on another thread than the core's are queued to it in arrival order.
+    void onEvent(int id, const korvel::event_dispatch::EventIdentity& identity,
+                 const std::any& payload) override;
+    std::shared_ptr<korvel::event_dispatch::ISynchronizationContext> getSynchronizationContext()
+        const override;
+    bool isEventAcceptable(int id) const override;
+
+private:
+    template<class T>
+    std::weak_ptr<T> find(const char* id) const;
+    void bindServices();
+    void processNow(int id, const korvel::event_dispatch::EventIdentity& identity,
+                    const std::any& payload);
+
+    std::shared_ptr<korvel::interface_manager::IInterfaceManager> m_manager;
+    std::weak_ptr<korvel::event_dispatch::IEventDispatcher> m_dispatcher;
+    EventProcessorBase* m_processor = nullptr;
+    App* m_app = nullptr;
+};
+
+}  // namespace korvel::ecs

@@ -1,0 +1,187 @@
+#include "core/utils/EcsUtils.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include <QObject>
+#include <QStorageInfo>
+
+namespace ecsUtils {
+
+namespace {
+
+constexpr double kNmKm = 1.852;
+constexpr double kNmMeters = 1852.0;
+// Cables per metre: the reciprocal of 185.2 m written to eleven decimals.
+constexpr double kKabPerMeter = 0.00539956803;
+constexpr double kFeetPerMeter = 3.28084;
+constexpr double kMetersPerFoot = 0.3048;
+constexpr double kFeetPerFathom = 6.0;
+constexpr double kGeoIntPerDegree = 3600000.0;
+const QChar kDegree(0x00B0);
+
+// limit is 90 or 180; degreeDigits the width the degrees are padded to.
+QString coordinateToStr(double x, double limit, int degreeDigits, const char* positive,
+                        const char* negative, const char* positiveMinutes,
+                        const char* negativeMinutes)
+{
+    // Floor to 0.00001°, so that a text never shows a position further on than it is.
+    const double value = std::floor(x * 100000.0) / 100000.0;
+    if (!std::isfinite(value) || std::fabs(value) > limit)
+        return QObject::tr("N/D");
+
+    const bool positiveSide = value >= 0;
+    const double a = std::fabs(value);
+    if (std::fabs(a - limit) * 1e12 <= std::min(a, limit)) {
+        return QString(degreeDigits == 3 ? "179" : "89") + kDegree + QLatin1String("59.999'") +
+               (positiveSide ? QObject::tr(positive) : QObject::tr(negative));
+    }
+
+    const double d = std::trunc(a);
+    const double m = (a - d) * 60.0;
+    QString text;
+    if (degreeDigits == 3 && d < 100)
+        text += '0';
+    if (d < 10)
+        text += '0';
+    text += QString::number(d, 'g', 6);
+    text += kDegree;
+    const QString minutes = QString::number(m, 'f', 3);
+    if (m < 10 && minutes != QLatin1String("10.000"))
+        text += '0';
+    text += minutes;
+    text += positiveSide ? QObject::tr(positiveMinutes) : QObject::tr(negativeMinutes);
+    return text;
+}
+
+double strToCoordinate(const QString& text, double limit, const char* negative)
+{
+    if (text.isEmpty())
+        return 0;
+    const QChar hemisphere = text.back();
+    // The last two characters are the minutes' apostrophe and the hemisphere letter.
+    const QStringList parts =
+        text.left(std::max(0, text.size() - 2)).split(kDegree, Qt::KeepEmptyParts);
+    if (parts.size() < 2)
+        return 0;
+    bool degreesOk = false;
+    bool minutesOk = false;
+    const double degrees = parts[0].toDouble(&degreesOk);
+    const double minutes = parts[1].toDouble(&minutesOk);
+    if (!degreesOk || !minutesOk)
+        return 0;
+    double value = degrees + minutes / 60.0;
+    if (std::isnan(value))
+        return 0;
+    value = std::max(-limit, std::min(limit, value));
+    const QString negativeLetter = QObject::tr(negative);
+    if (negativeLetter.size() == 1 && negativeLetter[0] == hemisphere)
+        value = -value;
+    return value;
+}
+
+}  // namespace
+
+QString latToStr(double degrees)
+{
+    return coordinateToStr(degrees, 90.0, 2, QT_TRANSLATE_NOOP("QObject", "N"),
+                           QT_TRANSLATE_NOOP("QObject", "S"), QT_TRANSLATE_NOOP("QObject", "'N"),
+                           QT_TRANSLATE_NOOP("QObject", "'S"));
+}
+
+QString lonToStr(double degrees)
+{
+    return coordinateToStr(degrees, 180.0, 3, QT_TRANSLATE_NOOP("QObject", "E"),
+                           QT_TRANSLATE_NOOP("QObject", "W"), QT_TRANSLATE_NOOP("QObject", "'E"),
+                           QT_TRANSLATE_NOOP("QObject", "'W"));
+}
+
+double strToLat(const QString& text)
+{
+    return strToCoordinate(text, 90.0, QT_TRANSLATE_NOOP("QObject", "S"));
+}
+
+double strToLon(const QString& text)
+{
+    return strToCoordinate(text, 180.0, QT_TRANSLATE_NOOP("QObject", "W"));
+}
+
+double convertNmToKm(double nm) { return nm * kNmKm; }
+double convertKmToNm(double km) { return km / kNmKm; }
+double convertNmToM(double nm) { return nm * kNmMeters; }
+double convertMetersToNm(double meters) { return meters / kNmMeters; }
+double convertKabToMeters(double cables) { return cables / kKabPerMeter; }
+double convertMetersToKab(double meters) { return meters * kKabPerMeter; }
+double convertMetersToFt(double meters) { return meters * kFeetPerMeter; }
+double convertFeetsToMeters(double feet) { return feet * kMetersPerFoot; }
+double convertFathomToFeets(double fathoms) { return fathoms * kFeetPerFathom; }
+double convertFathomToMeters(double fathoms)
+{
+    return convertFeetsToMeters(convertFathomToFeets(fathoms));
+}
+double convertCentimetersToMeters(double centimeters) { return centimeters / 100.0; }
+double convertCentimetersToFeets(double centimeters)
+{
+    return convertMetersToFt(convertCentimetersToMeters(centimeters));
+}
+double convertKmToMeters(double km) { return km * 1000.0; }
+double convertKmToFeets(double km) { return convertMetersToFt(convertKmToMeters(km)); }
+double convertKnToKmH(double knots) { return knots * kNmKm; }
+
+double normalizeAngle180(double degrees)
+{
+    if (degrees > 180)
+        degrees -= 360;
+    if (degrees < -180)
+        degrees += 360;
+    return degrees;
+}
+
+double normalizeAngle(double degrees)
+{
+    if (degrees >= 360)
+        degrees -= 360;
+    if (degrees < 0)
+        degrees += 360;
+    return degrees;
+}
+
+int degreesToGeoInt(double degrees)
+{
+    // A cast of a value outside int's range is undefined; such a value is no coordinate anyway.
+    const double value = std::trunc(degrees * kGeoIntPerDegree);
+    if (std::isnan(value))
+        return 0;
+    if (value >= std::numeric_limits<int>::max())
+        return std::numeric_limits<int>::max();
+    if (value <= std::numeric_limits<int>::min())
+        return std::numeric_limits<int>::min();
+    return static_cast<int>(value);
+}
+
+double geoIntToDegrees(int value)
+{
+    return value / kGeoIntPerDegree;
+}
+
+QStringList mediaRoots(const QStringList& roots)
+{
+    QStringList result;
+    for (const QString& root : roots) {
+        const QStringList parts = root.split('/', Qt::SkipEmptyParts);
+        if (!parts.isEmpty() && parts.first() == QLatin1String("media"))
+            result << root;
+    }
+    return result;
+}
+
+QStringList getAvaliableFlashes()
+{
+    QStringList roots;
+    for (const QStorageInfo& volume : QStorageInfo::mountedVolumes())
+        roots << volume.rootPath();
+    return mediaRoots(roots);
+}
+
+}  // namespace ecsUtils

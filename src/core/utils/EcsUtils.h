@@ -1,0 +1,46 @@
+#pragma once
+// Coordinate texts, unit conversions and removable-media paths shared by every subsystem.
+// Everything here is stateless and reentrant (route printing calls it from worker threads).
+#include <QString>
+#include <QStringList>
+
+namespace ecsUtils {
+
+// "05°07.500'N"; "N/D" for NaN, infinite or beyond ±90.
+QString latToStr(double degrees);
+// "007°05.000'E"; "N/D" for NaN, infinite or beyond ±180.
+QString lonToStr(double degrees);
+// Parse the texts above; unparsable text gives 0, the result is kept within ±90 / ±180.
+double strToLat(const QString& text);
+double strToLon(const QString& text);
+
+double convertNmToKm(double nm);
+double convertKmToNm(double km);
+double convertNmToM(double nm);
+double convertMetersToNm(double meters);
+double convertKabToMeters(double cables);
+double convertMetersToKab(double meters);
+double convertMetersToFt(double meters);
+double convertFeetsToMeters(double feet);
+double convertFathomToFeets(double fathoms);
+double convertFathomToMeters(double fathoms);
+double convertCentimetersToMeters(double centimeters);
+double convertCentimetersToFeets(double centimeters);
+double convertKmToMeters(double km);
+double convertKmToFeets(double km);
+double convertKnToKmH(double knots);
+
+// One step only: 720 gives 360, -540 gives -180.
+double normalizeAngle180(double degrees);
+double normalizeAngle(double degrees);
+
+// Milliseconds of arc, truncated towards zero.
+int degreesToGeoInt(double degrees);
+double geoIntToDegrees(int value);
+
+// Roots of the mounted volumes that live under /media, in the system's order.
+QStringList getAvaliableFlashes();
+// The filter behind getAvaliableFlashes: keeps the roots whose first component is "media".
+QStringList mediaRoots(const QStringList& roots);
+
+}  // namespace ecsUtils

@@ -1,0 +1,30 @@
+#pragma once
+#include <QObject>
+
+#include "shell/RowListModel.h"
+
+class QQmlContext;
+
+namespace korvel::ecs::gui {
+
+// The logbook pages: one table per kind of record.
+class LogbookModel : public QObject
+{
+    Q_OBJECT
+public:
+    explicit LogbookModel(QObject* parent = nullptr) : QObject(parent) {}
+    // Creates the tables (once) and publishes this model and them to `context`.
+    void initialize(QQmlContext* context);
+
+    RowTableModel* table(const QString& contextName) const;
+
+private:
+    struct Table
+    {
+        const char* name;
+        RowTableModel* model;
+    };
+    std::vector<Table> m_tables;
+};
+
+}  // namespace korvel::ecs::gui

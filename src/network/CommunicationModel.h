@@ -1,0 +1,19 @@
+#pragma once
+#include "shell/RowListModel.h"
+
+namespace korvel::ecs::gui {
+
+// The connection-permission rules of the communication page.
+class CommunicationModel : public RowListModel
+{
+    Q_OBJECT
+public:
+    explicit CommunicationModel(QObject* parent = nullptr)
+        : RowListModel({"name", "allowed"}, parent)
+    {
+    }
+    // The rule store comes with the network pages; until then there are no rules to apply.
+    void initialize() { setRows({}); }
+};
+
+}  // namespace korvel::ecs::gui

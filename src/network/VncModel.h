@@ -1,0 +1,14 @@
+#pragma once
+#include <QObject>
+
+namespace korvel::ecs::gui {
+
+// The remote-desktop page.
+class VncModel : public QObject
+{
+    Q_OBJECT
+public:
+    explicit VncModel(QObject* parent = nullptr) : QObject(parent) {}
+};
+
+}  // namespace korvel::ecs::gui

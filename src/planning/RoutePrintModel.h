@@ -1,0 +1,15 @@
+#pragma once
+#include "shell/RowListModel.h"
+
+namespace korvel::ecs::gui {
+
+// The printers a route document can go to.
+class RoutePrintModel : public RowListModel
+{
+    Q_OBJECT
+public:
+    explicit RoutePrintModel(QObject* parent = nullptr) : RowListModel({"name", "isDefault"}, parent) {}
+    void initialize();
+};
+
+}  // namespace korvel::ecs::gui

@@ -1,0 +1,29 @@
+#include "planning/RoutesListModel.h"
+
+#include "core/App.h"
+#include "core/Log.h"
+#include "routes/Routes.h"
+
+namespace korvel::ecs::gui {
+
+RoutesListModel::RoutesListModel(QObject* parent)
+    : RowListModel({"name", "uid", "checkStatus"}, parent), m_encs(new (std::nothrow) RoutesEncsModel(this))
+{
+}
+
+void RoutesListModel::initialize()
+{
+    if (m_initialized)
+        return;
+    App* app = App::GetInstance();
+    auto* routes = app ? app->GetRoutes() : nullptr;
+    if (!routes) {
+        LOG_E << "routes is nullptr";
+        return;
+    }
+    m_initialized = true;
+    // The route store hands out no list yet; its reset is what the page follows for now.
+    connect(routes, &Routes::allRoutesCheckStatusReseted, this, &RoutesListModel::routesCheckStatusReset);
+}
+
+}  // namespace korvel::ecs::gui

@@ -1,0 +1,20 @@
+#pragma once
+#include <QObject>
+
+namespace korvel::ecs {
+
+// The store of routes loaded from the host routes database.
+class Routes : public QObject
+{
+    Q_OBJECT
+public:
+    explicit Routes(QObject* parent = nullptr);
+
+    void initialize();
+    void resetAllRoutesCheckStatus();
+
+signals:
+    void allRoutesCheckStatusReseted();
+};
+
+}  // namespace korvel::ecs

@@ -1,0 +1,3 @@
+#pragma once
+// Until the chart engine headers define it.
+enum StartVoyageResult : int;

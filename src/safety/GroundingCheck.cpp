@@ -1,0 +1,30 @@
+#include "safety/GroundingCheck.h"
+
+#include "core/App.h"
+#include "core/Log.h"
+#include "settings/Settings.h"
+
+namespace korvel::ecs {
+
+GroundingCheck::GroundingCheck(QObject* parent) : QObject(parent) {}
+
+void GroundingCheck::initialize()
+{
+    settings::Settings* s = App::GetInstance()->GetSettings();
+    if (!s) {
+        LOG_E << "settings is nullptr";
+        return;
+    }
+    if (!s->groundingCheckSettings()) {
+        LOG_E << "gcSettings is nullptr";
+        return;
+    }
+    m_running = true;
+}
+
+void GroundingCheck::shutdown()
+{
+    m_running = false;
+}
+
+}  // namespace korvel::ecs

@@ -1,0 +1,50 @@
+#pragma once
+#include <QObject>
+
+#include <memory>
+
+namespace korvel::bam {
+class IAlertKey;
+}
+
+namespace korvel::ecs::gui {
+
+// Person overboard: the mark, its alarm and its stored state.
+class SARModel : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool isMOBActive READ isMOBActive NOTIFY isMOBActiveChanged)
+    Q_PROPERTY(double mobLatitude READ mobLatitude NOTIFY isMOBActiveChanged)
+    Q_PROPERTY(double mobLongitude READ mobLongitude NOTIFY isMOBActiveChanged)
+public:
+    static constexpr int kMobEventId = 65;
+    static constexpr int kMobAlertId = 3097;
+
+    explicit SARModel(QObject* parent = nullptr) : QObject(parent) {}
+    // Restores a mark left active at the last shut-down.
+    void initialize();
+
+    // A mark set elsewhere on the bridge; sends no event.
+    void activateMOB(double latitude, double longitude);
+    // Switches the mark off and tells the other stations.
+    void deactivateMOB();
+
+    bool isMOBActive() const { return m_active; }
+    double mobLatitude() const { return m_latitude; }
+    double mobLongitude() const { return m_longitude; }
+
+signals:
+    void isMOBActiveChanged();
+
+private:
+    std::shared_ptr<korvel::bam::IAlertKey> alarmKey();
+    void raiseAlarm();
+    void store(bool active, double latitude, double longitude);
+
+    std::shared_ptr<korvel::bam::IAlertKey> m_alarmKey;
+    bool m_active = false;
+    double m_latitude = 0;
+    double m_longitude = 0;
+};
+
+}  // namespace korvel::ecs::gui

@@ -1,0 +1,144 @@
+#include "safety/UKCManager.h"
+
+#include <QtGlobal>
+
+#include <cmath>
+
+#include "core/App.h"
+#include "core/Log.h"
+#include "korvel/bam/IAlertsManager.h"
+#include "settings/ChartSettings.h"
+#include "settings/EcsSettings.h"
+#include "settings/Settings.h"
+#include "settings/VesselSettings.h"
+
+namespace korvel::ecs {
+
+namespace {
+
+// NaN on either side, or a non-zero value against an exact zero, always counts as a change.
+bool differs(double stored, double value)
+{
+    if (std::isnan(stored) || std::isnan(value))
+        return true;
+    if (stored == 0.0 || value == 0.0)
+        return stored != value;
+    return !qFuzzyCompare(stored, value);
+}
+
+}  // namespace
+
+UKCManager::UKCManager(QObject* parent) : QObject(parent) {}
+
+void UKCManager::initialize()
+{
+    App* app = App::GetInstance();
+    if (!app->GetOwnShip())
+        LOG_E << "ownship in nullptr";
+    settings::Settings* s = app->GetSettings();
+    if (!s)
+        LOG_E << "settings in nullptr";
+
+    if (auto alerts = app->getAlertsManager()) {
+        m_warningKey = alerts->createKey("", "Water level correction out of date", kWaterLevelWarningId);
+        m_alarmKey = alerts->createKey("", "Water level correction set to zero", kWaterLevelAlarmId);
+    } else {
+        LOG_E << "alerts manager in nullptr";
+    }
+
+    settings::EcsSettings* ecs = s ? s->ecsSettings() : nullptr;
+    if (!ecs) {
+        LOG_E << "ecs settings in nullptr";
+    } else {
+        setWaterLevel(ecs->getSetting(settings::EcsSettings::EXCEEDING_WATER_LEVEL).toDouble());
+        setUkcEnabled(ecs->getSetting(settings::EcsSettings::UKC_MANAGEMENT_ENABLED).toBool());
+        if (!m_ukcEnabled)
+            setSafetyNonUKC();
+        connect(ecs, &settings::EcsSettings::settingChanged, this,
+                [this](settings::EcsSettings::E_EcsSettings key, const QVariant& value) {
+                    if (key == settings::EcsSettings::EXCEEDING_WATER_LEVEL) {
+                        setWaterLevel(value.toDouble());
+                    } else if (key == settings::EcsSettings::UKC_MANAGEMENT_ENABLED) {
+                        setUkcEnabled(value.toBool());
+                        if (!m_ukcEnabled)
+                            setSafetyNonUKC();
+                    }
+                });
+    }
+    if (s && !s->chartSettings()) {
+        LOG_E << "chart settings in nullptr";
+    } else if (s) {
+        // Entered values apply at once while UKC management is off.
+        connect(s->chartSettings(), &settings::ChartSettings::settingChanged, this, [this] {
+            if (!m_ukcEnabled)
+                setSafetyNonUKC();
+        });
+    }
+}
+
+void UKCManager::setSafetyNonUKC()
+{
+    settings::Settings* s = App::GetInstance()->GetSettings();
+    if (!s) {
+        LOG_E << "settings in nullptr";
+        return;
+    }
+    if (!s->chartSettings()) {
+        LOG_E << "chart settings in nullptr";
+        return;
+    }
+    if (!s->vesselSettings()) {
+        LOG_E << "vessel Settings in nullptr";
+        return;
+    }
+    using settings::ChartSettings;
+    const double depth = s->chartSettings()->getSetting(ChartSettings::SAFETY_DEPTH).toDouble();
+    const double contour = s->chartSettings()->getSetting(ChartSettings::SAFETY_CONTOUR).toDouble();
+    const double height =
+        s->vesselSettings()->getSetting(settings::VesselSettings::VESSEL_HEIGHT_MAX).toDouble();
+    setSafetyDepth(depth);
+    setSafetyHeight(height);
+    setSafetyContour(contour);
+}
+
+void UKCManager::setSafetyContour(double value)
+{
+    if (!differs(m_safetyContour, value))
+        return;
+    m_safetyContour = value;
+    emit safetyContourChanged();
+}
+
+void UKCManager::setSafetyDepth(double value)
+{
+    if (!differs(m_safetyDepth, value))
+        return;
+    m_safetyDepth = value;
+    emit safetyDepthChanged();
+}
+
+void UKCManager::setSafetyHeight(double value)
+{
+    if (!differs(m_safetyHeight, value))
+        return;
+    m_safetyHeight = value;
+    emit safetyHeightChanged();
+}
+
+void UKCManager::setWaterLevel(double value)
+{
+    if (!differs(m_waterLevel, value))
+        return;
+    m_waterLevel = value;
+    emit waterLevelChanged();
+}
+
+void UKCManager::setUkcEnabled(bool value)
+{
+    if (m_ukcEnabled == value)
+        return;
+    m_ukcEnabled = value;
+    emit ukcEnabledChanged();
+}
+
+}  // namespace korvel::ecs

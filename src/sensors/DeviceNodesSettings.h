@@ -1,0 +1,19 @@
+#pragma once
+#include "shell/RowListModel.h"
+
+namespace korvel::ecs::gui {
+
+// The bridge workstations and their roles, as far as the master/slave handler knows them.
+class DeviceNodesSettings : public RowListModel
+{
+    Q_OBJECT
+public:
+    explicit DeviceNodesSettings(QObject* parent = nullptr);
+    void initialize();
+
+private:
+    void refresh();
+    bool m_initialized = false;
+};
+
+}  // namespace korvel::ecs::gui

@@ -1,0 +1,53 @@
+#include "sensors/ObservationModel.h"
+
+#include "core/Log.h"
+#include "korvel/sensors/ISensorManager.h"
+#include "sensors/Sensors.h"
+#include "shell/ModelLinks.h"
+
+namespace korvel::ecs::gui {
+
+using namespace korvel::sensors;
+
+ObservationModel::ObservationModel(QObject* parent)
+    : RowListModel({"kind", "device", "value", "time"}, parent)
+{
+    m_timer.setInterval(60000);
+    connect(&m_timer, &QTimer::timeout, this, &ObservationModel::refreshDevices);
+}
+
+void ObservationModel::initialize()
+{
+    if (m_initialized)
+        return;
+    m_initialized = true;
+    App* app = App::GetInstance();
+    if (auto* sensors = app ? app->GetSensors() : nullptr)
+        connect(sensors, &sensorsProc::Sensors::sensorConfigChanged, this, &ObservationModel::refreshDevices);
+    else
+        LOG_E << "sensors is nullptr";
+    refreshDevices();
+    m_timer.start();
+}
+
+void ObservationModel::refreshDevices()
+{
+    QStringList devices;
+    if (auto manager = links::sensorManager()) {
+        std::vector<SensorConfig> configs;
+        manager->getSensorConfigs(configs);
+        // Positions, bearings and ranges come from GNSS receivers, compasses and radars.
+        for (const auto& s : configs) {
+            const auto type = static_cast<SensorType>(s.type);
+            if (s.active && (type == SensorType::Position || type == SensorType::Heading ||
+                             type == SensorType::Arpa))
+                devices << QString::fromStdString(s.name);
+        }
+    }
+    if (devices == m_devices)
+        return;
+    m_devices = devices;
+    emit devicesChanged();
+}
+
+}  // namespace korvel::ecs::gui

@@ -1,0 +1,332 @@
+// Display presets and display groups of the chart display settings.
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonValue>
+#include <QSaveFile>
+
+#include "gui/GuiBase.h"
+#include "sdk/DisplayGroup.h"
+#include "sdk/ISDKScene.h"
+#include "settings/ChartInternal.h"
+#include "settings/ChartSettings.h"
+
+namespace korvel::ecs::settings {
+
+namespace {
+
+const QString kMain = QStringLiteral("main");
+const QString kOverview = QStringLiteral("overview");
+const QString kVersion = QStringLiteral("version");
+const QString kDisplayMode = QStringLiteral("display_mode");
+const QString kDisplayGroups = QStringLiteral("display_groups");
+const QString kVisible = QStringLiteral("visible");
+
+enum class PresetState { Current, Outdated, Unreadable, Broken };
+
+QJsonDocument parseUpToNul(QByteArray data)
+{
+    const int nul = data.indexOf('\0');
+    if (nul >= 0)
+        data.truncate(nul);
+    return QJsonDocument::fromJson(data);
+}
+
+PresetState presetState(QFile& file)
+{
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        CHART_LOG(4) << "Failed to open preset file";
+        return PresetState::Unreadable;
+    }
+    const QJsonDocument document = parseUpToNul(file.readAll());
+    file.close();
+    if (document.isNull()) {
+        CHART_LOG(4) << "invalid json document";
+        return PresetState::Broken;
+    }
+    const QJsonObject object = document.object();
+    if (object.contains(kVersion) && object.value(kVersion).toInt(0) > 0)
+        return PresetState::Current;
+    return PresetState::Outdated;
+}
+
+// Hidden, so that the next scan does not list it as a preset.
+void keepBrokenPresetAside(const QFileInfo& info)
+{
+    const QString aside = info.absolutePath() + "/." + info.fileName() + ".corrupt-" +
+                          QDateTime::currentDateTime().toString("yyyyMMdd-HHmmss-zzz");
+    if (QFile::rename(info.absoluteFilePath(), aside))
+        CHART_LOG(4) << "broken preset kept as " << aside;
+    else
+        CHART_LOG(4) << "broken preset could not be moved aside: " << info.absoluteFilePath();
+}
+
+QFileInfoList presetFiles(const QString& directory)
+{
+    return QDir(directory).entryInfoList(QDir::Files, QDir::Name);
+}
+
+}  // namespace
+
+bool ChartSettings::isValidPresetName(const QString& name)
+{
+    return !name.isEmpty() && !name.contains('/') && !name.contains('\\') && !name.contains('.');
+}
+
+QStringList ChartSettings::getChartObjectsPresetsList() const
+{
+    return m_presets.keys();
+}
+
+QStringList ChartSettings::getStdPresetsList() const
+{
+    return m_stdPresets;
+}
+
+bool ChartSettings::isPresetVersionLast(QFile& file) const
+{
+    return presetState(file) == PresetState::Current;
+}
+
+bool ChartSettings::readChartObjectsPresets()
+{
+    m_presets.clear();
+    // The operator's presets are listed even when the delivered ones are missing.
+    const bool systemPresets = QDir(m_systemPresetsDir).exists();
+    if (!systemPresets)
+        CHART_LOG(4) << "Standart presets dir is not exist";
+    if (!QDir(m_userPresetsDir).exists())
+        QDir().mkdir(m_userPresetsDir);
+
+    if (systemPresets) {
+        for (const QFileInfo& info : presetFiles(m_systemPresetsDir))
+            m_presets.insert(info.baseName(), info.filePath());
+    }
+    for (const QFileInfo& info : presetFiles(m_userPresetsDir)) {
+        QFile file(info.filePath());
+        switch (presetState(file)) {
+        case PresetState::Current:
+            m_presets.insert(info.baseName(), info.filePath());
+            break;
+        case PresetState::Outdated:
+            QFile::remove(info.filePath());
+            break;
+        case PresetState::Broken:
+            keepBrokenPresetAside(info);
+            break;
+        case PresetState::Unreadable:
+            // Perhaps only for now (permissions, I/O): never delete it.
+            CHART_LOG(4) << "unreadable preset skipped: " << info.filePath();
+            break;
+        }
+    }
+    emit presetsListChanged();
+    return systemPresets;
+}
+
+bool ChartSettings::readChartObjectsPreset(const QString& name, QJsonDocument& document)
+{
+    const QString path = m_presets.value(name).toString();
+    if (path.isEmpty() || !QFileInfo(path).isFile()) {
+        CHART_LOG(4) << "Preset file not exist";
+        return false;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        CHART_LOG(4) << "Failed to open preset file";
+        return false;
+    }
+    document = parseUpToNul(file.readAll());
+    file.close();
+    if (document.isNull()) {
+        CHART_LOG(4) << "invalid json document";
+        return false;
+    }
+    return true;
+}
+
+bool ChartSettings::saveChartObjectsPreset(const QString& name, const QJsonDocument& document)
+{
+    if (!isValidPresetName(name)) {
+        CHART_LOG(4) << "invalid preset name: " << name;
+        return false;
+    }
+    if (m_stdPresets.contains(name))
+        return false;
+    if (!QDir(m_userPresetsDir).exists())
+        QDir().mkdir(m_userPresetsDir);
+
+    QSaveFile file(m_userPresetsDir + name + ".json");
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
+        CHART_LOG(4) << "Failed to open file to save chart Settings";
+        return false;
+    }
+    QJsonObject object = document.object();
+    object.insert(kVersion, 1);
+    const QByteArray text = QJsonDocument(object).toJson(QJsonDocument::Indented);
+    const bool written = file.write(text) == text.size() && file.commit();
+    if (!written)
+        CHART_LOG(4) << "Failed to save chart Settings";
+
+    if (!readChartObjectsPresets())
+        CHART_LOG(4) << "Failed to read presets";
+    return written;
+}
+
+bool ChartSettings::removeChartObjectsPreset(const QString& name)
+{
+    const auto it = m_presets.constFind(name);
+    if (it == m_presets.constEnd())
+        return false;
+    if (!QFile::remove(it.value().toString()))
+        return false;
+    if (!readChartObjectsPresets())
+        CHART_LOG(4) << "Failed to read presets";
+    return true;
+}
+
+void ChartSettings::displayGroupToJson(QJsonObject& out, const DisplayGroup& group) const
+{
+    out.insert(kVisible, group.visible);
+    for (const DisplayGroup& child : group.children) {
+        QJsonObject sub;
+        displayGroupToJson(sub, child);
+        out.insert(QString::fromStdWString(child.name), sub);
+    }
+}
+
+bool ChartSettings::savePreset(const QString& name)
+{
+    if (!isValidPresetName(name)) {
+        CHART_LOG(4) << "invalid preset name: " << name;
+        return false;
+    }
+    gui::GuiBase* gui = chart::guiRoot();
+    if (!gui) {
+        CHART_LOG(4) << " gui is nullptr";
+        return false;
+    }
+    QObject* item = chart::sceneItem(gui, kMain);
+    if (!item) {
+        CHART_LOG(4) << " main scene is nullptr";
+        return false;
+    }
+    ISDKScene* scene = chart::sdkSceneOf(item);
+    if (!scene) {
+        CHART_LOG(4) << " sdk scene is nullptr";
+        return false;
+    }
+
+    QJsonObject object;
+    QVariant displayMode;
+    if (scene->getSceneParameter(ISDKScene::kDisplayMode, displayMode))
+        object.insert(kDisplayMode, displayMode.toInt());
+    std::vector<DisplayGroupsTree> trees;
+    if (!scene->getDisplayGroupsTrees(trees))
+        return false;
+    QJsonObject groups;
+    for (const DisplayGroupsTree& tree : trees) {
+        QJsonObject top;
+        for (const DisplayGroup& group : tree.root.children) {
+            QJsonObject entry;
+            displayGroupToJson(entry, group);
+            top.insert(QString::fromStdWString(group.name), entry);
+        }
+        groups.insert(QString::fromStdWString(tree.name), top);
+    }
+    object.insert(kDisplayGroups, groups);
+
+    const bool saved = saveChartObjectsPreset(name, QJsonDocument(object));
+    if (saved) {
+        readChartObjectsPresets();
+        setSetting(CHART_OBJECTS_CURRENT_PRESET, name, true);
+    }
+    return saved;
+}
+
+bool ChartSettings::loadPreset(const QString& name)
+{
+    QJsonDocument document;
+    if (!readChartObjectsPreset(name, document)) {
+        CHART_LOG(4) << "failed to read json doc";
+        return false;
+    }
+    gui::GuiBase* gui = chart::guiRoot();
+    if (!gui) {
+        CHART_LOG(4) << " gui is nullptr";
+        return false;
+    }
+    QObject* item = chart::sceneItem(gui, kMain);
+    if (!item)
+        return false;
+    ISDKScene* scene = chart::sdkSceneOf(item);
+    if (!scene) {
+        CHART_LOG(4) << " sdk scene is nullptr";
+        return false;
+    }
+
+    const QJsonObject object = document.object();
+    if (object.contains(kDisplayMode))
+        scene->setSceneParameter(ISDKScene::kDisplayMode, object.value(kDisplayMode).toInt(0));
+    else
+        CHART_LOG(4) << "failed display mode";
+
+    if (object.contains(kDisplayGroups)) {
+        // QJsonObject iterates its members in ascending name order.
+        const QJsonObject trees = object.value(kDisplayGroups).toObject();
+        for (auto tree = trees.begin(); tree != trees.end(); ++tree) {
+            const QJsonObject groups = tree.value().toObject();
+            for (auto group = groups.begin(); group != groups.end(); ++group) {
+                if (!loadDisplayGroups(group.key(), group.value().toObject()))
+                    CHART_LOG(4) << "failed display groups";
+            }
+        }
+    }
+    setSetting(CHART_OBJECTS_CURRENT_PRESET, name, true);
+    return true;
+}
+
+bool ChartSettings::loadDisplayGroups(const QString& name, const QJsonObject& group) const
+{
+    // Depth first: a group before its children.
+    if (group.contains(kVisible) &&
+        !setDisplayGroupVisibility(name, group.value(kVisible).toBool(false))) {
+        CHART_LOG(4) << "failed to set display group visibility: " << name;
+        return false;
+    }
+    for (auto child = group.begin(); child != group.end(); ++child) {
+        if (child.key() != kVisible)
+            loadDisplayGroups(child.key(), child.value().toObject());
+    }
+    return true;
+}
+
+bool ChartSettings::setDisplayGroupVisibility(const QString& name, bool visible) const
+{
+    gui::GuiBase* gui = chart::guiRoot();
+    if (!gui) {
+        CHART_LOG(4) << " gui nullptr";
+        return false;
+    }
+    QObject* item = chart::sceneItem(gui, kMain);
+    if (!item) {
+        CHART_LOG(4) << " main scene nullptr";
+        return false;
+    }
+    ISDKScene* scene = chart::sdkSceneOf(item);
+    if (!scene) {
+        CHART_LOG(4) << " sdk scene is nullptr";
+        return false;
+    }
+    const std::wstring groupName = name.toStdWString();
+    if (!scene->setDisplayGroupVisible(groupName, visible))
+        return false;
+    if (m_overviewGroups.contains(name)) {
+        if (ISDKScene* overview = chart::sdkSceneOf(chart::sceneItem(gui, kOverview)))
+            overview->setDisplayGroupVisible(groupName, visible);
+    }
+    return true;
+}
+
+}  // namespace korvel::ecs::settings

@@ -1,0 +1,113 @@
+#include "settings/CommonData.h"
+
+#include <cmath>
+
+#include <QThread>
+
+#include "core/App.h"
+#include "core/Log.h"
+#include "sensors/OwnShip.h"
+#include "settings/SettingsQml.h"
+
+namespace korvel::ecs::settings {
+
+namespace {
+const StoreTexts kTexts{
+    "Common data not found. Creating from resources.", 0,
+    "Default common data created", 0,
+    "Cannot create default common data",
+    "Failed to open file to load common data",
+    "Failed to open file to load default common data",
+    "Failed to open file to save commonData",
+    "Failed to save commonData",
+    nullptr,
+    "common_Data current file path: "};
+QMetaEnum keys()
+{
+    static const QMetaEnum e = QMetaEnum::fromType<CommonData::E_CommonData>();
+    return e;
+}
+constexpr double kNoPosition = 99999.0;
+constexpr int kSaveIntervalMs = 1000;
+}  // namespace
+
+CommonData::CommonData(const QString& directory, QObject* parent)
+    : QObject(parent)
+    , m_store(directory, "common_data.json", "~/tamrix/config/modules/application-ecs/common_data.json",
+              ":/common/defaults_settings/common_data.json", kTexts)
+{
+    registerSettingsType<CommonData, CommonData::E_CommonData>("CommonData", "E_CommonData");
+}
+
+void CommonData::initialize()
+{
+    auto* app = App::GetInstance();
+    auto* ownShip = app ? app->GetOwnShip() : nullptr;
+    if (ownShip)
+        connect(ownShip, &vessel::OwnShip::positionChanged, this, &CommonData::recordPosition,
+                Qt::UniqueConnection);
+    else
+        LOG_E << "ownShip is nullptr";
+    m_timer.setInterval(kSaveIntervalMs);
+    connect(&m_timer, &QTimer::timeout, this, &CommonData::saveCommonData, Qt::UniqueConnection);
+    m_timer.start();
+}
+
+QVariant CommonData::getCommonData(E_CommonData key)
+{
+    return m_store.value(keyName(keys(), key), QThread::currentThread() == thread());
+}
+
+void CommonData::setCommonData(E_CommonData key, const QVariant& value)
+{
+    if (m_store.setIfDifferent(keyName(keys(), key), value))
+        m_dirty = true;
+}
+
+void CommonData::recordPosition(double latitude, double longitude)
+{
+    if (!std::isfinite(latitude) || !std::isfinite(longitude) || latitude == kNoPosition ||
+        longitude == kNoPosition)
+        return;
+    setCommonData(VESSEL_LAST_LAT, latitude);
+    setCommonData(VESSEL_LAST_LON, longitude);
+}
+
+void CommonData::saveCommonData()
+{
+    // The flash card is spared the rewrite when nothing changed since the last save.
+    if (!m_dirty)
+        return;
+    if (m_store.save())
+        m_dirty = false;
+}
+
+bool CommonData::loadCommonData()
+{
+    QVariantMap file;
+    if (!m_store.readFile(file))
+        return false;
+    m_store.loadKeys(keys(), LENGTH, file, SettingsStore::LoadMode::StoreOnly, {});
+    // Memory now holds the file's values; what came from the defaults still has to be written.
+    if (m_store.hasRestored())
+        m_dirty = true;
+    saveCommonData();
+    return true;
+}
+
+bool CommonData::readThisSettingFromDefault(const QString& key, QVariant& value)
+{
+    return m_store.readDefault(key, value);
+}
+
+bool CommonData::setConfigDirPath(const QString& directory)
+{
+    return m_store.setConfigDirPath(directory);
+}
+
+QStringList CommonData::getRestoredSettings() const
+{
+    return m_store.restored();
+}
+
+}  // namespace korvel::ecs::settings

@@ -1,0 +1,218 @@
+#include "settings/EchoSettings.h"
+
+#include <algorithm>
+#include <any>
+#include <cmath>
+
+#include <QThread>
+
+#include "core/App.h"
+#include "core/Log.h"
+#include "gui/GuiBase.h"
+#include "korvel/event_dispatch/IEventDispatcher.h"
+#include "korvel/sensors/SensorTypes.h"
+#include "sensors/SensorsListModel.h"
+#include "settings/Settings.h"
+#include "settings/SettingsQml.h"
+#include "settings/VesselSettings.h"
+
+namespace korvel::ecs::settings {
+
+namespace {
+const StoreTexts kTexts{
+    "Echo Settings not found. Creating from resources.", 0,
+    "Default echo settings created", 0,
+    "Cannot create default echo settings",
+    "Failed to open file to load echo Settings",
+    "Failed to open file to load default echo settings",
+    "Failed to open file to save echo Settings",
+    "Failed to save echo Settings",
+    "Echo settings saved",
+    "echo current file path: "};
+QMetaEnum keys()
+{
+    static const QMetaEnum e = QMetaEnum::fromType<EchoSettings::E_EchoSettings>();
+    return e;
+}
+
+const QString kSentIndex = QStringLiteral("sentIndex");
+
+gui::SensorsListModel* sensorsListModel()
+{
+    App* app = App::GetInstance();
+    gui::GuiBase* gui = app ? app->GetGui() : nullptr;
+    return gui ? gui->findChild<gui::SensorsListModel*>() : nullptr;
+}
+
+std::vector<korvel::sensors::SensorConfig> echoSounders(const gui::SensorsListModel* model)
+{
+    return model ? model->getSpecificSensors(korvel::sensors::SensorType::Echo)
+                 : std::vector<korvel::sensors::SensorConfig>{};
+}
+
+QVariantMap defaultParameters()
+{
+    return {{"ze", 0}, {"zk", 0}, {"zt", 0}, {"zl", 0}, {"zv", 0},
+            {"ztCheck", false}, {"zvCheck", false}, {kSentIndex, 0}};
+}
+
+void postSelectedSentence(int sentence)
+{
+    App* app = App::GetInstance();
+    auto dispatcher = app ? app->getEventDispatcher() : nullptr;
+    if (!dispatcher)
+        return;
+    dispatcher->postEvent(EchoSettings::kSelectedSentenceEvent, std::any(sentence),
+                          korvel::event_dispatch::EventIdentity::empty());
+}
+}  // namespace
+
+EchoSettings::EchoSettings(const QString& directory, QObject* parent)
+    : QObject(parent)
+    , m_store(directory, "echo.json", "~/pondrel/config/modules/application-ecs/echo.json",
+              ":/common/defaults_settings/echo.json", kTexts)
+{
+    registerSettingsType<EchoSettings, EchoSettings::E_EchoSettings>("EchoSettings", "E_EchoSettings");
+}
+
+QVariant EchoSettings::getSetting(E_EchoSettings key)
+{
+    return m_store.value(keyName(keys(), key), QThread::currentThread() == thread());
+}
+
+void EchoSettings::setSetting(E_EchoSettings key, const QVariant& value)
+{
+    if (getSetting(key) == value)
+        return;
+    m_store.setValue(keyName(keys(), key), value);
+    emit settingChanged(key, value);
+    saveSettings();
+}
+
+bool EchoSettings::loadSettings()
+{
+    QVariantMap file;
+    if (!m_store.readFile(file))
+        return false;
+    // The parameter maps are absent until an echo sounder's parameters are first written.
+    m_store.loadKeys(
+        keys(), LENGTH, file, SettingsStore::LoadMode::Announce,
+        [this](int key, const QVariant& value) { emit settingChanged(static_cast<E_EchoSettings>(key), value); },
+        [](int key) { return key == ECHOSOUNDERS_PARAMS; });
+    if (m_store.hasRestored())
+        saveSettings();
+    return true;
+}
+
+void EchoSettings::saveSettings()
+{
+    m_store.save();
+}
+
+bool EchoSettings::readThisSettingFromDefault(const QString& key, QVariant& value)
+{
+    return m_store.readDefault(key, value);
+}
+
+bool EchoSettings::setConfigDirPath(const QString& directory)
+{
+    return m_store.setConfigDirPath(directory);
+}
+
+QStringList EchoSettings::getRestoredSettings() const
+{
+    return m_store.restored();
+}
+
+void EchoSettings::initialize()
+{
+    if (gui::SensorsListModel* model = sensorsListModel())
+        connect(model, &gui::SensorsListModel::sensorsListChanged, this, &EchoSettings::rewriteSensors,
+                Qt::UniqueConnection);
+    connect(this, &EchoSettings::settingChanged, this, &EchoSettings::sendSelectedEchoSentenceToLogbook,
+            Qt::UniqueConnection);
+    // The host learns the selected sentence at start, not only on the first change.
+    sendSelectedEchoSentenceToLogbook(CURRENT_ECHOSOUNDER, getSetting(CURRENT_ECHOSOUNDER));
+}
+
+QString EchoSettings::getCurrentEchoName()
+{
+    const std::string current = getSetting(CURRENT_ECHOSOUNDER).toString().toStdString();
+    QString name;
+    // The last enabled match wins.
+    for (const auto& sensor : echoSounders(sensorsListModel())) {
+        if (sensor.active && sensor.id == current)
+            name = QString::fromStdString(sensor.name);
+    }
+    return name;
+}
+
+QVariantMap EchoSettings::getParameters(const QString& id)
+{
+    const QVariantMap all = getSetting(ECHOSOUNDERS_PARAMS).toMap();
+    const auto it = all.constFind(id);
+    // A member that is no map is as good as none: the page then shows the defaults.
+    if (it != all.constEnd() && it.value().userType() == QMetaType::QVariantMap)
+        return it.value().toMap();
+    return defaultParameters();
+}
+
+void EchoSettings::modifyParameters(const QString& id, const QVariantMap& params)
+{
+    QVariantMap all = getSetting(ECHOSOUNDERS_PARAMS).toMap();
+    all.insert(id, params);
+    setSetting(ECHOSOUNDERS_PARAMS, all);
+}
+
+void EchoSettings::rewriteSensors()
+{
+    gui::SensorsListModel* model = sensorsListModel();
+    if (!model)
+        return;
+    const auto sensors = echoSounders(model);
+    QVariantMap all = getSetting(ECHOSOUNDERS_PARAMS).toMap();
+    // Disabled echo sounders keep their parameters; only removed ones lose them.
+    for (auto it = all.begin(); it != all.end();) {
+        const std::string id = it.key().toStdString();
+        const bool known = std::any_of(sensors.begin(), sensors.end(),
+                                       [&id](const auto& sensor) { return sensor.id == id; });
+        it = known ? std::next(it) : all.erase(it);
+    }
+    setSetting(ECHOSOUNDERS_PARAMS, all);
+}
+
+void EchoSettings::checkZeZk(double ze, double zk)
+{
+    App* app = App::GetInstance();
+    Settings* settings = app ? app->GetSettings() : nullptr;
+    VesselSettings* vessel = settings ? settings->vesselSettings() : nullptr;
+    if (!vessel)
+        return;
+    const double draught = vessel->getSetting(VesselSettings::VESSEL_DRAUGHT_DESIGNED_WATERLINE).toDouble();
+    const double sum = ze + zk;
+    // Relative to about twelve digits; 0 equals only 0.
+    const bool equal = std::abs(draught - sum) * 1e12 <= std::min(std::abs(draught), std::abs(sum));
+    emit showInfo(equal ? tr("ΔZ<sub>t-wl</sub> + ΔZ<sub>K</sub> = Construction waterline draft")
+                        : tr("ΔZ<sub>t-wl</sub> + ΔZ<sub>K</sub> ≠ Construction waterline draft"));
+}
+
+void EchoSettings::sendSelectedEchoSentenceToLogbook(E_EchoSettings key, const QVariant& value)
+{
+    QString current;
+    if (key == CURRENT_ECHOSOUNDER) {
+        current = value.toString();
+        if (current.isEmpty()) {
+            postSelectedSentence(-1);
+            return;
+        }
+    } else if (key == ECHOSOUNDERS_PARAMS) {
+        current = getSetting(CURRENT_ECHOSOUNDER).toString();
+    } else {
+        return;
+    }
+    const QVariantMap parameters = getParameters(current);
+    if (parameters.contains(kSentIndex))
+        postSelectedSentence(parameters.value(kSentIndex).toInt());
+}
+
+}  // namespace korvel::ecs::settings

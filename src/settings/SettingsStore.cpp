@@ -1,0 +1,242 @@
+#include "settings/SettingsStore.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMutexLocker>
+#include <QSaveFile>
+
+#include "core/Log.h"
+
+// The lines carry the owning object's path when it names one.
+#define STORE_LOG(severity)                                                                     \
+    ::korvel::logger::LOG(static_cast<::korvel::logger::LogSeverity>(severity),                 \
+                          m_texts.logPath ? m_texts.logPath : __FILE__, __LINE__, __func__)
+
+namespace korvel::ecs::settings {
+
+std::atomic<int> SettingsStore::s_failCommits{0};
+
+SettingsStore::SettingsStore(const QString& directory, const QString& fileName,
+                             const QString& fallbackPath, const QString& defaultResource,
+                             const StoreTexts& texts)
+    : m_texts(texts)
+    , m_fileName(fileName)
+    , m_resource(defaultResource)
+    , m_filePath(directory.isEmpty() ? fallbackPath : directory + fileName)
+{
+}
+
+QString SettingsStore::filePath() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_filePath;
+}
+
+bool SettingsStore::setConfigDirPath(const QString& directory)
+{
+    if (!QFileInfo(directory).isDir()) {
+        STORE_LOG(4) << "no such settings dir: " << directory;
+        return false;
+    }
+    const QString path = directory + "/" + m_fileName;
+    {
+        QMutexLocker lock(&m_mutex);
+        m_filePath = path;
+    }
+    STORE_LOG(1) << m_texts.dirPathLine << path;
+    return true;
+}
+
+QVariantMap SettingsStore::parseObject(const QByteArray& data, bool* bad)
+{
+    QByteArray text = data;
+    const int nul = text.indexOf('\0');
+    if (nul >= 0)
+        text.truncate(nul);
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(text, &error);
+    const bool ok = error.error == QJsonParseError::NoError && doc.isObject();
+    if (bad)
+        *bad = !ok;
+    return ok ? doc.object().toVariantMap() : QVariantMap();
+}
+
+void SettingsStore::keepCorruptAside(const QByteArray& original) const
+{
+    const QString aside =
+        filePath() + ".corrupt-" + QDateTime::currentDateTime().toString("yyyyMMdd-HHmmss-zzz");
+    QSaveFile out(aside);
+    if (out.open(QIODevice::WriteOnly) && out.write(original) == original.size() && out.commit())
+        STORE_LOG(4) << "unreadable settings file kept as " << aside;
+    else
+        STORE_LOG(4) << "unreadable settings file could not be kept as " << aside;
+}
+
+bool SettingsStore::readFile(QVariantMap& out)
+{
+    const QString path = filePath();
+    if (!QFileInfo::exists(path)) {
+        {
+            korvel::logger::LOG line(static_cast<korvel::logger::LogSeverity>(m_texts.notFoundSeverity),
+                                     m_texts.logPath ? m_texts.logPath : __FILE__, __LINE__, __func__);
+            line << m_texts.notFound;
+            if (m_texts.notFoundNamesPaths)
+                line << m_resource << " to:" << path;
+        }
+        if (!QFile::copy(m_resource, path)) {
+            STORE_LOG(4) << m_texts.copyFailed;
+            return false;
+        }
+        // Resources are read-only; the copy is the operator's file.
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                        QFileDevice::ReadGroup | QFileDevice::ReadOther);
+        STORE_LOG(m_texts.createdSeverity) << m_texts.created;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        STORE_LOG(4) << m_texts.openLoadFailed;
+        return false;
+    }
+    const QByteArray data = file.readAll();
+    file.close();
+    bool bad = false;
+    out = parseObject(data, &bad);
+    if (bad && !data.isEmpty())
+        keepCorruptAside(data);
+    return true;
+}
+
+bool SettingsStore::readDefault(const QString& key, QVariant& out) const
+{
+    QFile file(m_resource);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        STORE_LOG(4) << m_texts.defaultOpenFailed;
+        return false;
+    }
+    const QVariantMap defaults = parseObject(file.readAll(), nullptr);
+    file.close();
+    const auto it = defaults.constFind(key);
+    if (it == defaults.constEnd())
+        return false;
+    out = it.value();
+    return true;
+}
+
+void SettingsStore::loadKeys(const QMetaEnum& keys, int length, const QVariantMap& file,
+                             LoadMode mode, const Report& report, const Skip& skip)
+{
+    for (int k = 0; k < length; ++k) {
+        const QString name = keyName(keys, k);
+        const auto it = file.constFind(name);
+        const bool missing = it == file.constEnd() || it.value().isNull();
+        if (missing && skip && skip(k))
+            continue;
+        if (missing) {
+            STORE_LOG(0) << "setting is null or not existing: " << name;
+            QVariant fallback;
+            QVariant now;
+            if (readDefault(name, fallback)) {
+                QMutexLocker lock(&m_mutex);
+                m_values.insert(name, fallback);
+                m_restored.append(name);
+                now = fallback;
+            } else {
+                STORE_LOG(4) << "default setting error: " << name;
+                if (mode == LoadMode::StoreOnly)
+                    continue;
+                QMutexLocker lock(&m_mutex);
+                now = m_values[name];
+            }
+            if (mode == LoadMode::Announce && report)
+                report(k, now);
+            continue;
+        }
+        {
+            QMutexLocker lock(&m_mutex);
+            const auto held = m_values.constFind(name);
+            if (mode == LoadMode::Announce && held != m_values.constEnd() && held.value() == it.value())
+                continue;
+            m_values.insert(name, it.value());
+        }
+        if (mode == LoadMode::Announce && report)
+            report(k, it.value());
+    }
+}
+
+bool SettingsStore::save()
+{
+    const QString path = filePath();
+    const QByteArray text =
+        QJsonDocument(QJsonObject::fromVariantMap(values())).toJson(QJsonDocument::Indented);
+    QSaveFile file(path);
+    if (QFileInfo(path).isDir() || !file.open(QIODevice::WriteOnly | QIODevice::Text)) {
+        STORE_LOG(4) << m_texts.openSaveFailed;
+        return false;
+    }
+    const bool written = file.write(text) == text.size();
+    int pending = s_failCommits.load();
+    while (pending > 0 && !s_failCommits.compare_exchange_weak(pending, pending - 1)) {
+    }
+    if (pending > 0)
+        file.cancelWriting();
+    if (!written || !file.commit()) {
+        STORE_LOG(4) << m_texts.saveFailed;
+        return false;
+    }
+    if (m_texts.saved)
+        STORE_LOG(0) << m_texts.saved;
+    return true;
+}
+
+QVariant SettingsStore::value(const QString& key, bool insert)
+{
+    QMutexLocker lock(&m_mutex);
+    if (insert)
+        return m_values[key];
+    return m_values.value(key);
+}
+
+bool SettingsStore::setIfDifferent(const QString& key, const QVariant& value)
+{
+    QMutexLocker lock(&m_mutex);
+    const auto it = m_values.constFind(key);
+    if (it != m_values.constEnd() && it.value() == value)
+        return false;
+    m_values.insert(key, value);
+    return true;
+}
+
+void SettingsStore::setValue(const QString& key, const QVariant& value)
+{
+    QMutexLocker lock(&m_mutex);
+    m_values.insert(key, value);
+}
+
+QVariantMap SettingsStore::values() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_values;
+}
+
+QStringList SettingsStore::restored() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_restored;
+}
+
+bool SettingsStore::hasRestored() const
+{
+    QMutexLocker lock(&m_mutex);
+    return !m_restored.isEmpty();
+}
+
+void SettingsStore::failNextCommitsForTesting(int count)
+{
+    s_failCommits.store(count);
+}
+
+}  // namespace korvel::ecs::settings

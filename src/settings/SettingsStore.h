@@ -1,0 +1,98 @@
+#pragma once
+// The file-backed key store shared by the settings objects: the values map, the restored
+// keys, loading with defaults from the built-in resources and the atomic save.
+#include <atomic>
+#include <functional>
+
+#include <QMap>
+#include <QMetaEnum>
+#include <QMutex>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+namespace korvel::ecs::settings {
+
+// Each settings object's own words for the events of loading and saving.
+struct StoreTexts
+{
+    const char* notFound;         // file missing, the default is copied
+    int notFoundSeverity;
+    const char* created;          // copy done
+    int createdSeverity;
+    const char* copyFailed;       // (4)
+    const char* openLoadFailed;   // (4)
+    const char* defaultOpenFailed;// (4)
+    const char* openSaveFailed;   // (4)
+    const char* saveFailed;       // (4)
+    const char* saved;            // (0)
+    const char* dirPathLine;      // setConfigDirPath success (1)
+    bool notFoundNamesPaths = false;  // the missing-file line also names the resource and the target
+    const char* logPath = nullptr;    // path shown in the log lines instead of this file's
+};
+
+class SettingsStore
+{
+public:
+    SettingsStore(const QString& directory, const QString& fileName, const QString& fallbackPath,
+                  const QString& defaultResource, const StoreTexts& texts);
+
+    QString filePath() const;
+    QString defaultResource() const { return m_resource; }
+
+    // Points the store at directory + "/" + file name when the directory exists.
+    bool setConfigDirPath(const QString& directory);
+
+    // Copies the default when the file is missing, then reads the file's top-level object.
+    // False (logged) when the file can neither be created nor opened.
+    bool readFile(QVariantMap& out);
+    bool readDefault(const QString& key, QVariant& out) const;
+
+    enum class LoadMode {
+        Announce,  // compare with memory, insert an empty value on a default error, report
+        StoreOnly  // store without comparing, insert nothing on a default error, report nothing
+    };
+    using Report = std::function<void(int key, const QVariant& value)>;
+    using Skip = std::function<bool(int key)>;
+    // Steps the keys 0..length-1 over the file's members, taking missing ones from the
+    // defaults. `report` runs outside the lock, key by key.
+    void loadKeys(const QMetaEnum& keys, int length, const QVariantMap& file, LoadMode mode,
+                  const Report& report, const Skip& skip = {});
+
+    // Writes the whole map atomically; a failed write leaves the previous file as it was.
+    bool save();
+
+    // Map access, each under the store's lock. `insert` puts an empty value for a missing key.
+    QVariant value(const QString& key, bool insert);
+    void setValue(const QString& key, const QVariant& value);
+    // False when the key already holds an equal value.
+    bool setIfDifferent(const QString& key, const QVariant& value);
+    QVariantMap values() const;
+
+    QStringList restored() const;
+    bool hasRestored() const;
+
+    // Test hook: makes the next `count` saves fail at the final rename, as a crash would.
+    static void failNextCommitsForTesting(int count);
+
+private:
+    static QVariantMap parseObject(const QByteArray& data, bool* bad);
+    void keepCorruptAside(const QByteArray& original) const;
+
+    const StoreTexts m_texts;
+    const QString m_fileName;
+    const QString m_resource;
+    QString m_filePath;
+    mutable QMutex m_mutex;  // guards m_values and m_restored
+    QMap<QString, QVariant> m_values;
+    QStringList m_restored;
+    static std::atomic<int> s_failCommits;
+};
+
+// The enumerator's name, which is the key in the file.
+inline QString keyName(const QMetaEnum& keys, int key)
+{
+    return QString::fromLatin1(keys.valueToKey(key));
+}
+
+}  // namespace korvel::ecs::settings

@@ -1,0 +1,64 @@
+#pragma once
+// AIS and ARPA target settings ("targets.json"); every change also reaches the chart
+// engine's AIS and ARPA managers.
+#include <QObject>
+#include <QVariant>
+
+#include "settings/SettingsStore.h"
+
+namespace korvel::ecs::settings {
+
+class TargetsSettings : public QObject
+{
+    Q_OBJECT
+public:
+    enum E_TargetsSettings {
+        AIS_SHOW,
+        AIS_DONT_CALCULATE_CPA_TCPA,
+        AIS_CPA,
+        AIS_TCPA,
+        AIS_CPA_TCPA_ALERT,
+        AIS_AUTOACTIVATION,
+        AIS_AUTOACTIVATION_RADIUS,
+        AIS_DANGER_ALERT,
+        AIS_DANGER_RADIUS,
+        AIS_LOST_TARGET_ALERT,
+        AIS_LOST_TARGET_RADIUS,
+        AIS_REAL_ATON_PURPOSE_SHOW,
+        AIS_MAX_CAPACITY_AIS,
+        AIS_MAX_CAPACITY_AIS_SYNTH,
+        AIS_MAX_CAPACITY_ASM,
+        AIS_ATON_ALERT,
+        AIS_SART_ALERT,
+        AIS_ATON_SART_ALERT_DISTANCE,
+        ARPA_Show,
+        ARPA_TargetsAssociationEnabled,
+        LENGTH
+    };
+    Q_ENUM(E_TargetsSettings)
+
+    explicit TargetsSettings(const QString& directory = QString(), QObject* parent = nullptr);
+
+    // Never inserts a missing key.
+    Q_INVOKABLE QVariant getSetting(E_TargetsSettings key) const;
+    // Store, save, then announce: the file holds the value before anyone hears of it.
+    Q_INVOKABLE void setSetting(E_TargetsSettings key, const QVariant& value, bool save);
+    Q_INVOKABLE void setSetting(E_TargetsSettings key, const QVariant& value);
+
+    bool loadSettings();
+    void saveSettings();
+    bool readThisSettingFromDefault(const QString& key, QVariant& value);
+    bool setConfigDirPath(const QString& directory);
+    QStringList getRestoredSettings() const;
+
+signals:
+    void settingChanged(E_TargetsSettings key, const QVariant& value);
+
+private slots:
+    void onTargetsSettingChanged(E_TargetsSettings key, const QVariant& value);
+
+private:
+    mutable SettingsStore m_store;
+};
+
+}  // namespace korvel::ecs::settings

@@ -1,0 +1,78 @@
+#pragma once
+// Own ship's particulars ("vessel.json").
+#include <QObject>
+#include <QVariant>
+
+#include "settings/SettingsStore.h"
+
+namespace korvel::ecs::settings {
+
+class VesselSettings : public QObject
+{
+    Q_OBJECT
+public:
+    enum E_VesselSettings {
+        TURN_RADIUS,
+        ECONOMIC_SPEED,
+        DEVIATION_STBD,
+        DEVIATION_PORT,
+        MAX_DRIFT_ANGLE,
+        BARGE_IS_EXIST,
+        BARGE_POSITION,
+        VESSEL_CCRP_A,
+        VESSEL_CCRP_B,
+        VESSEL_CCRP_C,
+        VESSEL_CCRP_D,
+        VESSEL_HEIGHT_MAX,
+        VESSEL_DRAUGHT_CURRENT,
+        VESSEL_DRAUGHT_MAX,
+        VESSEL_CLEARENCE,
+        VESSEL_DRAUGHT_DESIGNED_WATERLINE,
+        BARGE_LENGTH,
+        BARGE_WIDTH,
+        BARGE_HEIGHT_MAX,
+        BARGE_DRAUGHT_CURRENT,
+        BARGE_DRAUGHT_MAX,
+        BARGE_CLEARENCE,
+        BARGE_DRAUGHT_DESIGNED_WATERLINE,
+        CALL_SIGN,
+        SHIP_NAME,
+        MMSI,
+        IMO,
+        PEOPLE_ON_BOARD,
+        NAVIGATION_STATUS,
+        SHIP_TYPE,
+        ANCHOR_X,
+        ANCHOR_Y,
+        ANCHOR_WATCH_RADIUS,
+        ANCHOR_WATCH_LAT,
+        ANCHOR_WATCH_LON,
+        ANCHOR_WATCH_ENABLED,
+        VESSEL_IS_INITIALIZED,
+        MANUAL_RMS,
+        RMS_FROM_SENSOR,
+        LENGTH
+    };
+    Q_ENUM(E_VesselSettings)
+
+    explicit VesselSettings(const QString& directory = QString(), QObject* parent = nullptr);
+
+    // Safe from a worker thread (the route editor's cross-track task): it then only copies.
+    Q_INVOKABLE QVariant getSetting(E_VesselSettings key);
+    Q_INVOKABLE void setSetting(E_VesselSettings key, const QVariant& value, bool save);
+    Q_INVOKABLE void setSetting(E_VesselSettings key, const QVariant& value);
+
+    bool loadSettings();
+    void saveSettings();
+    bool readThisSettingFromDefault(const QString& key, QVariant& value);
+    bool setConfigDirPath(const QString& directory);
+    QStringList getRestoredSettings() const;
+
+signals:
+    void settingChanged(E_VesselSettings key, const QVariant& value);
+
+private:
+    SettingsStore m_store;
+};
+
+}  // namespace korvel::ecs::settings

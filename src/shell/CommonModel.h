@@ -1,0 +1,34 @@
+#pragma once
+#include <QDateTime>
+#include <QObject>
+#include <QTimer>
+
+namespace korvel::ecs::gui {
+
+// The clock and date format the pages share.
+class CommonModel : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QDateTime currentTime READ currentTime NOTIFY currentTimeChanged)
+    Q_PROPERTY(int dateFormat READ dateFormat NOTIFY dateFormatChanged)
+public:
+    explicit CommonModel(QObject* parent = nullptr);
+    void initialize();
+
+    QDateTime currentTime() const { return m_now; }
+    int dateFormat() const { return m_dateFormat; }
+    QTimer* clockTimer() { return &m_clock; }
+
+signals:
+    void currentTimeChanged();
+    void dateFormatChanged();
+
+private:
+    void setDateFormat(int format);
+    QTimer m_clock;
+    QDateTime m_now;
+    int m_dateFormat = 0;
+    bool m_initialized = false;
+};
+
+}  // namespace korvel::ecs::gui

@@ -1,0 +1,14 @@
+#pragma once
+#include "shell/RowListModel.h"
+
+namespace korvel::ecs::gui {
+
+// The documentation list of the help page.
+class DocsModel : public RowListModel
+{
+    Q_OBJECT
+public:
+    explicit DocsModel(QObject* parent = nullptr) : RowListModel({"title", "path"}, parent) {}
+};
+
+}  // namespace korvel::ecs::gui

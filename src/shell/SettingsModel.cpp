@@ -1,0 +1,20 @@
+#include "shell/SettingsModel.h"
+
+#include <QQmlEngine>
+
+namespace korvel::ecs::gui {
+
+SettingsModel::SettingsModel(QObject* parent) : RowTreeModel({"name", "page"}, parent)
+{
+    qRegisterMetaType<SettingsNode*>("SettingsNode*");
+    qmlRegisterUncreatableType<SettingsNode>("tolvek.settings", 1, 0, "SettingsNode",
+                                             "SettingsNode comes from the settings model");
+}
+
+void SettingsModel::initialize()
+{
+    // The menu entries come with the settings pages; until then the tree is empty.
+    rebuild([](Node&) {});
+}
+
+}  // namespace korvel::ecs::gui

@@ -1,0 +1,7 @@
+#include "shell/TooltipController.h"
+
+namespace korvel::ecs::gui {
+
+TooltipController::TooltipController(QObject* parent) : QObject(parent) {}
+
+}  // namespace korvel::ecs::gui

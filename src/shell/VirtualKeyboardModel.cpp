@@ -1,0 +1,48 @@
+#include "shell/VirtualKeyboardModel.h"
+
+#include "core/Log.h"
+#include "settings/EcsSettings.h"
+#include "shell/ModelLinks.h"
+
+namespace korvel::ecs::gui {
+
+using settings::EcsSettings;
+
+void VirtualKeyboardModel::initialize()
+{
+    if (m_initialized)
+        return;
+    auto* ecs = links::ecsSettings();
+    if (!ecs) {
+        LOG_E << "ecs settings is nullptr";
+        return;
+    }
+    m_initialized = true;
+    setEnabled(ecs->getSetting(EcsSettings::SYSTEM_VIRTUALKBD).toBool());
+    connect(ecs, &EcsSettings::settingChanged, this,
+            [this](EcsSettings::E_EcsSettings key, const QVariant& value) {
+                if (key == EcsSettings::SYSTEM_VIRTUALKBD)
+                    setEnabled(value.toBool());
+            });
+}
+
+void VirtualKeyboardModel::setEnabled(bool enabled)
+{
+    if (enabled != m_enabled) {
+        m_enabled = enabled;
+        emit isKeyboardEnabledChanged();
+    }
+    if (!enabled)
+        setIsKeyboardVisible(false);
+}
+
+void VirtualKeyboardModel::setIsKeyboardVisible(bool visible)
+{
+    visible = visible && m_enabled;
+    if (visible == m_visible)
+        return;
+    m_visible = visible;
+    emit isKeyboardVisibleChanged();
+}
+
+}  // namespace korvel::ecs::gui

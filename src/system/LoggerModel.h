@@ -1,0 +1,14 @@
+#pragma once
+#include "shell/RowListModel.h"
+
+namespace korvel::ecs::gui {
+
+// The service log page.
+class LoggerModel : public RowListModel
+{
+    Q_OBJECT
+public:
+    explicit LoggerModel(QObject* parent = nullptr) : RowListModel({"time", "severity", "text"}, parent) {}
+};
+
+}  // namespace korvel::ecs::gui

@@ -1,0 +1,15 @@
+#pragma once
+#include <QObject>
+
+namespace korvel::ecs::gui {
+
+// The time settings page.
+class TimeSettingModel : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TimeSettingModel(QObject* parent = nullptr) : QObject(parent) {}
+    void initialize() {}
+};
+
+}  // namespace korvel::ecs::gui

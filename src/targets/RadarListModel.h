@@ -1,0 +1,15 @@
+#pragma once
+#include "shell/RowListModel.h"
+
+namespace korvel::ecs::gui {
+
+// The radars of the radar page.
+class RadarListModel : public RowListModel
+{
+    Q_OBJECT
+public:
+    explicit RadarListModel(QObject* parent = nullptr) : RowListModel({"name", "radarId"}, parent) {}
+    void initialize() {}
+};
+
+}  // namespace korvel::ecs::gui

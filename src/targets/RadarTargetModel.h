@@ -1,0 +1,17 @@
+#pragma once
+#include "shell/RowListModel.h"
+
+namespace korvel::ecs::gui {
+
+// Radar targets of the radar page.
+class RadarTargetModel : public RowListModel
+{
+    Q_OBJECT
+public:
+    explicit RadarTargetModel(QObject* parent = nullptr)
+        : RowListModel({"number", "bearing", "distance", "course", "speed"}, parent)
+    {
+    }
+};
+
+}  // namespace korvel::ecs::gui

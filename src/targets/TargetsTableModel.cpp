@@ -1,0 +1,41 @@
+#include "targets/TargetsTableModel.h"
+
+#include <QQmlContext>
+
+#include "core/App.h"
+#include "core/Log.h"
+#include "targets/Targets.h"
+
+namespace korvel::ecs::gui {
+
+TargetsTableModel::TargetsTableModel(QObject* parent)
+    : RowTableModel({"name", "mmsi", "bearing", "distance", "cpa", "tcpa"}, parent),
+      m_proxy(new (std::nothrow) TargetsTableProxyModel(this))
+{
+    if (m_proxy)
+        m_proxy->setSourceModel(this);
+    m_refresh.setInterval(1000);
+}
+
+void TargetsTableModel::initialize(QQmlContext* context)
+{
+    if (!context)
+        return;
+    if (auto* proxy = proxyModel())
+        context->setContextProperty("TargetsTableProxyModel", proxy);
+    else
+        LOG_E << "Failed create TargetsTableProxyModel";
+    App* app = App::GetInstance();
+    if (auto* targets = app ? app->GetTargets() : nullptr; targets && !m_connected) {
+        m_connected = true;
+        connect(targets, &vessel::Targets::selectedTargetChanged, this, &TargetsTableModel::selectedTargetChanged);
+    }
+    m_refresh.start();
+}
+
+void TargetsTableModel::shutdown()
+{
+    m_refresh.stop();
+}
+
+}  // namespace korvel::ecs::gui

@@ -1,0 +1,28 @@
+#include "targets/UswRadioStationHandler.h"
+
+#include <QDir>
+
+#include "core/App.h"
+#include "core/Log.h"
+#include "settings/Settings.h"
+
+using korvel::ecs::App;
+
+UswRadioStationHandler::UswRadioStationHandler(QObject* parent) : QObject(parent) {}
+
+void UswRadioStationHandler::initialize()
+{
+    korvel::ecs::settings::Settings* settings = App::GetInstance()->GetSettings();
+    if (!settings) {
+        LOG_E << "settings nullptr";
+        return;
+    }
+    const QString dataDir = QString::fromStdString(settings->getAppPaths().dataDir);
+    if (!dataDir.isEmpty()) {
+        m_dir = QDir(dataDir).filePath(kDirName);
+        if (!QDir().mkpath(m_dir))
+            LOG_E << "failed to create " << m_dir;
+    }
+    if (!settings->chartSettings())
+        LOG_E << "chartSettings nullptr";
+}

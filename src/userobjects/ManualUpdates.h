@@ -1,0 +1,44 @@
+#pragma once
+#include <QTimer>
+
+#include "shell/RowListModel.h"
+
+class QQmlContext;
+
+namespace korvel::ecs::gui {
+
+// The manual chart updates page and the models of its editors.
+class ManualUpdates : public QObject
+{
+    Q_OBJECT
+public:
+    explicit ManualUpdates(QObject* parent = nullptr);
+    // Publishes this object and its models to `context`.
+    void setQmlContext(QQmlContext* context);
+    // Starts the periodic clean-up.
+    void initialize();
+
+    RowTableModel* datasetTableModel() const { return m_datasets; }
+    RowListModel* objectEditorModel() const { return m_objectEditor; }
+    RowListModel* dictionaryModel() const { return m_dictionary; }
+    RowListModel* objectAttributesModel() const { return m_objectAttributes; }
+    RowListModel* slavesEditorModel() const { return m_slavesEditor; }
+    RowListModel* slaveAttributesModel() const { return m_slaveAttributes; }
+    RowTableModel* historyModel() const { return m_history; }
+    QTimer* cleanupTimer() { return &m_cleanup; }
+
+signals:
+    void cleanupDue();
+
+private:
+    RowTableModel* m_datasets = nullptr;
+    RowListModel* m_objectEditor = nullptr;
+    RowListModel* m_dictionary = nullptr;
+    RowListModel* m_objectAttributes = nullptr;
+    RowListModel* m_slavesEditor = nullptr;
+    RowListModel* m_slaveAttributes = nullptr;
+    RowTableModel* m_history = nullptr;
+    QTimer m_cleanup;
+};
+
+}  // namespace korvel::ecs::gui

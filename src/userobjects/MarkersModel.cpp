@@ -1,0 +1,86 @@
+#include "userobjects/MarkersModel.h"
+
+#include <GeographicLib/Geodesic.hpp>
+
+#include "core/App.h"
+#include "core/Log.h"
+#include "korvel/markers/IMarkers.h"
+#include "sensors/OwnShip.h"
+
+namespace korvel::ecs::gui {
+
+namespace {
+constexpr double kMissing = 99999;
+constexpr double kMetresPerNm = 1852.0;
+}  // namespace
+
+MarkersModel::MarkersModel(QObject* parent)
+    : RowListModel({"index", "latitude", "longitude", "distance", "bearing", "reverseBearing"}, parent)
+{
+    reload();
+}
+
+bool MarkersModel::reload()
+{
+    App* app = App::GetInstance();
+    auto db = app ? app->getMarkersDatabase() : nullptr;
+    if (!db)
+        return false;
+    std::vector<Marker> markers;
+    if (!db->getAllMarkers(markers)) {
+        LOG_E << "failed to read markers";
+        return false;
+    }
+    QVector<QVariantMap> list;
+    for (const auto& m : markers)
+        list.append({{"index", m.index},
+                     {"latitude", m.position.latitude()},
+                     {"longitude", m.position.longitude()},
+                     {"distance", m.distance},
+                     {"bearing", m.peleng},
+                     {"reverseBearing", m.reversePeleng}});
+    setRows(list);
+    updateDistances();
+    return true;
+}
+
+void MarkersModel::initialize()
+{
+    if (m_initialized)
+        return;
+    App* app = App::GetInstance();
+    auto* ownShip = app ? app->GetOwnShip() : nullptr;
+    if (!ownShip) {
+        LOG_E << "ownship is nullptr";
+        return;
+    }
+    m_initialized = true;
+    connect(ownShip, &vessel::OwnShip::positionChanged, this, &MarkersModel::onOwnShipPositionChanged);
+}
+
+void MarkersModel::onOwnShipPositionChanged(double latitude, double longitude)
+{
+    m_lat = latitude;
+    m_lon = longitude;
+    updateDistances();
+}
+
+void MarkersModel::updateDistances()
+{
+    if (m_lat == kMissing || m_lon == kMissing || std::abs(m_lat) > 90 || std::abs(m_lon) > 180)
+        return;
+    const auto& geod = GeographicLib::Geodesic::WGS84();
+    for (int i = 0; i < rows().size(); ++i) {
+        QVariantMap row = rows().at(i);
+        double metres = 0, azi1 = 0, azi2 = 0;
+        geod.Inverse(m_lat, m_lon, row.value("latitude").toDouble(), row.value("longitude").toDouble(), metres,
+                     azi1, azi2);
+        const auto norm = [](double a) { return std::fmod(a + 360.0, 360.0); };
+        row.insert("distance", metres / kMetresPerNm);
+        row.insert("bearing", norm(azi1));
+        row.insert("reverseBearing", norm(azi2 + 180.0));
+        updateRow(i, row);
+    }
+}
+
+}  // namespace korvel::ecs::gui

@@ -1,0 +1,42 @@
+#pragma once
+#include <QObject>
+#include <QVariantList>
+
+#include <vector>
+
+#include "korvel/sensors/SensorEvents.h"
+
+namespace korvel::ecs::gui {
+
+// QML type for the navigation data blocks of the widget.
+class NavigationData : public QObject
+{
+    Q_OBJECT
+public:
+    explicit NavigationData(QObject* parent = nullptr) : QObject(parent) {}
+};
+
+// The navigation data widget: sensor data and the sensor troubles reported by the host.
+class NavigationWidgetModel : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QVariantList sensorsStatus READ sensorsStatus NOTIFY sensorsStatusChanged)
+public:
+    explicit NavigationWidgetModel(QObject* parent = nullptr);
+    void initialize();
+
+    void sensorStatusAdded(const korvel::sensors::SensorTrouble& trouble);
+    void sensorStatusRemoved(const korvel::sensors::SensorTrouble& trouble);
+    const std::vector<korvel::sensors::SensorTrouble>& troubles() const { return m_troubles; }
+    QVariantList sensorsStatus() const;
+
+signals:
+    void sensorsStatusChanged();
+    void navigationDataChanged();
+
+private:
+    std::vector<korvel::sensors::SensorTrouble> m_troubles;
+    bool m_initialized = false;
+};
+
+}  // namespace korvel::ecs::gui

@@ -1,0 +1,14 @@
+#pragma once
+#include <QObject>
+
+namespace korvel::ecs::gui {
+
+// The navigation tools page.
+class ToolsModel : public QObject
+{
+    Q_OBJECT
+public:
+    explicit ToolsModel(QObject* parent = nullptr) : QObject(parent) {}
+};
+
+}  // namespace korvel::ecs::gui

@@ -1,0 +1,60 @@
+#pragma once
+// Helpers for the tests of the application core: a fresh core per test and log checks.
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include <QCoreApplication>
+#include <QEvent>
+
+#include "FakeLogger.h"
+#include "core/App.h"
+#include "core/Log.h"
+
+namespace coretest {
+
+// Runs what the core left queued, its deferred deletion included.
+inline void drain()
+{
+    for (int i = 0; i < 2; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// Releases the current core so that the next GetInstance builds a new one.
+inline void resetCore()
+{
+    if (auto* app = korvel::ecs::App::GetInstance())
+        app->Release();
+    drain();
+}
+
+// Lines containing `part` at `severity` (any severity when negative).
+inline size_t count(const sim::FakeLogger& logger, const std::string& part, int severity = -1)
+{
+    const auto lines = logger.lines();
+    return static_cast<size_t>(std::count_if(lines.begin(), lines.end(), [&](const auto& line) {
+        return line.text.find(part) != std::string::npos &&
+               (severity < 0 || static_cast<int>(line.severity) == severity);
+    }));
+}
+
+// Lines at or above `severity`.
+inline size_t countAtLeast(const sim::FakeLogger& logger, int severity)
+{
+    const auto lines = logger.lines();
+    return static_cast<size_t>(std::count_if(lines.begin(), lines.end(), [&](const auto& line) {
+        return static_cast<int>(line.severity) >= severity;
+    }));
+}
+
+// A logger bound for the duration of a test.
+struct BoundLogger
+{
+    std::shared_ptr<sim::FakeLogger> logger = std::make_shared<sim::FakeLogger>();
+    BoundLogger() { korvel::logger::LOG::setLogger(logger); }
+    ~BoundLogger() { korvel::logger::LOG::setLogger({}); }
+};
+
+}  // namespace coretest

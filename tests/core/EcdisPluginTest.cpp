@@ -1,0 +1,263 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <stdexcept>
+#include <thread>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+
+#include "CoreTestSupport.h"
+#include "FakeSdkWrapper.h"
+#include "FakeSensorManager.h"
+#include "Platform.h"
+#include "core/App.h"
+#include "core/EcdisPlugin.h"
+#include "settings/Settings.h"
+#include "sensors/DataServer.h"
+
+using korvel::ecs::App;
+using korvel::ecs::EcdisPlugin;
+using korvel::event_dispatch::EventIdentity;
+using sim::FakeEventDispatcher;
+using coretest::count;
+
+namespace {
+
+namespace ids = korvel::ids;
+
+// Application settings whose host object fails while the module reads it.
+class ThrowingApplicationSettings : public korvel::application_settings::IApplicationSettings
+{
+public:
+    InterfaceInfo interfaceInfo() const override { return {"1", ids::kApplicationSettings, "x", "v0.0.0", "", {}}; }
+    const korvel::application_settings::ApplicationPaths& getApplicationPaths() override
+    {
+        throw std::runtime_error("settings service broken");
+    }
+    std::weak_ptr<korvel::logger::ILoggerSettings> getLoggerSettings() override { return {}; }
+};
+
+class EcdisPluginTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        coretest::resetCore();
+        m_platform.add(ids::kSdkWrapper, std::make_shared<sim::FakeSdkWrapper>());
+        m_platform.add(ids::kSensorManager, std::make_shared<sim::FakeSensorManager>());
+    }
+    void TearDown() override
+    {
+        m_plugin.reset();
+        korvel::logger::LOG::setLogger({});
+        coretest::resetCore();
+    }
+
+    // The host's order: manager, every registered name, then all registered.
+    void bind(const std::shared_ptr<korvel::interface_manager::IInterfaceManager>& manager)
+    {
+        m_plugin = std::make_shared<EcdisPlugin>();
+        m_plugin->acceptInterfaceManager(manager);
+        for (const auto& name : m_platform.interfaceNames())
+            m_plugin->interfaceIsRegistered(name);
+        m_plugin->allInterfacesIsRegistered();
+    }
+
+    // Subscribed and initialised, without the start-up steps that reach the system bus: its
+    // client thread belongs to Qt, which the thread checker cannot see into.
+    App* subscribeAndInitialize()
+    {
+        m_plugin = std::make_shared<EcdisPlugin>();
+        m_plugin->acceptInterfaceManager(m_platform.interfaceManager());
+        App* app = App::GetInstance();
+        app->Initialize(App::Zintra_VARUVO, m_platform.applicationSettings()->getApplicationPaths());
+        return app;
+    }
+
+    sim::Platform m_platform;
+    std::shared_ptr<EcdisPlugin> m_plugin;
+};
+
+TEST_F(EcdisPluginTest, AcceptingTheManagerBindsLoggerAndSubscribesOnce)
+{
+    m_plugin = std::make_shared<EcdisPlugin>();
+    m_plugin->acceptInterfaceManager(m_platform.interfaceManager());
+
+    EXPECT_EQ(korvel::logger::LOG::logger(), m_platform.logger());
+    const auto subscriptions = m_platform.dispatcher()->subscriptions();
+    ASSERT_EQ(subscriptions.size(), 1u);
+    EXPECT_EQ(subscriptions[0].number, 1);
+    EXPECT_EQ(subscriptions[0].handler.lock().get(),
+              static_cast<korvel::event_dispatch::IEventHandler*>(m_plugin.get()));
+    EXPECT_EQ(App::GetInstance()->getEventDispatcher(), m_platform.dispatcher());
+
+    // Announcing names looks nothing up.
+    const size_t lookups = m_platform.interfaceManager()->lookups().size();
+    for (const auto& name : m_platform.interfaceNames())
+        m_plugin->interfaceIsRegistered(name);
+    EXPECT_EQ(m_platform.interfaceManager()->lookups().size(), lookups);
+    EXPECT_FALSE(m_plugin->getSynchronizationContext());
+}
+
+TEST_F(EcdisPluginTest, FullPlatformHandsEveryServiceToTheCore)
+{
+    bind(m_platform.interfaceManager());
+    App* app = App::GetInstance();
+
+    std::vector<std::string> targets;
+    for (const auto& lookup : m_platform.interfaceManager()->lookups()) {
+        targets.push_back(lookup.target);
+        EXPECT_EQ(lookup.requester, ids::kModule);
+    }
+    const std::vector<std::string> expected{
+        ids::kLogger,     ids::kEventDispatcher, ids::kSdkWrapper,      ids::kApplicationSettings,
+        ids::kAlertManager, ids::kMarkers,       ids::kRoutes,          ids::kSensorManager,
+        ids::kSynchronization, ids::kLogbook,    ids::kNavtex,          ids::kBridge};
+    EXPECT_EQ(targets, expected);
+    EXPECT_EQ(m_platform.alertManagerPlugin()->calls(),
+              (std::vector<std::string>{"setSource EI", "getAlertsManager"}));
+
+    EXPECT_TRUE(app->getEventDispatcher());
+    EXPECT_TRUE(app->getSDKManager());
+    EXPECT_TRUE(app->getAlertsManager());
+    EXPECT_TRUE(app->getMarkersDatabase());
+    EXPECT_TRUE(app->getRoutesDatabaseManager());
+    EXPECT_TRUE(app->getSensorManager());
+    EXPECT_TRUE(app->getSyncPlugin());
+    EXPECT_TRUE(app->getLogBook());
+    EXPECT_TRUE(app->getNavtex());
+    EXPECT_TRUE(app->bridgeModule().lock());
+
+    EXPECT_EQ(app->m_applicationType, App::Zintra_VARUVO);
+    ASSERT_NE(app->GetSettings(), nullptr);
+    const auto& paths = app->GetSettings()->getAppPaths();
+    const auto& hostPaths = m_platform.applicationSettings()->getApplicationPaths();
+    EXPECT_EQ(paths.configRoot, hostPaths.configRoot);
+    EXPECT_EQ(paths.dataDir, hostPaths.dataDir);
+    EXPECT_EQ(paths.path8, hostPaths.path8);
+
+    ASSERT_NE(app->GetDataServer(), nullptr);
+    EXPECT_EQ(app->GetDataServer()->talker, "EI");
+}
+
+TEST_F(EcdisPluginTest, MissingServicesAreSkippedWithoutALine)
+{
+    auto manager = std::make_shared<sim::FakeInterfaceManager>();
+    manager->registerInterface(ids::kLogger, m_platform.logger());
+    manager->registerInterface(ids::kEventDispatcher, m_platform.dispatcher());
+    bind(manager);
+
+    App* app = App::GetInstance();
+    ASSERT_NE(app->GetSettings(), nullptr) << "the core is initialised all the same";
+    const auto& paths = app->GetSettings()->getAppPaths();
+    for (const std::string* path : {&paths.path1, &paths.path2, &paths.path3, &paths.passwordsDir,
+                                    &paths.configRoot, &paths.sharedDataDir, &paths.dataDir,
+                                    &paths.path8})
+        EXPECT_TRUE(path->empty());
+    EXPECT_FALSE(app->getAlertsManager());
+    EXPECT_FALSE(app->getSensorManager());
+    EXPECT_EQ(count(*m_platform.logger(), "EcdisPlugin.cpp"), 0u);
+}
+
+TEST_F(EcdisPluginTest, ServiceOfTheWrongTypeCountsAsNotFound)
+{
+    m_platform.add(ids::kMarkers, std::make_shared<sim::FakeRoutes>());
+    bind(m_platform.interfaceManager());
+    EXPECT_FALSE(App::GetInstance()->getMarkersDatabase());
+    EXPECT_TRUE(App::GetInstance()->getRoutesDatabaseManager());
+}
+
+TEST_F(EcdisPluginTest, EmptyManagerStopsBeforeTheCoreStarts)
+{
+    coretest::BoundLogger log;
+    bind(nullptr);
+    ASSERT_EQ(log.logger->count(), 1u);
+    EXPECT_EQ(count(*log.logger, "Failed to load SDK", 5), 1u);
+    EXPECT_TRUE(m_platform.dispatcher()->subscriptions().empty());
+    EXPECT_EQ(App::GetInstance()->GetSettings(), nullptr);
+}
+
+TEST_F(EcdisPluginTest, FailingServiceDoesNotThrowIntoTheHost)
+{
+    m_platform.add(ids::kApplicationSettings, std::make_shared<ThrowingApplicationSettings>());
+    EXPECT_NO_THROW(bind(m_platform.interfaceManager()));
+    EXPECT_EQ(count(*m_platform.logger(), "settings service broken", 5), 1u);
+}
+
+TEST_F(EcdisPluginTest, DestroyingThePluginReleasesTheCore)
+{
+    bind(m_platform.interfaceManager());
+    App* app = App::GetInstance();
+    bool deleted = false;
+    QObject::connect(app, &QObject::destroyed, [&] { deleted = true; });
+
+    m_plugin.reset();
+    coretest::drain();
+    EXPECT_TRUE(deleted);
+    auto dispatcher = m_platform.dispatcher();
+    EXPECT_FALSE(dispatcher->handlerStillLocks());
+    dispatcher->deliver(46, EventIdentity::empty(), InterfaceInfo{}, FakeEventDispatcher::Delivery::Synchronous);
+    ASSERT_FALSE(dispatcher->delivered().empty());
+    EXPECT_FALSE(dispatcher->delivered().back().accepted);
+}
+
+// Waits, running the event loop, until `done` holds.
+template<class Done>
+bool spinUntil(Done done)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+TEST_F(EcdisPluginTest, EventsFromAForeignThreadAreHandledOnTheMainThreadInOrder)
+{
+    App* app = subscribeAndInitialize();
+    std::vector<std::pair<std::string, bool>> received;  // name, on the main thread
+    QObject::connect(app, &App::pluginReady, [&](const InterfaceInfo& info) {
+        received.emplace_back(info.name, QThread::currentThread() == qApp->thread());
+    });
+
+    auto dispatcher = m_platform.dispatcher();
+    constexpr int kEvents = 50;
+    for (int i = 0; i < kEvents; ++i) {
+        // The payload dies as soon as deliver returns: the module must work on its own copy.
+        std::any payload = InterfaceInfo{"1", "id", "n" + std::to_string(i), "v", "", {}};
+        dispatcher->deliver(46, EventIdentity::empty(), payload, FakeEventDispatcher::Delivery::ForeignThread);
+    }
+    ASSERT_TRUE(dispatcher->waitForeignIdle());
+    for (const auto& d : dispatcher->delivered())
+        EXPECT_EQ(d.thread, dispatcher->foreignThreadId());
+    ASSERT_TRUE(spinUntil([&] { return received.size() == kEvents; })) << received.size();
+    for (int i = 0; i < kEvents; ++i) {
+        EXPECT_EQ(received[i].first, "n" + std::to_string(i));
+        EXPECT_TRUE(received[i].second) << i;
+    }
+}
+
+TEST_F(EcdisPluginTest, EventsOnTheMainThreadAreHandledAtOnce)
+{
+    subscribeAndInitialize();
+    int received = 0;
+    QObject::connect(App::GetInstance(), &App::pluginReady, [&] { ++received; });
+    m_platform.dispatcher()->deliver(46, EventIdentity::empty(), InterfaceInfo{},
+                                     FakeEventDispatcher::Delivery::Synchronous);
+    EXPECT_EQ(received, 1);
+}
+
+TEST_F(EcdisPluginTest, EventsQueuedBeforeTheEndAreDroppedAfterIt)
+{
+    bind(m_platform.interfaceManager());
+    auto dispatcher = m_platform.dispatcher();
+    dispatcher->deliver(46, EventIdentity::empty(), InterfaceInfo{}, FakeEventDispatcher::Delivery::ForeignThread);
+    ASSERT_TRUE(dispatcher->waitForeignIdle());
+    // The plug-in goes while its event still waits in the main thread's queue.
+    m_plugin.reset();
+    EXPECT_NO_FATAL_FAILURE(coretest::drain());
+}
+
+}  // namespace

@@ -1,0 +1,122 @@
+// Own-ship objects as own ship, the anchor watch and the chart window use them.
+#include <gtest/gtest.h>
+
+#include "FakeSDKScene.h"
+#include "FakeSdkManager.h"
+
+using sim::FakeSdkManager;
+
+TEST(OwnShipManager, TwoObjectsKeepAttributesPositionAndTrack)
+{
+    FakeSdkManager sdk;
+    IOwnShipManager* manager = sdk.ownShipManager();
+    ASSERT_TRUE(manager);
+    auto own = manager->ownShip(0).lock();
+    auto second = manager->ownShip(1).lock();
+    ASSERT_TRUE(own && second);
+    EXPECT_NE(own, second);
+    EXPECT_TRUE(manager->ownShip(2).expired());
+    EXPECT_TRUE(manager->ownShip(-1).expired());
+
+    const struct
+    {
+        int code;
+        QVariant value;
+    } attributes[] = {{VAC_CourseOverGround, 78.9}, {VAC_Heading, 77.4}, {VAC_SpeedOverGround, 12.1},
+                      {VAC_RateOfTurn, 0.2},         {VAC_CcrpBow, 120.0}, {VAC_SafetyDepth, 9.5}};
+    for (const auto& a : attributes)
+        EXPECT_TRUE(own->setAttribute(a.code, a.value));
+    for (const auto& a : attributes) {
+        QVariant value;
+        ASSERT_TRUE(own->getAttribute(a.code, value));
+        EXPECT_EQ(value, a.value);
+    }
+    QVariant untouched = 5;
+    EXPECT_FALSE(second->getAttribute(VAC_Heading, untouched));
+    EXPECT_EQ(untouched, QVariant(5));
+
+    sdk.fakeOwnShipManager().fakeOwnShip(0)->refuseAttribute(VAC_SafetyHeight, true);
+    EXPECT_FALSE(own->setAttribute(VAC_SafetyHeight, 30.0));
+    EXPECT_FALSE(own->getAttribute(VAC_SafetyHeight, untouched));
+
+    QGeoCoordinate position(1, 1);
+    own->position(position);
+    EXPECT_FALSE(position.isValid());
+    own->setPosition(QGeoCoordinate(54.49, 2.94));
+    own->setPosition(QGeoCoordinate(54.491, 2.941));
+    own->position(position);
+    EXPECT_EQ(position, QGeoCoordinate(54.491, 2.941));
+    EXPECT_EQ(sdk.fakeOwnShipManager().fakeOwnShip(0)->track().size(), 2u);
+    own->resetTrack();
+    EXPECT_TRUE(sdk.fakeOwnShipManager().fakeOwnShip(0)->track().empty());
+    EXPECT_EQ(sdk.journal().entries("ISdkOwnShip::setPosition").size(), 2u);
+    EXPECT_EQ(sdk.journal().entries("ISdkOwnShip::resetTrack").size(), 1u);
+}
+
+TEST(OwnShipManager, DestroyedObjectsExpireForTheirHolders)
+{
+    FakeSdkManager sdk;
+    std::weak_ptr<ISdkOwnShip> weak = sdk.ownShipManager()->ownShip(1);
+    sdk.fakeOwnShipManager().destroyOwnShip(1);
+    EXPECT_TRUE(weak.expired());
+    EXPECT_TRUE(sdk.ownShipManager()->ownShip(1).expired());
+    EXPECT_FALSE(sdk.ownShipManager()->ownShip(0).expired());
+    sdk.setOwnShipManagerPresent(false);
+    EXPECT_EQ(sdk.ownShipManager(), nullptr);
+}
+
+TEST(OwnShipManager, AnchorAlarmFromTheMainScenesWatchOrAsSet)
+{
+    FakeSdkManager sdk;
+    auto main = std::make_shared<sim::FakeSDKScene>();
+    main->setName("main");
+    sdk.ownShipManager()->setScenes({main.get(), nullptr});
+    auto own = sdk.ownShipManager()->ownShip(0).lock();
+    own->setPosition(QGeoCoordinate(54.5, 3.0));
+    EXPECT_FALSE(own->isAnchorWatchAlarm());
+
+    main->setPortrayalParameter(1042, 100.0);
+    main->setPortrayalParameter(1043, 3.0);
+    main->setPortrayalParameter(1044, 54.5);
+    main->setPortrayalParameter(1041, true);
+    EXPECT_FALSE(own->isAnchorWatchAlarm());
+    own->setPosition(QGeoCoordinate(54.5011, 3.0));   // about 122 m north
+    EXPECT_TRUE(own->isAnchorWatchAlarm());
+    main->setPortrayalParameter(1041, false);
+    EXPECT_FALSE(own->isAnchorWatchAlarm());
+
+    sdk.fakeOwnShipManager().fakeOwnShip(0)->setAnchorWatchAlarm(true);
+    EXPECT_TRUE(own->isAnchorWatchAlarm());
+}
+
+TEST(OwnShipManager, ScenesDrawOwnShipAndRepaintOnItsChanges)
+{
+    FakeSdkManager sdk;
+    auto main = std::make_shared<sim::FakeSDKScene>();
+    int changes = 0;
+    main->setChangeListener([&](int) { ++changes; });
+    sdk.ownShipManager()->setScenes({main.get()});
+    auto own = sdk.ownShipManager()->ownShip(0).lock();
+    changes = 0;
+    own->setPosition(QGeoCoordinate(54.5, 3.0));
+    own->setAttribute(VAC_Heading, 45.0);
+    EXPECT_EQ(changes, 2);
+    const sim::SceneSnapshot snapshot = main->snapshot();
+    EXPECT_EQ(snapshot.ownShipPosition, QGeoCoordinate(54.5, 3.0));
+    EXPECT_EQ(snapshot.ownShip.heading, 45.0);
+    // A scene that is gone is skipped.
+    main.reset();
+    own->setAttribute(VAC_Heading, 46.0);
+}
+
+TEST(OwnShipManager, ManOverboardMark)
+{
+    FakeSdkManager sdk;
+    IOwnShipManager* manager = sdk.ownShipManager();
+    EXPECT_FALSE(manager->removeMobMark(1));
+    EXPECT_FALSE(manager->addMobMark(QGeoCoordinate()));
+    EXPECT_TRUE(manager->addMobMark(QGeoCoordinate(54.5, 3.0)));
+    EXPECT_EQ(sdk.fakeOwnShipManager().mobMark(), QGeoCoordinate(54.5, 3.0));
+    EXPECT_TRUE(manager->removeMobMark(1));
+    EXPECT_FALSE(sdk.fakeOwnShipManager().mobMark());
+}

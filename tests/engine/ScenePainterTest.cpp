@@ -1,0 +1,189 @@
+// What a frame shows, checked pixel by pixel on an image painted like the framebuffer.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+
+#include "EngineFixture.h"
+#include "FakeOwnShip.h"
+#include "FakeSDKScene.h"
+#include "ScenePainter.h"
+
+using sim::FakeSDKScene;
+using sim::scenePalette;
+
+namespace {
+
+class ScenePainting : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        scene.setChartStore(enginetest::testStore());
+        scene.setViewSize(400, 400);
+        ASSERT_TRUE(scene.setCenter(QGeoCoordinate(10.05, 20.05)));
+        ASSERT_TRUE(scene.setScale(100000));
+    }
+
+    QImage paint()
+    {
+        QImage image(400, 400, QImage::Format_RGB32);
+        image.fill(Qt::magenta);
+        QPainter painter(&image);
+        sim::paintScene(painter, scene.snapshot());
+        return image;
+    }
+
+    // Colour of the image where the geographic point is drawn.
+    QColor at(const QImage& image, double lat, double lon)
+    {
+        QPointF item;
+        EXPECT_TRUE(scene.convertPoint(ISDKScene::GeoToItem, QPointF(lon, lat), item));
+        return image.pixelColor(item.toPoint());
+    }
+
+    FakeSDKScene scene;
+};
+
+}  // namespace
+
+TEST_F(ScenePainting, LandAndDepthAreasInTheirColoursBetterChartOnTop)
+{
+    ASSERT_TRUE(scene.setScale(300000));   // both charts in view
+    const QImage image = paint();
+    const auto& day = scenePalette(0);
+    EXPECT_EQ(at(image, 10.08, 20.05), day.land);
+    // Defaults: shallow 2, safety 10, deep 20 m.
+    EXPECT_EQ(at(image, 10.05, 20.09), day.veryShallow);     // 0–5 m
+    EXPECT_EQ(at(image, 10.015, 20.085), day.mediumShallow);  // 5–30 m
+    // Outside the better chart the coarse one shows: 30–50 m.
+    EXPECT_EQ(at(image, 10.12, 20.05), day.deep);
+    EXPECT_EQ(at(image, 9.99, 20.05), day.deep);
+}
+
+TEST_F(ScenePainting, DepthShadingFollowsTheContoursOfTheScene)
+{
+    const struct
+    {
+        double shallow, safety, deep;
+        bool twoShades;
+        QColor sevenMetres;   // the 5–30 m area
+    } cases[] = {
+        {2, 10, 20, false, scenePalette(0).mediumShallow},
+        {2, 4, 20, false, scenePalette(0).mediumDeep},
+        {2, 4, 5, false, scenePalette(0).deep},
+        {6, 8, 20, false, scenePalette(0).veryShallow},
+        {2, 4, 20, true, scenePalette(0).deep},
+        {2, 10, 20, true, scenePalette(0).veryShallow},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.shallow << "/" << c.safety << "/" << c.deep << " " << c.twoShades);
+        scene.setPortrayalParameter(0, c.shallow);
+        scene.setPortrayalParameter(2, c.safety);
+        scene.setPortrayalParameter(1, c.deep);
+        scene.setPortrayalParameter(7, c.twoShades ? 1 : 0);
+        EXPECT_EQ(at(paint(), 10.015, 20.085), c.sevenMetres);
+    }
+}
+
+TEST_F(ScenePainting, PalettesDifferAndFollowTheSceneParameter)
+{
+    QColor land[3];
+    for (int palette : {0, 1, 2}) {
+        SCOPED_TRACE(palette);
+        ASSERT_TRUE(scene.setSceneParameter(ISDKScene::kPalette, palette));
+        const QImage image = paint();
+        land[palette] = at(image, 10.08, 20.05);
+        EXPECT_EQ(land[palette], scenePalette(palette).land);
+        EXPECT_EQ(at(image, 10.05, 20.09), scenePalette(palette).veryShallow);
+    }
+    EXPECT_NE(land[0], land[1]);
+    EXPECT_NE(land[1], land[2]);
+    EXPECT_NE(land[0], land[2]);
+}
+
+TEST_F(ScenePainting, HiddenViewingGroupIsNotDrawn)
+{
+    ASSERT_TRUE(scene.loadDisplayGroupsTreesJson(R"({"trees": [{"name": "Standard", "groups": [
+        {"name": "viewing_group.13030", "visible": true}]}]})"));
+    ASSERT_TRUE(scene.setDisplayGroupVisible(L"viewing_group.13030", false));
+    // The better chart's depth areas are gone: the coarse chart shows through.
+    EXPECT_EQ(at(paint(), 10.05, 20.09), scenePalette(0).deep);
+}
+
+TEST_F(ScenePainting, OwnShipAtItsPositionWithHeadingLineTurningWithTheChart)
+{
+    sim::CallJournal journal;
+    auto ownShip = std::make_shared<sim::FakeSdkOwnShip>(0, journal);
+    scene.setOwnShips(ownShip, {});
+    const QGeoCoordinate position(10.02, 20.03);
+    ownShip->setPosition(position);
+    ownShip->setAttribute(VAC_Heading, 90.0);
+    const QColor colour = scenePalette(0).ownShip;
+
+    const auto offset = [&](const QImage& image, double dx, double dy) {
+        QPointF item;
+        EXPECT_TRUE(scene.convertPoint(ISDKScene::GeoToItem, QPointF(position.longitude(), position.latitude()), item));
+        return image.pixelColor((item + QPointF(dx, dy)).toPoint());
+    };
+    QImage image = paint();
+    EXPECT_EQ(offset(image, 0, 0), colour);
+    EXPECT_EQ(offset(image, 40, 0), colour);    // heading 090: to the right
+    EXPECT_NE(offset(image, 0, -40), colour);
+
+    ASSERT_TRUE(scene.setRotation(-90));          // heading up
+    image = paint();
+    EXPECT_EQ(offset(image, 0, 0), colour);
+    EXPECT_EQ(offset(image, 0, -40), colour);
+    EXPECT_NE(offset(image, 40, 0), colour);
+
+    scene.setPortrayalParameter(37, false);
+    EXPECT_NE(offset(paint(), 0, 0), colour);
+}
+
+TEST_F(ScenePainting, OwnShipFromThePositionParameterWhenTheObjectHasNone)
+{
+    const QGeoCoordinate position(10.02, 20.03);
+    EXPECT_NE(at(paint(), position.latitude(), position.longitude()), scenePalette(0).ownShip);
+    scene.setPortrayalParameter(43, QVariant::fromValue(position));
+    EXPECT_EQ(at(paint(), position.latitude(), position.longitude()), scenePalette(0).ownShip);
+}
+
+TEST_F(ScenePainting, NoChartWhereThereIsNoData)
+{
+    ASSERT_TRUE(scene.setCenter(QGeoCoordinate(0, 0)));
+    const QImage image = paint();
+    for (const QPoint p : {QPoint(0, 0), QPoint(200, 200), QPoint(399, 399)})
+        EXPECT_EQ(image.pixelColor(p), scenePalette(0).background);
+}
+
+TEST_F(ScenePainting, TrueScaleOutlineAboutTheReferencePointWhenAskedFor)
+{
+    sim::CallJournal journal;
+    auto ownShip = std::make_shared<sim::FakeSdkOwnShip>(0, journal);
+    scene.setOwnShips(ownShip, {});
+    const QGeoCoordinate position(10.02, 20.03);
+    ownShip->setPosition(position);
+    ownShip->setAttribute(VAC_Heading, 0.0);
+    ownShip->setAttribute(VAC_CcrpBow, 150.0);
+    ownShip->setAttribute(VAC_CcrpStern, 50.0);
+    ownShip->setAttribute(VAC_CcrpPort, 15.0);
+    ownShip->setAttribute(VAC_CcrpStarboard, 15.0);
+    ASSERT_TRUE(scene.setScale(3780));   // one metre a pixel
+    ASSERT_TRUE(scene.setCenter(position));
+    QPointF centre;
+    ASSERT_TRUE(scene.convertPoint(ISDKScene::GeoToItem, QPointF(position.longitude(), position.latitude()), centre));
+    const QColor colour = scenePalette(0).ownShip;
+    // The stern is 50 px behind the reference point, the sides 15 px off it.
+    const auto sternDrawn = [&](const QImage& image) {
+        return image.pixelColor((centre + QPointF(0, 50)).toPoint()) == colour ||
+               image.pixelColor((centre + QPointF(0, 49)).toPoint()) == colour;
+    };
+    EXPECT_FALSE(sternDrawn(paint()));
+    scene.setPortrayalParameter(1000, true);
+    const QImage image = paint();
+    EXPECT_TRUE(sternDrawn(image));
+    EXPECT_NE(image.pixelColor((centre + QPointF(0, 30)).toPoint()), colour);
+    EXPECT_TRUE(image.pixelColor((centre + QPointF(15, 20)).toPoint()) == colour ||
+                image.pixelColor((centre + QPointF(14, 20)).toPoint()) == colour);
+}

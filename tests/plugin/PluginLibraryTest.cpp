@@ -1,0 +1,282 @@
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <thread>
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QDBusConnectionInterface>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "FakeSdkWrapper.h"
+#include "FakeSensorManager.h"
+#include "ModuleLoader.h"
+#include "Platform.h"
+
+using korvel::event_dispatch::EventIdentity;
+using sim::FakeEventDispatcher;
+
+namespace {
+
+namespace ids = korvel::ids;
+
+// A private system bus with a mocked NetworkManager, set up before anything in the process
+// connects to the system bus. Absent tools leave it unavailable; the wireless test then skips.
+class MockSystemBus : public ::testing::Environment
+{
+public:
+    static MockSystemBus* instance;
+    QString address;
+    QString reason;
+
+    void SetUp() override
+    {
+        const QString python = qEnvironmentVariable("ECS_PYTHON", "/usr/bin/python3");
+        if (!QFileInfo::exists("/usr/bin/dbus-daemon") || !QFileInfo::exists(python)) {
+            reason = "dbus-daemon or python3 not installed";
+            return;
+        }
+        const QString config = m_dir.filePath("system.conf");
+        QFile file(config);
+        file.open(QIODevice::WriteOnly);
+        file.write(QStringLiteral(
+                       "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration "
+                       "1.0//EN\" \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                       "<busconfig><type>system</type><listen>unix:path=%1</listen>"
+                       "<auth>EXTERNAL</auth><policy context=\"default\">"
+                       "<allow user=\"*\"/><allow own=\"*\"/><allow send_destination=\"*\"/>"
+                       "<allow receive_sender=\"*\"/></policy></busconfig>\n")
+                       .arg(m_dir.filePath("bus"))
+                       .toUtf8());
+        file.close();
+
+        QProcess daemon;
+        daemon.start("/usr/bin/dbus-daemon",
+                     {"--config-file=" + config, "--fork", "--print-address=1", "--print-pid=1"});
+        if (!daemon.waitForFinished(10000) || daemon.exitCode() != 0) {
+            reason = "dbus-daemon did not start: " + daemon.readAllStandardError();
+            return;
+        }
+        const QStringList lines = QString::fromUtf8(daemon.readAllStandardOutput()).split('\n');
+        if (lines.size() < 2) {
+            reason = "dbus-daemon printed no address";
+            return;
+        }
+        address = lines[0].trimmed();
+        m_daemonPid = lines[1].trimmed().toLongLong();
+        qputenv("DBUS_SYSTEM_BUS_ADDRESS", address.toUtf8());
+
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DBUS_SYSTEM_BUS_ADDRESS", address);
+        m_mock.setProcessEnvironment(env);
+        m_mock.start(python, {"-m", "dbusmock", "--system", "--template", "networkmanager"});
+        if (!m_mock.waitForStarted(5000) || !waitForName()) {
+            reason = "the NetworkManager mock did not appear on the bus";
+            address.clear();
+        }
+    }
+
+    void TearDown() override
+    {
+        if (m_mock.state() != QProcess::NotRunning) {
+            m_mock.terminate();
+            m_mock.waitForFinished(3000);
+        }
+        if (m_daemonPid > 0)
+            ::kill(static_cast<pid_t>(m_daemonPid), SIGTERM);
+    }
+
+    QVariant wirelessEnabled() const
+    {
+        QDBusConnection bus = QDBusConnection::connectToBus(address, "mock-probe");
+        QDBusMessage get = QDBusMessage::createMethodCall(
+            "org.freedesktop.NetworkManager", "/org/freedesktop/NetworkManager",
+            "org.freedesktop.DBus.Properties", "Get");
+        get << QStringLiteral("org.freedesktop.NetworkManager") << QStringLiteral("WirelessEnabled");
+        const QDBusMessage reply = bus.call(get, QDBus::Block, 3000);
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+            return {};
+        return reply.arguments().first().value<QDBusVariant>().variant();
+    }
+
+    // Earlier starts in this process switched it off already.
+    void switchWirelessOn() const
+    {
+        QDBusConnection bus = QDBusConnection::connectToBus(address, "mock-probe");
+        QDBusMessage set = QDBusMessage::createMethodCall(
+            "org.freedesktop.NetworkManager", "/org/freedesktop/NetworkManager",
+            "org.freedesktop.DBus.Properties", "Set");
+        set << QStringLiteral("org.freedesktop.NetworkManager") << QStringLiteral("WirelessEnabled")
+            << QVariant::fromValue(QDBusVariant(true));
+        bus.call(set, QDBus::Block, 3000);
+    }
+
+private:
+    bool waitForName()
+    {
+        QDBusConnection bus = QDBusConnection::connectToBus(address, "mock-probe");
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < 10000) {
+            if (bus.isConnected() &&
+                bus.interface()->isServiceRegistered("org.freedesktop.NetworkManager").value())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    }
+
+    QTemporaryDir m_dir;
+    QProcess m_mock;
+    qint64 m_daemonPid = 0;
+};
+MockSystemBus* MockSystemBus::instance =
+    static_cast<MockSystemBus*>(::testing::AddGlobalTestEnvironment(new MockSystemBus));
+
+// The loaded module is shared by the tests of this program, as the host has only one.
+host::ModuleLoader& module()
+{
+    static host::ModuleLoader loader(QStringLiteral(ECS_MODULE_PATH));
+    static const bool loaded = [] {
+        QString error;
+        const bool ok = loader.load(&error);
+        EXPECT_TRUE(ok) << error.toStdString();
+        return ok;
+    }();
+    Q_UNUSED(loaded)
+    return loader;
+}
+
+class PluginLibraryTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(module().isLoaded());
+        m_platform = std::make_unique<sim::Platform>();
+        m_platform->add(ids::kSdkWrapper, std::make_shared<sim::FakeSdkWrapper>());
+        m_platform->add(ids::kSensorManager, std::make_shared<sim::FakeSensorManager>());
+    }
+    void TearDown() override
+    {
+        module().stop();
+        m_platform.reset();
+    }
+
+    std::unique_ptr<sim::Platform> m_platform;
+};
+
+TEST_F(PluginLibraryTest, EntryPointsAnswerWithoutAPluginObject)
+{
+    module().finiInterface();
+    InterfaceInfo info{"x", "x", "x", "x", "x", {"a", "b"}};
+    module().getInterfaceInfo(info);
+    EXPECT_EQ(info.kind, "0");
+    EXPECT_EQ(info.id, "118f4adc-1285-11ef-abb7-63aa36e6365a");
+    EXPECT_EQ(info.name, "IApplicationVaruvoVardek");
+    EXPECT_EQ(info.version, "v0.0.0");
+    EXPECT_EQ(info.description, "VARUVO VARDEK gui application module");
+    EXPECT_EQ(info.list, std::vector<std::string>{"varuvo-vardek-application"});
+    EXPECT_EQ(module().getInterfacePriority(), 1);
+
+    auto other = std::make_shared<sim::FakeLogger>();
+    std::weak_ptr<IBaseInterface> reference = other;
+    EXPECT_FALSE(module().getInterface(reference));
+    EXPECT_TRUE(reference.expired()) << "the caller's reference is emptied";
+    EXPECT_NE(module().pluginOwner(), nullptr);
+}
+
+TEST_F(PluginLibraryTest, SecondInitKeepsTheFirstObject)
+{
+    module().initInterface();
+    std::weak_ptr<IBaseInterface> first;
+    ASSERT_TRUE(module().getInterface(first));
+    module().initInterface();
+    std::weak_ptr<IBaseInterface> second;
+    ASSERT_TRUE(module().getInterface(second));
+    EXPECT_EQ(first.lock(), second.lock());
+    EXPECT_EQ(first.lock()->interfaceInfo().name, "IApplicationVaruvoVardek");
+
+    module().finiInterface();
+    EXPECT_TRUE(first.expired());
+    std::weak_ptr<IBaseInterface> after = second;
+    EXPECT_FALSE(module().getInterface(after));
+    EXPECT_TRUE(after.expired());
+}
+
+TEST_F(PluginLibraryTest, HostLifecycleBindsStartsAndEnds)
+{
+    ASSERT_TRUE(module().start(m_platform->interfaceManager(), m_platform->interfaceNames()));
+
+    auto dispatcher = m_platform->dispatcher();
+    ASSERT_EQ(dispatcher->subscriptions().size(), 1u);
+    EXPECT_EQ(dispatcher->subscriptions()[0].number, 1);
+    EXPECT_EQ(m_platform->alertManagerPlugin()->calls(),
+              (std::vector<std::string>{"setSource EI", "getAlertsManager"}));
+    // The settings store laid out its tree under the host's configuration root.
+    const QString config =
+        QString::fromStdString(m_platform->applicationSettings()->getApplicationPaths().configRoot);
+    EXPECT_TRUE(QFileInfo::exists(config + "/application-ecs/current_config/ecs.json"));
+    EXPECT_TRUE(QFileInfo(config + "/application-ecs/users/Default").isDir());
+
+    // The dispatcher asks before it delivers.
+    dispatcher->deliver(14, EventIdentity::empty(), std::any(1), FakeEventDispatcher::Delivery::Synchronous);
+    dispatcher->deliver(15, EventIdentity::empty(), std::any(1), FakeEventDispatcher::Delivery::Synchronous);
+    const auto delivered = dispatcher->delivered();
+    ASSERT_EQ(delivered.size(), 2u);
+    EXPECT_TRUE(delivered[0].accepted);
+    EXPECT_FALSE(delivered[1].accepted);
+    EXPECT_TRUE(m_platform->logger()->contains("cast failed"));
+
+    module().stop();
+    EXPECT_FALSE(dispatcher->handlerStillLocks());
+    std::weak_ptr<IBaseInterface> reference;
+    EXPECT_FALSE(module().getInterface(reference));
+}
+
+TEST_F(PluginLibraryTest, ForeignThreadEventsAreLoggedFromTheMainThread)
+{
+    ASSERT_TRUE(module().start(m_platform->interfaceManager(), m_platform->interfaceNames()));
+    auto logger = m_platform->logger();
+    auto dispatcher = m_platform->dispatcher();
+    logger->clear();
+
+    // A port status reaches the GUI root, which has no sensors page model yet: one line.
+    dispatcher->deliver(19, EventIdentity::empty(), std::any(std::string("COM1 up")),
+                        FakeEventDispatcher::Delivery::ForeignThread);
+    ASSERT_TRUE(dispatcher->waitForeignIdle());
+    QElapsedTimer timer;
+    timer.start();
+    while (!logger->contains("sensorsListModel is nullptr") && timer.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    const auto lines = logger->lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].text.find("sensorsListModel is nullptr"), std::string::npos);
+    EXPECT_EQ(lines[0].thread, std::this_thread::get_id());
+    EXPECT_NE(lines[0].thread, dispatcher->foreignThreadId());
+}
+
+TEST_F(PluginLibraryTest, StartSwitchesWirelessOff)
+{
+    MockSystemBus* bus = MockSystemBus::instance;
+    if (bus->address.isEmpty())
+        GTEST_SKIP() << "no private system bus: " << bus->reason.toStdString();
+    bus->switchWirelessOn();
+    ASSERT_EQ(bus->wirelessEnabled(), QVariant(true));
+
+    ASSERT_TRUE(module().start(m_platform->interfaceManager(), m_platform->interfaceNames()));
+    QElapsedTimer timer;
+    timer.start();
+    while (bus->wirelessEnabled() != QVariant(false) && timer.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_EQ(bus->wirelessEnabled(), QVariant(false));
+}
+
+}  // namespace

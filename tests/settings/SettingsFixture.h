@@ -1,0 +1,76 @@
+#pragma once
+// A temporary configuration directory (with the trailing separator the aggregator passes)
+// and a logger that keeps the lines.
+#include <gtest/gtest.h>
+
+#include <iostream>
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include "FakeLogger.h"
+#include "core/Log.h"
+
+namespace settingstest {
+
+class SettingsFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_tmp.isValid());
+        korvel::logger::LOG::setLogger(m_logger);
+    }
+    void TearDown() override
+    {
+        if (HasFailure())
+            for (const auto& t : m_logger->texts())
+                std::cerr << "log: " << t << "\n";
+        korvel::logger::LOG::setLogger({});
+    }
+
+    QString dir() const { return m_tmp.path() + "/"; }
+    QString path(const QString& name) const { return m_tmp.path() + "/" + name; }
+
+    QByteArray bytes(const QString& name) const
+    {
+        QFile f(path(name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    QVariantMap json(const QString& name) const
+    {
+        return QJsonDocument::fromJson(bytes(name)).object().toVariantMap();
+    }
+    void write(const QString& name, const QByteArray& data) const
+    {
+        QFile f(path(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(data);
+    }
+    void writeJson(const QString& name, const QVariantMap& map) const
+    {
+        write(name, QJsonDocument(QJsonObject::fromVariantMap(map)).toJson());
+    }
+    bool logged(const std::string& text, int severity) const
+    {
+        for (const auto& line : m_logger->lines())
+            if (line.text.find(text) != std::string::npos && static_cast<int>(line.severity) == severity)
+                return true;
+        return false;
+    }
+    int countLogged(const std::string& text) const
+    {
+        int n = 0;
+        for (const auto& t : m_logger->texts())
+            n += t.find(text) != std::string::npos;
+        return n;
+    }
+
+    QTemporaryDir m_tmp;
+    std::shared_ptr<sim::FakeLogger> m_logger = std::make_shared<sim::FakeLogger>();
+};
+
+}  // namespace settingstest

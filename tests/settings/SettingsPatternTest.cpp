@@ -1,0 +1,311 @@
+// The key-store pattern, exercised on the application settings.
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+#include <QThread>
+
+#include "SettingsFixture.h"
+#include "settings/EcsSettings.h"
+#include "settings/SettingsStore.h"
+#include "settings/VesselSettings.h"
+
+using korvel::ecs::settings::EcsSettings;
+using korvel::ecs::settings::SettingsStore;
+using korvel::ecs::settings::VesselSettings;
+
+namespace {
+
+class EcsPattern : public settingstest::SettingsFixture
+{
+protected:
+    using Spy = QSignalSpy;
+    static EcsSettings::E_EcsSettings key(const QList<QVariant>& args)
+    {
+        return args.at(0).value<EcsSettings::E_EcsSettings>();
+    }
+    int saves() const { return countLogged("Application settings saved"); }
+};
+
+TEST_F(EcsPattern, FirstLoadCopiesTheDefaultsAndAnnouncesEveryKeyInOrder)
+{
+    EcsSettings ecs(dir());
+    Spy spy(&ecs, &EcsSettings::settingChanged);
+    ASSERT_TRUE(ecs.loadSettings());
+
+    ASSERT_EQ(spy.count(), EcsSettings::LENGTH);
+    for (int k = 0; k < EcsSettings::LENGTH; ++k)
+        EXPECT_EQ(key(spy.at(k)), k);
+    EXPECT_TRUE(ecs.getRestoredSettings().isEmpty());
+    EXPECT_EQ(saves(), 0);
+    EXPECT_TRUE(logged("Application Settings not found. Copy from resources: "
+                       ":/Varuvo/defaults_settings/ecs.json to:" + path("ecs.json").toStdString(), 2));
+    EXPECT_TRUE(logged("Ecs settings created from resources", 2));
+
+    // The non-key members of the defaults stay in the copy until the first save.
+    EXPECT_TRUE(json("ecs.json").contains("OPENED_OVERVIEW_WIDGET_INDEX"));
+    EXPECT_TRUE(json("ecs.json").contains("EVENT_MARKS_SHOW_PERMANENT_MARKS"));
+    EXPECT_TRUE(QFileInfo(path("ecs.json")).permissions() & QFileDevice::WriteOwner);
+    ecs.saveSettings();
+    EXPECT_FALSE(json("ecs.json").contains("OPENED_OVERVIEW_WIDGET_INDEX"));
+    EXPECT_EQ(json("ecs.json").size(), EcsSettings::LENGTH);
+
+    EXPECT_EQ(ecs.getSetting(EcsSettings::SYSTEM_LANGUAGE).toString(), "ru-RU");
+    const auto rows = ecs.getSetting(EcsSettings::NAV_WIDGET_DATA_ORDER_AND_VISIBLE).toList();
+    ASSERT_EQ(rows.size(), 10);
+    EXPECT_EQ(rows[7].toMap().value("navigationRole").toInt(), 7);
+    EXPECT_EQ(rows[7].toMap().value("index").toInt(), 7);
+}
+
+TEST_F(EcsPattern, MissingOrNullKeysAreRestoredAnnouncedAndWritten)
+{
+    {
+        EcsSettings seed(dir());
+        ASSERT_TRUE(seed.loadSettings());
+    }
+    QVariantMap file = json("ecs.json");
+    file.remove("UNITS_DEPTH");
+    file.insert("MOTION_MODE", QVariant());  // JSON null
+    file.insert("SYSTEM_LANGUAGE", "en-EN");
+    writeJson("ecs.json", file);
+
+    EcsSettings ecs(dir());
+    Spy spy(&ecs, &EcsSettings::settingChanged);
+    ASSERT_TRUE(ecs.loadSettings());
+    EXPECT_EQ(ecs.getRestoredSettings(), (QStringList{"UNITS_DEPTH", "MOTION_MODE"}));
+    EXPECT_EQ(spy.count(), EcsSettings::LENGTH);
+    EXPECT_TRUE(logged("setting is null or not existing: MOTION_MODE", 0));
+    EXPECT_EQ(saves(), 1);
+    EXPECT_EQ(json("ecs.json").value("MOTION_MODE").toInt(), 0);
+    EXPECT_EQ(json("ecs.json").value("SYSTEM_LANGUAGE").toString(), "en-EN");
+
+    // Unchanged file: only the restored keys are announced again (the list is never cleared).
+    spy.clear();
+    ASSERT_TRUE(ecs.loadSettings());
+    EXPECT_EQ(spy.count(), 0);
+    EXPECT_EQ(ecs.getRestoredSettings().size(), 2);
+}
+
+TEST_F(EcsPattern, BadFilesGiveTheDefaultsAndAreKeptAside)
+{
+    struct Case
+    {
+        const char* name;
+        QByteArray content;
+        bool keptAside;
+    };
+    const Case cases[] = {
+        {"not json", "{\"UNITS_DEPTH\": 1,", true},
+        {"array on top", "[1, 2]", true},
+        {"cut by a NUL", QByteArray("{\"UNITS_DEPTH\": 1}\0garbage", 26), false},
+        {"only NULs", QByteArray(64, '\0'), true},
+        {"empty", "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir tmp;
+        const QString d = tmp.path() + "/";
+        QFile f(d + "ecs.json");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.content);
+        f.close();
+        m_logger->clear();
+
+        EcsSettings ecs(d);
+        ASSERT_TRUE(ecs.loadSettings());
+        const bool nulCut = QByteArray(c.name) == "cut by a NUL";
+        EXPECT_EQ(ecs.getRestoredSettings().size(), nulCut ? EcsSettings::LENGTH - 1 : EcsSettings::LENGTH);
+        EXPECT_EQ(ecs.getSetting(EcsSettings::UNITS_DEPTH).toInt(), nulCut ? 1 : 0);
+        QFile rewritten(d + "ecs.json");
+        ASSERT_TRUE(rewritten.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(QJsonDocument::fromJson(rewritten.readAll()).isObject());
+
+        const QStringList aside = QDir(d).entryList({"ecs.json.corrupt-*"}, QDir::Files);
+        ASSERT_EQ(aside.size(), c.keptAside ? 1 : 0);
+        if (c.keptAside) {
+            QFile kept(d + aside[0]);
+            ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+            EXPECT_EQ(kept.readAll(), c.content);
+            EXPECT_TRUE(logged("unreadable settings file kept as", 4));
+        }
+    }
+}
+
+TEST_F(EcsPattern, KeyMissingFromTheDefaultsTooIsAnnouncedEmptyAndWrittenAsNull)
+{
+    QFile resource(":/Varuvo/defaults_settings/ecs.json");
+    ASSERT_TRUE(resource.open(QIODevice::ReadOnly));
+    QVariantMap defaults = QJsonDocument::fromJson(resource.readAll()).object().toVariantMap();
+    defaults.remove("UNITS_DEPTH");
+    writeJson("defaults.json", defaults);
+    writeJson("ecs.json", defaults);
+
+    const korvel::ecs::settings::StoreTexts texts{"missing", 0, "created", 0, "copy failed", "open failed",
+                                                  "defaults unreadable", "open for save failed",
+                                                  "save failed", "saved", "path: "};
+    const QMetaEnum keys = QMetaEnum::fromType<EcsSettings::E_EcsSettings>();
+    QMap<int, QVariant> reported;
+    const auto report = [&](int key, const QVariant& value) { reported.insert(key, value); };
+
+    SettingsStore store(dir(), "ecs.json", QString(), path("defaults.json"), texts);
+    QVariantMap file;
+    ASSERT_TRUE(store.readFile(file));
+    store.loadKeys(keys, EcsSettings::LENGTH, file, SettingsStore::LoadMode::Announce, report);
+    EXPECT_EQ(reported.size(), EcsSettings::LENGTH);
+    EXPECT_TRUE(reported.contains(EcsSettings::UNITS_DEPTH));
+    EXPECT_FALSE(reported.value(EcsSettings::UNITS_DEPTH).isValid());
+    EXPECT_TRUE(logged("default setting error: UNITS_DEPTH", 4));
+    EXPECT_TRUE(store.restored().isEmpty());
+    ASSERT_TRUE(store.save());
+    EXPECT_TRUE(json("ecs.json").value("UNITS_DEPTH").isNull());
+    EXPECT_TRUE(json("ecs.json").contains("UNITS_DEPTH"));
+
+    // Without a readable default file every missing key counts as not found.
+    SettingsStore noDefaults(dir(), "ecs.json", QString(), path("absent.json"), texts);
+    ASSERT_TRUE(noDefaults.readFile(file));
+    reported.clear();
+    noDefaults.loadKeys(keys, EcsSettings::LENGTH, file, SettingsStore::LoadMode::StoreOnly, report);
+    EXPECT_TRUE(reported.isEmpty());
+    EXPECT_TRUE(logged("defaults unreadable", 4));
+    EXPECT_FALSE(noDefaults.values().contains("UNITS_DEPTH"));  // nothing inserted in this mode
+}
+
+TEST_F(EcsPattern, LoadFailuresLeaveMemoryAlone)
+{
+    // No directory to copy the defaults into.
+    EcsSettings nowhere(dir() + "missing/");
+    EXPECT_FALSE(nowhere.loadSettings());
+    EXPECT_TRUE(logged("Cannot create ecs settings from resources", 4));
+
+    // A directory where the file should be cannot be opened.
+    ASSERT_TRUE(QDir().mkpath(path("ecs.json")));
+    EcsSettings ecs(dir());
+    QSignalSpy spy(&ecs, &EcsSettings::settingChanged);
+    EXPECT_FALSE(ecs.loadSettings());
+    EXPECT_TRUE(logged("Failed to open file to load ecs Settings", 4));
+    EXPECT_EQ(spy.count(), 0);
+    EXPECT_FALSE(ecs.getSetting(EcsSettings::UNITS_DEPTH).isValid());
+}
+
+TEST_F(EcsPattern, FailedSaveKeepsThePreviousFile)
+{
+    EcsSettings ecs(dir());
+    ASSERT_TRUE(ecs.loadSettings());
+    ecs.setSetting(EcsSettings::UNITS_DEPTH, 1);
+    const QByteArray before = bytes("ecs.json");
+
+    // As if the process died between writing and replacing.
+    SettingsStore::failNextCommitsForTesting(1);
+    ecs.setSetting(EcsSettings::UNITS_DEPTH, 0);
+    EXPECT_TRUE(logged("Failed to save Ecs Settings", 4));
+    EXPECT_EQ(bytes("ecs.json"), before);
+    EXPECT_EQ(QDir(m_tmp.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"ecs.json"});
+
+    // The file's place taken by a directory: nothing to open, memory keeps the value.
+    ASSERT_TRUE(QFile::remove(path("ecs.json")));
+    ASSERT_TRUE(QDir().mkpath(path("ecs.json")));
+    ecs.setSetting(EcsSettings::UNITS_DEPTH, 1);
+    EXPECT_TRUE(logged("Failed to open file to save Ecs Settings", 4));
+    EXPECT_EQ(ecs.getSetting(EcsSettings::UNITS_DEPTH).toInt(), 1);
+}
+
+TEST_F(EcsPattern, SetSettingAnnouncesEveryCallAndHonoursTheSaveFlag)
+{
+    EcsSettings ecs(dir());
+    ASSERT_TRUE(ecs.loadSettings());
+    QSignalSpy spy(&ecs, &EcsSettings::settingChanged);
+
+    ecs.setSetting(EcsSettings::UNITS_DEPTH, 0);  // same value
+    ecs.setSetting(EcsSettings::UNITS_DEPTH, 0);
+    EXPECT_EQ(spy.count(), 2);
+    EXPECT_EQ(saves(), 2);
+
+    ecs.setSetting(EcsSettings::UNITS_WIND_SPEED, 2, false);
+    EXPECT_EQ(saves(), 2);
+    EXPECT_EQ(json("ecs.json").value("UNITS_WIND_SPEED").toInt(), 1);
+
+    // A reload brings the file's value back, announced as a change.
+    spy.clear();
+    ASSERT_TRUE(ecs.loadSettings());
+    ASSERT_EQ(spy.count(), 1);
+    EXPECT_EQ(key(spy.at(0)), EcsSettings::UNITS_WIND_SPEED);
+    EXPECT_EQ(ecs.getSetting(EcsSettings::UNITS_WIND_SPEED).toInt(), 1);
+}
+
+TEST_F(EcsPattern, WaterLevelMarksItselfInitialized)
+{
+    EcsSettings ecs(dir());
+    ASSERT_TRUE(ecs.loadSettings());
+    QSignalSpy spy(&ecs, &EcsSettings::settingChanged);
+    ecs.setSetting(EcsSettings::EXCEEDING_WATER_LEVEL, 1.5);
+    ASSERT_EQ(spy.count(), 2);
+    EXPECT_EQ(key(spy.at(0)), EcsSettings::WATER_LEVEL_IS_INITIALIZED);
+    EXPECT_EQ(spy.at(0).at(1), QVariant(true));
+    EXPECT_EQ(key(spy.at(1)), EcsSettings::EXCEEDING_WATER_LEVEL);
+    EXPECT_EQ(saves(), 1);
+    EXPECT_EQ(json("ecs.json").value("WATER_LEVEL_IS_INITIALIZED"), QVariant(true));
+    EXPECT_EQ(json("ecs.json").value("EXCEEDING_WATER_LEVEL").toDouble(), 1.5);
+
+    // Without saving, a reload brings back both the flag and the duration.
+    ecs.setSetting(EcsSettings::WATER_LEVEL_DURATION, 30, false);
+    spy.clear();
+    ASSERT_TRUE(ecs.loadSettings());
+    EXPECT_EQ(spy.count(), 1);  // the flag was already true in the file
+    EXPECT_EQ(ecs.getSetting(EcsSettings::WATER_LEVEL_DURATION).toInt(), 60);
+}
+
+TEST_F(EcsPattern, ConfigDirPathNeedsAnExistingDirectory)
+{
+    EcsSettings ecs(dir());
+    EXPECT_FALSE(ecs.setConfigDirPath(path("nope")));
+    EXPECT_TRUE(logged("no such settings dir: " + path("nope").toStdString(), 4));
+    ASSERT_TRUE(QDir().mkpath(path("other")));
+    EXPECT_TRUE(ecs.setConfigDirPath(path("other")));
+    EXPECT_TRUE(logged("ecs current file path: " + path("other/ecs.json").toStdString(), 1));
+    ASSERT_TRUE(ecs.loadSettings());
+    EXPECT_TRUE(QFileInfo::exists(path("other/ecs.json")));
+    EXPECT_FALSE(QFileInfo::exists(path("ecs.json")));
+}
+
+TEST_F(EcsPattern, ReadsInsertOnlyOnTheOwnerThread)
+{
+    VesselSettings vessel(dir());
+    QVariant fromWorker = 1;
+    QThread* worker = QThread::create([&] { fromWorker = vessel.getSetting(VesselSettings::MAX_DRIFT_ANGLE); });
+    worker->start();
+    worker->wait();
+    delete worker;
+    EXPECT_FALSE(fromWorker.isValid());
+    vessel.saveSettings();
+    EXPECT_TRUE(json("vessel.json").isEmpty());
+
+    // On the owner thread a never-loaded key reads empty and is then written as null.
+    EXPECT_FALSE(vessel.getSetting(VesselSettings::MAX_DRIFT_ANGLE).isValid());
+    vessel.saveSettings();
+    EXPECT_TRUE(json("vessel.json").contains("MAX_DRIFT_ANGLE"));
+    EXPECT_TRUE(json("vessel.json").value("MAX_DRIFT_ANGLE").isNull());
+}
+
+TEST_F(EcsPattern, VesselDimensionsMarkTheVesselInitializedOnce)
+{
+    VesselSettings vessel(dir());
+    ASSERT_TRUE(vessel.loadSettings());
+    QSignalSpy spy(&vessel, &VesselSettings::settingChanged);
+
+    vessel.setSetting(VesselSettings::BARGE_LENGTH, 40);
+    EXPECT_EQ(spy.count(), 1);
+    EXPECT_FALSE(vessel.getSetting(VesselSettings::VESSEL_IS_INITIALIZED).toBool());
+
+    spy.clear();
+    vessel.setSetting(VesselSettings::VESSEL_CCRP_A, 12);
+    ASSERT_EQ(spy.count(), 2);
+    EXPECT_EQ(spy.at(0).at(0).value<VesselSettings::E_VesselSettings>(), VesselSettings::VESSEL_IS_INITIALIZED);
+    EXPECT_EQ(countLogged("Vessel settings saved"), 2);
+    EXPECT_EQ(json("vessel.json").value("VESSEL_IS_INITIALIZED"), QVariant(true));
+    EXPECT_EQ(json("vessel.json").value("VESSEL_CCRP_A").toInt(), 12);
+
+    spy.clear();
+    vessel.setSetting(VesselSettings::VESSEL_CCRP_A, 13);
+    EXPECT_EQ(spy.count(), 1);
+}
+
+}  // namespace

@@ -1,0 +1,101 @@
+#!/usr/bin/env python3
+"""Writes data/nmea/default.nmea: a ship sailing east through Skarvel Sound (the fictional
+waterway of data/charts) at 12 knots for 15 minutes, keeping to the starboard side of the
+fairway. One second per step: GGA, RMC, VTG, HDT, ROT, VHW and DPT; ZDA every 10 s.
+"""
+import datetime
+import math
+import os
+import sys
+
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import waterway as w  # noqa: E402
+
+ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+OUT = os.path.join(ROOT, "data", "nmea", "default.nmea")
+
+START = datetime.datetime(2024, 6, 1, 10, 0, 0, tzinfo=datetime.timezone.utc)
+SECONDS = 15 * 60
+SPEED_KN = 12.0
+START_X = -4000.0
+OFF_CENTRE = -300.0        # m, south of the centre line: starboard side going east
+LEEWAY = 1.5               # degrees the bow points left of the track
+CURRENT_KN = 0.4           # with the ship: over ground faster than through water
+
+
+def sentence(body):
+    checksum = 0
+    for ch in body:
+        checksum ^= ord(ch)
+    return "$%s*%02X" % (body, checksum)
+
+
+def lat_text(lat):
+    hemisphere = "N" if lat >= 0 else "S"
+    lat = abs(lat)
+    degrees = int(lat)
+    return "%02d%07.4f,%s" % (degrees, (lat - degrees) * 60.0, hemisphere)
+
+
+def lon_text(lon):
+    hemisphere = "E" if lon >= 0 else "W"
+    lon = abs(lon)
+    degrees = int(lon)
+    return "%03d%07.4f,%s" % (degrees, (lon - degrees) * 60.0, hemisphere)
+
+
+def track():
+    """Positions (x, y) one second apart along the track."""
+    speed = SPEED_KN * 1852.0 / 3600.0
+    x = START_X
+    points = []
+    for _ in range(SECONDS + 2):
+        points.append(w.position_along(x, OFF_CENTRE))
+        # Advance x so that the step along the curve is `speed` metres.
+        slope = w.AMPLITUDE / w.WAVELENGTH * math.cos(x / w.WAVELENGTH)
+        x += speed / math.hypot(1.0, slope)
+    return points
+
+
+def bearing(a, b):
+    return math.degrees(math.atan2(b[0] - a[0], b[1] - a[1])) % 360.0
+
+
+def main():
+    os.makedirs(os.path.dirname(OUT), exist_ok=True)
+    points = track()
+    lines = []
+    previous_heading = None
+    for t in range(SECONDS):
+        now = START + datetime.timedelta(seconds=t)
+        hhmmss = now.strftime("%H%M%S") + ".00"
+        ddmmyy = now.strftime("%d%m%y")
+        x, y = points[t]
+        lon, lat = w.to_lonlat(x, y)
+        cog = bearing(points[t], points[t + 1])
+        sog = math.hypot(points[t + 1][0] - x, points[t + 1][1] - y) * 3600.0 / 1852.0
+        heading = (cog - LEEWAY) % 360.0
+        rot = 0.0 if previous_heading is None else \
+            ((heading - previous_heading + 540.0) % 360.0 - 180.0) * 60.0
+        previous_heading = heading
+        stw = sog - CURRENT_KN
+        depth = max(0.5, w.depth_at(x, y) - 0.0)
+        lines.append(sentence("GPGGA,%s,%s,%s,1,09,0.9,12.0,M,45.0,M,," % (hhmmss, lat_text(lat), lon_text(lon))))
+        lines.append(sentence("GPRMC,%s,A,%s,%s,%.1f,%.1f,%s,,,A" % (
+            hhmmss, lat_text(lat), lon_text(lon), sog, cog, ddmmyy)))
+        lines.append(sentence("GPVTG,%.1f,T,,M,%.1f,N,%.1f,K,A" % (cog, sog, sog * 1.852)))
+        lines.append(sentence("HEHDT,%.1f,T" % heading))
+        lines.append(sentence("HEROT,%.1f,A" % rot))
+        lines.append(sentence("VWVHW,%.1f,T,,M,%.1f,N,%.1f,K" % (heading, stw, stw * 1.852)))
+        lines.append(sentence("SDDPT,%.1f,0.0,100" % depth))
+        if t % 10 == 0:
+            lines.append(sentence("GPZDA,%s,%s,%s,%s,00,00" % (
+                hhmmss, now.strftime("%d"), now.strftime("%m"), now.strftime("%Y"))))
+    with open(OUT, "w", encoding="ascii", newline="\r\n") as f:
+        f.write("\n".join(lines) + "\n")
+    print("wrote %s (%d sentences, %d s)" % (os.path.relpath(OUT, ROOT), len(lines), SECONDS))
+
+
+if __name__ == "__main__":
+    main()
