@@ -20,6 +20,7 @@
 #include "Platform.h"
 #include "SceneFBO.h"
 #include "korvel/logger/ILogger.h"
+#include "nmea/NmeaDecoder.h"
 #include "nmea/NmeaFeeder.h"
 
 namespace {
@@ -111,14 +112,18 @@ int main(int argc, char** argv)
         "exit-after", "Quit cleanly after SECONDS (the module is shut down, exit code 0).",
         "SECONDS");
     const QCommandLineOption nmeaOption(
-        "nmea", "Play an NMEA 0183 log (\"-\" for standard input) as sensor events.", "FILE");
+        "nmea",
+        "Play an NMEA 0183 log (\"-\" for standard input) as sensor events. Default: the "
+        "repository's demo voyage, when it is there.",
+        "FILE", QStringLiteral(ECS_DEFAULT_NMEA));
+    const QCommandLineOption noNmeaOption("no-nmea", "Play no NMEA log.");
     const QCommandLineOption speedOption("speed", "Play the NMEA log FACTOR times its own pace.",
                                          "FACTOR", "1");
     const QCommandLineOption logOption(
         "log-level", "Print module log lines from this severity on (0 trace ... 5 fatal).", "N",
         "2");
-    parser.addOptions({moduleOption, configOption, dataOption, exitOption, nmeaOption, speedOption,
-                       logOption});
+    parser.addOptions({moduleOption, configOption, dataOption, exitOption, nmeaOption, noNmeaOption,
+                       speedOption, logOption});
     parser.process(app);
 
     const QString root = QDir(parser.value(configOption)).absolutePath();
@@ -140,7 +145,11 @@ int main(int argc, char** argv)
         auto logger = std::make_shared<ConsoleLogger>(logLevel);
         platform->add(korvel::ids::kLogger, logger);
         platform->add(korvel::ids::kSdkWrapper, std::make_shared<sim::FakeSdkWrapper>());
-        platform->add(korvel::ids::kSensorManager, std::make_shared<sim::FakeSensorManager>());
+        auto sensorManager = std::make_shared<sim::FakeSensorManager>();
+        sensorManager->setConfigs(sim::nmeaSensorConfigs());
+        platform->add(korvel::ids::kSensorManager, sensorManager);
+        // As on the real bus, what is published reaches every subscriber, the module included.
+        platform->dispatcher()->setLoopBack(true);
         if (parser.isSet(dataOption)) {
             auto settings = platform->applicationSettings();
             auto paths = settings->getApplicationPaths();
@@ -158,24 +167,25 @@ int main(int argc, char** argv)
         }
         InterfaceInfo info;
         module.getInterfaceInfo(info);
+        quitOnSignals(app);
         std::fprintf(stderr, "ecs-host: %s %s (%s), priority %d; paths under %s\n",
                      info.name.c_str(), info.version.c_str(), info.description.c_str(),
                      module.getInterfacePriority(), qPrintable(root));
-
-        quitOnSignals(app);
         if (!module.start(platform->interfaceManager(), platform->interfaceNames())) {
             std::fprintf(stderr, "ecs-host: the module gave no interface\n");
             status = 1;
         } else {
             std::unique_ptr<sim::NmeaFeeder> feeder;
-            if (parser.isSet(nmeaOption)) {
+            const QString nmea = parser.isSet(noNmeaOption) ? QString() : parser.value(nmeaOption);
+            // The demo voyage is optional; a log named on the command line is not.
+            if (!nmea.isEmpty() && (parser.isSet(nmeaOption) || QFileInfo::exists(nmea))) {
                 feeder = std::make_unique<sim::NmeaFeeder>(
                     std::weak_ptr<korvel::event_dispatch::IEventDispatcher>(platform->dispatcher()));
                 feeder->setLogger(logger);
                 const double speed = parser.value(speedOption).toDouble(&ok);
-                if (!ok || !feeder->start(parser.value(nmeaOption), speed)) {
+                if (!ok || !feeder->start(nmea, speed)) {
                     std::fprintf(stderr, "ecs-host: cannot play %s at speed %s\n",
-                                 qPrintable(parser.value(nmeaOption)),
+                                 qPrintable(nmea),
                                  qPrintable(parser.value(speedOption)));
                     status = 1;
                 }

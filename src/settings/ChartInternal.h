@@ -11,7 +11,6 @@ class GuiBase;
 
 namespace korvel::ecs::settings::chart {
 
-inline constexpr const char* kLogPath = "src/settings/chartsettings";
 inline constexpr unsigned kMainWindow = 0;
 
 // The GUI root, or null.
@@ -25,7 +24,4 @@ ISDKScene* scene(const QString& name);
 
 }  // namespace korvel::ecs::settings::chart
 
-// The chart display settings log under one path for both source files.
-#define CHART_LOG(severity)                                                                   \
-    ::korvel::logger::LOG(static_cast<::korvel::logger::LogSeverity>(severity),               \
-                          ::korvel::ecs::settings::chart::kLogPath, __LINE__, __func__)
+#define CHART_LOG(severity) KLOG(severity)

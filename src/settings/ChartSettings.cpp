@@ -54,7 +54,7 @@ const StoreTexts kTexts{
     "Chart settings saved",
     "chart current file path: ",
     false,
-    chart::kLogPath};
+    __FILE__};
 
 const QString kMain = QStringLiteral("main");
 const QString kOverview = QStringLiteral("overview");

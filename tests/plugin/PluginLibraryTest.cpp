@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <dlfcn.h>
 #include <thread>
 
 #include <QCoreApplication>
@@ -191,6 +192,13 @@ TEST_F(PluginLibraryTest, EntryPointsAnswerWithoutAPluginObject)
     EXPECT_FALSE(module().getInterface(reference));
     EXPECT_TRUE(reference.expired()) << "the caller's reference is emptied";
     EXPECT_NE(module().pluginOwner(), nullptr);
+
+    // Nothing but the entry points is visible to the host.
+    void* handle = dlopen(ECS_MODULE_PATH, RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(handle, nullptr);
+    EXPECT_EQ(dlsym(handle, "_ZN6korvel3ecs3App11GetInstanceEv"), nullptr);
+    EXPECT_EQ(dlsym(handle, "qInitResources_ecs_resources"), nullptr);
+    dlclose(handle);
 }
 
 TEST_F(PluginLibraryTest, SecondInitKeepsTheFirstObject)

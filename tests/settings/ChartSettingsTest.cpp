@@ -383,14 +383,16 @@ TEST_F(ChartLoad, FailedLoadPushesNothing)
     EXPECT_TRUE(overviewCalls().isEmpty());
 }
 
-TEST_F(ChartLoad, LinesCarryTheChartSettingsPath)
+TEST_F(ChartLoad, LinesCarryTheirSourcePathWithExtension)
 {
     ASSERT_TRUE(QDir(systemPresets()).removeRecursively());
     ASSERT_TRUE(m_chart->loadSettings());
     EXPECT_TRUE(logged("Chart settings not found. Creating from resources.", 0));
     EXPECT_TRUE(logged("Standart presets dir is not exist", 4));
     for (const auto& text : m_logger->texts())
-        EXPECT_NE(text.find(" src/settings/chartsettings:"), std::string::npos) << text;
+        EXPECT_TRUE(text.find(" src/settings/ChartSettings.cpp:") != std::string::npos ||
+                    text.find(" src/settings/ChartPresets.cpp:") != std::string::npos)
+            << text;
 }
 
 // A load while the scenes have no engine behind them only stores the values.
