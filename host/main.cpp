@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QImage>
+#include <QQuickWindow>
 #include <QSocketNotifier>
 #include <QTimer>
 
@@ -76,6 +78,39 @@ void quitOnSignals(QCoreApplication& app)
     sigaction(SIGTERM, &action, nullptr);
 }
 
+// The module's main window: the visible top-level Qt Quick window named "EcsWindow", else the
+// first visible one.
+QQuickWindow* mainWindow()
+{
+    QQuickWindow* first = nullptr;
+    for (QWindow* window : QGuiApplication::topLevelWindows()) {
+        auto* quick = qobject_cast<QQuickWindow*>(window);
+        if (!quick || !quick->isVisible())
+            continue;
+        if (quick->objectName() == QLatin1String("EcsWindow"))
+            return quick;
+        if (!first)
+            first = quick;
+    }
+    return first;
+}
+
+bool saveScreenshot(const QString& file)
+{
+    QQuickWindow* window = mainWindow();
+    if (!window) {
+        std::fprintf(stderr, "ecs-host: no main window to take a screenshot of\n");
+        return false;
+    }
+    const QImage image = window->grabWindow();
+    if (image.isNull() || !image.save(file, "PNG")) {
+        std::fprintf(stderr, "ecs-host: cannot write the screenshot %s\n", qPrintable(file));
+        return false;
+    }
+    std::fprintf(stderr, "ecs-host: screenshot of the main window in %s\n", qPrintable(file));
+    return true;
+}
+
 QString defaultModulePath()
 {
     const QString dir = QCoreApplication::applicationDirPath();
@@ -111,6 +146,9 @@ int main(int argc, char** argv)
     const QCommandLineOption exitOption(
         "exit-after", "Quit cleanly after SECONDS (the module is shut down, exit code 0).",
         "SECONDS");
+    const QCommandLineOption screenshotOption(
+        "screenshot", "With --exit-after: write a PNG of the main window to FILE just before quitting.",
+        "FILE");
     const QCommandLineOption nmeaOption(
         "nmea",
         "Play an NMEA 0183 log (\"-\" for standard input) as sensor events. Default: the "
@@ -122,8 +160,8 @@ int main(int argc, char** argv)
     const QCommandLineOption logOption(
         "log-level", "Print module log lines from this severity on (0 trace ... 5 fatal).", "N",
         "2");
-    parser.addOptions({moduleOption, configOption, dataOption, exitOption, nmeaOption, noNmeaOption,
-                       speedOption, logOption});
+    parser.addOptions({moduleOption, configOption, dataOption, exitOption, screenshotOption,
+                       nmeaOption, noNmeaOption, speedOption, logOption});
     parser.process(app);
 
     const QString root = QDir(parser.value(configOption)).absolutePath();
@@ -196,7 +234,14 @@ int main(int argc, char** argv)
                     std::fprintf(stderr, "ecs-host: --exit-after needs a number of seconds\n");
                     status = 1;
                 } else {
-                    QTimer::singleShot(static_cast<int>(seconds * 1000), &app, &QCoreApplication::quit);
+                    const QString shot = parser.isSet(screenshotOption)
+                                             ? QFileInfo(parser.value(screenshotOption)).absoluteFilePath()
+                                             : QString();
+                    QTimer::singleShot(static_cast<int>(seconds * 1000), &app, [&app, shot] {
+                        if (!shot.isEmpty())
+                            saveScreenshot(shot);
+                        app.quit();
+                    });
                 }
             }
             if (status == 0)

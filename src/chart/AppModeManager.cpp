@@ -4,12 +4,32 @@
 
 #include <new>
 
+#include "chart/IAppMode.h"
 #include "chart/RadarModeManager.h"
+#include "core/App.h"
 #include "core/Log.h"
+#include "settings/EcsSettings.h"
+#include "settings/Settings.h"
 
 namespace korvel::ecs {
 
-AppModeManager::AppModeManager(QObject* parent) : QObject(parent) {}
+namespace {
+
+settings::EcsSettings* ecsSettings()
+{
+    App* app = App::GetInstance();
+    settings::Settings* settings = app ? app->GetSettings() : nullptr;
+    return settings ? settings->ecsSettings() : nullptr;
+}
+
+}  // namespace
+
+AppModeManager::AppModeManager(QObject* parent) : QObject(parent)
+{
+    static const int registered =
+        qRegisterMetaType<AppModeManager::AppModeEnum>("korvel::ecs::AppModeManager::AppModeEnum");
+    Q_UNUSED(registered)
+}
 
 bool AppModeManager::initialize(QQmlContext* context)
 {
@@ -23,6 +43,48 @@ bool AppModeManager::initialize(QQmlContext* context)
     }
     m_modeManagers.append(radar);
     radar->initialize(context);
+    return true;
+}
+
+IAppMode* AppModeManager::getManager(AppModeEnum mode) const
+{
+    if (mode == ECS)
+        return nullptr;
+    for (QObject* object : m_modeManagers) {
+        auto* manager = dynamic_cast<IAppMode*>(object);
+        if (manager && manager->type() == mode)
+            return manager;
+    }
+    return nullptr;
+}
+
+bool AppModeManager::activateMode(AppModeEnum mode)
+{
+    if (m_mode != ECS && m_mode != mode) {
+        if (IAppMode* current = getManager(m_mode))
+            current->deactivate();
+    }
+
+    if (mode != ECS) {
+        bool entered = false;
+        for (QObject* object : m_modeManagers) {
+            auto* manager = dynamic_cast<IAppMode*>(object);
+            if (manager && manager->type() == mode && manager->activate()) {
+                entered = true;
+                break;
+            }
+        }
+        if (!entered)
+            return false;
+    }
+
+    LOG_I << "mode:" << static_cast<int>(mode) << " activated";
+    m_mode = mode;
+    settings::EcsSettings* ecs = ecsSettings();
+    if (!ecs)
+        return false;
+    ecs->setSetting(settings::EcsSettings::APPLICATION_MODE, static_cast<int>(mode), true);
+    emit appModeChanged(mode);
     return true;
 }
 

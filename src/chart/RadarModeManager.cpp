@@ -2,6 +2,8 @@
 
 #include <QQmlContext>
 
+#include "chart/AppModeManager.h"
+
 namespace korvel::ecs {
 
 RadarModeManager::RadarModeManager(QObject* parent) : QObject(parent) {}
@@ -12,6 +14,28 @@ bool RadarModeManager::initialize(QQmlContext* context)
         return false;
     context->setContextProperty("RadarModeMng", this);
     return true;
+}
+
+int RadarModeManager::type() const
+{
+    return AppModeManager::Radar;
+}
+
+bool RadarModeManager::activate()
+{
+    m_on = true;
+    return true;
+}
+
+bool RadarModeManager::deactivate()
+{
+    m_on = false;
+    return true;
+}
+
+void RadarModeManager::setRangeStep(bool next)
+{
+    Q_UNUSED(next)
 }
 
 }  // namespace korvel::ecs

@@ -12,7 +12,7 @@
 
 #include "core/App.h"
 #include "core/Log.h"
-#include "gui/GuiBase.h"
+#include "gui/Gui.h"
 #include "korvel/bam/IAlertsManager.h"
 #include "korvel/bridge/IBridgeModule.h"
 #include "korvel/event_dispatch/Events.h"
@@ -23,6 +23,19 @@
 #include "korvel/sync/ISynchronizationPlugin.h"
 
 #include "chartdata/CertificatesWatcher.h"
+#include "planning/RouteTransferModel.h"
+#include "safety/AlertModel.h"
+#include "safety/EchoSounderDiagramModel.h"
+#include "safety/SARModel.h"
+#include "sensors/SensorsListModel.h"
+#include "sensors/SyncModel.h"
+#include "shell/SystemStatusModel.h"
+#include "targets/AisMessagesModel.h"
+#include "targets/AisModel.h"
+#include "targets/RadarRecordModel.h"
+#include "targets/RadarSensorSettingsModel.h"
+#include "widgets/NavigationWidgetModel.h"
+#include "widgets/NavtexModel.h"
 #include "routes/Routes.h"
 #include "routes/VoyageProcessor.h"
 #include "sensors/DataServer.h"
@@ -48,13 +61,26 @@ bool readDirect(const std::any& payload, T& out)
     return true;
 }
 
-// The payload is copied and checked; its receiver in the GUI root comes with the view models.
+// The payload is copied and checked; no receiver holds it in this module (water posts).
 template<class T>
 void unpackOnly(const std::any& payload, const char* failure)
 {
     T record{};
     if (!can_any_cast(payload, record) && failure)
         LOG_E << failure;
+}
+
+// Unpacks into a record and hands it to `deliver`; the failure line when the payload is wrong.
+template<class T, class Deliver>
+void unpackTo(const std::any& payload, const char* failure, Deliver deliver)
+{
+    T record{};
+    if (!can_any_cast(payload, record)) {
+        if (failure)
+            LOG_E << failure;
+        return;
+    }
+    deliver(record);
 }
 
 }  // namespace
@@ -99,6 +125,8 @@ bool EventProcessorBase::ProcessEvent(int id, const EventIdentity& identity, con
         break;
     }
     gui::GuiBase* gui = app ? app->GetGui() : nullptr;
+    // The models only this application holds.
+    auto* appGui = qobject_cast<gui::Gui*>(gui);
 
     switch (static_cast<Events>(id)) {
     case Events::WaterpostsCredentials:
@@ -126,8 +154,13 @@ bool EventProcessorBase::ProcessEvent(int id, const EventIdentity& identity, con
             LOG_D << "Error: alert_changed cast error";
             break;
         }
-        // The alert list and the status indicator (not for ReasonUpdated) come with the GUI
-        // shell's view models.
+        if (auto* alerts = gui ? gui->alertModel() : nullptr)
+            alerts->onAlertsChanged(info);
+        // An update of an alert's text leaves the status indicators alone.
+        if (info.reason != korvel::bam::ReasonUpdated) {
+            if (auto* status = gui ? gui->systemStatusModel() : nullptr)
+                status->alertsChanged();
+        }
         break;
     }
     case Events::SendToBam: {
@@ -168,11 +201,17 @@ bool EventProcessorBase::ProcessEvent(int id, const EventIdentity& identity, con
         break;
     }
     case Events::SensorBinaryData:
-        unpackOnly<korvel::sensors::SensorBinaryDataEvent>(payload,
-                                                          "failed to cast event to BinaryFileData");
+        unpackTo<korvel::sensors::SensorBinaryDataEvent>(
+            payload, "failed to cast event to BinaryFileData", [&](const auto& event) {
+                if (auto* transfer = appGui ? appGui->routeTransferModel() : nullptr)
+                    transfer->addNewReceivedRoute(event);
+            });
         break;
     case Events::SensorDataDifference:
-        unpackOnly<korvel::sensors::SensorDataDifferenceEvent>(payload, "cast error");
+        unpackTo<korvel::sensors::SensorDataDifferenceEvent>(payload, "cast error", [&](const auto& event) {
+            if (auto* list = gui ? gui->sensorsListModel() : nullptr)
+                list->setDiscrepansy(event);
+        });
         break;
     case Events::SensorWriteStatus: {
         korvel::sensors::SensorWriteStatus status{};
@@ -182,6 +221,8 @@ bool EventProcessorBase::ProcessEvent(int id, const EventIdentity& identity, con
         }
         if (DataServer* server = app ? app->GetDataServer() : nullptr)
             server->setSensorsWriteStatus(status);
+        if (auto* transfer = appGui ? appGui->routeTransferModel() : nullptr)
+            transfer->updateSendRouteStatus(status);
         break;
     }
     case Events::PortConnectionStatus: {
@@ -192,6 +233,8 @@ bool EventProcessorBase::ProcessEvent(int id, const EventIdentity& identity, con
         }
         if (!gui)
             LOG_E << "gui is nullptr";
+        else if (auto* list = gui->sensorsListModel())
+            list->portConnectionStatusChanged(text);
         else
             LOG_E << "sensorsListModel is nullptr";
         break;
@@ -207,15 +250,24 @@ bool EventProcessorBase::ProcessEvent(int id, const EventIdentity& identity, con
         break;
     }
     case Events::SensorDeleted:
-        unpackOnly<korvel::sensors::SensorInfo>(payload, "cast error");
+        unpackTo<korvel::sensors::SensorInfo>(payload, "cast error", [&](const auto& info) {
+            if (auto* echo = gui ? gui->echoSounderDiagramModel() : nullptr)
+                echo->onSensorDeleted(info.type);
+        });
         break;
     case Events::SensorTroubleAdded:
-        unpackOnly<korvel::sensors::SensorTrouble>(payload,
-                                                   "failed to cast event to sensors_status_added");
+        unpackTo<korvel::sensors::SensorTrouble>(
+            payload, "failed to cast event to sensors_status_added", [&](const auto& trouble) {
+                if (auto* navigation = gui ? gui->navigationWidgetModel() : nullptr)
+                    navigation->sensorStatusAdded(trouble);
+            });
         break;
     case Events::SensorTroubleRemoved:
-        unpackOnly<korvel::sensors::SensorTrouble>(payload,
-                                                   "failed to cast event to sensors_status_removed");
+        unpackTo<korvel::sensors::SensorTrouble>(
+            payload, "failed to cast event to sensors_status_removed", [&](const auto& trouble) {
+                if (auto* navigation = gui ? gui->navigationWidgetModel() : nullptr)
+                    navigation->sensorStatusRemoved(trouble);
+            });
         break;
     case Events::VoyageActivated: {
         StartVoyageResult result{};
@@ -231,12 +283,19 @@ bool EventProcessorBase::ProcessEvent(int id, const EventIdentity& identity, con
         break;
     case Events::AtonMessageRead: {
         unsigned int mmsi = 0;
-        if (!readDirect(payload, mmsi))
+        if (!readDirect(payload, mmsi)) {
             LOG_E << "cast error";
+            break;
+        }
+        if (auto* messages = appGui ? appGui->aisMessagesModel() : nullptr)
+            messages->atonsMessageRead(mmsi);
         break;
     }
     case Events::RendezvousInfo:
-        unpackOnly<RendezvousInfo>(payload, "cast error");
+        unpackTo<RendezvousInfo>(payload, "cast error", [&](const auto& info) {
+            if (auto* ais = gui ? gui->aisModel() : nullptr)
+                ais->setRendezvousInfo(info);
+        });
         break;
     case Events::CertificatesChanged:
         if (auto* watcher = app ? app->certificatesWatcher() : nullptr)
@@ -262,7 +321,10 @@ bool EventProcessorBase::ProcessEvent(int id, const EventIdentity& identity, con
     }
     case Events::RadarSettingsMap:
     case Events::RadarSettingsMapUpdate:
-        unpackOnly<QMap<int, QMap<QString, QVariant>>>(payload, "cast error");
+        unpackTo<QMap<int, QMap<QString, QVariant>>>(payload, "cast error", [&](const auto& map) {
+            if (auto* radar = gui ? gui->radarSensorSettingsModel() : nullptr)
+                radar->setSettingsMap(map);
+        });
         break;
     case static_cast<Events>(53): {
         int value = 0;
@@ -271,11 +333,22 @@ bool EventProcessorBase::ProcessEvent(int id, const EventIdentity& identity, con
         break;
     }
     case Events::RadarInfo:
+        unpackTo<RadarSettingMsg>(payload, "cast error", [&](const auto& msg) {
+            if (auto* radar = gui ? gui->radarSensorSettingsModel() : nullptr)
+                radar->setInfo(msg);
+        });
+        break;
     case Events::RadarSetting:
-        unpackOnly<RadarSettingMsg>(payload, "cast error");
+        unpackTo<RadarSettingMsg>(payload, "cast error", [&](const auto& msg) {
+            if (auto* radar = gui ? gui->radarSensorSettingsModel() : nullptr)
+                radar->setRadarSetting(msg);
+        });
         break;
     case Events::SyncStatus:
-        unpackOnly<korvel::sync::SyncProcessStatusStruct>(payload, "cast error");
+        unpackTo<korvel::sync::SyncProcessStatusStruct>(payload, "cast error", [&](const auto& status) {
+            if (auto* sync = appGui ? appGui->syncModel() : nullptr)
+                sync->onSyncStatusChanged(status);
+        });
         break;
     case Events::ExternalButton: {
         std::string button;
@@ -305,9 +378,16 @@ bool EventProcessorBase::ProcessEvent(int id, const EventIdentity& identity, con
         if (identity.sender == kManOverboardSenderName)
             break;
         MobEvent mob{};
-        if (!readDirect(payload, mob))
+        if (!readDirect(payload, mob)) {
             LOG_E << "cast error";
-        // The mark itself is set by the search-and-rescue view model of the GUI root.
+            break;
+        }
+        if (auto* sar = gui ? gui->sarModel() : nullptr) {
+            if (mob.active)
+                sar->activateMOB(mob.latitude, mob.longitude);
+            else
+                sar->deactivateMOB();
+        }
         break;
     }
     case Events::MasterDataAvailability: {
@@ -327,11 +407,25 @@ bool EventProcessorBase::ProcessEvent(int id, const EventIdentity& identity, con
     case Events::NavtexMessageReceived:
         if (gui)
             gui->addMessage(QObject::tr("NAVTEX message received"), 15);
+        if (auto* navtex = appGui ? appGui->navtexModel() : nullptr)
+            navtex->refreshHeaders();
         break;
-    case Events::RadarRecordStarted:
-        // Read only when the radar recordings model exists, which comes with the radar pages.
+    case Events::RadarRecordStarted: {
+        // Without a recordings model the payload is not even read.
+        auto* record = gui ? gui->radarRecordModel() : nullptr;
+        if (!record)
+            break;
+        std::filesystem::path path;
+        if (!can_any_cast(payload, path)) {
+            LOG_E << "cast error";
+            break;
+        }
+        record->recordingStarted(path.string());
         break;
+    }
     case Events::RadarRecordStopped:
+        if (auto* record = gui ? gui->radarRecordModel() : nullptr)
+            record->recordingStopped();
         break;
     default:
         LOG_E << "Unknown eventId: " << id;

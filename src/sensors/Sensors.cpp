@@ -1,16 +1,33 @@
 #include "sensors/Sensors.h"
 
+#include <cmath>
 #include <initializer_list>
+#include <limits>
 
 #include "core/App.h"
+#include "core/Log.h"
+#include "korvel/bam/IAlertsManager.h"
 #include "korvel/sensors/ISensorManager.h"
+#include "sdk/IAisManager.h"
+#include "sdk/IArpaManager.h"
+#include "sdk/ISdkManager.h"
 #include "sensors/MasterSlaveHandler.h"
+#include "sensors/OwnShip.h"
+#include "sensors/SensorReceivers.h"
+#include "settings/EchoSettings.h"
+#include "settings/Settings.h"
+#include "settings/VesselSettings.h"
 
 namespace korvel::ecs::sensorsProc {
 
-using korvel::sensors::SensorDatatype;
+using namespace korvel::sensors;
+using vessel::OwnShip;
 
 namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kHdopLimit = 4.0;
+constexpr int kHdopAlertId = 3056;
 
 // Types a station always takes from its own sensors, never from the master.
 bool isLocalOnly(SensorDatatype type)
@@ -30,48 +47,98 @@ bool isLocalOnly(SensorDatatype type)
     }
 }
 
+bool fromAis(const SensorData& record)
+{
+    return record.type() == SensorType::Ais;
+}
+
+// Positions and courses of a fix that is not valid or has no data are not applied.
+bool unusableMode(GnssModeIndicator mode)
+{
+    return mode == GnssModeIndicator::NotValid || mode == GnssModeIndicator::NoData;
+}
+
+// A record's course outside 0–360 (361 = no course) is no value for own ship.
+double courseOrNaN(double course)
+{
+    return std::isfinite(course) && course >= 0.0 && course <= 360.0 ? course : kNaN;
+}
+
+template<class Record>
+std::shared_ptr<Record> recordOf(const SensorDataEvent& event)
+{
+    return std::dynamic_pointer_cast<Record>(event.data);
+}
+
+void addAisSentence(const SensorData& record)
+{
+    const auto sdk = App::GetInstance()->getSDKManager();
+    if (IAisManager* ais = sdk ? sdk->aisManager() : nullptr)
+        ais->addSentences({record.sentence});
+}
+
+void addArpaSentence(const std::string& source, const SensorData& record)
+{
+    const auto sdk = App::GetInstance()->getSDKManager();
+    if (IArpaManager* arpa = sdk ? sdk->arpaManager() : nullptr)
+        arpa->addSentences(source, {record.sentence});
+}
+
+settings::EchoSettings* echoSettings()
+{
+    settings::Settings* settings = App::GetInstance()->GetSettings();
+    return settings ? settings->echoSettings() : nullptr;
+}
+
 }  // namespace
 
-Sensors::Sensors(QObject* parent) : QObject(parent) {}
+Sensors::Sensors(QObject* parent)
+    : QObject(parent), m_receivers(std::make_unique<SensorReceivers>())
+{
+}
 
-void Sensors::initialize()
+Sensors::~Sensors() = default;
+
+void Sensors::setReceivers(std::unique_ptr<SensorReceivers> receivers)
+{
+    m_receivers = receivers ? std::move(receivers) : std::make_unique<SensorReceivers>();
+}
+
+bool Sensors::initialize()
 {
     App* app = App::GetInstance();
     if (auto manager = app->getSensorManager()) {
-        const auto heading = manager->getManualHeading();
+        const ManualValue heading = manager->getManualHeading();
         if (heading.enabled) {
-            korvel::sensors::SwitchSensor sw;
-            sw.sensorType = korvel::sensors::SensorType::Heading;
-            sw.dataType = SensorDatatype::CompassHeading;
-            sw.source = "MAN";
-            setSensorSwitched(sw);
-            auto record = std::make_shared<korvel::sensors::CompassHeading>();
+            setSensorSwitched({SensorType::Heading, SensorDatatype::CompassHeading, "", "MAN"});
+            auto record = std::make_shared<CompassHeading>();
             record->heading = heading.value;
-            record->modeIndicator = korvel::sensors::GnssModeIndicator::Manual;
-            korvel::sensors::SensorDataEvent event;
+            record->isMagnetic = false;
+            record->deltaHeading = 0.0;
+            record->modeIndicator = GnssModeIndicator::Manual;
+            SensorDataEvent event;
             event.dataType = SensorDatatype::CompassHeading;
             event.data = record;
             event.source = "MAN";
             setData(event);
         }
-        const auto stw = manager->getManualStw();
+        const ManualValue stw = manager->getManualStw();
         if (stw.enabled) {
-            korvel::sensors::SwitchSensor sw;
-            sw.sensorType = korvel::sensors::SensorType::SpeedLog;
-            sw.dataType = SensorDatatype::Stw;
-            sw.source = "MAN";
-            setSensorSwitched(sw);
-            auto record = std::make_shared<korvel::sensors::SpeedTroughWater>();
+            setSensorSwitched({SensorType::SpeedLog, SensorDatatype::Stw, "", "MAN"});
+            auto record = std::make_shared<SpeedTroughWater>();
             record->speed = stw.value;
             record->course = 361.0;
             record->valid = true;
-            korvel::sensors::SensorDataEvent event;
+            record->deltaSpeed = 0.0;
+            SensorDataEvent event;
             event.dataType = SensorDatatype::Stw;
             event.data = record;
             event.source = "MAN";
             setData(event);
         }
     }
+    if (settings::Settings* settings = app->GetSettings())
+        m_vesselSettings = settings->vesselSettings();
     if (auto* handler = app->GetMasterSlaveHandler()) {
         m_stationIsMaster = handler->isMaster();
         connect(handler, &MasterSlaveHandler::isMasterChanged, this,
@@ -80,6 +147,7 @@ void Sensors::initialize()
     m_dataFromMaster.clear();
     for (int type : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 13, 14, 15, 16, 17, 20, 21, 30})
         m_dataFromMaster[static_cast<SensorDatatype>(type)] = false;
+    return true;
 }
 
 bool Sensors::filterData(bool fromMaster, SensorDatatype type) const
@@ -92,8 +160,20 @@ bool Sensors::filterData(bool fromMaster, SensorDatatype type) const
     return it == m_dataFromMaster.end() || !it->second;
 }
 
-void Sensors::setData(const korvel::sensors::SensorDataEvent& event)
+bool Sensors::isCRCValid(const SensorDataEvent& event) const
 {
+    if (!event.data)
+        return false;
+    return !event.data->hasCrc || event.data->crcValid;
+}
+
+void Sensors::setData(const SensorDataEvent& event)
+{
+    App* app = App::GetInstance();
+    std::string sensorName;
+    if (auto manager = app->getSensorManager())
+        sensorName = manager->getSensorName(event.source);
+
     if (!m_stationIsMaster) {
         if (event.fromMaster) {
             auto it = m_dataFromMaster.find(event.dataType);
@@ -105,7 +185,237 @@ void Sensors::setData(const korvel::sensors::SensorDataEvent& event)
         if (!filterData(event.fromMaster, event.dataType))
             return;
     }
+
+    // Listeners see every datum taken, also those applied nowhere below.
     emit sensorDataReceived(event);
+
+    if (!isCRCValid(event))
+        return;
+    OwnShip* ownShip = app->GetOwnShip();
+    if (!ownShip || static_cast<int>(event.dataType) > static_cast<int>(SensorDatatype::AisTextMessageAck))
+        return;
+
+    switch (event.dataType) {
+    case SensorDatatype::GnssLatLon:
+        if (const auto r = recordOf<GnssLatLon>(event)) {
+            if (fromAis(*r) || unusableMode(r->modeIndicator))
+                break;
+            ownShip->SetPosition(r->latitude, r->longitude, r->offsetX, r->offsetY, r->deltaLat,
+                                 r->deltaLon);
+            ownShip->setGnssModeIndicator(r->modeIndicator);
+        }
+        break;
+    case SensorDatatype::GnssDatetime:
+        if (const auto r = recordOf<GnssDatetime>(event)) {
+            if (m_receivers->hasGui())
+                if (TimeSettingsReceiver* time = m_receivers->timeSettings())
+                    time->setGnssTime(r);
+        }
+        break;
+    case SensorDatatype::GnssDatum:
+        ownShip->setDatumData(recordOf<GnssDatumData>(event), sensorName);
+        break;
+    case SensorDatatype::GnssCogSog:
+        if (const auto r = recordOf<GnssCogSog>(event)) {
+            if (fromAis(*r) || unusableMode(r->modeIndicator))
+                break;
+            ownShip->setSog(static_cast<double>(r->sog));
+            ownShip->setCog(static_cast<double>(r->cog));
+            ownShip->setGnssModeIndicator(r->modeIndicator);
+        }
+        break;
+    case SensorDatatype::GnssHdop:
+        if (const auto r = recordOf<GnssHdop>(event))
+            applyHdop(ownShip, static_cast<double>(r->hdop));
+        break;
+    case SensorDatatype::GnssDeviation:
+        if (const auto r = recordOf<GnssDeviation>(event)) {
+            if (!m_vesselSettings) {
+                LOG_E << "alerts settings is nullptr";
+                break;
+            }
+            if (m_vesselSettings->getSetting(settings::VesselSettings::RMS_FROM_SENSOR).toBool())
+                ownShip->setRMS(static_cast<double>(r->rms));
+        }
+        break;
+    case SensorDatatype::CompassHeading:
+        if (const auto r = recordOf<CompassHeading>(event)) {
+            if (fromAis(*r))
+                break;
+            ownShip->setHdg(r->heading, r->deltaHeading);
+            ownShip->setIsHdgMagnetic(r->isMagnetic);
+            ownShip->setCompassModeIndicator(r->modeIndicator);
+        }
+        break;
+    case SensorDatatype::AisOwnShipData:
+        if (const auto r = recordOf<AisOwnShipSentence>(event))
+            addAisSentence(*r);
+        break;
+    case SensorDatatype::AisTargetData:
+        if (const auto r = recordOf<AisTargetSentence>(event))
+            addAisSentence(*r);
+        break;
+    case SensorDatatype::EchoDepth:
+        if (const auto r = recordOf<EchoDepth>(event)) {
+            if (r->kind != 1 && r->kind != 2)
+                break;
+            EchoSounderReceiver* echo = m_receivers->hasGui() ? m_receivers->echoSounder() : nullptr;
+            if (echo && r->kind == 1)
+                echo->addDptPoint(r->depth, r->offset, r->maxRange);
+            else if (echo)
+                echo->addDbtPoint(r->depthMeters, r->depthFeet, r->depthFathoms);
+            followEchoSource(event.source);
+        }
+        break;
+    case SensorDatatype::EchoWaterTemperature:
+        if (const auto r = recordOf<EchoWaterTemperature>(event)) {
+            if (EchoSounderReceiver* echo = m_receivers->hasGui() ? m_receivers->echoSounder() : nullptr) {
+                echo->setTemperature(r->temperature);
+                echo->setIsActiveEcho(true);
+            }
+            followEchoSource(event.source);
+        }
+        break;
+    case SensorDatatype::ArpaTtm:
+        if (const auto r = recordOf<ARPASentenceTTM>(event))
+            addArpaSentence(event.source, *r);
+        break;
+    case SensorDatatype::ArpaTtd:
+        if (const auto r = recordOf<ARPASentenceTTD>(event))
+            addArpaSentence(event.source, *r);
+        break;
+    case SensorDatatype::ArpaTlb:
+        if (const auto r = recordOf<ARPASentenceTLB>(event))
+            addArpaSentence(event.source, *r);
+        break;
+    case SensorDatatype::ArpaTll:
+        if (const auto r = recordOf<ARPASentenceTLL>(event))
+            addArpaSentence(event.source, *r);
+        break;
+    case SensorDatatype::Stw:
+        if (const auto r = recordOf<SpeedTroughWater>(event)) {
+            ownShip->setStw(r->speed, r->deltaSpeed);
+            ownShip->setCtw(courseOrNaN(r->course));
+        }
+        break;
+    case SensorDatatype::Rot:
+        if (const auto r = recordOf<RateOfTurn>(event)) {
+            if (!fromAis(*r))
+                ownShip->setRot(r->rot);
+        }
+        break;
+    case SensorDatatype::Rrt:
+        if (m_receivers->hasGui())
+            if (RouteTransferReceiver* transfer = m_receivers->routeTransfer())
+                transfer->readRrtSentention(event);
+        break;
+    case SensorDatatype::DistressInfo:
+    case SensorDatatype::DistressAdditionalInfo:
+        if (RadioStationReceiver* radio = m_receivers->radioStation())
+            radio->addDistressInfo(event);
+        break;
+    case SensorDatatype::UswRadioTargetInfo:
+        if (RadioStationReceiver* radio = m_receivers->radioStation())
+            radio->handleVuvevInfo(event);
+        break;
+    case SensorDatatype::AisTextMessage:
+        if (const auto r = recordOf<AisTextMessage>(event)) {
+            if (!m_receivers->hasGui())
+                LOG_E << "gui is nullptr";
+            else if (AisMessagesReceiver* messages = m_receivers->aisMessages())
+                messages->addNewMessage(*r);
+            else
+                LOG_E << "aisMes is nullptr";
+        }
+        break;
+    case SensorDatatype::AisTextMessageAck:
+        if (const auto r = recordOf<AisTextMessageAck>(event)) {
+            if (!m_receivers->hasGui())
+                LOG_E << "gui is nullptr";
+            else if (AisMessagesReceiver* messages = m_receivers->aisMessages())
+                messages->setMessageReceiveStatus(*r);
+            else
+                LOG_E << "aisMes is nullptr";
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void Sensors::applyHdop(OwnShip* ownShip, double hdop)
+{
+    if (auto alerts = App::GetInstance()->getAlertsManager()) {
+        if (!m_hdopAlertKey)
+            m_hdopAlertKey = alerts->createKey("", "HDOP", kHdopAlertId);
+        if (m_hdopAlertKey) {
+            if (hdop > kHdopLimit) {
+                const std::wstring text = L"HDOP exceeded";
+                alerts->raise(m_hdopAlertKey, 0, 1, text, text, tr("HDOP exceeded").toStdWString());
+            } else {
+                alerts->rectify(m_hdopAlertKey);
+            }
+        }
+    }
+    ownShip->setHdop(hdop);
+}
+
+// The current echo sounder follows the source of the last depth or temperature received.
+void Sensors::followEchoSource(const std::string& source)
+{
+    settings::EchoSettings* echo = echoSettings();
+    if (!echo)
+        return;
+    const QString id = QString::fromUtf8(source.c_str(), static_cast<int>(source.size()));
+    if (echo->getSetting(settings::EchoSettings::CURRENT_ECHOSOUNDER).toString() != id)
+        echo->setSetting(settings::EchoSettings::CURRENT_ECHOSOUNDER, id);
+}
+
+void Sensors::clearEchoSource()
+{
+    if (settings::EchoSettings* echo = echoSettings())
+        echo->setSetting(settings::EchoSettings::CURRENT_ECHOSOUNDER, QString());
+}
+
+void Sensors::invalidate(OwnShip* ownShip, SensorDatatype type)
+{
+    switch (type) {
+    case SensorDatatype::GnssLatLon:
+        ownShip->setNoPosition();
+        break;
+    case SensorDatatype::GnssDatum:
+        ownShip->setDatumData(std::make_shared<GnssDatumData>(), "");
+        break;
+    case SensorDatatype::GnssCogSog:
+        ownShip->setCog(kNaN);
+        ownShip->setSog(kNaN);
+        break;
+    case SensorDatatype::CompassHeading:
+        ownShip->setHdg(kNaN, 0.0);
+        ownShip->setIsHdgMagnetic(false);
+        break;
+    case SensorDatatype::EchoDepth:
+        if (EchoSounderReceiver* echo = m_receivers->hasGui() ? m_receivers->echoSounder() : nullptr) {
+            echo->addDbtPoint(kNaN, kNaN, kNaN);
+            echo->addDptPoint(kNaN, kNaN, kNaN);
+        }
+        clearEchoSource();
+        break;
+    case SensorDatatype::EchoWaterTemperature:
+        if (EchoSounderReceiver* echo = m_receivers->hasGui() ? m_receivers->echoSounder() : nullptr)
+            echo->setTemperature(kNaN);
+        clearEchoSource();
+        break;
+    case SensorDatatype::Stw:
+        ownShip->setStw(kNaN, 0.0);
+        ownShip->setCtw(kNaN);
+        break;
+    case SensorDatatype::Rot:
+        ownShip->setRot(kNaN);
+        break;
+    default:
+        break;
+    }
 }
 
 void Sensors::setDataFromMasterAvaliable(SensorDatatype type, bool available)
@@ -117,13 +427,38 @@ void Sensors::setDataFromMasterAvaliable(SensorDatatype type, bool available)
     emit dataFromMasterAvaliableChanged();
 }
 
-void Sensors::setSensorConfigChanged(const korvel::sensors::SensorConfig& config)
+void Sensors::setNoDataFromMaster()
 {
-    emit sensorConfigChanged(config);
+    OwnShip* ownShip = App::GetInstance()->GetOwnShip();
+    if (!ownShip || m_dataFromMaster.empty())
+        return;
+    bool changed = false;
+    for (auto& entry : m_dataFromMaster) {
+        if (!entry.second)
+            continue;
+        invalidate(ownShip, entry.first);
+        entry.second = false;
+        changed = true;
+    }
+    if (changed)
+        emit dataFromMasterAvaliableChanged();
 }
 
-void Sensors::setSensorSwitched(const korvel::sensors::SwitchSensor& switchInfo)
+void Sensors::setSensorConfigChanged(const SensorConfig& config)
 {
+    emit sensorConfigChanged(config);
+    if (EchoSounderReceiver* echo = m_receivers->hasGui() ? m_receivers->echoSounder() : nullptr)
+        echo->onSensorDeleted(static_cast<SensorType>(config.type));
+}
+
+void Sensors::setSensorSwitched(const SwitchSensor& switchInfo)
+{
+    OwnShip* ownShip = App::GetInstance()->GetOwnShip();
+    if (!ownShip)
+        return;
+    if (switchInfo.source.empty() &&
+        static_cast<int>(switchInfo.dataType) <= static_cast<int>(SensorDatatype::Rot))
+        invalidate(ownShip, switchInfo.dataType);
     emit sensorSwitched(switchInfo);
 }
 

@@ -130,6 +130,8 @@ public:
     bool readThisSettingFromDefault(const QString& key, QVariant& value);
     bool setConfigDirPath(const QString& directory);
     QStringList getRestoredSettings() const;
+    // The standard display holds the file while its values stand in memory.
+    SettingsStore& store() { return m_store; }
 
     QString userPresetsDirectory() const { return m_userPresetsDir; }
     QString systemPresetsDirectory() const { return m_systemPresetsDir; }

@@ -64,6 +64,8 @@ public:
     bool readThisSettingFromDefault(const QString& key, QVariant& value);
     bool setConfigDirPath(const QString& directory);
     QStringList getRestoredSettings() const;
+    // The standard display holds the file while its values stand in memory.
+    SettingsStore& store() { return m_store; }
 
     bool specalAreasFullCheck() const { return m_specialAreasFullCheck; }
     bool userAreaFullCheck() const { return m_userAreaFullCheck; }

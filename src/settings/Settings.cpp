@@ -1,35 +1,82 @@
 #include "settings/Settings.h"
 
+#include <atomic>
+#include <utility>
+#include <vector>
+
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 
 #include "core/App.h"
 #include "core/Log.h"
 #include "gui/GuiBase.h"
-#include "settings/ChartSettings.h"
-#include "settings/CommonData.h"
-#include "settings/EchoSettings.h"
-#include "settings/EcsSettings.h"
-#include "settings/GroundingCheckSettings.h"
-#include "settings/SensorSettings.h"
-#include "settings/TargetsSettings.h"
-#include "settings/VesselSettings.h"
+#include "settings/ChartInternal.h"
 
 namespace korvel::ecs::settings {
 
 namespace {
+
+// The user-configuration lines name the whole operation.
+constexpr const char* kListSignature = "QStringList korvel::ecs::settings::Settings::getCurrentUserConfigsList()";
+constexpr const char* kSaveSignature = "bool korvel::ecs::settings::Settings::saveSettings(const QString&)";
+constexpr const char* kLoadSignature = "bool korvel::ecs::settings::Settings::loadSettings(const QString&)";
+constexpr const char* kDeleteSignature = "bool korvel::ecs::settings::Settings::deleteSettings(const QString&)";
+
+// Beside current_config; hidden, so that a listing of the module directory does not show them.
+const QString kStagingName = QStringLiteral(".current_config.new");
+const QString kRetiredName = QStringLiteral(".current_config.old");
+const QString kPresetsName = QStringLiteral("presets");
+
+std::atomic<int> g_copiesBeforeFailure{-1};
+
 QString withSeparator(const QString& path)
 {
     return path + QDir::separator();
 }
+
+QString withoutSeparator(QString path)
+{
+    while (path.size() > 1 && path.endsWith(QDir::separator()))
+        path.chop(1);
+    return path;
+}
+
+bool copyAllowed()
+{
+    int left = g_copiesBeforeFailure.load();
+    while (left >= 0 && !g_copiesBeforeFailure.compare_exchange_weak(left, left - 1)) {
+    }
+    return left != 0;
+}
+
+// The common-data keys that describe the running station rather than a configuration.
+const CommonData::E_CommonData kLiveCommonKeys[] = {
+    CommonData::ACTIVATED_ROUTE_ID,       CommonData::VESSEL_LAST_LAT, CommonData::VESSEL_LAST_LON,
+    CommonData::STANDART_DISPLAY_ENABLED, CommonData::PREVIOUS_PRESET, CommonData::CURRENT_USER,
+};
+
 }  // namespace
 
-Settings::Settings(const korvel::application_settings::ApplicationPaths& paths, QObject* parent)
-    : QObject(parent), m_paths(paths)
+const QString Settings::kGraphicFilePath = QStringLiteral("/opt/korvel/tamrix/var/graphic.json");
+
+Settings::Settings(const korvel::application_settings::ApplicationPaths& paths, QObject* parent,
+                   RecordTiming timing)
+    : QObject(parent)
+    , m_applicationDirName("application-ecs")
+    , m_currentConfigName("current_config")
+    , m_usersName("users")
+    , m_configsName("configs")
+    , m_defaultUserName("Default")
+    , m_appConfigsName("configs")
+    , m_defaultConfigName("default.config")
+    , m_paths(paths)
+    , m_graphicFilePath(kGraphicFilePath)
+    , m_timing(std::move(timing))
 {
     const QString root = QString::fromStdString(m_paths.configRoot);
-    m_dirs.applicationDir = withSeparator(withSeparator(root) + "application-ecs");
-    m_dirs.currentConfigDir = withSeparator(m_dirs.applicationDir + "current_config");
-    m_dirs.usersDir = withSeparator(m_dirs.applicationDir + "users");
+    fillDirectories();
 
     // Without a configuration root from the host nothing is laid out (it would land in "/"):
     // the objects then use their own fallback paths.
@@ -40,9 +87,10 @@ Settings::Settings(const korvel::application_settings::ApplicationPaths& paths, 
             LOG_E << "failed to create app config dir";
         if (!dir.exists(m_dirs.usersDir))
             dir.mkdir(m_dirs.usersDir);
-        const QString defaultUser = withSeparator(m_dirs.usersDir + "Default");
+        const QString defaultUser = withSeparator(m_dirs.usersDir + m_defaultUserName);
         if (!dir.exists(defaultUser))
             dir.mkdir(defaultUser);
+        recoverInterruptedSwap();
         if (!dir.exists(m_dirs.currentConfigDir))
             dir.mkdir(m_dirs.currentConfigDir);
     }
@@ -56,9 +104,47 @@ Settings::Settings(const korvel::application_settings::ApplicationPaths& paths, 
     m_echo = new EchoSettings(current, this);
     m_common = new CommonData(current, this);
     m_sensor = new SensorSettings(current, this);
+
+    QTimer::singleShot(m_timing.startupDelayMs, this, &Settings::onStartupTimeout);
+    m_changeLogTimer.setInterval(m_timing.changeDelayMs);
+    connect(&m_changeLogTimer, &QTimer::timeout, this, [this] {
+        onSettingsChanged();
+        m_changeLogTimer.stop();
+    });
+    // A coarse timer may fire minutes early over a day.
+    m_dailyLogTimer.setTimerType(Qt::PreciseTimer);
+    m_dailyLogTimer.setSingleShot(true);
+    connect(&m_dailyLogTimer, &QTimer::timeout, this, &Settings::onDailyTimeout);
+    armDailyTimer();
+    connect(&m_clockCheckTimer, &QTimer::timeout, this, &Settings::checkClock);
+    m_clockCheckTimer.start(m_timing.clockCheckMs);
 }
 
 Settings::~Settings() = default;
+
+void Settings::fillDirectories()
+{
+    const QString root = QString::fromStdString(m_paths.configRoot);
+    m_dirs.applicationDir = withSeparator(withSeparator(root) + m_applicationDirName);
+    m_dirs.currentConfigDir = withSeparator(m_dirs.applicationDir + m_currentConfigName);
+    m_dirs.usersDir = withSeparator(m_dirs.applicationDir + m_usersName);
+}
+
+void Settings::recoverInterruptedSwap()
+{
+    // A stop between the two renames of an activation leaves the previous configuration aside.
+    QDir app(m_dirs.applicationDir);
+    if (app.exists(m_currentConfigName) || !app.exists(kRetiredName))
+        return;
+    if (app.rename(kRetiredName, m_currentConfigName))
+        LOG_W << "restored the configuration of an interrupted activation";
+}
+
+bool Settings::isValidConfigName(const QString& name)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[0-9A-Za-zА-Яа-яёЁ_-]{1,15}$"));
+    return pattern.match(name).hasMatch();
+}
 
 bool Settings::loadSettings()
 {
@@ -68,7 +154,241 @@ bool Settings::loadSettings()
            && m_targets->loadSettings() && m_sensor->loadSettings();
 }
 
-void Settings::showRestoredSettings()
+QString Settings::getCurrentUserDir()
+{
+    if (!m_common)
+        return {};
+    const QString user = m_common->getCommonData(CommonData::CURRENT_USER).toString();
+    if (user.isEmpty())
+        return {};
+    if (!QFileInfo(m_dirs.usersDir).isDir()) {
+        LOG_E << "no current config";
+        return {};
+    }
+    // The name comes from a file: it must stay one directory below "users".
+    const QString candidate = withSeparator(m_dirs.usersDir + user);
+    if (!isValidConfigName(user)) {
+        LOG_E << "no current user directory";
+        return {};
+    }
+    if (QFileInfo(candidate).isDir())
+        return candidate;
+    LOG_E << "no current user directory";
+    return {};
+}
+
+QString Settings::configsDir()
+{
+    const QString user = getCurrentUserDir();
+    return user.isEmpty() ? QString() : withSeparator(user + m_configsName);
+}
+
+QStringList Settings::getCurrentUserConfigsList()
+{
+    const QString configs = configsDir();
+    if (configs.isEmpty() || !QFileInfo(configs).isDir()) {
+        LOG_E << kListSignature << " no current user configs directory";
+        return {};
+    }
+    return QDir(configs).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Unsorted);
+}
+
+bool Settings::isConfigExists(const QString& name)
+{
+    return getCurrentUserConfigsList().contains(name, Qt::CaseSensitive);
+}
+
+bool Settings::copyFiles(const QString& from, const QString& to, const char* signature) const
+{
+    const QFileInfoList files = QDir(from).entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Unsorted);
+    for (const QFileInfo& file : files) {
+        if (!copyAllowed() || !QFile::copy(file.absoluteFilePath(), to + file.fileName())) {
+            LOG_E << signature << " failed to copy config file " << file.absoluteFilePath();
+            return false;
+        }
+    }
+    return true;
+}
+
+bool Settings::saveSettings(const QString& name)
+{
+    if (!isValidConfigName(name)) {
+        LOG_E << kSaveSignature << " invalid config name: " << name;
+        return false;
+    }
+    const QString configs = configsDir();
+    if (configs.isEmpty())
+        return false;
+    QDir().mkdir(configs);
+
+    const QString target = withSeparator(configs + name);
+    if (!QDir(target).removeRecursively() || QFileInfo::exists(withoutSeparator(target))) {
+        LOG_E << kSaveSignature << " failed to remove current configs";
+        return false;
+    }
+    if (!QDir().mkdir(target)) {
+        LOG_E << kSaveSignature << " failed to create current configs";
+        return false;
+    }
+    return copyFiles(m_dirs.currentConfigDir, target, kSaveSignature);
+}
+
+bool Settings::loadSettings(const QString& name)
+{
+    if (!isValidConfigName(name)) {
+        LOG_E << kLoadSignature << " invalid config name: " << name;
+        return false;
+    }
+    if (!QFileInfo(m_dirs.currentConfigDir).isDir()) {
+        LOG_E << kLoadSignature << " no current config";
+        return false;
+    }
+    const QString configs = configsDir();
+    if (configs.isEmpty() || !QFileInfo(configs).isDir()) {
+        LOG_E << kLoadSignature << " no current user configs directory";
+        return false;
+    }
+    const QString source = withSeparator(configs + name);
+    if (!QFileInfo(source).isDir()) {
+        LOG_E << kLoadSignature << " no selected config directory";
+        return false;
+    }
+
+    // The officer's working state is not part of a configuration.
+    std::vector<std::pair<CommonData::E_CommonData, QVariant>> live;
+    for (CommonData::E_CommonData key : kLiveCommonKeys) {
+        const QVariant value = m_common->getCommonData(key);
+        if (value.isValid())
+            live.emplace_back(key, value);
+    }
+
+    if (!activate(source))
+        return false;
+    const bool loaded = loadSettings();
+    for (const auto& [key, value] : live)
+        m_common->setCommonData(key, value);
+    m_common->saveCommonData();
+    afterReload();
+    return loaded;
+}
+
+// Builds the new current_config beside the old one and swaps them, so that a failure on the
+// way leaves the old one in place. The user's display presets move over.
+bool Settings::activate(const QString& source)
+{
+    QDir app(m_dirs.applicationDir);
+    const QString staging = withSeparator(m_dirs.applicationDir + kStagingName);
+    const QString retired = m_dirs.applicationDir + kRetiredName;
+
+    QDir(staging).removeRecursively();
+    QDir(retired).removeRecursively();
+    if (!app.mkdir(kStagingName)) {
+        LOG_E << kLoadSignature << " failed to create current configs";
+        return false;
+    }
+    if (!copyFiles(source, staging, kLoadSignature)) {
+        QDir(staging).removeRecursively();
+        return false;
+    }
+    if (!app.rename(m_currentConfigName, kRetiredName)) {
+        LOG_E << kLoadSignature << " failed to remove current configs";
+        QDir(staging).removeRecursively();
+        return false;
+    }
+    const QString oldPresets = retired + QDir::separator() + kPresetsName;
+    const QString newPresets = staging + kPresetsName;
+    const bool hadPresets = QFileInfo(oldPresets).isDir();
+    if (hadPresets && !QDir().rename(oldPresets, newPresets))
+        LOG_W << "display presets could not be kept";
+    if (!app.rename(kStagingName, m_currentConfigName)) {
+        LOG_E << kLoadSignature << " failed to create current configs";
+        if (hadPresets)
+            QDir().rename(newPresets, oldPresets);
+        app.rename(kRetiredName, m_currentConfigName);
+        QDir(staging).removeRecursively();
+        return false;
+    }
+    if (!QDir(retired).removeRecursively())
+        LOG_W << "previous configuration left at " << retired;
+    return true;
+}
+
+void Settings::afterReload()
+{
+    // The chart settings otherwise keep the old values in memory and write them over the new
+    // file at their next save. Without scenes the chart window loads them later anyway.
+    if (chart::sceneItem(chart::guiRoot(), QStringLiteral("main")))
+        m_chart->loadSettings();
+}
+
+bool Settings::deleteSettings(const QString& name)
+{
+    if (!isValidConfigName(name)) {
+        LOG_E << kDeleteSignature << " invalid config name: " << name;
+        return false;
+    }
+    if (!QFileInfo(m_dirs.currentConfigDir).isDir()) {
+        LOG_E << kDeleteSignature << " no current config";
+        return false;
+    }
+    const QString configs = configsDir();
+    if (configs.isEmpty() || !QFileInfo(configs).isDir()) {
+        LOG_E << kDeleteSignature << " no current user configs directory";
+        return false;
+    }
+    const QString target = withSeparator(configs + name);
+    if (!QFileInfo(target).isDir()) {
+        LOG_E << kDeleteSignature << " no selected config directory";
+        return false;
+    }
+    return QDir(target).removeRecursively();
+}
+
+bool Settings::resetToDefaults()
+{
+    if (!QFileInfo(m_dirs.currentConfigDir).isDir()) {
+        LOG_E << "no current config";
+        return false;
+    }
+    // Moved aside first, so that a failed removal cannot leave a half-emptied configuration.
+    QDir app(m_dirs.applicationDir);
+    const QString retired = m_dirs.applicationDir + kRetiredName;
+    QDir(retired).removeRecursively();
+    if (!app.rename(m_currentConfigName, kRetiredName)) {
+        LOG_E << "failed to remove current config";
+        return false;
+    }
+    if (!app.mkdir(m_currentConfigName)) {
+        LOG_E << "failed to remove current config";
+        app.rename(kRetiredName, m_currentConfigName);
+        return false;
+    }
+    if (!QDir(retired).removeRecursively())
+        LOG_W << "previous configuration left at " << retired;
+    const bool loaded = loadSettings();
+    afterReload();
+    return loaded;
+}
+
+bool Settings::deleteDefaultAppConfig()
+{
+    const QString path = withSeparator(withSeparator(QString::fromStdString(m_paths.sharedDataDir)) +
+                                       m_appConfigsName) + m_defaultConfigName;
+    if (!QFileInfo(path).isFile() || !QFile::remove(path))
+        return false;
+    LOG_I << "Deleted default app config file";
+    return true;
+}
+
+bool Settings::deleteGraphicConfig()
+{
+    if (!QFileInfo(m_graphicFilePath).isFile() || !QFile::remove(m_graphicFilePath))
+        return false;
+    LOG_I << "Deleted graphic config file";
+    return true;
+}
+
+void Settings::showRestoredSettings() const
 {
     QString text = tr("Load settings error: ");
     bool any = false;
@@ -90,6 +410,24 @@ void Settings::showRestoredSettings()
     App* app = App::GetInstance();
     if (app && app->GetGui())
         app->GetGui()->addMessage(text, 60);
+}
+
+void Settings::treeToVec(const DisplayGroup& group, std::vector<DisplayGroup>& out, bool skipSelf)
+{
+    if (!skipSelf) {
+        DisplayGroup copy;
+        copy.name = group.name;
+        copy.displayName = group.displayName;
+        copy.visible = group.visible;
+        out.push_back(std::move(copy));
+    }
+    for (const DisplayGroup& child : group.children)
+        treeToVec(child, out, false);
+}
+
+void Settings::failCopyAfterForTesting(int count)
+{
+    g_copiesBeforeFailure.store(count);
 }
 
 }  // namespace korvel::ecs::settings

@@ -142,6 +142,7 @@ void SettingsStore::loadKeys(const QMetaEnum& keys, int length, const QVariantMa
             if (readDefault(name, fallback)) {
                 QMutexLocker lock(&m_mutex);
                 m_values.insert(name, fallback);
+                noteChangeLocked(name);
                 m_restored.append(name);
                 now = fallback;
             } else {
@@ -157,6 +158,8 @@ void SettingsStore::loadKeys(const QMetaEnum& keys, int length, const QVariantMa
         }
         {
             QMutexLocker lock(&m_mutex);
+            // What a file says counts as changed even when memory already agrees.
+            noteChangeLocked(name);
             const auto held = m_values.constFind(name);
             if (mode == LoadMode::Announce && held != m_values.constEnd() && held.value() == it.value())
                 continue;
@@ -170,8 +173,26 @@ void SettingsStore::loadKeys(const QMetaEnum& keys, int length, const QVariantMa
 bool SettingsStore::save()
 {
     const QString path = filePath();
+    QVariantMap content;
+    if (isHeld()) {
+        // The file as it stands is the base, for keys never loaded into memory.
+        QFile current(path);
+        if (current.open(QIODevice::ReadOnly | QIODevice::Text))
+            content = parseObject(current.readAll(), nullptr);
+    }
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_held) {
+            for (auto it = m_heldValues.cbegin(); it != m_heldValues.cend(); ++it)
+                content.insert(it.key(), it.value());
+            for (const QString& key : qAsConst(m_changedWhileHeld))
+                content.insert(key, m_values.value(key));
+        } else {
+            content = m_values;
+        }
+    }
     const QByteArray text =
-        QJsonDocument(QJsonObject::fromVariantMap(values())).toJson(QJsonDocument::Indented);
+        QJsonDocument(QJsonObject::fromVariantMap(content)).toJson(QJsonDocument::Indented);
     QSaveFile file(path);
     if (QFileInfo(path).isDir() || !file.open(QIODevice::WriteOnly | QIODevice::Text)) {
         STORE_LOG(4) << m_texts.openSaveFailed;
@@ -207,6 +228,7 @@ bool SettingsStore::setIfDifferent(const QString& key, const QVariant& value)
     if (it != m_values.constEnd() && it.value() == value)
         return false;
     m_values.insert(key, value);
+    noteChangeLocked(key);
     return true;
 }
 
@@ -214,6 +236,50 @@ void SettingsStore::setValue(const QString& key, const QVariant& value)
 {
     QMutexLocker lock(&m_mutex);
     m_values.insert(key, value);
+    noteChangeLocked(key);
+}
+
+void SettingsStore::noteChangeLocked(const QString& key)
+{
+    if (m_recording)
+        m_changedWhileHeld.insert(key);
+}
+
+void SettingsStore::hold()
+{
+    QMutexLocker lock(&m_mutex);
+    if (!m_held) {
+        m_held = true;
+        m_heldValues = m_values;
+    } else {
+        // Held again (the standard state re-applied): what was changed meanwhile is the
+        // operator's and stays, whatever the next steps put in memory.
+        for (const QString& key : qAsConst(m_changedWhileHeld))
+            m_heldValues.insert(key, m_values.value(key));
+    }
+    m_changedWhileHeld.clear();
+    m_recording = false;
+}
+
+void SettingsStore::record()
+{
+    QMutexLocker lock(&m_mutex);
+    m_recording = m_held;
+}
+
+void SettingsStore::release()
+{
+    QMutexLocker lock(&m_mutex);
+    m_held = false;
+    m_recording = false;
+    m_heldValues.clear();
+    m_changedWhileHeld.clear();
+}
+
+bool SettingsStore::isHeld() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_held;
 }
 
 QVariantMap SettingsStore::values() const

@@ -7,6 +7,7 @@
 #include <QMap>
 #include <QMetaEnum>
 #include <QMutex>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -72,6 +73,15 @@ public:
     QStringList restored() const;
     bool hasRestored() const;
 
+    // Keeps values that stand in memory for a while (the standard display) out of the file.
+    // `hold` remembers the values of that moment (only the first call of a hold does); from
+    // then on a save writes those values plus the keys changed while recording. `record`
+    // starts recording the changes, `hold` pauses it, `release` saves normally again.
+    void hold();
+    void record();
+    void release();
+    bool isHeld() const;
+
     // Test hook: makes the next `count` saves fail at the final rename, as a crash would.
     static void failNextCommitsForTesting(int count);
 
@@ -83,9 +93,14 @@ private:
     const QString m_fileName;
     const QString m_resource;
     QString m_filePath;
-    mutable QMutex m_mutex;  // guards m_values and m_restored
+    mutable QMutex m_mutex;  // guards the maps, m_restored and the hold
     QMap<QString, QVariant> m_values;
     QStringList m_restored;
+    bool m_held = false;
+    bool m_recording = false;
+    QMap<QString, QVariant> m_heldValues;  // the values when the hold began
+    QSet<QString> m_changedWhileHeld;
+    void noteChangeLocked(const QString& key);
     static std::atomic<int> s_failCommits;
 };
 

@@ -50,6 +50,8 @@ public:
     bool readThisSettingFromDefault(const QString& key, QVariant& value);
     bool setConfigDirPath(const QString& directory);
     QStringList getRestoredSettings() const;
+    // The standard display holds the file while its values stand in memory.
+    SettingsStore& store() { return m_store; }
 
 signals:
     void settingChanged(E_TargetsSettings key, const QVariant& value);

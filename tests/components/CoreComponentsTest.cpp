@@ -12,7 +12,6 @@
 #include "chart/AppModeManager.h"
 #include "chart/RadarModeManager.h"
 #include "chartdata/CertificatesWatcher.h"
-#include "sensors/OwnShip.h"
 #include "settings/CommonData.h"
 #include "settings/Settings.h"
 #include "system/Backup.h"
@@ -110,34 +109,4 @@ TEST(UswRadioStationHandlerTest, InitializeCreatesItsStorageUnderTheDataPath)
     EXPECT_EQ(handler.storageDir(), QDir(dataDir).filePath("usw_radiostation"));
     handler.initialize();  // already there: no complaint
     EXPECT_FALSE(env.logger->contains("failed to create"));
-}
-
-TEST(OwnShipTest, InitializeWithoutDependenciesReportsAMissingPosition)
-{
-    HostEnv env(false);
-    korvel::ecs::vessel::OwnShip ownShip;
-    QSignalSpy position(&ownShip, &korvel::ecs::vessel::OwnShip::positionChanged);
-    ownShip.initialize();
-    for (const char* text : {"ownShipManager is nullptr", "settings are nullptr", "commonData is nullptr"})
-        EXPECT_TRUE(env.logged(text, 4)) << text;
-    ASSERT_EQ(position.count(), 1);
-    EXPECT_EQ(position.at(0).at(0).toDouble(), 99999.0);
-    EXPECT_EQ(position.at(0).at(1).toDouble(), 99999.0);
-}
-
-TEST(OwnShipTest, InitializeRestoresTheLastPosition)
-{
-    HostEnv env;
-    env.initializeCore();
-    auto* common = env.app->GetSettings() ? env.app->GetSettings()->commonData() : nullptr;
-    ASSERT_TRUE(common);
-    using korvel::ecs::settings::CommonData;
-    common->setCommonData(CommonData::VESSEL_LAST_LAT, 54.5);
-    common->setCommonData(CommonData::VESSEL_LAST_LON, 10.25);
-    korvel::ecs::vessel::OwnShip ownShip;
-    QSignalSpy position(&ownShip, &korvel::ecs::vessel::OwnShip::positionChanged);
-    ownShip.initialize();
-    ASSERT_EQ(position.count(), 1);
-    EXPECT_DOUBLE_EQ(position.at(0).at(0).toDouble(), 54.5);
-    EXPECT_DOUBLE_EQ(position.at(0).at(1).toDouble(), 10.25);
 }

@@ -87,6 +87,7 @@ TEST(SensorsTest, MasterAvailabilitySignalsOnlyNewOrChangedEntries)
 TEST(SensorsTest, InitializeFeedsManualHeadingAndSpeedAsManualSource)
 {
     HostEnv env;
+    env.initializeCore();  // the switches are signalled only while own ship exists
     env.sensorManager->setManualHeading({123.5, true});
     env.sensorManager->setManualStw({7.25, true});
     Sensors sensors;
@@ -135,7 +136,8 @@ TEST(SensorsTest, InitializeWithoutManualValuesFeedsNothing)
 
 TEST(SensorsTest, SwitchAndConfigChangesAreSignalled)
 {
-    HostEnv env(false);
+    HostEnv env;
+    env.initializeCore();
     Sensors sensors;
     std::string source = "unset";
     std::string configId;

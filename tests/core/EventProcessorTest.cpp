@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include "CoreTestSupport.h"
+#include "FakeAlertsManager.h"
 #include "FakeApplicationSettings.h"
 #include "FakeServices.h"
 #include "core/App.h"
@@ -114,7 +115,7 @@ const Unpacking kUnpacking[] = {
     {65, "cast error", 4},
     {66, "cast error", 4},
     // Read only once the radar recordings model exists.
-    {73, "", 0},
+    {73, "cast error", 4},
 };
 
 TEST_F(EventProcessorTest, WrongOrEmptyPayloadIsDroppedWithItsMessage)
@@ -188,11 +189,11 @@ TEST_F(EventProcessorTest, BeforeInitializeEventsAreDroppedQuietlyExceptSensorsA
     EXPECT_EQ(count(*m_log.logger, "gui is nullptr", 4), 1u);
 }
 
-TEST_F(EventProcessorTest, PortStatusWithoutSensorsListModelIsReported)
+TEST_F(EventProcessorTest, PortStatusReachesTheSensorsListModelQuietly)
 {
     initializedCore();
     send(19, rightPayload(19));
-    EXPECT_EQ(count(*m_log.logger, "sensorsListModel is nullptr", 4), 1u);
+    EXPECT_EQ(m_log.logger->count(), 0u);
 }
 
 TEST_F(EventProcessorTest, ComponentsReceiveTheirEventsOnce)
@@ -276,10 +277,14 @@ TEST_F(EventProcessorTest, IdsWithoutHandlers)
     send(-100, std::any());
     send(-50, std::any());
     send(69, std::any());
-    send(70, std::any());
     send(73, std::any(std::filesystem::path("/tmp/record")));
     send(75, std::any());
     EXPECT_EQ(m_log.logger->count(), 0u);
+
+    // The message is shown; the headers refresh finds no NAVTEX service in this fixture.
+    send(70, std::any());
+    EXPECT_EQ(count(*m_log.logger, "navtex is nullptr", 4), 1u);
+    m_log.logger->clear();
 
     send(1000, std::any());
     send(-1, std::any());
@@ -289,7 +294,8 @@ TEST_F(EventProcessorTest, IdsWithoutHandlers)
 
 TEST_F(EventProcessorTest, AlertChangeWithTheRightPayloadIsQuiet)
 {
-    initializedCore();
+    auto alerts = std::make_shared<sim::FakeAlertsManager>();
+    initializedCore()->setAlertManager(alerts);
     for (unsigned reason : {0u, 1u, 3u})
         send(11, korvel::bam::AlertEventInfo{reason, nullptr});
     EXPECT_EQ(m_log.logger->count(), 0u);

@@ -256,17 +256,17 @@ TEST_F(PluginLibraryTest, ForeignThreadEventsAreLoggedFromTheMainThread)
     auto dispatcher = m_platform->dispatcher();
     logger->clear();
 
-    // A port status reaches the GUI root, which has no sensors page model yet: one line.
-    dispatcher->deliver(19, EventIdentity::empty(), std::any(std::string("COM1 up")),
+    // A port status with a payload of the wrong type: one line.
+    dispatcher->deliver(19, EventIdentity::empty(), std::any(1),
                         FakeEventDispatcher::Delivery::ForeignThread);
     ASSERT_TRUE(dispatcher->waitForeignIdle());
     QElapsedTimer timer;
     timer.start();
-    while (!logger->contains("sensorsListModel is nullptr") && timer.elapsed() < 5000)
+    while (!logger->contains("cast failed") && timer.elapsed() < 5000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     const auto lines = logger->lines();
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_NE(lines[0].text.find("sensorsListModel is nullptr"), std::string::npos);
+    EXPECT_NE(lines[0].text.find("cast failed"), std::string::npos);
     EXPECT_EQ(lines[0].thread, std::this_thread::get_id());
     EXPECT_NE(lines[0].thread, dispatcher->foreignThreadId());
 }

@@ -44,6 +44,8 @@ protected:
         releaseCore();
         m_app = korvel::ecs::App::GetInstance();
         m_app->Initialize(korvel::ecs::App::Zintra_VARUVO, m_paths.getApplicationPaths());
+        // Without the chart engine's QML types the core's main window does not load.
+        testsupport::takeQtWarnings();
         ASSERT_NE(m_app->GetGui(), nullptr);
         ASSERT_NE(m_app->GetSettings(), nullptr);
     }

@@ -35,6 +35,8 @@ protected:
     void SetUp() override
     {
         resetCore();
+        // The core's main window needs the chart engine's QML types.
+        sim::registerEngineQmlTypes();
         korvel::logger::LOG::setLogger(m_logger);
     }
     void TearDown() override

@@ -1,0 +1,125 @@
+// The chart window's hot paths: one frame of its main scene after start-up, and mouse input
+// through the state machine into pan and zoom.
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QQmlApplicationEngine>
+#include <QWheelEvent>
+
+#include "FakeApplicationSettings.h"
+#include "FakeSdkManager.h"
+#include "SceneFBO.h"
+#include "ScenePainter.h"
+#include "chart/StateMachine.h"
+#include "chart/TolvekWindow.h"
+#include "core/App.h"
+
+namespace {
+
+const char* const kWindow = R"(
+import QtQuick 2.15
+import TolvekWindow 1.0
+import SDKQMLGL 1.0
+TolvekWindow {
+    width: 1280; height: 1024
+    SceneFBO { objectName: "main"; width: 1280; height: 1024 }
+    SceneFBO { objectName: "overview"; width: 300; height: 300 }
+}
+)";
+
+// A core with the engine stand-in and a started chart window over the shipped data set.
+struct StartedWindow
+{
+    std::shared_ptr<sim::FakeSdkManager> sdk = std::make_shared<sim::FakeSdkManager>();
+    sim::FakeApplicationSettings paths;
+    korvel::ecs::App* app = nullptr;
+    korvel::ecs::gui::TolvekWindow* window = nullptr;
+    sim::SceneFBO* main = nullptr;
+
+    StartedWindow()
+    {
+        sim::registerEngineQmlTypes();
+        korvel::ecs::gui::registerTolvekWindowQmlType();
+        if (auto* old = korvel::ecs::App::GetInstance())
+            old->Release();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        app = korvel::ecs::App::GetInstance();
+        app->setSdkManager(sdk);
+        app->Initialize(korvel::ecs::App::Zintra_VARUVO, paths.getApplicationPaths());
+        QQmlApplicationEngine* engine = app->getEngine();
+        for (QObject* root : engine->rootObjects())
+            delete root;
+        engine->loadData(kWindow);
+        window = engine->rootObjects().isEmpty()
+                     ? nullptr
+                     : qobject_cast<korvel::ecs::gui::TolvekWindow*>(engine->rootObjects().first());
+        if (!window)
+            return;
+        main = window->findChild<sim::SceneFBO*>(QStringLiteral("main"));
+        QMetaObject::invokeMethod(window, "onOpenGLContextCreated", Qt::DirectConnection,
+                                  Q_ARG(QOpenGLContext*, nullptr));
+        if (main) {
+            main->fakeScene()->setCenter(QGeoCoordinate(54.4895, 2.945));
+            main->fakeScene()->setScale(40000);
+        }
+    }
+
+    ~StartedWindow()
+    {
+        if (auto* current = korvel::ecs::App::GetInstance())
+            current->Release();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+};
+
+void BM_ChartWindowMainFrame(benchmark::State& state)
+{
+    StartedWindow started;
+    if (!started.main) {
+        state.SkipWithError("chart window did not start");
+        return;
+    }
+    sim::FakeSDKScene* scene = started.main->fakeScene();
+    if (!scene->chartStore() || scene->chartStore()->cellsByScale().empty()) {
+        state.SkipWithError("no chart data (data/charts)");
+        return;
+    }
+    QImage image(1280, 1024, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        QPainter painter(&image);
+        sim::paintScene(painter, scene->snapshot());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ChartWindowMainFrame)->Unit(benchmark::kMillisecond);
+
+// A drag step and a wheel step delivered to the scene item as Qt events.
+void BM_ChartWindowPanZoomInput(benchmark::State& state)
+{
+    StartedWindow started;
+    if (!started.main) {
+        state.SkipWithError("chart window did not start");
+        return;
+    }
+    QQuickItem* item = started.main;
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(640, 512), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(item, &press);
+    double x = 640;
+    double step = 3;
+    for (auto _ : state) {
+        x += step;
+        QMouseEvent move(QEvent::MouseMove, QPointF(x, 512), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(item, &move);
+        QWheelEvent wheel(QPointF(x, 512), QPointF(x, 512), QPoint(), QPoint(0, step > 0 ? 120 : -120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(item, &wheel);
+        step = -step;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ChartWindowPanZoomInput);
+
+}  // namespace

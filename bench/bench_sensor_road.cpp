@@ -1,0 +1,96 @@
+// The main data road: 10 000 GNSS positions as host event 14 through the plug-in's onEvent,
+// the sensor intake and own ship into the chart engine's own-ship object, on the main thread.
+// "per_event" is the cost of one position.
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QEvent>
+
+#include <any>
+#include <vector>
+
+#include "FakeSdkWrapper.h"
+#include "FakeSensorManager.h"
+#include "Platform.h"
+#include "core/App.h"
+#include "core/EcdisPlugin.h"
+#include "korvel/sensors/SensorData.h"
+#include "korvel/sensors/SensorEvents.h"
+#include "sensors/OwnShip.h"
+#include "sensors/Sensors.h"
+
+namespace {
+
+using korvel::ecs::App;
+
+constexpr int kEvents = 10000;
+
+struct StartedRoad
+{
+    sim::Platform platform;
+    std::shared_ptr<sim::FakeSdkWrapper> wrapper = std::make_shared<sim::FakeSdkWrapper>();
+    std::shared_ptr<korvel::ecs::EcdisPlugin> plugin = std::make_shared<korvel::ecs::EcdisPlugin>();
+    std::vector<std::any> payloads;
+
+    StartedRoad()
+    {
+        platform.add(korvel::ids::kSdkWrapper, wrapper);
+        platform.add(korvel::ids::kSensorManager, std::make_shared<sim::FakeSensorManager>());
+        platform.remove(korvel::ids::kLogger);  // the road, not the log lines
+        plugin->acceptInterfaceManager(platform.interfaceManager());
+        plugin->allInterfacesIsRegistered();
+        if (auto* ownShip = App::GetInstance()->GetOwnShip())
+            ownShip->initialize();
+        if (auto* sensors = App::GetInstance()->GetSensors())
+            sensors->initialize();
+
+        payloads.reserve(kEvents);
+        for (int i = 0; i < kEvents; ++i) {
+            auto record = std::make_shared<korvel::sensors::GnssLatLon>();
+            record->latitude = 54.0 + i * 1e-5;
+            record->longitude = 10.0 + i * 1e-5;
+            record->offsetX = 12.5f;  // the antenna correction runs too
+            record->offsetY = -3.0f;
+            record->modeIndicator = korvel::sensors::GnssModeIndicator::Differential;
+            korvel::sensors::SensorDataEvent event;
+            event.dataType = korvel::sensors::SensorDatatype::GnssLatLon;
+            event.data = record;
+            event.source = "GPS1";
+            payloads.emplace_back(event);
+        }
+    }
+    ~StartedRoad()
+    {
+        plugin.reset();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+};
+
+void BM_SensorRoad_Positions(benchmark::State& state)
+{
+    StartedRoad road;
+    auto* ownShip = App::GetInstance()->GetOwnShip();
+    // A heading makes the antenna correction do its arithmetic.
+    if (ownShip)
+        ownShip->setHdg(45.0, 0.0);
+    if (!ownShip || ownShip->hdg() != 45.0) {
+        state.SkipWithError("own ship is not bound to the engine");
+        return;
+    }
+    int64_t moved = 0;
+    QObject::connect(ownShip, &korvel::ecs::vessel::OwnShip::positionChanged, [&] { ++moved; });
+    const auto identity = korvel::event_dispatch::EventIdentity::empty();
+    for (auto _ : state) {
+        for (const std::any& payload : road.payloads)
+            road.plugin->onEvent(14, identity, payload);
+    }
+    if (moved != static_cast<int64_t>(state.iterations()) * kEvents)
+        state.SkipWithError("not every position reached own ship");
+    state.SetItemsProcessed(moved);
+    state.counters["per_event"] = benchmark::Counter(
+        static_cast<double>(moved), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_SensorRoad_Positions)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,127 @@
+import QtQuick 2.15
+import "qrc:/common/qml/Controls"
+
+// The bottom panel: one page at a time, chosen by object name, with a drag handle for its height.
+Rectangle {
+    id: basement
+
+    property real sf: 1
+    property bool touch: false
+    // The stored height; 0 while there is none.
+    property real storedHeight: 0
+    property real maxHeight: 600
+    property string currentName: ""
+    property bool opened: false
+    readonly property real minHeight: 200 * sf
+    readonly property real panelHeight: clampHeight(storedHeight > 0 ? storedHeight : minHeight)
+
+    readonly property var pageNames: ["navtexWidget", "alertsWidget", "SencWidget", "ObservationWidget",
+        "Settings", "Routes", "Logbook", "ObjectInfo", "Markers", "Help", "ManualUpdateRoot", "Radar",
+        "OperationalSettings", "SAR", "TargetsTableWidget"]
+    readonly property var titles: ({
+        "navtexWidget": qsTranslate("korvel::ecs::gui::Gui", "NAVTEX"),
+        "alertsWidget": qsTranslate("korvel::ecs::gui::Gui", "Alerts"),
+        "SencWidget": qsTranslate("korvel::ecs::gui::Gui", "Chart data"),
+        "ObservationWidget": qsTranslate("korvel::ecs::gui::Gui", "Observations"),
+        "Settings": qsTranslate("korvel::ecs::gui::Gui", "Settings"),
+        "Routes": qsTranslate("korvel::ecs::gui::Gui", "Routes"),
+        "Logbook": qsTranslate("korvel::ecs::gui::Gui", "Logbook"),
+        "ObjectInfo": qsTranslate("korvel::ecs::gui::Gui", "Object information"),
+        "Markers": qsTranslate("korvel::ecs::gui::Gui", "Markers"),
+        "Help": qsTranslate("korvel::ecs::gui::Gui", "Help"),
+        "ManualUpdateRoot": qsTranslate("korvel::ecs::gui::Gui", "Manual updates"),
+        "Radar": qsTranslate("korvel::ecs::gui::Gui", "Radar"),
+        "OperationalSettings": qsTranslate("korvel::ecs::gui::Gui", "Operational settings"),
+        "SAR": qsTranslate("korvel::ecs::gui::Gui", "Search and rescue"),
+        "TargetsTableWidget": qsTranslate("korvel::ecs::gui::Gui", "Targets")
+    })
+
+    // The operator dragged the handle to this height.
+    signal heightChosen(real height)
+    // The operator closed the panel.
+    signal closeRequested()
+
+    function hasPage(name) {
+        return pageNames.indexOf(name) >= 0
+    }
+    function clampHeight(h) {
+        return Math.max(minHeight, Math.min(h, Math.max(minHeight, maxHeight)))
+    }
+    // Shows the page, or hides the panel when that page is already shown (the object
+    // inspector stays). False for a name that is no page.
+    function toggle(name) {
+        if (!hasPage(name))
+            return false
+        if (opened && currentName === name && name !== "ObjectInfo") {
+            opened = false
+        } else {
+            currentName = name
+            opened = true
+        }
+        return true
+    }
+    function page(name) {
+        for (var i = 0; i < pages.count; ++i)
+            if (pages.itemAt(i).objectName === name)
+                return pages.itemAt(i)
+        return null
+    }
+
+    visible: opened
+    height: opened ? panelHeight : 0
+    color: Theme.panel
+
+    Rectangle {
+        id: handle
+        width: parent.width
+        height: (basement.touch ? 20 : 5) * basement.sf
+        color: Theme.header
+
+        MouseArea {
+            id: drag
+            property real startY: 0
+            property real startHeight: 0
+            property real chosen: 0
+            anchors.fill: parent
+            cursorShape: Qt.SizeVerCursor
+            onPressed: {
+                startY = mapToItem(null, mouse.x, mouse.y).y
+                startHeight = basement.panelHeight
+                chosen = startHeight
+            }
+            onPositionChanged: {
+                chosen = basement.clampHeight(startHeight + startY - mapToItem(null, mouse.x, mouse.y).y)
+                basement.storedHeight = chosen
+            }
+            onReleased: basement.heightChosen(chosen)
+        }
+    }
+
+    ToolButton {
+        id: closeButton
+        anchors.top: handle.bottom
+        anchors.right: parent.right
+        text: "\u2715"
+        onClicked: basement.closeRequested()
+    }
+
+    Item {
+        id: stack
+        anchors.top: handle.bottom
+        anchors.left: parent.left
+        anchors.right: closeButton.left
+        anchors.bottom: parent.bottom
+
+        // The pages of later subsystems take these places by object name.
+        Repeater {
+            id: pages
+            model: basement.pageNames
+            delegate: PlaceholderPage {
+                objectName: modelData
+                anchors.fill: parent
+                title: basement.titles[modelData]
+                visible: basement.opened && basement.currentName === modelData
+            }
+        }
+    }
+}

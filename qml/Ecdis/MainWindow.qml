@@ -1,0 +1,519 @@
+import QtQuick 2.15
+import QtQuick.Window 2.15
+import QtPositioning 5.15
+import TolvekWindow 1.0
+import SDKQMLGL 1.0
+import tolvek.settings 1.0
+import "qrc:/common/qml/Controls"
+import "ScaleSteps.js" as ScaleSteps
+
+// The main window: command column, chart, bottom panel and the right panel.
+TolvekWindow {
+    id: window
+    objectName: "EcsWindow"
+    width: 1024
+    height: 768
+    color: Theme.chartBackground
+
+    readonly property real sf: Gui.scaleFactor
+    readonly property var ecs: Settings ? Settings.ECS : null
+    readonly property var common: Settings ? Settings.Common : null
+
+    // Settings the layout follows; filled from the settings objects and their change signals.
+    property int palette: 0
+    property int indicationLocation: 0
+    property real overviewWidth: 150
+    property bool touchScreen: false
+    property bool showLicenseOnStart: false
+    property bool menuOpen: false
+    property bool stdDisplayEnabled: Gui.getSTDDisplayEnabled()
+
+    function ecsValue(key, fallback) {
+        if (!ecs)
+            return fallback
+        var value = ecs.getSetting(key)
+        return value === undefined || value === null ? fallback : value
+    }
+    function commonValue(key, fallback) {
+        if (!common)
+            return fallback
+        var value = common.getCommonData(key)
+        return value === undefined || value === null || value === "" ? fallback : value
+    }
+    function storeCommon(key, value) {
+        if (common)
+            common.setCommonData(key, value)
+    }
+    function readEcsSettings() {
+        palette = ecsValue(EcsSettings.SYSTEM_DISPLAY_PALETTE, 0)
+        indicationLocation = ecsValue(EcsSettings.INDICATION_LOCATION, 0)
+        overviewWidth = Math.max(150, ecsValue(EcsSettings.OVERVIEW_WIDGET_WIDTH, 150))
+        touchScreen = ecsValue(EcsSettings.SYSTEM_IS_TOUCH_SCREEN, false) === true
+        showLicenseOnStart = ecsValue(EcsSettings.SHOW_LICENSE_ON_START, false) === true
+    }
+
+    function tr(text) {
+        return qsTranslate("korvel::ecs::gui::Gui", text)
+    }
+
+    // Pages and dialogs by name, as the GUI root asks for them.
+    function openWidget(name) {
+        if (name === "OffDialog") {
+            offDialog.open()
+            return
+        }
+        if (name === "adminPassDialog") {
+            adminPassDialog.open()
+            return
+        }
+        // Pages of subsystems that are not there show nothing.
+        if (!basement.toggle(name))
+            return
+        storeCommon(CommonData.OPENED_BASEMENT_WIDGET, name)
+    }
+
+    function sceneItem(name) {
+        if (name === "main")
+            return mainScene
+        if (name === "overview")
+            return rightPanel.overviewScene
+        return null
+    }
+    function stepScale(name, up) {
+        var scene = sceneItem(name)
+        if (!scene)
+            return
+        var next = up ? ScaleSteps.increase(scene.chartScale) : ScaleSteps.decrease(scene.chartScale)
+        if (next !== scene.chartScale)
+            scene.chartScale = next
+    }
+    function reportFrameTime(ms) {
+        if (ms > 2500)
+            Gui.addMessage(tr("Image generation time exceeded 2.5 second"))
+        else if (ms > 1000)
+            Gui.addMessage(tr("Image generation time exceeded 1 second"))
+    }
+
+    onIncreaseSceneScale: stepScale(scene, true)
+    onDecreaseSceneScale: stepScale(scene, false)
+    onOpenRadialMenu: radialMenu.openAt(pos)
+    onCloseRadialMenu: radialMenu.close()
+    onShowObjectSelectionMenu: objectMenu.openAt(pos, objects)
+    onCloseObjectSelectionMenu: objectMenu.close()
+    onShowCustomButton: {
+        customButton.text = text
+        customButton.x = pos.x
+        customButton.y = pos.y
+        customButton.visible = true
+    }
+    onHideCustomButton: customButton.visible = false
+    onShowEventEditWidget: eventEditor.openAt(pos, number, name, text)
+    onCursorGeoPositionChanged: {
+        rightPanel.cursorText = tr("Lat %1\nLon %2\nBrg %3\u00b0  Dist %4")
+            .arg(coordinate.latitude.toFixed(5)).arg(coordinate.longitude.toFixed(5))
+            .arg(bearingFromOwnship.toFixed(1)).arg(distFromOwnship.toFixed(2))
+    }
+
+    Component.onCompleted: {
+        Theme.scaleFactor = Qt.binding(function() { return window.sf })
+        Theme.palette = Qt.binding(function() { return window.palette })
+        readEcsSettings()
+        rightPanel.pageIndex = commonValue(CommonData.OPENED_OVERVIEW_WIDGET_INDEX, 0)
+        basement.storedHeight = commonValue(CommonData.BASEMENT_WIDGET_HEIGHT, 0)
+    }
+
+    Connections {
+        target: window.ecs
+        function onSettingChanged(key, value) { window.readEcsSettings() }
+    }
+    Connections {
+        target: Gui
+        function onOpenWidget(widget) { window.openWidget(widget) }
+        function onOpenMenu() { window.menuOpen = !window.menuOpen }
+        function onShowInfoDialog(text) { infoDialog.show(text) }
+        function onStdDisplayEnabledChanged(enabled) { window.stdDisplayEnabled = enabled }
+    }
+    Connections {
+        target: Targets
+        function onSetAISActivateVisible(activate, x, y, targetId, visible) {
+            aisButton.activate = activate
+            aisButton.targetId = targetId
+            aisButton.x = x
+            aisButton.y = y
+            aisButton.visible = visible
+        }
+    }
+    Connections {
+        target: MasterSlaveHandler
+        function onMasterRequestReceived(name, sfi) { masterRequestDialog.ask(name, sfi) }
+    }
+
+    // Left: the command column (or the side indication panel) with the main menu over it.
+    Rectangle {
+        id: commandColumn
+        anchors.left: parent.left
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+        width: Theme.controlHeight + Theme.spacing
+        color: Theme.panel
+
+        Column {
+            visible: window.indicationLocation === 0
+            anchors.horizontalCenter: parent.horizontalCenter
+            anchors.top: parent.top
+            anchors.topMargin: Theme.spacing / 2
+            spacing: Theme.spacing / 2
+            ToolButton {
+                objectName: "menuButton"
+                text: "\u2630"
+                onClicked: window.menuOpen = !window.menuOpen
+            }
+            ToolButton {
+                objectName: "stdDisplayButton"
+                text: "STD"
+                checkable: true
+                checked: window.stdDisplayEnabled
+                onClicked: Gui.setSTDDisplayEnabled(!Gui.getSTDDisplayEnabled())
+            }
+        }
+        Rectangle {
+            objectName: "sideIndication"
+            visible: window.indicationLocation !== 0
+            anchors.fill: parent
+            color: Theme.panelAlt
+        }
+    }
+    Rectangle {
+        id: mainMenu
+        objectName: "mainMenu"
+        visible: window.menuOpen
+        z: 10
+        anchors.left: commandColumn.right
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+        width: Theme.fieldWidth * 1.5
+        color: Theme.panel
+        border.width: Theme.borderWidth
+        border.color: Theme.border
+        Label {
+            anchors.centerIn: parent
+            dim: true
+            text: window.tr("Menu")
+        }
+    }
+
+    // Top indication strip, when the indication sits on top.
+    Rectangle {
+        id: indicationStrip
+        objectName: "indicationStrip"
+        visible: window.indicationLocation === 0
+        anchors.left: commandColumn.right
+        anchors.right: rightPanel.left
+        anchors.top: parent.top
+        height: visible ? Theme.controlHeight : 0
+        color: Theme.panelAlt
+    }
+
+    RightPanel {
+        id: rightPanel
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+        width: window.overviewWidth
+        sf: window.sf
+        devices: ExternalDevices
+        voyage: VoyageProcessor
+        onPageChosen: {
+            pageIndex = index
+            window.storeCommon(CommonData.OPENED_OVERVIEW_WIDGET_INDEX, index)
+        }
+    }
+
+    // The chart and what floats over it.
+    Item {
+        id: chartArea
+        anchors.left: commandColumn.right
+        anchors.right: rightPanel.left
+        anchors.top: indicationStrip.bottom
+        anchors.bottom: basement.top
+
+        SceneFBO {
+            id: mainScene
+            objectName: "main"
+            anchors.fill: parent
+            onChartScaleChanged: Gui.sceneScaleChanged(objectName, chartScale)
+            onCenterChanged: Gui.scenePositionChanged(objectName,
+                                                      QtPositioning.coordinate(centerLatitude, centerLongitude))
+            onFrameRendered: window.reportFrameTime(ms)
+        }
+
+        MessageColumn {
+            id: messages
+            objectName: "messageColumn"
+            anchors.top: parent.top
+            anchors.left: parent.left
+            anchors.margins: Theme.spacing
+            width: Math.min(parent.width / 2, Theme.fieldWidth * 3)
+            messagesModel: MessagesModel
+        }
+
+        ComboBox {
+            id: scaleSelector
+            objectName: "scaleSelector"
+            anchors.top: parent.top
+            anchors.right: parent.right
+            anchors.margins: Theme.spacing
+            textRole: "text"
+            model: {
+                var entries = [{ text: window.tr("Best Scale"), value: ScaleSteps.bestScale },
+                               { text: window.tr("Fix Scale"), value: ScaleSteps.fixScale }]
+                for (var i = 0; i < ScaleSteps.steps.length; ++i)
+                    entries.push({ text: "1:" + ScaleSteps.steps[i], value: ScaleSteps.steps[i] })
+                return entries
+            }
+            displayText: "1:" + Math.round(mainScene.chartScale)
+            onActivated: {
+                var value = model[index].value
+                if (value === ScaleSteps.bestScale)
+                    mainScene.chartScale = mainScene.bestScale()
+                else if (value === ScaleSteps.fixScale)
+                    window.setChartFixScaleEnabled(true)
+                else
+                    mainScene.chartScale = value
+            }
+        }
+
+        Button {
+            id: customButton
+            objectName: "customButton"
+            visible: false
+            onClicked: window.customButtonClicked()
+        }
+
+        Button {
+            id: aisButton
+            objectName: "aisActivateButton"
+            property bool activate: true
+            property int targetId: -1
+            visible: false
+            text: activate ? window.tr("Activate") : window.tr("Deactivate")
+            onClicked: {
+                visible = false
+                if (Targets)
+                    Targets.setTargetActive(targetId, activate)
+            }
+        }
+
+        Rectangle {
+            id: radialMenu
+            objectName: "radialMenu"
+            visible: false
+            width: tools.width + Theme.padding * 2
+            height: tools.height + Theme.padding * 2
+            radius: Theme.radius
+            color: Theme.panel
+            border.width: Theme.borderWidth
+            border.color: Theme.border
+            function openAt(pos) {
+                x = Math.max(0, Math.min(pos.x, chartArea.width - width))
+                y = Math.max(0, Math.min(pos.y, chartArea.height - height))
+                visible = true
+            }
+            function close() { visible = false }
+            Row {
+                id: tools
+                anchors.centerIn: parent
+                spacing: Theme.spacing / 2
+                Repeater {
+                    model: [{ state: TolvekWindow.ViewingState, text: window.tr("View") },
+                            { state: TolvekWindow.ERBLState, text: "ERBL" },
+                            { state: TolvekWindow.ZoomToolState, text: window.tr("Zoom") },
+                            { state: TolvekWindow.ObjectinspectorState, text: window.tr("Info") },
+                            { state: TolvekWindow.LoupeToolState, text: window.tr("Loupe") }]
+                    delegate: Button {
+                        text: modelData.text
+                        onClicked: {
+                            radialMenu.close()
+                            window.activateState(modelData.state)
+                        }
+                    }
+                }
+            }
+        }
+
+        Rectangle {
+            id: objectMenu
+            objectName: "objectSelectionMenu"
+            property var objects: []
+            visible: false
+            width: Theme.fieldWidth * 1.5
+            height: objectList.contentHeight + Theme.padding
+            color: Theme.panel
+            border.width: Theme.borderWidth
+            border.color: Theme.border
+            function openAt(pos, list) {
+                objects = list
+                x = Math.max(0, Math.min(pos.x, chartArea.width - width))
+                y = Math.max(0, Math.min(pos.y, chartArea.height - height))
+                visible = true
+            }
+            function close() { visible = false }
+            ListView {
+                id: objectList
+                anchors.fill: parent
+                anchors.margins: Theme.padding / 2
+                interactive: false
+                model: objectMenu.objects
+                delegate: Button {
+                    width: objectList.width
+                    text: modelData
+                    onClicked: {
+                        objectMenu.close()
+                        window.objectSelectionMenuSelected(index)
+                    }
+                }
+            }
+        }
+
+        Dialog {
+            id: eventEditor
+            objectName: "eventMarkEditor"
+            property int number: 0
+            title: window.tr("Event mark")
+            standardButtons: Dialog.Close
+            function openAt(pos, num, name, text) {
+                number = num
+                eventName.text = name
+                eventText.text = text
+                open()
+            }
+            Column {
+                spacing: Theme.spacing
+                Label { id: eventName }
+                Label { id: eventText; dim: true }
+            }
+        }
+    }
+
+    Basement {
+        id: basement
+        objectName: "basement"
+        anchors.left: commandColumn.right
+        anchors.right: rightPanel.left
+        anchors.bottom: keyboardArea.top
+        sf: window.sf
+        touch: window.touchScreen
+        maxHeight: window.height * 3 / 4
+        onHeightChosen: window.storeCommon(CommonData.BASEMENT_WIDGET_HEIGHT, Math.round(height))
+        onCloseRequested: {
+            opened = false
+            window.storeCommon(CommonData.OPENED_BASEMENT_WIDGET, "")
+        }
+    }
+
+    // The virtual keyboard's place (its keys come with the GUI shell).
+    Rectangle {
+        id: keyboardArea
+        objectName: "virtualKeyboard"
+        anchors.left: commandColumn.right
+        anchors.right: rightPanel.left
+        anchors.bottom: parent.bottom
+        visible: KeyboardModel ? KeyboardModel.isKeyboardVisible : false
+        height: visible ? Theme.controlHeight * 5 : 0
+        color: Theme.panelAlt
+    }
+
+    // The voyage widget's place, while a voyage runs.
+    Rectangle {
+        objectName: "voyageWidget"
+        visible: VoyageProcessor ? VoyageProcessor.isVoyageActivated : false
+        anchors.right: rightPanel.left
+        anchors.bottom: basement.top
+        anchors.margins: Theme.spacing
+        width: Theme.fieldWidth * 1.5
+        height: Theme.controlHeight * 2
+        radius: Theme.radius
+        color: Theme.panel
+        Label {
+            anchors.centerIn: parent
+            text: window.tr("Voyage")
+        }
+    }
+
+    LicenseWindow {
+        id: licenseWindow
+        objectName: "licenseWindow"
+        licenses: LicensesModel
+        visible: LicensesModel && LicensesModel.isLoaded && window.showLicenseOnStart
+        onDoNotShowChanged: {
+            if (window.ecs)
+                window.ecs.setSetting(EcsSettings.SHOW_LICENSE_ON_START, !doNotShow, true)
+        }
+    }
+
+    Dialog {
+        id: infoDialog
+        objectName: "infoDialog"
+        standardButtons: Dialog.Ok
+        function show(text) {
+            infoText.text = text
+            open()
+        }
+        Label {
+            id: infoText
+            wrapMode: Text.Wrap
+        }
+    }
+
+    Dialog {
+        id: offDialog
+        objectName: "OffDialog"
+        title: window.tr("Turn off?")
+        standardButtons: Dialog.Cancel
+    }
+
+    Dialog {
+        id: adminPassDialog
+        objectName: "adminPassDialog"
+        title: window.tr("Enter password for admin privileges:")
+        standardButtons: Dialog.Ok | Dialog.Cancel
+        onAboutToShow: password.text = ""
+        onAccepted: Gui.setIsAdminPrivilegesEnabled(true)
+        TextField {
+            id: password
+            width: Theme.fieldWidth * 1.5
+            echoMode: TextInput.Password
+            onAccepted: adminPassDialog.accept()
+        }
+    }
+
+    Dialog {
+        id: masterRequestDialog
+        objectName: "masterRequestDialog"
+        title: window.tr("Master rights")
+        function ask(name, sfi) {
+            requestText.text = window.tr("Station %1 (%2) asks for the master rights.").arg(name).arg(sfi)
+            open()
+        }
+        footer: Row {
+            spacing: Theme.spacing
+            padding: Theme.margin
+            layoutDirection: Qt.RightToLeft
+            Button {
+                text: window.tr("Cancel")
+                onClicked: masterRequestDialog.reject()
+            }
+            Button {
+                accent: true
+                text: window.tr("Confirm")
+                onClicked: masterRequestDialog.accept()
+            }
+        }
+        onAccepted: MasterSlaveHandler.replyMasterRequest(true)
+        onRejected: MasterSlaveHandler.replyMasterRequest(false)
+        Label {
+            id: requestText
+            wrapMode: Text.Wrap
+        }
+    }
+}

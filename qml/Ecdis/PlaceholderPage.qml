@@ -1,0 +1,11 @@
+import QtQuick 2.15
+import "qrc:/common/qml/Controls"
+
+// Stands in for a page whose subsystem is not built yet: its title and nothing else.
+Page {
+    Label {
+        anchors.centerIn: parent
+        dim: true
+        text: qsTranslate("korvel::ecs::gui::Gui", "Not available")
+    }
+}

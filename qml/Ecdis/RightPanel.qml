@@ -1,0 +1,157 @@
+import QtQuick 2.15
+import QtQuick.Layouts 1.15
+import SDKQMLGL 1.0
+import "qrc:/common/qml/Controls"
+
+// The panel right of the chart: alerts, navigation data, strips, the side pages with the
+// overview chart, their tab bar, and the cursor readout.
+Rectangle {
+    id: panel
+
+    property real sf: 1
+    property var devices: null
+    property var voyage: null
+    // Index into `pageNames` of the page shown; follows the stored value.
+    property int pageIndex: 0
+    property string cursorText: ""
+    readonly property alias overviewScene: overview
+
+    readonly property var pageNames: ["Overview", "Echo", "AIS", "ARPA", "Route", "DSC target", "Wind"]
+    readonly property var offered: {
+        var list = [0]
+        if (flag(devices, "isEchoAvailable")) list.push(1)
+        if (flag(devices, "isAisAvailable")) list.push(2)
+        if (flag(devices, "isArpaAvailable")) list.push(3)
+        if (flag(voyage, "isVoyageActivated")) list.push(4)
+        if (flag(devices, "isUswStationAvailable")) list.push(5)
+        if (flag(devices, "isWeatherDeviceAvailable")) list.push(6)
+        return list
+    }
+    // A page no longer offered falls back to the overview.
+    readonly property int shownIndex: offered.indexOf(pageIndex) >= 0 ? pageIndex : 0
+
+    // The operator chose another page.
+    signal pageChosen(int index)
+
+    function flag(object, name) {
+        return object !== null && object !== undefined && object[name] === true
+    }
+    function step(delta) {
+        var at = offered.indexOf(shownIndex)
+        var next = offered[(at + delta + offered.length) % offered.length]
+        if (next !== shownIndex)
+            pageChosen(next)
+    }
+
+    color: Theme.panel
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: Theme.spacing / 2
+
+        Rectangle {
+            id: alertRow
+            Layout.fillWidth: true
+            Layout.preferredHeight: Theme.controlHeight
+            color: Theme.panelAlt
+            RowLayout {
+                anchors.fill: parent
+                spacing: Theme.spacing / 2
+                ToolButton { text: "\u266a" }
+                Label {
+                    Layout.fillWidth: true
+                    elide: Text.ElideRight
+                    font.pixelSize: Theme.smallFontSize
+                    text: qsTranslate("korvel::ecs::gui::Gui", "Alerts")
+                }
+            }
+        }
+
+        Rectangle {
+            id: navigationData
+            objectName: "navigationData"
+            Layout.fillWidth: true
+            Layout.preferredHeight: Theme.controlHeight * 3
+            color: Theme.panelAlt
+            Label {
+                anchors.centerIn: parent
+                dim: true
+                font.pixelSize: Theme.smallFontSize
+                text: qsTranslate("korvel::ecs::gui::Gui", "Navigation data")
+            }
+        }
+
+        Rectangle {
+            objectName: "routeChannelStrip"
+            Layout.fillWidth: true
+            Layout.preferredHeight: Theme.spacing
+            color: Theme.header
+        }
+        Rectangle {
+            objectName: "groundCheckStrip"
+            Layout.fillWidth: true
+            Layout.preferredHeight: Theme.spacing
+            color: Theme.header
+        }
+
+        Item {
+            id: sidePages
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+
+            SceneFBO {
+                id: overview
+                objectName: "overview"
+                anchors.fill: parent
+                visible: panel.shownIndex === 0
+            }
+            Repeater {
+                model: panel.pageNames.length - 1
+                delegate: PlaceholderPage {
+                    objectName: panel.pageNames[index + 1]
+                    anchors.fill: parent
+                    title: qsTranslate("korvel::ecs::gui::Gui", panel.pageNames[index + 1])
+                    visible: panel.shownIndex === index + 1
+                }
+            }
+        }
+
+        RowLayout {
+            id: tabBar
+            Layout.fillWidth: true
+            spacing: 0
+            ToolButton { text: "\u2039"; onClicked: panel.step(-1) }
+            Repeater {
+                model: panel.offered
+                delegate: ToolButton {
+                    Layout.fillWidth: true
+                    text: qsTranslate("korvel::ecs::gui::Gui", panel.pageNames[modelData]).charAt(0)
+                    checked: panel.shownIndex === modelData
+                    onClicked: if (!checked) panel.pageChosen(modelData)
+                }
+            }
+            ToolButton { text: "\u203a"; onClicked: panel.step(1) }
+        }
+
+        Rectangle {
+            objectName: "moveToCoordinates"
+            Layout.fillWidth: true
+            Layout.preferredHeight: Theme.controlHeight
+            color: Theme.panelAlt
+            Label {
+                anchors.centerIn: parent
+                dim: true
+                font.pixelSize: Theme.smallFontSize
+                text: qsTranslate("korvel::ecs::gui::Gui", "Move to")
+            }
+        }
+        Label {
+            objectName: "cursorReadout"
+            Layout.fillWidth: true
+            Layout.margins: Theme.spacing / 2
+            font.pixelSize: Theme.smallFontSize
+            wrapMode: Text.Wrap
+            text: panel.cursorText
+        }
+    }
+}

@@ -1,0 +1,125 @@
+import QtQuick 2.15
+import QtQuick.Layouts 1.15
+import HelpMethods 1.0
+import tolvek.settings 1.3
+import "qrc:/common/qml/Controls"
+
+// Chart portrayal: contours, presentation options and the water-level correction.
+Page {
+    id: page
+    title: qsTr("Portrayal")
+    readonly property var chart: (typeof Settings !== "undefined" && Settings) ? Settings.Chart : null
+    readonly property var ecs: (typeof Settings !== "undefined" && Settings) ? Settings.ECS : null
+
+    HelpMethods { id: help }
+
+    readonly property var depthRead: function (m) { return help.checkDepthRead(m) }
+    readonly property var depthWrite: function (v) { return help.checkDepthWrite(v) }
+
+    Flickable {
+        anchors.fill: parent
+        contentHeight: column.implicitHeight
+        clip: true
+
+        ColumnLayout {
+            id: column
+            width: parent.width
+            spacing: Theme.spacing
+
+            Panel {
+                Layout.fillWidth: true
+                title: qsTr("Depths")
+                ColumnLayout {
+                    width: parent.width
+                    spacing: Theme.spacing
+                    Repeater {
+                        model: [
+                            { name: "shallowContour", text: qsTr("Shallow contour"), key: ChartSettings.SHALLOW_CONTOUR },
+                            { name: "safetyContour", text: qsTr("Safety contour"), key: ChartSettings.SAFETY_CONTOUR },
+                            { name: "deepContour", text: qsTr("Deep contour"), key: ChartSettings.DEEP_CONTOUR },
+                            { name: "safetyDepth", text: qsTr("Safety depth"), key: ChartSettings.SAFETY_DEPTH }
+                        ]
+                        SettingNumber {
+                            objectName: modelData.name
+                            Layout.fillWidth: true
+                            label: modelData.text
+                            unit: help.unitDepthLabel()
+                            target: page.chart; key: modelData.key
+                            from: 0; to: 999.9; decimals: 1
+                            toDisplay: page.depthRead; fromDisplay: page.depthWrite
+                        }
+                    }
+                    SettingChoice {
+                        Layout.fillWidth: true
+                        label: qsTr("Colours")
+                        target: page.chart; key: ChartSettings.COLOR_MODE
+                        choices: [{ text: qsTr("Four shades"), value: 0 }, { text: qsTr("Two shades"), value: 1 }]
+                    }
+                }
+            }
+
+            Panel {
+                Layout.fillWidth: true
+                title: qsTr("Water level")
+                ColumnLayout {
+                    width: parent.width
+                    spacing: Theme.spacing
+                    SettingNumber {
+                        objectName: "waterLevel"
+                        Layout.fillWidth: true
+                        label: qsTr("Water level correction")
+                        unit: help.unitDepthLabel()
+                        target: page.ecs; key: EcsSettings.EXCEEDING_WATER_LEVEL
+                        from: 0; to: 999.9; decimals: 1
+                        toDisplay: page.depthRead; fromDisplay: page.depthWrite
+                    }
+                    SettingNumber {
+                        objectName: "waterLevelDuration"
+                        Layout.fillWidth: true
+                        label: qsTr("Correction holds for")
+                        unit: qsTr("min")
+                        target: page.ecs; key: EcsSettings.WATER_LEVEL_DURATION
+                        from: 1; to: 120
+                    }
+                }
+            }
+
+            Panel {
+                Layout.fillWidth: true
+                title: qsTr("Presentation")
+                ColumnLayout {
+                    width: parent.width
+                    spacing: Theme.spacing
+                    SettingChoice {
+                        Layout.fillWidth: true
+                        label: qsTr("Style")
+                        target: page.chart; key: ChartSettings.PORTRAYAL_STYLE
+                        choices: [{ text: "S52", value: 0 }, { text: "INT1", value: 1 }]
+                    }
+                    Repeater {
+                        model: [
+                            { text: qsTr("Symbolized boundaries"), key: ChartSettings.SYMBOLIZED_BOUNDARIES },
+                            { text: qsTr("Paper chart symbols"), key: ChartSettings.PAPER_CHART_SYMBOLS },
+                            { text: qsTr("Danger symbols"), key: ChartSettings.DANGER_SYMBOL },
+                            { text: qsTr("SCAMIN"), key: ChartSettings.SCAMIN },
+                            { text: qsTr("Full light lines"), key: ChartSettings.FULL_LIGHT_LINES },
+                            { text: qsTr("Shallow pattern"), key: ChartSettings.SHALLOW_PATTERN },
+                            { text: qsTr("Latitude/longitude grid"), key: ChartSettings.LAT_LON_GRID },
+                            { text: qsTr("Event marks"), key: ChartSettings.EVENTS },
+                            { text: qsTr("Hide AIO hatching"), key: ChartSettings.DONT_USE_AIO_HATCHES },
+                            { text: qsTr("National language"), key: ChartSettings.NATIONAL_LANGUAGE },
+                            { text: qsTr("Dangers in shallow waters"), key: ChartSettings.DANGER_IN_SHALLOW_WATERS },
+                            { text: qsTr("Safe hazards"), key: ChartSettings.SAFE_HAZARDS_SHOWN },
+                            { text: qsTr("Safe depths"), key: ChartSettings.SAFE_DEPTHS_SHOWN }
+                        ]
+                        SettingSwitch {
+                            Layout.fillWidth: true
+                            text: modelData.text
+                            target: page.chart; key: modelData.key
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

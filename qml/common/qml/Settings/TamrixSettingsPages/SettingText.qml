@@ -1,0 +1,40 @@
+import QtQuick 2.15
+import QtQuick.Layouts 1.15
+import "qrc:/common/qml/Controls"
+
+// One text setting that must match `pattern` as a whole; anything else is refused.
+RowLayout {
+    id: row
+    property var target: null
+    property int key: -1
+    property alias label: caption.text
+    property var pattern: /.*/
+    property alias maximumLength: input.maximumLength
+    readonly property alias field: input
+
+    spacing: Theme.spacing
+
+    function stored() { return target ? String(target.getSetting(key) || "") : "" }
+    function accepted(text) {
+        var m = String(text).match(pattern)
+        return m !== null && m[0] === String(text)
+    }
+    function commit() {
+        if (!accepted(input.text)) {
+            input.text = stored()
+            return false
+        }
+        if (target && input.text !== stored())
+            target.setSetting(key, input.text)
+        return true
+    }
+
+    Label { id: caption; Layout.fillWidth: true }
+    TextField {
+        id: input
+        text: row.stored()
+        invalid: !row.accepted(text)
+        validator: RegularExpressionValidator { regularExpression: row.pattern }
+        onEditingFinished: row.commit()
+    }
+}

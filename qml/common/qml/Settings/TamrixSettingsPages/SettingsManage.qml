@@ -1,0 +1,159 @@
+import QtQuick 2.15
+import QtQuick.Controls 2.15 as Q
+import QtQuick.Layouts 1.15
+import "qrc:/common/qml/Controls"
+
+// The user's named settings sets and the factory reset.
+Page {
+    id: page
+    title: qsTr("Settings management")
+    readonly property var store: (typeof Settings !== "undefined" && Settings) ? Settings : null
+    readonly property var menu: (typeof SettingsModel !== "undefined" && SettingsModel) ? SettingsModel : null
+    property var sets: []
+    readonly property string currentSet: setBox.currentIndex >= 0 && setBox.currentIndex < sets.length
+                                         ? sets[setBox.currentIndex] : ""
+    readonly property bool busy: confirm.visible || saveAs.visible
+    readonly property var namePattern: /[0-9A-Za-zА-Яа-яёЁ_-]{0,15}/
+
+    function notify(text) {
+        if (menu)
+            menu.showInfo(text)
+    }
+    function readSets(select) {
+        sets = store ? store.getCurrentUserConfigsList() : []
+        setBox.currentIndex = select === undefined ? -1 : sets.indexOf(select)
+    }
+    function ask(title, applyText, action) {
+        confirm.title = title
+        confirm.applyText = applyText
+        confirm.action = action
+        confirm.open()
+    }
+    function validName(name) {
+        var m = String(name).match(namePattern)
+        return m !== null && m[0] === String(name)
+    }
+
+    function activateSet(name) {
+        notify(store && store.loadSettings(name) ? qsTr("Set successfully activated") : qsTr("Set activation error"))
+    }
+    function overwriteSet(name) {
+        notify(store && store.saveSettings(name) ? qsTr("Save") : qsTr("An error occurred while saving the set"))
+    }
+    function saveNewSet(name) {
+        if (name === "" || !validName(name))
+            return
+        if (store && store.isConfigExists(name)) {
+            ask(qsTr("Overwrite set") + " " + name + "?", qsTr("Overwrite"), function () { page.overwriteSet(name) })
+            return
+        }
+        if (store && store.saveSettings(name)) {
+            readSets(name)
+            notify(qsTr("New settings set saved"))
+        } else {
+            notify(qsTr("An error occurred while saving the set"))
+        }
+    }
+    function deleteSet(name) {
+        if (store && store.deleteSettings(name)) {
+            readSets()
+            notify(qsTr("Deleted"))
+        } else {
+            notify(qsTr("Error deleting set"))
+        }
+    }
+    function restoreFactory() {
+        notify(store && store.resetToDefaults() ? qsTr("Restored to Factory Settings")
+                                                : qsTr("Error restoring to factory settings"))
+    }
+
+    Component.onCompleted: readSets()
+
+    ColumnLayout {
+        width: parent.width
+        spacing: Theme.spacing
+
+        RowLayout {
+            spacing: Theme.spacing
+            Label { text: qsTr("Set:") }
+            ComboBox {
+                id: setBox
+                objectName: "sets"
+                Layout.fillWidth: true
+                model: page.sets
+                enabled: !page.busy
+            }
+        }
+        Button {
+            objectName: "activate"
+            text: qsTr("Activate")
+            enabled: !page.busy && page.currentSet !== ""
+            onClicked: page.ask(qsTr("Activate the set") + " " + page.currentSet + "?", qsTr("Activate"),
+                                function () { page.activateSet(page.currentSet) })
+        }
+        Button {
+            objectName: "save"
+            text: qsTr("Save")
+            enabled: !page.busy && page.currentSet !== ""
+            onClicked: page.ask(qsTr("Overwrite set") + " " + page.currentSet + "?", qsTr("Overwrite"),
+                                function () { page.overwriteSet(page.currentSet) })
+        }
+        Button {
+            objectName: "saveAs"
+            text: qsTr("Save as")
+            enabled: !page.busy
+            onClicked: {
+                nameField.text = ""
+                saveAs.open()
+            }
+        }
+        Button {
+            objectName: "delete"
+            text: qsTr("Delete")
+            enabled: !page.busy && page.currentSet !== ""
+            onClicked: page.ask(qsTr("Delete setting set") + " " + page.currentSet + "?", qsTr("Delete"),
+                                function () { page.deleteSet(page.currentSet) })
+        }
+        Button {
+            objectName: "restore"
+            text: qsTr("Restore to factory")
+            enabled: !page.busy
+            onClicked: page.ask(qsTr("Do you want to reset to factory settings?"), qsTr("Reset"),
+                                function () { page.restoreFactory() })
+        }
+    }
+
+    Dialog {
+        id: confirm
+        objectName: "confirm"
+        property string applyText: ""
+        property var action: null
+        standardButtons: Q.Dialog.Ok | Q.Dialog.Cancel
+        onAboutToShow: standardButton(Q.Dialog.Ok).text = applyText
+        onAccepted: if (action) action()
+    }
+
+    Dialog {
+        id: saveAs
+        objectName: "saveAsDialog"
+        title: qsTr("Enter a name for the new preset:")
+        standardButtons: Q.Dialog.Ok | Q.Dialog.Cancel
+        onAboutToShow: standardButton(Q.Dialog.Ok).text = qsTr("Save")
+        onAccepted: page.saveNewSet(nameField.text)
+
+        ColumnLayout {
+            spacing: Theme.spacing
+            TextField {
+                id: nameField
+                objectName: "newName"
+                Layout.fillWidth: true
+                validator: RegularExpressionValidator { regularExpression: page.namePattern }
+            }
+            ComboBox {
+                Layout.fillWidth: true
+                model: page.sets
+                onActivated: function (index) { nameField.text = page.sets[index] }
+            }
+        }
+    }
+}

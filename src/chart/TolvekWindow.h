@@ -1,0 +1,131 @@
+#pragma once
+#include <memory>
+
+#include <QGeoCoordinate>
+#include <QMetaObject>
+#include <QPointF>
+#include <QPointer>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QStringList>
+#include <QVariant>
+
+#include "chart/StateType.h"
+#include "settings/EcsSettings.h"
+
+class IChartCell;
+class IScene;
+class QOpenGLContext;
+class QTimer;
+
+namespace korvel::ecs::vessel {
+class OwnShip;
+}
+
+namespace korvel::ecs::gui {
+
+class StateMachine;
+class MainSceneMotionModeStrategy;
+class OverviewSceneMotionModeStrategy;
+
+// Registers the chart window for QML: type "TolvekWindow" 1.0 of module "TolvekWindow".
+// Safe to call more than once.
+void registerTolvekWindowQmlType();
+
+// The chart window: the root window of the main QML document. Once its OpenGL context exists
+// it sets up the "main" and "overview" chart scenes, binds them to the chart engine and starts
+// the tool state machine; afterwards it switches tools and relays the tools' requests to QML.
+class TolvekWindow : public QQuickWindow
+{
+    Q_OBJECT
+public:
+    enum RadialMenuButtons {
+        ViewingState = 1,
+        ERBLState = 4,
+        ZoomToolState = 5,
+        ObjectinspectorState = 6,
+        LoupeToolState = 7,
+        UserMarkerState = 8,
+        POIState = 10,
+        ARPAState = 14,
+        Length = 15,
+    };
+    Q_ENUM(RadialMenuButtons)
+
+    explicit TolvekWindow(QWindow* parent = nullptr);
+    ~TolvekWindow() override;
+
+    Q_INVOKABLE void activateState(int state);
+    Q_INVOKABLE bool deactivateState();
+    Q_INVOKABLE void checkoutChartOrientation();
+    Q_INVOKABLE double getSceneBestScale(QObject* scene);
+    Q_INVOKABLE bool setChartFixScaleEnabled(bool enabled);
+
+    bool activateState(StateType state);
+    StateType getCurrentStateType() const;
+    StateMachine* stateMachine() const { return m_stateMachine; }
+    void setCursorGeoPosition(const QGeoCoordinate& position);
+    unsigned number() const { return m_number; }
+    void setNumber(unsigned number) { m_number = number; }
+
+    void loadScenesParameters();
+    bool createMainSceneCustomLayers();
+    bool createOverviewSceneCustomLayers();
+    // The scene information of the status indicators, collected on a pool thread.
+    void asyncCollectSceneInfo();
+
+    IScene* mainScene() const { return m_mainScene; }
+    IScene* overviewScene() const { return m_overviewScene; }
+    MainSceneMotionModeStrategy* mainMotionStrategy() const { return m_mainMotionStrategy; }
+    OverviewSceneMotionModeStrategy* overviewMotionStrategy() const { return m_overviewMotionStrategy; }
+
+public slots:
+    void onEcsSettingsChanged(korvel::ecs::settings::EcsSettings::E_EcsSettings key, const QVariant& value);
+
+signals:
+    void cursorGeoPositionChanged(QGeoCoordinate coordinate, double bearingFromOwnship, double distFromOwnship);
+    void showObjectSelectionMenu(QPointF pos, QStringList objects);
+    void closeObjectSelectionMenu();
+    void showEventEditWidget(QPointF pos, int number, QString name, QString text);
+    void showPoiEditWidget(QPointF pos, int number);
+    void openRadialMenu(QPointF pos);
+    void closeRadialMenu();
+    void showCustomButton(QPointF pos, QString text);
+    void hideCustomButton();
+    void showMFWIndex(uint widgetIndex);
+    void increaseSceneScale(QString scene);
+    void decreaseSceneScale(QString scene);
+    // From QML.
+    void objectSelectionMenuSelected(uint index);
+    void customButtonClicked();
+
+protected slots:
+    void onOpenGLContextCreated(QOpenGLContext* context);
+
+private slots:
+    void onOwnShipDimensionsChanged();
+
+private:
+    void startUp(QOpenGLContext* context);
+    void hookScenes(QOpenGLContext* context);
+    void bindSubManagers();
+    void applyStoredScales();
+    void applyStoredPositions();
+
+    unsigned m_number = 0;
+    IScene* m_mainScene = nullptr;
+    IScene* m_overviewScene = nullptr;
+    QTimer* m_sceneInfoTimer = nullptr;
+    QPointer<vessel::OwnShip> m_ownShip;
+    StateMachine* m_stateMachine = nullptr;
+    MainSceneMotionModeStrategy* m_mainMotionStrategy = nullptr;
+    OverviewSceneMotionModeStrategy* m_overviewMotionStrategy = nullptr;
+
+    // The scene items belong to the QML; they are only used while they live.
+    QPointer<QQuickItem> m_mainItem;
+    QPointer<QQuickItem> m_overviewItem;
+    bool m_started = false;
+    QList<QMetaObject::Connection> m_renderConnections;
+};
+
+}  // namespace korvel::ecs::gui

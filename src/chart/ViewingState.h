@@ -1,0 +1,87 @@
+#pragma once
+#include <list>
+#include <memory>
+
+#include <QGeoCoordinate>
+#include <QMetaObject>
+#include <QPointF>
+#include <QPointer>
+#include <QQuickItem>
+#include <QTimer>
+
+#include "chart/IState.h"
+
+class IChartObject;
+class ISDKScene;
+
+namespace korvel::ecs::gui {
+
+class TolvekWindow;
+
+// The default chart state (pan, zoom, radial menu, pick, cursor read-out) and the base of
+// every tool state: it turns raw scene input into press/release/move, click and drag steps.
+class ViewingState : public IState
+{
+    Q_OBJECT
+public:
+    // The parent is the state machine; the chart window is taken from it.
+    explicit ViewingState(QObject* parent = nullptr);
+
+    bool initialize() override;
+    bool activate() override;
+    void deactivate() override;
+    StateType getStateType() const override;
+    QString getCursorFileName() const override;
+    void onWheelEvent(IScene* scene, QWheelEvent* event) override;
+    void onMouseEvent(IScene* scene, QMouseEvent* event) override;
+    void onHoverEvent(IScene* scene, QHoverEvent* event) override;
+    void onTouchEvent(IScene* scene, QTouchEvent* event) override;
+
+    virtual void onMousePress(IScene* scene, QMouseEvent* event);
+    virtual void onMouseRelease(IScene* scene, QMouseEvent* event);
+    virtual void onMouseMove(IScene* scene, QMouseEvent* event);
+    virtual void buttonDrag(IScene* scene, Qt::MouseButton button, const QPointF& position);
+    virtual void buttonClicked(IScene* scene, Qt::MouseButton button, const QPointF& position);
+    virtual void processTouchZoom(IScene* scene, QTouchEvent* event);
+
+    // Moves the chart by a pixel offset in the turned screen plane (y up).
+    void moveScene(ISDKScene* sdkScene, double dx, double dy);
+    bool scenePosToGeoCoordinate(IScene* scene, const QPointF& position, QGeoCoordinate& out) const;
+    // The pick square around the position, turned with the chart: first north-east, second
+    // south-west on a north-up chart.
+    bool createRectangleGeometry(IScene* scene, const QPointF& position, QGeoCoordinate& first,
+                                 QGeoCoordinate& second);
+    bool getObjectsFromScene(IScene* scene, const QPointF& position,
+                             std::list<std::shared_ptr<IChartObject>>& objects);
+    void setCursor(IScene* scene);
+
+    int palette() const { return m_palette; }
+    unsigned pickHalfSize() const { return m_pickHalfSize; }
+    TolvekWindow* window() const { return m_window; }
+
+protected:
+    // The pick under a click; the selection menu comes with object picking.
+    void onObjectsClicked(const std::list<std::shared_ptr<IChartObject>>& objects, IScene* scene,
+                          const QPointF& position);
+    void closeMenus();
+    bool isRadarMode() const;
+
+    StateType m_type = StateType::Viewing;
+    TolvekWindow* m_window = nullptr;
+    QString m_cursorFile = QStringLiteral("cursor_cross.png");
+    unsigned m_pickHalfSize = 20;
+    int m_palette = 0;
+    QPointF m_pressPosition;
+    int m_pressedButton = 0;
+    QPointF m_lastDragPosition;
+    QTimer m_longPressTimer;
+    IScene* m_longPressScene = nullptr;
+    QPointer<QQuickItem> m_longPressItem;
+    double m_pinchDistance = 0.0;
+    QMetaObject::Connection m_selectionConnection;
+
+private slots:
+    void touchLongClick();
+};
+
+}  // namespace korvel::ecs::gui

@@ -1,0 +1,361 @@
+// The settings records of the aggregator: at start-up, after a burst of watched changes and
+// daily, each a full snapshot handed to the host logbook.
+#include <algorithm>
+#include <cmath>
+#include <initializer_list>
+#include <type_traits>
+#include <limits>
+#include <memory>
+
+#include "core/App.h"
+#include "core/Log.h"
+#include "core/utils/EcsUtils.h"
+#include "gui/GuiBase.h"
+#include "korvel/logbook/ILogbookPlugin.h"
+#include "korvel/sensors/SensorTypes.h"
+#include "routes/VoyageProcessor.h"
+#include "safety/UKCManager.h"
+#include "sdk/ISDKScene.h"
+#include "sensors/SensorsListModel.h"
+#include "settings/ChartInternal.h"
+#include "settings/Settings.h"
+#include "settings/SettingsRecord.h"
+#include "targets/RadarSensorSettingsModel.h"
+
+namespace korvel::ecs::settings {
+
+namespace {
+
+gui::GuiBase* guiRoot()
+{
+    App* app = App::GetInstance();
+    return app ? app->GetGui() : nullptr;
+}
+
+template<class Model>
+Model* guiModel()
+{
+    gui::GuiBase* gui = guiRoot();
+    return gui ? gui->findChild<Model*>() : nullptr;
+}
+
+// Settings holding no number give 0, as every other reader of the files does.
+int32_t truncated(double value)
+{
+    if (!std::isfinite(value))
+        return 0;
+    constexpr double lo = std::numeric_limits<int32_t>::min();
+    constexpr double hi = std::numeric_limits<int32_t>::max();
+    return static_cast<int32_t>(std::trunc(std::min(hi, std::max(lo, value))));
+}
+
+template<class Key>
+bool oneOf(Key key, std::initializer_list<Key> keys)
+{
+    return std::find(keys.begin(), keys.end(), key) != keys.end();
+}
+
+}  // namespace
+
+QDateTime Settings::now() const
+{
+    return m_timing.clock ? m_timing.clock() : QDateTime::currentDateTime();
+}
+
+void Settings::onStartupTimeout()
+{
+    if (auto* radar = guiModel<gui::RadarSensorSettingsModel>()) {
+        m_overlay = radar->isRadarLayerOn();
+        m_radarSelected = radar->currentRadarIndex() != -1;
+        m_radarImage = m_overlay && m_radarSelected;
+    }
+    onPlannedSettingsLogging();
+    createConnectionsOnSettingsChange();
+}
+
+void Settings::restartChangeLog()
+{
+    m_changeLogTimer.start();  // restarts a running timer
+}
+
+void Settings::createConnectionsOnSettingsChange()
+{
+    if (m_ecs)
+        connect(m_ecs, &EcsSettings::settingChanged, this, [this](EcsSettings::E_EcsSettings key) {
+            if (oneOf(key, {EcsSettings::SYSTEM_DISPLAY_PALETTE, EcsSettings::SYSTEM_SOUND,
+                            EcsSettings::CHART_ORIENTATION, EcsSettings::MOTION_MODE}))
+                restartChangeLog();
+        });
+    if (m_chart)
+        connect(m_chart, &ChartSettings::settingChanged, this, [this](ChartSettings::E_ChartSettings key) {
+            if (oneOf(key, {ChartSettings::SAFETY_CONTOUR, ChartSettings::SAFETY_DEPTH, ChartSettings::SCAMIN,
+                            ChartSettings::CHART_OBJECTS_CURRENT_PRESET, ChartSettings::CHART_OBJECTS_VIEW_TYPE}))
+                restartChangeLog();
+        });
+    if (m_vessel)
+        connect(m_vessel, &VesselSettings::settingChanged, this, [this](VesselSettings::E_VesselSettings key) {
+            if (oneOf(key, {VesselSettings::VESSEL_CCRP_A, VesselSettings::VESSEL_CCRP_B,
+                            VesselSettings::VESSEL_CCRP_C, VesselSettings::VESSEL_CCRP_D,
+                            VesselSettings::VESSEL_HEIGHT_MAX, VesselSettings::VESSEL_DRAUGHT_CURRENT,
+                            VesselSettings::VESSEL_CLEARENCE, VesselSettings::VESSEL_DRAUGHT_DESIGNED_WATERLINE}))
+                restartChangeLog();
+        });
+    if (m_groundingCheck)
+        connect(m_groundingCheck, &GroundingCheckSettings::settingChanged, this,
+                [this](GroundingCheckSettings::E_GroundingCheckSettings key) {
+                    if (oneOf(key, {GroundingCheckSettings::ALERT_USE_CATZOC_MANUAL_INPUT,
+                                    GroundingCheckSettings::ALERT_CATZOC_MANUAL_INPUT_VALUE}))
+                        restartChangeLog();
+                });
+    if (m_targets)
+        connect(m_targets, &TargetsSettings::settingChanged, this, [this](TargetsSettings::E_TargetsSettings key) {
+            if (oneOf(key, {TargetsSettings::AIS_SHOW, TargetsSettings::AIS_AUTOACTIVATION_RADIUS}))
+                restartChangeLog();
+        });
+    if (m_echo)
+        connect(m_echo, &EchoSettings::settingChanged, this,
+                [this](EchoSettings::E_EchoSettings key, const QVariant& value) {
+                    if (key == EchoSettings::ECHOSOUNDERS_PARAMS)
+                        onEchoParametersChanged(value);
+                });
+    if (auto* sensors = guiModel<gui::SensorsListModel>())
+        connect(sensors, &gui::SensorsListModel::sensorParametersChanged, this, &Settings::restartChangeLog);
+    if (auto* radar = guiModel<gui::RadarSensorSettingsModel>())
+        connect(radar, &gui::RadarSensorSettingsModel::settingSaved, this, &Settings::onRadarSettingSaved);
+}
+
+void Settings::onEchoParametersChanged(const QVariant& value)
+{
+    // The record holds the offset of the current echo sounder, so that one is compared.
+    const QVariantMap all = value.toMap();
+    if (all.isEmpty() || !m_echo)
+        return;
+    const QString current = m_echo->getSetting(EchoSettings::CURRENT_ECHOSOUNDER).toString();
+    const auto it = all.constFind(current);
+    if (it == all.constEnd())
+        return;
+    const double offset = it.value().toMap().value(QStringLiteral("ze")).toDouble();
+    if (record::fuzzyEqual(offset, m_lastTransducerOffset))
+        return;
+    m_lastTransducerOffset = offset;
+    restartChangeLog();
+}
+
+void Settings::onRadarSettingSaved(int radar, int setting, const QVariant& value)
+{
+    if (radar != gui::RadarSensorSettingsModel::kGlobalEntry)
+        return;
+    const bool null = !value.isValid() || value.isNull();
+    if (setting == gui::RadarSettings::OverlayOn)
+        m_overlay = null ? false : value.toBool();
+    else if (setting == gui::RadarSettings::RadarCurrentId)
+        m_radarSelected = null ? false : value.toInt() != -1;
+    else
+        return;
+    const bool image = m_overlay && m_radarSelected;
+    if (image == m_radarImage)
+        return;
+    m_radarImage = image;
+    restartChangeLog();
+}
+
+template<class Record>
+void Settings::writeRecord()
+{
+    App* app = App::GetInstance();
+    std::shared_ptr<ILogBook> logBook = app ? app->getLogBook() : nullptr;
+    if (!logBook)
+        return;
+    auto entry = std::make_unique<Record>();
+    getCurrentSettings(entry.get());
+    const QDateTime at = now();
+    entry->time = at.toMSecsSinceEpoch();
+    // The offset in force at that moment, daylight saving included: the logbook shows local
+    // times from it.
+    entry->utcOffset = at.offsetFromUtc() / 60;
+    uint64_t scratch = 0;
+    bool written = false;
+    try {
+        if constexpr (std::is_same_v<Record, LogRecordSettingsChanged>)
+            written = logBook->writeSettingsChanged(std::move(entry), scratch);
+        else
+            written = logBook->writeSettingsActual(std::move(entry), scratch);
+    } catch (...) {
+        written = false;
+    }
+    if (written)
+        LOG_I << "Actual settings writed";
+    else
+        LOG_E << "Cannot write actual settings";
+}
+
+void Settings::onSettingsChanged()
+{
+    writeRecord<LogRecordSettingsChanged>();
+}
+
+void Settings::onPlannedSettingsLogging()
+{
+    writeRecord<LogRecordSettingsActual>();
+}
+
+void Settings::onDailyTimeout()
+{
+    onPlannedSettingsLogging();
+    armDailyTimer();
+}
+
+void Settings::armDailyTimer()
+{
+    const QDateTime at = now();
+    const QDateTime next = record::nextPlannedRecord(at);
+    m_nextPlannedMs = next.toMSecsSinceEpoch();
+    const qint64 wait = at.msecsTo(next);
+    m_dailyLogTimer.start(static_cast<int>(std::max<qint64>(0, std::min<qint64>(wait, 90'000'000))));
+}
+
+void Settings::checkClock()
+{
+    const QDateTime at = now();
+    const qint64 nowMs = at.toMSecsSinceEpoch();
+    // The clock was set past the planned moment: the record is due now.
+    if (nowMs >= m_nextPlannedMs) {
+        onDailyTimeout();
+        return;
+    }
+    constexpr qint64 toleranceMs = 2000;
+    const qint64 planned = record::nextPlannedRecord(at).toMSecsSinceEpoch();
+    const qint64 remaining = m_dailyLogTimer.remainingTime();
+    if (planned != m_nextPlannedMs || std::abs((m_nextPlannedMs - nowMs) - remaining) > toleranceMs)
+        armDailyTimer();
+}
+
+void Settings::getCurrentSettings(LogRecordSettings* record)
+{
+    if (!record)
+        return;
+    App* app = App::GetInstance();
+    UKCManager* ukc = app ? app->ukcManager() : nullptr;
+
+    if (m_vessel) {
+        record->currentDraught = m_vessel->getSetting(VesselSettings::VESSEL_DRAUGHT_CURRENT).toDouble();
+        record->draughtByCwl = m_vessel->getSetting(VesselSettings::VESSEL_DRAUGHT_DESIGNED_WATERLINE).toDouble();
+        record->underKeelAllowance = m_vessel->getSetting(VesselSettings::VESSEL_CLEARENCE).toDouble();
+        record->verticalDimension = m_vessel->getSetting(VesselSettings::VESSEL_HEIGHT_MAX).toDouble();
+        if (ukc)
+            record->waterLevelCorrection = ukc->waterLevel();
+        record->ccrpToBow = m_vessel->getSetting(VesselSettings::VESSEL_CCRP_A).toDouble();
+        record->ccrpToStern = m_vessel->getSetting(VesselSettings::VESSEL_CCRP_B).toDouble();
+        record->ccrpToPort = m_vessel->getSetting(VesselSettings::VESSEL_CCRP_C).toDouble();
+        record->ccrpToStarboard = m_vessel->getSetting(VesselSettings::VESSEL_CCRP_D).toDouble();
+    }
+
+    if (m_chart) {
+        getChartObjectSettings(record);
+        record->scaminEnabled = m_chart->getSetting(ChartSettings::SCAMIN).toBool();
+        record->conditionalTime = m_chart->getSetting(ChartSettings::CHART_OBJECTS_VIEW_TYPE).toBool();
+        if (ukc) {
+            record->safetyContour = ukc->safetyContour();
+            record->safetyDepth = ukc->safetyDepth();
+        } else {
+            LOG_E << "ukc manager is nullptr";
+        }
+    }
+
+    if (m_targets) {
+        record->ais = m_targets->getSetting(TargetsSettings::AIS_SHOW).toBool();
+        record->targetActivationDistance =
+            ecsUtils::convertNmToKm(m_targets->getSetting(TargetsSettings::AIS_AUTOACTIVATION_RADIUS).toDouble());
+    }
+
+    if (m_ecs) {
+        record->palette = static_cast<int16_t>(m_ecs->getSetting(EcsSettings::SYSTEM_DISPLAY_PALETTE).toInt());
+        record->orientation = static_cast<uint16_t>(m_ecs->getSetting(EcsSettings::CHART_ORIENTATION).toUInt());
+        record->trueMotion = !m_ecs->getSetting(EcsSettings::MOTION_MODE).toBool();
+        record->sound = true;
+    }
+
+    if (m_common) {
+        const QVariantMap scales = m_common->getCommonData(CommonData::SCENES_SCALES).toMap();
+        const auto main = scales.constFind(QStringLiteral("main"));
+        if (main != scales.constEnd())
+            record->scale = truncated(main.value().toDouble());
+    }
+
+    // Fields 7 and 16 (the active route's minimum distance and name) stay absent: the route
+    // type of the route store does not carry them to this module yet.
+
+    if (m_groundingCheck) {
+        const bool manual =
+            m_groundingCheck->getSetting(GroundingCheckSettings::ALERT_USE_CATZOC_MANUAL_INPUT).toBool();
+        record->catzocInputMode = manual ? 'm' : 'a';
+        record->hazardDetectionDistance = ecsUtils::convertNmToKm(
+            m_groundingCheck->getSetting(GroundingCheckSettings::DISTANCE_LENGTH_VALUE).toDouble());
+        record->hazardDetectionTime =
+            truncated(m_groundingCheck->getSetting(GroundingCheckSettings::DISTANCE_TIME_VALUE).toDouble() * 60.0);
+        if (manual)
+            record->catzoc =
+                m_groundingCheck->getSetting(GroundingCheckSettings::ALERT_CATZOC_MANUAL_INPUT_VALUE).toInt();
+    }
+
+    if (auto* model = guiModel<gui::SensorsListModel>()) {
+        const std::vector<korvel::sensors::SensorConfig> all = model->getSensors();
+        const auto position = record::sensorsByRank(all, static_cast<int>(korvel::sensors::SensorType::Position));
+        const auto arpa = record::sensorsByRank(all, static_cast<int>(korvel::sensors::SensorType::Arpa));
+        const auto echo = record::sensorsByRank(all, static_cast<int>(korvel::sensors::SensorType::Echo));
+        const auto place = [](const auto& list, std::size_t i, std::optional<double>& along,
+                              std::optional<double>& across) {
+            if (i >= list.size())
+                return;
+            along = static_cast<double>(list[i].posX);
+            across = static_cast<double>(list[i].posY);
+        };
+        place(position, 0, record->gps1Along, record->gps1Across);
+        place(position, 1, record->gps2Along, record->gps2Across);
+        place(arpa, 0, record->radar1Along, record->radar1Across);
+        place(arpa, 1, record->radar2Along, record->radar2Across);
+        place(echo, 0, record->transducerAlong, record->transducerAcross);
+    }
+
+    if (m_echo) {
+        const QString current = m_echo->getSetting(EchoSettings::CURRENT_ECHOSOUNDER).toString();
+        const double offset = m_echo->getParameters(current).value(QStringLiteral("ze")).toDouble();
+        record->transducerOffset = offset;
+        m_lastTransducerOffset = offset;
+    }
+
+    const bool rmsFromSensor = m_vessel && m_vessel->getSetting(VesselSettings::RMS_FROM_SENSOR).toBool();
+    record->rmsInputMode = rmsFromSensor ? 'a' : 'm';
+    record->radarImage = m_radarImage;
+}
+
+void Settings::getChartObjectSettings(LogRecordSettings* record)
+{
+    if (!record)
+        return;
+    gui::GuiBase* gui = guiRoot();
+    if (!gui) {
+        LOG_E << "gui is nullptr";
+        return;
+    }
+    QObject* item = chart::sceneItem(gui, QStringLiteral("main"));
+    if (!item) {
+        LOG_E << "main scene is nullptr";
+        return;
+    }
+    ISDKScene* scene = chart::sdkSceneOf(item);
+    if (!scene) {
+        LOG_E << "sdk scene is nullptr";
+        return;
+    }
+    std::vector<DisplayGroupsTree> trees;
+    if (!scene->getDisplayGroupsTrees(trees))
+        return;
+    if (trees.size() < 3)
+        LOG_W << "getDisplayGroupsTrees retured less than three display group trees!";
+    record::DisplayGroupLists lists = record::displayGroupLists(trees);
+    record->excludedDisplayGroups = std::move(lists.excluded);
+    record->addedDisplayGroups = std::move(lists.added);
+}
+
+}  // namespace korvel::ecs::settings

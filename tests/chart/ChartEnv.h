@@ -1,0 +1,127 @@
+#pragma once
+// A fresh application core with settings in a temporary tree, the chart engine stand-in and a
+// chart window loaded from QML as the engine's first root object.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QQmlApplicationEngine>
+
+#include <memory>
+#include <string>
+
+#include "FakeApplicationSettings.h"
+#include "FakeLogger.h"
+#include "FakeSdkManager.h"
+#include "SceneFBO.h"
+#include "chart/StateMachine.h"
+#include "common/TestSupport.h"
+#include "chart/TolvekWindow.h"
+#include "core/App.h"
+#include "core/Log.h"
+
+namespace charttest {
+
+inline const char* const kBothScenes = R"(
+import QtQuick 2.15
+import TolvekWindow 1.0
+import SDKQMLGL 1.0
+TolvekWindow {
+    objectName: "EcsWindow"
+    width: 800; height: 600
+    SceneFBO { objectName: "main"; x: 0; y: 0; width: 600; height: 600 }
+    SceneFBO { objectName: "overview"; x: 600; y: 0; width: 200; height: 200 }
+}
+)";
+
+inline const char* const kMainOnly = R"(
+import QtQuick 2.15
+import TolvekWindow 1.0
+import SDKQMLGL 1.0
+TolvekWindow {
+    objectName: "EcsWindow"
+    width: 800; height: 600
+    SceneFBO { objectName: "main"; x: 0; y: 0; width: 600; height: 600 }
+}
+)";
+
+inline korvel::ecs::App* freshApp()
+{
+    if (auto* old = korvel::ecs::App::GetInstance())
+        old->Release();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return korvel::ecs::App::GetInstance();
+}
+
+struct ChartEnv
+{
+    std::shared_ptr<sim::FakeLogger> logger = std::make_shared<sim::FakeLogger>();
+    std::shared_ptr<sim::FakeSdkManager> sdk = std::make_shared<sim::FakeSdkManager>();
+    sim::FakeApplicationSettings paths;
+    korvel::ecs::App* app = nullptr;
+    korvel::ecs::gui::TolvekWindow* window = nullptr;
+
+    // `initialize` false leaves the core without settings and GUI root.
+    explicit ChartEnv(bool withSdk = true, bool initialize = true)
+    {
+        korvel::logger::LOG::setLogger(logger);
+        sim::registerEngineQmlTypes();
+        korvel::ecs::gui::registerTolvekWindowQmlType();
+        app = freshApp();
+        if (withSdk)
+            app->setSdkManager(sdk);
+        if (initialize)
+            app->Initialize(korvel::ecs::App::Zintra_VARUVO, paths.getApplicationPaths());
+    }
+
+    ~ChartEnv()
+    {
+        freshApp();
+        korvel::logger::LOG::setLogger({});
+    }
+
+    // Loads the window as root object 0 (anything the GUI root opened is closed first).
+    korvel::ecs::gui::TolvekWindow* load(const char* qml = kBothScenes)
+    {
+        QQmlApplicationEngine* engine = app->getEngine();
+        for (QObject* root : engine->rootObjects())
+            delete root;
+        testsupport::takeQtWarnings();
+        engine->loadData(QByteArray(qml));
+        EXPECT_TRUE(testsupport::takeQtWarnings().isEmpty());
+        const auto roots = engine->rootObjects();
+        window = roots.isEmpty() ? nullptr : qobject_cast<korvel::ecs::gui::TolvekWindow*>(roots.first());
+        return window;
+    }
+
+    // The start-up as the window runs it when its context exists, without OpenGL.
+    void startUp(QOpenGLContext* context = nullptr)
+    {
+        QMetaObject::invokeMethod(window, "onOpenGLContextCreated", Qt::DirectConnection,
+                                  Q_ARG(QOpenGLContext*, context));
+    }
+
+    sim::SceneFBO* item(const char* name) const
+    {
+        return window ? window->findChild<sim::SceneFBO*>(QLatin1String(name)) : nullptr;
+    }
+
+    bool logged(const std::string& text, int severity) const
+    {
+        for (const auto& line : logger->lines())
+            if (line.text.find(text) != std::string::npos && static_cast<int>(line.severity) == severity)
+                return true;
+        return false;
+    }
+
+    int count(const std::string& text) const
+    {
+        int n = 0;
+        for (const auto& line : logger->lines())
+            if (line.text.find(text) != std::string::npos)
+                ++n;
+        return n;
+    }
+};
+
+}  // namespace charttest

@@ -1,0 +1,362 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include <QSignalSpy>
+#include <QTimer>
+
+#include "ChartEnv.h"
+#include "FakeLayers.h"
+#include "FakeOwnShip.h"
+#include "chart/AppModeManager.h"
+#include "chart/MotionModeStrategies.h"
+#include "gui/GuiBase.h"
+#include "routes/VoyageProcessor.h"
+#include "sdk/StartVoyageResult.h"
+#include "sensors/OwnShip.h"
+#include "settings/ChartSettings.h"
+#include "settings/CommonData.h"
+#include "settings/EcsSettings.h"
+#include "settings/Settings.h"
+#include "targets/RadarSensorSettingsModel.h"
+
+using charttest::ChartEnv;
+using korvel::ecs::gui::GuiBase;
+using korvel::ecs::gui::StateType;
+using korvel::ecs::gui::TolvekWindow;
+using korvel::ecs::settings::ChartSettings;
+using korvel::ecs::settings::CommonData;
+using korvel::ecs::settings::EcsSettings;
+
+namespace {
+
+QStringList subManagerBindings(const sim::FakeSdkManager& sdk)
+{
+    QStringList texts;
+    for (const auto& entry : sdk.journal().entries())
+        if (entry.operation.endsWith(QLatin1String("::setScenes"))) {
+            QStringList names;
+            for (const QVariant& arg : entry.args)
+                names << arg.toString();
+            texts << entry.operation.section(QLatin1String("::"), 0, 0) + QLatin1Char(' ') + names.join(QLatin1Char(','));
+        }
+    return texts;
+}
+
+std::optional<QVariant> portrayal(sim::SceneFBO* item, int id)
+{
+    return item->fakeScene()->portrayalParameter(id);
+}
+
+EcsSettings* ecsOf(ChartEnv& env)
+{
+    return env.app->GetSettings()->ecsSettings();
+}
+
+}  // namespace
+
+TEST(TolvekWindowTest, StartUpSetsUpBothScenesOnce)
+{
+    ChartEnv env;
+    ASSERT_TRUE(env.load());
+    ecsOf(env)->setSetting(EcsSettings::SYSTEM_DISPLAY_PALETTE, 2, false);
+    ecsOf(env)->setSetting(EcsSettings::UNITS_DISTANCE, 1, false);
+    ecsOf(env)->setSetting(EcsSettings::UNITS_SMALL_DISTANCE, 2, false);
+    ecsOf(env)->setSetting(EcsSettings::RUVANTA_TARGETS_SHOW, false, false);
+    QSignalSpy ready(env.app->GetGui(), &GuiBase::scenesReady);
+    sim::SceneFBO* main = env.item("main");
+    sim::SceneFBO* overview = env.item("overview");
+    ASSERT_TRUE(main && overview);
+
+    env.startUp();
+    EXPECT_EQ(ready.count(), 1);
+    EXPECT_EQ(main->openGLContextCalls(), 1);
+    EXPECT_EQ(overview->openGLContextCalls(), 1);
+
+    std::vector<int> allLayers;
+    for (int i = 0; i <= 17; ++i)
+        allLayers.push_back(i);
+    EXPECT_EQ(main->fakeScene()->customLayers(), allLayers);
+    EXPECT_EQ(overview->fakeScene()->customLayers(), std::vector<int>{1});
+
+    EXPECT_EQ(subManagerBindings(*env.sdk),
+              QStringList({"ISencManager main,overview", "IUserObjectsManager main,overview",
+                           "IOwnShipManager 2", "IRoutesManager main", "IAisManager main",
+                           "IArpaManager main", "IRadarOverlayManager main"}));
+
+    for (sim::SceneFBO* item : {main, overview}) {
+        EXPECT_EQ(item->fakeScene()->sceneParameter(1), QVariant(2));
+        EXPECT_EQ(item->fakeScene()->sceneParameter(3), QVariant(1));
+        EXPECT_EQ(item->fakeScene()->sceneParameter(4), QVariant(2));
+        EXPECT_GE(item->fakeScene()->refreshCount(), 1);
+    }
+    EXPECT_FALSE(main->fakeScene()->layer(14)->isVisible());
+    EXPECT_EQ(portrayal(main, 37), QVariant(true));
+    ASSERT_TRUE(portrayal(main, 43));
+    ASSERT_TRUE(portrayal(main, 63));
+    EXPECT_FALSE(portrayal(overview, 37));
+    // The radar overlay switch comes from the GUI root's radar settings.
+    ASSERT_TRUE(env.app->GetGui()->radarSensorSettingsModel());
+    EXPECT_EQ(portrayal(main, 61), QVariant(env.app->GetGui()->radarSensorSettingsModel()->isRadarLayerOn()));
+
+    ASSERT_TRUE(env.window->mainMotionStrategy());
+    ASSERT_TRUE(env.window->overviewMotionStrategy());
+    EXPECT_EQ(env.window->mainMotionStrategy()->scene(), main->sdkScene());
+    EXPECT_EQ(env.window->overviewMotionStrategy()->scene(), overview->sdkScene());
+    auto* timer = env.window->findChild<QTimer*>(QStringLiteral("sceneInfoTimer"));
+    ASSERT_TRUE(timer);
+    EXPECT_TRUE(timer->isActive());
+    EXPECT_EQ(timer->interval(), 2000);
+    EXPECT_EQ(env.window->getCurrentStateType(), StateType::Viewing);
+    EXPECT_EQ(env.app->GetAppModeManager()->mode(), korvel::ecs::AppModeManager::ECS);
+
+    // A new context (scene graph rebuilt) re-binds the items and nothing else.
+    const int refreshes = main->fakeScene()->refreshCount();
+    env.startUp();
+    EXPECT_EQ(ready.count(), 1);
+    EXPECT_EQ(main->openGLContextCalls(), 2);
+    EXPECT_EQ(overview->openGLContextCalls(), 2);
+    EXPECT_EQ(main->fakeScene()->customLayers(), allLayers);
+    EXPECT_EQ(subManagerBindings(*env.sdk).size(), 7);
+    EXPECT_EQ(main->fakeScene()->refreshCount(), refreshes);
+    EXPECT_EQ(env.window->findChildren<QTimer*>(QStringLiteral("sceneInfoTimer")).size(), 1);
+    EXPECT_EQ(env.window->findChildren<korvel::ecs::gui::MainSceneMotionModeStrategy*>().size(), 1);
+}
+
+TEST(TolvekWindowTest, StartUpFollowsSettingsAndOwnShipAfterwards)
+{
+    ChartEnv env;
+    ASSERT_TRUE(env.load());
+    env.startUp();
+    sim::SceneFBO* main = env.item("main");
+    sim::SceneFBO* overview = env.item("overview");
+
+    ecsOf(env)->setSetting(EcsSettings::SYSTEM_DISPLAY_PALETTE, 1, false);
+    ecsOf(env)->setSetting(EcsSettings::UNITS_DISTANCE, 3, false);
+    ecsOf(env)->setSetting(EcsSettings::RUVANTA_TARGETS_SHOW, false, false);
+    for (sim::SceneFBO* item : {main, overview}) {
+        EXPECT_EQ(item->fakeScene()->sceneParameter(1), QVariant(1));
+        EXPECT_EQ(item->fakeScene()->sceneParameter(3), QVariant(3));
+    }
+    EXPECT_FALSE(main->fakeScene()->layer(14)->isVisible());
+    ecsOf(env)->setSetting(EcsSettings::RUVANTA_TARGETS_SHOW, true, false);
+    EXPECT_TRUE(main->fakeScene()->layer(14)->isVisible());
+
+    emit env.app->GetOwnShip()->positionChanged(54.49, 2.95);
+    ASSERT_TRUE(portrayal(main, 43));
+    EXPECT_EQ(portrayal(main, 43)->value<QGeoCoordinate>(), QGeoCoordinate(54.49, 2.95));
+
+    // Resizing an item re-applies its motion mode.
+    const int refreshes = overview->fakeScene()->refreshCount();
+    overview->setWidth(250);
+    overview->setHeight(150);
+    EXPECT_EQ(overview->fakeScene()->refreshCount(), refreshes + 2);
+}
+
+TEST(TolvekWindowTest, StoredScalesAndCentresAreRestoredWhenValid)
+{
+    const struct
+    {
+        const char* text;
+        bool applied;
+    } cases[] = {
+        {"59.9;30.3", true}, {"-33.5;-70.25", true}, {"59.9", false},    {"59.9;30.3;1", false},
+        {"abc;30.3", false}, {"59.9;", false},       {"95;30", false},   {"10;190", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        ChartEnv env;
+        CommonData* common = env.app->GetSettings()->commonData();
+        common->setCommonData(CommonData::SCENES_SCALES,
+                              QVariantMap{{"main", 25000.0}, {"overview", 300000.0}, {"Main", 5.0}});
+        common->setCommonData(CommonData::SCENES_POSITION,
+                              QVariantMap{{"main", QString::fromLatin1(c.text)}, {"other", "1;1"}});
+        ASSERT_TRUE(env.load());
+        const QGeoCoordinate before(env.item("main")->centerLatitude(), env.item("main")->centerLongitude());
+        env.startUp();
+        double scale = 0;
+        env.item("main")->fakeScene()->getScale(scale);
+        EXPECT_DOUBLE_EQ(scale, 25000.0);
+        env.item("overview")->fakeScene()->getScale(scale);
+        EXPECT_DOUBLE_EQ(scale, 300000.0);
+        QGeoCoordinate centre;
+        env.item("main")->fakeScene()->getCenter(centre);
+        if (c.applied) {
+            const QStringList parts = QString::fromLatin1(c.text).split(';');
+            EXPECT_NEAR(centre.latitude(), parts[0].toDouble(), 1e-9);
+            EXPECT_NEAR(centre.longitude(), parts[1].toDouble(), 1e-9);
+        } else {
+            EXPECT_NEAR(centre.latitude(), before.latitude(), 1e-9);
+            EXPECT_NEAR(centre.longitude(), before.longitude(), 1e-9);
+        }
+    }
+}
+
+TEST(TolvekWindowTest, StartUpWithPiecesMissing)
+{
+    {
+        SCOPED_TRACE("no overview item");
+        ChartEnv env;
+        ASSERT_TRUE(env.load(charttest::kMainOnly));
+        QSignalSpy ready(env.app->GetGui(), &GuiBase::scenesReady);
+        env.startUp();
+        EXPECT_EQ(ready.count(), 1);
+        EXPECT_EQ(env.item("main")->fakeScene()->customLayers().size(), 18u);
+        EXPECT_FALSE(env.window->overviewMotionStrategy());
+        EXPECT_TRUE(env.window->mainMotionStrategy());
+        EXPECT_EQ(subManagerBindings(*env.sdk).first(), QStringLiteral("ISencManager main,-"));
+        EXPECT_EQ(env.window->getCurrentStateType(), StateType::Viewing);
+    }
+    {
+        SCOPED_TRACE("no chart engine");
+        ChartEnv env(false);
+        ASSERT_TRUE(env.load());
+        QSignalSpy ready(env.app->GetGui(), &GuiBase::scenesReady);
+        env.startUp();
+        EXPECT_TRUE(env.logged("sdk is nullptr", 4));
+        EXPECT_FALSE(env.window->mainMotionStrategy());
+        EXPECT_TRUE(env.window->findChild<QTimer*>(QStringLiteral("sceneInfoTimer")));
+        EXPECT_EQ(env.window->getCurrentStateType(), StateType::Viewing);
+        EXPECT_EQ(ready.count(), 1);
+    }
+    {
+        SCOPED_TRACE("sub-managers missing, window 1");
+        ChartEnv env;
+        env.sdk->setSencManagerPresent(false);
+        env.sdk->setArpaManagerPresent(false);
+        ASSERT_TRUE(env.load());
+        env.window->setNumber(1);
+        env.startUp();
+        EXPECT_TRUE(env.logged("sencManager is nullptr", 4));
+        EXPECT_TRUE(env.logged("arpaManager is nullptr", 4));
+        EXPECT_EQ(subManagerBindings(*env.sdk).size(), 5);
+        EXPECT_FALSE(env.window->findChild<QTimer*>(QStringLiteral("sceneInfoTimer")));
+    }
+    {
+        SCOPED_TRACE("no GUI root");
+        ChartEnv env(true, false);
+        TolvekWindow window;
+        env.window = &window;
+        env.startUp();
+        EXPECT_TRUE(env.logged("gui nullptr", 4));
+        EXPECT_EQ(window.getCurrentStateType(), StateType::None);
+        env.window = nullptr;
+    }
+}
+
+TEST(TolvekWindowTest, ActivateStateTracesEveryRequest)
+{
+    ChartEnv env;
+    ASSERT_TRUE(env.load());
+    env.startUp();
+    QSignalSpy changed(env.window->stateMachine(), &korvel::ecs::gui::StateMachine::stateChanged);
+    env.logger->clear();
+    env.window->activateState(7);
+    env.window->activateState(7);
+    EXPECT_EQ(env.window->getCurrentStateType(), StateType::Loupe);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(env.count("ACTIVATE STATE:7"), 2);
+    EXPECT_TRUE(env.logged("ACTIVATE STATE:7", 0));
+
+    // An unknown number from QML switches nothing.
+    env.window->activateState(15);
+    EXPECT_TRUE(env.logged("State not found", 4));
+    EXPECT_EQ(env.window->getCurrentStateType(), StateType::Loupe);
+    EXPECT_TRUE(env.window->deactivateState());
+    EXPECT_EQ(env.window->getCurrentStateType(), StateType::Viewing);
+    EXPECT_EQ(TolvekWindow::Length, 15);
+}
+
+TEST(TolvekWindowTest, ChartOrientationCycle)
+{
+    const struct
+    {
+        int from;
+        bool voyage;
+        int to;
+    } cases[] = {{0, false, 1}, {1, false, 2}, {2, false, 0}, {2, true, 3}, {3, true, 0}, {3, false, 0}, {4, false, 1}};
+    ChartEnv env;
+    ASSERT_TRUE(env.load());
+    auto* voyage = env.app->GetVoyageProcessor();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.from * 10 + c.voyage);
+        if (c.voyage)
+            voyage->onVoyageActivated(static_cast<StartVoyageResult>(0));
+        else
+            voyage->onVoyageDeactivated();
+        ASSERT_EQ(voyage->isVoyageActivated(), c.voyage);
+        ecsOf(env)->setSetting(EcsSettings::CHART_ORIENTATION, c.from, false);
+        env.window->checkoutChartOrientation();
+        EXPECT_EQ(ecsOf(env)->getSetting(EcsSettings::CHART_ORIENTATION).toInt(), c.to);
+    }
+}
+
+TEST(TolvekWindowTest, FixedScaleTakesTheCellUnderTheCentre)
+{
+    ChartEnv env;
+    ASSERT_TRUE(env.load());
+    env.startUp();
+    ChartSettings* chart = env.app->GetSettings()->chartSettings();
+    sim::SceneFBO* main = env.item("main");
+
+    // The approach cell of the shipped sound.
+    main->fakeScene()->setCenter(QGeoCoordinate(54.50, 3.00));
+    ASSERT_TRUE(env.window->setChartFixScaleEnabled(true));
+    EXPECT_DOUBLE_EQ(chart->getSetting(ChartSettings::FIX_CHART_SCALE).toDouble(), 12000.0);
+
+    // No chart at the centre: the setting stays.
+    main->fakeScene()->setCenter(QGeoCoordinate(10.0, -40.0));
+    EXPECT_FALSE(env.window->setChartFixScaleEnabled(true));
+    EXPECT_DOUBLE_EQ(chart->getSetting(ChartSettings::FIX_CHART_SCALE).toDouble(), 12000.0);
+
+    main->fakeScene()->setCenter(QGeoCoordinate(54.50, 3.00));
+    main->fakeScene()->setFailing(QStringLiteral("getCenter"), true);
+    EXPECT_FALSE(env.window->setChartFixScaleEnabled(true));
+    main->fakeScene()->setFailing(QStringLiteral("getCenter"), false);
+
+    EXPECT_TRUE(env.window->setChartFixScaleEnabled(false));
+    EXPECT_DOUBLE_EQ(chart->getSetting(ChartSettings::FIX_CHART_SCALE).toDouble(), 0.0);
+}
+
+TEST(TolvekWindowTest, BestScaleOfASceneItem)
+{
+    ChartEnv env;
+    ASSERT_TRUE(env.load());
+    sim::SceneFBO* main = env.item("main");
+    main->fakeScene()->setCenter(QGeoCoordinate(54.50, 3.00));
+    EXPECT_DOUBLE_EQ(env.window->getSceneBestScale(main), 12000.0);
+
+    QObject notAScene;
+    EXPECT_TRUE(std::isnan(env.window->getSceneBestScale(&notAScene)));
+    EXPECT_TRUE(std::isnan(env.window->getSceneBestScale(nullptr)));
+    EXPECT_TRUE(env.logged("iscene nullptr", 4));
+    main->setSdkSceneAbsent(true);
+    EXPECT_TRUE(std::isnan(env.window->getSceneBestScale(main)));
+    EXPECT_TRUE(env.logged("sdkScene nullptr", 4));
+}
+
+TEST(TolvekWindowTest, CursorReadOutMeasuresFromOwnShipOnlyWithAFix)
+{
+    ChartEnv env;
+    ASSERT_TRUE(env.load());
+    env.startUp();
+    QSignalSpy readOut(env.window, &TolvekWindow::cursorGeoPositionChanged);
+    const QGeoCoordinate cursor(54.51, 3.0);
+
+    auto ship = env.sdk->fakeOwnShipManager().fakeOwnShip(0);
+    ASSERT_TRUE(ship);
+    ship->setPosition(QGeoCoordinate());
+    env.window->setCursorGeoPosition(cursor);
+    ASSERT_EQ(readOut.count(), 1);
+    EXPECT_EQ(readOut.at(0).at(0).value<QGeoCoordinate>(), cursor);
+    EXPECT_TRUE(std::isnan(readOut.at(0).at(1).toDouble()));
+    EXPECT_TRUE(std::isnan(readOut.at(0).at(2).toDouble()));
+
+    ship->setPosition(QGeoCoordinate(54.50, 3.0));
+    env.window->setCursorGeoPosition(cursor);
+    ASSERT_EQ(readOut.count(), 2);
+    const double bearing = readOut.at(1).at(1).toDouble();
+    EXPECT_TRUE(bearing < 0.5 || bearing > 359.5);
+    // 0.01° of latitude is about 0.6 NM.
+    EXPECT_NEAR(readOut.at(1).at(2).toDouble(), 0.6, 0.01);
+}

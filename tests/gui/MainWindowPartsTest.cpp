@@ -1,0 +1,199 @@
+// Pieces of the main window that work without a chart: the scale steps, the bottom panel's
+// page switching and height, the right panel's offered pages and the message column.
+#include <gtest/gtest.h>
+
+#include <QQmlComponent>
+#include <QQuickItem>
+#include <QSignalSpy>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <memory>
+
+#include "SceneFBO.h"
+
+#include "common/TestSupport.h"
+#include "shell/MessagesModel.h"
+
+namespace {
+
+class MainWindowPartsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        sim::registerEngineQmlTypes();
+        testsupport::takeQtWarnings();
+    }
+    void TearDown() override { EXPECT_TRUE(testsupport::takeQtWarnings().isEmpty()); }
+
+    std::unique_ptr<QObject> create(const QByteArray& body)
+    {
+        QQmlComponent component(&m_engine);
+        component.setData("import QtQuick 2.15\n" + body, QUrl("qrc:/Ecdis/PartsTest.qml"));
+        std::unique_ptr<QObject> object(component.create());
+        EXPECT_TRUE(object) << component.errorString().toStdString();
+        return object;
+    }
+    static QVariant call(QObject* object, const char* method, const QVariant& a = {},
+                         const QVariant& b = {})
+    {
+        QVariant result;
+        if (b.isValid())
+            QMetaObject::invokeMethod(object, method, Q_RETURN_ARG(QVariant, result), Q_ARG(QVariant, a),
+                                      Q_ARG(QVariant, b));
+        else
+            QMetaObject::invokeMethod(object, method, Q_RETURN_ARG(QVariant, result), Q_ARG(QVariant, a));
+        return result;
+    }
+
+    QQmlEngine m_engine;
+};
+
+TEST_F(MainWindowPartsTest, ScaleSteps)
+{
+    auto root = create(R"(
+import "qrc:/Ecdis/ScaleSteps.js" as ScaleSteps
+QtObject {
+    function up(s) { return ScaleSteps.increase(s) }
+    function down(s) { return ScaleSteps.decrease(s) }
+}
+)");
+    ASSERT_TRUE(root);
+    struct Case { double scale; double up; double down; };
+    const Case cases[] = {
+        {300000, 350000, 180000},
+        {600, 1000, 500},
+        {500, 1000, 500},          // nothing below the first step
+        {100, 500, 100},
+        {100000000, 100000000, 45000000},  // nothing above the last step
+        {2500, 4000, 1000},        // a step itself moves to its neighbours
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scale);
+        EXPECT_EQ(call(root.get(), "up", c.scale).toDouble(), c.up);
+        EXPECT_EQ(call(root.get(), "down", c.scale).toDouble(), c.down);
+    }
+}
+
+TEST_F(MainWindowPartsTest, BasementShowsTogglesAndIgnoresUnknownPages)
+{
+    auto root = create(R"(
+Basement { width: 800; maxHeight: 600; sf: 1 }
+)");
+    ASSERT_TRUE(root);
+    QObject* basement = root.get();
+    EXPECT_EQ(basement->property("pageNames").toStringList().size(), 15);
+
+    struct Step { const char* name; bool known; bool opened; const char* current; };
+    const Step steps[] = {
+        {"Routes", true, true, "Routes"},
+        {"Routes", true, false, "Routes"},       // the same page again hides the panel
+        {"Logbook", true, true, "Logbook"},
+        {"Routes", true, true, "Routes"},        // another page replaces it
+        {"NoSuchPage", false, true, "Routes"},   // unknown: nothing changes
+        {"ObjectInfo", true, true, "ObjectInfo"},
+        {"ObjectInfo", true, true, "ObjectInfo"},  // the object inspector stays open
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.name);
+        EXPECT_EQ(call(basement, "toggle", QString(s.name)).toBool(), s.known);
+        EXPECT_EQ(basement->property("opened").toBool(), s.opened);
+        EXPECT_EQ(basement->property("currentName").toString(), s.current);
+    }
+    // Exactly the current page is visible, found by its object name.
+    QObject* page = call(basement, "page", QString("ObjectInfo")).value<QObject*>();
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(page->property("visible").toBool());
+    EXPECT_FALSE(call(basement, "page", QString("Routes")).value<QObject*>()->property("visible").toBool());
+}
+
+TEST_F(MainWindowPartsTest, BasementHeightStaysWithinItsBounds)
+{
+    auto root = create(R"(
+Basement { width: 800; maxHeight: 600; sf: 1.5 }
+)");
+    ASSERT_TRUE(root);
+    QObject* basement = root.get();
+    // No stored height: 200 scaled.
+    EXPECT_DOUBLE_EQ(basement->property("panelHeight").toDouble(), 300.0);
+    struct Case { double stored; double shown; };
+    for (const Case& c : {Case{450, 450}, Case{100, 300}, Case{900, 600}}) {
+        basement->setProperty("storedHeight", c.stored);
+        EXPECT_DOUBLE_EQ(basement->property("panelHeight").toDouble(), c.shown) << c.stored;
+    }
+    // Closed, it takes no room.
+    EXPECT_DOUBLE_EQ(basement->property("height").toDouble(), 0.0);
+}
+
+TEST_F(MainWindowPartsTest, RightPanelOffersPagesByAvailability)
+{
+    auto root = create(R"(
+Item {
+    property alias panel: panel
+    QtObject { id: devices; property bool isEchoAvailable: false; property bool isAisAvailable: true
+               property bool isArpaAvailable: false; property bool isUswStationAvailable: false
+               property bool isWeatherDeviceAvailable: true }
+    QtObject { id: voyage; property bool isVoyageActivated: false }
+    function setEcho(on) { devices.isEchoAvailable = on }
+    function setVoyage(on) { voyage.isVoyageActivated = on }
+    RightPanel { id: panel; width: 200; height: 600; devices: devices; voyage: voyage }
+}
+)");
+    ASSERT_TRUE(root);
+    QObject* panel = root->property("panel").value<QObject*>();
+    auto offered = [&] {
+        QList<int> list;
+        for (const QVariant& v : panel->property("offered").toList())
+            list.append(v.toInt());
+        return list;
+    };
+    EXPECT_EQ(offered(), (QList<int>{0, 2, 6}));
+    QMetaObject::invokeMethod(root.get(), "setEcho", Q_ARG(QVariant, true));
+    QMetaObject::invokeMethod(root.get(), "setVoyage", Q_ARG(QVariant, true));
+    EXPECT_EQ(offered(), (QList<int>{0, 1, 2, 4, 6}));
+
+    // A stored page that is not offered shows the overview.
+    panel->setProperty("pageIndex", 3);
+    EXPECT_EQ(panel->property("shownIndex").toInt(), 0);
+    panel->setProperty("pageIndex", 4);
+    EXPECT_EQ(panel->property("shownIndex").toInt(), 4);
+    // The arrows walk through the offered pages only, round the ends (from page 4 each time).
+    QSignalSpy chosen(panel, SIGNAL(pageChosen(int)));
+    QMetaObject::invokeMethod(panel, "step", Q_ARG(QVariant, 1));
+    QMetaObject::invokeMethod(panel, "step", Q_ARG(QVariant, -2));
+    QMetaObject::invokeMethod(panel, "step", Q_ARG(QVariant, 2));
+    ASSERT_EQ(chosen.count(), 3);
+    EXPECT_EQ(chosen.at(0).at(0).toInt(), 6);
+    EXPECT_EQ(chosen.at(1).at(0).toInt(), 1);
+    EXPECT_EQ(chosen.at(2).at(0).toInt(), 0);
+    // The overview scene is there whichever page shows.
+    EXPECT_NE(panel->findChild<QObject*>("overview"), nullptr);
+}
+
+TEST_F(MainWindowPartsTest, MessageColumnPutsTemporaryAbovePermanent)
+{
+    korvel::ecs::gui::MessagesModel messages;
+    m_engine.rootContext()->setContextProperty("TestMessages", &messages);
+    auto root = create(R"(
+MessageColumn { width: 400; messagesModel: TestMessages }
+)");
+    ASSERT_TRUE(root);
+    messages.addPermanentMessage("stab", "Stabilisation: ground-stabilised");
+    messages.addMessage("NAVTEX message received", 15);
+    messages.addMessage("second", 15);
+    EXPECT_EQ(root->property("temporaryCount").toInt(), 2);
+    EXPECT_EQ(root->property("permanentCount").toInt(), 1);
+
+    // In the column's (stacking) order: the temporary lines first.
+    QList<QQuickItem*> lines;
+    for (QQuickItem* child : qobject_cast<QQuickItem*>(root.get())->childItems())
+        if (child->property("permanent").isValid())
+            lines.append(child);
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[0]->property("text").toString(), "NAVTEX message received");
+    EXPECT_FALSE(lines[0]->property("permanent").toBool());
+    EXPECT_TRUE(lines[2]->property("permanent").toBool());
+    m_engine.rootContext()->setContextProperty("TestMessages", nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,201 @@
+// The main window on a real (virtual) display: the whole core starts, the chart window gets its
+// OpenGL context, the scenes report ready once, and the window answers the GUI root.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "FakeApplicationSettings.h"
+#include "SceneFBO.h"
+#include "chart/TolvekWindow.h"
+#include "common/TestSupport.h"
+#include "core/App.h"
+#include "core/CoreTestSupport.h"
+#include "gui/Gui.h"
+#include "settings/ChartSettings.h"
+#include "settings/CommonData.h"
+#include "settings/Settings.h"
+#include "shell/MessagesModel.h"
+
+using korvel::ecs::App;
+using korvel::ecs::gui::GuiBase;
+using korvel::ecs::settings::ChartSettings;
+using korvel::ecs::settings::CommonData;
+
+namespace {
+
+class MainWindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        coretest::resetCore();
+        sim::registerEngineQmlTypes();
+        testsupport::takeQtWarnings();
+        m_app = App::GetInstance();
+        m_app->Initialize(App::Zintra_VARUVO, m_paths.getApplicationPaths());
+        m_gui = m_app->GetGui();
+        m_ready = std::make_unique<QSignalSpy>(m_gui, &GuiBase::scenesReady);
+    }
+    void TearDown() override
+    {
+        m_ready.reset();
+        coretest::resetCore();
+    }
+
+    // Waits for the chart window's first frame.
+    bool waitForScenes()
+    {
+        if (m_ready->count() == 0)
+            m_ready->wait(20000);
+        return m_ready->count() > 0;
+    }
+    QQuickWindow* window() const { return m_gui->getQuickWindow(0); }
+    QObject* child(const char* name) const { return window()->findChild<QObject*>(name); }
+    korvel::ecs::gui::MessagesModel* messages() const { return m_gui->messagesModel(); }
+    bool hasMessage(const QString& text) const
+    {
+        const int role = messages()->roleNames().key("message");
+        for (int row = 0; row < messages()->rowCount(); ++row)
+            if (messages()->data(messages()->index(row, 0), role).toString() == text)
+                return true;
+        return false;
+    }
+    QVariant stored(CommonData::E_CommonData key) const
+    {
+        return m_app->GetSettings()->commonData()->getCommonData(key);
+    }
+
+    coretest::BoundLogger m_log;
+    sim::FakeApplicationSettings m_paths;
+    App* m_app = nullptr;
+    GuiBase* m_gui = nullptr;
+    std::unique_ptr<QSignalSpy> m_ready;
+};
+
+TEST_F(MainWindowTest, OpensWithItsOpenGLContextAndReportsScenesReadyOnce)
+{
+    ASSERT_NE(window(), nullptr);
+    EXPECT_EQ(window()->objectName(), "EcsWindow");
+    EXPECT_NE(m_gui->getWindow(0), nullptr);
+    EXPECT_EQ(window()->visibility(), QWindow::FullScreen);
+
+    ASSERT_TRUE(waitForScenes());
+    EXPECT_NE(window()->openglContext(), nullptr);
+    QTest::qWait(500);
+    EXPECT_EQ(m_ready->count(), 1);
+
+    EXPECT_NE(m_gui->getScene("main", 0), nullptr);
+    EXPECT_NE(m_gui->getScene("overview", 0), nullptr);
+    EXPECT_TRUE(messages()->hasPermanentMessage("stab"));
+    EXPECT_EQ(testsupport::takeQtWarnings(), QStringList());
+}
+
+TEST_F(MainWindowTest, ShowsTogglesAndRemembersBottomPages)
+{
+    ASSERT_TRUE(waitForScenes());
+    QObject* basement = child("basement");
+    ASSERT_NE(basement, nullptr);
+
+    emit m_gui->openWidget("Routes");
+    EXPECT_TRUE(basement->property("opened").toBool());
+    EXPECT_EQ(basement->property("currentName").toString(), "Routes");
+    EXPECT_EQ(stored(CommonData::OPENED_BASEMENT_WIDGET).toString(), "Routes");
+    // Again: the panel hides, the name stays stored.
+    emit m_gui->openWidget("Routes");
+    EXPECT_FALSE(basement->property("opened").toBool());
+    EXPECT_EQ(stored(CommonData::OPENED_BASEMENT_WIDGET).toString(), "Routes");
+    // An unknown page shows nothing and is not stored.
+    emit m_gui->openWidget("NoSuchPage");
+    EXPECT_FALSE(basement->property("opened").toBool());
+    EXPECT_EQ(stored(CommonData::OPENED_BASEMENT_WIDGET).toString(), "Routes");
+    // Closing the panel forgets the page.
+    emit m_gui->openWidget("Logbook");
+    QMetaObject::invokeMethod(basement, "closeRequested");
+    EXPECT_FALSE(basement->property("opened").toBool());
+    EXPECT_EQ(stored(CommonData::OPENED_BASEMENT_WIDGET).toString(), "");
+    EXPECT_EQ(testsupport::takeQtWarnings(), QStringList());
+}
+
+TEST_F(MainWindowTest, DialogsOfTheGuiRoot)
+{
+    ASSERT_TRUE(waitForScenes());
+    QObject* password = child("adminPassDialog");
+    ASSERT_NE(password, nullptr);
+    emit m_gui->openWidget("adminPassDialog");
+    EXPECT_TRUE(password->property("opened").toBool());
+    EXPECT_EQ(password->property("title").toString(), "Enter password for admin privileges:");
+    QMetaObject::invokeMethod(password, "accept");
+    EXPECT_TRUE(m_gui->isAdminPrivilegesEnabled());
+    m_gui->setIsAdminPrivilegesEnabled(false);
+
+    emit m_gui->openWidget("OffDialog");
+    EXPECT_TRUE(child("OffDialog")->property("opened").toBool());
+    emit m_gui->showInfoDialog("Man overboard");
+    EXPECT_TRUE(child("infoDialog")->property("opened").toBool());
+    EXPECT_EQ(testsupport::takeQtWarnings(), QStringList());
+}
+
+TEST_F(MainWindowTest, ScaleStepsAndFrameTimeMessages)
+{
+    ASSERT_TRUE(waitForScenes());
+    auto* main = qobject_cast<sim::SceneFBO*>(m_gui->getScene("main", 0));
+    auto* chartWindow = m_gui->getWindow(0);
+    ASSERT_NE(main, nullptr);
+    ASSERT_NE(chartWindow, nullptr);
+
+    main->setChartScale(300000);
+    emit chartWindow->increaseSceneScale("main");
+    EXPECT_DOUBLE_EQ(main->chartScale(), 350000);
+    main->setChartScale(300000);
+    emit chartWindow->decreaseSceneScale("main");
+    EXPECT_DOUBLE_EQ(main->chartScale(), 180000);
+    // The overview steps alike.
+    auto* overview = qobject_cast<sim::SceneFBO*>(m_gui->getScene("overview", 0));
+    ASSERT_NE(overview, nullptr);
+    overview->setChartScale(600);
+    emit chartWindow->decreaseSceneScale("overview");
+    EXPECT_DOUBLE_EQ(overview->chartScale(), 500);
+
+    main->setFrameTimeForTest(400);
+    main->setFrameTimeForTest(1500);
+    EXPECT_TRUE(hasMessage("Image generation time exceeded 1 second"));
+    EXPECT_FALSE(hasMessage("Image generation time exceeded 2.5 second"));
+    main->setFrameTimeForTest(3000);
+    EXPECT_TRUE(hasMessage("Image generation time exceeded 2.5 second"));
+    EXPECT_EQ(testsupport::takeQtWarnings(), QStringList());
+}
+
+TEST_F(MainWindowTest, Int1LineFollowsThePortrayalStyle)
+{
+    ASSERT_TRUE(waitForScenes());
+    ChartSettings* chart = m_app->GetSettings()->chartSettings();
+    ASSERT_NE(chart, nullptr);
+    const bool atStart = chart->getSetting(ChartSettings::PORTRAYAL_STYLE).toInt() != 0;
+    EXPECT_EQ(messages()->hasPermanentMessage("INT1"), atStart);
+
+    chart->setSetting(ChartSettings::PORTRAYAL_STYLE, 1, false);
+    EXPECT_EQ(messages()->permanentMessage("INT1"), "non-ECDIS presentation, non SOLAS mode");
+    // Another chart setting leaves the line alone.
+    chart->setSetting(ChartSettings::SYMBOL_SIZE, chart->getSetting(ChartSettings::SYMBOL_SIZE).toInt() + 1, false);
+    EXPECT_TRUE(messages()->hasPermanentMessage("INT1"));
+    chart->setSetting(ChartSettings::PORTRAYAL_STYLE, 0, false);
+    EXPECT_FALSE(messages()->hasPermanentMessage("INT1"));
+}
+
+TEST_F(MainWindowTest, ScreenshotOfTheScreen)
+{
+    ASSERT_TRUE(waitForScenes());
+    QTemporaryDir dir;
+    const QString file = dir.filePath("screen.png");
+    ASSERT_TRUE(m_gui->shootScreen(file));
+    const QImage image(file);
+    EXPECT_FALSE(image.isNull());
+    EXPECT_GT(image.width(), 0);
+    EXPECT_FALSE(m_gui->shootScreen(dir.filePath("no/such/dir/screen.png")));
+}
+
+}  // namespace
