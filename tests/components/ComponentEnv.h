@@ -1,75 +1,14 @@
 #pragma once
-// Host stand-ins bound to the application core for the component tests. Each test gets a
-// fresh core; `initializeCore` builds its settings, GUI root and components as the plug-in does.
-#include <QCoreApplication>
-#include <QEvent>
-#include <QTemporaryDir>
-
-#include <memory>
-
-#include "FakeAlertsManager.h"
-#include "FakeApplicationSettings.h"
-#include "FakeEventDispatcher.h"
-#include "FakeLogger.h"
-#include "FakeSensorManager.h"
-#include "FakeServices.h"
-#include "core/App.h"
-#include "core/Log.h"
+// The component tests run without the chart engine unless a test adds it.
+#include "common/HostEnv.h"
 
 namespace components_test {
 
-// A new, unbound core; the old one (if any) is released and deleted first.
-inline korvel::ecs::App* freshApp()
+using testsupport::freshApp;
+
+struct HostEnv : testsupport::HostEnv
 {
-    if (auto* old = korvel::ecs::App::GetInstance())
-        old->Release();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    return korvel::ecs::App::GetInstance();
-}
-
-struct HostEnv
-{
-    std::shared_ptr<sim::FakeLogger> logger = std::make_shared<sim::FakeLogger>();
-    std::shared_ptr<sim::FakeSensorManager> sensorManager = std::make_shared<sim::FakeSensorManager>();
-    std::shared_ptr<sim::FakeAlertsManager> alerts = std::make_shared<sim::FakeAlertsManager>();
-    std::shared_ptr<sim::FakeEventDispatcher> dispatcher = std::make_shared<sim::FakeEventDispatcher>();
-    std::shared_ptr<sim::FakeRoutesDatabaseManager> routesDb =
-        std::make_shared<sim::FakeRoutesDatabaseManager>();
-    sim::FakeApplicationSettings paths;
-    korvel::ecs::App* app = nullptr;
-
-    // `services` false leaves every host reference empty (only the logger is bound).
-    explicit HostEnv(bool services = true)
-    {
-        korvel::logger::LOG::setLogger(logger);
-        app = freshApp();
-        if (!services)
-            return;
-        app->setSensorManager(sensorManager);
-        app->setAlertManager(alerts);
-        app->setEventDispatcher(dispatcher);
-        app->setRoutesDatabaseManager(routesDb);
-    }
-
-    ~HostEnv()
-    {
-        freshApp();
-        korvel::logger::LOG::setLogger({});
-    }
-
-    void initializeCore()
-    {
-        app->Initialize(korvel::ecs::App::Zintra_VARUVO, paths.getApplicationPaths());
-        logger->clear();
-    }
-
-    bool logged(const std::string& text, int severity) const
-    {
-        for (const auto& line : logger->lines())
-            if (line.text.find(text) != std::string::npos && static_cast<int>(line.severity) == severity)
-                return true;
-        return false;
-    }
+    explicit HostEnv(bool services = true) : testsupport::HostEnv(services, false) {}
 };
 
 }  // namespace components_test
