@@ -1,6 +1,7 @@
 // ecs-host: the demo host. Loads the application module, offers it the in-process platform
 // services and the chart engine stand-in, and runs until the window closes, Ctrl-C, or
 // --exit-after.
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <sys/socket.h>
@@ -16,6 +17,7 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include "ChartData.h"
 #include "FakeSdkWrapper.h"
 #include "FakeSensorManager.h"
 #include "ModuleLoader.h"
@@ -109,6 +111,28 @@ bool saveScreenshot(const QString& file)
     }
     std::fprintf(stderr, "ecs-host: screenshot of the main window in %s\n", qPrintable(file));
     return true;
+}
+
+// On a first start the module has no stored chart position and its scenes open at 0°N 0°E;
+// the demo host then turns them to the middle of the installed charts, as an installer would.
+void lookAtInstalledCharts()
+{
+    const auto store = sim::ChartStore::shared();
+    if (!store || store->cellsByScale().empty())
+        return;
+    double south = 90, west = 180, north = -90, east = -180;
+    for (const auto& cell : store->cellsByScale()) {
+        south = std::min(south, cell->south);
+        west = std::min(west, cell->west);
+        north = std::max(north, cell->north);
+        east = std::max(east, cell->east);
+    }
+    for (QWindow* window : QGuiApplication::topLevelWindows()) {
+        for (auto* scene : window->findChildren<sim::SceneFBO*>()) {
+            if (scene->centerLatitude() == 0.0 && scene->centerLongitude() == 0.0)
+                scene->setCenter((south + north) / 2, (west + east) / 2);
+        }
+    }
 }
 
 QString defaultModulePath()
@@ -213,6 +237,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "ecs-host: the module gave no interface\n");
             status = 1;
         } else {
+            lookAtInstalledCharts();
             std::unique_ptr<sim::NmeaFeeder> feeder;
             const QString nmea = parser.isSet(noNmeaOption) ? QString() : parser.value(nmeaOption);
             // The demo voyage is optional; a log named on the command line is not.
