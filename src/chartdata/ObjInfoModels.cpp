@@ -13,18 +13,8 @@ void ObjInfoTreeModel::initialize(ObjInfoTableModel* table)
     m_table = table;
     if (m_initialized)
         return;
-    auto* ecs = links::ecsSettings();
-    if (!ecs) {
-        LOG_E << "ecs settings is nullptr";
-        return;
-    }
-    m_initialized = true;
-    setShowObjectCodes(ecs->getSetting(EcsSettings::SYSTEM_USING_CODE).toBool());
-    connect(ecs, &EcsSettings::settingChanged, this,
-            [this](EcsSettings::E_EcsSettings key, const QVariant& value) {
-                if (key == EcsSettings::SYSTEM_USING_CODE)
-                    setShowObjectCodes(value.toBool());
-            });
+    m_initialized = links::followEcsSetting(this, EcsSettings::SYSTEM_USING_CODE,
+                                            [this](const QVariant& value) { setShowObjectCodes(value.toBool()); });
 }
 
 void ObjInfoTreeModel::setShowObjectCodes(bool show)

@@ -22,18 +22,8 @@ void CommonModel::initialize()
 {
     if (m_initialized)
         return;
-    auto* ecs = links::ecsSettings();
-    if (!ecs) {
-        LOG_E << "ecs settings is nullptr";
-        return;
-    }
-    m_initialized = true;
-    setDateFormat(ecs->getSetting(EcsSettings::UNITS_DATE_FORMAT).toInt());
-    connect(ecs, &EcsSettings::settingChanged, this,
-            [this](EcsSettings::E_EcsSettings key, const QVariant& value) {
-                if (key == EcsSettings::UNITS_DATE_FORMAT)
-                    setDateFormat(value.toInt());
-            });
+    m_initialized = links::followEcsSetting(this, EcsSettings::UNITS_DATE_FORMAT,
+                                            [this](const QVariant& value) { setDateFormat(value.toInt()); });
 }
 
 void CommonModel::setDateFormat(int format)

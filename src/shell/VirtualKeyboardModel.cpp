@@ -12,18 +12,8 @@ void VirtualKeyboardModel::initialize()
 {
     if (m_initialized)
         return;
-    auto* ecs = links::ecsSettings();
-    if (!ecs) {
-        LOG_E << "ecs settings is nullptr";
-        return;
-    }
-    m_initialized = true;
-    setEnabled(ecs->getSetting(EcsSettings::SYSTEM_VIRTUALKBD).toBool());
-    connect(ecs, &EcsSettings::settingChanged, this,
-            [this](EcsSettings::E_EcsSettings key, const QVariant& value) {
-                if (key == EcsSettings::SYSTEM_VIRTUALKBD)
-                    setEnabled(value.toBool());
-            });
+    m_initialized = links::followEcsSetting(this, EcsSettings::SYSTEM_VIRTUALKBD,
+                                            [this](const QVariant& value) { setEnabled(value.toBool()); });
 }
 
 void VirtualKeyboardModel::setEnabled(bool enabled)
