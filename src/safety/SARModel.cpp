@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 
+#include "core/EventProcessor.h"
 #include "core/Log.h"
 #include "korvel/bam/IAlertsManager.h"
 #include "korvel/event_dispatch/IEventDispatcher.h"
@@ -50,8 +51,12 @@ void SARModel::deactivateMOB()
     emit isMOBActiveChanged();
     App* app = App::GetInstance();
     if (auto dispatcher = app ? app->getEventDispatcher() : nullptr)
-        dispatcher->postEvent(kMobEventId, std::any(MobEvent{0, 0, false}),
-                              korvel::event_dispatch::EventIdentity::empty());
+    {
+        // Named, so that the host's echo of our own message is not taken for a new one.
+        auto identity = korvel::event_dispatch::EventIdentity::empty();
+        identity.sender = kManOverboardSenderName;
+        dispatcher->postEvent(kMobEventId, std::any(MobEvent{0, 0, false}), identity);
+    }
     auto alerts = links::alertsManager();
     const auto key = alarmKey();
     if (!alerts || !key || !alerts->rectify(key))

@@ -3,6 +3,7 @@
 
 #include <QSignalSpy>
 
+#include "core/EventProcessor.h"
 #include "ViewModelEnv.h"
 #include "korvel/bam/IAlertsManager.h"
 #include "korvel/payloads/EventPayloads.h"
@@ -154,7 +155,7 @@ TEST_F(SARModelTest, SwitchingOffTellsTheBridgeAndRectifiesOnce)
     const auto* payload = std::any_cast<MobEvent>(&events[0].payload);
     ASSERT_NE(payload, nullptr);
     EXPECT_FALSE(payload->active);
-    EXPECT_TRUE(events[0].identity.sender.empty());
+    EXPECT_EQ(events[0].identity.sender, korvel::ecs::kManOverboardSenderName);  // our echo is recognised
 
     model.deactivateMOB();
     EXPECT_EQ(mobEvents().size(), 1u);
