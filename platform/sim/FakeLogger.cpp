@@ -39,6 +39,24 @@ bool FakeLogger::contains(const std::string& part) const
     return false;
 }
 
+bool FakeLogger::contains(const std::string& part, int severity) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (const auto& line : m_lines)
+        if (static_cast<int>(line.severity) == severity && line.text.find(part) != std::string::npos)
+            return true;
+    return false;
+}
+
+int FakeLogger::countContaining(const std::string& part) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    int n = 0;
+    for (const auto& line : m_lines)
+        n += line.text.find(part) != std::string::npos;
+    return n;
+}
+
 size_t FakeLogger::count() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);

@@ -25,6 +25,10 @@ public:
     std::vector<std::string> texts() const;
     // True when some line contains `part`.
     bool contains(const std::string& part) const;
+    // True when some line of that severity contains `part`.
+    bool contains(const std::string& part, int severity) const;
+    // How many lines contain `part`.
+    int countContaining(const std::string& part) const;
     size_t count() const;
     void clear();
 

@@ -108,10 +108,7 @@ struct ChartEnv
 
     bool logged(const std::string& text, int severity) const
     {
-        for (const auto& line : logger->lines())
-            if (line.text.find(text) != std::string::npos && static_cast<int>(line.severity) == severity)
-                return true;
-        return false;
+        return logger->contains(text, severity);
     }
 
     int count(const std::string& text) const

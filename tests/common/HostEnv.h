@@ -74,10 +74,7 @@ struct HostEnv
 
     bool logged(const std::string& text, int severity = 4) const
     {
-        for (const auto& line : logger->lines())
-            if (line.text.find(text) != std::string::npos && static_cast<int>(line.severity) == severity)
-                return true;
-        return false;
+        return logger->contains(text, severity);
     }
 };
 

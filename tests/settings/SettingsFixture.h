@@ -56,17 +56,11 @@ protected:
     }
     bool logged(const std::string& text, int severity) const
     {
-        for (const auto& line : m_logger->lines())
-            if (line.text.find(text) != std::string::npos && static_cast<int>(line.severity) == severity)
-                return true;
-        return false;
+        return m_logger->contains(text, severity);
     }
     int countLogged(const std::string& text) const
     {
-        int n = 0;
-        for (const auto& t : m_logger->texts())
-            n += t.find(text) != std::string::npos;
-        return n;
+        return m_logger->countContaining(text);
     }
 
     QTemporaryDir m_tmp;
