@@ -13,7 +13,7 @@ class AppModeManager : public QObject
 {
     Q_OBJECT
 public:
-    enum AppModeEnum { ECS = 0, Radar = 1 };
+    enum AppModeEnum : int { ECS = 0, Radar = 1 };
     Q_ENUM(AppModeEnum)
 
     explicit AppModeManager(QObject* parent = nullptr);

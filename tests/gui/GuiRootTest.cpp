@@ -2,6 +2,7 @@
 // service privileges, screenshots and the once-only start-up of the view models.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QQmlApplicationEngine>
 #include <QFile>
 #include <QJsonDocument>
@@ -115,7 +116,7 @@ protected:
     void TearDown() override
     {
         coretest::resetCore();
-        qApp->setProperty("supportedLanguages", QVariant());
+        QCoreApplication::instance()->setProperty("supportedLanguages", QVariant());
     }
 
     bool published(const char* name) const
@@ -322,9 +323,9 @@ TEST_F(GuiRootTest, ServicePrivilegesLastTenMinutesCountingDown)
 TEST_F(GuiRootTest, OtherOperations)
 {
     TestGui gui;
-    qApp->setProperty("supportedLanguages", QStringList{"en", "de"});
+    QCoreApplication::instance()->setProperty("supportedLanguages", QStringList{"en", "de"});
     EXPECT_EQ(gui.getDefaultLanguages(), (QStringList{"en", "de"}));
-    qApp->setProperty("supportedLanguages", QVariant());
+    QCoreApplication::instance()->setProperty("supportedLanguages", QVariant());
     EXPECT_TRUE(gui.getDefaultLanguages().isEmpty());
 
     App::GetInstance()->m_applicationType = App::Zintra_VARUVO;
