@@ -135,9 +135,7 @@ std::set<std::string> FakeSensorManager::getSupportedSentences(SensorType type)
 
 std::vector<std::string> FakeSensorManager::getSerialPorts()
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    record("getSerialPorts");
-    return m_serialPorts;
+    return readValue("getSerialPorts", m_serialPorts);
 }
 
 std::map<int, Endpoint> FakeSensorManager::getTransmissionGroupEndpoints()
@@ -177,9 +175,7 @@ std::map<int, std::string> FakeSensorManager::getAvailablePortTypes(SensorType t
 
 std::vector<std::pair<std::string, std::string>> FakeSensorManager::getNetworkInterfaces()
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    record("getNetworkInterfaces");
-    return m_networkInterfaces;
+    return readValue("getNetworkInterfaces", m_networkInterfaces);
 }
 
 void FakeSensorManager::setNetworkInterfaces(
@@ -194,9 +190,7 @@ void FakeSensorManager::setNetworkInterfaces(
 
 std::string FakeSensorManager::getSfi()
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    record("getSfi");
-    return m_sfi;
+    return readValue("getSfi", m_sfi);
 }
 
 void FakeSensorManager::setSfi(const std::string& sfi)
@@ -208,9 +202,7 @@ void FakeSensorManager::setSfi(const std::string& sfi)
 
 std::vector<std::string> FakeSensorManager::getTalkers()
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    record("getTalkers");
-    return m_talkers;
+    return readValue("getTalkers", m_talkers);
 }
 
 std::string FakeSensorManager::getSensorName(const std::string& id)
@@ -286,114 +278,82 @@ uint64_t FakeSensorManager::writeWithOptions(const std::string& sensorId, const 
 
 void FakeSensorManager::setManualPosition(const ManualPosition& position)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    record("setManualPosition");
-    m_manualPosition = position;
+    storeValue("setManualPosition", m_manualPosition, position);
 }
 
 ManualPosition FakeSensorManager::getManualPosition()
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    record("getManualPosition");
-    return m_manualPosition;
+    return readValue("getManualPosition", m_manualPosition);
 }
 
 void FakeSensorManager::setManualHeading(const ManualValue& value)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    record("setManualHeading");
-    m_manualHeading = value;
+    storeValue("setManualHeading", m_manualHeading, value);
 }
 
 ManualValue FakeSensorManager::getManualHeading()
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    record("getManualHeading");
-    return m_manualHeading;
+    return readValue("getManualHeading", m_manualHeading);
 }
 
 void FakeSensorManager::setManualStw(const ManualValue& value)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    record("setManualStw");
-    m_manualStw = value;
+    storeValue("setManualStw", m_manualStw, value);
 }
 
 ManualValue FakeSensorManager::getManualStw()
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    record("getManualStw");
-    return m_manualStw;
+    return readValue("getManualStw", m_manualStw);
 }
 
 void FakeSensorManager::setDrift(const DriftSettings& drift)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    record("setDrift");
-    m_drift = drift;
+    storeValue("setDrift", m_drift, drift);
 }
 
 DriftSettings FakeSensorManager::getDrift()
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    record("getDrift");
-    return m_drift;
+    return readValue("getDrift", m_drift);
 }
 
 int FakeSensorManager::getDriftTimer()
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    record("getDriftTimer");
-    return m_driftTimer;
+    return readValue("getDriftTimer", m_driftTimer);
 }
 
 bool FakeSensorManager::isDeadReckoning()
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    record("isDeadReckoning");
-    return m_deadReckoning;
+    return readValue("isDeadReckoning", m_deadReckoning);
 }
 
 void FakeSensorManager::setPositionCorrection(double latitude, double longitude)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    record("setPositionCorrection");
-    m_positionCorrection = {latitude, longitude};
+    storeValue("setPositionCorrection", m_positionCorrection, decltype(m_positionCorrection){latitude, longitude});
 }
 
 std::pair<double, double> FakeSensorManager::getPositionCorrection()
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    record("getPositionCorrection");
-    return m_positionCorrection;
+    return readValue("getPositionCorrection", m_positionCorrection);
 }
 
 void FakeSensorManager::setHeadingCorrection(double degrees)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    record("setHeadingCorrection");
-    m_headingCorrection = degrees;
+    storeValue("setHeadingCorrection", m_headingCorrection, degrees);
 }
 
 double FakeSensorManager::getHeadingCorrection()
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    record("getHeadingCorrection");
-    return m_headingCorrection;
+    return readValue("getHeadingCorrection", m_headingCorrection);
 }
 
 void FakeSensorManager::setSpeedCorrection(double knots)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    record("setSpeedCorrection");
-    m_speedCorrection = knots;
+    storeValue("setSpeedCorrection", m_speedCorrection, knots);
 }
 
 double FakeSensorManager::getSpeedCorrection()
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    record("getSpeedCorrection");
-    return m_speedCorrection;
+    return readValue("getSpeedCorrection", m_speedCorrection);
 }
 
 // --- Traces

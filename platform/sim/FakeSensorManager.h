@@ -145,6 +145,21 @@ private:
     void record(const std::string& operation, const std::string& arguments = {});
     bool refused(const std::string& operation, const std::string& key) const;
     uint64_t acceptWrite(Write write);
+    // A stored value set or read under the lock, the call journalled.
+    template<class T>
+    void storeValue(const char* operation, T& slot, T value)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        record(operation);
+        slot = std::move(value);
+    }
+    template<class T>
+    T readValue(const char* operation, const T& slot)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        record(operation);
+        return slot;
+    }
 
     mutable std::mutex m_mutex;
     std::vector<Call> m_calls;

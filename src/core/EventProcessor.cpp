@@ -120,6 +120,13 @@ bool EventProcessorBase::ProcessEvent(int id, const EventIdentity& identity, con
     case -50:
     case 52:
         return true;
+    case 53: {
+        // Carries a bare number nothing here uses; only its type is checked.
+        int value = 0;
+        if (!readDirect(payload, value))
+            LOG_E << "cast error";
+        return true;
+    }
     default:
         app = App::GetInstance();
         break;
@@ -326,12 +333,6 @@ bool EventProcessorBase::ProcessEvent(int id, const EventIdentity& identity, con
                 radar->setSettingsMap(map);
         });
         break;
-    case static_cast<Events>(53): {
-        int value = 0;
-        if (!readDirect(payload, value))
-            LOG_E << "cast error";
-        break;
-    }
     case Events::RadarInfo:
         unpackTo<RadarSettingMsg>(payload, "cast error", [&](const auto& msg) {
             if (auto* radar = gui ? gui->radarSensorSettingsModel() : nullptr)

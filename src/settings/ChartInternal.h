@@ -24,4 +24,3 @@ ISDKScene* scene(const QString& name);
 
 }  // namespace korvel::ecs::settings::chart
 
-#define CHART_LOG(severity) KLOG(severity)

@@ -36,13 +36,13 @@ QJsonDocument parseUpToNul(QByteArray data)
 PresetState presetState(QFile& file)
 {
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        CHART_LOG(4) << "Failed to open preset file";
+        KLOG(4) << "Failed to open preset file";
         return PresetState::Unreadable;
     }
     const QJsonDocument document = parseUpToNul(file.readAll());
     file.close();
     if (document.isNull()) {
-        CHART_LOG(4) << "invalid json document";
+        KLOG(4) << "invalid json document";
         return PresetState::Broken;
     }
     const QJsonObject object = document.object();
@@ -57,9 +57,9 @@ void keepBrokenPresetAside(const QFileInfo& info)
     const QString aside = info.absolutePath() + "/." + info.fileName() + ".corrupt-" +
                           QDateTime::currentDateTime().toString("yyyyMMdd-HHmmss-zzz");
     if (QFile::rename(info.absoluteFilePath(), aside))
-        CHART_LOG(4) << "broken preset kept as " << aside;
+        KLOG(4) << "broken preset kept as " << aside;
     else
-        CHART_LOG(4) << "broken preset could not be moved aside: " << info.absoluteFilePath();
+        KLOG(4) << "broken preset could not be moved aside: " << info.absoluteFilePath();
 }
 
 QFileInfoList presetFiles(const QString& directory)
@@ -95,7 +95,7 @@ bool ChartSettings::readChartObjectsPresets()
     // The operator's presets are listed even when the delivered ones are missing.
     const bool systemPresets = QDir(m_systemPresetsDir).exists();
     if (!systemPresets)
-        CHART_LOG(4) << "Standart presets dir is not exist";
+        KLOG(4) << "Standart presets dir is not exist";
     if (!QDir(m_userPresetsDir).exists())
         QDir().mkdir(m_userPresetsDir);
 
@@ -117,7 +117,7 @@ bool ChartSettings::readChartObjectsPresets()
             break;
         case PresetState::Unreadable:
             // Perhaps only for now (permissions, I/O): never delete it.
-            CHART_LOG(4) << "unreadable preset skipped: " << info.filePath();
+            KLOG(4) << "unreadable preset skipped: " << info.filePath();
             break;
         }
     }
@@ -129,18 +129,18 @@ bool ChartSettings::readChartObjectsPreset(const QString& name, QJsonDocument& d
 {
     const QString path = m_presets.value(name).toString();
     if (path.isEmpty() || !QFileInfo(path).isFile()) {
-        CHART_LOG(4) << "Preset file not exist";
+        KLOG(4) << "Preset file not exist";
         return false;
     }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        CHART_LOG(4) << "Failed to open preset file";
+        KLOG(4) << "Failed to open preset file";
         return false;
     }
     document = parseUpToNul(file.readAll());
     file.close();
     if (document.isNull()) {
-        CHART_LOG(4) << "invalid json document";
+        KLOG(4) << "invalid json document";
         return false;
     }
     return true;
@@ -149,7 +149,7 @@ bool ChartSettings::readChartObjectsPreset(const QString& name, QJsonDocument& d
 bool ChartSettings::saveChartObjectsPreset(const QString& name, const QJsonDocument& document)
 {
     if (!isValidPresetName(name)) {
-        CHART_LOG(4) << "invalid preset name: " << name;
+        KLOG(4) << "invalid preset name: " << name;
         return false;
     }
     if (m_stdPresets.contains(name))
@@ -159,7 +159,7 @@ bool ChartSettings::saveChartObjectsPreset(const QString& name, const QJsonDocum
 
     QSaveFile file(m_userPresetsDir + name + ".json");
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
-        CHART_LOG(4) << "Failed to open file to save chart Settings";
+        KLOG(4) << "Failed to open file to save chart Settings";
         return false;
     }
     QJsonObject object = document.object();
@@ -167,10 +167,10 @@ bool ChartSettings::saveChartObjectsPreset(const QString& name, const QJsonDocum
     const QByteArray text = QJsonDocument(object).toJson(QJsonDocument::Indented);
     const bool written = file.write(text) == text.size() && file.commit();
     if (!written)
-        CHART_LOG(4) << "Failed to save chart Settings";
+        KLOG(4) << "Failed to save chart Settings";
 
     if (!readChartObjectsPresets())
-        CHART_LOG(4) << "Failed to read presets";
+        KLOG(4) << "Failed to read presets";
     return written;
 }
 
@@ -182,7 +182,7 @@ bool ChartSettings::removeChartObjectsPreset(const QString& name)
     if (!QFile::remove(it.value().toString()))
         return false;
     if (!readChartObjectsPresets())
-        CHART_LOG(4) << "Failed to read presets";
+        KLOG(4) << "Failed to read presets";
     return true;
 }
 
@@ -199,22 +199,22 @@ void ChartSettings::displayGroupToJson(QJsonObject& out, const DisplayGroup& gro
 bool ChartSettings::savePreset(const QString& name)
 {
     if (!isValidPresetName(name)) {
-        CHART_LOG(4) << "invalid preset name: " << name;
+        KLOG(4) << "invalid preset name: " << name;
         return false;
     }
     gui::GuiBase* gui = chart::guiRoot();
     if (!gui) {
-        CHART_LOG(4) << " gui is nullptr";
+        KLOG(4) << " gui is nullptr";
         return false;
     }
     QObject* item = chart::sceneItem(gui, kMain);
     if (!item) {
-        CHART_LOG(4) << " main scene is nullptr";
+        KLOG(4) << " main scene is nullptr";
         return false;
     }
     ISDKScene* scene = chart::sdkSceneOf(item);
     if (!scene) {
-        CHART_LOG(4) << " sdk scene is nullptr";
+        KLOG(4) << " sdk scene is nullptr";
         return false;
     }
 
@@ -249,12 +249,12 @@ bool ChartSettings::loadPreset(const QString& name)
 {
     QJsonDocument document;
     if (!readChartObjectsPreset(name, document)) {
-        CHART_LOG(4) << "failed to read json doc";
+        KLOG(4) << "failed to read json doc";
         return false;
     }
     gui::GuiBase* gui = chart::guiRoot();
     if (!gui) {
-        CHART_LOG(4) << " gui is nullptr";
+        KLOG(4) << " gui is nullptr";
         return false;
     }
     QObject* item = chart::sceneItem(gui, kMain);
@@ -262,7 +262,7 @@ bool ChartSettings::loadPreset(const QString& name)
         return false;
     ISDKScene* scene = chart::sdkSceneOf(item);
     if (!scene) {
-        CHART_LOG(4) << " sdk scene is nullptr";
+        KLOG(4) << " sdk scene is nullptr";
         return false;
     }
 
@@ -270,7 +270,7 @@ bool ChartSettings::loadPreset(const QString& name)
     if (object.contains(kDisplayMode))
         scene->setSceneParameter(ISDKScene::kDisplayMode, object.value(kDisplayMode).toInt(0));
     else
-        CHART_LOG(4) << "failed display mode";
+        KLOG(4) << "failed display mode";
 
     if (object.contains(kDisplayGroups)) {
         // QJsonObject iterates its members in ascending name order.
@@ -279,7 +279,7 @@ bool ChartSettings::loadPreset(const QString& name)
             const QJsonObject groups = tree.value().toObject();
             for (auto group = groups.begin(); group != groups.end(); ++group) {
                 if (!loadDisplayGroups(group.key(), group.value().toObject()))
-                    CHART_LOG(4) << "failed display groups";
+                    KLOG(4) << "failed display groups";
             }
         }
     }
@@ -292,7 +292,7 @@ bool ChartSettings::loadDisplayGroups(const QString& name, const QJsonObject& gr
     // Depth first: a group before its children.
     if (group.contains(kVisible) &&
         !setDisplayGroupVisibility(name, group.value(kVisible).toBool(false))) {
-        CHART_LOG(4) << "failed to set display group visibility: " << name;
+        KLOG(4) << "failed to set display group visibility: " << name;
         return false;
     }
     for (auto child = group.begin(); child != group.end(); ++child) {
@@ -306,17 +306,17 @@ bool ChartSettings::setDisplayGroupVisibility(const QString& name, bool visible)
 {
     gui::GuiBase* gui = chart::guiRoot();
     if (!gui) {
-        CHART_LOG(4) << " gui nullptr";
+        KLOG(4) << " gui nullptr";
         return false;
     }
     QObject* item = chart::sceneItem(gui, kMain);
     if (!item) {
-        CHART_LOG(4) << " main scene nullptr";
+        KLOG(4) << " main scene nullptr";
         return false;
     }
     ISDKScene* scene = chart::sdkSceneOf(item);
     if (!scene) {
-        CHART_LOG(4) << " sdk scene is nullptr";
+        KLOG(4) << " sdk scene is nullptr";
         return false;
     }
     const std::wstring groupName = name.toStdWString();

@@ -119,7 +119,7 @@ void showPermanentMessage(QObject* gui, const QString& key, const QString& text)
 {
     // Reached by name: the message area is the GUI root's business.
     if (gui->metaObject()->indexOfMethod("addPermanentMessage(QString,QString)") < 0) {
-        CHART_LOG(3) << "gui cannot show permanent messages: " << text;
+        KLOG(3) << "gui cannot show permanent messages: " << text;
         return;
     }
     QMetaObject::invokeMethod(gui, "addPermanentMessage", Qt::DirectConnection, Q_ARG(QString, key),
@@ -129,7 +129,7 @@ void showPermanentMessage(QObject* gui, const QString& key, const QString& text)
 void removePermanentMessage(QObject* gui, const QString& key)
 {
     if (gui->metaObject()->indexOfMethod("removePermanentMessage(QString)") < 0) {
-        CHART_LOG(3) << "gui cannot show permanent messages";
+        KLOG(3) << "gui cannot show permanent messages";
         return;
     }
     QMetaObject::invokeMethod(gui, "removePermanentMessage", Qt::DirectConnection, Q_ARG(QString, key));

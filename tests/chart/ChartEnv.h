@@ -15,12 +15,15 @@
 #include "FakeSdkManager.h"
 #include "SceneFBO.h"
 #include "chart/StateMachine.h"
+#include "common/CoreReset.h"
 #include "common/TestSupport.h"
 #include "chart/TolvekWindow.h"
 #include "core/App.h"
 #include "core/Log.h"
 
 namespace charttest {
+
+using testsupport::freshApp;
 
 inline const char* const kBothScenes = R"(
 import QtQuick 2.15
@@ -44,14 +47,6 @@ TolvekWindow {
     SceneFBO { objectName: "main"; x: 0; y: 0; width: 600; height: 600 }
 }
 )";
-
-inline korvel::ecs::App* freshApp()
-{
-    if (auto* old = korvel::ecs::App::GetInstance())
-        old->Release();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    return korvel::ecs::App::GetInstance();
-}
 
 struct ChartEnv
 {

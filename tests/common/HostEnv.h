@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "common/CoreReset.h"
 #include "FakeAlertsManager.h"
 #include "FakeApplicationSettings.h"
 #include "FakeEventDispatcher.h"
@@ -18,15 +19,6 @@
 #include "core/Log.h"
 
 namespace testsupport {
-
-// A new, unbound core; the old one (if any) is released and deleted first.
-inline korvel::ecs::App* freshApp()
-{
-    if (auto* old = korvel::ecs::App::GetInstance())
-        old->Release();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    return korvel::ecs::App::GetInstance();
-}
 
 struct HostEnv
 {

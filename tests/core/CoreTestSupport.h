@@ -7,28 +7,15 @@
 #include <QCoreApplication>
 #include <QEvent>
 
+#include "common/CoreReset.h"
 #include "FakeLogger.h"
 #include "core/App.h"
 #include "core/Log.h"
 
 namespace coretest {
 
-// Runs what the core left queued, its deferred deletion included.
-inline void drain()
-{
-    for (int i = 0; i < 2; ++i) {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
-
-// Releases the current core so that the next GetInstance builds a new one.
-inline void resetCore()
-{
-    if (auto* app = korvel::ecs::App::GetInstance())
-        app->Release();
-    drain();
-}
+inline void drain() { testsupport::drainEvents(); }
+inline void resetCore() { testsupport::releaseCore(); }
 
 // Lines containing `part` at `severity` (any severity when negative).
 inline size_t count(const sim::FakeLogger& logger, const std::string& part, int severity = -1)

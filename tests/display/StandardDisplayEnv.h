@@ -8,21 +8,14 @@
 #include "DisplayEnv.h"
 #include "FakeAlertsManager.h"
 #include "SceneFBO.h"
+#include "common/CoreReset.h"
 #include "common/TestSupport.h"
 #include "core/App.h"
 #include "gui/GuiBase.h"
 
 namespace displaytest {
 
-inline void releaseCore()
-{
-    if (korvel::ecs::App* app = korvel::ecs::App::GetInstance())
-        app->Release();
-    for (int i = 0; i < 2; ++i) {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
+using testsupport::releaseCore;
 
 // Stands in for the main chart window and the radar settings model: records what it is asked.
 class FakeChartWindow : public QObject

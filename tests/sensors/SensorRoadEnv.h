@@ -13,6 +13,7 @@
 #include "FakeLogger.h"
 #include "FakeSdkManager.h"
 #include "FakeSensorManager.h"
+#include "common/CoreReset.h"
 #include "common/TestSupport.h"
 #include "core/App.h"
 #include "core/Log.h"
@@ -21,13 +22,7 @@
 
 namespace road_test {
 
-inline korvel::ecs::App* freshApp()
-{
-    if (auto* old = korvel::ecs::App::GetInstance())
-        old->Release();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    return korvel::ecs::App::GetInstance();
-}
+using testsupport::freshApp;
 
 struct RoadEnv
 {

@@ -9,6 +9,7 @@
 #include "FakeSdkWrapper.h"
 #include "FakeSensorManager.h"
 #include "Platform.h"
+#include "common/CoreReset.h"
 #include "common/TestSupport.h"
 #include "core/App.h"
 #include "core/EcdisPlugin.h"
@@ -21,13 +22,7 @@ using sim::FakeEventDispatcher;
 
 namespace {
 
-void drain()
-{
-    for (int i = 0; i < 2; ++i) {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
+void drain() { testsupport::drainEvents(); }
 
 void resetCore()
 {

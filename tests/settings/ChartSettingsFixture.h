@@ -12,6 +12,7 @@
 #include "FakeApplicationSettings.h"
 #include "SceneFBO.h"
 #include "SettingsFixture.h"
+#include "common/CoreReset.h"
 #include "common/TestSupport.h"
 #include "core/App.h"
 #include "gui/GuiBase.h"
@@ -19,20 +20,8 @@
 
 namespace settingstest {
 
-inline void drainEvents()
-{
-    for (int i = 0; i < 2; ++i) {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
-
-inline void releaseCore()
-{
-    if (korvel::ecs::App* app = korvel::ecs::App::GetInstance())
-        app->Release();
-    drainEvents();
-}
+using testsupport::drainEvents;
+using testsupport::releaseCore;
 
 // The core with its GUI root, no window.
 class CoreFixture : public SettingsFixture

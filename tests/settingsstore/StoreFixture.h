@@ -20,6 +20,7 @@
 #include "FakeLogger.h"
 #include "FakeSDKScene.h"
 #include "SceneFBO.h"
+#include "common/CoreReset.h"
 #include "common/TestSupport.h"
 #include "core/App.h"
 #include "core/Log.h"
@@ -28,22 +29,10 @@
 
 namespace storetest {
 
+using testsupport::drainEvents;
+using testsupport::releaseCore;
+
 using korvel::ecs::settings::Settings;
-
-inline void drainEvents()
-{
-    for (int i = 0; i < 2; ++i) {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
-
-inline void releaseCore()
-{
-    if (korvel::ecs::App* app = korvel::ecs::App::GetInstance())
-        app->Release();
-    drainEvents();
-}
 
 class StoreFixture : public ::testing::Test
 {

@@ -10,6 +10,7 @@
 #include "FakeApplicationSettings.h"
 #include "FakeLogger.h"
 #include "SceneFBO.h"
+#include "common/CoreReset.h"
 #include "common/TestSupport.h"
 #include "core/App.h"
 #include "core/Log.h"
@@ -21,13 +22,7 @@ using korvel::ecs::settings::ChartSettings;
 
 namespace {
 
-void drain()
-{
-    for (int i = 0; i < 2; ++i) {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
+void drain() { testsupport::drainEvents(); }
 
 class MethodsTest : public ::testing::Test
 {
