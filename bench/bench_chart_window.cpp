@@ -9,6 +9,7 @@
 #include <QQmlApplicationEngine>
 #include <QWheelEvent>
 
+#include "common/CoreReset.h"
 #include "FakeApplicationSettings.h"
 #include "FakeSdkManager.h"
 #include "SceneFBO.h"
@@ -43,10 +44,7 @@ struct StartedWindow
     {
         sim::registerEngineQmlTypes();
         korvel::ecs::gui::registerTolvekWindowQmlType();
-        if (auto* old = korvel::ecs::App::GetInstance())
-            old->Release();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        app = korvel::ecs::App::GetInstance();
+        app = testsupport::freshApp();
         app->setSdkManager(sdk);
         app->Initialize(korvel::ecs::App::Zintra_VARUVO, paths.getApplicationPaths());
         QQmlApplicationEngine* engine = app->getEngine();
@@ -69,9 +67,7 @@ struct StartedWindow
 
     ~StartedWindow()
     {
-        if (auto* current = korvel::ecs::App::GetInstance())
-            current->Release();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        testsupport::releaseCore();
     }
 };
 

@@ -8,6 +8,7 @@
 #include <QQmlApplicationEngine>
 #include <QTemporaryDir>
 
+#include "common/CoreReset.h"
 #include "FakeApplicationSettings.h"
 #include "SceneFBO.h"
 #include "core/App.h"
@@ -78,9 +79,7 @@ public:
     }
     ~ChartBench()
     {
-        if (App* app = App::GetInstance())
-            app->Release();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        testsupport::releaseCore();
     }
 
     bool ready() const { return m_ready && m_scenes.size() == 2; }

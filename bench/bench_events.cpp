@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 
+#include "common/CoreReset.h"
 #include "FakeSensorManager.h"
 #include "Platform.h"
 #include "core/App.h"
@@ -50,8 +51,7 @@ struct BoundModule
     ~BoundModule()
     {
         plugin.reset();
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        testsupport::drainEvents();
     }
     korvel::ecs::sensorsProc::Sensors* sensors() const { return App::GetInstance()->GetSensors(); }
 };

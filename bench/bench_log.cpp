@@ -1,6 +1,8 @@
 #include <benchmark/benchmark.h>
 
-#include "FakeLogger.h"
+#include <atomic>
+#include <memory>
+
 #include "core/Log.h"
 
 namespace {

@@ -8,15 +8,7 @@
 
 namespace {
 
-std::string sentence(const std::string& body, char start = '$')
-{
-    unsigned char sum = 0;
-    for (char c : body)
-        sum ^= static_cast<unsigned char>(c);
-    char hex[4];
-    std::snprintf(hex, sizeof hex, "*%02X", sum);
-    return start + body + hex;
-}
+using sim::withChecksum;
 
 // About 1 MB of log: one block per second of a ship under way, with the mix of a bridge
 // (navigation, heading at 5 Hz, depth, log, wind, satellites, AIS) and a garbage line now and then.
@@ -31,27 +23,27 @@ std::vector<std::string> makeLog()
         const double lat = 5251.0 - second * 0.0009, lon = 518.8 - second * 0.0021;
         std::vector<std::string> block;
         std::snprintf(buf, sizeof buf, "GPGGA,%s,%.4f,N,%09.4f,E,1,12,0.60,-4,M,46.8,M,,", time, lat, lon);
-        block.push_back(sentence(buf));
+        block.push_back(withChecksum(buf));
         std::snprintf(buf, sizeof buf, "GPRMC,%s,A,%.4f,N,%09.4f,E,5.6,230.5,200818,1.4,E,A", time, lat, lon);
-        block.push_back(sentence(buf));
-        block.push_back(sentence("GPVTG,230.5,T,229.1,M,5.6,N,10.4,K,A"));
+        block.push_back(withChecksum(buf));
+        block.push_back(withChecksum("GPVTG,230.5,T,229.1,M,5.6,N,10.4,K,A"));
         std::snprintf(buf, sizeof buf, "GPZDA,%s,20,08,2018,-01,00", time);
-        block.push_back(sentence(buf));
+        block.push_back(withChecksum(buf));
         for (int i = 0; i < 5; ++i) {
             std::snprintf(buf, sizeof buf, "SDHDG,%.1f,,,1.3,E", 229.0 + i * 0.3);
-            block.push_back(sentence(buf));
+            block.push_back(withChecksum(buf));
         }
-        block.push_back(sentence("SDDPT,5.3,0.4,"));
-        block.push_back(sentence("SDDBT,18.0,f,5.4,M,3.0,F"));
-        block.push_back(sentence("SDMTW,17.5,C"));
-        block.push_back(sentence("SDVHW,231.3,T,229.9,M,6.6,N,12.3,K"));
-        block.push_back(sentence("TIROT,-2.5,A"));
-        block.push_back(sentence("WIMWV,57.5,R,13.0,N,A"));
-        block.push_back(sentence("WIMWV,96.6,T,11.2,N,A"));
-        block.push_back(sentence("GPGSV,3,1,12,07,10,333,39,08,12,279,35,10,16,158,33,16,74,249,37"));
-        block.push_back(sentence("GPGSV,3,2,12,20,36,138,34,21,66,078,39,26,57,179,33,27,45,281,38"));
-        block.push_back(sentence("AIVDM,1,1,,B,15M67FC000G?ufbE`FepT@3n00Sa,0", '!'));
-        block.push_back(sentence("AIVDM,1,1,,A,13aEOK?P00PD2wVMdLDRhgvL289?,0", '!'));
+        block.push_back(withChecksum("SDDPT,5.3,0.4,"));
+        block.push_back(withChecksum("SDDBT,18.0,f,5.4,M,3.0,F"));
+        block.push_back(withChecksum("SDMTW,17.5,C"));
+        block.push_back(withChecksum("SDVHW,231.3,T,229.9,M,6.6,N,12.3,K"));
+        block.push_back(withChecksum("TIROT,-2.5,A"));
+        block.push_back(withChecksum("WIMWV,57.5,R,13.0,N,A"));
+        block.push_back(withChecksum("WIMWV,96.6,T,11.2,N,A"));
+        block.push_back(withChecksum("GPGSV,3,1,12,07,10,333,39,08,12,279,35,10,16,158,33,16,74,249,37"));
+        block.push_back(withChecksum("GPGSV,3,2,12,20,36,138,34,21,66,078,39,26,57,179,33,27,45,281,38"));
+        block.push_back(withChecksum("AIVDM,1,1,,B,15M67FC000G?ufbE`FepT@3n00Sa,0", '!'));
+        block.push_back(withChecksum("AIVDM,1,1,,A,13aEOK?P00PD2wVMdLDRhgvL289?,0", '!'));
         if (second % 10 == 0)
             block.push_back("$GPGGA,09x,garbage");
         for (auto& line : block) {

@@ -9,6 +9,7 @@
 #include <any>
 #include <vector>
 
+#include "common/CoreReset.h"
 #include "FakeSdkWrapper.h"
 #include "FakeSensorManager.h"
 #include "Platform.h"
@@ -62,8 +63,7 @@ struct StartedRoad
     ~StartedRoad()
     {
         plugin.reset();
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        testsupport::drainEvents();
     }
 };
 

@@ -7,11 +7,6 @@ function(ecs_add_subsystem name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
-  if(NOT srcs)
-    # A folder whose first files are still to come.
-    file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/empty.cpp "")
-    set(srcs ${CMAKE_CURRENT_BINARY_DIR}/empty.cpp)
-  endif()
   add_library(ecs_${name} STATIC ${srcs})
   target_include_directories(ecs_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(ecs_${name} PUBLIC ecs_platform_api ${ARG_DEPS})

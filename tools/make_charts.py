@@ -4,7 +4,6 @@ data/charts/enc_storage/Demo/: a general cell and an approach cell in the engine
 GeoJSON form (see platform/engine/README.md). Run from anywhere; the output is deterministic.
 """
 import json
-import math
 import os
 import sys
 

@@ -53,8 +53,7 @@ def track():
     for _ in range(SECONDS + 2):
         points.append(w.position_along(x, OFF_CENTRE))
         # Advance x so that the step along the curve is `speed` metres.
-        slope = w.AMPLITUDE / w.WAVELENGTH * math.cos(x / w.WAVELENGTH)
-        x += speed / math.hypot(1.0, slope)
+        x += speed / math.hypot(1.0, w.slope(x))
     return points
 
 
@@ -80,7 +79,7 @@ def main():
             ((heading - previous_heading + 540.0) % 360.0 - 180.0) * 60.0
         previous_heading = heading
         stw = sog - CURRENT_KN
-        depth = max(0.5, w.depth_at(x, y) - 0.0)
+        depth = max(0.5, w.depth_at(x, y))
         lines.append(sentence("GPGGA,%s,%s,%s,1,09,0.9,12.0,M,45.0,M,," % (hhmmss, lat_text(lat), lon_text(lon))))
         lines.append(sentence("GPRMC,%s,A,%s,%s,%.1f,%.1f,%s,,,A" % (
             hhmmss, lat_text(lat), lon_text(lon), sog, cog, ddmmyy)))

@@ -21,18 +21,19 @@ def to_lonlat(x, y):
     return (round(ORIGIN_LON + x / METRES_PER_DEG_LON, 6), round(ORIGIN_LAT + y / METRES_PER_DEG_LAT, 6))
 
 
-def from_lonlat(lon, lat):
-    return ((lon - ORIGIN_LON) * METRES_PER_DEG_LON, (lat - ORIGIN_LAT) * METRES_PER_DEG_LAT)
-
-
 def centre(x):
     return AMPLITUDE * math.sin(x / WAVELENGTH)
 
 
+def slope(x):
+    """dy/dx of the centre line."""
+    return AMPLITUDE / WAVELENGTH * math.cos(x / WAVELENGTH)
+
+
 def normal(x):
-    slope = AMPLITUDE / WAVELENGTH * math.cos(x / WAVELENGTH)
-    length = math.hypot(slope, 1.0)
-    return (-slope / length, 1.0 / length)
+    s = slope(x)
+    length = math.hypot(s, 1.0)
+    return (-s / length, 1.0 / length)
 
 
 def half_width(x, side):
@@ -44,9 +45,7 @@ def half_width(x, side):
 
 def offset_point(x, side, fraction):
     """Point at `fraction` of the half width off the centre line, side +1 north, -1 south."""
-    nx, ny = normal(x)
-    d = side * fraction * half_width(x, side)
-    return (x + d * nx, centre(x) + d * ny)
+    return position_along(x, side * fraction * half_width(x, side))
 
 
 def fraction_for_depth(depth):

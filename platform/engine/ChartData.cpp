@@ -502,6 +502,15 @@ ChartStore::ChartStore(std::vector<std::shared_ptr<FakeChartDataSet>> datasets)
     std::stable_sort(m_byScale.begin(), m_byScale.end(), [](const auto& a, const auto& b) {
         return a->compilationScale > b->compilationScale;
     });
+    std::set<double> depths;
+    for (const auto& cell : m_byScale) {
+        for (const auto& object : cell->features) {
+            const double depth = object->classCode == 43 ? numberAttribute(*object, VALDCO) : qQNaN();
+            if (!std::isnan(depth))
+                depths.insert(depth);
+        }
+    }
+    m_contourDepths.assign(depths.begin(), depths.end());
 }
 
 namespace {
@@ -547,6 +556,26 @@ std::shared_ptr<const ChartStore> ChartStore::shared()
     return g_shared;
 }
 
+double numberAttribute(const FakeChartObject& object, int code, double fallback)
+{
+    QVariant value;
+    try {
+        if (!object.attributes.read(code, value))
+            return fallback;
+    } catch (...) {
+        return fallback;
+    }
+    bool ok = false;
+    const double d = value.toDouble(&ok);
+    return ok ? d : fallback;
+}
+
+bool boundsTouch(const QRectF& a, const QRectF& b)
+{
+    return a.left() <= b.right() && b.left() <= a.right() && a.top() <= b.bottom() &&
+           b.top() <= a.bottom();
+}
+
 bool areaContains(const FeatureGeometry& geometry, const QPointF& lonLat)
 {
     if (geometry.type != FeatureGeometry::Area || !geometry.bounds.adjusted(-1e-12, -1e-12, 1e-12, 1e-12).contains(lonLat))
@@ -570,10 +599,8 @@ FakeCellsInfo::FakeCellsInfo(std::shared_ptr<const ChartStore> store, const Scen
         const FakeChartCell& cell = **it;
         if (!cell.visible)
             continue;
-        const double east = cell.west <= cell.east ? cell.east : cell.east + 360.0;
-        const QRectF extent(cell.west, cell.south, east - cell.west, cell.north - cell.south);
-        const QRectF shifted = extent.translated(-360.0, 0);
-        if (seen.isEmpty() || seen.intersects(extent) || seen.intersects(shifted) ||
+        const QRectF extent = cell.extent();
+        if (seen.isEmpty() || seen.intersects(extent) || seen.intersects(extent.translated(-360.0, 0)) ||
             seen.intersects(extent.translated(360.0, 0)))
             m_displayed.push_back(*it);
     }

@@ -55,10 +55,13 @@ public:
     const std::vector<std::shared_ptr<FakeChartDataSet>>& datasets() const { return m_datasets; }
     // Every cell, coarsest first (the drawing order: better charts on top).
     const std::vector<std::shared_ptr<FakeChartCell>>& cellsByScale() const { return m_byScale; }
+    // VALDCO of every depth contour in the cells, ascending, each value once.
+    const std::vector<double>& contourDepths() const { return m_contourDepths; }
 
 private:
     std::vector<std::shared_ptr<FakeChartDataSet>> m_datasets;
     std::vector<std::shared_ptr<FakeChartCell>> m_byScale;
+    std::vector<double> m_contourDepths;
 };
 
 // A scene's cells as of one moment.
@@ -85,5 +88,9 @@ private:
 
 // True when the area object's rings hold the point (odd-even rule).
 bool areaContains(const FeatureGeometry& geometry, const QPointF& lonLat);
+// A numeric attribute of the object; fallback when absent, not a number, or the read throws.
+double numberAttribute(const FakeChartObject& object, int code, double fallback = qQNaN());
+// Overlap of two (lon, lat) rectangles, edges included (points have no area).
+bool boundsTouch(const QRectF& a, const QRectF& b);
 
 }  // namespace sim

@@ -44,10 +44,6 @@ bool AttributeTable::read(int code, QVariant& value) const
     return true;
 }
 
-}  // namespace sim
-
-namespace sim {
-
 bool FakeChartCell::getName(std::wstring& value) const
 {
     value = name.toStdWString();
@@ -103,6 +99,12 @@ bool FakeChartCell::contains(double latitude, double longitude) const
         return longitude >= west && longitude <= east;
     // Crosses 180°.
     return longitude >= west || longitude <= east;
+}
+
+QRectF FakeChartCell::extent() const
+{
+    const double unwrappedEast = west <= east ? east : east + 360.0;
+    return QRectF(west, south, unwrappedEast - west, north - south);
 }
 
 bool FakeChartObject::getObjectGroup(int& value) const

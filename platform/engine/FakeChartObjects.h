@@ -71,6 +71,8 @@ public:
 
     // Bounds as a rectangle of (longitude, latitude); a cell crossing 180° has west > east.
     bool contains(double latitude, double longitude) const;
+    // The bounds as (west, south, width, height); east of a cell crossing 180° lies beyond 180.
+    QRectF extent() const;
 
     AttributeTable attributes;
     QString name;

@@ -39,163 +39,114 @@ std::unique_ptr<FakeLayer> makeCustomLayer(int type, CallJournal& journal)
 
 void FakeMarkersLayer::setMarkers(const QGeoCoordinate& ship, const std::vector<Marker>& list)
 {
-    {
-        Lock lock(mutex);
+    update("IMarkersLayer::setMarkers", {coordinate(ship), static_cast<int>(list.size())}, [&] {
         ownShip = ship;
         markers = list;
-    }
-    touched("IMarkersLayer::setMarkers", {coordinate(ship), static_cast<int>(list.size())});
+    });
 }
 
 void FakeMarkersLayer::highlightMarker(const QGeoCoordinate& position)
 {
-    {
-        Lock lock(mutex);
-        highlighted = position;
-    }
-    touched("IMarkersLayer::highlightMarker", {coordinate(position)});
+    update("IMarkersLayer::highlightMarker", {coordinate(position)}, [&] { highlighted = position; });
 }
 
 void FakeMarkersLayer::setMarkerPosition(int index, const QGeoCoordinate& position)
 {
-    {
-        Lock lock(mutex);
+    update("IMarkersLayer::setMarkerPosition", {index, coordinate(position)}, [&] {
         if (index >= 0 && index < static_cast<int>(markers.size()))
             markers[index].position = position;
-    }
-    touched("IMarkersLayer::setMarkerPosition", {index, coordinate(position)});
+    });
 }
 
 void FakeErblLayer::setOrigin(const QGeoCoordinate& value, double headingDeg)
 {
-    {
-        Lock lock(mutex);
+    update("IErblLayer::setOrigin", {coordinate(value), headingDeg}, [&] {
         origin = value;
         heading = headingDeg;
-    }
-    touched("IErblLayer::setOrigin", {coordinate(value), headingDeg});
+    });
 }
 
 void FakeErblLayer::setPoint(const QGeoCoordinate& value)
 {
-    {
-        Lock lock(mutex);
-        point = value;
-    }
-    touched("IErblLayer::setPoint", {coordinate(value)});
+    update("IErblLayer::setPoint", {coordinate(value)}, [&] { point = value; });
 }
 
 void FakeZoomToolLayer::setRectangle(const std::vector<QGeoCoordinate>& corners)
 {
-    {
-        Lock lock(mutex);
-        rectangle = corners;
-    }
-    touched("IZoomToolLayer::setRectangle", {static_cast<int>(corners.size())});
+    update("IZoomToolLayer::setRectangle", {static_cast<int>(corners.size())}, [&] { rectangle = corners; });
 }
 
 void FakeZoomToolLayer::clearRectangle()
 {
-    {
-        Lock lock(mutex);
-        rectangle.clear();
-    }
-    touched("IZoomToolLayer::clearRectangle");
+    update("IZoomToolLayer::clearRectangle", {}, [&] { rectangle.clear(); });
 }
 
 bool FakeLogbookTrackLayer::setTrack(const std::vector<LogRecordTrack>& value, bool labels)
 {
-    {
-        Lock lock(mutex);
+    update("ILogbookTrackLayer::setTrack", {static_cast<int>(value.size()), labels}, [&] {
         track = value;
         timeLabels = labels;
-    }
-    touched("ILogbookTrackLayer::setTrack", {static_cast<int>(value.size()), labels});
+    });
     return true;
 }
 
 void FakeAlertsLayer::setAlarms(const std::vector<LogRecordAlarm>& value)
 {
-    {
-        Lock lock(mutex);
-        alarms = value;
-    }
-    touched("IAlertsLayer::setAlarms", {static_cast<int>(value.size())});
+    update("IAlertsLayer::setAlarms", {static_cast<int>(value.size())}, [&] { alarms = value; });
 }
 
 void FakeLoupeContourLayer::setContour(const std::vector<QGeoCoordinate>& corners)
 {
-    {
-        Lock lock(mutex);
-        contour = corners;
-    }
-    touched("IMainSceneContourLayerForLoupe::setContour", {static_cast<int>(corners.size())});
+    update("IMainSceneContourLayerForLoupe::setContour", {static_cast<int>(corners.size())},
+           [&] { contour = corners; });
 }
 
 void FakeEventMarksLayer::addMark(const LogRecordOperationalMark& mark)
 {
-    {
-        Lock lock(mutex);
-        marks.push_back(mark);
-    }
-    touched("IEventMarksLayer::addMark");
+    update("IEventMarksLayer::addMark", {}, [&] { marks.push_back(mark); });
 }
 
 void FakeEventMarksLayer::setMarks(const std::vector<LogRecordOperationalMark>& value)
 {
-    {
-        Lock lock(mutex);
-        marks = value;
-    }
-    touched("IEventMarksLayer::setMarks", {static_cast<int>(value.size())});
+    update("IEventMarksLayer::setMarks", {static_cast<int>(value.size())}, [&] { marks = value; });
 }
 
 void FakeEventMarksLayer::updateMark(const LogRecordOperationalMark& mark)
 {
-    {
-        Lock lock(mutex);
+    update("IEventMarksLayer::updateMark", {}, [&] {
         for (auto& kept : marks) {
             if (kept.number == mark.number)
                 kept = mark;
         }
-    }
-    touched("IEventMarksLayer::updateMark");
+    });
 }
 
 void FakeWaterpostsLayer::setPosts(const std::vector<WaterPost>& value)
 {
-    {
-        Lock lock(mutex);
-        posts = value;
-    }
-    touched("IWaterpostsLayer::setPosts", {static_cast<int>(value.size())});
+    update("IWaterpostsLayer::setPosts", {static_cast<int>(value.size())}, [&] { posts = value; });
 }
 
 bool FakeCellBoundaryLayer::showCellBoundaries(const std::vector<IChartCellSP>& cells)
 {
-    {
-        Lock lock(mutex);
+    update("ICellBoundaryLayer::showCellBoundaries", {static_cast<int>(cells.size())}, [&] {
         for (const auto& cell : cells) {
             if (cell && std::none_of(shown.begin(), shown.end(),
                                      [&](const IChartCellSP& s) { return s->isEqual(cell); }))
                 shown.push_back(cell);
         }
-    }
-    touched("ICellBoundaryLayer::showCellBoundaries", {static_cast<int>(cells.size())});
+    });
     return true;
 }
 
 bool FakeCellBoundaryLayer::hideCellBoundaries(const std::vector<IChartCellSP>& cells)
 {
-    {
-        Lock lock(mutex);
+    update("ICellBoundaryLayer::hideCellBoundaries", {static_cast<int>(cells.size())}, [&] {
         for (const auto& cell : cells) {
             shown.erase(std::remove_if(shown.begin(), shown.end(),
                                        [&](const IChartCellSP& s) { return cell && s->isEqual(cell); }),
                         shown.end());
         }
-    }
-    touched("ICellBoundaryLayer::hideCellBoundaries", {static_cast<int>(cells.size())});
+    });
     return true;
 }
 
@@ -207,139 +158,108 @@ bool FakeCellBoundaryLayer::isCellBoundaryShown(const IChartCellSP& cell)
 
 void FakeGeometryEditLayer::setGeometryType(int type)
 {
-    {
-        Lock lock(m_mutex);
-        m_type = type;
-    }
-    touched("IGeometryEditLayer::setGeometryType", {type});
+    update("IGeometryEditLayer::setGeometryType", {type}, [&] { m_type = type; });
 }
 
 int FakeGeometryEditLayer::getGeometryType() const
 {
-    Lock lock(m_mutex);
+    Lock lock(mutex);
     return m_type;
 }
 
 void FakeGeometryEditLayer::setPoints(const std::vector<QGeoCoordinate>& points)
 {
-    {
-        Lock lock(m_mutex);
-        m_points = points;
-    }
-    touched("IGeometryEditLayer::setPoints", {static_cast<int>(points.size())});
+    update("IGeometryEditLayer::setPoints", {static_cast<int>(points.size())}, [&] { m_points = points; });
 }
 
 std::vector<QGeoCoordinate> FakeGeometryEditLayer::getPoints() const
 {
-    Lock lock(m_mutex);
+    Lock lock(mutex);
     return m_points;
 }
 
 void FakeGeometryEditLayer::insertPointAt(int index, const QGeoCoordinate& point)
 {
     {
-        Lock lock(m_mutex);
+        Lock lock(mutex);
         index = std::max(0, std::min(index, static_cast<int>(m_points.size())));
         m_points.insert(m_points.begin() + index, point);
     }
+    // Journalled with the index the point went to.
     touched("IGeometryEditLayer::insertPointAt", {index, coordinate(point)});
 }
 
 void FakeGeometryEditLayer::setPointAt(int index, const QGeoCoordinate& point)
 {
-    {
-        Lock lock(m_mutex);
+    update("IGeometryEditLayer::setPointAt", {index, coordinate(point)}, [&] {
         if (index >= 0 && index < static_cast<int>(m_points.size()))
             m_points[index] = point;
-    }
-    touched("IGeometryEditLayer::setPointAt", {index, coordinate(point)});
+    });
 }
 
 void FakeGeometryEditLayer::removePointAt(int index)
 {
-    {
-        Lock lock(m_mutex);
+    update("IGeometryEditLayer::removePointAt", {index}, [&] {
         if (index >= 0 && index < static_cast<int>(m_points.size()))
             m_points.erase(m_points.begin() + index);
-    }
-    touched("IGeometryEditLayer::removePointAt", {index});
+    });
 }
 
 bool FakeGeometryEditLayer::clearGeometry()
 {
-    {
-        Lock lock(m_mutex);
+    update("IGeometryEditLayer::clearGeometry", {}, [&] {
         m_points.clear();
         m_selection.clear();
-    }
-    touched("IGeometryEditLayer::clearGeometry");
+    });
     return true;
 }
 
 std::vector<QGeoCoordinate> FakeGeometryEditLayer::getBoundary() const
 {
-    Lock lock(m_mutex);
+    Lock lock(mutex);
     return m_boundary;
 }
 
 void FakeGeometryEditLayer::setSelection(const std::vector<QGeoCoordinate>& points)
 {
-    {
-        Lock lock(m_mutex);
-        m_selection = points;
-    }
-    touched("IGeometryEditLayer::setSelection", {static_cast<int>(points.size())});
+    update("IGeometryEditLayer::setSelection", {static_cast<int>(points.size())}, [&] { m_selection = points; });
 }
 
 void FakeGeometryEditLayer::clearSelection()
 {
-    {
-        Lock lock(m_mutex);
-        m_selection.clear();
-    }
-    touched("IGeometryEditLayer::clearSelection");
+    update("IGeometryEditLayer::clearSelection", {}, [&] { m_selection.clear(); });
 }
 
 void FakeGeometryEditLayer::setBoundary(std::vector<QGeoCoordinate> boundary)
 {
-    Lock lock(m_mutex);
+    Lock lock(mutex);
     m_boundary = std::move(boundary);
 }
 
 std::vector<QGeoCoordinate> FakeGeometryEditLayer::selection() const
 {
-    Lock lock(m_mutex);
+    Lock lock(mutex);
     return m_selection;
 }
 
 void FakeObservationLayer::setLops(const std::vector<LopPoint>& value)
 {
-    {
-        Lock lock(mutex);
-        lops = value;
-    }
-    touched("IObservationLayer::setLops", {static_cast<int>(value.size())});
+    update("IObservationLayer::setLops", {static_cast<int>(value.size())}, [&] { lops = value; });
 }
 
 void FakeObservationLayer::addObservationPoint(const ObservationPoint& point)
 {
-    {
-        Lock lock(mutex);
-        points.push_back(point);
-    }
-    touched("IObservationLayer::addObservationPoint");
+    update("IObservationLayer::addObservationPoint", {}, [&] { points.push_back(point); });
 }
 
 void FakeObservationLayer::removeObservationPoint(int index)
 {
-    {
-        Lock lock(mutex);
+    update("IObservationLayer::removeObservationPoint", {index}, [&] {
         if (index == -1 && !points.empty())
             points.pop_back();
         else if (index >= 0 && index < static_cast<int>(points.size()))
             points.erase(points.begin() + index);
-    }
-    touched("IObservationLayer::removeObservationPoint", {index});
+    });
 }
 
 int FakeObservationLayer::observationPointCount() const
@@ -359,106 +279,70 @@ bool FakeObservationLayer::getObservationPoint(int index, ObservationPoint& poin
 
 void FakeObservationLayer::setObservations(const std::vector<Observation>& value)
 {
-    {
-        Lock lock(mutex);
-        observations = value;
-    }
-    touched("IObservationLayer::setObservations", {static_cast<int>(value.size())});
+    update("IObservationLayer::setObservations", {static_cast<int>(value.size())}, [&] { observations = value; });
 }
 
 void FakeGroundingCheckGeometryLayer::setBeams(const QGeoCoordinate& origin1, const QGeoCoordinate& end1,
                                                const QGeoCoordinate& origin2, const QGeoCoordinate& end2)
 {
-    {
-        Lock lock(mutex);
-        const bool clear = !origin1.isValid() && !end1.isValid() && !origin2.isValid() && !end2.isValid();
+    const bool clear = !origin1.isValid() && !end1.isValid() && !origin2.isValid() && !end2.isValid();
+    update("IGroundingCheckGeometryLayer::setBeams", {}, [&] {
         beams = clear ? std::vector<QGeoCoordinate>{} : std::vector<QGeoCoordinate>{origin1, end1, origin2, end2};
-    }
-    touched("IGroundingCheckGeometryLayer::setBeams");
+    });
 }
 
 void FakeGroundingCheckGeometryLayer::setSector(const std::list<QGeoCoordinate>& polygon)
 {
-    {
-        Lock lock(mutex);
-        sector = polygon;
-    }
-    touched("IGroundingCheckGeometryLayer::setSector", {static_cast<int>(polygon.size())});
+    update("IGroundingCheckGeometryLayer::setSector", {static_cast<int>(polygon.size())}, [&] { sector = polygon; });
 }
 
 void FakeSARLayer::showCommencePoint(const QGeoCoordinate& point)
 {
-    {
-        Lock lock(mutex);
-        commencePoint = point;
-    }
-    touched("ISARLayer::showCommencePoint", {coordinate(point)});
+    update("ISARLayer::showCommencePoint", {coordinate(point)}, [&] { commencePoint = point; });
 }
 
 void FakeSARLayer::showSearchArea(const std::vector<QGeoCoordinate>& area)
 {
-    {
-        Lock lock(mutex);
-        searchArea = area;
-    }
-    touched("ISARLayer::showSearchArea", {static_cast<int>(area.size())});
+    update("ISARLayer::showSearchArea", {static_cast<int>(area.size())}, [&] { searchArea = area; });
 }
 
 void FakeSARLayer::clear()
 {
-    {
-        Lock lock(mutex);
+    update("ISARLayer::clear", {}, [&] {
         commencePoint = QGeoCoordinate();
         searchArea.clear();
-    }
-    touched("ISARLayer::clear");
+    });
 }
 
 void FakeRuvantaTargetsLayer::setVectorsDisplay(bool show, int lengthSec, int stepSec)
 {
-    {
-        Lock lock(mutex);
+    update("IRuvantaTargetsLayer::setVectorsDisplay", {show, lengthSec, stepSec}, [&] {
         vectorsShown = show;
         vectorLengthSec = lengthSec;
         timeMarkStepSec = stepSec;
-    }
-    touched("IRuvantaTargetsLayer::setVectorsDisplay", {show, lengthSec, stepSec});
+    });
 }
 
 void FakeRuvantaTargetsLayer::addOrUpdateTarget(const korvel::tolvek_sdk::RuvantaTarget& target)
 {
-    {
-        Lock lock(mutex);
-        targets[target.mmsi] = target;
-    }
-    touched("IRuvantaTargetsLayer::addOrUpdateTarget", {QVariant::fromValue<qulonglong>(target.mmsi)});
+    update("IRuvantaTargetsLayer::addOrUpdateTarget", {QVariant::fromValue<qulonglong>(target.mmsi)},
+           [&] { targets[target.mmsi] = target; });
 }
 
 void FakeRuvantaTargetsLayer::removeTarget(uint64_t mmsi)
 {
-    {
-        Lock lock(mutex);
-        targets.erase(mmsi);
-    }
-    touched("IRuvantaTargetsLayer::removeTarget", {QVariant::fromValue<qulonglong>(mmsi)});
+    update("IRuvantaTargetsLayer::removeTarget", {QVariant::fromValue<qulonglong>(mmsi)},
+           [&] { targets.erase(mmsi); });
 }
 
 void FakeRuvantaTargetsLayer::selectTarget(uint64_t mmsi)
 {
-    {
-        Lock lock(mutex);
-        selected = mmsi;
-    }
-    touched("IRuvantaTargetsLayer::selectTarget", {QVariant::fromValue<qulonglong>(mmsi)});
+    update("IRuvantaTargetsLayer::selectTarget", {QVariant::fromValue<qulonglong>(mmsi)}, [&] { selected = mmsi; });
 }
 
 void FakeRendezvousLayer::setRendezvous(const RendezvousInfo& info)
 {
-    {
-        Lock lock(mutex);
-        rendezvous = info;
-    }
-    touched("IRendezvousLayer::setRendezvous");
+    update("IRendezvousLayer::setRendezvous", {}, [&] { rendezvous = info; });
 }
 
 }  // namespace sim

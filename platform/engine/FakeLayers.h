@@ -1,9 +1,9 @@
 #pragma once
-// Stand-ins of the typed custom layers: each keeps what it was last given, counts its calls
-// and notes the calling thread (FakeLayer), and journals every operation.
+// Stand-ins of the typed custom layers: each keeps what it was last given (guarded by
+// FakeLayer::mutex), counts its calls and notes the calling thread (FakeLayer), and journals
+// every operation.
 #include <map>
 #include <memory>
-#include <mutex>
 
 #include "FakeSDKScene.h"
 #include "sdk/CustomLayers.h"
@@ -21,7 +21,6 @@ public:
     void highlightMarker(const QGeoCoordinate& position) override;
     void setMarkerPosition(int index, const QGeoCoordinate& position) override;
 
-    mutable std::mutex mutex;
     QGeoCoordinate ownShip;
     std::vector<Marker> markers;
     QGeoCoordinate highlighted;
@@ -34,7 +33,6 @@ public:
     void setOrigin(const QGeoCoordinate& origin, double headingDeg) override;
     void setPoint(const QGeoCoordinate& point) override;
 
-    mutable std::mutex mutex;
     QGeoCoordinate origin;
     double heading = qQNaN();
     QGeoCoordinate point;
@@ -47,7 +45,6 @@ public:
     void setRectangle(const std::vector<QGeoCoordinate>& corners) override;
     void clearRectangle() override;
 
-    mutable std::mutex mutex;
     std::vector<QGeoCoordinate> rectangle;
 };
 
@@ -57,7 +54,6 @@ public:
     using FakeLayer::FakeLayer;
     bool setTrack(const std::vector<LogRecordTrack>& track, bool timeLabels) override;
 
-    mutable std::mutex mutex;
     std::vector<LogRecordTrack> track;
     bool timeLabels = false;
 };
@@ -68,7 +64,6 @@ public:
     using FakeLayer::FakeLayer;
     void setAlarms(const std::vector<LogRecordAlarm>& alarms) override;
 
-    mutable std::mutex mutex;
     std::vector<LogRecordAlarm> alarms;
 };
 
@@ -78,7 +73,6 @@ public:
     using FakeLayer::FakeLayer;
     void setContour(const std::vector<QGeoCoordinate>& corners) override;
 
-    mutable std::mutex mutex;
     std::vector<QGeoCoordinate> contour;
 };
 
@@ -90,7 +84,6 @@ public:
     void setMarks(const std::vector<LogRecordOperationalMark>& marks) override;
     void updateMark(const LogRecordOperationalMark& mark) override;
 
-    mutable std::mutex mutex;
     std::vector<LogRecordOperationalMark> marks;
 };
 
@@ -100,7 +93,6 @@ public:
     using FakeLayer::FakeLayer;
     void setPosts(const std::vector<WaterPost>& posts) override;
 
-    mutable std::mutex mutex;
     std::vector<WaterPost> posts;
 };
 
@@ -112,7 +104,6 @@ public:
     bool hideCellBoundaries(const std::vector<IChartCellSP>& cells) override;
     bool isCellBoundaryShown(const IChartCellSP& cell) override;
 
-    mutable std::mutex mutex;
     std::vector<IChartCellSP> shown;
 };
 
@@ -137,7 +128,6 @@ public:
     std::vector<QGeoCoordinate> selection() const;
 
 private:
-    mutable std::mutex m_mutex;
     int m_type = Point;
     std::vector<QGeoCoordinate> m_points;
     std::vector<QGeoCoordinate> m_boundary;
@@ -155,7 +145,6 @@ public:
     bool getObservationPoint(int index, ObservationPoint& point) const override;
     void setObservations(const std::vector<Observation>& observations) override;
 
-    mutable std::mutex mutex;
     std::vector<LopPoint> lops;
     std::vector<ObservationPoint> points;
     std::vector<Observation> observations;
@@ -169,7 +158,6 @@ public:
                   const QGeoCoordinate& origin2, const QGeoCoordinate& end2) override;
     void setSector(const std::list<QGeoCoordinate>& polygon) override;
 
-    mutable std::mutex mutex;
     std::vector<QGeoCoordinate> beams;   // origin1, end1, origin2, end2; empty when cleared
     std::list<QGeoCoordinate> sector;
 };
@@ -182,7 +170,6 @@ public:
     void showSearchArea(const std::vector<QGeoCoordinate>& area) override;
     void clear() override;
 
-    mutable std::mutex mutex;
     QGeoCoordinate commencePoint;
     std::vector<QGeoCoordinate> searchArea;
 };
@@ -196,7 +183,6 @@ public:
     void removeTarget(uint64_t mmsi) override;
     void selectTarget(uint64_t mmsi) override;
 
-    mutable std::mutex mutex;
     bool vectorsShown = false;
     int vectorLengthSec = 0;
     int timeMarkStepSec = 0;
@@ -210,7 +196,6 @@ public:
     using FakeLayer::FakeLayer;
     void setRendezvous(const RendezvousInfo& info) override;
 
-    mutable std::mutex mutex;
     std::optional<RendezvousInfo> rendezvous;
 };
 

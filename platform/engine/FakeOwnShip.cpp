@@ -194,10 +194,6 @@ void FakeOwnShipManager::setScenes(const std::vector<ISDKScene*>& scenes)
         fake->setOwnShips(ships[0], ships[1]);
         kept.push_back(fake->weak_from_this());
     }
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_scenes = kept;
-    }
     // Own ship changes repaint every scene that shows it.
     const auto repaint = [kept] {
         for (const auto& weak : kept) {

@@ -96,7 +96,6 @@ private:
     CallJournal& m_journal;
     mutable std::mutex m_mutex;
     std::shared_ptr<FakeSdkOwnShip> m_ownShips[2];
-    std::vector<std::weak_ptr<FakeSDKScene>> m_scenes;
     std::optional<QGeoCoordinate> m_mob;
 };
 

@@ -148,6 +148,7 @@ bool FakeSDKScene::setPortrayalParameter(int id, const QVariant& value)
     {
         Lock lock(m_mutex);
         m_portrayal.emplace_back(id, value);
+        m_lastPortrayal[id] = value;
     }
     m_journal.record(QStringLiteral("ISDKScene::setPortrayalParameter"), {id, value});
     notify(ContentChanged);
@@ -197,6 +198,8 @@ bool FakeSDKScene::setDisplayGroupVisible(const std::wstring& name, bool visible
         Lock lock(m_mutex);
         for (DisplayGroupsTree& tree : m_trees)
             found = setVisibleIn(tree.root, name, visible) || found;
+        if (found)
+            updateHiddenViewingGroups();
     }
     m_journal.record(QStringLiteral("ISDKScene::setDisplayGroupVisible"),
                      {QString::fromStdWString(name), visible});
@@ -242,11 +245,10 @@ std::vector<std::pair<int, QVariant>> FakeSDKScene::portrayalParameters() const
 std::optional<QVariant> FakeSDKScene::portrayalParameter(int id) const
 {
     Lock lock(m_mutex);
-    for (auto it = m_portrayal.rbegin(); it != m_portrayal.rend(); ++it) {
-        if (it->first == id)
-            return it->second;
-    }
-    return std::nullopt;
+    const auto it = m_lastPortrayal.find(id);
+    if (it == m_lastPortrayal.end())
+        return std::nullopt;
+    return it->second;
 }
 
 void FakeSDKScene::setSceneParameterResult(int id, bool result)
@@ -307,6 +309,7 @@ void FakeSDKScene::setDisplayGroupsTrees(std::vector<DisplayGroupsTree> trees)
 {
     Lock lock(m_mutex);
     m_trees = std::move(trees);
+    updateHiddenViewingGroups();
 }
 
 void FakeSDKScene::setDisplayGroupsTreesFail(bool fail)
@@ -328,13 +331,6 @@ std::optional<bool> FakeSDKScene::displayGroupVisible(const QString& name) const
 
 namespace {
 
-// Overlap of two (lon, lat) rectangles, edges included (points have no area).
-bool touches(const QRectF& a, const QRectF& b)
-{
-    return a.left() <= b.right() && b.left() <= a.right() && a.top() <= b.bottom() &&
-           b.top() <= a.bottom();
-}
-
 void hiddenGroups(const DisplayGroup& group, std::set<int>& hidden)
 {
     static const QString kPrefix = QStringLiteral("viewing_group.");
@@ -350,13 +346,19 @@ void hiddenGroups(const DisplayGroup& group, std::set<int>& hidden)
     }
 }
 
-std::optional<double> toNumber(const std::map<int, QVariant>& values, int id)
+const QVariant* valueOf(const std::map<int, QVariant>& values, int id)
 {
     const auto it = values.find(id);
-    if (it == values.end())
+    return it == values.end() ? nullptr : &it->second;
+}
+
+std::optional<double> toNumber(const std::map<int, QVariant>& values, int id)
+{
+    const QVariant* value = valueOf(values, id);
+    if (!value)
         return std::nullopt;
     bool ok = false;
-    const double d = it->second.toDouble(&ok);
+    const double d = value->toDouble(&ok);
     return ok && std::isfinite(d) ? std::optional<double>(d) : std::nullopt;
 }
 
@@ -366,6 +368,13 @@ bool FakeSDKScene::failing(const char* operation) const
 {
     Lock lock(m_mutex);
     return m_failing.count(QString::fromLatin1(operation)) > 0;
+}
+
+void FakeSDKScene::updateHiddenViewingGroups()
+{
+    m_hiddenViewingGroups.clear();
+    for (const DisplayGroupsTree& tree : m_trees)
+        hiddenGroups(tree.root, m_hiddenViewingGroups);
 }
 
 void FakeSDKScene::notify(int change)
@@ -565,7 +574,7 @@ bool FakeSDKScene::getObjectsInRect(const QGeoCoordinate& corner1, const QGeoCoo
         if (!(*it)->visible)
             continue;
         for (const auto& object : (*it)->features) {
-            if (touches(object->geometry.bounds, rect))
+            if (boundsTouch(object->geometry.bounds, rect))
                 found.push_back(object);
         }
     }
@@ -722,45 +731,46 @@ SceneSnapshot FakeSDKScene::snapshot() const
     SceneSnapshot s;
     s.store = chartStore();
     std::shared_ptr<FakeSdkOwnShip> ownShip;
-    std::map<int, QVariant> pp;
+    QGeoCoordinate positionParameter;
     {
         Lock lock(m_mutex);
         s.view = m_view;
-        for (const auto& entry : m_portrayal)
-            pp[entry.first] = entry.second;
         const auto palette = m_sceneParameters.find(kPalette);
         if (palette != m_sceneParameters.end())
             s.palette = palette->second.toInt();
-        for (const DisplayGroupsTree& tree : m_trees)
-            hiddenGroups(tree.root, s.hiddenViewingGroups);
+        s.hiddenViewingGroups = m_hiddenViewingGroups;
         ownShip = m_ownShip.lock();
         s.highlighted = std::dynamic_pointer_cast<const FakeChartObject>(m_highlighted);
-    }
-    s.shallowContour = toNumber(pp, 0).value_or(s.shallowContour);
-    s.deepContour = toNumber(pp, 1).value_or(s.deepContour);
-    s.safetyContour = toNumber(pp, 2).value_or(s.safetyContour);
-    s.safetyDepth = toNumber(pp, 3).value_or(s.safetyDepth);
-    s.twoShades = toNumber(pp, 7).value_or(0) == 1;
-    s.scaminFilter = toNumber(pp, 16).value_or(0) != 0;
-    if (pp.count(37))
-        s.ownShipShown = pp[37].toBool();
-    s.vectorSeconds = toNumber(pp, 1003).value_or(s.vectorSeconds);
-    if (pp.count(5))
-        s.simplifiedSymbols = !pp[5].toBool();
-    s.trueScaleOutline = pp.count(1000) && pp[1000].toBool();
-    s.shipLength = toNumber(pp, 63).value_or(qQNaN());
-    if (ownShip)
-        s.ownShip = ownShip->snapshot();
-    s.ownShipPosition = s.ownShip.position;
-    if (!s.ownShipPosition.isValid() && pp.count(43))
-        s.ownShipPosition = pp[43].value<QGeoCoordinate>();
-    if (pp.count(1041) && pp[1041].toBool()) {
-        const auto radius = toNumber(pp, 1042), lon = toNumber(pp, 1043), lat = toNumber(pp, 1044);
-        if (radius && lon && lat) {
-            s.anchorCentre = QGeoCoordinate(*lat, *lon);
-            s.anchorRadius = *radius;
+
+        const std::map<int, QVariant>& pp = m_lastPortrayal;
+        s.shallowContour = toNumber(pp, 0).value_or(s.shallowContour);
+        s.deepContour = toNumber(pp, 1).value_or(s.deepContour);
+        s.safetyContour = toNumber(pp, 2).value_or(s.safetyContour);
+        s.safetyDepth = toNumber(pp, 3).value_or(s.safetyDepth);
+        s.twoShades = toNumber(pp, 7).value_or(0) == 1;
+        s.scaminFilter = toNumber(pp, 16).value_or(0) != 0;
+        if (const QVariant* shown = valueOf(pp, 37))
+            s.ownShipShown = shown->toBool();
+        s.vectorSeconds = toNumber(pp, 1003).value_or(s.vectorSeconds);
+        if (const QVariant* full = valueOf(pp, 5))
+            s.simplifiedSymbols = !full->toBool();
+        const QVariant* outline = valueOf(pp, 1000);
+        s.trueScaleOutline = outline && outline->toBool();
+        s.shipLength = toNumber(pp, 63).value_or(qQNaN());
+        if (const QVariant* position = valueOf(pp, 43))
+            positionParameter = position->value<QGeoCoordinate>();
+        const QVariant* watch = valueOf(pp, 1041);
+        if (watch && watch->toBool()) {
+            const auto radius = toNumber(pp, 1042), lon = toNumber(pp, 1043), lat = toNumber(pp, 1044);
+            if (radius && lon && lat) {
+                s.anchorCentre = QGeoCoordinate(*lat, *lon);
+                s.anchorRadius = *radius;
+            }
         }
     }
+    if (ownShip)
+        s.ownShip = ownShip->snapshot();
+    s.ownShipPosition = s.ownShip.position.isValid() ? s.ownShip.position : positionParameter;
     return s;
 }
 

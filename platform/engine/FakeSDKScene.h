@@ -37,9 +37,22 @@ public:
     int calls() const { return m_calls; }
     std::thread::id lastThread() const;
 
+    // Guards what a typed layer keeps.
+    mutable std::mutex mutex;
+
 protected:
     // Counts the call, notes its thread and journals it as "<operation>(<id>, args...)".
     void touched(const char* operation, QVariantList args = {});
+    // Makes the change under the lock, then touched(operation, args).
+    template <class Change>
+    void update(const char* operation, QVariantList args, Change&& change)
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            change();
+        }
+        touched(operation, std::move(args));
+    }
 
 private:
     const int m_id;
@@ -162,6 +175,8 @@ public:
 private:
     bool failing(const char* operation) const;
     void notify(int change);
+    // Call with the lock held, after the trees change.
+    void updateHiddenViewingGroups();
 
     mutable std::recursive_mutex m_mutex;
     CallJournal m_journal;
@@ -181,6 +196,10 @@ private:
     std::vector<int> m_customLayers;
     std::map<int, std::unique_ptr<FakeLayer>> m_layers;
     std::vector<std::pair<int, QVariant>> m_portrayal;
+    // The last value of each portrayal parameter and the viewing groups the trees hide:
+    // what every frame reads, kept up to date here rather than worked out per frame.
+    std::map<int, QVariant> m_lastPortrayal;
+    std::set<int> m_hiddenViewingGroups;
     std::map<int, QVariant> m_sceneParameters;
     std::map<int, bool> m_sceneParameterResults;
     std::set<int> m_unreadableSceneParameters;

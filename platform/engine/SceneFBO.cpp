@@ -52,6 +52,18 @@ private:
     QPointer<QQuickWindow> m_window;
 };
 
+// Input goes to the installed callback; without one the item leaves the event to others.
+template <class Event>
+void deliver(const std::function<void(IScene*, Event*)>& callback, IScene* scene, Event* event)
+{
+    if (!callback) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    callback(scene, event);
+}
+
 }  // namespace
 
 void registerEngineQmlTypes()
@@ -212,79 +224,49 @@ void SceneFBO::geometryChanged(const QRectF& newGeometry, const QRectF& oldGeome
         m_scene->setViewSize(newGeometry.width(), newGeometry.height());
 }
 
-void SceneFBO::mouse(QMouseEvent* event)
-{
-    if (!m_mouse) {
-        event->ignore();
-        return;
-    }
-    event->accept();
-    m_mouse(this, event);
-}
-
 void SceneFBO::mousePressEvent(QMouseEvent* event)
 {
-    mouse(event);
+    deliver(m_mouse, this, event);
 }
 
 void SceneFBO::mouseMoveEvent(QMouseEvent* event)
 {
-    mouse(event);
+    deliver(m_mouse, this, event);
 }
 
 void SceneFBO::mouseReleaseEvent(QMouseEvent* event)
 {
-    mouse(event);
+    deliver(m_mouse, this, event);
 }
 
 void SceneFBO::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    mouse(event);
+    deliver(m_mouse, this, event);
 }
 
 void SceneFBO::wheelEvent(QWheelEvent* event)
 {
-    if (!m_wheel) {
-        event->ignore();
-        return;
-    }
-    event->accept();
-    m_wheel(this, event);
+    deliver(m_wheel, this, event);
 }
 
 void SceneFBO::touchEvent(QTouchEvent* event)
 {
-    if (!m_touch) {
-        event->ignore();
-        return;
-    }
-    event->accept();
-    m_touch(this, event);
-}
-
-void SceneFBO::hover(QHoverEvent* event)
-{
-    if (!m_hover) {
-        event->ignore();
-        return;
-    }
-    event->accept();
-    m_hover(this, event);
+    deliver(m_touch, this, event);
 }
 
 void SceneFBO::hoverEnterEvent(QHoverEvent* event)
 {
-    hover(event);
+    deliver(m_hover, this, event);
 }
 
 void SceneFBO::hoverMoveEvent(QHoverEvent* event)
 {
-    hover(event);
+    deliver(m_hover, this, event);
 }
 
 void SceneFBO::hoverLeaveEvent(QHoverEvent* event)
 {
-    hover(event);
+    deliver(m_hover, this, event);
 }
 
 void SceneFBO::reportFrames()

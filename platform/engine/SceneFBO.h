@@ -93,8 +93,6 @@ protected:
 private:
     void reportFrames();
     void sceneChanged();
-    void mouse(QMouseEvent* event);
-    void hover(QHoverEvent* event);
 
     std::shared_ptr<FakeSDKScene> m_scene;
     std::atomic<bool> m_sceneAbsent{false};

@@ -38,20 +38,6 @@ const ScenePalette kPalettes[3] = {
      {90, 20, 20}, {15, 70, 25}, {90, 75, 10}, {80, 80, 80}, {10, 10, 10}},
 };
 
-double number(const FakeChartObject& object, int code, double fallback = qQNaN())
-{
-    QVariant value;
-    try {
-        if (!object.attributes.read(code, value))
-            return fallback;
-    } catch (...) {
-        return fallback;
-    }
-    bool ok = false;
-    const double d = value.toDouble(&ok);
-    return ok ? d : fallback;
-}
-
 int firstColour(const FakeChartObject& object)
 {
     QVariant value;
@@ -65,17 +51,11 @@ int firstColour(const FakeChartObject& object)
     return list.isEmpty() ? value.toInt() : list.front().toInt();
 }
 
-bool overlaps(const QRectF& a, const QRectF& b)
-{
-    return a.left() <= b.right() && b.left() <= a.right() && a.top() <= b.bottom() &&
-           b.top() <= a.bottom();
-}
-
 class Painter
 {
 public:
     Painter(QPainter& painter, const SceneSnapshot& scene)
-        : p(painter), s(scene), pal(scenePalette(scene.palette))
+        : p(painter), s(scene), pal(scenePalette(scene.palette)), m_projection(scene.view)
     {
         const QRectF seen = s.view.geoBounds();
         // A margin so that symbols at the edge are drawn.
@@ -101,33 +81,26 @@ public:
     }
 
 private:
-    bool toItem(const QPointF& lonLat, QPointF& item) const { return s.view.geoToItem(lonLat, item); }
+    bool toItem(const QPointF& lonLat, QPointF& item) const { return m_projection.geoToItem(lonLat, item); }
 
     bool shown(const FakeChartObject& object) const
     {
         if (s.hiddenViewingGroups.count(object.viewingGroup))
             return false;
         if (s.scaminFilter) {
-            const double scamin = number(object, SCAMIN);
+            const double scamin = numberAttribute(object, SCAMIN);
             if (std::isfinite(scamin) && s.view.scale > scamin)
                 return false;
         }
-        return overlaps(object.geometry.bounds, m_seen);
+        return boundsTouch(object.geometry.bounds, m_seen);
     }
 
     // The shallowest contour in the data at or below the chosen safety contour.
     void effectiveSafetyContour()
     {
-        m_safetyValue = qQNaN();
-        for (const auto& cell : s.store->cellsByScale()) {
-            for (const auto& object : cell->features) {
-                if (object->classCode != kDEPCNT)
-                    continue;
-                const double v = number(*object, VALDCO);
-                if (v >= s.safetyContour && !(v >= m_safetyValue))
-                    m_safetyValue = v;
-            }
-        }
+        const std::vector<double>& depths = s.store->contourDepths();
+        const auto it = std::lower_bound(depths.begin(), depths.end(), s.safetyContour);
+        m_safetyValue = it == depths.end() ? qQNaN() : *it;
     }
 
     QPainterPath path(const FeatureGeometry& geometry, bool close) const
@@ -171,9 +144,8 @@ private:
     {
         if (!cell.visible)
             return;
-        const double east = cell.west <= cell.east ? cell.east : cell.east + 360.0;
-        const QRectF extent(cell.west, cell.south, east - cell.west, cell.north - cell.south);
-        if (!overlaps(extent, m_seen) && !overlaps(extent.translated(-360, 0), m_seen))
+        const QRectF extent = cell.extent();
+        if (!boundsTouch(extent, m_seen) && !boundsTouch(extent.translated(-360, 0), m_seen))
             return;
         // Better charts cover coarser ones only inside their own extent.
         QPolygonF clip;
@@ -192,7 +164,8 @@ private:
             if (object->geometry.type != FeatureGeometry::Area || !shown(*object))
                 continue;
             if (c == kDEPARE || c == kDRGARE)
-                p.setBrush(depthColour(number(*object, DRVAL1, 0.0), number(*object, DRVAL2, 0.0)));
+                p.setBrush(depthColour(numberAttribute(*object, DRVAL1, 0.0),
+                                       numberAttribute(*object, DRVAL2, 0.0)));
             else if (c == kLNDARE || c == kSLCONS)
                 p.setBrush(pal.land);
             else
@@ -205,7 +178,7 @@ private:
             if (!shown(*object))
                 continue;
             if (c == kDEPCNT) {
-                const double v = number(*object, VALDCO);
+                const double v = numberAttribute(*object, VALDCO);
                 const bool safety = v == m_safetyValue;
                 p.setPen(QPen(safety ? pal.safetyContour : pal.contour, safety ? 2.0 : 1.0));
                 p.drawPath(path(object->geometry, false));
@@ -276,7 +249,7 @@ private:
             p.setBrush(Qt::NoBrush);
             return;
         }
-        const int category = static_cast<int>(number(object, CATLAM, 0));
+        const int category = static_cast<int>(numberAttribute(object, CATLAM, 0));
         if (object.classCode == kBOYLAT && category == 2) {
             // Conical
             p.drawPolygon(QPolygonF({at + QPointF(-5, 4), at + QPointF(5, 4), at + QPointF(0, -7)}));
@@ -303,7 +276,7 @@ private:
 
     void paintDanger(const FakeChartObject& object, const QPointF& at)
     {
-        const double depth = number(object, VALSOU);
+        const double depth = numberAttribute(object, VALSOU);
         // Dangers above the safety contour stand out.
         const bool dangerous = !(depth >= s.safetyContour);
         p.setPen(QPen(pal.danger, 1.0, dangerous ? Qt::SolidLine : Qt::DotLine));
@@ -420,6 +393,7 @@ private:
     QPainter& p;
     const SceneSnapshot& s;
     const ScenePalette& pal;
+    const ViewProjection m_projection;
     QRectF m_seen;
     double m_safetyValue = qQNaN();
 };

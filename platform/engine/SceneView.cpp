@@ -33,38 +33,62 @@ double SceneView::mercatorPerPixel() const
     return metresPerPixel() / std::cos(latitude * M_PI / 180.0);
 }
 
-bool SceneView::geoToPlane(const QPointF& lonLat, QPointF& plane) const
+ViewProjection::ViewProjection(const SceneView& view)
+    : m_view(view),
+      m_centreProjects(std::abs(view.latitude) <= kMaxLatitude),
+      m_mercatorPerPixel(view.mercatorPerPixel()),
+      m_centreY(m_centreProjects ? mercatorY(view.latitude) : 0.0),
+      m_cos(std::cos(view.rotation * M_PI / 180.0)),
+      m_sin(std::sin(view.rotation * M_PI / 180.0))
+{
+}
+
+bool ViewProjection::geoToPlane(const QPointF& lonLat, QPointF& plane) const
 {
     const double lat = lonLat.y();
-    if (!std::isfinite(lat) || !std::isfinite(lonLat.x()) || std::abs(lat) > kMaxLatitude ||
-        std::abs(latitude) > kMaxLatitude)
+    if (!std::isfinite(lat) || !std::isfinite(lonLat.x()) || std::abs(lat) > kMaxLatitude || !m_centreProjects)
         return false;
-    const double m = mercatorPerPixel();
-    const double dx = GeographicLib::Math::AngDiff(longitude, lonLat.x()) * M_PI / 180.0 *
+    const double m = m_mercatorPerPixel;
+    const double dx = GeographicLib::Math::AngDiff(m_view.longitude, lonLat.x()) * M_PI / 180.0 *
                       kEarthRadius / m;
-    const double dy = (mercatorY(lat) - mercatorY(latitude)) / m;
-    const double r = rotation * M_PI / 180.0;
-    const double c = std::cos(r), s = std::sin(r);
+    const double dy = (mercatorY(lat) - m_centreY) / m;
     // Clockwise turn of the chart, y up.
-    plane = QPointF(dx * c + dy * s, -dx * s + dy * c);
+    plane = QPointF(dx * m_cos + dy * m_sin, -dx * m_sin + dy * m_cos);
     return std::isfinite(plane.x()) && std::isfinite(plane.y());
 }
 
-bool SceneView::planeToGeo(const QPointF& plane, QPointF& lonLat) const
+bool ViewProjection::planeToGeo(const QPointF& plane, QPointF& lonLat) const
 {
-    if (!std::isfinite(plane.x()) || !std::isfinite(plane.y()) || std::abs(latitude) > kMaxLatitude)
+    if (!std::isfinite(plane.x()) || !std::isfinite(plane.y()) || !m_centreProjects)
         return false;
-    const double r = rotation * M_PI / 180.0;
-    const double c = std::cos(r), s = std::sin(r);
-    const double dx = plane.x() * c - plane.y() * s;
-    const double dy = plane.x() * s + plane.y() * c;
-    const double m = mercatorPerPixel();
-    const double lon = longitude + dx * m / kEarthRadius * 180.0 / M_PI;
-    const double lat = latitudeOf(mercatorY(latitude) + dy * m);
+    const double dx = plane.x() * m_cos - plane.y() * m_sin;
+    const double dy = plane.x() * m_sin + plane.y() * m_cos;
+    const double m = m_mercatorPerPixel;
+    const double lon = m_view.longitude + dx * m / kEarthRadius * 180.0 / M_PI;
+    const double lat = latitudeOf(m_centreY + dy * m);
     if (!std::isfinite(lat) || !std::isfinite(lon))
         return false;
     lonLat = QPointF(GeographicLib::Math::AngNormalize(lon), lat);
     return true;
+}
+
+bool ViewProjection::geoToItem(const QPointF& lonLat, QPointF& item) const
+{
+    QPointF plane;
+    if (!geoToPlane(lonLat, plane))
+        return false;
+    item = m_view.planeToItem(plane);
+    return true;
+}
+
+bool SceneView::geoToPlane(const QPointF& lonLat, QPointF& plane) const
+{
+    return ViewProjection(*this).geoToPlane(lonLat, plane);
+}
+
+bool SceneView::planeToGeo(const QPointF& plane, QPointF& lonLat) const
+{
+    return ViewProjection(*this).planeToGeo(plane, lonLat);
 }
 
 QPointF SceneView::planeToItem(const QPointF& plane) const
@@ -79,11 +103,7 @@ QPointF SceneView::itemToPlane(const QPointF& item) const
 
 bool SceneView::geoToItem(const QPointF& lonLat, QPointF& item) const
 {
-    QPointF plane;
-    if (!geoToPlane(lonLat, plane))
-        return false;
-    item = planeToItem(plane);
-    return true;
+    return ViewProjection(*this).geoToItem(lonLat, item);
 }
 
 bool SceneView::itemToGeo(const QPointF& item, QPointF& lonLat) const

@@ -35,4 +35,23 @@ struct SceneView
     QRectF geoBounds() const;
 };
 
+// The projection of one view with the terms every point shares (centre, scale, rotation)
+// worked out once: SceneView converts through it, a frame draws all its points with one.
+class ViewProjection
+{
+public:
+    explicit ViewProjection(const SceneView& view);
+
+    bool geoToPlane(const QPointF& lonLat, QPointF& plane) const;
+    bool planeToGeo(const QPointF& plane, QPointF& lonLat) const;
+    bool geoToItem(const QPointF& lonLat, QPointF& item) const;
+
+private:
+    SceneView m_view;
+    bool m_centreProjects;
+    double m_mercatorPerPixel;
+    double m_centreY;            // Mercator y of the centre
+    double m_cos, m_sin;         // of the rotation
+};
+
 }  // namespace sim

@@ -136,8 +136,7 @@ bool FakeAlert::isSilenced() const
 
 bool FakeAlert::isExcluded() const
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_excluded;
+    return false;  // the stand-in keeps every alert in the unacknowledged list
 }
 
 bool FakeAlert::isActive() const
@@ -180,12 +179,6 @@ bool FakeAlert::isRemoved() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_removed;
-}
-
-void FakeAlert::setExcluded(bool excluded)
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_excluded = excluded;
 }
 
 bool FakeAlertFilter::setProperty(unsigned id, const std::any& value)
@@ -258,6 +251,29 @@ void FakeAlertsManager::record(Call call, const Key& key)
     m_journal.push_back(std::move(call));
 }
 
+template<class Body>
+bool FakeAlertsManager::change(Body body)
+{
+    std::vector<Pending> pending;
+    bool ok;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        ok = body(pending);
+        updateSilenceLocked();
+    }
+    publish(pending);
+    return ok;
+}
+
+std::shared_ptr<FakeAlertKey> FakeAlertsManager::keyLocked(const std::string& title,
+                                                           unsigned alertId)
+{
+    auto& key = m_keys[{title, alertId}];
+    if (!key)
+        key = std::make_shared<FakeAlertKey>(title, alertId);
+    return key;
+}
+
 std::shared_ptr<FakeAlert> FakeAlertsManager::findLocked(const Key& key) const
 {
     if (!key)
@@ -266,6 +282,23 @@ std::shared_ptr<FakeAlert> FakeAlertsManager::findLocked(const Key& key) const
         if (key->equals(alert->m_key))
             return alert;
     return {};
+}
+
+std::shared_ptr<FakeAlert> FakeAlertsManager::addLocked(const Key& key)
+{
+    auto alert = std::make_shared<FakeAlert>();
+    alert->m_key = key;
+    alert->m_raisedTime = nowMs() / 1000;
+    alert->m_sequence = ++m_sequence;
+    m_alerts.push_back(alert);
+    return alert;
+}
+
+void FakeAlertsManager::dropEscalationsLocked(const Key& key)
+{
+    m_escalations.erase(std::remove_if(m_escalations.begin(), m_escalations.end(),
+                                       [&](const Escalation& e) { return e.key->equals(key); }),
+                        m_escalations.end());
 }
 
 void FakeAlertsManager::setState(const std::shared_ptr<FakeAlert>& alert, int state,
@@ -296,9 +329,7 @@ void FakeAlertsManager::removeLocked(const std::shared_ptr<FakeAlert>& alert, un
         alert->m_removed = true;
     }
     m_alerts.erase(std::remove(m_alerts.begin(), m_alerts.end(), alert), m_alerts.end());
-    m_escalations.erase(std::remove_if(m_escalations.begin(), m_escalations.end(),
-                                       [&](const Escalation& e) { return e.key->equals(alert->m_key); }),
-                        m_escalations.end());
+    dropEscalationsLocked(alert->m_key);
     setState(alert, Normal, reason, pending);
 }
 
@@ -334,10 +365,7 @@ FakeAlertsManager::Key FakeAlertsManager::createKey(const std::string& source,
     record(call, {});
     if (m_failCreateKey)
         return {};
-    auto& key = m_keys[{title, static_cast<unsigned>(alertId)}];
-    if (!key)
-        key = std::make_shared<FakeAlertKey>(title, static_cast<unsigned>(alertId));
-    return key;
+    return keyLocked(title, static_cast<unsigned>(alertId));
 }
 
 std::shared_ptr<IAlertFilter> FakeAlertsManager::createFilter(int, int)
@@ -355,32 +383,24 @@ bool FakeAlertsManager::raiseLocked(const Key& key, int priority, int category,
     if (!key || m_failRaise || priority < Caution || priority > EmergencyAlarm)
         return false;
     auto alert = findLocked(key);
-    if (alert) {
-        const int state = alert->state();
-        {
-            std::lock_guard<std::mutex> lock(alert->m_mutex);
-            alert->m_priority = priority;
-            alert->m_category = category;
-            alert->m_shortText = shortText;
-            alert->m_description = description;
-            alert->m_translated = translated;
-        }
-        // The condition is back: a rectified alert wants attention again.
+    const bool standing = alert != nullptr;
+    if (!standing)
+        alert = addLocked(key);
+    int state;
+    {
+        std::lock_guard<std::mutex> lock(alert->m_mutex);
+        alert->m_priority = priority;
+        alert->m_category = category;
+        alert->m_shortText = shortText;
+        alert->m_description = description;
+        alert->m_translated = translated;
+        state = alert->m_state;
+    }
+    if (!standing)
+        setState(alert, Unacknowledged, newReason, pending);
+    else  // the condition is back: a rectified alert wants attention again
         setState(alert, state == RectifiedUnacknowledged ? int(Unacknowledged) : state, ReasonUpdated,
                  pending);
-        return true;
-    }
-    alert = std::make_shared<FakeAlert>();
-    alert->m_key = key;
-    alert->m_priority = priority;
-    alert->m_category = category;
-    alert->m_shortText = shortText;
-    alert->m_description = description;
-    alert->m_translated = translated;
-    alert->m_raisedTime = nowMs() / 1000;
-    alert->m_sequence = ++m_sequence;
-    m_alerts.push_back(alert);
-    setState(alert, Unacknowledged, newReason, pending);
     return true;
 }
 
@@ -388,18 +408,12 @@ bool FakeAlertsManager::raise(const Key& key, int priority, int category,
                               const std::wstring& shortText, const std::wstring& description,
                               const std::wstring& translatedDescription)
 {
-    std::vector<Pending> pending;
-    bool ok;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
+    return change([&](std::vector<Pending>& pending) {
         record(raiseCall("raise", priority, category, shortText, description, translatedDescription),
                key);
-        ok = raiseLocked(key, priority, category, shortText, description, translatedDescription,
-                         ReasonRaised, pending);
-        updateSilenceLocked();
-    }
-    publish(pending);
-    return ok;
+        return raiseLocked(key, priority, category, shortText, description, translatedDescription,
+                           ReasonRaised, pending);
+    });
 }
 
 bool FakeAlertsManager::raiseWithEscalation(const Key& key, int priority, int category,
@@ -408,10 +422,7 @@ bool FakeAlertsManager::raiseWithEscalation(const Key& key, int priority, int ca
                                             const std::wstring& translatedDescription, int,
                                             int64_t escalationMs, Key followUpKey)
 {
-    std::vector<Pending> pending;
-    bool ok;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
+    return change([&](std::vector<Pending>& pending) {
         Call call = raiseCall("raiseWithEscalation", priority, category, shortText, description,
                               translatedDescription);
         call.escalationMs = escalationMs;
@@ -420,24 +431,20 @@ bool FakeAlertsManager::raiseWithEscalation(const Key& key, int priority, int ca
             call.followUpId = followUpKey->id();
         }
         record(call, key);
-        ok = raiseLocked(key, priority, category, shortText, description, translatedDescription,
-                         ReasonRaised, pending);
+        const bool ok = raiseLocked(key, priority, category, shortText, description,
+                                    translatedDescription, ReasonRaised, pending);
         // A repeated raise keeps the first deadline, or the alert would never escalate.
         const bool known = std::any_of(m_escalations.begin(), m_escalations.end(),
                                        [&](const Escalation& e) { return e.key->equals(key); });
         if (ok && followUpKey && !known)
             m_escalations.push_back({key, followUpKey, nowMs() + escalationMs});
-        updateSilenceLocked();
-    }
-    publish(pending);
-    return ok;
+        return ok;
+    });
 }
 
 bool FakeAlertsManager::rectify(const Key& key)
 {
-    std::vector<Pending> pending;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
+    return change([&](std::vector<Pending>& pending) {
         record(named("rectify"), key);
         if (!key)
             return false;
@@ -448,17 +455,13 @@ bool FakeAlertsManager::rectify(const Key& key)
             else if (state != RectifiedUnacknowledged)
                 setState(alert, RectifiedUnacknowledged, ReasonRectified, pending);
         }
-        updateSilenceLocked();
-    }
-    publish(pending);
-    return true;
+        return true;
+    });
 }
 
 void FakeAlertsManager::silenceAll()
 {
-    std::vector<Pending> pending;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
+    change([&](std::vector<Pending>& pending) {
         record(named("silenceAll"), {});
         const int64_t until = nowMs() + kSilenceMs;
         for (const auto& alert : m_alerts) {
@@ -470,16 +473,13 @@ void FakeAlertsManager::silenceAll()
             }
             setState(alert, Silenced, ReasonSilenced, pending);
         }
-        updateSilenceLocked();
-    }
-    publish(pending);
+        return true;
+    });
 }
 
 void FakeAlertsManager::acknowledge(const Key& key)
 {
-    std::vector<Pending> pending;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
+    change([&](std::vector<Pending>& pending) {
         record(named("acknowledge"), key);
         const auto alert = findLocked(key);
         if (alert && alert->priority() != Caution) {
@@ -487,29 +487,22 @@ void FakeAlertsManager::acknowledge(const Key& key)
             if (state == RectifiedUnacknowledged) {
                 removeLocked(alert, ReasonAcknowledged, pending);
             } else if (state == Unacknowledged || state == Silenced) {
-                m_escalations.erase(
-                    std::remove_if(m_escalations.begin(), m_escalations.end(),
-                                   [&](const Escalation& e) { return e.key->equals(key); }),
-                    m_escalations.end());
+                dropEscalationsLocked(key);
                 setState(alert, Acknowledged, ReasonAcknowledged, pending);
             }
         }
-        updateSilenceLocked();
-    }
-    publish(pending);
+        return true;
+    });
 }
 
 void FakeAlertsManager::terminate(const Key& key)
 {
-    std::vector<Pending> pending;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
+    change([&](std::vector<Pending>& pending) {
         record(named("terminate"), key);
         if (const auto alert = findLocked(key))
             removeLocked(alert, ReasonRemoved, pending);
-        updateSilenceLocked();
-    }
-    publish(pending);
+        return true;
+    });
 }
 
 std::deque<std::shared_ptr<IAlert>> FakeAlertsManager::getAlerts(
@@ -581,17 +574,10 @@ std::shared_ptr<FakeAlert> FakeAlertsManager::preload(const std::string& title, 
                                                       int priority, int state)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    auto& key = m_keys[{title, alertId}];
-    if (!key)
-        key = std::make_shared<FakeAlertKey>(title, alertId);
+    const auto key = keyLocked(title, alertId);
     auto alert = findLocked(key);
-    if (!alert) {
-        alert = std::make_shared<FakeAlert>();
-        alert->m_key = key;
-        alert->m_raisedTime = nowMs() / 1000;
-        alert->m_sequence = ++m_sequence;
-        m_alerts.push_back(alert);
-    }
+    if (!alert)
+        alert = addLocked(key);
     {
         std::lock_guard<std::mutex> alertLock(alert->m_mutex);
         alert->m_priority = priority;
@@ -601,24 +587,9 @@ std::shared_ptr<FakeAlert> FakeAlertsManager::preload(const std::string& title, 
     return alert;
 }
 
-void FakeAlertsManager::transferResponsibility(const Key& key)
-{
-    std::vector<Pending> pending;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        record(named("transferResponsibility"), key);
-        if (const auto alert = findLocked(key))
-            setState(alert, ResponsibilityTransferred, ReasonResponsibilityTransferred, pending);
-        updateSilenceLocked();
-    }
-    publish(pending);
-}
-
 void FakeAlertsManager::tick()
 {
-    std::vector<Pending> pending;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
+    change([&](std::vector<Pending>& pending) {
         const int64_t now = nowMs();
         for (const auto& alert : m_alerts) {
             if (alert->state() == Silenced && alert->m_silencedUntilMs <= now)
@@ -641,9 +612,8 @@ void FakeAlertsManager::tick()
                         alert->message(), alert->translatedDescription(), ReasonEscalated,
                         pending);
         }
-        updateSilenceLocked();
-    }
-    publish(pending);
+        return true;
+    });
 }
 
 std::vector<std::shared_ptr<FakeAlert>> FakeAlertsManager::alerts() const
@@ -700,28 +670,17 @@ InterfaceInfo FakeAlertManagerPlugin::interfaceInfo() const
 
 std::weak_ptr<IAlertsManager> FakeAlertManagerPlugin::getAlertsManager()
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_calls.push_back("getAlertsManager");
-    return m_manager;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_calls.push_back("getAlertsManager");
+    }
+    return m_manager.get();
 }
 
 void FakeAlertManagerPlugin::setSource(const std::string& source)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_calls.push_back("setSource " + source);
-}
-
-std::shared_ptr<FakeAlertsManager> FakeAlertManagerPlugin::manager() const
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_manager;
-}
-
-void FakeAlertManagerPlugin::dropManager()
-{
-    std::shared_ptr<FakeAlertsManager> gone;
-    std::lock_guard<std::mutex> lock(m_mutex);
-    gone.swap(m_manager);
 }
 
 std::vector<std::string> FakeAlertManagerPlugin::calls() const

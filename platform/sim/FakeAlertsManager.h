@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "Droppable.h"
 #include "korvel/bam/IAlertManagerPlugin.h"
 #include "korvel/bam/IAlertsManager.h"
 #include "korvel/logbook/LogRecords.h"
@@ -51,7 +52,6 @@ public:
     std::wstring shortText() const;
     std::wstring translatedDescription() const;
     bool isRemoved() const;
-    void setExcluded(bool excluded);
 
 private:
     friend class FakeAlertsManager;
@@ -68,7 +68,6 @@ private:
     int64_t m_raisedTime = 0;  // s
     int64_t m_silencedUntilMs = 0;
     uint64_t m_sequence = 0;   // raise order, for "newest first"
-    bool m_excluded = false;
     std::any m_userData;
 };
 
@@ -160,7 +159,6 @@ public:
     // A stale alert already standing before the module starts: no event, no journal entry.
     std::shared_ptr<FakeAlert> preload(const std::string& title, unsigned alertId, int priority,
                                        int state = korvel::bam::Unacknowledged);
-    void transferResponsibility(const Key& key);
     // Escalations that are due and silences that have run out.
     void tick();
 
@@ -189,7 +187,13 @@ private:
 
     int64_t nowMs() const;
     void record(Call call, const Key& key);
+    // Runs `body` on the table under the lock, then publishes what it changed without the lock.
+    template<class Body>
+    bool change(Body body);
+    std::shared_ptr<FakeAlertKey> keyLocked(const std::string& title, unsigned alertId);
     std::shared_ptr<FakeAlert> findLocked(const Key& key) const;
+    std::shared_ptr<FakeAlert> addLocked(const Key& key);
+    void dropEscalationsLocked(const Key& key);
     bool raiseLocked(const Key& key, int priority, int category, const std::wstring& shortText,
                      const std::wstring& description, const std::wstring& translated,
                      unsigned newReason, std::vector<Pending>& pending);
@@ -223,14 +227,14 @@ public:
     std::weak_ptr<korvel::bam::IAlertsManager> getAlertsManager() override;
     void setSource(const std::string& source) override;
 
-    std::shared_ptr<FakeAlertsManager> manager() const;
+    std::shared_ptr<FakeAlertsManager> manager() const { return m_manager.get(); }
     // The manager disappears: references handed out expire.
-    void dropManager();
+    void dropManager() { m_manager.drop(); }
     std::vector<std::string> calls() const;  // "setSource EI", "getAlertsManager"
 
 private:
+    Droppable<FakeAlertsManager> m_manager;
     mutable std::mutex m_mutex;
-    std::shared_ptr<FakeAlertsManager> m_manager = std::make_shared<FakeAlertsManager>();
     std::vector<std::string> m_calls;
 };
 

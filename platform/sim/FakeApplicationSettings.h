@@ -7,7 +7,7 @@
 
 namespace sim {
 
-// The host logger's configuration; counts commits.
+// The host logger's configuration, kept in memory.
 class FakeLoggerSettings : public korvel::logger::ILoggerSettings
 {
 public:
@@ -15,14 +15,12 @@ public:
     void setType(const std::string& type) override;
     int getSeverity() const override;
     void setSeverity(int severity) override;
-    void commit() override;
-    int commits() const;
+    void commit() override {}
 
 private:
     mutable std::mutex m_mutex;
     std::string m_type = "syslog";
     int m_severity = 2;
-    int m_commits = 0;
 };
 
 // The eight paths live under one root: a fresh temporary directory unless one is given.
@@ -41,7 +39,6 @@ public:
     void setApplicationPaths(const korvel::application_settings::ApplicationPaths& paths);
     // Null makes the logger configuration absent.
     void setLoggerSettings(std::shared_ptr<FakeLoggerSettings> settings);
-    std::shared_ptr<FakeLoggerSettings> loggerSettings() const;
 
 private:
     std::unique_ptr<QTemporaryDir> m_temp;

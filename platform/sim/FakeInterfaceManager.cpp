@@ -77,10 +77,4 @@ std::vector<FakeInterfaceManager::Lookup> FakeInterfaceManager::lookups() const
     return m_lookups;
 }
 
-void FakeInterfaceManager::clearLookups()
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_lookups.clear();
-}
-
 }  // namespace sim

@@ -36,7 +36,6 @@ public:
     std::vector<std::string> ids() const;  // in identifier order
 
     std::vector<Lookup> lookups() const;
-    void clearLookups();
 
 private:
     mutable std::mutex m_mutex;

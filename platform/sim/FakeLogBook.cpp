@@ -31,11 +31,39 @@ std::vector<Record> window(std::vector<Record> all, int64_t from, int64_t to, in
     return out;
 }
 
+// Takes the record (whatever the answer) and numbers it.
+template<class Record>
+void keep(std::vector<std::unique_ptr<Record>>& kept, std::unique_ptr<Record> record,
+          uint64_t& nextId, uint64_t& out)
+{
+    if (!record)
+        return;
+    record->id = nextId++;
+    out = record->id;
+    kept.push_back(std::move(record));
+}
+
+template<class Record>
+std::vector<Record> copies(const std::vector<std::unique_ptr<Record>>& kept)
+{
+    std::vector<Record> out;
+    for (const auto& record : kept)
+        out.push_back(*record);
+    return out;
+}
+
 }  // namespace
 
 void FakeLogBook::note(const char* call)
 {
     m_calls.emplace_back(call);
+}
+
+bool FakeLogBook::unmodelled(const char* call)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    note(call);
+    return false;
 }
 
 bool FakeLogBook::isOpen()
@@ -47,16 +75,12 @@ bool FakeLogBook::isOpen()
 
 bool FakeLogBook::addOperationalMark(const LogRecordOperationalMark&, uint64_t&)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    note("addOperationalMark");
-    return false;
+    return unmodelled("addOperationalMark");
 }
 
 bool FakeLogBook::writeManualObservation(const LogRecordManualObservation&, uint64_t&)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    note("writeManualObservation");
-    return false;
+    return unmodelled("writeManualObservation");
 }
 
 bool FakeLogBook::writeSettingsActual(std::unique_ptr<LogRecordSettingsActual> record,
@@ -64,11 +88,7 @@ bool FakeLogBook::writeSettingsActual(std::unique_ptr<LogRecordSettingsActual> r
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     note("writeSettingsActual");
-    if (record) {
-        record->id = m_nextId++;
-        out = record->id;
-        m_actual.push_back(std::move(record));
-    }
+    keep(m_actual, std::move(record), m_nextId, out);
     return m_writeResult;
 }
 
@@ -77,33 +97,23 @@ bool FakeLogBook::writeSettingsChanged(std::unique_ptr<LogRecordSettingsChanged>
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     note("writeSettingsChanged");
-    if (record) {
-        record->id = m_nextId++;
-        out = record->id;
-        m_changed.push_back(std::move(record));
-    }
+    keep(m_changed, std::move(record), m_nextId, out);
     return m_writeResult;
 }
 
 bool FakeLogBook::writeEncRecord(const LogRecordEnc&)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    note("writeEncRecord");
-    return false;
+    return unmodelled("writeEncRecord");
 }
 
 bool FakeLogBook::addEncInstall(const LogRecordEncInstall&, uint64_t&)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    note("addEncInstall");
-    return false;
+    return unmodelled("addEncInstall");
 }
 
 bool FakeLogBook::getTrack(int64_t, int64_t, int64_t, int, std::vector<LogRecordTrack>&, uint64_t&)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    note("getTrack");
-    return false;
+    return unmodelled("getTrack");
 }
 
 bool FakeLogBook::getAlarms(int64_t fromMs, int64_t toMs, int64_t intervalMs, int,
@@ -140,113 +150,88 @@ bool FakeLogBook::getSettings(int64_t fromMs, int64_t toMs, int64_t intervalMs, 
 
 bool FakeLogBook::getEnc(int64_t, int64_t, int64_t, int, std::vector<LogRecordEnc>&, uint64_t&)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    note("getEnc");
-    return false;
+    return unmodelled("getEnc");
 }
 
 bool FakeLogBook::getObservations(int64_t, int64_t, int64_t, int,
                                   std::vector<LogRecordManualObservation>&, uint64_t&)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    note("getObservations");
-    return false;
+    return unmodelled("getObservations");
 }
 
 bool FakeLogBook::getRawSensorData(int64_t, int64_t, int64_t, int,
                                    std::vector<LogRecordRawSensorData>&, uint64_t&)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    note("getRawSensorData");
-    return false;
+    return unmodelled("getRawSensorData");
 }
 
 bool FakeLogBook::getEncInstall(int64_t, int64_t, int64_t, int, std::vector<LogRecordEncInstall>&,
                                 uint64_t&)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    note("getEncInstall");
-    return false;
+    return unmodelled("getEncInstall");
 }
 
 bool FakeLogBook::updateOperationalMark(int64_t, int32_t, uint32_t, std::optional<std::string>,
                                         std::optional<std::string>, uint64_t&)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    note("updateOperationalMark");
-    return false;
+    return unmodelled("updateOperationalMark");
 }
 
 bool FakeLogBook::getOperationalMarks(int64_t, int64_t, std::vector<LogRecordOperationalMark>&,
                                       uint64_t&)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    note("getOperationalMarks");
-    return false;
+    return unmodelled("getOperationalMarks");
 }
 
 bool FakeLogBook::getOperationalMark(uint32_t, LogRecordOperationalMark&)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    note("getOperationalMark");
-    return false;
+    return unmodelled("getOperationalMark");
 }
 
 bool FakeLogBook::addAisTextMessage(const LogRecordAisTextMessage&, std::string&)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    note("addAisTextMessage");
-    return false;
+    return unmodelled("addAisTextMessage");
 }
 
 bool FakeLogBook::getAisTextMessages(uint64_t, uint64_t, int, std::vector<LogRecordAisTextMessage>&,
                                      uint64_t&)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    note("getAisTextMessages");
-    return false;
+    return unmodelled("getAisTextMessages");
 }
 
 void FakeLogBook::setAisTextMessageStatus(const std::string&, uint8_t)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    note("setAisTextMessageStatus");
+    unmodelled("setAisTextMessageStatus");
 }
 
 void FakeLogBook::setAisTextMessageTime(const std::string&, uint64_t)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    note("setAisTextMessageTime");
+    unmodelled("setAisTextMessageTime");
 }
 
 void FakeLogBook::setAisTextMessagePinned(const std::string&, bool)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    note("setAisTextMessagePinned");
+    unmodelled("setAisTextMessagePinned");
 }
 
 void FakeLogBook::setAisTextMessageSourceName(const std::string&, const std::string&)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    note("setAisTextMessageSourceName");
+    unmodelled("setAisTextMessageSourceName");
 }
 
 void FakeLogBook::setAisTextMessageDestinationName(const std::string&, const std::string&)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    note("setAisTextMessageDestinationName");
+    unmodelled("setAisTextMessageDestinationName");
 }
 
 void FakeLogBook::setAisTextMessageRead(const std::string&, bool)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    note("setAisTextMessageRead");
+    unmodelled("setAisTextMessageRead");
 }
 
 void FakeLogBook::deleteAisTextMessage(const std::string&)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    note("deleteAisTextMessage");
+    unmodelled("deleteAisTextMessage");
 }
 
 bool FakeLogBook::exportRecords(const ExportHeader&, const std::list<ExportCriteria>&,
@@ -281,19 +266,13 @@ void FakeLogBook::writeAlarm(const LogRecordAlarm& record)
 std::vector<LogRecordSettingsActual> FakeLogBook::settingsActual() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    std::vector<LogRecordSettingsActual> out;
-    for (const auto& record : m_actual)
-        out.push_back(*record);
-    return out;
+    return copies(m_actual);
 }
 
 std::vector<LogRecordSettingsChanged> FakeLogBook::settingsChanged() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    std::vector<LogRecordSettingsChanged> out;
-    for (const auto& record : m_changed)
-        out.push_back(*record);
-    return out;
+    return copies(m_changed);
 }
 
 std::vector<LogRecordAlarm> FakeLogBook::alarms() const
@@ -311,25 +290,6 @@ std::vector<std::string> FakeLogBook::calls() const
 InterfaceInfo FakeLogbookPlugin::interfaceInfo() const
 {
     return {"1", korvel::ids::kLogbook, "ILogbookPlugin", "v0.0.1", "Logbook shared interface", {}};
-}
-
-std::weak_ptr<ILogBook> FakeLogbookPlugin::getLogBook()
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_logBook;
-}
-
-std::shared_ptr<FakeLogBook> FakeLogbookPlugin::logBook() const
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_logBook;
-}
-
-void FakeLogbookPlugin::dropLogBook()
-{
-    std::shared_ptr<FakeLogBook> gone;
-    std::lock_guard<std::mutex> lock(m_mutex);
-    gone.swap(m_logBook);
 }
 
 }  // namespace sim

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "Droppable.h"
 #include "korvel/logbook/ILogbookPlugin.h"
 
 namespace sim {
@@ -69,7 +70,8 @@ public:
     std::vector<std::string> calls() const;
 
 private:
-    void note(const char* call);
+    void note(const char* call);  // the caller holds m_mutex
+    bool unmodelled(const char* call);  // journalled, answers false
 
     mutable std::mutex m_mutex;
     bool m_open = true;
@@ -85,15 +87,14 @@ class FakeLogbookPlugin : public ILogbookPlugin
 {
 public:
     InterfaceInfo interfaceInfo() const override;
-    std::weak_ptr<ILogBook> getLogBook() override;
+    std::weak_ptr<ILogBook> getLogBook() override { return m_logBook.get(); }
 
-    std::shared_ptr<FakeLogBook> logBook() const;
+    std::shared_ptr<FakeLogBook> logBook() const { return m_logBook.get(); }
     // The logbook disappears: references handed out expire.
-    void dropLogBook();
+    void dropLogBook() { m_logBook.drop(); }
 
 private:
-    mutable std::mutex m_mutex;
-    std::shared_ptr<FakeLogBook> m_logBook = std::make_shared<FakeLogBook>();
+    Droppable<FakeLogBook> m_logBook;
 };
 
 }  // namespace sim

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "korvel/event_dispatch/Events.h"
+
 namespace sim {
 
 using namespace korvel::sensors;
@@ -232,11 +234,10 @@ uint64_t FakeSensorManager::acceptWrite(Write write)
     bool success = true;
     std::function<void(uint64_t)> hook;
     {
+        const char* operation = write.withOptions ? "writeWithOptions" : "writeSentence";
         std::lock_guard<std::mutex> lock(m_mutex);
-        record(write.withOptions ? "writeWithOptions" : "writeSentence",
-               write.sensorId + " " + write.data);
-        if (m_writesRefused || refused(write.withOptions ? "writeWithOptions" : "writeSentence",
-                                       write.sensorId)) {
+        record(operation, write.sensorId + " " + write.data);
+        if (m_writesRefused || refused(operation, write.sensorId)) {
             write.messageNumber = 0;
             m_writes.push_back(std::move(write));
             return 0;
@@ -328,7 +329,7 @@ bool FakeSensorManager::isDeadReckoning()
 
 void FakeSensorManager::setPositionCorrection(double latitude, double longitude)
 {
-    storeValue("setPositionCorrection", m_positionCorrection, decltype(m_positionCorrection){latitude, longitude});
+    storeValue("setPositionCorrection", m_positionCorrection, std::make_pair(latitude, longitude));
 }
 
 std::pair<double, double> FakeSensorManager::getPositionCorrection()
@@ -373,10 +374,7 @@ void FakeSensorManager::stopTrace(const std::string& sensorId,
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         record("stopTrace", sensorId);
-        m_traces.erase(std::remove_if(m_traces.begin(), m_traces.end(),
-                                      [&](const Trace& t) {
-                                          return t.sensorId == sensorId && t.callback == callback;
-                                      }),
+        m_traces.erase(std::remove(m_traces.begin(), m_traces.end(), Trace{sensorId, callback}),
                        m_traces.end());
     }
     // Wait for a delivery under way on the driver thread.
@@ -398,10 +396,7 @@ void FakeSensorManager::traceOnce()
         {
             // Skip a callback stopped by an earlier one in this round.
             std::lock_guard<std::mutex> lock(m_mutex);
-            const bool live = std::any_of(m_traces.begin(), m_traces.end(), [&](const Trace& t) {
-                return t.sensorId == trace.sensorId && t.callback == trace.callback;
-            });
-            if (!live)
+            if (std::find(m_traces.begin(), m_traces.end(), trace) == m_traces.end())
                 continue;
         }
         const auto it = lines.find(trace.sensorId);
@@ -412,7 +407,6 @@ void FakeSensorManager::traceOnce()
         trace.callback->formatedTrace(line);
         trace.callback->rawTrace(std::vector<char>(line.begin(), line.end()));
         trace.callback->sortedTrace({{formatter, {now, line}}});
-        ++m_traceDeliveries;
     }
 }
 
@@ -449,11 +443,6 @@ void FakeSensorManager::setTraceLine(const std::string& sensorId, const std::str
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_traceLines[sensorId] = line;
-}
-
-size_t FakeSensorManager::traceDeliveries() const
-{
-    return m_traceDeliveries.load();
 }
 
 size_t FakeSensorManager::traceCallbackCount() const
@@ -579,7 +568,8 @@ void FakeSensorManager::postWriteStatus(uint64_t messageNumber, bool success,
     status.messageNumber = messageNumber;
     status.success = success;
     status.properties = std::move(properties);
-    sink(18, status, korvel::event_dispatch::EventIdentity::empty());
+    sink(static_cast<int>(Events::SensorWriteStatus), status,
+         korvel::event_dispatch::EventIdentity::empty());
 }
 
 void FakeSensorManager::setDeadReckoning(bool deadReckoning)

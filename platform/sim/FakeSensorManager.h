@@ -1,5 +1,4 @@
 #pragma once
-#include <atomic>
 #include <chrono>
 #include <climits>
 #include <condition_variable>
@@ -134,7 +133,6 @@ public:
     void startTraceDriver(std::chrono::milliseconds interval);
     void stopTraceDriver();
     void setTraceLine(const std::string& sensorId, const std::string& line);
-    size_t traceDeliveries() const;
     size_t traceCallbackCount() const;
 
     std::vector<Call> calls() const;
@@ -198,6 +196,10 @@ private:
     {
         std::string sensorId;
         std::shared_ptr<korvel::sensors::ISensorTraceCallback> callback;
+        bool operator==(const Trace& other) const
+        {
+            return sensorId == other.sensorId && callback == other.callback;
+        }
     };
     std::vector<Trace> m_traces;
     std::map<std::string, std::string> m_traceLines;
@@ -205,7 +207,6 @@ private:
     // (a caller must not hold a lock its callback takes). Recursive: a callback may stop
     // its own trace.
     std::recursive_mutex m_traceCallMutex;
-    std::atomic<size_t> m_traceDeliveries{0};
     std::thread m_traceThread;
     std::mutex m_driverMutex;
     std::condition_variable m_driverWake;

@@ -65,25 +65,6 @@ InterfaceInfo FakeMarkers::interfaceInfo() const
     return {"1", korvel::ids::kMarkers, "IMarkers", "v0.0.1", "Markers shared interface", {}};
 }
 
-std::weak_ptr<IMarkersDatabase> FakeMarkers::getMarkersDatabase()
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_database;
-}
-
-std::shared_ptr<FakeMarkersDatabase> FakeMarkers::database() const
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_database;
-}
-
-void FakeMarkers::dropDatabase()
-{
-    std::shared_ptr<FakeMarkersDatabase> gone;
-    std::lock_guard<std::mutex> lock(m_mutex);
-    gone.swap(m_database);
-}
-
 // ---- routes ----
 
 bool FakeRoutesDatabase::note(const char* call)
@@ -180,25 +161,6 @@ InterfaceInfo FakeRoutes::interfaceInfo() const
     return {"1", korvel::ids::kRoutes, "IRoutes", "v0.0.1", "Routes shared interface", {}};
 }
 
-std::weak_ptr<IRoutesDatabaseManager> FakeRoutes::getRoutesDatabaseManager()
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_manager;
-}
-
-std::shared_ptr<FakeRoutesDatabaseManager> FakeRoutes::manager() const
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_manager;
-}
-
-void FakeRoutes::dropManager()
-{
-    std::shared_ptr<FakeRoutesDatabaseManager> gone;
-    std::lock_guard<std::mutex> lock(m_mutex);
-    gone.swap(m_manager);
-}
-
 // ---- NAVTEX ----
 
 bool FakeNavtex::deleteMessage(int number)
@@ -275,25 +237,6 @@ void FakeNavtex::addMessage(const korvel::NavtexMessage& message)
 InterfaceInfo FakeNavtexPlugin::interfaceInfo() const
 {
     return {"1", korvel::ids::kNavtex, "INavtexPlugin", "v0.0.1", "NAVTEX shared interface", {}};
-}
-
-std::weak_ptr<korvel::INavtex> FakeNavtexPlugin::getNavtex()
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_navtex;
-}
-
-std::shared_ptr<FakeNavtex> FakeNavtexPlugin::navtex() const
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_navtex;
-}
-
-void FakeNavtexPlugin::dropNavtex()
-{
-    std::shared_ptr<FakeNavtex> gone;
-    std::lock_guard<std::mutex> lock(m_mutex);
-    gone.swap(m_navtex);
 }
 
 // ---- synchronisation, bridge ----

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Droppable.h"
 #include "korvel/bridge/IBridgeModule.h"
 #include "korvel/markers/IMarkers.h"
 #include "korvel/navtex/INavtexPlugin.h"
@@ -37,13 +38,12 @@ class FakeMarkers : public IMarkers
 {
 public:
     InterfaceInfo interfaceInfo() const override;
-    std::weak_ptr<IMarkersDatabase> getMarkersDatabase() override;
-    std::shared_ptr<FakeMarkersDatabase> database() const;
-    void dropDatabase();
+    std::weak_ptr<IMarkersDatabase> getMarkersDatabase() override { return m_database.get(); }
+    std::shared_ptr<FakeMarkersDatabase> database() const { return m_database.get(); }
+    void dropDatabase() { m_database.drop(); }
 
 private:
-    mutable std::mutex m_mutex;
-    std::shared_ptr<FakeMarkersDatabase> m_database = std::make_shared<FakeMarkersDatabase>();
+    Droppable<FakeMarkersDatabase> m_database;
 };
 
 // Holds no routes yet: every operation answers false and is journalled by name.
@@ -89,14 +89,15 @@ class FakeRoutes : public IRoutes
 {
 public:
     InterfaceInfo interfaceInfo() const override;
-    std::weak_ptr<IRoutesDatabaseManager> getRoutesDatabaseManager() override;
-    std::shared_ptr<FakeRoutesDatabaseManager> manager() const;
-    void dropManager();
+    std::weak_ptr<IRoutesDatabaseManager> getRoutesDatabaseManager() override
+    {
+        return m_manager.get();
+    }
+    std::shared_ptr<FakeRoutesDatabaseManager> manager() const { return m_manager.get(); }
+    void dropManager() { m_manager.drop(); }
 
 private:
-    mutable std::mutex m_mutex;
-    std::shared_ptr<FakeRoutesDatabaseManager> m_manager =
-        std::make_shared<FakeRoutesDatabaseManager>();
+    Droppable<FakeRoutesDatabaseManager> m_manager;
 };
 
 // Messages in memory; positions are not parsed yet (parseCoordinates answers false).
@@ -124,13 +125,12 @@ class FakeNavtexPlugin : public INavtexPlugin
 {
 public:
     InterfaceInfo interfaceInfo() const override;
-    std::weak_ptr<korvel::INavtex> getNavtex() override;
-    std::shared_ptr<FakeNavtex> navtex() const;
-    void dropNavtex();
+    std::weak_ptr<korvel::INavtex> getNavtex() override { return m_navtex.get(); }
+    std::shared_ptr<FakeNavtex> navtex() const { return m_navtex.get(); }
+    void dropNavtex() { m_navtex.drop(); }
 
 private:
-    mutable std::mutex m_mutex;
-    std::shared_ptr<FakeNavtex> m_navtex = std::make_shared<FakeNavtex>();
+    Droppable<FakeNavtex> m_navtex;
 };
 
 class FakeSynchronizationPlugin : public korvel::sync::ISynchronizationPlugin

@@ -66,15 +66,8 @@ bool AppModeManager::activateMode(AppModeEnum mode)
     }
 
     if (mode != ECS) {
-        bool entered = false;
-        for (QObject* object : m_modeManagers) {
-            auto* manager = dynamic_cast<IAppMode*>(object);
-            if (manager && manager->type() == mode && manager->activate()) {
-                entered = true;
-                break;
-            }
-        }
-        if (!entered)
+        IAppMode* manager = getManager(mode);
+        if (!manager || !manager->activate())
             return false;
     }
 

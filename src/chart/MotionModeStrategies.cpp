@@ -4,23 +4,12 @@
 
 namespace korvel::ecs::gui {
 
-MainSceneMotionModeStrategy::MainSceneMotionModeStrategy(ISDKScene* scene, QObject* parent)
+SceneMotionModeStrategy::SceneMotionModeStrategy(ISDKScene* scene, QObject* parent)
     : QObject(parent), m_scene(scene)
 {
 }
 
-void MainSceneMotionModeStrategy::sceneResized()
-{
-    if (m_scene)
-        m_scene->refresh();
-}
-
-OverviewSceneMotionModeStrategy::OverviewSceneMotionModeStrategy(ISDKScene* scene, QObject* parent)
-    : QObject(parent), m_scene(scene)
-{
-}
-
-void OverviewSceneMotionModeStrategy::sceneResized()
+void SceneMotionModeStrategy::sceneResized()
 {
     if (m_scene)
         m_scene->refresh();

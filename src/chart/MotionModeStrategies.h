@@ -7,11 +7,12 @@ class ISDKScene;
 
 namespace korvel::ecs::gui {
 
-class MainSceneMotionModeStrategy : public QObject
+// What both scenes' motion modes share: their engine scene and the redraw on a resize.
+class SceneMotionModeStrategy : public QObject
 {
     Q_OBJECT
 public:
-    MainSceneMotionModeStrategy(ISDKScene* scene, QObject* parent = nullptr);
+    SceneMotionModeStrategy(ISDKScene* scene, QObject* parent = nullptr);
     ISDKScene* scene() const { return m_scene; }
 
 public slots:
@@ -22,18 +23,18 @@ private:
     ISDKScene* m_scene = nullptr;
 };
 
-class OverviewSceneMotionModeStrategy : public QObject
+class MainSceneMotionModeStrategy : public SceneMotionModeStrategy
 {
     Q_OBJECT
 public:
-    OverviewSceneMotionModeStrategy(ISDKScene* scene, QObject* parent = nullptr);
-    ISDKScene* scene() const { return m_scene; }
+    using SceneMotionModeStrategy::SceneMotionModeStrategy;
+};
 
-public slots:
-    void sceneResized();
-
-private:
-    ISDKScene* m_scene = nullptr;
+class OverviewSceneMotionModeStrategy : public SceneMotionModeStrategy
+{
+    Q_OBJECT
+public:
+    using SceneMotionModeStrategy::SceneMotionModeStrategy;
 };
 
 }  // namespace korvel::ecs::gui

@@ -185,23 +185,11 @@ void TolvekWindow::startUp(QOpenGLContext* context)
     } else {
         if (mainSdk && m_mainItem) {
             m_mainMotionStrategy = new (std::nothrow) MainSceneMotionModeStrategy(mainSdk, this);
-            const QPointer<MainSceneMotionModeStrategy> strategy = m_mainMotionStrategy;
-            const auto resized = [strategy] {
-                if (strategy)
-                    strategy->sceneResized();
-            };
-            connect(m_mainItem, &QQuickItem::heightChanged, this, resized);
-            connect(m_mainItem, &QQuickItem::widthChanged, this, resized);
+            followResize(m_mainItem, m_mainMotionStrategy);
         }
         if (overviewSdk && m_overviewItem) {
             m_overviewMotionStrategy = new (std::nothrow) OverviewSceneMotionModeStrategy(overviewSdk, this);
-            const QPointer<OverviewSceneMotionModeStrategy> strategy = m_overviewMotionStrategy;
-            const auto resized = [strategy] {
-                if (strategy)
-                    strategy->sceneResized();
-            };
-            connect(m_overviewItem, &QQuickItem::heightChanged, this, resized);
-            connect(m_overviewItem, &QQuickItem::widthChanged, this, resized);
+            followResize(m_overviewItem, m_overviewMotionStrategy);
         }
 
         const std::vector<ISDKScene*> both{mainSdk, overviewSdk};
@@ -268,6 +256,17 @@ void TolvekWindow::startUp(QOpenGLContext* context)
     emit gui->scenesReady();
 }
 
+void TolvekWindow::followResize(QQuickItem* item, SceneMotionModeStrategy* strategy)
+{
+    const QPointer<SceneMotionModeStrategy> guarded = strategy;
+    const auto resized = [guarded] {
+        if (guarded)
+            guarded->sceneResized();
+    };
+    connect(item, &QQuickItem::heightChanged, this, resized);
+    connect(item, &QQuickItem::widthChanged, this, resized);
+}
+
 bool TolvekWindow::createMainSceneCustomLayers()
 {
     if (!m_mainScene) {
@@ -323,9 +322,9 @@ void TolvekWindow::loadScenesParameters()
                 Qt::UniqueConnection);
     }
 
-    if (settings->commonData()) {
-        applyStoredScales();
-        applyStoredPositions();
+    if (settings::CommonData* common = settings->commonData()) {
+        applyStoredScales(common);
+        applyStoredPositions(common);
     } else {
         LOG_E << "commonSettings is nullptr";
     }
@@ -366,31 +365,28 @@ void TolvekWindow::onOwnShipDimensionsChanged()
         scene->setPortrayalParameter(kPortrayalCcrpLength, ownShip->ccrpA() + ownShip->ccrpB());
 }
 
-void TolvekWindow::applyStoredScales()
+ISDKScene* TolvekWindow::storedSceneOf(const QString& name) const
 {
-    settings::CommonData* common = appSettings()->commonData();
-    const QVariantMap scales = common->getCommonData(settings::CommonData::SCENES_SCALES).toMap();
-    for (auto it = scales.cbegin(); it != scales.cend(); ++it) {
-        ISDKScene* scene = nullptr;
-        if (it.key() == QLatin1String("main"))
-            scene = sdkSceneOf(m_mainScene);
-        else if (it.key() == QLatin1String("overview"))
-            scene = sdkSceneOf(m_overviewScene);
-        if (scene)
-            scene->setScale(it.value().toDouble());
-    }
+    if (name == QLatin1String("main"))
+        return sdkSceneOf(m_mainScene);
+    if (name == QLatin1String("overview"))
+        return sdkSceneOf(m_overviewScene);
+    return nullptr;
 }
 
-void TolvekWindow::applyStoredPositions()
+void TolvekWindow::applyStoredScales(settings::CommonData* common)
 {
-    settings::CommonData* common = appSettings()->commonData();
+    const QVariantMap scales = common->getCommonData(settings::CommonData::SCENES_SCALES).toMap();
+    for (auto it = scales.cbegin(); it != scales.cend(); ++it)
+        if (ISDKScene* scene = storedSceneOf(it.key()))
+            scene->setScale(it.value().toDouble());
+}
+
+void TolvekWindow::applyStoredPositions(settings::CommonData* common)
+{
     const QVariantMap positions = common->getCommonData(settings::CommonData::SCENES_POSITION).toMap();
     for (auto it = positions.cbegin(); it != positions.cend(); ++it) {
-        ISDKScene* scene = nullptr;
-        if (it.key() == QLatin1String("main"))
-            scene = sdkSceneOf(m_mainScene);
-        else if (it.key() == QLatin1String("overview"))
-            scene = sdkSceneOf(m_overviewScene);
+        ISDKScene* scene = storedSceneOf(it.key());
         QGeoCoordinate centre;
         if (scene && parsePosition(it.value().toString(), centre))
             scene->setCenter(centre);

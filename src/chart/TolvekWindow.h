@@ -13,10 +13,14 @@
 #include "chart/StateType.h"
 #include "settings/EcsSettings.h"
 
-class IChartCell;
 class IScene;
+class ISDKScene;
 class QOpenGLContext;
 class QTimer;
+
+namespace korvel::ecs::settings {
+class CommonData;
+}
 
 namespace korvel::ecs::vessel {
 class OwnShip;
@@ -25,6 +29,7 @@ class OwnShip;
 namespace korvel::ecs::gui {
 
 class StateMachine;
+class SceneMotionModeStrategy;
 class MainSceneMotionModeStrategy;
 class OverviewSceneMotionModeStrategy;
 
@@ -109,8 +114,12 @@ private:
     void startUp(QOpenGLContext* context);
     void hookScenes(QOpenGLContext* context);
     void bindSubManagers();
-    void applyStoredScales();
-    void applyStoredPositions();
+    // Redraws the scene of `strategy` whenever `item` changes size.
+    void followResize(QQuickItem* item, SceneMotionModeStrategy* strategy);
+    // The scene a stored scale or centre belongs to: "main" or "overview".
+    ISDKScene* storedSceneOf(const QString& name) const;
+    void applyStoredScales(settings::CommonData* common);
+    void applyStoredPositions(settings::CommonData* common);
 
     unsigned m_number = 0;
     IScene* m_mainScene = nullptr;

@@ -2,82 +2,69 @@
 
 namespace korvel::ecs::gui {
 
-RouteState::RouteState(QObject* parent) : ViewingState(parent)
+RouteState::RouteState(QObject* parent)
+    : ViewingState(StateType::Route, QStringLiteral("cursor_cross.png"), parent)
 {
-    m_type = StateType::Route;
-    m_cursorFile = QStringLiteral("cursor_cross.png");
 }
 
-FixingPositionState::FixingPositionState(QObject* parent) : ViewingState(parent)
+FixingPositionState::FixingPositionState(QObject* parent)
+    : ViewingState(StateType::FixingPosition, QStringLiteral("cursor_fix_pos.png"), parent)
 {
-    m_type = StateType::FixingPosition;
-    m_cursorFile = QStringLiteral("cursor_fix_pos.png");
 }
 
-ERBLState::ERBLState(QObject* parent) : ViewingState(parent)
+ERBLState::ERBLState(QObject* parent)
+    : ViewingState(StateType::ERBL, QStringLiteral("cursor_measure.png"), parent)
 {
-    m_type = StateType::ERBL;
-    m_cursorFile = QStringLiteral("cursor_measure.png");
 }
 
-ZoomToolState::ZoomToolState(QObject* parent) : ViewingState(parent)
+ZoomToolState::ZoomToolState(QObject* parent)
+    : ViewingState(StateType::ZoomTool, QStringLiteral("cursor_zoom.png"), parent)
 {
-    m_type = StateType::ZoomTool;
-    m_cursorFile = QStringLiteral("cursor_zoom.png");
 }
 
-ObjectInspectorState::ObjectInspectorState(QObject* parent) : ViewingState(parent)
+ObjectInspectorState::ObjectInspectorState(QObject* parent)
+    : ViewingState(StateType::ObjectInspector, QStringLiteral("cursor_frame.png"), parent)
 {
-    m_type = StateType::ObjectInspector;
-    m_cursorFile = QStringLiteral("cursor_frame.png");
 }
 
-LoupeState::LoupeState(QObject* parent) : ViewingState(parent)
+LoupeState::LoupeState(QObject* parent)
+    : ViewingState(StateType::Loupe, QStringLiteral("cursor_lens.png"), parent)
 {
-    m_type = StateType::Loupe;
-    m_cursorFile = QStringLiteral("cursor_lens.png");
 }
 
-UserMarkerState::UserMarkerState(QObject* parent) : ViewingState(parent)
+UserMarkerState::UserMarkerState(QObject* parent)
+    : ViewingState(StateType::UserMarker, QStringLiteral("cursor_marker.png"), parent)
 {
-    m_type = StateType::UserMarker;
-    m_cursorFile = QStringLiteral("cursor_marker.png");
 }
 
-LensState::LensState(QObject* parent) : ViewingState(parent)
+LensState::LensState(QObject* parent)
+    : ViewingState(StateType::Lens, QStringLiteral("cursor_zoom.png"), parent)
 {
-    m_type = StateType::Lens;
-    m_cursorFile = QStringLiteral("cursor_zoom.png");
 }
 
-POIState::POIState(QObject* parent) : ViewingState(parent)
+POIState::POIState(QObject* parent)
+    : ViewingState(StateType::POI, QStringLiteral("cursor_geo.png"), parent)
 {
-    m_type = StateType::POI;
-    m_cursorFile = QStringLiteral("cursor_geo.png");
 }
 
-EditGeometryState::EditGeometryState(QObject* parent) : ViewingState(parent)
+EditGeometryState::EditGeometryState(QObject* parent)
+    : ViewingState(StateType::EditGeometry, QStringLiteral("cursor_cross.png"), parent)
 {
-    m_type = StateType::EditGeometry;
-    m_cursorFile = QStringLiteral("cursor_cross.png");
 }
 
-LOPState::LOPState(QObject* parent) : ViewingState(parent)
+LOPState::LOPState(QObject* parent)
+    : ViewingState(StateType::LOP, QStringLiteral("cursor_frame.png"), parent)
 {
-    m_type = StateType::LOP;
-    m_cursorFile = QStringLiteral("cursor_frame.png");
 }
 
-ManualUpdateSelectState::ManualUpdateSelectState(QObject* parent) : ViewingState(parent)
+ManualUpdateSelectState::ManualUpdateSelectState(QObject* parent)
+    : ViewingState(StateType::ManualUpdateSelect, QStringLiteral("cursor_frame.png"), parent)
 {
-    m_type = StateType::ManualUpdateSelect;
-    m_cursorFile = QStringLiteral("cursor_frame.png");
 }
 
-ARPAState::ARPAState(QObject* parent) : ViewingState(parent)
+ARPAState::ARPAState(QObject* parent)
+    : ViewingState(StateType::ARPA, QStringLiteral("cursor_arpa_add.png"), parent)
 {
-    m_type = StateType::ARPA;
-    m_cursorFile = QStringLiteral("cursor_arpa_add.png");
 }
 
 }  // namespace korvel::ecs::gui

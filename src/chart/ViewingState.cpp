@@ -46,7 +46,13 @@ bool isMainScene(IScene* scene)
 
 }  // namespace
 
-ViewingState::ViewingState(QObject* parent) : IState(parent)
+ViewingState::ViewingState(QObject* parent)
+    : ViewingState(StateType::Viewing, QStringLiteral("cursor_cross.png"), parent)
+{
+}
+
+ViewingState::ViewingState(StateType type, const QString& cursorFile, QObject* parent)
+    : IState(parent), m_type(type), m_cursorFile(cursorFile)
 {
     m_longPressTimer.setInterval(kLongPressMs);
     m_longPressTimer.setSingleShot(true);
@@ -109,7 +115,6 @@ void ViewingState::deactivate()
         LOG_E << "sceneControls nullptr";
         return;
     }
-    QObject::disconnect(m_selectionConnection);
     emit m_window->closeObjectSelectionMenu();
 }
 
@@ -169,7 +174,6 @@ void ViewingState::onMousePress(IScene* scene, QMouseEvent* event)
     if (m_window)
         emit m_window->closeObjectSelectionMenu();
     m_pressPosition = rounded(event->localPos());
-    m_pressedButton = static_cast<int>(event->button());
 }
 
 void ViewingState::onMouseRelease(IScene* scene, QMouseEvent* event)
@@ -180,7 +184,6 @@ void ViewingState::onMouseRelease(IScene* scene, QMouseEvent* event)
     const double moved = std::abs(position.x() - m_pressPosition.x()) + std::abs(position.y() - m_pressPosition.y());
     if (moved < QGuiApplication::styleHints()->startDragDistance())
         buttonClicked(scene, event->button(), position);
-    m_pressedButton = 0;
     m_lastDragPosition = QPointF(0, 0);
 }
 
@@ -298,7 +301,6 @@ void ViewingState::onTouchEvent(IScene* scene, QTouchEvent* event)
 {
     if (!scene || !event)
         return;
-    const bool radar = isRadarMode();
     const auto& points = event->touchPoints();
     if (points.size() == 1) {
         const QPointF position = points.first().pos();
@@ -325,7 +327,7 @@ void ViewingState::onTouchEvent(IScene* scene, QTouchEvent* event)
         default:
             break;
         }
-    } else if (points.size() == 2 && !radar) {
+    } else if (points.size() == 2 && !isRadarMode()) {
         m_longPressTimer.stop();
         m_lastDragPosition = QPointF(0, 0);
         processTouchZoom(scene, event);

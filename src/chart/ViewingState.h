@@ -3,7 +3,6 @@
 #include <memory>
 
 #include <QGeoCoordinate>
-#include <QMetaObject>
 #include <QPointF>
 #include <QPointer>
 #include <QQuickItem>
@@ -60,25 +59,26 @@ public:
     TolvekWindow* window() const { return m_window; }
 
 protected:
+    // For the tool states: their type and the cursor file shown over the chart.
+    ViewingState(StateType type, const QString& cursorFile, QObject* parent);
+
     // The pick under a click; the selection menu comes with object picking.
     void onObjectsClicked(const std::list<std::shared_ptr<IChartObject>>& objects, IScene* scene,
                           const QPointF& position);
     void closeMenus();
     bool isRadarMode() const;
 
-    StateType m_type = StateType::Viewing;
+    const StateType m_type;
     TolvekWindow* m_window = nullptr;
-    QString m_cursorFile = QStringLiteral("cursor_cross.png");
+    const QString m_cursorFile;
     unsigned m_pickHalfSize = 20;
     int m_palette = 0;
     QPointF m_pressPosition;
-    int m_pressedButton = 0;
     QPointF m_lastDragPosition;
     QTimer m_longPressTimer;
     IScene* m_longPressScene = nullptr;
     QPointer<QQuickItem> m_longPressItem;
     double m_pinchDistance = 0.0;
-    QMetaObject::Connection m_selectionConnection;
 
 private slots:
     void touchLongClick();

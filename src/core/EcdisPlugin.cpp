@@ -41,7 +41,7 @@ std::weak_ptr<T> weak_ptr_cast(const std::weak_ptr<IBaseInterface>& found)
 }  // namespace
 
 EcdisPlugin::EcdisPlugin()
-    : m_processor(new EventProcessorEcdis), m_app(App::GetInstance())
+    : m_processor(std::make_unique<EventProcessorEcdis>()), m_app(App::GetInstance())
 {
 }
 
@@ -57,8 +57,6 @@ EcdisPlugin::~EcdisPlugin()
     } catch (...) {
         LOG_F << "release failed";
     }
-    delete m_processor;
-    m_processor = nullptr;
 }
 
 template<class T>

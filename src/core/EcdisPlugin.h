@@ -44,7 +44,7 @@ private:
 
     std::shared_ptr<korvel::interface_manager::IInterfaceManager> m_manager;
     std::weak_ptr<korvel::event_dispatch::IEventDispatcher> m_dispatcher;
-    EventProcessorBase* m_processor = nullptr;
+    std::unique_ptr<EventProcessorBase> m_processor;
     App* m_app = nullptr;
 };
 

@@ -4,8 +4,8 @@
 #include <QObject>
 #include <QString>
 #include <QVariant>
-#include <QVector>
 
+#include <array>
 #include <exception>
 #include <filesystem>
 #include <string>
@@ -17,7 +17,6 @@
 #include "korvel/bridge/IBridgeModule.h"
 #include "korvel/event_dispatch/Events.h"
 #include "korvel/payloads/EventPayloads.h"
-#include "korvel/payloads/Waterposts.h"
 #include "korvel/sensors/SensorData.h"
 #include "korvel/sensors/SensorEvents.h"
 #include "korvel/sync/ISynchronizationPlugin.h"
@@ -45,71 +44,60 @@
 
 namespace korvel::ecs {
 
-using korvel::event_dispatch::can_any_cast;
 using korvel::event_dispatch::EventIdentity;
 
 namespace {
 
-// Payloads read by their exact type rather than through can_any_cast.
-template<class T>
-bool readDirect(const std::any& payload, T& out)
-{
-    const T* value = std::any_cast<T>(&payload);
-    if (!value)
-        return false;
-    out = *value;
-    return true;
-}
-
-// The payload is copied and checked; no receiver holds it in this module (water posts).
-template<class T>
-void unpackOnly(const std::any& payload, const char* failure)
-{
-    T record{};
-    if (!can_any_cast(payload, record) && failure)
-        LOG_E << failure;
-}
-
-// Unpacks into a record and hands it to `deliver`; the failure line when the payload is wrong.
+// Receivers take the payload by reference: it is read in place, never copied, per event.
 template<class T, class Deliver>
 void unpackTo(const std::any& payload, const char* failure, Deliver deliver)
 {
-    T record{};
-    if (!can_any_cast(payload, record)) {
-        if (failure)
-            LOG_E << failure;
+    const T* record = std::any_cast<T>(&payload);
+    if (!record) {
+        LOG_E << failure;
         return;
     }
-    deliver(record);
+    deliver(*record);
 }
+
+// The ids the module takes from the bus; 52 and 53 have no name.
+constexpr Events kAccepted[] = {
+    Events::WaterpostsCredentials,  Events::WaterpostsList,
+    Events::WaterpostsWaterMarks,   Events::WaterpostsConnectionStatus,
+    Events::WaterpostsNetworkingStatus, Events::AlertsChanged,
+    Events::SendToBam,              Events::SensorSwitched,
+    Events::SensorData,             Events::SensorBinaryData,
+    Events::SensorDataDifference,   Events::SensorWriteStatus,
+    Events::PortConnectionStatus,   Events::SensorConfigChanged,
+    Events::SensorDeleted,          Events::SensorTroubleAdded,
+    Events::SensorTroubleRemoved,   Events::VoyageActivated,
+    Events::VoyageDeactivated,      Events::AtonMessageRead,
+    Events::RendezvousInfo,         Events::CertificatesChanged,
+    Events::RoutesCheckReset,       Events::ExitApplication,
+    Events::PluginReady,            Events::RadarSettingsMap,
+    static_cast<Events>(52),        static_cast<Events>(53),
+    Events::RadarInfo,              Events::RadarSettingsMapUpdate,
+    Events::RadarSetting,           Events::SyncStatus,
+    Events::ExternalButton,         Events::Bridge,
+    Events::ManOverboard,           Events::MasterDataAvailability,
+    Events::NavtexMessageReceived,  Events::RadarRecordStarted,
+    Events::RadarRecordStopped,
+};
+
+// The dispatcher asks before every event: a table lookup rather than a search of the list.
+constexpr int kIdLimit = 128;
+constexpr std::array<bool, kIdLimit> kAcceptedById = [] {
+    std::array<bool, kIdLimit> table{};
+    for (Events id : kAccepted)
+        table[static_cast<size_t>(id)] = true;
+    return table;
+}();
 
 }  // namespace
 
 bool EventProcessorEcdis::isEventAcceptable(int id) const
 {
-    static const QVector<Events> accepted{
-        Events::WaterpostsCredentials,  Events::WaterpostsList,
-        Events::WaterpostsWaterMarks,   Events::WaterpostsConnectionStatus,
-        Events::WaterpostsNetworkingStatus, Events::AlertsChanged,
-        Events::SendToBam,              Events::SensorSwitched,
-        Events::SensorData,             Events::SensorBinaryData,
-        Events::SensorDataDifference,   Events::SensorWriteStatus,
-        Events::PortConnectionStatus,   Events::SensorConfigChanged,
-        Events::SensorDeleted,          Events::SensorTroubleAdded,
-        Events::SensorTroubleRemoved,   Events::VoyageActivated,
-        Events::VoyageDeactivated,      Events::AtonMessageRead,
-        Events::RendezvousInfo,         Events::CertificatesChanged,
-        Events::RoutesCheckReset,       Events::ExitApplication,
-        Events::PluginReady,            Events::RadarSettingsMap,
-        static_cast<Events>(52),        static_cast<Events>(53),
-        Events::RadarInfo,              Events::RadarSettingsMapUpdate,
-        Events::RadarSetting,           Events::SyncStatus,
-        Events::ExternalButton,         Events::Bridge,
-        Events::ManOverboard,           Events::MasterDataAvailability,
-        Events::NavtexMessageReceived,  Events::RadarRecordStarted,
-        Events::RadarRecordStopped,
-    };
-    return accepted.contains(static_cast<Events>(id));
+    return id >= 0 && id < kIdLimit && kAcceptedById[static_cast<size_t>(id)];
 }
 
 bool EventProcessorBase::ProcessEvent(int id, const EventIdentity& identity, const std::any& payload)
@@ -122,8 +110,7 @@ bool EventProcessorBase::ProcessEvent(int id, const EventIdentity& identity, con
         return true;
     case 53: {
         // Carries a bare number nothing here uses; only its type is checked.
-        int value = 0;
-        if (!readDirect(payload, value))
+        if (!std::any_cast<int>(&payload))
             LOG_E << "cast error";
         return true;
     }
@@ -137,70 +124,58 @@ bool EventProcessorBase::ProcessEvent(int id, const EventIdentity& identity, con
 
     switch (static_cast<Events>(id)) {
     case Events::WaterpostsCredentials:
-        unpackOnly<Credentials>(payload, nullptr);
-        break;
     case Events::WaterpostsList:
-        unpackOnly<std::vector<WaterPost>>(payload, nullptr);
-        break;
     case Events::WaterpostsWaterMarks:
-        unpackOnly<WaterMarkInfo>(payload, nullptr);
+    case Events::WaterpostsConnectionStatus:
+    case Events::WaterpostsNetworkingStatus:
+        // Taken from the bus, but nothing in this module receives the water posts.
         break;
-    case Events::WaterpostsConnectionStatus: {
-        Status status{};
-        readDirect(payload, status);
-        break;
-    }
-    case Events::WaterpostsNetworkingStatus: {
-        bool on = false;
-        readDirect(payload, on);
-        break;
-    }
     case Events::AlertsChanged: {
-        korvel::bam::AlertEventInfo info{};
-        if (!can_any_cast(payload, info)) {
+        const auto* info = std::any_cast<korvel::bam::AlertEventInfo>(&payload);
+        if (!info) {
             LOG_D << "Error: alert_changed cast error";
             break;
         }
         if (auto* alerts = gui ? gui->alertModel() : nullptr)
-            alerts->onAlertsChanged(info);
+            alerts->onAlertsChanged(*info);
         // An update of an alert's text leaves the status indicators alone.
-        if (info.reason != korvel::bam::ReasonUpdated) {
+        if (info->reason != korvel::bam::ReasonUpdated) {
             if (auto* status = gui ? gui->systemStatusModel() : nullptr)
                 status->alertsChanged();
         }
         break;
     }
     case Events::SendToBam: {
-        std::string text;
-        if (!can_any_cast(payload, text)) {
+        const auto* text = std::any_cast<std::string>(&payload);
+        if (!text) {
             LOG_E << "cast error";
             break;
         }
         if (DataServer* server = app ? app->GetDataServer() : nullptr)
-            server->sendDataToBam(text);
+            server->sendDataToBam(*text);
         break;
     }
     case Events::SensorSwitched: {
-        korvel::sensors::SwitchSensor sw{};
-        if (!can_any_cast(payload, sw)) {
+        const auto* sw = std::any_cast<korvel::sensors::SwitchSensor>(&payload);
+        if (!sw) {
             LOG_E << "cast failed";
             break;
         }
         if (auto* sensors = app ? app->GetSensors() : nullptr)
-            sensors->setSensorSwitched(sw);
+            sensors->setSensorSwitched(*sw);
         else
             LOG_E << "sensors is nullptr";
         break;
     }
     case Events::SensorData: {
-        korvel::sensors::SensorDataEvent data{};
-        if (!can_any_cast(payload, data)) {
+        const auto* data = std::any_cast<korvel::sensors::SensorDataEvent>(&payload);
+        if (!data) {
             LOG_E << "cast failed";
             break;
         }
         if (auto* sensors = app ? app->GetSensors() : nullptr) {
             try {
-                sensors->setData(data);
+                sensors->setData(*data);
             } catch (const std::exception&) {
                 LOG_E << "cast failed";
             }
@@ -221,39 +196,39 @@ bool EventProcessorBase::ProcessEvent(int id, const EventIdentity& identity, con
         });
         break;
     case Events::SensorWriteStatus: {
-        korvel::sensors::SensorWriteStatus status{};
-        if (!can_any_cast(payload, status)) {
+        const auto* status = std::any_cast<korvel::sensors::SensorWriteStatus>(&payload);
+        if (!status) {
             LOG_E << "failed to cast event to SensorWriteStatus";
             break;
         }
         if (DataServer* server = app ? app->GetDataServer() : nullptr)
-            server->setSensorsWriteStatus(status);
+            server->setSensorsWriteStatus(*status);
         if (auto* transfer = appGui ? appGui->routeTransferModel() : nullptr)
-            transfer->updateSendRouteStatus(status);
+            transfer->updateSendRouteStatus(*status);
         break;
     }
     case Events::PortConnectionStatus: {
-        std::string text;
-        if (!can_any_cast(payload, text)) {
+        const auto* text = std::any_cast<std::string>(&payload);
+        if (!text) {
             LOG_E << "cast failed";
             break;
         }
         if (!gui)
             LOG_E << "gui is nullptr";
         else if (auto* list = gui->sensorsListModel())
-            list->portConnectionStatusChanged(text);
+            list->portConnectionStatusChanged(*text);
         else
             LOG_E << "sensorsListModel is nullptr";
         break;
     }
     case Events::SensorConfigChanged: {
-        korvel::sensors::SensorConfig config{};
-        if (!can_any_cast(payload, config)) {
+        const auto* config = std::any_cast<korvel::sensors::SensorConfig>(&payload);
+        if (!config) {
             LOG_E << "cast error";
             break;
         }
         if (auto* sensors = app ? app->GetSensors() : nullptr)
-            sensors->setSensorConfigChanged(config);
+            sensors->setSensorConfigChanged(*config);
         break;
     }
     case Events::SensorDeleted:
@@ -277,11 +252,11 @@ bool EventProcessorBase::ProcessEvent(int id, const EventIdentity& identity, con
             });
         break;
     case Events::VoyageActivated: {
-        StartVoyageResult result{};
-        if (!readDirect(payload, result))
+        const auto* result = std::any_cast<StartVoyageResult>(&payload);
+        if (!result)
             break;
         if (auto* voyage = app ? app->GetVoyageProcessor() : nullptr)
-            voyage->onVoyageActivated(result);
+            voyage->onVoyageActivated(*result);
         break;
     }
     case Events::VoyageDeactivated:
@@ -289,13 +264,13 @@ bool EventProcessorBase::ProcessEvent(int id, const EventIdentity& identity, con
             voyage->onVoyageDeactivated();
         break;
     case Events::AtonMessageRead: {
-        unsigned int mmsi = 0;
-        if (!readDirect(payload, mmsi)) {
+        const auto* mmsi = std::any_cast<unsigned int>(&payload);
+        if (!mmsi) {
             LOG_E << "cast error";
             break;
         }
         if (auto* messages = appGui ? appGui->aisMessagesModel() : nullptr)
-            messages->atonsMessageRead(mmsi);
+            messages->atonsMessageRead(*mmsi);
         break;
     }
     case Events::RendezvousInfo:
@@ -317,13 +292,13 @@ bool EventProcessorBase::ProcessEvent(int id, const EventIdentity& identity, con
         LOG_D << "exit application event ignored";
         break;
     case Events::PluginReady: {
-        InterfaceInfo info;
-        if (!can_any_cast(payload, info)) {
+        const auto* info = std::any_cast<InterfaceInfo>(&payload);
+        if (!info) {
             LOG_E << "cast error";
             break;
         }
         if (app)
-            emit app->pluginReady(info);
+            emit app->pluginReady(*info);
         break;
     }
     case Events::RadarSettingsMap:
@@ -352,53 +327,53 @@ bool EventProcessorBase::ProcessEvent(int id, const EventIdentity& identity, con
         });
         break;
     case Events::ExternalButton: {
-        std::string button;
-        if (!can_any_cast(payload, button)) {
+        const auto* button = std::any_cast<std::string>(&payload);
+        if (!button) {
             LOG_E << "cast error";
             break;
         }
         if (auto* devices = app ? app->GetExternalDevices() : nullptr)
-            devices->onReceivedSignalFromExternalButton(QString::fromStdString(button));
+            devices->onReceivedSignalFromExternalButton(QString::fromStdString(*button));
         break;
     }
     case Events::Bridge: {
         // Our own messages come back with our sender name: not even unpacked.
         if (identity.sender == kBridgeSenderName)
             break;
-        BridgeEvent event{};
-        if (!can_any_cast(payload, event)) {
+        const auto* event = std::any_cast<BridgeEvent>(&payload);
+        if (!event) {
             LOG_E << "Failed to cast event";
             break;
         }
         if (auto* handler = app ? app->GetMasterSlaveHandler() : nullptr)
-            handler->handleBridgeEvent(event);
+            handler->handleBridgeEvent(*event);
         break;
     }
     case Events::ManOverboard: {
         // Our own man-overboard mark echoed back would raise the alarm a second time.
         if (identity.sender == kManOverboardSenderName)
             break;
-        MobEvent mob{};
-        if (!readDirect(payload, mob)) {
+        const auto* mob = std::any_cast<MobEvent>(&payload);
+        if (!mob) {
             LOG_E << "cast error";
             break;
         }
         if (auto* sar = gui ? gui->sarModel() : nullptr) {
-            if (mob.active)
-                sar->activateMOB(mob.latitude, mob.longitude);
+            if (mob->active)
+                sar->activateMOB(mob->latitude, mob->longitude);
             else
                 sar->deactivateMOB();
         }
         break;
     }
     case Events::MasterDataAvailability: {
-        korvel::sensors::SensorStatusEvent status{};
-        if (!readDirect(payload, status)) {
+        const auto* status = std::any_cast<korvel::sensors::SensorStatusEvent>(&payload);
+        if (!status) {
             LOG_E << "cast error";
             break;
         }
         if (auto* sensors = app ? app->GetSensors() : nullptr)
-            sensors->setDataFromMasterAvaliable(status.dataType, status.available);
+            sensors->setDataFromMasterAvaliable(status->dataType, status->available);
         break;
     }
     case Events::MasterEncsUpdated:
@@ -416,12 +391,12 @@ bool EventProcessorBase::ProcessEvent(int id, const EventIdentity& identity, con
         auto* record = gui ? gui->radarRecordModel() : nullptr;
         if (!record)
             break;
-        std::filesystem::path path;
-        if (!can_any_cast(payload, path)) {
+        const auto* path = std::any_cast<std::filesystem::path>(&payload);
+        if (!path) {
             LOG_E << "cast error";
             break;
         }
-        record->recordingStarted(path.string());
+        record->recordingStarted(path->string());
         break;
     }
     case Events::RadarRecordStopped:

@@ -9,7 +9,7 @@
 #include <QTimer>
 
 #include "core/Log.h"
-#include "core/App.h"
+#include "gui/display/DisplaySettings.h"
 #include "settings/ChartSettings.h"
 #include "settings/Settings.h"
 
@@ -68,35 +68,29 @@ bool Gui::initialize(QQmlApplicationEngine* engine)
         return false;
     }
     QQmlContext* context = engine->rootContext();
-    auto publish = [context](const char* name, QObject* object, const char* missing) {
-        if (object)
-            context->setContextProperty(QString::fromLatin1(name), object);
-        else if (missing)
-            LOG_E << missing;
-    };
-    publish("ObservationModel", m_observationModel, "Failed create observationModel");
-    publish("RoutesTransferModel", m_routeTransferModel, "Failed create RoutesTransferModel");
-    publish("DeviceNodeSettingsModel", m_deviceNodesSettings, "Failed create DeviceNodeSettings");
-    publish("NavtexModel", m_navtexModel, "Failed create NavtexModel");
+    publish(context, "ObservationModel", m_observationModel, "Failed create observationModel");
+    publish(context, "RoutesTransferModel", m_routeTransferModel, "Failed create RoutesTransferModel");
+    publish(context, "DeviceNodeSettingsModel", m_deviceNodesSettings, "Failed create DeviceNodeSettings");
+    publish(context, "NavtexModel", m_navtexModel, "Failed create NavtexModel");
     if (m_aisMessagesModel) {
-        publish("AisMessagesModel", m_aisMessagesModel, nullptr);
+        publish(context, "AisMessagesModel", m_aisMessagesModel, nullptr);
         if (m_aisMessagesProxyModel) {
             m_aisMessagesProxyModel->initialize(m_aisMessagesModel);
-            publish("AisMessagesProxyModel", m_aisMessagesProxyModel, nullptr);
+            publish(context, "AisMessagesProxyModel", m_aisMessagesProxyModel, nullptr);
         } else {
             LOG_E << "Failed create AisMessagesProxyModel";
         }
     } else {
         LOG_E << "Failed create AisMessagesModel";
     }
-    publish("SyncModel", m_syncModel, "Failed create SyncModel");
+    publish(context, "SyncModel", m_syncModel, "Failed create SyncModel");
     if (m_manualUpdates)
         m_manualUpdates->setQmlContext(context);
     else
         LOG_E << "Failed create ManualUpdates";
-    publish("PrintController", m_routePrintModel, "Failed create Route Printer");
-    publish("CommunicationModel", m_communicationModel, "Failed create CommunicationModel");
-    publish("MediaDevicesModel", m_mediaDevicesModel, "Failed create Media Devices Model");
+    publish(context, "PrintController", m_routePrintModel, "Failed create Route Printer");
+    publish(context, "CommunicationModel", m_communicationModel, "Failed create CommunicationModel");
+    publish(context, "MediaDevicesModel", m_mediaDevicesModel, "Failed create Media Devices Model");
 
     if (GuiBase::initialize(engine))
         return true;
@@ -149,8 +143,7 @@ void Gui::postInitialize()
 
     addPermanentMessage(kStabilisationKey, tr("Stabilisation: ground-stabilised"));
 
-    App* app = App::GetInstance();
-    settings::Settings* all = app ? app->GetSettings() : nullptr;
+    settings::Settings* all = display::appSettings();
     if (!all) {
         LOG_E << "settings is nullptr";
         return;
@@ -160,8 +153,8 @@ void Gui::postInitialize()
         LOG_E << "chart settings is nullptr";
         return;
     }
-    if (chart->getSetting(settings::ChartSettings::PORTRAYAL_STYLE).toInt() == 1)
-        addPermanentMessage(kInt1Key, tr("non-ECDIS presentation, non SOLAS mode"));
+    onPortrayalStyleChanged(settings::ChartSettings::PORTRAYAL_STYLE,
+                            chart->getSetting(settings::ChartSettings::PORTRAYAL_STYLE));
     connect(chart, &settings::ChartSettings::settingChanged, this,
             [this](settings::ChartSettings::E_ChartSettings key, const QVariant& value) {
                 onPortrayalStyleChanged(static_cast<int>(key), value);

@@ -18,6 +18,7 @@
 #include "core/Log.h"
 #include "chart/TolvekWindow.h"
 #include "gui/display/BrightnessControl.h"
+#include "gui/display/DisplaySettings.h"
 #include "gui/display/ScreenScale.h"
 #include "gui/display/StandardDisplay.h"
 #include "routes/VoyageProcessor.h"
@@ -101,12 +102,6 @@ void registerQmlTypes()
         return true;
     }();
     Q_UNUSED(done)
-}
-
-settings::Settings* appSettings()
-{
-    App* app = App::GetInstance();
-    return app ? app->GetSettings() : nullptr;
 }
 
 }  // namespace
@@ -197,12 +192,17 @@ void GuiBase::onScenesReady()
     postInitialize();
 }
 
-void GuiBase::publish(const char* name, QObject* object, const char* missing)
+void GuiBase::publish(QQmlContext* context, const char* name, QObject* object, const char* missing)
 {
     if (object)
-        m_engine->rootContext()->setContextProperty(QString::fromLatin1(name), object);
+        context->setContextProperty(QString::fromLatin1(name), object);
     else if (missing)
         LOG_E << missing;
+}
+
+void GuiBase::publish(const char* name, QObject* object, const char* missing)
+{
+    publish(m_engine->rootContext(), name, object, missing);
 }
 
 bool GuiBase::initialize(QQmlApplicationEngine* engine)
@@ -297,7 +297,7 @@ bool GuiBase::initialize(QQmlApplicationEngine* engine)
     publish("SettingsModel", m_settingsModel, "Failed create SettingsModel");
     publish("DocsModel", m_docsModel, "Failed create documentation model");
 
-    if (settings::Settings* all = appSettings()) {
+    if (settings::Settings* all = display::appSettings()) {
         if (settings::EcsSettings* ecs = all->ecsSettings())
             connect(ecs, &settings::EcsSettings::settingChanged, this, &GuiBase::onScreenSettingChanged);
     }
@@ -324,7 +324,7 @@ void GuiBase::resetChartOrientationAfterVoyage(bool active)
 {
     if (active)
         return;
-    settings::Settings* all = appSettings();
+    settings::Settings* all = display::appSettings();
     settings::EcsSettings* ecs = all ? all->ecsSettings() : nullptr;
     if (!ecs)
         return;
@@ -404,7 +404,7 @@ void GuiBase::postInitialize()
             LOG_E << "Failed to load licenses:" << dir.toStdString();
     }
 
-    settings::Settings* all = appSettings();
+    settings::Settings* all = display::appSettings();
     if (!all) {
         LOG_E << "settings is nullptr";
         return;

@@ -12,6 +12,7 @@
 #include "settings/EcsSettings.h"
 
 class QQmlApplicationEngine;
+class QQmlContext;
 class QQuickWindow;
 class QTimer;
 
@@ -165,6 +166,8 @@ signals:
     void scenesReady();
 
 protected:
+    // Sets the context property `name` to the object; without one, logs `missing` (if any).
+    static void publish(QQmlContext* context, const char* name, QObject* object, const char* missing);
     // The subclass's shortcut manager, handed to the shortcuts model; none in the base.
     virtual ShortcutsManager* shortcutsManager() const { return nullptr; }
     void onScreenSettingChanged(settings::EcsSettings::E_EcsSettings key, const QVariant& value);

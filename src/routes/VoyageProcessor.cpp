@@ -87,8 +87,7 @@ void VoyageProcessor::onVoyageActivated(StartVoyageResult result)
 {
     const int code = static_cast<int>(result);
     if (code == 0) {
-        m_activated = true;
-        emit isVoyageActivatedChanged(true);
+        setActivated(true);
         return;
     }
     const QString text = startFailureText(code);

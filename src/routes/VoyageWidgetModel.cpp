@@ -1,7 +1,5 @@
 #include "routes/VoyageWidgetModel.h"
 
-#include "core/Log.h"
-#include "routes/VoyageProcessor.h"
 #include "settings/EcsSettings.h"
 #include "shell/ModelLinks.h"
 
@@ -9,44 +7,24 @@ namespace korvel::ecs::gui {
 
 using settings::EcsSettings;
 
-VoyageWidgetModel::VoyageWidgetModel(QObject* parent) : RowListModel({"name", "value"}, parent) {}
+VoyageWidgetModel::VoyageWidgetModel(QObject* parent) : VoyageRowsModel({"name", "value"}, parent) {}
 
 void VoyageWidgetModel::initialize()
 {
     if (m_initialized)
         return;
-    App* app = App::GetInstance();
-    auto* voyage = app ? app->GetVoyageProcessor() : nullptr;
-    if (!voyage) {
-        LOG_E << "voyageProcessor is nullptr";
-        return;
-    }
-    m_initialized = true;
-    connect(voyage, &voyage::VoyageProcessor::isVoyageActivatedChanged, this,
-            &VoyageWidgetModel::onVoyageActivatedChanged);
-    onVoyageActivatedChanged(voyage->isVoyageActivated());
-    if (auto* ecs = links::ecsSettings()) {
-        m_dateFormat = ecs->getSetting(EcsSettings::UNITS_DATE_FORMAT).toInt();
-        connect(ecs, &EcsSettings::settingChanged, this,
-                [this](EcsSettings::E_EcsSettings key, const QVariant& value) {
-                    if (key != EcsSettings::UNITS_DATE_FORMAT || value.toInt() == m_dateFormat)
-                        return;
-                    m_dateFormat = value.toInt();
-                    emit dateFormatChanged();
-                });
-    } else {
-        LOG_E << "ecs settings is nullptr";
-    }
+    m_initialized = followVoyage();
+    if (m_initialized)
+        links::followEcsSetting(this, EcsSettings::UNITS_DATE_FORMAT,
+                                [this](const QVariant& value) { setDateFormat(value.toInt()); });
 }
 
-void VoyageWidgetModel::onVoyageActivatedChanged(bool active)
+void VoyageWidgetModel::setDateFormat(int format)
 {
-    if (active == m_active)
+    if (format == m_dateFormat)
         return;
-    m_active = active;
-    if (!active)
-        setRows({});
-    emit isVoyageActiveChanged();
+    m_dateFormat = format;
+    emit dateFormatChanged();
 }
 
 }  // namespace korvel::ecs::gui

@@ -103,34 +103,30 @@ void UKCManager::setSafetyNonUKC()
 
 void UKCManager::setSafetyContour(double value)
 {
-    if (!differs(m_safetyContour, value))
-        return;
-    m_safetyContour = value;
-    emit safetyContourChanged();
+    assign(m_safetyContour, value, &UKCManager::safetyContourChanged);
 }
 
 void UKCManager::setSafetyDepth(double value)
 {
-    if (!differs(m_safetyDepth, value))
-        return;
-    m_safetyDepth = value;
-    emit safetyDepthChanged();
+    assign(m_safetyDepth, value, &UKCManager::safetyDepthChanged);
 }
 
 void UKCManager::setSafetyHeight(double value)
 {
-    if (!differs(m_safetyHeight, value))
-        return;
-    m_safetyHeight = value;
-    emit safetyHeightChanged();
+    assign(m_safetyHeight, value, &UKCManager::safetyHeightChanged);
 }
 
 void UKCManager::setWaterLevel(double value)
 {
-    if (!differs(m_waterLevel, value))
+    assign(m_waterLevel, value, &UKCManager::waterLevelChanged);
+}
+
+void UKCManager::assign(double& member, double value, void (UKCManager::*changed)())
+{
+    if (!differs(member, value))
         return;
-    m_waterLevel = value;
-    emit waterLevelChanged();
+    member = value;
+    emit (this->*changed)();
 }
 
 void UKCManager::setUkcEnabled(bool value)

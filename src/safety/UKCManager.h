@@ -48,6 +48,8 @@ signals:
 private:
     // The values the officer entered, used while UKC management is off.
     void setSafetyNonUKC();
+    // Stores a value that really differs and signals it.
+    void assign(double& member, double value, void (UKCManager::*changed)());
 
     std::shared_ptr<korvel::bam::IAlertKey> m_warningKey;
     std::shared_ptr<korvel::bam::IAlertKey> m_alarmKey;

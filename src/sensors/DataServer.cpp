@@ -74,12 +74,15 @@ void DataServer::sendDataToBam(const std::string& text) const
 
 void DataServer::setSensorsWriteStatus(const korvel::sensors::SensorWriteStatus& status)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    auto it = m_pendingVdr.find(status.messageNumber);
-    if (it == m_pendingVdr.end())
-        return;
-    QFile::remove(it->second);
-    m_pendingVdr.erase(it);
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        auto it = m_pendingVdr.find(status.messageNumber);
+        if (it == m_pendingVdr.end())
+            return;
+        QFile::remove(it->second);
+        m_pendingVdr.erase(it);
+    }
+    // The alert manager is the host's: not called with the lock held.
     processVdrAlert(status.success);
 }
 

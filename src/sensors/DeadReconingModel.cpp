@@ -1,6 +1,5 @@
 #include "sensors/DeadReconingModel.h"
 
-#include "core/Log.h"
 #include "korvel/sensors/ISensorManager.h"
 #include "sensors/Sensors.h"
 #include "shell/ModelLinks.h"
@@ -11,14 +10,7 @@ void DeadReconingModel::initialize()
 {
     if (m_initialized)
         return;
-    App* app = App::GetInstance();
-    auto* sensors = app ? app->GetSensors() : nullptr;
-    if (!sensors) {
-        LOG_E << "sensors is nullptr";
-        return;
-    }
-    m_initialized = true;
-    connect(sensors, &sensorsProc::Sensors::sensorDataReceived, this, &DeadReconingModel::onSensorData);
+    m_initialized = links::followSensorData(this, &DeadReconingModel::onSensorData);
 }
 
 void DeadReconingModel::onSensorData(const korvel::sensors::SensorDataEvent& event)

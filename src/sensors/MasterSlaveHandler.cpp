@@ -46,7 +46,6 @@ void MasterSlaveHandler::initialize()
                 });
     }
     // Announce the role even when unchanged: listeners learn that this station is not master yet.
-    setIsMaster(m_isMaster);
     emit isMasterChanged(m_isMaster);
 }
 

@@ -252,29 +252,16 @@ void OwnShip::calcCoordOffset(double& lat, double& lon, int a, int b) const
                         (kMetresPerDegreeLonAtEquator * std::cos(lat0 * M_PI / 180.0));
 }
 
-void OwnShip::setCog(double cog)
+void OwnShip::writeAndSignal(int code, double value, void (OwnShip::*changed)(double))
 {
-    if (writeAttribute(VAC_CourseOverGround, cog))
-        emit cogChanged(cog);
+    if (writeAttribute(code, value))
+        emit (this->*changed)(value);
 }
 
-void OwnShip::setSog(double sog)
-{
-    if (writeAttribute(VAC_SpeedOverGround, sog))
-        emit sogChanged(sog);
-}
-
-void OwnShip::setRot(double rot)
-{
-    if (writeAttribute(VAC_RateOfTurn, rot))
-        emit rotChanged(rot);
-}
-
-void OwnShip::setCtw(double ctw)
-{
-    if (writeAttribute(VAC_CourseThroughWater, ctw))
-        emit ctwChanged(ctw);
-}
+void OwnShip::setCog(double cog) { writeAndSignal(VAC_CourseOverGround, cog, &OwnShip::cogChanged); }
+void OwnShip::setSog(double sog) { writeAndSignal(VAC_SpeedOverGround, sog, &OwnShip::sogChanged); }
+void OwnShip::setRot(double rot) { writeAndSignal(VAC_RateOfTurn, rot, &OwnShip::rotChanged); }
+void OwnShip::setCtw(double ctw) { writeAndSignal(VAC_CourseThroughWater, ctw, &OwnShip::ctwChanged); }
 
 void OwnShip::setHdg(double hdg, double deltaHeading)
 {

@@ -120,6 +120,8 @@ private:
     std::shared_ptr<ISdkOwnShip> engineObject() const;
     double readAttribute(int code) const;
     bool writeAttribute(int code, double value);
+    // Emits `changed` only when the engine took the value.
+    void writeAndSignal(int code, double value, void (OwnShip::*changed)(double));
     // Filled by the vessel-dimension and anchor-watch handling.
     void updateVesselDimensions();
     void updateVesselVerticalDimensions();

@@ -110,31 +110,21 @@ bool Sensors::initialize()
     if (auto manager = app->getSensorManager()) {
         const ManualValue heading = manager->getManualHeading();
         if (heading.enabled) {
-            setSensorSwitched({SensorType::Heading, SensorDatatype::CompassHeading, "", "MAN"});
             auto record = std::make_shared<CompassHeading>();
             record->heading = heading.value;
             record->isMagnetic = false;
             record->deltaHeading = 0.0;
             record->modeIndicator = GnssModeIndicator::Manual;
-            SensorDataEvent event;
-            event.dataType = SensorDatatype::CompassHeading;
-            event.data = record;
-            event.source = "MAN";
-            setData(event);
+            feedManual(SensorType::Heading, SensorDatatype::CompassHeading, std::move(record));
         }
         const ManualValue stw = manager->getManualStw();
         if (stw.enabled) {
-            setSensorSwitched({SensorType::SpeedLog, SensorDatatype::Stw, "", "MAN"});
             auto record = std::make_shared<SpeedTroughWater>();
             record->speed = stw.value;
             record->course = 361.0;
             record->valid = true;
             record->deltaSpeed = 0.0;
-            SensorDataEvent event;
-            event.dataType = SensorDatatype::Stw;
-            event.data = record;
-            event.source = "MAN";
-            setData(event);
+            feedManual(SensorType::SpeedLog, SensorDatatype::Stw, std::move(record));
         }
     }
     if (settings::Settings* settings = app->GetSettings())
@@ -148,6 +138,17 @@ bool Sensors::initialize()
     for (int type : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 13, 14, 15, 16, 17, 20, 21, 30})
         m_dataFromMaster[static_cast<SensorDatatype>(type)] = false;
     return true;
+}
+
+// A manual value enters like a sensor's datum, from the source "MAN" switched to first.
+void Sensors::feedManual(SensorType sensor, SensorDatatype type, std::shared_ptr<SensorData> record)
+{
+    setSensorSwitched({sensor, type, "", "MAN"});
+    SensorDataEvent event;
+    event.dataType = type;
+    event.data = std::move(record);
+    event.source = "MAN";
+    setData(event);
 }
 
 bool Sensors::filterData(bool fromMaster, SensorDatatype type) const
@@ -169,16 +170,11 @@ bool Sensors::isCRCValid(const SensorDataEvent& event) const
 
 void Sensors::setData(const SensorDataEvent& event)
 {
-    App* app = App::GetInstance();
-    std::string sensorName;
-    if (auto manager = app->getSensorManager())
-        sensorName = manager->getSensorName(event.source);
-
     if (!m_stationIsMaster) {
         if (event.fromMaster) {
-            auto it = m_dataFromMaster.find(event.dataType);
-            if (it == m_dataFromMaster.end() || !it->second) {
-                m_dataFromMaster[event.dataType] = true;
+            bool& supplied = m_dataFromMaster[event.dataType];
+            if (!supplied) {
+                supplied = true;
                 emit dataFromMasterAvaliableChanged();
             }
         }
@@ -191,8 +187,9 @@ void Sensors::setData(const SensorDataEvent& event)
 
     if (!isCRCValid(event))
         return;
+    App* app = App::GetInstance();
     OwnShip* ownShip = app->GetOwnShip();
-    if (!ownShip || static_cast<int>(event.dataType) > static_cast<int>(SensorDatatype::AisTextMessageAck))
+    if (!ownShip)
         return;
 
     switch (event.dataType) {
@@ -212,9 +209,13 @@ void Sensors::setData(const SensorDataEvent& event)
                     time->setGnssTime(r);
         }
         break;
-    case SensorDatatype::GnssDatum:
-        ownShip->setDatumData(recordOf<GnssDatumData>(event), sensorName);
+    case SensorDatatype::GnssDatum: {
+        // Only the geodetic datum keeps the sensor's name: looked up here, not for every record.
+        const auto manager = app->getSensorManager();
+        ownShip->setDatumData(recordOf<GnssDatumData>(event),
+                              manager ? manager->getSensorName(event.source) : std::string());
         break;
+    }
     case SensorDatatype::GnssCogSog:
         if (const auto r = recordOf<GnssCogSog>(event)) {
             if (fromAis(*r) || unusableMode(r->modeIndicator))

@@ -64,6 +64,8 @@ signals:
     void dataFromMasterAvaliableChanged();
 
 private:
+    void feedManual(korvel::sensors::SensorType sensor, korvel::sensors::SensorDatatype type,
+                    std::shared_ptr<korvel::sensors::SensorData> record);
     void applyHdop(vessel::OwnShip* ownShip, double hdop);
     void followEchoSource(const std::string& source);
     void clearEchoSource();

@@ -82,8 +82,9 @@ bool SensorsListModel::setEditableSensorParameters(const QString& id, const QVar
         LOG_E << "sensor manager is nullptr";
         return false;
     }
+    const std::string sensorId = id.toStdString();
     const auto it = std::find_if(m_sensors.begin(), m_sensors.end(),
-                                 [&](const SensorConfig& s) { return s.id == id.toStdString(); });
+                                 [&](const SensorConfig& s) { return s.id == sensorId; });
     if (it == m_sensors.end())
         return false;
     SensorConfig config = *it;

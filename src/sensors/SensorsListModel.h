@@ -1,7 +1,6 @@
 #pragma once
 #include <QVariantMap>
 
-#include <map>
 #include <string>
 #include <vector>
 

@@ -67,6 +67,19 @@ QFileInfoList presetFiles(const QString& directory)
     return QDir(directory).entryInfoList(QDir::Files, QDir::Name);
 }
 
+// The main scene's engine scene. A missing step is logged under the caller's name in the
+// caller's words; a null text leaves that step quiet.
+ISDKScene* mainScene(const char* caller, const char* noGui, const char* noItem)
+{
+    gui::GuiBase* gui = chart::guiRoot();
+    QObject* item = chart::sceneItem(gui, kMain);
+    ISDKScene* scene = chart::sdkSceneOf(item);
+    const char* missing = !gui ? noGui : !item ? noItem : !scene ? " sdk scene is nullptr" : nullptr;
+    if (missing)
+        korvel::logger::LOG(korvel::logger::Error, __FILE__, __LINE__, caller) << missing;
+    return scene;
+}
+
 }  // namespace
 
 bool ChartSettings::isValidPresetName(const QString& name)
@@ -82,11 +95,6 @@ QStringList ChartSettings::getChartObjectsPresetsList() const
 QStringList ChartSettings::getStdPresetsList() const
 {
     return m_stdPresets;
-}
-
-bool ChartSettings::isPresetVersionLast(QFile& file) const
-{
-    return presetState(file) == PresetState::Current;
 }
 
 bool ChartSettings::readChartObjectsPresets()
@@ -202,21 +210,9 @@ bool ChartSettings::savePreset(const QString& name)
         KLOG(4) << "invalid preset name: " << name;
         return false;
     }
-    gui::GuiBase* gui = chart::guiRoot();
-    if (!gui) {
-        KLOG(4) << " gui is nullptr";
+    ISDKScene* scene = mainScene(__func__, " gui is nullptr", " main scene is nullptr");
+    if (!scene)
         return false;
-    }
-    QObject* item = chart::sceneItem(gui, kMain);
-    if (!item) {
-        KLOG(4) << " main scene is nullptr";
-        return false;
-    }
-    ISDKScene* scene = chart::sdkSceneOf(item);
-    if (!scene) {
-        KLOG(4) << " sdk scene is nullptr";
-        return false;
-    }
 
     QJsonObject object;
     QVariant displayMode;
@@ -252,19 +248,11 @@ bool ChartSettings::loadPreset(const QString& name)
         KLOG(4) << "failed to read json doc";
         return false;
     }
-    gui::GuiBase* gui = chart::guiRoot();
-    if (!gui) {
-        KLOG(4) << " gui is nullptr";
+    ISDKScene* scene = mainScene(__func__, " gui is nullptr", nullptr);
+    if (!scene)
         return false;
-    }
-    QObject* item = chart::sceneItem(gui, kMain);
-    if (!item)
-        return false;
-    ISDKScene* scene = chart::sdkSceneOf(item);
-    if (!scene) {
-        KLOG(4) << " sdk scene is nullptr";
-        return false;
-    }
+    // Found once for all the groups of the preset.
+    ISDKScene* overview = chart::scene(kOverview);
 
     const QJsonObject object = document.object();
     if (object.contains(kDisplayMode))
@@ -278,7 +266,7 @@ bool ChartSettings::loadPreset(const QString& name)
         for (auto tree = trees.begin(); tree != trees.end(); ++tree) {
             const QJsonObject groups = tree.value().toObject();
             for (auto group = groups.begin(); group != groups.end(); ++group) {
-                if (!loadDisplayGroups(group.key(), group.value().toObject()))
+                if (!loadDisplayGroups(scene, overview, group.key(), group.value().toObject()))
                     KLOG(4) << "failed display groups";
             }
         }
@@ -287,45 +275,39 @@ bool ChartSettings::loadPreset(const QString& name)
     return true;
 }
 
-bool ChartSettings::loadDisplayGroups(const QString& name, const QJsonObject& group) const
+bool ChartSettings::loadDisplayGroups(ISDKScene* main, ISDKScene* overview, const QString& name,
+                                      const QJsonObject& group) const
 {
     // Depth first: a group before its children.
     if (group.contains(kVisible) &&
-        !setDisplayGroupVisibility(name, group.value(kVisible).toBool(false))) {
+        !setGroupVisible(main, overview, name, group.value(kVisible).toBool(false))) {
         KLOG(4) << "failed to set display group visibility: " << name;
         return false;
     }
     for (auto child = group.begin(); child != group.end(); ++child) {
         if (child.key() != kVisible)
-            loadDisplayGroups(child.key(), child.value().toObject());
+            loadDisplayGroups(main, overview, child.key(), child.value().toObject());
     }
     return true;
 }
 
 bool ChartSettings::setDisplayGroupVisibility(const QString& name, bool visible) const
 {
-    gui::GuiBase* gui = chart::guiRoot();
-    if (!gui) {
-        KLOG(4) << " gui nullptr";
+    ISDKScene* main = mainScene(__func__, " gui nullptr", " main scene nullptr");
+    if (!main)
         return false;
-    }
-    QObject* item = chart::sceneItem(gui, kMain);
-    if (!item) {
-        KLOG(4) << " main scene nullptr";
-        return false;
-    }
-    ISDKScene* scene = chart::sdkSceneOf(item);
-    if (!scene) {
-        KLOG(4) << " sdk scene is nullptr";
-        return false;
-    }
+    ISDKScene* overview = m_overviewGroups.contains(name) ? chart::scene(kOverview) : nullptr;
+    return setGroupVisible(main, overview, name, visible);
+}
+
+bool ChartSettings::setGroupVisible(ISDKScene* main, ISDKScene* overview, const QString& name,
+                                    bool visible) const
+{
     const std::wstring groupName = name.toStdWString();
-    if (!scene->setDisplayGroupVisible(groupName, visible))
+    if (!main->setDisplayGroupVisible(groupName, visible))
         return false;
-    if (m_overviewGroups.contains(name)) {
-        if (ISDKScene* overview = chart::sdkSceneOf(chart::sceneItem(gui, kOverview)))
-            overview->setDisplayGroupVisible(groupName, visible);
-    }
+    if (overview && m_overviewGroups.contains(name))
+        overview->setDisplayGroupVisible(groupName, visible);
     return true;
 }
 

@@ -61,11 +61,6 @@ const QString kOverview = QStringLiteral("overview");
 const QString kDateFormat = QStringLiteral("dd.MM.yyyy");
 const QString kFixScaleKey = QStringLiteral("fixScale");
 
-QMetaEnum keys()
-{
-    static const QMetaEnum e = QMetaEnum::fromType<ChartSettings::E_ChartSettings>();
-    return e;
-}
 
 using CS = ChartSettings;
 
@@ -139,11 +134,11 @@ void removePermanentMessage(QObject* gui, const QString& key)
 
 ChartSettings::ChartSettings(const QString& directory, const QString& sharedDataDirectory, QObject* parent)
     : QObject(parent)
+    , SettingsFile(directory, "chart.json", "~/tamrix/config/modules/application-ecs/chart.json",
+                   ":/common/defaults_settings/chart.json", kTexts)
     , m_portrayalParameters(portrayalTable())
     , m_overviewKeys{SHALLOW_CONTOUR, DEEP_CONTOUR, COLOR_MODE, SYMBOL_SIZE, SYMBOLIZED_BOUNDARIES,
                      PAPER_CHART_SYMBOLS, SCAMIN}
-    , m_store(directory, "chart.json", "~/tamrix/config/modules/application-ecs/chart.json",
-              ":/common/defaults_settings/chart.json", kTexts)
     , m_userPresetsDir(directory.isEmpty() ? QString("~/tamrix/config/modules/application-ecs/presets/")
                                            : directory + "presets/")
     , m_systemPresetsDir(sharedDataDirectory.isEmpty() ? QString("/opt/korvel/tamrix/share/presets/")
@@ -159,14 +154,14 @@ ChartSettings::ChartSettings(const QString& directory, const QString& sharedData
 
 QVariant ChartSettings::getSetting(E_ChartSettings key)
 {
-    return m_store.value(keyName(keys(), key), QThread::currentThread() == thread());
+    return m_store.value(keyName(key), QThread::currentThread() == thread());
 }
 
 void ChartSettings::setSetting(E_ChartSettings key, const QVariant& value, bool save)
 {
     if (key == SAFETY_CONTOUR || key == SAFETY_DEPTH)
         setSetting(SAFETY_DEPTH_INITIALIZED, true, false);
-    m_store.setValue(keyName(keys(), key), value);
+    m_store.setValue(keyName(key), value);
     emit settingChanged(key, value);
     if (save)
         saveSettings();
@@ -182,7 +177,7 @@ bool ChartSettings::loadSettings()
     QVariantMap file;
     if (!m_store.readFile(file))
         return false;
-    m_store.loadKeys(keys(), LENGTH, file, SettingsStore::LoadMode::Announce,
+    m_store.loadKeys(keysOf<E_ChartSettings>(), LENGTH, file, SettingsStore::LoadMode::Announce,
                      [this](int key, const QVariant& value) {
                          emit settingChanged(static_cast<E_ChartSettings>(key), value);
                      });
@@ -194,26 +189,6 @@ bool ChartSettings::loadSettings()
         loadPreset(QStringLiteral("Standard"));
     loadHardSettings();
     return true;
-}
-
-void ChartSettings::saveSettings()
-{
-    m_store.save();
-}
-
-bool ChartSettings::readThisSettingFromDefault(const QString& key, QVariant& value)
-{
-    return m_store.readDefault(key, value);
-}
-
-bool ChartSettings::setConfigDirPath(const QString& directory)
-{
-    return m_store.setConfigDirPath(directory);
-}
-
-QStringList ChartSettings::getRestoredSettings() const
-{
-    return m_store.restored();
 }
 
 void ChartSettings::onChartSettingChanged(E_ChartSettings key, const QVariant& value)

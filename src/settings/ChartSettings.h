@@ -14,13 +14,12 @@
 
 #include "settings/SettingsStore.h"
 
-class QFile;
 class ISDKScene;
 struct DisplayGroup;
 
 namespace korvel::ecs::settings {
 
-class ChartSettings : public QObject
+class ChartSettings : public QObject, public SettingsFile
 {
     Q_OBJECT
 public:
@@ -126,12 +125,6 @@ public:
     Q_INVOKABLE void setSetting(E_ChartSettings key, const QVariant& value);
 
     bool loadSettings();
-    void saveSettings();
-    bool readThisSettingFromDefault(const QString& key, QVariant& value);
-    bool setConfigDirPath(const QString& directory);
-    QStringList getRestoredSettings() const;
-    // The standard display holds the file while its values stand in memory.
-    SettingsStore& store() { return m_store; }
 
     QString userPresetsDirectory() const { return m_userPresetsDir; }
     QString systemPresetsDirectory() const { return m_systemPresetsDir; }
@@ -164,13 +157,14 @@ private:
     unsigned processAsmLayersVisibility();
     void loadHardSettings();
 
-    bool isPresetVersionLast(QFile& file) const;
     void displayGroupToJson(QJsonObject& out, const DisplayGroup& group) const;
-    bool loadDisplayGroups(const QString& name, const QJsonObject& group) const;
+    bool loadDisplayGroups(ISDKScene* main, ISDKScene* overview, const QString& name,
+                           const QJsonObject& group) const;
+    // The overview (may be null) follows the overview groups only.
+    bool setGroupVisible(ISDKScene* main, ISDKScene* overview, const QString& name, bool visible) const;
 
     const std::map<unsigned, unsigned> m_portrayalParameters;
     const std::set<unsigned> m_overviewKeys;
-    SettingsStore m_store;
     QString m_userPresetsDir;
     QString m_systemPresetsDir;
     QMap<QString, QVariant> m_presets;  // name -> file path

@@ -22,19 +22,14 @@ const StoreTexts kTexts{
     "Failed to save commonData",
     nullptr,
     "common_Data current file path: "};
-QMetaEnum keys()
-{
-    static const QMetaEnum e = QMetaEnum::fromType<CommonData::E_CommonData>();
-    return e;
-}
 constexpr double kNoPosition = 99999.0;
 constexpr int kSaveIntervalMs = 1000;
 }  // namespace
 
 CommonData::CommonData(const QString& directory, QObject* parent)
     : QObject(parent)
-    , m_store(directory, "common_data.json", "~/tamrix/config/modules/application-ecs/common_data.json",
-              ":/common/defaults_settings/common_data.json", kTexts)
+    , SettingsFile(directory, "common_data.json", "~/tamrix/config/modules/application-ecs/common_data.json",
+                   ":/common/defaults_settings/common_data.json", kTexts)
 {
     registerSettingsType<CommonData, CommonData::E_CommonData>("CommonData", "E_CommonData");
 }
@@ -55,12 +50,12 @@ void CommonData::initialize()
 
 QVariant CommonData::getCommonData(E_CommonData key)
 {
-    return m_store.value(keyName(keys(), key), QThread::currentThread() == thread());
+    return m_store.value(keyName(key), QThread::currentThread() == thread());
 }
 
 void CommonData::setCommonData(E_CommonData key, const QVariant& value)
 {
-    if (m_store.setIfDifferent(keyName(keys(), key), value))
+    if (m_store.setIfDifferent(keyName(key), value))
         m_dirty = true;
 }
 
@@ -87,27 +82,12 @@ bool CommonData::loadCommonData()
     QVariantMap file;
     if (!m_store.readFile(file))
         return false;
-    m_store.loadKeys(keys(), LENGTH, file, SettingsStore::LoadMode::StoreOnly, {});
+    m_store.loadKeys(keysOf<E_CommonData>(), LENGTH, file, SettingsStore::LoadMode::StoreOnly, {});
     // Memory now holds the file's values; what came from the defaults still has to be written.
     if (m_store.hasRestored())
         m_dirty = true;
     saveCommonData();
     return true;
-}
-
-bool CommonData::readThisSettingFromDefault(const QString& key, QVariant& value)
-{
-    return m_store.readDefault(key, value);
-}
-
-bool CommonData::setConfigDirPath(const QString& directory)
-{
-    return m_store.setConfigDirPath(directory);
-}
-
-QStringList CommonData::getRestoredSettings() const
-{
-    return m_store.restored();
 }
 
 }  // namespace korvel::ecs::settings

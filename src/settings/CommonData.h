@@ -9,7 +9,7 @@
 
 namespace korvel::ecs::settings {
 
-class CommonData : public QObject
+class CommonData : public QObject, private SettingsFile
 {
     Q_OBJECT
 public:
@@ -37,9 +37,10 @@ public:
 
     void initialize();
     bool loadCommonData();
-    bool readThisSettingFromDefault(const QString& key, QVariant& value);
-    bool setConfigDirPath(const QString& directory);
-    QStringList getRestoredSettings() const;
+    // Saved by its own timer (saveCommonData); the plain saveSettings stays hidden.
+    using SettingsFile::getRestoredSettings;
+    using SettingsFile::readThisSettingFromDefault;
+    using SettingsFile::setConfigDirPath;
 
 public slots:
     QVariant getCommonData(E_CommonData key);
@@ -51,8 +52,6 @@ public slots:
     void recordPosition(double latitude, double longitude);
 
 private:
-
-    SettingsStore m_store;
     QTimer m_timer;
     bool m_dirty = false;
 };

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <any>
-#include <cmath>
 
 #include <QThread>
 
@@ -14,6 +13,7 @@
 #include "sensors/SensorsListModel.h"
 #include "settings/Settings.h"
 #include "settings/SettingsQml.h"
+#include "settings/SettingsRecord.h"
 #include "settings/VesselSettings.h"
 
 namespace korvel::ecs::settings {
@@ -29,11 +29,6 @@ const StoreTexts kTexts{
     "Failed to save echo Settings",
     "Echo settings saved",
     "echo current file path: "};
-QMetaEnum keys()
-{
-    static const QMetaEnum e = QMetaEnum::fromType<EchoSettings::E_EchoSettings>();
-    return e;
-}
 
 const QString kSentIndex = QStringLiteral("sentIndex");
 
@@ -69,22 +64,22 @@ void postSelectedSentence(int sentence)
 
 EchoSettings::EchoSettings(const QString& directory, QObject* parent)
     : QObject(parent)
-    , m_store(directory, "echo.json", "~/pondrel/config/modules/application-ecs/echo.json",
-              ":/common/defaults_settings/echo.json", kTexts)
+    , SettingsFile(directory, "echo.json", "~/pondrel/config/modules/application-ecs/echo.json",
+                   ":/common/defaults_settings/echo.json", kTexts)
 {
     registerSettingsType<EchoSettings, EchoSettings::E_EchoSettings>("EchoSettings", "E_EchoSettings");
 }
 
 QVariant EchoSettings::getSetting(E_EchoSettings key)
 {
-    return m_store.value(keyName(keys(), key), QThread::currentThread() == thread());
+    return m_store.value(keyName(key), QThread::currentThread() == thread());
 }
 
 void EchoSettings::setSetting(E_EchoSettings key, const QVariant& value)
 {
     if (getSetting(key) == value)
         return;
-    m_store.setValue(keyName(keys(), key), value);
+    m_store.setValue(keyName(key), value);
     emit settingChanged(key, value);
     saveSettings();
 }
@@ -96,32 +91,12 @@ bool EchoSettings::loadSettings()
         return false;
     // The parameter maps are absent until an echo sounder's parameters are first written.
     m_store.loadKeys(
-        keys(), LENGTH, file, SettingsStore::LoadMode::Announce,
+        keysOf<E_EchoSettings>(), LENGTH, file, SettingsStore::LoadMode::Announce,
         [this](int key, const QVariant& value) { emit settingChanged(static_cast<E_EchoSettings>(key), value); },
         [](int key) { return key == ECHOSOUNDERS_PARAMS; });
     if (m_store.hasRestored())
         saveSettings();
     return true;
-}
-
-void EchoSettings::saveSettings()
-{
-    m_store.save();
-}
-
-bool EchoSettings::readThisSettingFromDefault(const QString& key, QVariant& value)
-{
-    return m_store.readDefault(key, value);
-}
-
-bool EchoSettings::setConfigDirPath(const QString& directory)
-{
-    return m_store.setConfigDirPath(directory);
-}
-
-QStringList EchoSettings::getRestoredSettings() const
-{
-    return m_store.restored();
 }
 
 void EchoSettings::initialize()
@@ -189,10 +164,8 @@ void EchoSettings::checkZeZk(double ze, double zk)
     if (!vessel)
         return;
     const double draught = vessel->getSetting(VesselSettings::VESSEL_DRAUGHT_DESIGNED_WATERLINE).toDouble();
-    const double sum = ze + zk;
     // Relative to about twelve digits; 0 equals only 0.
-    const bool equal = std::abs(draught - sum) * 1e12 <= std::min(std::abs(draught), std::abs(sum));
-    emit showInfo(equal ? tr("ΔZ<sub>t-wl</sub> + ΔZ<sub>K</sub> = Construction waterline draft")
+    emit showInfo(record::fuzzyEqual(draught, ze + zk) ? tr("ΔZ<sub>t-wl</sub> + ΔZ<sub>K</sub> = Construction waterline draft")
                         : tr("ΔZ<sub>t-wl</sub> + ΔZ<sub>K</sub> ≠ Construction waterline draft"));
 }
 

@@ -9,7 +9,7 @@
 
 namespace korvel::ecs::settings {
 
-class EchoSettings : public QObject
+class EchoSettings : public QObject, public SettingsFile
 {
     Q_OBJECT
 public:
@@ -33,10 +33,6 @@ public:
     Q_INVOKABLE void setSetting(E_EchoSettings key, const QVariant& value);
 
     bool loadSettings();
-    void saveSettings();
-    bool readThisSettingFromDefault(const QString& key, QVariant& value);
-    bool setConfigDirPath(const QString& directory);
-    QStringList getRestoredSettings() const;
 
     // Called once by the application core when the chart scenes are ready.
     void initialize();
@@ -56,9 +52,6 @@ public slots:
 private slots:
     void rewriteSensors();
     void sendSelectedEchoSentenceToLogbook(E_EchoSettings key, const QVariant& value);
-
-private:
-    SettingsStore m_store;
 };
 
 }  // namespace korvel::ecs::settings

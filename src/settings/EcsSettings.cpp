@@ -1,6 +1,5 @@
 #include "settings/EcsSettings.h"
 
-#include <QMetaEnum>
 #include <QThread>
 #include <QUrl>
 
@@ -22,17 +21,12 @@ const StoreTexts kTexts{
     "Application settings saved",
     "ecs current file path: ",
     true};
-QMetaEnum keys()
-{
-    static const QMetaEnum e = QMetaEnum::fromType<EcsSettings::E_EcsSettings>();
-    return e;
-}
 }  // namespace
 
 EcsSettings::EcsSettings(const QString& directory, QObject* parent)
     : QObject(parent)
-    , m_store(directory, "ecs.json", "~/tamrix/config/modules/application-ecs/current_config/ecs.json",
-              ":/Varuvo/defaults_settings/ecs.json", kTexts)
+    , SettingsFile(directory, "ecs.json", "~/tamrix/config/modules/application-ecs/current_config/ecs.json",
+                   ":/Varuvo/defaults_settings/ecs.json", kTexts)
 {
     registerSettingsType<EcsSettings, EcsSettings::E_EcsSettings>("EcsSettings", "E_EcsSettings");
     static std::once_flag helpers;
@@ -46,14 +40,14 @@ EcsSettings::EcsSettings(const QString& directory, QObject* parent)
 
 QVariant EcsSettings::getSetting(E_EcsSettings key)
 {
-    return m_store.value(keyName(keys(), key), QThread::currentThread() == thread());
+    return m_store.value(keyName(key), QThread::currentThread() == thread());
 }
 
 void EcsSettings::setSetting(E_EcsSettings key, const QVariant& value, bool save)
 {
     if (key == EXCEEDING_WATER_LEVEL || key == WATER_LEVEL_DURATION)
         setSetting(WATER_LEVEL_IS_INITIALIZED, true, false);
-    m_store.setValue(keyName(keys(), key), value);
+    m_store.setValue(keyName(key), value);
     emit settingChanged(key, value);
     if (save)
         saveSettings();
@@ -69,33 +63,13 @@ bool EcsSettings::loadSettings()
     QVariantMap file;
     if (!m_store.readFile(file))
         return false;
-    m_store.loadKeys(keys(), LENGTH, file, SettingsStore::LoadMode::Announce,
+    m_store.loadKeys(keysOf<E_EcsSettings>(), LENGTH, file, SettingsStore::LoadMode::Announce,
                      [this](int key, const QVariant& value) {
                          emit settingChanged(static_cast<E_EcsSettings>(key), value);
                      });
     if (m_store.hasRestored())
         saveSettings();
     return true;
-}
-
-void EcsSettings::saveSettings()
-{
-    m_store.save();
-}
-
-bool EcsSettings::readThisSettingFromDefault(const QString& key, QVariant& value)
-{
-    return m_store.readDefault(key, value);
-}
-
-bool EcsSettings::setConfigDirPath(const QString& directory)
-{
-    return m_store.setConfigDirPath(directory);
-}
-
-QStringList EcsSettings::getRestoredSettings() const
-{
-    return m_store.restored();
 }
 
 bool EcsSettings::onEcsSettingChanged(unsigned key, const QVariant& value)

@@ -7,7 +7,7 @@
 
 namespace korvel::ecs::settings {
 
-class EcsSettings : public QObject
+class EcsSettings : public QObject, public SettingsFile
 {
     Q_OBJECT
 public:
@@ -84,12 +84,6 @@ public:
     Q_INVOKABLE void setSetting(E_EcsSettings key, const QVariant& value);
 
     bool loadSettings();
-    void saveSettings();
-    bool readThisSettingFromDefault(const QString& key, QVariant& value);
-    bool setConfigDirPath(const QString& directory);
-    QStringList getRestoredSettings() const;
-    // The standard display holds the file while its values stand in memory.
-    SettingsStore& store() { return m_store; }
 
 signals:
     void settingChanged(E_EcsSettings key, const QVariant& value);
@@ -98,9 +92,6 @@ public slots:
     // Passes the language, the radar overlay colour and the user-object visibility on to
     // the chart engine.
     bool onEcsSettingChanged(unsigned key, const QVariant& value);
-
-private:
-    SettingsStore m_store;
 };
 
 }  // namespace korvel::ecs::settings

@@ -17,29 +17,24 @@ const StoreTexts kTexts{
     "Failed to save alerts Settings",
     "Alerts settings saved",
     "grounding check settings current file path: "};
-QMetaEnum keys()
-{
-    static const QMetaEnum e = QMetaEnum::fromType<GroundingCheckSettings::E_GroundingCheckSettings>();
-    return e;
-}
 }  // namespace
 
 GroundingCheckSettings::GroundingCheckSettings(const QString& directory, QObject* parent)
     : QObject(parent)
-    , m_store(directory, "groundingCheck.json", "~/tamrix/config/modules/application-ecs/groundingCheck.json",
-              ":/Varuvo/defaults_settings/groundingCheck.json", kTexts)
+    , SettingsFile(directory, "groundingCheck.json", "~/tamrix/config/modules/application-ecs/groundingCheck.json",
+                   ":/Varuvo/defaults_settings/groundingCheck.json", kTexts)
 {
     registerSettingsType<GroundingCheckSettings, GroundingCheckSettings::E_GroundingCheckSettings>("GroundingCheckSettings", "E_GroundingCheckSettings");
 }
 
 QVariant GroundingCheckSettings::getSetting(E_GroundingCheckSettings key)
 {
-    return m_store.value(keyName(keys(), key), QThread::currentThread() == thread());
+    return m_store.value(keyName(key), QThread::currentThread() == thread());
 }
 
 void GroundingCheckSettings::setSetting(E_GroundingCheckSettings key, const QVariant& value, bool save)
 {
-    m_store.setValue(keyName(keys(), key), value);
+    m_store.setValue(keyName(key), value);
     emit settingChanged(key, value);
     if (save)
         saveSettings();
@@ -55,7 +50,7 @@ bool GroundingCheckSettings::loadSettings()
     QVariantMap file;
     if (!m_store.readFile(file))
         return false;
-    m_store.loadKeys(keys(), LENGTH, file, SettingsStore::LoadMode::Announce,
+    m_store.loadKeys(keysOf<E_GroundingCheckSettings>(), LENGTH, file, SettingsStore::LoadMode::Announce,
                      [this](int key, const QVariant& value) {
                          emit settingChanged(static_cast<E_GroundingCheckSettings>(key), value);
                      });
@@ -63,26 +58,6 @@ bool GroundingCheckSettings::loadSettings()
         saveSettings();
     calcSpecialAndUserAreasChecked();
     return true;
-}
-
-void GroundingCheckSettings::saveSettings()
-{
-    m_store.save();
-}
-
-bool GroundingCheckSettings::readThisSettingFromDefault(const QString& key, QVariant& value)
-{
-    return m_store.readDefault(key, value);
-}
-
-bool GroundingCheckSettings::setConfigDirPath(const QString& directory)
-{
-    return m_store.setConfigDirPath(directory);
-}
-
-QStringList GroundingCheckSettings::getRestoredSettings() const
-{
-    return m_store.restored();
 }
 
 void GroundingCheckSettings::setSpecalAreasFullCheck(bool value)

@@ -7,7 +7,7 @@
 
 namespace korvel::ecs::settings {
 
-class GroundingCheckSettings : public QObject
+class GroundingCheckSettings : public QObject, public SettingsFile
 {
     Q_OBJECT
     Q_PROPERTY(bool specalAreasFullCheck READ specalAreasFullCheck WRITE setSpecalAreasFullCheck
@@ -60,12 +60,6 @@ public:
     Q_INVOKABLE void setSetting(E_GroundingCheckSettings key, const QVariant& value);
 
     bool loadSettings();
-    void saveSettings();
-    bool readThisSettingFromDefault(const QString& key, QVariant& value);
-    bool setConfigDirPath(const QString& directory);
-    QStringList getRestoredSettings() const;
-    // The standard display holds the file while its values stand in memory.
-    SettingsStore& store() { return m_store; }
 
     bool specalAreasFullCheck() const { return m_specialAreasFullCheck; }
     bool userAreaFullCheck() const { return m_userAreaFullCheck; }
@@ -83,7 +77,6 @@ signals:
 private:
     bool allOn(int first, int last);
 
-    SettingsStore m_store;
     bool m_specialAreasFullCheck = false;
     bool m_userAreaFullCheck = false;
 };

@@ -19,17 +19,12 @@ const StoreTexts kTexts{
     "Failed to save sensor Settings",
     "sensor settings saved",
     "Sensor current file path: "};
-QMetaEnum keys()
-{
-    static const QMetaEnum e = QMetaEnum::fromType<SensorSettings::E_SensorSettings>();
-    return e;
-}
 }  // namespace
 
 SensorSettings::SensorSettings(const QString& directory, QObject* parent)
     : QObject(parent)
-    , m_store(directory, "sensors.json", "~/pondrel/config/modules/application-ecs/sensors.json",
-              ":/common/defaults_settings/sensors.json", kTexts)
+    , SettingsFile(directory, "sensors.json", "~/pondrel/config/modules/application-ecs/sensors.json",
+                   ":/common/defaults_settings/sensors.json", kTexts)
 {
     registerSettingsType<SensorSettings, SensorSettings::E_SensorSettings>("SensorSettings", "E_SensorSettings");
 }
@@ -37,12 +32,12 @@ SensorSettings::SensorSettings(const QString& directory, QObject* parent)
 // The data server reads from its own thread; a read never inserts there.
 QVariant SensorSettings::getSetting(E_SensorSettings key)
 {
-    return m_store.value(keyName(keys(), key), QThread::currentThread() == thread());
+    return m_store.value(keyName(key), QThread::currentThread() == thread());
 }
 
 void SensorSettings::setSetting(E_SensorSettings key, const QVariant& value, bool save)
 {
-    m_store.setValue(keyName(keys(), key), value);
+    m_store.setValue(keyName(key), value);
     emit settingChanged(key, value);
     if (save)
         saveSettings();
@@ -60,13 +55,13 @@ bool SensorSettings::loadSettings()
     QVariantMap file;
     if (!m_store.readFile(file))
         return false;
-    m_store.loadKeys(keys(), LENGTH, file, SettingsStore::LoadMode::Announce,
+    m_store.loadKeys(keysOf<E_SensorSettings>(), LENGTH, file, SettingsStore::LoadMode::Announce,
                      [this](int key, const QVariant& value) {
                          emit settingChanged(static_cast<E_SensorSettings>(key), value);
                      });
-    QString name = m_store.value(keyName(keys(), DEVICE_NAME), true).toString();
+    QString name = m_store.value(keyName(DEVICE_NAME), true).toString();
     if (fixDeviceName(name)) {
-        m_store.setValue(keyName(keys(), DEVICE_NAME), name);
+        m_store.setValue(keyName(DEVICE_NAME), name);
         saveSettings();
         // The master/slave handler would otherwise keep the name without its number.
         emit settingChanged(DEVICE_NAME, name);
@@ -74,26 +69,6 @@ bool SensorSettings::loadSettings()
         saveSettings();
     }
     return true;
-}
-
-void SensorSettings::saveSettings()
-{
-    m_store.save();
-}
-
-bool SensorSettings::readThisSettingFromDefault(const QString& key, QVariant& value)
-{
-    return m_store.readDefault(key, value);
-}
-
-bool SensorSettings::setConfigDirPath(const QString& directory)
-{
-    return m_store.setConfigDirPath(directory);
-}
-
-QStringList SensorSettings::getRestoredSettings() const
-{
-    return m_store.restored();
 }
 
 bool SensorSettings::fixDeviceName(QString& name)

@@ -8,7 +8,7 @@
 
 namespace korvel::ecs::settings {
 
-class SensorSettings : public QObject
+class SensorSettings : public QObject, public SettingsFile
 {
     Q_OBJECT
 public:
@@ -30,10 +30,7 @@ public:
     Q_INVOKABLE void setSetting(E_SensorSettings key, const QVariant& value);
 
     bool loadSettings();
-    Q_INVOKABLE void saveSettings();
-    bool readThisSettingFromDefault(const QString& key, QVariant& value);
-    bool setConfigDirPath(const QString& directory);
-    QStringList getRestoredSettings() const;
+    Q_INVOKABLE void saveSettings() { SettingsFile::saveSettings(); }
 
     // Appends ".1" to a name without a dot.
     static bool fixDeviceName(QString& name);
@@ -42,9 +39,6 @@ public:
 
 signals:
     void settingChanged(E_SensorSettings key, const QVariant& value);
-
-private:
-    SettingsStore m_store;
 };
 
 }  // namespace korvel::ecs::settings

@@ -26,11 +26,7 @@ namespace korvel::ecs::settings {
 
 namespace {
 
-gui::GuiBase* guiRoot()
-{
-    App* app = App::GetInstance();
-    return app ? app->GetGui() : nullptr;
-}
+using chart::guiRoot;
 
 template<class Model>
 Model* guiModel()

@@ -110,25 +110,30 @@ bool SettingsStore::readFile(QVariantMap& out)
     return true;
 }
 
-bool SettingsStore::readDefault(const QString& key, QVariant& out) const
+std::optional<QVariantMap> SettingsStore::readDefaults() const
 {
     QFile file(m_resource);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
         STORE_LOG(4) << m_texts.defaultOpenFailed;
-        return false;
+        return std::nullopt;
     }
-    const QVariantMap defaults = parseObject(file.readAll(), nullptr);
-    file.close();
-    const auto it = defaults.constFind(key);
-    if (it == defaults.constEnd())
+    return parseObject(file.readAll(), nullptr);
+}
+
+bool SettingsStore::readDefault(const QString& key, QVariant& out) const
+{
+    const std::optional<QVariantMap> defaults = readDefaults();
+    if (!defaults || !defaults->contains(key))
         return false;
-    out = it.value();
+    out = defaults->value(key);
     return true;
 }
 
 void SettingsStore::loadKeys(const QMetaEnum& keys, int length, const QVariantMap& file,
                              LoadMode mode, const Report& report, const Skip& skip)
 {
+    // Read at the first missing key, once; tried again at the next while unreadable.
+    std::optional<QVariantMap> defaults;
     for (int k = 0; k < length; ++k) {
         const QString name = keyName(keys, k);
         const auto it = file.constFind(name);
@@ -137,14 +142,15 @@ void SettingsStore::loadKeys(const QMetaEnum& keys, int length, const QVariantMa
             continue;
         if (missing) {
             STORE_LOG(0) << "setting is null or not existing: " << name;
-            QVariant fallback;
+            if (!defaults)
+                defaults = readDefaults();
             QVariant now;
-            if (readDefault(name, fallback)) {
+            if (defaults && defaults->contains(name)) {
+                now = defaults->value(name);
                 QMutexLocker lock(&m_mutex);
-                m_values.insert(name, fallback);
+                m_values.insert(name, now);
                 noteChangeLocked(name);
                 m_restored.append(name);
-                now = fallback;
             } else {
                 STORE_LOG(4) << "default setting error: " << name;
                 if (mode == LoadMode::StoreOnly)
@@ -230,6 +236,12 @@ bool SettingsStore::setIfDifferent(const QString& key, const QVariant& value)
     m_values.insert(key, value);
     noteChangeLocked(key);
     return true;
+}
+
+QVariant SettingsStore::value(const QString& key) const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_values.value(key);
 }
 
 void SettingsStore::setValue(const QString& key, const QVariant& value)

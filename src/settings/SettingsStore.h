@@ -3,6 +3,7 @@
 // keys, loading with defaults from the built-in resources and the atomic save.
 #include <atomic>
 #include <functional>
+#include <optional>
 
 #include <QMap>
 #include <QMetaEnum>
@@ -47,6 +48,7 @@ public:
     // Copies the default when the file is missing, then reads the file's top-level object.
     // False (logged) when the file can neither be created nor opened.
     bool readFile(QVariantMap& out);
+    // One key of the built-in defaults; false when they cannot be read or lack it.
     bool readDefault(const QString& key, QVariant& out) const;
 
     enum class LoadMode {
@@ -65,6 +67,7 @@ public:
 
     // Map access, each under the store's lock. `insert` puts an empty value for a missing key.
     QVariant value(const QString& key, bool insert);
+    QVariant value(const QString& key) const;
     void setValue(const QString& key, const QVariant& value);
     // False when the key already holds an equal value.
     bool setIfDifferent(const QString& key, const QVariant& value);
@@ -87,6 +90,8 @@ public:
 
 private:
     static QVariantMap parseObject(const QByteArray& data, bool* bad);
+    // The built-in defaults' top-level object; none (logged) when they cannot be opened.
+    std::optional<QVariantMap> readDefaults() const;
     void keepCorruptAside(const QByteArray& original) const;
 
     const StoreTexts m_texts;
@@ -109,5 +114,46 @@ inline QString keyName(const QMetaEnum& keys, int key)
 {
     return QString::fromLatin1(keys.valueToKey(key));
 }
+
+// A key enum's meta data, looked up once.
+template<class Key>
+const QMetaEnum& keysOf()
+{
+    static const QMetaEnum keys = QMetaEnum::fromType<Key>();
+    return keys;
+}
+
+template<class Key>
+QString keyName(Key key)
+{
+    return keyName(keysOf<Key>(), key);
+}
+
+// What every settings object offers about its file, whatever its keys. A plain base beside
+// QObject: moc takes no templates, so the typed, invokable getters and setters and the
+// signal stay with each object.
+class SettingsFile
+{
+public:
+    void saveSettings() { m_store.save(); }
+    bool setConfigDirPath(const QString& directory) { return m_store.setConfigDirPath(directory); }
+    QStringList getRestoredSettings() const { return m_store.restored(); }
+    bool readThisSettingFromDefault(const QString& key, QVariant& value) const
+    {
+        return m_store.readDefault(key, value);
+    }
+    // The standard display holds the file while its values stand in memory.
+    SettingsStore& store() { return m_store; }
+
+protected:
+    SettingsFile(const QString& directory, const QString& fileName, const QString& fallbackPath,
+                 const QString& defaultResource, const StoreTexts& texts)
+        : m_store(directory, fileName, fallbackPath, defaultResource, texts)
+    {
+    }
+    ~SettingsFile() = default;
+
+    SettingsStore m_store;
+};
 
 }  // namespace korvel::ecs::settings

@@ -16,11 +16,6 @@ const StoreTexts kTexts{
     "Failed to save ais Settings",
     "Ais settings saved",
     "ais current file path: "};
-QMetaEnum keys()
-{
-    static const QMetaEnum e = QMetaEnum::fromType<TargetsSettings::E_TargetsSettings>();
-    return e;
-}
 
 // Property numbers of the chart engine's AIS and ARPA managers by key; -1: not passed.
 constexpr int kAisProperty[TargetsSettings::LENGTH] = {
@@ -31,8 +26,8 @@ constexpr int kArpaProperty[TargetsSettings::LENGTH] = {
 
 TargetsSettings::TargetsSettings(const QString& directory, QObject* parent)
     : QObject(parent)
-    , m_store(directory, "targets.json", "~/pondrel/config/modules/application-ecs/targets.json",
-              ":/Varuvo/defaults_settings/targets.json", kTexts)
+    , SettingsFile(directory, "targets.json", "~/pondrel/config/modules/application-ecs/targets.json",
+                   ":/Varuvo/defaults_settings/targets.json", kTexts)
 {
     registerSettingsType<TargetsSettings, TargetsSettings::E_TargetsSettings>("TargetsSettings", "E_TargetsSettings");
     // First receiver of every change: the engine hears of it before anyone else.
@@ -41,12 +36,12 @@ TargetsSettings::TargetsSettings(const QString& directory, QObject* parent)
 
 QVariant TargetsSettings::getSetting(E_TargetsSettings key) const
 {
-    return m_store.value(keyName(keys(), key), false);
+    return m_store.value(keyName(key));
 }
 
 void TargetsSettings::setSetting(E_TargetsSettings key, const QVariant& value, bool save)
 {
-    m_store.setValue(keyName(keys(), key), value);
+    m_store.setValue(keyName(key), value);
     if (save)
         saveSettings();
     emit settingChanged(key, value);
@@ -62,33 +57,13 @@ bool TargetsSettings::loadSettings()
     QVariantMap file;
     if (!m_store.readFile(file))
         return false;
-    m_store.loadKeys(keys(), LENGTH, file, SettingsStore::LoadMode::Announce,
+    m_store.loadKeys(keysOf<E_TargetsSettings>(), LENGTH, file, SettingsStore::LoadMode::Announce,
                      [this](int key, const QVariant& value) {
                          emit settingChanged(static_cast<E_TargetsSettings>(key), value);
                      });
     if (m_store.hasRestored())
         saveSettings();
     return true;
-}
-
-void TargetsSettings::saveSettings()
-{
-    m_store.save();
-}
-
-bool TargetsSettings::readThisSettingFromDefault(const QString& key, QVariant& value)
-{
-    return m_store.readDefault(key, value);
-}
-
-bool TargetsSettings::setConfigDirPath(const QString& directory)
-{
-    return m_store.setConfigDirPath(directory);
-}
-
-QStringList TargetsSettings::getRestoredSettings() const
-{
-    return m_store.restored();
 }
 
 void TargetsSettings::onTargetsSettingChanged(E_TargetsSettings key, const QVariant& value)

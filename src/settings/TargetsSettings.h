@@ -8,7 +8,7 @@
 
 namespace korvel::ecs::settings {
 
-class TargetsSettings : public QObject
+class TargetsSettings : public QObject, public SettingsFile
 {
     Q_OBJECT
 public:
@@ -46,21 +46,12 @@ public:
     Q_INVOKABLE void setSetting(E_TargetsSettings key, const QVariant& value);
 
     bool loadSettings();
-    void saveSettings();
-    bool readThisSettingFromDefault(const QString& key, QVariant& value);
-    bool setConfigDirPath(const QString& directory);
-    QStringList getRestoredSettings() const;
-    // The standard display holds the file while its values stand in memory.
-    SettingsStore& store() { return m_store; }
 
 signals:
     void settingChanged(E_TargetsSettings key, const QVariant& value);
 
 private slots:
     void onTargetsSettingChanged(E_TargetsSettings key, const QVariant& value);
-
-private:
-    mutable SettingsStore m_store;
 };
 
 }  // namespace korvel::ecs::settings

@@ -17,24 +17,19 @@ const StoreTexts kTexts{
     "Failed to save vessel Settings",
     "Vessel settings saved",
     "vessel current file path: "};
-QMetaEnum keys()
-{
-    static const QMetaEnum e = QMetaEnum::fromType<VesselSettings::E_VesselSettings>();
-    return e;
-}
 }  // namespace
 
 VesselSettings::VesselSettings(const QString& directory, QObject* parent)
     : QObject(parent)
-    , m_store(directory, "vessel.json", "~/tamrix/config/modules/application-ecs/vessel.json",
-              ":/Varuvo/defaults_settings/vessel.json", kTexts)
+    , SettingsFile(directory, "vessel.json", "~/tamrix/config/modules/application-ecs/vessel.json",
+                   ":/Varuvo/defaults_settings/vessel.json", kTexts)
 {
     registerSettingsType<VesselSettings, VesselSettings::E_VesselSettings>("VesselSettings", "E_VesselSettings");
 }
 
 QVariant VesselSettings::getSetting(E_VesselSettings key)
 {
-    return m_store.value(keyName(keys(), key), QThread::currentThread() == thread());
+    return m_store.value(keyName(key), QThread::currentThread() == thread());
 }
 
 void VesselSettings::setSetting(E_VesselSettings key, const QVariant& value, bool save)
@@ -42,7 +37,7 @@ void VesselSettings::setSetting(E_VesselSettings key, const QVariant& value, boo
     // Entering a dimension counts as setting the vessel up.
     if (key >= VESSEL_CCRP_A && key <= VESSEL_DRAUGHT_MAX && !getSetting(VESSEL_IS_INITIALIZED).toBool())
         setSetting(VESSEL_IS_INITIALIZED, true, false);
-    m_store.setValue(keyName(keys(), key), value);
+    m_store.setValue(keyName(key), value);
     emit settingChanged(key, value);
     if (save)
         saveSettings();
@@ -58,33 +53,13 @@ bool VesselSettings::loadSettings()
     QVariantMap file;
     if (!m_store.readFile(file))
         return false;
-    m_store.loadKeys(keys(), LENGTH, file, SettingsStore::LoadMode::Announce,
+    m_store.loadKeys(keysOf<E_VesselSettings>(), LENGTH, file, SettingsStore::LoadMode::Announce,
                      [this](int key, const QVariant& value) {
                          emit settingChanged(static_cast<E_VesselSettings>(key), value);
                      });
     if (m_store.hasRestored())
         saveSettings();
     return true;
-}
-
-void VesselSettings::saveSettings()
-{
-    m_store.save();
-}
-
-bool VesselSettings::readThisSettingFromDefault(const QString& key, QVariant& value)
-{
-    return m_store.readDefault(key, value);
-}
-
-bool VesselSettings::setConfigDirPath(const QString& directory)
-{
-    return m_store.setConfigDirPath(directory);
-}
-
-QStringList VesselSettings::getRestoredSettings() const
-{
-    return m_store.restored();
 }
 
 }  // namespace korvel::ecs::settings

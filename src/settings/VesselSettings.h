@@ -7,7 +7,7 @@
 
 namespace korvel::ecs::settings {
 
-class VesselSettings : public QObject
+class VesselSettings : public QObject, public SettingsFile
 {
     Q_OBJECT
 public:
@@ -63,16 +63,9 @@ public:
     Q_INVOKABLE void setSetting(E_VesselSettings key, const QVariant& value);
 
     bool loadSettings();
-    void saveSettings();
-    bool readThisSettingFromDefault(const QString& key, QVariant& value);
-    bool setConfigDirPath(const QString& directory);
-    QStringList getRestoredSettings() const;
 
 signals:
     void settingChanged(E_VesselSettings key, const QVariant& value);
-
-private:
-    SettingsStore m_store;
 };
 
 }  // namespace korvel::ecs::settings

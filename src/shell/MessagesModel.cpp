@@ -42,28 +42,23 @@ void MessagesModel::removeExpired()
 
 void MessagesModel::addPermanentMessage(const QString& key, const QString& text)
 {
-    for (auto& entry : m_permanent) {
-        if (entry.first == key) {
-            if (entry.second == text)
-                return;
-            entry.second = text;
-            emit permanentMessagesChanged();
-            return;
-        }
-    }
-    m_permanent.append({key, text});
+    const int i = permanentIndex(key);
+    if (i >= 0 && m_permanent.at(i).second == text)
+        return;
+    if (i < 0)
+        m_permanent.append({key, text});
+    else
+        m_permanent[i].second = text;
     emit permanentMessagesChanged();
 }
 
 void MessagesModel::removePermanentMessage(const QString& key)
 {
-    for (int i = 0; i < m_permanent.size(); ++i) {
-        if (m_permanent.at(i).first == key) {
-            m_permanent.remove(i);
-            emit permanentMessagesChanged();
-            return;
-        }
-    }
+    const int i = permanentIndex(key);
+    if (i < 0)
+        return;
+    m_permanent.remove(i);
+    emit permanentMessagesChanged();
 }
 
 QStringList MessagesModel::permanentMessages() const
@@ -76,18 +71,21 @@ QStringList MessagesModel::permanentMessages() const
 
 bool MessagesModel::hasPermanentMessage(const QString& key) const
 {
-    for (const auto& entry : m_permanent)
-        if (entry.first == key)
-            return true;
-    return false;
+    return permanentIndex(key) >= 0;
 }
 
 QString MessagesModel::permanentMessage(const QString& key) const
 {
-    for (const auto& entry : m_permanent)
-        if (entry.first == key)
-            return entry.second;
-    return {};
+    const int i = permanentIndex(key);
+    return i < 0 ? QString() : m_permanent.at(i).second;
+}
+
+int MessagesModel::permanentIndex(const QString& key) const
+{
+    for (int i = 0; i < m_permanent.size(); ++i)
+        if (m_permanent.at(i).first == key)
+            return i;
+    return -1;
 }
 
 }  // namespace korvel::ecs::gui

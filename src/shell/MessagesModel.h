@@ -34,6 +34,7 @@ signals:
     void permanentMessagesChanged();
 
 private:
+    int permanentIndex(const QString& key) const;
     std::function<qint64()> m_clock;
     QVector<QPair<QString, QString>> m_permanent;
     QTimer m_expiry;

@@ -6,6 +6,7 @@
 
 #include "core/App.h"
 #include "core/Log.h"
+#include "sensors/Sensors.h"
 #include "settings/EcsSettings.h"
 #include "settings/Settings.h"
 
@@ -51,6 +52,21 @@ inline bool followEcsSetting(QObject* owner, settings::EcsSettings::E_EcsSetting
                          if (changed == key)
                              apply(value);
                      });
+    return true;
+}
+
+// Connects every sensor datum the core takes in to `slot` of `owner`. False (and a log line)
+// without the sensors component.
+template<class Owner, class Slot>
+bool followSensorData(Owner* owner, Slot slot)
+{
+    App* app = App::GetInstance();
+    auto* sensors = app ? app->GetSensors() : nullptr;
+    if (!sensors) {
+        LOG_E << "sensors is nullptr";
+        return false;
+    }
+    QObject::connect(sensors, &sensorsProc::Sensors::sensorDataReceived, owner, slot);
     return true;
 }
 

@@ -4,13 +4,13 @@
 
 #include "core/App.h"
 #include "core/Log.h"
+#include "core/utils/EcsUtils.h"
 #include "korvel/markers/IMarkers.h"
 #include "sensors/OwnShip.h"
 
 namespace korvel::ecs::gui {
 
 namespace {
-constexpr double kMissing = 99999;
 constexpr double kMetresPerNm = 1852.0;
 }  // namespace
 
@@ -67,7 +67,8 @@ void MarkersModel::onOwnShipPositionChanged(double latitude, double longitude)
 
 void MarkersModel::updateDistances()
 {
-    if (m_lat == kMissing || m_lon == kMissing || std::abs(m_lat) > 90 || std::abs(m_lon) > 180)
+    // Also covers the host's "no position" (99999).
+    if (std::abs(m_lat) > 90 || std::abs(m_lon) > 180)
         return;
     const auto& geod = GeographicLib::Geodesic::WGS84();
     for (int i = 0; i < rows().size(); ++i) {
@@ -75,10 +76,9 @@ void MarkersModel::updateDistances()
         double metres = 0, azi1 = 0, azi2 = 0;
         geod.Inverse(m_lat, m_lon, row.value("latitude").toDouble(), row.value("longitude").toDouble(), metres,
                      azi1, azi2);
-        const auto norm = [](double a) { return std::fmod(a + 360.0, 360.0); };
         row.insert("distance", metres / kMetresPerNm);
-        row.insert("bearing", norm(azi1));
-        row.insert("reverseBearing", norm(azi2 + 180.0));
+        row.insert("bearing", ecsUtils::normalizeAngle(azi1));
+        row.insert("reverseBearing", ecsUtils::normalizeAngle(azi2 + 180.0));
         updateRow(i, row);
     }
 }

@@ -4,9 +4,7 @@
 
 #include <algorithm>
 
-#include "core/App.h"
-#include "core/Log.h"
-#include "sensors/Sensors.h"
+#include "shell/ModelLinks.h"
 
 namespace korvel::ecs::gui {
 
@@ -25,17 +23,8 @@ NavigationWidgetModel::NavigationWidgetModel(QObject* parent) : QObject(parent)
 
 void NavigationWidgetModel::initialize()
 {
-    if (m_initialized)
-        return;
-    App* app = App::GetInstance();
-    auto* sensors = app ? app->GetSensors() : nullptr;
-    if (!sensors) {
-        LOG_E << "sensors is nullptr";
-        return;
-    }
-    m_initialized = true;
-    connect(sensors, &sensorsProc::Sensors::sensorDataReceived, this,
-            &NavigationWidgetModel::navigationDataChanged);
+    if (!m_initialized)
+        m_initialized = links::followSensorData(this, &NavigationWidgetModel::navigationDataChanged);
 }
 
 void NavigationWidgetModel::sensorStatusAdded(const korvel::sensors::SensorTrouble& trouble)

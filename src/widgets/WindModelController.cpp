@@ -1,9 +1,8 @@
 #include "widgets/WindModelController.h"
 
-#include "core/App.h"
 #include "core/Log.h"
 #include "korvel/sensors/SensorData.h"
-#include "sensors/Sensors.h"
+#include "shell/ModelLinks.h"
 #include "widgets/WindQmlModel.h"
 
 namespace korvel::ecs::gui {
@@ -23,15 +22,9 @@ void WindModelController::initialize()
         LOG_E << "wind model is nullptr";
         return;
     }
-    App* app = App::GetInstance();
-    auto* sensors = app ? app->GetSensors() : nullptr;
-    if (!sensors) {
-        LOG_E << "sensors is nullptr";
-        return;
-    }
-    m_initialized = true;
-    connect(sensors, &sensorsProc::Sensors::sensorDataReceived, this, &WindModelController::onSensorData);
-    connect(&m_stale, &QTimer::timeout, m_model, &WindQmlModel::invalidate);
+    m_initialized = links::followSensorData(this, &WindModelController::onSensorData);
+    if (m_initialized)
+        connect(&m_stale, &QTimer::timeout, m_model, &WindQmlModel::invalidate);
 }
 
 void WindModelController::onSensorData(const korvel::sensors::SensorDataEvent& event)

@@ -71,7 +71,7 @@ struct ChartEnv
 
     ~ChartEnv()
     {
-        freshApp();
+        testsupport::releaseCore();
         korvel::logger::LOG::setLogger({});
     }
 

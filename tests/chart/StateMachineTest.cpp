@@ -172,9 +172,7 @@ TEST(StateMachineTest, SceneItemsHandTheirInputToTheCurrentState)
     ASSERT_TRUE(main && overview);
 
     for (sim::SceneFBO* item : {main, overview}) {
-        double before = 0;
-    main->fakeScene()->getScale(before);
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(30, 40), Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(30, 40), Qt::RightButton, Qt::RightButton, Qt::NoModifier);
         QMouseEvent release(QEvent::MouseButtonRelease, QPointF(30, 40), Qt::RightButton, Qt::NoButton, Qt::NoModifier);
         QCoreApplication::sendEvent(item, &press);
         QCoreApplication::sendEvent(item, &release);

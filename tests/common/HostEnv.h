@@ -54,7 +54,7 @@ struct HostEnv
 
     ~HostEnv()
     {
-        freshApp();
+        releaseCore();
         korvel::logger::LOG::setLogger({});
     }
 

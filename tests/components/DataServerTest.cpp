@@ -10,18 +10,9 @@
 
 using components_test::HostEnv;
 using korvel::ecs::DataServer;
+using testsupport::sensor;
 
 namespace {
-
-korvel::sensors::SensorConfig sensor(const std::string& id, korvel::sensors::SensorType type,
-                                     bool active)
-{
-    korvel::sensors::SensorConfig config;
-    config.id = id;
-    config.type = static_cast<int>(type);
-    config.active = active;
-    return config;
-}
 
 QString touchFile(const QTemporaryDir& dir, const QString& name)
 {

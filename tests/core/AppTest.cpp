@@ -10,7 +10,6 @@
 
 #include "CoreTestSupport.h"
 #include "FakeAlertsManager.h"
-#include "FakeApplicationSettings.h"
 #include "FakeServices.h"
 #include "common/TestSupport.h"
 #include "core/App.h"
@@ -37,22 +36,8 @@ using coretest::count;
 
 namespace {
 
-class AppTest : public ::testing::Test
+class AppTest : public coretest::CoreTest
 {
-protected:
-    void SetUp() override { coretest::resetCore(); }
-    void TearDown() override { coretest::resetCore(); }
-
-    // A core initialised on the fake host's eight paths.
-    App* initializedCore()
-    {
-        App* app = App::GetInstance();
-        app->Initialize(App::Zintra_VARUVO, m_paths.getApplicationPaths());
-        return app;
-    }
-
-    coretest::BoundLogger m_log;
-    sim::FakeApplicationSettings m_paths;
 };
 
 TEST_F(AppTest, FreshCoreHasNoComponentsAndEmptyServiceHandles)
@@ -121,7 +106,7 @@ TEST_F(AppTest, ReleaseIsIdempotentAndALaterCallMakesANewCoreOnlyOnTheMainThread
     App* second = App::GetInstance();
     EXPECT_NE(second, first);
     EXPECT_FALSE(deleted) << "the released core goes on the next pass of the event loop";
-    coretest::drain();
+    testsupport::drainEvents();
     EXPECT_TRUE(deleted);
     EXPECT_EQ(App::GetInstance(), second);
 }
@@ -242,7 +227,7 @@ TEST_F(AppTest, ReleaseStopsTheComponentWorkers)
     EXPECT_FALSE(grounding->isRunning());
     EXPECT_FALSE(watcher->isRunning());
     EXPECT_TRUE(server->pendingVdrTransfers().empty());
-    coretest::drain();
+    testsupport::drainEvents();
 }
 
 TEST_F(AppTest, CoreRegistersItsQmlTypes)

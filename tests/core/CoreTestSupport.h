@@ -1,5 +1,7 @@
 #pragma once
 // Helpers for the tests of the application core: a fresh core per test and log checks.
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -8,14 +10,12 @@
 #include <QEvent>
 
 #include "common/CoreReset.h"
+#include "FakeApplicationSettings.h"
 #include "FakeLogger.h"
 #include "core/App.h"
 #include "core/Log.h"
 
 namespace coretest {
-
-inline void drain() { testsupport::drainEvents(); }
-inline void resetCore() { testsupport::releaseCore(); }
 
 // Lines containing `part` at `severity` (any severity when negative).
 inline size_t count(const sim::FakeLogger& logger, const std::string& part, int severity = -1)
@@ -42,6 +42,25 @@ struct BoundLogger
     std::shared_ptr<sim::FakeLogger> logger = std::make_shared<sim::FakeLogger>();
     BoundLogger() { korvel::logger::LOG::setLogger(logger); }
     ~BoundLogger() { korvel::logger::LOG::setLogger({}); }
+};
+
+// A fresh core for each test, with a bound logger and the fake host's eight paths.
+class CoreTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { testsupport::releaseCore(); }
+    void TearDown() override { testsupport::releaseCore(); }
+
+    // The core initialised on the fake host's paths.
+    korvel::ecs::App* initializedCore()
+    {
+        korvel::ecs::App* app = korvel::ecs::App::GetInstance();
+        app->Initialize(korvel::ecs::App::Zintra_VARUVO, m_paths.getApplicationPaths());
+        return app;
+    }
+
+    BoundLogger m_log;
+    sim::FakeApplicationSettings m_paths;
 };
 
 }  // namespace coretest

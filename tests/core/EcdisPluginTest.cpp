@@ -5,7 +5,7 @@
 #include <thread>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
+#include <QTest>
 #include <QThread>
 
 #include "CoreTestSupport.h"
@@ -44,7 +44,7 @@ class EcdisPluginTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        coretest::resetCore();
+        testsupport::releaseCore();
         m_platform.add(ids::kSdkWrapper, std::make_shared<sim::FakeSdkWrapper>());
         m_platform.add(ids::kSensorManager, std::make_shared<sim::FakeSensorManager>());
     }
@@ -52,7 +52,7 @@ protected:
     {
         m_plugin.reset();
         korvel::logger::LOG::setLogger({});
-        coretest::resetCore();
+        testsupport::releaseCore();
     }
 
     // The host's order: manager, every registered name, then all registered.
@@ -194,24 +194,13 @@ TEST_F(EcdisPluginTest, DestroyingThePluginReleasesTheCore)
     QObject::connect(app, &QObject::destroyed, [&] { deleted = true; });
 
     m_plugin.reset();
-    coretest::drain();
+    testsupport::drainEvents();
     EXPECT_TRUE(deleted);
     auto dispatcher = m_platform.dispatcher();
     EXPECT_FALSE(dispatcher->handlerStillLocks());
     dispatcher->deliver(46, EventIdentity::empty(), InterfaceInfo{}, FakeEventDispatcher::Delivery::Synchronous);
     ASSERT_FALSE(dispatcher->delivered().empty());
     EXPECT_FALSE(dispatcher->delivered().back().accepted);
-}
-
-// Waits, running the event loop, until `done` holds.
-template<class Done>
-bool spinUntil(Done done)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
 }
 
 TEST_F(EcdisPluginTest, EventsFromAForeignThreadAreHandledOnTheMainThreadInOrder)
@@ -232,7 +221,7 @@ TEST_F(EcdisPluginTest, EventsFromAForeignThreadAreHandledOnTheMainThreadInOrder
     ASSERT_TRUE(dispatcher->waitForeignIdle());
     for (const auto& d : dispatcher->delivered())
         EXPECT_EQ(d.thread, dispatcher->foreignThreadId());
-    ASSERT_TRUE(spinUntil([&] { return received.size() == kEvents; })) << received.size();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received.size() == kEvents; }, 5000)) << received.size();
     for (int i = 0; i < kEvents; ++i) {
         EXPECT_EQ(received[i].first, "n" + std::to_string(i));
         EXPECT_TRUE(received[i].second) << i;
@@ -257,7 +246,7 @@ TEST_F(EcdisPluginTest, EventsQueuedBeforeTheEndAreDroppedAfterIt)
     ASSERT_TRUE(dispatcher->waitForeignIdle());
     // The plug-in goes while its event still waits in the main thread's queue.
     m_plugin.reset();
-    EXPECT_NO_FATAL_FAILURE(coretest::drain());
+    EXPECT_NO_FATAL_FAILURE(testsupport::drainEvents());
 }
 
 }  // namespace

@@ -10,7 +10,6 @@
 
 #include "CoreTestSupport.h"
 #include "FakeAlertsManager.h"
-#include "FakeApplicationSettings.h"
 #include "FakeServices.h"
 #include "core/App.h"
 #include "core/EventProcessor.h"
@@ -43,16 +42,13 @@ EventIdentity from(const std::string& sender)
     return identity;
 }
 
-class EventProcessorTest : public ::testing::Test
+class EventProcessorTest : public coretest::CoreTest
 {
 protected:
-    void SetUp() override { coretest::resetCore(); }
-    void TearDown() override { coretest::resetCore(); }
-
+    // The start-up's own lines are not the subject here.
     App* initializedCore()
     {
-        App* app = App::GetInstance();
-        app->Initialize(App::Zintra_VARUVO, m_paths.getApplicationPaths());
+        App* app = CoreTest::initializedCore();
         m_log.logger->clear();
         return app;
     }
@@ -62,8 +58,6 @@ protected:
         EXPECT_TRUE(m_processor.ProcessEvent(id, from(sender), payload));
     }
 
-    coretest::BoundLogger m_log;
-    sim::FakeApplicationSettings m_paths;
     korvel::ecs::EventProcessorEcdis m_processor;
 };
 

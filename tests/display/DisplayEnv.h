@@ -4,17 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <iostream>
-#include <memory>
 
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTemporaryDir>
 
 #include "FakeApplicationSettings.h"
-#include "FakeLogger.h"
-#include "core/Log.h"
+#include "common/LoggedTest.h"
 #include "settings/Settings.h"
 
 // Readable failure messages.
@@ -29,22 +26,9 @@ inline void PrintTo(const QString& value, std::ostream* os)
 
 namespace displaytest {
 
-class LoggedTest : public ::testing::Test
+class LoggedTest : public testsupport::LoggedTest
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_tmp.isValid());
-        korvel::logger::LOG::setLogger(m_logger);
-    }
-    void TearDown() override
-    {
-        if (HasFailure())
-            for (const auto& t : m_logger->texts())
-                std::cerr << "log: " << t << "\n";
-        korvel::logger::LOG::setLogger({});
-    }
-
     QString tmp(const QString& name) const { return m_tmp.path() + "/" + name; }
 
     bool logged(const std::string& text, int severity) const
@@ -55,9 +39,6 @@ protected:
     {
         return m_logger->countContaining(text);
     }
-
-    QTemporaryDir m_tmp;
-    std::shared_ptr<sim::FakeLogger> m_logger = std::make_shared<sim::FakeLogger>();
 };
 
 inline QByteArray readBytes(const QString& path)

@@ -1,9 +1,8 @@
 #pragma once
-// An initialised core whose GUI root holds a small window with the chart scene items "main"
-// and "overview" (display-group trees of the engine fixture), loaded chart settings, the
-// system presets "Base", "Standard", "Full" and "Night", and the alert manager stand-in.
+// An initialised core whose main window holds the chart scene items "main" and "overview"
+// (display-group trees of the engine fixture), loaded chart settings, the system presets
+// "Base", "Standard", "Full" and "Night", and the alert manager stand-in.
 #include <QCoreApplication>
-#include <QQmlApplicationEngine>
 
 #include "DisplayEnv.h"
 #include "FakeAlertsManager.h"
@@ -54,22 +53,7 @@ protected:
         // The main window's own start is not the subject here.
         testsupport::takeQtWarnings();
 
-        QQmlApplicationEngine* engine = m_app->getEngine();
-        ASSERT_NE(engine, nullptr);
-        if (engine->rootObjects().isEmpty()) {
-            engine->loadData(R"(
-                import QtQuick 2.15
-                import QtQuick.Window 2.15
-                import SDKQMLGL 1.0
-                Window {
-                    width: 200; height: 100
-                    SceneFBO { objectName: "main"; width: 100; height: 100 }
-                    SceneFBO { objectName: "overview"; x: 100; width: 100; height: 100 }
-                }
-            )");
-            EXPECT_TRUE(testsupport::takeQtWarnings().isEmpty());
-        }
-        // The scenes the chart settings reach: those of window 0.
+        // The scenes the chart settings reach: those of the main window.
         m_main = qobject_cast<sim::SceneFBO*>(m_app->GetGui()->getScene("main", 0));
         m_overview = qobject_cast<sim::SceneFBO*>(m_app->GetGui()->getScene("overview", 0));
         ASSERT_TRUE(m_main && m_overview) << "no chart scenes in window 0";

@@ -31,6 +31,17 @@ std::shared_ptr<FakeChartObject> feature(const sim::FakeChartCell& cell, int id)
     return nullptr;
 }
 
+// What a 400 × 400 scene at 1:100 000 centred on the detailed cell shows of the test chart.
+sim::FakeCellsInfo testCellsInfo()
+{
+    sim::SceneView view;
+    view.latitude = 10.05;
+    view.longitude = 20.05;
+    view.width = view.height = 400;
+    view.scale = 100000;
+    return sim::FakeCellsInfo(enginetest::testStore(), view);
+}
+
 QByteArray withFeature(const char* feature)
 {
     return QByteArray(R"({"type": "FeatureCollection", "cell": {"name": "ZZ9BAD01", "edition": 1,
@@ -233,12 +244,7 @@ TEST(ChartData, CurrencyFollowsPublicationsAndWithdrawal)
 
 TEST(CellsInfo, AnswersForWhatTheSceneShows)
 {
-    sim::SceneView view;
-    view.latitude = 10.05;
-    view.longitude = 20.05;
-    view.width = view.height = 400;
-    view.scale = 100000;
-    sim::FakeCellsInfo info(enginetest::testStore(), view);
+    sim::FakeCellsInfo info = testCellsInfo();
 
     std::vector<IChartCellSP> cells;
     ASSERT_TRUE(info.getCells({QGeoCoordinate(10.05, 20.05)}, cells));
@@ -269,12 +275,7 @@ TEST(CellsInfo, AnswersForWhatTheSceneShows)
 
 TEST(CellsInfo, DistanceMarkIsRelativeNearAMarkAndInterpolatedBetweenMarks)
 {
-    sim::SceneView view;
-    view.latitude = 10.05;
-    view.longitude = 20.05;
-    view.width = view.height = 400;
-    view.scale = 100000;
-    sim::FakeCellsInfo info(enginetest::testStore(), view);
+    sim::FakeCellsInfo info = testCellsInfo();
 
     DistanceMarkInfo mark;
     // About 330 m east of "km 3", toward "km 4".

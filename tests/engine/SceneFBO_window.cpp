@@ -62,16 +62,9 @@ TEST(SceneFBOWindow, CreatesAContextAndDrawsItsBackground)
     testsupport::takeQtWarnings();
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const QString path = dir.filePath("Scene.qml");
-    {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(kQml);
-    }
-
-    QQuickView view;
-    view.setSource(QUrl::fromLocalFile(path));
-    ASSERT_EQ(view.status(), QQuickView::Ready);
+    const auto shown = showScene(dir, kQml);
+    ASSERT_TRUE(shown);
+    QQuickView& view = *shown;
     auto* item = view.rootObject()->findChild<SceneFBO*>("main");
     ASSERT_TRUE(item);
     IScene* scene = item;

@@ -302,6 +302,7 @@ TEST_F(SceneOperations, WorkersQueryWhileTheGuiThreadMovesTheScene)
 {
     std::atomic<bool> stop{false};
     std::atomic<int> answers{0};
+    std::atomic<int> torn{0};
     std::vector<std::thread> workers;
     for (int i = 0; i < 3; ++i) {
         workers.emplace_back([&] {
@@ -311,6 +312,10 @@ TEST_F(SceneOperations, WorkersQueryWhileTheGuiThreadMovesTheScene)
                 QPointF corner;
                 if (scene.getCenter(centre) && scene.getScale(scale) &&
                     scene.convertPoint(ISDKScene::ItemToGeo, QPointF(0, 0), corner)) {
+                    // Every centre set lies 10° east of its latitude: anything else is half
+                    // of one centre and half of another.
+                    if (std::abs(centre.longitude() - centre.latitude() - 10.0) > 1e-9)
+                        ++torn;
                     auto info = scene.getCellsInfo();
                     std::vector<IChartCellSP> cells;
                     if (info && info->getCells({centre}, cells) && centre.isValid() && scale > 0)
@@ -319,15 +324,16 @@ TEST_F(SceneOperations, WorkersQueryWhileTheGuiThreadMovesTheScene)
             }
         });
     }
-    for (int i = 0; i < 300; ++i) {
-        scene.setCenter(QGeoCoordinate(10.0 + i * 1e-4, 20.0 + i * 1e-4));
-        scene.setScale(50000 + i);
-        scene.setRotation(i);
+    // The scene keeps moving until the workers have answered a while.
+    for (int i = 0; i < 300 || answers < 30; ++i) {
+        const int step = i % 300;
+        scene.setCenter(QGeoCoordinate(10.0 + step * 1e-4, 20.0 + step * 1e-4));
+        scene.setScale(50000 + step);
+        scene.setRotation(step);
     }
-    while (answers < 30)
-        std::this_thread::yield();
     stop = true;
     for (auto& worker : workers)
         worker.join();
     EXPECT_GE(answers, 30);
+    EXPECT_EQ(torn, 0);
 }

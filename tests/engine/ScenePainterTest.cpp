@@ -34,14 +34,31 @@ protected:
         return image;
     }
 
+    // Where the geographic point is drawn.
+    QPointF itemAt(const QGeoCoordinate& position)
+    {
+        QPointF item;
+        const QPointF geo(position.longitude(), position.latitude());
+        EXPECT_TRUE(scene.convertPoint(ISDKScene::GeoToItem, geo, item));
+        return item;
+    }
+
     // Colour of the image where the geographic point is drawn.
     QColor at(const QImage& image, double lat, double lon)
     {
-        QPointF item;
-        EXPECT_TRUE(scene.convertPoint(ISDKScene::GeoToItem, QPointF(lon, lat), item));
-        return image.pixelColor(item.toPoint());
+        return image.pixelColor(itemAt(QGeoCoordinate(lat, lon)).toPoint());
     }
 
+    // Own ship's object at the position; the scene draws it while the caller holds it.
+    std::shared_ptr<sim::FakeSdkOwnShip> ownShipAt(const QGeoCoordinate& position)
+    {
+        auto ownShip = std::make_shared<sim::FakeSdkOwnShip>(0, journal);
+        scene.setOwnShips(ownShip, {});
+        ownShip->setPosition(position);
+        return ownShip;
+    }
+
+    sim::CallJournal journal;
     FakeSDKScene scene;
 };
 
@@ -113,18 +130,13 @@ TEST_F(ScenePainting, HiddenViewingGroupIsNotDrawn)
 
 TEST_F(ScenePainting, OwnShipAtItsPositionWithHeadingLineTurningWithTheChart)
 {
-    sim::CallJournal journal;
-    auto ownShip = std::make_shared<sim::FakeSdkOwnShip>(0, journal);
-    scene.setOwnShips(ownShip, {});
     const QGeoCoordinate position(10.02, 20.03);
-    ownShip->setPosition(position);
+    const auto ownShip = ownShipAt(position);
     ownShip->setAttribute(VAC_Heading, 90.0);
     const QColor colour = scenePalette(0).ownShip;
 
     const auto offset = [&](const QImage& image, double dx, double dy) {
-        QPointF item;
-        EXPECT_TRUE(scene.convertPoint(ISDKScene::GeoToItem, QPointF(position.longitude(), position.latitude()), item));
-        return image.pixelColor((item + QPointF(dx, dy)).toPoint());
+        return image.pixelColor((itemAt(position) + QPointF(dx, dy)).toPoint());
     };
     QImage image = paint();
     EXPECT_EQ(offset(image, 0, 0), colour);
@@ -159,11 +171,8 @@ TEST_F(ScenePainting, NoChartWhereThereIsNoData)
 
 TEST_F(ScenePainting, TrueScaleOutlineAboutTheReferencePointWhenAskedFor)
 {
-    sim::CallJournal journal;
-    auto ownShip = std::make_shared<sim::FakeSdkOwnShip>(0, journal);
-    scene.setOwnShips(ownShip, {});
     const QGeoCoordinate position(10.02, 20.03);
-    ownShip->setPosition(position);
+    const auto ownShip = ownShipAt(position);
     ownShip->setAttribute(VAC_Heading, 0.0);
     ownShip->setAttribute(VAC_CcrpBow, 150.0);
     ownShip->setAttribute(VAC_CcrpStern, 50.0);
@@ -171,8 +180,7 @@ TEST_F(ScenePainting, TrueScaleOutlineAboutTheReferencePointWhenAskedFor)
     ownShip->setAttribute(VAC_CcrpStarboard, 15.0);
     ASSERT_TRUE(scene.setScale(3780));   // one metre a pixel
     ASSERT_TRUE(scene.setCenter(position));
-    QPointF centre;
-    ASSERT_TRUE(scene.convertPoint(ISDKScene::GeoToItem, QPointF(position.longitude(), position.latitude()), centre));
+    const QPointF centre = itemAt(position);
     const QColor colour = scenePalette(0).ownShip;
     // The stern is 50 px behind the reference point, the sides 15 px off it.
     const auto sternDrawn = [&](const QImage& image) {

@@ -109,13 +109,13 @@ class GuiRootTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        coretest::resetCore();
+        testsupport::releaseCore();
         sim::registerEngineQmlTypes();
         testsupport::takeQtWarnings();
     }
     void TearDown() override
     {
-        coretest::resetCore();
+        testsupport::releaseCore();
         QCoreApplication::instance()->setProperty("supportedLanguages", QVariant());
     }
 

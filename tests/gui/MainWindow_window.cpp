@@ -32,7 +32,7 @@ class MainWindowTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        coretest::resetCore();
+        testsupport::releaseCore();
         sim::registerEngineQmlTypes();
         testsupport::takeQtWarnings();
         m_app = App::GetInstance();
@@ -43,7 +43,7 @@ protected:
     void TearDown() override
     {
         m_ready.reset();
-        coretest::resetCore();
+        testsupport::releaseCore();
     }
 
     // Waits for the chart window's first frame.

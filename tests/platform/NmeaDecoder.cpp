@@ -6,7 +6,6 @@
 #include <QFile>
 
 #include <cmath>
-#include <cstdio>
 #include <functional>
 
 #include "common/TestSupport.h"
@@ -15,19 +14,9 @@
 using namespace korvel::sensors;
 using sim::NmeaDecoder;
 using Outcome = NmeaDecoder::Outcome;
+using sim::withChecksum;
 
 namespace {
-
-// "$" + body + "*" + its checksum.
-std::string withChecksum(const std::string& body, char start = '$')
-{
-    unsigned char sum = 0;
-    for (char c : body)
-        sum ^= static_cast<unsigned char>(c);
-    char hex[3];
-    std::snprintf(hex, sizeof hex, "%02X", sum);
-    return start + body + "*" + hex;
-}
 
 template<class Record>
 const Record& recordOf(const NmeaDecoder::Result& result, SensorDatatype type)

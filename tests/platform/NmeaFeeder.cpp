@@ -2,11 +2,10 @@
 // skipped with a warning, files and pipes.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <cmath>
 #include <limits>
@@ -22,25 +21,6 @@
 using namespace korvel::sensors;
 
 namespace {
-
-template<class Predicate>
-bool waitFor(Predicate predicate, int timeoutMs = 5000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!predicate()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
-
-void spin(int ms)
-{
-    waitFor([] { return false; }, ms);
-}
 
 struct Received
 {
@@ -94,21 +74,21 @@ TEST(NmeaFeeder, FollowsTheLogTimeScaledBySpeed)
     QSignalSpy finished(&feeder, &sim::NmeaFeeder::finished);
     ASSERT_TRUE(feeder.start(path, 10.0));  // one log second = 100 ms
 
-    ASSERT_TRUE(waitFor([&] { return received.events.size() == 4; }));
-    spin(150);  // real time passes, the injected clock does not
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received.events.size() == 4; }));
+    QTest::qWait(150);  // real time passes, the injected clock does not
     EXPECT_EQ(received.events.size(), 4u);
 
     clock = 1099;
-    spin(150);
+    QTest::qWait(150);
     EXPECT_EQ(received.events.size(), 4u);
     clock = 1100;
-    ASSERT_TRUE(waitFor([&] { return received.events.size() == 8; }));
-    spin(50);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received.events.size() == 8; }));
+    QTest::qWait(50);
     EXPECT_EQ(received.events.size(), 8u);
     EXPECT_TRUE(finished.isEmpty());
 
     clock = 1200;
-    ASSERT_TRUE(waitFor([&] { return !finished.isEmpty(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !finished.isEmpty(); }));
     EXPECT_EQ(received.events.size(), 10u);
     EXPECT_EQ(received.count(SensorDatatype::CompassHeading), 3u);
     EXPECT_EQ(received.count(SensorDatatype::GnssDatetime), 3u);
@@ -134,7 +114,7 @@ TEST(NmeaFeeder, EventTimeIsThePostingTime)
     const int64_t before = nowMs();
     ASSERT_TRUE(feeder.start(path, 50.0));
     QSignalSpy finished(&feeder, &sim::NmeaFeeder::finished);
-    ASSERT_TRUE(waitFor([&] { return !finished.isEmpty(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !finished.isEmpty(); }));
     ASSERT_EQ(received.events.size(), 10u);
     // Held events are stamped when they go out, not when their line was read.
     EXPECT_GE(received.events.back().time, before + 30);
@@ -155,15 +135,15 @@ TEST(NmeaFeeder, ReadsAPipeUntilItsEnd)
 
     const std::string first = "$HEHDT,230.0,T*2E\n$HEHD";
     ASSERT_EQ(::write(fds[1], first.data(), first.size()), ssize_t(first.size()));
-    ASSERT_TRUE(waitFor([&] { return received.events.size() == 1; }));
-    spin(50);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received.events.size() == 1; }));
+    QTest::qWait(50);
     EXPECT_TRUE(finished.isEmpty());  // the pipe is still open
 
     const std::string rest =
         "T,231.0,T*2F\r\n\x01\x02\xff\n$HEHDT,233.0,T*00\n$HEHDT,232.0,T*2C";
     ASSERT_EQ(::write(fds[1], rest.data(), rest.size()), ssize_t(rest.size()));
     ::close(fds[1]);
-    ASSERT_TRUE(waitFor([&] { return !finished.isEmpty(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !finished.isEmpty(); }));
     ::close(fds[0]);
     ASSERT_EQ(received.events.size(), 4u);
     // A wrong checksum is passed on, marked, for the receiver's checksum rule.
@@ -188,7 +168,7 @@ TEST(NmeaFeeder, StandardInputRedirectedFromAFile)
     feeder.setLogger(logger);
     QSignalSpy finished(&feeder, &sim::NmeaFeeder::finished);
     ASSERT_TRUE(feeder.startDescriptor(fd, 1000.0));
-    ASSERT_TRUE(waitFor([&] { return !finished.isEmpty(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !finished.isEmpty(); }));
     ::close(fd);
     EXPECT_EQ(received.events.size(), 10u);
 }
@@ -208,7 +188,7 @@ TEST(NmeaFeeder, RefusesWhatItCannotPlay)
         EXPECT_FALSE(feeder.start(path, speed)) << speed;
         EXPECT_FALSE(feeder.isRunning());
     }
-    spin(20);
+    QTest::qWait(20);
     EXPECT_TRUE(dispatcher->posted().empty());
 }
 
@@ -223,11 +203,11 @@ TEST(NmeaFeeder, StopEndsThePlay)
     feeder.setLogger(logger);
     feeder.setClock([&] { return clock; });
     ASSERT_TRUE(feeder.start(path, 10.0));
-    ASSERT_TRUE(waitFor([&] { return received.events.size() == 4; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received.events.size() == 4; }));
     feeder.stop();
     EXPECT_FALSE(feeder.isRunning());
     clock = 10000;  // everything is due now, and the timer would have fired after 100 ms
-    spin(300);
+    QTest::qWait(300);
     EXPECT_EQ(received.events.size(), 4u);
 }
 
@@ -249,7 +229,7 @@ TEST(NmeaFeeder, RecordedLogThroughTheDispatcher)
     sim::NmeaFeeder feeder(dispatcher);  // no logger: warnings would go to Qt
     QSignalSpy finished(&feeder, &sim::NmeaFeeder::finished);
     ASSERT_TRUE(feeder.start(path, 2000.0));
-    ASSERT_TRUE(waitFor([&] { return !finished.isEmpty(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !finished.isEmpty(); }, 20000));
 
     const auto posted = dispatcher->posted(14);
     EXPECT_EQ(posted.size(), expected);

@@ -2,8 +2,7 @@
 // values, and trace callbacks from a foreign thread.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
+#include <QTest>
 
 #include <atomic>
 #include <thread>
@@ -22,20 +21,6 @@ SensorConfig config(const std::string& id, const std::string& name)
     c.id = id;
     c.name = name;
     return c;
-}
-
-template<class Predicate>
-bool waitFor(Predicate predicate, int timeoutMs = 5000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!predicate()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
 }
 
 }  // namespace
@@ -241,7 +226,7 @@ TEST(FakeSensorManager, TraceDriverCallsFromItsThreadUntilStopped)
     manager.startTrace("gps1", trace);
     manager.startTraceDriver(std::chrono::milliseconds(2));
 
-    ASSERT_TRUE(waitFor([&] { return trace->formatted >= 5; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return trace->formatted >= 5; }));
     EXPECT_GT(trace->sorted, 0u);
     EXPECT_GT(trace->rawBytes, 0u);
 
@@ -261,7 +246,7 @@ TEST(FakeSensorManager, TraceCallbackMayStopItself)
     trace->onCall = [&] { manager.stopTrace("gps1", trace); };
     manager.startTrace("gps1", trace);
     manager.startTraceDriver(std::chrono::milliseconds(1));
-    ASSERT_TRUE(waitFor([&] { return manager.traceCallbackCount() == 0; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return manager.traceCallbackCount() == 0; }));
     manager.stopTraceDriver();
     EXPECT_EQ(trace->formatted, 1);
     trace->onCall = nullptr;  // break the cycle

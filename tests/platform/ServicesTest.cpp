@@ -117,7 +117,7 @@ TEST(ApplicationSettings, EightSeparateDirectoriesUnderTheRoot)
 TEST(SmallServices, MarkersKeepUniqueIndexes)
 {
     sim::FakeMarkers markers;
-    const auto db = markers.getMarkersDatabase().lock();
+    auto db = markers.getMarkersDatabase().lock();
     ASSERT_TRUE(db);
     EXPECT_TRUE(db->insertMarker({1, QGeoCoordinate(59, 10), 1.5, 90, 270}));
     EXPECT_FALSE(db->insertMarker({1, QGeoCoordinate(60, 11), 0, 0, 0}));
@@ -131,7 +131,10 @@ TEST(SmallServices, MarkersKeepUniqueIndexes)
 
     const auto ref = markers.getMarkersDatabase();
     markers.dropDatabase();
+    EXPECT_TRUE(markers.getMarkersDatabase().expired()) << "the plug-in let go";
     EXPECT_FALSE(ref.expired()) << "still held by the test";
+    db.reset();
+    EXPECT_TRUE(ref.expired());
 }
 
 TEST(SmallServices, PluginsHandOutWeakReferencesThatExpire)

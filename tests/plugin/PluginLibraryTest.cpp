@@ -4,7 +4,6 @@
 #include <dlfcn.h>
 #include <thread>
 
-#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVariant>
@@ -15,6 +14,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include "FakeSdkWrapper.h"
 #include "FakeSensorManager.h"
@@ -260,10 +260,7 @@ TEST_F(PluginLibraryTest, ForeignThreadEventsAreLoggedFromTheMainThread)
     dispatcher->deliver(19, EventIdentity::empty(), std::any(1),
                         FakeEventDispatcher::Delivery::ForeignThread);
     ASSERT_TRUE(dispatcher->waitForeignIdle());
-    QElapsedTimer timer;
-    timer.start();
-    while (!logger->contains("cast failed") && timer.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    (void)QTest::qWaitFor([&] { return logger->contains("cast failed"); }, 5000);
     const auto lines = logger->lines();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].text.find("cast failed"), std::string::npos);
@@ -280,10 +277,7 @@ TEST_F(PluginLibraryTest, StartSwitchesWirelessOff)
     ASSERT_EQ(bus->wirelessEnabled(), QVariant(true));
 
     ASSERT_TRUE(module().start(m_platform->interfaceManager(), m_platform->interfaceNames()));
-    QElapsedTimer timer;
-    timer.start();
-    while (bus->wirelessEnabled() != QVariant(false) && timer.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    (void)QTest::qWaitFor([&] { return bus->wirelessEnabled() == QVariant(false); }, 5000);
     EXPECT_EQ(bus->wirelessEnabled(), QVariant(false));
 }
 

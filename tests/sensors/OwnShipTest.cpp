@@ -17,7 +17,6 @@
 using korvel::ecs::vessel::OwnShip;
 using korvel::sensors::GnssModeIndicator;
 using road_test::RoadEnv;
-using road_test::sameValue;
 
 namespace {
 

@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QEvent>
 
-#include <cmath>
 #include <memory>
 #include <string>
 
@@ -54,7 +53,7 @@ struct RoadEnv
 
     ~RoadEnv()
     {
-        freshApp();
+        testsupport::releaseCore();
         korvel::logger::LOG::setLogger({});
     }
 
@@ -70,11 +69,5 @@ struct RoadEnv
         return logger->contains(text, severity);
     }
 };
-
-// Both NaN, or equal.
-inline bool sameValue(double a, double b)
-{
-    return (std::isnan(a) && std::isnan(b)) || a == b;
-}
 
 }  // namespace road_test

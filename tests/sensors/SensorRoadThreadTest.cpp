@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
+#include <QTest>
 #include <QThread>
 
 #include <thread>
@@ -20,33 +20,10 @@ using korvel::ecs::App;
 using korvel::event_dispatch::EventIdentity;
 using sim::FakeEventDispatcher;
 
-namespace {
-
-void drain() { testsupport::drainEvents(); }
-
-void resetCore()
-{
-    if (auto* app = App::GetInstance())
-        app->Release();
-    drain();
-}
-
-template<class Done>
-bool spinUntil(Done done)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
-
-}  // namespace
-
 // The host publishes positions from its own thread; the module applies them on the main thread.
 TEST(SensorRoadThreadTest, PositionsPostedFromAForeignThreadMoveOwnShipOnTheMainThread)
 {
-    resetCore();
+    testsupport::releaseCore();
     {
         sim::Platform platform;
         auto wrapper = std::make_shared<sim::FakeSdkWrapper>();
@@ -87,7 +64,7 @@ TEST(SensorRoadThreadTest, PositionsPostedFromAForeignThreadMoveOwnShipOnTheMain
         for (const auto& delivered : dispatcher->delivered())
             EXPECT_EQ(delivered.thread, dispatcher->foreignThreadId());
 
-        ASSERT_TRUE(spinUntil([&] { return moves.size() == kPositions; })) << moves.size();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return moves.size() == kPositions; }, 5000)) << moves.size();
         for (int i = 0; i < kPositions; ++i) {
             EXPECT_DOUBLE_EQ(moves[i].first, 54.0 + i * 0.001);
             EXPECT_TRUE(moves[i].second) << i;
@@ -101,7 +78,7 @@ TEST(SensorRoadThreadTest, PositionsPostedFromAForeignThreadMoveOwnShipOnTheMain
         EXPECT_EQ(ownShip->position(), last);
 
         plugin.reset();
-        drain();
+        testsupport::drainEvents();
     }
-    resetCore();
+    testsupport::releaseCore();
 }

@@ -3,35 +3,18 @@
 // and a logger that keeps the lines.
 #include <gtest/gtest.h>
 
-#include <iostream>
-
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTemporaryDir>
 
-#include "FakeLogger.h"
-#include "core/Log.h"
+#include "common/LoggedTest.h"
 
 namespace settingstest {
 
-class SettingsFixture : public ::testing::Test
+class SettingsFixture : public testsupport::LoggedTest
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_tmp.isValid());
-        korvel::logger::LOG::setLogger(m_logger);
-    }
-    void TearDown() override
-    {
-        if (HasFailure())
-            for (const auto& t : m_logger->texts())
-                std::cerr << "log: " << t << "\n";
-        korvel::logger::LOG::setLogger({});
-    }
-
     QString dir() const { return m_tmp.path() + "/"; }
     QString path(const QString& name) const { return m_tmp.path() + "/" + name; }
 
@@ -62,9 +45,6 @@ protected:
     {
         return m_logger->countContaining(text);
     }
-
-    QTemporaryDir m_tmp;
-    std::shared_ptr<sim::FakeLogger> m_logger = std::make_shared<sim::FakeLogger>();
 };
 
 }  // namespace settingstest

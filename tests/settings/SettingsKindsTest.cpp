@@ -77,7 +77,11 @@ TEST_F(SettingsKinds, FirstLoadCopiesEachBuiltInDefault)
         QFile resource(k.resource);
         ASSERT_TRUE(resource.open(QIODevice::ReadOnly));
         EXPECT_EQ(bytes(k.file), resource.readAll()) << "copied, not rewritten";
-        EXPECT_FALSE(logged("default setting error", 4) && k.notInDefaults.isEmpty());
+        if (k.notInDefaults.isEmpty()) {
+            EXPECT_FALSE(logged("default setting error", 4));
+        }
+        for (const QString& key : k.notInDefaults)
+            EXPECT_TRUE(logged("default setting error: " + key.toStdString(), 4));
         m_logger->clear();
     }
 }

@@ -315,16 +315,22 @@ class ChartReload : public storetest::CoreStoreFixture
 {
 };
 
-TEST_F(ChartReload, ActivationAndResetReloadTheChartSettingsWhenTheScenesExist)
+// Safety contour 12 saved as the configuration "deep", then 5 set, then "deep" activated.
+void activateDeepOverShallow(Settings& s)
 {
-    Settings& s = open();
     ChartSettings* chart = s.chartSettings();
     ASSERT_TRUE(chart->loadSettings());
     chart->setSetting(ChartSettings::SAFETY_CONTOUR, 12.0);
     ASSERT_TRUE(s.saveSettings("deep"));
     chart->setSetting(ChartSettings::SAFETY_CONTOUR, 5.0);
-
     ASSERT_TRUE(s.loadSettings("deep"));
+}
+
+TEST_F(ChartReload, ActivationAndResetReloadTheChartSettingsWhenTheScenesExist)
+{
+    Settings& s = open();
+    ChartSettings* chart = s.chartSettings();
+    ASSERT_NO_FATAL_FAILURE(activateDeepOverShallow(s));
     EXPECT_DOUBLE_EQ(chart->getSetting(ChartSettings::SAFETY_CONTOUR).toDouble(), 12.0);
 
     ASSERT_TRUE(s.resetToDefaults());
@@ -367,11 +373,7 @@ TEST_F(Configurations, WithoutScenesTheChartSettingsWaitForTheChartWindow)
 {
     Settings& s = open();
     ChartSettings* chart = s.chartSettings();
-    ASSERT_TRUE(chart->loadSettings());
-    chart->setSetting(ChartSettings::SAFETY_CONTOUR, 12.0);
-    ASSERT_TRUE(s.saveSettings("deep"));
-    chart->setSetting(ChartSettings::SAFETY_CONTOUR, 5.0);
-    ASSERT_TRUE(s.loadSettings("deep"));
+    ASSERT_NO_FATAL_FAILURE(activateDeepOverShallow(s));
     EXPECT_DOUBLE_EQ(chart->getSetting(ChartSettings::SAFETY_CONTOUR).toDouble(), 5.0);
     EXPECT_DOUBLE_EQ(json(current() + "chart.json").value("SAFETY_CONTOUR").toDouble(), 12.0);
 }

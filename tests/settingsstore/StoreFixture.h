@@ -21,6 +21,7 @@
 #include "FakeSDKScene.h"
 #include "SceneFBO.h"
 #include "common/CoreReset.h"
+#include "common/LoggedTest.h"
 #include "common/TestSupport.h"
 #include "core/App.h"
 #include "core/Log.h"
@@ -34,26 +35,22 @@ using testsupport::releaseCore;
 
 using korvel::ecs::settings::Settings;
 
-class StoreFixture : public ::testing::Test
+class StoreFixture : public testsupport::LoggedTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_tmp.isValid());
+        LoggedTest::SetUp();
         ASSERT_TRUE(QDir(m_tmp.path()).mkdir("config"));
         ASSERT_TRUE(QDir(m_tmp.path()).mkpath("shared/configs"));
         m_paths.configRoot = (m_tmp.path() + "/config").toStdString();
         m_paths.sharedDataDir = (m_tmp.path() + "/shared").toStdString();
-        korvel::logger::LOG::setLogger(m_logger);
     }
     void TearDown() override
     {
         m_settings.reset();
         Settings::failCopyAfterForTesting(-1);
-        if (HasFailure())
-            for (const auto& t : m_logger->texts())
-                std::cerr << "log: " << t << "\n";
-        korvel::logger::LOG::setLogger({});
+        LoggedTest::TearDown();
     }
 
     // A fresh aggregator over the same root, loaded.
@@ -121,9 +118,7 @@ protected:
         return m_logger->countContaining(text);
     }
 
-    QTemporaryDir m_tmp;
     korvel::application_settings::ApplicationPaths m_paths;
-    std::shared_ptr<sim::FakeLogger> m_logger = std::make_shared<sim::FakeLogger>();
     std::unique_ptr<Settings> m_settings;
 };
 

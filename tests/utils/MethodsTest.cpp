@@ -22,28 +22,20 @@ using korvel::ecs::settings::ChartSettings;
 
 namespace {
 
-void drain() { testsupport::drainEvents(); }
-
 class MethodsTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        resetCore();
+        testsupport::releaseCore();
         // The core's main window needs the chart engine's QML types.
         sim::registerEngineQmlTypes();
         korvel::logger::LOG::setLogger(m_logger);
     }
     void TearDown() override
     {
-        resetCore();
+        testsupport::releaseCore();
         korvel::logger::LOG::setLogger({});
-    }
-    static void resetCore()
-    {
-        if (App* app = App::GetInstance())
-            app->Release();
-        drain();
     }
 
     // The log lines of severity 4 that end in "<function>()  <message>".
@@ -115,27 +107,8 @@ TEST_F(MethodsTest, ScenesOfTheMainWindow)
     app->Initialize(App::Zintra_VARUVO, m_paths.getApplicationPaths());
     QQmlApplicationEngine* engine = app->getEngine();
     ASSERT_NE(engine, nullptr);
+    ASSERT_FALSE(engine->rootObjects().isEmpty()) << "the main window did not open";
     m_logger->clear();
-
-    if (engine->rootObjects().isEmpty()) {
-        EXPECT_EQ(getScene("main"), nullptr);
-        EXPECT_EQ(errors("getScene", "scene is nullptr"), 1);
-
-        // Until the main window document exists, a window with the two scenes stands in.
-        sim::registerEngineQmlTypes();
-        engine->loadData(R"(
-            import QtQuick 2.15
-            import QtQuick.Window 2.15
-            import SDKQMLGL 1.0
-            Window {
-                width: 200; height: 100
-                SceneFBO { objectName: "main"; width: 100; height: 100 }
-                SceneFBO { objectName: "overview"; x: 100; width: 100; height: 100 }
-            }
-        )");
-        ASSERT_FALSE(engine->rootObjects().isEmpty());
-        m_logger->clear();
-    }
 
     IScene* main = getScene("main");
     ASSERT_NE(main, nullptr);
@@ -152,6 +125,11 @@ TEST_F(MethodsTest, ScenesOfTheMainWindow)
     mainItem->setSdkSceneAbsent(true);
     EXPECT_EQ(getSDKScene("main"), nullptr);
     EXPECT_EQ(errors("getSDKScene", "sdkScene is nullptr"), 1);
+
+    // Without the main window there is no scene to find.
+    delete engine->rootObjects().first();
+    EXPECT_EQ(getScene("main"), nullptr);
+    EXPECT_EQ(errors("getScene", "scene is nullptr"), 1);
     EXPECT_TRUE(testsupport::takeQtWarnings().isEmpty());
 }
 

@@ -104,16 +104,8 @@ TEST(EchoSounderDiagramModelTest, ReadsAndFollowsTheEchoSettings)
     EXPECT_DOUBLE_EQ(model.echoSettings().value("ALARMS_DEPTH_SAFETY_DEPTH").toDouble(), next);
 }
 
-struct SARModelTest : ::testing::Test
+struct SARModelTest : EcsSettingsTest
 {
-    HostEnv env;
-    EcsSettings* ecs = nullptr;
-    void SetUp() override
-    {
-        env.initializeCore();
-        ecs = env.app->GetSettings()->ecsSettings();
-        ASSERT_NE(ecs, nullptr);
-    }
     std::vector<sim::FakeEventDispatcher::Posted> mobEvents() const { return env.dispatcher->posted(65); }
 };
 

@@ -75,17 +75,7 @@ TEST(MessagesModelTest, PermanentMessagesKeepTheirPlaceUnderTheirKey)
     EXPECT_EQ(changed.count(), 4);
 }
 
-struct SettingsFollowTest : ::testing::Test
-{
-    HostEnv env;
-    EcsSettings* ecs = nullptr;
-    void SetUp() override
-    {
-        env.initializeCore();
-        ecs = env.app->GetSettings()->ecsSettings();
-        ASSERT_NE(ecs, nullptr);
-    }
-};
+using SettingsFollowTest = EcsSettingsTest;
 
 TEST_F(SettingsFollowTest, KeyboardShowsOnlyWhileTheSettingAllowsIt)
 {

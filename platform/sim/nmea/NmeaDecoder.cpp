@@ -14,7 +14,6 @@ namespace {
 
 constexpr size_t kMaxLineLength = 256;  // the standard's 82 plus room for long proprietary tails
 constexpr double kKnotsPerKmh = 1.0 / 1.852;
-constexpr double kKnotsPerMs = 3600.0 / 1852.0;
 constexpr double kKnotsPerMph = 1609.344 / 1852.0;
 
 struct Malformed : std::runtime_error
@@ -125,6 +124,16 @@ public:
         if (std::fabs(result) > limit)
             throw Malformed("coordinate out of range");
         return result;
+    }
+
+    // Knots, or else the km/h field converted.
+    std::optional<double> knots(size_t knotsField, size_t kmhField) const
+    {
+        if (const auto value = number(knotsField))
+            return value;
+        if (const auto kmh = number(kmhField))
+            return *kmh * kKnotsPerKmh;
+        return std::nullopt;
     }
 
     // hhmmss[.sss] → ms of the day.
@@ -241,6 +250,20 @@ void addHdop(Builder& out, const Fields& f, size_t i, const std::string& source)
         out.add<GnssHdop>(SensorDatatype::GnssHdop, source)->hdop = float(*hdop);
 }
 
+// A missing course or speed is NaN.
+void addCogSog(Builder& out, std::optional<double> cog, std::optional<double> sog,
+               GnssModeIndicator mode, bool valid, const std::string& source)
+{
+    if (!cog && !sog)
+        return;
+    constexpr float none = std::numeric_limits<float>::quiet_NaN();
+    auto record = out.add<GnssCogSog>(SensorDatatype::GnssCogSog, source);
+    record->cog = cog ? float(wrap360(*cog)) : none;
+    record->sog = sog ? float(*sog) : none;
+    record->modeIndicator = mode;
+    record->valid = valid;
+}
+
 void addPosition(Builder& out, const Fields& f, size_t latField, GnssModeIndicator mode,
                  const std::string& source)
 {
@@ -255,6 +278,28 @@ void addPosition(Builder& out, const Fields& f, size_t latField, GnssModeIndicat
 }
 
 }  // namespace
+
+uint8_t nmeaChecksum(std::string_view body)
+{
+    uint8_t sum = 0;
+    for (char c : body)
+        sum ^= static_cast<uint8_t>(c);
+    return sum;
+}
+
+std::string withChecksum(std::string_view body, char start)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    const uint8_t sum = nmeaChecksum(body);
+    std::string out;
+    out.reserve(body.size() + 4);
+    out += start;
+    out += body;
+    out += '*';
+    out += kHex[sum >> 4];
+    out += kHex[sum & 0xf];
+    return out;
+}
 
 std::vector<SensorConfig> nmeaSensorConfigs(const NmeaSources& sources)
 {
@@ -342,11 +387,8 @@ NmeaDecoder::Result NmeaDecoder::decodeSentence(std::string_view line)
         const int lo = hexValue(body[star + 2]);
         if (hi < 0 || lo < 0)
             throw Malformed("bad checksum field");
-        unsigned char sum = 0;
-        for (char c : body.substr(0, star))
-            sum ^= static_cast<unsigned char>(c);
         hasCrc = true;
-        crcValid = sum == ((hi << 4) | lo);
+        crcValid = nmeaChecksum(body.substr(0, star)) == ((hi << 4) | lo);
         body = body.substr(0, star);
     }
 
@@ -390,13 +432,7 @@ NmeaDecoder::Result NmeaDecoder::decodeSentence(std::string_view line)
         addPosition(out, f, 3, mode, src.gnss);
         const auto sog = f.number(7);
         const auto cog = f.number(8);
-        if (sog || cog) {
-            auto record = out.add<GnssCogSog>(SensorDatatype::GnssCogSog, src.gnss);
-            record->sog = sog ? float(*sog) : std::numeric_limits<float>::quiet_NaN();
-            record->cog = cog ? float(wrap360(*cog)) : std::numeric_limits<float>::quiet_NaN();
-            record->modeIndicator = mode;
-            record->valid = status == 'A';
-        }
+        addCogSog(out, cog, sog, mode, status == 'A', src.gnss);
         const auto date = f.text(9);
         if (time && !date.empty()) {
             const auto ddmmyy = f.integer(9);
@@ -427,19 +463,11 @@ NmeaDecoder::Result NmeaDecoder::decodeSentence(std::string_view line)
     } else if (formatter == "VTG") {
         f.require(8);
         const auto cog = f.number(1);
-        auto sog = f.number(5);
-        if (!sog)
-            if (const auto kmh = f.number(7))
-                sog = *kmh * kKnotsPerKmh;
+        const auto sog = f.knots(5, 7);
         const auto mode = f.empty(9) ? GnssModeIndicator::Autonomous : modeFromLetter(f.letter(9));
-        if (cog || sog) {
-            auto record = out.add<GnssCogSog>(SensorDatatype::GnssCogSog, src.gnss);
-            record->cog = cog ? float(wrap360(*cog)) : std::numeric_limits<float>::quiet_NaN();
-            record->sog = sog ? float(*sog) : std::numeric_limits<float>::quiet_NaN();
-            record->modeIndicator = mode;
-            record->valid = mode != GnssModeIndicator::NotValid &&
-                            mode != GnssModeIndicator::NoData;
-        }
+        addCogSog(out, cog, sog, mode,
+                  mode != GnssModeIndicator::NotValid && mode != GnssModeIndicator::NoData,
+                  src.gnss);
     } else if (formatter == "HDT" || formatter == "THS") {
         f.require(3);
         const auto heading = f.number(1);
@@ -478,11 +506,7 @@ NmeaDecoder::Result NmeaDecoder::decodeSentence(std::string_view line)
             out.add<RateOfTurn>(SensorDatatype::Rot, src.heading)->rot = *rot;
     } else if (formatter == "VHW") {
         f.require(9);
-        auto speed = f.number(5);
-        if (!speed)
-            if (const auto kmh = f.number(7))
-                speed = *kmh * kKnotsPerKmh;
-        if (speed) {
+        if (const auto speed = f.knots(5, 7)) {
             auto record = out.add<SpeedTroughWater>(SensorDatatype::Stw, src.speedLog);
             record->speed = *speed;
             if (const auto heading = f.number(1))

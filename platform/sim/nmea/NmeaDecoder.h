@@ -22,6 +22,11 @@ struct NmeaSources
     std::string weather = "nmea-wind";
 };
 
+// XOR of the characters between the start character and '*'.
+uint8_t nmeaChecksum(std::string_view body);
+// `start` + body + "*" + its checksum in upper-case hex: a sentence as a talker sends it.
+std::string withChecksum(std::string_view body, char start = '$');
+
 // Configurations matching NmeaSources, for the sensor manager stand-in's list.
 std::vector<korvel::sensors::SensorConfig> nmeaSensorConfigs(const NmeaSources& sources = {});
 
@@ -55,7 +60,6 @@ public:
 
     Result decode(std::string_view line);
     const NmeaStats& stats() const { return m_stats; }
-    void resetStats() { m_stats = {}; }
 
 private:
     Result decodeSentence(std::string_view line);

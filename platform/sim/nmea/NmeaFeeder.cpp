@@ -6,6 +6,8 @@
 
 #include <QSocketNotifier>
 
+#include "korvel/event_dispatch/Events.h"
+
 namespace sim {
 
 namespace {
@@ -57,8 +59,8 @@ bool NmeaFeeder::start(const QString& path, double speed)
         return false;
     m_file.setFileName(path);
     if (!m_file.open(QIODevice::ReadOnly)) {
-        warn("NMEA log " + path.toStdString() + " cannot be opened: " +
-             m_file.errorString().toStdString());
+        report(korvel::logger::Warning, "NMEA log " + path.toStdString() + " cannot be opened: " +
+                                            m_file.errorString().toStdString());
         return false;
     }
     return begin(speed);
@@ -177,12 +179,13 @@ void NmeaFeeder::step()
         }
         auto result = m_decoder.decode(line);
         if (result.outcome == NmeaDecoder::Outcome::Malformed) {
-            warn("NMEA line " + std::to_string(m_decoder.stats().lines) + " skipped (" +
-                 result.reason + ")");
+            report(korvel::logger::Warning, "NMEA line " + std::to_string(m_decoder.stats().lines) +
+                                                " skipped (" + result.reason + ")");
             continue;
         }
         if (result.badChecksum)
-            warn("NMEA line " + std::to_string(m_decoder.stats().lines) + " has a bad checksum");
+            report(korvel::logger::Warning,
+                   "NMEA line " + std::to_string(m_decoder.stats().lines) + " has a bad checksum");
         if (result.logTimeMs) {
             const int64_t logTime = *result.logTimeMs;
             if (!m_anchorLog || logTime < *m_anchorLog ||
@@ -209,16 +212,19 @@ void NmeaFeeder::post(NmeaDecoder::Result& result)
         return;
     for (auto& event : result.events) {
         event.time = korvel::sensors::nowMs();
-        m_sink(14, event, korvel::event_dispatch::EventIdentity::empty());
+        m_sink(static_cast<int>(Events::SensorData), event,
+               korvel::event_dispatch::EventIdentity::empty());
     }
 }
 
-void NmeaFeeder::warn(const std::string& text)
+void NmeaFeeder::report(korvel::logger::LogSeverity severity, const std::string& text)
 {
     if (const auto logger = m_logger.lock())
-        logger->log(korvel::logger::Warning, text);
-    else
+        logger->log(severity, text);
+    else if (severity >= korvel::logger::Warning)
         qWarning("%s", text.c_str());
+    else
+        qInfo("%s", text.c_str());
 }
 
 void NmeaFeeder::finish()
@@ -228,10 +234,7 @@ void NmeaFeeder::finish()
                                 std::to_string(s.events) + " events, " +
                                 std::to_string(s.malformed) + " skipped, " +
                                 std::to_string(s.badChecksum) + " with a bad checksum";
-    if (const auto logger = m_logger.lock())
-        logger->log(korvel::logger::Info, summary);
-    else
-        qInfo("%s", summary.c_str());
+    report(korvel::logger::Info, summary);
     stop();
     emit finished();
 }

@@ -57,7 +57,8 @@ private:
     void readDescriptor();
     bool nextLine(std::string& line);
     void post(NmeaDecoder::Result& result);
-    void warn(const std::string& text);
+    // To the logger, else to Qt's warning or info output.
+    void report(korvel::logger::LogSeverity severity, const std::string& text);
     void finish();
 
     HostEventSink m_sink;

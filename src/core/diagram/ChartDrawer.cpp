@@ -77,6 +77,13 @@ QPen axisPen(const ChartAxis* axis)
     return QPen(QBrush(axis->color()), axis->width(), Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
 }
 
+QPen gridPen(const ChartGrid* grid)
+{
+    return QPen(QBrush(grid->color()), grid->width(),
+                grid->lineType() == ChartGrid::DASHED ? Qt::DashLine : Qt::SolidLine, Qt::SquareCap,
+                Qt::BevelJoin);
+}
+
 }  // namespace
 
 ChartDrawer::ChartDrawer(QQuickItem* parent)
@@ -326,16 +333,14 @@ void ChartDrawer::paintGradationsX(QPainter* painter, double xAxisY)
     const int width = m_axisX->width();
     const QPen tickPen = axisPen(m_axisX);
     const QPen labelPen(m_axisX->labelsColor());
-    const QPen gridPen(QBrush(m_grid->color()), m_grid->width(),
-                       m_grid->lineType() == ChartGrid::DASHED ? Qt::DashLine : Qt::SolidLine,
-                       Qt::SquareCap, Qt::BevelJoin);
+    const QPen linePen = gridPen(m_grid);
     const bool gridLines = m_grid->visible() && (m_grid->gridType() == ChartGrid::VERTICAL ||
                                                  m_grid->gridType() == ChartGrid::FULL_GRID);
 
     for (auto i = static_cast<long long>(first); i < static_cast<long long>(end); ++i) {
         const double x = w * (offset + i * m_stepX) / span;
         if (gridLines && counter == 0) {
-            painter->setPen(gridPen);
+            painter->setPen(linePen);
             painter->drawLine(QPointF(x, 0), QPointF(x, h - 1));
         }
         counter = (counter + 1) % static_cast<int>(gradation);
@@ -392,9 +397,7 @@ void ChartDrawer::paintGradationsY(QPainter* painter, double yAxisX)
     const int labelOffset = m_axisY->labelOffset();
     const QPen tickPen = axisPen(m_axisY);
     const QPen labelPen(m_axisY->labelsColor());
-    const QPen gridPen(QBrush(m_grid->color()), m_grid->width(),
-                       m_grid->lineType() == ChartGrid::DASHED ? Qt::DashLine : Qt::SolidLine,
-                       Qt::SquareCap, Qt::BevelJoin);
+    const QPen linePen = gridPen(m_grid);
     const bool gridLines = m_grid->visible() && (m_grid->gridType() == ChartGrid::HORIZONTAL ||
                                                  m_grid->gridType() == ChartGrid::FULL_GRID);
 
@@ -403,7 +406,7 @@ void ChartDrawer::paintGradationsY(QPainter* painter, double yAxisX)
     for (auto i = static_cast<long long>(end) - 1; i >= static_cast<long long>(first); --i) {
         const double y = (h - 1) - h * (offset + i * m_stepY) / span;
         if (gridLines && counter == 0) {
-            painter->setPen(gridPen);
+            painter->setPen(linePen);
             painter->drawLine(QPointF(0, y), QPointF(w - 1, y));
         }
         counter = (counter + 1) % static_cast<int>(gradation);

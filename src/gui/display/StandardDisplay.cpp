@@ -80,16 +80,26 @@ StandardDisplay::StandardDisplay(QObject* parent, Links links) : QObject(parent)
 {
 }
 
+settings::Settings* StandardDisplay::linkedSettings() const
+{
+    return m_links.settings ? m_links.settings() : nullptr;
+}
+
+const char* StandardDisplay::findCommonData(settings::Settings*& all, CommonData*& common) const
+{
+    all = linkedSettings();
+    if (!all)
+        return "settings is nullptr";
+    common = all->commonData();
+    return common ? nullptr : "commonSettings is nullptr";
+}
+
 bool StandardDisplay::setSTDDisplayEnabled(bool enabled)
 {
-    settings::Settings* all = m_links.settings ? m_links.settings() : nullptr;
-    if (!all) {
-        LOG_E << "settings is nullptr";
-        return false;
-    }
-    CommonData* common = all->commonData();
-    if (!common) {
-        LOG_E << "commonSettings is nullptr";
+    settings::Settings* all = nullptr;
+    CommonData* common = nullptr;
+    if (const char* missing = findCommonData(all, common)) {
+        LOG_E << missing;
         return false;
     }
     if (enabled) {
@@ -114,14 +124,10 @@ bool StandardDisplay::setSTDDisplayEnabled(bool enabled)
 
 bool StandardDisplay::getSTDDisplayEnabled() const
 {
-    settings::Settings* all = m_links.settings ? m_links.settings() : nullptr;
-    if (!all) {
-        LOG_E << "settings is nullptr";
-        return false;
-    }
-    CommonData* common = all->commonData();
-    if (!common) {
-        LOG_E << "commonSettings is nullptr";
+    settings::Settings* all = nullptr;
+    CommonData* common = nullptr;
+    if (const char* missing = findCommonData(all, common)) {
+        LOG_E << missing;
         return false;
     }
     return common->getCommonData(CommonData::STANDART_DISPLAY_ENABLED).toBool();
@@ -129,7 +135,7 @@ bool StandardDisplay::getSTDDisplayEnabled() const
 
 bool StandardDisplay::activateSTDDisplay()
 {
-    settings::Settings* all = m_links.settings ? m_links.settings() : nullptr;
+    settings::Settings* all = linkedSettings();
     if (!all) {
         LOG_E << "settings nullptr";
         return false;
@@ -245,7 +251,7 @@ void StandardDisplay::terminateLostTargetAlerts() const
 
 bool StandardDisplay::deactivateSTDDisplay()
 {
-    settings::Settings* all = m_links.settings ? m_links.settings() : nullptr;
+    settings::Settings* all = linkedSettings();
     if (!all) {
         LOG_E << "settings is nullptr";
         return false;
@@ -277,14 +283,10 @@ bool StandardDisplay::deactivateSTDDisplay()
 
 void StandardDisplay::sceneScaleChanged(const QString& scene, double scale)
 {
-    settings::Settings* all = m_links.settings ? m_links.settings() : nullptr;
-    if (!all) {
-        LOG_E << "settings is nullptr";
-        return;
-    }
-    CommonData* common = all->commonData();
-    if (!common) {
-        LOG_E << "commonSettings is nullptr";
+    settings::Settings* all = nullptr;
+    CommonData* common = nullptr;
+    if (const char* missing = findCommonData(all, common)) {
+        LOG_E << missing;
         return;
     }
     QVariantMap scales = common->getCommonData(CommonData::SCENES_SCALES).toMap();
@@ -294,14 +296,10 @@ void StandardDisplay::sceneScaleChanged(const QString& scene, double scale)
 
 void StandardDisplay::scenePositionChanged(const QString& scene, const QGeoCoordinate& position)
 {
-    settings::Settings* all = m_links.settings ? m_links.settings() : nullptr;
-    if (!all) {
-        LOG_E << "settings is nullptr";
-        return;
-    }
-    CommonData* common = all->commonData();
-    if (!common) {
-        LOG_E << "commonSettings is nullptr";
+    settings::Settings* all = nullptr;
+    CommonData* common = nullptr;
+    if (const char* missing = findCommonData(all, common)) {
+        LOG_E << missing;
         return;
     }
     QVariantMap positions = common->getCommonData(CommonData::SCENES_POSITION).toMap();

@@ -14,6 +14,9 @@
 namespace korvel::bam {
 class IAlertsManager;
 }
+namespace korvel::ecs::settings {
+class CommonData;
+}
 
 namespace korvel::ecs::gui {
 
@@ -52,6 +55,10 @@ signals:
     void stdDisplayEnabledChanged(bool enabled);
 
 private:
+    settings::Settings* linkedSettings() const;
+    // Null when the settings and their common data are there, else the line naming the missing
+    // one, for the caller to log under its own name.
+    const char* findCommonData(settings::Settings*& all, settings::CommonData*& common) const;
     void terminateLostTargetAlerts() const;
 
     Links m_links;

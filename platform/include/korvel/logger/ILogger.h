@@ -34,8 +34,7 @@ class BaseLogger : public ILogger
 public:
     InterfaceInfo interfaceInfo() const override
     {
-        return {"1", "0df9b510-10ad-11ec-b130-b7c7517dbf27", "ILogger", "v0.0.1",
-                "Logger shared interface", {}};
+        return {"1", korvel::ids::kLogger, "ILogger", "v0.0.1", "Logger shared interface", {}};
     }
     void setLogSeverity(LogSeverity severity, LogSeverity upper) override
     {
