@@ -53,19 +53,19 @@ struct AttributeKind
 
 const QHash<QString, AttributeKind>& attributeKinds()
 {
+// The acronym is the enumerator's name: the code comes from the attribute enum.
+#define KIND(acronym, type) {QStringLiteral(#acronym), {acronym, type}}
     static const QHash<QString, AttributeKind> kinds = {
-        {"CATDAM", {20, 'E'}}, {"CATICE", {32, 'E'}}, {"CATLAM", {36, 'E'}},
-        {"CATMOR", {40, 'E'}}, {"CATOBS", {42, 'E'}}, {"CATOLB", {44, 'E'}},
-        {"CATREA", {56, 'L'}}, {"CATWRK", {71, 'E'}}, {"CATZOC", {72, 'E'}},
-        {"COLOUR", {75, 'L'}}, {"DRVAL1", {87, 'F'}}, {"DRVAL2", {88, 'F'}},
-        {"EXPSOU", {93, 'E'}}, {"HEIGHT", {95, 'F'}}, {"HORCLR", {98, 'F'}},
-        {"INFORM", {102, 'S'}}, {"NATSUR", {113, 'L'}}, {"OBJNAM", {116, 'S'}},
-        {"PICREP", {120, 'S'}}, {"QUASOU", {125, 'L'}}, {"RESTRN", {131, 'L'}},
-        {"SCAMAX", {132, 'I'}}, {"SCAMIN", {133, 'I'}}, {"TXTDSC", {158, 'S'}},
-        {"VALDCO", {174, 'F'}}, {"VALSOU", {179, 'F'}}, {"VERCLR", {181, 'F'}},
-        {"VERCCL", {182, 'F'}}, {"VERCOP", {183, 'F'}}, {"WATLEV", {187, 'E'}},
-        {"NINFOM", {300, 'S'}}, {"NOBJNM", {301, 'S'}},
+        KIND(CATDAM, 'E'), KIND(CATICE, 'E'), KIND(CATLAM, 'E'), KIND(CATMOR, 'E'),
+        KIND(CATOBS, 'E'), KIND(CATOLB, 'E'), KIND(CATREA, 'L'), KIND(CATWRK, 'E'),
+        KIND(CATZOC, 'E'), KIND(COLOUR, 'L'), KIND(DRVAL1, 'F'), KIND(DRVAL2, 'F'),
+        KIND(EXPSOU, 'E'), KIND(HEIGHT, 'F'), KIND(HORCLR, 'F'), KIND(INFORM, 'S'),
+        KIND(NATSUR, 'L'), KIND(OBJNAM, 'S'), KIND(PICREP, 'S'), KIND(QUASOU, 'L'),
+        KIND(RESTRN, 'L'), KIND(SCAMAX, 'I'), KIND(SCAMIN, 'I'), KIND(TXTDSC, 'S'),
+        KIND(VALDCO, 'F'), KIND(VALSOU, 'F'), KIND(VERCLR, 'F'), KIND(VERCCL, 'F'),
+        KIND(VERCOP, 'F'), KIND(WATLEV, 'E'), KIND(NINFOM, 'S'), KIND(NOBJNM, 'S'),
     };
+#undef KIND
     return kinds;
 }
 
@@ -420,18 +420,18 @@ std::shared_ptr<FakeChartCell> ChartStore::readCell(const QByteArray& json, cons
         cell->publications.push_back(publication);
     }
     AttributeTable& a = cell->attributes;
-    a.setValue(6, static_cast<uint>(cell->edition));
-    a.setValue(7, static_cast<uint>(cell->update));
-    a.setValue(8, static_cast<qulonglong>(updateDate));
-    a.setValue(9, static_cast<qulonglong>(issueDate));
-    a.setValue(33, static_cast<uint>(compilationScale));
-    a.setValue(41, cell->south);
-    a.setValue(42, cell->west);
-    a.setValue(43, cell->north);
-    a.setValue(44, cell->east);
-    a.setValue(53, c.value("information").toString());
-    a.setValue(55, c.value("official").toBool(true));
-    a.setValue(72, c.value("catzoc").toInt(6));
+    a.setValue(CA_Edition, static_cast<uint>(cell->edition));
+    a.setValue(CA_UpdateNumber, static_cast<uint>(cell->update));
+    a.setValue(CA_UpdateDate, static_cast<qulonglong>(updateDate));
+    a.setValue(CA_IssueDate, static_cast<qulonglong>(issueDate));
+    a.setValue(CA_CompilationScale, static_cast<uint>(compilationScale));
+    a.setValue(CA_SouthLatitude, cell->south);
+    a.setValue(CA_WestLongitude, cell->west);
+    a.setValue(CA_NorthLatitude, cell->north);
+    a.setValue(CA_EastLongitude, cell->east);
+    a.setValue(CA_Information, c.value("information").toString());
+    a.setValue(CA_Official, c.value("official").toBool(true));
+    a.setValue(CA_Catzoc, c.value("catzoc").toInt(6));
 
     const QJsonValue features = root.value("features");
     if (!features.isArray()) {

@@ -73,10 +73,10 @@ bool FakeSdkOwnShip::isAnchorWatchAlarm() const
     }
     if (!scene || !position.isValid())
         return false;
-    const auto on = scene->portrayalParameter(1041);
-    const auto radius = scene->portrayalParameter(1042);
-    const auto lon = scene->portrayalParameter(1043);
-    const auto lat = scene->portrayalParameter(1044);
+    const auto on = scene->portrayalParameter(PP_AnchorWatchOn);
+    const auto radius = scene->portrayalParameter(PP_AnchorWatchRadius);
+    const auto lon = scene->portrayalParameter(PP_AnchorWatchLongitude);
+    const auto lat = scene->portrayalParameter(PP_AnchorWatchLatitude);
     if (!on || !on->toBool() || !radius || !lon || !lat)
         return false;
     double metres = 0.0;

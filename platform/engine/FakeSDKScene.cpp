@@ -735,7 +735,7 @@ SceneSnapshot FakeSDKScene::snapshot() const
     {
         Lock lock(m_mutex);
         s.view = m_view;
-        const auto palette = m_sceneParameters.find(kPalette);
+        const auto palette = m_sceneParameters.find(SP_Palette);
         if (palette != m_sceneParameters.end())
             s.palette = palette->second.toInt();
         s.hiddenViewingGroups = m_hiddenViewingGroups;
@@ -743,25 +743,26 @@ SceneSnapshot FakeSDKScene::snapshot() const
         s.highlighted = std::dynamic_pointer_cast<const FakeChartObject>(m_highlighted);
 
         const std::map<int, QVariant>& pp = m_lastPortrayal;
-        s.shallowContour = toNumber(pp, 0).value_or(s.shallowContour);
-        s.deepContour = toNumber(pp, 1).value_or(s.deepContour);
-        s.safetyContour = toNumber(pp, 2).value_or(s.safetyContour);
-        s.safetyDepth = toNumber(pp, 3).value_or(s.safetyDepth);
-        s.twoShades = toNumber(pp, 7).value_or(0) == 1;
-        s.scaminFilter = toNumber(pp, 16).value_or(0) != 0;
-        if (const QVariant* shown = valueOf(pp, 37))
+        s.shallowContour = toNumber(pp, PP_ShallowContour).value_or(s.shallowContour);
+        s.deepContour = toNumber(pp, PP_DeepContour).value_or(s.deepContour);
+        s.safetyContour = toNumber(pp, PP_SafetyContour).value_or(s.safetyContour);
+        s.safetyDepth = toNumber(pp, PP_SafetyDepth).value_or(s.safetyDepth);
+        s.twoShades = toNumber(pp, PP_ColorMode).value_or(0) == 1;
+        s.scaminFilter = toNumber(pp, PP_ScaminFilter).value_or(0) != 0;
+        if (const QVariant* shown = valueOf(pp, PP_OwnShipShown))
             s.ownShipShown = shown->toBool();
-        s.vectorSeconds = toNumber(pp, 1003).value_or(s.vectorSeconds);
-        if (const QVariant* full = valueOf(pp, 5))
+        s.vectorSeconds = toNumber(pp, PP_OwnShipVectorLength).value_or(s.vectorSeconds);
+        if (const QVariant* full = valueOf(pp, PP_PaperChartSymbols))
             s.simplifiedSymbols = !full->toBool();
-        const QVariant* outline = valueOf(pp, 1000);
+        const QVariant* outline = valueOf(pp, PP_OwnShipTrueScaleOutline);
         s.trueScaleOutline = outline && outline->toBool();
-        s.shipLength = toNumber(pp, 63).value_or(qQNaN());
-        if (const QVariant* position = valueOf(pp, 43))
+        s.shipLength = toNumber(pp, PP_OwnShipLength).value_or(qQNaN());
+        if (const QVariant* position = valueOf(pp, PP_OwnShipPosition))
             positionParameter = position->value<QGeoCoordinate>();
-        const QVariant* watch = valueOf(pp, 1041);
+        const QVariant* watch = valueOf(pp, PP_AnchorWatchOn);
         if (watch && watch->toBool()) {
-            const auto radius = toNumber(pp, 1042), lon = toNumber(pp, 1043), lat = toNumber(pp, 1044);
+            const auto radius = toNumber(pp, PP_AnchorWatchRadius), lon = toNumber(pp, PP_AnchorWatchLongitude),
+                       lat = toNumber(pp, PP_AnchorWatchLatitude);
             if (radius && lon && lat) {
                 s.anchorCentre = QGeoCoordinate(*lat, *lon);
                 s.anchorRadius = *radius;

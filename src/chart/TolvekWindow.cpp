@@ -47,16 +47,6 @@ constexpr int kLastMainLayer = 17;
 constexpr int kOverviewLayer = 1;
 constexpr int kRuvantaTargetsLayer = 14;
 
-// Display parameter ids and portrayal codes of the engine.
-constexpr int kDisplayPalette = 1;
-constexpr int kDisplayUnitsDistance = 3;
-constexpr int kDisplayUnitsSmallDistance = 4;
-constexpr int kPortrayalOwnShipShown = 37;
-constexpr int kPortrayalOwnShipPosition = 43;
-constexpr int kPortrayalCcrpLength = 63;
-constexpr int kPortrayalRadarOverlay = 61;
-constexpr int kCellScaleAttribute = 33;
-
 constexpr int kOrientations = 4;
 constexpr int kLegUp = 3;
 
@@ -334,12 +324,12 @@ void TolvekWindow::loadScenesParameters()
     if (!ownShip) {
         LOG_E << "ownship nullptr";
     } else if (mainSdk) {
-        mainSdk->setPortrayalParameter(kPortrayalOwnShipShown, true);
-        mainSdk->setPortrayalParameter(kPortrayalOwnShipPosition, QVariant::fromValue(ownShip->position()));
-        mainSdk->setPortrayalParameter(kPortrayalCcrpLength, ownShip->ccrpA() + ownShip->ccrpB());
+        mainSdk->setPortrayalParameter(PP_OwnShipShown, true);
+        mainSdk->setPortrayalParameter(PP_OwnShipPosition, QVariant::fromValue(ownShip->position()));
+        mainSdk->setPortrayalParameter(PP_OwnShipLength, ownShip->ccrpA() + ownShip->ccrpB());
         connect(ownShip, &vessel::OwnShip::positionChanged, this, [this](double latitude, double longitude) {
             if (ISDKScene* scene = m_mainItem ? sdkSceneOf(m_mainScene) : nullptr)
-                scene->setPortrayalParameter(kPortrayalOwnShipPosition,
+                scene->setPortrayalParameter(PP_OwnShipPosition,
                                              QVariant::fromValue(QGeoCoordinate(latitude, longitude)));
         });
         // Own ship announces new dimensions once the vessel dimensions are followed.
@@ -351,7 +341,7 @@ void TolvekWindow::loadScenesParameters()
     if (mainSdk) {
         GuiBase* gui = app ? app->GetGui() : nullptr;
         if (RadarSensorSettingsModel* radar = gui ? gui->radarSensorSettingsModel() : nullptr)
-            mainSdk->setPortrayalParameter(kPortrayalRadarOverlay, radar->isRadarLayerOn());
+            mainSdk->setPortrayalParameter(PP_RadarOverlay, radar->isRadarLayerOn());
         mainSdk->refresh();
     }
 }
@@ -362,7 +352,7 @@ void TolvekWindow::onOwnShipDimensionsChanged()
     vessel::OwnShip* ownShip = app ? app->GetOwnShip() : nullptr;
     ISDKScene* scene = m_mainItem ? sdkSceneOf(m_mainScene) : nullptr;
     if (scene && ownShip)
-        scene->setPortrayalParameter(kPortrayalCcrpLength, ownShip->ccrpA() + ownShip->ccrpB());
+        scene->setPortrayalParameter(PP_OwnShipLength, ownShip->ccrpA() + ownShip->ccrpB());
 }
 
 ISDKScene* TolvekWindow::storedSceneOf(const QString& name) const
@@ -398,8 +388,8 @@ void TolvekWindow::onEcsSettingsChanged(settings::EcsSettings::E_EcsSettings key
     switch (key) {
     case settings::EcsSettings::UNITS_DISTANCE:
     case settings::EcsSettings::UNITS_SMALL_DISTANCE: {
-        const int id = key == settings::EcsSettings::UNITS_DISTANCE ? kDisplayUnitsDistance
-                                                                    : kDisplayUnitsSmallDistance;
+        const int id = key == settings::EcsSettings::UNITS_DISTANCE ? SP_UnitsDistance
+                                                                    : SP_UnitsSmallDistance;
         for (const char* name : {"main", "overview"})
             if (ISDKScene* scene = getSDKScene(QLatin1String(name)))
                 scene->setSceneParameter(id, value);
@@ -408,7 +398,7 @@ void TolvekWindow::onEcsSettingsChanged(settings::EcsSettings::E_EcsSettings key
     case settings::EcsSettings::SYSTEM_DISPLAY_PALETTE:
         for (IScene* item : {m_mainScene, m_overviewScene})
             if (ISDKScene* scene = sdkSceneOf(item))
-                scene->setSceneParameter(kDisplayPalette, value);
+                scene->setSceneParameter(SP_Palette, value);
         break;
     case settings::EcsSettings::RUVANTA_TARGETS_SHOW:
         for (IScene* item : {m_mainScene, m_overviewScene})
@@ -501,7 +491,7 @@ bool TolvekWindow::setChartFixScaleEnabled(bool enabled)
         return false;
     QVariant value;
     try {
-        if (!cells.front()->getAttributeValue(kCellScaleAttribute, value))
+        if (!cells.front()->getAttributeValue(CA_CompilationScale, value))
             return false;
     } catch (const std::exception& e) {
         LOG_E << "cell attribute: " << e.what();

@@ -29,6 +29,17 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kHdopLimit = 4.0;
 constexpr int kHdopAlertId = 3056;
 
+// Types a master may supply; none is supplied until the master says so.
+constexpr SensorDatatype kMasterSuppliedTypes[] = {
+    SensorDatatype::GnssLatLon, SensorDatatype::GnssDatetime, SensorDatatype::GnssDatum,
+    SensorDatatype::GnssCogSog, SensorDatatype::GnssHdop, SensorDatatype::GnssDeviation,
+    SensorDatatype::GnssMagneticVariation, SensorDatatype::CompassHeading,
+    SensorDatatype::AisOwnShipData, SensorDatatype::AisTargetData, SensorDatatype::EchoDepth,
+    SensorDatatype::EchoWaterTemperature, SensorDatatype::ArpaRsd, SensorDatatype::ArpaTtm,
+    SensorDatatype::ArpaTtd, SensorDatatype::ArpaTlb, SensorDatatype::ArpaTll, SensorDatatype::Stw,
+    SensorDatatype::Rot, SensorDatatype::Anemometer,
+};
+
 // Types a station always takes from its own sensors, never from the master.
 bool isLocalOnly(SensorDatatype type)
 {
@@ -135,8 +146,8 @@ bool Sensors::initialize()
                 [this](bool isMaster) { m_stationIsMaster = isMaster; });
     }
     m_dataFromMaster.clear();
-    for (int type : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 13, 14, 15, 16, 17, 20, 21, 30})
-        m_dataFromMaster[static_cast<SensorDatatype>(type)] = false;
+    for (SensorDatatype type : kMasterSuppliedTypes)
+        m_dataFromMaster[type] = false;
     return true;
 }
 

@@ -216,7 +216,7 @@ bool ChartSettings::savePreset(const QString& name)
 
     QJsonObject object;
     QVariant displayMode;
-    if (scene->getSceneParameter(ISDKScene::kDisplayMode, displayMode))
+    if (scene->getSceneParameter(SP_DisplayMode, displayMode))
         object.insert(kDisplayMode, displayMode.toInt());
     std::vector<DisplayGroupsTree> trees;
     if (!scene->getDisplayGroupsTrees(trees))
@@ -256,7 +256,7 @@ bool ChartSettings::loadPreset(const QString& name)
 
     const QJsonObject object = document.object();
     if (object.contains(kDisplayMode))
-        scene->setSceneParameter(ISDKScene::kDisplayMode, object.value(kDisplayMode).toInt(0));
+        scene->setSceneParameter(SP_DisplayMode, object.value(kDisplayMode).toInt(0));
     else
         KLOG(4) << "failed display mode";
 

@@ -67,48 +67,54 @@ using CS = ChartSettings;
 std::map<unsigned, unsigned> portrayalTable()
 {
     return {
-        {CS::SHALLOW_CONTOUR, 0}, {CS::SAFETY_CONTOUR, 2}, {CS::DEEP_CONTOUR, 1},
-        {CS::SAFETY_DEPTH, 3}, {CS::COLOR_MODE, 7}, {CS::SYMBOL_SIZE, 9},
-        {CS::SYMBOLIZED_BOUNDARIES, 6}, {CS::PAPER_CHART_SYMBOLS, 5}, {CS::DANGER_SYMBOL, 31},
-        {CS::SCAMIN, 16}, {CS::FULL_LIGHT_LINES, 13}, {CS::SHALLOW_PATTERN, 4},
-        {CS::LAT_LON_GRID, 18}, {CS::DONT_USE_AIO_HATCHES, 62}, {CS::NATIONAL_LANGUAGE, 48},
-        {CS::DANGER_IN_SHALLOW_WATERS, 10}, {CS::SAFE_HAZARDS_SHOWN, 34},
-        {CS::SAFE_DEPTHS_SHOWN, 35}, {CS::USE_PERIODIC_ATTRIBUTES, 15},
-        {CS::HIGHLIGHT_DATE_DEPENDENT_OBJECTS, 47}, {CS::OWNSHIP_PAST_TRACK, 1006},
-        {CS::OWNSHIP_PAST_TRACK_LENGTH, 1010}, {CS::OWNSHIP_PAST_TRACK_TIME_LABELS, 1007},
-        {CS::OWNSHIP_PAST_TRACK_TIME_LABELS_STEP, 1008},
-        {CS::OWNSHIP_VELOCITY_VECTOR_OVER_GROUND, 1001},
-        {CS::OWNSHIP_VELOCITY_VECTOR_TROUGH_WATER, 1002}, {CS::OWNSHIP_PATH_PREDICTOR, 1005},
-        {CS::OWNSHIP_TRUE_SCALE_OUTLINE, 1000}, {CS::OWNSHIP_HDG_LINE, 1033},
-        {CS::OWNSHIP_AUX_HDG_LINE, 1068}, {CS::AIS_TRUE_SCALE_OUTLINE, 3003},
-        {CS::AIS_MMSI_LABEL, 3014}, {CS::AIS_PATH_PREDICTOR, 3010}, {CS::AIS_DATA_LABEL, 3015},
-        {CS::AIS_PAST_TRACK, 3011}, {CS::AIS_PAST_TRACK_LENGTH, 3013},
-        {CS::AIS_PAST_TRACK_INTERVAL, 3012}, {CS::AIS_VELOCITY_VECTOR_OVER_GROUND, 3006},
-        {CS::AIS_RELATIVE_VECTOR, 3036}, {CS::AIS_FILTER_ENABLED, 3034},
-        {CS::AIS_FILTER_VISIBILITY_BY_RANGE, 3030}, {CS::AIS_FILTER_VISIBLE_RADIUS, 3031},
-        {CS::AIS_SHOW_ACTIVATION_MARK, 3001}, {CS::AIS_SHOW_DANGER_MARK, 3002},
-        {CS::AIS_SHOW_SLEEPING_TARGETS, 3022}, {CS::AIS_SHOW_BASE_STATION, 3016},
-        {CS::AIS_SHOW_SAR_AIR, 3017}, {CS::AIS_SHOW_SART, 3018}, {CS::AIS_SHOW_REAL_ATONS, 3019},
-        {CS::AIS_SHOW_VIRT_ATONS, 3020}, {CS::AIS_SHOW_SYNTHETIC_TARGETS, 3039},
-        {CS::AIS_SHOW_A_CLASS_TARGETS, 3024}, {CS::AIS_SHOW_B_CLASS_TARGETS, 3025},
-        {CS::ARPA_PAST_TRACK, 2004}, {CS::ARPA_PAST_TRACK_INTERVAL, 2005},
-        {CS::ARPA_PAST_TRACK_LENGTH, 2006}, {CS::ARPA_VELOCITY_VECTOR_OVER_GROUND, 2000},
-        {CS::ARPA_RELATIVE_VECTOR, 2012}, {CS::ARPA_ASSOCIATED_AS_AIS, 2007},
+        {CS::SHALLOW_CONTOUR, PP_ShallowContour}, {CS::SAFETY_CONTOUR, PP_SafetyContour},
+        {CS::DEEP_CONTOUR, PP_DeepContour}, {CS::SAFETY_DEPTH, PP_SafetyDepth},
+        {CS::COLOR_MODE, PP_ColorMode}, {CS::SYMBOL_SIZE, PP_SymbolSize},
+        {CS::SYMBOLIZED_BOUNDARIES, PP_SymbolizedBoundaries},
+        {CS::PAPER_CHART_SYMBOLS, PP_PaperChartSymbols}, {CS::DANGER_SYMBOL, PP_DangerSymbols},
+        {CS::SCAMIN, PP_ScaminFilter}, {CS::FULL_LIGHT_LINES, PP_FullLightLines},
+        {CS::SHALLOW_PATTERN, PP_ShallowPattern}, {CS::LAT_LON_GRID, PP_LatLonGrid},
+        {CS::DONT_USE_AIO_HATCHES, PP_HideAioHatches},
+        {CS::NATIONAL_LANGUAGE, PP_UseNationalAttributes},
+        {CS::DANGER_IN_SHALLOW_WATERS, PP_DangerInShallowWaters},
+        {CS::SAFE_HAZARDS_SHOWN, PP_SafeHazardsShown}, {CS::SAFE_DEPTHS_SHOWN, PP_SafeDepthsShown},
+        {CS::USE_PERIODIC_ATTRIBUTES, PP_UsePeriodicAttributes},
+        {CS::HIGHLIGHT_DATE_DEPENDENT_OBJECTS, PP_HighlightDateDependentObjects},
+        {CS::OWNSHIP_PAST_TRACK, PP_OwnShipPastTrack},
+        {CS::OWNSHIP_PAST_TRACK_LENGTH, PP_OwnShipPastTrackLength},
+        {CS::OWNSHIP_PAST_TRACK_TIME_LABELS, PP_OwnShipTrackTimeLabels},
+        {CS::OWNSHIP_PAST_TRACK_TIME_LABELS_STEP, PP_OwnShipTrackTimeLabelStep},
+        {CS::OWNSHIP_VELOCITY_VECTOR_OVER_GROUND, PP_OwnShipVectorOverGround},
+        {CS::OWNSHIP_VELOCITY_VECTOR_TROUGH_WATER, PP_OwnShipVectorThroughWater},
+        {CS::OWNSHIP_PATH_PREDICTOR, PP_OwnShipPathPredictor},
+        {CS::OWNSHIP_TRUE_SCALE_OUTLINE, PP_OwnShipTrueScaleOutline},
+        {CS::OWNSHIP_HDG_LINE, PP_OwnShipHeadingLine},
+        {CS::OWNSHIP_AUX_HDG_LINE, PP_OwnShipAuxHeadingLine},
+        {CS::AIS_TRUE_SCALE_OUTLINE, PP_AisTrueScaleOutline}, {CS::AIS_MMSI_LABEL, PP_AisMmsiLabel},
+        {CS::AIS_PATH_PREDICTOR, PP_AisPathPredictor}, {CS::AIS_DATA_LABEL, PP_AisDataLabel},
+        {CS::AIS_PAST_TRACK, PP_AisPastTrack}, {CS::AIS_PAST_TRACK_LENGTH, PP_AisPastTrackLength},
+        {CS::AIS_PAST_TRACK_INTERVAL, PP_AisPastTrackInterval},
+        {CS::AIS_VELOCITY_VECTOR_OVER_GROUND, PP_AisVectorOverGround},
+        {CS::AIS_RELATIVE_VECTOR, PP_AisRelativeVector},
+        {CS::AIS_FILTER_ENABLED, PP_AisFilterEnabled},
+        {CS::AIS_FILTER_VISIBILITY_BY_RANGE, PP_AisFilterByRange},
+        {CS::AIS_FILTER_VISIBLE_RADIUS, PP_AisFilterRange},
+        {CS::AIS_SHOW_ACTIVATION_MARK, PP_AisActivationMark},
+        {CS::AIS_SHOW_DANGER_MARK, PP_AisDangerMark},
+        {CS::AIS_SHOW_SLEEPING_TARGETS, PP_AisSleepingTargets},
+        {CS::AIS_SHOW_BASE_STATION, PP_AisBaseStations}, {CS::AIS_SHOW_SAR_AIR, PP_AisSarAircraft},
+        {CS::AIS_SHOW_SART, PP_AisSart}, {CS::AIS_SHOW_REAL_ATONS, PP_AisRealAtons},
+        {CS::AIS_SHOW_VIRT_ATONS, PP_AisVirtualAtons},
+        {CS::AIS_SHOW_SYNTHETIC_TARGETS, PP_AisSyntheticTargets},
+        {CS::AIS_SHOW_A_CLASS_TARGETS, PP_AisClassATargets},
+        {CS::AIS_SHOW_B_CLASS_TARGETS, PP_AisClassBTargets},
+        {CS::ARPA_PAST_TRACK, PP_ArpaPastTrack}, {CS::ARPA_PAST_TRACK_INTERVAL, PP_ArpaPastTrackInterval},
+        {CS::ARPA_PAST_TRACK_LENGTH, PP_ArpaPastTrackLength},
+        {CS::ARPA_VELOCITY_VECTOR_OVER_GROUND, PP_ArpaVectorOverGround},
+        {CS::ARPA_RELATIVE_VECTOR, PP_ArpaRelativeVector},
+        {CS::ARPA_ASSOCIATED_AS_AIS, PP_ArpaAssociatedAsAis},
     };
 }
-
-// Portrayal parameter ids used outside the table.
-constexpr int PP_OwnShipVectorLength = 1003;
-constexpr int PP_AisVectorLength = 3007;
-constexpr int PP_ArpaVectorLength = 2001;
-constexpr int PP_OwnShipVectorTimeMarks = 1004;
-constexpr int PP_AisVectorTimeMarks = 3009;
-constexpr int PP_ArpaVectorTimeMarks = 2003;
-constexpr unsigned PP_AisAsmMask = 3038;
-constexpr unsigned PP_DateDependentStart = 22;
-constexpr unsigned PP_DateDependentEnd = 23;
-constexpr unsigned PP_OwnShipTrackTimeLabels = 1007;
-constexpr unsigned PP_OwnShipPastTrack = 1006;
 
 void showPermanentMessage(QObject* gui, const QString& key, const QString& text)
 {
@@ -197,9 +203,9 @@ void ChartSettings::onChartSettingChanged(E_ChartSettings key, const QVariant& v
     case PORTRAYAL_STYLE:
         // The overview follows the style even without the main scene.
         if (ISDKScene* main = chart::scene(kMain))
-            main->setSceneParameter(ISDKScene::kPortrayalStyle, value);
+            main->setSceneParameter(SP_PortrayalStyle, value);
         if (ISDKScene* overview = chart::scene(kOverview))
-            overview->setSceneParameter(ISDKScene::kPortrayalStyle, value);
+            overview->setSceneParameter(SP_PortrayalStyle, value);
         return;
     case CHART_OBJECTS_VIEW_TYPE:
     case CHART_OBJECTS_START_VIEWING_DATE:
@@ -246,7 +252,7 @@ void ChartSettings::onChartSettingChanged(E_ChartSettings key, const QVariant& v
     case FIX_CHART_SCALE: {
         const double denominator = value.toDouble();
         ISDKScene* main = chart::scene(kMain);
-        if (!main || !main->setSceneParameter(ISDKScene::kFixedScale, denominator))
+        if (!main || !main->setSceneParameter(SP_FixedScale, denominator))
             return;
         gui::GuiBase* gui = chart::guiRoot();
         if (!gui)
@@ -332,16 +338,16 @@ void ChartSettings::loadHardSettings()
     ISDKScene* overview = chart::scene(kOverview);
     if (ISDKScene* main = chart::scene(kMain)) {
         // No setting controls these four.
-        setPPToScenes({main}, 1066, true);
-        setPPToScenes({main}, 1057, true);
-        setPPToScenes({main}, 1009, 0);
-        setPPToScenes({main}, 1062, true);
+        setPPToScenes({main}, PP_Fixed1066, true);
+        setPPToScenes({main}, PP_Fixed1057, true);
+        setPPToScenes({main}, PP_Fixed1009, 0);
+        setPPToScenes({main}, PP_Fixed1062, true);
         // Track time labels are forced on after every load, whatever the setting holds.
         setPPToScenes({main}, PP_OwnShipTrackTimeLabels, true);
     }
     if (overview) {
         setPPToScenes({overview}, PP_OwnShipPastTrack, false);
-        overview->setSceneParameter(ISDKScene::kDisplayMode, 1);
+        overview->setSceneParameter(SP_DisplayMode, 1);
     }
 }
 

@@ -61,7 +61,7 @@ protected:
     int displayMode() const
     {
         QVariant mode;
-        mainScene().getSceneParameter(ISDKScene::kDisplayMode, mode);
+        mainScene().getSceneParameter(SP_DisplayMode, mode);
         return mode.toInt();
     }
     QStringList groupCalls(const sim::FakeSDKScene& scene) const

@@ -65,28 +65,28 @@ TEST(FakeSDKScene, SceneParameterResultsAreScriptedPerId)
 {
     FakeSDKScene scene;
     ISDKScene& sdk = scene;
-    scene.setSceneParameterResult(ISDKScene::kFixedScale, false);
+    scene.setSceneParameterResult(SP_FixedScale, false);
 
-    EXPECT_TRUE(sdk.setSceneParameter(ISDKScene::kDisplayMode, 1));
-    EXPECT_FALSE(sdk.setSceneParameter(ISDKScene::kFixedScale, 25000.0));
-    EXPECT_TRUE(sdk.setSceneParameter(ISDKScene::kPortrayalStyle, 1));
+    EXPECT_TRUE(sdk.setSceneParameter(SP_DisplayMode, 1));
+    EXPECT_FALSE(sdk.setSceneParameter(SP_FixedScale, 25000.0));
+    EXPECT_TRUE(sdk.setSceneParameter(SP_PortrayalStyle, 1));
 
     QVariant value(-7);
-    EXPECT_TRUE(sdk.getSceneParameter(ISDKScene::kDisplayMode, value));
+    EXPECT_TRUE(sdk.getSceneParameter(SP_DisplayMode, value));
     EXPECT_EQ(value, QVariant(1));
 
     // A refused set keeps nothing; a failed read leaves the output alone.
     value = -7;
-    EXPECT_FALSE(sdk.getSceneParameter(ISDKScene::kFixedScale, value));
+    EXPECT_FALSE(sdk.getSceneParameter(SP_FixedScale, value));
     EXPECT_EQ(value, QVariant(-7));
-    EXPECT_FALSE(scene.sceneParameter(ISDKScene::kFixedScale).has_value());
+    EXPECT_FALSE(scene.sceneParameter(SP_FixedScale).has_value());
 
-    scene.setStoredSceneParameter(ISDKScene::kDisplayMode, 3);
-    scene.setSceneParameterReadable(ISDKScene::kDisplayMode, false);
-    EXPECT_FALSE(sdk.getSceneParameter(ISDKScene::kDisplayMode, value));
+    scene.setStoredSceneParameter(SP_DisplayMode, 3);
+    scene.setSceneParameterReadable(SP_DisplayMode, false);
+    EXPECT_FALSE(sdk.getSceneParameter(SP_DisplayMode, value));
     EXPECT_EQ(value, QVariant(-7));
-    scene.setSceneParameterReadable(ISDKScene::kDisplayMode, true);
-    EXPECT_TRUE(sdk.getSceneParameter(ISDKScene::kDisplayMode, value));
+    scene.setSceneParameterReadable(SP_DisplayMode, true);
+    EXPECT_TRUE(sdk.getSceneParameter(SP_DisplayMode, value));
     EXPECT_EQ(value, QVariant(3));
 
     EXPECT_EQ(scene.journal().texts(),
@@ -109,7 +109,7 @@ TEST(FakeSDKScene, LayersArePresentOnlyWhenAddedAndRecordVisibilityInOrder)
 
     sdk.setPortrayalParameter(1066, true);
     layer->setVisible(false);
-    sdk.setSceneParameter(ISDKScene::kDisplayMode, 1);
+    sdk.setSceneParameter(SP_DisplayMode, 1);
     EXPECT_FALSE(layer->isVisible());
     EXPECT_EQ(added->setVisibleCalls(), 1);
     EXPECT_EQ(scene.journal().texts(),

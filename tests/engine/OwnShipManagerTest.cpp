@@ -75,14 +75,14 @@ TEST(OwnShipManager, AnchorAlarmFromTheMainScenesWatchOrAsSet)
     own->setPosition(QGeoCoordinate(54.5, 3.0));
     EXPECT_FALSE(own->isAnchorWatchAlarm());
 
-    main->setPortrayalParameter(1042, 100.0);
-    main->setPortrayalParameter(1043, 3.0);
-    main->setPortrayalParameter(1044, 54.5);
-    main->setPortrayalParameter(1041, true);
+    main->setPortrayalParameter(PP_AnchorWatchRadius, 100.0);
+    main->setPortrayalParameter(PP_AnchorWatchLongitude, 3.0);
+    main->setPortrayalParameter(PP_AnchorWatchLatitude, 54.5);
+    main->setPortrayalParameter(PP_AnchorWatchOn, true);
     EXPECT_FALSE(own->isAnchorWatchAlarm());
     own->setPosition(QGeoCoordinate(54.5011, 3.0));   // about 122 m north
     EXPECT_TRUE(own->isAnchorWatchAlarm());
-    main->setPortrayalParameter(1041, false);
+    main->setPortrayalParameter(PP_AnchorWatchOn, false);
     EXPECT_FALSE(own->isAnchorWatchAlarm());
 
     sdk.fakeOwnShipManager().fakeOwnShip(0)->setAnchorWatchAlarm(true);

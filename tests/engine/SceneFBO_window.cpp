@@ -124,7 +124,7 @@ TEST(SceneFBOWindow, DrawsTheChartNorthUpAndOwnShipWhereItIs)
     ASSERT_TRUE(scene->setCenter(QGeoCoordinate(10.05, 20.05)));
     ASSERT_TRUE(scene->setScale(300000));   // both charts in view
     const QGeoCoordinate ship(10.02, 20.03);
-    scene->setPortrayalParameter(43, QVariant::fromValue(ship));
+    scene->setPortrayalParameter(PP_OwnShipPosition, QVariant::fromValue(ship));
     QSignalSpy frames(item, &SceneFBO::frameRendered);
     view->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
@@ -144,7 +144,7 @@ TEST(SceneFBOWindow, DrawsTheChartNorthUpAndOwnShipWhereItIs)
 
     // Night palette on the next frame.
     frames.clear();
-    scene->setSceneParameter(ISDKScene::kPalette, 2);
+    scene->setSceneParameter(SP_Palette, 2);
     ASSERT_TRUE(frames.count() > 0 || frames.wait(5000));
     image = view->grabWindow();
     EXPECT_EQ(colourAt(QGeoCoordinate(10.08, 20.05)), sim::scenePalette(2).land);

@@ -278,9 +278,9 @@ TEST_F(SceneOperations, LayersKeepTheirLastContent)
 TEST_F(SceneOperations, ParametersHighlightAndRefreshAreKept)
 {
     QVariant value;
-    EXPECT_FALSE(scene.getPortrayalParameter(43, value));
-    ASSERT_TRUE(scene.setPortrayalParameter(43, QVariant::fromValue(QGeoCoordinate(1, 2))));
-    ASSERT_TRUE(scene.getPortrayalParameter(43, value));
+    EXPECT_FALSE(scene.getPortrayalParameter(PP_OwnShipPosition, value));
+    ASSERT_TRUE(scene.setPortrayalParameter(PP_OwnShipPosition, QVariant::fromValue(QGeoCoordinate(1, 2))));
+    ASSERT_TRUE(scene.getPortrayalParameter(PP_OwnShipPosition, value));
     EXPECT_EQ(value.value<QGeoCoordinate>(), QGeoCoordinate(1, 2));
 
     std::list<IChartObjectSP> objects;

@@ -95,10 +95,10 @@ TEST_F(ScenePainting, DepthShadingFollowsTheContoursOfTheScene)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.shallow << "/" << c.safety << "/" << c.deep << " " << c.twoShades);
-        scene.setPortrayalParameter(0, c.shallow);
-        scene.setPortrayalParameter(2, c.safety);
-        scene.setPortrayalParameter(1, c.deep);
-        scene.setPortrayalParameter(7, c.twoShades ? 1 : 0);
+        scene.setPortrayalParameter(PP_ShallowContour, c.shallow);
+        scene.setPortrayalParameter(PP_SafetyContour, c.safety);
+        scene.setPortrayalParameter(PP_DeepContour, c.deep);
+        scene.setPortrayalParameter(PP_ColorMode, c.twoShades ? 1 : 0);
         EXPECT_EQ(at(paint(), 10.015, 20.085), c.sevenMetres);
     }
 }
@@ -108,7 +108,7 @@ TEST_F(ScenePainting, PalettesDifferAndFollowTheSceneParameter)
     QColor land[3];
     for (int palette : {0, 1, 2}) {
         SCOPED_TRACE(palette);
-        ASSERT_TRUE(scene.setSceneParameter(ISDKScene::kPalette, palette));
+        ASSERT_TRUE(scene.setSceneParameter(SP_Palette, palette));
         const QImage image = paint();
         land[palette] = at(image, 10.08, 20.05);
         EXPECT_EQ(land[palette], scenePalette(palette).land);
@@ -149,7 +149,7 @@ TEST_F(ScenePainting, OwnShipAtItsPositionWithHeadingLineTurningWithTheChart)
     EXPECT_EQ(offset(image, 0, -40), colour);
     EXPECT_NE(offset(image, 40, 0), colour);
 
-    scene.setPortrayalParameter(37, false);
+    scene.setPortrayalParameter(PP_OwnShipShown, false);
     EXPECT_NE(offset(paint(), 0, 0), colour);
 }
 
@@ -157,7 +157,7 @@ TEST_F(ScenePainting, OwnShipFromThePositionParameterWhenTheObjectHasNone)
 {
     const QGeoCoordinate position(10.02, 20.03);
     EXPECT_NE(at(paint(), position.latitude(), position.longitude()), scenePalette(0).ownShip);
-    scene.setPortrayalParameter(43, QVariant::fromValue(position));
+    scene.setPortrayalParameter(PP_OwnShipPosition, QVariant::fromValue(position));
     EXPECT_EQ(at(paint(), position.latitude(), position.longitude()), scenePalette(0).ownShip);
 }
 
@@ -188,7 +188,7 @@ TEST_F(ScenePainting, TrueScaleOutlineAboutTheReferencePointWhenAskedFor)
                image.pixelColor((centre + QPointF(0, 49)).toPoint()) == colour;
     };
     EXPECT_FALSE(sternDrawn(paint()));
-    scene.setPortrayalParameter(1000, true);
+    scene.setPortrayalParameter(PP_OwnShipTrueScaleOutline, true);
     const QImage image = paint();
     EXPECT_TRUE(sternDrawn(image));
     EXPECT_NE(image.pixelColor((centre + QPointF(0, 30)).toPoint()), colour);

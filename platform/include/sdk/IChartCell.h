@@ -5,6 +5,24 @@
 
 #include <QVariant>
 
+#include "sdk/FeatureAttributeCodeEnum.h"
+
+// Attribute codes of a cell (IChartCell::getAttributeValue), the engine's numbering.
+enum CellAttributeCode : int {
+    CA_Edition = 6,             // uint: edition number
+    CA_UpdateNumber = 7,        // uint: last update applied
+    CA_UpdateDate = 8,          // qulonglong: date of that update, ms since the epoch
+    CA_IssueDate = 9,           // qulonglong: issue date of the edition, ms since the epoch
+    CA_CompilationScale = 33,   // uint denominator (some cells give it as a text of digits)
+    CA_SouthLatitude = 41,      // the cell's extent, degrees
+    CA_WestLongitude = 42,
+    CA_NorthLatitude = 43,
+    CA_EastLongitude = 44,
+    CA_Information = 53,        // QString: the producer's information text
+    CA_Official = 55,           // bool: an official chart
+    CA_Catzoc = CATZOC,         // int: zone of confidence of the cell's data, as on objects
+};
+
 class IChartCell;
 using IChartCellSP = std::shared_ptr<IChartCell>;
 
@@ -23,7 +41,7 @@ public:
     virtual bool getName(std::wstring& name) const = 0;
     virtual bool getDatasetName(std::wstring& name) const = 0;
     virtual int getCellType() const = 0;
-    // False when the cell has no such attribute; may throw.
+    // code: a CellAttributeCode. False when the cell has no such attribute; may throw.
     virtual bool getAttributeValue(int code, QVariant& value) const = 0;
     // status: a Currency value at the given time (ms since the epoch).
     virtual bool getCurrency(int64_t timeMs, int& status) const = 0;

@@ -8,7 +8,8 @@
 
 class ISDKScene;
 
-// Attribute codes of the engine's own-ship object; values are doubles unless noted.
+// Attribute codes of the engine's own-ship object; values are doubles unless noted. Own ship is
+// drawn from them on every scene.
 enum VesselAttributeCode : int {
     VAC_CourseOverGround = 52002,      // °
     VAC_CourseThroughWater = 52003,    // °

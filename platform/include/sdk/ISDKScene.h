@@ -22,14 +22,6 @@ class IGroundingCheckResults;
 class ISDKScene
 {
 public:
-    // Scene parameter ids.
-    static constexpr int kDisplayMode = 0;
-    static constexpr int kPalette = 1;           // 0 day, 1 dusk, 2 night
-    static constexpr int kFixedScale = 2;        // double denominator, 0 = none
-    static constexpr int kUnitsDistance = 3;
-    static constexpr int kUnitsSmallDistance = 4;
-    static constexpr int kPortrayalStyle = 5;    // 0 S52, 1 INT1
-
     // Layer ids.
     static constexpr int kEventMarksLayer = 7;
 
@@ -73,9 +65,9 @@ public:
     virtual std::shared_ptr<ICellsInfo> getCellsInfo() = 0;
     // False for an id never set.
     virtual bool getPortrayalParameter(int id, QVariant& value) = 0;
-    // id: a PortrayalParameterScene value or its number.
+    // id: a PortrayalParameterScene value.
     virtual bool setPortrayalParameter(int id, const QVariant& value) = 0;
-    // A failed read leaves value as it was.
+    // id: a SceneParameter value. A failed read leaves value as it was.
     virtual bool getSceneParameter(int id, QVariant& value) = 0;
     virtual bool setSceneParameter(int id, const QVariant& value) = 0;
     // A failed read leaves trees as they were.

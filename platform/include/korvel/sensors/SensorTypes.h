@@ -6,40 +6,40 @@
 
 namespace korvel::sensors {
 
-// Which record class a SensorDataEvent carries.
+// Which record class a SensorDataEvent carries (11 and 32 are unnamed).
 enum class SensorDatatype : int32_t {
-    GnssLatLon = 0,
-    GnssDatetime = 1,
-    GnssDatum = 2,
-    GnssCogSog = 3,
-    GnssHdop = 4,
-    GnssDeviation = 5,
-    GnssMagneticVariation = 6,
-    CompassHeading = 7,
-    AisOwnShipData = 8,
-    AisTargetData = 9,
-    EchoDepth = 10,
-    EchoWaterTemperature = 12,
-    ArpaRsd = 13,
-    ArpaTtm = 14,
-    ArpaTtd = 15,
-    ArpaTlb = 16,
-    ArpaTll = 17,
-    BamHbt = 18,
-    BamAcn = 19,
-    Stw = 20,
-    Rot = 21,
-    Rrt = 22,
-    DistressInfo = 23,
-    DistressAdditionalInfo = 24,
-    UswRadioTargetInfo = 25,
-    BnwasEvent = 26,
-    AisTextMessage = 27,
-    AisTextMessageAck = 28,
-    NavtexMessage = 29,
-    Anemometer = 30,
-    NavigationStatus = 31,
-    None = 33,
+    GnssLatLon = 0,               // GnssLatLon: position
+    GnssDatetime = 1,             // GnssDatetime: UTC date and time
+    GnssDatum = 2,                // GnssDatumData: geodetic datum
+    GnssCogSog = 3,               // GnssCogSog: course and speed over ground
+    GnssHdop = 4,                 // GnssHdop: horizontal dilution of precision
+    GnssDeviation = 5,            // GnssDeviation
+    GnssMagneticVariation = 6,    // magnetic variation
+    CompassHeading = 7,           // CompassHeading
+    AisOwnShipData = 8,           // AisOwnShipSentence: a VDO sentence
+    AisTargetData = 9,            // AisTargetSentence: a VDM sentence
+    EchoDepth = 10,               // EchoDepth: DPT or DBT
+    EchoWaterTemperature = 12,    // EchoWaterTemperature
+    ArpaRsd = 13,                 // radar system data (RSD)
+    ArpaTtm = 14,                 // ARPASentenceTTM
+    ArpaTtd = 15,                 // ARPASentenceTTD
+    ArpaTlb = 16,                 // ARPASentenceTLB
+    ArpaTll = 17,                 // ARPASentenceTLL
+    BamHbt = 18,                  // alert-management heartbeat
+    BamAcn = 19,                  // alert command
+    Stw = 20,                     // SpeedTroughWater
+    Rot = 21,                     // RateOfTurn
+    Rrt = 22,                     // RouteSentenceRRT: route transfer between stations
+    DistressInfo = 23,            // DistressInfo: first half of a DSC distress call
+    DistressAdditionalInfo = 24,  // DistressAdditionalInfo: its second half
+    UswRadioTargetInfo = 25,      // UswRadioTargetInfo: a radio station's position report
+    BnwasEvent = 26,              // watch alarm event
+    AisTextMessage = 27,          // AisTextMessage
+    AisTextMessageAck = 28,       // AisTextMessageAck
+    NavtexMessage = 29,           // NAVTEX message
+    Anemometer = 30,              // AnemometerData: wind
+    NavigationStatus = 31,        // navigation status
+    None = 33,                    // no type: a default-made event
 };
 
 // Sensor kinds; 9, 10 and 16 are unnamed.
