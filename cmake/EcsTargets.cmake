@@ -34,11 +34,13 @@ function(ecs_add_test name)
                TIMEOUT ${ARG_TIMEOUT})
 endfunction()
 
-# ecs_add_test_dir(): one test program per tests/<folder>, from every *.cpp in it.
+# ecs_add_test_dir(): one test program per tests/<folder>, from every *.cpp in it (not in its
+# subfolders, which are programs of their own); tests/core/diagram builds test_core_diagram.
 # Files named *_window.cpp go into a second program that needs a real window.
 function(ecs_add_test_dir)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
-  get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+  file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
+  string(REPLACE "/" "_" folder ${folder})
   file(GLOB all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   file(GLOB win CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_window.cpp)
   if(NOT all)

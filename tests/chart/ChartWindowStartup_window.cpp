@@ -5,7 +5,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "ChartEnv.h"
+#include "ChartFixture.h"
 #include "common/TestSupport.h"
 #include "gui/GuiBase.h"
 

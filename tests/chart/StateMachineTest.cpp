@@ -3,7 +3,7 @@
 #include <QMouseEvent>
 #include <QSignalSpy>
 
-#include "ChartEnv.h"
+#include "ChartFixture.h"
 #include "chart/IState.h"
 #include "chart/StateMachine.h"
 #include "chart/ViewingState.h"

@@ -5,7 +5,7 @@
 #include <QSignalSpy>
 #include <QTimer>
 
-#include "ChartEnv.h"
+#include "ChartFixture.h"
 #include "FakeLayers.h"
 #include "FakeOwnShip.h"
 #include "chart/AppModeManager.h"

@@ -12,7 +12,7 @@
 #include <QTouchEvent>
 #include <QWheelEvent>
 
-#include "ChartEnv.h"
+#include "ChartFixture.h"
 #include "chart/AppModeManager.h"
 #include "chart/IState.h"
 #include "chart/ViewingState.h"

@@ -8,7 +8,7 @@
 #include <QQmlContext>
 #include <QTemporaryDir>
 
-#include "CoreTestSupport.h"
+#include "common/CoreFixture.h"
 #include "FakeAlertsManager.h"
 #include "FakeServices.h"
 #include "common/TestSupport.h"

@@ -8,7 +8,7 @@
 #include <QTest>
 #include <QThread>
 
-#include "CoreTestSupport.h"
+#include "common/CoreFixture.h"
 #include "FakeSdkWrapper.h"
 #include "FakeSensorManager.h"
 #include "Platform.h"

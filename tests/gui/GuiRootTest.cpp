@@ -19,7 +19,7 @@
 #include "SceneFBO.h"
 #include "common/TestSupport.h"
 #include "core/App.h"
-#include "core/CoreTestSupport.h"
+#include "common/CoreFixture.h"
 #include "gui/Gui.h"
 #include "planning/RoutesEditModel.h"
 #include "routes/VoyageProcessor.h"

@@ -13,7 +13,7 @@
 #include "chart/TolvekWindow.h"
 #include "common/TestSupport.h"
 #include "core/App.h"
-#include "core/CoreTestSupport.h"
+#include "common/CoreFixture.h"
 #include "gui/Gui.h"
 #include "settings/ChartSettings.h"
 #include "settings/CommonData.h"

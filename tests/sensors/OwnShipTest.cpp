@@ -10,7 +10,7 @@
 #include <limits>
 #include <thread>
 
-#include "SensorRoadEnv.h"
+#include "SensorRoadFixture.h"
 #include "settings/CommonData.h"
 #include "settings/Settings.h"
 

@@ -34,7 +34,7 @@ TEST(SensorRoadThreadTest, PositionsPostedFromAForeignThreadMoveOwnShipOnTheMain
         App* app = App::GetInstance();
         app->setSdkManager(wrapper->getSdkManager());
         app->Initialize(App::Zintra_VARUVO, platform.applicationSettings()->getApplicationPaths());
-        testsupport::takeQtWarnings();  // no chart window here: see SensorRoadEnv.h
+        testsupport::takeQtWarnings();  // no chart window here: see SensorRoadFixture.h
         auto* ownShip = app->GetOwnShip();
         ASSERT_TRUE(ownShip && app->GetSensors());
         ownShip->initialize();

@@ -7,7 +7,7 @@
 #include <limits>
 #include <sstream>
 
-#include "SensorRoadEnv.h"
+#include "SensorRoadFixture.h"
 #include "gui/GuiBase.h"
 #include "safety/EchoSounderDiagramModel.h"
 #include "sensors/SensorReceivers.h"

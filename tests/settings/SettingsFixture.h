@@ -8,7 +8,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include "common/LoggedTest.h"
+#include "common/LoggedFixture.h"
 
 namespace settingstest {
 

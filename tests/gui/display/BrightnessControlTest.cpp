@@ -1,0 +1,171 @@
+// Display brightness through a stand-in `xrandr` first on PATH that prints a primary output
+// line (or what the case asks for) and records every argument list it was started with.
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+
+#include "DisplayFixture.h"
+#include "gui/display/BrightnessControl.h"
+#include "settings/EcsSettings.h"
+
+using korvel::ecs::gui::BrightnessControl;
+using korvel::ecs::settings::EcsSettings;
+
+namespace {
+
+class BrightnessTest : public displaytest::LoggedTest
+{
+protected:
+    void SetUp() override
+    {
+        LoggedTest::SetUp();
+        ASSERT_TRUE(QDir().mkpath(tmp("bin")));
+        m_oldPath = qgetenv("PATH");
+        qputenv("PATH", (tmp("bin") + ":").toLocal8Bit() + m_oldPath);
+        setQueryOutput("HDMI-2 connected 1920x1080+0+0\nDP-1 connected primary 1920x1080+1920+0 (normal)\n");
+    }
+    void TearDown() override
+    {
+        qputenv("PATH", m_oldPath);
+        LoggedTest::TearDown();
+    }
+
+    // The stand-in: without arguments it prints the query text and exits with `queryStatus`;
+    // with arguments it exits with `setStatus`.
+    void setQueryOutput(const QByteArray& text, int queryStatus = 0, int setStatus = 0)
+    {
+        displaytest::writeBytes(tmp("query.txt"), text);
+        const QByteArray script = "#!/bin/sh\n"
+                                  "printf '[%s]\\n' \"$*\" >> '" + tmp("calls.txt").toLocal8Bit() + "'\n"
+                                  "if [ $# -eq 0 ]; then cat '" + tmp("query.txt").toLocal8Bit() + "'; exit " +
+                                  QByteArray::number(queryStatus) + "; fi\n"
+                                  "exit " + QByteArray::number(setStatus) + "\n";
+        displaytest::writeBytes(tmp("bin/xrandr"), script);
+        QFile::setPermissions(tmp("bin/xrandr"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    // One "[arguments]" per start, joined by blanks.
+    std::string calls() const
+    {
+        return displaytest::readBytes(tmp("calls.txt")).replace('\n', ' ').trimmed().toStdString();
+    }
+    void setPalette(int palette, double day, double dusk, double night)
+    {
+        EcsSettings* ecs = m_settings.get()->ecsSettings();
+        ecs->setSetting(EcsSettings::SYSTEM_DISPLAY_BRIGHT_DAY, day, false);
+        ecs->setSetting(EcsSettings::SYSTEM_DISPLAY_BRIGHT_DUSK, dusk, false);
+        ecs->setSetting(EcsSettings::SYSTEM_DISPLAY_BRIGHT_NIGHT, night, false);
+        ecs->setSetting(EcsSettings::SYSTEM_DISPLAY_PALETTE, palette, false);
+    }
+    // Runs processDisplayBright and waits for its end.
+    void run(BrightnessControl& control)
+    {
+        QSignalSpy done(&control, &BrightnessControl::runFinished);
+        control.processDisplayBright();
+        ASSERT_TRUE(done.count() > 0 || done.wait(5000));
+    }
+
+    QByteArray m_oldPath;
+    displaytest::StandaloneSettings m_settings;
+};
+
+TEST_F(BrightnessTest, ThePaletteChoosesTheBrightness)
+{
+    const struct
+    {
+        int palette;
+        const char* argument;
+        const char* logText;
+    } cases[] = {
+        {0, "0.900000", "Set monitor DP-1 bright to 0.9"},
+        {1, "0.500000", "Set monitor DP-1 bright to 0.5"},
+        {2, "0.123457", "Set monitor DP-1 bright to 0.123457"},
+        {5, "1.000000", "Set monitor DP-1 bright to 1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.palette);
+        QFile::remove(tmp("calls.txt"));
+        m_logger->clear();
+        setPalette(c.palette, 0.9, 0.5, 0.1234567);
+        BrightnessControl control(nullptr, [this] { return m_settings.get(); });
+        run(control);
+        EXPECT_EQ(calls(), std::string("[] [--output DP-1 --brightness ") + c.argument + "]");
+        EXPECT_TRUE(logged(c.logText, 0));
+    }
+    EXPECT_FALSE(QFileInfo::exists("/tmp/zintra_monit"));
+}
+
+TEST_F(BrightnessTest, NothingIsSetWithoutAUsablePrimaryOutput)
+{
+    const struct
+    {
+        const char* name;
+        QByteArray output;
+        int queryStatus;
+        const char* log;  // expected error line, or nullptr
+    } cases[] = {
+        {"no primary line", "HDMI-2 connected 1920x1080+0+0\n", 0, nullptr},
+        {"empty output", "", 0, nullptr},
+        {"query fails", "DP-1 connected primary\n", 1, "xrandr query failed, exit status 1"},
+        {"line starts with a blank", " connected primary\n", 0, nullptr},
+        {"name would be an option", "--verbose primary\n", 0, "not an output name"},
+        {"name with shell text", "DP-1;reboot primary\n", 0, "not an output name"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(tmp("calls.txt"));
+        m_logger->clear();
+        setQueryOutput(c.output, c.queryStatus);
+        BrightnessControl control(nullptr, [this] { return m_settings.get(); });
+        run(control);
+        EXPECT_EQ(calls(), "[]");
+        EXPECT_EQ(countLogged("Set monitor"), 0);
+        if (c.log) {
+            EXPECT_TRUE(logged(c.log, 4));
+        }
+    }
+}
+
+TEST_F(BrightnessTest, FailuresAreReportedWithTheRealStatus)
+{
+    // The brightness run itself fails.
+    setQueryOutput("DP-1 connected primary\n", 0, 3);
+    setPalette(0, 0.7, 0.5, 0.2);
+    BrightnessControl control(nullptr, [this] { return m_settings.get(); });
+    run(control);
+    EXPECT_EQ(calls(), "[] [--output DP-1 --brightness 0.700000]");
+    EXPECT_EQ(countLogged("Set monitor DP-1 bright to"), 0);
+    EXPECT_TRUE(logged("xrandr exit status 3", 4));
+
+    // No settings: the query runs, nothing is set, nothing logged about it.
+    QFile::remove(tmp("calls.txt"));
+    m_logger->clear();
+    setQueryOutput("DP-1 connected primary\n");
+    BrightnessControl orphan(nullptr, [] { return nullptr; });
+    run(orphan);
+    EXPECT_EQ(calls(), "[]");
+    EXPECT_TRUE(m_logger->texts().empty());
+
+    // No tool at all.
+    qputenv("PATH", tmp("nowhere").toLocal8Bit());
+    run(control);
+    EXPECT_TRUE(logged("xrandr failed to start", 4));
+}
+
+TEST_F(BrightnessTest, BrightnessSettingsAndPaletteTriggerARun)
+{
+    setPalette(1, 0.9, 0.5, 0.2);
+    BrightnessControl control(nullptr, [this] { return m_settings.get(); });
+    EcsSettings* ecs = m_settings.get()->ecsSettings();
+    QObject::connect(ecs, &EcsSettings::settingChanged, &control, &BrightnessControl::onEcsSettingChanged);
+    QSignalSpy done(&control, &BrightnessControl::runFinished);
+    ecs->setSetting(EcsSettings::SYSTEM_DISPLAY_BRIGHT_DUSK, 0.25, false);
+    ecs->setSetting(EcsSettings::UNITS_DEPTH, 1, false);  // not a brightness key
+    ecs->setSetting(EcsSettings::SYSTEM_DISPLAY_PALETTE, 0, false);
+    for (int i = 0; i < 50 && done.count() < 2; ++i)
+        done.wait(100);
+    ASSERT_EQ(done.count(), 2);
+    // Each run reads the settings when the query has answered: both see palette 0.
+    EXPECT_EQ(calls(), "[] [] [--output DP-1 --brightness 0.900000] [--output DP-1 --brightness 0.900000]");
+}
+
+}  // namespace

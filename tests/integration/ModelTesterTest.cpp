@@ -1,0 +1,293 @@
+// Every item model of the GUI root and its sub-models under QAbstractItemModelTester, while it
+// is filled the way its owner fills it.
+#include <gtest/gtest.h>
+
+#include <QAbstractItemModelTester>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <functional>
+
+#include "common/ViewModelFixture.h"
+#include "chartdata/ChartObjectsModel.h"
+#include "chartdata/ObjInfoModels.h"
+#include "chartdata/SencWidgetModel.h"
+#include "common/TestSupport.h"
+#include "korvel/bam/IAlertsManager.h"
+#include "logbook/LogbookModel.h"
+#include "network/CommunicationModel.h"
+#include "network/NetworkConnectionsModel.h"
+#include "network/NetworkDevicesModel.h"
+#include "planning/RouteTransferModel.h"
+#include "planning/RoutePrintModel.h"
+#include "planning/RoutesEditModel.h"
+#include "planning/RoutesEventModel.h"
+#include "planning/RoutesListModel.h"
+#include "routes/VoyageWidgetModel.h"
+#include "safety/AlertModel.h"
+#include "safety/GroundCheckWidgetModel.h"
+#include "sensors/DeviceNodesSettings.h"
+#include "sensors/ObservationModel.h"
+#include "sensors/SensorsListModel.h"
+#include "shell/DocsModel.h"
+#include "shell/MessagesModel.h"
+#include "shell/SettingsModel.h"
+#include "shell/ShortcutsModel.h"
+#include "system/Licenses.h"
+#include "system/LoggerModel.h"
+#include "system/MediaDevicesModel.h"
+#include "targets/AisMessagesModel.h"
+#include "targets/RadarListModel.h"
+#include "targets/RadarTargetModel.h"
+#include "targets/TargetsTableModel.h"
+#include "userobjects/ManualUpdates.h"
+#include "userobjects/MarkersModel.h"
+#include "widgets/NavtexModel.h"
+#include "widgets/WaterpostsModel.h"
+
+namespace {
+
+using namespace korvel::ecs::gui;
+using namespace viewmodels_test;
+using korvel::sensors::SensorType;
+
+// The generic fill for models whose content comes with later work: rows in, changed, out.
+void exerciseRows(QAbstractItemModel* model)
+{
+    if (auto* list = dynamic_cast<RowListModel*>(model)) {
+        const auto roles = list->roleNames();
+        QVariantMap row;
+        for (const auto& name : roles)
+            row.insert(QString::fromLatin1(name), name + "-1");
+        list->setRows({row, row});
+        list->insertRowAt(1, row);
+        list->updateRow(0, row);
+        list->removeRowAt(2);
+        list->removeRowAt(7);  // out of range: ignored
+        list->setRows({});
+    } else if (auto* table = dynamic_cast<RowTableModel*>(model)) {
+        QVariantMap row;
+        for (int c = 0; c < table->columnCount(); ++c)
+            row.insert(table->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(), c);
+        table->setRows({row, row, row});
+        table->clearRows();
+    } else if (auto* tree = dynamic_cast<RowTreeModel*>(model)) {
+        tree->rebuild([](RowTreeModel::Node& root) {
+            auto* a = root.add({{"name", "a"}});
+            a->add({{"name", "a1"}})->add({{"name", "a11"}});
+            a->add({{"name", "a2"}});
+            root.add({{"name", "b"}});
+        });
+        tree->rebuild([](RowTreeModel::Node&) {});
+    }
+}
+
+struct Case
+{
+    const char* name;
+    std::function<QAbstractItemModel*(QObject* owner, HostEnv& env)> make;
+    std::function<void(QAbstractItemModel*, HostEnv& env)> exercise;
+};
+
+template<class M>
+std::function<QAbstractItemModel*(QObject*, HostEnv&)> plain()
+{
+    return [](QObject* owner, HostEnv&) { return new M(owner); };
+}
+
+void rowsOnly(QAbstractItemModel* m, HostEnv&) { exerciseRows(m); }
+
+const std::vector<Case>& cases()
+{
+    static const std::vector<Case> all = {
+        {"SettingsModel", plain<SettingsModel>(),
+         [](QAbstractItemModel* m, HostEnv&) {
+             static_cast<SettingsModel*>(m)->initialize();
+             exerciseRows(m);
+         }},
+        {"AlertModel", plain<AlertModel>(),
+         [](QAbstractItemModel* m, HostEnv& env) {
+             auto* model = static_cast<AlertModel*>(m);
+             model->initialize();
+             const auto key = env.alerts->createKey("", "Depth", 3001);
+             env.alerts->raise(key, korvel::bam::Alarm, korvel::bam::CategoryA, L"D", L"Depth", L"Depth");
+             model->onAlertsChanged({korvel::bam::ReasonRaised, env.alerts->findAlert(key)});
+             env.alerts->terminate(key);
+             model->onAlertsChanged({korvel::bam::ReasonRemoved, nullptr});
+         }},
+        {"NetworkDevicesModel", plain<NetworkDevicesModel>(),
+         [](QAbstractItemModel* m, HostEnv&) {
+             static_cast<NetworkDevicesModel*>(m)->initialize();
+             static_cast<NetworkDevicesModel*>(m)->refresh();
+         }},
+        {"NetworkConnectionsModel", plain<NetworkConnectionsModel>(), rowsOnly},
+        {"Licenses", plain<Licenses>(),
+         [](QAbstractItemModel* m, HostEnv&) {
+             QTemporaryDir dir;
+             QFile a(dir.filePath("b_licence.txt")), b(dir.filePath("a_licence.txt"));
+             a.open(QIODevice::WriteOnly);
+             b.open(QIODevice::WriteOnly);
+             static_cast<Licenses*>(m)->loadLicenses(dir.path());
+         }},
+        {"RoutesEditModel", plain<RoutesEditModel>(), rowsOnly},
+        {"RoutesEventModel", [](QObject* o, HostEnv&) { return (new RoutesEditModel(o))->eventModel(); }, rowsOnly},
+        {"RoutesHazardsModel", [](QObject* o, HostEnv&) { return (new RoutesEditModel(o))->hazardsModel(); }, rowsOnly},
+        {"RoutesListModel", plain<RoutesListModel>(), rowsOnly},
+        {"RoutesEncsModel", [](QObject* o, HostEnv&) { return (new RoutesListModel(o))->getEncsModel(); }, rowsOnly},
+        {"VoyageWidgetModel", plain<VoyageWidgetModel>(), rowsOnly},
+        {"GroundCheckWidgetModel", plain<GroundCheckWidgetModel>(), rowsOnly},
+        {"SACertsModel", [](QObject* o, HostEnv&) { return (new SencWidgetModel(o))->GetSACertsModel(); }, rowsOnly},
+        {"SencTreeModel", [](QObject* o, HostEnv&) { return (new SencWidgetModel(o))->GetSencTreeModel(); },
+         [](QAbstractItemModel* m, HostEnv&) {
+             static_cast<SencTreeModel*>(m)->reload();
+             exerciseRows(m);
+         }},
+        {"JournalModel", [](QObject* o, HostEnv&) { return (new SencWidgetModel(o))->GetJournalTable(); }, rowsOnly},
+        {"SencUpdateListModel",
+         [](QObject* o, HostEnv&) { return (new SencWidgetModel(o))->GetSencUpdateListModel(); }, rowsOnly},
+        {"UpdateRecordsModel",
+         [](QObject* o, HostEnv&) {
+             return (new SencWidgetModel(o))->GetSencUpdateListModel()->getUpdateRecordsModel();
+         },
+         rowsOnly},
+        {"ObjInfoTreeModel", plain<ObjInfoTreeModel>(), rowsOnly},
+        {"ObjInfoTableModel", plain<ObjInfoTableModel>(), rowsOnly},
+        {"MarkersModel", plain<MarkersModel>(),
+         [](QAbstractItemModel* m, HostEnv& env) {
+             env.markers->insertMarker({1, QGeoCoordinate(59.9, 10.7), 0, 0, 0});
+             env.markers->insertMarker({2, QGeoCoordinate(60.0, 10.8), 0, 0, 0});
+             auto* model = static_cast<MarkersModel*>(m);
+             model->reload();
+             model->onOwnShipPositionChanged(59.8, 10.6);
+         }},
+        {"SensorsSettings", plain<SensorsListModel>(),
+         [](QAbstractItemModel* m, HostEnv& env) {
+             env.sensorManager->setConfigs({sensor("g1", SensorType::Position), sensor("e1", SensorType::Echo)});
+             static_cast<SensorsListModel*>(m)->initialize();
+             env.sensorManager->setConfigs({sensor("g1", SensorType::Position)});
+             static_cast<SensorsListModel*>(m)->refresh();
+         }},
+        {"MessagesModel", plain<MessagesModel>(),
+         [](QAbstractItemModel* m, HostEnv&) {
+             auto* model = static_cast<MessagesModel*>(m);
+             qint64 now = 0;
+             model->setClock([&now] { return now; });
+             model->addMessage("a", 1);
+             model->addMessage("b", 5);
+             now = 2000;
+             model->removeExpired();
+             now = 9000;
+             model->removeExpired();
+         }},
+        {"LoggerModel", plain<LoggerModel>(), rowsOnly},
+        {"RadarListModel", plain<RadarListModel>(), rowsOnly},
+        {"RadarTargetModel", plain<RadarTargetModel>(), rowsOnly},
+        {"ChartObjectsModel", plain<ChartObjectsModel>(), rowsOnly},
+        {"TargetsTableModel", plain<TargetsTableModel>(), rowsOnly},
+        {"TargetsTableProxyModel",
+         [](QObject* o, HostEnv&) { return static_cast<QAbstractItemModel*>((new TargetsTableModel(o))->proxyModel()); },
+         [](QAbstractItemModel* m, HostEnv&) {
+             auto* proxy = static_cast<QSortFilterProxyModel*>(m);
+             exerciseRows(proxy->sourceModel());
+         }},
+        {"ShortcutsModel", plain<ShortcutsModel>(), rowsOnly},
+        {"DocsModel", plain<DocsModel>(), rowsOnly},
+        {"ObservationModel", plain<ObservationModel>(), rowsOnly},
+        {"RoutesTransferModel", plain<RouteTransferModel>(),
+         [](QAbstractItemModel* m, HostEnv&) {
+             korvel::sensors::SensorBinaryDataEvent event;
+             event.path = "/spool/route-a.rtz";
+             event.properties[korvel::sensors::MEIProperty::SenderSfi] = std::string("II0001");
+             static_cast<RouteTransferModel*>(m)->addNewReceivedRoute(event);
+             static_cast<RouteTransferModel*>(m)->addNewReceivedRoute(event);
+         }},
+        {"DeviceNodeSettingsModel", plain<DeviceNodesSettings>(),
+         [](QAbstractItemModel* m, HostEnv&) { static_cast<DeviceNodesSettings*>(m)->initialize(); }},
+        {"NavtexModel", plain<NavtexModel>(),
+         [](QAbstractItemModel* m, HostEnv& env) {
+             korvel::NavtexMessage msg;
+             msg.header.number = 7;
+             msg.header.code = "AA01";
+             env.navtex->addMessage(msg);
+             static_cast<NavtexModel*>(m)->refreshHeaders();
+         }},
+        {"ManualUpdatesDatasetTableModel", [](QObject* o, HostEnv&) { return (new ManualUpdates(o))->datasetTableModel(); },
+         rowsOnly},
+        {"ManualUpdatesObjectEditorModel", [](QObject* o, HostEnv&) { return (new ManualUpdates(o))->objectEditorModel(); },
+         rowsOnly},
+        {"ManualUpdatesDictionaryModel", [](QObject* o, HostEnv&) { return (new ManualUpdates(o))->dictionaryModel(); },
+         rowsOnly},
+        {"ManualUpdatesObjectAttributesModel",
+         [](QObject* o, HostEnv&) { return (new ManualUpdates(o))->objectAttributesModel(); }, rowsOnly},
+        {"ManualUpdatesSlavesEditorModel", [](QObject* o, HostEnv&) { return (new ManualUpdates(o))->slavesEditorModel(); },
+         rowsOnly},
+        {"ManualUpdatesSlaveAttributesModel",
+         [](QObject* o, HostEnv&) { return (new ManualUpdates(o))->slaveAttributesModel(); }, rowsOnly},
+        {"ManualUpdatesHistoryModel", [](QObject* o, HostEnv&) { return (new ManualUpdates(o))->historyModel(); },
+         rowsOnly},
+        {"AisMessagesModel", plain<AisMessagesModel>(),
+         [](QAbstractItemModel* m, HostEnv&) {
+             auto* model = static_cast<AisMessagesModel*>(m);
+             model->addMessage(1, "a", QDateTime::fromSecsSinceEpoch(10));
+             model->addMessage(2, "b", QDateTime::fromSecsSinceEpoch(20));
+             model->atonsMessageRead(1);
+         }},
+        {"AisMessagesProxyModel",
+         [](QObject* o, HostEnv&) {
+             auto* proxy = new AisMessagesProxyModel(o);
+             proxy->initialize(new AisMessagesModel(o));
+             return static_cast<QAbstractItemModel*>(proxy);
+         },
+         [](QAbstractItemModel* m, HostEnv&) {
+             auto* source = static_cast<AisMessagesModel*>(static_cast<QSortFilterProxyModel*>(m)->sourceModel());
+             source->addMessage(1, "a", QDateTime::fromSecsSinceEpoch(10));
+             source->addMessage(2, "b", QDateTime::fromSecsSinceEpoch(30));
+             source->atonsMessageRead(2);
+         }},
+        {"PrintController", plain<RoutePrintModel>(),
+         [](QAbstractItemModel* m, HostEnv&) { static_cast<RoutePrintModel*>(m)->initialize(); }},
+        {"CommunicationModel", plain<CommunicationModel>(),
+         [](QAbstractItemModel* m, HostEnv&) {
+             exerciseRows(m);
+             static_cast<CommunicationModel*>(m)->initialize();
+         }},
+        {"MediaDevicesModel",
+         [](QObject* o, HostEnv&) { return new MediaDevicesModel(o, QDir::tempPath() + "/no-media-here"); },
+         [](QAbstractItemModel* m, HostEnv&) { static_cast<MediaDevicesModel*>(m)->refresh(); }},
+        {"WaterpostsModel", plain<WaterpostsModel>(),
+         [](QAbstractItemModel* m, HostEnv&) {
+             static_cast<WaterpostsModel*>(m)->setPosts({{L"p1", L"Post 1", 59, 10, 0}, {L"p2", L"Post 2", 60, 11, 0}});
+             static_cast<WaterpostsModel*>(m)->setPosts({});
+         }},
+    };
+    return all;
+}
+
+class ModelTesterTest : public ::testing::TestWithParam<size_t>
+{
+};
+
+TEST_P(ModelTesterTest, StaysConsistentWhileFilled)
+{
+    const Case& c = cases().at(GetParam());
+    HostEnv env;
+    env.initializeCore();
+    testsupport::takeQtWarnings();
+    {
+        QObject owner;
+        QAbstractItemModel* model = c.make(&owner, env);
+        ASSERT_NE(model, nullptr) << c.name;
+        QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::Warning);
+        c.exercise(model, env);
+    }
+    EXPECT_EQ(testsupport::takeQtWarnings(), QStringList()) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(AllModels, ModelTesterTest, ::testing::Range<size_t>(0, cases().size()),
+                         [](const ::testing::TestParamInfo<size_t>& info) {
+                             return std::string(cases().at(info.param).name);
+                         });
+
+}  // namespace

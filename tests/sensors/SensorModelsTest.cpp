@@ -1,0 +1,226 @@
+// The sensors page list, discrepancies, synchronisation state and the sensor-fed models.
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+
+#include "common/ViewModelFixture.h"
+#include "korvel/sync/ISynchronizationPlugin.h"
+#include "sensors/DeadReconingModel.h"
+#include "sensors/DeviceNodesSettings.h"
+#include "sensors/MasterSlaveHandler.h"
+#include "sensors/ObservationModel.h"
+#include "sensors/SensorsListModel.h"
+#include "sensors/Sensors.h"
+#include "sensors/SyncModel.h"
+#include "widgets/WindModelController.h"
+#include "widgets/WindQmlModel.h"
+
+namespace {
+
+using namespace korvel::ecs::gui;
+using namespace korvel::sensors;
+using namespace viewmodels_test;
+
+TEST(SensorsListModelTest, ReadsTheHostListAndPicksByType)
+{
+    HostEnv env;
+    env.sensorManager->setConfigs({sensor("g1", SensorType::Position), sensor("e1", SensorType::Echo),
+                                   sensor("e2", SensorType::Echo, false), sensor("a1", SensorType::Arpa)});
+    SensorsListModel model;
+    QSignalSpy listChanged(&model, &SensorsListModel::sensorsListChanged);
+    model.initialize();
+    EXPECT_EQ(listChanged.count(), 1);
+    ASSERT_EQ(model.getSensors().size(), 4u);
+    ASSERT_EQ(model.rowCount(), 4);
+
+    const auto echoes = model.getSpecificSensors(SensorType::Echo);
+    ASSERT_EQ(echoes.size(), 2u);
+    EXPECT_EQ(echoes[0].id, "e1");
+    EXPECT_EQ(echoes[1].id, "e2");
+    EXPECT_TRUE(model.getSpecificSensors(SensorType::Weather).empty());
+
+    const QModelIndex first = model.index(0);
+    EXPECT_EQ(model.data(first, model.roleOf("typeName")).toString(), "Position");
+    EXPECT_EQ(model.data(model.index(1), model.roleOf("typeName")).toString(), "Echo");
+    EXPECT_EQ(model.data(model.index(3), model.roleOf("typeName")).toString(), "ARPA");
+}
+
+TEST(SensorsListModelTest, EditedParametersAreReReadOnlyWhenAccepted)
+{
+    HostEnv env;
+    env.sensorManager->setConfigs({sensor("g1", SensorType::Position)});
+    SensorsListModel model;
+    model.initialize();
+    QSignalSpy changed(&model, &SensorsListModel::sensorParametersChanged);
+
+    ASSERT_TRUE(model.setEditableSensorParameters("g1", {{"PosX", 12.5}, {"PosY", -3.0}}));
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_FLOAT_EQ(model.getSensors().at(0).posX, 12.5f);
+    EXPECT_FLOAT_EQ(model.getSensors().at(0).posY, -3.0f);
+
+    env.sensorManager->refuse("changeSensor");
+    EXPECT_FALSE(model.setEditableSensorParameters("g1", {{"PosX", 1.0}}));
+    EXPECT_FALSE(model.setEditableSensorParameters("unknown", {{"PosX", 1.0}}));
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_FLOAT_EQ(model.getSensors().at(0).posX, 12.5f);
+}
+
+TEST(SensorsListModelTest, DiscrepanciesAreKeptPerSource)
+{
+    HostEnv env;
+    env.sensorManager->setConfigs({sensor("g2", SensorType::Position), sensor("h2", SensorType::Heading)});
+    SensorsListModel model;
+    QSignalSpy spy(&model, &SensorsListModel::sensorDiscrepancyChanged);
+
+    SensorDataDifferenceEvent heading;
+    heading.dataType = static_cast<int>(SensorDatatype::CompassHeading);
+    heading.sensorId = "h2";
+    auto diff = std::make_shared<HeadingDifference>();
+    diff->value = 2.5;
+    heading.difference = diff;
+    model.setDiscrepansy(heading);
+
+    SensorDataDifferenceEvent position;
+    position.dataType = static_cast<int>(SensorDatatype::GnssLatLon);
+    position.sensorId = "g2";
+    auto pos = std::make_shared<PositionDifference>();
+    pos->latitude = 59.5;
+    position.difference = pos;
+    model.setDiscrepansy(position);
+
+    diff->value = 4.0;  // the same source again replaces its entry
+    model.setDiscrepansy(heading);
+
+    EXPECT_EQ(spy.count(), 3);
+    const auto all = model.discrepancies();
+    ASSERT_EQ(all.size(), 2);
+    EXPECT_DOUBLE_EQ(all.value("h2").toMap().value("value").toDouble(), 4.0);
+    EXPECT_DOUBLE_EQ(all.value("g2").toMap().value("latitude").toDouble(), 59.5);
+    EXPECT_EQ(all.value("g2").toMap().value("name").toString(), "name-g2");
+}
+
+TEST(SensorsListModelTest, WithoutSensorManagerNothingIsRecorded)
+{
+    HostEnv env(false);
+    SensorsListModel model;
+    QSignalSpy spy(&model, &SensorsListModel::sensorDiscrepancyChanged);
+    model.setDiscrepansy({});
+    model.initialize();
+    model.portConnectionStatusChanged("COM1 connected");
+    EXPECT_TRUE(env.logged("sensor manager is nullptr"));
+    EXPECT_EQ(spy.count(), 0);
+    EXPECT_TRUE(model.discrepancies().isEmpty());
+    EXPECT_EQ(model.rowCount(), 0);
+}
+
+TEST(SyncModelTest, StatusSetsProgressAndResult)
+{
+    using S = korvel::sync::SyncProcessStatusStruct;
+    struct Step
+    {
+        int status;
+        bool inProgress;
+        bool success;
+        int successSignals;  // total so far
+    };
+    const Step steps[] = {
+        {1, true, false, 0}, {2, false, true, 1}, {1, true, true, 1},
+        {3, false, false, 2}, {0, false, false, 2}, {7, false, false, 2},
+    };
+    SyncModel model;
+    EXPECT_FALSE(model.inProgress());
+    EXPECT_FALSE(model.syncSuccess());
+    QSignalSpy success(&model, &SyncModel::syncSuccessChanged);
+    for (const Step& step : steps) {
+        S status;
+        status.status = step.status;
+        model.onSyncStatusChanged(status);
+        EXPECT_EQ(model.inProgress(), step.inProgress) << "status " << step.status;
+        EXPECT_EQ(model.syncSuccess(), step.success) << "status " << step.status;
+        EXPECT_EQ(success.count(), step.successSignals) << "status " << step.status;
+    }
+}
+
+struct SensorFedTest : ::testing::Test
+{
+    HostEnv env;
+    void SetUp() override { env.initializeCore(); }
+    korvel::ecs::sensorsProc::Sensors* sensors() const { return env.app->GetSensors(); }
+
+    static SensorDataEvent wind(float angle, float speed)
+    {
+        auto data = std::make_shared<AnemometerData>();
+        data->angle = angle;
+        data->speed = speed;
+        data->windType = WindType::Relative;
+        SensorDataEvent event;
+        event.dataType = SensorDatatype::Anemometer;
+        event.data = data;
+        return event;
+    }
+};
+
+TEST_F(SensorFedTest, WindControllerFeedsTheModelUntilTheReadingGoesStale)
+{
+    ASSERT_NE(sensors(), nullptr);
+    WindQmlModel model;
+    WindModelController controller(&model);
+    controller.initialize();
+    emit sensors()->sensorDataReceived(wind(45, 12));
+    EXPECT_TRUE(model.isValid());
+    EXPECT_DOUBLE_EQ(model.angle(), 45);
+    EXPECT_DOUBLE_EQ(model.speed(), 12);
+    EXPECT_EQ(model.windType(), static_cast<int>(WindType::Relative));
+    EXPECT_TRUE(controller.staleTimer()->isActive());
+
+    SensorDataEvent other;
+    other.dataType = SensorDatatype::CompassHeading;
+    emit sensors()->sensorDataReceived(other);
+    EXPECT_DOUBLE_EQ(model.angle(), 45);
+
+    emit controller.staleTimer()->timeout({});
+    EXPECT_FALSE(model.isValid());
+}
+
+TEST_F(SensorFedTest, DeadReckoningFollowsTheHostOnPositionData)
+{
+    DeadReconingModel model;
+    model.initialize();
+    QSignalSpy spy(&model, &DeadReconingModel::isDeadReckoningChanged);
+    env.sensorManager->setDeadReckoning(true);
+    SensorDataEvent position;
+    position.dataType = SensorDatatype::GnssLatLon;
+    emit sensors()->sensorDataReceived(position);
+    EXPECT_TRUE(model.isDeadReckoning());
+    emit sensors()->sensorDataReceived(position);
+    EXPECT_EQ(spy.count(), 1);
+}
+
+TEST_F(SensorFedTest, ObservationDevicesAreTheActivePositionHeadingAndRadarSources)
+{
+    env.sensorManager->setConfigs({sensor("g1", SensorType::Position), sensor("e1", SensorType::Echo),
+                                   sensor("h1", SensorType::Heading, false), sensor("a1", SensorType::Arpa)});
+    ObservationModel model;
+    model.initialize();
+    EXPECT_EQ(model.devices(), (QStringList{"name-g1", "name-a1"}));
+    EXPECT_EQ(model.devicesTimer()->interval(), 60000);
+    EXPECT_TRUE(model.devicesTimer()->isActive());
+
+    env.sensorManager->setConfigs({sensor("h1", SensorType::Heading)});
+    emit sensors()->sensorConfigChanged(sensor("h1", SensorType::Heading));
+    EXPECT_EQ(model.devices(), QStringList{"name-h1"});
+}
+
+TEST_F(SensorFedTest, DeviceNodesListThisStationWithItsRole)
+{
+    DeviceNodesSettings model;
+    model.initialize();
+    ASSERT_EQ(model.rowCount(), 1);
+    const bool master = env.app->GetMasterSlaveHandler()->isMaster();
+    EXPECT_EQ(model.data(model.index(0), model.roleOf("isMaster")).toBool(), master);
+    env.app->GetMasterSlaveHandler()->setIsMaster(!master);
+    EXPECT_EQ(model.data(model.index(0), model.roleOf("isMaster")).toBool(),
+              env.app->GetMasterSlaveHandler()->isMaster());
+}
+
+}  // namespace

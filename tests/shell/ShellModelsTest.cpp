@@ -1,0 +1,186 @@
+// Messages, keyboard, status bar, clock and shortcuts of the GUI shell.
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QWindow>
+
+#include "common/ViewModelFixture.h"
+#include "settings/EcsSettings.h"
+#include "settings/Settings.h"
+#include "shell/CommonModel.h"
+#include "shell/MessagesModel.h"
+#include "shell/ShortcutsManager.h"
+#include "shell/ShortcutsModel.h"
+#include "shell/SystemStatusModel.h"
+#include "shell/VirtualKeyboardModel.h"
+
+namespace {
+
+using namespace korvel::ecs::gui;
+using korvel::ecs::settings::EcsSettings;
+using namespace viewmodels_test;
+
+QStringList messageTexts(const MessagesModel& model)
+{
+    QStringList texts;
+    for (const auto& row : model.rows())
+        texts << row.value("message").toString();
+    return texts;
+}
+
+TEST(MessagesModelTest, TransientMessagesLiveForTheirSeconds)
+{
+    MessagesModel model;
+    qint64 now = 1000;
+    model.setClock([&now] { return now; });
+    model.addMessage("short", 1);
+    model.addMessage("default", 15);
+    model.addMessage("", 15);       // nothing to show
+    model.addMessage("never", 0);   // no live time
+    model.addMessage("never", -3);
+    EXPECT_EQ(messageTexts(model), (QStringList{"short", "default"}));
+
+    now += 999;
+    model.removeExpired();
+    EXPECT_EQ(messageTexts(model), (QStringList{"short", "default"}));
+    now += 1;
+    model.removeExpired();
+    EXPECT_EQ(messageTexts(model), QStringList{"default"});
+    now += 14000;
+    model.removeExpired();
+    EXPECT_TRUE(model.rows().isEmpty());
+}
+
+TEST(MessagesModelTest, PermanentMessagesKeepTheirPlaceUnderTheirKey)
+{
+    MessagesModel model;
+    QSignalSpy changed(&model, &MessagesModel::permanentMessagesChanged);
+    model.addPermanentMessage("stab", "Stabilisation: ground-stabilised");
+    model.addPermanentMessage("Service privileges", "granted for 10 minutes");
+    model.addPermanentMessage("stab", "Stabilisation: water-stabilised");
+    EXPECT_EQ(model.permanentMessages(),
+              (QStringList{"Stabilisation: water-stabilised", "granted for 10 minutes"}));
+    EXPECT_EQ(changed.count(), 3);
+
+    model.addPermanentMessage("stab", "Stabilisation: water-stabilised");  // same text: no change
+    model.removePermanentMessage("unknown");
+    EXPECT_EQ(changed.count(), 3);
+
+    model.removePermanentMessage("stab");
+    EXPECT_FALSE(model.hasPermanentMessage("stab"));
+    EXPECT_EQ(model.permanentMessage("Service privileges"), "granted for 10 minutes");
+    EXPECT_EQ(changed.count(), 4);
+}
+
+using SettingsFollowTest = EcsSettingsTest;
+
+TEST_F(SettingsFollowTest, KeyboardShowsOnlyWhileTheSettingAllowsIt)
+{
+    ecs->setSetting(EcsSettings::SYSTEM_VIRTUALKBD, false, false);
+    VirtualKeyboardModel model;
+    model.initialize();
+    model.setIsKeyboardVisible(true);
+    EXPECT_FALSE(model.isKeyboardVisible());
+
+    ecs->setSetting(EcsSettings::SYSTEM_VIRTUALKBD, true, false);
+    EXPECT_TRUE(model.isKeyboardEnabled());
+    model.setIsKeyboardVisible(true);
+    EXPECT_TRUE(model.isKeyboardVisible());
+
+    QSignalSpy hidden(&model, &VirtualKeyboardModel::isKeyboardVisibleChanged);
+    ecs->setSetting(EcsSettings::SYSTEM_VIRTUALKBD, false, false);
+    EXPECT_FALSE(model.isKeyboardVisible());
+    EXPECT_EQ(hidden.count(), 1);
+}
+
+TEST_F(SettingsFollowTest, CommonModelFollowsTheDateFormatAndTicks)
+{
+    ecs->setSetting(EcsSettings::UNITS_DATE_FORMAT, 2, false);
+    CommonModel model;
+    EXPECT_EQ(model.clockTimer()->interval(), 1000);
+    EXPECT_TRUE(model.clockTimer()->isActive());
+    model.initialize();
+    EXPECT_EQ(model.dateFormat(), 2);
+    QSignalSpy spy(&model, &CommonModel::dateFormatChanged);
+    ecs->setSetting(EcsSettings::UNITS_DATE_FORMAT, 0, false);
+    ecs->setSetting(EcsSettings::UNITS_VESSEL_SPEED, 1, false);  // another key: ignored
+    EXPECT_EQ(model.dateFormat(), 0);
+    EXPECT_EQ(spy.count(), 1);
+}
+
+TEST(ShellModelsWithoutCoreTest, MissingSettingsAreLoggedNotFollowed)
+{
+    HostEnv env(false);  // core without Initialize: no settings
+    VirtualKeyboardModel keyboard;
+    keyboard.initialize();
+    CommonModel common;
+    common.initialize();
+    EXPECT_TRUE(env.logged("ecs settings is nullptr"));
+    EXPECT_FALSE(keyboard.isKeyboardEnabled());
+}
+
+TEST(SystemStatusModelTest, FollowsTheSilenceStateOfTheAlertManager)
+{
+    HostEnv env;
+    SystemStatusModel model;
+    model.initialize();
+    EXPECT_FALSE(model.isAlertsSilenced());
+
+    const auto key = env.alerts->createKey("", "Depth", 3001);
+    env.alerts->raise(key, korvel::bam::Alarm, korvel::bam::CategoryA, L"D", L"Depth", L"Depth");
+    env.alerts->silenceAll();
+    QSignalSpy spy(&model, &SystemStatusModel::isAlertsSilencedChanged);
+    model.alertsChanged();
+    EXPECT_TRUE(model.isAlertsSilenced());
+    model.alertsChanged();
+    EXPECT_EQ(spy.count(), 1);
+}
+
+TEST(SystemStatusModelTest, WithoutAlertManagerLogsAndKeepsState)
+{
+    HostEnv env(false);
+    SystemStatusModel model;
+    model.alertsChanged();
+    EXPECT_TRUE(env.logged("alerts manager is nullptr"));
+    EXPECT_FALSE(model.isAlertsSilenced());
+}
+
+TEST(ShortcutsTest, ManagerNeedsAWindowAndFiltersOnlyWhenReady)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("shortcuts.json");
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(R"({"Help": "F1"})");
+    }
+    ShortcutsManager manager(nullptr, file, std::make_shared<ShortcutHandlersBuilder>());
+    EXPECT_FALSE(manager.initialize(nullptr));
+
+    QWindow window;
+    ASSERT_TRUE(manager.initialize(&window));
+    EXPECT_EQ(manager.configuration().value("Help").toString(), "F1");
+
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &press);
+    EXPECT_EQ(manager.inputEventsSeen(), 0);
+    manager.setReady(true);
+    QCoreApplication::sendEvent(&window, &press);
+    EXPECT_EQ(manager.inputEventsSeen(), 1);
+
+    ShortcutsModel model;
+    model.initialize(&manager);
+    model.initialize(&manager);  // registered once
+    EXPECT_EQ(model.manager(), &manager);
+    ASSERT_EQ(manager.models().size(), 1u);
+    EXPECT_EQ(manager.models().front(), &model);
+
+    ShortcutsModel detached;
+    detached.initialize(nullptr);
+    EXPECT_EQ(detached.manager(), nullptr);
+}
+
+}  // namespace
