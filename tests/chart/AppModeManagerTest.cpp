@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QQmlContext>
+#include <QQmlEngine>
 #include <QSignalSpy>
 
 #include "ChartFixture.h"
@@ -59,4 +61,17 @@ TEST(AppModeTest, StoredRadarModeIsEnteredAtWindowStartUp)
     ASSERT_TRUE(env.load());
     env.startUp();
     EXPECT_EQ(env.app->GetAppModeManager()->mode(), AppModeManager::Radar);
+}
+
+TEST(AppModeManagerTest, InitializePublishesItselfAndTheRadarMode)
+{
+    QQmlEngine engine;
+    korvel::ecs::AppModeManager manager;
+    ASSERT_TRUE(manager.initialize(engine.rootContext()));
+    EXPECT_EQ(engine.rootContext()->contextProperty("AppModeManager").value<QObject*>(), &manager);
+    ASSERT_EQ(manager.modeManagers().size(), 1);
+    auto* radar = qobject_cast<korvel::ecs::RadarModeManager*>(manager.modeManagers().first());
+    ASSERT_TRUE(radar);
+    EXPECT_EQ(radar->parent(), &manager);
+    EXPECT_EQ(engine.rootContext()->contextProperty("RadarModeMng").value<QObject*>(), radar);
 }

@@ -24,4 +24,12 @@ struct EcsSettingsTest : ::testing::Test
     }
 };
 
+// A started core whose sensors component feeds the model under test.
+struct SensorFedTest : ::testing::Test
+{
+    HostEnv env;
+    void SetUp() override { env.initializeCore(); }
+    korvel::ecs::sensorsProc::Sensors* sensors() const { return env.app->GetSensors(); }
+};
+
 }  // namespace viewmodels_test

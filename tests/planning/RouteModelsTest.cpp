@@ -1,4 +1,4 @@
-// Route exchange with other stations, the route editor and list, and the voyage widget.
+// Route exchange with other stations, and the route editor and list.
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
@@ -8,10 +8,6 @@
 #include "planning/RoutesEditModel.h"
 #include "planning/RoutesEventModel.h"
 #include "planning/RoutesListModel.h"
-#include "routes/Routes.h"
-#include "routes/VoyageProcessor.h"
-#include "routes/VoyageWidgetModel.h"
-#include "safety/GroundCheckWidgetModel.h"
 
 namespace {
 
@@ -172,60 +168,6 @@ TEST(RouteEditorTest, InitializeTakesTheRouteStoreAndFollowsItsReset)
     QSignalSpy reset(&list, &RoutesListModel::routesCheckStatusReset);
     emit env.app->GetRoutes()->allRoutesCheckStatusReseted();
     EXPECT_EQ(reset.count(), 1);
-}
-
-// The voyage widgets hold rows only while a voyage is monitored.
-template<class M>
-void expectRowsFollowTheVoyage(HostEnv& env)
-{
-    auto* voyage = env.app->GetVoyageProcessor();
-    ASSERT_NE(voyage, nullptr);
-    M model;
-    model.initialize();
-    EXPECT_FALSE(model.isVoyageActive());
-    QSignalSpy active(&model, &M::isVoyageActiveChanged);
-    voyage->onVoyageActivated(static_cast<StartVoyageResult>(0));
-    EXPECT_TRUE(model.isVoyageActive());
-    model.setRows({{{"name", "a"}}});
-    voyage->onVoyageDeactivated();
-    EXPECT_FALSE(model.isVoyageActive());
-    EXPECT_EQ(model.rowCount(), 0);
-    voyage->onVoyageDeactivated();  // already inactive
-    EXPECT_EQ(active.count(), 2);
-}
-
-using VoyageWidgetsTest = EcsSettingsTest;
-
-TEST_F(VoyageWidgetsTest, RowsFollowTheVoyage)
-{
-    expectRowsFollowTheVoyage<VoyageWidgetModel>(env);
-    expectRowsFollowTheVoyage<GroundCheckWidgetModel>(env);
-}
-
-TEST_F(VoyageWidgetsTest, VoyageWidgetFollowsTheDateFormat)
-{
-    using korvel::ecs::settings::EcsSettings;
-    ecs->setSetting(EcsSettings::UNITS_DATE_FORMAT, 1, false);
-    VoyageWidgetModel model;
-    model.initialize();
-    EXPECT_EQ(model.dateFormat(), 1);
-    QSignalSpy spy(&model, &VoyageWidgetModel::dateFormatChanged);
-    ecs->setSetting(EcsSettings::UNITS_DATE_FORMAT, 2, false);
-    ecs->setSetting(EcsSettings::UNITS_DATE_FORMAT, 2, false);
-    EXPECT_EQ(model.dateFormat(), 2);
-    EXPECT_EQ(spy.count(), 1);
-}
-
-TEST(RouteEditorTest, WithoutCoreComponentsNothingIsFollowed)
-{
-    HostEnv env(false);
-    RoutesListModel list;
-    list.initialize();
-    VoyageWidgetModel voyage;
-    voyage.initialize();
-    EXPECT_TRUE(env.logged("routes is nullptr"));
-    EXPECT_TRUE(env.logged("voyageProcessor is nullptr"));
-    EXPECT_FALSE(voyage.isVoyageActive());
 }
 
 }  // namespace

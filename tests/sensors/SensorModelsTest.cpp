@@ -12,8 +12,6 @@
 #include "sensors/SensorsListModel.h"
 #include "sensors/Sensors.h"
 #include "sensors/SyncModel.h"
-#include "widgets/WindModelController.h"
-#include "widgets/WindQmlModel.h"
 
 namespace {
 
@@ -139,47 +137,6 @@ TEST(SyncModelTest, StatusSetsProgressAndResult)
         EXPECT_EQ(model.syncSuccess(), step.success) << "status " << step.status;
         EXPECT_EQ(success.count(), step.successSignals) << "status " << step.status;
     }
-}
-
-struct SensorFedTest : ::testing::Test
-{
-    HostEnv env;
-    void SetUp() override { env.initializeCore(); }
-    korvel::ecs::sensorsProc::Sensors* sensors() const { return env.app->GetSensors(); }
-
-    static SensorDataEvent wind(float angle, float speed)
-    {
-        auto data = std::make_shared<AnemometerData>();
-        data->angle = angle;
-        data->speed = speed;
-        data->windType = WindType::Relative;
-        SensorDataEvent event;
-        event.dataType = SensorDatatype::Anemometer;
-        event.data = data;
-        return event;
-    }
-};
-
-TEST_F(SensorFedTest, WindControllerFeedsTheModelUntilTheReadingGoesStale)
-{
-    ASSERT_NE(sensors(), nullptr);
-    WindQmlModel model;
-    WindModelController controller(&model);
-    controller.initialize();
-    emit sensors()->sensorDataReceived(wind(45, 12));
-    EXPECT_TRUE(model.isValid());
-    EXPECT_DOUBLE_EQ(model.angle(), 45);
-    EXPECT_DOUBLE_EQ(model.speed(), 12);
-    EXPECT_EQ(model.windType(), static_cast<int>(WindType::Relative));
-    EXPECT_TRUE(controller.staleTimer()->isActive());
-
-    SensorDataEvent other;
-    other.dataType = SensorDatatype::CompassHeading;
-    emit sensors()->sensorDataReceived(other);
-    EXPECT_DOUBLE_EQ(model.angle(), 45);
-
-    emit controller.staleTimer()->timeout({});
-    EXPECT_FALSE(model.isValid());
 }
 
 TEST_F(SensorFedTest, DeadReckoningFollowsTheHostOnPositionData)
