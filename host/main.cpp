@@ -23,6 +23,7 @@
 #include "ModuleLoader.h"
 #include "Platform.h"
 #include "SceneFBO.h"
+#include "SystemRoot.h"
 #include "korvel/logger/ILogger.h"
 #include "nmea/NmeaDecoder.h"
 #include "nmea/NmeaFeeder.h"
@@ -193,6 +194,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "ecs-host: cannot create %s\n", qPrintable(root));
         return 1;
     }
+    const QString systemRoot = host::setUpSystemRoot(root);
+    if (systemRoot.isEmpty()) {
+        std::fprintf(stderr, "ecs-host: cannot lay out the system root\n");
+        return 1;
+    }
     bool ok = false;
     const int logLevel = parser.value(logOption).toInt(&ok);
     if (!ok) {
@@ -230,9 +236,9 @@ int main(int argc, char** argv)
         InterfaceInfo info;
         module.getInterfaceInfo(info);
         quitOnSignals(app);
-        std::fprintf(stderr, "ecs-host: %s %s (%s), priority %d; paths under %s\n",
+        std::fprintf(stderr, "ecs-host: %s %s (%s), priority %d; paths under %s, system paths under %s\n",
                      info.name.c_str(), info.version.c_str(), info.description.c_str(),
-                     module.getInterfacePriority(), qPrintable(root));
+                     module.getInterfacePriority(), qPrintable(root), qPrintable(systemRoot));
         if (!module.start(platform->interfaceManager(), platform->interfaceNames())) {
             std::fprintf(stderr, "ecs-host: the module gave no interface\n");
             status = 1;

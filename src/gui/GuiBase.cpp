@@ -16,6 +16,7 @@
 
 #include "core/App.h"
 #include "core/Log.h"
+#include "core/utils/SystemPaths.h"
 #include "chart/TolvekWindow.h"
 #include "gui/display/BrightnessControl.h"
 #include "gui/display/DisplaySettings.h"
@@ -399,7 +400,8 @@ void GuiBase::postInitialize()
     }
 
     if (m_licenses) {
-        const QString dir = m_licensesRoot + QGuiApplication::applicationDisplayName();
+        // The licence texts lie in the licences root plus the application's display name.
+        const QString dir = SystemPaths::current().licensesRoot + QGuiApplication::applicationDisplayName();
         if (!m_licenses->loadLicenses(dir))
             LOG_E << "Failed to load licenses:" << dir.toStdString();
     }

@@ -127,9 +127,6 @@ public:
     Q_INVOKABLE bool getSTDDisplayEnabled() const;
 
     QQmlApplicationEngine* engine() const { return m_engine; }
-    // Where the licence texts lie: this directory plus the application's display name.
-    static QString defaultLicensesRoot() { return QStringLiteral("/opt/korvel/tamrix/share/licenses/"); }
-    void setLicensesRoot(const QString& root) { m_licensesRoot = root; }
     ScreenScale* screenScale() const { return m_screen; }
     BrightnessControl* brightnessControl() const { return m_bright; }
     StandardDisplay* standardDisplay() const { return m_std; }
@@ -233,7 +230,6 @@ private:
     void publish(const char* name, QObject* object, const char* missing);
 
     bool m_postInitialized = false;
-    QString m_licensesRoot = defaultLicensesRoot();
 };
 
 }  // namespace korvel::ecs::gui

@@ -4,6 +4,7 @@
 
 #include "core/EcdisPlugin.h"
 #include "core/Log.h"
+#include "core/utils/SystemPaths.h"
 
 #define ECS_EXPORT __attribute__((visibility("default")))
 
@@ -16,8 +17,11 @@ ECS_EXPORT std::shared_ptr<EcdisPlugin> ptr_EcdisPlugin;
 ECS_EXPORT void initInterface()
 {
     try {
-        if (!ptr_EcdisPlugin)
+        if (!ptr_EcdisPlugin) {
+            // A console leaves ECS_SYSTEM_ROOT unset; the demo host names its system root in it.
+            korvel::ecs::SystemPaths::applyEnvironment();
             ptr_EcdisPlugin = std::make_shared<EcdisPlugin>();
+        }
     } catch (const std::exception& e) {
         LOG_F << "initInterface failed: " << e.what();
     } catch (...) {

@@ -1,11 +1,10 @@
 // Display presets and display groups of the chart display settings.
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonValue>
-#include <QSaveFile>
 
+#include "core/utils/AtomicWriter.h"
 #include "gui/GuiBase.h"
 #include "sdk/DisplayGroup.h"
 #include "sdk/ISDKScene.h"
@@ -54,9 +53,8 @@ PresetState presetState(QFile& file)
 // Hidden, so that the next scan does not list it as a preset.
 void keepBrokenPresetAside(const QFileInfo& info)
 {
-    const QString aside = info.absolutePath() + "/." + info.fileName() + ".corrupt-" +
-                          QDateTime::currentDateTime().toString("yyyyMMdd-HHmmss-zzz");
-    if (QFile::rename(info.absoluteFilePath(), aside))
+    const QString aside = keepAside(info.absoluteFilePath(), true);
+    if (!aside.isEmpty())
         KLOG(4) << "broken preset kept as " << aside;
     else
         KLOG(4) << "broken preset could not be moved aside: " << info.absoluteFilePath();
@@ -165,21 +163,22 @@ bool ChartSettings::saveChartObjectsPreset(const QString& name, const QJsonDocum
     if (!QDir(m_userPresetsDir).exists())
         QDir().mkdir(m_userPresetsDir);
 
-    QSaveFile file(m_userPresetsDir + name + ".json");
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
-        KLOG(4) << "Failed to open file to save chart Settings";
-        return false;
-    }
     QJsonObject object = document.object();
     object.insert(kVersion, 1);
     const QByteArray text = QJsonDocument(object).toJson(QJsonDocument::Indented);
-    const bool written = file.write(text) == text.size() && file.commit();
-    if (!written)
-        KLOG(4) << "Failed to save chart Settings";
+    const QString path = m_userPresetsDir + name + ".json";
+    const AtomicWriter::Result written = writer().write(path, text);
+    const bool opened = written.ok || written.step != AtomicWriter::Step::Open;
+    if (!written) {
+        KLOG(4) << (opened ? "Failed to save chart Settings" : "Failed to open file to save chart Settings");
+        KLOG(3) << path << ": " << written.error;
+    }
+    if (!opened)
+        return false;
 
     if (!readChartObjectsPresets())
         KLOG(4) << "Failed to read presets";
-    return written;
+    return written.ok;
 }
 
 bool ChartSettings::removeChartObjectsPreset(const QString& name)

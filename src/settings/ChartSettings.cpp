@@ -4,6 +4,7 @@
 #include <QThread>
 
 #include "core/App.h"
+#include "core/utils/SystemPaths.h"
 #include "gui/GuiBase.h"
 #include "sdk/ILayer.h"
 #include "sdk/IScene.h"
@@ -147,7 +148,7 @@ ChartSettings::ChartSettings(const QString& directory, const QString& sharedData
                      PAPER_CHART_SYMBOLS, SCAMIN}
     , m_userPresetsDir(directory.isEmpty() ? QString("~/tamrix/config/modules/application-ecs/presets/")
                                            : directory + "presets/")
-    , m_systemPresetsDir(sharedDataDirectory.isEmpty() ? QString("/opt/korvel/tamrix/share/presets/")
+    , m_systemPresetsDir(sharedDataDirectory.isEmpty() ? SystemPaths::current().systemPresetsDir
                                                        : sharedDataDirectory + "/" + "presets/")
     , m_stdPresets{"Base", "Standard", "Full"}
     , m_overviewGroups{"viewing_group.33010", "texts.11", "texts.23", "texts.50"}

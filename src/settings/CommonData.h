@@ -41,6 +41,7 @@ public:
     using SettingsFile::getRestoredSettings;
     using SettingsFile::readThisSettingFromDefault;
     using SettingsFile::setConfigDirPath;
+    using SettingsFile::writer;
 
 public slots:
     QVariant getCommonData(E_CommonData key);

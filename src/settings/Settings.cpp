@@ -1,6 +1,5 @@
 #include "settings/Settings.h"
 
-#include <atomic>
 #include <utility>
 #include <vector>
 
@@ -11,6 +10,7 @@
 
 #include "core/App.h"
 #include "core/Log.h"
+#include "core/utils/SystemPaths.h"
 #include "gui/GuiBase.h"
 #include "settings/ChartInternal.h"
 
@@ -29,8 +29,6 @@ const QString kStagingName = QStringLiteral(".current_config.new");
 const QString kRetiredName = QStringLiteral(".current_config.old");
 const QString kPresetsName = QStringLiteral("presets");
 
-std::atomic<int> g_copiesBeforeFailure{-1};
-
 QString withSeparator(const QString& path)
 {
     return path + QDir::separator();
@@ -43,14 +41,6 @@ QString withoutSeparator(QString path)
     return path;
 }
 
-bool copyAllowed()
-{
-    int left = g_copiesBeforeFailure.load();
-    while (left >= 0 && !g_copiesBeforeFailure.compare_exchange_weak(left, left - 1)) {
-    }
-    return left != 0;
-}
-
 // The common-data keys that describe the running station rather than a configuration.
 const CommonData::E_CommonData kLiveCommonKeys[] = {
     CommonData::ACTIVATED_ROUTE_ID,       CommonData::VESSEL_LAST_LAT, CommonData::VESSEL_LAST_LON,
@@ -58,8 +48,6 @@ const CommonData::E_CommonData kLiveCommonKeys[] = {
 };
 
 }  // namespace
-
-const QString Settings::kGraphicFilePath = QStringLiteral("/opt/korvel/tamrix/var/graphic.json");
 
 Settings::Settings(const korvel::application_settings::ApplicationPaths& paths, QObject* parent,
                    RecordTiming timing)
@@ -72,7 +60,6 @@ Settings::Settings(const korvel::application_settings::ApplicationPaths& paths, 
     , m_appConfigsName("configs")
     , m_defaultConfigName("default.config")
     , m_paths(paths)
-    , m_graphicFilePath(kGraphicFilePath)
     , m_timing(std::move(timing))
 {
     const QString root = QString::fromStdString(m_paths.configRoot);
@@ -202,8 +189,10 @@ bool Settings::copyFiles(const QString& from, const QString& to, const char* sig
 {
     const QFileInfoList files = QDir(from).entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Unsorted);
     for (const QFileInfo& file : files) {
-        if (!copyAllowed() || !QFile::copy(file.absoluteFilePath(), to + file.fileName())) {
+        const AtomicWriter::Result copied = m_writer.copy(file.absoluteFilePath(), to + file.fileName());
+        if (!copied) {
             LOG_E << signature << " failed to copy config file " << file.absoluteFilePath();
+            LOG_W << copied.error;
             return false;
         }
     }
@@ -382,7 +371,8 @@ bool Settings::deleteDefaultAppConfig()
 
 bool Settings::deleteGraphicConfig()
 {
-    if (!QFileInfo(m_graphicFilePath).isFile() || !QFile::remove(m_graphicFilePath))
+    const QString graphic = SystemPaths::current().screenFile;
+    if (!QFileInfo(graphic).isFile() || !QFile::remove(graphic))
         return false;
     LOG_I << "Deleted graphic config file";
     return true;
@@ -423,11 +413,6 @@ void Settings::treeToVec(const DisplayGroup& group, std::vector<DisplayGroup>& o
     }
     for (const DisplayGroup& child : group.children)
         treeToVec(child, out, false);
-}
-
-void Settings::failCopyAfterForTesting(int count)
-{
-    g_copiesBeforeFailure.store(count);
 }
 
 }  // namespace korvel::ecs::settings

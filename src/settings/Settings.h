@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <QTimer>
 
+#include "core/utils/AtomicWriter.h"
 #include "korvel/application_settings/IApplicationSettings.h"
 #include "sdk/DisplayGroup.h"
 #include "settings/ChartSettings.h"
@@ -58,8 +59,6 @@ public:
     };
 
     using RecordTiming = SettingsRecordTiming;
-
-    static const QString kGraphicFilePath;
 
     Settings(const korvel::application_settings::ApplicationPaths& paths, QObject* parent = nullptr,
              RecordTiming timing = RecordTiming());
@@ -109,10 +108,8 @@ public:
     // Re-arms the daily record when the wall clock was set or the time zone changed.
     void checkClock();
 
-    // For tests: the screen-scale file lives under /opt.
-    void setGraphicFilePath(const QString& path) { m_graphicFilePath = path; }
-    // For tests: the copy after `count` successful ones fails, as a full disk would.
-    static void failCopyAfterForTesting(int count);
+    // The configuration sets are copied through this; tests give it a fault.
+    AtomicWriter& writer() { return m_writer; }
 
 signals:
     void ecsSettingsChanged();
@@ -165,7 +162,7 @@ private:
 
     AppDirectories m_dirs;
     korvel::application_settings::ApplicationPaths m_paths;
-    QString m_graphicFilePath;
+    AtomicWriter m_writer;
 
     RecordTiming m_timing;
     QTimer m_changeLogTimer;

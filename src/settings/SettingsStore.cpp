@@ -1,13 +1,11 @@
 #include "settings/SettingsStore.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMutexLocker>
-#include <QSaveFile>
 
 #include "core/Log.h"
 
@@ -17,8 +15,6 @@
                           m_texts.logPath ? m_texts.logPath : __FILE__, __LINE__, __func__)
 
 namespace korvel::ecs::settings {
-
-std::atomic<int> SettingsStore::s_failCommits{0};
 
 SettingsStore::SettingsStore(const QString& directory, const QString& fileName,
                              const QString& fallbackPath, const QString& defaultResource,
@@ -65,15 +61,14 @@ QVariantMap SettingsStore::parseObject(const QByteArray& data, bool* bad)
     return ok ? doc.object().toVariantMap() : QVariantMap();
 }
 
-void SettingsStore::keepCorruptAside(const QByteArray& original) const
+void SettingsStore::keepCorruptAside() const
 {
-    const QString aside =
-        filePath() + ".corrupt-" + QDateTime::currentDateTime().toString("yyyyMMdd-HHmmss-zzz");
-    QSaveFile out(aside);
-    if (out.open(QIODevice::WriteOnly) && out.write(original) == original.size() && out.commit())
+    const QString path = filePath();
+    const QString aside = keepAside(path);
+    if (!aside.isEmpty())
         STORE_LOG(4) << "unreadable settings file kept as " << aside;
     else
-        STORE_LOG(4) << "unreadable settings file could not be kept as " << aside;
+        STORE_LOG(4) << "unreadable settings file could not be kept aside: " << path;
 }
 
 bool SettingsStore::readFile(QVariantMap& out)
@@ -87,8 +82,9 @@ bool SettingsStore::readFile(QVariantMap& out)
             if (m_texts.notFoundNamesPaths)
                 line << m_resource << " to:" << path;
         }
-        if (!QFile::copy(m_resource, path)) {
+        if (const AtomicWriter::Result copied = m_writer.copy(m_resource, path); !copied) {
             STORE_LOG(4) << m_texts.copyFailed;
+            STORE_LOG(3) << path << ": " << copied.error;
             return false;
         }
         // Resources are read-only; the copy is the operator's file.
@@ -106,7 +102,7 @@ bool SettingsStore::readFile(QVariantMap& out)
     bool bad = false;
     out = parseObject(data, &bad);
     if (bad && !data.isEmpty())
-        keepCorruptAside(data);
+        keepCorruptAside();
     return true;
 }
 
@@ -199,19 +195,11 @@ bool SettingsStore::save()
     }
     const QByteArray text =
         QJsonDocument(QJsonObject::fromVariantMap(content)).toJson(QJsonDocument::Indented);
-    QSaveFile file(path);
-    if (QFileInfo(path).isDir() || !file.open(QIODevice::WriteOnly | QIODevice::Text)) {
-        STORE_LOG(4) << m_texts.openSaveFailed;
-        return false;
-    }
-    const bool written = file.write(text) == text.size();
-    int pending = s_failCommits.load();
-    while (pending > 0 && !s_failCommits.compare_exchange_weak(pending, pending - 1)) {
-    }
-    if (pending > 0)
-        file.cancelWriting();
-    if (!written || !file.commit()) {
-        STORE_LOG(4) << m_texts.saveFailed;
+    const AtomicWriter::Result written = m_writer.write(path, text);
+    if (!written) {
+        STORE_LOG(4) << (written.step == AtomicWriter::Step::Open ? m_texts.openSaveFailed
+                                                                  : m_texts.saveFailed);
+        STORE_LOG(3) << path << ": " << written.error;
         return false;
     }
     if (m_texts.saved)
@@ -310,11 +298,6 @@ bool SettingsStore::hasRestored() const
 {
     QMutexLocker lock(&m_mutex);
     return !m_restored.isEmpty();
-}
-
-void SettingsStore::failNextCommitsForTesting(int count)
-{
-    s_failCommits.store(count);
 }
 
 }  // namespace korvel::ecs::settings

@@ -1,7 +1,6 @@
 #pragma once
 // The file-backed key store shared by the settings objects: the values map, the restored
 // keys, loading with defaults from the built-in resources and the atomic save.
-#include <atomic>
 #include <functional>
 #include <optional>
 
@@ -12,6 +11,8 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+
+#include "core/utils/AtomicWriter.h"
 
 namespace korvel::ecs::settings {
 
@@ -85,14 +86,14 @@ public:
     void release();
     bool isHeld() const;
 
-    // Test hook: makes the next `count` saves fail at the final rename, as a crash would.
-    static void failNextCommitsForTesting(int count);
+    // Every file of the store is written through this; tests give it a fault.
+    AtomicWriter& writer() { return m_writer; }
 
 private:
     static QVariantMap parseObject(const QByteArray& data, bool* bad);
     // The built-in defaults' top-level object; none (logged) when they cannot be opened.
     std::optional<QVariantMap> readDefaults() const;
-    void keepCorruptAside(const QByteArray& original) const;
+    void keepCorruptAside() const;
 
     const StoreTexts m_texts;
     const QString m_fileName;
@@ -106,7 +107,7 @@ private:
     QMap<QString, QVariant> m_heldValues;  // the values when the hold began
     QSet<QString> m_changedWhileHeld;
     void noteChangeLocked(const QString& key);
-    static std::atomic<int> s_failCommits;
+    AtomicWriter m_writer;
 };
 
 // The enumerator's name, which is the key in the file.
@@ -144,6 +145,7 @@ public:
     }
     // The standard display holds the file while its values stand in memory.
     SettingsStore& store() { return m_store; }
+    AtomicWriter& writer() { return m_store.writer(); }
 
 protected:
     SettingsFile(const QString& directory, const QString& fileName, const QString& fallbackPath,

@@ -1,14 +1,16 @@
 #pragma once
+#include "core/utils/SystemPaths.h"
 #include "shell/RowListModel.h"
 
 namespace korvel::ecs::gui {
 
-// Removable media mounted under the media root ("/media" unless redirected).
+// Removable media mounted under the media root of the system paths.
 class MediaDevicesModel : public RowListModel
 {
     Q_OBJECT
 public:
-    explicit MediaDevicesModel(QObject* parent = nullptr, const QString& mediaRoot = QStringLiteral("/media"));
+    explicit MediaDevicesModel(QObject* parent = nullptr,
+                               const QString& mediaRoot = SystemPaths::current().mediaRoot);
     Q_INVOKABLE void refresh();
     const QString& mediaRoot() const { return m_root; }
 

@@ -20,6 +20,7 @@
 #include "common/TestSupport.h"
 #include "core/App.h"
 #include "common/CoreFixture.h"
+#include "core/utils/SystemPaths.h"
 #include "gui/Gui.h"
 #include "planning/RoutesEditModel.h"
 #include "routes/VoyageProcessor.h"
@@ -54,10 +55,9 @@ public:
 class TestGui : public Gui
 {
 public:
-    TestGui()
+    TestGui() : m_paths(missingLicences(m_noLicenses.path()))
     {
         setMainWindowUrl(fixture("PlainWindow.qml"));
-        setLicensesRoot(m_noLicenses.path() + "/missing/");
     }
     // As if these allocations had failed.
     void dropModels()
@@ -71,7 +71,15 @@ public:
     QTimer* privilegesTimer() const { return m_servicePrivilegesTimer; }
 
 private:
+    static korvel::ecs::SystemPaths missingLicences(const QString& dir)
+    {
+        korvel::ecs::SystemPaths paths = korvel::ecs::SystemPaths::current();
+        paths.licensesRoot = dir + "/missing/";
+        return paths;
+    }
+
     QTemporaryDir m_noLicenses;
+    const korvel::ecs::ScopedSystemPaths m_paths;
 };
 
 // The base alone: no countdown timer.
@@ -349,8 +357,9 @@ TEST_F(GuiRootTest, ScenesReadyStartsTheModelsOnce)
     m_log.logger->clear();
     emit gui.scenesReady();
     emit gui.scenesReady();
-    // The licence directory is looked at once.
+    // The licence directory is looked at once, under the licences root of the system paths.
     EXPECT_EQ(count(*m_log.logger, "Failed to load licenses:", 4), 1u);
+    EXPECT_EQ(count(*m_log.logger, "/missing/", 4), 1u);
     EXPECT_EQ(permanent(gui, Gui::kStabilisationKey), "Stabilisation: ground-stabilised");
 }
 

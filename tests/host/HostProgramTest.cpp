@@ -3,6 +3,7 @@
 #include <csignal>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -18,6 +19,7 @@ protected:
         ASSERT_TRUE(m_config.isValid());
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.remove("ECS_SYSTEM_ROOT");
         m_host.setProcessEnvironment(env);
         m_host.setProcessChannelMode(QProcess::MergedChannels);
     }
@@ -66,6 +68,50 @@ TEST_F(HostProgramTest, InterruptEndsCleanly)
     EXPECT_EQ(m_host.exitStatus(), QProcess::NormalExit) << output.toStdString();
     EXPECT_EQ(m_host.exitCode(), 0) << output.toStdString();
     EXPECT_TRUE(output.contains("ecs-host: stopped")) << output.toStdString();
+}
+
+// The module's fixed system paths lie under one root: ECS_SYSTEM_ROOT, else "system" under
+// --config, where the host lays out what a platform installs and the module finds its files.
+TEST_F(HostProgramTest, SystemPathsLieUnderTheSystemRoot)
+{
+    QTemporaryDir named;
+    ASSERT_TRUE(named.isValid());
+    const struct
+    {
+        const char* name;
+        QString variable;  // empty: unset
+        QString root;
+        int dpi;
+    } cases[] = {
+        {"default", {}, m_config.filePath("system"), 77},
+        {"named", named.path(), named.path(), 123},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QProcessEnvironment env = m_host.processEnvironment();
+        if (c.variable.isEmpty())
+            env.remove("ECS_SYSTEM_ROOT");
+        else
+            env.insert("ECS_SYSTEM_ROOT", c.variable);
+        m_host.setProcessEnvironment(env);
+        // The screen file a service engineer left on this console.
+        const QString var = c.root + "/opt/korvel/tamrix/var";
+        ASSERT_TRUE(QDir().mkpath(var));
+        QFile screen(var + "/graphic.json");
+        ASSERT_TRUE(screen.open(QIODevice::WriteOnly));
+        screen.write(QByteArray("{\"dpi\": ") + QByteArray::number(c.dpi) + ", \"screenFactor\": 1}");
+        screen.close();
+
+        start({"--exit-after", "0.5", "--no-nmea", "--log-level", "0"});
+        ASSERT_TRUE(m_host.waitForFinished(60000));
+        const QString output = QString::fromLocal8Bit(m_host.readAll());
+        EXPECT_EQ(m_host.exitCode(), 0) << output.toStdString();
+        EXPECT_TRUE(output.contains("system paths under " + c.root)) << output.toStdString();
+        EXPECT_TRUE(output.contains(QString("Screen DPI: %1\n").arg(c.dpi))) << output.toStdString();
+        for (const char* dir : {"/media", "/tmp", "/opt/korvel/tamrix/share/licenses",
+                                "/opt/korvel/tamrix/var/spool/sentRoutes", "/usr/share/rerizo-sdk"})
+            EXPECT_TRUE(QFileInfo(c.root + dir).isDir()) << dir;
+    }
 }
 
 TEST_F(HostProgramTest, BadOptionsAreRefused)

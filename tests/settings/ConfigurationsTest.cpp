@@ -2,8 +2,12 @@
 #include <QSignalSpy>
 
 #include "StoreFixture.h"
+#include "core/utils/SystemPaths.h"
 #include "shell/MessagesModel.h"
 
+using korvel::ecs::AtomicWriter;
+using korvel::ecs::ScopedSystemPaths;
+using korvel::ecs::SystemPaths;
 using korvel::ecs::settings::ChartSettings;
 using korvel::ecs::settings::CommonData;
 using korvel::ecs::settings::EcsSettings;
@@ -155,7 +159,8 @@ TEST_F(Configurations, FailedCopyLeavesTheCurrentConfigurationAndTheModuleStarts
     setDraught(6.0);
     const auto before = snapshot(current());
 
-    Settings::failCopyAfterForTesting(2);
+    // The third copy fails, as on a full disk.
+    s.writer().setFault(AtomicWriter::failAt(AtomicWriter::Step::Write, 2, 1));
     EXPECT_FALSE(s.loadSettings("five"));
     EXPECT_TRUE(logged("bool korvel::ecs::settings::Settings::loadSettings(const QString&) failed to copy config "
                        "file " + (configs() + "five/").toStdString(), 4));
@@ -178,7 +183,7 @@ TEST_F(Configurations, FailedSaveReportsEachStep)
     EXPECT_TRUE(logged("bool korvel::ecs::settings::Settings::saveSettings(const QString&) failed to remove "
                        "current configs", 4));
 
-    Settings::failCopyAfterForTesting(1);
+    s.writer().setFault(AtomicWriter::failAt(AtomicWriter::Step::Write, 1, 1));
     EXPECT_FALSE(s.saveSettings("half"));
     EXPECT_TRUE(logged("saveSettings(const QString&) failed to copy config file " + current().toStdString(), 4));
     EXPECT_EQ(QDir(configs() + "half").entryList(QDir::Files).size(), 1);  // what was copied stays
@@ -259,8 +264,10 @@ TEST_F(Configurations, HostFilesAreRemovedOnRequest)
     Settings& s = open();
     const QString defaultConfig = m_tmp.path() + "/shared/configs/default.config";
     const QString graphic = m_tmp.path() + "/graphic.json";
-    s.setGraphicFilePath(graphic);
-    EXPECT_EQ(Settings::kGraphicFilePath, "/opt/korvel/tamrix/var/graphic.json");
+    EXPECT_EQ(SystemPaths().screenFile, "/opt/korvel/tamrix/var/graphic.json");
+    SystemPaths paths = SystemPaths::current();
+    paths.screenFile = graphic;
+    const ScopedSystemPaths redirected(paths);
     m_logger->clear();
 
     EXPECT_FALSE(s.deleteDefaultAppConfig());

@@ -6,6 +6,7 @@
 
 #include "ChartSettingsFixture.h"
 
+using korvel::ecs::AtomicWriter;
 using korvel::ecs::settings::ChartSettings;
 using CS = ChartSettings;
 
@@ -193,6 +194,24 @@ TEST_F(Presets, SaveWritesVersionOneAndRereadsTheList)
     EXPECT_FALSE(m_chart->saveChartObjectsPreset("Day", QJsonDocument(content)));
     EXPECT_TRUE(logged("Failed to open file to save chart Settings", 4));
     EXPECT_FALSE(m_chart->getChartObjectsPresetsList().contains("Day"));
+
+    // A write that fails on the way (a full disk) keeps the saved preset as it was.
+    const QByteArray saved = [this] {
+        QFile f(userPresets() + "Night.json");
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    for (const AtomicWriter::Step step : {AtomicWriter::Step::Write, AtomicWriter::Step::Commit}) {
+        SCOPED_TRACE(static_cast<int>(step));
+        m_logger->clear();
+        m_chart->writer().setFault(AtomicWriter::failAt(step));
+        EXPECT_FALSE(m_chart->saveChartObjectsPreset("Night", QJsonDocument(QJsonObject{{"display_mode", 3}})));
+        EXPECT_TRUE(logged("Failed to save chart Settings", 4));
+        QFile f(userPresets() + "Night.json");
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), saved);
+        EXPECT_EQ(userFiles(), QStringList{"Night.json"});  // no temporary left behind
+        EXPECT_TRUE(m_chart->getChartObjectsPresetsList().contains("Night"));
+    }
 }
 
 TEST_F(Presets, SavePresetCapturesTheMainSceneAndMakesItCurrent)

@@ -202,6 +202,25 @@ TEST_F(SettingsKinds, CommonDataSavesEverySecondOnlyWhenChanged)
     EXPECT_FALSE(QFileInfo::exists(path("common_data.json")));
 }
 
+TEST_F(SettingsKinds, CommonDataKeepsItsFileAndTriesAgainWhenASaveFails)
+{
+    CommonData common(dir());
+    ASSERT_TRUE(common.loadCommonData());
+    const QByteArray before = bytes("common_data.json");
+
+    // A full disk at the first save: the old file stays, the failure is logged, the change is
+    // kept in memory and written by the next save.
+    common.writer().setFault(korvel::ecs::AtomicWriter::failAt(korvel::ecs::AtomicWriter::Step::Write, 0, 1));
+    common.setCommonData(CommonData::ACTIVATED_ROUTE_ID, "r1");
+    common.saveCommonData();
+    EXPECT_TRUE(logged("Failed to save commonData", 4));
+    EXPECT_EQ(bytes("common_data.json"), before);
+    EXPECT_EQ(QDir(m_tmp.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"common_data.json"});
+
+    common.saveCommonData();
+    EXPECT_EQ(json("common_data.json").value("ACTIVATED_ROUTE_ID").toString(), "r1");
+}
+
 // --- Grounding check
 
 TEST_F(SettingsKinds, GroundingCheckSummaryFlags)

@@ -9,6 +9,7 @@
 #include "settings/SettingsStore.h"
 #include "settings/VesselSettings.h"
 
+using korvel::ecs::AtomicWriter;
 using korvel::ecs::settings::EcsSettings;
 using korvel::ecs::settings::SettingsStore;
 using korvel::ecs::settings::VesselSettings;
@@ -193,12 +194,28 @@ TEST_F(EcsPattern, FailedSaveKeepsThePreviousFile)
     ecs.setSetting(EcsSettings::UNITS_DEPTH, 1);
     const QByteArray before = bytes("ecs.json");
 
-    // As if the process died between writing and replacing.
-    SettingsStore::failNextCommitsForTesting(1);
-    ecs.setSetting(EcsSettings::UNITS_DEPTH, 0);
-    EXPECT_TRUE(logged("Failed to save Ecs Settings", 4));
-    EXPECT_EQ(bytes("ecs.json"), before);
-    EXPECT_EQ(QDir(m_tmp.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"ecs.json"});
+    // A failure at each step of the write (the commit: as if the process died between
+    // writing and replacing) keeps the file, leaves no temporary one and says so.
+    const struct
+    {
+        AtomicWriter::Step step;
+        const char* line;
+    } steps[] = {
+        {AtomicWriter::Step::Open, "Failed to open file to save Ecs Settings"},
+        {AtomicWriter::Step::Write, "Failed to save Ecs Settings"},
+        {AtomicWriter::Step::Commit, "Failed to save Ecs Settings"},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(static_cast<int>(s.step));
+        m_logger->clear();
+        ecs.writer().setFault(AtomicWriter::failAt(s.step, 0, 1));
+        ecs.setSetting(EcsSettings::UNITS_DEPTH, 0);
+        EXPECT_TRUE(logged(s.line, 4));
+        EXPECT_EQ(bytes("ecs.json"), before);
+        EXPECT_EQ(QDir(m_tmp.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"ecs.json"});
+        ecs.setSetting(EcsSettings::UNITS_DEPTH, 1);  // the fault is spent: this one is written
+        EXPECT_EQ(bytes("ecs.json"), before);
+    }
 
     // The file's place taken by a directory: nothing to open, memory keeps the value.
     ASSERT_TRUE(QFile::remove(path("ecs.json")));

@@ -49,7 +49,6 @@ protected:
     void TearDown() override
     {
         m_settings.reset();
-        Settings::failCopyAfterForTesting(-1);
         LoggedTest::TearDown();
     }
 

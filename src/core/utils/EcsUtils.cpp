@@ -4,8 +4,11 @@
 #include <cmath>
 #include <limits>
 
+#include <QDir>
 #include <QObject>
 #include <QStorageInfo>
+
+#include "core/utils/SystemPaths.h"
 
 namespace ecsUtils {
 
@@ -165,12 +168,14 @@ double geoIntToDegrees(int value)
     return value / kGeoIntPerDegree;
 }
 
-QStringList mediaRoots(const QStringList& roots)
+QStringList mediaRoots(const QStringList& roots, const QString& mediaRoot)
 {
+    const QString media =
+        QDir::cleanPath(mediaRoot.isEmpty() ? korvel::ecs::SystemPaths::current().mediaRoot : mediaRoot);
     QStringList result;
     for (const QString& root : roots) {
-        const QStringList parts = root.split('/', Qt::SkipEmptyParts);
-        if (!parts.isEmpty() && parts.first() == QLatin1String("media"))
+        const QString clean = QDir::cleanPath(root);
+        if (clean == media || clean.startsWith(media + QLatin1Char('/')))
             result << root;
     }
     return result;

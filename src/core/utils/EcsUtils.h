@@ -38,9 +38,10 @@ double normalizeAngle(double degrees);
 int degreesToGeoInt(double degrees);
 double geoIntToDegrees(int value);
 
-// Roots of the mounted volumes that live under /media, in the system's order.
+// Roots of the mounted volumes at or below the media root (SystemPaths), in the system's order.
 QStringList getAvaliableFlashes();
-// The filter behind getAvaliableFlashes: keeps the roots whose first component is "media".
-QStringList mediaRoots(const QStringList& roots);
+// The filter behind getAvaliableFlashes: keeps the roots that are `mediaRoot` or lie below it
+// (the system's media root when empty).
+QStringList mediaRoots(const QStringList& roots, const QString& mediaRoot = QString());
 
 }  // namespace ecsUtils

@@ -6,11 +6,11 @@
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QScreen>
 #include <QVariantMap>
 
 #include "core/Log.h"
+#include "core/utils/SystemPaths.h"
 #include "settings/Settings.h"
 
 namespace korvel::ecs::gui {
@@ -18,6 +18,11 @@ namespace korvel::ecs::gui {
 ScreenScale::ScreenScale(QObject* parent, display::SettingsSource settings)
     : QObject(parent), m_settings(std::move(settings))
 {
+}
+
+QString ScreenScale::screenFilePath()
+{
+    return SystemPaths::current().screenFile;
 }
 
 void ScreenScale::setScaleFactor(double value)
@@ -62,7 +67,7 @@ void ScreenScale::initializeScreen()
 {
     LOG_T << "Initializing view:";
     QScreen* screen = QGuiApplication::primaryScreen();
-    QFile file(m_path);
+    QFile file(screenFilePath());
     if (file.open(QIODevice::ReadOnly | QIODevice::Text)) {
         QByteArray text = file.readAll();
         file.close();
@@ -110,16 +115,17 @@ void ScreenScale::setScreenFactor(double value)
 
 void ScreenScale::storeAndRecompute()
 {
-    // Written beside the old file and renamed over it: a failed write keeps the old one.
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
-        LOG_E << "Failed to open graphic.json for writing: " << file.errorString();
-        return;
-    }
     const QVariantMap values{{"dpi", m_dpi}, {"screenFactor", m_screenFactor}};
     const QByteArray text = QJsonDocument::fromVariant(values).toJson();
-    if (file.write(text) != text.size() || !file.commit())
+    const AtomicWriter::Result written = m_writer.write(screenFilePath(), text);
+    if (!written && written.step == AtomicWriter::Step::Open) {
+        LOG_E << "Failed to open graphic.json for writing: " << written.error;
+        return;
+    }
+    if (!written) {
         LOG_E << "Failed to save screenFactor";
+        LOG_W << screenFilePath() << ": " << written.error;
+    }
     recompute(touchFactor());
 }
 

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 
+#include "core/utils/AtomicWriter.h"
 #include "gui/display/DisplaySettings.h"
 #include "settings/EcsSettings.h"
 
@@ -21,9 +22,10 @@ public:
     explicit ScreenScale(QObject* parent = nullptr,
                          display::SettingsSource settings = display::appSettings);
 
-    static QString defaultScreenFilePath() { return QStringLiteral("/opt/korvel/tamrix/var/graphic.json"); }
-    QString screenFilePath() const { return m_path; }
-    void setScreenFilePath(const QString& path) { m_path = path; }
+    // The system's screen file (SystemPaths), read at each use.
+    static QString screenFilePath();
+    // The screen file is written through this; tests give it a fault.
+    AtomicWriter& writer() { return m_writer; }
 
     double scaleFactor() const { return m_scaleFactor; }
     void setScaleFactor(double value);
@@ -53,7 +55,7 @@ private:
     void storeAndRecompute();
 
     display::SettingsSource m_settings;
-    QString m_path = defaultScreenFilePath();
+    AtomicWriter m_writer;
     double m_dpi = kReferenceDpi;
     double m_screenFactor = kDefaultScreenFactor;
     double m_scaleFactor = 1.0;

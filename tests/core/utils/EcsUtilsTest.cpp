@@ -7,6 +7,7 @@
 #include <QtConcurrent>
 
 #include "core/utils/EcsUtils.h"
+#include "core/utils/SystemPaths.h"
 
 namespace {
 
@@ -201,6 +202,12 @@ TEST(RemovableMedia, OnlyRootsUnderMedia)
     EXPECT_EQ(ecsUtils::mediaRoots(roots),
               QStringList({"/media", "/media/officer/STICK", "/media/sdb1/"}));
     EXPECT_TRUE(ecsUtils::mediaRoots({}).isEmpty());
+
+    // The media root moved with the system paths.
+    const QStringList moved = {"/media/sdb1", "/srv/sys/media", "/srv/sys/media/STICK", "/srv/sys/mediax"};
+    EXPECT_EQ(ecsUtils::mediaRoots(moved, "/srv/sys/media/"), QStringList({"/srv/sys/media", "/srv/sys/media/STICK"}));
+    const korvel::ecs::ScopedSystemPaths redirected(korvel::ecs::SystemPaths::under("/srv/sys"));
+    EXPECT_EQ(ecsUtils::mediaRoots(moved), QStringList({"/srv/sys/media", "/srv/sys/media/STICK"}));
 }
 
 TEST(RemovableMedia, RealMountTable)

@@ -6,9 +6,13 @@
 #include <QSignalSpy>
 
 #include "DisplayFixture.h"
+#include "core/utils/SystemPaths.h"
 #include "gui/display/ScreenScale.h"
 #include "settings/EcsSettings.h"
 
+using korvel::ecs::AtomicWriter;
+using korvel::ecs::ScopedSystemPaths;
+using korvel::ecs::SystemPaths;
 using korvel::ecs::gui::ScreenScale;
 using korvel::ecs::settings::EcsSettings;
 
@@ -20,13 +24,18 @@ protected:
     std::unique_ptr<ScreenScale> make(bool touch)
     {
         m_settings.get()->ecsSettings()->setSetting(EcsSettings::SYSTEM_IS_TOUCH_SCREEN, touch, false);
-        auto screen = std::make_unique<ScreenScale>(nullptr, [this] { return m_settings.get(); });
-        screen->setScreenFilePath(path());
-        return screen;
+        return std::make_unique<ScreenScale>(nullptr, [this] { return m_settings.get(); });
     }
     QString path() const { return tmp("graphic.json"); }
     QJsonObject fileObject() const { return QJsonDocument::fromJson(displaytest::readBytes(path())).object(); }
+    static SystemPaths screenFileAt(const QString& path)
+    {
+        SystemPaths paths = SystemPaths::current();
+        paths.screenFile = path;
+        return paths;
+    }
 
+    const ScopedSystemPaths m_paths{screenFileAt(path())};
     displaytest::StandaloneSettings m_settings;
 };
 
@@ -88,7 +97,6 @@ TEST_F(ScreenScaleTest, WithoutApplicationSettingsTheTouchFactorIsOne)
 {
     displaytest::writeBytes(path(), R"({"dpi":85,"screenFactor":1.0})");
     ScreenScale screen(nullptr, [] { return nullptr; });
-    screen.setScreenFilePath(path());
     screen.initializeScreen();
     EXPECT_DOUBLE_EQ(screen.scaleFactor(), 1.0);
     EXPECT_TRUE(logged("ecsSettings is nullptr", 4));
@@ -126,13 +134,32 @@ TEST_F(ScreenScaleTest, ChangingFactorOrDpiRewritesTheFileAndRecomputes)
 
 TEST_F(ScreenScaleTest, AnUnwritableFileKeepsTheScale)
 {
+    const ScopedSystemPaths missingDir(screenFileAt(tmp("missing-dir/graphic.json")));
     auto screen = make(false);
-    screen->setScreenFilePath(tmp("missing-dir/graphic.json"));
     screen->setScreenFactor(1.0);
     EXPECT_TRUE(logged("graphic.json", 4));
     EXPECT_DOUBLE_EQ(screen->screenFactor(), 1.0);
     EXPECT_DOUBLE_EQ(screen->scaleFactor(), 1.0);  // the initial value, not recomputed
     EXPECT_FALSE(QFileInfo::exists(tmp("missing-dir")));
+}
+
+TEST_F(ScreenScaleTest, AFailedWriteKeepsTheOldFile)
+{
+    const QByteArray before = R"({"dpi":85,"screenFactor":0.8})";
+    displaytest::writeBytes(path(), before);
+    auto screen = make(false);
+    screen->initializeScreen();
+    for (const AtomicWriter::Step step : {AtomicWriter::Step::Write, AtomicWriter::Step::Commit}) {
+        SCOPED_TRACE(static_cast<int>(step));
+        m_logger->clear();
+        screen->writer().setFault(AtomicWriter::failAt(step));
+        screen->setScreenFactor(screen->screenFactor() + 0.1);
+        EXPECT_TRUE(logged("Failed to save screenFactor", 4));
+        EXPECT_EQ(displaytest::readBytes(path()), before);
+        EXPECT_EQ(QDir(m_tmp.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"graphic.json"});
+        // The operator's value holds for this run.
+        EXPECT_DOUBLE_EQ(screen->scaleFactor(), screen->screenFactor());
+    }
 }
 
 TEST_F(ScreenScaleTest, TouchNotificationsRecomputeAndNeverCompound)

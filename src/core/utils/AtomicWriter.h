@@ -1,0 +1,55 @@
+#pragma once
+// The one way the module writes a file: the new content goes to a temporary file beside the
+// target and replaces it only when every byte and the commit succeeded, so a failed write
+// (full disk, missing directory, a crash) keeps the old file and is reported. And the one rule
+// for a file that cannot be read back: it is kept aside, never deleted.
+#include <functional>
+
+#include <QByteArray>
+#include <QString>
+
+namespace korvel::ecs {
+
+class AtomicWriter
+{
+public:
+    enum class Step { Open, Write, Commit };
+
+    struct Result
+    {
+        bool ok = false;
+        Step step = Step::Open;  // the step that failed
+        QString error;           // why, for the log
+        explicit operator bool() const { return ok; }
+    };
+
+    // Asked before each step of every write; a non-empty answer makes that step fail with it.
+    // Tests inject failures this way (they run as root: file modes stop nothing).
+    using Fault = std::function<QString(Step step, const QString& path)>;
+
+    AtomicWriter() = default;
+    explicit AtomicWriter(Fault fault) : m_fault(std::move(fault)) {}
+
+    Result write(const QString& path, const QByteArray& data) const;
+    // Reads `from` whole and writes it to `to` as above.
+    Result copy(const QString& from, const QString& to) const;
+
+    // Set before the writer is used from other threads.
+    void setFault(Fault fault) { m_fault = std::move(fault); }
+
+    // A fault that lets `pass` writes through `step`, then fails the next `times` of them
+    // (all of them when `times` is negative).
+    static Fault failAt(Step step, int pass = 0, int times = -1);
+
+private:
+    QString faultAt(Step step, const QString& path) const;
+
+    Fault m_fault;
+};
+
+// Moves an unreadable file out of the way as "<name>.corrupt-<UTC time>" in its directory,
+// with a leading dot when `hidden` (for directories the module lists). Returns the new path,
+// empty when the file could not be moved.
+QString keepAside(const QString& path, bool hidden = false);
+
+}  // namespace korvel::ecs

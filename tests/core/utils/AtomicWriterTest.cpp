@@ -1,0 +1,207 @@
+// The checked atomic writer and the rule for unreadable files: a failed write keeps the old
+// file and says why; a file kept aside keeps its bytes under a name that says when.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <ctime>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include "core/utils/AtomicWriter.h"
+
+using korvel::ecs::AtomicWriter;
+using korvel::ecs::keepAside;
+using Step = AtomicWriter::Step;
+
+namespace {
+
+class AtomicWriterTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(m_tmp.isValid()); }
+
+    QString path(const QString& name) const { return m_tmp.path() + "/" + name; }
+    QStringList files() const
+    {
+        return QDir(m_tmp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    }
+    static QByteArray read(const QString& file)
+    {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+    }
+    static void put(const QString& file, const QByteArray& data)
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(f.write(data), data.size());
+    }
+
+    QTemporaryDir m_tmp;
+};
+
+TEST_F(AtomicWriterTest, WritesAndReplacesWholeFiles)
+{
+    const AtomicWriter writer;
+    const QByteArray binary("a\0b\nc", 5);
+    for (const QByteArray& data : {QByteArray("first"), binary, QByteArray(), QByteArray(300000, 'x')}) {
+        SCOPED_TRACE(data.size());
+        const AtomicWriter::Result result = writer.write(path("f.json"), data);
+        EXPECT_TRUE(result.ok) << result.error.toStdString();
+        EXPECT_TRUE(result.error.isEmpty());
+        EXPECT_EQ(read(path("f.json")), data);
+        EXPECT_EQ(files(), QStringList{"f.json"});
+    }
+}
+
+TEST_F(AtomicWriterTest, AFailedWriteKeepsTheOldFileAndSaysWhy)
+{
+    put(path("f.json"), "old");
+    ASSERT_TRUE(QDir(m_tmp.path()).mkdir("dir.json"));
+    const struct
+    {
+        const char* name;
+        QString target;
+        AtomicWriter::Fault fault;
+        Step step;
+    } cases[] = {
+        {"refused at open", path("f.json"), AtomicWriter::failAt(Step::Open), Step::Open},
+        {"failing write", path("f.json"), AtomicWriter::failAt(Step::Write), Step::Write},
+        {"failing commit", path("f.json"), AtomicWriter::failAt(Step::Commit), Step::Commit},
+        {"missing directory", path("none/f.json"), {}, Step::Open},
+        {"a directory in the way", path("dir.json"), {}, Step::Open},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const AtomicWriter writer(c.fault);
+        const AtomicWriter::Result result = writer.write(c.target, QByteArray(10000, 'n'));
+        EXPECT_FALSE(result.ok);
+        EXPECT_FALSE(result);
+        EXPECT_EQ(result.step, c.step);
+        EXPECT_FALSE(result.error.isEmpty());
+        EXPECT_EQ(read(path("f.json")), "old");
+        EXPECT_EQ(files(), (QStringList{"dir.json", "f.json"}));  // no temporary left behind
+    }
+}
+
+TEST_F(AtomicWriterTest, InjectedFailuresCountTheirStepOnly)
+{
+    // Passes one commit, fails the next two, then lets them through again.
+    const AtomicWriter writer(AtomicWriter::failAt(Step::Commit, 1, 2));
+    std::vector<bool> results;
+    for (int i = 0; i < 4; ++i)
+        results.push_back(writer.write(path("f.json"), QByteArray::number(i)).ok);
+    EXPECT_EQ(results, (std::vector<bool>{true, false, false, true}));
+    EXPECT_EQ(read(path("f.json")), "3");
+
+    const AtomicWriter always(AtomicWriter::failAt(Step::Write));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(always.write(path("f.json"), "x").ok);
+}
+
+// A full disk for real: the file size limit makes the kernel refuse the write part-way, as
+// ENOSPC would. In a child, so that the limit binds nothing else. The content fits a buffered
+// file's buffer, whose failing flush at the commit would go unreported.
+TEST_F(AtomicWriterTest, AFullDiskKeepsTheOldFile)
+{
+    const QByteArray old(1000, 'o');
+    put(path("f.json"), old);
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{4096, 4096};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            _exit(2);
+        const AtomicWriter::Result result = AtomicWriter().write(path("f.json"), QByteArray(6000, 'n'));
+        _exit(!result.ok && result.step == Step::Write && !result.error.isEmpty() ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the writer did not report the failed write";
+    EXPECT_EQ(read(path("f.json")), old);
+    EXPECT_EQ(files(), QStringList{"f.json"});
+}
+
+TEST_F(AtomicWriterTest, CopyReadsTheWholeSource)
+{
+    const AtomicWriter writer;
+    put(path("from"), QByteArray(70000, 'c'));
+    EXPECT_TRUE(writer.copy(path("from"), path("to")).ok);
+    EXPECT_EQ(read(path("to")), read(path("from")));
+    // Built-in resources copy like files.
+    EXPECT_TRUE(writer.copy(":/common/defaults_settings/chart.json", path("chart.json")).ok);
+    EXPECT_EQ(read(path("chart.json")), read(":/common/defaults_settings/chart.json"));
+
+    put(path("to"), "kept");
+    const AtomicWriter::Result missing = writer.copy(path("absent"), path("to"));
+    EXPECT_FALSE(missing.ok);
+    EXPECT_EQ(missing.step, Step::Open);
+    EXPECT_TRUE(missing.error.contains("absent"));
+    EXPECT_EQ(read(path("to")), "kept");
+    // The fault is asked for the target.
+    QString asked;
+    const AtomicWriter faulty([&asked](Step step, const QString& target) {
+        asked = target;
+        return step == Step::Write ? QStringLiteral("disk full") : QString();
+    });
+    const AtomicWriter::Result full = faulty.copy(path("from"), path("to"));
+    EXPECT_EQ(full.error, "disk full");
+    EXPECT_EQ(asked, path("to"));
+    EXPECT_EQ(read(path("to")), "kept");
+}
+
+TEST_F(AtomicWriterTest, UnreadableFilesAreKeptAsideUnderTheUtcTime)
+{
+    // Nine hours east of UTC, so that a local stamp would show.
+    const QByteArray zone = qgetenv("TZ");
+    qputenv("TZ", "JST-9");
+    tzset();
+    const QDateTime before = QDateTime::currentDateTimeUtc();
+    put(path("ecs.json"), "{ broken");
+    put(path("Broken.json"), "[");
+    const QString aside = keepAside(path("ecs.json"));
+    const QString hidden = keepAside(path("Broken.json"), true);
+    const QDateTime after = QDateTime::currentDateTimeUtc();
+    if (zone.isNull())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", zone);
+    tzset();
+
+    const QRegularExpression stamp(R"(^(\.?)(ecs|Broken)\.json\.corrupt-(\d{8}-\d{6}-\d{3})$)");
+    const struct
+    {
+        QString path;
+        const char* dot;
+        QByteArray content;
+    } kept[] = {{aside, "", "{ broken"}, {hidden, ".", "["}};
+    for (const auto& k : kept) {
+        SCOPED_TRACE(k.path.toStdString());
+        const QRegularExpressionMatch match = stamp.match(QFileInfo(k.path).fileName());
+        ASSERT_TRUE(match.hasMatch());
+        EXPECT_EQ(match.captured(1), k.dot);
+        EXPECT_EQ(QFileInfo(k.path).absolutePath(), QFileInfo(m_tmp.path()).absoluteFilePath());
+        EXPECT_EQ(read(k.path), k.content);
+        QDateTime at = QDateTime::fromString(match.captured(3), "yyyyMMdd-HHmmss-zzz");
+        at.setTimeSpec(Qt::UTC);
+        EXPECT_GE(at, before);
+        EXPECT_LE(at, after);
+    }
+    EXPECT_FALSE(QFileInfo::exists(path("ecs.json")));
+    EXPECT_FALSE(QFileInfo::exists(path("Broken.json")));
+
+    // Nothing to move: nothing claimed.
+    EXPECT_TRUE(keepAside(path("absent.json")).isEmpty());
+}
+
+}  // namespace
