@@ -1,8 +1,9 @@
 // ecs-host: the demo host. Loads the application module, offers it the in-process platform
-// services and the chart engine stand-in, and runs until the window closes, Ctrl-C, or
-// --exit-after.
+// services, the chart engine stand-in and (on a private system bus) mocked D-Bus services, and
+// runs until the window closes, Ctrl-C, SIGTERM, or --exit-after.
 #include <algorithm>
 #include <csignal>
+#include <optional>
 #include <cstdio>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -13,6 +14,8 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QQuickWindow>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -22,8 +25,11 @@
 #include "FakeSensorManager.h"
 #include "ModuleLoader.h"
 #include "Platform.h"
+#include "RunReport.h"
 #include "SceneFBO.h"
 #include "SystemRoot.h"
+#include "bus/MockSystemBus.h"
+#include "core/utils/AtomicWriter.h"
 #include "korvel/logger/ILogger.h"
 #include "nmea/NmeaDecoder.h"
 #include "nmea/NmeaFeeder.h"
@@ -142,150 +148,299 @@ QString defaultModulePath()
     return QDir(dir + "/../src/plugin").absoluteFilePath("libapplication-ecs.so");
 }
 
-}  // namespace
+// Whether the host brings the platform's D-Bus services along.
+enum class MockServices { WhenNoSystemBus, Always, Never };
 
-int main(int argc, char** argv)
+struct HostOptions
 {
-    QGuiApplication app(argc, argv);
-    QCoreApplication::setApplicationName("ecs-host");
-    QCoreApplication::setApplicationVersion("0.0.0");
-    QGuiApplication::setApplicationDisplayName("application-ecs");
-    app.setProperty("supportedLanguages", QStringList{"en", "ru"});
+    QString module;
+    QString root;
+    QString data;  // empty: the one under the root
+    std::optional<double> exitAfter;
+    QString screenshot;
+    QString nmea;  // empty: no log
+    bool nmeaNamed = false;
+    double speed = 1;
+    int logLevel = 2;
+    MockServices mockServices = MockServices::WhenNoSystemBus;
+    QString report;
+};
 
-    QCommandLineParser parser;
+void describeOptions(QCommandLineParser& parser)
+{
     parser.setApplicationDescription(
         "Demo host of the bridge chart application module. Loads the module, offers it the "
-        "in-process platform services and the chart engine stand-in, and runs until the main "
-        "window is closed, Ctrl-C, or --exit-after.");
+        "in-process platform services, the chart engine stand-in and mocked D-Bus services, and "
+        "runs until the main window is closed, Ctrl-C, SIGTERM, or --exit-after.");
     parser.addHelpOption();
-    const QCommandLineOption moduleOption(
-        "module", "The module to load (default: the build tree's libapplication-ecs.so).", "PATH",
-        defaultModulePath());
-    const QCommandLineOption configOption(
-        "config",
-        "Root under which the eight application paths are made (configuration in DIR/config, "
-        "shared data in DIR/shared, data in DIR/data, ...). Default: ~/.ecs-host.",
-        "DIR", QDir::homePath() + "/.ecs-host");
-    const QCommandLineOption dataOption("data", "Data directory (default: the one under --config).",
-                                        "DIR");
-    const QCommandLineOption exitOption(
-        "exit-after", "Quit cleanly after SECONDS (the module is shut down, exit code 0).",
-        "SECONDS");
-    const QCommandLineOption screenshotOption(
-        "screenshot", "With --exit-after: write a PNG of the main window to FILE just before quitting.",
-        "FILE");
-    const QCommandLineOption nmeaOption(
-        "nmea",
-        "Play an NMEA 0183 log (\"-\" for standard input) as sensor events. Default: the "
-        "repository's demo voyage, when it is there.",
-        "FILE", QStringLiteral(ECS_DEFAULT_NMEA));
-    const QCommandLineOption noNmeaOption("no-nmea", "Play no NMEA log.");
-    const QCommandLineOption speedOption("speed", "Play the NMEA log FACTOR times its own pace.",
-                                         "FACTOR", "1");
-    const QCommandLineOption logOption(
-        "log-level", "Print module log lines from this severity on (0 trace ... 5 fatal).", "N",
-        "2");
-    parser.addOptions({moduleOption, configOption, dataOption, exitOption, screenshotOption,
-                       nmeaOption, noNmeaOption, speedOption, logOption});
-    parser.process(app);
+    parser.addVersionOption();
+    parser.addOptions({
+        {"module", "The module to load (default: the build tree's libapplication-ecs.so).", "PATH"},
+        {"config",
+         "Root under which the eight application paths are made (configuration in DIR/config, "
+         "shared data in DIR/shared, data in DIR/data, ...). Default: ~/.ecs-host.",
+         "DIR", QDir::homePath() + "/.ecs-host"},
+        {"data", "Data directory (default: the one under --config).", "DIR"},
+        {"exit-after", "Quit cleanly after SECONDS (the module is shut down, exit code 0).",
+         "SECONDS"},
+        {"screenshot", "With --exit-after: write a PNG of the main window to FILE just before quitting.",
+         "FILE"},
+        {"nmea",
+         "Play an NMEA 0183 log (\"-\" for standard input) as sensor events. Default: the "
+         "repository's demo voyage, when it is there.",
+         "FILE", QStringLiteral(ECS_DEFAULT_NMEA)},
+        {"no-nmea", "Play no NMEA log."},
+        {"speed", "Play the NMEA log FACTOR times its own pace.", "FACTOR", "1"},
+        {"log-level", "Print module log lines from this severity on (0 trace ... 5 fatal).", "N",
+         "2"},
+        {"mock-services",
+         "Start a private system bus with mocked platform services for the run (the default "
+         "when no system bus is reachable)."},
+        {"no-mock-services", "Start no mocked platform services."},
+        {"report",
+         "When the host stops, write a JSON account of the run to FILE (NMEA lines played and "
+         "skipped, alerts, ...).",
+         "FILE"},
+    });
+}
 
-    const QString root = QDir(parser.value(configOption)).absolutePath();
-    if (!QDir().mkpath(root)) {
-        std::fprintf(stderr, "ecs-host: cannot create %s\n", qPrintable(root));
+// --help and --version need no display, so they are answered before any GUI object exists.
+// Other mistakes are reported once the GUI application has taken its own options.
+void answerWithoutDisplay(int argc, char** argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    QCommandLineParser parser;
+    describeOptions(parser);
+    parser.parse(arguments);
+    if (!parser.isSet("help") && !parser.isSet("help-all") && !parser.isSet("version"))
+        return;
+    QCoreApplication app(argc, argv);  // the parser takes the program's name from it
+    if (parser.isSet("version"))
+        parser.showVersion();
+    if (parser.isSet("help"))
+        parser.showHelp(0);
+    parser.process(app);
+}
+
+bool fail(const char* text)
+{
+    std::fprintf(stderr, "ecs-host: %s\n", text);
+    return false;
+}
+
+bool readOptions(const QCoreApplication& app, HostOptions& options)
+{
+    QCommandLineParser parser;
+    describeOptions(parser);
+    parser.process(app);
+    options.module = parser.isSet("module") ? parser.value("module") : defaultModulePath();
+    options.root = QDir(parser.value("config")).absolutePath();
+    if (parser.isSet("data"))
+        options.data = QDir(parser.value("data")).absolutePath();
+    bool ok = false;
+    options.logLevel = parser.value("log-level").toInt(&ok);
+    if (!ok)
+        return fail("--log-level needs a number");
+    if (parser.isSet("exit-after")) {
+        options.exitAfter = parser.value("exit-after").toDouble(&ok);
+        if (!ok || *options.exitAfter < 0)
+            return fail("--exit-after needs a number of seconds");
+    }
+    if (parser.isSet("screenshot"))
+        options.screenshot = QFileInfo(parser.value("screenshot")).absoluteFilePath();
+    options.nmeaNamed = parser.isSet("nmea");
+    if (!parser.isSet("no-nmea"))
+        options.nmea = parser.value("nmea");
+    options.speed = parser.value("speed").toDouble(&ok);
+    if (!ok || options.speed <= 0)
+        return fail("--speed needs a positive number");
+    if (parser.isSet("mock-services") && parser.isSet("no-mock-services"))
+        return fail("--mock-services and --no-mock-services exclude each other");
+    if (parser.isSet("mock-services"))
+        options.mockServices = MockServices::Always;
+    else if (parser.isSet("no-mock-services"))
+        options.mockServices = MockServices::Never;
+    if (parser.isSet("report"))
+        options.report = QFileInfo(parser.value("report")).absoluteFilePath();
+    return true;
+}
+
+// The platform's D-Bus services, mocked on a private system bus for the run. Null when not
+// wanted or when they cannot start; `ok` is false only when they were asked for.
+std::unique_ptr<sim::MockSystemBus> startMockServices(MockServices mode, bool& ok)
+{
+    ok = true;
+    if (mode == MockServices::Never ||
+        (mode == MockServices::WhenNoSystemBus && sim::systemBusReachable()))
+        return nullptr;
+    auto bus = std::make_unique<sim::MockSystemBus>();
+    QString error;
+    if (!bus->start(sim::platformMocks(), &error)) {
+        std::fprintf(stderr, "ecs-host: no mock services: %s\n", qPrintable(error));
+        ok = mode != MockServices::Always;
+        return nullptr;
+    }
+    // Before the module is loaded: it keeps the first system bus connection it makes.
+    bus->exportAddress();
+    std::fprintf(stderr, "ecs-host: mock services on %s\n", qPrintable(bus->address()));
+    return bus;
+}
+
+std::unique_ptr<sim::Platform> makePlatform(const HostOptions& options,
+                                            const std::shared_ptr<ConsoleLogger>& logger)
+{
+    auto platform = std::make_unique<sim::Platform>(options.root);
+    platform->add(korvel::ids::kLogger, logger);
+    platform->add(korvel::ids::kSdkWrapper, std::make_shared<sim::FakeSdkWrapper>());
+    auto sensorManager = std::make_shared<sim::FakeSensorManager>();
+    sensorManager->setConfigs(sim::nmeaSensorConfigs());
+    platform->add(korvel::ids::kSensorManager, sensorManager);
+    // As on the real bus, what is published reaches every subscriber, the module included.
+    platform->dispatcher()->setLoopBack(true);
+    if (!options.data.isEmpty()) {
+        auto settings = platform->applicationSettings();
+        auto paths = settings->getApplicationPaths();
+        QDir().mkpath(options.data);
+        paths.dataDir = options.data.toStdString();
+        settings->setApplicationPaths(paths);
+    }
+    return platform;
+}
+
+// The run report's sections: one line per stand-in that holds state.
+void describeRun(sim::RunReport& report, const sim::Platform& platform,
+                 const std::unique_ptr<sim::NmeaFeeder>& feeder)
+{
+    report.add("nmea", [&feeder] { return sim::nmeaSection(feeder.get()); });
+    report.add("alerts", [&platform] {
+        const auto alerts = platform.alertsManager();
+        return alerts ? sim::alertsSection(*alerts) : QJsonValue(QJsonArray());
+    });
+}
+
+// The demo voyage is optional; a log named on the command line is not.
+bool playNmea(const HostOptions& options, const sim::Platform& platform,
+              const std::shared_ptr<ConsoleLogger>& logger,
+              std::unique_ptr<sim::NmeaFeeder>& feeder)
+{
+    if (options.nmea.isEmpty() || (!options.nmeaNamed && !QFileInfo::exists(options.nmea)))
+        return true;
+    feeder = std::make_unique<sim::NmeaFeeder>(
+        std::weak_ptr<korvel::event_dispatch::IEventDispatcher>(platform.dispatcher()));
+    feeder->setLogger(logger);
+    if (feeder->start(options.nmea, options.speed))
+        return true;
+    std::fprintf(stderr, "ecs-host: cannot play %s\n", qPrintable(options.nmea));
+    return false;
+}
+
+void quitAfter(QGuiApplication& app, double seconds, const QString& screenshot)
+{
+    QTimer::singleShot(static_cast<int>(seconds * 1000), &app, [&app, screenshot] {
+        if (!screenshot.isEmpty())
+            saveScreenshot(screenshot);
+        app.quit();
+    });
+}
+
+// Loads and starts the module, runs the event loop, and shuts the module down.
+int runModule(QGuiApplication& app, const HostOptions& options, const QString& systemRoot,
+              host::ModuleLoader& module, const sim::Platform& platform,
+              const std::shared_ptr<ConsoleLogger>& logger, std::unique_ptr<sim::NmeaFeeder>& feeder)
+{
+    QString error;
+    if (!module.load(&error)) {
+        std::fprintf(stderr, "ecs-host: cannot load the module: %s\n", qPrintable(error));
         return 1;
     }
-    const QString systemRoot = host::setUpSystemRoot(root);
+    InterfaceInfo info;
+    module.getInterfaceInfo(info);
+    std::fprintf(stderr, "ecs-host: %s %s (%s), priority %d; paths under %s, system paths under %s\n",
+                 info.name.c_str(), info.version.c_str(), info.description.c_str(),
+                 module.getInterfacePriority(), qPrintable(options.root), qPrintable(systemRoot));
+    int status = 1;
+    if (!module.start(platform.interfaceManager(), platform.interfaceNames())) {
+        std::fprintf(stderr, "ecs-host: the module gave no interface\n");
+    } else {
+        lookAtInstalledCharts();
+        if (playNmea(options, platform, logger, feeder)) {
+            if (options.exitAfter)
+                quitAfter(app, *options.exitAfter, options.screenshot);
+            status = app.exec();
+        }
+        if (feeder)
+            feeder->stop();
+    }
+    module.stop();
+    return status;
+}
+
+bool writeReport(const sim::RunReport& report, const QString& file)
+{
+    const auto written = korvel::ecs::AtomicWriter().write(
+        file, QJsonDocument(report.collect()).toJson(QJsonDocument::Indented));
+    if (!written) {
+        std::fprintf(stderr, "ecs-host: cannot write the run report %s: %s\n", qPrintable(file),
+                     qPrintable(written.error));
+        return false;
+    }
+    std::fprintf(stderr, "ecs-host: run report in %s\n", qPrintable(file));
+    return true;
+}
+
+int run(QGuiApplication& app, const HostOptions& options)
+{
+    if (!QDir().mkpath(options.root)) {
+        std::fprintf(stderr, "ecs-host: cannot create %s\n", qPrintable(options.root));
+        return 1;
+    }
+    const QString systemRoot = host::setUpSystemRoot(options.root);
     if (systemRoot.isEmpty()) {
         std::fprintf(stderr, "ecs-host: cannot lay out the system root\n");
         return 1;
     }
-    bool ok = false;
-    const int logLevel = parser.value(logOption).toInt(&ok);
-    if (!ok) {
-        std::fprintf(stderr, "ecs-host: --log-level needs a number\n");
+    bool ok = true;
+    // Goes last: every service and the module are gone before the bus.
+    const auto mockServices = startMockServices(options.mockServices, ok);
+    if (!ok)
         return 1;
-    }
+    sim::registerEngineQmlTypes();
+    auto logger = std::make_shared<ConsoleLogger>(options.logLevel);
+    auto platform = makePlatform(options, logger);
+    std::unique_ptr<sim::NmeaFeeder> feeder;
+    sim::RunReport report;
+    describeRun(report, *platform, feeder);
 
-    int status = 0;
-    {
-        sim::registerEngineQmlTypes();
-        auto platform = std::make_unique<sim::Platform>(root);
-        auto logger = std::make_shared<ConsoleLogger>(logLevel);
-        platform->add(korvel::ids::kLogger, logger);
-        platform->add(korvel::ids::kSdkWrapper, std::make_shared<sim::FakeSdkWrapper>());
-        auto sensorManager = std::make_shared<sim::FakeSensorManager>();
-        sensorManager->setConfigs(sim::nmeaSensorConfigs());
-        platform->add(korvel::ids::kSensorManager, sensorManager);
-        // As on the real bus, what is published reaches every subscriber, the module included.
-        platform->dispatcher()->setLoopBack(true);
-        if (parser.isSet(dataOption)) {
-            auto settings = platform->applicationSettings();
-            auto paths = settings->getApplicationPaths();
-            const QString data = QDir(parser.value(dataOption)).absolutePath();
-            QDir().mkpath(data);
-            paths.dataDir = data.toStdString();
-            settings->setApplicationPaths(paths);
-        }
+    host::ModuleLoader module(options.module);
+    int status = runModule(app, options, systemRoot, module, *platform, logger, feeder);
+    if (!options.report.isEmpty() && !writeReport(report, options.report))
+        status = 1;
+    feeder.reset();
+    // The services go before the library: the dispatcher's handler reference was made by the
+    // module's code.
+    platform.reset();
+    module.unload();
+    return status;
+}
 
-        host::ModuleLoader module(parser.value(moduleOption));
-        QString error;
-        if (!module.load(&error)) {
-            std::fprintf(stderr, "ecs-host: cannot load the module: %s\n", qPrintable(error));
-            return 1;
-        }
-        InterfaceInfo info;
-        module.getInterfaceInfo(info);
-        quitOnSignals(app);
-        std::fprintf(stderr, "ecs-host: %s %s (%s), priority %d; paths under %s, system paths under %s\n",
-                     info.name.c_str(), info.version.c_str(), info.description.c_str(),
-                     module.getInterfacePriority(), qPrintable(root), qPrintable(systemRoot));
-        if (!module.start(platform->interfaceManager(), platform->interfaceNames())) {
-            std::fprintf(stderr, "ecs-host: the module gave no interface\n");
-            status = 1;
-        } else {
-            lookAtInstalledCharts();
-            std::unique_ptr<sim::NmeaFeeder> feeder;
-            const QString nmea = parser.isSet(noNmeaOption) ? QString() : parser.value(nmeaOption);
-            // The demo voyage is optional; a log named on the command line is not.
-            if (!nmea.isEmpty() && (parser.isSet(nmeaOption) || QFileInfo::exists(nmea))) {
-                feeder = std::make_unique<sim::NmeaFeeder>(
-                    std::weak_ptr<korvel::event_dispatch::IEventDispatcher>(platform->dispatcher()));
-                feeder->setLogger(logger);
-                const double speed = parser.value(speedOption).toDouble(&ok);
-                if (!ok || !feeder->start(nmea, speed)) {
-                    std::fprintf(stderr, "ecs-host: cannot play %s at speed %s\n",
-                                 qPrintable(nmea),
-                                 qPrintable(parser.value(speedOption)));
-                    status = 1;
-                }
-            }
-            if (parser.isSet(exitOption)) {
-                const double seconds = parser.value(exitOption).toDouble(&ok);
-                if (!ok || seconds < 0) {
-                    std::fprintf(stderr, "ecs-host: --exit-after needs a number of seconds\n");
-                    status = 1;
-                } else {
-                    const QString shot = parser.isSet(screenshotOption)
-                                             ? QFileInfo(parser.value(screenshotOption)).absoluteFilePath()
-                                             : QString();
-                    QTimer::singleShot(static_cast<int>(seconds * 1000), &app, [&app, shot] {
-                        if (!shot.isEmpty())
-                            saveScreenshot(shot);
-                        app.quit();
-                    });
-                }
-            }
-            if (status == 0)
-                status = app.exec();
-            if (feeder)
-                feeder->stop();
-        }
-        module.stop();
-        // The services go before the library: the dispatcher's handler reference was made
-        // by the module's code.
-        platform.reset();
-        module.unload();
-    }
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication::setApplicationName("ecs-host");
+    QCoreApplication::setApplicationVersion(QStringLiteral(ECS_HOST_VERSION));
+    answerWithoutDisplay(argc, argv);
+
+    QGuiApplication app(argc, argv);
+    QGuiApplication::setApplicationDisplayName("application-ecs");
+    app.setProperty("supportedLanguages", QStringList{"en", "ru"});
+    // Ctrl-C and SIGTERM from here on end the run in order, mock services included.
+    quitOnSignals(app);
+
+    HostOptions options;
+    const int status = readOptions(app, options) ? run(app, options) : 1;
     std::fprintf(stderr, "ecs-host: stopped\n");
     return status;
 }

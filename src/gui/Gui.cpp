@@ -6,6 +6,7 @@
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQuickWindow>
+#include <QScreen>
 #include <QTimer>
 
 #include "core/Log.h"
@@ -112,6 +113,9 @@ bool Gui::initializeWindow(QQmlApplicationEngine* engine)
         LOG_F << "Qml root object is no window";
         return false;
     }
+    // Full screen covers the screen also where no window manager acts on the request.
+    if (QScreen* screen = window->screen())
+        window->setGeometry(screen->geometry());
     window->showFullScreen();
     if (m_shortcutsManager) {
         m_shortcutsManager->initialize(window);

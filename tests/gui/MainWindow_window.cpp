@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QQuickWindow>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -82,6 +83,9 @@ TEST_F(MainWindowTest, OpensWithItsOpenGLContextAndReportsScenesReadyOnce)
     EXPECT_EQ(window()->objectName(), "EcsWindow");
     EXPECT_NE(m_gui->getWindow(0), nullptr);
     EXPECT_EQ(window()->visibility(), QWindow::FullScreen);
+    // Also where no window manager acts on the request (Xvfb).
+    ASSERT_NE(window()->screen(), nullptr);
+    EXPECT_EQ(window()->size(), window()->screen()->size());
 
     ASSERT_TRUE(waitForScenes());
     EXPECT_NE(window()->openglContext(), nullptr);

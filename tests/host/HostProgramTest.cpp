@@ -1,14 +1,48 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <unistd.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 
 namespace {
+
+// Processes other than this one whose command line or environment holds `text`.
+QStringList processesMentioning(const QString& text)
+{
+    QStringList found;
+    const QByteArray needle = text.toLocal8Bit();
+    for (const QString& pid : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (pid == QString::number(::getpid()))
+            continue;
+        for (const char* part : {"/cmdline", "/environ"}) {
+            QFile file("/proc/" + pid + part);
+            if (file.open(QIODevice::ReadOnly) && file.readAll().contains(needle)) {
+                found << pid;
+                break;
+            }
+        }
+    }
+    return found;
+}
+
+// An NMEA sentence with its checksum.
+QByteArray sentence(const QByteArray& body)
+{
+    char sum = 0;
+    for (const char c : body)
+        sum ^= c;
+    return "$" + body + "*" + QByteArray::number(uchar(sum), 16).rightJustified(2, '0').toUpper();
+}
 
 // The demo host run as a newcomer would: it must end cleanly on its timer and on Ctrl-C.
 class HostProgramTest : public ::testing::Test
@@ -20,6 +54,9 @@ protected:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.remove("ECS_SYSTEM_ROOT");
+        // No system bus to reach: the host brings its mocked services, and the module never
+        // switches the wireless of the machine the tests run on.
+        env.insert("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + m_config.filePath("no-system-bus"));
         m_host.setProcessEnvironment(env);
         m_host.setProcessChannelMode(QProcess::MergedChannels);
     }
@@ -29,6 +66,14 @@ protected:
             m_host.kill();
             m_host.waitForFinished(5000);
         }
+    }
+
+    // Reads the host's output until it holds `text` or the host ends.
+    QString readUntil(const QString& text)
+    {
+        while (!m_output.contains(text) && m_host.waitForReadyRead(30000))
+            m_output += QString::fromLocal8Bit(m_host.readAll());
+        return m_output;
     }
 
     void start(const QStringList& extra)
@@ -41,6 +86,7 @@ protected:
 
     QTemporaryDir m_config;
     QProcess m_host;
+    QString m_output;
 };
 
 TEST_F(HostProgramTest, ExitAfterEndsCleanly)
@@ -51,6 +97,9 @@ TEST_F(HostProgramTest, ExitAfterEndsCleanly)
     EXPECT_EQ(m_host.exitStatus(), QProcess::NormalExit) << output.toStdString();
     EXPECT_EQ(m_host.exitCode(), 0) << output.toStdString();
     EXPECT_TRUE(output.contains("ecs-host: stopped")) << output.toStdString();
+    // Without a system bus the host mocks the platform's services, and the module reaches them.
+    EXPECT_TRUE(output.contains("ecs-host: mock services on unix:path=")) << output.toStdString();
+    EXPECT_FALSE(output.contains("system bus is not available")) << output.toStdString();
     // The settings were written whole.
     EXPECT_TRUE(QFileInfo(m_config.filePath("config/application-ecs/current_config/ecs.json")).size() > 0);
 }
@@ -128,3 +177,127 @@ TEST_F(HostProgramTest, BadOptionsAreRefused)
 }
 
 }  // namespace
+
+TEST(HostOptionsTest, HelpAndVersionNeedNoDisplay)
+{
+    struct Case
+    {
+        const char* option;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"--help", {"Usage:", "--exit-after", "--mock-services", "--no-mock-services", "--report"}},
+        {"--version", {"ecs-host 0.0.0"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.option);
+        QProcess host;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove("DISPLAY");
+        env.remove("WAYLAND_DISPLAY");
+        // A GUI object made on this platform without a display would abort the program.
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        host.setProcessEnvironment(env);
+        host.start(QStringLiteral(ECS_HOST_PATH), {c.option});
+        ASSERT_TRUE(host.waitForFinished(30000));
+        const QString out = QString::fromLocal8Bit(host.readAllStandardOutput());
+        EXPECT_EQ(host.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(host.exitCode(), 0) << host.readAllStandardError().toStdString();
+        for (const QString& text : c.expected)
+            EXPECT_TRUE(out.contains(text)) << text.toStdString() << " not in " << out.toStdString();
+    }
+}
+
+TEST_F(HostProgramTest, ReportAccountsForTheRun)
+{
+    // Two fixes with a poor HDOP raise its alert twice; the garbage line is skipped.
+    QFile nmea(m_config.filePath("run.nmea"));
+    ASSERT_TRUE(nmea.open(QIODevice::WriteOnly));
+    nmea.write(sentence("GPGGA,100000.00,5429.3410,N,00256.3410,E,1,09,9.9,12.0,M,45.0,M,,") + "\n" +
+               "no sentence here\n" +
+               sentence("GPGGA,100001.00,5429.3416,N,00256.3467,E,1,09,9.5,12.0,M,45.0,M,,") + "\n");
+    nmea.close();
+    const QString report = m_config.filePath("report.json");
+    start({"--nmea", nmea.fileName(), "--exit-after", "3", "--report", report});
+    ASSERT_TRUE(m_host.waitForFinished(60000));
+    const QString output = QString::fromLocal8Bit(m_host.readAll());
+    ASSERT_EQ(m_host.exitCode(), 0) << output.toStdString();
+
+    QFile file(report);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << output.toStdString();
+    const QJsonObject json = QJsonDocument::fromJson(file.readAll()).object();
+    EXPECT_EQ(json.value("nmea").toObject(), (QJsonObject{{"played", 2}, {"skipped", 1}}));
+    const QJsonArray alerts = json.value("alerts").toArray();
+    ASSERT_EQ(alerts.size(), 1) << QJsonDocument(json).toJson().toStdString();
+    EXPECT_EQ(alerts[0].toObject(), (QJsonObject{{"id", 3056},
+                                                 {"text", "HDOP exceeded"},
+                                                 {"raised", 2},
+                                                 {"state", "unacknowledged"}}));
+    // Nothing beside the report: it was replaced whole.
+    EXPECT_EQ(QDir(m_config.path()).entryList({"report.json*"}, QDir::Files),
+              QStringList{"report.json"});
+
+    // A report that cannot be written fails the run.
+    start({"--no-nmea", "--exit-after", "0", "--report", m_config.filePath("missing/report.json")});
+    ASSERT_TRUE(m_host.waitForFinished(60000));
+    const QString failed = QString::fromLocal8Bit(m_host.readAll());
+    EXPECT_NE(m_host.exitCode(), 0) << failed.toStdString();
+    EXPECT_TRUE(failed.contains("cannot write the run report")) << failed.toStdString();
+}
+
+TEST_F(HostProgramTest, MockServicesEndWithTheHost)
+{
+    enum class End { Timer, Terminate, Crash, ModuleMissing };
+    struct Case
+    {
+        const char* name;
+        End end;
+    };
+    const Case cases[] = {
+        {"exit-after", End::Timer},
+        {"SIGTERM", End::Terminate},
+        {"SIGKILL", End::Crash},
+        {"module missing", End::ModuleMissing},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_output.clear();
+        QStringList args{"--mock-services", "--no-nmea", "--config", m_config.path()};
+        args << "--module"
+             << (c.end == End::ModuleMissing ? m_config.filePath("missing.so")
+                                              : QStringLiteral(ECS_MODULE_PATH));
+        if (c.end == End::Timer)
+            args << "--exit-after" << "1";
+        m_host.start(QStringLiteral(ECS_HOST_PATH), args);
+        ASSERT_TRUE(m_host.waitForStarted(10000));
+
+        // "mock services on unix:path=<dir>/bus,guid=…": everything of the bus mentions <dir>.
+        readUntil("paths under");
+        const int at = m_output.indexOf("mock services on unix:path=");
+        ASSERT_GE(at, 0) << m_output.toStdString();
+        const QString path = m_output.mid(at).section('=', 1).section(',', 0, 0);
+        const QString dir = QFileInfo(path).path();
+        if (c.end != End::ModuleMissing)  // that host is gone already
+            ASSERT_FALSE(processesMentioning(dir).isEmpty()) << dir.toStdString();
+
+        if (c.end == End::Terminate)
+            ::kill(static_cast<pid_t>(m_host.processId()), SIGTERM);
+        if (c.end == End::Crash)
+            m_host.kill();
+        ASSERT_TRUE(m_host.state() == QProcess::NotRunning || m_host.waitForFinished(60000));
+        m_output += QString::fromLocal8Bit(m_host.readAll());
+        if (c.end == End::Timer || c.end == End::Terminate) {
+            EXPECT_EQ(m_host.exitCode(), 0) << m_output.toStdString();
+            EXPECT_TRUE(m_output.contains("ecs-host: stopped"));
+        }
+        if (c.end == End::ModuleMissing)
+            EXPECT_NE(m_host.exitCode(), 0);
+
+        // Children of a killed host are told by the kernel; give them a moment.
+        QElapsedTimer timer;
+        timer.start();
+        while (!processesMentioning(dir).isEmpty() && timer.elapsed() < 10000)
+            QThread::msleep(50);
+        EXPECT_EQ(processesMentioning(dir).join(' ').toStdString(), "") << m_output.toStdString();
+    }
+}

@@ -1,25 +1,19 @@
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <dlfcn.h>
 #include <thread>
 
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVariant>
-#include <QDBusConnectionInterface>
-#include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
 #include <QFileInfo>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include "FakeSdkWrapper.h"
 #include "FakeSensorManager.h"
 #include "ModuleLoader.h"
 #include "Platform.h"
+#include "bus/MockSystemBus.h"
 
 using korvel::event_dispatch::EventIdentity;
 using sim::FakeEventDispatcher;
@@ -28,7 +22,7 @@ namespace {
 
 namespace ids = korvel::ids;
 
-// A private system bus with a mocked NetworkManager, set up before anything in the process
+// The private system bus with the mocked services, set up before anything in the process
 // connects to the system bus. Absent tools leave it unavailable; the wireless test then skips.
 class MockSystemBus : public ::testing::Environment
 {
@@ -39,60 +33,13 @@ public:
 
     void SetUp() override
     {
-        const QString python = qEnvironmentVariable("ECS_PYTHON", "/usr/bin/python3");
-        if (!QFileInfo::exists("/usr/bin/dbus-daemon") || !QFileInfo::exists(python)) {
-            reason = "dbus-daemon or python3 not installed";
+        if (!m_bus.start(sim::platformMocks(), &reason))
             return;
-        }
-        const QString config = m_dir.filePath("system.conf");
-        QFile file(config);
-        file.open(QIODevice::WriteOnly);
-        file.write(QStringLiteral(
-                       "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration "
-                       "1.0//EN\" \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                       "<busconfig><type>system</type><listen>unix:path=%1</listen>"
-                       "<auth>EXTERNAL</auth><policy context=\"default\">"
-                       "<allow user=\"*\"/><allow own=\"*\"/><allow send_destination=\"*\"/>"
-                       "<allow receive_sender=\"*\"/></policy></busconfig>\n")
-                       .arg(m_dir.filePath("bus"))
-                       .toUtf8());
-        file.close();
-
-        QProcess daemon;
-        daemon.start("/usr/bin/dbus-daemon",
-                     {"--config-file=" + config, "--fork", "--print-address=1", "--print-pid=1"});
-        if (!daemon.waitForFinished(10000) || daemon.exitCode() != 0) {
-            reason = "dbus-daemon did not start: " + daemon.readAllStandardError();
-            return;
-        }
-        const QStringList lines = QString::fromUtf8(daemon.readAllStandardOutput()).split('\n');
-        if (lines.size() < 2) {
-            reason = "dbus-daemon printed no address";
-            return;
-        }
-        address = lines[0].trimmed();
-        m_daemonPid = lines[1].trimmed().toLongLong();
-        qputenv("DBUS_SYSTEM_BUS_ADDRESS", address.toUtf8());
-
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("DBUS_SYSTEM_BUS_ADDRESS", address);
-        m_mock.setProcessEnvironment(env);
-        m_mock.start(python, {"-m", "dbusmock", "--system", "--template", "networkmanager"});
-        if (!m_mock.waitForStarted(5000) || !waitForName()) {
-            reason = "the NetworkManager mock did not appear on the bus";
-            address.clear();
-        }
+        m_bus.exportAddress();
+        address = m_bus.address();
     }
 
-    void TearDown() override
-    {
-        if (m_mock.state() != QProcess::NotRunning) {
-            m_mock.terminate();
-            m_mock.waitForFinished(3000);
-        }
-        if (m_daemonPid > 0)
-            ::kill(static_cast<pid_t>(m_daemonPid), SIGTERM);
-    }
+    void TearDown() override { m_bus.stop(); }
 
     QVariant wirelessEnabled() const
     {
@@ -120,23 +67,7 @@ public:
     }
 
 private:
-    bool waitForName()
-    {
-        QDBusConnection bus = QDBusConnection::connectToBus(address, "mock-probe");
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < 10000) {
-            if (bus.isConnected() &&
-                bus.interface()->isServiceRegistered("org.freedesktop.NetworkManager").value())
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        return false;
-    }
-
-    QTemporaryDir m_dir;
-    QProcess m_mock;
-    qint64 m_daemonPid = 0;
+    sim::MockSystemBus m_bus;
 };
 MockSystemBus* MockSystemBus::instance =
     static_cast<MockSystemBus*>(::testing::AddGlobalTestEnvironment(new MockSystemBus));

@@ -210,6 +210,8 @@ void NmeaFeeder::post(NmeaDecoder::Result& result)
 {
     if (!m_sink)
         return;
+    if (!result.events.empty())
+        ++m_played;
     for (auto& event : result.events) {
         event.time = korvel::sensors::nowMs();
         m_sink(static_cast<int>(Events::SensorData), event,

@@ -47,6 +47,8 @@ public:
 
     bool isRunning() const { return m_running; }
     const NmeaStats& stats() const { return m_decoder.stats(); }
+    // Sentences whose events were posted (a decoded sentence waiting for its time is not yet).
+    size_t played() const { return m_played; }
 
 signals:
     void finished();
@@ -77,6 +79,7 @@ private:
 
     double m_speed = 1.0;
     bool m_running = false;
+    size_t m_played = 0;
     // A decoded line waiting for its time.
     std::optional<NmeaDecoder::Result> m_held;
     qint64 m_heldDue = 0;

@@ -1,0 +1,100 @@
+#include "RunReport.h"
+
+#include <map>
+
+#include <QJsonArray>
+
+#include "FakeAlertsManager.h"
+#include "nmea/NmeaFeeder.h"
+
+namespace sim {
+
+namespace {
+
+QString stateName(const FakeAlert& alert)
+{
+    using namespace korvel::bam;
+    if (alert.isRemoved())
+        return QStringLiteral("removed");
+    switch (alert.state()) {
+    case Normal: return QStringLiteral("normal");
+    case ResponsibilityTransferred: return QStringLiteral("responsibilitytransferred");
+    case Acknowledged: return QStringLiteral("acknowledged");
+    case RectifiedUnacknowledged: return QStringLiteral("rectifiedunacknowledged");
+    case Silenced: return QStringLiteral("silenced");
+    case Unacknowledged: return QStringLiteral("unacknowledged");
+    default: return QString::number(alert.state());
+    }
+}
+
+}  // namespace
+
+void RunReport::add(const QString& key, Section section)
+{
+    m_sections.emplace_back(key, std::move(section));
+}
+
+QJsonObject RunReport::collect() const
+{
+    QJsonObject report;
+    for (const auto& [key, section] : m_sections)
+        report.insert(key, section());
+    return report;
+}
+
+QJsonValue nmeaSection(const NmeaFeeder* feeder)
+{
+    return QJsonObject{
+        {"played", feeder ? qint64(feeder->played()) : 0},
+        {"skipped", feeder ? qint64(feeder->stats().malformed) : 0},
+    };
+}
+
+QJsonValue alertsSection(const FakeAlertsManager& manager)
+{
+    struct Entry
+    {
+        unsigned id = 0;
+        std::wstring text;
+        int raised = 0;
+        std::shared_ptr<FakeAlert> held;
+    };
+    using Key = std::pair<std::string, unsigned>;
+    std::vector<Key> order;
+    std::map<Key, Entry> entries;
+    const auto entry = [&](const Key& key) -> Entry& {
+        auto found = entries.find(key);
+        if (found == entries.end()) {
+            order.push_back(key);
+            found = entries.emplace(key, Entry{key.second, {}, 0, nullptr}).first;
+        }
+        return found->second;
+    };
+    for (const auto& call : manager.journal()) {
+        if (call.op != "raise" && call.op != "raiseWithEscalation")
+            continue;
+        Entry& e = entry({call.title, call.alertId});
+        ++e.raised;
+        e.text = call.description;
+    }
+    // Alerts standing at the end that no raise of this run put there (escalations, stale ones).
+    for (const auto& alert : manager.alerts()) {
+        Entry& e = entry({alert->title(), alert->key()->id()});
+        e.held = alert;
+        if (e.raised == 0)
+            e.text = alert->message();
+    }
+    QJsonArray alerts;
+    for (const Key& key : order) {
+        const Entry& e = entries.at(key);
+        alerts.append(QJsonObject{
+            {"id", qint64(e.id)},
+            {"text", QString::fromStdWString(e.text)},
+            {"raised", e.raised},
+            {"state", e.held ? stateName(*e.held) : QStringLiteral("removed")},
+        });
+    }
+    return alerts;
+}
+
+}  // namespace sim
