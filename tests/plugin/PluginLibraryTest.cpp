@@ -3,9 +3,6 @@
 #include <dlfcn.h>
 #include <thread>
 
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusVariant>
 #include <QFileInfo>
 #include <QTest>
 
@@ -27,6 +24,7 @@ namespace ids = korvel::ids;
 class MockSystemBus : public ::testing::Environment
 {
 public:
+    static constexpr char kNetworkManager[] = "org.freedesktop.NetworkManager";
     static MockSystemBus* instance;
     QString address;
     QString reason;
@@ -43,27 +41,15 @@ public:
 
     QVariant wirelessEnabled() const
     {
-        QDBusConnection bus = QDBusConnection::connectToBus(address, "mock-probe");
-        QDBusMessage get = QDBusMessage::createMethodCall(
-            "org.freedesktop.NetworkManager", "/org/freedesktop/NetworkManager",
-            "org.freedesktop.DBus.Properties", "Get");
-        get << QStringLiteral("org.freedesktop.NetworkManager") << QStringLiteral("WirelessEnabled");
-        const QDBusMessage reply = bus.call(get, QDBus::Block, 3000);
-        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
-            return {};
-        return reply.arguments().first().value<QDBusVariant>().variant();
+        return m_bus.property(kNetworkManager, "/org/freedesktop/NetworkManager", kNetworkManager,
+                              "WirelessEnabled");
     }
 
     // Earlier starts in this process switched it off already.
     void switchWirelessOn() const
     {
-        QDBusConnection bus = QDBusConnection::connectToBus(address, "mock-probe");
-        QDBusMessage set = QDBusMessage::createMethodCall(
-            "org.freedesktop.NetworkManager", "/org/freedesktop/NetworkManager",
-            "org.freedesktop.DBus.Properties", "Set");
-        set << QStringLiteral("org.freedesktop.NetworkManager") << QStringLiteral("WirelessEnabled")
-            << QVariant::fromValue(QDBusVariant(true));
-        bus.call(set, QDBus::Block, 3000);
+        m_bus.setProperty(kNetworkManager, "/org/freedesktop/NetworkManager", kNetworkManager,
+                          "WirelessEnabled", true);
     }
 
 private:

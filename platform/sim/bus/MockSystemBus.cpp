@@ -6,6 +6,8 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusVariant>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -264,6 +266,43 @@ std::vector<qint64> MockSystemBus::processIds() const
     for (const auto& mock : m_state->mocks)
         ids.push_back(mock->processId());
     return ids;
+}
+
+std::optional<QVariantList> MockSystemBus::callProperties(const QString& service,
+                                                          const QString& path, const char* method,
+                                                          const QVariantList& arguments) const
+{
+    if (!m_state)
+        return {};
+    const QString name = QStringLiteral("ecs-mock-bus-call-%1").arg(quintptr(this));
+    QDBusMessage call = QDBusMessage::createMethodCall(service, path,
+                                                       "org.freedesktop.DBus.Properties", method);
+    call.setArguments(arguments);
+    QDBusMessage reply;
+    {
+        QDBusConnection bus = QDBusConnection::connectToBus(m_state->address, name);
+        reply = bus.call(call, QDBus::Block, kStopMs);
+    }
+    QDBusConnection::disconnectFromBus(name);
+    if (reply.type() != QDBusMessage::ReplyMessage)
+        return std::nullopt;
+    return reply.arguments();
+}
+
+QVariant MockSystemBus::property(const QString& service, const QString& path,
+                                 const QString& interface, const QString& name) const
+{
+    const auto reply = callProperties(service, path, "Get", {interface, name});
+    return !reply || reply->isEmpty() ? QVariant() : reply->first().value<QDBusVariant>().variant();
+}
+
+bool MockSystemBus::setProperty(const QString& service, const QString& path,
+                                const QString& interface, const QString& name,
+                                const QVariant& value) const
+{
+    return callProperties(service, path, "Set",
+                          {interface, name, QVariant::fromValue(QDBusVariant(value))})
+        .has_value();
 }
 
 }  // namespace sim

@@ -4,10 +4,12 @@
 // the system bus; stopped with the object. Its processes also end when the thread that started
 // them ends, so a host that crashes leaves nothing running.
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 namespace sim {
 
@@ -58,10 +60,21 @@ public:
     // The daemon's and the mocks' process ids.
     std::vector<qint64> processIds() const;
 
+    // A property of a mocked object, read or written over the private bus (what tests observe
+    // and set up). Invalid, or false, when there is no answer.
+    QVariant property(const QString& service, const QString& path, const QString& interface,
+                      const QString& name) const;
+    bool setProperty(const QString& service, const QString& path, const QString& interface,
+                     const QString& name, const QVariant& value) const;
+
 private:
     class Process;
     bool startDaemon(QString* error);
     bool waitForNames(const std::vector<MockService>& mocks, QString* error);
+    // org.freedesktop.DBus.Properties.<method>: the reply's values, none without a reply.
+    std::optional<QVariantList> callProperties(const QString& service, const QString& path,
+                                               const char* method,
+                                               const QVariantList& arguments) const;
 
     const Programs m_programs;
     struct State;

@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusVariant>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -31,20 +29,6 @@ std::vector<qint64> children()
     return found;
 }
 
-QVariant wirelessEnabled(const QString& address)
-{
-    QDBusConnection bus = QDBusConnection::connectToBus(address, "mock-bus-test");
-    QDBusMessage get = QDBusMessage::createMethodCall(
-        "org.freedesktop.NetworkManager", "/org/freedesktop/NetworkManager",
-        "org.freedesktop.DBus.Properties", "Get");
-    get << QStringLiteral("org.freedesktop.NetworkManager") << QStringLiteral("WirelessEnabled");
-    const QDBusMessage reply = bus.call(get, QDBus::Block, 5000);
-    QDBusConnection::disconnectFromBus("mock-bus-test");
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
-        return {};
-    return reply.arguments().first().value<QDBusVariant>().variant();
-}
-
 class MockSystemBusTest : public ::testing::Test
 {
 protected:
@@ -69,7 +53,9 @@ TEST_F(MockSystemBusTest, MocksAnswerAndNothingIsLeftAfterStopOrDestruction)
         ASSERT_TRUE(address.startsWith("unix:path=")) << address.toStdString();
         EXPECT_EQ(bus->processIds().size(), 1 + sim::platformMocks().size());
         EXPECT_EQ(children().size(), bus->processIds().size());
-        EXPECT_EQ(wirelessEnabled(address), QVariant(true));
+        const QString nm = "org.freedesktop.NetworkManager";
+        EXPECT_EQ(bus->property(nm, "/org/freedesktop/NetworkManager", nm, "WirelessEnabled"),
+                  QVariant(true));
 
         if (byDestructor) {
             bus.reset();
