@@ -16,7 +16,7 @@
 #include "FakeSensorManager.h"
 #include "Platform.h"
 #include "core/App.h"
-#include "core/EcdisPlugin.h"
+#include "plugin/EcdisPlugin.h"
 #include "korvel/sensors/SensorData.h"
 #include "korvel/sensors/SensorEvents.h"
 #include "sensors/Sensors.h"

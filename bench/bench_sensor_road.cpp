@@ -14,7 +14,7 @@
 #include "FakeSensorManager.h"
 #include "Platform.h"
 #include "core/App.h"
-#include "core/EcdisPlugin.h"
+#include "plugin/EcdisPlugin.h"
 #include "korvel/sensors/SensorData.h"
 #include "korvel/sensors/SensorEvents.h"
 #include "sensors/OwnShip.h"

@@ -1,15 +1,27 @@
 # Helpers shared by every folder. Each folder's sources are picked up by glob, so that
 # adding a file needs no edit of a CMakeLists.txt shared with other work.
 
-# ecs_add_subsystem(<name> [DEPS targets...])
-# Builds src/<name>/**.cpp into the static library ecs_<name>.
+# ecs_add_subsystem(<name> [EXCLUDE files...] [DEPS targets...])
+# Builds src/<name>/**.cpp (but the EXCLUDE files) into the static library ecs_<name>. DEPS name
+# the folders (ecs_<folder>) whose headers the folder includes and the outside libraries; the
+# folders are recorded for the include check.
 function(ecs_add_subsystem name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "EXCLUDE;DEPS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  foreach(excluded ${ARG_EXCLUDE})
+    list(REMOVE_ITEM srcs ${CMAKE_CURRENT_SOURCE_DIR}/${excluded})
+  endforeach()
   add_library(ecs_${name} STATIC ${srcs})
   target_include_directories(ecs_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(ecs_${name} PUBLIC ecs_platform_api ${ARG_DEPS})
+  set(folders "")
+  foreach(dep ${ARG_DEPS})
+    if(dep MATCHES "^ecs_(.+)$")
+      list(APPEND folders ${CMAKE_MATCH_1})
+    endif()
+  endforeach()
+  set_property(GLOBAL PROPERTY ECS_DEPS_${name} ${folders})
 endfunction()
 
 # ecs_add_test(<name> SOURCES... [LIBS...] [WINDOW])

@@ -6,7 +6,7 @@
 
 #include "chart/IAppMode.h"
 #include "chart/RadarModeManager.h"
-#include "core/App.h"
+#include "core/Lookup.h"
 #include "core/Log.h"
 #include "settings/EcsSettings.h"
 #include "settings/Settings.h"
@@ -17,8 +17,7 @@ namespace {
 
 settings::EcsSettings* ecsSettings()
 {
-    App* app = App::GetInstance();
-    settings::Settings* settings = app ? app->GetSettings() : nullptr;
+    settings::Settings* settings = lookup::settings(lookup::quiet);
     return settings ? settings->ecsSettings() : nullptr;
 }
 

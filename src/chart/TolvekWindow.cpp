@@ -13,12 +13,12 @@
 #include "chart/AppModeManager.h"
 #include "chart/MotionModeStrategies.h"
 #include "chart/StateMachine.h"
-#include "core/App.h"
+#include "core/GuiRoot.h"
+#include "core/Interfaces.h"
 #include "core/Log.h"
+#include "core/Lookup.h"
 #include "core/utils/EcsUtils.h"
 #include "core/utils/Methods.h"
-#include "gui/GuiBase.h"
-#include "routes/VoyageProcessor.h"
 #include "sdk/IAisManager.h"
 #include "sdk/IArpaManager.h"
 #include "sdk/ICellsInfo.h"
@@ -35,7 +35,6 @@
 #include "settings/ChartSettings.h"
 #include "settings/CommonData.h"
 #include "settings/Settings.h"
-#include "targets/RadarSensorSettingsModel.h"
 
 namespace korvel::ecs::gui {
 
@@ -74,8 +73,7 @@ bool parsePosition(const QString& text, QGeoCoordinate& position)
 
 settings::Settings* appSettings()
 {
-    App* app = App::GetInstance();
-    return app ? app->GetSettings() : nullptr;
+    return lookup::settings(lookup::quiet);
 }
 
 }  // namespace
@@ -119,8 +117,7 @@ void TolvekWindow::hookScenes(QOpenGLContext* context)
         disconnect(connection);
     m_renderConnections.clear();
 
-    App* app = App::GetInstance();
-    GuiBase* gui = app ? app->GetGui() : nullptr;
+    IGuiRoot* gui = lookup::guiRoot(lookup::quiet);
     QQuickWindow* window = gui ? gui->getQuickWindow(kMainWindow) : nullptr;
     const QPointer<QQuickItem> items[] = {m_mainItem, m_overviewItem};
     IScene* const scenes[] = {m_mainScene, m_overviewScene};
@@ -146,12 +143,9 @@ void TolvekWindow::hookScenes(QOpenGLContext* context)
 
 void TolvekWindow::startUp(QOpenGLContext* context)
 {
-    App* app = App::GetInstance();
-    GuiBase* gui = app ? app->GetGui() : nullptr;
-    if (!gui) {
-        LOG_E << "gui nullptr";
+    IGuiRoot* gui = lookup::guiRoot("gui nullptr");
+    if (!gui)
         return;
-    }
     m_started = true;
 
     QObject* mainObject = gui->getScene(QStringLiteral("main"), kMainWindow);
@@ -169,10 +163,8 @@ void TolvekWindow::startUp(QOpenGLContext* context)
     ISDKScene* mainSdk = sdkSceneOf(m_mainScene);
     ISDKScene* overviewSdk = sdkSceneOf(m_overviewScene);
 
-    std::shared_ptr<ISdkManager> sdk = app->getSDKManager();
-    if (!sdk) {
-        LOG_E << "sdk is nullptr";
-    } else {
+    std::shared_ptr<ISdkManager> sdk = lookup::sdkManager("sdk is nullptr");
+    if (sdk) {
         if (mainSdk && m_mainItem) {
             m_mainMotionStrategy = new (std::nothrow) MainSceneMotionModeStrategy(mainSdk, this);
             followResize(m_mainItem, m_mainMotionStrategy);
@@ -236,14 +228,14 @@ void TolvekWindow::startUp(QOpenGLContext* context)
     if (m_stateMachine)
         m_stateMachine->initialize();
 
-    settings::Settings* settings = app->GetSettings();
-    AppModeManager* modes = app->GetAppModeManager();
+    settings::Settings* settings = lookup::settings(lookup::quiet);
+    AppModeManager* modes = lookup::appModeManager(lookup::quiet);
     if (modes && settings && settings->ecsSettings()) {
         const int mode = settings->ecsSettings()->getSetting(settings::EcsSettings::APPLICATION_MODE).toInt();
         modes->activateMode(static_cast<AppModeManager::AppModeEnum>(mode));
     }
 
-    emit gui->scenesReady();
+    gui->announceScenesReady();
 }
 
 void TolvekWindow::followResize(QQuickItem* item, SceneMotionModeStrategy* strategy)
@@ -319,11 +311,8 @@ void TolvekWindow::loadScenesParameters()
         LOG_E << "commonSettings is nullptr";
     }
 
-    App* app = App::GetInstance();
-    vessel::OwnShip* ownShip = app ? app->GetOwnShip() : nullptr;
-    if (!ownShip) {
-        LOG_E << "ownship nullptr";
-    } else if (mainSdk) {
+    vessel::OwnShip* ownShip = lookup::ownShip("ownship nullptr");
+    if (ownShip && mainSdk) {
         mainSdk->setPortrayalParameter(PP_OwnShipShown, true);
         mainSdk->setPortrayalParameter(PP_OwnShipPosition, QVariant::fromValue(ownShip->position()));
         mainSdk->setPortrayalParameter(PP_OwnShipLength, ownShip->ccrpA() + ownShip->ccrpB());
@@ -339,8 +328,7 @@ void TolvekWindow::loadScenesParameters()
     }
 
     if (mainSdk) {
-        GuiBase* gui = app ? app->GetGui() : nullptr;
-        if (RadarSensorSettingsModel* radar = gui ? gui->radarSensorSettingsModel() : nullptr)
+        if (IRadarOverlay* radar = lookup::radarOverlay(lookup::quiet))
             mainSdk->setPortrayalParameter(PP_RadarOverlay, radar->isRadarLayerOn());
         mainSdk->refresh();
     }
@@ -348,8 +336,7 @@ void TolvekWindow::loadScenesParameters()
 
 void TolvekWindow::onOwnShipDimensionsChanged()
 {
-    App* app = App::GetInstance();
-    vessel::OwnShip* ownShip = app ? app->GetOwnShip() : nullptr;
+    vessel::OwnShip* ownShip = lookup::ownShip(lookup::quiet);
     ISDKScene* scene = m_mainItem ? sdkSceneOf(m_mainScene) : nullptr;
     if (scene && ownShip)
         scene->setPortrayalParameter(PP_OwnShipLength, ownShip->ccrpA() + ownShip->ccrpB());
@@ -454,10 +441,9 @@ StateType TolvekWindow::getCurrentStateType() const
 
 void TolvekWindow::checkoutChartOrientation()
 {
-    App* app = App::GetInstance();
-    settings::Settings* settings = app ? app->GetSettings() : nullptr;
+    settings::Settings* settings = appSettings();
     settings::EcsSettings* ecs = settings ? settings->ecsSettings() : nullptr;
-    voyage::VoyageProcessor* voyage = app ? app->GetVoyageProcessor() : nullptr;
+    IVoyageState* voyage = lookup::voyageState(lookup::quiet);
     if (!ecs || !voyage)
         return;
     int next = (ecs->getSetting(settings::EcsSettings::CHART_ORIENTATION).toInt() + 1) % kOrientations;
@@ -528,8 +514,7 @@ double TolvekWindow::getSceneBestScale(QObject* object)
 void TolvekWindow::setCursorGeoPosition(const QGeoCoordinate& position)
 {
     if (!m_ownShip) {
-        App* app = App::GetInstance();
-        m_ownShip = app ? app->GetOwnShip() : nullptr;
+        m_ownShip = lookup::ownShip(lookup::quiet);
     }
     if (!m_ownShip)
         return;

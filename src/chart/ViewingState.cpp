@@ -16,9 +16,9 @@
 #include "chart/RadarModeManager.h"
 #include "chart/StateMachine.h"
 #include "chart/TolvekWindow.h"
-#include "core/App.h"
+#include "core/GuiRoot.h"
 #include "core/Log.h"
-#include "gui/GuiBase.h"
+#include "core/Lookup.h"
 #include "sdk/IChartObject.h"
 #include "sdk/ISDKScene.h"
 #include "sdk/IScene.h"
@@ -65,12 +65,9 @@ ViewingState::ViewingState(StateType type, const QString& cursorFile, QObject* p
 
 bool ViewingState::initialize()
 {
-    App* app = App::GetInstance();
-    settings::Settings* settings = app ? app->GetSettings() : nullptr;
-    if (!settings) {
-        LOG_E << "settings nullptr";
+    settings::Settings* settings = lookup::settings("settings nullptr");
+    if (!settings)
         return false;
-    }
     settings::EcsSettings* ecs = settings->ecsSettings();
     if (!ecs) {
         LOG_E << "ecs settings nullptr";
@@ -82,7 +79,7 @@ bool ViewingState::initialize()
                 if (key == settings::EcsSettings::SYSTEM_DISPLAY_PALETTE)
                     m_palette = value.toInt();
             });
-    GuiBase* gui = app->GetGui();
+    IGuiRoot* gui = lookup::guiRoot(lookup::quiet);
     const double factor = gui ? gui->scaleFactor() : 1.0;
     m_pickHalfSize = static_cast<unsigned>(m_pickHalfSize * factor);
     return true;
@@ -94,17 +91,11 @@ bool ViewingState::activate()
         LOG_E << "window nullptr";
         return false;
     }
-    App* app = App::GetInstance();
-    GuiBase* gui = app ? app->GetGui() : nullptr;
-    if (!gui) {
-        LOG_E << "gui nullptr";
+    if (!lookup::guiRoot("gui nullptr"))
         return true;
-    }
-    auto* mainScene = dynamic_cast<IScene*>(gui->getScene(QStringLiteral("main"), 0));
-    if (!mainScene) {
-        LOG_E << "mainScene nullptr";
+    IScene* mainScene = lookup::scene(QStringLiteral("main"), "mainScene nullptr");
+    if (!mainScene)
         return true;
-    }
     setCursor(mainScene);
     return true;
 }
@@ -139,8 +130,7 @@ void ViewingState::closeMenus()
 
 bool ViewingState::isRadarMode() const
 {
-    App* app = App::GetInstance();
-    AppModeManager* modes = app ? app->GetAppModeManager() : nullptr;
+    AppModeManager* modes = lookup::appModeManager(lookup::quiet);
     return modes && modes->mode() == AppModeManager::Radar;
 }
 
@@ -271,8 +261,7 @@ void ViewingState::onWheelEvent(IScene* scene, QWheelEvent* event)
         LOG_E << "sdk scene is nullptr";
         return;
     }
-    App* app = App::GetInstance();
-    AppModeManager* modes = app ? app->GetAppModeManager() : nullptr;
+    AppModeManager* modes = lookup::appModeManager(lookup::quiet);
     if (!modes)
         return;
     const QPoint delta = event->angleDelta();

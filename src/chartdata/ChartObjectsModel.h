@@ -1,7 +1,7 @@
 #pragma once
 #include <QStringList>
 
-#include "shell/RowListModel.h"
+#include "core/RowListModel.h"
 
 namespace korvel::ecs::gui {
 

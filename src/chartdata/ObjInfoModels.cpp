@@ -2,7 +2,8 @@
 
 #include "core/Log.h"
 #include "settings/EcsSettings.h"
-#include "shell/ModelLinks.h"
+#include "core/Lookup.h"
+#include "settings/AppSettings.h"
 
 namespace korvel::ecs::gui {
 
@@ -13,7 +14,7 @@ void ObjInfoTreeModel::initialize(ObjInfoTableModel* table)
     m_table = table;
     if (m_initialized)
         return;
-    m_initialized = links::followEcsSetting(this, EcsSettings::SYSTEM_USING_CODE,
+    m_initialized = settings::followEcsSetting(this, EcsSettings::SYSTEM_USING_CODE,
                                             [this](const QVariant& value) { setShowObjectCodes(value.toBool()); });
 }
 

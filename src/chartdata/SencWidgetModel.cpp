@@ -1,6 +1,6 @@
 #include "chartdata/SencWidgetModel.h"
 
-#include "core/App.h"
+#include "core/Lookup.h"
 #include "core/Log.h"
 #include "sdk/IChartCell.h"
 #include "sdk/ISdkManager.h"
@@ -15,8 +15,7 @@ SencUpdateListModel::SencUpdateListModel(QObject* parent)
 
 bool SencTreeModel::reload()
 {
-    App* app = App::GetInstance();
-    auto sdk = app ? app->getSDKManager() : nullptr;
+    auto sdk = lookup::sdkManager(lookup::quiet);
     auto* senc = sdk ? sdk->sencManager() : nullptr;
     if (!senc) {
         LOG_E << "senc manager is nullptr";

@@ -1,7 +1,10 @@
 #pragma once
 // The application core: one parent-less object that owns the QML engine, the settings, the GUI
 // root and every long-lived component, keeps weak handles to the host services and starts the
-// components once the chart scenes exist.
+// components once the chart scenes exist. The core library knows its components by name only:
+// their creation, start and release (Initialize, createComponents, setContextes,
+// startComponents, Release) are defined by the composition root in src/plugin/AppWiring.cpp.
+// Folders reach the core through core/Lookup.h.
 #include <memory>
 #include <string>
 
@@ -41,6 +44,11 @@ class UswRadioStationHandler;
 
 namespace korvel::ecs {
 
+class IGuiRoot;
+class IMessageSink;
+class IVoyageState;
+class IUnderKeelClearance;
+class IOwnShipPosition;
 class Routes;
 class DataServer;
 class Backup;
@@ -112,6 +120,14 @@ public:
     QQmlApplicationEngine* getEngine() const { return m_engine; }
     QQmlContext* GetRootContext() const;
 
+    // The same objects seen through the interfaces of core/GuiRoot.h, core/MessageSink.h and
+    // core/Interfaces.h, for the folders below them; registered with the objects.
+    IGuiRoot* guiRoot() const { return m_guiRoot; }
+    IMessageSink* messageSink() const { return m_messageSink; }
+    IVoyageState* voyageState() const { return m_voyageState; }
+    IUnderKeelClearance* underKeelClearance() const { return m_underKeelClearance; }
+    IOwnShipPosition* ownShipPosition() const { return m_ownShipPosition; }
+
     void setEventDispatcher(const std::weak_ptr<korvel::event_dispatch::IEventDispatcher>& p);
     std::shared_ptr<korvel::event_dispatch::IEventDispatcher> getEventDispatcher() const;
     void setSdkManager(const std::weak_ptr<ISdkManager>& p);
@@ -140,13 +156,16 @@ public:
 signals:
     void pluginReady(InterfaceInfo info);
 
-private slots:
-    void startComponents();
-
 private:
     explicit App(QObject* parent = nullptr);
     ~App() override;
     void createComponents();
+    // Runs once, on the first scenesReady of the GUI root.
+    void startComponents();
+    // Whether this is the instance GetInstance hands out (Release of an old one does nothing).
+    bool isCurrentInstance() const;
+    // The end of Release: the instance is forgotten and deleted on the next pass of the loop.
+    void forgetInstance();
 
     QQmlApplicationEngine* m_engine = nullptr;
     gui::GuiBase* m_gui = nullptr;
@@ -166,6 +185,12 @@ private:
     CertificatesWatcher* m_certificatesWatcher = nullptr;
     UKCManager* m_ukcManager = nullptr;
     GroundingCheck* m_groundingCheck = nullptr;
+
+    IGuiRoot* m_guiRoot = nullptr;
+    IMessageSink* m_messageSink = nullptr;
+    IVoyageState* m_voyageState = nullptr;
+    IUnderKeelClearance* m_underKeelClearance = nullptr;
+    IOwnShipPosition* m_ownShipPosition = nullptr;
 
     bool m_started = false;
 

@@ -1,5 +1,6 @@
 #include "gui/GuiBase.h"
 
+#include <algorithm>
 #include <new>
 
 #include <QGuiApplication>
@@ -14,66 +15,22 @@
 #include <QTimer>
 #include <QtQml>
 
-#include "core/App.h"
-#include "core/Log.h"
-#include "core/utils/SystemPaths.h"
 #include "chart/TolvekWindow.h"
+#include "core/App.h"
+#include "core/Interfaces.h"
+#include "core/Log.h"
+#include "core/Lookup.h"
+#include "core/utils/SystemPaths.h"
 #include "gui/display/BrightnessControl.h"
-#include "gui/display/DisplaySettings.h"
 #include "gui/display/ScreenScale.h"
 #include "gui/display/StandardDisplay.h"
-#include "routes/VoyageProcessor.h"
 #include "sensors/DataServer.h"
 #include "settings/ChartSettings.h"
 #include "settings/CommonData.h"
 #include "settings/EcsSettings.h"
 #include "settings/Settings.h"
-
-#include "chartdata/ChartObjectsModel.h"
-#include "chartdata/ObjInfoModels.h"
-#include "chartdata/SencWidgetModel.h"
-#include "logbook/LogbookModel.h"
-#include "network/NetworkConnectionsModel.h"
-#include "network/NetworkDevicesModel.h"
-#include "network/VncModel.h"
-#include "planning/RoutesEditModel.h"
-#include "planning/RoutesEventModel.h"
-#include "planning/RoutesListModel.h"
-#include "routes/VoyageWidgetModel.h"
-#include "safety/AlertModel.h"
-#include "safety/EchoSounderDiagramModel.h"
-#include "safety/GroundCheckWidgetModel.h"
-#include "safety/GroundCheckWidgetPainter.h"
-#include "safety/SARModel.h"
-#include "sensors/DeadReconingModel.h"
-#include "sensors/SensorsListModel.h"
-#include "shell/CommonModel.h"
-#include "shell/DocsModel.h"
 #include "shell/MessagesModel.h"
-#include "shell/PasswordController.h"
-#include "shell/SettingsModel.h"
-#include "shell/ShortcutsModel.h"
-#include "shell/SystemStatusModel.h"
-#include "shell/TableViewManager.h"
-#include "shell/TooltipController.h"
-#include "shell/VirtualKeyboardModel.h"
-#include "system/BackupModel.h"
 #include "system/Licenses.h"
-#include "system/LoggerModel.h"
-#include "system/SystemInfoModel.h"
-#include "system/TimeSettingModel.h"
-#include "targets/AisModel.h"
-#include "targets/RadarListModel.h"
-#include "targets/RadarRecordModel.h"
-#include "targets/RadarSensorSettingsModel.h"
-#include "targets/RadarTargetModel.h"
-#include "targets/TargetsTableModel.h"
-#include "userobjects/MarkersModel.h"
-#include "widgets/NavigationWidgetModel.h"
-#include "widgets/ToolsModel.h"
-#include "widgets/WindModelController.h"
-#include "widgets/WindPaintedItem.h"
-#include "widgets/WindQmlModel.h"
 
 namespace korvel::ecs::gui {
 
@@ -91,8 +48,6 @@ void registerQmlTypes()
 {
     static const bool done = [] {
         registerTolvekWindowQmlType();
-        qmlRegisterType<GroundCheckWidgetPainter>("GroundCheckWidgetPainter", 1, 0,
-                                                  "GroundCheckWidgetPainter");
         // The settings keys, so that QML names them (EcsSettings.SYSTEM_DISPLAY_PALETTE).
         qmlRegisterUncreatableType<settings::EcsSettings>("tolvek.settings", 1, 0, "EcsSettings",
                                                           QStringLiteral("settings object"));
@@ -105,63 +60,28 @@ void registerQmlTypes()
     Q_UNUSED(done)
 }
 
+// The rows that take part in one step, in the order of their places for it.
+std::vector<const ViewModelRow*> inOrder(const ViewModelTable& rows, int ViewModelRow::*place)
+{
+    std::vector<const ViewModelRow*> ordered;
+    for (const ViewModelRow& row : rows) {
+        if (row.*place > 0)
+            ordered.push_back(&row);
+    }
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [place](const ViewModelRow* a, const ViewModelRow* b) { return a->*place < b->*place; });
+    return ordered;
+}
+
 }  // namespace
 
-GuiBase::GuiBase(QObject* parent) : QObject(parent)
+GuiBase::GuiBase(QObject* parent, ViewModelTable rows) : QObject(parent), m_rows(std::move(rows))
 {
     registerQmlTypes();
 
-    m_settingsModel = make<SettingsModel>(this);
-    m_alertModel = make<AlertModel>(this);
-    m_keyboardModel = make<VirtualKeyboardModel>(this);
-    m_networkDevicesModel = make<NetworkDevicesModel>(this);
-    m_networkConnectionsModel = make<NetworkConnectionsModel>(this);
-    m_licenses = make<Licenses>(this);
-    m_commonModel = make<CommonModel>(this);
-    m_routesEditModel = make<RoutesEditModel>(this);
-    m_routesListModel = make<RoutesListModel>(this);
-    m_voyageWidgetModel = make<VoyageWidgetModel>(this);
-    m_groundCheckWidgetModel = make<GroundCheckWidgetModel>(this);
-    m_sencWidgetModel = make<SencWidgetModel>(this);
-    m_objInfoTreeModel = make<ObjInfoTreeModel>(this);
-    m_objInfoTableModel = make<ObjInfoTableModel>(this);
-    m_markersModel = make<MarkersModel>(this);
-    m_timeSettingModel = make<TimeSettingModel>(this);
-    m_aisModel = make<AisModel>(this);
-    m_echoSounderDiagramModel = make<EchoSounderDiagramModel>(this);
-    m_sensorsListModel = make<SensorsListModel>(this);
+    // The store behind the message sink; the table publishes it with the other models.
     m_messagesModel = make<MessagesModel>(this);
-    m_navigationWidgetModel = make<NavigationWidgetModel>(this);
-    m_systemInfoModel = make<SystemInfoModel>(this);
-    m_loggerModel = make<LoggerModel>(this);
-    m_logbookModel = make<LogbookModel>(this);
-    m_radarListModel = make<RadarListModel>(this);
-    m_passwordController = make<PasswordController>(this);
-    m_tooltipController = make<TooltipController>(this);
-    m_toolsModel = make<ToolsModel>(this);
-    m_systemStatusModel = make<SystemStatusModel>(this);
-    m_radarSensorSettingsModel = make<RadarSensorSettingsModel>(this);
-    m_radarTargetModel = make<RadarTargetModel>(this);
-    m_chartObjectsModel = make<ChartObjectsModel>(this);
-    m_backupModel = make<BackupModel>(this);
-    m_targetsTableModel = make<TargetsTableModel>(this);
-    m_deadReconingModel = make<DeadReconingModel>(this);
-    m_windQmlModel = make<WindQmlModel>(this);
-    m_windModelController = make<WindModelController>(m_windQmlModel, this);
-    // Parented like the rest, so that its timer does not outlive the core.
-    m_radarRecordModel = make<RadarRecordModel>(this);
-    m_vncModel = make<VncModel>(this);
-    m_shortcutsModel = make<ShortcutsModel>(this);
-    m_tableViewManager = make<TableViewManager>(this);
-    m_docsModel = make<DocsModel>(this);
-    m_sarModel = make<SARModel>(this);
-
-    static const bool windRegistered = [] {
-        WindPaintedItem::registerQml();
-        WindQmlModel::registerQml();
-        return true;
-    }();
-    Q_UNUSED(windRegistered)
+    createViewModels(m_rows);
 
     m_screen = make<ScreenScale>(this);
     m_bright = make<BrightnessControl>(this);
@@ -193,17 +113,47 @@ void GuiBase::onScenesReady()
     postInitialize();
 }
 
-void GuiBase::publish(QQmlContext* context, const char* name, QObject* object, const char* missing)
+void GuiBase::createViewModels(const ViewModelTable& rows)
 {
-    if (object)
-        context->setContextProperty(QString::fromLatin1(name), object);
-    else if (missing)
-        LOG_E << missing;
+    for (const ViewModelRow& row : rows)
+        m_models[row.name] = row.make ? row.make(*this) : nullptr;
 }
 
-void GuiBase::publish(const char* name, QObject* object, const char* missing)
+void GuiBase::publishViewModels(const ViewModelTable& rows, QQmlContext* context)
 {
-    publish(m_engine->rootContext(), name, object, missing);
+    for (const ViewModelRow* row : inOrder(rows, &ViewModelRow::publishAt)) {
+        QObject* model = viewModel(row->name);
+        if (!model) {
+            if (row->missing)
+                LOG_E << row->missing;
+        } else if (row->publish) {
+            row->publish(model, context, *this);
+        } else {
+            context->setContextProperty(QString::fromLatin1(row->name), model);
+        }
+    }
+}
+
+void GuiBase::initializeViewModels(const ViewModelTable& rows)
+{
+    for (const ViewModelRow* row : inOrder(rows, &ViewModelRow::initializeAt)) {
+        if (QObject* model = viewModel(row->name); model && row->initialize)
+            row->initialize(model, *this);
+    }
+}
+
+QObject* GuiBase::viewModel(std::string_view name) const
+{
+    const auto it = m_models.find(name);
+    return it == m_models.end() ? nullptr : it->second;
+}
+
+QObject* GuiBase::replaceViewModel(std::string_view name, QObject* model)
+{
+    QObject*& slot = m_models[std::string(name)];
+    QObject* old = slot;
+    slot = model;
+    return old;
 }
 
 bool GuiBase::initialize(QQmlApplicationEngine* engine)
@@ -220,94 +170,14 @@ bool GuiBase::initialize(QQmlApplicationEngine* engine)
     }
 
     context->setContextProperty(QStringLiteral("Gui"), this);
-    if (m_logbookModel)
-        m_logbookModel->initialize(context);
-    else
-        LOG_E << "Failed create logbook";
-    publish("AlertModel", m_alertModel, "Failed create AlertModel");
-    publish("KeyboardModel", m_keyboardModel, "Failed create Virtual Keyboard Model");
-    publish("NetworkDevicesModel", m_networkDevicesModel, "Failed create network NetworkDevicesModel");
-    publish("NetworkConnModel", m_networkConnectionsModel, "Failed create network NetworkConnModel");
-    publish("LicensesModel", m_licenses, "Failed create LicensesModel");
-    publish("CommonModel", m_commonModel, "Failed create CommonModel");
-    if (m_routesEditModel) {
-        publish("RoutesEditModel", m_routesEditModel, nullptr);
-        publish("RoutesEventModel", m_routesEditModel->eventModel(), nullptr);
-        publish("RoutesHazardsModel", m_routesEditModel->hazardsModel(), nullptr);
-    } else {
-        LOG_E << "Failed create RoutesEditModel";
-    }
-    if (m_routesListModel) {
-        publish("RoutesListModel", m_routesListModel, nullptr);
-        publish("RoutesEncsModel", m_routesListModel->getEncsModel(), "Failed create RoutesEncsModel");
-    } else {
-        LOG_E << "Failed create RoutesListModel";
-    }
-    publish("VoyageModel", m_voyageWidgetModel, "Failed create VoyageModel");
-    publish("GroundCheckModel", m_groundCheckWidgetModel, "Failed create GroundCheckModel");
-    if (m_sencWidgetModel) {
-        publish("SencModel", m_sencWidgetModel, nullptr);
-        publish("SACertsModel", m_sencWidgetModel->GetSACertsModel(), "Failed create SACertsModel");
-        publish("SencTreeModel", m_sencWidgetModel->GetSencTreeModel(), "Failed create SencTreeModel");
-        publish("JournalModel", m_sencWidgetModel->GetJournalTable(), "Failed create Journal model");
-        SencUpdateListModel* updates = m_sencWidgetModel->GetSencUpdateListModel();
-        publish("SencUpdateListModel", updates, "Failed create SencUpdateListModel model");
-        if (updates)
-            publish("UpdateRecordsModel", updates->getUpdateRecordsModel(),
-                    "Failed create UpdateRecordsModel model");
-    } else {
-        LOG_E << "Failed create SencModel";
-    }
-    if (m_objInfoTreeModel && m_objInfoTableModel) {
-        publish("ObjectTreeModel", m_objInfoTreeModel, nullptr);
-        publish("ObjectTableModel", m_objInfoTableModel, nullptr);
-    } else {
-        LOG_E << "Failed create models for object inspector";
-    }
-    publish("MarkersModel", m_markersModel, "Failed create MarkersModel");
-    publish("TimeSettingModel", m_timeSettingModel, "Failed create TimeSettingModel");
-    publish("AisModel", m_aisModel, "Failed create AisModel");
-    publish("EchoSounderDiagramModel", m_echoSounderDiagramModel, "Failed create EchoSounderDiagramModel");
-    publish("SensorsSettings", m_sensorsListModel, "Failed create SensorsSettings");
-    publish("NavigationWidgetModel", m_navigationWidgetModel, "Failed create Navigation widget model");
-    publish("MessagesModel", m_messagesModel, "Failed create MessagesModel");
-    publish("SystemInfoModel", m_systemInfoModel, "Failed create SystemInfoModel");
-    publish("LoggerModel", m_loggerModel, "Failed create LoggerModel");
-    publish("RadarListModel", m_radarListModel, "Failed create RadarListModel");
-    publish("SARModel", m_sarModel, "Failed create SARModel");
-    publish("RadarSensorSettingsModel", m_radarSensorSettingsModel, "Failed create RadarSensorSettings");
-    publish("RadarTargetModel", m_radarTargetModel, "Failed create RadarTargetModel");
-    publish("PasswordController", m_passwordController, "Failed create PasswordController");
-    publish("TooltipControllerObj", m_tooltipController, "Failed create TooltipController");
-    publish("ToolsModel", m_toolsModel, "Failed create ToolsModel");
-    publish("ChartObjectsModel", m_chartObjectsModel, "Failed create ChartObjectsModel");
-    publish("SystemStatusModel", m_systemStatusModel, "Failed create SystemStatusModel");
-    publish("BackupModel", m_backupModel, "Failed create BackupModel");
-    if (m_targetsTableModel) {
-        m_targetsTableModel->initialize(context);
-        publish("TargetsTableModel", m_targetsTableModel, nullptr);
-    } else {
-        LOG_E << "Failed create TargetsTableModel";
-    }
-    publish("DeadReconingModel", m_deadReconingModel, "Failed create DeadReconingModel");
-    publish("windModel", m_windQmlModel, "Failed create wind Qml Model");
-    publish("VncModel", m_vncModel, "Failed create VncModel");
-    publish("ShortcutsModel", m_shortcutsModel, "Failed create ShortcutsModel");
-    publish("RadarRecordModel", m_radarRecordModel, "Failed create RadarRecordModel");
-    publish("TableViewManager", m_tableViewManager, "Failed create TableViewManager");
-    publish("SettingsModel", m_settingsModel, "Failed create SettingsModel");
-    publish("DocsModel", m_docsModel, "Failed create documentation model");
+    publishViewModels(m_rows, context);
 
-    if (settings::Settings* all = display::appSettings()) {
+    if (settings::Settings* all = lookup::settings(lookup::quiet)) {
         if (settings::EcsSettings* ecs = all->ecsSettings())
             connect(ecs, &settings::EcsSettings::settingChanged, this, &GuiBase::onScreenSettingChanged);
     }
-    App* app = App::GetInstance();
-    if (auto* voyage = app ? app->GetVoyageProcessor() : nullptr)
-        connect(voyage, &voyage::VoyageProcessor::isVoyageActivatedChanged, this,
-                &GuiBase::resetChartOrientationAfterVoyage);
-    else
-        LOG_E << "voyageProcessor is nullptr";
+    if (IVoyageState* voyage = lookup::voyageState("voyageProcessor is nullptr"))
+        voyage->followVoyageActivated(this, [this](bool active) { resetChartOrientationAfterVoyage(active); });
 
     initializeScreen();
     return initializeWindow(m_engine);
@@ -325,7 +195,7 @@ void GuiBase::resetChartOrientationAfterVoyage(bool active)
 {
     if (active)
         return;
-    settings::Settings* all = display::appSettings();
+    settings::Settings* all = lookup::settings(lookup::quiet);
     settings::EcsSettings* ecs = all ? all->ecsSettings() : nullptr;
     if (!ecs)
         return;
@@ -336,86 +206,24 @@ void GuiBase::resetChartOrientationAfterVoyage(bool active)
 
 void GuiBase::postInitialize()
 {
-    if (m_sarModel)
-        m_sarModel->initialize();
-    if (m_keyboardModel)
-        m_keyboardModel->initialize();
-    if (m_routesListModel)
-        m_routesListModel->initialize();
-    if (m_routesEditModel)
-        m_routesEditModel->initialize();
-    if (m_voyageWidgetModel)
-        m_voyageWidgetModel->initialize();
-    if (m_objInfoTreeModel)
-        m_objInfoTreeModel->initialize(m_objInfoTableModel);
-    if (m_groundCheckWidgetModel)
-        m_groundCheckWidgetModel->initialize();
-    if (m_networkDevicesModel)
-        m_networkDevicesModel->initialize();
-    if (m_networkConnectionsModel)
-        m_networkConnectionsModel->initialize();
-    if (m_markersModel)
-        m_markersModel->initialize();
-    if (m_commonModel)
-        m_commonModel->initialize();
-    if (m_alertModel)
-        m_alertModel->initialize();
-    if (m_sencWidgetModel)
-        m_sencWidgetModel->initialize();
-    if (m_navigationWidgetModel)
-        m_navigationWidgetModel->initialize();
-    if (m_aisModel)
-        m_aisModel->initialize();
-    if (m_sensorsListModel)
-        m_sensorsListModel->initialize();
-    if (m_echoSounderDiagramModel)
-        m_echoSounderDiagramModel->initialize();
-    if (m_systemInfoModel)
-        m_systemInfoModel->initialize();
-    if (m_systemStatusModel)
-        m_systemStatusModel->initialize();
-    if (m_radarListModel)
-        m_radarListModel->initialize();
-    if (m_radarSensorSettingsModel)
-        m_radarSensorSettingsModel->initialize();
-    if (m_backupModel)
-        m_backupModel->initialize();
-    if (m_deadReconingModel)
-        m_deadReconingModel->initialize();
-    if (m_timeSettingModel)
-        m_timeSettingModel->initialize();
-    if (m_windModelController)
-        m_windModelController->initialize();
-    if (m_shortcutsModel)
-        m_shortcutsModel->initialize(shortcutsManager());
-    if (m_settingsModel)
-        m_settingsModel->initialize();
+    initializeViewModels(m_rows);
 
-    App* app = App::GetInstance();
-    if (QQuickWindow* window = getQuickWindow(0)) {
-        if (DataServer* server = app ? app->GetDataServer() : nullptr)
+    if (QQuickWindow* window = getQuickWindow(kMainWindow)) {
+        if (DataServer* server = lookup::dataServer("Dataserver is nullptr"))
             window->installEventFilter(server);
-        else
-            LOG_E << "Dataserver is nullptr";
     }
 
-    if (m_licenses) {
+    if (auto* licenses = viewModel<Licenses>("LicensesModel")) {
         // The licence texts lie in the licences root plus the application's display name.
         const QString dir = SystemPaths::current().licensesRoot + QGuiApplication::applicationDisplayName();
-        if (!m_licenses->loadLicenses(dir))
+        if (!licenses->loadLicenses(dir))
             LOG_E << "Failed to load licenses:" << dir.toStdString();
     }
 
-    settings::Settings* all = display::appSettings();
-    if (!all) {
-        LOG_E << "settings is nullptr";
+    settings::Settings* all = lookup::settings("settings is nullptr");
+    settings::CommonData* common = all ? lookup::present(all->commonData(), "common settings is nullptr") : nullptr;
+    if (!common)
         return;
-    }
-    settings::CommonData* common = all->commonData();
-    if (!common) {
-        LOG_E << "common settings is nullptr";
-        return;
-    }
     const QVariant opened = common->getCommonData(settings::CommonData::OPENED_BASEMENT_WIDGET);
     if (opened.isValid() && !opened.toString().isEmpty())
         emit openWidget(opened.toString());
@@ -434,11 +242,7 @@ bool GuiBase::deactivateSTDDisplay()
     return m_std ? m_std->deactivateSTDDisplay() : false;
 }
 
-void GuiBase::shutdown()
-{
-    if (m_targetsTableModel)
-        m_targetsTableModel->shutdown();
-}
+void GuiBase::shutdown() {}
 
 QQuickWindow* GuiBase::getQuickWindow(unsigned index) const
 {
@@ -580,8 +384,9 @@ QStringList GuiBase::getDefaultLanguages() const
 
 void GuiBase::clearCache()
 {
-    App* app = App::GetInstance();
-    QQmlApplicationEngine* engine = app && app->getEngine() ? app->getEngine() : m_engine;
+    QQmlApplicationEngine* engine = lookup::engine(lookup::quiet);
+    if (!engine)
+        engine = m_engine;
     if (engine)
         engine->clearComponentCache();
 }
@@ -634,7 +439,7 @@ void GuiBase::scenePositionChanged(const QString& scene, const QGeoCoordinate& p
 
 int GuiBase::getApplicationType() const
 {
-    App* app = App::GetInstance();
+    App* app = lookup::app(lookup::quiet);
     return app ? static_cast<int>(app->m_applicationType) : 0;
 }
 

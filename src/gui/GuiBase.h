@@ -1,14 +1,22 @@
 #pragma once
-// The GUI root: creates the view models, publishes them and itself to the QML engine, opens the
-// main window through the subclass and offers the chart windows' scene items, on-screen
-// messages, the service privileges and screenshots to the rest of the module.
+// The GUI root: creates the view models of its table, publishes them and itself to the QML
+// engine, opens the main window through the subclass and offers the chart windows' scene items
+// (IGuiRoot), on-screen messages (IMessageSink), the service privileges and screenshots to the
+// rest of the module. The table of the module's view models is the composition root's
+// (src/plugin/ViewModels.cpp).
 #include <QGeoCoordinate>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <map>
 #include <string>
+#include <string_view>
 
+#include "core/GuiRoot.h"
+#include "core/MessageSink.h"
+#include "gui/ViewModelTable.h"
 #include "settings/EcsSettings.h"
 
 class QQmlApplicationEngine;
@@ -23,52 +31,9 @@ class ScreenScale;
 class BrightnessControl;
 class StandardDisplay;
 class ShortcutsManager;
-
-class SettingsModel;
-class AlertModel;
-class VirtualKeyboardModel;
-class NetworkDevicesModel;
-class NetworkConnectionsModel;
-class Licenses;
-class CommonModel;
-class RoutesEditModel;
-class RoutesListModel;
-class VoyageWidgetModel;
-class GroundCheckWidgetModel;
-class SencWidgetModel;
-class ObjInfoTreeModel;
-class ObjInfoTableModel;
-class MarkersModel;
-class TimeSettingModel;
-class AisModel;
-class EchoSounderDiagramModel;
-class SensorsListModel;
 class MessagesModel;
-class NavigationWidgetModel;
-class SystemInfoModel;
-class LoggerModel;
-class LogbookModel;
-class RadarListModel;
-class PasswordController;
-class TooltipController;
-class ToolsModel;
-class SystemStatusModel;
-class RadarSensorSettingsModel;
-class RadarTargetModel;
-class ChartObjectsModel;
-class BackupModel;
-class TargetsTableModel;
-class DeadReconingModel;
-class WindQmlModel;
-class WindModelController;
-class RadarRecordModel;
-class VncModel;
-class ShortcutsModel;
-class TableViewManager;
-class DocsModel;
-class SARModel;
 
-class GuiBase : public QObject
+class GuiBase : public QObject, public IGuiRoot, public IMessageSink
 {
     Q_OBJECT
     Q_PROPERTY(double scaleFactor READ scaleFactor WRITE setScaleFactor NOTIFY scaleFactorChanged)
@@ -80,7 +45,8 @@ public:
     // Key of the permanent message that announces the service privileges.
     static const QString kServicePrivilegesKey;
 
-    explicit GuiBase(QObject* parent = nullptr);
+    // Makes the models of `rows` in their order.
+    explicit GuiBase(QObject* parent = nullptr, ViewModelTable rows = {});
     ~GuiBase() override;
 
     virtual bool initialize(QQmlApplicationEngine* engine);
@@ -90,18 +56,20 @@ public:
     virtual bool initializeWindow(QQmlApplicationEngine* engine) = 0;
     virtual void shutdown();
 
-    QQuickWindow* getQuickWindow(unsigned index) const;
+    QQuickWindow* getQuickWindow(unsigned index) const override;
     TolvekWindow* getWindow(unsigned index) const;
     // The first framebuffer item named `name` inside window `index`, or null.
-    QObject* getScene(const QString& name, unsigned index) const;
+    QObject* getScene(const QString& name, unsigned index) const override;
+    void showWidget(const QString& name) override { emit openWidget(name); }
+    void announceScenesReady() override { emit scenesReady(); }
 
     // Messages: safe from any thread (a call off the main thread is queued to it).
-    Q_INVOKABLE void addMessage(const QString& message, int liveTimeSeconds);
+    Q_INVOKABLE void addMessage(const QString& message, int liveTimeSeconds) override;
     Q_INVOKABLE void addMessage(const QString& message);
-    Q_INVOKABLE void addPermanentMessage(const QString& key, const QString& message);
-    Q_INVOKABLE void removePermanentMessage(const QString& key);
+    Q_INVOKABLE void addPermanentMessage(const QString& key, const QString& message) override;
+    Q_INVOKABLE void removePermanentMessage(const QString& key) override;
 
-    double scaleFactor() const;
+    double scaleFactor() const override;
     void setScaleFactor(double scaleFactor);
     int scaleBarRightBorderPos() const;
     void setScaleBarRightBorderPos(int pos);
@@ -110,7 +78,7 @@ public:
     Q_INVOKABLE double dpi() const;
     void initializeScreen();
     void calcScaleBarRightBorderPos();
-    Q_INVOKABLE void processDisplayBright();
+    Q_INVOKABLE void processDisplayBright() override;
     int setMonitorBright(double brightness, const std::string& output);
 
     Q_INVOKABLE QStringList getDefaultLanguages() const;
@@ -131,24 +99,19 @@ public:
     BrightnessControl* brightnessControl() const { return m_bright; }
     StandardDisplay* standardDisplay() const { return m_std; }
 
-    // The view models, for the event intake and the components (null when missing).
-    SettingsModel* settingsModel() const { return m_settingsModel; }
-    AlertModel* alertModel() const { return m_alertModel; }
-    VirtualKeyboardModel* keyboardModel() const { return m_keyboardModel; }
-    Licenses* licenses() const { return m_licenses; }
-    RoutesEditModel* routesEditModel() const { return m_routesEditModel; }
-    RoutesListModel* routesListModel() const { return m_routesListModel; }
-    AisModel* aisModel() const { return m_aisModel; }
-    EchoSounderDiagramModel* echoSounderDiagramModel() const { return m_echoSounderDiagramModel; }
-    SensorsListModel* sensorsListModel() const { return m_sensorsListModel; }
+    // The subclass's shortcut manager, handed to the shortcuts model; none in the base.
+    virtual ShortcutsManager* shortcutsManager() const { return nullptr; }
+
+    // The messages model behind the message sink (null when it could not be made).
     MessagesModel* messagesModel() const { return m_messagesModel; }
-    NavigationWidgetModel* navigationWidgetModel() const { return m_navigationWidgetModel; }
-    SystemStatusModel* systemStatusModel() const { return m_systemStatusModel; }
-    RadarSensorSettingsModel* radarSensorSettingsModel() const { return m_radarSensorSettingsModel; }
-    TargetsTableModel* targetsTableModel() const { return m_targetsTableModel; }
-    RadarRecordModel* radarRecordModel() const { return m_radarRecordModel; }
-    ShortcutsModel* shortcutsModel() const { return m_shortcutsModel; }
-    SARModel* sarModel() const { return m_sarModel; }
+
+    // The model the table published as (or keyed by) `name`, or null.
+    QObject* viewModel(std::string_view name) const;
+    template<class T>
+    T* viewModel(std::string_view name) const
+    {
+        return static_cast<T*>(viewModel(name));
+    }
 
 signals:
     void scaleFactorChanged(double scaleFactor);
@@ -163,10 +126,14 @@ signals:
     void scenesReady();
 
 protected:
-    // Sets the context property `name` to the object; without one, logs `missing` (if any).
-    static void publish(QQmlContext* context, const char* name, QObject* object, const char* missing);
-    // The subclass's shortcut manager, handed to the shortcuts model; none in the base.
-    virtual ShortcutsManager* shortcutsManager() const { return nullptr; }
+    // The table's steps, for the rows of this root and of the subclass: creation in row order,
+    // publication and post-initialisation in the order the rows give.
+    void createViewModels(const ViewModelTable& rows);
+    void publishViewModels(const ViewModelTable& rows, QQmlContext* context);
+    void initializeViewModels(const ViewModelTable& rows);
+    // Puts `model` in the place of the model keyed `name`, which the caller gets back (tests: as
+    // if an allocation had failed).
+    QObject* replaceViewModel(std::string_view name, QObject* model);
     void onScreenSettingChanged(settings::EcsSettings::E_EcsSettings key, const QVariant& value);
     void resetChartOrientationAfterVoyage(bool active);
 
@@ -180,55 +147,12 @@ protected:
     BrightnessControl* m_bright = nullptr;
     StandardDisplay* m_std = nullptr;
 
-    // Protected so that a test can drop one and see the rest still published.
-    SettingsModel* m_settingsModel = nullptr;
-    AlertModel* m_alertModel = nullptr;
-    VirtualKeyboardModel* m_keyboardModel = nullptr;
-    NetworkDevicesModel* m_networkDevicesModel = nullptr;
-    NetworkConnectionsModel* m_networkConnectionsModel = nullptr;
-    Licenses* m_licenses = nullptr;
-    CommonModel* m_commonModel = nullptr;
-    RoutesEditModel* m_routesEditModel = nullptr;
-    RoutesListModel* m_routesListModel = nullptr;
-    VoyageWidgetModel* m_voyageWidgetModel = nullptr;
-    GroundCheckWidgetModel* m_groundCheckWidgetModel = nullptr;
-    SencWidgetModel* m_sencWidgetModel = nullptr;
-    ObjInfoTreeModel* m_objInfoTreeModel = nullptr;
-    ObjInfoTableModel* m_objInfoTableModel = nullptr;
-    MarkersModel* m_markersModel = nullptr;
-    TimeSettingModel* m_timeSettingModel = nullptr;
-    AisModel* m_aisModel = nullptr;
-    EchoSounderDiagramModel* m_echoSounderDiagramModel = nullptr;
-    SensorsListModel* m_sensorsListModel = nullptr;
-    MessagesModel* m_messagesModel = nullptr;
-    NavigationWidgetModel* m_navigationWidgetModel = nullptr;
-    SystemInfoModel* m_systemInfoModel = nullptr;
-    LoggerModel* m_loggerModel = nullptr;
-    LogbookModel* m_logbookModel = nullptr;
-    RadarListModel* m_radarListModel = nullptr;
-    PasswordController* m_passwordController = nullptr;
-    TooltipController* m_tooltipController = nullptr;
-    ToolsModel* m_toolsModel = nullptr;
-    SystemStatusModel* m_systemStatusModel = nullptr;
-    RadarSensorSettingsModel* m_radarSensorSettingsModel = nullptr;
-    RadarTargetModel* m_radarTargetModel = nullptr;
-    ChartObjectsModel* m_chartObjectsModel = nullptr;
-    BackupModel* m_backupModel = nullptr;
-    TargetsTableModel* m_targetsTableModel = nullptr;
-    DeadReconingModel* m_deadReconingModel = nullptr;
-    WindQmlModel* m_windQmlModel = nullptr;
-    WindModelController* m_windModelController = nullptr;
-    RadarRecordModel* m_radarRecordModel = nullptr;
-    VncModel* m_vncModel = nullptr;
-    ShortcutsModel* m_shortcutsModel = nullptr;
-    TableViewManager* m_tableViewManager = nullptr;
-    DocsModel* m_docsModel = nullptr;
-    SARModel* m_sarModel = nullptr;
-
 private:
     void onScenesReady();
-    void publish(const char* name, QObject* object, const char* missing);
 
+    ViewModelTable m_rows;
+    std::map<std::string, QObject*, std::less<>> m_models;
+    MessagesModel* m_messagesModel = nullptr;
     bool m_postInitialized = false;
 };
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <QObject>
 
-#include "shell/RowListModel.h"
+#include "core/RowListModel.h"
 
 class QQmlContext;
 

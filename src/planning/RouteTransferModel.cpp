@@ -7,7 +7,7 @@
 
 #include "core/Log.h"
 #include "korvel/sensors/ISensorManager.h"
-#include "shell/ModelLinks.h"
+#include "core/Lookup.h"
 
 namespace korvel::ecs::gui {
 
@@ -49,7 +49,7 @@ void RouteTransferModel::updateSendRouteStatus(const SensorWriteStatus& status)
     if (it == m_sent.end())
         return;
     it->processed = true;
-    auto manager = links::sensorManager();
+    auto manager = lookup::sensorManager(lookup::quiet);
     std::string routeSensor;
     if (manager) {
         std::vector<SensorConfig> configs;

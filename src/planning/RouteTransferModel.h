@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "korvel/sensors/SensorEvents.h"
-#include "shell/RowListModel.h"
+#include "core/RowListModel.h"
 
 namespace korvel::ecs::gui {
 

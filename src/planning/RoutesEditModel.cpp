@@ -1,8 +1,7 @@
 #include "planning/RoutesEditModel.h"
 
-#include "core/App.h"
 #include "core/Log.h"
-#include "gui/GuiBase.h"
+#include "core/Lookup.h"
 #include "planning/RoutesEventModel.h"
 #include "routes/Routes.h"
 
@@ -17,14 +16,8 @@ RoutesEditModel::RoutesEditModel(QObject* parent)
 
 void RoutesEditModel::initialize()
 {
-    App* app = App::GetInstance();
-    GuiBase* gui = app ? app->GetGui() : nullptr;
-    m_scene = gui ? gui->getScene(QStringLiteral("main"), 0) : nullptr;
-    if (!m_scene)
-        LOG_E << "main scene is nullptr";
-    m_routes = app ? app->GetRoutes() : nullptr;
-    if (!m_routes)
-        LOG_E << "routes is nullptr";
+    m_scene = lookup::sceneItem(QStringLiteral("main"), "main scene is nullptr");
+    m_routes = lookup::routes("routes is nullptr");
 }
 
 }  // namespace korvel::ecs::gui

@@ -2,7 +2,7 @@
 #include <QPointer>
 
 #include "routes/Routes.h"
-#include "shell/RowListModel.h"
+#include "core/RowListModel.h"
 
 namespace korvel::ecs::gui {
 

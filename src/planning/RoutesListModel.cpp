@@ -1,6 +1,6 @@
 #include "planning/RoutesListModel.h"
 
-#include "core/App.h"
+#include "core/Lookup.h"
 #include "core/Log.h"
 #include "routes/Routes.h"
 
@@ -15,12 +15,9 @@ void RoutesListModel::initialize()
 {
     if (m_initialized)
         return;
-    App* app = App::GetInstance();
-    auto* routes = app ? app->GetRoutes() : nullptr;
-    if (!routes) {
-        LOG_E << "routes is nullptr";
+    auto* routes = lookup::routes("routes is nullptr");
+    if (!routes)
         return;
-    }
     m_initialized = true;
     // The route store hands out no list yet; its reset is what the page follows for now.
     connect(routes, &Routes::allRoutesCheckStatusReseted, this, &RoutesListModel::routesCheckStatusReset);

@@ -2,7 +2,7 @@
 // plug-in object. No exception leaves through here.
 #include <memory>
 
-#include "core/EcdisPlugin.h"
+#include "plugin/EcdisPlugin.h"
 #include "core/Log.h"
 #include "core/utils/SystemPaths.h"
 

@@ -1,9 +1,9 @@
 #include "routes/Routes.h"
 
-#include "core/App.h"
+#include "core/Interfaces.h"
 #include "core/Log.h"
+#include "core/Lookup.h"
 #include "korvel/routes/IRoutes.h"
-#include "safety/UKCManager.h"
 #include "settings/Settings.h"
 #include "settings/VesselSettings.h"
 
@@ -13,27 +13,21 @@ Routes::Routes(QObject* parent) : QObject(parent) {}
 
 void Routes::initialize()
 {
-    App* app = App::GetInstance();
     // A route checked against other vessel dimensions or another safety depth must be checked again.
-    if (settings::Settings* s = app->GetSettings()) {
+    if (settings::Settings* s = lookup::settings(lookup::quiet)) {
         if (auto* vessel = s->vesselSettings())
             connect(vessel, &settings::VesselSettings::settingChanged, this,
                     &Routes::resetAllRoutesCheckStatus);
     }
-    if (UKCManager* ukc = app->ukcManager())
-        connect(ukc, &UKCManager::safetyDepthChanged, this, &Routes::resetAllRoutesCheckStatus);
-    else
-        LOG_E << "ukc manager is nullptr";
+    if (IUnderKeelClearance* ukc = lookup::underKeelClearance("ukc manager is nullptr"))
+        ukc->followSafetyDepth(this, [this] { resetAllRoutesCheckStatus(); });
 }
 
 void Routes::resetAllRoutesCheckStatus()
 {
-    App* app = App::GetInstance();
-    auto manager = app ? app->getRoutesDatabaseManager() : nullptr;
-    if (!manager) {
-        LOG_E << "routesDbManager is nullptr";
+    auto manager = lookup::routesDatabaseManager("routesDbManager is nullptr");
+    if (!manager)
         return;
-    }
     auto db = manager->routesDatabase().lock();
     if (!db) {
         LOG_E << "routesDb is nullptr";

@@ -2,9 +2,9 @@
 
 #include <QCoreApplication>
 
-#include "core/App.h"
+#include "core/Lookup.h"
 #include "core/Log.h"
-#include "gui/GuiBase.h"
+#include "core/MessageSink.h"
 #include "settings/CommonData.h"
 #include "settings/Settings.h"
 
@@ -49,12 +49,9 @@ QString startFailureText(int result)
 
 settings::CommonData* commonData()
 {
-    App* app = App::GetInstance();
-    settings::Settings* s = app ? app->GetSettings() : nullptr;
-    if (!s) {
-        LOG_E << "settings is nullptr";
+    settings::Settings* s = lookup::settings("settings is nullptr");
+    if (!s)
         return nullptr;
-    }
     if (!s->commonData())
         LOG_E << "commonData is nullptr";
     return s->commonData();
@@ -66,11 +63,9 @@ VoyageProcessor::VoyageProcessor(QObject* parent) : QObject(parent) {}
 
 void VoyageProcessor::initialize()
 {
-    settings::Settings* s = App::GetInstance()->GetSettings();
-    if (!s) {
-        LOG_E << "settings is nullptr";
+    settings::Settings* s = lookup::settings("settings is nullptr");
+    if (!s)
         return;
-    }
     if (!s->ecsSettings())
         LOG_E << "ecs settings is nullptr";
     if (!s->groundingCheckSettings())
@@ -93,8 +88,8 @@ void VoyageProcessor::onVoyageActivated(StartVoyageResult result)
     const QString text = startFailureText(code);
     if (text.isEmpty())
         return;
-    if (gui::GuiBase* g = App::GetInstance()->GetGui())
-        g->addMessage(text, 15);
+    if (IMessageSink* messages = lookup::messages())
+        messages->addMessage(text, 15);
     m_voyage.reset();
     // Told also when already inactive: the route list waits for the outcome.
     setActivated(false);

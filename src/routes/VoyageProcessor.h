@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "core/Interfaces.h"
 #include "routes/StartVoyageResultFwd.h"
 
 struct Route;
@@ -10,7 +11,7 @@ struct Route;
 namespace korvel::ecs::voyage {
 
 // Route monitoring: the active voyage.
-class VoyageProcessor : public QObject
+class VoyageProcessor : public QObject, public IVoyageState
 {
     Q_OBJECT
     Q_PROPERTY(bool isVoyageActivated READ isVoyageActivated NOTIFY isVoyageActivatedChanged)
@@ -22,7 +23,11 @@ public:
     void onVoyageDeactivated();
 
     std::shared_ptr<Route> getVoyage() const { return m_voyage; }
-    bool isVoyageActivated() const { return m_activated; }
+    bool isVoyageActivated() const override { return m_activated; }
+    QMetaObject::Connection followVoyageActivated(QObject* receiver, std::function<void(bool)> slot) override
+    {
+        return connect(this, &VoyageProcessor::isVoyageActivatedChanged, receiver, std::move(slot));
+    }
 
 signals:
     void isVoyageActivatedChanged(bool activated);

@@ -1,6 +1,6 @@
 #include "routes/VoyageRowsModel.h"
 
-#include "core/App.h"
+#include "core/Lookup.h"
 #include "core/Log.h"
 #include "routes/VoyageProcessor.h"
 
@@ -8,12 +8,9 @@ namespace korvel::ecs::gui {
 
 bool VoyageRowsModel::followVoyage()
 {
-    App* app = App::GetInstance();
-    auto* voyage = app ? app->GetVoyageProcessor() : nullptr;
-    if (!voyage) {
-        LOG_E << "voyageProcessor is nullptr";
+    auto* voyage = lookup::voyageProcessor("voyageProcessor is nullptr");
+    if (!voyage)
         return false;
-    }
     connect(voyage, &voyage::VoyageProcessor::isVoyageActivatedChanged, this, &VoyageRowsModel::setVoyageActive);
     setVoyageActive(voyage->isVoyageActivated());
     return true;

@@ -1,7 +1,8 @@
 #include "routes/VoyageWidgetModel.h"
 
 #include "settings/EcsSettings.h"
-#include "shell/ModelLinks.h"
+#include "core/Lookup.h"
+#include "settings/AppSettings.h"
 
 namespace korvel::ecs::gui {
 
@@ -15,7 +16,7 @@ void VoyageWidgetModel::initialize()
         return;
     m_initialized = followVoyage();
     if (m_initialized)
-        links::followEcsSetting(this, EcsSettings::UNITS_DATE_FORMAT,
+        settings::followEcsSetting(this, EcsSettings::UNITS_DATE_FORMAT,
                                 [this](const QVariant& value) { setDateFormat(value.toInt()); });
 }
 

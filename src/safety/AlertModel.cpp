@@ -4,7 +4,7 @@
 
 #include "core/Log.h"
 #include "korvel/bam/IAlertsManager.h"
-#include "shell/ModelLinks.h"
+#include "core/Lookup.h"
 
 namespace korvel::ecs::gui {
 
@@ -29,7 +29,7 @@ void AlertModel::onAlertsChanged(const korvel::bam::AlertEventInfo& info)
 
 void AlertModel::rebuild()
 {
-    auto alerts = links::alertsManager();
+    auto alerts = lookup::alertsManager(lookup::quiet);
     if (!alerts) {
         LOG_E << "alerts manager is nullptr";
         return;

@@ -2,7 +2,7 @@
 #include <QMetaType>
 #include <QString>
 
-#include "shell/RowListModel.h"
+#include "core/RowListModel.h"
 
 namespace korvel::bam {
 struct AlertEventInfo;

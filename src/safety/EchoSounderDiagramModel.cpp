@@ -6,7 +6,8 @@
 #include "korvel/bam/IAlertsManager.h"
 #include "korvel/sensors/ISensorManager.h"
 #include "settings/EchoSettings.h"
-#include "shell/ModelLinks.h"
+#include "core/Lookup.h"
+#include "settings/Settings.h"
 
 namespace korvel::ecs::gui {
 
@@ -16,7 +17,7 @@ using namespace korvel::sensors;
 namespace {
 EchoSettings* echoSettingsObject()
 {
-    auto* s = links::settingsAggregator();
+    auto* s = lookup::settings(lookup::quiet);
     return s ? s->echoSettings() : nullptr;
 }
 }  // namespace
@@ -58,7 +59,7 @@ void EchoSounderDiagramModel::onSensorDeleted(SensorType type)
 {
     if (type != SensorType::Echo)
         return;
-    auto manager = links::sensorManager();
+    auto manager = lookup::sensorManager(lookup::quiet);
     if (!manager) {
         LOG_E << "sensor manager is nullptr";
         return;
@@ -68,7 +69,7 @@ void EchoSounderDiagramModel::onSensorDeleted(SensorType type)
     for (const auto& c : configs)
         if (c.type == static_cast<int>(SensorType::Echo) && c.enabled)
             return;
-    if (auto alerts = links::alertsManager())
+    if (auto alerts = lookup::alertsManager(lookup::quiet))
         for (const auto& key : m_depthAlerts)
             alerts->rectify(key);
     m_depthAlerts.clear();

@@ -1,6 +1,6 @@
 #include "safety/GroundCheckWidgetModel.h"
 
-#include "core/App.h"
+#include "core/Lookup.h"
 #include "core/Log.h"
 
 namespace korvel::ecs::gui {
@@ -14,9 +14,7 @@ void GroundCheckWidgetModel::initialize()
 {
     if (m_initialized)
         return;
-    App* app = App::GetInstance();
-    if (!app || !app->groundingCheck())
-        LOG_E << "grounding check is nullptr";
+    lookup::groundingCheck("grounding check is nullptr");
     m_initialized = followVoyage();
 }
 

@@ -1,6 +1,6 @@
 #include "safety/GroundingCheck.h"
 
-#include "core/App.h"
+#include "core/Lookup.h"
 #include "core/Log.h"
 #include "settings/Settings.h"
 
@@ -10,11 +10,9 @@ GroundingCheck::GroundingCheck(QObject* parent) : QObject(parent) {}
 
 void GroundingCheck::initialize()
 {
-    settings::Settings* s = App::GetInstance()->GetSettings();
-    if (!s) {
-        LOG_E << "settings is nullptr";
+    settings::Settings* s = lookup::settings("settings is nullptr");
+    if (!s)
         return;
-    }
     if (!s->groundingCheckSettings()) {
         LOG_E << "gcSettings is nullptr";
         return;

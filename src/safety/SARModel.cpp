@@ -2,13 +2,14 @@
 
 #include <QCoreApplication>
 
-#include "core/EventProcessor.h"
+#include "core/EventSenders.h"
 #include "core/Log.h"
 #include "korvel/bam/IAlertsManager.h"
 #include "korvel/event_dispatch/IEventDispatcher.h"
 #include "korvel/payloads/EventPayloads.h"
+#include "core/Lookup.h"
+#include "settings/AppSettings.h"
 #include "settings/EcsSettings.h"
-#include "shell/ModelLinks.h"
 
 namespace korvel::ecs::gui {
 
@@ -16,7 +17,7 @@ using settings::EcsSettings;
 
 void SARModel::initialize()
 {
-    auto* ecs = links::ecsSettings();
+    auto* ecs = settings::appEcsSettings();
     if (!ecs) {
         LOG_E << "ecs settings is nullptr";
         return;
@@ -49,15 +50,13 @@ void SARModel::deactivateMOB()
     m_longitude = 0;
     store(false, 0, 0);
     emit isMOBActiveChanged();
-    App* app = App::GetInstance();
-    if (auto dispatcher = app ? app->getEventDispatcher() : nullptr)
-    {
+    if (auto dispatcher = lookup::eventDispatcher(lookup::quiet)) {
         // Named, so that the host's echo of our own message is not taken for a new one.
         auto identity = korvel::event_dispatch::EventIdentity::empty();
         identity.sender = kManOverboardSenderName;
         dispatcher->postEvent(kMobEventId, std::any(MobEvent{0, 0, false}), identity);
     }
-    auto alerts = links::alertsManager();
+    auto alerts = lookup::alertsManager(lookup::quiet);
     const auto key = alarmKey();
     if (!alerts || !key || !alerts->rectify(key))
         LOG_E << "failed to rectify mob alarm";
@@ -66,14 +65,14 @@ void SARModel::deactivateMOB()
 std::shared_ptr<korvel::bam::IAlertKey> SARModel::alarmKey()
 {
     if (!m_alarmKey)
-        if (auto alerts = links::alertsManager())
+        if (auto alerts = lookup::alertsManager(lookup::quiet))
             m_alarmKey = alerts->createKey("", "POB", kMobAlertId);
     return m_alarmKey;
 }
 
 void SARModel::raiseAlarm()
 {
-    auto alerts = links::alertsManager();
+    auto alerts = lookup::alertsManager(lookup::quiet);
     const auto key = alarmKey();
     const std::wstring translated =
         QCoreApplication::translate("SARModel", "Person overboard").toStdWString();
@@ -84,7 +83,7 @@ void SARModel::raiseAlarm()
 
 void SARModel::store(bool active, double latitude, double longitude)
 {
-    auto* ecs = links::ecsSettings();
+    auto* ecs = settings::appEcsSettings();
     if (!ecs) {
         LOG_E << "ecs settings is nullptr";
         return;

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "core/App.h"
+#include "core/Lookup.h"
 #include "core/Log.h"
 #include "korvel/bam/IAlertsManager.h"
 #include "settings/ChartSettings.h"
@@ -32,14 +32,10 @@ UKCManager::UKCManager(QObject* parent) : QObject(parent) {}
 
 void UKCManager::initialize()
 {
-    App* app = App::GetInstance();
-    if (!app->GetOwnShip())
-        LOG_E << "ownship in nullptr";
-    settings::Settings* s = app->GetSettings();
-    if (!s)
-        LOG_E << "settings in nullptr";
+    lookup::ownShip("ownship in nullptr");
+    settings::Settings* s = lookup::settings("settings in nullptr");
 
-    if (auto alerts = app->getAlertsManager()) {
+    if (auto alerts = lookup::alertsManager(lookup::quiet)) {
         m_warningKey = alerts->createKey("", "Water level correction out of date", kWaterLevelWarningId);
         m_alarmKey = alerts->createKey("", "Water level correction set to zero", kWaterLevelAlarmId);
     } else {
@@ -78,11 +74,9 @@ void UKCManager::initialize()
 
 void UKCManager::setSafetyNonUKC()
 {
-    settings::Settings* s = App::GetInstance()->GetSettings();
-    if (!s) {
-        LOG_E << "settings in nullptr";
+    settings::Settings* s = lookup::settings("settings in nullptr");
+    if (!s)
         return;
-    }
     if (!s->chartSettings()) {
         LOG_E << "chart settings in nullptr";
         return;

@@ -3,6 +3,8 @@
 
 #include <memory>
 
+#include "core/Interfaces.h"
+
 namespace korvel::bam {
 class IAlertKey;
 }
@@ -10,7 +12,7 @@ class IAlertKey;
 namespace korvel::ecs {
 
 // Under-keel clearance: the safety values in use and the water-level correction.
-class UKCManager : public QObject
+class UKCManager : public QObject, public IUnderKeelClearance
 {
     Q_OBJECT
     Q_PROPERTY(double safetyContour READ safetyContour WRITE setSafetyContour NOTIFY safetyContourChanged)
@@ -26,10 +28,14 @@ public:
 
     void initialize();
 
-    double safetyContour() const { return m_safetyContour; }
-    double safetyDepth() const { return m_safetyDepth; }
+    double safetyContour() const override { return m_safetyContour; }
+    double safetyDepth() const override { return m_safetyDepth; }
     double safetyHeight() const { return m_safetyHeight; }
-    double waterLevel() const { return m_waterLevel; }
+    double waterLevel() const override { return m_waterLevel; }
+    QMetaObject::Connection followSafetyDepth(QObject* receiver, std::function<void()> slot) override
+    {
+        return connect(this, &UKCManager::safetyDepthChanged, receiver, std::move(slot));
+    }
     bool ukcEnabled() const { return m_ukcEnabled; }
 
     void setSafetyContour(double value);

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "core/App.h"
+#include "core/Lookup.h"
 #include "core/Log.h"
 #include "korvel/bam/IAlertsManager.h"
 #include "korvel/sensors/ISensorManager.h"
@@ -56,8 +56,7 @@ void DataServer::cleanup()
 
 void DataServer::sendDataToBam(const std::string& text) const
 {
-    App* app = App::GetInstance();
-    auto manager = app ? app->getSensorManager() : nullptr;
+    auto manager = lookup::sensorManager(lookup::quiet);
     if (!manager)
         return;
     std::vector<korvel::sensors::SensorConfig> configs;
@@ -88,8 +87,7 @@ void DataServer::setSensorsWriteStatus(const korvel::sensors::SensorWriteStatus&
 
 void DataServer::processVdrAlert(bool success) const
 {
-    App* app = App::GetInstance();
-    auto alerts = app ? app->getAlertsManager() : nullptr;
+    auto alerts = lookup::alertsManager(lookup::quiet);
     if (!alerts)
         return;
     auto key = alerts->createKey("", "lostVDR", kLostVdrAlertId);

@@ -2,7 +2,7 @@
 
 #include "korvel/sensors/ISensorManager.h"
 #include "sensors/Sensors.h"
-#include "shell/ModelLinks.h"
+#include "core/Lookup.h"
 
 namespace korvel::ecs::gui {
 
@@ -10,14 +10,14 @@ void DeadReconingModel::initialize()
 {
     if (m_initialized)
         return;
-    m_initialized = links::followSensorData(this, &DeadReconingModel::onSensorData);
+    m_initialized = sensorsProc::followSensorData(this, &DeadReconingModel::onSensorData);
 }
 
 void DeadReconingModel::onSensorData(const korvel::sensors::SensorDataEvent& event)
 {
     if (event.dataType != korvel::sensors::SensorDatatype::GnssLatLon)
         return;
-    auto manager = links::sensorManager();
+    auto manager = lookup::sensorManager(lookup::quiet);
     const bool deadReckoning = manager && manager->isDeadReckoning();
     if (deadReckoning == m_deadReckoning)
         return;

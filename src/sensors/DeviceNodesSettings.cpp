@@ -3,7 +3,7 @@
 #include "core/Log.h"
 #include "korvel/sensors/ISensorManager.h"
 #include "sensors/MasterSlaveHandler.h"
-#include "shell/ModelLinks.h"
+#include "core/Lookup.h"
 
 namespace korvel::ecs::gui {
 
@@ -16,12 +16,9 @@ void DeviceNodesSettings::initialize()
 {
     if (m_initialized)
         return;
-    App* app = App::GetInstance();
-    auto* handler = app ? app->GetMasterSlaveHandler() : nullptr;
-    if (!handler) {
-        LOG_E << "masterSlaveHandler is nullptr";
+    auto* handler = lookup::masterSlaveHandler("masterSlaveHandler is nullptr");
+    if (!handler)
         return;
-    }
     m_initialized = true;
     connect(handler, &MasterSlaveHandler::isMasterChanged, this, &DeviceNodesSettings::refresh);
     refresh();
@@ -29,11 +26,10 @@ void DeviceNodesSettings::initialize()
 
 void DeviceNodesSettings::refresh()
 {
-    App* app = App::GetInstance();
-    auto* handler = app ? app->GetMasterSlaveHandler() : nullptr;
+    auto* handler = lookup::masterSlaveHandler(lookup::quiet);
     if (!handler)
         return;
-    const auto manager = links::sensorManager();
+    const auto manager = lookup::sensorManager(lookup::quiet);
     const QString sfi = manager ? QString::fromStdString(manager->getSfi()) : QString();
     setRows({{{"sfi", sfi}, {"isMaster", handler->isMaster()}, {"isThisNode", true}}});
 }

@@ -3,9 +3,9 @@
 #include <any>
 #include <chrono>
 
-#include "core/App.h"
 #include "core/Log.h"
-#include "gui/GuiBase.h"
+#include "core/Lookup.h"
+#include "core/MessageSink.h"
 #include "korvel/event_dispatch/IEventDispatcher.h"
 #include "korvel/sensors/ISensorManager.h"
 #include "settings/SensorSettings.h"
@@ -21,12 +21,6 @@ int64_t steadyNowNs()
     return duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-gui::GuiBase* guiRoot()
-{
-    App* app = App::GetInstance();
-    return app ? app->GetGui() : nullptr;
-}
-
 }  // namespace
 
 MasterSlaveHandler::MasterSlaveHandler(QObject* parent) : QObject(parent) {}
@@ -35,7 +29,7 @@ void MasterSlaveHandler::initialize()
 {
     m_started = true;
     sendNodeInfoToBridgeModule();
-    settings::Settings* s = App::GetInstance()->GetSettings();
+    settings::Settings* s = lookup::settings(lookup::quiet);
     if (settings::SensorSettings* sensorSettings = s ? s->sensorSettings() : nullptr) {
         // Other stations show this one by its name and location.
         connect(sensorSettings, &settings::SensorSettings::settingChanged, this,
@@ -67,8 +61,7 @@ void MasterSlaveHandler::setIsWaitingForMaster(bool waiting)
 
 void MasterSlaveHandler::publish(const BridgeEvent& event) const
 {
-    App* app = App::GetInstance();
-    auto dispatcher = app ? app->getEventDispatcher() : nullptr;
+    auto dispatcher = lookup::eventDispatcher(lookup::quiet);
     if (!dispatcher)
         return;
     auto identity = korvel::event_dispatch::EventIdentity::empty();
@@ -78,15 +71,14 @@ void MasterSlaveHandler::publish(const BridgeEvent& event) const
 
 void MasterSlaveHandler::sendNodeInfoToBridgeModule()
 {
-    App* app = App::GetInstance();
-    auto sensorManager = app ? app->getSensorManager() : nullptr;
-    if (!sensorManager || !app->getEventDispatcher())
+    auto sensorManager = lookup::sensorManager(lookup::quiet);
+    if (!sensorManager || !lookup::eventDispatcher(lookup::quiet))
         return;
     BridgeEvent event;
     event.type = static_cast<int32_t>(BridgeEventType::NodeInfoUpdate);
     event.node.time = steadyNowNs();
     event.node.sfi = sensorManager->getSfi();
-    settings::Settings* s = app->GetSettings();
+    settings::Settings* s = lookup::settings(lookup::quiet);
     if (settings::SensorSettings* sensorSettings = s ? s->sensorSettings() : nullptr) {
         using settings::SensorSettings;
         event.node.name = sensorSettings->getSetting(SensorSettings::DEVICE_NAME).toString().toStdWString();
@@ -110,7 +102,7 @@ void MasterSlaveHandler::replyMasterRequest(bool isAccepted)
 
 void MasterSlaveHandler::handleBridgeEvent(const BridgeEvent& event)
 {
-    gui::GuiBase* g = guiRoot();
+    IMessageSink* g = lookup::messages();
     if (!m_started || !g)
         return;
     switch (static_cast<BridgeEventType>(event.type)) {

@@ -3,7 +3,7 @@
 #include "core/Log.h"
 #include "korvel/sensors/ISensorManager.h"
 #include "sensors/Sensors.h"
-#include "shell/ModelLinks.h"
+#include "core/Lookup.h"
 
 namespace korvel::ecs::gui {
 
@@ -21,11 +21,8 @@ void ObservationModel::initialize()
     if (m_initialized)
         return;
     m_initialized = true;
-    App* app = App::GetInstance();
-    if (auto* sensors = app ? app->GetSensors() : nullptr)
+    if (auto* sensors = lookup::sensors("sensors is nullptr"))
         connect(sensors, &sensorsProc::Sensors::sensorConfigChanged, this, &ObservationModel::refreshDevices);
-    else
-        LOG_E << "sensors is nullptr";
     refreshDevices();
     m_timer.start();
 }
@@ -33,7 +30,7 @@ void ObservationModel::initialize()
 void ObservationModel::refreshDevices()
 {
     QStringList devices;
-    if (auto manager = links::sensorManager()) {
+    if (auto manager = lookup::sensorManager(lookup::quiet)) {
         std::vector<SensorConfig> configs;
         manager->getSensorConfigs(configs);
         // Positions, bearings and ranges come from GNSS receivers, compasses and radars.

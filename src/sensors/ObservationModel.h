@@ -2,7 +2,7 @@
 #include <QStringList>
 #include <QTimer>
 
-#include "shell/RowListModel.h"
+#include "core/RowListModel.h"
 
 namespace korvel::ecs::gui {
 

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <limits>
 
-#include "core/App.h"
+#include "core/Lookup.h"
 #include "core/Log.h"
 #include "sdk/IOwnShipManager.h"
 #include "sdk/ISdkManager.h"
@@ -77,8 +77,7 @@ OwnShip::~OwnShip() = default;
 
 void OwnShip::initialize()
 {
-    App* app = App::GetInstance();
-    const std::shared_ptr<ISdkManager> sdk = app ? app->getSDKManager() : nullptr;
+    const std::shared_ptr<ISdkManager> sdk = lookup::sdkManager(lookup::quiet);
     if (!sdk)
         return;
     IOwnShipManager* manager = sdk->ownShipManager();
@@ -97,7 +96,7 @@ void OwnShip::initialize()
         return;
     }
 
-    settings::Settings* settings = app->GetSettings();
+    settings::Settings* settings = lookup::settings(lookup::quiet);
     if (VesselSettings* vessel = settings ? settings->vesselSettings() : nullptr) {
         for (int key = 0; key < VesselSettings::LENGTH; ++key) {
             if (contains(kHorizontalDimensionKeys, key) || contains(kVerticalDimensionKeys, key))
@@ -125,11 +124,9 @@ void OwnShip::initialize()
 
 void OwnShip::restoreLastPosition(const std::shared_ptr<ISdkOwnShip>& object)
 {
-    settings::Settings* settings = App::GetInstance()->GetSettings();
-    if (!settings) {
-        LOG_E << "settings are nullptr";
+    settings::Settings* settings = lookup::settings("settings are nullptr");
+    if (!settings)
         return;
-    }
     CommonData* common = settings->commonData();
     if (!common) {
         LOG_E << "commonData is nullptr";
@@ -341,7 +338,7 @@ void OwnShip::resetPastTrack()
     if (!object)
         return;
     object->resetTrack();
-    const auto sdk = App::GetInstance()->getSDKManager();
+    const auto sdk = lookup::sdkManager(lookup::quiet);
     if (!sdk)
         return;
     IOwnShipManager* manager = sdk->ownShipManager();

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <string>
 
+#include "core/Interfaces.h"
 #include "korvel/sensors/SensorData.h"
 #include "korvel/sensors/SensorTypes.h"
 
@@ -22,10 +23,16 @@ Q_DECLARE_METATYPE(std::shared_ptr<korvel::sensors::GnssDatumData>)
 
 namespace korvel::ecs::vessel {
 
-class OwnShip : public QObject
+class OwnShip : public QObject, public IOwnShipPosition
 {
     Q_OBJECT
 public:
+    QMetaObject::Connection followPosition(QObject* receiver,
+                                           std::function<void(double latitude, double longitude)> slot) override
+    {
+        return connect(this, &OwnShip::positionChanged, receiver, std::move(slot));
+    }
+
     // Offsets and HDOP before anything was received.
     static constexpr float kNoOffset = 99999.0f;
     static constexpr double kNoHdop = 99999.0;

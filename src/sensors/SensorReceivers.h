@@ -1,7 +1,9 @@
 #pragma once
 // The models outside the sensor intake that take part of its data: the echo-sounder diagram,
 // the time settings, route transfer and AIS messages of the GUI root, and the radio-station
-// handler. The intake asks for each at every use; null means the receiver does not exist.
+// handler. The intake asks for each at every use; null means the receiver does not exist. They
+// live in folders above this one: the composition root hands the intake its receivers
+// (src/plugin/ModuleSensorReceivers.h); these defaults receive nothing.
 #include <memory>
 
 #include "korvel/sensors/SensorData.h"
@@ -58,15 +60,12 @@ public:
     // Whether the GUI root exists (the owner of every model here but the radio station).
     virtual bool hasGui() const;
     // The GUI root's echo-sounder diagram; so far it takes only the sensor list changes.
-    virtual EchoSounderReceiver* echoSounder() const;
+    virtual EchoSounderReceiver* echoSounder() const { return nullptr; }
     // The other models do not take sensor data yet.
     virtual TimeSettingsReceiver* timeSettings() const { return nullptr; }
     virtual RouteTransferReceiver* routeTransfer() const { return nullptr; }
     virtual AisMessagesReceiver* aisMessages() const { return nullptr; }
     virtual RadioStationReceiver* radioStation() const { return nullptr; }
-
-private:
-    std::unique_ptr<EchoSounderReceiver> m_echoSounder;
 };
 
 }  // namespace korvel::ecs::sensorsProc

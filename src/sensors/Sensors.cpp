@@ -4,7 +4,7 @@
 #include <initializer_list>
 #include <limits>
 
-#include "core/App.h"
+#include "core/Lookup.h"
 #include "core/Log.h"
 #include "korvel/bam/IAlertsManager.h"
 #include "korvel/sensors/ISensorManager.h"
@@ -83,21 +83,21 @@ std::shared_ptr<Record> recordOf(const SensorDataEvent& event)
 
 void addAisSentence(const SensorData& record)
 {
-    const auto sdk = App::GetInstance()->getSDKManager();
+    const auto sdk = lookup::sdkManager(lookup::quiet);
     if (IAisManager* ais = sdk ? sdk->aisManager() : nullptr)
         ais->addSentences({record.sentence});
 }
 
 void addArpaSentence(const std::string& source, const SensorData& record)
 {
-    const auto sdk = App::GetInstance()->getSDKManager();
+    const auto sdk = lookup::sdkManager(lookup::quiet);
     if (IArpaManager* arpa = sdk ? sdk->arpaManager() : nullptr)
         arpa->addSentences(source, {record.sentence});
 }
 
 settings::EchoSettings* echoSettings()
 {
-    settings::Settings* settings = App::GetInstance()->GetSettings();
+    settings::Settings* settings = lookup::settings(lookup::quiet);
     return settings ? settings->echoSettings() : nullptr;
 }
 
@@ -117,8 +117,7 @@ void Sensors::setReceivers(std::unique_ptr<SensorReceivers> receivers)
 
 bool Sensors::initialize()
 {
-    App* app = App::GetInstance();
-    if (auto manager = app->getSensorManager()) {
+    if (auto manager = lookup::sensorManager(lookup::quiet)) {
         const ManualValue heading = manager->getManualHeading();
         if (heading.enabled) {
             auto record = std::make_shared<CompassHeading>();
@@ -138,9 +137,9 @@ bool Sensors::initialize()
             feedManual(SensorType::SpeedLog, SensorDatatype::Stw, std::move(record));
         }
     }
-    if (settings::Settings* settings = app->GetSettings())
+    if (settings::Settings* settings = lookup::settings(lookup::quiet))
         m_vesselSettings = settings->vesselSettings();
-    if (auto* handler = app->GetMasterSlaveHandler()) {
+    if (auto* handler = lookup::masterSlaveHandler(lookup::quiet)) {
         m_stationIsMaster = handler->isMaster();
         connect(handler, &MasterSlaveHandler::isMasterChanged, this,
                 [this](bool isMaster) { m_stationIsMaster = isMaster; });
@@ -198,8 +197,7 @@ void Sensors::setData(const SensorDataEvent& event)
 
     if (!isCRCValid(event))
         return;
-    App* app = App::GetInstance();
-    OwnShip* ownShip = app->GetOwnShip();
+    OwnShip* ownShip = lookup::ownShip(lookup::quiet);
     if (!ownShip)
         return;
 
@@ -222,7 +220,7 @@ void Sensors::setData(const SensorDataEvent& event)
         break;
     case SensorDatatype::GnssDatum: {
         // Only the geodetic datum keeps the sensor's name: looked up here, not for every record.
-        const auto manager = app->getSensorManager();
+        const auto manager = lookup::sensorManager(lookup::quiet);
         ownShip->setDatumData(recordOf<GnssDatumData>(event),
                               manager ? manager->getSensorName(event.source) : std::string());
         break;
@@ -357,7 +355,7 @@ void Sensors::setData(const SensorDataEvent& event)
 
 void Sensors::applyHdop(OwnShip* ownShip, double hdop)
 {
-    if (auto alerts = App::GetInstance()->getAlertsManager()) {
+    if (auto alerts = lookup::alertsManager(lookup::quiet)) {
         if (!m_hdopAlertKey)
             m_hdopAlertKey = alerts->createKey("", "HDOP", kHdopAlertId);
         if (m_hdopAlertKey) {
@@ -441,7 +439,7 @@ void Sensors::setDataFromMasterAvaliable(SensorDatatype type, bool available)
 
 void Sensors::setNoDataFromMaster()
 {
-    OwnShip* ownShip = App::GetInstance()->GetOwnShip();
+    OwnShip* ownShip = lookup::ownShip(lookup::quiet);
     if (!ownShip || m_dataFromMaster.empty())
         return;
     bool changed = false;
@@ -465,7 +463,7 @@ void Sensors::setSensorConfigChanged(const SensorConfig& config)
 
 void Sensors::setSensorSwitched(const SwitchSensor& switchInfo)
 {
-    OwnShip* ownShip = App::GetInstance()->GetOwnShip();
+    OwnShip* ownShip = lookup::ownShip(lookup::quiet);
     if (!ownShip)
         return;
     if (switchInfo.source.empty() &&

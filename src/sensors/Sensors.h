@@ -6,6 +6,7 @@
 
 #include "korvel/sensors/SensorData.h"
 #include "korvel/sensors/SensorEvents.h"
+#include "core/Lookup.h"
 #include "korvel/sensors/SensorTypes.h"
 
 namespace korvel::bam {
@@ -77,5 +78,17 @@ private:
     std::shared_ptr<korvel::bam::IAlertKey> m_hdopAlertKey;
     std::unique_ptr<SensorReceivers> m_receivers;
 };
+
+// Connects every sensor datum the core takes in to `slot` of `owner`. False (and a log line)
+// without the sensors component.
+template<class Owner, class Slot>
+bool followSensorData(Owner* owner, Slot slot)
+{
+    Sensors* sensors = lookup::sensors("sensors is nullptr");
+    if (!sensors)
+        return false;
+    QObject::connect(sensors, &Sensors::sensorDataReceived, owner, slot);
+    return true;
+}
 
 }  // namespace korvel::ecs::sensorsProc

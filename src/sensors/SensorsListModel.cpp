@@ -4,7 +4,7 @@
 
 #include "core/Log.h"
 #include "korvel/sensors/ISensorManager.h"
-#include "shell/ModelLinks.h"
+#include "core/Lookup.h"
 
 namespace korvel::ecs::gui {
 
@@ -44,7 +44,7 @@ QString SensorsListModel::typeName(int type)
 
 void SensorsListModel::refresh()
 {
-    auto manager = links::sensorManager();
+    auto manager = lookup::sensorManager(lookup::quiet);
     if (!manager) {
         LOG_E << "sensor manager is nullptr";
         return;
@@ -77,7 +77,7 @@ std::vector<SensorConfig> SensorsListModel::getSpecificSensors(SensorType type) 
 
 bool SensorsListModel::setEditableSensorParameters(const QString& id, const QVariantMap& parameters)
 {
-    auto manager = links::sensorManager();
+    auto manager = lookup::sensorManager(lookup::quiet);
     if (!manager) {
         LOG_E << "sensor manager is nullptr";
         return false;
@@ -107,7 +107,7 @@ bool SensorsListModel::setEditableSensorParameters(const QString& id, const QVar
 
 void SensorsListModel::setDiscrepansy(const SensorDataDifferenceEvent& event)
 {
-    auto manager = links::sensorManager();
+    auto manager = lookup::sensorManager(lookup::quiet);
     if (!manager) {
         LOG_E << "sensor manager is nullptr";
         return;

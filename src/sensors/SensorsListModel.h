@@ -5,13 +5,14 @@
 #include <vector>
 
 #include "korvel/sensors/SensorEvents.h"
-#include "shell/RowListModel.h"
+#include "core/Interfaces.h"
+#include "core/RowListModel.h"
 
 namespace korvel::ecs::gui {
 
 // The sensors page: the host's sensor configurations as last read, and the differences the
 // host reports between standby sources and the active one.
-class SensorsListModel : public RowListModel
+class SensorsListModel : public RowListModel, public ISensorsList
 {
     Q_OBJECT
     Q_PROPERTY(QVariantMap discrepancies READ discrepancies NOTIFY sensorDiscrepancyChanged)
@@ -19,8 +20,16 @@ public:
     explicit SensorsListModel(QObject* parent = nullptr);
     void initialize();
 
-    const std::vector<korvel::sensors::SensorConfig>& getSensors() const { return m_sensors; }
-    std::vector<korvel::sensors::SensorConfig> getSpecificSensors(korvel::sensors::SensorType type) const;
+    const std::vector<korvel::sensors::SensorConfig>& getSensors() const override { return m_sensors; }
+    std::vector<korvel::sensors::SensorConfig> getSpecificSensors(korvel::sensors::SensorType type) const override;
+    QMetaObject::Connection followSensorsList(QObject* receiver, std::function<void()> slot) override
+    {
+        return connect(this, &SensorsListModel::sensorsListChanged, receiver, std::move(slot));
+    }
+    QMetaObject::Connection followSensorParameters(QObject* receiver, std::function<void()> slot) override
+    {
+        return connect(this, &SensorsListModel::sensorParametersChanged, receiver, std::move(slot));
+    }
     static QString typeName(int type);
 
     // Re-reads the list from the host sensor manager.

@@ -4,8 +4,8 @@
 #include <QFileInfo>
 #include <QJsonValue>
 
+#include "core/Lookup.h"
 #include "core/utils/AtomicWriter.h"
-#include "gui/GuiBase.h"
 #include "sdk/DisplayGroup.h"
 #include "sdk/ISDKScene.h"
 #include "settings/ChartInternal.h"
@@ -69,8 +69,8 @@ QFileInfoList presetFiles(const QString& directory)
 // caller's words; a null text leaves that step quiet.
 ISDKScene* mainScene(const char* caller, const char* noGui, const char* noItem)
 {
-    gui::GuiBase* gui = chart::guiRoot();
-    QObject* item = chart::sceneItem(gui, kMain);
+    const bool gui = lookup::guiRoot(lookup::quiet) != nullptr;
+    QObject* item = lookup::sceneItem(kMain, lookup::quiet);
     ISDKScene* scene = chart::sdkSceneOf(item);
     const char* missing = !gui ? noGui : !item ? noItem : !scene ? " sdk scene is nullptr" : nullptr;
     if (missing)

@@ -3,9 +3,9 @@
 #include <QDate>
 #include <QThread>
 
-#include "core/App.h"
+#include "core/Lookup.h"
+#include "core/MessageSink.h"
 #include "core/utils/SystemPaths.h"
-#include "gui/GuiBase.h"
 #include "sdk/ILayer.h"
 #include "sdk/IScene.h"
 #include "sdk/ISDKScene.h"
@@ -17,17 +17,6 @@ namespace korvel::ecs::settings {
 
 namespace chart {
 
-gui::GuiBase* guiRoot()
-{
-    App* app = App::GetInstance();
-    return app ? app->GetGui() : nullptr;
-}
-
-QObject* sceneItem(gui::GuiBase* gui, const QString& name)
-{
-    return gui ? gui->getScene(name, kMainWindow) : nullptr;
-}
-
 ISDKScene* sdkSceneOf(QObject* item)
 {
     // The scene interface is a second base of the item.
@@ -37,7 +26,7 @@ ISDKScene* sdkSceneOf(QObject* item)
 
 ISDKScene* scene(const QString& name)
 {
-    return sdkSceneOf(sceneItem(guiRoot(), name));
+    return lookup::sdkScene(name, lookup::quiet);
 }
 
 }  // namespace chart
@@ -117,25 +106,6 @@ std::map<unsigned, unsigned> portrayalTable()
     };
 }
 
-void showPermanentMessage(QObject* gui, const QString& key, const QString& text)
-{
-    // Reached by name: the message area is the GUI root's business.
-    if (gui->metaObject()->indexOfMethod("addPermanentMessage(QString,QString)") < 0) {
-        KLOG(3) << "gui cannot show permanent messages: " << text;
-        return;
-    }
-    QMetaObject::invokeMethod(gui, "addPermanentMessage", Qt::DirectConnection, Q_ARG(QString, key),
-                              Q_ARG(QString, text));
-}
-
-void removePermanentMessage(QObject* gui, const QString& key)
-{
-    if (gui->metaObject()->indexOfMethod("removePermanentMessage(QString)") < 0) {
-        KLOG(3) << "gui cannot show permanent messages";
-        return;
-    }
-    QMetaObject::invokeMethod(gui, "removePermanentMessage", Qt::DirectConnection, Q_ARG(QString, key));
-}
 
 }  // namespace
 
@@ -255,15 +225,14 @@ void ChartSettings::onChartSettingChanged(E_ChartSettings key, const QVariant& v
         ISDKScene* main = chart::scene(kMain);
         if (!main || !main->setSceneParameter(SP_FixedScale, denominator))
             return;
-        gui::GuiBase* gui = chart::guiRoot();
-        if (!gui)
+        IMessageSink* messages = lookup::messages();
+        if (!messages)
             return;
         if (denominator == 0.0)
-            removePermanentMessage(gui, kFixScaleKey);
+            messages->removePermanentMessage(kFixScaleKey);
         else
-            showPermanentMessage(gui, kFixScaleKey,
-                                 tr("Chart scale fix is enabled. Scale: 1:") +
-                                     QString::number(denominator, 'g', 6));
+            messages->addPermanentMessage(kFixScaleKey, tr("Chart scale fix is enabled. Scale: 1:") +
+                                                            QString::number(denominator, 'g', 6));
         return;
     }
     default:

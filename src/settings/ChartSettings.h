@@ -173,3 +173,9 @@ private:
 };
 
 }  // namespace korvel::ecs::settings
+
+// Short ways to the core's chart settings, for code that holds none. Main thread only; each logs
+// what is missing and gives nothing.
+QVariant getChartSetting(korvel::ecs::settings::ChartSettings::E_ChartSettings key);
+// Stores and saves the value; listeners get settingChanged.
+void setChartSetting(korvel::ecs::settings::ChartSettings::E_ChartSettings key, const QVariant& value);

@@ -4,9 +4,9 @@
 
 #include <QThread>
 
-#include "core/App.h"
+#include "core/Interfaces.h"
+#include "core/Lookup.h"
 #include "core/Log.h"
-#include "sensors/OwnShip.h"
 #include "settings/SettingsQml.h"
 
 namespace korvel::ecs::settings {
@@ -36,13 +36,12 @@ CommonData::CommonData(const QString& directory, QObject* parent)
 
 void CommonData::initialize()
 {
-    auto* app = App::GetInstance();
-    auto* ownShip = app ? app->GetOwnShip() : nullptr;
-    if (ownShip)
-        connect(ownShip, &vessel::OwnShip::positionChanged, this, &CommonData::recordPosition,
-                Qt::UniqueConnection);
-    else
-        LOG_E << "ownShip is nullptr";
+    if (IOwnShipPosition* ownShip = lookup::ownShipPosition("ownShip is nullptr")) {
+        // Once, however often the common state is started.
+        disconnect(m_positionConnection);
+        m_positionConnection = ownShip->followPosition(
+            this, [this](double latitude, double longitude) { recordPosition(latitude, longitude); });
+    }
     m_timer.setInterval(kSaveIntervalMs);
     connect(&m_timer, &QTimer::timeout, this, &CommonData::saveCommonData, Qt::UniqueConnection);
     m_timer.start();

@@ -55,6 +55,7 @@ public slots:
 private:
     QTimer m_timer;
     bool m_dirty = false;
+    QMetaObject::Connection m_positionConnection;
 };
 
 }  // namespace korvel::ecs::settings

@@ -5,12 +5,11 @@
 
 #include <QThread>
 
-#include "core/App.h"
+#include "core/Interfaces.h"
 #include "core/Log.h"
-#include "gui/GuiBase.h"
+#include "core/Lookup.h"
 #include "korvel/event_dispatch/IEventDispatcher.h"
 #include "korvel/sensors/SensorTypes.h"
-#include "sensors/SensorsListModel.h"
 #include "settings/Settings.h"
 #include "settings/SettingsQml.h"
 #include "settings/SettingsRecord.h"
@@ -32,14 +31,12 @@ const StoreTexts kTexts{
 
 const QString kSentIndex = QStringLiteral("sentIndex");
 
-gui::SensorsListModel* sensorsListModel()
+ISensorsList* sensorsList()
 {
-    App* app = App::GetInstance();
-    gui::GuiBase* gui = app ? app->GetGui() : nullptr;
-    return gui ? gui->findChild<gui::SensorsListModel*>() : nullptr;
+    return lookup::sensorsList(lookup::quiet);
 }
 
-std::vector<korvel::sensors::SensorConfig> echoSounders(const gui::SensorsListModel* model)
+std::vector<korvel::sensors::SensorConfig> echoSounders(const ISensorsList* model)
 {
     return model ? model->getSpecificSensors(korvel::sensors::SensorType::Echo)
                  : std::vector<korvel::sensors::SensorConfig>{};
@@ -53,8 +50,7 @@ QVariantMap defaultParameters()
 
 void postSelectedSentence(int sentence)
 {
-    App* app = App::GetInstance();
-    auto dispatcher = app ? app->getEventDispatcher() : nullptr;
+    auto dispatcher = lookup::eventDispatcher(lookup::quiet);
     if (!dispatcher)
         return;
     dispatcher->postEvent(EchoSettings::kSelectedSentenceEvent, std::any(sentence),
@@ -101,9 +97,11 @@ bool EchoSettings::loadSettings()
 
 void EchoSettings::initialize()
 {
-    if (gui::SensorsListModel* model = sensorsListModel())
-        connect(model, &gui::SensorsListModel::sensorsListChanged, this, &EchoSettings::rewriteSensors,
-                Qt::UniqueConnection);
+    if (ISensorsList* model = sensorsList()) {
+        // Once, however often the settings are started.
+        disconnect(m_sensorsListConnection);
+        m_sensorsListConnection = model->followSensorsList(this, [this] { rewriteSensors(); });
+    }
     connect(this, &EchoSettings::settingChanged, this, &EchoSettings::sendSelectedEchoSentenceToLogbook,
             Qt::UniqueConnection);
     // The host learns the selected sentence at start, not only on the first change.
@@ -115,7 +113,7 @@ QString EchoSettings::getCurrentEchoName()
     const std::string current = getSetting(CURRENT_ECHOSOUNDER).toString().toStdString();
     QString name;
     // The last enabled match wins.
-    for (const auto& sensor : echoSounders(sensorsListModel())) {
+    for (const auto& sensor : echoSounders(sensorsList())) {
         if (sensor.active && sensor.id == current)
             name = QString::fromStdString(sensor.name);
     }
@@ -141,7 +139,7 @@ void EchoSettings::modifyParameters(const QString& id, const QVariantMap& params
 
 void EchoSettings::rewriteSensors()
 {
-    gui::SensorsListModel* model = sensorsListModel();
+    ISensorsList* model = sensorsList();
     if (!model)
         return;
     const auto sensors = echoSounders(model);
@@ -158,8 +156,7 @@ void EchoSettings::rewriteSensors()
 
 void EchoSettings::checkZeZk(double ze, double zk)
 {
-    App* app = App::GetInstance();
-    Settings* settings = app ? app->GetSettings() : nullptr;
+    Settings* settings = lookup::settings(lookup::quiet);
     VesselSettings* vessel = settings ? settings->vesselSettings() : nullptr;
     if (!vessel)
         return;

@@ -52,6 +52,9 @@ public slots:
 private slots:
     void rewriteSensors();
     void sendSelectedEchoSentenceToLogbook(E_EchoSettings key, const QVariant& value);
+
+private:
+    QMetaObject::Connection m_sensorsListConnection;
 };
 
 }  // namespace korvel::ecs::settings

@@ -1,6 +1,6 @@
 #include "settings/EngineLink.h"
 
-#include "core/App.h"
+#include "core/Lookup.h"
 #include "core/Log.h"
 #include "sdk/IAisManager.h"
 #include "sdk/IArpaManager.h"
@@ -13,8 +13,7 @@ namespace korvel::ecs::settings::engine {
 namespace {
 std::shared_ptr<ISdkManager> sdkManager()
 {
-    auto* app = App::GetInstance();
-    return app ? app->getSDKManager() : nullptr;
+    return lookup::sdkManager(lookup::quiet);
 }
 }  // namespace
 
@@ -79,8 +78,7 @@ void passTargetProperty(int aisProperty, int arpaProperty, const QVariant& value
 
 bool sensorManagerPresent()
 {
-    auto* app = App::GetInstance();
-    return app && app->getSensorManager();
+    return lookup::sensorManager(lookup::quiet) != nullptr;
 }
 
 }  // namespace korvel::ecs::settings::engine

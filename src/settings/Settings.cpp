@@ -10,8 +10,9 @@
 
 #include "core/App.h"
 #include "core/Log.h"
+#include "core/Lookup.h"
+#include "core/MessageSink.h"
 #include "core/utils/SystemPaths.h"
-#include "gui/GuiBase.h"
 #include "settings/ChartInternal.h"
 
 namespace korvel::ecs::settings {
@@ -306,7 +307,7 @@ void Settings::afterReload()
 {
     // The chart settings otherwise keep the old values in memory and write them over the new
     // file at their next save. Without scenes the chart window loads them later anyway.
-    if (chart::sceneItem(chart::guiRoot(), QStringLiteral("main")))
+    if (lookup::sceneItem(QStringLiteral("main"), lookup::quiet))
         m_chart->loadSettings();
 }
 
@@ -397,9 +398,8 @@ void Settings::showRestoredSettings() const
     add(m_sensor->getRestoredSettings(), QT_TR_NOOP("\n Sensors"));
     if (!any)
         return;
-    App* app = App::GetInstance();
-    if (app && app->GetGui())
-        app->GetGui()->addMessage(text, 60);
+    if (IMessageSink* messages = lookup::messages())
+        messages->addMessage(text, 60);
 }
 
 void Settings::treeToVec(const DisplayGroup& group, std::vector<DisplayGroup>& out, bool skipSelf)

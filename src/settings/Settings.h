@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <QTimer>
 
+#include "core/Interfaces.h"
 #include "core/utils/AtomicWriter.h"
 #include "korvel/application_settings/IApplicationSettings.h"
 #include "sdk/DisplayGroup.h"
@@ -139,7 +140,7 @@ private:
     void armDailyTimer();
     void restartChangeLog();
     void onEchoParametersChanged(const QVariant& value);
-    void onRadarSettingSaved(int radar, int setting, const QVariant& value);
+    void onRadarSettingSaved(IRadarOverlay::Saved what, const QVariant& value);
     template<class Record>
     void writeRecord();
 

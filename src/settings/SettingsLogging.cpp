@@ -7,33 +7,20 @@
 #include <limits>
 #include <memory>
 
-#include "core/App.h"
+#include "core/Interfaces.h"
 #include "core/Log.h"
+#include "core/Lookup.h"
 #include "core/utils/EcsUtils.h"
-#include "gui/GuiBase.h"
 #include "korvel/logbook/ILogbookPlugin.h"
 #include "korvel/sensors/SensorTypes.h"
-#include "routes/VoyageProcessor.h"
-#include "safety/UKCManager.h"
 #include "sdk/ISDKScene.h"
-#include "sensors/SensorsListModel.h"
 #include "settings/ChartInternal.h"
 #include "settings/Settings.h"
 #include "settings/SettingsRecord.h"
-#include "targets/RadarSensorSettingsModel.h"
 
 namespace korvel::ecs::settings {
 
 namespace {
-
-using chart::guiRoot;
-
-template<class Model>
-Model* guiModel()
-{
-    gui::GuiBase* gui = guiRoot();
-    return gui ? gui->findChild<Model*>() : nullptr;
-}
 
 // Settings holding no number give 0, as every other reader of the files does.
 int32_t truncated(double value)
@@ -60,7 +47,7 @@ QDateTime Settings::now() const
 
 void Settings::onStartupTimeout()
 {
-    if (auto* radar = guiModel<gui::RadarSensorSettingsModel>()) {
+    if (IRadarOverlay* radar = lookup::radarOverlay(lookup::quiet)) {
         m_overlay = radar->isRadarLayerOn();
         m_radarSelected = radar->currentRadarIndex() != -1;
         m_radarImage = m_overlay && m_radarSelected;
@@ -114,10 +101,12 @@ void Settings::createConnectionsOnSettingsChange()
                     if (key == EchoSettings::ECHOSOUNDERS_PARAMS)
                         onEchoParametersChanged(value);
                 });
-    if (auto* sensors = guiModel<gui::SensorsListModel>())
-        connect(sensors, &gui::SensorsListModel::sensorParametersChanged, this, &Settings::restartChangeLog);
-    if (auto* radar = guiModel<gui::RadarSensorSettingsModel>())
-        connect(radar, &gui::RadarSensorSettingsModel::settingSaved, this, &Settings::onRadarSettingSaved);
+    if (ISensorsList* sensors = lookup::sensorsList(lookup::quiet))
+        sensors->followSensorParameters(this, [this] { restartChangeLog(); });
+    if (IRadarOverlay* radar = lookup::radarOverlay(lookup::quiet))
+        radar->followSavedOverlay(this, [this](IRadarOverlay::Saved what, const QVariant& value) {
+            onRadarSettingSaved(what, value);
+        });
 }
 
 void Settings::onEchoParametersChanged(const QVariant& value)
@@ -137,17 +126,13 @@ void Settings::onEchoParametersChanged(const QVariant& value)
     restartChangeLog();
 }
 
-void Settings::onRadarSettingSaved(int radar, int setting, const QVariant& value)
+void Settings::onRadarSettingSaved(IRadarOverlay::Saved what, const QVariant& value)
 {
-    if (radar != gui::RadarSensorSettingsModel::kGlobalEntry)
-        return;
     const bool null = !value.isValid() || value.isNull();
-    if (setting == gui::RadarSettings::OverlayOn)
+    if (what == IRadarOverlay::Saved::Overlay)
         m_overlay = null ? false : value.toBool();
-    else if (setting == gui::RadarSettings::RadarCurrentId)
-        m_radarSelected = null ? false : value.toInt() != -1;
     else
-        return;
+        m_radarSelected = null ? false : value.toInt() != -1;
     const bool image = m_overlay && m_radarSelected;
     if (image == m_radarImage)
         return;
@@ -158,8 +143,7 @@ void Settings::onRadarSettingSaved(int radar, int setting, const QVariant& value
 template<class Record>
 void Settings::writeRecord()
 {
-    App* app = App::GetInstance();
-    std::shared_ptr<ILogBook> logBook = app ? app->getLogBook() : nullptr;
+    std::shared_ptr<ILogBook> logBook = lookup::logBook(lookup::quiet);
     if (!logBook)
         return;
     auto entry = std::make_unique<Record>();
@@ -230,8 +214,7 @@ void Settings::getCurrentSettings(LogRecordSettings* record)
 {
     if (!record)
         return;
-    App* app = App::GetInstance();
-    UKCManager* ukc = app ? app->ukcManager() : nullptr;
+    IUnderKeelClearance* ukc = lookup::underKeelClearance(lookup::quiet);
 
     if (m_vessel) {
         record->currentDraught = m_vessel->getSetting(VesselSettings::VESSEL_DRAUGHT_CURRENT).toDouble();
@@ -294,7 +277,7 @@ void Settings::getCurrentSettings(LogRecordSettings* record)
                 m_groundingCheck->getSetting(GroundingCheckSettings::ALERT_CATZOC_MANUAL_INPUT_VALUE).toInt();
     }
 
-    if (auto* model = guiModel<gui::SensorsListModel>()) {
+    if (ISensorsList* model = lookup::sensorsList(lookup::quiet)) {
         const std::vector<korvel::sensors::SensorConfig> all = model->getSensors();
         const auto position = record::sensorsByRank(all, static_cast<int>(korvel::sensors::SensorType::Position));
         const auto arpa = record::sensorsByRank(all, static_cast<int>(korvel::sensors::SensorType::Arpa));
@@ -329,21 +312,12 @@ void Settings::getChartObjectSettings(LogRecordSettings* record)
 {
     if (!record)
         return;
-    gui::GuiBase* gui = guiRoot();
-    if (!gui) {
-        LOG_E << "gui is nullptr";
+    if (!lookup::guiRoot("gui is nullptr"))
         return;
-    }
-    QObject* item = chart::sceneItem(gui, QStringLiteral("main"));
-    if (!item) {
-        LOG_E << "main scene is nullptr";
+    QObject* item = lookup::sceneItem(QStringLiteral("main"), "main scene is nullptr");
+    ISDKScene* scene = item ? lookup::present(chart::sdkSceneOf(item), "sdk scene is nullptr") : nullptr;
+    if (!scene)
         return;
-    }
-    ISDKScene* scene = chart::sdkSceneOf(item);
-    if (!scene) {
-        LOG_E << "sdk scene is nullptr";
-        return;
-    }
     std::vector<DisplayGroupsTree> trees;
     if (!scene->getDisplayGroupsTrees(trees))
         return;

@@ -2,7 +2,8 @@
 
 #include "core/Log.h"
 #include "settings/EcsSettings.h"
-#include "shell/ModelLinks.h"
+#include "core/Lookup.h"
+#include "settings/AppSettings.h"
 
 namespace korvel::ecs::gui {
 
@@ -22,7 +23,7 @@ void CommonModel::initialize()
 {
     if (m_initialized)
         return;
-    m_initialized = links::followEcsSetting(this, EcsSettings::UNITS_DATE_FORMAT,
+    m_initialized = settings::followEcsSetting(this, EcsSettings::UNITS_DATE_FORMAT,
                                             [this](const QVariant& value) { setDateFormat(value.toInt()); });
 }
 

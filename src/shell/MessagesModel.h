@@ -7,7 +7,7 @@
 
 #include <functional>
 
-#include "shell/RowListModel.h"
+#include "core/RowListModel.h"
 
 namespace korvel::ecs::gui {
 

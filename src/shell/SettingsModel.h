@@ -2,7 +2,7 @@
 #include <QObject>
 #include <QString>
 
-#include "shell/RowListModel.h"
+#include "core/RowListModel.h"
 
 namespace korvel::ecs::gui {
 

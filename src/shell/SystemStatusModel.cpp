@@ -2,7 +2,7 @@
 
 #include "core/Log.h"
 #include "korvel/bam/IAlertsManager.h"
-#include "shell/ModelLinks.h"
+#include "core/Lookup.h"
 
 namespace korvel::ecs::gui {
 
@@ -13,7 +13,7 @@ void SystemStatusModel::initialize()
 
 void SystemStatusModel::alertsChanged()
 {
-    auto alerts = links::alertsManager();
+    auto alerts = lookup::alertsManager(lookup::quiet);
     if (!alerts) {
         LOG_E << "alerts manager is nullptr";
         return;

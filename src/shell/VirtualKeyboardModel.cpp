@@ -2,7 +2,8 @@
 
 #include "core/Log.h"
 #include "settings/EcsSettings.h"
-#include "shell/ModelLinks.h"
+#include "core/Lookup.h"
+#include "settings/AppSettings.h"
 
 namespace korvel::ecs::gui {
 
@@ -12,7 +13,7 @@ void VirtualKeyboardModel::initialize()
 {
     if (m_initialized)
         return;
-    m_initialized = links::followEcsSetting(this, EcsSettings::SYSTEM_VIRTUALKBD,
+    m_initialized = settings::followEcsSetting(this, EcsSettings::SYSTEM_VIRTUALKBD,
                                             [this](const QVariant& value) { setEnabled(value.toBool()); });
 }
 

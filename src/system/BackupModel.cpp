@@ -1,15 +1,13 @@
 #include "system/BackupModel.h"
 
-#include "core/App.h"
+#include "core/Lookup.h"
 #include "core/Log.h"
 
 namespace korvel::ecs::gui {
 
 void BackupModel::initialize()
 {
-    App* app = App::GetInstance();
-    if (!app || !app->GetBackup())
-        LOG_E << "backup is nullptr";
+    lookup::backup("backup is nullptr");
     // The backup component reports no status yet; its signals are connected here once it does.
 }
 

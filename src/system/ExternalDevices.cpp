@@ -7,9 +7,9 @@
 #include <set>
 #include <vector>
 
-#include "core/App.h"
+#include "core/GuiRoot.h"
 #include "core/Log.h"
-#include "gui/GuiBase.h"
+#include "core/Lookup.h"
 #include "korvel/sensors/ISensorManager.h"
 #include "sensors/MasterSlaveHandler.h"
 #include "sensors/Sensors.h"
@@ -26,7 +26,7 @@ ExternalDevices::ExternalDevices(QObject* parent) : QObject(parent) {}
 
 void ExternalDevices::initialize()
 {
-    if (auto* sensors = App::GetInstance()->GetSensors()) {
+    if (auto* sensors = lookup::sensors(lookup::quiet)) {
         connect(sensors, &sensorsProc::Sensors::dataFromMasterAvaliableChanged, this,
                 &ExternalDevices::checkSensors);
         connect(sensors, &sensorsProc::Sensors::sensorSwitched, this, &ExternalDevices::checkSensors);
@@ -36,8 +36,7 @@ void ExternalDevices::initialize()
 
 void ExternalDevices::checkSensors()
 {
-    App* app = App::GetInstance();
-    auto manager = app->getSensorManager();
+    auto manager = lookup::sensorManager(lookup::quiet);
     if (!manager)
         return;
     std::vector<korvel::sensors::SensorConfig> configs;
@@ -48,7 +47,7 @@ void ExternalDevices::checkSensors()
             local.insert(config.type);
     auto isLocal = [&local](SensorType type) { return local.count(static_cast<int>(type)) > 0; };
 
-    MasterSlaveHandler* handler = app->GetMasterSlaveHandler();
+    MasterSlaveHandler* handler = lookup::masterSlaveHandler(lookup::quiet);
     if (!handler || handler->isMaster()) {
         setIsAisAvailable(isLocal(SensorType::Ais));
         setIsEchoAvailable(isLocal(SensorType::Echo));
@@ -59,7 +58,7 @@ void ExternalDevices::checkSensors()
         return;
     }
 
-    sensorsProc::Sensors* sensors = app->GetSensors();
+    sensorsProc::Sensors* sensors = lookup::sensors(lookup::quiet);
     if (!sensors)
         return;
     const auto fromMaster = sensors->getDataFromMasetrAvaliable();
@@ -85,8 +84,8 @@ void ExternalDevices::checkSensors()
 void ExternalDevices::onReceivedSignalFromExternalButton(const QString& button)
 {
     if (button == QLatin1String("PWR_PRESSED")) {
-        if (gui::GuiBase* g = App::GetInstance()->GetGui())
-            emit g->openWidget(QStringLiteral("OffDialog"));
+        if (IGuiRoot* gui = lookup::guiRoot(lookup::quiet))
+            gui->showWidget(QStringLiteral("OffDialog"));
     } else if (button == QLatin1String("BRIGHT_UP")) {
         changeBright(kBrightStep);
     } else if (button == QLatin1String("BRIGHT_DOWN")) {
@@ -96,7 +95,7 @@ void ExternalDevices::onReceivedSignalFromExternalButton(const QString& button)
 
 void ExternalDevices::changeBright(double delta)
 {
-    settings::Settings* s = App::GetInstance()->GetSettings();
+    settings::Settings* s = lookup::settings(lookup::quiet);
     EcsSettings* ecs = s ? s->ecsSettings() : nullptr;
     if (!ecs)
         return;
@@ -118,10 +117,8 @@ void ExternalDevices::changeBright(double delta)
     // Compared unrounded, so 1.0 plus ten steps (2.000000000000001) is refused.
     if (next >= kMinBright && next <= kMaxBright)
         ecs->setSetting(key, next, true);
-    // The display follows once the GUI root offers its brightness control.
-    gui::GuiBase* g = App::GetInstance()->GetGui();
-    if (g && g->metaObject()->indexOfMethod("processDisplayBright()") >= 0)
-        QMetaObject::invokeMethod(g, "processDisplayBright");
+    if (IGuiRoot* gui = lookup::guiRoot(lookup::quiet))
+        gui->processDisplayBright();
 }
 
 void ExternalDevices::setWirelessEnabled(bool enabled) const

@@ -1,6 +1,6 @@
 #pragma once
+#include "core/RowListModel.h"
 #include "core/utils/SystemPaths.h"
-#include "shell/RowListModel.h"
 
 namespace korvel::ecs::gui {
 

@@ -4,7 +4,7 @@
 
 #include "core/Log.h"
 #include "korvel/sensors/ISensorManager.h"
-#include "shell/ModelLinks.h"
+#include "core/Lookup.h"
 
 namespace korvel::ecs::gui {
 
@@ -12,7 +12,7 @@ void SystemInfoModel::initialize()
 {
     m_name = QGuiApplication::applicationDisplayName();
     m_version = QCoreApplication::applicationVersion();
-    if (auto sensors = links::sensorManager())
+    if (auto sensors = lookup::sensorManager(lookup::quiet))
         m_sfi = QString::fromStdString(sensors->getSfi());
     else
         LOG_E << "sensor manager is nullptr";

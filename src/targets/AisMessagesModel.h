@@ -3,7 +3,7 @@
 #include <QSortFilterProxyModel>
 #include <QTimer>
 
-#include "shell/RowListModel.h"
+#include "core/RowListModel.h"
 
 namespace korvel::ecs::gui {
 

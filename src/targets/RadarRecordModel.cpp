@@ -1,7 +1,7 @@
 #include "targets/RadarRecordModel.h"
 
-#include "core/App.h"
-#include "gui/GuiBase.h"
+#include "core/Lookup.h"
+#include "core/MessageSink.h"
 
 namespace korvel::ecs::gui {
 
@@ -30,17 +30,13 @@ void RadarRecordModel::recordingStopped()
 
 void RadarRecordModel::showMessage(bool show)
 {
-    App* app = App::GetInstance();
-    GuiBase* gui = app ? app->GetGui() : nullptr;
-    if (!gui)
+    IMessageSink* messages = lookup::messages();
+    if (!messages)
         return;
-    // Through the GUI root's invokable message operations, so the line lands in its message column.
-    const QMetaObject* meta = gui->metaObject();
-    if (show && meta->indexOfMethod("addPermanentMessage(QString,QString)") >= 0)
-        QMetaObject::invokeMethod(gui, "addPermanentMessage", Q_ARG(QString, QStringLiteral("RadarRecord")),
-                                  Q_ARG(QString, tr("Radar image is recording")));
-    else if (!show && meta->indexOfMethod("removePermanentMessage(QString)") >= 0)
-        QMetaObject::invokeMethod(gui, "removePermanentMessage", Q_ARG(QString, QStringLiteral("RadarRecord")));
+    if (show)
+        messages->addPermanentMessage(QStringLiteral("RadarRecord"), tr("Radar image is recording"));
+    else
+        messages->removePermanentMessage(QStringLiteral("RadarRecord"));
 }
 
 }  // namespace korvel::ecs::gui

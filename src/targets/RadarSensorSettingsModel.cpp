@@ -3,9 +3,8 @@
 #include <QMetaEnum>
 #include <QQmlEngine>
 
-#include "core/App.h"
 #include "core/Log.h"
-#include "gui/GuiBase.h"
+#include "core/Lookup.h"
 #include "sdk/IRadarOverlayManager.h"
 #include "sdk/IScene.h"
 #include "sdk/ISdkManager.h"
@@ -37,19 +36,31 @@ void RadarSensorSettingsModel::setIsRadarLayerOn(bool on)
     if (on == m_layerOn)
         return;
     m_layerOn = on;
-    App* app = App::GetInstance();
-    auto sdk = app ? app->getSDKManager() : nullptr;
+    auto sdk = lookup::sdkManager(lookup::quiet);
     if (auto* radar = sdk ? sdk->radarManager() : nullptr) {
         std::vector<ISDKScene*> scenes;
-        if (GuiBase* gui = app->GetGui())
-            if (auto* scene = dynamic_cast<IScene*>(gui->getScene(QStringLiteral("main"), 0)))
-                if (scene->sdkScene() && on)
-                    scenes.push_back(scene->sdkScene());
+        if (IScene* scene = lookup::scene(QStringLiteral("main"), lookup::quiet))
+            if (scene->sdkScene() && on)
+                scenes.push_back(scene->sdkScene());
         radar->setScenes(scenes);
         radar->setParameter(IRadarOverlayManager::kAllRadars, RadarSettings::OverlayOn, on);
     }
     emit isRadarLayerOnChanged();
     emit settingSaved(kGlobalEntry, RadarSettings::OverlayOn, on);
+}
+
+QMetaObject::Connection RadarSensorSettingsModel::followSavedOverlay(
+    QObject* receiver, std::function<void(Saved, const QVariant&)> slot)
+{
+    return connect(this, &RadarSensorSettingsModel::settingSaved, receiver,
+                   [slot = std::move(slot)](int radar, int setting, const QVariant& value) {
+                       if (radar != kGlobalEntry)
+                           return;
+                       if (setting == RadarSettings::OverlayOn)
+                           slot(Saved::Overlay, value);
+                       else if (setting == RadarSettings::RadarCurrentId)
+                           slot(Saved::CurrentRadar, value);
+                   });
 }
 
 void RadarSensorSettingsModel::setSetting(int radar, int setting, const QVariant& value)

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QVariant>
 
+#include "core/Interfaces.h"
 #include "korvel/payloads/EventPayloads.h"
 
 namespace korvel::ecs::gui {
@@ -23,7 +24,7 @@ public:
 
 // The radar settings of every radar as the radar component reports them, the radar in use and
 // the radar overlay switch.
-class RadarSensorSettingsModel : public QObject
+class RadarSensorSettingsModel : public QObject, public IRadarOverlay
 {
     Q_OBJECT
     Q_PROPERTY(int currentRadarIndex READ currentRadarIndex NOTIFY currentRadarIndexChanged)
@@ -35,8 +36,10 @@ public:
     explicit RadarSensorSettingsModel(QObject* parent = nullptr);
     void initialize() {}
 
-    int currentRadarIndex() const { return m_currentRadar; }
-    bool isRadarLayerOn() const { return m_layerOn; }
+    int currentRadarIndex() const override { return m_currentRadar; }
+    bool isRadarLayerOn() const override { return m_layerOn; }
+    QMetaObject::Connection followSavedOverlay(QObject* receiver,
+                                               std::function<void(Saved, const QVariant&)> slot) override;
     void setIsRadarLayerOn(bool on);
     Q_INVOKABLE void setSetting(int radar, int setting, const QVariant& value);
     Q_INVOKABLE QVariant setting(int radar, int setting) const;

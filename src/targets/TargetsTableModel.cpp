@@ -2,7 +2,7 @@
 
 #include <QQmlContext>
 
-#include "core/App.h"
+#include "core/Lookup.h"
 #include "core/Log.h"
 #include "targets/Targets.h"
 
@@ -25,8 +25,7 @@ void TargetsTableModel::initialize(QQmlContext* context)
         context->setContextProperty("TargetsTableProxyModel", proxy);
     else
         LOG_E << "Failed create TargetsTableProxyModel";
-    App* app = App::GetInstance();
-    if (auto* targets = app ? app->GetTargets() : nullptr; targets && !m_connected) {
+    if (auto* targets = lookup::targets(lookup::quiet); targets && !m_connected) {
         m_connected = true;
         connect(targets, &vessel::Targets::selectedTargetChanged, this, &TargetsTableModel::selectedTargetChanged);
     }

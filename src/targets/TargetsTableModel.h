@@ -2,7 +2,7 @@
 #include <QSortFilterProxyModel>
 #include <QTimer>
 
-#include "shell/RowListModel.h"
+#include "core/RowListModel.h"
 
 class QQmlContext;
 

@@ -2,7 +2,7 @@
 
 #include <QDir>
 
-#include "core/App.h"
+#include "core/Lookup.h"
 #include "core/Log.h"
 #include "settings/Settings.h"
 
@@ -12,11 +12,9 @@ UswRadioStationHandler::UswRadioStationHandler(QObject* parent) : QObject(parent
 
 void UswRadioStationHandler::initialize()
 {
-    korvel::ecs::settings::Settings* settings = App::GetInstance()->GetSettings();
-    if (!settings) {
-        LOG_E << "settings nullptr";
+    korvel::ecs::settings::Settings* settings = korvel::ecs::lookup::settings("settings nullptr");
+    if (!settings)
         return;
-    }
     const QString dataDir = QString::fromStdString(settings->getAppPaths().dataDir);
     if (!dataDir.isEmpty()) {
         m_dir = QDir(dataDir).filePath(kDirName);

@@ -1,7 +1,7 @@
 #pragma once
 #include <QTimer>
 
-#include "shell/RowListModel.h"
+#include "core/RowListModel.h"
 
 class QQmlContext;
 

@@ -2,7 +2,7 @@
 
 #include <GeographicLib/Geodesic.hpp>
 
-#include "core/App.h"
+#include "core/Lookup.h"
 #include "core/Log.h"
 #include "core/utils/EcsUtils.h"
 #include "korvel/markers/IMarkers.h"
@@ -22,8 +22,7 @@ MarkersModel::MarkersModel(QObject* parent)
 
 bool MarkersModel::reload()
 {
-    App* app = App::GetInstance();
-    auto db = app ? app->getMarkersDatabase() : nullptr;
+    auto db = lookup::markersDatabase(lookup::quiet);
     if (!db)
         return false;
     std::vector<Marker> markers;
@@ -48,12 +47,9 @@ void MarkersModel::initialize()
 {
     if (m_initialized)
         return;
-    App* app = App::GetInstance();
-    auto* ownShip = app ? app->GetOwnShip() : nullptr;
-    if (!ownShip) {
-        LOG_E << "ownship is nullptr";
+    auto* ownShip = lookup::ownShip("ownship is nullptr");
+    if (!ownShip)
         return;
-    }
     m_initialized = true;
     connect(ownShip, &vessel::OwnShip::positionChanged, this, &MarkersModel::onOwnShipPositionChanged);
 }

@@ -4,7 +4,8 @@
 
 #include <algorithm>
 
-#include "shell/ModelLinks.h"
+#include "core/Lookup.h"
+#include "sensors/Sensors.h"
 
 namespace korvel::ecs::gui {
 
@@ -24,7 +25,7 @@ NavigationWidgetModel::NavigationWidgetModel(QObject* parent) : QObject(parent)
 void NavigationWidgetModel::initialize()
 {
     if (!m_initialized)
-        m_initialized = links::followSensorData(this, &NavigationWidgetModel::navigationDataChanged);
+        m_initialized = sensorsProc::followSensorData(this, &NavigationWidgetModel::navigationDataChanged);
 }
 
 void NavigationWidgetModel::sensorStatusAdded(const korvel::sensors::SensorTrouble& trouble)

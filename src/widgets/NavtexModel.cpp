@@ -2,7 +2,7 @@
 
 #include <QDateTime>
 
-#include "core/App.h"
+#include "core/Lookup.h"
 #include "core/Log.h"
 #include "korvel/navtex/INavtexPlugin.h"
 
@@ -15,12 +15,9 @@ NavtexModel::NavtexModel(QObject* parent)
 
 void NavtexModel::refreshHeaders()
 {
-    App* app = App::GetInstance();
-    auto navtex = app ? app->getNavtex() : nullptr;
-    if (!navtex) {
-        LOG_E << "navtex is nullptr";
+    auto navtex = lookup::navtex("navtex is nullptr");
+    if (!navtex)
         return;
-    }
     std::vector<korvel::NavtexMessageHeader> headers;
     if (!navtex->getMessageHeaders(headers)) {
         LOG_E << "failed to get navtex message headers";

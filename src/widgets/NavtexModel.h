@@ -1,5 +1,5 @@
 #pragma once
-#include "shell/RowListModel.h"
+#include "core/RowListModel.h"
 
 namespace korvel::ecs::gui {
 

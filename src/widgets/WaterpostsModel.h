@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "korvel/payloads/Waterposts.h"
-#include "shell/RowListModel.h"
+#include "core/RowListModel.h"
 
 namespace korvel::ecs::gui {
 

@@ -2,7 +2,8 @@
 
 #include "core/Log.h"
 #include "korvel/sensors/SensorData.h"
-#include "shell/ModelLinks.h"
+#include "core/Lookup.h"
+#include "sensors/Sensors.h"
 #include "widgets/WindQmlModel.h"
 
 namespace korvel::ecs::gui {
@@ -22,7 +23,7 @@ void WindModelController::initialize()
         LOG_E << "wind model is nullptr";
         return;
     }
-    m_initialized = links::followSensorData(this, &WindModelController::onSensorData);
+    m_initialized = sensorsProc::followSensorData(this, &WindModelController::onSensorData);
     if (m_initialized)
         connect(&m_stale, &QTimer::timeout, m_model, &WindQmlModel::invalidate);
 }

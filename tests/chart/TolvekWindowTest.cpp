@@ -11,6 +11,7 @@
 #include "chart/AppModeManager.h"
 #include "chart/MotionModeStrategies.h"
 #include "gui/GuiBase.h"
+#include "plugin/Gui.h"
 #include "routes/VoyageProcessor.h"
 #include "sdk/StartVoyageResult.h"
 #include "sensors/OwnShip.h"
@@ -96,8 +97,9 @@ TEST(TolvekWindowTest, StartUpSetsUpBothScenesOnce)
     ASSERT_TRUE(portrayal(main, 63));
     EXPECT_FALSE(portrayal(overview, 37));
     // The radar overlay switch comes from the GUI root's radar settings.
-    ASSERT_TRUE(env.app->GetGui()->radarSensorSettingsModel());
-    EXPECT_EQ(portrayal(main, 61), QVariant(env.app->GetGui()->radarSensorSettingsModel()->isRadarLayerOn()));
+    auto* radar = static_cast<korvel::ecs::gui::Gui*>(env.app->GetGui())->radarSensorSettingsModel();
+    ASSERT_TRUE(radar);
+    EXPECT_EQ(portrayal(main, 61), QVariant(radar->isRadarLayerOn()));
 
     ASSERT_TRUE(env.window->mainMotionStrategy());
     ASSERT_TRUE(env.window->overviewMotionStrategy());

@@ -13,7 +13,7 @@
 #include "FakeSensorManager.h"
 #include "Platform.h"
 #include "core/App.h"
-#include "core/EcdisPlugin.h"
+#include "plugin/EcdisPlugin.h"
 #include "settings/Settings.h"
 #include "sensors/DataServer.h"
 

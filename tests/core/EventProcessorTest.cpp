@@ -12,7 +12,7 @@
 #include "FakeAlertsManager.h"
 #include "FakeServices.h"
 #include "core/App.h"
-#include "core/EventProcessor.h"
+#include "plugin/EventProcessor.h"
 #include "gui/GuiBase.h"
 #include "korvel/bam/IAlertsManager.h"
 #include "korvel/bridge/IBridgeModule.h"

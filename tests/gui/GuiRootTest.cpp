@@ -21,7 +21,7 @@
 #include "core/App.h"
 #include "common/CoreFixture.h"
 #include "core/utils/SystemPaths.h"
-#include "gui/Gui.h"
+#include "plugin/Gui.h"
 #include "planning/RoutesEditModel.h"
 #include "routes/VoyageProcessor.h"
 #include "settings/CommonData.h"
@@ -62,10 +62,8 @@ public:
     // As if these allocations had failed.
     void dropModels()
     {
-        delete m_alertModel;
-        m_alertModel = nullptr;
-        delete m_routesEditModel;
-        m_routesEditModel = new RoutesEditWithoutEvents(this);
+        delete replaceViewModel("AlertModel", nullptr);
+        delete replaceViewModel("RoutesEditModel", new RoutesEditWithoutEvents(this));
     }
     using Gui::onServicePrivilegesTick;
     QTimer* privilegesTimer() const { return m_servicePrivilegesTimer; }

@@ -15,7 +15,7 @@
 #include "common/TestSupport.h"
 #include "core/App.h"
 #include "common/CoreFixture.h"
-#include "gui/Gui.h"
+#include "plugin/Gui.h"
 #include "settings/ChartSettings.h"
 #include "settings/CommonData.h"
 #include "settings/Settings.h"

@@ -3,8 +3,8 @@
 
 #include <QSignalSpy>
 
-#include "core/EventProcessor.h"
 #include "common/ViewModelFixture.h"
+#include "plugin/EventProcessor.h"
 #include "korvel/bam/IAlertsManager.h"
 #include "korvel/payloads/EventPayloads.h"
 #include "safety/AlertModel.h"

@@ -12,7 +12,7 @@
 #include "common/CoreReset.h"
 #include "common/TestSupport.h"
 #include "core/App.h"
-#include "core/EcdisPlugin.h"
+#include "plugin/EcdisPlugin.h"
 #include "sensors/OwnShip.h"
 #include "sensors/Sensors.h"
 

@@ -9,6 +9,7 @@
 
 #include "SensorRoadFixture.h"
 #include "gui/GuiBase.h"
+#include "plugin/Gui.h"
 #include "safety/EchoSounderDiagramModel.h"
 #include "sensors/SensorReceivers.h"
 #include "settings/EchoSettings.h"
@@ -616,7 +617,8 @@ TEST(SensorsIntakeTest, ConfigChangeIsSignalledBeforeTheEchoSounderHears)
 TEST(SensorsIntakeTest, ConfigChangeReachesTheGuiEchoSounderDiagram)
 {
     RoadEnv env;
-    auto* diagram = env.app->GetGui() ? env.app->GetGui()->echoSounderDiagramModel() : nullptr;
+    auto* gui = static_cast<korvel::ecs::gui::Gui*>(env.app->GetGui());
+    auto* diagram = gui ? gui->echoSounderDiagramModel() : nullptr;
     ASSERT_TRUE(diagram && env.sensors());
     QSignalSpy ended(diagram, &korvel::ecs::gui::EchoSounderDiagramModel::depthAlertsEnded);
     SensorConfig config;

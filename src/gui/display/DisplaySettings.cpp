@@ -1,13 +1,12 @@
 #include "gui/display/DisplaySettings.h"
 
-#include "core/App.h"
+#include "core/Lookup.h"
 
 namespace korvel::ecs::gui::display {
 
 settings::Settings* appSettings()
 {
-    App* app = App::GetInstance();
-    return app ? app->GetSettings() : nullptr;
+    return lookup::settings(lookup::quiet);
 }
 
 }  // namespace korvel::ecs::gui::display

@@ -6,7 +6,8 @@
 
 #include "core/App.h"
 #include "core/Log.h"
-#include "gui/GuiBase.h"
+#include "core/GuiRoot.h"
+#include "core/Lookup.h"
 #include "korvel/bam/IAlertsManager.h"
 #include "settings/ChartSettings.h"
 #include "settings/CommonData.h"
@@ -59,17 +60,13 @@ StandardDisplay::Links StandardDisplay::appLinks()
 {
     Links links;
     links.settings = display::appSettings;
-    links.alertsManager = []() -> std::shared_ptr<korvel::bam::IAlertsManager> {
-        App* app = App::GetInstance();
-        return app ? app->getAlertsManager() : nullptr;
-    };
+    links.alertsManager = [] { return lookup::alertsManager(lookup::quiet); };
     links.chartWindow = []() -> QObject* {
-        App* app = App::GetInstance();
-        GuiBase* gui = app ? app->GetGui() : nullptr;
-        return gui ? gui->getQuickWindow(0) : nullptr;
+        IGuiRoot* gui = lookup::guiRoot(lookup::quiet);
+        return gui ? gui->getQuickWindow(IGuiRoot::kMainWindow) : nullptr;
     };
     links.radarSettingsModel = []() -> QObject* {
-        App* app = App::GetInstance();
+        App* app = lookup::app(lookup::quiet);
         QQmlContext* context = app ? app->GetRootContext() : nullptr;
         return context ? context->contextProperty("RadarSensorSettingsModel").value<QObject*>() : nullptr;
     };

@@ -1,4 +1,4 @@
-#include "core/EcdisPlugin.h"
+#include "plugin/EcdisPlugin.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -7,7 +7,7 @@
 #include <exception>
 
 #include "core/App.h"
-#include "core/EventProcessor.h"
+#include "plugin/EventProcessor.h"
 #include "core/Log.h"
 #include "korvel/application_settings/IApplicationSettings.h"
 #include "korvel/bam/IAlertManagerPlugin.h"

@@ -1,4 +1,4 @@
-#include "core/EventProcessor.h"
+#include "plugin/EventProcessor.h"
 
 #include <QMap>
 #include <QObject>
@@ -11,8 +11,11 @@
 #include <string>
 
 #include "core/App.h"
+#include "core/EventSenders.h"
 #include "core/Log.h"
-#include "gui/Gui.h"
+#include "core/Lookup.h"
+#include "core/MessageSink.h"
+#include "plugin/Gui.h"
 #include "korvel/bam/IAlertsManager.h"
 #include "korvel/bridge/IBridgeModule.h"
 #include "korvel/event_dispatch/Events.h"
@@ -118,9 +121,8 @@ bool EventProcessorBase::ProcessEvent(int id, const EventIdentity& identity, con
         app = App::GetInstance();
         break;
     }
-    gui::GuiBase* gui = app ? app->GetGui() : nullptr;
-    // The models only this application holds.
-    auto* appGui = qobject_cast<gui::Gui*>(gui);
+    // The application's GUI root holds the view models the events go to.
+    auto* gui = qobject_cast<gui::Gui*>(app ? app->GetGui() : nullptr);
 
     switch (static_cast<Events>(id)) {
     case Events::WaterpostsCredentials:
@@ -185,7 +187,7 @@ bool EventProcessorBase::ProcessEvent(int id, const EventIdentity& identity, con
     case Events::SensorBinaryData:
         unpackTo<korvel::sensors::SensorBinaryDataEvent>(
             payload, "failed to cast event to BinaryFileData", [&](const auto& event) {
-                if (auto* transfer = appGui ? appGui->routeTransferModel() : nullptr)
+                if (auto* transfer = gui ? gui->routeTransferModel() : nullptr)
                     transfer->addNewReceivedRoute(event);
             });
         break;
@@ -203,7 +205,7 @@ bool EventProcessorBase::ProcessEvent(int id, const EventIdentity& identity, con
         }
         if (DataServer* server = app ? app->GetDataServer() : nullptr)
             server->setSensorsWriteStatus(*status);
-        if (auto* transfer = appGui ? appGui->routeTransferModel() : nullptr)
+        if (auto* transfer = gui ? gui->routeTransferModel() : nullptr)
             transfer->updateSendRouteStatus(*status);
         break;
     }
@@ -269,7 +271,7 @@ bool EventProcessorBase::ProcessEvent(int id, const EventIdentity& identity, con
             LOG_E << "cast error";
             break;
         }
-        if (auto* messages = appGui ? appGui->aisMessagesModel() : nullptr)
+        if (auto* messages = gui ? gui->aisMessagesModel() : nullptr)
             messages->atonsMessageRead(*mmsi);
         break;
     }
@@ -322,7 +324,7 @@ bool EventProcessorBase::ProcessEvent(int id, const EventIdentity& identity, con
         break;
     case Events::SyncStatus:
         unpackTo<korvel::sync::SyncProcessStatusStruct>(payload, "cast error", [&](const auto& status) {
-            if (auto* sync = appGui ? appGui->syncModel() : nullptr)
+            if (auto* sync = gui ? gui->syncModel() : nullptr)
                 sync->onSyncStatusChanged(status);
         });
         break;
@@ -377,13 +379,13 @@ bool EventProcessorBase::ProcessEvent(int id, const EventIdentity& identity, con
         break;
     }
     case Events::MasterEncsUpdated:
-        if (gui)
-            gui->addMessage(QObject::tr("ENCs collection has been updated on the master"), 60);
+        if (IMessageSink* messages = lookup::messages())
+            messages->addMessage(QObject::tr("ENCs collection has been updated on the master"), 60);
         break;
     case Events::NavtexMessageReceived:
-        if (gui)
-            gui->addMessage(QObject::tr("NAVTEX message received"), 15);
-        if (auto* navtex = appGui ? appGui->navtexModel() : nullptr)
+        if (IMessageSink* messages = lookup::messages())
+            messages->addMessage(QObject::tr("NAVTEX message received"), 15);
+        if (auto* navtex = gui ? gui->navtexModel() : nullptr)
             navtex->refreshHeaders();
         break;
     case Events::RadarRecordStarted: {

@@ -1,4 +1,4 @@
-#include "gui/Gui.h"
+#include "plugin/Gui.h"
 
 #include <memory>
 #include <new>
@@ -10,20 +10,25 @@
 #include <QTimer>
 
 #include "core/Log.h"
-#include "gui/display/DisplaySettings.h"
+#include "core/Lookup.h"
+#include "plugin/ViewModels.h"
 #include "settings/ChartSettings.h"
 #include "settings/Settings.h"
 
-#include "network/CommunicationModel.h"
-#include "planning/RoutePrintModel.h"
 #include "planning/RouteTransferModel.h"
-#include "sensors/DeviceNodesSettings.h"
-#include "sensors/ObservationModel.h"
+#include "safety/AlertModel.h"
+#include "safety/EchoSounderDiagramModel.h"
+#include "safety/SARModel.h"
+#include "sensors/SensorsListModel.h"
 #include "sensors/SyncModel.h"
 #include "shell/ShortcutsManager.h"
-#include "system/MediaDevicesModel.h"
+#include "shell/SystemStatusModel.h"
 #include "targets/AisMessagesModel.h"
-#include "userobjects/ManualUpdates.h"
+#include "targets/AisModel.h"
+#include "targets/RadarRecordModel.h"
+#include "targets/RadarSensorSettingsModel.h"
+#include "targets/TargetsTableModel.h"
+#include "widgets/NavigationWidgetModel.h"
 #include "widgets/NavtexModel.h"
 
 namespace korvel::ecs::gui {
@@ -36,25 +41,15 @@ namespace {
 constexpr int kServicePrivilegesTickMs = 60000;
 }
 
-Gui::Gui(QObject* parent) : GuiBase(parent)
+Gui::Gui(QObject* parent) : GuiBase(parent, baseViewModels()), m_rows(applicationViewModels())
 {
-    m_observationModel = new (std::nothrow) ObservationModel(this);
-    m_routeTransferModel = new (std::nothrow) RouteTransferModel(this);
-    m_deviceNodesSettings = new (std::nothrow) DeviceNodesSettings(this);
-    m_navtexModel = new (std::nothrow) NavtexModel(this);
-    m_shortcutsManager = new (std::nothrow) ShortcutsManager(
-        this, QStringLiteral("shortcuts.json"), std::make_shared<ShortcutHandlersBuilder>());
-    m_aisMessagesModel = new (std::nothrow) AisMessagesModel(this);
-    m_aisMessagesProxyModel = new (std::nothrow) AisMessagesProxyModel(this);
-    m_syncModel = new (std::nothrow) SyncModel(this);
-    m_manualUpdates = new (std::nothrow) ManualUpdates(this);
-    m_routePrintModel = new (std::nothrow) RoutePrintModel(this);
+    registerViewModelQmlTypes();
+    createViewModels(m_rows);
+    m_shortcutsManager = viewModel<ShortcutsManager>("ShortcutsManager");
     m_servicePrivilegesTimer = new QTimer(this);
     m_servicePrivilegesTimer->setInterval(kServicePrivilegesTickMs);
     m_servicePrivilegesTimer->setSingleShot(false);
     connect(m_servicePrivilegesTimer, &QTimer::timeout, this, &Gui::onServicePrivilegesTick);
-    m_communicationModel = new CommunicationModel(this);
-    m_mediaDevicesModel = new (std::nothrow) MediaDevicesModel(this);
 }
 
 void Gui::setServicePrivilegesTickInterval(int milliseconds)
@@ -68,30 +63,7 @@ bool Gui::initialize(QQmlApplicationEngine* engine)
         LOG_E << "enigne is nullptr";
         return false;
     }
-    QQmlContext* context = engine->rootContext();
-    publish(context, "ObservationModel", m_observationModel, "Failed create observationModel");
-    publish(context, "RoutesTransferModel", m_routeTransferModel, "Failed create RoutesTransferModel");
-    publish(context, "DeviceNodeSettingsModel", m_deviceNodesSettings, "Failed create DeviceNodeSettings");
-    publish(context, "NavtexModel", m_navtexModel, "Failed create NavtexModel");
-    if (m_aisMessagesModel) {
-        publish(context, "AisMessagesModel", m_aisMessagesModel, nullptr);
-        if (m_aisMessagesProxyModel) {
-            m_aisMessagesProxyModel->initialize(m_aisMessagesModel);
-            publish(context, "AisMessagesProxyModel", m_aisMessagesProxyModel, nullptr);
-        } else {
-            LOG_E << "Failed create AisMessagesProxyModel";
-        }
-    } else {
-        LOG_E << "Failed create AisMessagesModel";
-    }
-    publish(context, "SyncModel", m_syncModel, "Failed create SyncModel");
-    if (m_manualUpdates)
-        m_manualUpdates->setQmlContext(context);
-    else
-        LOG_E << "Failed create ManualUpdates";
-    publish(context, "PrintController", m_routePrintModel, "Failed create Route Printer");
-    publish(context, "CommunicationModel", m_communicationModel, "Failed create CommunicationModel");
-    publish(context, "MediaDevicesModel", m_mediaDevicesModel, "Failed create Media Devices Model");
+    publishViewModels(m_rows, engine->rootContext());
 
     if (GuiBase::initialize(engine))
         return true;
@@ -126,43 +98,90 @@ bool Gui::initializeWindow(QQmlApplicationEngine* engine)
 
 void Gui::postInitialize()
 {
-    if (m_observationModel)
-        m_observationModel->initialize();
-    if (m_routeTransferModel)
-        m_routeTransferModel->initialize();
-    if (m_deviceNodesSettings)
-        m_deviceNodesSettings->initialize();
-    if (m_navtexModel)
-        m_navtexModel->initialize();
-    if (m_aisMessagesModel)
-        m_aisMessagesModel->initialize();
-    if (m_manualUpdates)
-        m_manualUpdates->initialize();
-    if (m_routePrintModel)
-        m_routePrintModel->initialize();
-    if (m_communicationModel)
-        m_communicationModel->initialize();
-
+    initializeViewModels(m_rows);
     GuiBase::postInitialize();
 
     addPermanentMessage(kStabilisationKey, tr("Stabilisation: ground-stabilised"));
 
-    settings::Settings* all = display::appSettings();
-    if (!all) {
-        LOG_E << "settings is nullptr";
+    settings::Settings* all = lookup::settings("settings is nullptr");
+    settings::ChartSettings* chart = all ? lookup::present(all->chartSettings(), "chart settings is nullptr") : nullptr;
+    if (!chart)
         return;
-    }
-    settings::ChartSettings* chart = all->chartSettings();
-    if (!chart) {
-        LOG_E << "chart settings is nullptr";
-        return;
-    }
     onPortrayalStyleChanged(settings::ChartSettings::PORTRAYAL_STYLE,
                             chart->getSetting(settings::ChartSettings::PORTRAYAL_STYLE));
     connect(chart, &settings::ChartSettings::settingChanged, this,
             [this](settings::ChartSettings::E_ChartSettings key, const QVariant& value) {
                 onPortrayalStyleChanged(static_cast<int>(key), value);
             });
+}
+
+void Gui::shutdown()
+{
+    if (auto* table = viewModel<TargetsTableModel>("TargetsTableModel"))
+        table->shutdown();
+}
+
+IRadarOverlay* Gui::radarOverlay() const
+{
+    return radarSensorSettingsModel();
+}
+
+ISensorsList* Gui::sensorsList() const
+{
+    return sensorsListModel();
+}
+
+AlertModel* Gui::alertModel() const
+{
+    return viewModel<AlertModel>("AlertModel");
+}
+AisModel* Gui::aisModel() const
+{
+    return viewModel<AisModel>("AisModel");
+}
+EchoSounderDiagramModel* Gui::echoSounderDiagramModel() const
+{
+    return viewModel<EchoSounderDiagramModel>("EchoSounderDiagramModel");
+}
+SensorsListModel* Gui::sensorsListModel() const
+{
+    return viewModel<SensorsListModel>("SensorsSettings");
+}
+NavigationWidgetModel* Gui::navigationWidgetModel() const
+{
+    return viewModel<NavigationWidgetModel>("NavigationWidgetModel");
+}
+SystemStatusModel* Gui::systemStatusModel() const
+{
+    return viewModel<SystemStatusModel>("SystemStatusModel");
+}
+RadarSensorSettingsModel* Gui::radarSensorSettingsModel() const
+{
+    return viewModel<RadarSensorSettingsModel>("RadarSensorSettingsModel");
+}
+RadarRecordModel* Gui::radarRecordModel() const
+{
+    return viewModel<RadarRecordModel>("RadarRecordModel");
+}
+SARModel* Gui::sarModel() const
+{
+    return viewModel<SARModel>("SARModel");
+}
+RouteTransferModel* Gui::routeTransferModel() const
+{
+    return viewModel<RouteTransferModel>("RoutesTransferModel");
+}
+NavtexModel* Gui::navtexModel() const
+{
+    return viewModel<NavtexModel>("NavtexModel");
+}
+AisMessagesModel* Gui::aisMessagesModel() const
+{
+    return viewModel<AisMessagesModel>("AisMessagesModel");
+}
+SyncModel* Gui::syncModel() const
+{
+    return viewModel<SyncModel>("SyncModel");
 }
 
 void Gui::onPortrayalStyleChanged(int key, const QVariant& value)

@@ -1,4 +1,4 @@
-#include "shell/TooltipController.h"
+#include "core/TooltipController.h"
 
 namespace korvel::ecs::gui {
 

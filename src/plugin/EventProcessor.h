@@ -1,14 +1,12 @@
 #pragma once
-// Host event intake: the ids the module takes and the dispatch of each to its receiver.
+// Host event intake: the ids the module takes and the dispatch of each to its receiver. A new
+// handler is one case in ProcessEvent (and its id in the accepted list of EventProcessor.cpp).
 #include <any>
 
+#include "core/EventSenders.h"
 #include "korvel/event_dispatch/EventIdentity.h"
 
 namespace korvel::ecs {
-
-// Sender names with which the module's own events come back from the host's bus.
-inline constexpr const char* kBridgeSenderName = "master_slave_handler";
-inline constexpr const char* kManOverboardSenderName = "sar_model";
 
 class EventProcessorBase
 {

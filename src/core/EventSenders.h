@@ -1,0 +1,9 @@
+#pragma once
+// Sender names with which the module's own events come back from the host's bus.
+
+namespace korvel::ecs {
+
+inline constexpr const char* kBridgeSenderName = "master_slave_handler";
+inline constexpr const char* kManOverboardSenderName = "sar_model";
+
+}  // namespace korvel::ecs

@@ -1,0 +1,40 @@
+#pragma once
+// What the GUI root offers the folders below it: the chart windows and their scene items, the
+// scale factor, the main window's pages and the view models that components take part in.
+// `GuiBase` implements it; main thread only.
+class QObject;
+class QQuickWindow;
+class QString;
+
+namespace korvel::ecs {
+
+class IRadarOverlay;
+class ISensorsList;
+
+class IGuiRoot
+{
+public:
+    // Window 0 is the main window.
+    static constexpr unsigned kMainWindow = 0;
+
+    // Root object `index` of the QML engine as a window, or null.
+    virtual QQuickWindow* getQuickWindow(unsigned index) const = 0;
+    // The first scene item (a framebuffer item) named `name` inside window `index`, or null.
+    virtual QObject* getScene(const QString& name, unsigned index) const = 0;
+    virtual double scaleFactor() const = 0;
+    // The main window opens the page or dialog of that name (the GUI root's openWidget).
+    virtual void showWidget(const QString& name) = 0;
+    // The chart window's scenes exist (the GUI root's scenesReady).
+    virtual void announceScenesReady() = 0;
+    // The monitor follows the brightness setting of the current palette.
+    virtual void processDisplayBright() = 0;
+
+    // View models of the GUI root that components read; null when the model is missing.
+    virtual IRadarOverlay* radarOverlay() const { return nullptr; }
+    virtual ISensorsList* sensorsList() const { return nullptr; }
+
+protected:
+    ~IGuiRoot() = default;
+};
+
+}  // namespace korvel::ecs

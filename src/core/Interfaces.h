@@ -1,0 +1,90 @@
+#pragma once
+// Small interfaces through which a folder reaches one above it in the library graph. The folder
+// above implements them; the composition root (src/plugin) registers the implementations with the
+// core, and the lookup header hands them out. Each `follow…` call connects `slot` for as long as
+// `receiver` lives and returns the connection.
+#include <QMetaObject>
+#include <QVariant>
+
+#include <functional>
+#include <vector>
+
+#include "korvel/sensors/SensorEvents.h"
+#include "korvel/sensors/SensorTypes.h"
+
+class QObject;
+
+namespace korvel::ecs {
+
+// The active voyage (routes), as the chart window and the GUI root see it.
+class IVoyageState
+{
+public:
+    virtual bool isVoyageActivated() const = 0;
+    virtual QMetaObject::Connection followVoyageActivated(QObject* receiver,
+                                                          std::function<void(bool)> slot) = 0;
+
+protected:
+    ~IVoyageState() = default;
+};
+
+// The safety values in use and the water-level correction (safety), for the route check and the
+// settings records.
+class IUnderKeelClearance
+{
+public:
+    virtual double safetyContour() const = 0;
+    virtual double safetyDepth() const = 0;
+    virtual double waterLevel() const = 0;
+    virtual QMetaObject::Connection followSafetyDepth(QObject* receiver, std::function<void()> slot) = 0;
+
+protected:
+    ~IUnderKeelClearance() = default;
+};
+
+// The own ship's position as it changes (sensors), for the common state.
+class IOwnShipPosition
+{
+public:
+    virtual QMetaObject::Connection followPosition(QObject* receiver,
+                                                   std::function<void(double latitude, double longitude)> slot) = 0;
+
+protected:
+    ~IOwnShipPosition() = default;
+};
+
+// The radar overlay switch and the chosen radar (targets), for the chart window and the settings
+// records.
+class IRadarOverlay
+{
+public:
+    enum class Saved { Overlay, CurrentRadar };
+
+    virtual bool isRadarLayerOn() const = 0;
+    virtual int currentRadarIndex() const = 0;
+    // Calls `slot` when the overlay switch or the chosen radar of all radars is saved, with the
+    // saved value.
+    virtual QMetaObject::Connection followSavedOverlay(QObject* receiver,
+                                                       std::function<void(Saved, const QVariant&)> slot) = 0;
+
+protected:
+    ~IRadarOverlay() = default;
+};
+
+// The host's sensors as the sensors page lists them (sensors), for the echo-sounder settings and
+// the settings records.
+class ISensorsList
+{
+public:
+    virtual const std::vector<korvel::sensors::SensorConfig>& getSensors() const = 0;
+    virtual std::vector<korvel::sensors::SensorConfig> getSpecificSensors(korvel::sensors::SensorType type) const = 0;
+    // The list was read again.
+    virtual QMetaObject::Connection followSensorsList(QObject* receiver, std::function<void()> slot) = 0;
+    // A sensor's parameters were edited.
+    virtual QMetaObject::Connection followSensorParameters(QObject* receiver, std::function<void()> slot) = 0;
+
+protected:
+    ~ISensorsList() = default;
+};
+
+}  // namespace korvel::ecs

@@ -1,0 +1,45 @@
+#include "plugin/ModuleSensorReceivers.h"
+
+#include "core/Lookup.h"
+#include "core/App.h"
+#include "plugin/Gui.h"
+#include "safety/EchoSounderDiagramModel.h"
+
+namespace korvel::ecs {
+
+namespace {
+
+gui::EchoSounderDiagramModel* diagramModel()
+{
+    App* app = lookup::app(lookup::quiet);
+    auto* gui = app ? qobject_cast<gui::Gui*>(app->GetGui()) : nullptr;
+    return gui ? gui->echoSounderDiagramModel() : nullptr;
+}
+
+class EchoSounderDiagram : public sensorsProc::EchoSounderReceiver
+{
+public:
+    // Depth points and temperature come with the diagram's own drawing.
+    void addDptPoint(double, double, double) override {}
+    void addDbtPoint(double, double, double) override {}
+    void setTemperature(double) override {}
+    void setIsActiveEcho(bool) override {}
+    void onSensorDeleted(korvel::sensors::SensorType type) override
+    {
+        if (gui::EchoSounderDiagramModel* diagram = diagramModel())
+            diagram->onSensorDeleted(type);
+    }
+};
+
+}  // namespace
+
+ModuleSensorReceivers::ModuleSensorReceivers() : m_echoSounder(std::make_unique<EchoSounderDiagram>()) {}
+
+ModuleSensorReceivers::~ModuleSensorReceivers() = default;
+
+sensorsProc::EchoSounderReceiver* ModuleSensorReceivers::echoSounder() const
+{
+    return diagramModel() ? m_echoSounder.get() : nullptr;
+}
+
+}  // namespace korvel::ecs
