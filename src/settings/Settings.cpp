@@ -8,7 +8,6 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
-#include "core/App.h"
 #include "core/Log.h"
 #include "core/Lookup.h"
 #include "core/MessageSink.h"
