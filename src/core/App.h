@@ -11,71 +11,14 @@
 #include <QObject>
 #include <QStringList>
 
+#include "core/CoreTypes.h"
 #include "korvel/IBaseInterface.h"
 
-class QQmlApplicationEngine;
-class QQmlContext;
-
-namespace korvel::event_dispatch {
-class IEventDispatcher;
-}
 namespace korvel::application_settings {
 struct ApplicationPaths;
 }
-namespace korvel::bam {
-class IAlertsManager;
-}
-namespace korvel::sensors {
-class ISensorManager;
-}
-namespace korvel::sync {
-class ISynchronizationPlugin;
-}
-namespace korvel {
-class INavtex;
-}
-class ISdkManager;
-class IMarkersDatabase;
-class IRoutesDatabaseManager;
-class ILogBook;
-class IRadarPlugin;
-class IBridgeModule;
-class UswRadioStationHandler;
 
 namespace korvel::ecs {
-
-class IGuiRoot;
-class IMessageSink;
-class IVoyageState;
-class IUnderKeelClearance;
-class IOwnShipPosition;
-class Routes;
-class DataServer;
-class Backup;
-class MasterSlaveHandler;
-class AppModeManager;
-class CertificatesWatcher;
-class UKCManager;
-class GroundingCheck;
-namespace vessel {
-class OwnShip;
-class Targets;
-}  // namespace vessel
-namespace devices {
-class ExternalDevices;
-}
-namespace voyage {
-class VoyageProcessor;
-}
-namespace sensorsProc {
-class Sensors;
-}
-namespace settings {
-class Settings;
-}
-namespace gui {
-class GuiBase;
-}
 
 class App : public QObject
 {

@@ -7,71 +7,14 @@
 // Main thread, unless the object says otherwise; after the core's release a worker gets null.
 #include <memory>
 
+#include "core/CoreTypes.h"
+
 class QObject;
-class QQmlApplicationEngine;
-class QQmlContext;
 class QString;
 class IScene;
 class ISDKScene;
-class ISdkManager;
-class IMarkersDatabase;
-class IRoutesDatabaseManager;
-class ILogBook;
-class IRadarPlugin;
-class IBridgeModule;
-class UswRadioStationHandler;
-namespace korvel::event_dispatch {
-class IEventDispatcher;
-}
-namespace korvel::bam {
-class IAlertsManager;
-}
-namespace korvel::sensors {
-class ISensorManager;
-}
-namespace korvel::sync {
-class ISynchronizationPlugin;
-}
-namespace korvel {
-class INavtex;
-}
 
-namespace korvel::ecs {
-
-class App;
-class IGuiRoot;
-class IMessageSink;
-class IVoyageState;
-class IUnderKeelClearance;
-class IOwnShipPosition;
-class IRadarOverlay;
-class ISensorsList;
-class Routes;
-class DataServer;
-class Backup;
-class MasterSlaveHandler;
-class AppModeManager;
-class CertificatesWatcher;
-class UKCManager;
-class GroundingCheck;
-namespace vessel {
-class OwnShip;
-class Targets;
-}  // namespace vessel
-namespace devices {
-class ExternalDevices;
-}
-namespace voyage {
-class VoyageProcessor;
-}
-namespace sensorsProc {
-class Sensors;
-}
-namespace settings {
-class Settings;
-}
-
-namespace lookup {
+namespace korvel::ecs::lookup {
 
 struct Quiet
 {
@@ -159,5 +102,4 @@ std::shared_ptr<korvel::INavtex> navtex(Missing missing = "navtex is nullptr");
 std::shared_ptr<IRadarPlugin> radarPlugin(Missing missing = "radar plugin is nullptr");
 std::shared_ptr<IBridgeModule> bridgeModule(Missing missing = "bridge module is nullptr");
 
-}  // namespace lookup
-}  // namespace korvel::ecs
+}  // namespace korvel::ecs::lookup
