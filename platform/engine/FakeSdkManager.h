@@ -107,12 +107,15 @@ public:
     IRoutesManager* routesManager() override;
     IOwnShipManager* ownShipManager() override;
     ISencManager* sencManager() override;
+    // LATER(grounding check): the engine's ground-check manager.
     IGroundCheckManager* groundCheckManager() override { return nullptr; }
     IAisManager* aisManager() override;
     IArpaManager* arpaManager() override;
     IUserObjectsManager* userObjectsManager() override;
     IRadarOverlayManager* radarManager() override;
+    // LATER(position fixing): the engine's position-fix calculator.
     IPositionFixCalculator* getPositionFixCalculator() override { return nullptr; }
+    // LATER(object editor): the engine's object dictionaries.
     IDictionaryManager* dictionaryManager() override { return nullptr; }
 
     bool directGreatCircle(double& lat, double& lon, double lat0, double lon0, double azimuth,

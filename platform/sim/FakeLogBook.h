@@ -11,7 +11,8 @@ namespace sim {
 
 // The logbook stand-in: keeps the settings records it is given (it owns them whatever the
 // configured result) and the alarm records the alert stand-in writes. Operations it does not
-// model yet answer false; every call is journalled by name.
+// model answer false; every call is journalled by name.
+// LATER(logbook tables): the other records, in an embedded database.
 class FakeLogBook : public ILogBook
 {
 public:

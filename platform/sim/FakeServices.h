@@ -46,7 +46,8 @@ private:
     Droppable<FakeMarkersDatabase> m_database;
 };
 
-// Holds no routes yet: every operation answers false and is journalled by name.
+// Holds no routes: every operation answers false and is journalled by name.
+// LATER(route store): the routes database (SQLite, RTZ files).
 class FakeRoutesDatabase : public IRoutesDatabase
 {
 public:
@@ -100,7 +101,8 @@ private:
     Droppable<FakeRoutesDatabaseManager> m_manager;
 };
 
-// Messages in memory; positions are not parsed yet (parseCoordinates answers false).
+// Messages in memory; positions are not parsed (parseCoordinates answers false).
+// LATER(NAVTEX messages): the positions of a message.
 class FakeNavtex : public korvel::INavtex
 {
 public:

@@ -112,7 +112,22 @@ Rectangle {
         anchors.right: closeButton.left
         anchors.bottom: parent.bottom
 
-        // The pages of later subsystems take these places by object name.
+        // Every page here is a placeholder; its own page takes its place by object name:
+        // LATER(NAVTEX messages): navtexWidget
+        // LATER(alert list): alertsWidget
+        // LATER(chart installation): SencWidget
+        // LATER(position fixing): ObservationWidget
+        // LATER(settings menu): Settings
+        // LATER(route list): Routes
+        // LATER(logbook tables): Logbook
+        // LATER(object information): ObjectInfo
+        // LATER(user markers): Markers
+        // LATER(manuals list): Help
+        // LATER(manual updates): ManualUpdateRoot
+        // LATER(radar page): Radar
+        // LATER(operational settings): OperationalSettings
+        // LATER(search and rescue): SAR
+        // LATER(targets table): TargetsTableWidget
         Repeater {
             id: pages
             model: basement.pageNames

@@ -176,6 +176,7 @@ TolvekWindow {
                 onClicked: Gui.setSTDDisplayEnabled(!Gui.getSTDDisplayEnabled())
             }
         }
+        // LATER(indication panels): the side indication.
         Rectangle {
             objectName: "sideIndication"
             visible: window.indicationLocation !== 0
@@ -183,6 +184,7 @@ TolvekWindow {
             color: Theme.panelAlt
         }
     }
+    // LATER(main menu): its entries.
     Rectangle {
         id: mainMenu
         objectName: "mainMenu"
@@ -203,6 +205,7 @@ TolvekWindow {
     }
 
     // Top indication strip, when the indication sits on top.
+    // LATER(indication panels): its indicators.
     Rectangle {
         id: indicationStrip
         objectName: "indicationStrip"
@@ -411,7 +414,8 @@ TolvekWindow {
         }
     }
 
-    // The virtual keyboard's place (its keys come with the GUI shell).
+    // The virtual keyboard's place.
+    // LATER(virtual keyboard): its keys.
     Rectangle {
         id: keyboardArea
         objectName: "virtualKeyboard"
@@ -424,6 +428,7 @@ TolvekWindow {
     }
 
     // The voyage widget's place, while a voyage runs.
+    // LATER(voyage widget): its rows.
     Rectangle {
         objectName: "voyageWidget"
         visible: VoyageProcessor ? VoyageProcessor.isVoyageActivated : false
@@ -465,6 +470,7 @@ TolvekWindow {
         }
     }
 
+    // LATER(turn-off dialog): turning the console off.
     Dialog {
         id: offDialog
         objectName: "OffDialog"
@@ -472,6 +478,7 @@ TolvekWindow {
         standardButtons: Dialog.Cancel
     }
 
+    // LATER(service password): the entry is not checked.
     Dialog {
         id: adminPassDialog
         objectName: "adminPassDialog"

@@ -1,7 +1,8 @@
 import QtQuick 2.15
 import "qrc:/common/qml/Controls"
 
-// Stands in for a page whose subsystem is not built yet: its title and nothing else.
+// Stands in for a page that is not built (the LATER tags where it is used name them): its
+// title and nothing else.
 Page {
     Label {
         anchors.centerIn: parent

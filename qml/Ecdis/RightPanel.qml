@@ -49,6 +49,7 @@ Rectangle {
         anchors.fill: parent
         spacing: Theme.spacing / 2
 
+        // LATER(alert list): the most dangerous alert and its sound button.
         Rectangle {
             id: alertRow
             Layout.fillWidth: true
@@ -67,6 +68,7 @@ Rectangle {
             }
         }
 
+        // LATER(navigation data widget): its blocks.
         Rectangle {
             id: navigationData
             objectName: "navigationData"
@@ -81,12 +83,14 @@ Rectangle {
             }
         }
 
+        // LATER(route monitoring): the route-channel strip.
         Rectangle {
             objectName: "routeChannelStrip"
             Layout.fillWidth: true
             Layout.preferredHeight: Theme.spacing
             color: Theme.header
         }
+        // LATER(grounding check): the grounding-check strip.
         Rectangle {
             objectName: "groundCheckStrip"
             Layout.fillWidth: true
@@ -105,6 +109,13 @@ Rectangle {
                 anchors.fill: parent
                 visible: panel.shownIndex === 0
             }
+            // The side pages but the overview are placeholders:
+            // LATER(echo-sounder depth diagram): Echo
+            // LATER(AIS target details): AIS
+            // LATER(ARPA target details): ARPA
+            // LATER(route monitoring): Route
+            // LATER(distress targets): DSC target
+            // LATER(wind indicator): Wind
             Repeater {
                 model: panel.pageNames.length - 1
                 delegate: PlaceholderPage {

@@ -1,6 +1,6 @@
 #pragma once
-// Motion modes of the two chart scenes. Created by the chart window once its scenes exist;
-// the motion modes themselves follow with their own work, until then a resize only redraws.
+// Motion modes of the two chart scenes. Created by the chart window once its scenes exist.
+// LATER(motion modes): the modes themselves; so far a resize only redraws.
 #include <QObject>
 
 class ISDKScene;

@@ -35,6 +35,7 @@ bool RadarModeManager::deactivate()
 
 void RadarModeManager::setRangeStep(bool next)
 {
+    // LATER(radar display mode): the wheel steps through the range table here.
     Q_UNUSED(next)
 }
 

@@ -7,8 +7,8 @@ class QQmlContext;
 
 namespace korvel::ecs {
 
-// The radar display mode. Only entering and leaving it is there yet; the range table, the
-// palette and the chart switch come with the radar display work.
+// The radar display mode: entered and left.
+// LATER(radar display mode): the range table, the palette and the chart switch.
 class RadarModeManager : public QObject, public IAppMode
 {
     Q_OBJECT

@@ -321,7 +321,7 @@ void TolvekWindow::loadScenesParameters()
                 scene->setPortrayalParameter(PP_OwnShipPosition,
                                              QVariant::fromValue(QGeoCoordinate(latitude, longitude)));
         });
-        // Own ship announces new dimensions once the vessel dimensions are followed.
+        // LATER(vessel dimensions): own ship announces new dimensions once it follows them.
         if (ownShip->metaObject()->indexOfSignal("dimensionsChanged()") >= 0)
             connect(ownShip, SIGNAL(dimensionsChanged()), this, SLOT(onOwnShipDimensionsChanged()),
                     Qt::UniqueConnection);
@@ -531,7 +531,7 @@ void TolvekWindow::setCursorGeoPosition(const QGeoCoordinate& position)
 
 void TolvekWindow::asyncCollectSceneInfo()
 {
-    // The collection for the status indicators plugs in here.
+    // LATER(scene information): the collection for the status indicators.
 }
 
 }  // namespace korvel::ecs::gui

@@ -1,10 +1,11 @@
 #pragma once
 // The chart tool states as far as the state machine needs them: each knows its type and its
-// cursor and otherwise behaves like the viewing state until its own tool is built.
+// cursor and otherwise behaves like the viewing state (each LATER tag below names its tool).
 #include "chart/ViewingState.h"
 
 namespace korvel::ecs::gui {
 
+// LATER(route editing tool)
 class RouteState : public ViewingState
 {
     Q_OBJECT
@@ -12,6 +13,7 @@ public:
     explicit RouteState(QObject* parent = nullptr);
 };
 
+// LATER(position fixing tool)
 class FixingPositionState : public ViewingState
 {
     Q_OBJECT
@@ -19,6 +21,7 @@ public:
     explicit FixingPositionState(QObject* parent = nullptr);
 };
 
+// LATER(ERBL tool)
 class ERBLState : public ViewingState
 {
     Q_OBJECT
@@ -26,6 +29,7 @@ public:
     explicit ERBLState(QObject* parent = nullptr);
 };
 
+// LATER(zoom tool)
 class ZoomToolState : public ViewingState
 {
     Q_OBJECT
@@ -33,6 +37,7 @@ public:
     explicit ZoomToolState(QObject* parent = nullptr);
 };
 
+// LATER(object inspector tool)
 class ObjectInspectorState : public ViewingState
 {
     Q_OBJECT
@@ -40,6 +45,7 @@ public:
     explicit ObjectInspectorState(QObject* parent = nullptr);
 };
 
+// LATER(loupe)
 class LoupeState : public ViewingState
 {
     Q_OBJECT
@@ -47,6 +53,7 @@ public:
     explicit LoupeState(QObject* parent = nullptr);
 };
 
+// LATER(user marker tool)
 class UserMarkerState : public ViewingState
 {
     Q_OBJECT
@@ -54,6 +61,7 @@ public:
     explicit UserMarkerState(QObject* parent = nullptr);
 };
 
+// LATER(lens)
 class LensState : public ViewingState
 {
     Q_OBJECT
@@ -61,6 +69,7 @@ public:
     explicit LensState(QObject* parent = nullptr);
 };
 
+// LATER(POI tool)
 class POIState : public ViewingState
 {
     Q_OBJECT
@@ -68,6 +77,7 @@ public:
     explicit POIState(QObject* parent = nullptr);
 };
 
+// LATER(geometry editing tool)
 class EditGeometryState : public ViewingState
 {
     Q_OBJECT
@@ -75,6 +85,7 @@ public:
     explicit EditGeometryState(QObject* parent = nullptr);
 };
 
+// LATER(lines of position tool)
 class LOPState : public ViewingState
 {
     Q_OBJECT
@@ -82,6 +93,7 @@ public:
     explicit LOPState(QObject* parent = nullptr);
 };
 
+// LATER(manual-update selection tool)
 class ManualUpdateSelectState : public ViewingState
 {
     Q_OBJECT
@@ -89,6 +101,7 @@ public:
     explicit ManualUpdateSelectState(QObject* parent = nullptr);
 };
 
+// LATER(ARPA target tool)
 class ARPAState : public ViewingState
 {
     Q_OBJECT

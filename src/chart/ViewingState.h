@@ -62,7 +62,8 @@ protected:
     // For the tool states: their type and the cursor file shown over the chart.
     ViewingState(StateType type, const QString& cursorFile, QObject* parent);
 
-    // The pick under a click; the selection menu comes with object picking.
+    // The pick under a click.
+    // LATER(object picking): the selection menu of the objects found.
     void onObjectsClicked(const std::list<std::shared_ptr<IChartObject>>& objects, IScene* scene,
                           const QPointF& position);
     void closeMenus();

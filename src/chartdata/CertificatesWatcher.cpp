@@ -14,7 +14,7 @@ CertificatesWatcher::~CertificatesWatcher()
 void CertificatesWatcher::updateCertificates()
 {
     std::unique_lock<std::mutex> lock(m_mutex);
-    // The chart engine offers no certificate store yet: nothing can be re-read.
+    // LATER(certificates): the chart engine offers no certificate store, so nothing is re-read.
     LOG_E << "senc manager is nullptr";
     if (m_stopped)
         return;
@@ -56,6 +56,7 @@ void CertificatesWatcher::run()
         if (m_stopped)
             return;
         m_pending = false;
+        // LATER(certificates): the expiry check runs here; the worker only counts its wakes.
         ++m_wakeCount;
     }
 }

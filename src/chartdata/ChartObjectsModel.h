@@ -6,6 +6,7 @@
 namespace korvel::ecs::gui {
 
 // The chart display presets and the tree of display groups.
+// LATER(display-group tree): the tree's rows.
 class ChartObjectsModel : public RowTreeModel
 {
     Q_OBJECT

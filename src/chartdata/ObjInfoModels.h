@@ -4,6 +4,7 @@
 namespace korvel::ecs::gui {
 
 // The attributes of the chart object picked in the object inspector.
+// LATER(object information): the rows of both models, from the picked objects.
 class ObjInfoTableModel : public RowTableModel
 {
     Q_OBJECT

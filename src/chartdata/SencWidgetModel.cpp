@@ -58,7 +58,7 @@ void SencWidgetModel::initialize()
 {
     if (m_tree)
         m_tree->reload();
-    // The chart engine offers no certificate store yet, so the certificate list stays empty.
+    // LATER(certificates): the chart engine offers no certificate store, so the list stays empty.
 }
 
 }  // namespace korvel::ecs::gui

@@ -4,6 +4,7 @@
 namespace korvel::ecs::gui {
 
 // The chart installation journal.
+// LATER(installation journal): its rows.
 class JournalTable : public RowTableModel
 {
     Q_OBJECT
@@ -23,6 +24,7 @@ public:
 };
 
 // The history of chart updates; owns the records of the selected update.
+// LATER(chart update history): the rows of both.
 class SencUpdateListModel : public RowListModel
 {
     Q_OBJECT

@@ -8,6 +8,7 @@ class QQmlContext;
 namespace korvel::ecs::gui {
 
 // The logbook pages: one table per kind of record.
+// LATER(logbook tables): the tables' rows, from the host logbook.
 class LogbookModel : public QObject
 {
     Q_OBJECT

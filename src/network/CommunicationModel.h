@@ -12,7 +12,7 @@ public:
         : RowListModel({"name", "allowed"}, parent)
     {
     }
-    // The rule store comes with the network pages; until then there are no rules to apply.
+    // LATER(connection permissions): the rule store; without it there are no rules to apply.
     void initialize() { setRows({}); }
 };
 

@@ -4,6 +4,7 @@
 namespace korvel::ecs::gui {
 
 // The remote-desktop page.
+// LATER(remote assistance): the sessions and their tunnels.
 class VncModel : public QObject
 {
     Q_OBJECT

@@ -4,6 +4,7 @@
 namespace korvel::ecs::gui {
 
 // The printers a route document can go to.
+// LATER(route printing): the document, its preview and the output.
 class RoutePrintModel : public RowListModel
 {
     Q_OBJECT

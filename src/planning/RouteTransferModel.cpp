@@ -22,7 +22,7 @@ RouteTransferModel::RouteTransferModel(QObject* parent)
 
 void RouteTransferModel::initialize()
 {
-    // The stored lists come with route exchange; a fresh station starts with empty ones.
+    // LATER(route exchange): the stored lists; a fresh station starts with empty ones.
     m_replyTimer.start();
 }
 
@@ -74,7 +74,7 @@ void RouteTransferModel::updateSendRouteStatus(const SensorWriteStatus& status)
 
 std::string RouteTransferModel::buildRrt(const SentRoute&) const
 {
-    // The sentence library comes with route exchange.
+    // LATER(route exchange): the sentence, with the NMEA sentence library.
     return {};
 }
 

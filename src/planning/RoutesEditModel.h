@@ -10,6 +10,7 @@ class RoutesEventModel;
 class RouteHazardsModel;
 
 // The route editor: the waypoints of the route being edited, with its events and hazards.
+// LATER(route editor): the editable copy and its rows; so far the links to the scene and store.
 class RoutesEditModel : public RowListModel
 {
     Q_OBJECT

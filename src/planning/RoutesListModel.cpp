@@ -19,7 +19,7 @@ void RoutesListModel::initialize()
     if (!routes)
         return;
     m_initialized = true;
-    // The route store hands out no list yet; its reset is what the page follows for now.
+    // LATER(route list): the rows from the route store; so far the page follows its reset only.
     connect(routes, &Routes::allRoutesCheckStatusReseted, this, &RoutesListModel::routesCheckStatusReset);
 }
 

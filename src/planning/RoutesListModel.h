@@ -4,6 +4,7 @@
 namespace korvel::ecs::gui {
 
 // The ENC cells a selected route crosses.
+// LATER(route printing): its rows (the ENC cells along a route).
 class RoutesEncsModel : public RowListModel
 {
     Q_OBJECT

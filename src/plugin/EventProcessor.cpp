@@ -130,7 +130,7 @@ bool EventProcessorBase::ProcessEvent(int id, const EventIdentity& identity, con
     case Events::WaterpostsWaterMarks:
     case Events::WaterpostsConnectionStatus:
     case Events::WaterpostsNetworkingStatus:
-        // Taken from the bus, but nothing in this module receives the water posts.
+        // LATER(water gauge posts): taken from the bus; nothing here receives them.
         break;
     case Events::AlertsChanged: {
         const auto* info = std::any_cast<korvel::bam::AlertEventInfo>(&payload);

@@ -19,7 +19,7 @@ gui::EchoSounderDiagramModel* diagramModel()
 class EchoSounderDiagram : public sensorsProc::EchoSounderReceiver
 {
 public:
-    // Depth points and temperature come with the diagram's own drawing.
+    // LATER(echo-sounder depth diagram): depth points and temperature.
     void addDptPoint(double, double, double) override {}
     void addDbtPoint(double, double, double) override {}
     void setTemperature(double) override {}

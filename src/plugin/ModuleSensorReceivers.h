@@ -13,6 +13,10 @@ public:
     ModuleSensorReceivers();
     ~ModuleSensorReceivers() override;
     sensorsProc::EchoSounderReceiver* echoSounder() const override;
+    // LATER(time settings): timeSettings(), the GNSS time for the time page.
+    // LATER(route exchange): routeTransfer(), the RRT replies of other stations.
+    // LATER(AIS text messages): aisMessages(), received messages and their acknowledgements.
+    // LATER(distress targets): radioStation(), the radio station's distress reports.
 
 private:
     std::unique_ptr<sensorsProc::EchoSounderReceiver> m_echoSounder;

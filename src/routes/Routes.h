@@ -4,6 +4,7 @@
 namespace korvel::ecs {
 
 // The store of routes loaded from the host routes database.
+// LATER(route store): the routes and the route check; so far the reset of the check status.
 class Routes : public QObject
 {
     Q_OBJECT

@@ -1,3 +1,4 @@
 #pragma once
-// Until the chart engine headers define it.
+// The chart engine's activation outcome (sdk/StartVoyageResult.h), declared for headers that
+// only pass it on.
 enum StartVoyageResult : int;

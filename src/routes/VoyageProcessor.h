@@ -11,6 +11,8 @@ struct Route;
 namespace korvel::ecs::voyage {
 
 // Route monitoring: the active voyage.
+// LATER(route monitoring): activation, tracking and the monitoring alerts; so far the outcome
+// of an activation and the deactivation.
 class VoyageProcessor : public QObject, public IVoyageState
 {
     Q_OBJECT

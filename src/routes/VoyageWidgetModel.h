@@ -4,6 +4,7 @@
 namespace korvel::ecs::gui {
 
 // The voyage widget: parameters of the active voyage.
+// LATER(voyage widget): the rows; so far it follows the voyage state and the date format.
 class VoyageWidgetModel : public VoyageRowsModel
 {
     Q_OBJECT

@@ -14,6 +14,7 @@ class IAlertKey;
 namespace korvel::ecs::gui {
 
 // The depth diagram of the echo sounder and its depth alerts.
+// LATER(echo-sounder depth diagram): the diagram's data and raising the depth alerts.
 class EchoSounderDiagramModel : public QObject
 {
     Q_OBJECT

@@ -4,6 +4,7 @@
 namespace korvel::ecs {
 
 // Checks the area ahead of own ship for hazards at each position.
+// LATER(grounding check): the check cycle, the zone and the hazard alerts; so far running or not.
 class GroundingCheck : public QObject
 {
     Q_OBJECT

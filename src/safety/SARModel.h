@@ -10,6 +10,7 @@ class IAlertKey;
 namespace korvel::ecs::gui {
 
 // Person overboard: the mark, its alarm and its stored state.
+// LATER(search and rescue): the search patterns.
 class SARModel : public QObject
 {
     Q_OBJECT

@@ -38,6 +38,7 @@ void UKCManager::initialize()
     if (auto alerts = lookup::alertsManager(lookup::quiet)) {
         m_warningKey = alerts->createKey("", "Water level correction out of date", kWaterLevelWarningId);
         m_alarmKey = alerts->createKey("", "Water level correction set to zero", kWaterLevelAlarmId);
+        // LATER(under-keel clearance): raising and clearing these two alerts.
     } else {
         LOG_E << "alerts manager in nullptr";
     }

@@ -13,6 +13,8 @@
 namespace korvel::ecs {
 
 // Outbound data: sentences to other equipment, VDR transfers, operator actions for BNWAS.
+// LATER(data server outputs): VDR screenshots, AIS and BNWAS sentences; so far BAM text, the
+// VDR transfer results and the count of operator actions.
 class DataServer : public QObject
 {
     Q_OBJECT

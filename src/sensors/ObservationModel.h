@@ -7,6 +7,7 @@
 namespace korvel::ecs::gui {
 
 // Observations (lines of position) and the devices they can be taken from.
+// LATER(position fixing): the observation rows; only the device list is kept.
 class ObservationModel : public RowListModel
 {
     Q_OBJECT

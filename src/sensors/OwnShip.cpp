@@ -119,7 +119,7 @@ void OwnShip::initialize()
     m_anchorRestoreTimer->setInterval(kAnchorRestoreMs);
     connect(m_anchorRestoreTimer.get(), &QTimer::timeout, this, &OwnShip::restoreAnchorWatch);
     m_anchorRestoreTimer->start();
-    // The odometer starts here once it exists.
+    // LATER(odometer): it starts here.
 }
 
 void OwnShip::restoreLastPosition(const std::shared_ptr<ISdkOwnShip>& object)
@@ -357,7 +357,7 @@ void OwnShip::resetPastTrack()
 
 void OwnShip::resetTripDistance()
 {
-    // No odometer is made yet: nothing counts a trip.
+    // LATER(odometer): no odometer is made, so nothing counts a trip.
     LOG_E << "odometer is nullptr";
 }
 
@@ -368,19 +368,24 @@ void OwnShip::resetTotalDistance()
 
 void OwnShip::onVesselSettingsChanged(int setting, const QVariant& value)
 {
-    // The settings the engine takes as attributes are written by the vessel-dimension handling.
+    // LATER(vessel dimensions): the settings the engine takes as attributes are written here.
     Q_UNUSED(setting)
     Q_UNUSED(value)
 }
 
+// LATER(vessel dimensions): the engine's own-ship dimensions and the manoeuvring zone.
 void OwnShip::updateVesselDimensions() {}
 
+// LATER(vessel dimensions): draught, air draught and clearance.
 void OwnShip::updateVesselVerticalDimensions() {}
 
+// LATER(anchor watch): the alarm when own ship leaves the circle.
 void OwnShip::processAnchorWatch() {}
 
+// LATER(anchor watch): the watch left on at the last shut-down (the 5 s timer fires into it).
 void OwnShip::restoreAnchorWatch() {}
 
+// LATER(datum check): the position's datum against the chart's.
 void OwnShip::checkDatums() {}
 
 }  // namespace korvel::ecs::vessel

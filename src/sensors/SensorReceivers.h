@@ -61,7 +61,7 @@ public:
     virtual bool hasGui() const;
     // The GUI root's echo-sounder diagram; so far it takes only the sensor list changes.
     virtual EchoSounderReceiver* echoSounder() const { return nullptr; }
-    // The other models do not take sensor data yet.
+    // The other receivers; the module gives none of them (see plugin/ModuleSensorReceivers.h).
     virtual TimeSettingsReceiver* timeSettings() const { return nullptr; }
     virtual RouteTransferReceiver* routeTransfer() const { return nullptr; }
     virtual AisMessagesReceiver* aisMessages() const { return nullptr; }

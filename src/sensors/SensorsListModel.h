@@ -38,6 +38,7 @@ public:
     Q_INVOKABLE bool setEditableSensorParameters(const QString& id, const QVariantMap& parameters);
 
     void setDiscrepansy(const korvel::sensors::SensorDataDifferenceEvent& event);
+    // LATER(sensor monitors): the port's connection state on the sensors page.
     void portConnectionStatusChanged(const std::string&) {}
     QVariantMap discrepancies() const { return m_discrepancies; }
 

@@ -261,8 +261,8 @@ void Settings::getCurrentSettings(LogRecordSettings* record)
             record->scale = truncated(main.value().toDouble());
     }
 
-    // Fields 7 and 16 (the active route's minimum distance and name) stay absent: the route
-    // type of the route store does not carry them to this module yet.
+    // LATER(route store): fields 7 and 16 (the active route's minimum distance and name) stay
+    // absent; the route store's route type does not carry them to this module.
 
     if (m_groundingCheck) {
         const bool manual =

@@ -4,6 +4,7 @@
 namespace korvel::ecs::gui {
 
 // The documentation list of the help page.
+// LATER(manuals list): its rows, from the help directory of the system paths.
 class DocsModel : public RowListModel
 {
     Q_OBJECT

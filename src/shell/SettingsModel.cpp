@@ -13,7 +13,7 @@ SettingsModel::SettingsModel(QObject* parent) : RowTreeModel({"name", "page"}, p
 
 void SettingsModel::initialize()
 {
-    // The menu entries come with the settings pages; until then the tree is empty.
+    // LATER(settings menu): the menu entries; the tree is empty.
     rebuild([](Node&) {});
 }
 

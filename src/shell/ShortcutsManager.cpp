@@ -48,6 +48,7 @@ bool ShortcutsManager::eventFilter(QObject* watched, QEvent* event)
     case QEvent::KeyRelease:
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
+        // LATER(shortcut handlers): the configured handler runs here; the event is only counted.
         ++m_inputSeen;
         break;
     default:

@@ -16,6 +16,7 @@ namespace korvel::ecs::gui {
 class ShortcutsModel;
 
 // Builds the handlers the configured shortcuts run.
+// LATER(shortcut handlers): the handlers; none is built.
 class ShortcutHandlersBuilder
 {
 public:
@@ -36,7 +37,7 @@ public:
     const std::vector<ShortcutsModel*>& models() const { return m_models; }
     const QString& fileName() const { return m_fileName; }
     const QJsonObject& configuration() const { return m_configuration; }
-    // Key and mouse events seen while ready (none handled yet).
+    // Key and mouse events seen while ready.
     int inputEventsSeen() const { return m_inputSeen; }
 
 protected:

@@ -6,6 +6,7 @@ namespace korvel::ecs::gui {
 class ShortcutsManager;
 
 // The shortcut list of the settings page.
+// LATER(shortcut handlers): its rows, from the configured shortcuts.
 class ShortcutsModel : public RowListModel
 {
     Q_OBJECT

@@ -3,7 +3,8 @@
 
 namespace korvel::ecs::gui {
 
-// The status-bar indicators; for now whether the alerts are silenced.
+// The status-bar indicators: whether the alerts are silenced.
+// LATER(status indicators): the other indicators.
 class SystemStatusModel : public QObject
 {
     Q_OBJECT

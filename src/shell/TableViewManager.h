@@ -4,6 +4,7 @@
 namespace korvel::ecs::gui {
 
 // Shared state of the table views of the pages.
+// LATER(saved column widths): the widths, one file per table.
 class TableViewManager : public QObject
 {
     Q_OBJECT

@@ -8,6 +8,7 @@
 namespace korvel::ecs {
 
 // Backup and restore of the application's data; knows the host's paths once they are set.
+// LATER(backup and restore): the backups themselves.
 class Backup : public QObject
 {
     Q_OBJECT

@@ -8,7 +8,7 @@ namespace korvel::ecs::gui {
 void BackupModel::initialize()
 {
     lookup::backup("backup is nullptr");
-    // The backup component reports no status yet; its signals are connected here once it does.
+    // LATER(backup and restore): the backup component's status signals are connected here.
 }
 
 }  // namespace korvel::ecs::gui

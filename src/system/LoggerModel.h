@@ -4,6 +4,7 @@
 namespace korvel::ecs::gui {
 
 // The service log page.
+// LATER(logging page): its rows, severity and log export.
 class LoggerModel : public RowListModel
 {
     Q_OBJECT

@@ -4,6 +4,7 @@
 namespace korvel::ecs::gui {
 
 // The time settings page.
+// LATER(time settings): time zone, clock and GNSS time.
 class TimeSettingModel : public QObject
 {
     Q_OBJECT

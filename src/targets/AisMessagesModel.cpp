@@ -13,7 +13,7 @@ AisMessagesModel::AisMessagesModel(QObject* parent)
 
 void AisMessagesModel::initialize()
 {
-    // Stored messages come with the AIS message store; the count follows the rows from here on.
+    // LATER(AIS text messages): the stored messages; the count follows the rows from here on.
     recount();
     m_refresh.start();
 }

@@ -18,8 +18,8 @@ void AisModel::initialize()
 void AisModel::setRendezvousInfo(const RendezvousInfo& info)
 {
     m_rendezvous = info;
-    // The engine has no rendezvous layer of its own yet: the data stays here and the scene is
-    // redrawn.
+    // LATER(rendezvous): the hand-over to the scene's rendezvous layer; so far the data stays
+    // here and the scene is redrawn.
     if (lookup::guiRoot("gui is nullptr")) {
         if (QObject* item = lookup::sceneItem(QStringLiteral("main"), "main scene is nullptr")) {
             auto* scene = dynamic_cast<IScene*>(item);

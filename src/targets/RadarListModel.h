@@ -4,6 +4,7 @@
 namespace korvel::ecs::gui {
 
 // The radars of the radar page.
+// LATER(radar page): its rows.
 class RadarListModel : public RowListModel
 {
     Q_OBJECT

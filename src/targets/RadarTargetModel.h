@@ -4,6 +4,7 @@
 namespace korvel::ecs::gui {
 
 // Radar targets of the radar page.
+// LATER(radar page): its rows.
 class RadarTargetModel : public RowListModel
 {
     Q_OBJECT

@@ -22,6 +22,7 @@ void Targets::selectTarget(std::shared_ptr<ITarget> target)
 
 void Targets::setTargetActive(int targetId, bool active)
 {
+    // LATER(target monitoring): activating a sleeping AIS target.
     LOG_D << "setTargetActive " << targetId << " " << active;
 }
 

@@ -8,6 +8,8 @@ class ITarget;
 namespace korvel::ecs::vessel {
 
 // Target selection and monitoring.
+// LATER(target monitoring): the engine's targets, the monitoring loop and its alarms; so far
+// the selection.
 class Targets : public QObject
 {
     Q_OBJECT

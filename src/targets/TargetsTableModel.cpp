@@ -15,6 +15,7 @@ TargetsTableModel::TargetsTableModel(QObject* parent)
     if (m_proxy)
         m_proxy->setSourceModel(this);
     m_refresh.setInterval(1000);
+    // LATER(targets table): the rows, refreshed on this timer; it runs with nothing to refresh.
 }
 
 void TargetsTableModel::initialize(QQmlContext* context)

@@ -3,6 +3,7 @@
 #include <QString>
 
 // Distress targets reported by the radio station.
+// LATER(distress targets): the targets, their store and alarms; so far the store's directory.
 class UswRadioStationHandler : public QObject
 {
     Q_OBJECT

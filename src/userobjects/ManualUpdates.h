@@ -8,6 +8,7 @@ class QQmlContext;
 namespace korvel::ecs::gui {
 
 // The manual chart updates page and the models of its editors.
+// LATER(manual updates): the models' rows and the clean-up that cleanupDue asks for.
 class ManualUpdates : public QObject
 {
     Q_OBJECT

@@ -9,6 +9,7 @@
 namespace korvel::ecs::gui {
 
 // QML type for the navigation data blocks of the widget.
+// LATER(navigation data widget): the blocks' values.
 class NavigationData : public QObject
 {
     Q_OBJECT

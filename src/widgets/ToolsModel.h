@@ -4,6 +4,7 @@
 namespace korvel::ecs::gui {
 
 // The navigation tools page.
+// LATER(geodetic calculators): the calculators.
 class ToolsModel : public QObject
 {
     Q_OBJECT
