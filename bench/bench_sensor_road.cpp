@@ -1,6 +1,7 @@
 // The main data road: 10 000 GNSS positions as host event 14 through the plug-in's onEvent,
 // the sensor intake and own ship into the chart engine's own-ship object, on the main thread.
-// "per_event" is the cost of one position.
+// "per_event" is the cost of one position. The anchor-watch variant runs with the engine's
+// alarm on and the alert raised, so every position also walks the alert list.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -10,6 +11,8 @@
 #include <vector>
 
 #include "common/CoreReset.h"
+#include "FakeAlertsManager.h"
+#include "FakeSdkManager.h"
 #include "FakeSdkWrapper.h"
 #include "FakeSensorManager.h"
 #include "Platform.h"
@@ -67,10 +70,21 @@ struct StartedRoad
     }
 };
 
-void BM_SensorRoad_Positions(benchmark::State& state)
+void runPositions(benchmark::State& state, bool anchorAlarm)
 {
     StartedRoad road;
     auto* ownShip = App::GetInstance()->GetOwnShip();
+    const auto alerts = road.platform.alertsManager();
+    if (!alerts) {
+        state.SkipWithError("no alert manager");
+        return;
+    }
+    if (anchorAlarm) {
+        road.wrapper->manager()->fakeOwnShipManager().fakeOwnShip(0)->setAnchorWatchAlarm(true);
+        // A few other alerts stand in the list as on a bridge.
+        for (unsigned id : {3056u, 3002u, 3119u})
+            alerts->preload("other", id, 1);
+    }
     // A heading makes the antenna correction do its arithmetic.
     if (ownShip)
         ownShip->setHdg(45.0, 0.0);
@@ -84,13 +98,30 @@ void BM_SensorRoad_Positions(benchmark::State& state)
     for (auto _ : state) {
         for (const std::any& payload : road.payloads)
             road.plugin->onEvent(14, identity, payload);
+        // The stand-in journals every call; that memory is not the module's cost.
+        state.PauseTiming();
+        alerts->clearJournal();
+        state.ResumeTiming();
     }
     if (moved != static_cast<int64_t>(state.iterations()) * kEvents)
         state.SkipWithError("not every position reached own ship");
+    const auto anchor = alerts->alert("Anchor watch", 3032);
+    if (anchorAlarm != (anchor && anchor->isActive()))
+        state.SkipWithError("the anchor alert is not as the variant wants it");
     state.SetItemsProcessed(moved);
     state.counters["per_event"] = benchmark::Counter(
         static_cast<double>(moved), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
+void BM_SensorRoad_Positions(benchmark::State& state)
+{
+    runPositions(state, false);
+}
 BENCHMARK(BM_SensorRoad_Positions)->Unit(benchmark::kMillisecond);
+
+void BM_SensorRoad_PositionsAnchorAlarm(benchmark::State& state)
+{
+    runPositions(state, true);
+}
+BENCHMARK(BM_SensorRoad_PositionsAnchorAlarm)->Unit(benchmark::kMillisecond);
 
 }  // namespace

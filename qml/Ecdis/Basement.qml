@@ -36,6 +36,9 @@ Rectangle {
         "TargetsTableWidget": qsTranslate("korvel::ecs::gui::Gui", "Targets")
     })
 
+    // Pages that exist, by name; the others show a placeholder.
+    readonly property var builtPages: ({ "Settings": "SettingsPages.qml" })
+
     // The operator dragged the handle to this height.
     signal heightChosen(real height)
     // The operator closed the panel.
@@ -112,12 +115,13 @@ Rectangle {
         anchors.right: closeButton.left
         anchors.bottom: parent.bottom
 
-        // Every page here is a placeholder; its own page takes its place by object name:
+        // Every page here but the interim settings list is a placeholder; its own page takes
+        // its place by object name:
         // LATER(NAVTEX messages): navtexWidget
         // LATER(alert list): alertsWidget
         // LATER(chart installation): SencWidget
         // LATER(position fixing): ObservationWidget
-        // LATER(settings menu): Settings
+        // LATER(settings menu): Settings (the interim list of settings pages until then)
         // LATER(route list): Routes
         // LATER(logbook tables): Logbook
         // LATER(object information): ObjectInfo
@@ -131,11 +135,14 @@ Rectangle {
         Repeater {
             id: pages
             model: basement.pageNames
-            delegate: PlaceholderPage {
+            delegate: Loader {
                 objectName: modelData
                 anchors.fill: parent
-                title: basement.titles[modelData]
                 visible: basement.opened && basement.currentName === modelData
+                Component.onCompleted: {
+                    var file = basement.builtPages[modelData]
+                    setSource(file ? file : "PlaceholderPage.qml", { title: basement.titles[modelData] })
+                }
             }
         }
     }

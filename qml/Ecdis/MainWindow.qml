@@ -66,6 +66,10 @@ TolvekWindow {
             adminPassDialog.open()
             return
         }
+        if (name === "anchorWatchDialog") {
+            anchorWatchDialog.open()
+            return
+        }
         // Pages of subsystems that are not there show nothing.
         if (!basement.toggle(name))
             return
@@ -492,6 +496,12 @@ TolvekWindow {
             echoMode: TextInput.Password
             onAccepted: adminPassDialog.accept()
         }
+    }
+
+    AnchorWatchDialog {
+        id: anchorWatchDialog
+        ownShip: typeof OwnShip !== "undefined" ? OwnShip : null
+        vessel: Settings ? Settings.Vessel : null
     }
 
     Dialog {

@@ -321,10 +321,8 @@ void TolvekWindow::loadScenesParameters()
                 scene->setPortrayalParameter(PP_OwnShipPosition,
                                              QVariant::fromValue(QGeoCoordinate(latitude, longitude)));
         });
-        // LATER(vessel dimensions): own ship announces new dimensions once it follows them.
-        if (ownShip->metaObject()->indexOfSignal("dimensionsChanged()") >= 0)
-            connect(ownShip, SIGNAL(dimensionsChanged()), this, SLOT(onOwnShipDimensionsChanged()),
-                    Qt::UniqueConnection);
+        connect(ownShip, &vessel::OwnShip::dimensionsChanged, this, &TolvekWindow::onOwnShipDimensionsChanged,
+                Qt::UniqueConnection);
     }
 
     if (mainSdk) {

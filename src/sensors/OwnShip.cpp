@@ -1,5 +1,6 @@
 #include "sensors/OwnShip.h"
 
+#include <QCoreApplication>
 #include <QTimer>
 #include <QtGlobal>
 
@@ -7,10 +8,17 @@
 #include <cmath>
 #include <limits>
 
+#include "core/GuiRoot.h"
 #include "core/Lookup.h"
 #include "core/Log.h"
+#include "core/MessageSink.h"
+#include "core/utils/EcsUtils.h"
+#include "korvel/bam/IAlertsManager.h"
 #include "sdk/IOwnShipManager.h"
+#include "sdk/ISDKScene.h"
 #include "sdk/ISdkManager.h"
+#include "sdk/PortrayalParameterScene.h"
+#include "sensors/Odometer.h"
 #include "settings/CommonData.h"
 #include "settings/Settings.h"
 #include "settings/VesselSettings.h"
@@ -25,13 +33,20 @@ namespace {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kMetresPerDegreeLat = 111134.861111;
 constexpr double kMetresPerDegreeLonAtEquator = 111321.377778;
-constexpr int kAnchorRestoreMs = 5000;
+constexpr int kAnchorAlertId = 3032;
+constexpr int kAnchorEscalationAlertId = 3031;
+constexpr int kDatumAlertId = 3005;
+constexpr int64_t kAnchorEscalationMs = 120000;
+constexpr int32_t kNoDatum = 2147483647;
+constexpr double kKnotInMetresPerSecond = 0.514444;
+constexpr double kZoneSeconds = 3.0;
 
-// Keys that the dimension updates read themselves; the replay leaves them to those.
+// Keys that the dimension updates read themselves; the replay leaves them to those. A moved
+// barge changes the outline as much as a longer one does.
 constexpr int kHorizontalDimensionKeys[] = {
     VesselSettings::VESSEL_CCRP_A, VesselSettings::VESSEL_CCRP_B, VesselSettings::VESSEL_CCRP_C,
     VesselSettings::VESSEL_CCRP_D, VesselSettings::BARGE_IS_EXIST, VesselSettings::BARGE_LENGTH,
-    VesselSettings::BARGE_WIDTH};
+    VesselSettings::BARGE_WIDTH, VesselSettings::BARGE_POSITION};
 constexpr int kVerticalDimensionKeys[] = {
     VesselSettings::VESSEL_HEIGHT_MAX, VesselSettings::VESSEL_DRAUGHT_CURRENT,
     VesselSettings::VESSEL_DRAUGHT_MAX, VesselSettings::VESSEL_CLEARENCE,
@@ -46,14 +61,60 @@ bool contains(const int (&keys)[N], int key)
     return std::find(std::begin(keys), std::end(keys), key) != std::end(keys);
 }
 
-// Whole metres of an antenna offset. The no-value marker and non-finite values count as no
+// Whole metres of an offset on board. The no-value marker and non-finite values count as no
 // offset: converting them would be undefined or move the ship by kilometres.
-int wholeMetres(float offset)
+int wholeMetres(double offset)
 {
     if (!std::isfinite(offset) || std::abs(offset) >= OwnShip::kNoOffset)
         return 0;
     return static_cast<int>(offset);
 }
+
+// The larger of the two; a NaN first operand gives the second.
+double larger(double first, double second)
+{
+    return first > second ? first : second;
+}
+
+double settingOf(VesselSettings* vessel, VesselSettings::E_VesselSettings key)
+{
+    return vessel->getSetting(key).toDouble();
+}
+
+bool isDrawableCircle(double lat, double lon, double radius)
+{
+    return std::isfinite(radius) && radius > 0.0 && QGeoCoordinate(lat, lon).isValid();
+}
+
+std::wstring wide(const QString& text)
+{
+    return text.toStdWString();
+}
+
+// The alerts of the anchor watch that are active: the watch alert or its follow-up.
+class AnchorAlertFilter : public korvel::bam::IAlertFilter
+{
+public:
+    explicit AnchorAlertFilter(std::deque<std::shared_ptr<korvel::bam::IAlertKey>> keys)
+        : m_keys(std::move(keys))
+    {
+    }
+    bool setProperty(unsigned, const std::any&) override { return true; }
+    bool getProperty(unsigned, std::any&) const override { return true; }
+    bool isAllowed(const std::shared_ptr<korvel::bam::IAlert>& alert) const override
+    {
+        if (!alert || !alert->isActive())
+            return false;
+        const auto key = alert->key();
+        if (!key)
+            return false;
+        return std::any_of(m_keys.begin(), m_keys.end(),
+                           [&key](const auto& held) { return key->equals(held); });
+    }
+
+private:
+    const std::deque<std::shared_ptr<korvel::bam::IAlertKey>> m_keys;
+};
 
 bool readCoordinate(CommonData* common, CommonData::E_CommonData key, double limit, double& out)
 {
@@ -67,7 +128,7 @@ bool readCoordinate(CommonData* common, CommonData::E_CommonData key, double lim
 
 }  // namespace
 
-OwnShip::OwnShip(QObject* parent) : QObject(parent)
+OwnShip::OwnShip(QObject* parent) : QObject(parent), m_odometer(new Odometer(this))
 {
     qRegisterMetaType<korvel::sensors::GnssModeIndicator>();
     qRegisterMetaType<std::shared_ptr<korvel::sensors::GnssDatumData>>();
@@ -116,10 +177,12 @@ void OwnShip::initialize()
 
     m_anchorRestoreTimer = std::make_unique<QTimer>();
     m_anchorRestoreTimer->setSingleShot(true);
-    m_anchorRestoreTimer->setInterval(kAnchorRestoreMs);
+    m_anchorRestoreTimer->setInterval(m_anchorRestoreDelay);
     connect(m_anchorRestoreTimer.get(), &QTimer::timeout, this, &OwnShip::restoreAnchorWatch);
     m_anchorRestoreTimer->start();
-    // LATER(odometer): it starts here.
+
+    if (m_odometer)
+        m_odometer->initialize(this);
 }
 
 void OwnShip::restoreLastPosition(const std::shared_ptr<ISdkOwnShip>& object)
@@ -355,37 +418,372 @@ void OwnShip::resetPastTrack()
     second->resetTrack();
 }
 
-void OwnShip::resetTripDistance()
+bool OwnShip::resetTripDistance()
 {
-    // LATER(odometer): no odometer is made, so nothing counts a trip.
-    LOG_E << "odometer is nullptr";
+    if (!m_odometer) {
+        LOG_E << "odometer is nullptr";
+        return false;
+    }
+    return m_odometer->resetTripDistance();
 }
 
-void OwnShip::resetTotalDistance()
+bool OwnShip::resetTotalDistance()
 {
-    LOG_E << "odometer is nullptr";
+    if (!m_odometer) {
+        LOG_E << "odometer is nullptr";
+        return false;
+    }
+    return m_odometer->resetTotalDistance();
 }
 
 void OwnShip::onVesselSettingsChanged(int setting, const QVariant& value)
 {
-    // LATER(vessel dimensions): the settings the engine takes as attributes are written here.
-    Q_UNUSED(setting)
-    Q_UNUSED(value)
+    // The settings the engine keeps as own-ship attributes, as they are stored.
+    static const std::map<int, int> kVesselAttributeCodes = {
+        {VesselSettings::TURN_RADIUS, VAC_TurnRadius},
+        {VesselSettings::ECONOMIC_SPEED, VAC_EconomicSpeed},
+        {VesselSettings::DEVIATION_STBD, VAC_DeviationStarboard},
+        {VesselSettings::DEVIATION_PORT, VAC_DeviationPort},
+        {VesselSettings::MAX_DRIFT_ANGLE, VAC_MaxDriftAngle},
+    };
+    const auto code = kVesselAttributeCodes.find(setting);
+    if (code != kVesselAttributeCodes.end()) {
+        const auto object = engineObject();
+        if (!object || !object->setAttribute(code->second, value))
+            LOG_E << "failed to set ownship attribute:" << setting;
+        return;
+    }
+    if (contains(kHorizontalDimensionKeys, setting))
+        updateVesselDimensions();
+    if (contains(kVerticalDimensionKeys, setting))
+        updateVesselVerticalDimensions();
 }
 
-// LATER(vessel dimensions): the engine's own-ship dimensions and the manoeuvring zone.
-void OwnShip::updateVesselDimensions() {}
+void OwnShip::updateVesselDimensions()
+{
+    const auto object = engineObject();
+    settings::Settings* settings = lookup::settings(lookup::quiet);
+    VesselSettings* vessel = settings ? settings->vesselSettings() : nullptr;
+    if (!object || !vessel)
+        return;
+    double a = settingOf(vessel, VesselSettings::VESSEL_CCRP_A);
+    double b = settingOf(vessel, VesselSettings::VESSEL_CCRP_B);
+    double c = settingOf(vessel, VesselSettings::VESSEL_CCRP_C);
+    double d = settingOf(vessel, VesselSettings::VESSEL_CCRP_D);
+    if (vessel->getSetting(VesselSettings::BARGE_IS_EXIST).toBool()) {
+        const double length = settingOf(vessel, VesselSettings::BARGE_LENGTH);
+        const double width = settingOf(vessel, VesselSettings::BARGE_WIDTH);
+        // A barge alongside longer than the ship, or one ahead or astern wider than it,
+        // sticks out equally at both ends.
+        const auto centreLength = [&] {
+            if (length > a + b) {
+                const double half = (a + b) / 2;
+                a += length / 2 - half;
+                b += length / 2 - half;
+            }
+        };
+        const auto centreWidth = [&] {
+            if (width > c + d) {
+                const double half = (c + d) / 2;
+                c += width / 2 - half;
+                d += width / 2 - half;
+            }
+        };
+        switch (vessel->getSetting(VesselSettings::BARGE_POSITION).toInt()) {
+        case 0:  // on the left
+            centreLength();
+            c += width;
+            break;
+        case 1:  // on the right
+            centreLength();
+            d += width;
+            break;
+        case 2:  // ahead
+            centreWidth();
+            a += length;
+            break;
+        case 3:  // astern
+            centreWidth();
+            b += length;
+            break;
+        default:
+            break;
+        }
+    }
+    object->setAttribute(VAC_CcrpBow, a);
+    object->setAttribute(VAC_CcrpStern, b);
+    object->setAttribute(VAC_CcrpPort, c);
+    object->setAttribute(VAC_CcrpStarboard, d);
+    emit dimensionsChanged();
+}
 
-// LATER(vessel dimensions): draught, air draught and clearance.
-void OwnShip::updateVesselVerticalDimensions() {}
+void OwnShip::updateVesselVerticalDimensions()
+{
+    const auto object = engineObject();
+    settings::Settings* settings = lookup::settings(lookup::quiet);
+    VesselSettings* vessel = settings ? settings->vesselSettings() : nullptr;
+    if (!object || !vessel)
+        return;
+    const double draughtNow = settingOf(vessel, VesselSettings::VESSEL_DRAUGHT_CURRENT);
+    const double clearance = settingOf(vessel, VesselSettings::VESSEL_CLEARENCE);
+    double draught = draughtNow;
+    double depth = draughtNow + clearance;
+    // Height above the water at the current draught.
+    double height = settingOf(vessel, VesselSettings::VESSEL_HEIGHT_MAX) +
+                    settingOf(vessel, VesselSettings::VESSEL_DRAUGHT_DESIGNED_WATERLINE) - draughtNow;
+    if (vessel->getSetting(VesselSettings::BARGE_IS_EXIST).toBool()) {
+        const double bargeDraught = settingOf(vessel, VesselSettings::BARGE_DRAUGHT_CURRENT);
+        const double bargeClearance = settingOf(vessel, VesselSettings::BARGE_CLEARENCE);
+        draught = larger(bargeDraught, draughtNow);
+        depth = larger(bargeDraught + bargeClearance, draughtNow + clearance);
+        height = larger(settingOf(vessel, VesselSettings::BARGE_HEIGHT_MAX) +
+                            settingOf(vessel, VesselSettings::BARGE_DRAUGHT_DESIGNED_WATERLINE) -
+                            bargeDraught,
+                        height);
+    }
+    object->setAttribute(VAC_CurrentDraught, draught);
+    object->setAttribute(VAC_SafetyDepth, depth);
+    object->setAttribute(VAC_SafetyHeight, height);
+    emit verticalDimensionsChanged();
+}
 
-// LATER(anchor watch): the alarm when own ship leaves the circle.
-void OwnShip::processAnchorWatch() {}
+bool OwnShip::maneuverZone(int accuracy, double& width, double& length) const
+{
+    const double courseOverGround = cog();
+    const double heading = hdg();
+    const double speedOverGround = sog();
+    const double speedThroughWater = stw();
+    if ((std::isnan(heading) && std::isnan(courseOverGround)) ||
+        (std::isnan(speedOverGround) && std::isnan(speedThroughWater)))
+        return false;
+    const double course = std::isnan(courseOverGround) ? heading : courseOverGround;
+    const double speed = std::isnan(speedOverGround) ? speedThroughWater : speedOverGround;
+    const double alongShip = ccrpA() + ccrpB();
+    const double acrossShip = ccrpC() + ccrpD();
 
-// LATER(anchor watch): the watch left on at the last shut-down (the 5 s timer fires into it).
-void OwnShip::restoreAnchorWatch() {}
+    double drift = 0.0;
+    const double headingNow = hdg();
+    if (!std::isnan(headingNow)) {
+        drift = std::abs(ecsUtils::normalizeAngle180(course - headingNow));
+        if (drift > 90.0)
+            drift = 180.0 - drift;
+    }
+    drift *= M_PI / 180.0;
 
-// LATER(datum check): the position's datum against the chart's.
-void OwnShip::checkDatums() {}
+    const double margin = std::hypot(static_cast<double>(accuracy), rms());
+    const double run = speed * kZoneSeconds * kKnotInMetresPerSecond;
+    width = std::abs(acrossShip * std::cos(drift) + alongShip * std::sin(drift)) + run + margin;
+    length = alongShip * std::cos(drift) + acrossShip * std::sin(drift) + run + margin;
+    return true;
+}
+
+bool OwnShip::getManeurZoneWidth(int accuracy, double& width) const
+{
+    double length = 0.0;
+    double computed = 0.0;
+    if (!maneuverZone(accuracy, computed, length))
+        return false;
+    width = computed;
+    return true;
+}
+
+bool OwnShip::getManeurZoneLength(int accuracy, double& length) const
+{
+    double width = 0.0;
+    double computed = 0.0;
+    if (!maneuverZone(accuracy, width, computed))
+        return false;
+    length = computed;
+    return true;
+}
+
+bool OwnShip::activateAnchorWatch(double radius)
+{
+    if (!(std::isfinite(radius) && radius > 0.0))
+        return false;
+    if (std::isnan(hdg()))
+        return false;
+    settings::Settings* settings = lookup::settings(lookup::quiet);
+    VesselSettings* vessel = settings ? settings->vesselSettings() : nullptr;
+    if (!vessel)
+        return false;
+    // Without a fix there is no anchor position to store or draw.
+    const QGeoCoordinate ship = position();
+    if (!ship.isValid())
+        return false;
+    double lat = ship.latitude();
+    double lon = ship.longitude();
+    calcCoordOffset(lat, lon, -wholeMetres(settingOf(vessel, VesselSettings::ANCHOR_X)),
+                    -wholeMetres(settingOf(vessel, VesselSettings::ANCHOR_Y)));
+    vessel->setSetting(VesselSettings::ANCHOR_WATCH_LAT, lat, true);
+    vessel->setSetting(VesselSettings::ANCHOR_WATCH_LON, lon, true);
+    vessel->setSetting(VesselSettings::ANCHOR_WATCH_RADIUS, radius, true);
+    const bool ok = startAnchorWatch(lat, lon, radius);
+    if (ok) {
+        vessel->setSetting(VesselSettings::ANCHOR_WATCH_ENABLED, true, true);
+        emit anchorWatchEnabledChanged(true, true);
+    }
+    return ok;
+}
+
+bool OwnShip::startAnchorWatch(double lat, double lon, double radius)
+{
+    if (!lookup::guiRoot("gui is nullptr"))
+        return false;
+    ISDKScene* scene = lookup::sdkScene(QStringLiteral("main"), "main scene is nullptr");
+    if (!scene)
+        return false;
+    // A hand-edited vessel file must not give the engine a degenerate circle.
+    if (!isDrawableCircle(lat, lon, radius)) {
+        LOG_E << "invalid anchor watch circle: " << lat << " " << lon << " " << radius;
+        return false;
+    }
+    scene->setPortrayalParameter(PP_AnchorWatchReset, false);
+    scene->setPortrayalParameter(PP_AnchorWatchRadius, radius);
+    scene->setPortrayalParameter(PP_AnchorWatchLatitude, lat);
+    scene->setPortrayalParameter(PP_AnchorWatchLongitude, lon);
+    scene->setPortrayalParameter(PP_AnchorWatchOn, true);
+    scene->refresh();
+    return true;
+}
+
+bool OwnShip::deactivateAnchorWatch()
+{
+    if (!lookup::sdkManager(lookup::quiet))
+        return false;
+    settings::Settings* settings = lookup::settings("settings is nullptr");
+    if (!settings)
+        return false;
+    VesselSettings* vessel = settings->vesselSettings();
+    if (!vessel) {
+        LOG_E << "vessel setting is nullptr";
+        return false;
+    }
+    if (!lookup::guiRoot("gui is nullptr"))
+        return false;
+    ISDKScene* scene = lookup::sdkScene(QStringLiteral("main"), "main scene is nullptr");
+    if (!scene)
+        return false;
+    vessel->setSetting(VesselSettings::ANCHOR_WATCH_ENABLED, false, true);
+    scene->setPortrayalParameter(PP_AnchorWatchOn, false);
+    scene->refresh();
+    if (const auto alerts = lookup::alertsManager(lookup::quiet)) {
+        makeAnchorAlertKeys(*alerts);
+        alerts->terminate(m_anchorAlertKey);
+        alerts->terminate(m_anchorEscalationKey);
+    }
+    emit anchorWatchEnabledChanged(false, false);
+    return true;
+}
+
+void OwnShip::restoreAnchorWatch()
+{
+    // Runs once: the timer goes when the event loop next has the chance.
+    if (m_anchorRestoreTimer)
+        m_anchorRestoreTimer.release()->deleteLater();
+    settings::Settings* settings = lookup::settings(lookup::quiet);
+    VesselSettings* vessel = settings ? settings->vesselSettings() : nullptr;
+    if (!vessel || !vessel->getSetting(VesselSettings::ANCHOR_WATCH_ENABLED).toBool())
+        return;
+    const bool ok = startAnchorWatch(settingOf(vessel, VesselSettings::ANCHOR_WATCH_LAT),
+                                     settingOf(vessel, VesselSettings::ANCHOR_WATCH_LON),
+                                     settingOf(vessel, VesselSettings::ANCHOR_WATCH_RADIUS));
+    vessel->setSetting(VesselSettings::ANCHOR_WATCH_ENABLED, ok, true);
+    // The status bar and the pages learn of the restored watch, or of the one that was lost.
+    emit anchorWatchEnabledChanged(ok, true);
+    if (ok)
+        return;
+    LOG_E << "failed to restore anchor watch";
+    if (IMessageSink* messages = lookup::messages())
+        messages->addMessage(tr("The anchor watch could not be restored and is off"),
+                             IMessageSink::kDefaultLiveTimeSeconds);
+}
+
+bool OwnShip::makeAnchorAlertKeys(korvel::bam::IAlertsManager& alerts)
+{
+    if (!m_anchorAlertKey)
+        m_anchorAlertKey = alerts.createKey("", "Anchor watch", kAnchorAlertId);
+    if (!m_anchorEscalationKey)
+        m_anchorEscalationKey = alerts.createKey("", "Anchor watch", kAnchorEscalationAlertId);
+    if (!m_anchorAlertKey || !m_anchorEscalationKey)
+        return false;
+    if (!m_anchorAlertFilter)
+        m_anchorAlertFilter = std::make_shared<AnchorAlertFilter>(
+            std::deque<std::shared_ptr<korvel::bam::IAlertKey>>{m_anchorAlertKey, m_anchorEscalationKey});
+    return true;
+}
+
+void OwnShip::processAnchorWatch()
+{
+    const auto object = engineObject();
+    if (!object)
+        return;
+    const auto alerts = lookup::alertsManager(lookup::quiet);
+    if (!alerts || !makeAnchorAlertKeys(*alerts))
+        return;
+    if (!object->isAnchorWatchAlarm()) {
+        alerts->rectify(m_anchorAlertKey);
+        alerts->rectify(m_anchorEscalationKey);
+        return;
+    }
+    // Raised once: while the watch alert or its follow-up stands, nothing more.
+    if (!alerts->getAlerts(m_anchorAlertFilter).empty())
+        return;
+    alerts->terminate(m_anchorEscalationKey);
+    const std::wstring text = L"Anchor watch";
+    alerts->raiseWithEscalation(m_anchorAlertKey, korvel::bam::Warning, korvel::bam::CategoryA, text,
+                                text, wide(QCoreApplication::translate("QObject", "Anchor watch")), 0,
+                                kAnchorEscalationMs, m_anchorEscalationKey);
+}
+
+void OwnShip::checkDatums()
+{
+    const auto alerts = lookup::alertsManager(lookup::quiet);
+    if (!alerts)
+        return;
+    if (!m_datumAlertKey)
+        m_datumAlertKey = alerts->createKey("", "Different geodetic datum", kDatumAlertId);
+    std::shared_ptr<korvel::sensors::GnssDatumData> datum;
+    std::string sensorName;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        datum = m_datumData;
+        sensorName = m_datumSensorName;
+    }
+    if (!datum || datum->localDatum == 0 || datum->localDatum == kNoDatum) {
+        alerts->rectify(m_datumAlertKey);
+        emit datumChanged(true);
+        return;
+    }
+    const QString prefix = sensorName.empty() ? QString() : QString::fromStdString(sensorName) + ' ';
+    // The short text keeps its old spelling: the alert list and the logbook know it by it.
+    alerts->raise(m_datumAlertKey, korvel::bam::Warning, korvel::bam::CategoryA, L"Invaild datum",
+                  wide(prefix + QStringLiteral(" different geodetic datum")),
+                  wide(prefix + ' ' + tr("Datum deviation")));
+    emit datumChanged(false);
+}
+
+QString OwnShip::datumName() const
+{
+    const auto datum = getDatumData();
+    if (!datum)
+        return {};
+    switch (datum->localDatum) {
+    case 0:
+        return QStringLiteral("WGS-84");
+    case 1:
+        return QStringLiteral("WGS-72");
+    case 2:
+        return QStringLiteral("SGS-85");
+    case 3:
+        return tr("PZ-90");
+    case 4:
+        return tr("User.");
+    case 5:
+        return tr("SK-42");
+    default:
+        return {};
+    }
+}
 
 }  // namespace korvel::ecs::vessel

@@ -7,6 +7,7 @@
 #include <QVariant>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -18,10 +19,18 @@
 class ISdkOwnShip;
 class QTimer;
 
+namespace korvel::bam {
+class IAlertFilter;
+class IAlertKey;
+class IAlertsManager;
+}  // namespace korvel::bam
+
 Q_DECLARE_METATYPE(korvel::sensors::GnssModeIndicator)
 Q_DECLARE_METATYPE(std::shared_ptr<korvel::sensors::GnssDatumData>)
 
 namespace korvel::ecs::vessel {
+
+class Odometer;
 
 class OwnShip : public QObject, public IOwnShipPosition
 {
@@ -42,9 +51,14 @@ public:
     explicit OwnShip(QObject* parent = nullptr);
     ~OwnShip() override;
 
-    // Binds the engine's own-ship object, replays the vessel settings and restores the last
-    // position. Main thread, once.
+    // Binds the engine's own-ship object, replays the vessel settings, restores the last
+    // position and starts the odometer. Main thread, once.
     void initialize();
+    // How long after initialize the stored anchor watch is drawn again (tests shorten it).
+    void setAnchorRestoreDelay(std::chrono::milliseconds delay) { m_anchorRestoreDelay = delay; }
+
+    // The trip and total distance counter, a child of own ship.
+    Odometer* odometer() const { return m_odometer; }
 
     // Engine values; NaN (an invalid coordinate) without the engine object. Safe on any thread.
     Q_INVOKABLE double cog() const;
@@ -102,8 +116,25 @@ public:
     void calcCoordOffset(double& lat, double& lon, int a, int b) const;
 
     Q_INVOKABLE void resetPastTrack();
-    Q_INVOKABLE void resetTripDistance();
-    Q_INVOKABLE void resetTotalDistance();
+    // Forwarded to the odometer; false when it did not reset.
+    Q_INVOKABLE bool resetTripDistance();
+    Q_INVOKABLE bool resetTotalDistance();
+
+    // The engine's outline and vertical dimensions recomputed from the vessel settings.
+    Q_INVOKABLE void updateVesselDimensions();
+    Q_INVOKABLE void updateVesselVerticalDimensions();
+    // The manoeuvring zone in metres with `accuracy` metres of margin; false, with the out
+    // value untouched, without a course (COG or HDG) or a speed (SOG or STW).
+    bool getManeurZoneWidth(int accuracy, double& width) const;
+    bool getManeurZoneLength(int accuracy, double& length) const;
+
+    // Anchor watch: a circle of `radius` metres around the anchor, drawn and watched by the
+    // engine on the main scene. Main thread.
+    Q_INVOKABLE bool activateAnchorWatch(double radius);
+    Q_INVOKABLE bool deactivateAnchorWatch();
+    bool startAnchorWatch(double lat, double lon, double radius);
+    // Name of the datum of the kept record; empty without one or for an unknown code.
+    Q_INVOKABLE QString datumName() const;
 
 signals:
     void positionChanged(double lat, double lon);
@@ -119,6 +150,10 @@ signals:
     void gnssModeIndicatorChanged(korvel::sensors::GnssModeIndicator indicator);
     void isHdgMagneticChanged(bool isHdgMagnetic);
     void compassModeIndicatorChanged(korvel::sensors::GnssModeIndicator ind);
+    void dimensionsChanged();
+    void verticalDimensionsChanged();
+    void anchorWatchEnabledChanged(bool enabled, bool hdg_valid);
+    void datumChanged(bool good);
 
 private slots:
     void onVesselSettingsChanged(int setting, const QVariant& value);
@@ -129,9 +164,11 @@ private:
     bool writeAttribute(int code, double value);
     // Emits `changed` only when the engine took the value.
     void writeAndSignal(int code, double value, void (OwnShip::*changed)(double));
-    // Filled by the vessel-dimension and anchor-watch handling.
-    void updateVesselDimensions();
-    void updateVesselVerticalDimensions();
+    // Width and length of the manoeuvring zone; false without a course or a speed.
+    bool maneuverZone(int accuracy, double& width, double& length) const;
+    // The anchor-watch keys and their filter, made on first use; false when the manager gave
+    // no key.
+    bool makeAnchorAlertKeys(korvel::bam::IAlertsManager& alerts);
     void processAnchorWatch();
     void restoreAnchorWatch();
     void checkDatums();
@@ -156,7 +193,15 @@ private:
     QString m_talker;
     std::weak_ptr<ISdkOwnShip> m_sdkOwnShip;
 
+    // Main thread only: host events reach own ship there.
+    std::shared_ptr<korvel::bam::IAlertKey> m_anchorAlertKey;
+    std::shared_ptr<korvel::bam::IAlertKey> m_anchorEscalationKey;
+    std::shared_ptr<korvel::bam::IAlertFilter> m_anchorAlertFilter;
+    std::shared_ptr<korvel::bam::IAlertKey> m_datumAlertKey;
+
     std::unique_ptr<QTimer> m_anchorRestoreTimer;
+    std::chrono::milliseconds m_anchorRestoreDelay{5000};
+    Odometer* m_odometer = nullptr;  // child
 };
 
 }  // namespace korvel::ecs::vessel

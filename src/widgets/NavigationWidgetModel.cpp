@@ -4,7 +4,10 @@
 
 #include <algorithm>
 
+#include "core/Log.h"
 #include "core/Lookup.h"
+#include "sensors/Odometer.h"
+#include "sensors/OwnShip.h"
 #include "sensors/Sensors.h"
 
 namespace korvel::ecs::gui {
@@ -15,6 +18,17 @@ bool sameTrouble(const korvel::sensors::SensorTrouble& a, const korvel::sensors:
     return a.sensorName == b.sensorName && a.kind == b.kind && a.dataType == b.dataType &&
            a.sentence == b.sentence;
 }
+
+vessel::Odometer* ownShipOdometer()
+{
+    vessel::OwnShip* ownShip = lookup::ownShip("ownship is nullptr");
+    if (!ownShip)
+        return nullptr;
+    vessel::Odometer* odometer = ownShip->odometer();
+    if (!odometer)
+        LOG_E << "odometer is nullptr";
+    return odometer;
+}
 }  // namespace
 
 NavigationWidgetModel::NavigationWidgetModel(QObject* parent) : QObject(parent)
@@ -24,6 +38,11 @@ NavigationWidgetModel::NavigationWidgetModel(QObject* parent) : QObject(parent)
 
 void NavigationWidgetModel::initialize()
 {
+    if (vessel::OwnShip* ownShip = lookup::ownShip("ownship is nullptr")) {
+        if (vessel::Odometer* odometer = ownShip->odometer())
+            connect(odometer, &vessel::Odometer::distanceChanged, this,
+                    &NavigationWidgetModel::odometerDistanceChanged, Qt::UniqueConnection);
+    }
     if (!m_initialized)
         m_initialized = sensorsProc::followSensorData(this, &NavigationWidgetModel::navigationDataChanged);
 }
@@ -45,6 +64,18 @@ void NavigationWidgetModel::sensorStatusRemoved(const korvel::sensors::SensorTro
         return;
     m_troubles.erase(it, m_troubles.end());
     emit sensorsStatusChanged();
+}
+
+double NavigationWidgetModel::getTripDistance() const
+{
+    const vessel::Odometer* odometer = ownShipOdometer();
+    return odometer ? odometer->tripDistance() : -1.0;
+}
+
+double NavigationWidgetModel::getTotalDistance() const
+{
+    const vessel::Odometer* odometer = ownShipOdometer();
+    return odometer ? odometer->totalDistance() : -1.0;
 }
 
 QVariantList NavigationWidgetModel::sensorsStatus() const

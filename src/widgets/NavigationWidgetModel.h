@@ -31,9 +31,15 @@ public:
     const std::vector<korvel::sensors::SensorTrouble>& troubles() const { return m_troubles; }
     QVariantList sensorsStatus() const;
 
+    // Own ship's odometer, in nautical miles; -1 (logged) without own ship or odometer.
+    Q_INVOKABLE double getTripDistance() const;
+    Q_INVOKABLE double getTotalDistance() const;
+
 signals:
     void sensorsStatusChanged();
     void navigationDataChanged();
+    // Relayed from the odometer.
+    void odometerDistanceChanged(double tripDistance, double totalDistance);
 
 private:
     std::vector<korvel::sensors::SensorTrouble> m_troubles;

@@ -19,6 +19,7 @@
 #include "settings/CommonData.h"
 #include "settings/EcsSettings.h"
 #include "settings/Settings.h"
+#include "settings/VesselSettings.h"
 #include "targets/RadarSensorSettingsModel.h"
 
 using charttest::ChartEnv;
@@ -147,6 +148,13 @@ TEST(TolvekWindowTest, StartUpFollowsSettingsAndOwnShipAfterwards)
     emit env.app->GetOwnShip()->positionChanged(54.49, 2.95);
     ASSERT_TRUE(portrayal(main, 43));
     EXPECT_EQ(portrayal(main, 43)->value<QGeoCoordinate>(), QGeoCoordinate(54.49, 2.95));
+
+    // New vessel dimensions reach the own-ship length of the main scene.
+    auto* vessel = env.app->GetSettings()->vesselSettings();
+    vessel->setSetting(korvel::ecs::settings::VesselSettings::VESSEL_CCRP_A, 61.5, false);
+    vessel->setSetting(korvel::ecs::settings::VesselSettings::VESSEL_CCRP_B, 8.5, false);
+    ASSERT_TRUE(portrayal(main, 63));
+    EXPECT_EQ(portrayal(main, 63)->toDouble(), 70.0);
 
     // Resizing an item re-applies its motion mode.
     const int refreshes = overview->fakeScene()->refreshCount();

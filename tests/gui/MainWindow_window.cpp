@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QScreen>
 #include <QSignalSpy>
@@ -10,6 +11,7 @@
 #include <QTest>
 
 #include "FakeApplicationSettings.h"
+#include "FakeSdkManager.h"
 #include "SceneFBO.h"
 #include "chart/TolvekWindow.h"
 #include "common/TestSupport.h"
@@ -19,6 +21,8 @@
 #include "settings/ChartSettings.h"
 #include "settings/CommonData.h"
 #include "settings/Settings.h"
+#include "settings/VesselSettings.h"
+#include "sensors/OwnShip.h"
 #include "shell/MessagesModel.h"
 
 using korvel::ecs::App;
@@ -27,6 +31,21 @@ using korvel::ecs::settings::ChartSettings;
 using korvel::ecs::settings::CommonData;
 
 namespace {
+
+// Items made by a Repeater are found through the item tree only.
+QObject* findItem(QObject* root, const QString& name)
+{
+    auto* item = qobject_cast<QQuickItem*>(root);
+    if (!item)
+        return root ? root->findChild<QObject*>(name) : nullptr;
+    for (QQuickItem* c : item->childItems()) {
+        if (c->objectName() == name)
+            return c;
+        if (QObject* found = findItem(c, name))
+            return found;
+    }
+    return nullptr;
+}
 
 class MainWindowTest : public ::testing::Test
 {
@@ -141,6 +160,73 @@ TEST_F(MainWindowTest, DialogsOfTheGuiRoot)
     emit m_gui->showInfoDialog("Man overboard");
     EXPECT_TRUE(child("infoDialog")->property("opened").toBool());
     EXPECT_EQ(testsupport::takeQtWarnings(), QStringList());
+}
+
+TEST_F(MainWindowTest, AnchorWatchDialogStartsTheWatchOrSaysWhyNot)
+{
+    using korvel::ecs::settings::VesselSettings;
+    ASSERT_TRUE(waitForScenes());
+    QObject* dialog = child("anchorWatchDialog");
+    ASSERT_NE(dialog, nullptr);
+    VesselSettings* vessel = m_app->GetSettings()->vesselSettings();
+    vessel->setSetting(VesselSettings::ANCHOR_WATCH_RADIUS, 250.0, false);
+    emit m_gui->openWidget("anchorWatchDialog");
+    EXPECT_TRUE(dialog->property("opened").toBool());
+    QObject* radius = child("anchorWatchRadius");
+    EXPECT_EQ(radius->property("value").toDouble(), 250.0);
+
+    // Own ship has neither position nor heading yet.
+    QMetaObject::invokeMethod(child("anchorWatchStart"), "clicked");
+    EXPECT_TRUE(dialog->property("opened").toBool());
+    EXPECT_TRUE(child("anchorWatchRefusal")->property("visible").toBool());
+    EXPECT_FALSE(vessel->getSetting(VesselSettings::ANCHOR_WATCH_ENABLED).toBool());
+
+    // The chart engine's own ship, bound late: this window runs without the engine's managers.
+    auto sdk = std::make_shared<sim::FakeSdkManager>();
+    m_app->setSdkManager(sdk);
+    auto* ownShip = m_app->GetOwnShip();
+    ownShip->initialize();
+    ownShip->setHdg(45, 0);
+    ownShip->SetPosition(54.49, 2.94, 0, 0, 0, 0);
+    radius->setProperty("text", "300");
+    ASSERT_EQ(ownShip->hdg(), 45.0);
+    ASSERT_TRUE(ownShip->position().isValid());
+    QMetaObject::invokeMethod(child("anchorWatchStart"), "clicked");
+    EXPECT_FALSE(dialog->property("opened").toBool());
+    EXPECT_FALSE(child("anchorWatchRefusal")->property("visible").toBool());
+    EXPECT_TRUE(vessel->getSetting(VesselSettings::ANCHOR_WATCH_ENABLED).toBool());
+    EXPECT_EQ(vessel->getSetting(VesselSettings::ANCHOR_WATCH_RADIUS).toDouble(), 300.0);
+    auto* main = qobject_cast<sim::SceneFBO*>(m_gui->getScene("main", 0));
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(main->fakeScene()->portrayalParameter(1041), QVariant(true));
+    EXPECT_TRUE(ownShip->deactivateAnchorWatch());
+    EXPECT_EQ(testsupport::takeQtWarnings(), QStringList());
+}
+
+// Until the settings menu exists, the bottom panel's settings page lists the settings pages.
+TEST_F(MainWindowTest, SettingsPageOpensEverySettingsPage)
+{
+    ASSERT_TRUE(waitForScenes());
+    emit m_gui->openWidget("Settings");
+    QObject* basement = child("basement");
+    ASSERT_NE(basement, nullptr);
+    QVariant page;
+    QMetaObject::invokeMethod(basement, "page", Q_RETURN_ARG(QVariant, page), Q_ARG(QVariant, QString("Settings")));
+    ASSERT_NE(page.value<QObject*>(), nullptr);
+    QObject* settings = page.value<QObject*>()->property("item").value<QObject*>();
+    ASSERT_NE(settings, nullptr);
+    const QVariantList entries = settings->property("entries").toList();
+    EXPECT_GE(entries.size(), 11);
+    for (const QVariant& entry : entries) {
+        const QString name = entry.toMap().value("name").toString();
+        SCOPED_TRACE(name.toStdString());
+        QObject* button = findItem(settings, "settingsPage_" + name);
+        ASSERT_NE(button, nullptr);
+        QMetaObject::invokeMethod(button, "clicked");
+        EXPECT_EQ(settings->property("current").toString(), name);
+        EXPECT_NE(settings->property("currentPage").value<QObject*>(), nullptr);
+        EXPECT_EQ(testsupport::takeQtWarnings(), QStringList());
+    }
 }
 
 TEST_F(MainWindowTest, ScaleStepsAndFrameTimeMessages)

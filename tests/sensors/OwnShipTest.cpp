@@ -11,8 +11,10 @@
 #include <thread>
 
 #include "SensorRoadFixture.h"
+#include "sensors/Odometer.h"
 #include "settings/CommonData.h"
 #include "settings/Settings.h"
+#include "settings/VesselSettings.h"
 
 using korvel::ecs::vessel::OwnShip;
 using korvel::sensors::GnssModeIndicator;
@@ -150,7 +152,7 @@ TEST(OwnShipTest, ReadersConvertWhatTheEngineHolds)
     EXPECT_EQ(ownShip->ccrpB(), 0.0);
     EXPECT_TRUE(std::isnan(ownShip->safetyHeight()));
     EXPECT_EQ(ownShip->safetyDepth(), 7.0);
-    EXPECT_TRUE(std::isnan(ownShip->ccrpC()));  // never written
+    EXPECT_TRUE(std::isnan(ownShip->ctw()));  // never written
 }
 
 // The position moves from the antenna to the ship's reference point.
@@ -331,14 +333,16 @@ TEST(OwnShipTest, PastTrackResetReachesBothEngineObjects)
     }
 }
 
-TEST(OwnShipTest, DistanceResetsWithoutOdometerAreLogged)
+TEST(OwnShipTest, DistanceResetsBeforeTheOdometerRunsAreRefused)
 {
     RoadEnv env(RoadEnv::Bare);
     OwnShip ownShip;
-    ownShip.resetTripDistance();
-    ownShip.resetTotalDistance();
+    ASSERT_NE(ownShip.odometer(), nullptr);
+    EXPECT_EQ(ownShip.odometer()->parent(), &ownShip);
+    EXPECT_FALSE(ownShip.resetTripDistance());
+    EXPECT_FALSE(ownShip.resetTotalDistance());
     EXPECT_EQ(env.logger->lines().size(), 2u);
-    EXPECT_TRUE(env.logged("odometer is nullptr"));
+    EXPECT_TRUE(env.logged("odometer is uninitialized"));
 }
 
 TEST(OwnShipTest, InitializeStopsAtAMissingEnginePart)
@@ -464,4 +468,293 @@ TEST(OwnShipTest, ReadersOnAWorkerThreadSeeWholeValues)
     stop = true;
     reader.join();
     EXPECT_EQ(torn, 0);
+}
+
+namespace {
+
+using korvel::ecs::settings::VesselSettings;
+
+VesselSettings* vesselOf(RoadEnv& env)
+{
+    return env.app->GetSettings()->vesselSettings();
+}
+
+double engineValue(RoadEnv& env, int code)
+{
+    const auto value = env.engineShip()->attribute(code);
+    return value ? value->toDouble() : kNaN;
+}
+
+}  // namespace
+
+TEST(OwnShipTest, ManoeuvringSettingsReachTheEngineAsStored)
+{
+    RoadEnv env;
+    VesselSettings* vessel = vesselOf(env);
+    vessel->setSetting(VesselSettings::TURN_RADIUS, 0.35, false);
+    vessel->setSetting(VesselSettings::MAX_DRIFT_ANGLE, 12, false);
+    OwnShip* ownShip = boundOwnShip(env);
+    ASSERT_TRUE(ownShip);
+    // The replay at the start writes all five.
+    for (int code : {52038, 52039, 52051, 52052, 52450})
+        EXPECT_TRUE(env.engineShip()->attribute(code)) << code;
+    EXPECT_EQ(engineValue(env, 52038), 0.35);
+    EXPECT_EQ(engineValue(env, 52450), 12.0);
+
+    vessel->setSetting(VesselSettings::DEVIATION_PORT, 7.5, false);
+    EXPECT_EQ(engineValue(env, 52052), 7.5);
+    EXPECT_TRUE(env.logger->lines().empty());
+
+    env.engineShip()->refuseAttribute(52038, true);
+    vessel->setSetting(VesselSettings::TURN_RADIUS, 0.5, false);
+    EXPECT_EQ(engineValue(env, 52038), 0.35);
+    EXPECT_TRUE(env.logged("failed to set ownship attribute:0"));
+}
+
+TEST(OwnShipTest, BargeWidensOrLengthensTheOutline)
+{
+    struct Case
+    {
+        const char* name;
+        bool barge;
+        int position;  // 0 left, 1 right, 2 ahead, 3 astern
+        double length;
+        double width;
+        double a, b, c, d;  // expected CCRP distances
+    };
+    // The ship: A 10, B 20, C 3, D 4 (30 m long, 7 m wide).
+    const Case cases[] = {
+        {"no barge", false, 0, 50, 5, 10, 20, 3, 4},
+        {"left, shorter than the ship", true, 0, 20, 5, 10, 20, 8, 4},
+        {"left, longer than the ship", true, 0, 50, 5, 20, 30, 8, 4},
+        {"right, longer than the ship", true, 1, 50, 5, 20, 30, 3, 9},
+        {"ahead, narrower than the ship", true, 2, 40, 5, 50, 20, 3, 4},
+        {"ahead, wider than the ship", true, 2, 40, 17, 50, 20, 8, 9},
+        {"astern", true, 3, 40, 5, 10, 60, 3, 4},
+        {"unknown place", true, 7, 40, 5, 10, 20, 3, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RoadEnv env;
+        OwnShip* ownShip = boundOwnShip(env);
+        ASSERT_TRUE(ownShip);
+        VesselSettings* vessel = vesselOf(env);
+        vessel->setSetting(VesselSettings::VESSEL_CCRP_A, 10, false);
+        vessel->setSetting(VesselSettings::VESSEL_CCRP_B, 20, false);
+        vessel->setSetting(VesselSettings::VESSEL_CCRP_C, 3, false);
+        vessel->setSetting(VesselSettings::VESSEL_CCRP_D, 4, false);
+        vessel->setSetting(VesselSettings::BARGE_LENGTH, c.length, false);
+        vessel->setSetting(VesselSettings::BARGE_WIDTH, c.width, false);
+        vessel->setSetting(VesselSettings::BARGE_POSITION, c.position, false);
+        QSignalSpy changed(ownShip, &OwnShip::dimensionsChanged);
+        vessel->setSetting(VesselSettings::BARGE_IS_EXIST, c.barge, false);
+        EXPECT_EQ(changed.count(), 1);
+        EXPECT_EQ(ownShip->ccrpA(), c.a);
+        EXPECT_EQ(ownShip->ccrpB(), c.b);
+        EXPECT_EQ(ownShip->ccrpC(), c.c);
+        EXPECT_EQ(ownShip->ccrpD(), c.d);
+    }
+}
+
+// Moving the barge to the other side moves the outline with it at once.
+TEST(OwnShipTest, BargePositionAloneRecomputesTheOutline)
+{
+    RoadEnv env;
+    VesselSettings* vessel = vesselOf(env);
+    vessel->setSetting(VesselSettings::VESSEL_CCRP_C, 3, false);
+    vessel->setSetting(VesselSettings::VESSEL_CCRP_D, 4, false);
+    vessel->setSetting(VesselSettings::BARGE_WIDTH, 5, false);
+    vessel->setSetting(VesselSettings::BARGE_POSITION, 0, false);
+    vessel->setSetting(VesselSettings::BARGE_IS_EXIST, true, false);
+    OwnShip* ownShip = boundOwnShip(env);
+    ASSERT_TRUE(ownShip);
+    EXPECT_EQ(ownShip->ccrpC(), 8.0);
+    QSignalSpy changed(ownShip, &OwnShip::dimensionsChanged);
+    QSignalSpy vertical(ownShip, &OwnShip::verticalDimensionsChanged);
+    vessel->setSetting(VesselSettings::BARGE_POSITION, 1, false);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(vertical.count(), 0);
+    EXPECT_EQ(ownShip->ccrpC(), 3.0);
+    EXPECT_EQ(ownShip->ccrpD(), 9.0);
+}
+
+TEST(OwnShipTest, VerticalDimensionsTakeTheDeeperAndTallerOfShipAndBarge)
+{
+    struct Case
+    {
+        const char* name;
+        bool barge;
+        double bargeDraught, bargeClearance, bargeHeight, bargeWaterline;
+        double draught, depth, height;  // expected
+    };
+    // The ship: draught 3, clearance 1, height 20 above a design waterline of 2.
+    const Case cases[] = {
+        {"no barge", false, 9, 9, 99, 9, 3, 4, 19},
+        {"deeper barge", true, 4, 0.5, 10, 1, 4, 4.5, 19},
+        {"taller barge", true, 2, 0.5, 30, 1, 3, 4, 29},
+        {"barge values not numbers", true, kNaN, 0.5, kNaN, 1, 3, 4, 19},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RoadEnv env;
+        OwnShip* ownShip = boundOwnShip(env);
+        ASSERT_TRUE(ownShip);
+        VesselSettings* vessel = vesselOf(env);
+        vessel->setSetting(VesselSettings::VESSEL_DRAUGHT_CURRENT, 3, false);
+        vessel->setSetting(VesselSettings::VESSEL_CLEARENCE, 1, false);
+        vessel->setSetting(VesselSettings::VESSEL_HEIGHT_MAX, 20, false);
+        vessel->setSetting(VesselSettings::VESSEL_DRAUGHT_DESIGNED_WATERLINE, 2, false);
+        vessel->setSetting(VesselSettings::BARGE_DRAUGHT_CURRENT, c.bargeDraught, false);
+        vessel->setSetting(VesselSettings::BARGE_CLEARENCE, c.bargeClearance, false);
+        vessel->setSetting(VesselSettings::BARGE_HEIGHT_MAX, c.bargeHeight, false);
+        vessel->setSetting(VesselSettings::BARGE_DRAUGHT_DESIGNED_WATERLINE, c.bargeWaterline, false);
+        QSignalSpy changed(ownShip, &OwnShip::verticalDimensionsChanged);
+        QSignalSpy horizontal(ownShip, &OwnShip::dimensionsChanged);
+        vessel->setSetting(VesselSettings::BARGE_IS_EXIST, c.barge, false);
+        EXPECT_EQ(changed.count(), 1);
+        EXPECT_EQ(horizontal.count(), 1);  // the barge switch moves both
+        EXPECT_EQ(engineValue(env, 52036), c.draught);
+        EXPECT_EQ(ownShip->safetyDepth(), c.depth);
+        EXPECT_EQ(ownShip->safetyHeight(), c.height);
+    }
+}
+
+TEST(OwnShipTest, DimensionsNeedTheEngineObject)
+{
+    RoadEnv env;
+    OwnShip* ownShip = boundOwnShip(env);
+    ASSERT_TRUE(ownShip);
+    env.sdk->fakeOwnShipManager().destroyOwnShip(0);
+    QSignalSpy horizontal(ownShip, &OwnShip::dimensionsChanged);
+    QSignalSpy vertical(ownShip, &OwnShip::verticalDimensionsChanged);
+    ownShip->updateVesselDimensions();
+    ownShip->updateVesselVerticalDimensions();
+    EXPECT_EQ(horizontal.count() + vertical.count(), 0);
+    EXPECT_TRUE(env.logger->lines().empty());
+}
+
+TEST(OwnShipTest, ManoeuvringZoneFromCourseSpeedAndOutline)
+{
+    struct Case
+    {
+        const char* name;
+        double heading, cog, sog, stw;
+        int accuracy;
+        bool known;
+        double drift;  // degrees, when known
+        double speed;  // knots used
+    };
+    const Case cases[] = {
+        {"heading and course agree", 30, 30, 10, 8, 5, true, 0, 10},
+        {"no heading: no drift", kNaN, 30, 10, 8, 5, true, 0, 10},
+        {"no course over ground: the heading", 30, kNaN, 10, 8, 5, true, 0, 10},
+        {"course 120 off the heading", 0, 120, 10, 8, 5, true, 60, 10},
+        {"across north", 350, 10, 10, 8, 5, true, 20, 10},
+        {"no speed over ground: through water", 30, 30, kNaN, 8, 5, true, 0, 8},
+        {"accuracy beyond a 32-bit square", 30, 30, 10, 8, 50000, true, 0, 10},
+        {"no speed", 30, 30, kNaN, kNaN, 5, false, 0, 0},
+        {"no course and no heading", kNaN, kNaN, 10, 8, 5, false, 0, 0},
+    };
+    const double a = 30, b = 10, c = 4, d = 6, rms = 3;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        RoadEnv env;
+        OwnShip* ownShip = boundOwnShip(env);
+        ASSERT_TRUE(ownShip);
+        auto engine = env.engineShip();
+        engine->setAttribute(52030, a);
+        engine->setAttribute(52031, b);
+        engine->setAttribute(52032, c);
+        engine->setAttribute(52033, d);
+        const std::pair<int, double> values[] = {{52004, k.heading}, {52002, k.cog}, {52006, k.sog}, {52007, k.stw}};
+        for (const auto& [code, value] : values) {
+            if (!std::isnan(value))
+                engine->setAttribute(code, value);
+        }
+        ownShip->setRMS(rms);
+
+        double width = -1;
+        double length = -1;
+        EXPECT_EQ(ownShip->getManeurZoneWidth(k.accuracy, width), k.known);
+        EXPECT_EQ(ownShip->getManeurZoneLength(k.accuracy, length), k.known);
+        if (!k.known) {
+            EXPECT_EQ(width, -1);
+            EXPECT_EQ(length, -1);
+            continue;
+        }
+        const double drift = k.drift * M_PI / 180;
+        const double extra = k.speed * 3 * 0.514444 + std::sqrt(double(k.accuracy) * k.accuracy + rms * rms);
+        EXPECT_NEAR(width, std::abs((c + d) * std::cos(drift) + (a + b) * std::sin(drift)) + extra, 1e-9);
+        EXPECT_NEAR(length, (a + b) * std::cos(drift) + (c + d) * std::sin(drift) + extra, 1e-9);
+    }
+}
+
+TEST(OwnShipTest, DatumOtherThanWgs84RaisesTheDatumAlert)
+{
+    using korvel::sensors::GnssDatumData;
+    const auto record = [](int32_t localDatum) {
+        auto r = std::make_shared<GnssDatumData>();
+        r->localDatum = localDatum;
+        return r;
+    };
+    RoadEnv env(RoadEnv::Bare);
+    OwnShip ownShip;
+    QSignalSpy datum(&ownShip, &OwnShip::datumChanged);
+    QSignalSpy gnss(&ownShip, &OwnShip::gnssDataChanged);
+
+    ownShip.setDatumData(record(1), "");
+    ASSERT_EQ(env.alerts->count("raise", 3005), 1u);
+    auto raised = env.alerts->journal().back();
+    EXPECT_EQ(raised.title, "Different geodetic datum");
+    EXPECT_EQ(raised.priority, 1);
+    EXPECT_EQ(raised.category, 0);
+    EXPECT_EQ(raised.shortText, L"Invaild datum");
+    EXPECT_EQ(raised.description, L" different geodetic datum");
+    EXPECT_EQ(raised.translated, L" Datum deviation");
+    ASSERT_EQ(datum.count(), 1);
+    EXPECT_FALSE(datum.at(0).at(0).toBool());
+
+    ownShip.setDatumData(record(3), "GPS 1");
+    raised = env.alerts->journal().back();
+    EXPECT_EQ(raised.description, L"GPS 1  different geodetic datum");
+    EXPECT_EQ(raised.translated, L"GPS 1  Datum deviation");
+
+    // The same record object again: no second look.
+    ownShip.setDatumData(ownShip.getDatumData(), "GPS 1");
+    EXPECT_EQ(env.alerts->count("raise", 3005), 2u);
+    EXPECT_EQ(gnss.count(), 2);
+
+    for (const auto& good : {record(0), record(2147483647), std::shared_ptr<GnssDatumData>()}) {
+        const size_t rectified = env.alerts->count("rectify", 3005);
+        ownShip.setDatumData(good, "GPS 1");
+        EXPECT_EQ(env.alerts->count("rectify", 3005), rectified + 1);
+        EXPECT_TRUE(datum.last().at(0).toBool());
+    }
+    EXPECT_EQ(env.alerts->count("raise", 3005), 2u);
+    EXPECT_EQ(env.alerts->count("createKey", 3005), 1u);  // the key is kept
+
+    // Without the alert manager the record is still kept and announced.
+    env.app->setAlertManager({});
+    const int datumSignals = datum.count();
+    ownShip.setDatumData(record(1), "GPS 2");
+    EXPECT_EQ(datum.count(), datumSignals);
+    EXPECT_EQ(gnss.count(), 6);
+    EXPECT_EQ(ownShip.getDatumData()->localDatum, 1);
+}
+
+TEST(OwnShipTest, DatumNames)
+{
+    RoadEnv env(RoadEnv::Bare);
+    OwnShip ownShip;
+    EXPECT_EQ(ownShip.datumName(), "");
+    const std::pair<int32_t, const char*> names[] = {
+        {0, "WGS-84"}, {1, "WGS-72"}, {2, "SGS-85"}, {3, "PZ-90"}, {4, "User."},
+        {5, "SK-42"},  {6, ""},       {-1, ""},      {2147483647, ""},
+    };
+    for (const auto& [code, name] : names) {
+        auto record = std::make_shared<korvel::sensors::GnssDatumData>();
+        record->localDatum = code;
+        ownShip.setDatumData(record, "");
+        EXPECT_EQ(ownShip.datumName(), QString::fromLatin1(name)) << code;
+    }
 }

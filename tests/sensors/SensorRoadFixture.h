@@ -2,6 +2,7 @@
 // A fresh application core bound to host and engine stand-ins, for the tests of the sensor road.
 #include <QCoreApplication>
 #include <QEvent>
+#include <QQmlApplicationEngine>
 
 #include <memory>
 #include <string>
@@ -44,8 +45,11 @@ struct RoadEnv
         app->setSdkManager(sdk);
         if (build == Core) {
             app->Initialize(korvel::ecs::App::Zintra_VARUVO, paths.getApplicationPaths());
-            // The main window needs the chart engine's scene items, which are not registered
-            // here: its load fails, and the components are made all the same.
+            // The main window needs the chart engine's scene items: without them its load
+            // fails, and the components are made all the same. Once a test of this program
+            // has registered them it loads; it goes at once, before it could try to render.
+            for (QObject* root : app->getEngine()->rootObjects())
+                delete root;
             testsupport::takeQtWarnings();
         }
         logger->clear();

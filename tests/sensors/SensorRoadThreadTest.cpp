@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QQmlApplicationEngine>
 #include <QTest>
 #include <QThread>
 
@@ -8,6 +9,7 @@
 
 #include "FakeSdkWrapper.h"
 #include "FakeSensorManager.h"
+
 #include "Platform.h"
 #include "common/CoreReset.h"
 #include "common/TestSupport.h"
@@ -34,6 +36,8 @@ TEST(SensorRoadThreadTest, PositionsPostedFromAForeignThreadMoveOwnShipOnTheMain
         App* app = App::GetInstance();
         app->setSdkManager(wrapper->getSdkManager());
         app->Initialize(App::Zintra_VARUVO, platform.applicationSettings()->getApplicationPaths());
+        for (QObject* root : app->getEngine()->rootObjects())
+            delete root;
         testsupport::takeQtWarnings();  // no chart window here: see SensorRoadFixture.h
         auto* ownShip = app->GetOwnShip();
         ASSERT_TRUE(ownShip && app->GetSensors());

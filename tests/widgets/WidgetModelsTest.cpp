@@ -4,6 +4,8 @@
 #include <QSignalSpy>
 
 #include "common/ViewModelFixture.h"
+#include "sensors/Odometer.h"
+#include "sensors/OwnShip.h"
 #include "sensors/Sensors.h"
 #include "widgets/NavigationWidgetModel.h"
 #include "widgets/NavtexModel.h"
@@ -44,6 +46,37 @@ TEST(NavigationWidgetModelTest, SensorTroublesAreListedOnce)
     EXPECT_EQ(model.troubles()[0].kind, 3);
     EXPECT_EQ(model.sensorsStatus().at(0).toMap().value("sensorName").toString(), "GPS1");
     EXPECT_EQ(spy.count(), 3);
+}
+
+TEST(NavigationWidgetModelTest, OdometerDistancesAndTheirChanges)
+{
+    HostEnv env;
+    env.initializeCore();
+    auto* odometer = env.app->GetOwnShip()->odometer();
+    ASSERT_NE(odometer, nullptr);
+    NavigationWidgetModel model;
+    model.initialize();
+    model.initialize();  // connected once
+    QSignalSpy relayed(&model, &NavigationWidgetModel::odometerDistanceChanged);
+    emit odometer->distanceChanged(1.5, 120.25);
+    ASSERT_EQ(relayed.count(), 1);
+    EXPECT_EQ(relayed.at(0), (QList<QVariant>{1.5, 120.25}));
+    EXPECT_EQ(model.getTripDistance(), odometer->tripDistance());
+    EXPECT_EQ(model.getTotalDistance(), odometer->totalDistance());
+    EXPECT_TRUE(env.logger->lines().empty());
+}
+
+TEST(NavigationWidgetModelTest, WithoutOwnShipTheDistancesAreUnknown)
+{
+    HostEnv env;  // no core components
+    NavigationWidgetModel model;
+    model.initialize();
+    EXPECT_TRUE(env.logged("ownship is nullptr"));
+    env.logger->clear();
+    EXPECT_EQ(model.getTripDistance(), -1.0);
+    EXPECT_EQ(model.getTotalDistance(), -1.0);
+    EXPECT_EQ(env.logger->lines().size(), 2u);
+    EXPECT_TRUE(env.logged("ownship is nullptr"));
 }
 
 TEST(NavtexModelTest, RefreshReloadsTheHeadersOfTheStore)

@@ -51,6 +51,7 @@ enum PortrayalParameterScene : int {
     PP_AnchorWatchRadius = 1042,          // its radius (m)
     PP_AnchorWatchLongitude = 1043,       // its centre
     PP_AnchorWatchLatitude = 1044,
+    PP_AnchorWatchReset = 1061,           // false whenever a watch starts (the engine's own use)
     PP_Fixed1057 = 1057,                  // no setting behind it: true after every load
     PP_Fixed1062 = 1062,                  // likewise
     PP_Fixed1066 = 1066,                  // likewise

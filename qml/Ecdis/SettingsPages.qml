@@ -1,0 +1,78 @@
+import QtQuick 2.15
+import "qrc:/common/qml/Controls"
+
+// The "Settings" page of the bottom panel until the settings menu exists: one button per
+// settings page, the chosen page beside the buttons.
+Page {
+    id: root
+
+    readonly property string pagesRoot: "qrc:/common/qml/Settings/TamrixSettingsPages/"
+    // One row per settings page: its name, button text and file under pagesRoot.
+    readonly property var entries: [
+        { name: "Units", text: qsTranslate("korvel::ecs::gui::Gui", "Units"), file: "Units.qml" },
+        { name: "Portrayal", text: qsTranslate("korvel::ecs::gui::Gui", "Portrayal"), file: "Portrayal.qml" },
+        { name: "Vectors", text: qsTranslate("korvel::ecs::gui::Gui", "Vectors"), file: "Vectors.qml" },
+        { name: "Dimensions", text: qsTranslate("korvel::ecs::gui::Gui", "Vessel dimensions"),
+          file: "VesselDimensions.qml" },
+        { name: "Odometer", text: qsTranslate("korvel::ecs::gui::Gui", "Odometer"), file: "Odometer.qml" },
+        { name: "GcFilter", text: qsTranslate("korvel::ecs::gui::Gui", "Alarm filter"),
+          file: "Alarms/AlarmFilter.qml" },
+        { name: "RoutesAlarms", text: qsTranslate("korvel::ecs::gui::Gui", "Route alarms"),
+          file: "Alarms/RoutesAlarms.qml" },
+        { name: "AisFilter", text: qsTranslate("korvel::ecs::gui::Gui", "AIS filter"),
+          file: "TargetsPages/AISFilter.qml" },
+        { name: "AisSettings", text: qsTranslate("korvel::ecs::gui::Gui", "AIS settings"),
+          file: "TargetsPages/AISSettings.qml" },
+        { name: "CpaTcpa", text: "CPA/TCPA", file: "TargetsPages/CPA_TCPA.qml" },
+        { name: "SettingsManage", text: qsTranslate("korvel::ecs::gui::Gui", "Settings management"),
+          file: "SettingsManage.qml" }
+    ]
+    property string current: ""
+    readonly property alias currentPage: pageLoader.item
+
+    // Shows the page of that name; false for a name that is no page.
+    function open(name) {
+        for (var i = 0; i < entries.length; ++i) {
+            if (entries[i].name === name) {
+                current = name
+                pageLoader.source = pagesRoot + entries[i].file
+                return true
+            }
+        }
+        return false
+    }
+
+    Flickable {
+        id: list
+        anchors.left: parent.left
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+        width: Theme.fieldWidth
+        contentHeight: buttons.implicitHeight
+        clip: true
+        Column {
+            id: buttons
+            width: list.width
+            spacing: Theme.spacing / 2
+            Repeater {
+                model: root.entries
+                delegate: Button {
+                    objectName: "settingsPage_" + modelData.name
+                    width: buttons.width
+                    text: modelData.text
+                    checked: root.current === modelData.name
+                    onClicked: root.open(modelData.name)
+                }
+            }
+        }
+    }
+    Loader {
+        id: pageLoader
+        objectName: "settingsPageLoader"
+        anchors.left: list.right
+        anchors.leftMargin: Theme.spacing
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+    }
+}
