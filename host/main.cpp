@@ -401,6 +401,8 @@ int run(QGuiApplication& app, const HostOptions& options)
         std::fprintf(stderr, "ecs-host: cannot lay out the system root\n");
         return 1;
     }
+    // The platform's tools, played: the module's "sudo" is the demo's stand-in.
+    qputenv("PATH", QByteArray(ECS_DEMO_BIN) + ":" + qgetenv("PATH"));
     bool ok = true;
     // Goes last: every service and the module are gone before the bus.
     const auto mockServices = startMockServices(options.mockServices, ok);

@@ -2,6 +2,7 @@ import QtQuick 2.15
 import QtQuick.Layouts 1.15
 import SDKQMLGL 1.0
 import "qrc:/common/qml/Controls"
+import "CursorWidget"
 
 // The panel right of the chart: alerts, navigation data, strips, the side pages with the
 // overview chart, their tab bar, and the cursor readout.
@@ -156,13 +157,12 @@ Rectangle {
                 text: qsTranslate("korvel::ecs::gui::Gui", "Move to")
             }
         }
-        Label {
+        CursorWidget {
             objectName: "cursorReadout"
             Layout.fillWidth: true
             Layout.margins: Theme.spacing / 2
-            font.pixelSize: Theme.smallFontSize
-            wrapMode: Text.Wrap
-            text: panel.cursorText
+            cursorText: panel.cursorText
+            devices: panel.devices
         }
     }
 }

@@ -1,15 +1,102 @@
 #pragma once
+// The remote-assistance page: mirrors the platform's remote-desktop service on the system bus
+// (VNC and SSH tunnels to an assistance host, the console's firewall), forwards the operator's
+// commands to it, keeps the messages it sends, and reports "VNC", "SSH" and "FW" to the external
+// devices service. All values come from the service; the model holds a copy, read again when the
+// service says "changed" and when the page asks. Main thread.
 #include <QObject>
+#include <QString>
+#include <QStringList>
+
+class QDBusServiceWatcher;
+
+namespace korvel::ecs {
+class SystemBusInterface;
+}
 
 namespace korvel::ecs::gui {
 
-// The remote-desktop page.
-// LATER(remote assistance): the sessions and their tunnels.
+namespace pelvane {
+enum TunnelStatus { Closed = 0, Broken = 1, Open = 2, NotInstalled = 3 };
+}
+
 class VncModel : public QObject
 {
     Q_OBJECT
 public:
-    explicit VncModel(QObject* parent = nullptr) : QObject(parent) {}
+    static constexpr char kService[] = "com.korvel.Pelvane";
+    static constexpr char kPath[] = "/";
+    static constexpr char kInterface[] = "com.korvel.Pelvane.Manager";
+    static constexpr int kMaxMessages = 127;
+    // A documentation address: the console's own one comes from the service.
+    static constexpr char kDefaultHost[] = "192.0.2.10";
+
+    explicit VncModel(QObject* parent = nullptr);
+
+    // Test seam: the bound of each call to the service.
+    void setCallTimeout(int ms);
+
+    Q_INVOKABLE void toggleVnc();
+    Q_INVOKABLE void toggleSsh();
+    Q_INVOKABLE void toggleFw();
+    Q_INVOKABLE void appendExcludeFw();
+    Q_INVOKABLE void restartFw();
+
+    Q_INVOKABLE bool getVncCloseState() const { return m_state.vnc == pelvane::Closed; }
+    Q_INVOKABLE bool getSshCloseState() const { return m_state.ssh == pelvane::Closed; }
+    // Statuses 0 (enabled), 3 (unknown) and 4 (not installed) count as enabled.
+    Q_INVOKABLE bool getFwEnableState() const;
+    Q_INVOKABLE QString getVcnTunnelStatus() const { return tunStatus(m_state.vnc); }
+    Q_INVOKABLE QString getSshTunnelStatus() const { return tunStatus(m_state.ssh); }
+    Q_INVOKABLE QString getFwStatus() const;
+    Q_INVOKABLE QString getHost() const { return m_state.host; }
+    Q_INVOKABLE QString getLogin() const { return m_state.login; }
+    Q_INVOKABLE int getPort() const { return m_state.port; }
+    Q_INVOKABLE int getSshPort() const { return m_state.sshPort; }
+    // Written to the service; shown after its next "changed". A port outside 1–65535, or a host
+    // or login that is empty or holds blanks or control characters, is not written.
+    Q_INVOKABLE void setHost(const QString& host);
+    Q_INVOKABLE void setPort(int port);
+    Q_INVOKABLE void setSshPort(int port);
+    Q_INVOKABLE void setLogin(const QString& login);
+    Q_INVOKABLE QStringList getMessages() const { return m_messages; }
+
+    static QString tunStatus(int status);
+
+public slots:
+    // Reads the service's state (nothing while it is absent) and reports the connections.
+    void refresh();
+
+signals:
+    void changed();
+
+private slots:
+    void onRegistered();
+    void onUnregistered();
+    void onMessage(const QString& m);
+
+private:
+    struct State
+    {
+        int vnc = pelvane::Closed;
+        int ssh = pelvane::Closed;
+        int fw = 3;
+        QString host = QString::fromLatin1(kDefaultHost);
+        int port = 22;
+        int sshPort = 2222;
+        QString login = QStringLiteral("assistant");
+    };
+
+    void call(const char* method);
+    bool writeText(const char* property, const QString& value);
+    bool writePort(const char* property, int port);
+
+    State m_state;
+    QStringList m_messages;
+    QDBusServiceWatcher* m_watcher = nullptr;
+    korvel::ecs::SystemBusInterface* m_interface = nullptr;
+    bool m_connected = false;
+    int m_callTimeoutMs;
 };
 
 }  // namespace korvel::ecs::gui

@@ -2,19 +2,28 @@
 
 #include <QDBusConnection>
 
+#include <NetworkManagerQt/ActiveConnection>
+#include <NetworkManagerQt/Connection>
+#include <NetworkManagerQt/ConnectionSettings>
+#include <NetworkManagerQt/Device>
 #include <NetworkManagerQt/Manager>
+#include <NetworkManagerQt/WirelessSetting>
 
+#include <algorithm>
+#include <cmath>
+#include <optional>
 #include <set>
 #include <vector>
 
 #include "core/GuiRoot.h"
+#include "core/Interfaces.h"
 #include "core/Log.h"
 #include "core/Lookup.h"
-#include "korvel/sensors/ISensorManager.h"
 #include "sensors/MasterSlaveHandler.h"
 #include "sensors/Sensors.h"
 #include "settings/EcsSettings.h"
 #include "settings/Settings.h"
+#include "system/power/UPower.h"
 
 namespace korvel::ecs::devices {
 
@@ -22,25 +31,336 @@ using korvel::sensors::SensorDatatype;
 using korvel::sensors::SensorType;
 using settings::EcsSettings;
 
-ExternalDevices::ExternalDevices(QObject* parent) : QObject(parent) {}
+namespace {
 
-void ExternalDevices::initialize()
+bool systemBusConnected()
 {
-    if (auto* sensors = lookup::sensors(lookup::quiet)) {
+    return QDBusConnection::systemBus().isConnected();
+}
+
+}  // namespace
+
+ExternalDevices::ExternalDevices(QObject* parent)
+    : QObject(parent), m_batteryText(QObject::tr("Battery is not available"))
+{
+    m_pollTimer.setInterval(kPowerPollMs);
+    connect(&m_pollTimer, &QTimer::timeout, this, &ExternalDevices::pollPower);
+}
+
+bool ExternalDevices::initialize()
+{
+    startPowerControl();
+    initializeWifiWatching();
+    if (ISensorsList* list = lookup::sensorsList(lookup::quiet))
+        list->followSensorsList(this, [this] { checkSensors(); });
+    // LATER(sensor pages): follow SensorsListModel::sensorSwithed as well.
+    if (auto* sensors = lookup::sensors(lookup::quiet))
         connect(sensors, &sensorsProc::Sensors::dataFromMasterAvaliableChanged, this,
                 &ExternalDevices::checkSensors);
-        connect(sensors, &sensorsProc::Sensors::sensorSwitched, this, &ExternalDevices::checkSensors);
-    }
     checkSensors();
+    return true;
 }
+
+// ---- power -------------------------------------------------------------------------------
+
+void ExternalDevices::startPowerControl()
+{
+    if (m_power)
+        return;
+    m_power = new UPower(this);
+    // Direct, and before start: start may announce the present devices at once.
+    connect(m_power, &UPower::deviceAdded, this, &ExternalDevices::onDeviceAdded, Qt::DirectConnection);
+    connect(m_power, &UPower::deviceRemoved, this, &ExternalDevices::onDeviceRemoved,
+            Qt::DirectConnection);
+    m_power->start();
+    m_pollTimer.start();
+}
+
+void ExternalDevices::onDeviceAdded(UPowerDevice* device)
+{
+    if (!m_battery && device && device->type() == UPowerDevice::TypeBattery)
+        m_battery = device;
+}
+
+void ExternalDevices::onDeviceRemoved(UPowerDevice* device)
+{
+    if (device == m_battery)
+        m_battery = nullptr;
+}
+
+QString ExternalDevices::formatDuration(quint64 seconds)
+{
+    return QStringLiteral("%1. %2.")
+        .arg(seconds / 3600, 2, 10, QLatin1Char('0'))
+        .arg((seconds % 3600) / 60, 2, 10, QLatin1Char('0'));
+}
+
+void ExternalDevices::pollPower()
+{
+    if (!m_power)
+        return;
+    bool changed = false;
+    const bool available = m_power->available();
+    if (available == m_serviceAvailable) {
+        if (!available)
+            return;
+    } else {
+        m_serviceAvailable = available;
+        if (!available) {
+            m_batteryText = tr("Service is not available");
+            emit batteryInfoChanged();
+            return;
+        }
+        changed = true;
+    }
+
+    m_power->update();
+    if (m_power->onBattery() != m_onBattery) {
+        m_onBattery = m_power->onBattery();
+        changed = true;
+        if (!m_battery) {
+            m_batteryText = QObject::tr("Battery is not available");
+            emit batteryInfoChanged();
+            return;
+        }
+    } else if (!m_battery) {
+        if (changed)
+            emit batteryInfoChanged();
+        return;
+    }
+
+    m_battery->update();
+    if (int(m_battery->state()) != m_batteryState) {
+        m_batteryState = int(m_battery->state());
+        changed = true;
+    }
+    if (m_battery->percentage() != m_percentage) {
+        m_percentage = m_battery->percentage();
+        changed = true;
+    }
+    QString suffix;
+    if (m_batteryState == UPowerDevice::StateCharging)
+        suffix = tr(", time to full charge: ") + formatDuration(m_battery->timeToFull());
+    else if (m_batteryState == UPowerDevice::StateDischarging)
+        suffix = tr(", left: ") + formatDuration(m_battery->timeToEmpty());
+    const QString text = QString::number(m_battery->percentage()) + suffix;
+    if (text != m_batteryText) {
+        m_batteryText = text;
+        changed = true;
+    }
+    if (changed)
+        emit batteryInfoChanged();
+}
+
+QVariantMap ExternalDevices::getBatteryInfoQML() const
+{
+    return {{"serviceAvailable", m_serviceAvailable},
+            {"onBattery", m_onBattery},
+            {"info", m_batteryText},
+            {"state", m_batteryState},
+            {"percentage", m_percentage}};
+}
+
+// ---- console buttons ---------------------------------------------------------------------
+
+void ExternalDevices::onReceivedSignalFromExternalButton(const QString& name)
+{
+    if (name == QLatin1String("PWR_PRESSED")) {
+        if (IGuiRoot* gui = lookup::guiRoot(lookup::quiet))
+            gui->showWidget(QStringLiteral("OffDialog"));
+    } else if (name == QLatin1String("BRIGHT_UP")) {
+        changeBright(kBrightStep);
+    } else if (name == QLatin1String("BRIGHT_DOWN")) {
+        changeBright(-kBrightStep);
+    }
+}
+
+void ExternalDevices::changeBright(double delta)
+{
+    settings::Settings* s = lookup::settings(lookup::quiet);
+    EcsSettings* ecs = s ? s->ecsSettings() : nullptr;
+    if (!ecs)
+        return;
+    std::optional<EcsSettings::E_EcsSettings> key;
+    switch (ecs->getSetting(EcsSettings::SYSTEM_DISPLAY_PALETTE).toInt()) {
+    case 0:
+        key = EcsSettings::SYSTEM_DISPLAY_BRIGHT_DAY;
+        break;
+    case 1:
+        key = EcsSettings::SYSTEM_DISPLAY_BRIGHT_DUSK;
+        break;
+    case 2:
+        key = EcsSettings::SYSTEM_DISPLAY_BRIGHT_NIGHT;
+        break;
+    default:
+        break;
+    }
+    if (key) {
+        // Rounded to the step, or the sums drift and 2.0 and 0.2 are never reached.
+        const double next = std::round((ecs->getSetting(*key).toDouble() + delta) * 10.0) / 10.0;
+        if (next >= kMinBright && next <= kMaxBright)
+            ecs->setSetting(*key, next, true);
+    }
+    if (IGuiRoot* gui = lookup::guiRoot(lookup::quiet))
+        gui->processDisplayBright();
+}
+
+// ---- update check ------------------------------------------------------------------------
+
+void ExternalDevices::checkUpdates()
+{
+    if (m_checkingUpdates) {
+        LOG_T << "an update check is already running";
+        return;
+    }
+    m_checkingUpdates = true;
+    m_maintenance.checkUpdates([this](const MaintenanceTool::Result& result) {
+        m_checkingUpdates = false;
+        // A tool that never started counts as a crashed one: the page shows its checker error.
+        if (!result.started)
+            emit checkUpdatesFinished(-1, QProcess::CrashExit);
+        else
+            emit checkUpdatesFinished(result.exitCode, result.exitStatus);
+    });
+}
+
+// ---- Wi-Fi -------------------------------------------------------------------------------
+
+void ExternalDevices::setNetworkingEnabled(bool enabled) const
+{
+    if (!systemBusConnected()) {
+        LOG_E << "system bus is not available, networking not switched";
+        return;
+    }
+    NetworkManager::setNetworkingEnabled(enabled);
+}
+
+void ExternalDevices::setWirelessEnabled(bool enabled) const
+{
+    if (!systemBusConnected()) {
+        LOG_E << "system bus is not available, wireless not switched";
+        return;
+    }
+    NetworkManager::setWirelessEnabled(enabled);
+}
+
+void ExternalDevices::initializeWifiWatching()
+{
+    LOG_T << "Wi-Fi watching";
+    if (!systemBusConnected()) {
+        LOG_W << "system bus is not available, Wi-Fi not watched";
+        return;
+    }
+    m_wirelessSoftware = NetworkManager::isWirelessEnabled();
+    m_wirelessHardware = NetworkManager::isWirelessHardwareEnabled();
+    setIsWifiEnabled(m_wirelessSoftware && m_wirelessHardware);
+    onNetworkDeviceAction({});
+    onNetworkConnectionAction({});
+    NetworkManager::Notifier* notifier = NetworkManager::notifier();
+    if (!notifier)
+        return;
+    connect(notifier, &NetworkManager::Notifier::wirelessEnabledChanged, this,
+            &ExternalDevices::onWirelessEnabledChanged);
+    connect(notifier, &NetworkManager::Notifier::wirelessHardwareEnabledChanged, this,
+            &ExternalDevices::onWirelessHardwareEnabledChanged);
+    // Queued: NetworkManagerQt announces the last active connection's removal before it drops
+    // it from its list, so a direct look would still find it.
+    connect(notifier, &NetworkManager::Notifier::deviceAdded, this,
+            &ExternalDevices::onNetworkDeviceAction, Qt::QueuedConnection);
+    connect(notifier, &NetworkManager::Notifier::deviceRemoved, this,
+            &ExternalDevices::onNetworkDeviceAction, Qt::QueuedConnection);
+    connect(notifier, &NetworkManager::Notifier::activeConnectionAdded, this,
+            &ExternalDevices::onNetworkConnectionAction, Qt::QueuedConnection);
+    connect(notifier, &NetworkManager::Notifier::activeConnectionRemoved, this,
+            &ExternalDevices::onNetworkConnectionAction, Qt::QueuedConnection);
+}
+
+void ExternalDevices::onWirelessEnabledChanged(bool state)
+{
+    LOG_T << "wireless enabled " << state;
+    m_wirelessSoftware = state;
+    setIsWifiEnabled(m_wirelessSoftware && m_wirelessHardware);
+}
+
+void ExternalDevices::onWirelessHardwareEnabledChanged(bool state)
+{
+    LOG_T << "wireless hardware enabled " << state;
+    m_wirelessHardware = state;
+    setIsWifiEnabled(m_wirelessSoftware && m_wirelessHardware);
+}
+
+void ExternalDevices::onNetworkDeviceAction(const QString& uni)
+{
+    LOG_T << "network device " << uni;
+    setIsWifiExist(checkWifiDeviceExistence());
+}
+
+void ExternalDevices::onNetworkConnectionAction(const QString& path)
+{
+    LOG_T << "network connection " << path;
+    QString info;
+    const bool connected = checkWifiDeviceConnection(info);
+    setIsWifiConnected(connected);
+    setWifiInfo(info);
+}
+
+bool ExternalDevices::checkWifiDeviceExistence() const
+{
+    const NetworkManager::Device::List devices = NetworkManager::networkInterfaces();
+    return std::any_of(devices.begin(), devices.end(), [](const NetworkManager::Device::Ptr& device) {
+        return device && device->type() == NetworkManager::Device::Wifi;
+    });
+}
+
+bool ExternalDevices::checkWifiDeviceConnection(QString& info) const
+{
+    for (const NetworkManager::ActiveConnection::Ptr& active : NetworkManager::activeConnections()) {
+        if (!active || active->type() != NetworkManager::ConnectionSettings::Wireless)
+            continue;
+        const NetworkManager::Connection::Ptr connection = active->connection();
+        const NetworkManager::ConnectionSettings::Ptr settings =
+            connection ? connection->settings() : NetworkManager::ConnectionSettings::Ptr();
+        const auto wireless = settings
+            ? settings->setting(NetworkManager::Setting::Wireless).staticCast<NetworkManager::WirelessSetting>()
+            : NetworkManager::WirelessSetting::Ptr();
+        if (wireless) {
+            QByteArray ssid = wireless->ssid();
+            const int end = ssid.indexOf('\0');
+            if (end >= 0)
+                ssid.truncate(end);
+            info = ssid.isEmpty() ? tr("Hidden SSID") : QString::fromUtf8(ssid);
+        }
+        return true;
+    }
+    info = tr("Not connected");
+    return false;
+}
+
+// ---- external connections ----------------------------------------------------------------
+
+void ExternalDevices::externalConnectionOpened(const QString& source)
+{
+    if (m_openConnections.contains(source))
+        return;
+    m_openConnections.append(source);
+    emit externalNetworkConnectionOpened(source);
+}
+
+void ExternalDevices::externalConnectionClosed(const QString& source)
+{
+    m_openConnections.removeAll(source);
+    if (m_openConnections.isEmpty())
+        emit externalNetworkConnectionClosed(source);
+}
+
+// ---- sensors -----------------------------------------------------------------------------
 
 void ExternalDevices::checkSensors()
 {
-    auto manager = lookup::sensorManager(lookup::quiet);
-    if (!manager)
+    ISensorsList* list = lookup::sensorsList(lookup::quiet);
+    if (!list)
         return;
-    std::vector<korvel::sensors::SensorConfig> configs;
-    manager->getSensorConfigs(configs);
+    const std::vector<korvel::sensors::SensorConfig> configs = list->getSensors();
     std::set<int> local;
     for (const auto& config : configs)
         if (config.active)
@@ -81,71 +401,28 @@ void ExternalDevices::checkSensors()
     setIsWeatherDeviceAvailable(isLocal(SensorType::Weather));
 }
 
-void ExternalDevices::onReceivedSignalFromExternalButton(const QString& button)
-{
-    if (button == QLatin1String("PWR_PRESSED")) {
-        if (IGuiRoot* gui = lookup::guiRoot(lookup::quiet))
-            gui->showWidget(QStringLiteral("OffDialog"));
-    } else if (button == QLatin1String("BRIGHT_UP")) {
-        changeBright(kBrightStep);
-    } else if (button == QLatin1String("BRIGHT_DOWN")) {
-        changeBright(-kBrightStep);
-    }
-}
+// ---- property setters: each signals only a change ------------------------------------------
 
-void ExternalDevices::changeBright(double delta)
-{
-    settings::Settings* s = lookup::settings(lookup::quiet);
-    EcsSettings* ecs = s ? s->ecsSettings() : nullptr;
-    if (!ecs)
-        return;
-    EcsSettings::E_EcsSettings key;
-    switch (ecs->getSetting(EcsSettings::SYSTEM_DISPLAY_PALETTE).toInt()) {
-    case 0:
-        key = EcsSettings::SYSTEM_DISPLAY_BRIGHT_DAY;
-        break;
-    case 1:
-        key = EcsSettings::SYSTEM_DISPLAY_BRIGHT_DUSK;
-        break;
-    case 2:
-        key = EcsSettings::SYSTEM_DISPLAY_BRIGHT_NIGHT;
-        break;
-    default:
-        return;
-    }
-    const double next = ecs->getSetting(key).toDouble() + delta;
-    // Compared unrounded, so 1.0 plus ten steps (2.000000000000001) is refused.
-    if (next >= kMinBright && next <= kMaxBright)
-        ecs->setSetting(key, next, true);
-    if (IGuiRoot* gui = lookup::guiRoot(lookup::quiet))
-        gui->processDisplayBright();
-}
-
-void ExternalDevices::setWirelessEnabled(bool enabled) const
-{
-    if (!QDBusConnection::systemBus().isConnected()) {
-        LOG_E << "system bus is not available, wireless not switched";
-        return;
-    }
-    NetworkManager::setWirelessEnabled(enabled);
-}
-
-#define ECS_FLAG_SETTER(Name, member)              \
-    void ExternalDevices::setIs##Name(bool value)  \
-    {                                              \
-        if (member == value)                       \
-            return;                                \
-        member = value;                            \
-        emit is##Name##Changed(value);             \
+#define ECS_PROPERTY_SETTER(Setter, Type, member, Signal) \
+    void ExternalDevices::Setter(Type value)              \
+    {                                                     \
+        if (member == value)                              \
+            return;                                       \
+        member = value;                                   \
+        emit Signal(member);                              \
     }
 
-ECS_FLAG_SETTER(CompasAvailable, m_compas)
-ECS_FLAG_SETTER(AisAvailable, m_ais)
-ECS_FLAG_SETTER(EchoAvailable, m_echo)
-ECS_FLAG_SETTER(ArpaAvailable, m_arpa)
-ECS_FLAG_SETTER(UswStationAvailable, m_usw)
-ECS_FLAG_SETTER(WeatherDeviceAvailable, m_weather)
+ECS_PROPERTY_SETTER(setIsCompasAvailable, bool, m_compas, isCompasAvailableChanged)
+ECS_PROPERTY_SETTER(setIsAisAvailable, bool, m_ais, isAisAvailableChanged)
+ECS_PROPERTY_SETTER(setIsEchoAvailable, bool, m_echo, isEchoAvailableChanged)
+ECS_PROPERTY_SETTER(setIsArpaAvailable, bool, m_arpa, isArpaAvailableChanged)
+ECS_PROPERTY_SETTER(setIsUswStationAvailable, bool, m_usw, isUswStationAvailableChanged)
+ECS_PROPERTY_SETTER(setIsWeatherDeviceAvailable, bool, m_weather, isWeatherDeviceAvailableChanged)
+ECS_PROPERTY_SETTER(setIsWifiExist, bool, m_wifiExist, isWifiExistChanged)
+ECS_PROPERTY_SETTER(setIsWifiEnabled, bool, m_wifiEnabled, isWifiEnabledChanged)
+ECS_PROPERTY_SETTER(setIsWifiConnected, bool, m_wifiConnected, isWifiConnectedChanged)
+ECS_PROPERTY_SETTER(setWifiInfo, const QString&, m_wifiInfo, wifiInfoChanged)
 
-#undef ECS_FLAG_SETTER
+#undef ECS_PROPERTY_SETTER
 
 }  // namespace korvel::ecs::devices

@@ -6,6 +6,8 @@
 
 #include <QGuiApplication>
 
+#include "common/FakePrograms.h"
+
 namespace testsupport {
 void recordQtWarning(const QString& text);
 }
@@ -23,6 +25,11 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QT_QUICK_CONTROLS_STYLE", "Basic");
+    // No test reaches the machine's system bus (a test that needs one starts its private bus
+    // before anything connects) or its sudo.
+    qputenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/ecs-test/system_bus_socket");
+    testsupport::pathFakes().write({QStringLiteral("sudo")});
+    testsupport::pathFakes().putFirstOnPath();
     ::testing::InitGoogleMock(&argc, argv);
     QGuiApplication app(argc, argv);
     qInstallMessageHandler(messageHandler);

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <functional>
 
@@ -248,10 +249,29 @@ const std::vector<Case>& cases()
          }},
         {"PrintController", plain<RoutePrintModel>(),
          [](QAbstractItemModel* m, HostEnv&) { static_cast<RoutePrintModel*>(m)->initialize(); }},
+        // Its file read at start (with the denials through the test program's stand-in sudo),
+        // rules added, one allowed and denied, one removed.
         {"CommunicationModel", plain<CommunicationModel>(),
-         [](QAbstractItemModel* m, HostEnv&) {
-             exerciseRows(m);
-             static_cast<CommunicationModel*>(m)->initialize();
+         [](QAbstractItemModel* m, HostEnv& env) {
+             auto* model = static_cast<CommunicationModel*>(m);
+             const QString dir =
+                 QString::fromStdString(env.paths.getApplicationPaths().configRoot) + "/application-ecs";
+             QDir().mkpath(dir);
+             QFile file(dir + "/connection_permissions.json");
+             file.open(QIODevice::WriteOnly);
+             file.write(R"({"b": {"Ip": "10.0.0.2", "Port": "22"}, "a": {"Ip": "10.0.0.1", "Port": "23"}})");
+             file.close();
+             auto idle = [model] {
+                 QTest::qWaitFor([model] { return !model->ruleSwitching(); }, 10000);
+             };
+             model->initialize();
+             idle();
+             model->addRule("c", "10.0.0.3", 24, 1);
+             model->switchRule(2, true);
+             idle();
+             model->switchRule(2, false);
+             idle();
+             model->removeRule(0);
          }},
         {"MediaDevicesModel",
          [](QObject* o, HostEnv&) { return new MediaDevicesModel(o, QDir::tempPath() + "/no-media-here"); },

@@ -1,10 +1,12 @@
 #include "bus/MockSystemBus.h"
 
+#include <algorithm>
 #include <csignal>
 #include <sys/prctl.h>
 #include <unistd.h>
 
 #include <QDBusConnection>
+#include <QDBusArgument>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusVariant>
@@ -23,6 +25,8 @@ constexpr int kStartMs = 10000;
 // python3 loading dbusmock on a busy two-core machine.
 constexpr int kReadyMs = 20000;
 constexpr int kStopMs = 3000;
+// A call to a mock; long enough for a busy machine, short enough for a mock that hangs.
+constexpr int kCallMs = 5000;
 
 const char kConfig[] =
     "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
@@ -93,19 +97,57 @@ struct MockSystemBus::State
 {
     QTemporaryDir dir;
     Process daemon{dir.filePath("dbus-daemon.err")};
-    std::vector<std::unique_ptr<Process>> mocks;
+    struct Mock
+    {
+        QString busName;
+        std::unique_ptr<Process> process;
+    };
+    std::vector<Mock> mocks;
+    int launched = 0;
     QString address;
+    // The launcher's own connection: it waits for names and makes the calls of tests.
+    QString connection;
 };
+
+namespace {
+
+constexpr char kPropertiesInterface[] = "org.freedesktop.DBus.Properties";
+
+}  // namespace
 
 MockService dbusmockTemplate(const QString& templateName, const QString& busName)
 {
     return {busName, {"-m", "dbusmock", "--system", "--template", templateName}};
 }
 
+MockService platformTemplate(const QString& name, const QString& busName)
+{
+    return dbusmockTemplate(QStringLiteral(ECS_MOCK_TEMPLATES_DIR "/%1.py").arg(name), busName);
+}
+
+MockCall setPropertyCall(const QString& path, const QString& interface, const QString& name,
+                         const QVariant& value)
+{
+    return {path, kPropertiesInterface, "Set",
+            {interface, name, QVariant::fromValue(QDBusVariant(value))}};
+}
+
 std::vector<MockService> platformMocks()
 {
+    const QString nm = QStringLiteral("org.freedesktop.NetworkManager");
+    const QString upower = QStringLiteral("org.freedesktop.UPower");
     return {
-        dbusmockTemplate("networkmanager", "org.freedesktop.NetworkManager"),
+        // An active Ethernet device and a disconnected Wi-Fi device (device states 100 and 30).
+        {nm, dbusmockTemplate("networkmanager", nm).arguments,
+         {{"/org/freedesktop", kMockInterface, "AddEthernetDevice", {"eth0", "eth0", 100}},
+          {"/org/freedesktop", kMockInterface, "AddWiFiDevice", {"wlan0", "wlan0", 30}}}},
+        // The console's battery, discharging: 85 %, 5025 s left.
+        {upower, dbusmockTemplate("upower", upower).arguments,
+         {{"/org/freedesktop/UPower", kMockInterface, "AddDischargingBattery",
+           {"battery0", "Console battery", 85.0, qlonglong(5025)}},
+          setPropertyCall("/org/freedesktop/UPower", upower, "OnBattery", true)}},
+        // Remote assistance: VNC and SSH tunnels and the firewall.
+        platformTemplate("pelvane", "com.korvel.Pelvane"),
     };
 }
 
@@ -147,23 +189,91 @@ bool MockSystemBus::start(const std::vector<MockService>& mocks, QString* error)
         stop();
         return false;
     }
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("DBUS_SYSTEM_BUS_ADDRESS", m_state->address);
+    // All at once: python3 takes a while to load dbusmock.
+    std::vector<const MockService*> started;
+    std::vector<Process*> processes;
     for (const MockService& mock : mocks) {
-        auto process = std::make_unique<Process>(
-            m_state->dir.filePath(QStringLiteral("mock-%1.err").arg(m_state->mocks.size())));
-        process->setProcessEnvironment(environment);
-        // dbusmock reports every call there.
-        process->setStandardOutputFile(QProcess::nullDevice());
-        process->start(m_programs.python, mock.arguments);
-        process->waitForStarted(kStartMs);
-        m_state->mocks.push_back(std::move(process));
+        launch(mock);
+        started.push_back(&mock);
+        processes.push_back(m_state->mocks.back().process.get());
     }
-    if (!waitForNames(mocks, error)) {
+    if (!waitUntilReady(started, processes, error)) {
         stop();
         return false;
     }
     return true;
+}
+
+bool MockSystemBus::startMock(const MockService& mock, QString* error)
+{
+    QString ignored;
+    if (!error)
+        error = &ignored;
+    if (!m_state) {
+        *error = "the bus is not running";
+        return false;
+    }
+    launch(mock);
+    if (waitUntilReady({&mock}, {m_state->mocks.back().process.get()}, error))
+        return true;
+    end(*m_state->mocks.back().process);
+    m_state->mocks.pop_back();
+    return false;
+}
+
+void MockSystemBus::launch(const MockService& mock)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("DBUS_SYSTEM_BUS_ADDRESS", m_state->address);
+    auto process = std::make_unique<Process>(
+        m_state->dir.filePath(QStringLiteral("mock-%1.err").arg(m_state->launched++)));
+    process->setProcessEnvironment(environment);
+    // dbusmock reports every call there.
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->start(m_programs.python, mock.arguments);
+    process->waitForStarted(kStartMs);
+    m_state->mocks.push_back({mock.busName, std::move(process)});
+}
+
+bool MockSystemBus::stopMock(const QString& busName)
+{
+    if (!m_state)
+        return false;
+    auto& mocks = m_state->mocks;
+    const auto found = std::find_if(mocks.begin(), mocks.end(),
+                                    [&](const State::Mock& mock) { return mock.busName == busName; });
+    if (found == mocks.end())
+        return false;
+    end(*found->process);
+    mocks.erase(found);
+    // The daemon drops the name once it sees the connection close.
+    QElapsedTimer timer;
+    timer.start();
+    while (isOnBus(busName) && timer.elapsed() < kStopMs)
+        QThread::msleep(10);
+    return !isOnBus(busName);
+}
+
+void MockSystemBus::stopMocks()
+{
+    if (!m_state)
+        return;
+    while (!m_state->mocks.empty()) {
+        // A copy: the mock's entry goes while it stops.
+        const QString busName = m_state->mocks.back().busName;
+        stopMock(busName);
+    }
+}
+
+bool MockSystemBus::pauseMock(const QString& busName, bool paused)
+{
+    if (!m_state)
+        return false;
+    for (const auto& mock : m_state->mocks) {
+        if (mock.busName == busName && mock.process->state() == QProcess::Running)
+            return ::kill(pid_t(mock.process->processId()), paused ? SIGSTOP : SIGCONT) == 0;
+    }
+    return false;
 }
 
 bool MockSystemBus::startDaemon(QString* error)
@@ -198,38 +308,55 @@ bool MockSystemBus::startDaemon(QString* error)
         return false;
     }
     m_state->address = QString::fromUtf8(out.left(out.indexOf('\n'))).trimmed();
+    m_state->connection = QStringLiteral("ecs-mock-bus-%1").arg(quintptr(this));
+    QDBusConnection::connectToBus(m_state->address, m_state->connection);
     return true;
 }
 
-bool MockSystemBus::waitForNames(const std::vector<MockService>& mocks, QString* error)
+bool MockSystemBus::isOnBus(const QString& busName) const
 {
-    const QString name = QStringLiteral("ecs-mock-bus-probe-%1").arg(quintptr(this));
-    bool ready = false;
-    {
-        QDBusConnection bus = QDBusConnection::connectToBus(m_state->address, name);
-        QElapsedTimer timer;
-        timer.start();
-        while (!ready && bus.isConnected() && timer.elapsed() < kReadyMs) {
-            ready = true;
-            for (size_t i = 0; i < mocks.size(); ++i) {
-                Process& process = *m_state->mocks[i];
-                if (process.ended()) {
-                    *error = "the mock of " + mocks[i].busName + " ended: " + process.errors();
-                    QDBusConnection::disconnectFromBus(name);
-                    return false;
-                }
-                ready = ready && bus.interface()->isServiceRegistered(mocks[i].busName).value();
-            }
-            if (!ready)
-                QThread::msleep(50);
-        }
-        if (!bus.isConnected())
-            *error = "cannot connect to the private bus: " + bus.lastError().message();
+    const QDBusConnection bus(m_state->connection);
+    return bus.interface() && bus.interface()->isServiceRegistered(busName).value();
+}
+
+bool MockSystemBus::waitUntilReady(const std::vector<const MockService*>& mocks,
+                                   const std::vector<Process*>& processes, QString* error)
+{
+    const QDBusConnection bus(m_state->connection);
+    if (!bus.isConnected()) {
+        *error = "cannot connect to the private bus: " + bus.lastError().message();
+        return false;
     }
-    QDBusConnection::disconnectFromBus(name);
-    if (!ready && error->isEmpty())
+    QElapsedTimer timer;
+    timer.start();
+    bool ready = false;
+    while (!ready && timer.elapsed() < kReadyMs) {
+        ready = true;
+        for (size_t i = 0; i < mocks.size(); ++i) {
+            if (processes[i]->ended()) {
+                *error = "the mock of " + mocks[i]->busName + " ended: " + processes[i]->errors();
+                return false;
+            }
+            ready = ready && isOnBus(mocks[i]->busName);
+        }
+        if (!ready)
+            QThread::msleep(50);
+    }
+    if (!ready) {
         *error = "the mocked services did not appear on the bus";
-    return ready;
+        return false;
+    }
+    for (const MockService* mock : mocks) {
+        for (const MockCall& setup : mock->setup) {
+            QString reason;
+            if (!call(mock->busName, setup.path, setup.interface, setup.method, setup.arguments,
+                      &reason)) {
+                *error = "the setup of " + mock->busName + " failed: " + setup.method + ": " + reason;
+                return false;
+            }
+        }
+    }
+    return true;
 }
 
 void MockSystemBus::stop()
@@ -237,7 +364,9 @@ void MockSystemBus::stop()
     if (!m_state)
         return;
     for (auto& mock : m_state->mocks)
-        end(*mock);
+        end(*mock.process);
+    if (!m_state->connection.isEmpty())
+        QDBusConnection::disconnectFromBus(m_state->connection);
     end(m_state->daemon);
     m_state.reset();
 }
@@ -264,35 +393,85 @@ std::vector<qint64> MockSystemBus::processIds() const
         return ids;
     ids.push_back(m_state->daemon.processId());
     for (const auto& mock : m_state->mocks)
-        ids.push_back(mock->processId());
+        ids.push_back(mock.process->processId());
     return ids;
 }
 
-std::optional<QVariantList> MockSystemBus::callProperties(const QString& service,
-                                                          const QString& path, const char* method,
-                                                          const QVariantList& arguments) const
+std::optional<QVariantList> MockSystemBus::call(const QString& service, const QString& path,
+                                                const QString& interface, const QString& method,
+                                                const QVariantList& arguments, QString* error) const
 {
-    if (!m_state)
-        return {};
-    const QString name = QStringLiteral("ecs-mock-bus-call-%1").arg(quintptr(this));
-    QDBusMessage call = QDBusMessage::createMethodCall(service, path,
-                                                       "org.freedesktop.DBus.Properties", method);
-    call.setArguments(arguments);
-    QDBusMessage reply;
-    {
-        QDBusConnection bus = QDBusConnection::connectToBus(m_state->address, name);
-        reply = bus.call(call, QDBus::Block, kStopMs);
-    }
-    QDBusConnection::disconnectFromBus(name);
-    if (reply.type() != QDBusMessage::ReplyMessage)
+    if (!m_state) {
+        if (error)
+            *error = "the bus is not running";
         return std::nullopt;
+    }
+    QDBusMessage message = QDBusMessage::createMethodCall(service, path, interface, method);
+    message.setArguments(arguments);
+    const QDBusMessage reply =
+        QDBusConnection(m_state->connection).call(message, QDBus::Block, kCallMs);
+    if (reply.type() != QDBusMessage::ReplyMessage) {
+        if (error)
+            *error = reply.errorName() + ": " + reply.errorMessage();
+        return std::nullopt;
+    }
     return reply.arguments();
+}
+
+std::optional<QVariantList> MockSystemBus::callMock(const QString& service, const QString& path,
+                                                    const QString& method,
+                                                    const QVariantList& arguments,
+                                                    QString* error) const
+{
+    return call(service, path, kMockInterface, method, arguments, error);
+}
+
+std::vector<QVariantList> MockSystemBus::methodCalls(const QString& service, const QString& path,
+                                                     const QString& method) const
+{
+    std::vector<QVariantList> calls;
+    const auto reply = callMock(service, path, "GetMethodCalls", {method});
+    if (!reply || reply->isEmpty())
+        return calls;
+    // a(tav): the time of each call and its arguments.
+    const QDBusArgument log = reply->first().value<QDBusArgument>();
+    log.beginArray();
+    while (!log.atEnd()) {
+        qulonglong time = 0;
+        QVariantList arguments;
+        log.beginStructure();
+        log >> time;
+        log.beginArray();
+        while (!log.atEnd()) {
+            QDBusVariant value;
+            log >> value;
+            arguments << value.variant();
+        }
+        log.endArray();
+        log.endStructure();
+        calls.push_back(arguments);
+    }
+    log.endArray();
+    return calls;
+}
+
+bool MockSystemBus::clearCalls(const QString& service, const QString& path) const
+{
+    return callMock(service, path, "ClearCalls").has_value();
+}
+
+bool MockSystemBus::emitSignal(const QString& service, const QString& path,
+                               const QString& interface, const QString& name,
+                               const QString& signature, const QVariantList& arguments) const
+{
+    return callMock(service, path, "EmitSignal", {interface, name, signature, QVariant(arguments)})
+        .has_value();
 }
 
 QVariant MockSystemBus::property(const QString& service, const QString& path,
                                  const QString& interface, const QString& name) const
 {
-    const auto reply = callProperties(service, path, "Get", {interface, name});
+    const auto reply = call(service, path, kPropertiesInterface, "Get", {interface, name});
     return !reply || reply->isEmpty() ? QVariant() : reply->first().value<QDBusVariant>().variant();
 }
 
@@ -300,8 +479,8 @@ bool MockSystemBus::setProperty(const QString& service, const QString& path,
                                 const QString& interface, const QString& name,
                                 const QVariant& value) const
 {
-    return callProperties(service, path, "Set",
-                          {interface, name, QVariant::fromValue(QDBusVariant(value))})
+    return call(service, path, kPropertiesInterface, "Set",
+                {interface, name, QVariant::fromValue(QDBusVariant(value))})
         .has_value();
 }
 

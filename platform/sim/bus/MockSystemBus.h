@@ -13,15 +13,35 @@
 
 namespace sim {
 
-// One mocked service: the interpreter's arguments, and the bus name that shows it is ready.
+// A method call on a mocked object, made once its service is on the bus.
+struct MockCall
+{
+    QString path;
+    QString interface;
+    QString method;
+    QVariantList arguments;
+};
+
+// One mocked service: the interpreter's arguments, the bus name that shows it is ready, and the
+// calls that set it up (the demo's devices).
 struct MockService
 {
     QString busName;
     QStringList arguments;
+    std::vector<MockCall> setup = {};
 };
+
+// python3-dbusmock's own interface on every mocked object (AddObject, EmitSignal, GetMethodCalls…).
+inline constexpr char kMockInterface[] = "org.freedesktop.DBus.Mock";
 
 // python3-dbusmock with one of its templates, on the system bus.
 MockService dbusmockTemplate(const QString& templateName, const QString& busName);
+// python3-dbusmock with a template of the platform's own services, kept in platform/sim/dbus/
+// (`name` without ".py").
+MockService platformTemplate(const QString& name, const QString& busName);
+// A Properties.Set call for a mock's setup.
+MockCall setPropertyCall(const QString& path, const QString& interface, const QString& name,
+                         const QVariant& value);
 
 // The services the module talks to, as the demo host mocks them: one line each.
 std::vector<MockService> platformMocks();
@@ -45,11 +65,22 @@ public:
     MockSystemBus(const MockSystemBus&) = delete;
     MockSystemBus& operator=(const MockSystemBus&) = delete;
 
-    // Starts the daemon, then every mock, and waits until each mock's name is on the bus.
-    // False with the reason; nothing is left running then.
+    // Starts the daemon, then every mock, and waits until each mock's name is on the bus and
+    // its setup calls are made. False with the reason; nothing is left running then.
     bool start(const std::vector<MockService>& mocks, QString* error);
     // Ends the mocks, then the daemon; waits for each.
     void stop();
+
+    // One more mock on the running bus (a service that registers), ready as with `start`. False
+    // with the reason; the mock is not left running then.
+    bool startMock(const MockService& mock, QString* error);
+    // Ends the mock that owns `busName` and waits until the name has left the bus (a service
+    // that unregisters). False when no such mock runs.
+    bool stopMock(const QString& busName);
+    // Ends every mock; the daemon stays.
+    void stopMocks();
+    // Stops or continues the mock's process: a service that hangs and comes back.
+    bool pauseMock(const QString& busName, bool paused);
 
     bool isRunning() const;
     // The bus address ("unix:path=…"), empty when not running.
@@ -67,14 +98,34 @@ public:
     bool setProperty(const QString& service, const QString& path, const QString& interface,
                      const QString& name, const QVariant& value) const;
 
+    // A method call over the private bus: the reply's values, or none (with the error's text).
+    std::optional<QVariantList> call(const QString& service, const QString& path,
+                                     const QString& interface, const QString& method,
+                                     const QVariantList& arguments = {},
+                                     QString* error = nullptr) const;
+    // A method of python3-dbusmock's own interface on a mocked object (AddWiFiDevice, Reset…).
+    std::optional<QVariantList> callMock(const QString& service, const QString& path,
+                                         const QString& method,
+                                         const QVariantList& arguments = {},
+                                         QString* error = nullptr) const;
+    // The arguments of each logged call of the mock's method `method`, oldest first.
+    std::vector<QVariantList> methodCalls(const QString& service, const QString& path,
+                                          const QString& method) const;
+    bool clearCalls(const QString& service, const QString& path) const;
+    // The mocked object emits a signal (`signature` of the arguments, "" for none).
+    bool emitSignal(const QString& service, const QString& path, const QString& interface,
+                    const QString& name, const QString& signature,
+                    const QVariantList& arguments = {}) const;
+
 private:
     class Process;
     bool startDaemon(QString* error);
-    bool waitForNames(const std::vector<MockService>& mocks, QString* error);
-    // org.freedesktop.DBus.Properties.<method>: the reply's values, none without a reply.
-    std::optional<QVariantList> callProperties(const QString& service, const QString& path,
-                                               const char* method,
-                                               const QVariantList& arguments) const;
+    // Starts the mock's process without waiting for it.
+    void launch(const MockService& mock);
+    // Waits until the mocks' names are on the bus, then makes their setup calls.
+    bool waitUntilReady(const std::vector<const MockService*>& mocks,
+                        const std::vector<Process*>& processes, QString* error);
+    bool isOnBus(const QString& busName) const;
 
     const Programs m_programs;
     struct State;

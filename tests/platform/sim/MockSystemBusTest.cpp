@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QDBusArgument>
 #include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusServiceWatcher>
 #include <QDir>
+#include <QSignalSpy>
 #include <QFile>
 #include <QFileInfo>
 
@@ -89,6 +93,10 @@ TEST_F(MockSystemBusTest, AFailedStartSaysWhyAndLeavesNothingRunning)
         {"mock that ends", installed,
          {sim::dbusmockTemplate("no-such-template", "org.example.Never")},
          "the mock of org.example.Never ended: ModuleNotFoundError"},
+        {"setup that fails", installed,
+         {{"org.freedesktop.UPower", sim::dbusmockTemplate("upower", "org.freedesktop.UPower").arguments,
+           {{"/org/freedesktop/UPower", sim::kMockInterface, "NoSuchMethod", {}}}}},
+         "the setup of org.freedesktop.UPower failed: NoSuchMethod: "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -100,6 +108,69 @@ TEST_F(MockSystemBusTest, AFailedStartSaysWhyAndLeavesNothingRunning)
         EXPECT_TRUE(bus.address().isEmpty());
         EXPECT_EQ(children(), std::vector<qint64>());
     }
+}
+
+// The demo's devices are there once the bus is up.
+TEST_F(MockSystemBusTest, PlatformMocksHoldTheDemoDevices)
+{
+    sim::MockSystemBus bus;
+    QString error;
+    ASSERT_TRUE(bus.start(sim::platformMocks(), &error)) << error.toStdString();
+    const QString upower = "org.freedesktop.UPower";
+    const QString battery = "/org/freedesktop/UPower/devices/battery0";
+    EXPECT_EQ(bus.property(upower, battery, upower + ".Device", "Percentage"), QVariant(85.0));
+    EXPECT_EQ(bus.property(upower, battery, upower + ".Device", "TimeToEmpty"), QVariant(qlonglong(5025)));
+    EXPECT_EQ(bus.property(upower, battery, upower + ".Device", "State"), QVariant(2u));
+    EXPECT_EQ(bus.property(upower, "/org/freedesktop/UPower", upower, "OnBattery"), QVariant(true));
+    const QString nm = "org.freedesktop.NetworkManager";
+    const auto devices = bus.call(nm, "/org/freedesktop/NetworkManager", nm, "GetDevices");
+    ASSERT_TRUE(devices);
+    EXPECT_EQ(qdbus_cast<QList<QDBusObjectPath>>(devices->first()).size(), 2);
+    EXPECT_EQ(bus.property(nm, "/org/freedesktop/NetworkManager/Devices/wlan0", nm + ".Device", "DeviceType"),
+              QVariant(2u));
+    EXPECT_EQ(bus.property("com.korvel.Pelvane", "/", "com.korvel.Pelvane.Manager", "host"),
+              QVariant("192.0.2.10"));
+}
+
+// What tests do with a mock: start and end it (registration), call it, read its call log.
+TEST_F(MockSystemBusTest, MocksComeGoAndAnswer)
+{
+    sim::MockSystemBus bus;
+    QString error;
+    ASSERT_TRUE(bus.start({}, &error)) << error.toStdString();
+    QDBusConnection observer = QDBusConnection::connectToBus(bus.address(), "mock-observer");
+    ASSERT_TRUE(observer.isConnected());
+    {
+        const QString pelvane = "com.korvel.Pelvane", manager = "com.korvel.Pelvane.Manager";
+        QDBusServiceWatcher watcher(pelvane, observer);
+        QSignalSpy registered(&watcher, &QDBusServiceWatcher::serviceRegistered);
+        QSignalSpy unregistered(&watcher, &QDBusServiceWatcher::serviceUnregistered);
+        ASSERT_TRUE(bus.startMock(sim::platformTemplate("pelvane", pelvane), &error)) << error.toStdString();
+        ASSERT_TRUE(registered.count() == 1 || registered.wait(5000));
+        EXPECT_EQ(bus.processIds().size(), 2u);
+
+        ASSERT_TRUE(bus.call(pelvane, "/", manager, "openVncTunnel"));
+        EXPECT_EQ(bus.property(pelvane, "/", manager, "vnc_tunnel_status"), QVariant(2));
+        ASSERT_TRUE(bus.call(pelvane, "/", manager, "appendUfwExclude"));
+        ASSERT_EQ(bus.methodCalls(pelvane, "/", "openVncTunnel").size(), 1u);
+        EXPECT_EQ(bus.methodCalls(pelvane, "/", "openVncTunnel")[0], QVariantList());
+        EXPECT_EQ(bus.methodCalls(pelvane, "/", "closeVncTunnel").size(), 0u);
+        ASSERT_TRUE(bus.clearCalls(pelvane, "/"));
+        EXPECT_TRUE(bus.methodCalls(pelvane, "/", "openVncTunnel").empty());
+        // Arguments come back as they were sent.
+        ASSERT_TRUE(bus.callMock(pelvane, "/", "AddMethod", {manager, "echo", "si", "", ""}));
+        ASSERT_TRUE(bus.call(pelvane, "/", manager, "echo", {"a b", 7}));
+        EXPECT_EQ(bus.methodCalls(pelvane, "/", "echo").at(0), QVariantList({"a b", 7}));
+        QString reason;
+        EXPECT_FALSE(bus.call(pelvane, "/", manager, "noSuchMethod", {}, &reason));
+        EXPECT_TRUE(reason.startsWith("org.freedesktop.DBus.Error.UnknownMethod")) << reason.toStdString();
+
+        ASSERT_TRUE(bus.stopMock(pelvane));
+        ASSERT_TRUE(unregistered.count() == 1 || unregistered.wait(5000));
+        EXPECT_FALSE(bus.stopMock(pelvane));
+        EXPECT_EQ(bus.processIds().size(), 1u);
+    }
+    QDBusConnection::disconnectFromBus("mock-observer");
 }
 
 }  // namespace

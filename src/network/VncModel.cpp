@@ -1,0 +1,214 @@
+#include "network/VncModel.h"
+
+#include <QDBusConnection>
+#include <QDBusServiceWatcher>
+
+#include <algorithm>
+
+#include "core/Log.h"
+#include "core/Lookup.h"
+#include "system/ExternalDevices.h"
+#include "system/SystemBusInterface.h"
+
+namespace korvel::ecs::gui {
+
+namespace {
+
+// A host name or login handed on to the service: one word of printable characters.
+bool isPlainWord(const QString& text)
+{
+    return !text.isEmpty() && std::none_of(text.begin(), text.end(), [](QChar c) {
+        return c.isSpace() || c.category() == QChar::Other_Control || c.category() == QChar::Other_Format;
+    });
+}
+
+}  // namespace
+
+VncModel::VncModel(QObject* parent)
+    : QObject(parent), m_callTimeoutMs(SystemBusInterface::kDefaultTimeoutMs)
+{
+    onMessage(tr("Connecting to the service..."));
+    QDBusConnection bus = QDBusConnection::systemBus();
+    m_watcher = new QDBusServiceWatcher(kService, bus,
+                                        QDBusServiceWatcher::WatchForRegistration |
+                                            QDBusServiceWatcher::WatchForUnregistration,
+                                        this);
+    connect(m_watcher, &QDBusServiceWatcher::serviceRegistered, this, &VncModel::onRegistered);
+    connect(m_watcher, &QDBusServiceWatcher::serviceUnregistered, this, &VncModel::onUnregistered);
+    // Through the bus rather than the interface object: they hold whether or not the service is
+    // there when the model starts.
+    bus.connect(kService, kPath, kInterface, "changed", this, SLOT(refresh()));
+    bus.connect(kService, kPath, kInterface, "message", this, SLOT(onMessage(QString)));
+    onRegistered();
+}
+
+void VncModel::setCallTimeout(int ms)
+{
+    m_callTimeoutMs = ms;
+    if (m_interface)
+        m_interface->setTimeout(ms);
+}
+
+void VncModel::onRegistered()
+{
+    // A new interface each time: one made while the service was absent stays unusable.
+    delete m_interface;
+    m_interface = new SystemBusInterface(kService, kPath, kInterface, m_callTimeoutMs, this);
+    if (!m_interface->isValid())
+        return;
+    // Once per connection: a registration may still be on its way when the model starts.
+    if (!m_connected)
+        onMessage(tr("Connected to the service"));
+    m_connected = true;
+    refresh();
+}
+
+void VncModel::onUnregistered()
+{
+    m_connected = false;
+    m_state = State();
+    onMessage(tr("Disconnected from service"));
+}
+
+void VncModel::refresh()
+{
+    if (!m_interface || !m_interface->isValid())
+        return;
+    auto readInt = [this](const char* name, int& into) {
+        const QVariant value = m_interface->read(name);
+        if (value.isValid())
+            into = value.toInt();
+    };
+    auto readText = [this](const char* name, QString& into) {
+        const QVariant value = m_interface->read(name);
+        if (value.isValid())
+            into = value.toString();
+    };
+    readInt("vnc_tunnel_status", m_state.vnc);
+    readInt("ssh_tunnel_status", m_state.ssh);
+    readInt("fw_status", m_state.fw);
+    readText("host", m_state.host);
+    readInt("port", m_state.port);
+    readInt("ssh_tunnel_port", m_state.sshPort);
+    readText("login", m_state.login);
+
+    if (auto* devices = lookup::externalDevices(lookup::quiet)) {
+        auto report = [devices](const QString& name, bool closed) {
+            if (closed)
+                devices->externalConnectionClosed(name);
+            else
+                devices->externalConnectionOpened(name);
+        };
+        report(QStringLiteral("VNC"), getVncCloseState());
+        report(QStringLiteral("SSH"), getSshCloseState());
+        report(QStringLiteral("FW"), getFwEnableState());
+    }
+    emit changed();
+}
+
+void VncModel::onMessage(const QString& m)
+{
+    m_messages.append(m);
+    while (m_messages.size() > kMaxMessages)
+        m_messages.removeFirst();
+    emit changed();
+}
+
+bool VncModel::getFwEnableState() const
+{
+    return m_state.fw == 0 || m_state.fw == 3 || m_state.fw == 4;
+}
+
+QString VncModel::tunStatus(int status)
+{
+    switch (status) {
+    case pelvane::Closed: return tr("Closed");
+    case pelvane::Broken: return tr("Broken");
+    case pelvane::Open: return tr("Open");
+    case pelvane::NotInstalled: return tr("Not installed");
+    default: return {};
+    }
+}
+
+QString VncModel::getFwStatus() const
+{
+    switch (m_state.fw) {
+    case 0: return tr("Enable");
+    case 1: return tr("Broken");
+    case 2: return tr("Disable");
+    case 3: return tr("Unknown");
+    case 4: return tr("Not installed");
+    default: return {};
+    }
+}
+
+void VncModel::call(const char* method)
+{
+    if (m_interface)
+        m_interface->invoke(QString::fromLatin1(method));
+}
+
+void VncModel::toggleVnc()
+{
+    call(getVncCloseState() ? "openVncTunnel" : "closeVncTunnel");
+}
+
+void VncModel::toggleSsh()
+{
+    call(getSshCloseState() ? "openSshTunnel" : "closeSshTunnel");
+}
+
+void VncModel::toggleFw()
+{
+    call(getFwEnableState() ? "disableUfw" : "enableUfw");
+}
+
+void VncModel::appendExcludeFw()
+{
+    call("appendUfwExclude");
+}
+
+void VncModel::restartFw()
+{
+    call("restartUfw");
+}
+
+bool VncModel::writeText(const char* property, const QString& value)
+{
+    if (!isPlainWord(value)) {
+        LOG_W << "remote assistance " << property << " not written: empty, blanks or control characters";
+        return false;
+    }
+    return m_interface && m_interface->write(QString::fromLatin1(property), value);
+}
+
+bool VncModel::writePort(const char* property, int port)
+{
+    if (port < 1 || port > 65535) {
+        LOG_W << "remote assistance " << property << " not written: " << port << " is no port";
+        return false;
+    }
+    return m_interface && m_interface->write(QString::fromLatin1(property), port);
+}
+
+void VncModel::setHost(const QString& host)
+{
+    writeText("host", host);
+}
+
+void VncModel::setPort(int port)
+{
+    writePort("port", port);
+}
+
+void VncModel::setSshPort(int port)
+{
+    writePort("ssh_tunnel_port", port);
+}
+
+void VncModel::setLogin(const QString& login)
+{
+    writeText("login", login);
+}
+
+}  // namespace korvel::ecs::gui

@@ -1,0 +1,30 @@
+#pragma once
+// One interface of an object of a system service on the system bus. No introspection is made,
+// and every blocking call waits at most the timeout: a service that hangs must not freeze the
+// console for D-Bus's default 25 s at each poll. Valid while the service has an owner on the bus.
+#include <QDBusAbstractInterface>
+#include <QVariant>
+
+namespace korvel::ecs {
+
+class SystemBusInterface : public QDBusAbstractInterface
+{
+    Q_OBJECT
+public:
+    static constexpr int kDefaultTimeoutMs = 2000;
+
+    SystemBusInterface(const QString& service, const QString& path, const QString& interface,
+                       int timeoutMs, QObject* parent);
+
+    // A property of the interface: invalid when the read failed. A failure after a success (or
+    // the first one) is logged as a warning.
+    QVariant read(const QString& name);
+    bool write(const QString& name, const QVariant& value);
+    // A method whose answer is not looked at; false when the call failed.
+    bool invoke(const QString& method, const QVariantList& arguments = {});
+
+private:
+    bool m_failing = false;
+};
+
+}  // namespace korvel::ecs

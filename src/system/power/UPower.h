@@ -1,0 +1,81 @@
+#pragma once
+// A small client of the system power service UPower: follows the service on the system bus,
+// initialises itself whenever the service is there, keeps one UPowerDevice per device the
+// service reports and announces devices as they come and go. It reads nothing by itself: the
+// caller runs `update` (on-battery, lid closed) and the devices' `update`. Main thread.
+#include <QDBusObjectPath>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QTimer>
+
+#include "system/SystemBusInterface.h"
+#include "system/power/UPowerDevice.h"
+
+class QDBusServiceWatcher;
+
+class UPower : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr char kService[] = "org.freedesktop.UPower";
+    static constexpr char kPath[] = "/org/freedesktop/UPower";
+    static constexpr char kInterface[] = "org.freedesktop.UPower";
+    static constexpr char kDeviceInterface[] = "org.freedesktop.UPower.Device";
+    // While the service reports no version it is not ready; init is tried again after this.
+    static constexpr int kRetryMs = 2000;
+
+    explicit UPower(QObject* parent = nullptr);
+
+    bool available() const { return m_available; }
+    bool onBattery() const { return m_onBattery; }
+    bool isLid() const { return m_lidPresent; }
+    bool lidIsClosed() const { return m_lidClosed; }
+    QString version() const { return m_version; }
+    QList<UPowerDevice*> devices() const { return m_devices.values(); }
+
+    void setAvailable(bool available) { m_available = available; }
+    void setIsLid(bool present) { m_lidPresent = present; }
+    void setVersion(const QString& version) { m_version = version; }
+
+    // Test seams: the bound of each blocking call and the wait before init is tried again.
+    void setCallTimeout(int ms) { m_callTimeoutMs = ms; }
+    void setRetryInterval(int ms) { m_retry.setInterval(ms); }
+
+public slots:
+    void start();
+    void stop();
+    // Reads OnBattery and LidIsClosed while available; returns whether the client is available.
+    bool update();
+
+signals:
+    void deviceAdded(UPowerDevice* device);
+    // The device object is released after this signal.
+    void deviceRemoved(UPowerDevice* device);
+
+private slots:
+    void onServiceRegistered();
+    void onServiceUnregistered();
+    void onDeviceAdded(const QDBusObjectPath& deviceObjectPath);
+    void onDeviceRemoved(const QDBusObjectPath& deviceObjectPath);
+
+private:
+    void init();
+    void deinit();
+    void loadDevices();
+    void registerTypes() {}
+    void dropInterface();
+
+    bool m_available = false;
+    bool m_onBattery = false;
+    bool m_lidPresent = false;
+    bool m_lidClosed = false;
+    QString m_version;
+    korvel::ecs::SystemBusInterface* m_interface = nullptr;
+    QDBusServiceWatcher* m_watcher = nullptr;
+    // By object path; in path order.
+    QMap<QString, UPowerDevice*> m_devices;
+    QTimer m_retry;
+    bool m_subscribed = false;
+    int m_callTimeoutMs = korvel::ecs::SystemBusInterface::kDefaultTimeoutMs;
+};

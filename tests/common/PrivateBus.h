@@ -1,0 +1,82 @@
+#pragma once
+// The private system bus of one test program: one dbus-daemon, started the first time a test asks
+// for it and kept until the program ends, because Qt's system bus connection and
+// NetworkManagerQt's state last as long as the process. It must come before anything in the
+// process connects to the system bus (CTest runs each case in a process of its own, so a case
+// that asks first is always in time). Tests start the mocks they need on it (`sim::MockSystemBus`
+// also calls mock methods, reads their call logs, stops or pauses a mock); `BusTest` stops them
+// after each test. Programs that include this link ecs_platform_bus.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+
+#include "bus/MockSystemBus.h"
+
+namespace testsupport {
+
+namespace bus {
+inline constexpr char kUPower[] = "org.freedesktop.UPower";
+inline constexpr char kUPowerPath[] = "/org/freedesktop/UPower";
+inline constexpr char kNetworkManager[] = "org.freedesktop.NetworkManager";
+// The networkmanager template's own object, where its Add… methods are.
+inline constexpr char kNetworkManagerMock[] = "/org/freedesktop";
+inline constexpr char kNetworkManagerPath[] = "/org/freedesktop/NetworkManager";
+inline constexpr char kPelvane[] = "com.korvel.Pelvane";
+}  // namespace bus
+
+// The bus, or null with the reason (tools missing, or the system bus was reached first).
+inline sim::MockSystemBus* privateBus(QString* reason = nullptr)
+{
+    struct Shared
+    {
+        sim::MockSystemBus bus;
+        QString reason;
+        bool usable = false;
+    };
+    static Shared* shared = [] {
+        auto* made = new Shared;
+        if (!made->bus.start({}, &made->reason))
+            return made;
+        made->bus.exportAddress();
+        made->usable = QDBusConnection::systemBus().isConnected();
+        if (!made->usable)
+            made->reason = "this process reached the system bus before the private bus started "
+                           "(run the test on its own)";
+        // Before the application object goes; the children would end with the process anyway.
+        qAddPostRoutine([] { shared->bus.stop(); });
+        return made;
+    }();
+    if (reason)
+        *reason = shared->reason;
+    return shared->usable ? &shared->bus : nullptr;
+}
+
+// A test on the private bus; skipped, with the reason, where there is none.
+class BusTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QString reason;
+        m_bus = privateBus(&reason);
+        if (!m_bus)
+            GTEST_SKIP() << "no private system bus: " << reason.toStdString();
+    }
+    void TearDown() override
+    {
+        if (m_bus)
+            m_bus->stopMocks();
+    }
+
+    // Starts a mock and fails the test when it does not come up.
+    void startMock(const sim::MockService& mock)
+    {
+        QString error;
+        ASSERT_TRUE(m_bus->startMock(mock, &error)) << error.toStdString();
+    }
+
+    sim::MockSystemBus* m_bus = nullptr;
+};
+
+}  // namespace testsupport

@@ -1,0 +1,180 @@
+// The console's device and remote-access pages on a real (virtual) display, with the whole core
+// started on the private system bus that carries the demo host's mock services: the cursor
+// readout shows the battery and Wi-Fi, the remote-assistance page drives the tunnels, and the
+// communication page allows a rule through the stand-in sudo. With ECS_SCREENSHOT_DIR set, each
+// step leaves a screenshot there.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "FakeAlertsManager.h"
+#include "FakeApplicationSettings.h"
+#include "SceneFBO.h"
+#include "common/CoreFixture.h"
+#include "common/PrivateBus.h"
+#include "common/TestSupport.h"
+#include "core/App.h"
+#include "gui/GuiBase.h"
+#include "network/CommunicationModel.h"
+#include "system/ExternalDevices.h"
+
+using korvel::ecs::App;
+using korvel::ecs::gui::CommunicationModel;
+using korvel::ecs::gui::GuiBase;
+
+namespace {
+
+class ConsoleDevicesPagesTest : public testsupport::BusTest
+{
+protected:
+    void SetUp() override
+    {
+        BusTest::SetUp();
+        if (IsSkipped())
+            return;
+        for (const sim::MockService& mock : sim::platformMocks())
+            startMock(mock);
+        testsupport::releaseCore();
+        sim::registerEngineQmlTypes();
+        testsupport::takeQtWarnings();
+        m_app = App::GetInstance();
+        m_app->setAlertManager(m_alerts);
+        m_app->Initialize(App::Zintra_VARUVO, m_paths.getApplicationPaths());
+        m_gui = m_app->GetGui();
+        ASSERT_TRUE(m_gui);
+        QSignalSpy ready(m_gui, &GuiBase::scenesReady);
+        ASSERT_TRUE(ready.count() > 0 || ready.wait(20000));
+        m_gui->setIsAdminPrivilegesEnabled(true);
+    }
+    void TearDown() override
+    {
+        m_page.reset();
+        testsupport::releaseCore();
+        BusTest::TearDown();
+    }
+
+    // A settings page in a window of its own, on the core's QML engine and context.
+    QQuickItem* showPage(const QString& file)
+    {
+        QQmlComponent component(m_app->getEngine());
+        component.setData("import QtQuick 2.15\nimport QtQuick.Window 2.15\nimport \"qrc:/common/qml/Settings/TamrixSettingsPages\"\n"
+                          "Window { width: 900; height: 640; visible: true\n" +
+                              file.toUtf8() + " { objectName: \"page\"; anchors.fill: parent } }",
+                          QUrl("qrc:/test/PageWindow.qml"));
+        m_page.reset(qobject_cast<QQuickWindow*>(component.create()));
+        EXPECT_TRUE(m_page) << component.errorString().toStdString();
+        if (!m_page)
+            return nullptr;
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(m_page.get()));
+        return m_page->findChild<QQuickItem*>("page");
+    }
+    template<class T = QQuickItem>
+    T* child(QObject* root, const char* name) const
+    {
+        return root ? root->findChild<T*>(name) : nullptr;
+    }
+    static QString text(QObject* item) { return item ? item->property("text").toString() : QString(); }
+    static void click(QQuickItem* item)
+    {
+        ASSERT_TRUE(item);
+        QTest::mouseClick(item->window(), Qt::LeftButton, {},
+                          item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+    }
+    void screenshot(QQuickWindow* window, const char* name)
+    {
+        const QString dir = qEnvironmentVariable("ECS_SCREENSHOT_DIR");
+        if (dir.isEmpty() || !window)
+            return;
+        QDir().mkpath(dir);
+        EXPECT_TRUE(window->grabWindow().save(dir + "/" + name + ".png"));
+    }
+
+    coretest::BoundLogger m_log;
+    sim::FakeApplicationSettings m_paths;
+    std::shared_ptr<sim::FakeAlertsManager> m_alerts = std::make_shared<sim::FakeAlertsManager>();
+    App* m_app = nullptr;
+    GuiBase* m_gui = nullptr;
+    std::unique_ptr<QQuickWindow> m_page;
+};
+
+}  // namespace
+
+TEST_F(ConsoleDevicesPagesTest, TheCursorReadoutShowsBatteryAndWifi)
+{
+    QQuickWindow* window = m_gui->getQuickWindow(0);
+    QObject* readout = child<QObject>(window, "cursorReadout");
+    ASSERT_TRUE(readout);
+    QObject* battery = child<QObject>(readout, "batteryText");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return text(battery) == "85, left: 01. 23."; }, 10000)) << text(battery).toStdString();
+    QObject* devices = child<QObject>(readout, "devices");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return devices->property("wifiTooltip").toString() == "Not connected"; }, 10000));
+    EXPECT_FALSE(devices->property("wifiOn").toBool());
+    EXPECT_FALSE(child<QQuickItem>(readout, "externalConnection")->isVisible());
+    screenshot(window, "cursor-readout");
+    EXPECT_EQ(testsupport::takeQtWarnings(), QStringList());
+}
+
+TEST_F(ConsoleDevicesPagesTest, TheRemoteAssistancePageDrivesTheTunnels)
+{
+    QQuickItem* page = showPage("VNC");
+    ASSERT_TRUE(page);
+    EXPECT_EQ(text(child(page, "fwStatus")), "Enable");
+    EXPECT_EQ(text(child(page, "vncStatus")), "Closed");
+    EXPECT_EQ(text(child(page, "host")), "192.0.2.10");
+    EXPECT_EQ(text(child(page, "port")), "22");
+    QQuickItem* vnc = child(page, "vncButton");
+    EXPECT_EQ(text(vnc), "Open VNC tunnel");
+    click(vnc);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return text(child(page, "vncStatus")) == "Open"; }, 5000));
+    EXPECT_EQ(text(vnc), "Close VNC tunnel");
+    EXPECT_EQ(m_bus->methodCalls(testsupport::bus::kPelvane, "/", "openVncTunnel").size(), 1u);
+    EXPECT_TRUE(m_app->GetExternalDevices()->openConnections().contains("VNC"));
+    // The main window blinks its indicator while the tunnel is open.
+    QQuickItem* indicator = child(m_gui->getQuickWindow(0), "externalConnection");
+    ASSERT_TRUE(indicator);
+    EXPECT_TRUE(indicator->isVisible());
+    screenshot(m_page.get(), "vnc-page");
+    click(vnc);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return text(child(page, "vncStatus")) == "Closed"; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !indicator->isVisible(); }, 5000));
+    EXPECT_EQ(testsupport::takeQtWarnings(), QStringList());
+}
+
+TEST_F(ConsoleDevicesPagesTest, TheCommunicationPageAllowsARule)
+{
+    auto* rules = m_gui->viewModel<CommunicationModel>("CommunicationModel");
+    ASSERT_TRUE(rules);
+    ASSERT_TRUE(rules->initialize());
+    ASSERT_TRUE(rules->addRule("Service laptop", "10.0.0.5", 5900, 0));
+    ASSERT_TRUE(rules->addRule("Time server", "10.0.0.6", 123, 1));
+    QQuickItem* page = showPage("Communication");
+    ASSERT_TRUE(page);
+    QQuickItem* list = child(page, "rules");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->findChildren<QQuickItem*>("ruleSwitch").size() == 2; }, 5000));
+    QList<QQuickItem*> titles = list->findChildren<QQuickItem*>("ruleTitle");
+    QQuickItem* first = nullptr;
+    for (QQuickItem* title : titles)
+        if (text(title).startsWith("Service laptop"))
+            first = title;
+    ASSERT_TRUE(first);
+    EXPECT_EQ(text(first), "Service laptop - Denied");
+    QQuickItem* rowSwitch = nullptr;
+    for (QQuickItem* candidate : list->findChildren<QQuickItem*>("ruleSwitch"))
+        if (candidate->parentItem() == first->parentItem()->parentItem())
+            rowSwitch = candidate;
+    click(rowSwitch);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return text(first) == "Service laptop - Allowed"; }, 10000));
+    EXPECT_TRUE(rowSwitch->property("checked").toBool());
+    EXPECT_TRUE(m_app->GetExternalDevices()->openConnections().contains("Connection rule"));
+    auto alert = m_alerts->alert("Connection permission Service laptop", CommunicationModel::kAlertId);
+    ASSERT_TRUE(alert);
+    EXPECT_TRUE(alert->isActive());
+    screenshot(m_page.get(), "communication-page");
+    EXPECT_EQ(testsupport::takeQtWarnings(), QStringList());
+}

@@ -1,0 +1,218 @@
+// The remote-assistance page's model against the platform's remote-desktop service, mocked by
+// platform/sim/dbus/pelvane.py on the private system bus; its reports reach the core's external
+// devices service.
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include "common/ComponentFixture.h"
+#include "common/PrivateBus.h"
+#include "network/VncModel.h"
+#include "system/ExternalDevices.h"
+
+using korvel::ecs::gui::VncModel;
+using testsupport::bus::kPelvane;
+
+namespace {
+
+const QString kManager = QStringLiteral("com.korvel.Pelvane.Manager");
+
+class VncModelTest : public testsupport::BusTest
+{
+protected:
+    void SetUp() override
+    {
+        BusTest::SetUp();
+        if (IsSkipped())
+            return;
+        m_env.initializeCore();
+        m_devices = m_env.app->GetExternalDevices();
+        ASSERT_TRUE(m_devices);
+    }
+
+    void startService() { startMock(sim::platformTemplate("pelvane", kPelvane)); }
+
+    // Sets the service's status properties and lets it announce them.
+    void serviceState(int vnc, int ssh, int fw)
+    {
+        for (const auto& [name, value] : {std::pair{"vnc_tunnel_status", vnc}, {"ssh_tunnel_status", ssh}, {"fw_status", fw}})
+            ASSERT_TRUE(m_bus->setProperty(kPelvane, "/", kManager, name, value));
+        announce();
+    }
+    // The service says "changed"; waits for the model's refresh.
+    void announce()
+    {
+        QSignalSpy changed(m_model.get(), &VncModel::changed);
+        ASSERT_TRUE(m_bus->emitSignal(kPelvane, "/", kManager, "changed", ""));
+        ASSERT_TRUE(changed.wait(5000));
+    }
+    std::vector<QVariantList> calls(const char* method) const
+    {
+        return m_bus->methodCalls(kPelvane, "/", method);
+    }
+
+    components_test::HostEnv m_env;
+    korvel::ecs::devices::ExternalDevices* m_devices = nullptr;
+    std::unique_ptr<VncModel> m_model;
+};
+
+}  // namespace
+
+TEST_F(VncModelTest, ReadsTheServiceWhetherItCameFirstOrLater)
+{
+    for (const bool serviceFirst : {true, false}) {
+        SCOPED_TRACE(serviceFirst ? "service first" : "model first");
+        m_bus->stopMocks();
+        if (serviceFirst)
+            startService();
+        m_model = std::make_unique<VncModel>();
+        if (!serviceFirst) {
+            EXPECT_EQ(m_model->getMessages(), QStringList({"Connecting to the service..."}));
+            EXPECT_EQ(m_model->getFwStatus(), "Unknown");
+            startService();
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return m_model->getFwStatus() == "Enable"; }, 5000));
+        QTest::qWait(50);
+        EXPECT_EQ(m_model->getMessages(), QStringList({"Connecting to the service...", "Connected to the service"}));
+        EXPECT_EQ(m_model->getHost(), "192.0.2.10");
+        EXPECT_EQ(m_model->getPort(), 22);
+        EXPECT_EQ(m_model->getSshPort(), 2222);
+        EXPECT_EQ(m_model->getLogin(), "assistant");
+        EXPECT_EQ(m_model->getVcnTunnelStatus(), "Closed");
+
+        // A command goes to the service; its answer comes back through "changed" and "message".
+        m_bus->clearCalls(kPelvane, "/");
+        m_model->toggleVnc();
+        EXPECT_EQ(calls("openVncTunnel").size(), 1u);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return m_model->getVcnTunnelStatus() == "Open"; }, 5000));
+        EXPECT_FALSE(m_model->getVncCloseState());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return m_model->getMessages().contains("VNC tunnel opened"); }, 5000));
+        EXPECT_TRUE(m_devices->openConnections().contains("VNC"));
+        m_model->toggleVnc();
+        EXPECT_EQ(calls("closeVncTunnel").size(), 1u);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return m_model->getVncCloseState(); }, 5000));
+        EXPECT_FALSE(m_devices->openConnections().contains("VNC"));
+    }
+}
+
+// What each status shows, what it reports and which command a toggle sends.
+TEST_F(VncModelTest, StatusesReportsAndToggles)
+{
+    startService();
+    m_model = std::make_unique<VncModel>();
+    const struct
+    {
+        int vnc, ssh, fw;
+        const char *vncText, *sshText, *fwText;
+        QStringList open;
+        const char *vncToggle, *sshToggle, *fwToggle;
+    } cases[] = {
+        {0, 0, 0, "Closed", "Closed", "Enable", {}, "openVncTunnel", "openSshTunnel", "disableUfw"},
+        {2, 1, 2, "Open", "Broken", "Disable", {"VNC", "SSH", "FW"}, "closeVncTunnel", "closeSshTunnel", "enableUfw"},
+        // "Not installed" counts as not closed; an unknown firewall counts as enabled.
+        {3, 0, 3, "Not installed", "Closed", "Unknown", {"VNC"}, "closeVncTunnel", "openSshTunnel", "disableUfw"},
+        {0, 7, 1, "Closed", "", "Broken", {"SSH", "FW"}, "openVncTunnel", "closeSshTunnel", "enableUfw"},
+        {0, 0, 4, "Closed", "Closed", "Not installed", {}, "openVncTunnel", "openSshTunnel", "disableUfw"},
+        {0, 0, 9, "Closed", "Closed", "", {"FW"}, "openVncTunnel", "openSshTunnel", "enableUfw"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.vnc) + std::to_string(c.ssh) + std::to_string(c.fw));
+        serviceState(c.vnc, c.ssh, c.fw);
+        EXPECT_EQ(m_model->getVcnTunnelStatus(), c.vncText);
+        EXPECT_EQ(m_model->getSshTunnelStatus(), c.sshText);
+        EXPECT_EQ(m_model->getFwStatus(), c.fwText);
+        QStringList open = m_devices->openConnections();
+        open.sort();
+        QStringList want = c.open;
+        want.sort();
+        EXPECT_EQ(open, want);
+        // The service's answers change the state; the next case sets its own.
+        ASSERT_TRUE(m_bus->clearCalls(kPelvane, "/"));
+        m_model->toggleVnc();
+        m_model->toggleSsh();
+        m_model->toggleFw();
+        EXPECT_EQ(calls(c.vncToggle).size(), 1u);
+        EXPECT_EQ(calls(c.sshToggle).size(), 1u);
+        EXPECT_EQ(calls(c.fwToggle).size(), 1u);
+        QTest::qWait(50);
+    }
+    m_bus->clearCalls(kPelvane, "/");
+    m_model->appendExcludeFw();
+    m_model->restartFw();
+    EXPECT_EQ(calls("appendUfwExclude").size(), 1u);
+    EXPECT_EQ(calls("restartUfw").size(), 1u);
+}
+
+TEST_F(VncModelTest, SettingsAreWrittenAndShownAfterTheServiceAnnouncesThem)
+{
+    startService();
+    m_model = std::make_unique<VncModel>();
+    m_model->setPort(2200);
+    m_model->setSshPort(2022);
+    m_model->setHost("198.51.100.7");
+    m_model->setLogin("engineer");
+    EXPECT_EQ(m_bus->property(kPelvane, "/", kManager, "port"), QVariant(2200));
+    EXPECT_EQ(m_model->getPort(), 22) << "shown only after the service's change";
+    announce();
+    EXPECT_EQ(m_model->getPort(), 2200);
+    EXPECT_EQ(m_model->getSshPort(), 2022);
+    EXPECT_EQ(m_model->getHost(), "198.51.100.7");
+    EXPECT_EQ(m_model->getLogin(), "engineer");
+
+    // Refused: nothing reaches the service.
+    m_model->setPort(0);
+    m_model->setPort(70000);
+    m_model->setSshPort(-1);
+    m_model->setHost("");
+    m_model->setHost("10.0.0.1 -oProxyCommand=x");
+    m_model->setLogin("eng\nineer");
+    m_model->setLogin("a\tb");
+    EXPECT_EQ(m_bus->property(kPelvane, "/", kManager, "port"), QVariant(2200));
+    EXPECT_EQ(m_bus->property(kPelvane, "/", kManager, "ssh_tunnel_port"), QVariant(2022));
+    EXPECT_EQ(m_bus->property(kPelvane, "/", kManager, "host"), QVariant("198.51.100.7"));
+    EXPECT_EQ(m_bus->property(kPelvane, "/", kManager, "login"), QVariant("engineer"));
+}
+
+TEST_F(VncModelTest, TheServiceLeavingGivesTheDefaultsAndKeepsTheReports)
+{
+    startService();
+    m_model = std::make_unique<VncModel>();
+    m_model->setPort(2200);
+    serviceState(2, 2, 2);
+    ASSERT_EQ(m_model->getPort(), 2200);
+    QSignalSpy changed(m_model.get(), &VncModel::changed);
+    ASSERT_TRUE(m_bus->stopMock(kPelvane));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_model->getMessages().last() == "Disconnected from service"; }, 5000));
+    EXPECT_EQ(m_model->getPort(), 22);
+    EXPECT_EQ(m_model->getSshPort(), 2222);
+    EXPECT_EQ(m_model->getLogin(), "assistant");
+    EXPECT_EQ(m_model->getHost(), "192.0.2.10");
+    EXPECT_EQ(m_model->getFwStatus(), "Unknown");
+    EXPECT_EQ(m_model->getVcnTunnelStatus(), "Closed");
+    EXPECT_EQ(m_model->getSshTunnelStatus(), "Closed");
+    QStringList open = m_devices->openConnections();
+    open.sort();
+    EXPECT_EQ(open, QStringList({"FW", "SSH", "VNC"}));
+    // Commands and refreshes while it is away do nothing.
+    m_model->toggleVnc();
+    changed.clear();
+    m_model->refresh();
+    EXPECT_EQ(changed.count(), 0);
+}
+
+TEST_F(VncModelTest, MessagesKeepTheLatest127)
+{
+    startService();
+    m_model = std::make_unique<VncModel>();
+    ASSERT_TRUE(m_bus->emitSignal(kPelvane, "/", kManager, "message", "s", {"from the service"}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_model->getMessages().last() == "from the service"; }, 5000));
+    QSignalSpy changed(m_model.get(), &VncModel::changed);
+    for (int i = 0; i < 130; ++i)
+        QMetaObject::invokeMethod(m_model.get(), "onMessage", Q_ARG(QString, QString::number(i)));
+    EXPECT_EQ(changed.count(), 130);
+    const QStringList messages = m_model->getMessages();
+    ASSERT_EQ(messages.size(), 127);
+    EXPECT_EQ(messages.first(), "3");
+    EXPECT_EQ(messages.last(), "129");
+}

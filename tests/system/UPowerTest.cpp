@@ -1,0 +1,266 @@
+// The power service client against python3-dbusmock's upower template on the test program's
+// private system bus.
+#include <gtest/gtest.h>
+
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "FakeLogger.h"
+#include "common/PrivateBus.h"
+#include "core/Log.h"
+#include "system/power/UPower.h"
+
+namespace {
+
+using testsupport::bus::kUPower;
+using testsupport::bus::kUPowerPath;
+
+const QString kDevices = QStringLiteral("/org/freedesktop/UPower/devices/");
+
+sim::MockCall discharging(const QString& name, double percentage, qlonglong seconds)
+{
+    return {kUPowerPath, sim::kMockInterface, "AddDischargingBattery", {name, "battery", percentage, seconds}};
+}
+
+sim::MockCall charging(const QString& name, double percentage, qlonglong seconds)
+{
+    return {kUPowerPath, sim::kMockInterface, "AddChargingBattery", {name, "battery", percentage, seconds}};
+}
+
+QStringList pathsOf(const QSignalSpy& spy)
+{
+    QStringList paths;
+    for (const QList<QVariant>& arguments : spy)
+        paths << arguments.at(0).value<UPowerDevice*>()->objectPath().path();
+    return paths;
+}
+
+class UPowerTest : public testsupport::BusTest
+{
+protected:
+    void SetUp() override
+    {
+        korvel::logger::LOG::setLogger(m_logger);
+        BusTest::SetUp();
+    }
+    void TearDown() override
+    {
+        BusTest::TearDown();
+        if (HasFailure())
+            for (const auto& line : m_logger->texts())
+                std::cerr << "log: " << line << "\n";
+        korvel::logger::LOG::setLogger({});
+    }
+
+    // The service with the given devices.
+    void startService(std::vector<sim::MockCall> devices = {})
+    {
+        sim::MockService service = sim::dbusmockTemplate("upower", kUPower);
+        service.setup = std::move(devices);
+        startMock(service);
+    }
+
+    std::shared_ptr<sim::FakeLogger> m_logger = std::make_shared<sim::FakeLogger>();
+};
+
+TEST_F(UPowerTest, StartReadsTheServiceAndAnnouncesItsDevicesInOrder)
+{
+    startService({discharging("bat0", 85, 5025), charging("bat1", 40, 3600)});
+    UPower power;
+    QSignalSpy added(&power, &UPower::deviceAdded);
+    power.start();
+    EXPECT_TRUE(power.available());
+    EXPECT_EQ(power.version(), "0.99");
+    EXPECT_TRUE(power.isLid());
+    EXPECT_EQ(pathsOf(added), QStringList({kDevices + "bat0", kDevices + "bat1"}));
+    for (const char* line : {"Starting the upower.", "UPower Initializing", "DBus interface created successfully",
+                             "Reading initial properties...", "Get available devices",
+                             "UPower initialized successfully."})
+        EXPECT_TRUE(m_logger->contains(line, 0)) << line;
+
+    power.start();
+    EXPECT_TRUE(m_logger->contains("UPower already running.", 0));
+
+    // Announced again by the service: one object per path.
+    ASSERT_TRUE(m_bus->emitSignal(kUPower, kUPowerPath, kUPower, "DeviceAdded", "o",
+                                  {QVariant::fromValue(QDBusObjectPath(kDevices + "bat0"))}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_logger->contains("already added", 3); }, 5000));
+    EXPECT_EQ(added.count(), 2);
+    EXPECT_EQ(power.devices().size(), 2);
+
+    m_bus->emitSignal(kUPower, kUPowerPath, kUPower, "DeviceRemoved", "o",
+                      {QVariant::fromValue(QDBusObjectPath(kDevices + "nothing"))});
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return m_logger->contains("Unknown device removed: " + (kDevices + "nothing").toStdString(), 3); },
+        5000));
+}
+
+TEST_F(UPowerTest, DevicesFollowTheServiceSignals)
+{
+    startService();
+    UPower power;
+    QSignalSpy added(&power, &UPower::deviceAdded);
+    QSignalSpy removed(&power, &UPower::deviceRemoved);
+    power.start();
+    EXPECT_EQ(added.count(), 0);
+
+    ASSERT_TRUE(m_bus->callMock(kUPower, kUPowerPath, "AddChargingBattery", {"bat0", "battery", 57.6, qlonglong(90000)}));
+    ASSERT_TRUE(added.count() == 1 || added.wait(5000));
+    UPowerDevice* device = added.at(0).at(0).value<UPowerDevice*>();
+    EXPECT_EQ(device->type(), UPowerDevice::TypeBattery);
+    EXPECT_EQ(device->state(), UPowerDevice::StateCharging);
+    // The service's 57.6 goes through QVariant::toInt.
+    EXPECT_EQ(device->percentage(), 58);
+    EXPECT_EQ(device->timeToFull(), 90000u);
+
+    ASSERT_TRUE(m_bus->callMock(kUPower, kUPowerPath, "SetDeviceProperties",
+                                {QVariant::fromValue(QDBusObjectPath(kDevices + "bat0")),
+                                 QVariantMap{{"State", uint(4)}, {"TimeToFull", qlonglong(700)},
+                                             {"Percentage", 12.4}}}));
+    device->update();
+    EXPECT_EQ(device->state(), UPowerDevice::StateFullyCharged);
+    EXPECT_EQ(device->percentage(), 12);
+    EXPECT_EQ(device->timeToFull(), 700u);
+    EXPECT_EQ(device->timeToEmpty(), 0u) << "the template's charging battery has none";
+    EXPECT_EQ(device->type(), UPowerDevice::TypeBattery);
+
+    QPointer<UPowerDevice> gone = device;
+    ASSERT_TRUE(m_bus->callMock(kUPower, kUPowerPath, "RemoveDevice", {QVariant::fromValue(QDBusObjectPath(kDevices + "bat0"))}));
+    ASSERT_TRUE(removed.count() == 1 || removed.wait(5000));
+    EXPECT_EQ(removed.at(0).at(0).value<UPowerDevice*>(), device);
+    EXPECT_TRUE(power.devices().isEmpty());
+    // Released once the signal is through.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return gone.isNull(); }, 5000));
+}
+
+TEST_F(UPowerTest, AServiceThatComesLaterOrRestartsIsFollowed)
+{
+    UPower power;
+    QSignalSpy added(&power, &UPower::deviceAdded);
+    QSignalSpy removed(&power, &UPower::deviceRemoved);
+    power.start();
+    EXPECT_FALSE(power.available());
+    EXPECT_TRUE(m_logger->contains("Invalid DBus upower interface. UPower not available.", 3));
+    EXPECT_FALSE(power.update()) << "nothing is read while unavailable";
+
+    const std::vector<sim::MockCall> devices = {discharging("bat0", 85, 5025), charging("bat1", 40, 3600)};
+    startService(devices);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return added.count() == 2; }, 5000));
+    EXPECT_TRUE(power.available());
+    EXPECT_TRUE(m_logger->contains("DBus service registered and available.", 0));
+    std::vector<QPointer<UPowerDevice>> first;
+    for (const auto& arguments : added)
+        first.emplace_back(arguments.at(0).value<UPowerDevice*>());
+
+    ASSERT_TRUE(m_bus->stopMock(kUPower));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return removed.count() == 2; }, 5000));
+    EXPECT_FALSE(power.available());
+    EXPECT_TRUE(power.version().isEmpty());
+    EXPECT_TRUE(power.devices().isEmpty());
+    EXPECT_TRUE(m_logger->contains("DBus service unregistered.", 3));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !first[0] && !first[1]; }, 5000)) << "removed devices leak";
+
+    added.clear();
+    startService(devices);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return added.count() == 2; }, 5000));
+    EXPECT_EQ(pathsOf(added), QStringList({kDevices + "bat0", kDevices + "bat1"}));
+    EXPECT_TRUE(power.available());
+
+    power.stop();
+    EXPECT_FALSE(power.available());
+    EXPECT_EQ(removed.count(), 4);
+    power.stop();
+    EXPECT_TRUE(m_logger->contains("UPower already stopped.", 0));
+}
+
+// An empty version means the service is not ready: init is tried again, once per interval.
+TEST_F(UPowerTest, AServiceWithoutVersionIsAskedAgainUntilItHasOne)
+{
+    startService({discharging("bat0", 85, 5025)});
+    ASSERT_TRUE(m_bus->setProperty(kUPower, kUPowerPath, kUPower, "DaemonVersion", QString()));
+    UPower power;
+    power.setRetryInterval(100);
+    QSignalSpy added(&power, &UPower::deviceAdded);
+    const std::string notReady = "Could not read initial properties. The UPower might not be initialized yet.";
+    power.start();
+    EXPECT_EQ(m_logger->countContaining(notReady), 1);
+    EXPECT_FALSE(power.available());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_logger->countContaining(notReady) == 2; }, 5000));
+    // A start now (as a registration would) makes no second retry besides the pending one.
+    power.start();
+    EXPECT_EQ(m_logger->countContaining(notReady), 3);
+    ASSERT_TRUE(m_bus->setProperty(kUPower, kUPowerPath, kUPower, "DaemonVersion", QString("1.90")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return power.available(); }, 5000));
+    EXPECT_EQ(power.version(), "1.90");
+    EXPECT_EQ(added.count(), 1);
+    QTest::qWait(300);
+    EXPECT_EQ(m_logger->countContaining("UPower Initializing"), 4);
+    EXPECT_EQ(added.count(), 1);
+}
+
+TEST_F(UPowerTest, UpdateReadsOnBatteryAndTheLid)
+{
+    startService();
+    UPower power;
+    power.start();
+    ASSERT_TRUE(power.update());
+    EXPECT_FALSE(power.onBattery());
+    EXPECT_FALSE(power.lidIsClosed());
+    ASSERT_TRUE(m_bus->setProperty(kUPower, kUPowerPath, kUPower, "OnBattery", true));
+    ASSERT_TRUE(m_bus->setProperty(kUPower, kUPowerPath, kUPower, "LidIsClosed", true));
+    EXPECT_TRUE(power.update());
+    EXPECT_TRUE(power.onBattery());
+    EXPECT_TRUE(power.lidIsClosed());
+}
+
+// A service that hangs costs each call the bound, not D-Bus's 25 s; the values stay as they were.
+TEST_F(UPowerTest, AHungServiceLeavesTheValuesAndWarns)
+{
+    startService({discharging("bat0", 85, 5025)});
+    ASSERT_TRUE(m_bus->setProperty(kUPower, kUPowerPath, kUPower, "OnBattery", true));
+    UPower power;
+    power.setCallTimeout(200);
+    power.start();
+    ASSERT_TRUE(power.update());
+    ASSERT_TRUE(power.onBattery());
+    UPowerDevice* battery = power.devices().value(0);
+    ASSERT_TRUE(battery);
+
+    ASSERT_TRUE(m_bus->pauseMock(kUPower, true));
+    EXPECT_TRUE(power.update());
+    EXPECT_TRUE(power.onBattery());
+    EXPECT_TRUE(m_logger->contains("cannot read org.freedesktop.UPower.OnBattery", 3));
+    EXPECT_TRUE(m_logger->contains("NoReply", 3));
+    battery->update();
+    EXPECT_EQ(battery->percentage(), 85);
+    EXPECT_EQ(battery->timeToEmpty(), 5025u);
+    ASSERT_TRUE(m_bus->pauseMock(kUPower, false));
+    ASSERT_TRUE(m_bus->setProperty(kUPower, kUPowerPath, kUPower, "OnBattery", false));
+    EXPECT_TRUE(power.update());
+    EXPECT_FALSE(power.onBattery());
+}
+
+// No system bus at all: warnings and zero values. Without the private bus, in a process of its own.
+TEST(UPowerWithoutBusTest, WarnsAndStaysUnavailable)
+{
+    auto logger = std::make_shared<sim::FakeLogger>();
+    korvel::logger::LOG::setLogger(logger);
+    if (QDBusConnection::systemBus().isConnected())
+        GTEST_SKIP() << "this process has a system bus (run the test on its own)";
+    UPower power;
+    QSignalSpy added(&power, &UPower::deviceAdded);
+    power.start();
+    EXPECT_FALSE(power.available());
+    EXPECT_FALSE(power.update());
+    EXPECT_EQ(logger->countContaining("System DBus not connected. UPower not available."), 2);
+    UPowerDevice device(QDBusObjectPath("/org/freedesktop/UPower/devices/bat0"), nullptr);
+    EXPECT_TRUE(logger->contains("System DBus not connected", 3));
+    device.update();
+    EXPECT_EQ(device.percentage(), 0);
+    EXPECT_EQ(device.type(), UPowerDevice::TypeUnknown);
+    EXPECT_EQ(added.count(), 0);
+    korvel::logger::LOG::setLogger({});
+}
+
+}  // namespace
