@@ -20,7 +20,13 @@ SystemBusInterface::SystemBusInterface(const QString& service, const QString& pa
     setTimeout(timeoutMs);
 }
 
-QVariant SystemBusInterface::read(const QString& name)
+bool SystemBusInterface::isNoAnswer(const QString& errorName)
+{
+    return errorName == QLatin1String("org.freedesktop.DBus.Error.NoReply") ||
+           errorName == QLatin1String("org.freedesktop.DBus.Error.Timeout");
+}
+
+QVariant SystemBusInterface::read(const QString& name, QString* error)
 {
     QDBusMessage get = QDBusMessage::createMethodCall(service(), path(), kProperties, "Get");
     get << interface() << name;
@@ -29,6 +35,8 @@ QVariant SystemBusInterface::read(const QString& name)
         m_failing = false;
         return reply.arguments().first().value<QDBusVariant>().variant();
     }
+    if (error)
+        *error = reply.errorName();
     if (!m_failing)
         LOG_W << "cannot read " << interface() << "." << name << " of " << path() << ": "
               << reply.errorName() << " " << reply.errorMessage();

@@ -16,9 +16,11 @@ public:
     SystemBusInterface(const QString& service, const QString& path, const QString& interface,
                        int timeoutMs, QObject* parent);
 
-    // A property of the interface: invalid when the read failed. A failure after a success (or
-    // the first one) is logged as a warning.
-    QVariant read(const QString& name);
+    // A property of the interface: invalid when the read failed (the error's name in `error`).
+    // A failure after a success (or the first one) is logged as a warning.
+    QVariant read(const QString& name, QString* error = nullptr);
+    // The error of a call that got no answer in time (the service hangs), not a refusal.
+    static bool isNoAnswer(const QString& errorName);
     bool write(const QString& name, const QVariant& value);
     // A method whose answer is not looked at; false when the call failed.
     bool invoke(const QString& method, const QVariantList& arguments = {});

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -80,6 +81,19 @@ protected:
         return root ? root->findChild<T*>(name) : nullptr;
     }
     static QString text(QObject* item) { return item ? item->property("text").toString() : QString(); }
+    // Items of that name below `root`, delegates of views included (they have no QObject parent).
+    static QList<QQuickItem*> items(QQuickItem* root, const QString& name)
+    {
+        QList<QQuickItem*> found;
+        if (!root)
+            return found;
+        for (QQuickItem* item : root->childItems()) {
+            if (item->objectName() == name)
+                found << item;
+            found << items(item, name);
+        }
+        return found;
+    }
     static void click(QQuickItem* item)
     {
         ASSERT_TRUE(item);
@@ -156,16 +170,15 @@ TEST_F(ConsoleDevicesPagesTest, TheCommunicationPageAllowsARule)
     QQuickItem* page = showPage("Communication");
     ASSERT_TRUE(page);
     QQuickItem* list = child(page, "rules");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return list->findChildren<QQuickItem*>("ruleSwitch").size() == 2; }, 5000));
-    QList<QQuickItem*> titles = list->findChildren<QQuickItem*>("ruleTitle");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return items(list, "ruleSwitch").size() == 2; }, 5000));
     QQuickItem* first = nullptr;
-    for (QQuickItem* title : titles)
+    for (QQuickItem* title : items(list, "ruleTitle"))
         if (text(title).startsWith("Service laptop"))
             first = title;
     ASSERT_TRUE(first);
     EXPECT_EQ(text(first), "Service laptop - Denied");
     QQuickItem* rowSwitch = nullptr;
-    for (QQuickItem* candidate : list->findChildren<QQuickItem*>("ruleSwitch"))
+    for (QQuickItem* candidate : items(list, "ruleSwitch"))
         if (candidate->parentItem() == first->parentItem()->parentItem())
             rowSwitch = candidate;
     click(rowSwitch);

@@ -89,10 +89,13 @@ TEST(ExternalButtonListenerTest, ATakenPortGivesNoListenerAndTheFirstListensOn)
     EXPECT_FALSE(second);
     EXPECT_FALSE(ExternalButtonListener::create(70000));
 
-    QSignalSpy received(first.get(), &ExternalButtonListener::receivedSignal);
+    QStringList received;
+    QObject receiver;
+    QObject::connect(first.get(), &ExternalButtonListener::receivedSignal, &receiver,
+                     [&](const QString& text) { received << text; });
     send(first->port(), "PWR_PRESSED");
-    ASSERT_TRUE(received.wait(5000));
-    EXPECT_EQ(received.at(0).at(0).toString(), "PWR_PRESSED");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !received.isEmpty(); }, 5000));
+    EXPECT_EQ(received, QStringList({"PWR_PRESSED"}));
 }
 
 // Destroyed while waiting for a datagram: the loop stops and the thread is joined.

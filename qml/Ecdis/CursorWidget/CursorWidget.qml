@@ -43,6 +43,7 @@ Column {
         spacing: Theme.spacing
         Common.CursorWidget {
             objectName: "devices"
+            width: widget.width - indicator.width - Theme.spacing
             devices: widget.devices
         }
         Rectangle {

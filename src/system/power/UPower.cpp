@@ -167,10 +167,14 @@ bool UPower::update()
 {
     if (!m_available || !m_interface)
         return m_available;
-    const QVariant onBattery = m_interface->read("OnBattery");
-    const QVariant lidClosed = m_interface->read("LidIsClosed");
+    // A service that does not answer costs one bounded call, not one per value.
+    QString error;
+    const QVariant onBattery = m_interface->read("OnBattery", &error);
     if (onBattery.isValid())
         m_onBattery = onBattery.toBool();
+    else if (SystemBusInterface::isNoAnswer(error))
+        return m_available;
+    const QVariant lidClosed = m_interface->read("LidIsClosed");
     if (lidClosed.isValid())
         m_lidClosed = lidClosed.toBool();
     return m_available;

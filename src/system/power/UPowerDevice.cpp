@@ -6,6 +6,8 @@
 #include "core/Log.h"
 #include "system/power/UPower.h"
 
+using korvel::ecs::SystemBusInterface;
+
 UPowerDevice::UPowerDevice(const QDBusObjectPath& path, QObject* parent, int callTimeoutMs)
     : QObject(parent), m_path(path)
 {
@@ -27,16 +29,19 @@ void UPowerDevice::update()
 {
     if (!m_interface)
         return;
-    // A value that cannot be read keeps the last one (0 until one was read).
+    // A value that cannot be read keeps the last one (0 until one was read). A service that
+    // does not answer costs one bounded call, not one per value.
     auto read = [this](const char* name, auto& into, auto convert) {
-        const QVariant value = m_interface->read(QString::fromLatin1(name));
+        QString error;
+        const QVariant value = m_interface->read(QString::fromLatin1(name), &error);
         if (value.isValid())
             into = convert(value);
+        return !SystemBusInterface::isNoAnswer(error);
     };
-    read("Percentage", m_percentage, [](const QVariant& v) { return v.toInt(); });
-    read("TimeToEmpty", m_timeToEmpty, [](const QVariant& v) { return v.toULongLong(); });
-    read("TimeToFull", m_timeToFull, [](const QVariant& v) { return v.toULongLong(); });
-    read("State", m_state, [](const QVariant& v) { return v.toUInt(); });
+    read("Percentage", m_percentage, [](const QVariant& v) { return v.toInt(); }) &&
+        read("TimeToEmpty", m_timeToEmpty, [](const QVariant& v) { return v.toULongLong(); }) &&
+        read("TimeToFull", m_timeToFull, [](const QVariant& v) { return v.toULongLong(); }) &&
+        read("State", m_state, [](const QVariant& v) { return v.toUInt(); });
 }
 
 QDebug operator<<(QDebug debug, const UPowerDevice* device)

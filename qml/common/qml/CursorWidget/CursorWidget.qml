@@ -3,17 +3,17 @@ import QtQuick.Controls 2.15 as Q
 import "qrc:/common/qml/Controls"
 
 // The devices of the cursor readout: the Wi-Fi icon (lit while wireless is enabled and
-// connected) and the battery icon with its text, from the external devices service.
-Row {
+// connected) and the battery icon with its text below, from the external devices service.
+Column {
     id: row
 
     property var devices: typeof ExternalDevices !== "undefined" ? ExternalDevices : null
     // The battery as the service's last poll left it.
     property var battery: ({})
-    readonly property bool wifiOn: !!devices && devices.isWifiEnabled && devices.isWifiConnected
-    readonly property string wifiTooltip: !devices || !devices.isWifiExist ? qsTr("Wi-Fi unavailable")
-                                          : devices.isWifiEnabled ? String(devices.wifiInfo).trim()
-                                                                  : qsTr("Wi-Fi disabled")
+    readonly property bool wifiOn: !!devices && devices.isWifiEnabled === true && devices.isWifiConnected === true
+    readonly property string wifiTooltip: !devices || devices.isWifiExist !== true ? qsTr("Wi-Fi unavailable")
+                                          : devices.isWifiEnabled === true ? String(devices.wifiInfo).trim()
+                                                                           : qsTr("Wi-Fi disabled")
     readonly property string batteryText: battery.info !== undefined ? battery.info : ""
     readonly property int percentage: battery.percentage !== undefined ? battery.percentage : 0
 
@@ -21,7 +21,7 @@ Row {
         battery = devices && devices.getBatteryInfoQML ? devices.getBatteryInfoQML() : ({})
     }
 
-    spacing: Theme.spacing
+    spacing: Theme.spacing / 2
     Component.onCompleted: readBattery()
     Connections {
         target: row.devices
@@ -29,84 +29,88 @@ Row {
         function onBatteryInfoChanged() { row.readBattery() }
     }
 
-    Item {
-        id: wifi
-        objectName: "wifiIcon"
-        width: Theme.iconSize
-        height: Theme.iconSize
-        readonly property color tint: row.wifiOn ? Theme.text : Theme.textDim
-        onTintChanged: arcs.requestPaint()
+    Row {
+        spacing: Theme.spacing
+        Item {
+            id: wifi
+            objectName: "wifiIcon"
+            width: Theme.iconSize
+            height: Theme.iconSize
+            readonly property color tint: row.wifiOn ? Theme.text : Theme.textDim
+            onTintChanged: arcs.requestPaint()
 
-        Canvas {
-            id: arcs
-            anchors.fill: parent
-            onPaint: {
-                var ctx = getContext("2d")
-                ctx.reset()
-                ctx.strokeStyle = wifi.tint
-                ctx.fillStyle = wifi.tint
-                ctx.lineWidth = Math.max(1.5, width / 12)
-                var cx = width / 2, cy = height * 0.85
-                for (var i = 1; i <= 3; ++i) {
+            Canvas {
+                id: arcs
+                anchors.fill: parent
+                onPaint: {
+                    var ctx = getContext("2d")
+                    ctx.reset()
+                    ctx.strokeStyle = wifi.tint
+                    ctx.fillStyle = wifi.tint
+                    ctx.lineWidth = Math.max(1.5, width / 12)
+                    var cx = width / 2, cy = height * 0.85
+                    for (var i = 1; i <= 3; ++i) {
+                        ctx.beginPath()
+                        ctx.arc(cx, cy, height * 0.24 * i, Math.PI * 1.25, Math.PI * 1.75)
+                        ctx.stroke()
+                    }
                     ctx.beginPath()
-                    ctx.arc(cx, cy, height * 0.24 * i, Math.PI * 1.25, Math.PI * 1.75)
-                    ctx.stroke()
-                }
-                ctx.beginPath()
-                ctx.arc(cx, cy, ctx.lineWidth, 0, Math.PI * 2)
-                ctx.fill()
-                if (!row.wifiOn) {
-                    ctx.beginPath()
-                    ctx.moveTo(width * 0.15, height * 0.15)
-                    ctx.lineTo(width * 0.85, height * 0.9)
-                    ctx.stroke()
+                    ctx.arc(cx, cy, ctx.lineWidth, 0, Math.PI * 2)
+                    ctx.fill()
+                    if (!row.wifiOn) {
+                        ctx.beginPath()
+                        ctx.moveTo(width * 0.15, height * 0.15)
+                        ctx.lineTo(width * 0.85, height * 0.9)
+                        ctx.stroke()
+                    }
                 }
             }
+            MouseArea {
+                id: wifiHover
+                anchors.fill: parent
+                hoverEnabled: true
+            }
+            Q.ToolTip.visible: wifiHover.containsMouse
+            Q.ToolTip.text: row.wifiTooltip
         }
-        MouseArea {
-            id: wifiHover
-            anchors.fill: parent
-            hoverEnabled: true
-        }
-        Q.ToolTip.visible: wifiHover.containsMouse
-        Q.ToolTip.text: row.wifiTooltip
-    }
 
-    Item {
-        objectName: "batteryIcon"
-        width: Theme.iconSize * 1.3
-        height: Theme.iconSize
-        Rectangle {
-            id: body
-            anchors.verticalCenter: parent.verticalCenter
-            width: parent.width - cap.width
-            height: parent.height * 0.6
-            radius: Theme.radius / 2
-            color: "transparent"
-            border.width: Theme.borderWidth
-            border.color: Theme.text
+        Item {
+            objectName: "batteryIcon"
+            width: Theme.iconSize * 1.3
+            height: Theme.iconSize
             Rectangle {
-                objectName: "batteryLevel"
-                x: Theme.borderWidth * 2
-                y: Theme.borderWidth * 2
-                height: parent.height - Theme.borderWidth * 4
-                width: (parent.width - Theme.borderWidth * 4) * Math.max(0, Math.min(100, row.percentage)) / 100
-                color: row.battery.state === 1 ? Theme.ok : row.percentage < 20 ? Theme.error : Theme.text
+                id: body
+                anchors.verticalCenter: parent.verticalCenter
+                width: parent.width - cap.width
+                height: parent.height * 0.6
+                radius: Theme.radius / 2
+                color: "transparent"
+                border.width: Theme.borderWidth
+                border.color: Theme.text
+                Rectangle {
+                    objectName: "batteryLevel"
+                    x: Theme.borderWidth * 2
+                    y: Theme.borderWidth * 2
+                    height: parent.height - Theme.borderWidth * 4
+                    width: (parent.width - Theme.borderWidth * 4) * Math.max(0, Math.min(100, row.percentage)) / 100
+                    color: row.battery.state === 1 ? Theme.ok : row.percentage < 20 ? Theme.error : Theme.text
+                }
             }
-        }
-        Rectangle {
-            id: cap
-            anchors.left: body.right
-            anchors.verticalCenter: parent.verticalCenter
-            width: Math.max(2, Theme.iconSize * 0.08)
-            height: body.height * 0.4
-            color: Theme.text
+            Rectangle {
+                id: cap
+                anchors.left: body.right
+                anchors.verticalCenter: parent.verticalCenter
+                width: Math.max(2, Theme.iconSize * 0.08)
+                height: body.height * 0.4
+                color: Theme.text
+            }
         }
     }
 
     Label {
         objectName: "batteryText"
-        anchors.verticalCenter: parent.verticalCenter
+        width: row.width
+        wrapMode: Text.Wrap
         font.pixelSize: Theme.smallFontSize
         text: row.batteryText
     }
