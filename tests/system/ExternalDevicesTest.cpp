@@ -12,10 +12,9 @@
 
 #include <csignal>
 
-#include "FakeLogger.h"
+#include "UPowerFixture.h"
 #include "common/ComponentFixture.h"
 #include "common/FakePrograms.h"
-#include "common/PrivateBus.h"
 #include "gui/GuiBase.h"
 #include "plugin/Gui.h"
 #include "sensors/MasterSlaveHandler.h"
@@ -324,31 +323,15 @@ TEST(ExternalDevicesTest, OneUpdateCheckAtATime)
 
 namespace {
 
-using testsupport::bus::kUPower;
-using testsupport::bus::kUPowerPath;
+using upowertest::kUPower;
+using upowertest::kUPowerPath;
 
 const QString kBattery0 = QStringLiteral("/org/freedesktop/UPower/devices/bat0");
 const QString kBattery1 = QStringLiteral("/org/freedesktop/UPower/devices/bat1");
 
-class PowerTest : public testsupport::BusTest
+class PowerTest : public upowertest::UPowerServiceTest
 {
 protected:
-    void SetUp() override
-    {
-        korvel::logger::LOG::setLogger(m_logger);
-        BusTest::SetUp();
-    }
-    void TearDown() override
-    {
-        BusTest::TearDown();
-        korvel::logger::LOG::setLogger({});
-    }
-    void startService(std::vector<sim::MockCall> setup = {})
-    {
-        sim::MockService service = sim::dbusmockTemplate("upower", kUPower);
-        service.setup = std::move(setup);
-        startMock(service);
-    }
     bool setDevice(const QString& path, const QVariantMap& values)
     {
         return m_bus->callMock(kUPower, kUPowerPath, "SetDeviceProperties",
@@ -357,14 +340,8 @@ protected:
     }
     QString info() const { return m_devices.getBatteryInfoQML().value("info").toString(); }
 
-    std::shared_ptr<sim::FakeLogger> m_logger = std::make_shared<sim::FakeLogger>();
     ExternalDevices m_devices;
 };
-
-sim::MockCall battery(const char* name, const char* method, double percentage, qlonglong seconds)
-{
-    return {kUPowerPath, sim::kMockInterface, method, {name, "battery", percentage, seconds}};
-}
 
 }  // namespace
 

@@ -6,27 +6,12 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "FakeLogger.h"
-#include "common/PrivateBus.h"
-#include "core/Log.h"
+#include "UPowerFixture.h"
 #include "system/power/UPower.h"
 
 namespace {
 
-using testsupport::bus::kUPower;
-using testsupport::bus::kUPowerPath;
-
 const QString kDevices = QStringLiteral("/org/freedesktop/UPower/devices/");
-
-sim::MockCall discharging(const QString& name, double percentage, qlonglong seconds)
-{
-    return {kUPowerPath, sim::kMockInterface, "AddDischargingBattery", {name, "battery", percentage, seconds}};
-}
-
-sim::MockCall charging(const QString& name, double percentage, qlonglong seconds)
-{
-    return {kUPowerPath, sim::kMockInterface, "AddChargingBattery", {name, "battery", percentage, seconds}};
-}
 
 QStringList pathsOf(const QSignalSpy& spy)
 {
@@ -36,33 +21,21 @@ QStringList pathsOf(const QSignalSpy& spy)
     return paths;
 }
 
-class UPowerTest : public testsupport::BusTest
+using UPowerTest = upowertest::UPowerServiceTest;
+using upowertest::kUPower;
+using upowertest::kUPowerPath;
+
+sim::MockCall discharging(const char* name, double percentage, qlonglong seconds)
 {
-protected:
-    void SetUp() override
-    {
-        korvel::logger::LOG::setLogger(m_logger);
-        BusTest::SetUp();
-    }
-    void TearDown() override
-    {
-        BusTest::TearDown();
-        if (HasFailure())
-            for (const auto& line : m_logger->texts())
-                std::cerr << "log: " << line << "\n";
-        korvel::logger::LOG::setLogger({});
-    }
+    return UPowerTest::battery(name, "AddDischargingBattery", percentage, seconds);
+}
 
-    // The service with the given devices.
-    void startService(std::vector<sim::MockCall> devices = {})
-    {
-        sim::MockService service = sim::dbusmockTemplate("upower", kUPower);
-        service.setup = std::move(devices);
-        startMock(service);
-    }
+sim::MockCall charging(const char* name, double percentage, qlonglong seconds)
+{
+    return UPowerTest::battery(name, "AddChargingBattery", percentage, seconds);
+}
 
-    std::shared_ptr<sim::FakeLogger> m_logger = std::make_shared<sim::FakeLogger>();
-};
+}  // namespace
 
 TEST_F(UPowerTest, StartReadsTheServiceAndAnnouncesItsDevicesInOrder)
 {
@@ -262,5 +235,3 @@ TEST(UPowerWithoutBusTest, WarnsAndStaysUnavailable)
     EXPECT_EQ(added.count(), 0);
     korvel::logger::LOG::setLogger({});
 }
-
-}  // namespace
