@@ -51,13 +51,22 @@ public:
             child = m_child.lock();
             if (index >= m_threshold)
                 std::fprintf(stderr, "%s%s\n", prefixes[index], text.c_str());
+            if (severity == korvel::logger::Fatal)
+                ++m_fatal;
         }
         if (child)
             child->log(severity, text);
     }
+    // The module tells a failed start with a fatal line.
+    int fatalLines() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_fatal;
+    }
 
 private:
     const int m_threshold;
+    int m_fatal = 0;
 };
 
 int g_signalPipe[2] = {-1, -1};
@@ -363,6 +372,8 @@ int runModule(QGuiApplication& app, const HostOptions& options, const QString& s
     int status = 1;
     if (!module.start(platform.interfaceManager(), platform.interfaceNames())) {
         std::fprintf(stderr, "ecs-host: the module gave no interface\n");
+    } else if (logger->fatalLines() > 0) {
+        std::fprintf(stderr, "ecs-host: the module reported a failed start\n");
     } else {
         lookAtInstalledCharts();
         if (playNmea(options, platform, logger, feeder)) {

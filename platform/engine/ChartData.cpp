@@ -84,7 +84,11 @@ bool readDate(const QJsonValue& value, qint64& ms)
         return true;
     }
     if (value.isDouble()) {
-        ms = static_cast<qint64>(value.toDouble());
+        // Whole milliseconds that a 64-bit count holds (about ±292 million years).
+        const double d = value.toDouble();
+        if (d != std::floor(d) || !(std::abs(d) < 9.2e18))
+            return false;
+        ms = static_cast<qint64>(d);
         return true;
     }
     const QDate date = QDate::fromString(value.toString(), Qt::ISODate);
@@ -378,8 +382,10 @@ std::shared_ptr<FakeChartCell> ChartStore::readCell(const QByteArray& json, cons
     }
     const QJsonObject bounds = c.value("bounds").toObject();
     double compilationScale = c.value("compilationScale").toDouble(-1);
+    // A scale denominator the cell attribute (32 bits, unsigned) can carry.
     if (!readInteger(c.value("edition"), cell->edition) ||
-        !readInteger(c.value("update"), cell->update) || !(compilationScale > 0)) {
+        !readInteger(c.value("update"), cell->update) || !(compilationScale >= 1) ||
+        !(compilationScale <= std::numeric_limits<uint32_t>::max())) {
         fail(error, QStringLiteral("cell %1: edition, update and compilationScale are required")
                         .arg(cell->name));
         return nullptr;

@@ -84,8 +84,10 @@ void registerTolvekWindowQmlType()
     Q_UNUSED(id)
 }
 
-TolvekWindow::TolvekWindow(QWindow* parent) : QQuickWindow(parent)
+TolvekWindow::TolvekWindow(QWindow* parent) : QQuickWindow(parent), m_sceneInfoIntervalMs(kSceneInfoIntervalMs)
 {
+    // One collection at a time; a tick that finds one running waits behind it.
+    m_sceneInfoPool.setMaxThreadCount(1);
     // The context is announced from the render thread and reaches the slot queued.
     qRegisterMetaType<QOpenGLContext*>("QOpenGLContext*");
     m_stateMachine = new (std::nothrow) StateMachine(this);
@@ -97,6 +99,18 @@ TolvekWindow::~TolvekWindow()
 {
     for (const auto& connection : m_renderConnections)
         disconnect(connection);
+    // A collection reads this window on its pool thread: none may outlive it.
+    if (m_sceneInfoTimer)
+        m_sceneInfoTimer->stop();
+    m_sceneInfoPool.clear();
+    m_sceneInfoPool.waitForDone();
+}
+
+void TolvekWindow::setSceneInfoInterval(int milliseconds)
+{
+    m_sceneInfoIntervalMs = milliseconds;
+    if (m_sceneInfoTimer)
+        m_sceneInfoTimer->setInterval(milliseconds);
 }
 
 // Start-up
@@ -214,14 +228,13 @@ void TolvekWindow::startUp(QOpenGLContext* context)
     if (m_number == 0) {
         m_sceneInfoTimer = new QTimer(this);
         m_sceneInfoTimer->setObjectName(QStringLiteral("sceneInfoTimer"));
-        const QPointer<TolvekWindow> self(this);
-        connect(m_sceneInfoTimer, &QTimer::timeout, this, [self] {
-            QThreadPool::globalInstance()->start([self] {
-                if (self)
-                    self->asyncCollectSceneInfo();
-            });
+        // The destructor waits for the pool, so the task may use the window as it is.
+        connect(m_sceneInfoTimer, &QTimer::timeout, this, [this] {
+            // A collection still under way makes the next tick redundant.
+            if (m_sceneInfoPool.activeThreadCount() == 0)
+                m_sceneInfoPool.start([this] { asyncCollectSceneInfo(); });
         });
-        m_sceneInfoTimer->setInterval(kSceneInfoIntervalMs);
+        m_sceneInfoTimer->setInterval(m_sceneInfoIntervalMs);
         m_sceneInfoTimer->start();
     }
 
@@ -444,7 +457,9 @@ void TolvekWindow::checkoutChartOrientation()
     IVoyageState* voyage = lookup::voyageState(lookup::quiet);
     if (!ecs || !voyage)
         return;
-    int next = (ecs->getSetting(settings::EcsSettings::CHART_ORIENTATION).toInt() + 1) % kOrientations;
+    // Worked out wide and kept in the list: a damaged file may hold any integer.
+    const qint64 current = ecs->getSetting(settings::EcsSettings::CHART_ORIENTATION).toInt();
+    int next = static_cast<int>(((current + 1) % kOrientations + kOrientations) % kOrientations);
     // Leg up needs a leg to follow.
     if (next == kLegUp && !voyage->isVoyageActivated())
         next = 0;

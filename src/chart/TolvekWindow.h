@@ -8,6 +8,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QStringList>
+#include <QThreadPool>
 #include <QVariant>
 
 #include "chart/StateType.h"
@@ -78,6 +79,10 @@ public:
     bool createOverviewSceneCustomLayers();
     // The scene information of the status indicators, collected on a pool thread.
     void asyncCollectSceneInfo();
+    // The window's own pool for that collection: the window waits for it before it goes.
+    QThreadPool& sceneInfoPool() { return m_sceneInfoPool; }
+    // How often the collection runs (2 s); tests shorten it.
+    void setSceneInfoInterval(int milliseconds);
 
     IScene* mainScene() const { return m_mainScene; }
     IScene* overviewScene() const { return m_overviewScene; }
@@ -135,6 +140,9 @@ private:
     QPointer<QQuickItem> m_overviewItem;
     bool m_started = false;
     QList<QMetaObject::Connection> m_renderConnections;
+    int m_sceneInfoIntervalMs;
+    // Last member: destroyed first, after the destructor has waited for its tasks.
+    QThreadPool m_sceneInfoPool;
 };
 
 }  // namespace korvel::ecs::gui

@@ -1,5 +1,6 @@
 #include "chart/ViewingState.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QCursor>
@@ -80,8 +81,11 @@ bool ViewingState::initialize()
                     m_palette = value.toInt();
             });
     IGuiRoot* gui = lookup::guiRoot(lookup::quiet);
+    // The screen scale is bounded where it is made; a pick square stays a few pixels to a few
+    // hundred whatever it says.
     const double factor = gui ? gui->scaleFactor() : 1.0;
-    m_pickHalfSize = static_cast<unsigned>(m_pickHalfSize * factor);
+    m_pickHalfSize = static_cast<unsigned>(
+        std::clamp(m_pickHalfSize * (std::isfinite(factor) ? factor : 1.0), 1.0, 500.0));
     return true;
 }
 

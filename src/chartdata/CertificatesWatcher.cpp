@@ -1,6 +1,9 @@
 #include "chartdata/CertificatesWatcher.h"
 
 #include "core/Log.h"
+#include "core/Lookup.h"
+#include "sdk/ISdkManager.h"
+#include "sdk/ISencManager.h"
 
 namespace korvel::ecs {
 
@@ -13,9 +16,16 @@ CertificatesWatcher::~CertificatesWatcher()
 
 void CertificatesWatcher::updateCertificates()
 {
+    // Without the engine there is nothing to read, and nothing to say.
+    const std::shared_ptr<ISdkManager> sdk = lookup::sdkManager(lookup::quiet);
+    if (!sdk)
+        return;
+    if (!sdk->sencManager()) {
+        LOG_E << "senc manager is nullptr";
+        return;
+    }
     std::unique_lock<std::mutex> lock(m_mutex);
-    // LATER(certificates): the chart engine offers no certificate store, so nothing is re-read.
-    LOG_E << "senc manager is nullptr";
+    // LATER(certificates): read the engine's certificate list here once it offers one.
     if (m_stopped)
         return;
     m_pending = true;

@@ -1,12 +1,12 @@
 #include "plugin/EcdisPlugin.h"
 
 #include <QCoreApplication>
-#include <QMetaObject>
 #include <QThread>
 
 #include <exception>
 
 #include "core/App.h"
+#include "plugin/EventHandOver.h"
 #include "plugin/EventProcessor.h"
 #include "core/Log.h"
 #include "korvel/application_settings/IApplicationSettings.h"
@@ -48,6 +48,10 @@ EcdisPlugin::EcdisPlugin()
 EcdisPlugin::~EcdisPlugin()
 {
     try {
+        if (m_handOver) {
+            m_handOver->close();
+            m_handOver->deleteLater();
+        }
         if (m_app) {
             m_app->Release();
             m_app = nullptr;
@@ -160,19 +164,17 @@ void EcdisPlugin::onEvent(int id, const korvel::event_dispatch::EventIdentity& i
         App* app = m_app;
         if (!app)
             return;
-        if (QThread::currentThread() == app->thread()) {
-            processNow(id, identity, payload);
-            return;
-        }
-        // The receivers are main-thread objects: hand the event over with its own copies.
-        std::weak_ptr<EcdisPlugin> self = weak_from_this();
-        QMetaObject::invokeMethod(
-            app,
-            [self, id, identity, payload]() {
+        // The receivers are main-thread objects: events are handed over with their own copies.
+        std::call_once(m_handOverMade, [this, app] {
+            std::weak_ptr<EcdisPlugin> self = weak_from_this();
+            auto* handOver = new EventHandOver([self](int id, const auto& identity, const std::any& payload) {
                 if (auto plugin = self.lock())
                     plugin->processNow(id, identity, payload);
-            },
-            Qt::QueuedConnection);
+            });
+            handOver->moveToThread(app->thread());
+            m_handOver = handOver;
+        });
+        m_handOver->post(id, identity, payload);
     } catch (const std::exception& e) {
         LOG_F << "event " << id << " failed: " << e.what();
     } catch (...) {

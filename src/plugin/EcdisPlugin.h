@@ -2,6 +2,7 @@
 // The plug-in object the host drives: binds the host services by identifier, hands them to the
 // application core, starts it, and passes host events to the event processor.
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "korvel/IApplicationVaruvoVardek.h"
@@ -11,6 +12,7 @@
 namespace korvel::ecs {
 
 class App;
+class EventHandOver;
 class EventProcessorBase;
 
 class EcdisPlugin : public IApplicationVaruvoVardek,
@@ -28,7 +30,8 @@ public:
     void interfaceIsRegistered(const std::string& name) override;
     void allInterfacesIsRegistered() override;
 
-    // Events delivered on another thread than the core's are queued to it in arrival order.
+    // Events delivered on another thread than the core's are handed to it in batches, in
+    // arrival order (EventHandOver).
     void onEvent(int id, const korvel::event_dispatch::EventIdentity& identity,
                  const std::any& payload) override;
     std::shared_ptr<korvel::event_dispatch::ISynchronizationContext> getSynchronizationContext()
@@ -46,6 +49,9 @@ private:
     std::weak_ptr<korvel::event_dispatch::IEventDispatcher> m_dispatcher;
     std::unique_ptr<EventProcessorBase> m_processor;
     App* m_app = nullptr;
+    // Made on the first event, on the core's thread; deleted there.
+    EventHandOver* m_handOver = nullptr;
+    std::once_flag m_handOverMade;
 };
 
 }  // namespace korvel::ecs

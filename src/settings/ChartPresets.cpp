@@ -45,9 +45,15 @@ PresetState presetState(QFile& file)
         return PresetState::Broken;
     }
     const QJsonObject object = document.object();
-    if (object.contains(kVersion) && object.value(kVersion).toInt(0) > 0)
-        return PresetState::Current;
-    return PresetState::Outdated;
+    if (!object.contains(kVersion))
+        return PresetState::Outdated;
+    // A version that is no number is damage, not age: such a file is kept.
+    const QJsonValue version = object.value(kVersion);
+    if (!version.isDouble()) {
+        KLOG(4) << "preset version is no number";
+        return PresetState::Broken;
+    }
+    return version.toInt(0) > 0 ? PresetState::Current : PresetState::Outdated;
 }
 
 // Hidden, so that the next scan does not list it as a preset.
@@ -82,7 +88,21 @@ ISDKScene* mainScene(const char* caller, const char* noGui, const char* noItem)
 
 bool ChartSettings::isValidPresetName(const QString& name)
 {
-    return !name.isEmpty() && !name.contains('/') && !name.contains('\\') && !name.contains('.');
+    if (name.isEmpty() || name.contains('/') || name.contains('\\') || name.contains('.'))
+        return false;
+    // A NUL ends the file name early ("Standard\0x" is saved as "Standard"); control
+    // characters have no place in a name shown in a list.
+    for (const QChar c : name) {
+        if (c.isNull() || c.category() == QChar::Other_Control || c.category() == QChar::Other_Format)
+            return false;
+    }
+    return true;
+}
+
+bool ChartSettings::isStandardPresetName(const QString& name) const
+{
+    // Blanks around a name are lost on the way to many file systems and to the officer's eye.
+    return m_stdPresets.contains(name.trimmed());
 }
 
 QStringList ChartSettings::getChartObjectsPresetsList() const
@@ -158,7 +178,7 @@ bool ChartSettings::saveChartObjectsPreset(const QString& name, const QJsonDocum
         KLOG(4) << "invalid preset name: " << name;
         return false;
     }
-    if (m_stdPresets.contains(name))
+    if (isStandardPresetName(name))
         return false;
     if (!QDir(m_userPresetsDir).exists())
         QDir().mkdir(m_userPresetsDir);

@@ -152,8 +152,7 @@ void ChartSettings::setSetting(E_ChartSettings key, const QVariant& value)
 bool ChartSettings::loadSettings()
 {
     QVariantMap file;
-    if (!m_store.readFile(file))
-        return false;
+    m_store.readFile(file);
     m_store.loadKeys(keysOf<E_ChartSettings>(), LENGTH, file, SettingsStore::LoadMode::Announce,
                      [this](int key, const QVariant& value) {
                          emit settingChanged(static_cast<E_ChartSettings>(key), value);

@@ -137,6 +137,8 @@ public:
 
     // Empty, path separators, any dot: refused, since the name becomes a file name.
     static bool isValidPresetName(const QString& name);
+    // A delivered preset's name, or one that would read as it.
+    bool isStandardPresetName(const QString& name) const;
 
 signals:
     void settingChanged(E_ChartSettings key, const QVariant& value);

@@ -79,8 +79,7 @@ void CommonData::saveCommonData()
 bool CommonData::loadCommonData()
 {
     QVariantMap file;
-    if (!m_store.readFile(file))
-        return false;
+    m_store.readFile(file);
     m_store.loadKeys(keysOf<E_CommonData>(), LENGTH, file, SettingsStore::LoadMode::StoreOnly, {});
     // Memory now holds the file's values; what came from the defaults still has to be written.
     if (m_store.hasRestored())

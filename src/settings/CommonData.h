@@ -38,6 +38,7 @@ public:
     void initialize();
     bool loadCommonData();
     // Saved by its own timer (saveCommonData); the plain saveSettings stays hidden.
+    using SettingsFile::fileName;
     using SettingsFile::getRestoredSettings;
     using SettingsFile::readThisSettingFromDefault;
     using SettingsFile::setConfigDirPath;

@@ -83,8 +83,7 @@ void EchoSettings::setSetting(E_EchoSettings key, const QVariant& value)
 bool EchoSettings::loadSettings()
 {
     QVariantMap file;
-    if (!m_store.readFile(file))
-        return false;
+    m_store.readFile(file);
     // The parameter maps are absent until an echo sounder's parameters are first written.
     m_store.loadKeys(
         keysOf<E_EchoSettings>(), LENGTH, file, SettingsStore::LoadMode::Announce,

@@ -61,8 +61,7 @@ void EcsSettings::setSetting(E_EcsSettings key, const QVariant& value)
 bool EcsSettings::loadSettings()
 {
     QVariantMap file;
-    if (!m_store.readFile(file))
-        return false;
+    m_store.readFile(file);
     m_store.loadKeys(keysOf<E_EcsSettings>(), LENGTH, file, SettingsStore::LoadMode::Announce,
                      [this](int key, const QVariant& value) {
                          emit settingChanged(static_cast<E_EcsSettings>(key), value);

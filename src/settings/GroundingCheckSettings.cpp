@@ -48,8 +48,7 @@ void GroundingCheckSettings::setSetting(E_GroundingCheckSettings key, const QVar
 bool GroundingCheckSettings::loadSettings()
 {
     QVariantMap file;
-    if (!m_store.readFile(file))
-        return false;
+    m_store.readFile(file);
     m_store.loadKeys(keysOf<E_GroundingCheckSettings>(), LENGTH, file, SettingsStore::LoadMode::Announce,
                      [this](int key, const QVariant& value) {
                          emit settingChanged(static_cast<E_GroundingCheckSettings>(key), value);

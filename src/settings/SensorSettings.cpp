@@ -53,8 +53,7 @@ void SensorSettings::setSetting(E_SensorSettings key, const QVariant& value)
 bool SensorSettings::loadSettings()
 {
     QVariantMap file;
-    if (!m_store.readFile(file))
-        return false;
+    m_store.readFile(file);
     m_store.loadKeys(keysOf<E_SensorSettings>(), LENGTH, file, SettingsStore::LoadMode::Announce,
                      [this](int key, const QVariant& value) {
                          emit settingChanged(static_cast<E_SensorSettings>(key), value);

@@ -34,13 +34,6 @@ QString withSeparator(const QString& path)
     return path + QDir::separator();
 }
 
-QString withoutSeparator(QString path)
-{
-    while (path.size() > 1 && path.endsWith(QDir::separator()))
-        path.chop(1);
-    return path;
-}
-
 // The common-data keys that describe the running station rather than a configuration.
 const CommonData::E_CommonData kLiveCommonKeys[] = {
     CommonData::ACTIVATED_ROUTE_ID,       CommonData::VESSEL_LAST_LAT, CommonData::VESSEL_LAST_LON,
@@ -129,7 +122,9 @@ void Settings::recoverInterruptedSwap()
 
 bool Settings::isValidConfigName(const QString& name)
 {
-    static const QRegularExpression pattern(QStringLiteral("^[0-9A-Za-zА-Яа-яёЁ_-]{1,15}$"));
+    // Anchored as a whole: "$" alone would also match before a final line end.
+    static const QRegularExpression pattern(
+        QRegularExpression::anchoredPattern(QStringLiteral("[0-9A-Za-zА-Яа-яёЁ_-]{1,15}")));
     return pattern.match(name).hasMatch();
 }
 
@@ -210,16 +205,42 @@ bool Settings::saveSettings(const QString& name)
         return false;
     QDir().mkdir(configs);
 
-    const QString target = withSeparator(configs + name);
-    if (!QDir(target).removeRecursively() || QFileInfo::exists(withoutSeparator(target))) {
+    // The new set is written beside the old one and swapped in whole, so that a failed copy
+    // leaves the previous set as it was. Hidden names: the list of sets does not show them.
+    QDir dir(configs);
+    const QString target = configs + name;
+    const QString staging = "." + name + ".new";
+    const QString retired = "." + name + ".old";
+    const QFileInfo existing(target);
+    if (existing.exists() && !existing.isDir()) {
         LOG_E << kSaveSignature << " failed to remove current configs";
         return false;
     }
-    if (!QDir().mkdir(target)) {
+    QDir(configs + staging).removeRecursively();
+    QDir(configs + retired).removeRecursively();
+    if (!dir.mkdir(staging)) {
         LOG_E << kSaveSignature << " failed to create current configs";
         return false;
     }
-    return copyFiles(m_dirs.currentConfigDir, target, kSaveSignature);
+    if (!copyFiles(m_dirs.currentConfigDir, withSeparator(configs + staging), kSaveSignature)) {
+        QDir(configs + staging).removeRecursively();
+        return false;
+    }
+    if (existing.exists() && !dir.rename(name, retired)) {
+        LOG_E << kSaveSignature << " failed to remove current configs";
+        QDir(configs + staging).removeRecursively();
+        return false;
+    }
+    if (!dir.rename(staging, name)) {
+        LOG_E << kSaveSignature << " failed to create current configs";
+        if (existing.exists())
+            dir.rename(retired, name);
+        QDir(configs + staging).removeRecursively();
+        return false;
+    }
+    if (existing.exists() && !QDir(configs + retired).removeRecursively())
+        LOG_W << "previous configuration left at " << configs + retired;
+    return true;
 }
 
 bool Settings::loadSettings(const QString& name)
@@ -251,6 +272,16 @@ bool Settings::loadSettings(const QString& name)
             live.emplace_back(key, value);
     }
 
+    // A set without the file of an object gives that object its defaults; the officer is told.
+    // The chart settings are not part of the load (they follow the chart window).
+    QStringList missing;
+    for (const LoadedFile& file : loadedFiles()) {
+        if (file.object != m_chart && !QFileInfo(source + file.name).isFile())
+            missing << file.name;
+    }
+    if (!QFileInfo(source + m_common->fileName()).isFile())
+        missing << m_common->fileName();
+
     if (!activate(source))
         return false;
     const bool loaded = loadSettings();
@@ -258,6 +289,11 @@ bool Settings::loadSettings(const QString& name)
         m_common->setCommonData(key, value);
     m_common->saveCommonData();
     afterReload();
+    if (!missing.isEmpty()) {
+        LOG_E << kLoadSignature << " incomplete config " << name << ", defaults used for: "
+              << missing.join(QStringLiteral(", "));
+        showLoadError([&missing](const LoadedFile& file) { return missing.contains(file.name); });
+    }
     return loaded;
 }
 
@@ -378,27 +414,40 @@ bool Settings::deleteGraphicConfig()
     return true;
 }
 
-void Settings::showRestoredSettings() const
+std::vector<Settings::LoadedFile> Settings::loadedFiles() const
+{
+    const auto entry = [](SettingsFile* file, const char* line) {
+        return LoadedFile{file->fileName(), line, file};
+    };
+    // In the order of the message; common data has no line of its own.
+    return {entry(m_ecs, QT_TR_NOOP("\n System")),
+            entry(m_chart, QT_TR_NOOP("\n Chart")),
+            entry(m_vessel, QT_TR_NOOP("\n Vessel")),
+            entry(m_groundingCheck, QT_TR_NOOP("\n Grounding check")),
+            entry(m_echo, QT_TR_NOOP("\n Echosounder")),
+            entry(m_targets, QT_TR_NOOP("\n Targets")),
+            entry(m_sensor, QT_TR_NOOP("\n Sensors"))};
+}
+
+void Settings::showLoadError(const std::function<bool(const LoadedFile&)>& failed) const
 {
     QString text = tr("Load settings error: ");
     bool any = false;
-    const auto add = [&](const QStringList& restored, const char* line) {
-        if (restored.isEmpty())
-            return;
-        text += tr(line);
+    for (const LoadedFile& file : loadedFiles()) {
+        if (!failed(file))
+            continue;
+        text += tr(file.line);
         any = true;
-    };
-    add(m_ecs->getRestoredSettings(), QT_TR_NOOP("\n System"));
-    add(m_chart->getRestoredSettings(), QT_TR_NOOP("\n Chart"));
-    add(m_vessel->getRestoredSettings(), QT_TR_NOOP("\n Vessel"));
-    add(m_groundingCheck->getRestoredSettings(), QT_TR_NOOP("\n Grounding check"));
-    add(m_echo->getRestoredSettings(), QT_TR_NOOP("\n Echosounder"));
-    add(m_targets->getRestoredSettings(), QT_TR_NOOP("\n Targets"));
-    add(m_sensor->getRestoredSettings(), QT_TR_NOOP("\n Sensors"));
+    }
     if (!any)
         return;
     if (IMessageSink* messages = lookup::messages())
         messages->addMessage(text, 60);
+}
+
+void Settings::showRestoredSettings() const
+{
+    showLoadError([](const LoadedFile& file) { return !file.object->getRestoredSettings().isEmpty(); });
 }
 
 void Settings::treeToVec(const DisplayGroup& group, std::vector<DisplayGroup>& out, bool skipSelf)

@@ -127,6 +127,15 @@ public slots:
     void onPlannedSettingsLogging();
 
 private:
+    // A settings file of the configuration with the line the load-error message gives it.
+    struct LoadedFile
+    {
+        QString name;
+        const char* line;
+        SettingsFile* object;
+    };
+    std::vector<LoadedFile> loadedFiles() const;
+    void showLoadError(const std::function<bool(const LoadedFile&)>& failed) const;
     void fillDirectories();
     void recoverInterruptedSwap();
     QString configsDir();

@@ -71,9 +71,18 @@ void SettingsStore::keepCorruptAside() const
         STORE_LOG(4) << "unreadable settings file could not be kept aside: " << path;
 }
 
-bool SettingsStore::readFile(QVariantMap& out)
+void SettingsStore::readFile(QVariantMap& out)
 {
+    out.clear();
     const QString path = filePath();
+    const QFileInfo info(path);
+    removeStaleTemporaries(info.absolutePath(), info.fileName());
+    // What stands where the file belongs but is none (a directory, a broken or looping link)
+    // is kept aside, and the defaults take its place (every key restored, as for a broken file).
+    if ((info.exists() && !info.isFile()) || (info.isSymLink() && !info.exists())) {
+        keepCorruptAside();
+        return;
+    }
     if (!QFileInfo::exists(path)) {
         {
             korvel::logger::LOG line(static_cast<korvel::logger::LogSeverity>(m_texts.notFoundSeverity),
@@ -83,9 +92,10 @@ bool SettingsStore::readFile(QVariantMap& out)
                 line << m_resource << " to:" << path;
         }
         if (const AtomicWriter::Result copied = m_writer.copy(m_resource, path); !copied) {
+            // A full or read-only disk: the object runs on its defaults, held in memory only.
             STORE_LOG(4) << m_texts.copyFailed;
             STORE_LOG(3) << path << ": " << copied.error;
-            return false;
+            return;
         }
         // Resources are read-only; the copy is the operator's file.
         QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
@@ -95,7 +105,9 @@ bool SettingsStore::readFile(QVariantMap& out)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
         STORE_LOG(4) << m_texts.openLoadFailed;
-        return false;
+        STORE_LOG(3) << path << ": " << file.errorString();
+        keepCorruptAside();
+        return;
     }
     const QByteArray data = file.readAll();
     file.close();
@@ -103,7 +115,6 @@ bool SettingsStore::readFile(QVariantMap& out)
     out = parseObject(data, &bad);
     if (bad && !data.isEmpty())
         keepCorruptAside();
-    return true;
 }
 
 std::optional<QVariantMap> SettingsStore::readDefaults() const

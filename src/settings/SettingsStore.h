@@ -41,14 +41,16 @@ public:
                   const QString& defaultResource, const StoreTexts& texts);
 
     QString filePath() const;
+    QString fileName() const { return m_fileName; }
     QString defaultResource() const { return m_resource; }
 
     // Points the store at directory + "/" + file name when the directory exists.
     bool setConfigDirPath(const QString& directory);
 
     // Copies the default when the file is missing, then reads the file's top-level object.
-    // False (logged) when the file can neither be created nor opened.
-    bool readFile(QVariantMap& out);
+    // What cannot be read or created leaves `out` empty (logged): the object then runs on its
+    // built-in defaults, reported as restored.
+    void readFile(QVariantMap& out);
     // One key of the built-in defaults; false when they cannot be read or lack it.
     bool readDefault(const QString& key, QVariant& out) const;
 
@@ -139,6 +141,7 @@ public:
     void saveSettings() { m_store.save(); }
     bool setConfigDirPath(const QString& directory) { return m_store.setConfigDirPath(directory); }
     QStringList getRestoredSettings() const { return m_store.restored(); }
+    QString fileName() const { return m_store.fileName(); }
     bool readThisSettingFromDefault(const QString& key, QVariant& value) const
     {
         return m_store.readDefault(key, value);

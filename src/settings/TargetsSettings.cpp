@@ -55,8 +55,7 @@ void TargetsSettings::setSetting(E_TargetsSettings key, const QVariant& value)
 bool TargetsSettings::loadSettings()
 {
     QVariantMap file;
-    if (!m_store.readFile(file))
-        return false;
+    m_store.readFile(file);
     m_store.loadKeys(keysOf<E_TargetsSettings>(), LENGTH, file, SettingsStore::LoadMode::Announce,
                      [this](int key, const QVariant& value) {
                          emit settingChanged(static_cast<E_TargetsSettings>(key), value);

@@ -51,8 +51,7 @@ void VesselSettings::setSetting(E_VesselSettings key, const QVariant& value)
 bool VesselSettings::loadSettings()
 {
     QVariantMap file;
-    if (!m_store.readFile(file))
-        return false;
+    m_store.readFile(file);
     m_store.loadKeys(keysOf<E_VesselSettings>(), LENGTH, file, SettingsStore::LoadMode::Announce,
                      [this](int key, const QVariant& value) {
                          emit settingChanged(static_cast<E_VesselSettings>(key), value);

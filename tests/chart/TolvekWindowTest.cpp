@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <climits>
 #include <cmath>
+#include <thread>
 
 #include <QSignalSpy>
+#include <QTest>
 #include <QTimer>
 
 #include "ChartFixture.h"
@@ -277,6 +282,30 @@ TEST(TolvekWindowTest, ActivateStateTracesEveryRequest)
     EXPECT_EQ(TolvekWindow::Length, 15);
 }
 
+// The scene information is collected on a pool thread that reads the window: the window does
+// not go before the collection under way has ended, and starts none after.
+TEST(TolvekWindowTest, ConcurrentCollectionEndsBeforeTheWindowGoes)
+{
+    ChartEnv env;
+    ASSERT_TRUE(env.load());
+    env.startUp();
+    env.window->setSceneInfoInterval(1);
+    QTest::qWait(20);  // a few collections on the pool thread
+
+    // A collection that takes its time is under way when the window is destroyed.
+    std::atomic<bool> started{false};
+    std::atomic<bool> ended{false};
+    env.window->sceneInfoPool().start([&] {
+        started = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        ended = true;
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return started.load(); }, 2000));
+    delete env.window;
+    env.window = nullptr;
+    EXPECT_TRUE(ended.load());
+}
+
 TEST(TolvekWindowTest, ChartOrientationCycle)
 {
     const struct
@@ -284,7 +313,9 @@ TEST(TolvekWindowTest, ChartOrientationCycle)
         int from;
         bool voyage;
         int to;
-    } cases[] = {{0, false, 1}, {1, false, 2}, {2, false, 0}, {2, true, 3}, {3, true, 0}, {3, false, 0}, {4, false, 1}};
+    } cases[] = {{0, false, 1}, {1, false, 2}, {2, false, 0}, {2, true, 3}, {3, true, 0}, {3, false, 0}, {4, false, 1},
+                   // Whatever integer a damaged file holds, the next value is in the list.
+                   {INT_MAX, false, 0}, {-2, false, 0}, {INT_MIN, false, 1}};
     ChartEnv env;
     ASSERT_TRUE(env.load());
     auto* voyage = env.app->GetVoyageProcessor();

@@ -6,16 +6,18 @@
 #include "chartdata/CertificatesWatcher.h"
 #include "common/ComponentFixture.h"
 
-using components_test::HostEnv;
+// With the engine stand-in bound, unlike the components' environment.
+using testsupport::HostEnv;
 
 TEST(CertificatesWatcherTest, WorkerStartsOnFirstUpdateAndStopsForGood)
 {
-    HostEnv env(false);
+    HostEnv env;
     korvel::ecs::CertificatesWatcher watcher;
     EXPECT_FALSE(watcher.isRunning());
     watcher.updateCertificates();
     EXPECT_TRUE(watcher.isRunning());
-    EXPECT_TRUE(env.logged("senc manager is nullptr", 4));
+    // The engine has its chart-data manager: no complaint.
+    EXPECT_FALSE(env.logged("senc manager is nullptr", 4));
     watcher.updateCertificates();
     // The worker takes each wake-up on its own thread.
     for (int i = 0; i < 200 && watcher.wakeCount() == 0; ++i)
@@ -26,4 +28,22 @@ TEST(CertificatesWatcherTest, WorkerStartsOnFirstUpdateAndStopsForGood)
     EXPECT_FALSE(watcher.isRunning());
     watcher.updateCertificates();
     EXPECT_FALSE(watcher.isRunning());
+}
+
+TEST(CertificatesWatcherTest, WithoutTheChartDataManagerNothingStarts)
+{
+    {
+        // No engine at all: quiet.
+        HostEnv env(false);
+        korvel::ecs::CertificatesWatcher watcher;
+        watcher.updateCertificates();
+        EXPECT_FALSE(watcher.isRunning());
+        EXPECT_FALSE(env.logged("senc manager is nullptr", 4));
+    }
+    HostEnv env;
+    env.sdk->setSencManagerPresent(false);
+    korvel::ecs::CertificatesWatcher watcher;
+    watcher.updateCertificates();
+    EXPECT_FALSE(watcher.isRunning());
+    EXPECT_TRUE(env.logged("senc manager is nullptr", 4));
 }

@@ -208,7 +208,7 @@ TEST_F(EcdisPluginTest, EventsFromAForeignThreadAreHandledOnTheMainThreadInOrder
     App* app = subscribeAndInitialize();
     std::vector<std::pair<std::string, bool>> received;  // name, on the main thread
     QObject::connect(app, &App::pluginReady, [&](const InterfaceInfo& info) {
-        received.emplace_back(info.name, QThread::currentThread() == qApp->thread());
+        received.emplace_back(info.name, QThread::currentThread() == QCoreApplication::instance()->thread());
     });
 
     auto dispatcher = m_platform.dispatcher();

@@ -48,7 +48,7 @@ TEST(SensorRoadThreadTest, PositionsPostedFromAForeignThreadMoveOwnShipOnTheMain
 
         std::vector<std::pair<double, bool>> moves;  // latitude, on the main thread
         QObject::connect(ownShip, &korvel::ecs::vessel::OwnShip::positionChanged, [&](double lat, double) {
-            moves.emplace_back(lat, QThread::currentThread() == qApp->thread());
+            moves.emplace_back(lat, QThread::currentThread() == QCoreApplication::instance()->thread());
         });
 
         auto dispatcher = platform.dispatcher();

@@ -51,25 +51,34 @@ TEST_F(Configurations, FirstStartLaysOutTheTreeAndLoadsSevenObjects)
     EXPECT_EQ(s.property("Common").value<CommonData*>(), s.commonData());
 }
 
-TEST_F(Configurations, MissingRootIsReportedAndTheFirstLoadFails)
+// Without a place for its files the module still starts, on the defaults held in memory.
+TEST_F(Configurations, MissingRootIsReportedAndTheObjectsRunOnTheirDefaults)
 {
     m_paths.configRoot = (m_tmp.path() + "/absent").toStdString();
     Settings s(m_paths, nullptr, quiet());
     EXPECT_TRUE(logged("failed to create app config dir", 4));
+    EXPECT_TRUE(s.loadSettings());
     EXPECT_FALSE(QFileInfo::exists(m_tmp.path() + "/absent"));
-    EXPECT_FALSE(s.loadSettings());
+    EXPECT_TRUE(logged("Cannot create ecs settings from resources", 4));
+    EXPECT_DOUBLE_EQ(s.vesselSettings()->getSetting(VesselSettings::VESSEL_DRAUGHT_CURRENT).toDouble(), 7.0);
+    EXPECT_FALSE(s.ecsSettings()->getRestoredSettings().isEmpty());
 }
 
-TEST_F(Configurations, LoadChainStopsAtTheFirstFailure)
+// One unreadable file no longer stops the load: it is kept aside, that object starts on its
+// defaults, and the objects after it load as usual.
+TEST_F(Configurations, AnUnreadableFileDoesNotStopTheLoad)
 {
-    open();
-    // A directory where the vessel file belongs: the third object cannot read it.
+    Settings& first = open();
+    first.targetsSettings()->setSetting(TargetsSettings::AIS_CPA, 7.0);
+    m_settings.reset();
     ASSERT_TRUE(QFile::remove(current() + "vessel.json"));
     ASSERT_TRUE(QDir(current()).mkdir("vessel.json"));
-    ASSERT_TRUE(QFile::remove(current() + "targets.json"));
     Settings s(m_paths, nullptr, quiet());
-    EXPECT_FALSE(s.loadSettings());
-    EXPECT_FALSE(QFileInfo::exists(current() + "targets.json"));  // never reached
+    EXPECT_TRUE(s.loadSettings());
+    EXPECT_TRUE(QFileInfo(current() + "vessel.json").isFile());
+    EXPECT_EQ(QDir(current()).entryList({"vessel.json.corrupt-*"}, QDir::Dirs).size(), 1);
+    EXPECT_EQ(s.vesselSettings()->getRestoredSettings().size(), VesselSettings::LENGTH);
+    EXPECT_DOUBLE_EQ(s.targetsSettings()->getSetting(TargetsSettings::AIS_CPA).toDouble(), 7.0);
 }
 
 TEST_F(Configurations, SaveActivateAndDeleteRoundTrip)
@@ -120,9 +129,18 @@ TEST_F(Configurations, ActivatingAConfigurationWithoutAFileRestoresThatObjectsDe
     ASSERT_TRUE(QFile::remove(configs() + "partial/targets.json"));
     setDraught(8.0);
 
+    m_logger->clear();
     ASSERT_TRUE(s.loadSettings("partial"));
     EXPECT_DOUBLE_EQ(draught(), 3.0);
     EXPECT_DOUBLE_EQ(s.targetsSettings()->getSetting(TargetsSettings::AIS_CPA).toDouble(), 2.0);
+    // The load says which part of the set was missing.
+    EXPECT_TRUE(logged("loadSettings(const QString&) incomplete config partial, defaults used for: "
+                       "targets.json", 4));
+    // A whole set says nothing of the kind.
+    ASSERT_TRUE(s.saveSettings("whole"));
+    m_logger->clear();
+    ASSERT_TRUE(s.loadSettings("whole"));
+    EXPECT_EQ(countLogged("incomplete config"), 0);
 }
 
 TEST_F(Configurations, UnsafeOrOverlongNamesAreRefusedWithNothingTouched)
@@ -132,7 +150,8 @@ TEST_F(Configurations, UnsafeOrOverlongNamesAreRefusedWithNothingTouched)
     write(appDir() + "x", "outside");
     const auto before = storetest::StoreFixture::snapshot(m_tmp.path());
 
-    const QStringList names = {"../x", "a/b", "..", "", "abcdefghijklmno1", ".", "a b", "../../..", "x\\y"};
+    const QStringList names = {"../x", "a/b", "..", "", "abcdefghijklmno1", ".", "a b", "../../..", "x\\y",
+                               "keep\n", "a\nb", "keep\r\n"};
     for (const QString& name : names) {
         SCOPED_TRACE(name.toStdString());
         m_logger->clear();
@@ -186,7 +205,29 @@ TEST_F(Configurations, FailedSaveReportsEachStep)
     s.writer().setFault(AtomicWriter::failAt(AtomicWriter::Step::Write, 1, 1));
     EXPECT_FALSE(s.saveSettings("half"));
     EXPECT_TRUE(logged("saveSettings(const QString&) failed to copy config file " + current().toStdString(), 4));
-    EXPECT_EQ(QDir(configs() + "half").entryList(QDir::Files).size(), 1);  // what was copied stays
+    // No half set is left behind, not even hidden.
+    EXPECT_EQ(QDir(configs()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"blocked"});
+}
+
+// A set is replaced only once its new copy is whole: a failed copy keeps the previous set.
+TEST_F(Configurations, AFailedSaveOverASetKeepsThePreviousSet)
+{
+    Settings& s = open();
+    setDraught(4.5);
+    ASSERT_TRUE(s.saveSettings("harbour"));
+    const auto before = snapshot(configs());
+    setDraught(9.0);
+
+    s.writer().setFault(AtomicWriter::failAt(AtomicWriter::Step::Write, 2, 1));
+    EXPECT_FALSE(s.saveSettings("harbour"));
+    EXPECT_EQ(snapshot(configs()), before);
+
+    ASSERT_TRUE(s.loadSettings("harbour"));
+    EXPECT_DOUBLE_EQ(draught(), 4.5);
+    EXPECT_TRUE(s.saveSettings("harbour"));
+    EXPECT_EQ(QDir(configs()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"harbour"});
 }
 
 TEST_F(Configurations, MissingDirectoriesAreReportedBySignature)
@@ -374,6 +415,23 @@ TEST_F(ChartReload, RestoredDefaultsAreReportedOnceForSixtySeconds)
     write(current() + "common_data.json", QJsonDocument(QJsonObject::fromVariantMap(common)).toJson());
     open().showRestoredSettings();
     EXPECT_EQ(messages->rowCount(), before + 1);
+}
+
+TEST_F(ChartReload, AnIncompleteSetIsShownWhenLoaded)
+{
+    auto* messages = m_app->GetGui()->findChild<korvel::ecs::gui::MessagesModel*>();
+    if (!messages)
+        GTEST_SKIP() << "the GUI root has no message model yet";
+    Settings& s = open();
+    ASSERT_TRUE(s.saveSettings("partial"));
+    for (const char* file : {"vessel.json", "sensors.json", "common_data.json"})
+        ASSERT_TRUE(QFile::remove(configs() + "partial/" + file));
+    const int before = messages->rowCount();
+    ASSERT_TRUE(s.loadSettings("partial"));
+    ASSERT_EQ(messages->rowCount(), before + 1);
+    const QModelIndex last = messages->index(messages->rowCount() - 1);
+    EXPECT_EQ(last.data(messages->roleNames().key("message")).toString(),
+              "Load settings error: \n Vessel\n Sensors");
 }
 
 TEST_F(Configurations, WithoutScenesTheChartSettingsWaitForTheChartWindow)

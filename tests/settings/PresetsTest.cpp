@@ -101,6 +101,10 @@ TEST_F(Presets, ScanMergesBothDirectoriesAndHandlesBadUserPresets)
     EXPECT_FALSE(files.contains("Broken.json"));
     EXPECT_EQ(files.filter(QRegularExpression(R"(^\.Broken\.json\.corrupt-\d{8}-\d{6}-\d{3}$)")).size(), 1)
         << files.join(" ").toStdString();
+    // A version of the wrong type is damage, not age: that file is kept aside too.
+    EXPECT_EQ(files.filter(QRegularExpression(R"(^\.Text\.json\.corrupt-\d{8}-\d{6}-\d{3}$)")).size(), 1)
+        << files.join(" ").toStdString();
+    EXPECT_TRUE(logged("preset version is no number", 4));
     EXPECT_TRUE(logged("invalid json document", 4));
     if (unopenable) {
         EXPECT_TRUE(QFileInfo(userPresets() + "Locked.json").isSymLink());
@@ -156,6 +160,11 @@ TEST_F(Presets, NamesThatCannotBeSavedAreRefused)
         {"Base", false}, {"Standard", false}, {"Full", false},
         {"", true}, {"../evil", true}, {"../../x", true}, {"a/b", true}, {"a\\b", true},
         {"Dock.2", true}, {".hidden", true}, {".", true}, {"..", true},
+        // A NUL would end the file name there, hiding the delivered preset.
+        {QStringLiteral("Standard") + QChar(0), true}, {QStringLiteral("Dock") + QChar(0) + "x", true},
+        {"a\tb", true}, {"a\nb", true}, {QStringLiteral("Dock") + QChar(0x200b), true},
+        // What reads as a delivered preset is one.
+        {"Standard ", false}, {" Full", false},
     };
     m_chart->readChartObjectsPresets();
     const QJsonDocument doc(QJsonObject{{"display_mode", 2}});

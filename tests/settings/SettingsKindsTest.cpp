@@ -123,9 +123,11 @@ TEST_F(SettingsKinds, ConstructorPathsAndFallbacks)
     EXPECT_EQ(bare.userPresetsDirectory(), "~/tamrix/config/modules/application-ecs/presets/");
     EXPECT_EQ(bare.systemPresetsDirectory(), "/opt/korvel/tamrix/share/presets/");
 
-    // An empty directory means the fallback, which is never expanded: the load fails there.
+    // An empty directory means the fallback, which is never expanded: no file can be made
+    // there, and the object runs on its defaults.
     TargetsSettings targets;
-    EXPECT_FALSE(targets.loadSettings());
+    EXPECT_TRUE(targets.loadSettings());
+    EXPECT_FALSE(targets.getRestoredSettings().isEmpty());
     EXPECT_TRUE(logged("Targets Settings not found. Creating from resources.", 0));
     EXPECT_TRUE(logged("Cannot create default ais settings", 4));
 }

@@ -1,7 +1,10 @@
 // The key-store pattern, exercised on the application settings.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include "SettingsFixture.h"
@@ -149,7 +152,7 @@ TEST_F(EcsPattern, KeyMissingFromTheDefaultsTooIsAnnouncedEmptyAndWrittenAsNull)
 
     SettingsStore store(dir(), "ecs.json", QString(), path("defaults.json"), texts);
     QVariantMap file;
-    ASSERT_TRUE(store.readFile(file));
+    store.readFile(file);
     store.loadKeys(keys, EcsSettings::LENGTH, file, SettingsStore::LoadMode::Announce, report);
     EXPECT_EQ(reported.size(), EcsSettings::LENGTH);
     EXPECT_TRUE(reported.contains(EcsSettings::UNITS_DEPTH));
@@ -162,7 +165,7 @@ TEST_F(EcsPattern, KeyMissingFromTheDefaultsTooIsAnnouncedEmptyAndWrittenAsNull)
 
     // Without a readable default file every missing key counts as not found.
     SettingsStore noDefaults(dir(), "ecs.json", QString(), path("absent.json"), texts);
-    ASSERT_TRUE(noDefaults.readFile(file));
+    noDefaults.readFile(file);
     reported.clear();
     noDefaults.loadKeys(keys, EcsSettings::LENGTH, file, SettingsStore::LoadMode::StoreOnly, report);
     EXPECT_TRUE(reported.isEmpty());
@@ -170,21 +173,80 @@ TEST_F(EcsPattern, KeyMissingFromTheDefaultsTooIsAnnouncedEmptyAndWrittenAsNull)
     EXPECT_FALSE(noDefaults.values().contains("UNITS_DEPTH"));  // nothing inserted in this mode
 }
 
-TEST_F(EcsPattern, LoadFailuresLeaveMemoryAlone)
+// Whatever stands in the way of the file, the object starts on its defaults (held in memory
+// when no file can be written) and reports every key as restored; what was in the way is kept.
+TEST_F(EcsPattern, UnreadableEntriesFallBackToTheDefaults)
 {
-    // No directory to copy the defaults into.
-    EcsSettings nowhere(dir() + "missing/");
-    EXPECT_FALSE(nowhere.loadSettings());
-    EXPECT_TRUE(logged("Cannot create ecs settings from resources", 4));
+    struct Case
+    {
+        const char* name;
+        std::function<void(const QString& directory)> prepare;
+        bool fileAfter;   // a fresh copy of the defaults was written
+        bool keptAside;   // what stood there was moved to "ecs.json.corrupt-*"
+        const char* line; // logged at severity 4
+    };
+    const Case cases[] = {
+        {"a directory", [](const QString& d) { QDir().mkpath(d + "ecs.json/inner"); }, true, true,
+         "unreadable settings file kept as"},
+        {"a dangling link", [](const QString& d) { QFile::link(d + "nowhere/x.json", d + "ecs.json"); },
+         true, true, "unreadable settings file kept as"},
+        {"a link loop", [](const QString& d) { QFile::link(d + "ecs.json", d + "ecs.json"); }, true, true,
+         "unreadable settings file kept as"},
+        {"no directory to write in", [](const QString& d) { QDir(d).removeRecursively(); }, false, false,
+         "Cannot create ecs settings from resources"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir tmp;
+        const QString d = tmp.path() + "/config/";
+        ASSERT_TRUE(QDir().mkpath(d));
+        c.prepare(d);
+        m_logger->clear();
 
-    // A directory where the file should be cannot be opened.
-    ASSERT_TRUE(QDir().mkpath(path("ecs.json")));
-    EcsSettings ecs(dir());
-    QSignalSpy spy(&ecs, &EcsSettings::settingChanged);
-    EXPECT_FALSE(ecs.loadSettings());
-    EXPECT_TRUE(logged("Failed to open file to load ecs Settings", 4));
-    EXPECT_EQ(spy.count(), 0);
-    EXPECT_FALSE(ecs.getSetting(EcsSettings::UNITS_DEPTH).isValid());
+        EcsSettings ecs(d);
+        QSignalSpy spy(&ecs, &EcsSettings::settingChanged);
+        ASSERT_TRUE(ecs.loadSettings());
+        EXPECT_TRUE(logged(c.line, 4));
+        EXPECT_EQ(ecs.getRestoredSettings().size(), EcsSettings::LENGTH);
+        EXPECT_EQ(spy.count(), EcsSettings::LENGTH);
+        EXPECT_EQ(ecs.getSetting(EcsSettings::SYSTEM_DISPLAY_BRIGHT_DUSK).toDouble(), 0.5);
+        EXPECT_EQ(QFileInfo(d + "ecs.json").isFile(), c.fileAfter);
+        if (c.fileAfter) {
+            QFile rewritten(d + "ecs.json");
+            ASSERT_TRUE(rewritten.open(QIODevice::ReadOnly));
+            const QJsonObject saved = QJsonDocument::fromJson(rewritten.readAll()).object();
+            EXPECT_EQ(saved.size(), EcsSettings::LENGTH);
+            EXPECT_EQ(saved.value("SYSTEM_DISPLAY_BRIGHT_DUSK").toDouble(), 0.5);
+        }
+        EXPECT_EQ(QDir(d).entryList({"ecs.json.corrupt-*"}, QDir::AllEntries | QDir::System).size(),
+                  c.keptAside ? 1 : 0);
+    }
+
+    // A full disk at the first start: the defaults stay in memory, and the next save tries again.
+    EcsSettings full(dir());
+    // The copy of the defaults and the save of the restored keys both fail.
+    full.writer().setFault(AtomicWriter::failAt(AtomicWriter::Step::Write, 0, 2));
+    ASSERT_TRUE(full.loadSettings());
+    EXPECT_FALSE(QFileInfo::exists(path("ecs.json")));
+    EXPECT_EQ(full.getSetting(EcsSettings::SYSTEM_DISPLAY_BRIGHT_DUSK).toDouble(), 0.5);
+    full.setSetting(EcsSettings::SYSTEM_DISPLAY_BRIGHT_DUSK, 0.7, true);
+    EXPECT_EQ(json("ecs.json").value("SYSTEM_DISPLAY_BRIGHT_DUSK").toDouble(), 0.7);
+}
+
+// A process killed inside a commit leaves the writer's temporary file beside the settings file;
+// the next load removes it, and only it.
+TEST_F(EcsPattern, StaleTemporaryFilesAreRemovedAtLoad)
+{
+    EcsSettings first(dir());
+    ASSERT_TRUE(first.loadSettings());
+    for (const char* name : {"ecs.json.AbCdEf", "ecs.json.q1W2e3", "ecs.json.corrupt-20240101-000000-000",
+                             "ecs.json.bak", "ecs.json.Ab", "other.json.AbCdEf"})
+        writeJson(name, {});
+    EcsSettings again(dir());
+    ASSERT_TRUE(again.loadSettings());
+    EXPECT_EQ(QDir(dir()).entryList({"*ecs.json*", "other*"}, QDir::Files, QDir::Name),
+              (QStringList{"ecs.json", "ecs.json.Ab", "ecs.json.bak", "ecs.json.corrupt-20240101-000000-000",
+                           "other.json.AbCdEf"}));
 }
 
 TEST_F(EcsPattern, FailedSaveKeepsThePreviousFile)

@@ -12,9 +12,17 @@ using namespace korvel::sensors;
 
 namespace {
 
-constexpr size_t kMaxLineLength = 256;  // the standard's 82 plus room for long proprietary tails
+// The standard's limit for a sentence, start to checksum; AIS sentences in real logs run longer
+// and may carry the receiver's data after the checksum.
+constexpr size_t kMaxSentenceLength = 82;
 constexpr double kKnotsPerKmh = 1.0 / 1.852;
 constexpr double kKnotsPerMph = 1609.344 / 1852.0;
+// Bounds of what a field can truthfully say; beyond them the sentence is refused.
+constexpr double kMaxKnots = 1000.0;
+constexpr double kMaxHdop = 100.0;
+constexpr double kMaxDepth = 12000.0;     // metres
+constexpr double kMaxRateOfTurn = 3600.0; // degrees per minute
+constexpr double kMaxWindSpeed = 500.0;
 
 struct Malformed : std::runtime_error
 {
@@ -87,6 +95,24 @@ public:
         return value;
     }
 
+    // A number that must lie in [low, high]; anything else makes the sentence malformed.
+    std::optional<double> number(size_t i, double low, double high, const char* what) const
+    {
+        const auto value = number(i);
+        if (value && !(*value >= low && *value <= high))
+            throw Malformed(std::string(what) + " out of range");
+        return value;
+    }
+
+    // A direction in degrees: [0, 360], 360 read as 0.
+    std::optional<double> direction(size_t i, const char* what) const
+    {
+        const auto value = number(i, 0.0, 360.0, what);
+        if (value && *value == 360.0)
+            return 0.0;
+        return value;
+    }
+
     std::optional<int> integer(size_t i) const
     {
         const auto t = text(i);
@@ -126,12 +152,12 @@ public:
         return result;
     }
 
-    // Knots, or else the km/h field converted.
+    // Knots, or else the km/h field converted; never negative nor beyond any ship.
     std::optional<double> knots(size_t knotsField, size_t kmhField) const
     {
-        if (const auto value = number(knotsField))
+        if (const auto value = number(knotsField, 0.0, kMaxKnots, "speed"))
             return value;
-        if (const auto kmh = number(kmhField))
+        if (const auto kmh = number(kmhField, 0.0, kMaxKnots / kKnotsPerKmh, "speed"))
             return *kmh * kKnotsPerKmh;
         return std::nullopt;
     }
@@ -170,9 +196,17 @@ int64_t daysFromCivil(int y, unsigned m, unsigned d)
     return int64_t(era) * 146097 + int64_t(doe) - 719468;
 }
 
+int daysInMonth(int year, int month)
+{
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && leap ? 29 : kDays[month - 1];
+}
+
 int64_t utcMs(int year, int month, int day, int64_t msOfDay)
 {
-    if (month < 1 || month > 12 || day < 1 || day > 31 || year < 1970 || year > 2200)
+    if (month < 1 || month > 12 || year < 1970 || year > 2200 || day < 1 ||
+        day > daysInMonth(year, month))
         throw Malformed("bad date");
     return daysFromCivil(year, unsigned(month), unsigned(day)) * 86400000 + msOfDay;
 }
@@ -204,11 +238,20 @@ GnssModeIndicator modeFromGgaQuality(int quality)
     }
 }
 
-// Normalised to [0, 360).
+// Normalised to [0, 360): a tiny negative remainder would otherwise round up to 360.
 double wrap360(double degrees)
 {
     double d = std::fmod(degrees, 360.0);
-    return d < 0 ? d + 360.0 : d;
+    if (d < 0)
+        d += 360.0;
+    return d >= 360.0 ? 0.0 : d;
+}
+
+// The same in single precision, where 359.99999999 would round up to 360.
+float wrap360f(double degrees)
+{
+    const float d = float(wrap360(degrees));
+    return d >= 360.0f ? 0.0f : d;
 }
 
 class Builder
@@ -246,7 +289,7 @@ private:
 
 void addHdop(Builder& out, const Fields& f, size_t i, const std::string& source)
 {
-    if (const auto hdop = f.number(i))
+    if (const auto hdop = f.number(i, 0.0, kMaxHdop, "HDOP"))
         out.add<GnssHdop>(SensorDatatype::GnssHdop, source)->hdop = float(*hdop);
 }
 
@@ -258,7 +301,7 @@ void addCogSog(Builder& out, std::optional<double> cog, std::optional<double> so
         return;
     constexpr float none = std::numeric_limits<float>::quiet_NaN();
     auto record = out.add<GnssCogSog>(SensorDatatype::GnssCogSog, source);
-    record->cog = cog ? float(wrap360(*cog)) : none;
+    record->cog = cog ? wrap360f(*cog) : none;
     record->sog = sog ? float(*sog) : none;
     record->modeIndicator = mode;
     record->valid = valid;
@@ -359,6 +402,16 @@ NmeaDecoder::Result NmeaDecoder::decode(std::string_view line)
     return result;
 }
 
+NmeaDecoder::Result NmeaDecoder::refuse(const std::string& reason)
+{
+    ++m_stats.lines;
+    ++m_stats.malformed;
+    Result result;
+    result.outcome = Outcome::Malformed;
+    result.reason = reason;
+    return result;
+}
+
 NmeaDecoder::Result NmeaDecoder::decodeSentence(std::string_view line)
 {
     // An IEC 61162-450 tag block in front of the sentence is dropped.
@@ -368,7 +421,7 @@ NmeaDecoder::Result NmeaDecoder::decodeSentence(std::string_view line)
             throw Malformed("unterminated tag block");
         line.remove_prefix(close + 1);
     }
-    if (line.size() > kMaxLineLength)
+    if (line.size() > kMaxNmeaLineLength)
         throw Malformed("line too long");
     if (line.empty() || (line.front() != '$' && line.front() != '!'))
         throw Malformed("no sentence start");
@@ -381,6 +434,11 @@ NmeaDecoder::Result NmeaDecoder::decodeSentence(std::string_view line)
     bool crcValid = false;
     const size_t star = body.find('*');
     if (star != std::string_view::npos) {
+        // AIS receivers append their own fields after "*hh,": not part of the sentence.
+        if (body.size() > star + 3 && body[star + 3] == ',') {
+            body = body.substr(0, star + 3);
+            line = line.substr(0, star + 4);
+        }
         if (star + 3 != body.size())
             throw Malformed("bad checksum field");
         const int hi = hexValue(body[star + 1]);
@@ -391,6 +449,9 @@ NmeaDecoder::Result NmeaDecoder::decodeSentence(std::string_view line)
         crcValid = nmeaChecksum(body.substr(0, star)) == ((hi << 4) | lo);
         body = body.substr(0, star);
     }
+
+    if (line.front() == '$' && line.size() > kMaxSentenceLength)
+        throw Malformed("line too long");
 
     const Fields f(splitFields(body));
     const auto address = f.text(0);
@@ -430,8 +491,8 @@ NmeaDecoder::Result NmeaDecoder::decodeSentence(std::string_view line)
         if (status == 'A' && !f.empty(12))
             mode = modeFromLetter(f.letter(12));
         addPosition(out, f, 3, mode, src.gnss);
-        const auto sog = f.number(7);
-        const auto cog = f.number(8);
+        const auto sog = f.number(7, 0.0, kMaxKnots, "speed");
+        const auto cog = f.direction(8, "course");
         addCogSog(out, cog, sog, mode, status == 'A', src.gnss);
         const auto date = f.text(9);
         if (time && !date.empty()) {
@@ -462,7 +523,7 @@ NmeaDecoder::Result NmeaDecoder::decodeSentence(std::string_view line)
         addHdop(out, f, 8, src.gnss);
     } else if (formatter == "VTG") {
         f.require(8);
-        const auto cog = f.number(1);
+        const auto cog = f.direction(1, "course");
         const auto sog = f.knots(5, 7);
         const auto mode = f.empty(9) ? GnssModeIndicator::Autonomous : modeFromLetter(f.letter(9));
         addCogSog(out, cog, sog, mode,
@@ -470,7 +531,7 @@ NmeaDecoder::Result NmeaDecoder::decodeSentence(std::string_view line)
                   src.gnss);
     } else if (formatter == "HDT" || formatter == "THS") {
         f.require(3);
-        const auto heading = f.number(1);
+        const auto heading = f.direction(1, "heading");
         const auto mode = formatter == "THS" && !f.empty(2) ? modeFromLetter(f.letter(2))
                                                             : GnssModeIndicator::Autonomous;
         if (heading) {
@@ -480,10 +541,10 @@ NmeaDecoder::Result NmeaDecoder::decodeSentence(std::string_view line)
         }
     } else if (formatter == "HDG") {
         f.require(2);
-        if (const auto sensor = f.number(1)) {
+        if (const auto sensor = f.direction(1, "heading")) {
             // Deviation and variation: east positive.
             const auto signedField = [&](size_t i) {
-                const auto value = f.number(i);
+                const auto value = f.number(i, 0.0, 180.0, "deviation");
                 if (!value)
                     return std::optional<double>{};
                 const char side = f.letter(i + 1);
@@ -501,7 +562,7 @@ NmeaDecoder::Result NmeaDecoder::decodeSentence(std::string_view line)
         }
     } else if (formatter == "ROT") {
         f.require(3);
-        const auto rot = f.number(1);
+        const auto rot = f.number(1, -kMaxRateOfTurn, kMaxRateOfTurn, "rate of turn");
         if (rot && f.letter(2) == 'A')
             out.add<RateOfTurn>(SensorDatatype::Rot, src.heading)->rot = *rot;
     } else if (formatter == "VHW") {
@@ -509,14 +570,14 @@ NmeaDecoder::Result NmeaDecoder::decodeSentence(std::string_view line)
         if (const auto speed = f.knots(5, 7)) {
             auto record = out.add<SpeedTroughWater>(SensorDatatype::Stw, src.speedLog);
             record->speed = *speed;
-            if (const auto heading = f.number(1))
-                record->course = wrap360(*heading);
+            if (const auto heading = f.direction(1, "heading"))
+                record->course = *heading;
             record->valid = true;
         }
     } else if (formatter == "VBW") {
         f.require(4);
-        const auto along = f.number(1);
-        const auto across = f.number(2);
+        const auto along = f.number(1, -kMaxKnots, kMaxKnots, "speed");
+        const auto across = f.number(2, -kMaxKnots, kMaxKnots, "speed");
         if (along) {
             auto record = out.add<SpeedTroughWater>(SensorDatatype::Stw, src.speedLog);
             record->speed = std::hypot(*along, across.value_or(0.0));
@@ -524,18 +585,18 @@ NmeaDecoder::Result NmeaDecoder::decodeSentence(std::string_view line)
         }
     } else if (formatter == "DPT") {
         f.require(3);
-        if (const auto depth = f.number(1)) {
+        if (const auto depth = f.number(1, 0.0, kMaxDepth, "depth")) {
             auto record = out.add<EchoDepth>(SensorDatatype::EchoDepth, src.echo);
             record->kind = 1;
             record->depth = *depth;
-            record->offset = f.number(2).value_or(0.0);
-            record->maxRange = f.number(3).value_or(0.0);
+            record->offset = f.number(2, -kMaxDepth, kMaxDepth, "transducer offset").value_or(0.0);
+            record->maxRange = f.number(3, 0.0, kMaxDepth, "depth range").value_or(0.0);
         }
     } else if (formatter == "DBT") {
         f.require(7);
-        const auto feet = f.number(1);
-        const auto meters = f.number(3);
-        const auto fathoms = f.number(5);
+        const auto feet = f.number(1, 0.0, kMaxDepth / 0.3048, "depth");
+        const auto meters = f.number(3, 0.0, kMaxDepth, "depth");
+        const auto fathoms = f.number(5, 0.0, kMaxDepth / 1.8288, "depth");
         double m = std::numeric_limits<double>::quiet_NaN();
         if (meters)
             m = *meters;
@@ -552,19 +613,19 @@ NmeaDecoder::Result NmeaDecoder::decodeSentence(std::string_view line)
         }
     } else if (formatter == "MTW") {
         f.require(3);
-        if (const auto t = f.number(1))
+        if (const auto t = f.number(1, -100.0, 100.0, "temperature"))
             out.add<EchoWaterTemperature>(SensorDatatype::EchoWaterTemperature, src.echo)
                 ->temperature = *t;
     } else if (formatter == "MWV") {
         f.require(6);
-        const auto angle = f.number(1);
-        const auto speed = f.number(3);
+        const auto angle = f.direction(1, "wind angle");
+        const auto speed = f.number(3, 0.0, kMaxWindSpeed, "wind speed");
         const char reference = f.letter(2);
         if (angle && speed && f.letter(5) == 'A') {
             if (reference != 'R' && reference != 'T')
                 throw Malformed("bad wind reference");
             auto record = out.add<AnemometerData>(SensorDatatype::Anemometer, src.weather);
-            record->angle = float(wrap360(*angle));
+            record->angle = wrap360f(*angle);
             record->windType = reference == 'R' ? WindType::Relative : WindType::Theoretical;
             switch (f.letter(4)) {
             case 'M': record->speed = float(*speed); record->speedUnit = 0; break;

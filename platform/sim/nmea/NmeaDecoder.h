@@ -22,6 +22,9 @@ struct NmeaSources
     std::string weather = "nmea-wind";
 };
 
+// Longer lines are no sentence of any talker (AIS lines with receiver data stay well below).
+constexpr size_t kMaxNmeaLineLength = 1024;
+
 // XOR of the characters between the start character and '*'.
 uint8_t nmeaChecksum(std::string_view body);
 // `start` + body + "*" + its checksum in upper-case hex: a sentence as a talker sends it.
@@ -59,6 +62,8 @@ public:
     explicit NmeaDecoder(NmeaSources sources = {});
 
     Result decode(std::string_view line);
+    // Counts a line the caller could not even hand over (e.g. too long) as malformed.
+    Result refuse(const std::string& reason);
     const NmeaStats& stats() const { return m_stats; }
 
 private:

@@ -2,8 +2,11 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <QFileInfo>
 #include <QSocketNotifier>
 
 #include "korvel/event_dispatch/Events.h"
@@ -14,6 +17,8 @@ namespace {
 constexpr int kLinesPerStep = 200;         // then yield to the event loop
 constexpr size_t kMaxBufferedLines = 5000;  // stop reading a pipe beyond this
 constexpr int64_t kMaxGapMs = 60000;        // a longer jump (or a step back) re-anchors the pace
+constexpr qint64 kWarningIntervalMs = 10000;  // at most one line per interval, then a summary
+const char* const kTooLong = "line too long";
 }  // namespace
 
 NmeaFeeder::NmeaFeeder(std::weak_ptr<korvel::event_dispatch::IEventDispatcher> dispatcher,
@@ -57,6 +62,22 @@ bool NmeaFeeder::start(const QString& path, double speed)
     stop();
     if (!(speed > 0.0) || !std::isfinite(speed))
         return false;
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile() && !info.isDir()) {
+        // A FIFO or a device has no end until its writer stops: read it as it comes.
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) {
+            report(korvel::logger::Warning, "NMEA log " + path.toStdString() +
+                                                " cannot be opened: " + std::strerror(errno));
+            return false;
+        }
+        if (!startDescriptor(fd, speed)) {
+            ::close(fd);
+            return false;
+        }
+        m_ownsFd = true;
+        return true;
+    }
     m_file.setFileName(path);
     if (!m_file.open(QIODevice::ReadOnly)) {
         report(korvel::logger::Warning, "NMEA log " + path.toStdString() + " cannot be opened: " +
@@ -84,6 +105,8 @@ bool NmeaFeeder::begin(double speed)
     m_inputEnded = false;
     m_held.reset();
     m_anchorLog.reset();
+    m_warnedYet = false;
+    m_quietWarnings.clear();
     m_timer.start(0);
     return true;
 }
@@ -96,10 +119,14 @@ void NmeaFeeder::stop()
         m_notifier->deleteLater();
         m_notifier = nullptr;
     }
+    if (m_ownsFd)
+        ::close(m_fd);
+    m_ownsFd = false;
     m_fd = -1;
     m_file.close();
     m_lines.clear();
     m_partial.clear();
+    m_dropping = false;
     m_held.reset();
     m_running = false;
 }
@@ -114,22 +141,16 @@ void NmeaFeeder::readDescriptor()
         return;
     if (n <= 0) {
         // End of input: the last line may lack its line end.
-        if (!m_partial.empty())
-            m_lines.push_back(std::move(m_partial));
+        if (m_dropping)
+            m_lines.push_back({{}, true});
+        else if (!m_partial.empty())
+            m_lines.push_back({std::move(m_partial)});
         m_partial.clear();
+        m_dropping = false;
         m_inputEnded = true;
         m_notifier->setEnabled(false);
     } else {
-        m_partial.append(buffer, size_t(n));
-        size_t start = 0;
-        for (size_t end; (end = m_partial.find('\n', start)) != std::string::npos; start = end + 1)
-            m_lines.push_back(m_partial.substr(start, end - start));
-        m_partial.erase(0, start);
-        // A line end never arriving is garbage, not a reason to grow without bound.
-        if (m_partial.size() > 4096) {
-            m_lines.push_back(std::move(m_partial));
-            m_partial.clear();
-        }
+        splitLines(buffer, size_t(n));
         if (m_lines.size() > kMaxBufferedLines)
             m_notifier->setEnabled(false);
     }
@@ -137,16 +158,53 @@ void NmeaFeeder::readDescriptor()
         m_timer.start(0);
 }
 
-bool NmeaFeeder::nextLine(std::string& line)
+void NmeaFeeder::splitLines(const char* data, size_t size)
 {
-    if (m_file.isOpen()) {
-        if (m_file.atEnd()) {
-            m_inputEnded = true;
-            return false;
+    const char* const end = data + size;
+    while (data < end) {
+        const char* newline = static_cast<const char*>(std::memchr(data, '\n', size_t(end - data)));
+        const char* stop = newline ? newline : end;
+        // A line longer than any sentence is skipped whole: its tail is no sentence either.
+        if (!m_dropping && m_partial.size() + size_t(stop - data) > kMaxNmeaLineLength + 1) {
+            m_partial.clear();
+            m_dropping = true;
         }
-        line = m_file.readLine(4096).toStdString();
+        if (!m_dropping)
+            m_partial.append(data, size_t(stop - data));
+        if (!newline)
+            return;
+        if (m_dropping)
+            m_lines.push_back({{}, true});
+        else
+            m_lines.push_back({std::move(m_partial)});
+        m_partial.clear();
+        m_dropping = false;
+        data = newline + 1;
+    }
+}
+
+bool NmeaFeeder::nextFileLine(Line& line)
+{
+    if (m_file.atEnd()) {
+        m_inputEnded = true;
+        return false;
+    }
+    // One byte beyond the limit (and the line end) tells a line that is too long.
+    QByteArray text = m_file.readLine(qint64(kMaxNmeaLineLength) + 3);
+    if (text.size() > int(kMaxNmeaLineLength) + 1 && !text.endsWith('\n')) {
+        while (!m_file.atEnd() && !m_file.readLine(64 * 1024).endsWith('\n')) {
+        }
+        line = {{}, true};
         return true;
     }
+    line = {text.toStdString()};
+    return true;
+}
+
+bool NmeaFeeder::nextLine(Line& line)
+{
+    if (m_file.isOpen())
+        return nextFileLine(line);
     if (m_lines.empty())
         return false;
     line = std::move(m_lines.front());
@@ -171,21 +229,21 @@ void NmeaFeeder::step()
             m_held.reset();
             continue;
         }
-        std::string line;
+        flushWarnings(now, false);
+        Line line;
         if (!nextLine(line)) {
             if (m_inputEnded)
                 finish();
             return;  // a pipe: readDescriptor restarts the timer
         }
-        auto result = m_decoder.decode(line);
+        auto result = line.tooLong ? m_decoder.refuse(kTooLong) : m_decoder.decode(line.text);
+        const std::string number = std::to_string(m_decoder.stats().lines);
         if (result.outcome == NmeaDecoder::Outcome::Malformed) {
-            report(korvel::logger::Warning, "NMEA line " + std::to_string(m_decoder.stats().lines) +
-                                                " skipped (" + result.reason + ")");
+            warn("NMEA line " + number + " skipped (" + result.reason + ")", result.reason);
             continue;
         }
         if (result.badChecksum)
-            report(korvel::logger::Warning,
-                   "NMEA line " + std::to_string(m_decoder.stats().lines) + " has a bad checksum");
+            warn("NMEA line " + number + " has a bad checksum", "bad checksum");
         if (result.logTimeMs) {
             const int64_t logTime = *result.logTimeMs;
             if (!m_anchorLog || logTime < *m_anchorLog ||
@@ -229,8 +287,42 @@ void NmeaFeeder::report(korvel::logger::LogSeverity severity, const std::string&
         qInfo("%s", text.c_str());
 }
 
+void NmeaFeeder::warn(const std::string& line, const std::string& reason)
+{
+    const qint64 now = m_clock();
+    flushWarnings(now, false);
+    if (!m_warnedYet) {
+        m_warnedYet = true;
+        m_warnedAt = now;
+        report(korvel::logger::Warning, line);
+        return;
+    }
+    ++m_quietWarnings[reason];
+}
+
+void NmeaFeeder::flushWarnings(qint64 now, bool force)
+{
+    if (!m_warnedYet || (!force && now - m_warnedAt < kWarningIntervalMs))
+        return;
+    m_warnedYet = false;
+    if (m_quietWarnings.empty())
+        return;
+    size_t total = 0;
+    std::string reasons;
+    for (const auto& [reason, count] : m_quietWarnings) {
+        total += count;
+        reasons += (reasons.empty() ? "" : ", ") + reason + " " + std::to_string(count);
+    }
+    m_quietWarnings.clear();
+    report(korvel::logger::Warning, std::to_string(total) + (total == 1 ? " line" : " lines") +
+                                        " skipped in the last " +
+                                        std::to_string(kWarningIntervalMs / 1000) +
+                                        " s: reasons " + reasons);
+}
+
 void NmeaFeeder::finish()
 {
+    flushWarnings(m_clock(), true);
     const auto& s = m_decoder.stats();
     const std::string summary = "NMEA log played: " + std::to_string(s.lines) + " lines, " +
                                 std::to_string(s.events) + " events, " +

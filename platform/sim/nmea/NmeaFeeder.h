@@ -3,6 +3,7 @@
 // pace (its RMC/ZDA time stamps) or faster by a factor. Runs on the thread that owns it,
 // driven by a Qt timer.
 #include <deque>
+#include <map>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -38,8 +39,9 @@ public:
     // Monotonic milliseconds; for tests.
     void setClock(std::function<qint64()> clock);
 
-    // `path` "-" reads standard input. `speed` > 0: 1 = the log's own pace. False when the
-    // file cannot be opened or the speed is not a positive number.
+    // `path` "-" reads standard input; a FIFO or a device is read as a stream until its
+    // writer ends. `speed` > 0: 1 = the log's own pace. False when the file cannot be opened or
+    // the speed is not a positive number.
     bool start(const QString& path, double speed = 1.0);
     // Reads an open descriptor (a pipe, a terminal) until its end; the caller keeps it open.
     bool startDescriptor(int fd, double speed = 1.0);
@@ -54,13 +56,26 @@ signals:
     void finished();
 
 private:
+    // A line of input, or the mark of one too long to be a sentence (its text is dropped).
+    struct Line
+    {
+        std::string text;
+        bool tooLong = false;
+    };
+
     bool begin(double speed);
     void step();
     void readDescriptor();
-    bool nextLine(std::string& line);
+    void splitLines(const char* data, size_t size);
+    bool nextLine(Line& line);
+    bool nextFileLine(Line& line);
     void post(NmeaDecoder::Result& result);
     // To the logger, else to Qt's warning or info output.
     void report(korvel::logger::LogSeverity severity, const std::string& text);
+    // A skipped or doubtful line: the first of an interval is told alone, the others are
+    // counted by reason and told together when the interval is over.
+    void warn(const std::string& line, const std::string& reason);
+    void flushWarnings(qint64 now, bool force);
     void finish();
 
     HostEventSink m_sink;
@@ -73,9 +88,16 @@ private:
     QFile m_file;
     QSocketNotifier* m_notifier = nullptr;
     int m_fd = -1;
+    bool m_ownsFd = false;  // a FIFO or device opened here, closed at the end
     std::string m_partial;
-    std::deque<std::string> m_lines;
+    bool m_dropping = false;  // inside a line that is too long, up to its end
+    std::deque<Line> m_lines;
     bool m_inputEnded = false;
+
+    // Warnings of the current interval beyond its first, by reason.
+    qint64 m_warnedAt = 0;
+    bool m_warnedYet = false;
+    std::map<std::string, size_t> m_quietWarnings;
 
     double m_speed = 1.0;
     bool m_running = false;

@@ -1,11 +1,14 @@
 #include "core/utils/AtomicWriter.h"
 
 #include <atomic>
+#include <cstdio>
 #include <memory>
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 
 namespace korvel::ecs {
@@ -86,11 +89,31 @@ QString keepAside(const QString& path, bool hidden)
     QString aside = base;
     for (int n = 1; n < 100; ++n) {
         const QFileInfo taken(aside);
+        // The entry itself is moved, whatever it is: a file, a directory, a broken link.
         if (!taken.exists() && !taken.isSymLink())
-            return QFile::rename(path, aside) ? aside : QString();
+            return std::rename(QFile::encodeName(path).constData(), QFile::encodeName(aside).constData()) == 0
+                       ? aside
+                       : QString();
         aside = base + QLatin1Char('-') + QString::number(n);
     }
     return {};
+}
+
+int removeStaleTemporaries(const QString& directory, const QString& fileName)
+{
+    // What the writer's temporary file is called: the target's name and six letters or digits.
+    const QString target =
+        fileName.isEmpty() ? QStringLiteral(".+\\.json") : QRegularExpression::escape(fileName);
+    const QRegularExpression temporary(
+        QRegularExpression::anchoredPattern(target + QStringLiteral("\\.[A-Za-z0-9]{6}")));
+    int removed = 0;
+    const QFileInfoList entries = QDir(directory).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo& entry : entries) {
+        if (!entry.isSymLink() && temporary.match(entry.fileName()).hasMatch() &&
+            QFile::remove(entry.absoluteFilePath()))
+            ++removed;
+    }
+    return removed;
 }
 
 }  // namespace korvel::ecs

@@ -52,4 +52,9 @@ private:
 // empty when the file could not be moved.
 QString keepAside(const QString& path, bool hidden = false);
 
+// Removes the writer's temporary files that a process killed in the middle of a commit left
+// beside `fileName` in `directory` (beside any "*.json" when `fileName` is empty). Call it only
+// where no write to that directory is under way. Returns how many were removed.
+int removeStaleTemporaries(const QString& directory, const QString& fileName = QString());
+
 }  // namespace korvel::ecs

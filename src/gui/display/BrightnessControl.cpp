@@ -61,7 +61,7 @@ QProcess* BrightnessControl::startXrandr(const QStringList& arguments)
             return;
         LOG_E << "xrandr failed to start: " << process->errorString();
         process->deleteLater();
-        emit runFinished();
+        endRun();
     });
     QTimer::singleShot(kProcessTimeoutMs, process, [process] {
         if (process->state() != QProcess::NotRunning) {
@@ -75,6 +75,11 @@ QProcess* BrightnessControl::startXrandr(const QStringList& arguments)
 
 void BrightnessControl::processDisplayBright()
 {
+    if (m_running) {
+        m_pending = true;
+        return;
+    }
+    m_running = true;
     QProcess* query = startXrandr({});
     connect(query, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), this,
             [this, query](int, QProcess::ExitStatus) { onQueryFinished(query); });
@@ -86,14 +91,24 @@ void BrightnessControl::onQueryFinished(QProcess* process)
     const bool ok = process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
     if (!ok) {
         LOG_E << "xrandr query failed, exit status " << statusText(*process);
-        emit runFinished();
+        endRun();
         return;
     }
     const QString output = primaryOutput(process->readAllStandardOutput());
     double brightness = 1.0;
     if (output.isEmpty() || !paletteBrightness(brightness) ||
         setMonitorBright(brightness, output.toStdString()) != 0)
-        emit runFinished();
+        endRun();
+}
+
+void BrightnessControl::endRun()
+{
+    m_running = false;
+    emit runFinished();
+    if (m_pending) {
+        m_pending = false;
+        processDisplayBright();
+    }
 }
 
 QString BrightnessControl::primaryOutput(const QByteArray& xrandrOutput)
@@ -148,7 +163,7 @@ int BrightnessControl::setMonitorBright(double brightness, const std::string& ou
                 else
                     LOG_E << "Failed to set monitor " << name << " bright, xrandr exit status "
                           << statusText(*process);
-                emit runFinished();
+                endRun();
             });
     return 0;
 }

@@ -22,7 +22,9 @@ public:
                                display::SettingsSource settings = display::appSettings);
     ~BrightnessControl() override;
 
-    // Asks `xrandr` for the primary output, then applies the palette's brightness to it.
+    // Asks `xrandr` for the primary output, then applies the palette's brightness to it. One
+    // run at a time: a request during a run is merged into one more run after it, which reads
+    // the settings of its own moment, so the last value asked for is the one applied.
     void processDisplayBright();
     // Starts `xrandr --output <output> --brightness <b>`: 0 once started, -1 for an output name
     // that is no plain output name. The exit status is logged when the tool ends.
@@ -43,8 +45,12 @@ signals:
 private:
     QProcess* startXrandr(const QStringList& arguments);
     void onQueryFinished(QProcess* process);
+    // The end of a run (query and brightness): announces it and starts the pending one.
+    void endRun();
 
     display::SettingsSource m_settings;
+    bool m_running = false;
+    bool m_pending = false;
 };
 
 }  // namespace korvel::ecs::gui

@@ -1,5 +1,6 @@
 #include "gui/display/ScreenScale.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QFile>
@@ -27,6 +28,7 @@ QString ScreenScale::screenFilePath()
 
 void ScreenScale::setScaleFactor(double value)
 {
+    value = std::isfinite(value) ? std::clamp(value, kMinScaleFactor, kMaxScaleFactor) : 1.0;
     if (qFuzzyCompare(value, m_scaleFactor))
         return;
     m_scaleFactor = value;
@@ -77,12 +79,13 @@ void ScreenScale::initializeScreen()
         // Unparsable text reads as an empty object: the defaults below.
         const QJsonObject object = QJsonDocument::fromJson(text).object();
         const int dpi = object.value("dpi").toInt(0);
-        m_dpi = dpi >= 2 ? dpi : kReferenceDpi;
+        m_dpi = validDpi(dpi) ? dpi : kReferenceDpi;
         const double factor = object.value("screenFactor").toDouble(0.0);
-        m_screenFactor = factor > 0 ? factor : kDefaultScreenFactor;
+        m_screenFactor = validScreenFactor(factor) ? factor : kDefaultScreenFactor;
     } else {
         LOG_T << "graphic.json not found";
-        m_dpi = screen ? screen->logicalDotsPerInch() : kReferenceDpi;
+        const double dpi = screen ? screen->logicalDotsPerInch() : kReferenceDpi;
+        m_dpi = validDpi(dpi) ? dpi : kReferenceDpi;
         m_screenFactor = kDefaultScreenFactor;
     }
     recompute(touchFactor());
@@ -98,6 +101,10 @@ void ScreenScale::initializeScreen()
 
 void ScreenScale::setDpi(double value)
 {
+    if (!validDpi(value)) {
+        LOG_W << "screen DPI refused: " << value;
+        return;
+    }
     if (qFuzzyCompare(value, m_dpi))
         return;
     m_dpi = value;
@@ -107,6 +114,10 @@ void ScreenScale::setDpi(double value)
 
 void ScreenScale::setScreenFactor(double value)
 {
+    if (!validScreenFactor(value)) {
+        LOG_W << "screen factor refused: " << value;
+        return;
+    }
     if (qFuzzyCompare(value, m_screenFactor))
         return;
     m_screenFactor = value;

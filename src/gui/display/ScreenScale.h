@@ -18,6 +18,14 @@ public:
     static constexpr double kReferenceDpi = 85.0;
     static constexpr double kDefaultScreenFactor = 0.8;
     static constexpr double kTouchFactor = 1.15;
+    // What a screen file may say; anything else counts as missing. The scale factor itself
+    // stays where every QML size it multiplies is still drawable.
+    static constexpr int kMinDpi = 2;
+    static constexpr int kMaxDpi = 1200;
+    static constexpr double kMinScreenFactor = 0.1;
+    static constexpr double kMaxScreenFactor = 10.0;
+    static constexpr double kMinScaleFactor = 0.25;
+    static constexpr double kMaxScaleFactor = 5.0;
 
     explicit ScreenScale(QObject* parent = nullptr,
                          display::SettingsSource settings = display::appSettings);
@@ -50,6 +58,11 @@ signals:
     void scaleBarRightBorderPosChanged(int value);
 
 private:
+    static bool validDpi(double dpi) { return dpi >= kMinDpi && dpi <= kMaxDpi; }
+    static bool validScreenFactor(double factor)
+    {
+        return factor >= kMinScreenFactor && factor <= kMaxScreenFactor;
+    }
     double touchFactor() const;
     void recompute(double touch);
     void storeAndRecompute();

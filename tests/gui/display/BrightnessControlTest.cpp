@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
+#include <QTest>
 
 #include "DisplayFixture.h"
 #include "gui/display/BrightnessControl.h"
@@ -35,7 +36,14 @@ protected:
     void setQueryOutput(const QByteArray& text, int queryStatus = 0, int setStatus = 0)
     {
         displaytest::writeBytes(tmp("query.txt"), text);
+        // Two runs at once leave "[overlap]" among the calls; with the file "slow" each run
+        // takes a while, as a busy display server does.
+        const QByteArray running = tmp("running").toLocal8Bit();
         const QByteArray script = "#!/bin/sh\n"
+                                  "if ! mkdir '" + running + "' 2>/dev/null; then echo '[overlap]' >> '" +
+                                  tmp("calls.txt").toLocal8Bit() + "'; fi\n"
+                                  "trap \"rmdir '" + running + "' 2>/dev/null\" EXIT\n"
+                                  "[ -f '" + tmp("slow").toLocal8Bit() + "' ] && sleep 0.2\n"
                                   "printf '[%s]\\n' \"$*\" >> '" + tmp("calls.txt").toLocal8Bit() + "'\n"
                                   "if [ $# -eq 0 ]; then cat '" + tmp("query.txt").toLocal8Bit() + "'; exit " +
                                   QByteArray::number(queryStatus) + "; fi\n"
@@ -164,8 +172,29 @@ TEST_F(BrightnessTest, BrightnessSettingsAndPaletteTriggerARun)
     for (int i = 0; i < 50 && done.count() < 2; ++i)
         done.wait(100);
     ASSERT_EQ(done.count(), 2);
-    // Each run reads the settings when the query has answered: both see palette 0.
-    EXPECT_EQ(calls(), "[] [] [--output DP-1 --brightness 0.900000] [--output DP-1 --brightness 0.900000]");
+    // One run at a time; each reads the settings when its query has answered: both see palette 0.
+    EXPECT_EQ(calls(), "[] [--output DP-1 --brightness 0.900000] [] [--output DP-1 --brightness 0.900000]");
+}
+
+// Changes during a run are merged into one more run, which applies the last value; the tool
+// never runs twice at once however fast the officer turns the knob.
+TEST_F(BrightnessTest, RunsOneAtATimeAndTheLastChangeWins)
+{
+    displaytest::writeBytes(tmp("slow"), "");
+    setPalette(0, 0.9, 0.5, 0.2);
+    BrightnessControl control(nullptr, [this] { return m_settings.get(); });
+    EcsSettings* ecs = m_settings.get()->ecsSettings();
+    QObject::connect(ecs, &EcsSettings::settingChanged, &control, &BrightnessControl::onEcsSettingChanged);
+    QSignalSpy done(&control, &BrightnessControl::runFinished);
+    ecs->setSetting(EcsSettings::SYSTEM_DISPLAY_BRIGHT_DAY, 0.3, false);
+    QTest::qWait(50);  // the first run is under way
+    for (double value : {0.4, 0.5, 0.6, 0.7})
+        ecs->setSetting(EcsSettings::SYSTEM_DISPLAY_BRIGHT_DAY, value, false);
+    for (int i = 0; i < 100 && done.count() < 2; ++i)
+        done.wait(100);
+    QTest::qWait(600);  // a third run, if any, would have ended by now
+    EXPECT_EQ(done.count(), 2);
+    EXPECT_EQ(calls(), "[] [--output DP-1 --brightness 0.700000] [] [--output DP-1 --brightness 0.700000]");
 }
 
 }  // namespace

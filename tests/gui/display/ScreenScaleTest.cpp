@@ -1,4 +1,5 @@
 // The GUI scale factor: the screen file, the touch factor and the atomic rewrite of the file.
+#include <algorithm>
 #include <cmath>
 
 #include <QGuiApplication>
@@ -58,6 +59,10 @@ TEST_F(ScreenScaleTest, InitializeReadsTheScreenFileOrTheScreen)
         {"text after a NUL byte", true, QByteArray(R"({"dpi":120,"screenFactor":1.5})") + '\0' + "junk", false, 120, 1.5},
         {"touch", true, R"({"dpi":85,"screenFactor":1.0})", true, 85, 1.0},
         {"values of the wrong type", true, R"({"dpi":"120","screenFactor":-1})", false, 85, 0.8},
+        // Beyond any screen: would make every size of the interface undrawable.
+        {"huge values", true, R"({"dpi":34000000,"screenFactor":1e308})", false, 85, 0.8},
+        {"tiny factor", true, R"({"dpi":96,"screenFactor":1e-300})", false, 96, 0.8},
+        {"largest accepted", true, R"({"dpi":1200,"screenFactor":10})", false, 1200, 10},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -69,7 +74,10 @@ TEST_F(ScreenScaleTest, InitializeReadsTheScreenFileOrTheScreen)
         screen->initializeScreen();
         EXPECT_DOUBLE_EQ(screen->dpi(), c.dpi);
         EXPECT_DOUBLE_EQ(screen->screenFactor(), c.factor);
-        EXPECT_NEAR(screen->scaleFactor(), c.dpi / 85 * c.factor * (c.touch ? 1.15 : 1), 1e-12);
+        EXPECT_NEAR(screen->scaleFactor(),
+                    std::clamp(c.dpi / 85 * c.factor * (c.touch ? 1.15 : 1), ScreenScale::kMinScaleFactor,
+                               ScreenScale::kMaxScaleFactor),
+                    1e-12);
         EXPECT_EQ(screen->scaleBarRightBorderPos(), int(std::ceil(0.03937 * c.dpi * 4.5)));
         EXPECT_EQ(logged("graphic.json not found", 0), !c.exists);
         for (const char* label : {"Initializing view:", "Screen width:", "Screen height:",
@@ -130,6 +138,23 @@ TEST_F(ScreenScaleTest, ChangingFactorOrDpiRewritesTheFileAndRecomputes)
     EXPECT_DOUBLE_EQ(screen->scaleFactor(), 2.3);
     EXPECT_EQ(fileObject(), (QJsonObject{{"dpi", 170.0}, {"screenFactor", 1.0}}));
     EXPECT_EQ(scale.count(), 2);
+}
+
+TEST_F(ScreenScaleTest, ValuesNoScreenHasAreRefusedAndTheOldOnesKept)
+{
+    displaytest::writeBytes(path(), R"({"dpi":96,"screenFactor":1.0})");
+    auto screen = make(false);
+    screen->initializeScreen();
+    const QByteArray before = displaytest::readBytes(path());
+    for (double dpi : {0.0, 1.0, 1e9, qInf(), qQNaN()})
+        screen->setDpi(dpi);
+    for (double factor : {0.0, -1.0, 1e-300, 1e308, qInf(), qQNaN()})
+        screen->setScreenFactor(factor);
+    EXPECT_DOUBLE_EQ(screen->dpi(), 96);
+    EXPECT_DOUBLE_EQ(screen->screenFactor(), 1.0);
+    EXPECT_DOUBLE_EQ(screen->scaleFactor(), 96.0 / 85);
+    EXPECT_EQ(displaytest::readBytes(path()), before);
+    EXPECT_EQ(countLogged("refused"), 11);
 }
 
 TEST_F(ScreenScaleTest, AnUnwritableFileKeepsTheScale)

@@ -275,6 +275,100 @@ TEST(NmeaDecoder, GarbageIsSkippedAndCounted)
     EXPECT_EQ(decoder.stats().events, 0u);
 }
 
+// Fields that parse but cannot be true are refused with the whole sentence, never passed on
+// as valid data.
+TEST(NmeaDecoder, ImpossibleValuesAreRefused)
+{
+    const struct
+    {
+        std::string line;
+        const char* reason;
+    } cases[] = {
+        {withChecksum("GPRMC,094737,A,5251.0093,N,00518.8170,E,-5.6,230.5,200818,,,A"), "speed"},
+        {withChecksum("GPRMC,094737,A,5251.0093,N,00518.8170,E,1e308,230.5,200818,,,A"), "speed"},
+        {withChecksum("GPRMC,094737,A,5251.0093,N,00518.8170,E,5.6,720,200818,,,A"), "course"},
+        {withChecksum("GPRMC,094737,A,5251.0093,N,00518.8170,E,5.6,230.5,290223,,,A"), "date"},
+        {withChecksum("GPZDA,094737,31,04,2018,00,00"), "date"},
+        {withChecksum("GPVTG,-45.0,T,,M,5.6,N,,K,A"), "course"},
+        {withChecksum("GPVTG,45.0,T,,M,,N,-10.4,K,A"), "speed"},
+        {withChecksum("GPGGA,094736,5251.0094,N,00518.8172,E,1,12,-0.6,-4,M,46.8,M,,"), "HDOP"},
+        {withChecksum("HEHDT,720.0,T"), "heading"},
+        {withChecksum("HEHDT,-45.0,T"), "heading"},
+        {withChecksum("HCHDG,10.0,200.0,E,,"), "deviation"},
+        {withChecksum("SDVHW,,T,,M,-6.6,N,,K"), "speed"},
+        {withChecksum("VMVBW,1e308,0,A,,,V"), "speed"},
+        {withChecksum("SDDPT,-5.3,0.4,"), "depth"},
+        {withChecksum("SDDBT,,f,-5.4,M,,F"), "depth"},
+        {withChecksum("SDMTW,1e308,C"), "temperature"},
+        {withChecksum("TIROT,1e308,A"), "rate of turn"},
+        {withChecksum("WIMWV,400.0,R,13.0,N,A"), "wind angle"},
+        {withChecksum("WIMWV,57.5,R,-13.0,N,A"), "wind speed"},
+    };
+    NmeaDecoder decoder;
+    for (const auto& c : cases) {
+        const auto result = decoder.decode(c.line);
+        EXPECT_EQ(result.outcome, Outcome::Malformed) << c.line;
+        EXPECT_NE(result.reason.find(c.reason), std::string::npos) << c.line << ": " << result.reason;
+        EXPECT_TRUE(result.events.empty()) << c.line;
+    }
+    EXPECT_EQ(decoder.stats().malformed, std::size(cases));
+}
+
+// What lies at the edges of the ranges still decodes, with angles kept in [0, 360).
+TEST(NmeaDecoder, EdgesOfTheRanges)
+{
+    NmeaDecoder decoder;
+    const auto leap = decoder.decode(withChecksum("GPZDA,120000,29,02,2024,00,00"));
+    ASSERT_EQ(leap.outcome, Outcome::Decoded) << leap.reason;
+    EXPECT_EQ(leap.logTimeMs, utc(2024, 2, 29, 12, 0, 0));
+
+    const auto north = decoder.decode(withChecksum("HEHDT,360.0,T"));
+    ASSERT_EQ(north.outcome, Outcome::Decoded) << north.reason;
+    EXPECT_EQ(recordOf<CompassHeading>(north, SensorDatatype::CompassHeading).heading, 0.0);
+
+    // A deviation of a hair west of north must not come out as 360.
+    const auto hair = decoder.decode(withChecksum("HCHDG,0.0,0.00000000000001,W,,"));
+    ASSERT_EQ(hair.outcome, Outcome::Decoded) << hair.reason;
+    const double heading = recordOf<CompassHeading>(hair, SensorDatatype::CompassHeading).heading;
+    EXPECT_GE(heading, 0.0);
+    EXPECT_LT(heading, 360.0);
+
+    const auto course = decoder.decode(withChecksum("GPVTG,359.99999999,T,,M,0.0,N,,K,A"));
+    ASSERT_EQ(course.outcome, Outcome::Decoded) << course.reason;
+    EXPECT_LT(recordOf<GnssCogSog>(course, SensorDatatype::GnssCogSog).cog, 360.0f);
+}
+
+// Receivers append their own data after the checksum of an AIS sentence; the sentence itself
+// counts, checksum included.
+TEST(NmeaDecoder, ReceiverDataAfterTheChecksum)
+{
+    const std::string sentence = withChecksum("AIVDM,1,1,,B,;4R33:1uUK2F`q?mOt@@GoQ00000,0", '!');
+    NmeaDecoder decoder;
+    const auto result = decoder.decode(sentence + ",s28089,d-103,T39.44353985,x147521,r08TPHI1,1242958962");
+    ASSERT_EQ(result.outcome, Outcome::Decoded) << result.reason;
+    EXPECT_FALSE(result.badChecksum);
+    EXPECT_EQ(result.events.at(0).data->sentence, sentence);
+    // Text glued to the checksum without a comma is still a broken checksum field.
+    EXPECT_EQ(decoder.decode(sentence + "s28089").outcome, Outcome::Malformed);
+}
+
+// The standard's 82 characters hold for sentences; AIS sentences of real logs run longer.
+TEST(NmeaDecoder, LengthLimits)
+{
+    NmeaDecoder decoder;
+    const std::string longest = withChecksum("GPGSV,3,1,12," + std::string(82 - 17, '0'));
+    ASSERT_EQ(longest.size(), 82u);
+    EXPECT_EQ(decoder.decode(longest).outcome, Outcome::Ignored);
+    EXPECT_EQ(decoder.decode(withChecksum("GPGSV,3,1,12," + std::string(82 - 16, '0'))).reason,
+              "line too long");
+    const std::string ais =
+        withChecksum("AIVDM,2,1,2,A,542M92h00001@<7;?G0PD4i@R0<tqA8tj37>220o0h:2240Ht500000000000000,0", '!');
+    ASSERT_GT(ais.size(), 82u);
+    EXPECT_EQ(decoder.decode(ais).outcome, Outcome::Decoded);
+    EXPECT_EQ(decoder.decode(ais + "," + std::string(sim::kMaxNmeaLineLength, 'x')).reason,
+              "line too long");
+}
+
 TEST(NmeaDecoder, LinesWithoutDataAreIgnoredNotMalformed)
 {
     const std::string lines[] = {

@@ -11,6 +11,7 @@
 #include <limits>
 #include <thread>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "FakeEventDispatcher.h"
@@ -153,7 +154,8 @@ TEST(NmeaFeeder, ReadsAPipeUntilItsEnd)
     EXPECT_EQ(feeder.stats().malformed, 1u);
     EXPECT_EQ(feeder.stats().badChecksum, 1u);
     EXPECT_TRUE(logger->contains("NMEA line 3 skipped"));
-    EXPECT_TRUE(logger->contains("NMEA line 4 has a bad checksum"));
+    // The second warning of the interval is told with the summary at the end.
+    EXPECT_TRUE(logger->contains("1 line skipped in the last 10 s: reasons bad checksum 1"));
 }
 
 TEST(NmeaFeeder, StandardInputRedirectedFromAFile)
@@ -243,4 +245,110 @@ TEST(NmeaFeeder, RecordedLogThroughTheDispatcher)
         EXPECT_EQ(event.thread, std::this_thread::get_id());
     }
     EXPECT_TRUE(testsupport::takeQtWarnings().isEmpty());
+}
+
+// A line longer than any sentence is skipped whole, whatever it ends in: its tail is not read
+// as a sentence of its own, from a file or from a stream.
+TEST(NmeaFeeder, OverlongLinesAreSkippedWhole)
+{
+    const std::string gga = "$GPGGA,094736,5251.0094,N,00518.8172,E,1,12,0.60,-4,M,46.8,M,,*4B";
+    const std::string log = "# " + std::string(5000, 'x') + gga + "\n$HEHDT,230.0,T*2E\n" +
+                            std::string(2000, 'y') + gga;  // the last one without a line end
+    const auto check = [](const Received& received, const sim::NmeaFeeder& feeder) {
+        EXPECT_EQ(received.count(SensorDatatype::GnssLatLon), 0u);
+        EXPECT_EQ(received.count(SensorDatatype::CompassHeading), 1u);
+        EXPECT_EQ(feeder.stats().lines, 3u);
+        EXPECT_EQ(feeder.stats().malformed, 2u);
+    };
+
+    QTemporaryDir dir;
+    const QString path = writeLog(dir, QByteArray::fromStdString(log));
+    {
+        Received received;
+        sim::NmeaFeeder feeder(received.sink());
+        feeder.setLogger(std::make_shared<sim::FakeLogger>());
+        QSignalSpy finished(&feeder, &sim::NmeaFeeder::finished);
+        ASSERT_TRUE(feeder.start(path, 1000.0));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !finished.isEmpty(); }));
+        check(received, feeder);
+    }
+    {
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+        ASSERT_GE(fd, 0);
+        Received received;
+        auto logger = std::make_shared<sim::FakeLogger>();
+        sim::NmeaFeeder feeder(received.sink());
+        feeder.setLogger(logger);
+        QSignalSpy finished(&feeder, &sim::NmeaFeeder::finished);
+        ASSERT_TRUE(feeder.startDescriptor(fd, 1000.0));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !finished.isEmpty(); }));
+        ::close(fd);
+        check(received, feeder);
+        EXPECT_TRUE(logger->contains("NMEA line 1 skipped (line too long)"));
+    }
+}
+
+// A FIFO has no end until its writer closes it, and may have no writer yet when the play starts.
+TEST(NmeaFeeder, ReadsAFifoAsAStream)
+{
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath("sensor");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    Received received;
+    sim::NmeaFeeder feeder(received.sink());
+    feeder.setLogger(std::make_shared<sim::FakeLogger>());
+    QSignalSpy finished(&feeder, &sim::NmeaFeeder::finished);
+    ASSERT_TRUE(feeder.start(fifo, 1000.0));
+    QTest::qWait(100);
+    EXPECT_TRUE(finished.isEmpty());
+
+    std::thread writer([&] {
+        const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY);
+        const std::string lines = "$HEHDT,230.0,T*2E\n$HEHDT,231.0,T*2F\n";
+        [[maybe_unused]] const ssize_t n = ::write(fd, lines.data(), lines.size());
+        ::usleep(100000);
+        [[maybe_unused]] const ssize_t m = ::write(fd, "$HEHDT,232.0,T*2C\n", 18);
+        ::close(fd);
+    });
+    const bool ended = QTest::qWaitFor([&] { return !finished.isEmpty(); }, 5000);
+    writer.join();
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(received.events.size(), 3u);
+    EXPECT_EQ(feeder.played(), 3u);
+}
+
+// Garbage does not flood the log: the first skipped line of an interval is told, the rest are
+// counted by reason and told once the interval is over (or the play ends).
+TEST(NmeaFeeder, WarningsAreAggregatedPerInterval)
+{
+    QByteArray log;
+    for (int i = 0; i < 5000; ++i)
+        log += "garbage\n$HEHDT,230.0,T*00\n";
+    QTemporaryDir dir;
+    const QString path = writeLog(dir, log);
+    Received received;
+    auto logger = std::make_shared<sim::FakeLogger>();
+    sim::NmeaFeeder feeder(received.sink());
+    feeder.setLogger(logger);
+    // Ten seconds pass after the first thousand events: that interval's summary goes out and
+    // the next interval begins.
+    feeder.setClock([&] { return received.events.size() < 1000 ? 0 : 10000; });
+    QSignalSpy finished(&feeder, &sim::NmeaFeeder::finished);
+    ASSERT_TRUE(feeder.start(path, 1.0));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !finished.isEmpty(); }));
+
+    std::vector<std::string> warnings;
+    for (const auto& line : logger->lines())
+        if (line.severity == korvel::logger::Warning)
+            warnings.push_back(line.text);
+    ASSERT_EQ(warnings.size(), 4u) << ::testing::PrintToString(warnings);
+    EXPECT_EQ(warnings[0], "NMEA line 1 skipped (no sentence start)");
+    EXPECT_NE(warnings[1].find(" lines skipped in the last 10 s: reasons bad checksum "),
+              std::string::npos) << warnings[1];
+    EXPECT_NE(warnings[1].find(", no sentence start "), std::string::npos) << warnings[1];
+    EXPECT_NE(warnings[2].find("NMEA line "), std::string::npos) << warnings[2];
+    const auto counted = [](const std::string& text) { return std::stoul(text); };
+    EXPECT_EQ(counted(warnings[1]) + counted(warnings[3]) + 2, 10000u);
+    EXPECT_EQ(feeder.stats().malformed, 5000u);
+    EXPECT_EQ(feeder.stats().badChecksum, 5000u);
 }
