@@ -3,6 +3,7 @@
 #include <thread>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQmlContext>
@@ -167,21 +168,23 @@ TEST_F(AppTest, InitializePublishesTheCoreComponents)
     EXPECT_EQ(context->contextProperty("Gui").value<QObject*>(), app->GetGui());
 }
 
-TEST_F(AppTest, UnloadableSettingsStopTheStart)
+TEST_F(AppTest, AnUnreadableSettingsEntryDoesNotStopTheStart)
 {
-    // A directory where the application settings file belongs cannot be read.
+    // A directory where the application settings file belongs cannot be read: it is kept
+    // aside and the module starts on that object's defaults.
     const QString current =
         QString::fromStdString(m_paths.getApplicationPaths().configRoot) +
         "/application-ecs/current_config/";
     ASSERT_TRUE(QDir().mkpath(current + "ecs.json"));
 
     App* app = initializedCore();
-    EXPECT_EQ(count(*m_log.logger, "Cannot load settings", 5), 1u);
-    EXPECT_EQ(app->GetRoutes(), nullptr);
-    EXPECT_EQ(app->GetDataServer(), nullptr);
-    EXPECT_EQ(app->groundingCheck(), nullptr);
-    EXPECT_FALSE(app->GetRootContext()->contextProperty("OwnShip").isValid());
-    EXPECT_FALSE(app->GetRootContext()->contextProperty("Gui").isValid());
+    EXPECT_EQ(count(*m_log.logger, "Cannot load settings", 5), 0u);
+    EXPECT_NE(app->GetRoutes(), nullptr);
+    EXPECT_NE(app->GetDataServer(), nullptr);
+    EXPECT_TRUE(app->GetRootContext()->contextProperty("OwnShip").isValid());
+    EXPECT_TRUE(QFileInfo(current + "ecs.json").isFile());
+    EXPECT_EQ(QDir(current).entryList({"ecs.json.corrupt-*"}, QDir::Dirs).size(), 1);
+    EXPECT_FALSE(app->GetSettings()->ecsSettings()->getRestoredSettings().isEmpty());
 }
 
 TEST_F(AppTest, ScenesReadyStartsTheComponentsOnce)

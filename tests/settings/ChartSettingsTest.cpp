@@ -375,12 +375,13 @@ TEST_F(ChartLoad, MissingCurrentPresetFallsBackToStandard)
     EXPECT_EQ(json("chart.json").value("CHART_OBJECTS_CURRENT_PRESET"), QVariant("Standard"));
 }
 
-TEST_F(ChartLoad, FailedLoadPushesNothing)
+TEST_F(ChartLoad, AnUnreadableFileIsKeptAsideAndTheDefaultsApply)
 {
     ASSERT_TRUE(QDir(dir()).mkdir("chart.json"));  // cannot be opened as a file
-    EXPECT_FALSE(m_chart->loadSettings());
-    EXPECT_TRUE(mainCalls().isEmpty());
-    EXPECT_TRUE(overviewCalls().isEmpty());
+    EXPECT_TRUE(m_chart->loadSettings());
+    EXPECT_EQ(QDir(dir()).entryList({"chart.json.corrupt-*"}, QDir::Dirs).size(), 1);
+    EXPECT_EQ(m_chart->getRestoredSettings().size(), ChartSettings::LENGTH);
+    EXPECT_FALSE(mainCalls().isEmpty());
 }
 
 TEST_F(ChartLoad, LinesCarryTheirSourcePathWithExtension)
