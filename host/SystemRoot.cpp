@@ -1,8 +1,18 @@
 #include "SystemRoot.h"
 
-#include <QDir>
-#include <QFileInfo>
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include "ChartData.h"
+#include "core/utils/AtomicWriter.h"
 #include "core/utils/SystemPaths.h"
 
 namespace host {
@@ -33,6 +43,80 @@ QString setUpSystemRoot(const QString& configDir)
     }
     qputenv(SystemPaths::kRootVariable, QFile::encodeName(root));
     return root;
+}
+
+namespace {
+
+// Which groups a standard preset shows: tree 0 holds the display base (viewing groups below
+// 20000) and the standard groups, tree 1 the other groups, tree 2 the texts.
+enum class Category { Base, Standard, Full };
+
+bool shownIn(Category category, int tree, const std::wstring& group)
+{
+    if (category == Category::Full)
+        return true;
+    if (tree == 2)
+        return category == Category::Standard;
+    if (tree != 0)
+        return false;
+    const std::wstring prefix = L"viewing_group.";
+    const bool base = group.rfind(prefix, 0) == 0 && std::stoi(group.substr(prefix.size())) < 20000;
+    return category == Category::Standard || base;
+}
+
+QJsonObject presetFor(Category category, const std::vector<DisplayGroupsTree>& trees)
+{
+    QJsonObject groups;
+    for (size_t t = 0; t < trees.size(); ++t) {
+        QJsonObject tree;
+        for (const DisplayGroup& group : trees[t].root.children)
+            tree.insert(QString::fromStdWString(group.name),
+                        QJsonObject{{"visible", shownIn(category, int(t), group.name)}});
+        groups.insert(QString::fromStdWString(trees[t].name), tree);
+    }
+    return {{"version", 1}, {"display_mode", int(category)}, {"display_groups", groups}};
+}
+
+bool writeOnce(const QString& path, const QByteArray& data)
+{
+    if (QFileInfo::exists(path))
+        return true;
+    const auto written = korvel::ecs::AtomicWriter().write(path, data);
+    if (!written)
+        std::fprintf(stderr, "ecs-host: cannot write %s: %s\n", qPrintable(path), qPrintable(written.error));
+    return written.ok;
+}
+
+}  // namespace
+
+bool seedPlatformFiles(const QString& systemRoot, const QString& sharedDataDir, const QString& moduleName)
+{
+    const QString presets = sharedDataDir + "/presets/";
+    if (!QDir().mkpath(presets))
+        return false;
+    const auto store = sim::ChartStore::shared();
+    const std::vector<DisplayGroupsTree> trees = store ? store->displayGroupsTrees() : std::vector<DisplayGroupsTree>();
+    const std::pair<const char*, Category> standard[] = {
+        {"Base", Category::Base}, {"Standard", Category::Standard}, {"Full", Category::Full}};
+    bool ok = true;
+    for (const auto& [name, category] : standard)
+        ok = writeOnce(presets + name + ".json", QJsonDocument(presetFor(category, trees)).toJson()) && ok;
+
+    // The libraries' own licence texts, as the system's packages install them.
+    const QString licenses = korvel::ecs::SystemPaths::under(systemRoot).licensesRoot + moduleName + "/";
+    if (!QDir().mkpath(licenses))
+        return false;
+    const std::pair<const char*, QString> texts[] = {
+        {"01Лицензия Qt", "/usr/share/doc/libqt5core5a/copyright"},
+        {"02Лицензия BOOST", QDir("/usr/share/doc").entryInfoList({"libboost-system1*"}, QDir::Dirs, QDir::Name)
+                                    .value(0).absoluteFilePath() + "/copyright"},
+    };
+    for (const auto& [name, source] : texts) {
+        QFile file(source);
+        if (file.open(QIODevice::ReadOnly))
+            ok = writeOnce(licenses + QString::fromUtf8(name), file.readAll()) && ok;
+    }
+    return ok;
 }
 
 }  // namespace host

@@ -422,6 +422,9 @@ int run(QGuiApplication& app, const HostOptions& options)
     sim::registerEngineQmlTypes();
     auto logger = std::make_shared<ConsoleLogger>(options.logLevel);
     auto platform = makePlatform(options, logger);
+    const std::string shared = platform->applicationSettings()->getApplicationPaths().sharedDataDir;
+    if (!host::seedPlatformFiles(systemRoot, QString::fromStdString(shared), QGuiApplication::applicationDisplayName()))
+        return 1;
     std::unique_ptr<sim::NmeaFeeder> feeder;
     sim::RunReport report;
     describeRun(report, *platform, feeder);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <mutex>
 #include <set>
 
@@ -316,6 +317,38 @@ bool readFeature(const QJsonValue& value, int order, FakeChartObject& object, QS
 }
 
 }  // namespace
+
+std::vector<DisplayGroupsTree> ChartStore::displayGroupsTrees() const
+{
+    // Viewing group → the classes drawn in it, and whether any object carries a name.
+    std::map<int, std::set<QString>> groups;
+    bool named = false;
+    for (const auto& cell : m_byScale) {
+        for (const auto& object : cell->features) {
+            groups[object->viewingGroup].insert(object->acronym);
+            QVariant name;
+            named = named || object->attributes.read(OBJNAM, name);
+        }
+    }
+    const auto tree = [](const wchar_t* name) {
+        DisplayGroupsTree t;
+        t.name = name;
+        t.root.name = name;
+        return t;
+    };
+    std::vector<DisplayGroupsTree> trees{tree(L"Standard"), tree(L"Other"), tree(L"Text")};
+    for (const auto& [number, classes] : groups) {
+        DisplayGroup group;
+        group.name = L"viewing_group." + std::to_wstring(number);
+        group.displayName = (QStringLiteral("Viewing group %1 (").arg(number) +
+                             QStringList(classes.begin(), classes.end()).join(QStringLiteral(", ")) + ')')
+                                .toStdWString();
+        trees[number < 30000 ? 0 : 1].root.children.push_back(std::move(group));
+    }
+    if (named)
+        trees[2].root.children.push_back({L"texts.21", L"Names", true, {}});
+    return trees;
+}
 
 int classCodeOf(const QString& acronym)
 {

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include "FakeChartObjects.h"
+#include "sdk/DisplayGroup.h"
 #include "SceneView.h"
 #include "sdk/ICellsInfo.h"
 #include "sdk/IChartDataSet.h"
@@ -57,6 +58,10 @@ public:
     const std::vector<std::shared_ptr<FakeChartCell>>& cellsByScale() const { return m_byScale; }
     // VALDCO of every depth contour in the cells, ascending, each value once.
     const std::vector<double>& contourDepths() const { return m_contourDepths; }
+    // The display-group trees of the data, as the engine sorts objects: "Standard" (viewing
+    // groups below 30000: display base and standard), "Other" (the rest) and "Text" (the names
+    // objects carry), every group visible. One group "viewing_group.N" per viewing group.
+    std::vector<DisplayGroupsTree> displayGroupsTrees() const;
 
 private:
     std::vector<std::shared_ptr<FakeChartDataSet>> m_datasets;

@@ -187,6 +187,7 @@ bool FakeSDKScene::getDisplayGroupsTrees(std::vector<DisplayGroupsTree>& trees)
     Lock lock(m_mutex);
     if (m_treesFail)
         return false;
+    ensureTrees();
     trees = m_trees;
     return true;
 }
@@ -196,6 +197,7 @@ bool FakeSDKScene::setDisplayGroupVisible(const std::wstring& name, bool visible
     bool found = false;
     {
         Lock lock(m_mutex);
+        ensureTrees();
         for (DisplayGroupsTree& tree : m_trees)
             found = setVisibleIn(tree.root, name, visible) || found;
         if (found)
@@ -309,6 +311,8 @@ void FakeSDKScene::setDisplayGroupsTrees(std::vector<DisplayGroupsTree> trees)
 {
     Lock lock(m_mutex);
     m_trees = std::move(trees);
+    m_treesSet = true;
+    m_treesOfData = false;
     updateHiddenViewingGroups();
 }
 
@@ -322,7 +326,9 @@ std::optional<bool> FakeSDKScene::displayGroupVisible(const QString& name) const
 {
     Lock lock(m_mutex);
     const std::wstring wanted = name.toStdWString();
-    for (const DisplayGroupsTree& tree : m_trees) {
+    const auto store = m_treesSet ? nullptr : chartStore();
+    const std::vector<DisplayGroupsTree> ofData = store ? store->displayGroupsTrees() : std::vector<DisplayGroupsTree>();
+    for (const DisplayGroupsTree& tree : m_treesSet ? m_trees : ofData) {
         if (const DisplayGroup* group = findIn(tree.root, wanted))
             return group->visible;
     }
@@ -368,6 +374,17 @@ bool FakeSDKScene::failing(const char* operation) const
 {
     Lock lock(m_mutex);
     return m_failing.count(QString::fromLatin1(operation)) > 0;
+}
+
+void FakeSDKScene::ensureTrees()
+{
+    if (m_treesSet)
+        return;
+    const auto store = chartStore();
+    m_trees = store ? store->displayGroupsTrees() : std::vector<DisplayGroupsTree>();
+    m_treesSet = true;
+    m_treesOfData = true;
+    updateHiddenViewingGroups();
 }
 
 void FakeSDKScene::updateHiddenViewingGroups()
@@ -702,6 +719,12 @@ void FakeSDKScene::setChartStore(std::shared_ptr<const ChartStore> store)
         Lock lock(m_mutex);
         m_store = std::move(store);
         m_storeSet = true;
+        // Trees taken from the previous data follow the new data.
+        if (m_treesOfData) {
+            m_treesSet = false;
+            m_trees.clear();
+            m_hiddenViewingGroups.clear();
+        }
     }
     notify(ContentChanged);
 }

@@ -177,6 +177,8 @@ private:
     void notify(int change);
     // Call with the lock held, after the trees change.
     void updateHiddenViewingGroups();
+    // The trees of the chart data when none were set; called under the lock.
+    void ensureTrees();
 
     mutable std::recursive_mutex m_mutex;
     CallJournal m_journal;
@@ -204,6 +206,9 @@ private:
     std::map<int, bool> m_sceneParameterResults;
     std::set<int> m_unreadableSceneParameters;
     std::vector<DisplayGroupsTree> m_trees;
+    // Until trees are set, the scene has those of its chart data (made on first use).
+    bool m_treesSet = false;
+    bool m_treesOfData = false;
     bool m_treesFail = false;
 };
 

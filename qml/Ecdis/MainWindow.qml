@@ -112,10 +112,14 @@ TolvekWindow {
     }
     onHideCustomButton: customButton.visible = false
     onShowEventEditWidget: eventEditor.openAt(pos, number, name, text)
+    // Without a fix (or off the chart) a value is not known: "N/D", never "NaN".
+    function readout(value, decimals, unit) {
+        return isFinite(value) ? value.toFixed(decimals) + unit : tr("N/D")
+    }
     onCursorGeoPositionChanged: {
-        rightPanel.cursorText = tr("Lat %1\nLon %2\nBrg %3\u00b0  Dist %4")
-            .arg(coordinate.latitude.toFixed(5)).arg(coordinate.longitude.toFixed(5))
-            .arg(bearingFromOwnship.toFixed(1)).arg(distFromOwnship.toFixed(2))
+        rightPanel.cursorText = tr("Lat %1\nLon %2\nBrg %3  Dist %4")
+            .arg(readout(coordinate.latitude, 5, "")).arg(readout(coordinate.longitude, 5, ""))
+            .arg(readout(bearingFromOwnship, 1, "\u00b0")).arg(readout(distFromOwnship, 2, ""))
     }
 
     Component.onCompleted: {

@@ -2,6 +2,7 @@
 // OpenGL context, the scenes report ready once, and the window answers the GUI root.
 #include <gtest/gtest.h>
 
+#include <QGeoCoordinate>
 #include <QImage>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -256,6 +257,29 @@ TEST_F(MainWindowTest, ScaleStepsAndFrameTimeMessages)
     EXPECT_FALSE(hasMessage("Image generation time exceeded 2.5 second"));
     main->setFrameTimeForTest(3000);
     EXPECT_TRUE(hasMessage("Image generation time exceeded 2.5 second"));
+    EXPECT_EQ(testsupport::takeQtWarnings(), QStringList());
+}
+
+// Without a fix the cursor read-out has no bearing and distance to give: it says "N/D".
+TEST_F(MainWindowTest, CursorReadoutWithoutAFixSaysNotDefined)
+{
+    ASSERT_TRUE(waitForScenes());
+    auto* chartWindow = qobject_cast<korvel::ecs::gui::TolvekWindow*>(m_gui->getWindow(0));
+    ASSERT_NE(chartWindow, nullptr);
+    QObject* panel = nullptr;
+    for (QObject* object : window()->findChildren<QObject*>())
+        if (object->property("cursorText").isValid())
+            panel = object;
+    ASSERT_NE(panel, nullptr);
+
+    chartWindow->setCursorGeoPosition(QGeoCoordinate(54.5, 3.25));
+    const QString text = panel->property("cursorText").toString();
+    EXPECT_TRUE(text.contains("54.50000")) << text.toStdString();
+    EXPECT_FALSE(text.contains("NaN")) << text.toStdString();
+    EXPECT_EQ(text.count("N/D"), 2) << text.toStdString();
+
+    emit chartWindow->cursorGeoPositionChanged(QGeoCoordinate(54.5, 3.25), 45.0, 1.5);
+    EXPECT_TRUE(panel->property("cursorText").toString().contains("Brg 45.0\u00b0  Dist 1.50"));
     EXPECT_EQ(testsupport::takeQtWarnings(), QStringList());
 }
 

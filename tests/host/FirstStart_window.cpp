@@ -1,0 +1,99 @@
+// The demo host started on a fresh directory, as a newcomer starts it: it logs no error that no
+// part of the system prescribes for a first start.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+namespace {
+
+// Error lines a first start gives by design: the bottom panel has no stored height until the
+// main window stores one.
+const QStringList kAllowed = {
+    "default setting error: BASEMENT_WIDGET_HEIGHT",
+};
+
+class FirstStart : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_config.isValid());
+        // On the test display: the chart window draws with OpenGL, as on a console.
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove("ECS_SYSTEM_ROOT");
+        env.insert("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + m_config.filePath("no-system-bus"));
+        m_host.setProcessEnvironment(env);
+        m_host.setProcessChannelMode(QProcess::MergedChannels);
+    }
+
+    // Runs the host for the given seconds (past the settings record at 5 s) playing the demo
+    // voyage; the lines it printed at warning and above.
+    QStringList run(double seconds)
+    {
+        m_host.start(QStringLiteral(ECS_HOST_PATH),
+                     {"--module", QStringLiteral(ECS_MODULE_PATH), "--config", m_config.path(),
+                      "--log-level", "3", "--speed", "5", "--exit-after", QString::number(seconds)});
+        EXPECT_TRUE(m_host.waitForStarted(10000));
+        EXPECT_TRUE(m_host.waitForFinished(120000));
+        const QString output = QString::fromLocal8Bit(m_host.readAll());
+        EXPECT_EQ(m_host.exitCode(), 0) << output.toStdString();
+        return output.split('\n');
+    }
+
+    // Lines at error or fatal severity that no part prescribes, and the warning about the
+    // display-group trees (the engine gives three).
+    static QStringList unexpected(const QStringList& lines)
+    {
+        QStringList found;
+        for (const QString& line : lines) {
+            const bool error = line.startsWith("E: ") || line.startsWith("F: ");
+            const bool trees = line.contains("display group trees");
+            if (!error && !trees)
+                continue;
+            const bool allowed = std::any_of(kAllowed.begin(), kAllowed.end(),
+                                             [&](const QString& text) { return line.contains(text); });
+            if (!allowed || trees)
+                found << line;
+        }
+        return found;
+    }
+
+    QTemporaryDir m_config;
+    QProcess m_host;
+};
+
+TEST_F(FirstStart, LogsNoErrorButThoseAPartPrescribes)
+{
+    const QStringList lines = run(6);
+    EXPECT_EQ(unexpected(lines).join('\n').toStdString(), "");
+    // The standard presets a platform installs are there.
+    for (const char* preset : {"Base", "Standard", "Full"})
+        EXPECT_TRUE(QFile::exists(m_config.filePath(QStringLiteral("shared/presets/%1.json").arg(preset))))
+            << preset;
+}
+
+// A station shut down with the standard display on starts with it on again.
+TEST_F(FirstStart, TheStandardDisplayComesBackOnQuietly)
+{
+    run(1);
+    const QString common = m_config.filePath("config/application-ecs/current_config/common_data.json");
+    QFile file(common);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QJsonObject values = QJsonDocument::fromJson(file.readAll()).object();
+    file.close();
+    values.insert("STANDART_DISPLAY_ENABLED", true);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(QJsonDocument(values).toJson());
+    file.close();
+
+    const QStringList lines = run(2);
+    EXPECT_EQ(unexpected(lines).join('\n').toStdString(), "");
+}
+
+}  // namespace
