@@ -749,6 +749,15 @@ void FakeSDKScene::setOwnShips(std::weak_ptr<FakeSdkOwnShip> ownShip, std::weak_
     notify(ContentChanged);
 }
 
+void FakeSDKScene::setShownRoutes(std::vector<std::shared_ptr<const Route>> routes)
+{
+    {
+        Lock lock(m_mutex);
+        m_routes = std::move(routes);
+    }
+    notify(ContentChanged);
+}
+
 SceneSnapshot FakeSDKScene::snapshot() const
 {
     SceneSnapshot s;
@@ -762,6 +771,7 @@ SceneSnapshot FakeSDKScene::snapshot() const
         if (palette != m_sceneParameters.end())
             s.palette = palette->second.toInt();
         s.hiddenViewingGroups = m_hiddenViewingGroups;
+        s.routes = m_routes;
         ownShip = m_ownShip.lock();
         s.highlighted = std::dynamic_pointer_cast<const FakeChartObject>(m_highlighted);
 

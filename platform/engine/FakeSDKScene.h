@@ -120,6 +120,8 @@ public:
     std::shared_ptr<const ChartStore> chartStore() const;
     // Own-ship objects drawn on this scene (the own-ship manager's setScenes).
     void setOwnShips(std::weak_ptr<FakeSdkOwnShip> ownShip, std::weak_ptr<FakeSdkOwnShip> second);
+    // Routes drawn on this scene (the routes manager's shown routes).
+    void setShownRoutes(std::vector<std::shared_ptr<const Route>> routes);
     // Everything a frame needs.
     SceneSnapshot snapshot() const;
 
@@ -188,6 +190,7 @@ private:
     bool m_storeSet = false;
     std::weak_ptr<FakeSdkOwnShip> m_ownShip;
     std::weak_ptr<FakeSdkOwnShip> m_secondOwnShip;
+    std::vector<std::shared_ptr<const Route>> m_routes;
     std::function<void(int)> m_listener;
     std::set<QString> m_failing;
     std::set<int> m_failingKinds;

@@ -98,11 +98,6 @@ void FakeRadarOverlayManager::setParameter(int radarIndex, int parameter, const 
                      {radarIndex, parameter, value});
 }
 
-void FakeRoutesManager::setScenes(const std::vector<ISDKScene*>& scenes)
-{
-    m_journal.record(QStringLiteral("IRoutesManager::setScenes"), sceneNames(scenes));
-}
-
 void FakeSencManager::setScenes(const std::vector<ISDKScene*>& scenes)
 {
     std::shared_ptr<const ChartStore> store;
@@ -146,7 +141,12 @@ std::shared_ptr<const ChartStore> FakeSencManager::chartStore() const
     return ChartStore::shared();
 }
 
-FakeSdkManager::FakeSdkManager() = default;
+FakeSdkManager::FakeSdkManager()
+{
+    // Routes and CATZOC are looked up in the chart data the chart-data manager holds.
+    m_routes.setChartStoreSource([this] { return m_senc.chartStore(); });
+    m_groundCheck.setChartStoreSource([this] { return m_senc.chartStore(); });
+}
 
 IRoutesManager* FakeSdkManager::routesManager()
 {
@@ -161,6 +161,11 @@ IOwnShipManager* FakeSdkManager::ownShipManager()
 ISencManager* FakeSdkManager::sencManager()
 {
     return m_sencPresent ? &m_senc : nullptr;
+}
+
+IGroundCheckManager* FakeSdkManager::groundCheckManager()
+{
+    return m_groundCheckPresent ? &m_groundCheck : nullptr;
 }
 
 IAisManager* FakeSdkManager::aisManager()

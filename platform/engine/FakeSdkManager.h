@@ -9,7 +9,9 @@
 
 #include "CallJournal.h"
 #include "ChartData.h"
+#include "FakeGroundCheckManager.h"
 #include "FakeOwnShip.h"
+#include "FakeRoutesManager.h"
 #include "sdk/IAisManager.h"
 #include "sdk/IArpaManager.h"
 #include "sdk/IRadarOverlayManager.h"
@@ -69,16 +71,6 @@ private:
     CallJournal& m_journal;
 };
 
-class FakeRoutesManager : public IRoutesManager
-{
-public:
-    explicit FakeRoutesManager(CallJournal& journal) : m_journal(journal) {}
-    void setScenes(const std::vector<ISDKScene*>& scenes) override;
-
-private:
-    CallJournal& m_journal;
-};
-
 class FakeSencManager : public ISencManager
 {
 public:
@@ -107,8 +99,7 @@ public:
     IRoutesManager* routesManager() override;
     IOwnShipManager* ownShipManager() override;
     ISencManager* sencManager() override;
-    // LATER(grounding check): the engine's ground-check manager.
-    IGroundCheckManager* groundCheckManager() override { return nullptr; }
+    IGroundCheckManager* groundCheckManager() override;
     IAisManager* aisManager() override;
     IArpaManager* arpaManager() override;
     IUserObjectsManager* userObjectsManager() override;
@@ -137,12 +128,15 @@ public:
     void setRoutesManagerPresent(bool present) { m_routesPresent = present; }
     void setOwnShipManagerPresent(bool present) { m_ownShipPresent = present; }
     void setSencManagerPresent(bool present) { m_sencPresent = present; }
+    void setGroundCheckManagerPresent(bool present) { m_groundCheckPresent = present; }
     // A geodesy operation ("directGreatCircle", ...) that answers false.
     void setGeodesyFailing(const std::string& operation, bool failing);
     void setPresentationLibraryEdition(const std::string& edition);
 
     FakeOwnShipManager& fakeOwnShipManager() { return m_ownShip; }
     FakeSencManager& fakeSencManager() { return m_senc; }
+    FakeRoutesManager& fakeRoutesManager() { return m_routes; }
+    FakeGroundCheckManager& fakeGroundCheckManager() { return m_groundCheck; }
     CallJournal& journal() { return m_journal; }
     const CallJournal& journal() const { return m_journal; }
     std::string language() const;
@@ -157,6 +151,7 @@ private:
     FakeRadarOverlayManager m_radar{m_journal};
     FakeRoutesManager m_routes{m_journal};
     FakeSencManager m_senc{m_journal};
+    FakeGroundCheckManager m_groundCheck{m_journal};
     FakeOwnShipManager m_ownShip{m_journal};
     std::atomic<bool> m_aisPresent{true};
     std::atomic<bool> m_arpaPresent{true};
@@ -165,6 +160,7 @@ private:
     std::atomic<bool> m_routesPresent{true};
     std::atomic<bool> m_ownShipPresent{true};
     std::atomic<bool> m_sencPresent{true};
+    std::atomic<bool> m_groundCheckPresent{true};
     mutable std::mutex m_mutex;
     std::string m_language;
     std::string m_edition = "4.0.0";

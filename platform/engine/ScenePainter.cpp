@@ -73,6 +73,7 @@ public:
             for (const auto& cell : s.store->cellsByScale())
                 paintCell(*cell);
         }
+        paintRoutes(p, s, m_projection);
         paintAnchorWatch();
         if (s.highlighted)
             paintHighlight(*s.highlighted);

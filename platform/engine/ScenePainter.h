@@ -11,6 +11,7 @@
 #include "ChartData.h"
 #include "FakeOwnShip.h"
 #include "SceneView.h"
+#include "korvel/routes/Route.h"
 
 class QPainter;
 
@@ -62,8 +63,11 @@ struct SceneSnapshot
     std::optional<QGeoCoordinate> anchorCentre;
     double anchorRadius = 0.0;            // m
     std::shared_ptr<const FakeChartObject> highlighted;
+    std::vector<std::shared_ptr<const Route>> routes;  // shown routes
 };
 
 void paintScene(QPainter& painter, const SceneSnapshot& scene);
+// The shown routes: legs, cross-track limits and waypoints with their names (RoutePainter.cpp).
+void paintRoutes(QPainter& painter, const SceneSnapshot& scene, const ViewProjection& projection);
 
 }  // namespace sim

@@ -10,6 +10,9 @@ template<class T>
 class Droppable
 {
 public:
+    Droppable() = default;
+    explicit Droppable(std::shared_ptr<T> object) : m_object(std::move(object)) {}
+
     std::shared_ptr<T> get() const
     {
         std::lock_guard<std::mutex> lock(m_mutex);

@@ -1,5 +1,6 @@
 #pragma once
-// Stand-ins of the smaller host services: markers, routes, NAVTEX, synchronisation, bridge.
+// Stand-ins of the smaller host services: markers, routes (the database and its files in
+// routes/), NAVTEX, synchronisation, bridge.
 #include <map>
 #include <memory>
 #include <mutex>
@@ -13,6 +14,8 @@
 #include "korvel/navtex/INavtexPlugin.h"
 #include "korvel/routes/IRoutes.h"
 #include "korvel/sync/ISynchronizationPlugin.h"
+#include "routes/FakeRoutesDatabase.h"
+#include "routes/FakeRoutesDatabaseManager.h"
 
 namespace sim {
 
@@ -46,49 +49,11 @@ private:
     Droppable<FakeMarkersDatabase> m_database;
 };
 
-// Holds no routes: every operation answers false and is journalled by name.
-// LATER(route store): the routes database (SQLite, RTZ files).
-class FakeRoutesDatabase : public IRoutesDatabase
-{
-public:
-    bool listRouteUids(std::vector<std::wstring>& uids) override;
-    bool insertRoute(const Route& route) override;
-    bool readRoute(const std::wstring& uid, Route& route) override;
-    bool eraseRoute(const std::wstring& uid) override;
-    bool writeRouteStatus(const std::wstring& uid, int status) override;
-    bool resetAllRouteStatuses() override;
-    std::vector<std::string> calls() const;
-
-private:
-    bool note(const char* call);
-    mutable std::mutex m_mutex;
-    std::vector<std::string> m_calls;
-};
-
-class FakeRoutesDatabaseManager : public IRoutesDatabaseManager
-{
-public:
-    std::weak_ptr<IRoutesDatabase> routesDatabase() override;
-    bool exportRouteFile(const QString& directory, const Route& route, bool zipped) override;
-    bool importRouteFile(const QString& path, QString& uidOut, bool zipped,
-                         const QString& newName) override;
-    bool writeTransferFile(const Route& route, const QString& directory, bool zipped) override;
-    bool readRouteFileInfo(const QString& path, bool zipped, int& version,
-                           int64_t& changedTime) override;
-
-    std::shared_ptr<FakeRoutesDatabase> database() const;
-    std::vector<std::string> calls() const;
-
-private:
-    bool note(const char* call);
-    mutable std::mutex m_mutex;
-    std::shared_ptr<FakeRoutesDatabase> m_database = std::make_shared<FakeRoutesDatabase>();
-    std::vector<std::string> m_calls;
-};
-
 class FakeRoutes : public IRoutes
 {
 public:
+    FakeRoutes() = default;
+    explicit FakeRoutes(std::shared_ptr<FakeRoutesDatabaseManager> manager) : m_manager(std::move(manager)) {}
     InterfaceInfo interfaceInfo() const override;
     std::weak_ptr<IRoutesDatabaseManager> getRoutesDatabaseManager() override
     {

@@ -11,13 +11,16 @@ Platform::Platform(const QString& root)
     alerts->manager()->setEventDispatcher(dispatcher);
     alerts->manager()->setLogBook(logbook->logBook());
 
-    m_manager->registerInterface(ids::kLogger, std::make_shared<FakeLogger>());
+    auto logger = std::make_shared<FakeLogger>();
+    auto routes = std::make_shared<FakeRoutes>();
+    routes->manager()->setLogger(logger);
+    m_manager->registerInterface(ids::kLogger, logger);
     m_manager->registerInterface(ids::kEventDispatcher, dispatcher);
     m_manager->registerInterface(ids::kApplicationSettings,
                                  std::make_shared<FakeApplicationSettings>(root));
     m_manager->registerInterface(ids::kAlertManager, alerts);
     m_manager->registerInterface(ids::kMarkers, std::make_shared<FakeMarkers>());
-    m_manager->registerInterface(ids::kRoutes, std::make_shared<FakeRoutes>());
+    m_manager->registerInterface(ids::kRoutes, routes);
     m_manager->registerInterface(ids::kSynchronization,
                                  std::make_shared<FakeSynchronizationPlugin>());
     m_manager->registerInterface(ids::kLogbook, logbook);

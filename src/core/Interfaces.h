@@ -35,6 +35,7 @@ class IUnderKeelClearance
 public:
     virtual double safetyContour() const = 0;
     virtual double safetyDepth() const = 0;
+    virtual double safetyHeight() const = 0;
     virtual double waterLevel() const = 0;
     virtual QMetaObject::Connection followSafetyDepth(QObject* receiver, std::function<void()> slot) = 0;
 

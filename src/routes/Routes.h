@@ -1,21 +1,76 @@
 #pragma once
+#include <QFuture>
 #include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "korvel/routes/Route.h"
 
 namespace korvel::ecs {
 
-// The store of routes loaded from the host routes database.
-// LATER(route store): the routes and the route check; so far the reset of the check status.
+// The application's one route store: the routes of the host's routes database, loaded once at
+// start, with the operations that change the database and the list together, and the route
+// check. The list and the listed routes' check status change only on the store's thread (the
+// load and check tasks hand their results to it); other threads look routes up under a lock.
 class Routes : public QObject
 {
     Q_OBJECT
 public:
     explicit Routes(QObject* parent = nullptr);
+    ~Routes() override;
 
+    // Follows what invalidates earlier checks, then starts the load.
     void initialize();
-    void resetAllRoutesCheckStatus();
+    // Reads every stored route on the global thread pool; the store's thread lists them.
+    void asyncLoadRoutes();
+
+    // The list, for callers on the store's thread (never null).
+    std::vector<std::shared_ptr<Route>>* getRoutes() { return &m_routes; }
+    // The first listed route whose uid equals `uid`; any thread.
+    bool getRoute(const QString& uid, std::shared_ptr<Route>& route) const;
+    // The caller's route joins the list when the database stored it; routeAdded either way.
+    bool addRoute(std::shared_ptr<Route> route);
+    // Stores the listed route again; a failed store keeps the route stored before.
+    bool saveRoute(const QString& uid);
+    bool deleteRoute(const QString& uid);
+    // Stores a route file's route (RTZ, or RTZP when zipped) and lists it; an empty name keeps
+    // the file's.
+    bool importRoute(const QString& path, bool zipped, const QString& newName);
+
+    // The route check against the chart, on the caller's thread (a pool task); the chart
+    // engine's answer, its results graded and the route's status stored.
+    static bool checkRoute(std::shared_ptr<Route> route, bool flag,
+                           std::vector<std::shared_ptr<WaypointCheckResult>>& results);
+    // Grades one waypoint's result; false only without a result.
+    static bool processWaypointCheck(const Waypoint& waypoint, double minDistanceMetres,
+                                     std::shared_ptr<WaypointCheckResult>& result);
+    // The route's status from its results, in the list and the database.
+    bool setRouteStatus(const QString& uid, const std::vector<std::shared_ptr<WaypointCheckResult>>& results);
+    // Every route unchecked, in the database and the list.
+    bool resetAllRoutesCheckStatus();
+    // Width of the manoeuvring zone, metres.
+    static bool getManeurZoneWidth(double positionError, int chartAccuracy, double speed, double& width);
+    static QString getTrStringFromHazard(GroundCheckFilters filter);
 
 signals:
+    void routeAdded(const QString& uid);
+    void routeDeleted(const QString& uid);
     void allRoutesCheckStatusReseted();
+
+private:
+    // Runs `change` now on the store's thread, else queued to it.
+    void onStoreThread(std::function<void()> change);
+    void append(const std::shared_ptr<Route>& route);
+
+    std::vector<std::shared_ptr<Route>> m_routes;
+    // Held while the store's thread changes the list or a listed status, and by other threads
+    // reading them.
+    mutable std::mutex m_mutex;
+    QFuture<void> m_load;
 };
 
 }  // namespace korvel::ecs

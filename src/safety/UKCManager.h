@@ -30,7 +30,7 @@ public:
 
     double safetyContour() const override { return m_safetyContour; }
     double safetyDepth() const override { return m_safetyDepth; }
-    double safetyHeight() const { return m_safetyHeight; }
+    double safetyHeight() const override { return m_safetyHeight; }
     double waterLevel() const override { return m_waterLevel; }
     QMetaObject::Connection followSafetyDepth(QObject* receiver, std::function<void()> slot) override
     {

@@ -36,4 +36,7 @@ enum FeatureAttributeCodeEnum : int {
     WATLEV = 187,   // E water level effect
     NINFOM = 300,   // S information text in the national language
     NOBJNM = 301,   // S object name in the national language
+
+    // The engine's own.
+    HAZARD_PRIORITY = 56004,  // I alert priority of a returned hazard: 1 alarm, 2 warning, 3 caution, 4 emergency alarm
 };

@@ -1,13 +1,55 @@
 #pragma once
+// The engine's routes: shown, edited, checked against the chart and followed as a voyage.
+// Callable from the GUI thread and from pool threads (route checks, voyage tasks).
+#include <QHash>
+
+#include <cstdint>
+#include <memory>
 #include <vector>
 
-class ISDKScene;
+#include "korvel/routes/Route.h"
+#include "sdk/IChartCell.h"
 
-// Routes as the engine shows and follows them.
+class ISDKScene;
+// LATER(route editor): the route builder and the edit layer.
+class IRouteBuilder;
+class IRouteEditLayer;
+// LATER(voyage): the voyage's parameters and what they are predicted from.
+class IVoyageParameters;
+struct VoyagePredictParameters;
+using IVoyageParametersSP = std::shared_ptr<IVoyageParameters>;
+
 class IRoutesManager
 {
 public:
     virtual ~IRoutesManager() = default;
     // main
     virtual void setScenes(const std::vector<ISDKScene*>& scenes) = 0;
+    // Drawn on the main scene until hidden; the engine keeps its own copy.
+    virtual bool showRoute(std::shared_ptr<Route> route) = 0;
+    virtual bool hideRoute(const Route& route) = 0;
+    // Empty on failure.
+    virtual std::shared_ptr<IRouteBuilder> editRoute(std::shared_ptr<Route> route) = 0;
+    virtual bool stopRouteEdit() = 0;
+    // One depth in metres per waypoint.
+    virtual bool routeDepths(std::shared_ptr<Route> route, std::vector<double>& depths) = 0;
+    // The outcome arrives later as host event 36 (StartVoyageResult).
+    virtual void startVoyage(std::shared_ptr<Route> route, unsigned firstWaypoint) = 0;
+    // Followed by host event 37.
+    virtual bool stopVoyage() = 0;
+    virtual bool voyageParameters(std::shared_ptr<VoyagePredictParameters> predict,
+                                  IVoyageParametersSP& parameters) = 0;
+    // Per dataset, the cells whose extent a leg of the route crosses at that date (seconds).
+    virtual bool getRouteCoverageDatasets(std::shared_ptr<Route> route, int64_t dateSec,
+                                          std::vector<std::vector<IChartCellSP>>& datasets) = 0;
+    // One result per waypoint: result i for the leg that starts at waypoint i, the last for the
+    // surroundings of the last waypoint. Hazards are looked for within minDistanceNm plus the
+    // leg's cross-track limits; `flag` is the caller's (the route editor passes true).
+    virtual bool checkRoute(ISDKScene* mainScene, std::shared_ptr<Route> route,
+                            const QHash<GroundCheckFilters, bool>& filters,
+                            const std::vector<int>& excludedClasses, bool flag, double safetyDepth,
+                            double safetyContour, double safetyHeight, double minDistanceNm,
+                            std::vector<std::shared_ptr<WaypointCheckResult>>& results) = 0;
+    virtual std::shared_ptr<IRouteEditLayer> getRouteEditLayer() = 0;
+    // LATER(man overboard and SAR): generateSearchRoute.
 };

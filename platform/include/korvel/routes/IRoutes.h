@@ -6,9 +6,7 @@
 #include <vector>
 
 #include "korvel/IBaseInterface.h"
-
-// The route record belongs to the module's routes subsystem.
-struct Route;
+#include "korvel/routes/Route.h"
 
 class IRoutesDatabase
 {

@@ -3,100 +3,13 @@
 #include <QSignalSpy>
 
 #include "common/ComponentFixture.h"
-#include "routes/Routes.h"
 #include "routes/VoyageProcessor.h"
-#include "safety/UKCManager.h"
 #include "settings/ChartSettings.h"
 #include "settings/CommonData.h"
 #include "settings/Settings.h"
 
 using components_test::HostEnv;
-using korvel::ecs::Routes;
 using korvel::ecs::voyage::VoyageProcessor;
-
-namespace {
-
-// A routes database that answers the reset as scripted.
-class ScriptedRoutesDb : public sim::FakeRoutesDatabase
-{
-public:
-    bool result = true;
-    int resets = 0;
-    bool resetAllRouteStatuses() override
-    {
-        ++resets;
-        return result;
-    }
-};
-
-class ScriptedRoutesDbManager : public sim::FakeRoutesDatabaseManager
-{
-public:
-    std::shared_ptr<ScriptedRoutesDb> db = std::make_shared<ScriptedRoutesDb>();
-    std::weak_ptr<IRoutesDatabase> routesDatabase() override { return db; }
-};
-
-}  // namespace
-
-TEST(RoutesTest, ResetAsksTheDatabaseAndSignalsOnlyOnSuccess)
-{
-    HostEnv env;
-    auto manager = std::make_shared<ScriptedRoutesDbManager>();
-    env.app->setRoutesDatabaseManager(manager);
-    Routes routes;
-    QSignalSpy reset(&routes, &Routes::allRoutesCheckStatusReseted);
-
-    routes.resetAllRoutesCheckStatus();
-    EXPECT_EQ(manager->db->resets, 1);
-    EXPECT_EQ(reset.count(), 1);
-
-    manager->db->result = false;
-    routes.resetAllRoutesCheckStatus();
-    EXPECT_EQ(manager->db->resets, 2);
-    EXPECT_EQ(reset.count(), 1);
-}
-
-TEST(RoutesTest, ResetWithoutDatabaseIsLogged)
-{
-    HostEnv env;
-    Routes routes;
-    QSignalSpy reset(&routes, &Routes::allRoutesCheckStatusReseted);
-
-    auto manager = std::make_shared<ScriptedRoutesDbManager>();
-    env.app->setRoutesDatabaseManager(manager);
-    manager->db.reset();  // the database is gone
-    routes.resetAllRoutesCheckStatus();
-    EXPECT_TRUE(env.logged("routesDb is nullptr", 4));
-
-    manager.reset();  // and then the manager too
-    routes.resetAllRoutesCheckStatus();
-    EXPECT_TRUE(env.logged("routesDbManager is nullptr", 4));
-    EXPECT_EQ(reset.count(), 0);
-}
-
-TEST(RoutesTest, InitializeWithoutUkcManagerIsLogged)
-{
-    HostEnv env;
-    Routes routes;
-    routes.initialize();
-    EXPECT_TRUE(env.logged("ukc manager is nullptr", 4));
-}
-
-// A new safety depth invalidates every route check.
-TEST(RoutesTest, SafetyDepthChangeResetsRouteChecks)
-{
-    HostEnv env;
-    auto manager = std::make_shared<ScriptedRoutesDbManager>();
-    env.app->setRoutesDatabaseManager(manager);
-    env.initializeCore();
-    auto* ukc = env.app->ukcManager();
-    ASSERT_TRUE(ukc);
-    Routes routes;
-    routes.initialize();
-    EXPECT_FALSE(env.logger->contains("ukc manager is nullptr"));
-    ukc->setSafetyDepth(ukc->safetyDepth() + 2.5);
-    EXPECT_EQ(manager->db->resets, 1);
-}
 
 TEST(VoyageProcessorTest, ActivationOutcomes)
 {

@@ -1,0 +1,370 @@
+#include "FakeRoutesManager.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QLineF>
+
+#include "FakeSDKScene.h"
+#include "FakeSdkManager.h"
+#include "Hazards.h"
+#include "RouteGeometry.h"
+
+namespace sim {
+
+namespace {
+
+constexpr double kMetresPerNm = 1852.0;
+constexpr double kSampleMetres = 1000.0;   // legs are followed in steps of at most this
+constexpr double kLatitudeLimit = 85.0;
+constexpr double kShortestLegMetres = 1.0;
+
+double finiteOrZero(double value)
+{
+    return std::isfinite(value) ? value : 0.0;
+}
+
+// How far from a leg (or the last waypoint) hazards count, metres.
+double reach(double minDistanceNm, const Waypoint& wp)
+{
+    return (finiteOrZero(minDistanceNm) + std::max(finiteOrZero(wp.xtdPort), finiteOrZero(wp.xtdStarboard))) *
+           kMetresPerNm;
+}
+
+bool beyondLatitudeLimit(const std::vector<QPointF>& track)
+{
+    return std::any_of(track.begin(), track.end(), [](const QPointF& p) { return std::abs(p.y()) > kLatitudeLimit; });
+}
+
+bool segmentMeetsRect(const QPointF& a, const QPointF& b, const QRectF& rect)
+{
+    if (rect.contains(a) || rect.contains(b))
+        return true;
+    const QLineF segment(a, b);
+    const QPointF corners[] = {rect.topLeft(), rect.topRight(), rect.bottomRight(), rect.bottomLeft()};
+    for (int i = 0; i < 4; ++i) {
+        if (segment.intersects(QLineF(corners[i], corners[(i + 1) % 4]), nullptr) == QLineF::BoundedIntersection)
+            return true;
+    }
+    return false;
+}
+
+// The track meets the cell's extent (which may cross 180°).
+bool trackMeetsCell(const std::vector<QPointF>& track, const FakeChartCell& cell)
+{
+    const QRectF extent = cell.extent();
+    for (const QRectF& rect : {extent, extent.translated(-360.0, 0.0), extent.translated(360.0, 0.0)}) {
+        if (track.size() == 1 && rect.contains(track.front()))
+            return true;
+        for (size_t i = 0; i + 1 < track.size(); ++i) {
+            // The short way round: the second point may lie beyond ±180°.
+            QPointF b = track[i + 1];
+            const double dLon = b.x() - track[i].x();
+            if (dLon > 180.0)
+                b.rx() -= 360.0;
+            else if (dLon < -180.0)
+                b.rx() += 360.0;
+            if (segmentMeetsRect(track[i], b, rect))
+                return true;
+        }
+    }
+    return false;
+}
+
+QString sceneName(ISDKScene* scene)
+{
+    const QVariantList names = sceneNames({scene});
+    return names.isEmpty() ? QStringLiteral("-") : names.front().toString();
+}
+
+}  // namespace
+
+FakeRoutesManager::FakeRoutesManager(CallJournal& journal) : m_journal(journal)
+{
+    m_storeSource = [] { return ChartStore::shared(); };
+}
+
+bool FakeRoutesManager::failing(const char* operation) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_failing.count(operation) > 0;
+}
+
+void FakeRoutesManager::setFailing(const std::string& operation, bool fail)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (fail)
+        m_failing.insert(operation);
+    else
+        m_failing.erase(operation);
+}
+
+void FakeRoutesManager::setChartStoreSource(std::function<std::shared_ptr<const ChartStore>()> source)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_storeSource = std::move(source);
+}
+
+std::shared_ptr<const ChartStore> FakeRoutesManager::storeFor(ISDKScene* scene) const
+{
+    if (auto* fake = dynamic_cast<FakeSDKScene*>(scene))
+        return fake->chartStore();
+    std::function<std::shared_ptr<const ChartStore>()> source;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        source = m_storeSource;
+    }
+    return source ? source() : nullptr;
+}
+
+void FakeRoutesManager::setScenes(const std::vector<ISDKScene*>& scenes)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_scenes.clear();
+        for (ISDKScene* scene : scenes) {
+            if (auto* fake = dynamic_cast<FakeSDKScene*>(scene))
+                m_scenes.push_back(fake->weak_from_this());
+        }
+    }
+    m_journal.record(QStringLiteral("IRoutesManager::setScenes"), sceneNames(scenes));
+    showOnScenes();
+}
+
+void FakeRoutesManager::showOnScenes()
+{
+    std::vector<std::weak_ptr<FakeSDKScene>> scenes;
+    std::vector<std::shared_ptr<const Route>> shown;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        scenes = m_scenes;
+        shown = m_shown;
+    }
+    for (const auto& weak : scenes) {
+        if (const auto scene = weak.lock())
+            scene->setShownRoutes(shown);
+    }
+}
+
+bool FakeRoutesManager::showRoute(std::shared_ptr<Route> route)
+{
+    m_journal.record(QStringLiteral("IRoutesManager::showRoute"),
+                     {route ? QString::fromStdWString(route->uid) : QStringLiteral("-")});
+    if (!route || failing("showRoute"))
+        return false;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        auto copy = std::make_shared<const Route>(*route);
+        const auto same = std::find_if(m_shown.begin(), m_shown.end(),
+                                       [&](const std::shared_ptr<const Route>& r) { return r->uid == route->uid; });
+        if (same != m_shown.end())
+            *same = copy;
+        else
+            m_shown.push_back(copy);
+    }
+    showOnScenes();
+    return true;
+}
+
+bool FakeRoutesManager::hideRoute(const Route& route)
+{
+    m_journal.record(QStringLiteral("IRoutesManager::hideRoute"), {QString::fromStdWString(route.uid)});
+    bool hidden = false;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const auto same = std::find_if(m_shown.begin(), m_shown.end(),
+                                       [&](const std::shared_ptr<const Route>& r) { return r->uid == route.uid; });
+        if (same != m_shown.end()) {
+            m_shown.erase(same);
+            hidden = true;
+        }
+    }
+    if (hidden)
+        showOnScenes();
+    return hidden;
+}
+
+std::vector<std::shared_ptr<const Route>> FakeRoutesManager::shownRoutes() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_shown;
+}
+
+std::shared_ptr<IRouteBuilder> FakeRoutesManager::editRoute(std::shared_ptr<Route> route)
+{
+    m_journal.record(QStringLiteral("IRoutesManager::editRoute"),
+                     {route ? QString::fromStdWString(route->uid) : QStringLiteral("-")});
+    return nullptr;  // LATER(route editor): the route builder
+}
+
+bool FakeRoutesManager::stopRouteEdit()
+{
+    m_journal.record(QStringLiteral("IRoutesManager::stopRouteEdit"), {});
+    return false;
+}
+
+bool FakeRoutesManager::routeDepths(std::shared_ptr<Route> route, std::vector<double>&)
+{
+    m_journal.record(QStringLiteral("IRoutesManager::routeDepths"),
+                     {route ? QString::fromStdWString(route->uid) : QStringLiteral("-")});
+    return false;  // LATER(voyage): depths along the route
+}
+
+void FakeRoutesManager::startVoyage(std::shared_ptr<Route> route, unsigned firstWaypoint)
+{
+    m_journal.record(QStringLiteral("IRoutesManager::startVoyage"),
+                     {route ? QString::fromStdWString(route->uid) : QStringLiteral("-"), firstWaypoint});
+}
+
+bool FakeRoutesManager::stopVoyage()
+{
+    m_journal.record(QStringLiteral("IRoutesManager::stopVoyage"), {});
+    return false;
+}
+
+bool FakeRoutesManager::voyageParameters(std::shared_ptr<VoyagePredictParameters>, IVoyageParametersSP&)
+{
+    m_journal.record(QStringLiteral("IRoutesManager::voyageParameters"), {});
+    return false;
+}
+
+std::shared_ptr<IRouteEditLayer> FakeRoutesManager::getRouteEditLayer()
+{
+    m_journal.record(QStringLiteral("IRoutesManager::getRouteEditLayer"), {});
+    return nullptr;
+}
+
+bool FakeRoutesManager::getRouteCoverageDatasets(std::shared_ptr<Route> route, int64_t dateSec,
+                                                 std::vector<std::vector<IChartCellSP>>& datasets)
+{
+    m_journal.record(QStringLiteral("IRoutesManager::getRouteCoverageDatasets"),
+                     {route ? QString::fromStdWString(route->uid) : QStringLiteral("-"), qint64(dateSec)});
+    const auto store = storeFor(nullptr);
+    if (!route || !store || failing("getRouteCoverageDatasets"))
+        return false;
+    std::vector<std::vector<QPointF>> tracks;
+    const auto& wps = route->waypoints;
+    for (size_t i = 0; i + 1 < wps.size(); ++i)
+        tracks.push_back(legTrack(wps[i], wps[i + 1], kSampleMetres));
+    if (wps.size() == 1 && isFollowable(wps[0].position))
+        tracks.push_back({QPointF(wps[0].position.longitude(), wps[0].position.latitude())});
+    std::vector<std::vector<IChartCellSP>> found;
+    for (const auto& dataset : store->datasets()) {
+        std::vector<IChartCellSP> cells;
+        for (const auto& cell : dataset->cells) {
+            if (std::any_of(tracks.begin(), tracks.end(),
+                            [&](const std::vector<QPointF>& track) { return trackMeetsCell(track, *cell); }))
+                cells.push_back(cell);
+        }
+        found.push_back(std::move(cells));
+    }
+    datasets = std::move(found);
+    return true;
+}
+
+std::vector<FakeRoutesManager::CheckCall> FakeRoutesManager::checkCalls() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_checkCalls;
+}
+
+void FakeRoutesManager::scriptCheck(bool answer, std::vector<WaypointCheckResult> results)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_script = std::make_pair(answer, std::move(results));
+}
+
+void FakeRoutesManager::clearScriptedCheck()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_script.reset();
+}
+
+void FakeRoutesManager::setCheckGateClosed(bool closed)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_gateClosed = closed;
+    }
+    m_gateOpened.notify_all();
+}
+
+int FakeRoutesManager::checksWaiting() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_waiting;
+}
+
+bool FakeRoutesManager::checkRoute(ISDKScene* mainScene, std::shared_ptr<Route> route,
+                                   const QHash<GroundCheckFilters, bool>& filters,
+                                   const std::vector<int>& excludedClasses, bool flag, double safetyDepth,
+                                   double safetyContour, double safetyHeight, double minDistanceNm,
+                                   std::vector<std::shared_ptr<WaypointCheckResult>>& results)
+{
+    const QString scene = sceneName(mainScene);
+    QVariantList excluded;
+    for (int code : excludedClasses)
+        excluded.append(code);
+    m_journal.record(QStringLiteral("IRoutesManager::checkRoute"),
+                     {scene, route ? QString::fromStdWString(route->uid) : QStringLiteral("-"), excluded, flag,
+                      safetyDepth, safetyContour, safetyHeight, minDistanceNm});
+    std::optional<std::pair<bool, std::vector<WaypointCheckResult>>> script;
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_checkCalls.push_back({scene, route ? *route : Route(), filters, excludedClasses, flag, safetyDepth,
+                                safetyContour, safetyHeight, minDistanceNm, std::this_thread::get_id()});
+        ++m_waiting;
+        m_gateOpened.wait(lock, [this] { return !m_gateClosed; });
+        --m_waiting;
+        if (m_failing.count("checkRoute") || !route)
+            return false;
+        script = m_script;
+    }
+    if (script) {
+        results.clear();
+        for (const WaypointCheckResult& result : script->second)
+            results.push_back(std::make_shared<WaypointCheckResult>(result));
+        return script->first;
+    }
+
+    const auto index = HazardIndex::of(storeFor(mainScene));
+    HazardRules rules;
+    rules.safetyDepth = safetyDepth;
+    rules.safetyContour = safetyContour;
+    rules.safetyHeight = safetyHeight;
+    rules.filters = filters;
+    rules.excludedClasses.insert(excludedClasses.begin(), excludedClasses.end());
+    std::optional<HazardIndex::Search> search;
+    if (index)
+        search.emplace(*index, rules);
+
+    std::vector<std::shared_ptr<WaypointCheckResult>> checked;
+    const auto& wps = route->waypoints;
+    std::vector<HazardIndex::Found> found;
+    for (size_t i = 0; i < wps.size(); ++i) {
+        auto result = std::make_shared<WaypointCheckResult>();
+        std::vector<QPointF> track;
+        if (i + 1 < wps.size()) {
+            // The leg that starts at waypoint i; a turn at either end needs room on it.
+            const double length = legLength(wps[i], wps[i + 1]);
+            const bool turnTooWide = (i > 0 && wps[i].turnRadius * kMetresPerNm > length / 2.0) ||
+                                     (i + 2 < wps.size() && wps[i + 1].turnRadius * kMetresPerNm > length / 2.0);
+            result->incorrectGeometry = !(length >= kShortestLegMetres) || turnTooWide;
+            track = legTrack(wps[i], wps[i + 1], kSampleMetres);
+        } else if (isFollowable(wps[i].position)) {
+            track = {QPointF(wps[i].position.longitude(), wps[i].position.latitude())};
+        }
+        result->beyondLatitudeLimit = beyondLatitudeLimit(track);
+        if (search && !track.empty()) {
+            found.clear();
+            search->near(track, reach(minDistanceNm, wps[i]), found);
+            for (const HazardIndex::Found& hazard : found)
+                result->hazards.push_back(std::make_shared<HazardObject>(hazard.object, hazard.priority));
+        }
+        checked.push_back(std::move(result));
+    }
+    results = std::move(checked);
+    return true;
+}
+
+}  // namespace sim

@@ -1,0 +1,98 @@
+// The shown routes on a scene: legs as the engine follows them, the cross-track limits as thin
+// lines beside them, and the waypoints as circles with their names.
+#include <cmath>
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include "RouteGeometry.h"
+#include "ScenePainter.h"
+
+namespace sim {
+
+namespace {
+
+QColor routeColour(int palette)
+{
+    switch (palette) {
+    case 1:
+        return {200, 110, 30};
+    case 2:
+        return {110, 60, 20};
+    default:
+        return {230, 100, 0};
+    }
+}
+
+// The leg in item pixels; points the projection cannot place are left out.
+QPolygonF legInItem(const Waypoint& from, const Waypoint& to, const ViewProjection& projection, double step)
+{
+    QPolygonF polygon;
+    for (const QPointF& point : legTrack(from, to, step, 2000)) {
+        QPointF item;
+        if (projection.geoToItem(point, item))
+            polygon.append(item);
+    }
+    return polygon;
+}
+
+// The line `offset` pixels to the right of the way the polyline runs (negative: to the left).
+QPolygonF beside(const QPolygonF& line, double offset)
+{
+    QPolygonF result;
+    for (int i = 0; i < line.size(); ++i) {
+        const QPointF previous = line[std::max(0, i - 1)], next = line[std::min(line.size() - 1, i + 1)];
+        const QPointF direction = next - previous;
+        const double length = std::hypot(direction.x(), direction.y());
+        if (length <= 0.0)
+            continue;
+        // Screen y points down: the right-hand side of (dx, dy) is (-dy, dx).
+        result.append(line[i] + QPointF(-direction.y(), direction.x()) * (offset / length));
+    }
+    return result;
+}
+
+}  // namespace
+
+void paintRoutes(QPainter& painter, const SceneSnapshot& scene, const ViewProjection& projection)
+{
+    if (scene.routes.empty())
+        return;
+    const QColor colour = routeColour(scene.palette);
+    const double metresPerPixel = scene.view.metresPerPixel();
+    const double step = std::max(50.0, metresPerPixel * 10.0);
+    painter.save();
+    QFont font = painter.font();
+    font.setPixelSize(12);
+    painter.setFont(font);
+    for (const auto& route : scene.routes) {
+        const std::vector<Waypoint>& wps = route->waypoints;
+        for (size_t i = 0; i + 1 < wps.size(); ++i) {
+            const QPolygonF leg = legInItem(wps[i], wps[i + 1], projection, step);
+            if (leg.size() < 2)
+                continue;
+            painter.setPen(QPen(colour, 2.0));
+            painter.drawPolyline(leg);
+            painter.setPen(QPen(colour, 1.0, Qt::DashLine));
+            for (double xtd : {wps[i].xtdStarboard, -wps[i].xtdPort}) {
+                if (std::isfinite(xtd) && xtd != 0.0 && metresPerPixel > 0.0)
+                    painter.drawPolyline(beside(leg, xtd * 1852.0 / metresPerPixel));
+            }
+        }
+        painter.setPen(QPen(colour, 2.0));
+        for (size_t i = 0; i < wps.size(); ++i) {
+            QPointF at;
+            if (!isFollowable(wps[i].position) ||
+                !projection.geoToItem(QPointF(wps[i].position.longitude(), wps[i].position.latitude()), at))
+                continue;
+            painter.setBrush(Qt::NoBrush);
+            painter.drawEllipse(at, 5.0, 5.0);
+            const QString name = wps[i].name.empty() ? QStringLiteral("WP %1").arg(i + 1)
+                                                     : QString::fromStdWString(wps[i].name);
+            painter.drawText(at + QPointF(8.0, -6.0), name);
+        }
+    }
+    painter.restore();
+}
+
+}  // namespace sim

@@ -1,0 +1,406 @@
+// The engine stand-in's route services: the route check by the hazard rules, the cells along a
+// route, the CATZOC query and the shown routes on the main scene.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <thread>
+
+#include "FakeSDKScene.h"
+#include "FakeSdkManager.h"
+#include "ScenePainter.h"
+#include "sdk/FeatureAttributeCodeEnum.h"
+
+namespace {
+
+using sim::FakeRoutesManager;
+using Results = std::vector<std::shared_ptr<WaypointCheckResult>>;
+
+// One cell around 54° N 3° E holding the given features (GeoJSON text).
+std::shared_ptr<const sim::ChartStore> storeWith(const QString& features, int cellType = 1)
+{
+    const QString json = QStringLiteral(R"({"type": "FeatureCollection",
+  "cell": {"name": "ZZ5HAZ01", "edition": 1, "update": 0, "compilationScale": 12000, "cellType": %1,
+           "catzoc": 2, "bounds": {"south": 53.9, "west": 2.9, "north": 54.1, "east": 3.1}},
+  "features": [%2]})")
+                             .arg(cellType)
+                             .arg(features);
+    QString error;
+    auto cell = sim::ChartStore::readCell(json.toUtf8(), QStringLiteral("Test"), &error);
+    EXPECT_TRUE(cell) << error.toStdString();
+    auto dataset = std::make_shared<sim::FakeChartDataSet>();
+    dataset->name = QStringLiteral("Test");
+    if (cell)
+        dataset->cells.push_back(cell);
+    return std::make_shared<sim::ChartStore>(std::vector<std::shared_ptr<sim::FakeChartDataSet>>{dataset});
+}
+
+QString feature(const QString& properties, const QString& geometry)
+{
+    return QStringLiteral(R"({"type": "Feature", "id": 1, "properties": %1, "geometry": %2})").arg(properties, geometry);
+}
+
+QString point(double lat, double lon = 3.0)
+{
+    return QStringLiteral(R"({"type": "Point", "coordinates": [%1, %2]})").arg(lon, 0, 'f', 6).arg(lat, 0, 'f', 6);
+}
+
+// A line across the test leg (which runs along 54° N) at 3° E.
+const QString kAcross = QStringLiteral(R"({"type": "LineString", "coordinates": [[3.0, 53.99], [3.0, 54.01]]})");
+// A thin area across the test leg at 3° E.
+const QString kStrip =
+    QStringLiteral(R"({"type": "Polygon", "coordinates": [[[2.999, 53.99], [3.001, 53.99], [3.001, 54.01], [2.999, 54.01], [2.999, 53.99]]]})");
+// An area holding the whole leg.
+const QString kAround =
+    QStringLiteral(R"({"type": "Polygon", "coordinates": [[[2.91, 53.91], [3.09, 53.91], [3.09, 54.09], [2.91, 54.09], [2.91, 53.91]]]})");
+
+Waypoint at(double lat, double lon, int geometry = 0)
+{
+    Waypoint wp;
+    wp.position = QGeoCoordinate(lat, lon);
+    wp.legGeometry = geometry;
+    return wp;
+}
+
+std::shared_ptr<Route> testLeg()
+{
+    auto route = std::make_shared<Route>();
+    route->uid = L"leg";
+    route->waypoints = {at(54.0, 2.95), at(54.0, 3.05)};
+    return route;
+}
+
+struct RoutesManagerTest : ::testing::Test
+{
+    sim::FakeSdkManager sdk;
+    FakeRoutesManager& routes = sdk.fakeRoutesManager();
+    std::shared_ptr<sim::FakeSDKScene> scene = std::make_shared<sim::FakeSDKScene>();
+    QHash<GroundCheckFilters, bool> filters = RouteCheckSettingsParams().checkSettings;
+    std::vector<int> excluded;
+    Results results;
+
+    RoutesManagerTest() { scene->setName(QStringLiteral("main")); }
+
+    // The leg against the store: safety depth 7.5, contour 10, height 21 m, 0.1 NM away.
+    bool check(const std::shared_ptr<const sim::ChartStore>& store, std::shared_ptr<Route> route = testLeg())
+    {
+        scene->setChartStore(store);
+        return routes.checkRoute(scene.get(), route, filters, excluded, false, 7.5, 10.0, 21.0, 0.1, results);
+    }
+
+    // Priorities of the hazards found for the first leg.
+    std::vector<int> found()
+    {
+        std::vector<int> priorities;
+        if (results.empty())
+            return priorities;
+        for (const auto& hazard : results.front()->hazards) {
+            QVariant value;
+            EXPECT_TRUE(hazard->getAttributeValue(HAZARD_PRIORITY, value));
+            priorities.push_back(value.toInt());
+        }
+        return priorities;
+    }
+};
+
+TEST_F(RoutesManagerTest, HazardRulesPickDangerousObjectsWithTheirPriority)
+{
+    struct Case
+    {
+        const char* what;
+        QString feature;
+        std::vector<int> expected;
+        std::function<void(RoutesManagerTest&)> setUp = nullptr;
+        int cellType = 1;
+    };
+    const auto off = [](GroundCheckFilters filter) {
+        return [filter](RoutesManagerTest& t) { t.filters[filter] = false; };
+    };
+    const Case cases[] = {
+        {"wreck shallower than the safety depth", feature(R"({"class": "WRECKS", "VALSOU": 3.0})", point(54.001)), {2}},
+        {"wreck deep enough", feature(R"({"class": "WRECKS", "VALSOU": 9.0})", point(54.001)), {}},
+        {"wreck of unknown depth", feature(R"({"class": "WRECKS"})", point(54.001)), {2}},
+        {"wreck beyond the reach", feature(R"({"class": "WRECKS"})", point(54.003)), {}},
+        {"navigational hazards off", feature(R"({"class": "OBSTRN"})", point(54.001)), {}, off(NAVIGATIONAL_HAZARDS)},
+        {"rock", feature(R"({"class": "UWTROC", "VALSOU": 1.0})", point(53.999)), {2}},
+        {"shallow sounding", feature(R"({"class": "SOUNDG"})", R"({"type": "MultiPoint", "coordinates": [[3.0, 54.003, 2.0], [3.0, 54.001, 5.0]]})"), {2}},
+        {"soundings deep enough or too far",
+         feature(R"({"class": "SOUNDG"})", R"({"type": "MultiPoint", "coordinates": [[3.0, 54.003, 2.0], [3.0, 54.001, 12.0]]})"),
+         {}},
+        {"low bridge", feature(R"({"class": "BRIDGE", "VERCLR": 15.0})", kAcross), {2}},
+        {"high bridge", feature(R"({"class": "BRIDGE", "VERCLR": 30.0})", kAcross), {}},
+        {"safe-water buoy", feature(R"({"class": "BOYSAW"})", point(54.001)), {2}},
+        {"safe-water buoy left out", feature(R"({"class": "BOYSAW"})", point(54.001)), {},
+         [](RoutesManagerTest& t) { t.excluded = {18}; }},
+        {"depth area shallower than the contour", feature(R"({"class": "DEPARE", "DRVAL1": 5.0})", kStrip), {1}},
+        {"depth area deep enough", feature(R"({"class": "DEPARE", "DRVAL1": 12.0})", kStrip), {}},
+        {"depth area of unknown depth", feature(R"({"class": "DEPARE"})", kStrip), {1}},
+        {"safety contour off", feature(R"({"class": "DEPARE", "DRVAL1": 5.0})", kStrip), {}, off(SAFETY_CONTOUR)},
+        {"land around the whole leg", feature(R"({"class": "LNDARE"})", kAround), {1}},
+        {"shallow contour", feature(R"({"class": "DEPCNT", "VALDCO": 5.0})", kAcross), {1}},
+        {"deep contour", feature(R"({"class": "DEPCNT", "VALDCO": 20.0})", kAcross), {}},
+        {"coast", feature(R"({"class": "COALNE"})", kAcross), {1}},
+        {"anchorage", feature(R"({"class": "ACHARE"})", kAround), {3}},
+        {"anchorage off", feature(R"({"class": "ACHARE"})", kAround), {}, off(ANCORAGE_AREA)},
+        {"special areas off", feature(R"({"class": "ACHARE"})", kAround), {}, off(AREAS_SPECIAL_CONDITIONS)},
+        {"area to be avoided", feature(R"({"class": "RESARE", "RESTRN": [14]})", kAround), {3}, off(RESTRICTED_AREA)},
+        {"area to be avoided off", feature(R"({"class": "RESARE", "RESTRN": [14]})", kAround), {}, off(AREA_STOBEAVIODED)},
+        {"PSSA off", feature(R"({"class": "RESARE", "CATREA": [28]})", kAround), {}, off(PARTICULARY_SENSITIVE_SEA_AREA)},
+        {"incineration area under special areas", feature(R"({"class": "ICNARE"})", kAround), {3}},
+        {"engine class of sub-kind 2", feature(R"({"classCode": 8200, "8196": 2})", point(54.001)), {2}},
+        {"engine class of another sub-kind", feature(R"({"classCode": 8200, "8196": 1})", point(54.001)), {}},
+        {"user-chart anchorage", feature(R"({"class": "ACHARE"})", kAround), {3}, nullptr, 2},
+        {"user-defined areas off", feature(R"({"class": "ACHARE"})", kAround), {}, off(USER_DEFINED_AREAS_FOR_WHICH_SPECIAL_CONDITION_EXIST), 2},
+        {"user-chart depth contour off", feature(R"({"class": "DEPCNT", "VALDCO": 5.0})", kAcross), {}, off(MISCELLANEOUS), 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        filters = RouteCheckSettingsParams().checkSettings;
+        excluded.clear();
+        if (c.setUp)
+            c.setUp(*this);
+        ASSERT_TRUE(check(storeWith(c.feature, c.cellType)));
+        ASSERT_EQ(results.size(), 2u);
+        EXPECT_EQ(found(), c.expected);
+    }
+}
+
+TEST_F(RoutesManagerTest, LegGeometryAndLatitudeAreFlagged)
+{
+    const auto empty = storeWith(QString());
+    struct Case
+    {
+        const char* what;
+        std::vector<Waypoint> waypoints;
+        std::vector<bool> incorrect;
+        std::vector<bool> beyond;
+    };
+    Waypoint wide = at(54.0, 3.0);
+    wide.turnRadius = 2.0;  // NM, more than half of either leg it joins
+    const Case cases[] = {
+        {"a sound route", {at(54.0, 2.95), at(54.0, 3.0), at(54.05, 3.0)}, {false, false, false}, {false, false, false}},
+        {"a leg shorter than a metre", {at(54.0, 2.95), at(54.0, 2.95)}, {true, false}, {false, false}},
+        {"a turn wider than half a leg", {at(54.0, 2.95), wide, at(54.05, 3.0)}, {true, true, false}, {false, false, false}},
+        {"a great circle over 85°", {at(80.0, 0.0, 1), at(80.0, 180.0, 1)}, {false, false}, {true, false}},
+        {"a waypoint beyond 85°", {at(84.0, 0.0), at(86.0, 0.0)}, {false, false}, {true, true}},
+        {"an invalid position", {at(54.0, 2.95), Waypoint()}, {true, false}, {false, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto route = testLeg();
+        route->waypoints = c.waypoints;
+        ASSERT_TRUE(check(empty, route));
+        ASSERT_EQ(results.size(), c.waypoints.size());
+        for (size_t i = 0; i < results.size(); ++i) {
+            EXPECT_EQ(results[i]->incorrectGeometry, c.incorrect[i]) << i;
+            EXPECT_EQ(results[i]->beyondLatitudeLimit, c.beyond[i]) << i;
+        }
+    }
+    auto none = testLeg();
+    none->waypoints.clear();
+    results.resize(3);
+    EXPECT_TRUE(check(empty, none));
+    EXPECT_TRUE(results.empty());
+}
+
+TEST_F(RoutesManagerTest, ReachIsTheMinimumDistanceAndTheLegsLimits)
+{
+    const auto store = storeWith(feature(R"({"class": "WRECKS"})", point(54.003)));  // about 333 m north
+    auto route = testLeg();
+    ASSERT_TRUE(check(store, route));
+    EXPECT_TRUE(found().empty());
+    route->waypoints[0].xtdPort = 0.1;  // 185 m + 185 m
+    ASSERT_TRUE(check(store, route));
+    EXPECT_EQ(found(), std::vector<int>{2});
+    // The last waypoint's surroundings (222 m from it): its own limits and the distance.
+    route->waypoints = {at(54.0, 2.95), at(54.001, 3.0)};
+    route->waypoints[1].xtdStarboard = 0.1;
+    ASSERT_TRUE(check(store, route));
+    EXPECT_EQ(results[1]->hazards.size(), 1u);
+}
+
+TEST_F(RoutesManagerTest, ScriptedAnswersFailuresAndTheGate)
+{
+    routes.scriptCheck(true, {WaypointCheckResult(), WaypointCheckResult()});
+    ASSERT_TRUE(check(storeWith(QString())));
+    EXPECT_EQ(results.size(), 2u);
+    const auto call = routes.checkCalls().back();
+    EXPECT_EQ(call.scene, "main");
+    EXPECT_EQ(call.route.uid, L"leg");
+    EXPECT_EQ(call.safetyDepth, 7.5);
+    EXPECT_EQ(call.minDistanceNm, 0.1);
+    EXPECT_EQ(call.thread, std::this_thread::get_id());
+
+    routes.clearScriptedCheck();
+    routes.setFailing("checkRoute", true);
+    results.clear();
+    EXPECT_FALSE(check(storeWith(QString())));
+    EXPECT_TRUE(results.empty());
+    routes.setFailing("checkRoute", false);
+
+    routes.setCheckGateClosed(true);
+    bool answered = false;
+    std::thread busy([&] {
+        Results mine;
+        answered = routes.checkRoute(scene.get(), testLeg(), filters, excluded, true, 0, 0, 0, 0, mine);
+    });
+    for (int i = 0; i < 500 && routes.checksWaiting() == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_EQ(routes.checksWaiting(), 1);
+    routes.setCheckGateClosed(false);
+    busy.join();
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(sdk.journal().entries(QStringLiteral("IRoutesManager::checkRoute")).size(), 3u);
+}
+
+// Checks run from pool threads at once against the shipped charts.
+TEST_F(RoutesManagerTest, ConcurrentChecksOfTheShippedCharts)
+{
+    auto route = std::make_shared<Route>();
+    route->uid = L"along";
+    for (double lon = 2.95; lon < 3.06; lon += 0.01)
+        route->waypoints.push_back(at(54.4985, lon));
+    std::vector<QFuture<size_t>> checks;
+    for (int i = 0; i < 8; ++i) {
+        checks.push_back(QtConcurrent::run([this, route] {
+            Results mine;
+            routes.checkRoute(nullptr, route, filters, excluded, false, 7.5, 10.0, 21.0, 0.0, mine);
+            size_t hazards = 0;
+            for (const auto& r : mine)
+                hazards += r->hazards.size();
+            return hazards;
+        }));
+    }
+    for (auto& check : checks)
+        EXPECT_EQ(check.result(), checks.front().result());
+}
+
+TEST_F(RoutesManagerTest, CellsAlongARouteByDataset)
+{
+    auto dataset = std::make_shared<sim::FakeChartDataSet>();
+    dataset->name = QStringLiteral("Pacific");
+    for (const char* json : {R"({"type": "FeatureCollection", "cell": {"name": "ZZ1DATE1", "edition": 1, "update": 0,
+        "compilationScale": 90000, "bounds": {"south": 10.0, "west": 179.0, "north": 11.0, "east": -179.0}}, "features": []})",
+                             R"({"type": "FeatureCollection", "cell": {"name": "ZZ1AWAY1", "edition": 1, "update": 0,
+        "compilationScale": 90000, "bounds": {"south": 20.0, "west": 170.0, "north": 21.0, "east": 171.0}}, "features": []})"}) {
+        auto cell = sim::ChartStore::readCell(QByteArray(json), dataset->name);
+        ASSERT_TRUE(cell);
+        dataset->cells.push_back(cell);
+    }
+    auto local = storeWith(QString());
+    std::vector<std::shared_ptr<sim::FakeChartDataSet>> datasets = local->datasets();
+    datasets.push_back(dataset);
+    const auto store = std::make_shared<sim::ChartStore>(datasets);
+    sdk.fakeSencManager().setChartStore(store);
+
+    const auto names = [](const std::vector<IChartCellSP>& cells) {
+        QStringList list;
+        for (const auto& cell : cells) {
+            std::wstring name;
+            cell->getName(name);
+            list.append(QString::fromStdWString(name));
+        }
+        return list;
+    };
+    std::vector<std::vector<IChartCellSP>> found;
+    ASSERT_TRUE(routes.getRouteCoverageDatasets(testLeg(), 1700000000, found));
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_EQ(names(found[0]), QStringList{"ZZ5HAZ01"});
+    EXPECT_TRUE(found[1].empty());
+
+    // Across 180°.
+    auto dateline = testLeg();
+    dateline->waypoints = {at(10.5, 178.5), at(10.5, -178.5)};
+    ASSERT_TRUE(routes.getRouteCoverageDatasets(dateline, 1700000000, found));
+    EXPECT_TRUE(found[0].empty());
+    EXPECT_EQ(names(found[1]), QStringList{"ZZ1DATE1"});
+}
+
+TEST_F(RoutesManagerTest, CatzocOfTheQualityAreaElseTheCellElseUnknown)
+{
+    sdk.fakeSencManager().setChartStore(storeWith(feature(R"({"class": "M_QUAL", "CATZOC": 4})", kStrip)));
+    IGroundCheckManager* manager = sdk.groundCheckManager();
+    ASSERT_TRUE(manager);
+    const std::pair<QGeoCoordinate, int> cases[] = {
+        {QGeoCoordinate(54.0, 3.0), 4}, {QGeoCoordinate(54.05, 2.95), 2}, {QGeoCoordinate(10.0, 10.0), 6}};
+    for (const auto& [position, expected] : cases) {
+        IChartObjectSP holder;
+        int catzoc = 0;
+        ASSERT_TRUE(manager->getCatzoc(position, holder, catzoc));
+        EXPECT_EQ(catzoc, expected);
+        EXPECT_EQ(holder != nullptr, expected == 4);
+    }
+    sdk.fakeGroundCheckManager().scriptCatzoc(54.0, 3.0, -1);
+    IChartObjectSP holder;
+    int catzoc = 0;
+    ASSERT_TRUE(manager->getCatzoc(QGeoCoordinate(54.0, 3.0), holder, catzoc));
+    EXPECT_EQ(catzoc, -1);
+    sdk.fakeGroundCheckManager().setCatzocFailing(true);
+    catzoc = 9;
+    EXPECT_FALSE(manager->getCatzoc(QGeoCoordinate(54.0, 3.0), holder, catzoc));
+    EXPECT_EQ(catzoc, 9);
+    EXPECT_EQ(sdk.fakeGroundCheckManager().catzocQueries(), 5);
+    sdk.setGroundCheckManagerPresent(false);
+    EXPECT_EQ(sdk.groundCheckManager(), nullptr);
+}
+
+TEST_F(RoutesManagerTest, ShownRoutesAreKeptByCopyAndDrawnOnTheMainScene)
+{
+    scene->setChartStore(storeWith(QString()));
+    scene->setViewSize(400, 400);
+    ASSERT_TRUE(scene->setCenter(QGeoCoordinate(54.0, 3.0)));
+    ASSERT_TRUE(scene->setScale(100000));
+    routes.setScenes({scene.get()});
+
+    const auto paint = [this] {
+        QImage image(400, 400, QImage::Format_RGB32);
+        image.fill(Qt::black);
+        QPainter painter(&image);
+        sim::paintScene(painter, scene->snapshot());
+        return image;
+    };
+    const auto routeColourAt = [this](const QImage& image, const QGeoCoordinate& position) {
+        QPointF item;
+        scene->convertPoint(ISDKScene::GeoToItem, QPointF(position.longitude(), position.latitude()), item);
+        int hits = 0;
+        for (int dx = -6; dx <= 6; ++dx)
+            for (int dy = -6; dy <= 6; ++dy) {
+                const QColor c = image.pixelColor(item.toPoint() + QPoint(dx, dy));
+                hits += c.red() > 180 && c.green() > 60 && c.green() < 140 && c.blue() < 60;
+            }
+        return hits;
+    };
+    const QGeoCoordinate middle(54.0, 3.0);
+    EXPECT_EQ(routeColourAt(paint(), middle), 0);
+
+    auto route = testLeg();
+    route->waypoints[1].name = L"East";
+    ASSERT_TRUE(routes.showRoute(route));
+    route->waypoints.clear();
+    ASSERT_EQ(routes.shownRoutes().size(), 1u);
+    EXPECT_EQ(routes.shownRoutes().front()->waypoints.size(), 2u) << "the engine keeps its own copy";
+    EXPECT_GT(routeColourAt(paint(), middle), 0);
+    EXPECT_GT(routeColourAt(paint(), QGeoCoordinate(54.0, 2.95)), 0);
+
+    EXPECT_FALSE(routes.hideRoute(Route()));
+    EXPECT_TRUE(routes.hideRoute(*route));
+    EXPECT_EQ(routeColourAt(paint(), middle), 0);
+}
+
+TEST_F(RoutesManagerTest, EditingAndVoyageAnswerNothingYet)
+{
+    EXPECT_EQ(routes.editRoute(testLeg()), nullptr);
+    EXPECT_FALSE(routes.stopRouteEdit());
+    std::vector<double> depths;
+    EXPECT_FALSE(routes.routeDepths(testLeg(), depths));
+    routes.startVoyage(testLeg(), 0);
+    EXPECT_FALSE(routes.stopVoyage());
+    IVoyageParametersSP parameters;
+    EXPECT_FALSE(routes.voyageParameters(nullptr, parameters));
+    EXPECT_EQ(routes.getRouteEditLayer(), nullptr);
+    EXPECT_EQ(sdk.journal().size(), 7u);
+}
+
+}  // namespace
