@@ -173,6 +173,7 @@ struct HostOptions
     int logLevel = 2;
     MockServices mockServices = MockServices::WhenNoSystemBus;
     QString report;
+    QStringList routes;  // route files to import before the module starts
 };
 
 void describeOptions(QCommandLineParser& parser)
@@ -208,7 +209,11 @@ void describeOptions(QCommandLineParser& parser)
         {"no-mock-services", "Start no mocked platform services."},
         {"report",
          "When the host stops, write a JSON account of the run to FILE (NMEA lines played and "
-         "skipped, alerts, ...).",
+         "skipped, alerts, stored routes, ...).",
+         "FILE"},
+        {"route",
+         "Before the module starts, import the RTZ route file FILE (RTZP when it ends in .rtzp) into "
+         "the routes database, unless a stored route has its name. May be given more than once.",
          "FILE"},
     });
 }
@@ -273,6 +278,8 @@ bool readOptions(const QCoreApplication& app, HostOptions& options)
         options.mockServices = MockServices::Never;
     if (parser.isSet("report"))
         options.report = QFileInfo(parser.value("report")).absoluteFilePath();
+    for (const QString& route : parser.values("route"))
+        options.routes << QFileInfo(route).absoluteFilePath();
     return true;
 }
 
@@ -315,7 +322,48 @@ std::unique_ptr<sim::Platform> makePlatform(const HostOptions& options,
         paths.dataDir = options.data.toStdString();
         settings->setApplicationPaths(paths);
     }
+    // The routes database lives in the data directory and outlasts the run.
+    sim::FakeRoutesDatabaseManager::Options routes;
+    routes.databasePath =
+        QString::fromStdString(platform->applicationSettings()->getApplicationPaths().dataDir) +
+        QStringLiteral("/routes/routes.sqlite");
+    auto service = std::make_shared<sim::FakeRoutes>(std::make_shared<sim::FakeRoutesDatabaseManager>(routes));
+    service->manager()->setLogger(logger);
+    platform->add(korvel::ids::kRoutes, service);
     return platform;
+}
+
+// Stores each route file's route unless a route of that name is stored, one line per file.
+void importRoutes(const QStringList& files, const sim::Platform& platform)
+{
+    const auto service = platform.routes();
+    const auto manager = service ? service->manager() : nullptr;
+    const auto database = manager ? manager->database() : nullptr;
+    if (!database)
+        return;
+    for (const QString& file : files) {
+        std::vector<std::wstring> before;
+        database->listRouteUids(before);
+        QString uid;
+        const bool zipped = file.endsWith(QLatin1String(".rtzp"), Qt::CaseInsensitive);
+        Route route;
+        if (!manager->importRouteFile(file, uid, zipped, {}) || !database->readRoute(uid.toStdWString(), route)) {
+            std::fprintf(stderr, "route: refused %s: %s\n", qPrintable(file), qPrintable(manager->lastError()));
+            continue;
+        }
+        const QString name = QString::fromStdWString(route.name);
+        const bool stored = std::any_of(before.begin(), before.end(), [&](const std::wstring& other) {
+            Route existing;
+            return database->readRoute(other, existing) && existing.name == route.name;
+        });
+        if (stored) {
+            database->eraseRoute(route.uid);
+            std::fprintf(stderr, "route: already stored \"%s\"\n", qPrintable(name));
+        } else {
+            std::fprintf(stderr, "route: imported \"%s\" (%zu waypoints) as %s\n", qPrintable(name),
+                         route.waypoints.size(), qPrintable(uid));
+        }
+    }
 }
 
 // The run report's sections: one line per stand-in that holds state.
@@ -326,6 +374,10 @@ void describeRun(sim::RunReport& report, const sim::Platform& platform,
     report.add("alerts", [&platform] {
         const auto alerts = platform.alertsManager();
         return alerts ? sim::alertsSection(*alerts) : QJsonValue(QJsonArray());
+    });
+    report.add("routes", [&platform] {
+        const auto routes = platform.routes();
+        return sim::routesSection(routes && routes->manager() ? routes->manager()->database().get() : nullptr);
     });
 }
 
@@ -425,6 +477,7 @@ int run(QGuiApplication& app, const HostOptions& options)
     const std::string shared = platform->applicationSettings()->getApplicationPaths().sharedDataDir;
     if (!host::seedPlatformFiles(systemRoot, QString::fromStdString(shared), QGuiApplication::applicationDisplayName()))
         return 1;
+    importRoutes(options.routes, *platform);
     std::unique_ptr<sim::NmeaFeeder> feeder;
     sim::RunReport report;
     describeRun(report, *platform, feeder);

@@ -6,6 +6,7 @@
 
 #include "FakeAlertsManager.h"
 #include "nmea/NmeaFeeder.h"
+#include "routes/FakeRoutesDatabase.h"
 
 namespace sim {
 
@@ -95,6 +96,21 @@ QJsonValue alertsSection(const FakeAlertsManager& manager)
         });
     }
     return alerts;
+}
+
+QJsonValue routesSection(FakeRoutesDatabase* database)
+{
+    QJsonArray routes;
+    std::vector<std::wstring> uids;
+    if (!database || !database->listRouteUids(uids))
+        return routes;
+    for (const std::wstring& uid : uids) {
+        Route route;
+        if (database->readRoute(uid, route))
+            routes.append(QJsonObject{{"name", QString::fromStdWString(route.name)},
+                                      {"waypoints", qint64(route.waypoints.size())}});
+    }
+    return routes;
 }
 
 }  // namespace sim

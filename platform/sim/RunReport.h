@@ -13,6 +13,7 @@
 namespace sim {
 
 class FakeAlertsManager;
+class FakeRoutesDatabase;
 class NmeaFeeder;
 
 class RunReport
@@ -35,5 +36,8 @@ QJsonValue nmeaSection(const NmeaFeeder* feeder);
 // holds: {"id", "text" (the last raised description), "raised" (raise calls), "state" (the
 // state name in lower case, or "removed")}.
 QJsonValue alertsSection(const FakeAlertsManager& manager);
+
+// The stored routes in their order: {"name", "waypoints" (how many)}; empty without a database.
+QJsonValue routesSection(FakeRoutesDatabase* database);
 
 }  // namespace sim

@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include "common/TestSupport.h"
+
 namespace {
 
 // Processes other than this one whose command line or environment holds `text`.
@@ -300,4 +302,43 @@ TEST_F(HostProgramTest, MockServicesEndWithTheHost)
             QThread::msleep(50);
         EXPECT_EQ(processesMentioning(dir).join(' ').toStdString(), "") << m_output.toStdString();
     }
+}
+
+// The demo route is imported once: a second run finds it stored. A file that is no route is
+// refused with the reason, and the run goes on.
+TEST_F(HostProgramTest, RouteFilesAreImportedOnceAndReported)
+{
+    const QString demo = testsupport::sourceDir() + "/data/routes/Skarvel_Sound_East.rtz";
+    QFile bad(m_config.filePath("bad.rtz"));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("<route");
+    bad.close();
+    const QString report = m_config.filePath("report.json");
+    const auto run = [&](const QStringList& routes) {
+        QStringList arguments{"--no-nmea", "--exit-after", "0", "--report", report};
+        for (const QString& route : routes)
+            arguments << "--route" << route;
+        start(arguments);
+        EXPECT_TRUE(m_host.waitForFinished(60000));
+        const QString output = QString::fromLocal8Bit(m_host.readAll());
+        EXPECT_EQ(m_host.exitCode(), 0) << output.toStdString();
+        return output;
+    };
+    const auto stored = [&] {
+        QFile file(report);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return QJsonDocument::fromJson(file.readAll()).object().value("routes").toArray();
+    };
+    const QJsonArray expected{QJsonObject{{"name", "Skarvel Sound East"}, {"waypoints", 12}}};
+
+    const QString first = run({demo, bad.fileName()});
+    EXPECT_TRUE(first.contains(QStringLiteral("route: imported \"Skarvel Sound East\" (12 waypoints) as ")))
+        << first.toStdString();
+    EXPECT_TRUE(first.contains(QStringLiteral("route: refused %1: not well-formed").arg(bad.fileName())))
+        << first.toStdString();
+    EXPECT_EQ(stored(), expected);
+
+    const QString second = run({demo});
+    EXPECT_TRUE(second.contains(QStringLiteral("route: already stored \"Skarvel Sound East\""))) << second.toStdString();
+    EXPECT_EQ(stored(), expected);
 }

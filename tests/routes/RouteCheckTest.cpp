@@ -2,15 +2,17 @@
 // manoeuvring-zone width and the hazard class texts.
 #include <gtest/gtest.h>
 
-#include <QtConcurrent/QtConcurrentRun>
+#include <QSignalSpy>
 
 #include <atomic>
 #include <cmath>
+#include <thread>
 
 #include "FakeChartObjects.h"
 #include "chart/ChartFixture.h"
 #include "common/ComponentFixture.h"
 #include "common/RouteFixture.h"
+#include "common/TestSupport.h"
 #include "routes/Routes.h"
 #include "safety/UKCManager.h"
 #include "sdk/IOwnShipManager.h"
@@ -165,12 +167,10 @@ TEST_F(StatusTest, WhatTheDatabaseDoesNotTakeStaysInTheList)
 TEST_F(StatusTest, ConcurrentStatusesAndAddsKeepTheStoreWhole)
 {
     std::atomic<bool> done{false};
-    std::atomic<int> found{0};
-    auto task = QtConcurrent::run([&] {
+    std::thread task([&] {
         for (int i = 0; i < 60; ++i) {
             std::shared_ptr<Route> r;
-            if (routes.getRoute(QStringLiteral("added-%1").arg(i % 20), r))
-                ++found;
+            routes.getRoute(QStringLiteral("added-%1").arg(i % 20), r);
             routes.setRouteStatus("checked", results({1 + i % 4, 1}));
         }
         routes.setRouteStatus("checked", results({4, 1}));
@@ -181,7 +181,7 @@ TEST_F(StatusTest, ConcurrentStatusesAndAddsKeepTheStoreWhole)
         QCoreApplication::processEvents();
     }
     ASSERT_TRUE(routetest::waitUntil([&] { return done.load(); }));
-    task.waitForFinished();
+    task.join();
     QCoreApplication::processEvents();
     EXPECT_EQ(routes.getRoutes()->size(), 21u);
     EXPECT_EQ(route->checkStatus, 4);
@@ -280,6 +280,24 @@ TEST_F(CheckTest, ARouteAcrossLandGetsTheAlarmAtItsLegThere)
     EXPECT_LT(results[0]->status, 4) << "the fairway";
     EXPECT_EQ(results[1]->status, 4) << "across the coast";
     EXPECT_EQ(route->checkStatus, 4);
+}
+
+// The shipped demonstration route keeps clear of every hazard of the shipped charts.
+TEST_F(CheckTest, TheDemoRouteIsClearOfTheShippedCharts)
+{
+    Routes* store = env.app->GetRoutes();
+    QSignalSpy added(store, &Routes::routeAdded);
+    ASSERT_TRUE(store->importRoute(testsupport::sourceDir() + "/data/routes/Skarvel_Sound_East.rtz", false, {}))
+        << database->lastError().toStdString();
+    std::shared_ptr<Route> demo;
+    ASSERT_TRUE(store->getRoute(added.back().at(0).toString(), demo));
+    ASSERT_TRUE(Routes::checkRoute(demo, false, results));
+    ASSERT_EQ(results.size(), 12u);
+    for (size_t i = 0; i < results.size(); ++i) {
+        EXPECT_EQ(results[i]->status, 1) << i;
+        EXPECT_TRUE(results[i]->hazards.empty()) << i;
+    }
+    EXPECT_EQ(demo->checkStatus, 1);
 }
 
 TEST_F(CheckTest, ARouteWithoutWaypointsChecks)

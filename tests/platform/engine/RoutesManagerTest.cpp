@@ -4,7 +4,6 @@
 
 #include <QImage>
 #include <QPainter>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <thread>
 
@@ -255,26 +254,27 @@ TEST_F(RoutesManagerTest, ScriptedAnswersFailuresAndTheGate)
     EXPECT_EQ(sdk.journal().entries(QStringLiteral("IRoutesManager::checkRoute")).size(), 3u);
 }
 
-// Checks run from pool threads at once against the shipped charts.
+// Checks run from several threads at once against the shipped charts.
 TEST_F(RoutesManagerTest, ConcurrentChecksOfTheShippedCharts)
 {
     auto route = std::make_shared<Route>();
     route->uid = L"along";
     for (double lon = 2.95; lon < 3.06; lon += 0.01)
         route->waypoints.push_back(at(54.4985, lon));
-    std::vector<QFuture<size_t>> checks;
-    for (int i = 0; i < 8; ++i) {
-        checks.push_back(QtConcurrent::run([this, route] {
+    std::vector<size_t> hazards(8, 0);
+    std::vector<std::thread> checks;
+    for (size_t i = 0; i < hazards.size(); ++i) {
+        checks.emplace_back([this, route, &hazards, i] {
             Results mine;
             routes.checkRoute(nullptr, route, filters, excluded, false, 7.5, 10.0, 21.0, 0.0, mine);
-            size_t hazards = 0;
             for (const auto& r : mine)
-                hazards += r->hazards.size();
-            return hazards;
-        }));
+                hazards[i] += r->hazards.size();
+        });
     }
     for (auto& check : checks)
-        EXPECT_EQ(check.result(), checks.front().result());
+        check.join();
+    for (size_t count : hazards)
+        EXPECT_EQ(count, hazards.front());
 }
 
 TEST_F(RoutesManagerTest, CellsAlongARouteByDataset)
