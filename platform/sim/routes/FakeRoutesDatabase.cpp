@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QVariant>
 
+#include "StandInLog.h"
 #include "core/utils/AtomicWriter.h"
 
 namespace sim {
@@ -332,6 +333,15 @@ struct FakeRoutesDatabase::Connection
     }
 
     // Counted statements, so that a failure can be injected between them.
+    // Id of the first route stored under the uid; 0 with the reason when there is none.
+    qint64 storedId(const std::wstring& uid, QString& error)
+    {
+        const qint64 id = firstId(uid, error);
+        if (id == 0)
+            error = QStringLiteral("no route with uid \"%1\"").arg(text(uid));
+        return std::max<qint64>(id, 0);
+    }
+
     bool insert(const Route& route, QString& error)
     {
         QSqlQuery query(*db);
@@ -619,10 +629,7 @@ void FakeRoutesDatabase::log(korvel::logger::LogSeverity severity, const QString
         std::lock_guard<std::mutex> lock(m_mutex);
         logger = m_logger.lock();
     }
-    if (logger)
-        logger->log(severity, text.toStdString());
-    else if (severity >= korvel::logger::Warning)
-        qWarning("%s", qPrintable(text));
+    logTo(logger, severity, text);
 }
 
 bool FakeRoutesDatabase::refuse(const char* operation, const QString& why)
@@ -720,9 +727,7 @@ bool FakeRoutesDatabase::readRoute(const std::wstring& uid, Route& route)
     Route found;
     const bool ok = run("readRoute", [&](Connection& c, QString& error) {
         return c.transaction(false, error, [&](QString& why) {
-            const qint64 id = c.firstId(uid, why);
-            if (id == 0)
-                why = QStringLiteral("no route with uid \"%1\"").arg(text(uid));
+            const qint64 id = c.storedId(uid, why);
             return id > 0 && c.read(id, found, why);
         });
     });
@@ -735,10 +740,8 @@ bool FakeRoutesDatabase::eraseRoute(const std::wstring& uid)
 {
     return run("eraseRoute", [&](Connection& c, QString& error) {
         return c.transaction(true, error, [&](QString& why) {
-            const qint64 id = c.firstId(uid, why);
+            const qint64 id = c.storedId(uid, why);
             if (id == 0)
-                why = QStringLiteral("no route with uid \"%1\"").arg(text(uid));
-            if (id <= 0)
                 return false;
             QSqlQuery query(*c.db);
             query.prepare(QStringLiteral("DELETE FROM routes WHERE id = ?"));
@@ -756,10 +759,8 @@ bool FakeRoutesDatabase::writeRouteStatus(const std::wstring& uid, int status)
             return false;
         }
         return c.transaction(true, error, [&](QString& why) {
-            const qint64 id = c.firstId(uid, why);
+            const qint64 id = c.storedId(uid, why);
             if (id == 0)
-                why = QStringLiteral("no route with uid \"%1\"").arg(text(uid));
-            if (id <= 0)
                 return false;
             QSqlQuery query(*c.db);
             query.prepare(QStringLiteral("UPDATE routes SET check_status = ? WHERE id = ?"));

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QUuid>
 
+#include "StandInLog.h"
 #include "routes/Rtz.h"
 #include "routes/Rtzp.h"
 
@@ -132,10 +133,7 @@ void FakeRoutesDatabaseManager::log(korvel::logger::LogSeverity severity, const 
         std::lock_guard<std::mutex> lock(m_mutex);
         logger = m_logger.lock();
     }
-    if (logger)
-        logger->log(severity, text.toStdString());
-    else if (severity >= korvel::logger::Warning)
-        qWarning("%s", qPrintable(text));
+    logTo(logger, severity, text);
 }
 
 bool FakeRoutesDatabaseManager::begin(const char* operation)
@@ -188,8 +186,17 @@ std::weak_ptr<IRoutesDatabase> FakeRoutesDatabaseManager::routesDatabase()
     return m_database;
 }
 
-bool FakeRoutesDatabaseManager::readFile(const QString& path, bool zipped, Route& route, rtz::FileInfo& info,
-                                         QString& error)
+bool FakeRoutesDatabaseManager::readFile(const char* operation, const QString& path, bool zipped, Route& route,
+                                         rtz::FileInfo& info)
+{
+    if (!begin(operation))
+        return false;
+    QString error;
+    return readRtz(path, zipped, route, info, error) || refuse(operation, path, error);
+}
+
+bool FakeRoutesDatabaseManager::readRtz(const QString& path, bool zipped, Route& route, rtz::FileInfo& info,
+                                        QString& error)
 {
     QByteArray data;
     if (zipped) {
@@ -253,13 +260,10 @@ bool FakeRoutesDatabaseManager::writeTransferFile(const Route& route, const QStr
 bool FakeRoutesDatabaseManager::importRouteFile(const QString& path, QString& uidOut, bool zipped,
                                                 const QString& newName)
 {
-    if (!begin("importRouteFile"))
-        return false;
     Route route;
     rtz::FileInfo info;
-    QString error;
-    if (!readFile(path, zipped, route, info, error))
-        return refuse("importRouteFile", path, error);
+    if (!readFile("importRouteFile", path, zipped, route, info))
+        return false;
     const auto database = this->database();
     if (!database)
         return refuse("importRouteFile", path, QStringLiteral("the routes database is gone"));
@@ -283,13 +287,10 @@ bool FakeRoutesDatabaseManager::importRouteFile(const QString& path, QString& ui
 bool FakeRoutesDatabaseManager::readRouteFileInfo(const QString& path, bool zipped, int& version,
                                                   int64_t& changedTime)
 {
-    if (!begin("readRouteFileInfo"))
-        return false;
     Route route;
     rtz::FileInfo info;
-    QString error;
-    if (!readFile(path, zipped, route, info, error))
-        return refuse("readRouteFileInfo", path, error);
+    if (!readFile("readRouteFileInfo", path, zipped, route, info))
+        return false;
     version = info.version;
     changedTime = info.changedTime;
     return true;

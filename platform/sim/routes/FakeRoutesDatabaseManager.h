@@ -66,8 +66,10 @@ public:
     QString lastError() const;
 
 private:
+    // Journals the operation, reads and checks a route file; a refusal is logged.
+    bool readFile(const char* operation, const QString& path, bool zipped, Route& route, rtz::FileInfo& info);
     // Reads and checks a route file; false with the reason.
-    bool readFile(const QString& path, bool zipped, Route& route, rtz::FileInfo& info, QString& error);
+    bool readRtz(const QString& path, bool zipped, Route& route, rtz::FileInfo& info, QString& error);
     // Writes the route as RTZ 1.0 (zipped: RTZP) to <directory>/<base name>.<extension>.
     bool writeFile(const QString& directory, const QString& baseName, const Route& route, bool zipped,
                    QString& error);

@@ -144,85 +144,45 @@ public:
     std::optional<double> number(const char* name, double low = -HUGE_VAL, double high = HUGE_VAL,
                                  bool highIncluded = true)
     {
-        const auto text = attribute(m_node, name);
-        if (!text)
-            return std::nullopt;
-        bool ok = false;
-        const double value = text->trimmed().toDouble(&ok);
-        if (!ok || !std::isfinite(value) || value < low || value > high || (!highIncluded && value == high)) {
-            fail(QStringLiteral("attribute '%1' value '%2' is not a number in range").arg(name, *text));
-            return std::nullopt;
-        }
-        return value;
+        return parse(name, "a number in range", [&](const QString& text, bool* ok) {
+            const double value = text.toDouble(ok);
+            *ok = *ok && std::isfinite(value) && value >= low && value <= high && (highIncluded || value != high);
+            return value;
+        });
     }
 
     // Any double, NaN and infinities included (the extension carries them as written).
     std::optional<double> anyNumber(const char* name)
     {
-        const auto text = attribute(m_node, name);
-        if (!text)
-            return std::nullopt;
-        bool ok = false;
-        const double value = text->trimmed().toDouble(&ok);
-        if (!ok) {
-            fail(QStringLiteral("attribute '%1' value '%2' is not a number").arg(name, *text));
-            return std::nullopt;
-        }
-        return value;
+        return parse(name, "a number", [](const QString& text, bool* ok) { return text.toDouble(ok); });
     }
 
     std::optional<qlonglong> integer(const char* name)
     {
-        const auto text = attribute(m_node, name);
-        if (!text)
-            return std::nullopt;
-        bool ok = false;
-        const qlonglong value = text->trimmed().toLongLong(&ok);
-        if (!ok) {
-            fail(QStringLiteral("attribute '%1' value '%2' is not an integer").arg(name, *text));
-            return std::nullopt;
-        }
-        return value;
+        return parse(name, "an integer", [](const QString& text, bool* ok) { return text.toLongLong(ok); });
     }
 
     std::optional<qulonglong> unsignedInteger(const char* name)
     {
-        const auto text = attribute(m_node, name);
-        if (!text)
-            return std::nullopt;
-        bool ok = false;
-        const qulonglong value = text->trimmed().toULongLong(&ok);
-        if (!ok) {
-            fail(QStringLiteral("attribute '%1' value '%2' is not an unsigned integer").arg(name, *text));
-            return std::nullopt;
-        }
-        return value;
+        return parse(name, "an unsigned integer", [](const QString& text, bool* ok) { return text.toULongLong(ok); });
     }
 
     std::optional<bool> boolean(const char* name)
     {
-        const auto text = attribute(m_node, name);
-        if (!text)
-            return std::nullopt;
-        if (*text == QLatin1String("true") || *text == QLatin1String("1"))
-            return true;
-        if (*text == QLatin1String("false") || *text == QLatin1String("0"))
-            return false;
-        fail(QStringLiteral("attribute '%1' value '%2' is not a boolean").arg(name, *text));
-        return std::nullopt;
+        return parse(name, "a boolean", [](const QString& text, bool* ok) {
+            *ok = text == QLatin1String("true") || text == QLatin1String("1") || text == QLatin1String("false") ||
+                  text == QLatin1String("0");
+            return text == QLatin1String("true") || text == QLatin1String("1");
+        });
     }
 
     std::optional<int64_t> time(const char* name)
     {
-        const auto text = attribute(m_node, name);
-        if (!text)
-            return std::nullopt;
-        const QDateTime when = QDateTime::fromString(text->trimmed(), Qt::ISODate);
-        if (!when.isValid()) {
-            fail(QStringLiteral("attribute '%1' value '%2' is not a date and time").arg(name, *text));
-            return std::nullopt;
-        }
-        return when.toSecsSinceEpoch();
+        return parse(name, "a date and time", [](const QString& text, bool* ok) {
+            const QDateTime when = QDateTime::fromString(text, Qt::ISODate);
+            *ok = when.isValid();
+            return static_cast<int64_t>(when.toSecsSinceEpoch());
+        });
     }
 
     void fail(const QString& what)
@@ -234,6 +194,24 @@ public:
     }
 
 private:
+    // The attribute converted; a value that does not convert is the element's problem.
+    template<class Convert>
+    auto parse(const char* name, const char* what, Convert convert)
+        -> std::optional<decltype(convert(QString(), nullptr))>
+    {
+        const auto text = attribute(m_node, name);
+        if (!text)
+            return std::nullopt;
+        bool ok = false;
+        const auto value = convert(text->trimmed(), &ok);
+        if (!ok) {
+            fail(QStringLiteral("attribute '%1' value '%2' is not %3").arg(QLatin1String(name), *text,
+                                                                          QLatin1String(what)));
+            return std::nullopt;
+        }
+        return value;
+    }
+
     xmlNodePtr m_node;
     QString& m_problem;
 };
