@@ -261,8 +261,8 @@ void Settings::getCurrentSettings(LogRecordSettings* record)
             record->scale = truncated(main.value().toDouble());
     }
 
-    // LATER(route store): fields 7 and 16 (the active route's minimum distance and name) stay
-    // absent; the route store's route type does not carry them to this module.
+    // LATER(voyage): fields 7 and 16 (the active route's minimum distance and name) stay absent
+    // until the active voyage hands its route to this folder.
 
     if (m_groundingCheck) {
         const bool manual =
