@@ -136,7 +136,8 @@ TEST_F(Records, StartupRecordFollowsTheDelayWithTheRadarImageState)
 
 TEST_F(Records, ABurstOfChangesGivesOneRecordAfterTheLast)
 {
-    Settings& s = started(150);
+    // A delay well above the gaps of the burst: a loaded machine may stretch a 40 ms wait.
+    Settings& s = started(1000);
     VesselSettings* vessel = s.vesselSettings();
     GroundingCheckSettings* gc = s.groundingCheckSettings();
 
@@ -150,8 +151,8 @@ TEST_F(Records, ABurstOfChangesGivesOneRecordAfterTheLast)
         QTest::qWait(40);
     }
     EXPECT_TRUE(m_book->settingsChanged().empty());
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !m_book->settingsChanged().empty(); }, 2000));
-    QTest::qWait(300);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !m_book->settingsChanged().empty(); }, 5000));
+    QTest::qWait(1200);
     const auto changed = m_book->settingsChanged();
     ASSERT_EQ(changed.size(), 1u);
     EXPECT_EQ(changed[0].type, LogRecordType::SettingsChanged);
