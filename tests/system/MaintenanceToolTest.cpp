@@ -80,24 +80,28 @@ TEST_F(MaintenanceToolTest, EachRequestStartsTheToolThroughSudoWithItsArgumentsA
 
 TEST_F(MaintenanceToolTest, OnlyANormalExitWithZeroSucceeds)
 {
-    m_tool.setTimeLimit(300);
+    // Only the hanging tool meets the short limit: on a loaded machine a quick one may take
+    // longer than that to start and end.
+    const int kLong = 10000;
     const struct
     {
         const char* name;
         FakeProgram program;
+        int limitMs;
         bool started, succeeded, timedOut;
         int exitCode;
         QProcess::ExitStatus status;
     } cases[] = {
-        {"applied", {"sudo", 0}, true, true, false, 0, QProcess::NormalExit},
-        {"refused", {"sudo", 1}, true, false, false, 1, QProcess::NormalExit},
-        {"code 3", {"sudo", 3}, true, false, false, 3, QProcess::NormalExit},
+        {"applied", {"sudo", 0}, kLong, true, true, false, 0, QProcess::NormalExit},
+        {"refused", {"sudo", 1}, kLong, true, false, false, 1, QProcess::NormalExit},
+        {"code 3", {"sudo", 3}, kLong, true, false, false, 3, QProcess::NormalExit},
         // A crash answers 0 as its code; it is no success all the same.
-        {"crash", {"sudo", 0, {}, 0, SIGKILL}, true, false, false, -1, QProcess::CrashExit},
-        {"hangs", {"sudo", 0, {}, 3000}, true, false, true, -1, QProcess::CrashExit},
+        {"crash", {"sudo", 0, {}, 0, SIGKILL}, kLong, true, false, false, -1, QProcess::CrashExit},
+        {"hangs", {"sudo", 0, {}, 3000}, 300, true, false, true, -1, QProcess::CrashExit},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        m_tool.setTimeLimit(c.limitMs);
         m_tool.setProgram(m_fakes.write(c.program));
         const MaintenanceTool::Result result = run("check_updates", {});
         EXPECT_EQ(result.started, c.started);
