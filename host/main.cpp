@@ -21,6 +21,7 @@
 #include <QTimer>
 
 #include "ChartData.h"
+#include "DemoOutputs.h"
 #include "FakeSdkWrapper.h"
 #include "FakeSensorManager.h"
 #include "ModuleLoader.h"
@@ -174,6 +175,7 @@ struct HostOptions
     MockServices mockServices = MockServices::WhenNoSystemBus;
     QString report;
     QStringList routes;  // route files to import before the module starts
+    bool vdrFailing = false;
 };
 
 void describeOptions(QCommandLineParser& parser)
@@ -215,6 +217,7 @@ void describeOptions(QCommandLineParser& parser)
          "Before the module starts, import the RTZ route file FILE (RTZP when it ends in .rtzp) into "
          "the routes database, unless a stored route has its name. May be given more than once.",
          "FILE"},
+        {"vdr-failing", "The VDR output reports every transfer as failed (the \"Lost VDR\" alert)."},
     });
 }
 
@@ -280,6 +283,7 @@ bool readOptions(const QCoreApplication& app, HostOptions& options)
         options.report = QFileInfo(parser.value("report")).absoluteFilePath();
     for (const QString& route : parser.values("route"))
         options.routes << QFileInfo(route).absoluteFilePath();
+    options.vdrFailing = parser.isSet("vdr-failing");
     return true;
 }
 
@@ -312,6 +316,7 @@ std::unique_ptr<sim::Platform> makePlatform(const HostOptions& options,
     platform->add(korvel::ids::kSdkWrapper, std::make_shared<sim::FakeSdkWrapper>());
     auto sensorManager = std::make_shared<sim::FakeSensorManager>();
     sensorManager->setConfigs(sim::nmeaSensorConfigs());
+    sensorManager->setDispatcher(platform->dispatcher());
     platform->add(korvel::ids::kSensorManager, sensorManager);
     // As on the real bus, what is published reaches every subscriber, the module included.
     platform->dispatcher()->setLoopBack(true);
@@ -366,9 +371,24 @@ void importRoutes(const QStringList& files, const sim::Platform& platform)
     }
 }
 
+// The bridge's outputs beside the NMEA inputs; copies of the VDR's files in DIR/vdr.
+std::unique_ptr<sim::DemoOutputs> makeOutputs(const HostOptions& options, const sim::Platform& platform)
+{
+    const auto manager = platform.service<sim::FakeSensorManager>(korvel::ids::kSensorManager);
+    auto outputs = std::make_unique<sim::DemoOutputs>(
+        manager, options.root + "/vdr",
+        [](const QString& path, const QByteArray& data) {
+            const auto written = korvel::ecs::AtomicWriter().write(path, data);
+            return written ? QString() : written.error;
+        },
+        [](const std::string& line) { std::fprintf(stderr, "ecs-host: %s\n", line.c_str()); });
+    outputs->setVdrFailing(options.vdrFailing);
+    return outputs;
+}
+
 // The run report's sections: one line per stand-in that holds state.
 void describeRun(sim::RunReport& report, const sim::Platform& platform,
-                 const std::unique_ptr<sim::NmeaFeeder>& feeder)
+                 const std::unique_ptr<sim::NmeaFeeder>& feeder, const sim::DemoOutputs& outputs)
 {
     report.add("nmea", [&feeder] { return sim::nmeaSection(feeder.get()); });
     report.add("alerts", [&platform] {
@@ -379,6 +399,8 @@ void describeRun(sim::RunReport& report, const sim::Platform& platform,
         const auto routes = platform.routes();
         return sim::routesSection(routes && routes->manager() ? routes->manager()->database().get() : nullptr);
     });
+    report.add("vdr", [&outputs] { return outputs.vdrSection(); });
+    report.add("outputs", [&outputs] { return outputs.outputsSection(); });
 }
 
 // The demo voyage is optional; a log named on the command line is not.
@@ -478,9 +500,10 @@ int run(QGuiApplication& app, const HostOptions& options)
     if (!host::seedPlatformFiles(systemRoot, QString::fromStdString(shared), QGuiApplication::applicationDisplayName()))
         return 1;
     importRoutes(options.routes, *platform);
+    const auto outputs = makeOutputs(options, *platform);
     std::unique_ptr<sim::NmeaFeeder> feeder;
     sim::RunReport report;
-    describeRun(report, *platform, feeder);
+    describeRun(report, *platform, feeder, *outputs);
 
     host::ModuleLoader module(options.module);
     int status = runModule(app, options, systemRoot, module, *platform, logger, feeder);

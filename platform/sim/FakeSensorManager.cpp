@@ -232,7 +232,7 @@ uint64_t FakeSensorManager::acceptWrite(Write write)
 {
     bool report = false;
     bool success = true;
-    std::function<void(uint64_t)> hook;
+    std::function<void(const Write&)> hook;
     {
         const char* operation = write.withOptions ? "writeWithOptions" : "writeSentence";
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -250,7 +250,7 @@ uint64_t FakeSensorManager::acceptWrite(Write write)
     }
     // Outside the lock: a receiver may call back into the manager.
     if (hook)
-        hook(write.messageNumber);
+        hook(write);
     if (report)
         postWriteStatus(write.messageNumber, success);
     return write.messageNumber;
@@ -542,7 +542,7 @@ void FakeSensorManager::setReportInsideWrite(bool enabled, bool success)
     m_reportSuccess = success;
 }
 
-void FakeSensorManager::setWriteHook(std::function<void(uint64_t)> hook)
+void FakeSensorManager::setWriteHook(std::function<void(const Write&)> hook)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_writeHook = std::move(hook);

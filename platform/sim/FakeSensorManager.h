@@ -117,8 +117,8 @@ public:
     void setWritesRefused(bool refused);
     // Every accepted write posts its own event 18 before returning (no lock held).
     void setReportInsideWrite(bool enabled, bool success = true);
-    // Called inside every accepted write with its number, after the journal entry (no lock held).
-    void setWriteHook(std::function<void(uint64_t)> hook);
+    // Called inside every accepted write with its journal entry (no lock held).
+    void setWriteHook(std::function<void(const Write&)> hook);
     std::vector<Write> writes() const;
     // Posts event 18 {number, success, properties}.
     void postWriteStatus(uint64_t messageNumber, bool success,
@@ -180,7 +180,7 @@ private:
     bool m_writesRefused = false;
     bool m_reportInsideWrite = false;
     bool m_reportSuccess = true;
-    std::function<void(uint64_t)> m_writeHook;
+    std::function<void(const Write&)> m_writeHook;
 
     korvel::sensors::ManualPosition m_manualPosition;
     korvel::sensors::ManualValue m_manualHeading;

@@ -28,6 +28,8 @@ public:
     virtual void announceScenesReady() = 0;
     // The monitor follows the brightness setting of the current palette.
     virtual void processDisplayBright() = 0;
+    // Grabs the whole primary screen into the file, the format taken from its extension.
+    virtual bool shootScreen(const QString& path) = 0;
 
     // View models of the GUI root that components read; null when the model is missing.
     virtual IRadarOverlay* radarOverlay() const { return nullptr; }

@@ -6,7 +6,9 @@
 #include <QMetaObject>
 #include <QVariant>
 
+#include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "korvel/sensors/SensorEvents.h"
@@ -23,6 +25,16 @@ public:
     virtual bool isVoyageActivated() const = 0;
     virtual QMetaObject::Connection followVoyageActivated(QObject* receiver,
                                                           std::function<void(bool)> slot) = 0;
+
+    // What the AIS voyage data tell of the active voyage: the destination (the route's last
+    // waypoint, UTF-8) and the estimated arrival (seconds since the epoch, 0 = none).
+    struct Arrival
+    {
+        std::string destination;
+        int64_t etaSeconds = 0;
+    };
+    // Empty without an active voyage.
+    virtual Arrival arrival() const = 0;
 
 protected:
     ~IVoyageState() = default;

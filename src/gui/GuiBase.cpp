@@ -393,6 +393,11 @@ void GuiBase::clearCache()
 
 bool GuiBase::shootScreen(const QString& file_name)
 {
+    return saveScreen(file_name);
+}
+
+bool GuiBase::saveScreen(const QString& file_name)
+{
     QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen)
         return false;

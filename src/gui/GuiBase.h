@@ -82,7 +82,9 @@ public:
 
     Q_INVOKABLE QStringList getDefaultLanguages() const;
     Q_INVOKABLE void clearCache();
-    Q_INVOKABLE bool shootScreen(const QString& file_name);
+    Q_INVOKABLE bool shootScreen(const QString& file_name) override;
+    // Grabs the whole primary screen into the file; the format by its extension.
+    static bool saveScreen(const QString& file_name);
 
     Q_INVOKABLE bool isAdminPrivilegesEnabled() const { return m_isAdminPrivilegesEnabled; }
     Q_INVOKABLE void setIsAdminPrivilegesEnabled(bool newIsAdminPrivilegesEnabled);

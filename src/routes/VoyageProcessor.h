@@ -30,6 +30,9 @@ public:
     {
         return connect(this, &VoyageProcessor::isVoyageActivatedChanged, receiver, std::move(slot));
     }
+    // LATER(route monitoring): the route's last waypoint and the voyage's arrival parameter;
+    // until then no voyage tells a destination or an arrival.
+    Arrival arrival() const override { return {}; }
 
 signals:
     void isVoyageActivatedChanged(bool activated);

@@ -1,88 +1,475 @@
 #include "sensors/DataServer.h"
 
+#include <QDBusConnection>
+#include <QDBusInterface>
+#include <QDBusServiceWatcher>
+#include <QDateTime>
+#include <QDir>
 #include <QEvent>
 #include <QFile>
+#include <QLocale>
+#include <QTimerEvent>
 
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <optional>
 #include <vector>
 
-#include "core/Lookup.h"
+#include "core/GuiRoot.h"
 #include "core/Log.h"
+#include "core/Lookup.h"
+#include "core/utils/SystemPaths.h"
 #include "korvel/bam/IAlertsManager.h"
 #include "korvel/sensors/ISensorManager.h"
+#include "sdk/ICellsInfo.h"
+#include "sdk/ISDKScene.h"
+#include "sdk/IScene.h"
+#include "sensors/MasterSlaveHandler.h"
+#include "sensors/OwnShip.h"
+#include "settings/SensorSettings.h"
+#include "settings/Settings.h"
+#include "settings/VesselSettings.h"
+#include "ulvaric/nmea/NmeaSentences.h"
 
 namespace korvel::ecs {
 
 namespace {
+
+using korvel::sensors::SensorConfig;
+using korvel::sensors::SensorType;
+using korvel::sensors::WriteOption;
+
 constexpr int kLostVdrAlertId = 3002;
-}
+constexpr auto kAisDataInterval = std::chrono::seconds(300);
+constexpr auto kChartsInfoSpacing = std::chrono::seconds(2);
+constexpr char kGpioService[] = "com.korvel.GPIO";
 
-DataServer::DataServer(QObject* parent) : QObject(parent) {}
-
-bool DataServer::eventFilter(QObject* watched, QEvent* event)
+// Ids of the enabled sensors of one kind, in the sensor manager's order.
+std::vector<std::string> enabledSensors(korvel::sensors::ISensorManager& manager, SensorType type)
 {
-    switch (event->type()) {
-    case QEvent::TouchBegin:
-    case QEvent::TouchUpdate:
-    case QEvent::TouchEnd:
-    case QEvent::MouseMove:
-    case QEvent::KeyPress:
-        m_operatorActions.fetchAndAddRelaxed(1);
-        break;
-    default:
-        break;
+    std::vector<SensorConfig> configs;
+    manager.getSensorConfigs(configs);
+    std::vector<std::string> ids;
+    for (const auto& config : configs) {
+        if (config.active && config.type == static_cast<int>(type))
+            ids.push_back(config.id);
     }
-    return QObject::eventFilter(watched, event);
+    return ids;
 }
 
-void DataServer::addPendingVdrTransfer(uint64_t messageNumber, const QString& filePath)
+struct ImageFormat
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_pendingVdr[messageNumber] = filePath;
+    const char* extension;
+    const char* contentType;
+};
+
+ImageFormat imageFormat(int code)
+{
+    switch (code) {
+    case 1: return {".png", "image/png"};
+    case 2: return {".bmp", "image/x-ms-bmp"};
+    case 3: return {".jpeg", "image/jpeg"};
+    default: return {".jpg", "image/jpg"};
+    }
 }
 
-std::map<uint64_t, QString> DataServer::pendingVdrTransfers() const
+QDateTime utc(std::chrono::system_clock::time_point time)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_pendingVdr;
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(time.time_since_epoch());
+    return QDateTime::fromMSecsSinceEpoch(ms.count(), Qt::UTC);
 }
 
-void DataServer::cleanup()
+int64_t wholeSeconds(std::chrono::system_clock::time_point time)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    for (const auto& entry : m_pendingVdr)
-        QFile::remove(entry.second);
-    m_pendingVdr.clear();
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(time.time_since_epoch()).count() /
+           1000000000;
 }
 
-void DataServer::sendDataToBam(const std::string& text) const
+uint32_t cellAttribute(const IChartCell& cell, int code)
 {
-    auto manager = lookup::sensorManager(lookup::quiet);
+    QVariant value;
+    if (!cell.getAttributeValue(code, value))
+        return 0;
+    bool ok = false;
+    const uint number = value.toUInt(&ok);
+    return ok ? number : 0;
+}
+
+// A cell name comes from chart data: it keeps to its own line of the document.
+std::string oneLine(const std::wstring& name)
+{
+    QString text = QString::fromStdWString(name);
+    for (QChar& c : text) {
+        if (c.category() == QChar::Other_Control)
+            c = QLatin1Char('?');
+    }
+    return text.toUtf8().toStdString();
+}
+
+// Own ship's reference point distance as the SSD carries it: whole metres, rounded up.
+int referenceDistance(double metres)
+{
+    return std::isnan(metres) ? 0 : static_cast<int>(std::ceil(metres));
+}
+
+}  // namespace
+
+DataServer::DataServer(QObject* parent) : DataServer(Environment{}, parent) {}
+
+DataServer::DataServer(Environment environment, QObject* parent)
+    : QObject(parent), m_env(std::move(environment))
+{
+    if (!m_env.wallClock)
+        m_env.wallClock = [] { return std::chrono::system_clock::now(); };
+    if (!m_env.steadyClock)
+        m_env.steadyClock = [] { return std::chrono::steady_clock::now(); };
+    if (!m_env.grabScreen) {
+        m_env.grabScreen = [](const QString& path) {
+            IGuiRoot* gui = lookup::guiRoot(lookup::quiet);
+            return gui && gui->shootScreen(path);
+        };
+    }
+    if (!m_env.cellsInfo)
+        m_env.cellsInfo = &DataServer::mainSceneCells;
+    if (!m_env.voyageArrival) {
+        m_env.voyageArrival = [] {
+            IVoyageState* voyage = lookup::voyageState(lookup::quiet);
+            return voyage ? voyage->arrival() : IVoyageState::Arrival{};
+        };
+    }
+    const auto steady = steadyNow();
+    m_lastOperatorActionTime = steady;
+    m_lastAisDataTime = steady;
+    m_lastChartsInfoTime = steady;
+    m_lastImageTime = wallNow();
+    m_timerId = startTimer(1000, Qt::CoarseTimer);
+    watchGpio();
+}
+
+DataServer::~DataServer()
+{
+    cleanup();
+}
+
+// Nothing reads the GPIO service yet; whether it is there is kept for who will.
+void DataServer::watchGpio()
+{
+    QDBusConnection bus = QDBusConnection::systemBus();
+    m_gpioWatcher = new QDBusServiceWatcher(kGpioService, bus,
+                                            QDBusServiceWatcher::WatchForRegistration |
+                                                QDBusServiceWatcher::WatchForUnregistration,
+                                            this);
+    connect(m_gpioWatcher, &QDBusServiceWatcher::serviceRegistered, this,
+            [this] { m_gpioAvailable = true; });
+    connect(m_gpioWatcher, &QDBusServiceWatcher::serviceUnregistered, this,
+            [this] { m_gpioAvailable = false; });
+    m_gpioInterface = new QDBusInterface(kGpioService, "/", "com.korvel.GPIO.Manager", bus, this);
+    m_gpioAvailable = m_gpioInterface->isValid();
+}
+
+void DataServer::timerEvent(QTimerEvent* event)
+{
+    if (!event || event->timerId() != m_timerId)
+        return;
+    try {
+        dropStaleTransfers();
+        if (sheduleVDR())
+            processVdr();
+        const auto now = steadyNow();
+        if (now > m_lastAisDataTime + kAisDataInterval) {
+            m_lastAisDataTime = now;
+            const bool sent = sendDataToAis();
+            LOG_T << "Ais data sent " << (sent ? "successful" : "failed");
+        }
+    } catch (...) {
+        // Nothing thrown by a host service may leave through the host's event loop.
+        LOG_E << "data server tick failed";
+    }
+}
+
+// --- VDR feed
+
+bool DataServer::sheduleVDR() const
+{
+    settings::Settings* all = lookup::settings(lookup::quiet);
+    settings::SensorSettings* sensor = all ? all->sensorSettings() : nullptr;
+    if (!sensor)
+        return false;
+    using Key = settings::SensorSettings;
+    const QVariant intervalSetting = sensor->getSetting(Key::VDR_ACTIVE_INTERVAL);
+    int64_t interval = intervalSetting.toLongLong();
+    const int64_t shift = sensor->getSetting(Key::VDR_START_SHIFT).toLongLong();
+    // The settings page offers 1 to 15 s, but an edited file can hold anything: a value below 1
+    // must never reach the division.
+    if (interval < 1) {
+        if (!m_intervalRefused)
+            LOG_W << "VDR_ACTIVE_INTERVAL " << intervalSetting.toString().toStdString()
+                  << " refused; VDR images every " << kDefaultVdrInterval << " s";
+        m_intervalRefused = true;
+        interval = kDefaultVdrInterval;
+    } else {
+        m_intervalRefused = false;
+    }
+    const int64_t last = wholeSeconds(m_lastImageTime);
+    const int64_t next = ((last - shift) / interval + 1) * interval + shift;
+    return wholeSeconds(wallNow()) >= next;
+}
+
+bool DataServer::readVdrSettings()
+{
+    settings::Settings* all = lookup::settings(lookup::quiet);
+    settings::SensorSettings* sensor = all ? all->sensorSettings() : nullptr;
+    if (!sensor)
+        return false;
+    try {
+        using Key = settings::SensorSettings;
+        m_imageFormat = sensor->getSetting(Key::VDR_IMAGE_FORMAT).toInt();
+        m_vdrSfi = sensor->getSetting(Key::VDR_SFI).toString().toUtf8().toStdString();
+        m_deviceName = sensor->getSetting(Key::DEVICE_NAME).toString().toUtf8().toStdString();
+        m_location = sensor->getSetting(Key::LOCATION).toString().toUtf8().toStdString();
+        m_isActive = true;
+        if (MasterSlaveHandler* handler = lookup::masterSlaveHandler(lookup::quiet))
+            m_isActive = handler->isMaster();
+        return true;
+    } catch (const std::exception& e) {
+        LOG_E << "readVdrSettings failed: " << e.what();
+        return false;
+    }
+}
+
+QString DataServer::makeVdrOutPath() const
+{
+    const QString dir =
+        m_env.screenshotDir.isEmpty() ? SystemPaths::current().screenshotsDir : m_env.screenshotDir;
+    if (!QDir(dir).exists())
+        QDir().mkdir(dir);
+    return dir + '/' + utc(wallNow()).toString(QStringLiteral("yyMMdd,hhmmss,zzz"));
+}
+
+bool DataServer::shootScreen(QString& path, std::string& contentType) const
+{
+    try {
+        const ImageFormat format = imageFormat(m_imageFormat);
+        path += QLatin1String(format.extension);
+        contentType = format.contentType;
+        return m_env.grabScreen(path);
+    } catch (const std::exception& e) {
+        LOG_E << "shootScreen failed: " << e.what();
+        return false;
+    }
+}
+
+void DataServer::processVdr()
+{
+    try {
+        auto manager = lookup::sensorManager(lookup::quiet);
+        if (!manager)
+            return;
+        std::vector<SensorConfig> configs;
+        manager->getSensorConfigs(configs);
+        const SensorConfig* vdr = nullptr;
+        for (const auto& config : configs) {
+            if (config.active && config.type == static_cast<int>(SensorType::Vdr)) {
+                vdr = &config;
+                break;
+            }
+        }
+        if (!vdr || vdr->id.empty()) {
+            terminateVdrAlert();
+            return;
+        }
+        readVdrSettings();
+        const QString base = makeVdrOutPath();
+        const auto now = steadyNow();
+        LOG_T << "VDR sent";
+
+        QString image = base;
+        std::string contentType;
+        if (shootScreen(image, contentType)) {
+            sendVdrFile(manager, vdr->id, image.toUtf8().toStdString(), contentType, true);
+            m_lastImageTime = wallNow();
+        }
+
+        if (!(m_lastChartsInfoTime + kChartsInfoSpacing < now))
+            return;
+        const std::string document = makeChartsUsedInfo();
+        if (document == m_lastChartsInfo && !(m_lastChartsInfoTime + kChartsInfoRepeat < now))
+            return;
+        const QString file = base + QStringLiteral(".txt");
+        const auto written = m_writer.write(file, QByteArray::fromStdString(document));
+        if (!written) {
+            // Not sent and not taken as sent: the next cycle tries again.
+            LOG_E << "charts-used file " << file.toStdString()
+                  << " not written: " << written.error.toStdString();
+            return;
+        }
+        sendVdrFile(manager, vdr->id, file.toUtf8().toStdString(), "text/plain", false);
+        m_lastChartsInfo = document;
+        m_lastChartsInfoTime = now;
+    } catch (const std::exception& e) {
+        LOG_E << "processVdr failed: " << e.what();
+    } catch (...) {
+        LOG_E << "processVdr failed";
+    }
+}
+
+std::shared_ptr<ICellsInfo> DataServer::mainSceneCells()
+{
+    IGuiRoot* gui = lookup::guiRoot("gui is nullptr");
+    if (!gui)
+        return nullptr;
+    auto* scene = dynamic_cast<IScene*>(gui->getScene(QStringLiteral("main"), IGuiRoot::kMainWindow));
+    if (!scene) {
+        LOG_E << "main scene is nullptr";
+        return nullptr;
+    }
+    ISDKScene* sdkScene = scene->sdkScene();
+    if (!sdkScene) {
+        LOG_E << "sdk scene is nullptr";
+        return nullptr;
+    }
+    auto info = sdkScene->getCellsInfo();
+    if (!info)
+        LOG_E << "info is nullptr";
+    return info;
+}
+
+std::string DataServer::makeChartsUsedInfo()
+{
+    try {
+        const auto info = m_env.cellsInfo();
+        if (!info)
+            return {};
+        std::string document = "identifier=VDRI\r\nidentifier.version=1.0\r\n";
+        std::vector<IChartCellSP> cells;
+        info->getCells({}, cells);
+        unsigned number = 0;
+        for (const auto& cell : cells) {
+            if (!cell)
+                continue;
+            const std::string chart = "chart.chart" + std::to_string(++number);
+            std::wstring name;
+            cell->getName(name);
+            document += chart + "=" + oneLine(name) + "\r\n";
+            document += chart + ".edition=" + std::to_string(cellAttribute(*cell, CA_Edition)) + "\r\n";
+            document += chart + ".update=" + std::to_string(cellAttribute(*cell, CA_UpdateNumber)) + "\r\n";
+        }
+        return document;
+    } catch (const std::exception& e) {
+        LOG_E << "makeChartsUsedInfo failed: " << e.what();
+        return {};
+    }
+}
+
+QByteArray DataServer::vdrHeader(bool withActive) const
+{
+    const QDateTime time = utc(wallNow());
+    QByteArray header = "VDRI/1.0\r\n";
+    header += "Time: " +
+              QLocale::c().toString(time, QStringLiteral("ddd, d MMM yyyy hh:mm:ss")).toLatin1() + "\r\n";
+    header += "Time-ms: " + time.toString(QStringLiteral("zzz")).toLatin1() + "\r\n";
+    if (!m_deviceName.empty())
+        header += "Source: " + QByteArray::fromStdString(m_deviceName) + "\r\n";
+    if (!m_location.empty())
+        header += "Location: " + QByteArray::fromStdString(m_location) + "\r\n";
+    if (withActive)
+        header += QByteArray("Active: ") + (m_isActive ? "yes" : "no") + "\r\n";
+    return header;
+}
+
+void DataServer::sendVdrFile(const std::shared_ptr<korvel::sensors::ISensorManager>& manager,
+                             const std::string& sensorId, const std::string& filePath,
+                             const std::string& contentType, bool withActive)
+{
     if (!manager)
         return;
-    std::vector<korvel::sensors::SensorConfig> configs;
-    manager->getSensorConfigs(configs);
-    for (const auto& config : configs) {
-        if (config.type != static_cast<int>(korvel::sensors::SensorType::Bam) || !config.active)
-            continue;
-        const uint64_t number = manager->writeSentence(config.id, text);
-        if (number == 0)
-            LOG_E << "Error written to " << config.id;
-        LOG_T << "written to " << config.id << " msg# " << number;
+    const std::map<WriteOption, std::any> options{
+        {WriteOption::IsFile, true},
+        {WriteOption::Destinations, std::vector<std::string>{m_vdrSfi}},
+        {WriteOption::MimeType, contentType},
+        {WriteOption::Headers, std::vector<std::string>{vdrHeader(withActive).toStdString()}},
+    };
+    const QString path = QString::fromStdString(filePath);
+    {
+        std::lock_guard<std::mutex> lock(m_pendingMutex);
+        ++m_writesInFlight;
     }
+    // The host may report the write from inside this call, on this thread: no lock held here.
+    uint64_t number = 0;
+    try {
+        number = manager->writeWithOptions(sensorId, filePath, options);
+    } catch (...) {
+        std::lock_guard<std::mutex> lock(m_pendingMutex);
+        if (--m_writesInFlight == 0)
+            m_earlyReports.clear();
+        QFile::remove(path);
+        throw;
+    }
+    std::optional<bool> reported;
+    {
+        std::lock_guard<std::mutex> lock(m_pendingMutex);
+        if (number != 0) {
+            const auto early = m_earlyReports.find(number);
+            if (early != m_earlyReports.end()) {
+                reported = early->second;
+                m_earlyReports.erase(early);
+            } else {
+                m_pendingTransfers[number] = {path, steadyNow()};
+            }
+        }
+        if (--m_writesInFlight == 0)
+            m_earlyReports.clear();
+    }
+    if (number == 0 || reported)
+        QFile::remove(path);
+    if (reported)
+        processVdrAlert(*reported);
 }
 
 void DataServer::setSensorsWriteStatus(const korvel::sensors::SensorWriteStatus& status)
 {
+    QString file;
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        auto it = m_pendingVdr.find(status.messageNumber);
-        if (it == m_pendingVdr.end())
+        std::lock_guard<std::mutex> lock(m_pendingMutex);
+        auto it = m_pendingTransfers.find(status.messageNumber);
+        if (it == m_pendingTransfers.end()) {
+            if (m_writesInFlight > 0)
+                m_earlyReports[status.messageNumber] = status.success;
             return;
-        QFile::remove(it->second);
-        m_pendingVdr.erase(it);
+        }
+        file = it->second.path;
+        m_pendingTransfers.erase(it);
     }
+    QFile::remove(file);
     // The alert manager is the host's: not called with the lock held.
     processVdrAlert(status.success);
+}
+
+void DataServer::dropStaleTransfers()
+{
+    const auto limit = steadyNow() - kPendingLimit;
+    std::vector<std::pair<uint64_t, QString>> stale;
+    {
+        std::lock_guard<std::mutex> lock(m_pendingMutex);
+        for (auto it = m_pendingTransfers.begin(); it != m_pendingTransfers.end();) {
+            if (it->second.since < limit) {
+                stale.emplace_back(it->first, it->second.path);
+                it = m_pendingTransfers.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    if (stale.empty())
+        return;
+    // The VDR never answered: its files must not fill the disk, and the officer must know.
+    for (const auto& [number, path] : stale) {
+        LOG_W << "VDR transfer msg# " << number << " not reported within "
+              << kPendingLimit.count() << " min; " << path.toStdString() << " dropped";
+        QFile::remove(path);
+    }
+    processVdrAlert(false);
 }
 
 void DataServer::processVdrAlert(bool success) const
@@ -100,6 +487,216 @@ void DataServer::processVdrAlert(bool success) const
         alerts->raise(key, korvel::bam::Caution, korvel::bam::CategoryB, text, text,
                       tr("Lost VDR").toStdWString());
     }
+}
+
+void DataServer::terminateVdrAlert() const
+{
+    auto alerts = lookup::alertsManager(lookup::quiet);
+    if (!alerts)
+        return;
+    if (auto key = alerts->createKey("", "lostVDR", kLostVdrAlertId))
+        alerts->terminate(key);
+}
+
+void DataServer::addPendingVdrTransfer(uint64_t messageNumber, const QString& filePath)
+{
+    std::lock_guard<std::mutex> lock(m_pendingMutex);
+    m_pendingTransfers[messageNumber] = {filePath, steadyNow()};
+}
+
+std::map<uint64_t, QString> DataServer::pendingVdrTransfers() const
+{
+    std::lock_guard<std::mutex> lock(m_pendingMutex);
+    std::map<uint64_t, QString> paths;
+    for (const auto& [number, pending] : m_pendingTransfers)
+        paths.emplace(number, pending.path);
+    return paths;
+}
+
+void DataServer::cleanup()
+{
+    std::lock_guard<std::mutex> lock(m_pendingMutex);
+    for (const auto& entry : m_pendingTransfers)
+        QFile::remove(entry.second.path);
+    m_pendingTransfers.clear();
+}
+
+// --- Other outputs
+
+bool DataServer::sendDataToAis() const
+{
+    auto manager = lookup::sensorManager({"sensorManager is nullptr", 0});
+    if (!manager)
+        return false;
+    const auto sensors = enabledSensors(*manager, SensorType::Ais);
+    if (sensors.empty())
+        return true;
+    settings::Settings* all = lookup::settings({"settings is nullptr", 0});
+    if (!all)
+        return false;
+    settings::VesselSettings* vessel = lookup::present(all->vesselSettings(), {"vessel settings is nullptr", 0});
+    if (!vessel)
+        return false;
+    using Key = settings::VesselSettings;
+    const std::string address = "$" + talker;
+
+    ulvaric::nmea::data::NmeaVSD vsd;
+    vsd.setAddress(address);
+    vsd.setShipType(vessel->getSetting(Key::SHIP_TYPE).toInt());
+    double draught = vessel->getSetting(Key::VESSEL_DRAUGHT_CURRENT).toDouble();
+    // A barge value is stale once the barge is gone: it counts only while one is pushed.
+    if (vessel->getSetting(Key::BARGE_IS_EXIST).toBool())
+        draught = std::max(draught, vessel->getSetting(Key::BARGE_DRAUGHT_CURRENT).toDouble());
+    vsd.setMaxDraught(draught);
+    vsd.setPersonsOnBoard(vessel->getSetting(Key::PEOPLE_ON_BOARD).toInt());
+    const IVoyageState::Arrival arrival = m_env.voyageArrival();
+    if (!arrival.destination.empty())
+        vsd.setDestination(arrival.destination);
+    if (arrival.etaSeconds != 0) {
+        const QDateTime eta = QDateTime::fromSecsSinceEpoch(arrival.etaSeconds, Qt::UTC);
+        vsd.setEtaTime(eta.toString(QStringLiteral("hhmmss")).toStdString() + ".00");
+        vsd.setEtaDay(eta.date().day());
+        vsd.setEtaMonth(eta.date().month());
+    } else {
+        vsd.setEtaTime({});
+        vsd.setEtaDay(0);
+        vsd.setEtaMonth(0);
+    }
+    vsd.setNavigationalStatus(vessel->getSetting(Key::NAVIGATION_STATUS).toInt());
+    vsd.setRegionalFlags(0);
+
+    ulvaric::nmea::data::NmeaSSD ssd;
+    ssd.setAddress(address);
+    ssd.setCallSign(vessel->getSetting(Key::CALL_SIGN).toString().toUtf8().toStdString());
+    ssd.setShipName(vessel->getSetting(Key::SHIP_NAME).toString().toUtf8().toStdString());
+    if (vessel::OwnShip* ownShip = lookup::ownShip(lookup::quiet)) {
+        ssd.setRefA(referenceDistance(ownShip->ccrpA()));
+        ssd.setRefB(referenceDistance(ownShip->ccrpB()));
+        ssd.setRefC(referenceDistance(ownShip->ccrpC()));
+        ssd.setRefD(referenceDistance(ownShip->ccrpD()));
+    }
+    ssd.setDte('1');
+    ssd.setSourceId(talker);
+
+    const std::string vsdText = vsd.serialize();
+    const std::string ssdText = ssd.serialize();
+    if (vsdText.empty() || ssdText.empty()) {
+        LOG_E << "AIS data not built: talker \"" << talker << "\" unusable";
+        return false;
+    }
+    bool allWritten = true;
+    for (const auto& id : sensors) {
+        const uint64_t vsdNumber = manager->writeSentence(id, vsdText);
+        const uint64_t ssdNumber = manager->writeSentence(id, ssdText);
+        if (vsdNumber == 0)
+            LOG_E << "VSD written error to " << id;
+        if (ssdNumber == 0)
+            LOG_E << "SSD written error to " << id;
+        allWritten = allWritten && vsdNumber != 0 && ssdNumber != 0;
+        LOG_T << "written to " << id << " msg# " << vsdNumber << ", " << ssdNumber;
+    }
+    return allWritten;
+}
+
+bool DataServer::sendAisTextMessage(const std::string& sensorId, AISChannel channel, bool broadcast,
+                                    bool safetyRelated, bool ackRequired, uint32_t mmsi,
+                                    const std::string& text, uint64_t& messageNumber,
+                                    uint8_t& sequentialId) const
+{
+    auto manager = lookup::sensorManager(lookup::quiet);
+    if (!manager)
+        return false;
+    const std::string address = "!" + talker;
+    std::string sentence;
+    size_t replaced = 0;
+    if (broadcast) {
+        ulvaric::nmea::data::NmeaBBM bbm;
+        sequentialId = bbm.sequentialId();
+        bbm.setAddress(address);
+        bbm.setChannel(channel);
+        bbm.setMessageId(safetyRelated ? 14 : 8);
+        bbm.setText(text);
+        replaced = bbm.replacedCharacters();
+        sentence = bbm.serialize();
+    } else {
+        ulvaric::nmea::data::NmeaABM abm;
+        sequentialId = abm.sequentialId();
+        abm.setAddress(address);
+        abm.setDestinationMmsi(mmsi);
+        abm.setChannel(channel);
+        abm.setMessageId(safetyRelated ? 12 : 6);
+        abm.setAckRequired(ackRequired);
+        abm.setText(text);
+        replaced = abm.replacedCharacters();
+        sentence = abm.serialize();
+    }
+    if (sentence.empty()) {
+        if (!text.empty())
+            LOG_W << "AIS text message of " << text.size() << " characters not sent: too long";
+        return false;
+    }
+    if (replaced > 0)
+        LOG_W << "AIS text message: " << replaced << " characters outside the AIS character set sent as '?'";
+    messageNumber = manager->writeSentence(sensorId, sentence);
+    return messageNumber != 0;
+}
+
+void DataServer::sendDataToBam(const std::string& text) const
+{
+    auto manager = lookup::sensorManager(lookup::quiet);
+    if (!manager)
+        return;
+    for (const auto& id : enabledSensors(*manager, SensorType::Bam)) {
+        const uint64_t number = manager->writeSentence(id, text);
+        if (number == 0)
+            LOG_E << "Error written to " << id;
+        LOG_T << "written to " << id << " msg# " << number;
+    }
+}
+
+void DataServer::registerOperatorAction()
+{
+    const auto now = steadyNow();
+    if (!(now - m_lastOperatorActionTime > m_operatorActionSpacing))
+        return;
+    m_lastOperatorActionTime = now;
+    auto manager = lookup::sensorManager(lookup::quiet);
+    if (!manager)
+        return;
+    for (const auto& id : enabledSensors(*manager, SensorType::Bnwas)) {
+        ulvaric::nmea::data::NmeaEVE eve;
+        eve.setAddress("$" + talker);
+        eve.setTime(wallNow());
+        eve.setSourceTag(m_eveSourceTag);
+        eve.setDescription(m_eveDescription);
+        const std::string sentence = eve.serialize();
+        LOG_T << "BNWAS: " << sentence;
+        const uint64_t number = manager->writeSentence(id, sentence);
+        if (number == 0)
+            LOG_E << "Error written BNWAS";
+        LOG_T << "written to " << id << " msg# " << number;
+    }
+}
+
+bool DataServer::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::MouseMove:
+    case QEvent::KeyPress:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TouchCancel:
+        try {
+            registerOperatorAction();
+        } catch (...) {
+            LOG_E << "operator action not registered";
+        }
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 }  // namespace korvel::ecs

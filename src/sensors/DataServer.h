@@ -1,52 +1,176 @@
 #pragma once
-#include <QAtomicInteger>
 #include <QObject>
 #include <QString>
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 
+#include "core/Interfaces.h"
+#include "core/utils/AtomicWriter.h"
 #include "korvel/sensors/SensorEvents.h"
+
+class ICellsInfo;
+class QDBusInterface;
+class QDBusServiceWatcher;
+class QTimerEvent;
+
+namespace korvel::sensors {
+class ISensorManager;
+}
 
 namespace korvel::ecs {
 
-// Outbound data: sentences to other equipment, VDR transfers, operator actions for BNWAS.
-// LATER(data server outputs): VDR screenshots, AIS and BNWAS sentences; so far BAM text, the
-// VDR transfer results and the count of operator actions.
+// Channel of an AIS text message, as the sentence carries it.
+enum AISChannel : int { NoChannelPreference = 0, ChannelA = 1, ChannelB = 2, ChannelAB = 3 };
+
+// Outbound data through the host's sensor manager: screenshots and the charts-used document to
+// the VDR at fixed wall-clock slots, voyage and static data to the AIS every 300 s, AIS text
+// messages, alert sentences to the BAM, and operator actions (EVE) to the BNWAS.
 class DataServer : public QObject
 {
     Q_OBJECT
 public:
+    using WallClock = std::function<std::chrono::system_clock::time_point()>;
+    using SteadyClock = std::function<std::chrono::steady_clock::time_point()>;
+
+    // What tests and benchmarks replace; an empty member keeps the console's own.
+    struct Environment
+    {
+        WallClock wallClock;
+        SteadyClock steadyClock;
+        // Grabs the screen into the file (format by its extension); the GUI root's by default.
+        std::function<bool(const QString& path)> grabScreen;
+        // Where the VDR files go; SystemPaths' screenshots directory by default.
+        QString screenshotDir;
+        // The cells shown in the main scene; the GUI root's "main" scene by default (null, with
+        // its log line, when a step is missing).
+        std::function<std::shared_ptr<ICellsInfo>()> cellsInfo;
+        // The active voyage's destination and arrival; the voyage state's by default.
+        std::function<IVoyageState::Arrival()> voyageArrival;
+    };
+
+    // The charts-used document is sent again unchanged after this time.
+    static constexpr std::chrono::seconds kChartsInfoRepeat{600};
+    // A transfer the host never reports on is given up after this time.
+    static constexpr std::chrono::minutes kPendingLimit{10};
+    // Slot interval used while the setting holds no usable one.
+    static constexpr int kDefaultVdrInterval = 15;
+
     explicit DataServer(QObject* parent = nullptr);
+    explicit DataServer(Environment environment, QObject* parent = nullptr);
+    ~DataServer() override;
 
     // Talker put on every sentence sent; the plug-in switches it to "EI" at start-up.
     std::string talker = "EC";
 
-    // Counts touches, mouse moves and key presses as operator actions; never consumes the event.
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    quint64 operatorActions() const { return m_operatorActions.loadRelaxed(); }
+    // The one-second tick: the VDR cycle when due, the AIS data every 300 s.
+    void timerEvent(QTimerEvent* event) override;
+    int timerId() const { return m_timerId; }
 
-    void cleanup();
-    void sendDataToBam(const std::string& text) const;
+    // --- VDR feed
+    // Whether a VDR cycle is due now.
+    bool sheduleVDR() const;
+    bool readVdrSettings();
+    // "<screenshots>/yyMMdd,hhmmss,zzz" of now (UTC); makes the directory when missing.
+    QString makeVdrOutPath() const;
+    // Appends the image extension to `path`, sets the content type, grabs and saves the screen.
+    bool shootScreen(QString& path, std::string& contentType) const;
+    void processVdr();
+    // "identifier=VDRI" … with the main scene's cells; empty when the scene cannot be read.
+    std::string makeChartsUsedInfo();
+    // Hands the file to the VDR and keeps it until the host reports on it.
+    void sendVdrFile(const std::shared_ptr<korvel::sensors::ISensorManager>& manager,
+                     const std::string& sensorId, const std::string& filePath,
+                     const std::string& contentType, bool withActive);
+    // The host's report on a write (event 18); any thread.
     void setSensorsWriteStatus(const korvel::sensors::SensorWriteStatus& status);
+    void processVdrAlert(bool success) const;
+    void terminateVdrAlert() const;
+    // Deletes the file of every pending transfer.
+    void cleanup();
 
     // A VDR file handed to the sensor manager, awaiting its write status.
     void addPendingVdrTransfer(uint64_t messageNumber, const QString& filePath);
     std::map<uint64_t, QString> pendingVdrTransfers() const;
+    std::chrono::system_clock::time_point lastImageTime() const { return m_lastImageTime; }
+    const std::string& lastChartsInfo() const { return m_lastChartsInfo; }
+
+    // The charts-used file is written through this writer.
+    AtomicWriter& writer() { return m_writer; }
+
+    // --- Other outputs
+    // VSD and SSD to every enabled AIS; false when something needed is missing or a write failed.
+    bool sendDataToAis() const;
+    // ABM (addressed) or BBM (broadcast) to one AIS; true when the sentence was handed over.
+    bool sendAisTextMessage(const std::string& sensorId, AISChannel channel, bool broadcast,
+                            bool safetyRelated, bool ackRequired, uint32_t mmsi,
+                            const std::string& text, uint64_t& messageNumber,
+                            uint8_t& sequentialId) const;
+    // The alert sentence of event 12, unchanged, to every enabled BAM; any thread.
+    void sendDataToBam(const std::string& text) const;
+    // An EVE to every enabled BNWAS, at most once in 15 s.
+    void registerOperatorAction();
+    // Touches, mouse moves and key presses on the main window are operator actions; never
+    // consumes the event.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    // The GPIO service is on the system bus.
+    bool gpioAvailable() const { return m_gpioAvailable; }
 
 signals:
     void talkerChanged();
 
 private:
-    // Clears or raises the "Lost VDR" alert by the outcome of a transfer.
-    void processVdrAlert(bool success) const;
+    struct Pending
+    {
+        QString path;
+        std::chrono::steady_clock::time_point since;
+    };
 
-    // Guards the pending transfers against a report handled on another thread.
-    mutable std::mutex m_mutex;
-    std::map<uint64_t, QString> m_pendingVdr;
-    QAtomicInteger<quint64> m_operatorActions{0};
+    std::chrono::system_clock::time_point wallNow() const { return m_env.wallClock(); }
+    std::chrono::steady_clock::time_point steadyNow() const { return m_env.steadyClock(); }
+    QByteArray vdrHeader(bool withActive) const;
+    static std::shared_ptr<ICellsInfo> mainSceneCells();
+    void dropStaleTransfers();
+    void watchGpio();
+
+    Environment m_env;
+    int m_timerId = 0;
+    std::chrono::steady_clock::time_point m_lastOperatorActionTime;
+    std::chrono::seconds m_operatorActionSpacing{15};
+    std::string m_eveSourceTag = "ECDIS";
+    std::string m_eveDescription = "OPERATOR ACTION";
+    std::chrono::steady_clock::time_point m_lastAisDataTime;
+    std::string m_deviceName = "ECDIS.1";
+    std::string m_location = "E1";
+    bool m_isActive = true;
+
+    // Guards the pending transfers against a report handled on another thread; never held
+    // across a call to the host.
+    mutable std::mutex m_pendingMutex;
+    std::map<uint64_t, Pending> m_pendingTransfers;
+    // Reports that came while a write was under way and matched nothing yet: a host may report
+    // a write before the write call returns.
+    std::map<uint64_t, bool> m_earlyReports;
+    int m_writesInFlight = 0;
+
+    std::string m_vdrSfi = "VR0001";
+    int m_imageFormat = 0;
+    std::chrono::system_clock::time_point m_lastImageTime;
+    std::string m_lastChartsInfo;
+    std::chrono::steady_clock::time_point m_lastChartsInfoTime;
+    // An unusable interval is named once, until the setting is usable again.
+    mutable bool m_intervalRefused = false;
+    AtomicWriter m_writer;
+
+    QDBusServiceWatcher* m_gpioWatcher = nullptr;
+    QDBusInterface* m_gpioInterface = nullptr;
+    bool m_gpioAvailable = false;
 };
 
 }  // namespace korvel::ecs

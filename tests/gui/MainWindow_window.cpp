@@ -23,7 +23,9 @@
 #include "settings/CommonData.h"
 #include "settings/Settings.h"
 #include "settings/VesselSettings.h"
+#include "sensors/DataServer.h"
 #include "sensors/OwnShip.h"
+#include "FakeSensorManager.h"
 #include "shell/MessagesModel.h"
 
 using korvel::ecs::App;
@@ -310,6 +312,40 @@ TEST_F(MainWindowTest, ScreenshotOfTheScreen)
     EXPECT_FALSE(image.isNull());
     EXPECT_GT(image.width(), 0);
     EXPECT_FALSE(m_gui->shootScreen(dir.filePath("no/such/dir/screen.png")));
+}
+
+// The VDR feed on the real screen and the real main scene: a PNG of the whole screen, and a
+// charts-used document listing the chart engine's cells.
+TEST_F(MainWindowTest, VdrCycleSendsTheScreenAndTheChartsInUse)
+{
+    ASSERT_TRUE(waitForScenes());
+    auto manager = std::make_shared<sim::FakeSensorManager>();
+    korvel::sensors::SensorConfig vdr;
+    vdr.id = "vdr";
+    vdr.type = static_cast<int>(korvel::sensors::SensorType::Vdr);
+    vdr.active = true;
+    manager->setConfigs({vdr});
+    m_app->setSensorManager(manager);
+    QTemporaryDir dir;
+    auto steady = std::chrono::steady_clock::now();
+    korvel::ecs::DataServer::Environment environment;
+    environment.screenshotDir = dir.path();
+    environment.steadyClock = [&steady] { return steady; };
+    korvel::ecs::DataServer server(environment);
+    steady += std::chrono::seconds(3);
+
+    server.processVdr();
+    const auto writes = manager->writes();
+    ASSERT_EQ(writes.size(), 2u);
+    const QImage image(QString::fromStdString(writes[0].data));
+    ASSERT_FALSE(image.isNull()) << writes[0].data;
+    EXPECT_EQ(image.size(), window()->screen()->size());
+    QFile document(QString::fromStdString(writes[1].data));
+    ASSERT_TRUE(document.open(QIODevice::ReadOnly));
+    const QByteArray text = document.readAll();
+    EXPECT_TRUE(text.startsWith("identifier=VDRI\r\nidentifier.version=1.0\r\nchart.chart1=")) << text.toStdString();
+    EXPECT_TRUE(text.contains("SKV01\r\nchart.chart1.edition=")) << text.toStdString();
+    EXPECT_EQ(testsupport::takeQtWarnings(), QStringList());
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "korvel/sensors/SensorData.h"
 #include "korvel/sensors/SensorEvents.h"
+#include "ulvaric/nmea/Checksum.h"
 
 namespace sim {
 
@@ -25,10 +26,9 @@ struct NmeaSources
 // Longer lines are no sentence of any talker (AIS lines with receiver data stay well below).
 constexpr size_t kMaxNmeaLineLength = 1024;
 
-// XOR of the characters between the start character and '*'.
-uint8_t nmeaChecksum(std::string_view body);
-// `start` + body + "*" + its checksum in upper-case hex: a sentence as a talker sends it.
-std::string withChecksum(std::string_view body, char start = '$');
+// The checksum helpers of the sentence library, shared with the sentence builders.
+using ulvaric::nmea::nmeaChecksum;
+using ulvaric::nmea::withChecksum;
 
 // Configurations matching NmeaSources, for the sensor manager stand-in's list.
 std::vector<korvel::sensors::SensorConfig> nmeaSensorConfigs(const NmeaSources& sources = {});

@@ -149,7 +149,7 @@ TEST(FakeSensorManager, ReportFromInsideTheWriteMayCallBack)
     });
     manager.setReportInsideWrite(true, true);
     std::vector<uint64_t> hooked;
-    manager.setWriteHook([&](uint64_t number) { hooked.push_back(number); });
+    manager.setWriteHook([&](const sim::FakeSensorManager::Write& write) { hooked.push_back(write.messageNumber); });
 
     const uint64_t first = manager.writeSentence("a", "x");
     EXPECT_EQ(reported, std::vector<uint64_t>{first});
