@@ -16,6 +16,7 @@
 
 #include "FakeSensorManager.h"
 #include "common/CoreReset.h"
+#include "common/HostFixture.h"
 #include "core/App.h"
 #include "gui/GuiBase.h"
 #include "korvel/sensors/SensorEvents.h"
@@ -29,11 +30,7 @@ void BM_OperatorActionFilter(benchmark::State& state)
 {
     korvel::ecs::App* app = testsupport::freshApp();
     auto manager = std::make_shared<sim::FakeSensorManager>();
-    korvel::sensors::SensorConfig bnwas;
-    bnwas.id = "bnwas";
-    bnwas.type = static_cast<int>(korvel::sensors::SensorType::Bnwas);
-    bnwas.active = true;
-    manager->setConfigs({bnwas});
+    manager->setConfigs({testsupport::sensor("bnwas", korvel::sensors::SensorType::Bnwas)});
     app->setSensorManager(manager);
 
     // Each move is 1 ms later: one EVE in 15 000 events, as a steady hand on the trackball gives.

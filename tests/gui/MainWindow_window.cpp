@@ -18,6 +18,7 @@
 #include "common/TestSupport.h"
 #include "core/App.h"
 #include "common/CoreFixture.h"
+#include "common/HostFixture.h"
 #include "plugin/Gui.h"
 #include "settings/ChartSettings.h"
 #include "settings/CommonData.h"
@@ -320,11 +321,7 @@ TEST_F(MainWindowTest, VdrCycleSendsTheScreenAndTheChartsInUse)
 {
     ASSERT_TRUE(waitForScenes());
     auto manager = std::make_shared<sim::FakeSensorManager>();
-    korvel::sensors::SensorConfig vdr;
-    vdr.id = "vdr";
-    vdr.type = static_cast<int>(korvel::sensors::SensorType::Vdr);
-    vdr.active = true;
-    manager->setConfigs({vdr});
+    manager->setConfigs({testsupport::sensor("vdr", korvel::sensors::SensorType::Vdr)});
     m_app->setSensorManager(manager);
     QTemporaryDir dir;
     auto steady = std::chrono::steady_clock::now();
