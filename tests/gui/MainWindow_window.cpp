@@ -330,6 +330,10 @@ TEST_F(MainWindowTest, VdrCycleSendsTheScreenAndTheChartsInUse)
     environment.steadyClock = [&steady] { return steady; };
     korvel::ecs::DataServer server(environment);
     steady += std::chrono::seconds(3);
+    // Over the demo cells, as the demo host turns a first start.
+    auto* main = qobject_cast<sim::SceneFBO*>(m_gui->getScene("main", 0));
+    ASSERT_NE(main, nullptr);
+    main->fakeScene()->setCenter(QGeoCoordinate(54.5, 3.0));
 
     server.processVdr();
     const auto writes = manager->writes();
@@ -341,7 +345,8 @@ TEST_F(MainWindowTest, VdrCycleSendsTheScreenAndTheChartsInUse)
     ASSERT_TRUE(document.open(QIODevice::ReadOnly));
     const QByteArray text = document.readAll();
     EXPECT_TRUE(text.startsWith("identifier=VDRI\r\nidentifier.version=1.0\r\nchart.chart1=")) << text.toStdString();
-    EXPECT_TRUE(text.contains("SKV01\r\nchart.chart1.edition=")) << text.toStdString();
+    EXPECT_TRUE(text.contains("chart.chart1=ZZ5SKV01\r\nchart.chart1.edition=1\r\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains("=ZZ3SKV01\r\n")) << text.toStdString();
     EXPECT_EQ(testsupport::takeQtWarnings(), QStringList());
 }
 
