@@ -20,6 +20,7 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include "BridgePlayer.h"
 #include "ChartData.h"
 #include "DemoOutputs.h"
 #include "FakeSdkWrapper.h"
@@ -176,6 +177,7 @@ struct HostOptions
     QString report;
     QStringList routes;  // route files to import before the module starts
     bool vdrFailing = false;
+    QStringList bridgePeers;
 };
 
 void describeOptions(QCommandLineParser& parser)
@@ -218,6 +220,10 @@ void describeOptions(QCommandLineParser& parser)
          "the routes database, unless a stored route has its name. May be given more than once.",
          "FILE"},
         {"vdr-failing", "The VDR output reports every transfer as failed (the \"Lost VDR\" alert)."},
+        {"bridge-peer",
+         "Add a simulated workstation of that NAME to the bridge (repeatable); the first one holds "
+         "the master role and grants a request for it after 2 s.",
+         "NAME"},
     });
 }
 
@@ -284,6 +290,7 @@ bool readOptions(const QCoreApplication& app, HostOptions& options)
     for (const QString& route : parser.values("route"))
         options.routes << QFileInfo(route).absoluteFilePath();
     options.vdrFailing = parser.isSet("vdr-failing");
+    options.bridgePeers = parser.values("bridge-peer");
     return true;
 }
 
@@ -388,7 +395,8 @@ std::unique_ptr<sim::DemoOutputs> makeOutputs(const HostOptions& options, const 
 
 // The run report's sections: one line per stand-in that holds state.
 void describeRun(sim::RunReport& report, const sim::Platform& platform,
-                 const std::unique_ptr<sim::NmeaFeeder>& feeder, const sim::DemoOutputs& outputs)
+                 const std::unique_ptr<sim::NmeaFeeder>& feeder, const sim::DemoOutputs& outputs,
+                 const std::shared_ptr<sim::BridgePlayer>& bridge)
 {
     report.add("nmea", [&feeder] { return sim::nmeaSection(feeder.get()); });
     report.add("alerts", [&platform] {
@@ -401,6 +409,7 @@ void describeRun(sim::RunReport& report, const sim::Platform& platform,
     });
     report.add("vdr", [&outputs] { return outputs.vdrSection(); });
     report.add("outputs", [&outputs] { return outputs.outputsSection(); });
+    report.add("bridge", [&bridge] { return sim::bridgeSection(bridge.get()); });
 }
 
 // The demo voyage is optional; a log named on the command line is not.
@@ -502,14 +511,19 @@ int run(QGuiApplication& app, const HostOptions& options)
     importRoutes(options.routes, *platform);
     const auto outputs = makeOutputs(options, *platform);
     std::unique_ptr<sim::NmeaFeeder> feeder;
+    // The bridge of this console and the simulated workstations.
+    auto bridge = std::make_shared<sim::BridgePlayer>(platform->dispatcher(), platform->bridge(),
+                                                      options.bridgePeers);
+    bridge->start();
     sim::RunReport report;
-    describeRun(report, *platform, feeder, *outputs);
+    describeRun(report, *platform, feeder, *outputs, bridge);
 
     host::ModuleLoader module(options.module);
     int status = runModule(app, options, systemRoot, module, *platform, logger, feeder);
     if (!options.report.isEmpty() && !writeReport(report, options.report))
         status = 1;
     feeder.reset();
+    bridge.reset();
     // The services go before the library: the dispatcher's handler reference was made by the
     // module's code.
     platform.reset();

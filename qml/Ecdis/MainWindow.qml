@@ -155,6 +155,17 @@ TolvekWindow {
         target: MasterSlaveHandler
         function onMasterRequestReceived(name, sfi) { masterRequestDialog.ask(name, sfi) }
     }
+    // The result of a synchronisation with the master, once it has ended.
+    Connections {
+        target: typeof SyncModel !== "undefined" ? SyncModel : null
+        function onSyncInProgressChanged(running) {
+            if (running)
+                return
+            infoDialog.show(SyncModel.syncSuccess
+                            ? window.tr("Synchronization finished successfully.\nChanges will be applied after system reboot.")
+                            : window.tr("Synchronization finished with errors."))
+        }
+    }
 
     // Left: the command column (or the side indication panel) with the main menu over it.
     Rectangle {
@@ -511,10 +522,34 @@ TolvekWindow {
     Dialog {
         id: masterRequestDialog
         objectName: "masterRequestDialog"
-        title: window.tr("Master rights")
+        // An empty name or SFI withdraws the request (the master's time-out).
         function ask(name, sfi) {
-            requestText.text = window.tr("Station %1 (%2) asks for the master rights.").arg(name).arg(sfi)
+            if (!name || !sfi) {
+                close()
+                return
+            }
+            title = window.tr("Workstation [") + name + "; " + sfi
+                    + window.tr("] requests the Master rights.\nConfirm the transfer?")
             open()
+        }
+        // The question has two lines.
+        header: Rectangle {
+            implicitHeight: requestTitle.implicitHeight + 2 * Theme.padding
+            color: Theme.header
+            Text {
+                id: requestTitle
+                objectName: "masterRequestTitle"
+                anchors.fill: parent
+                anchors.margins: Theme.padding
+                anchors.leftMargin: Theme.margin
+                text: masterRequestDialog.title
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                font.pixelSize: Theme.titleFontSize
+                font.bold: true
+                color: Theme.text
+                verticalAlignment: Text.AlignVCenter
+            }
         }
         footer: Row {
             spacing: Theme.spacing
@@ -532,9 +567,5 @@ TolvekWindow {
         }
         onAccepted: MasterSlaveHandler.replyMasterRequest(true)
         onRejected: MasterSlaveHandler.replyMasterRequest(false)
-        Label {
-            id: requestText
-            wrapMode: Text.Wrap
-        }
     }
 }

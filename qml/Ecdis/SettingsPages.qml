@@ -24,6 +24,8 @@ Page {
         { name: "AisSettings", text: qsTranslate("korvel::ecs::gui::Gui", "AIS settings"),
           file: "TargetsPages/AISSettings.qml" },
         { name: "CpaTcpa", text: "CPA/TCPA", file: "TargetsPages/CPA_TCPA.qml" },
+        { name: "DeviceNodes", text: qsTranslate("korvel::ecs::gui::Gui", "Workstations"),
+          file: "DeviceNodesSettings.qml" },
         { name: "SettingsManage", text: qsTranslate("korvel::ecs::gui::Gui", "Settings management"),
           file: "SettingsManage.qml" }
     ]

@@ -37,6 +37,7 @@ class IUnderKeelClearance;
 class IOwnShipPosition;
 class IRadarOverlay;
 class ISensorsList;
+class IStationSfi;
 class Routes;
 class DataServer;
 class Backup;
@@ -63,6 +64,7 @@ class Settings;
 }
 namespace gui {
 class GuiBase;
+class DeviceNodesSettings;
 }
 
 }  // namespace korvel::ecs

@@ -10,6 +10,10 @@ namespace korvel::ecs {
 
 class IRadarOverlay;
 class ISensorsList;
+class IStationSfi;
+namespace gui {
+class DeviceNodesSettings;
+}
 
 class IGuiRoot
 {
@@ -34,6 +38,9 @@ public:
     // View models of the GUI root that components read; null when the model is missing.
     virtual IRadarOverlay* radarOverlay() const { return nullptr; }
     virtual ISensorsList* sensorsList() const { return nullptr; }
+    virtual IStationSfi* stationSfi() const { return nullptr; }
+    // The bridge workstations list.
+    virtual gui::DeviceNodesSettings* deviceNodes() const { return nullptr; }
 
 protected:
     ~IGuiRoot() = default;

@@ -100,4 +100,18 @@ protected:
     ~ISensorsList() = default;
 };
 
+// This station's SFI as the system information page keeps it (system), for the bridge
+// workstations list: the talker and the four-character number, read afresh at each call.
+class IStationSfi
+{
+public:
+    virtual QString sfiTalker() const = 0;
+    virtual QString getSfiNumber() const = 0;
+    // Calls `slot`, for as long as `receiver` lives, when the talker or the number changes.
+    virtual void followSfi(QObject* receiver, std::function<void()> slot) = 0;
+
+protected:
+    ~IStationSfi() = default;
+};
+
 }  // namespace korvel::ecs

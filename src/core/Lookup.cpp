@@ -143,6 +143,16 @@ ISensorsList* sensorsList(Missing missing)
     IGuiRoot* gui = guiRoot(quiet);
     return present(gui ? gui->sensorsList() : nullptr, missing);
 }
+IStationSfi* stationSfi(Missing missing)
+{
+    IGuiRoot* gui = guiRoot(quiet);
+    return present(gui ? gui->stationSfi() : nullptr, missing);
+}
+gui::DeviceNodesSettings* deviceNodes(Missing missing)
+{
+    IGuiRoot* gui = guiRoot(quiet);
+    return present(gui ? gui->deviceNodes() : nullptr, missing);
+}
 
 QObject* sceneItem(const QString& name, Missing missing)
 {

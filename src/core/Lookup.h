@@ -81,6 +81,8 @@ IUnderKeelClearance* underKeelClearance(Missing missing = "UKCManager is nullptr
 IOwnShipPosition* ownShipPosition(Missing missing = "OwnShip is nullptr");
 IRadarOverlay* radarOverlay(Missing missing = "RadarSensorSettingsModel is nullptr");
 ISensorsList* sensorsList(Missing missing = "SensorsListModel is nullptr");
+IStationSfi* stationSfi(Missing missing = "SystemInfoModel is nullptr");
+gui::DeviceNodesSettings* deviceNodes(Missing missing = "DeviceNodesSettings is nullptr");
 
 // The scene item of that name ("main", "overview") in the main window, its chart-engine scene
 // interface and the engine's scene behind it; one report, for whichever step is missing.

@@ -20,7 +20,9 @@
 #include "safety/EchoSounderDiagramModel.h"
 #include "safety/SARModel.h"
 #include "sensors/SensorsListModel.h"
+#include "sensors/DeviceNodesSettings.h"
 #include "sensors/SyncModel.h"
+#include "system/SystemInfoModel.h"
 #include "shell/ShortcutsManager.h"
 #include "shell/SystemStatusModel.h"
 #include "targets/AisMessagesModel.h"
@@ -182,6 +184,18 @@ AisMessagesModel* Gui::aisMessagesModel() const
 SyncModel* Gui::syncModel() const
 {
     return viewModel<SyncModel>("SyncModel");
+}
+SystemInfoModel* Gui::systemInfoModel() const
+{
+    return viewModel<SystemInfoModel>("SystemInfoModel");
+}
+DeviceNodesSettings* Gui::deviceNodes() const
+{
+    return viewModel<DeviceNodesSettings>("DeviceNodeSettingsModel");
+}
+IStationSfi* Gui::stationSfi() const
+{
+    return systemInfoModel();
 }
 
 void Gui::onPortrayalStyleChanged(int key, const QVariant& value)

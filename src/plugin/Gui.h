@@ -20,6 +20,8 @@ class RouteTransferModel;
 class NavtexModel;
 class AisMessagesModel;
 class SyncModel;
+class DeviceNodesSettings;
+class SystemInfoModel;
 
 class Gui : public GuiBase
 {
@@ -46,6 +48,8 @@ public:
     ShortcutsManager* shortcutsManager() const override { return m_shortcutsManager; }
     IRadarOverlay* radarOverlay() const override;
     ISensorsList* sensorsList() const override;
+    IStationSfi* stationSfi() const override;
+    DeviceNodesSettings* deviceNodes() const override;
 
     // The models other code calls (null when missing).
     AlertModel* alertModel() const;
@@ -61,6 +65,7 @@ public:
     NavtexModel* navtexModel() const;
     AisMessagesModel* aisMessagesModel() const;
     SyncModel* syncModel() const;
+    SystemInfoModel* systemInfoModel() const;
 
 protected:
     void onServicePrivilegesTick();

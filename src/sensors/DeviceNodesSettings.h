@@ -1,20 +1,62 @@
 #pragma once
-#include "core/RowListModel.h"
+#include <QAbstractListModel>
+#include <QStringList>
+
+#include <string>
+#include <vector>
+
+#include "sensors/DeviceNode.h"
 
 namespace korvel::ecs::gui {
 
-// The bridge workstations and their roles, as far as the master/slave handler knows them.
-// LATER(bridge workstations): the other stations' rows; only this station's row is kept.
-class DeviceNodesSettings : public RowListModel
+// The bridge workstations: the rows the bridge module reports (heartbeats, node descriptions,
+// role results through the master/slave handler) and this station's own row, built from its
+// settings and kept as the row with an empty id.
+class DeviceNodesSettings : public QAbstractListModel
 {
     Q_OBJECT
 public:
+    enum Roles {
+        NameRole = Qt::UserRole + 1,
+        PlacementRole,
+        MasterRole,
+        SfiRole,
+        IdRole,
+        IpsRole,
+    };
+
     explicit DeviceNodesSettings(QObject* parent = nullptr);
-    void initialize();
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    // Loads the stations online and follows this station's settings, role and SFI; false when
+    // a collaborator is missing (nothing is connected then).
+    bool initialize();
+
+    // "name;sfi" per row, in row order, the own row left out unless asked for. A name may hold
+    // ";" itself: whoever splits an entry splits at the last ";" (an SFI has none).
+    Q_INVOKABLE QStringList getNodeNamesAndSfies(bool isIgnoringThisSfi = true) const;
+    Q_INVOKABLE QStringList getRegularTalkers() const;
+    // The master hands its role to the station of that row.
+    Q_INVOKABLE void giveMaster(int index) const;
+
+    bool getNode(int index, deviceNodes::Node& out) const;
+    bool getMasterNode(deviceNodes::Node& out) const;
+    // Replaces the row of the same id; never adds one.
+    bool setNodeInfo(const deviceNodes::Node& node);
+    // Marks the station of that id as master (none for an empty id); the own row follows the
+    // master/slave handler.
+    void setNewMaster(const std::string& id);
+    // Replaces every row; the own row is appended (or refreshed) after them.
+    void setNodes(const std::vector<deviceNodes::Node>& nodes);
+    void updateSelfNode();
 
 private:
-    void refresh();
-    bool m_initialized = false;
+    void announceAllRowsChanged();
+
+    std::vector<deviceNodes::Node> m_nodes;
 };
 
 }  // namespace korvel::ecs::gui

@@ -45,7 +45,6 @@ public:
     void setSensorConfigChanged(const korvel::sensors::SensorConfig& config);
     void setSensorSwitched(const korvel::sensors::SwitchSensor& switchInfo);
     // The bridge has no master: the types it supplied lose their values and are taken locally.
-    // LATER(bridge workstations): the master/slave handler calls it when the master is lost.
     void setNoDataFromMaster();
 
     // Which data types the master workstation supplies (true) or not (false).

@@ -119,24 +119,36 @@ TEST(SyncModelTest, StatusSetsProgressAndResult)
         int status;
         bool inProgress;
         bool success;
-        int successSignals;  // total so far
+        int successSignals;   // total so far
+        int progressSignals;  // total so far
     };
     const Step steps[] = {
-        {1, true, false, 0}, {2, false, true, 1}, {1, true, true, 1},
-        {3, false, false, 2}, {0, false, false, 2}, {7, false, false, 2},
+        {1, true, false, 0, 1},  {2, false, true, 1, 2},  {2, false, true, 2, 2}, {1, true, true, 2, 3},
+        {3, false, false, 3, 4}, {0, false, false, 3, 4}, {1, true, false, 3, 5}, {7, false, false, 3, 6},
     };
     SyncModel model;
-    EXPECT_FALSE(model.inProgress());
+    EXPECT_FALSE(model.syncInProgress());
     EXPECT_FALSE(model.syncSuccess());
     QSignalSpy success(&model, &SyncModel::syncSuccessChanged);
+    QSignalSpy progress(&model, &SyncModel::syncInProgressChanged);
+    // Whoever hears the end of a run reads its result.
+    QList<bool> resultSeenAtEnd;
+    QObject::connect(&model, &SyncModel::syncInProgressChanged, [&](bool running) {
+        if (!running)
+            resultSeenAtEnd << model.syncSuccess();
+    });
     for (const Step& step : steps) {
         S status;
         status.status = step.status;
         model.onSyncStatusChanged(status);
-        EXPECT_EQ(model.inProgress(), step.inProgress) << "status " << step.status;
+        EXPECT_EQ(model.syncInProgress(), step.inProgress) << "status " << step.status;
         EXPECT_EQ(model.syncSuccess(), step.success) << "status " << step.status;
         EXPECT_EQ(success.count(), step.successSignals) << "status " << step.status;
+        EXPECT_EQ(progress.count(), step.progressSignals) << "status " << step.status;
     }
+    EXPECT_EQ(success.at(0).at(0).toBool(), true);
+    EXPECT_EQ(success.at(2).at(0).toBool(), false);
+    EXPECT_EQ(resultSeenAtEnd, (QList<bool>{true, false, false}));
 }
 
 TEST_F(SensorFedTest, DeadReckoningFollowsTheHostOnPositionData)
@@ -170,14 +182,21 @@ TEST_F(SensorFedTest, ObservationDevicesAreTheActivePositionHeadingAndRadarSourc
 
 TEST_F(SensorFedTest, DeviceNodesListThisStationWithItsRole)
 {
+    env.app->setBridgeModule(std::make_shared<sim::FakeBridgeModule>());
     DeviceNodesSettings model;
-    model.initialize();
+    EXPECT_TRUE(model.initialize()) << "the bridge module gives no list";
+    EXPECT_EQ(model.rowCount(), 0);
+    EXPECT_TRUE(env.logged("[Brevant]", 4));
+    EXPECT_TRUE(env.logged("failed to get online nodes", 4));
+
+    // The first refresh adds this station's own row, and the row follows the role.
+    auto* handler = env.app->GetMasterSlaveHandler();
+    handler->initialize();
     ASSERT_EQ(model.rowCount(), 1);
-    const bool master = env.app->GetMasterSlaveHandler()->isMaster();
-    EXPECT_EQ(model.data(model.index(0), model.roleOf("isMaster")).toBool(), master);
-    env.app->GetMasterSlaveHandler()->setIsMaster(!master);
-    EXPECT_EQ(model.data(model.index(0), model.roleOf("isMaster")).toBool(),
-              env.app->GetMasterSlaveHandler()->isMaster());
+    EXPECT_EQ(model.data(model.index(0), DeviceNodesSettings::IdRole).toString(), "");
+    EXPECT_FALSE(model.data(model.index(0), DeviceNodesSettings::MasterRole).toBool());
+    handler->setIsMaster(true);
+    EXPECT_TRUE(model.data(model.index(0), DeviceNodesSettings::MasterRole).toBool());
 }
 
 }  // namespace
