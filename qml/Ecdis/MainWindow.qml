@@ -522,6 +522,7 @@ TolvekWindow {
     Dialog {
         id: masterRequestDialog
         objectName: "masterRequestDialog"
+        width: Theme.fieldWidth * 3
         // An empty name or SFI withdraws the request (the master's time-out).
         function ask(name, sfi) {
             if (!name || !sfi) {

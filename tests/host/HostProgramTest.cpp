@@ -210,6 +210,20 @@ TEST(HostOptionsTest, HelpAndVersionNeedNoDisplay)
     }
 }
 
+TEST_F(HostProgramTest, BridgePeersHoldTheRoleInTheReport)
+{
+    const QString report = m_config.filePath("report.json");
+    start({"--no-nmea", "--exit-after", "3", "--report", report, "--bridge-peer", "Wing", "--bridge-peer",
+           "Aft; console"});
+    ASSERT_TRUE(m_host.waitForFinished(60000));
+    const QString output = QString::fromLocal8Bit(m_host.readAll());
+    ASSERT_EQ(m_host.exitCode(), 0) << output.toStdString();
+    QFile file(report);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << output.toStdString();
+    const QJsonObject json = QJsonDocument::fromJson(file.readAll()).object();
+    EXPECT_EQ(json.value("bridge").toObject(), (QJsonObject{{"master", "peer-1"}, {"nodes", 3}}));
+}
+
 TEST_F(HostProgramTest, ReportAccountsForTheRun)
 {
     // Two fixes with a poor HDOP raise its alert twice; the garbage line is skipped.
@@ -235,6 +249,8 @@ TEST_F(HostProgramTest, ReportAccountsForTheRun)
                                                  {"text", "HDOP exceeded"},
                                                  {"raised", 2},
                                                  {"state", "unacknowledged"}}));
+    // The console alone on its bridge takes the role once it has described itself.
+    EXPECT_EQ(json.value("bridge").toObject(), (QJsonObject{{"master", "console"}, {"nodes", 1}}));
     // Nothing beside the report: it was replaced whole.
     EXPECT_EQ(QDir(m_config.path()).entryList({"report.json*"}, QDir::Files),
               QStringList{"report.json"});

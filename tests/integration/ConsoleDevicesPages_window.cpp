@@ -19,6 +19,7 @@
 #include "SceneFBO.h"
 #include "common/CoreFixture.h"
 #include "common/PrivateBus.h"
+#include "common/QuickItems.h"
 #include "common/TestSupport.h"
 #include "core/App.h"
 #include "gui/GuiBase.h"
@@ -81,18 +82,9 @@ protected:
         return root ? root->findChild<T*>(name) : nullptr;
     }
     static QString text(QObject* item) { return item ? item->property("text").toString() : QString(); }
-    // Items of that name below `root`, delegates of views included (they have no QObject parent).
     static QList<QQuickItem*> items(QQuickItem* root, const QString& name)
     {
-        QList<QQuickItem*> found;
-        if (!root)
-            return found;
-        for (QQuickItem* item : root->childItems()) {
-            if (item->objectName() == name)
-                found << item;
-            found << items(item, name);
-        }
-        return found;
+        return testsupport::quickItems(root, name);
     }
     static void click(QQuickItem* item)
     {
@@ -102,11 +94,7 @@ protected:
     }
     void screenshot(QQuickWindow* window, const char* name)
     {
-        const QString dir = qEnvironmentVariable("ECS_SCREENSHOT_DIR");
-        if (dir.isEmpty() || !window)
-            return;
-        QDir().mkpath(dir);
-        EXPECT_TRUE(window->grabWindow().save(dir + "/" + name + ".png"));
+        EXPECT_TRUE(testsupport::screenshotIfAsked(window, name));
     }
 
     coretest::BoundLogger m_log;

@@ -114,7 +114,7 @@ struct Routing
               "radarInfo");
         count(gui->radarSensorSettingsModel(), &korvel::ecs::gui::RadarSensorSettingsModel::settingSaved,
               "radarSetting");
-        count(gui->syncModel(), &korvel::ecs::gui::SyncModel::inProgressChanged, "sync");
+        count(gui->syncModel(), &korvel::ecs::gui::SyncModel::syncInProgressChanged, "sync");
         count(gui->sarModel(), &korvel::ecs::gui::SARModel::isMOBActiveChanged, "mob");
         count(gui->radarRecordModel(), &korvel::ecs::gui::RadarRecordModel::isRecordingChanged, "recording");
     }
@@ -342,7 +342,7 @@ const std::vector<Route>& routes()
              korvel::sync::SyncProcessStatusStruct status;
              status.status = korvel::sync::SyncProcessStatusStruct::InProgress;
              r.send(59, status);
-             EXPECT_TRUE(r.gui->syncModel()->inProgress());
+             EXPECT_TRUE(r.gui->syncModel()->syncInProgress());
          }},
         {60, "openWidget", true, [](Routing& r) {
              QSignalSpy spy(r.gui, &korvel::ecs::gui::GuiBase::openWidget);

@@ -14,6 +14,7 @@
 
 #include "SceneFBO.h"
 #include "common/HostFixture.h"
+#include "common/QuickItems.h"
 #include "common/TestSupport.h"
 #include "korvel/sync/ISynchronizationPlugin.h"
 #include "plugin/Gui.h"
@@ -71,18 +72,9 @@ protected:
         EXPECT_TRUE(QTest::qWaitForWindowExposed(m_page.get()));
         return m_page->findChild<QQuickItem*>("page");
     }
-    // Items of that name below `root`, delegates of views included (they have no QObject parent).
     static QList<QQuickItem*> items(QQuickItem* root, const QString& name)
     {
-        QList<QQuickItem*> found;
-        if (!root)
-            return found;
-        for (QQuickItem* item : root->childItems()) {
-            if (item->objectName() == name)
-                found << item;
-            found << items(item, name);
-        }
-        return found;
+        return testsupport::quickItems(root, name);
     }
     static QStringList texts(const QList<QQuickItem*>& found)
     {
@@ -101,11 +93,7 @@ protected:
     static void click(QObject* button) { QMetaObject::invokeMethod(button, "clicked"); }
     void screenshot(QQuickWindow* window, const char* name)
     {
-        const QString dir = qEnvironmentVariable("ECS_SCREENSHOT_DIR");
-        if (dir.isEmpty() || !window)
-            return;
-        QDir().mkpath(dir);
-        EXPECT_TRUE(window->grabWindow().save(dir + "/" + name + ".png"));
+        EXPECT_TRUE(testsupport::screenshotIfAsked(window, name));
     }
     void settle() { QTest::qWait(50); }
 
