@@ -194,7 +194,8 @@ TEST_F(WorkstationsPagesTest, SynchronisationIsOfferedStartedAndReported)
     EXPECT_TRUE(dialog->property("visible").toBool()) << "the choice stays open";
     EXPECT_TRUE(m_env.dispatcher->posted(68).empty());
     screenshot(m_page.get(), "sync-unavailable");
-    QMetaObject::invokeMethod(unavailable, "close");
+    click(items(unavailable->property("footer").value<QQuickItem*>(), "syncUnavailableOk").value(0));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !unavailable->property("visible").toBool(); }, 5000));
 
     click(items(contents, "syncKind0").value(0));
     click(items(dialog->property("footer").value<QQuickItem*>(), "syncApply").value(0));

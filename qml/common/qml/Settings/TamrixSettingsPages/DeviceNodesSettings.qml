@@ -125,6 +125,7 @@ Page {
     Dialog {
         id: syncDialog
         objectName: "syncDialog"
+        width: Theme.fieldWidth * 2.5
         title: qsTr("Synchronize with workstation:")
         // The row is the kind of synchronisation.
         property int kind: 0
@@ -171,7 +172,16 @@ Page {
     Dialog {
         id: unavailableDialog
         objectName: "syncUnavailableDialog"
-        standardButtons: Dialog.Ok
+        footer: Row {
+            padding: Theme.margin
+            layoutDirection: Qt.RightToLeft
+            Button {
+                objectName: "syncUnavailableOk"
+                accent: true
+                text: qsTr("Ok")
+                onClicked: unavailableDialog.close()
+            }
+        }
         Label {
             objectName: "syncUnavailableText"
             text: qsTr("Synchronization with the master is currently unavailable\nTry again later")
