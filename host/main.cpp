@@ -23,8 +23,10 @@
 #include "BridgePlayer.h"
 #include "ChartData.h"
 #include "DemoOutputs.h"
+#include "DemoCharts.h"
 #include "FakeSdkWrapper.h"
 #include "FakeSensorManager.h"
+#include "ModuleDriver.h"
 #include "ModuleLoader.h"
 #include "Platform.h"
 #include "RunReport.h"
@@ -133,9 +135,8 @@ bool saveScreenshot(const QString& file)
 
 // On a first start the module has no stored chart position and its scenes open at 0°N 0°E;
 // the demo host then turns them to the middle of the installed charts, as an installer would.
-void lookAtInstalledCharts()
+void lookAtInstalledCharts(const std::shared_ptr<const sim::ChartStore>& store)
 {
-    const auto store = sim::ChartStore::shared();
     if (!store || store->cellsByScale().empty())
         return;
     double south = 90, west = 180, north = -90, east = -180;
@@ -178,6 +179,10 @@ struct HostOptions
     QStringList routes;  // route files to import before the module starts
     bool vdrFailing = false;
     QStringList bridgePeers;
+    QString chartsRoot;  // empty: the one under the system root
+    QString installCharts;
+    QString dataset;
+    QString openPage;
 };
 
 void describeOptions(QCommandLineParser& parser)
@@ -213,7 +218,7 @@ void describeOptions(QCommandLineParser& parser)
         {"no-mock-services", "Start no mocked platform services."},
         {"report",
          "When the host stops, write a JSON account of the run to FILE (NMEA lines played and "
-         "skipped, alerts, stored routes, ...).",
+         "skipped, alerts, stored routes, installed charts, ...).",
          "FILE"},
         {"route",
          "Before the module starts, import the RTZ route file FILE (RTZP when it ends in .rtzp) into "
@@ -224,6 +229,14 @@ void describeOptions(QCommandLineParser& parser)
          "Add a simulated workstation of that NAME to the bridge (repeatable); the first one holds "
          "the master role and grants a request for it after 2 s.",
          "NAME"},
+        {"charts-root",
+         "The chart engine's writable data directory (default: the engine data directory under the "
+         "system root, first filled with the repository's charts).",
+         "DIR"},
+        {"install-charts", "After start, install the chart data at PATH as the chart-data page does "
+                           "(with --dataset).", "PATH"},
+        {"dataset", "The dataset --install-charts installs into.", "NAME"},
+        {"open-page", "After start, open this page of the bottom panel (e.g. SencWidget).", "NAME"},
     });
 }
 
@@ -291,6 +304,13 @@ bool readOptions(const QCoreApplication& app, HostOptions& options)
         options.routes << QFileInfo(route).absoluteFilePath();
     options.vdrFailing = parser.isSet("vdr-failing");
     options.bridgePeers = parser.values("bridge-peer");
+    if (parser.isSet("charts-root"))
+        options.chartsRoot = QFileInfo(parser.value("charts-root")).absoluteFilePath();
+    options.installCharts = parser.value("install-charts");
+    options.dataset = parser.value("dataset");
+    if (options.installCharts.isEmpty() != options.dataset.isEmpty())
+        return fail("--install-charts and --dataset go together");
+    options.openPage = parser.value("open-page");
     return true;
 }
 
@@ -315,12 +335,23 @@ std::unique_ptr<sim::MockSystemBus> startMockServices(MockServices mode, bool& o
     return bus;
 }
 
-std::unique_ptr<sim::Platform> makePlatform(const HostOptions& options,
+std::shared_ptr<sim::FakeSdkManager> engineOf(const sim::Platform& platform)
+{
+    const auto wrapper = platform.service<sim::FakeSdkWrapper>(korvel::ids::kSdkWrapper);
+    return wrapper ? wrapper->manager() : nullptr;
+}
+
+std::unique_ptr<sim::Platform> makePlatform(const HostOptions& options, const QString& chartsRoot,
                                             const std::shared_ptr<ConsoleLogger>& logger)
 {
     auto platform = std::make_unique<sim::Platform>(options.root);
     platform->add(korvel::ids::kLogger, logger);
-    platform->add(korvel::ids::kSdkWrapper, std::make_shared<sim::FakeSdkWrapper>());
+    auto engine = std::make_shared<sim::FakeSdkWrapper>();
+    QStringList unread;
+    engine->manager()->fakeSencManager().setDataRoot(chartsRoot, &unread);
+    for (const QString& file : unread)
+        std::fprintf(stderr, "ecs-host: chart data left out: %s\n", qPrintable(file));
+    platform->add(korvel::ids::kSdkWrapper, engine);
     auto sensorManager = std::make_shared<sim::FakeSensorManager>();
     sensorManager->setConfigs(sim::nmeaSensorConfigs());
     sensorManager->setDispatcher(platform->dispatcher());
@@ -410,6 +441,10 @@ void describeRun(sim::RunReport& report, const sim::Platform& platform,
     report.add("vdr", [&outputs] { return outputs.vdrSection(); });
     report.add("outputs", [&outputs] { return outputs.outputsSection(); });
     report.add("bridge", [&bridge] { return sim::bridgeSection(bridge.get()); });
+    report.add("charts", [&platform] {
+        const auto engine = engineOf(platform);
+        return sim::chartsSection(engine ? engine->fakeSencManager().chartStore() : nullptr);
+    });
 }
 
 // The demo voyage is optional; a log named on the command line is not.
@@ -437,6 +472,29 @@ void quitAfter(QGuiApplication& app, double seconds, const QString& screenshot)
     });
 }
 
+// What the chart installation wrote into the logbook's journal.
+void printInstallationJournal(const sim::Platform& platform)
+{
+    const auto logbook = platform.logBook();
+    if (!logbook || logbook->encInstalls().empty())
+        return;
+    const auto results = QJsonDocument::fromJson(QByteArray::fromStdString(logbook->encInstalls().back().text));
+    for (const QJsonValue& line : results.object().value("results").toArray())
+        std::fprintf(stderr, "ecs-host: installation journal: %s\n", qPrintable(line.toString()));
+}
+
+// The page and installation asked for on the command line, once the window is up.
+void driveModule(host::ModuleDriver& driver, const HostOptions& options)
+{
+    if (!options.openPage.isEmpty() && !driver.openPage(options.openPage))
+        std::fprintf(stderr, "ecs-host: no page %s to open\n", qPrintable(options.openPage));
+    if (options.installCharts.isEmpty())
+        return;
+    const bool started = driver.installCharts(options.installCharts, options.dataset);
+    std::fprintf(stderr, "ecs-host: installing %s into dataset %s: %s\n", qPrintable(options.installCharts),
+                 qPrintable(options.dataset), started ? "started" : "refused");
+}
+
 // Loads and starts the module, runs the event loop, and shuts the module down.
 int runModule(QGuiApplication& app, const HostOptions& options, const QString& systemRoot,
               host::ModuleLoader& module, const sim::Platform& platform,
@@ -458,7 +516,14 @@ int runModule(QGuiApplication& app, const HostOptions& options, const QString& s
     } else if (logger->fatalLines() > 0) {
         std::fprintf(stderr, "ecs-host: the module reported a failed start\n");
     } else {
-        lookAtInstalledCharts();
+        const auto engine = engineOf(platform);
+        auto installedCharts = [engine] { lookAtInstalledCharts(engine ? engine->fakeSencManager().chartStore() : nullptr); };
+        installedCharts();
+        host::ModuleDriver driver(mainWindow(), [installedCharts, &platform] {
+            installedCharts();
+            printInstallationJournal(platform);
+        });
+        driveModule(driver, options);
         if (playNmea(options, platform, logger, feeder)) {
             if (options.exitAfter)
                 quitAfter(app, *options.exitAfter, options.screenshot);
@@ -497,6 +562,12 @@ int run(QGuiApplication& app, const HostOptions& options)
     }
     // The platform's tools, played: the module's "sudo" is the demo's stand-in.
     qputenv("PATH", QByteArray(ECS_DEMO_BIN) + ":" + qgetenv("PATH"));
+    QString error;
+    const QString chartsRoot = host::prepareChartsRoot(options.chartsRoot, systemRoot, &error);
+    if (chartsRoot.isEmpty() || !host::prepareDemoMedium(systemRoot, &error)) {
+        std::fprintf(stderr, "ecs-host: no demo chart data: %s\n", qPrintable(error));
+        return 1;
+    }
     bool ok = true;
     // Goes last: every service and the module are gone before the bus.
     const auto mockServices = startMockServices(options.mockServices, ok);
@@ -504,7 +575,7 @@ int run(QGuiApplication& app, const HostOptions& options)
         return 1;
     sim::registerEngineQmlTypes();
     auto logger = std::make_shared<ConsoleLogger>(options.logLevel);
-    auto platform = makePlatform(options, logger);
+    auto platform = makePlatform(options, chartsRoot, logger);
     const std::string shared = platform->applicationSettings()->getApplicationPaths().sharedDataDir;
     if (!host::seedPlatformFiles(systemRoot, QString::fromStdString(shared), QGuiApplication::applicationDisplayName()))
         return 1;

@@ -1,11 +1,18 @@
 #!/usr/bin/env python3
-"""Writes the demonstration chart data set of Skarvel Sound (a fictional waterway) to
-data/charts/enc_storage/Demo/: a general cell and an approach cell in the engine stand-in's
-GeoJSON form (see platform/engine/README.md). Run from anywhere; the output is deterministic.
+"""Writes the demonstration chart data of Skarvel Sound (a fictional waterway):
+
+- data/charts/enc_storage/Demo/: a general cell and an approach cell in the engine stand-in's
+  GeoJSON form, the charts the demo starts with;
+- data/exchange/skarvel/ENC_ROOT/: an exchange set in the stand-in's form (see
+  platform/engine/README.md) with the same two cells as base cells, an update of the approach
+  cell (a wreck added) and a harbour cell with two updates (a buoy moved, a light added).
+
+Run from anywhere; the output is deterministic.
 """
 import json
 import os
 import sys
+import zlib
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -13,6 +20,7 @@ import waterway as w  # noqa: E402
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 OUT = os.path.join(ROOT, "data", "charts", "enc_storage", "Demo")
+EXCHANGE = os.path.join(ROOT, "data", "exchange", "skarvel", "ENC_ROOT")
 
 CONTOURS = [2.0, 5.0, 10.0, 20.0]
 BANDS = [(0.0, 2.0), (2.0, 5.0), (5.0, 10.0), (10.0, 20.0)]
@@ -151,8 +159,76 @@ def distance_marks(cell, x0, x1):
         km += 1
 
 
+def encode(document):
+    return (json.dumps(document, separators=(",", ":"), ensure_ascii=False) + "\n").encode("utf-8")
+
+
+def write(path, data):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as f:
+        f.write(data)
+
+
+def document_of(cell, information):
+    bounds = (w.to_lonlat(cell.x0, cell.y0), w.to_lonlat(cell.x1, cell.y1))
+    return cell.document(information, bounds)
+
+
+def point_at(x, side, fraction):
+    return {"type": "Point", "coordinates": list(w.to_lonlat(*w.offset_point(x, side, fraction)))}
+
+
+def harbour():
+    """The harbour cell in the bay on the north shore: buoys of the harbour approach."""
+    cell = Cell("ZZ6SKV01", 4000, 2500.0, 5500.0, -1500.0, 4000.0, 50.0, 150.0)
+    cell.build()
+    f_buoy = w.fraction_for_depth(10.0)
+    cell.point({"class": "BOYLAT", "CATLAM": 1, "COLOUR": [3], "OBJNAM": "SKH 2", "_viewingGroup": 27010},
+               3500.0, 1, f_buoy)
+    cell.point({"class": "BOYLAT", "CATLAM": 2, "COLOUR": [4], "OBJNAM": "SKH 1", "_viewingGroup": 27010},
+               3500.0, -1, f_buoy)
+    cell.point({"class": "BOYLAT", "CATLAM": 1, "COLOUR": [3], "OBJNAM": "SKH 4", "_viewingGroup": 27010},
+               4500.0, 1, f_buoy)
+    return cell
+
+
+def update(cell, number, issue, information, records):
+    return {"cell": cell, "edition": 1, "update": number, "issueDate": issue, "information": information,
+            "records": records}
+
+
+def exchange_set(approach_doc, general_doc, harbour_cell):
+    """The exchange set's files, by path below ENC_ROOT, in catalogue order."""
+    harbour_doc = document_of(harbour_cell, "Skarvel harbour (demonstration, fictional)")
+    buoy = next(f for f in harbour_cell.features if f["properties"].get("OBJNAM") == "SKH 4")
+    next_approach = max(f["id"] for f in approach_doc["features"]) + 1
+    next_harbour = max(f["id"] for f in harbour_cell.features) + 1
+    wreck = {"type": "Feature", "id": next_approach,
+             "properties": {"class": "WRECKS", "CATWRK": 2, "VALSOU": 7.5, "WATLEV": 3,
+                            "OBJNAM": "Wreck of the Tern", "_viewingGroup": 34051},
+             "geometry": point_at(-2500.0, -1, 0.6)}
+    light = {"type": "Feature", "id": next_harbour,
+             "properties": {"class": "LIGHTS", "COLOUR": [3], "HEIGHT": 8.0, "OBJNAM": "Skarvel Harbour Light",
+                            "_viewingGroup": 27070},
+             "geometry": point_at(4000.0, 1, 0.97)}
+    files = [
+        ("ZZ3SKV01/1/0/ZZ3SKV01.000", general_doc),
+        ("ZZ5SKV01/1/0/ZZ5SKV01.000", approach_doc),
+        ("ZZ5SKV01/1/1/ZZ5SKV01.001",
+         update("ZZ5SKV01", 1, "2024-05-01", "Wreck added",
+                [{"op": "INSERT", "feature": wreck}])),
+        ("ZZ6SKV01/1/0/ZZ6SKV01.000", harbour_doc),
+        ("ZZ6SKV01/1/1/ZZ6SKV01.001",
+         update("ZZ6SKV01", 1, "2024-04-01", "Buoy SKH 4 moved",
+                [{"op": "MOVE", "id": buoy["id"], "geometry": point_at(4700.0, 1, w.fraction_for_depth(10.0))}])),
+        ("ZZ6SKV01/1/2/ZZ6SKV01.002",
+         update("ZZ6SKV01", 2, "2024-05-01", "Harbour light added",
+                [{"op": "INSERT", "feature": light}])),
+    ]
+    return [(path, encode(document)) for path, document in files]
+
+
 def main():
-    os.makedirs(OUT, exist_ok=True)
     general = Cell("ZZ3SKV01", 90000, -25000.0, 25000.0, -12000.0, 12000.0, 500.0, 1500.0)
     general.build()
     aids(general, -8000.0, 8000.0)
@@ -160,14 +236,22 @@ def main():
     approach.build()
     aids(approach, -8000.0, 8000.0)
     distance_marks(approach, -10000.0, 10000.0)
+    documents = {}
     for cell, information in ((general, "Skarvel Sound, general chart (demonstration, fictional)"),
                               (approach, "Skarvel Sound approach (demonstration, fictional)")):
-        bounds = (w.to_lonlat(cell.x0, cell.y0), w.to_lonlat(cell.x1, cell.y1))
+        documents[cell.name] = document_of(cell, information)
         path = os.path.join(OUT, cell.name + ".geojson")
-        with open(path, "w", encoding="utf-8") as f:
-            json.dump(cell.document(information, bounds), f, separators=(",", ":"))
-            f.write("\n")
+        write(path, encode(documents[cell.name]))
         print("wrote %s (%d features)" % (os.path.relpath(path, ROOT), len(cell.features)))
+
+    files = exchange_set(documents["ZZ5SKV01"], documents["ZZ3SKV01"], harbour())
+    for path, data in files:
+        write(os.path.join(EXCHANGE, path), data)
+    catalogue = {"kinds": 1, "encrypted": False, "signatureOk": True, "crcOk": True, "iho": True,
+                 "files": [path for path, _ in files],
+                 "crc32": {path: "%08X" % (zlib.crc32(data) & 0xFFFFFFFF) for path, data in files}}
+    write(os.path.join(EXCHANGE, "CATALOG.031"), encode(catalogue))
+    print("wrote %s (%d files)" % (os.path.relpath(EXCHANGE, ROOT), len(files)))
 
 
 if __name__ == "__main__":

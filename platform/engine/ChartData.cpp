@@ -151,6 +151,53 @@ bool convertAttribute(char type, const QJsonValue& value, QVariant& out)
     }
 }
 
+bool readPosition(const QJsonValue& value, QPointF& point, double* depth);
+
+// The cell's history: its base edition and the updates applied, each with its records.
+bool readHistory(const QJsonValue& value, std::vector<DatasetUpdateInfo>& history)
+{
+    if (value.isUndefined() || value.isNull())
+        return true;
+    if (!value.isArray())
+        return false;
+    for (const QJsonValue& item : value.toArray()) {
+        const QJsonObject h = item.toObject();
+        DatasetUpdateInfo info;
+        int edition = 0, update = 0;
+        qint64 issued = 0;
+        if (!item.isObject() || !readInteger(h.value("edition"), edition) ||
+            !readInteger(h.value("update"), update) || edition < 0 || update < 0 ||
+            !readDate(h.value("issueDate"), issued))
+            return false;
+        info.issueDateMs = issued;
+        info.editionNumber = static_cast<uint32_t>(edition);
+        info.updateNumber = static_cast<uint32_t>(update);
+        info.information = h.value("information").toString().toStdWString();
+        info.rejected = h.value("rejected").toBool(false);
+        info.canceled = h.value("canceled").toBool(false);
+        for (const QJsonValue& r : h.value("records").toArray()) {
+            const QJsonObject o = r.toObject();
+            UpdateRecordInfo record;
+            record.operation = o.value("op").toString().toStdString();
+            record.updateNumber = info.updateNumber;
+            qint64 recordIssued = 0;
+            if (!readDate(o.value("issueDate"), recordIssued))
+                return false;
+            record.issueDateMs = recordIssued;
+            record.objectName = o.value("name").toString().toStdWString();
+            for (const QJsonValue& position : o.value("geometry").toArray()) {
+                QPointF p;
+                if (!readPosition(position, p, nullptr))
+                    return false;
+                record.geometry.emplace_back(p.y(), p.x());
+            }
+            info.records.push_back(std::move(record));
+        }
+        history.push_back(std::move(info));
+    }
+    return true;
+}
+
 bool readPosition(const QJsonValue& value, QPointF& point, double* depth)
 {
     const QJsonArray array = value.toArray();
@@ -458,6 +505,10 @@ std::shared_ptr<FakeChartCell> ChartStore::readCell(const QByteArray& json, cons
         }
         cell->publications.push_back(publication);
     }
+    if (!readHistory(c.value("history"), cell->history)) {
+        fail(error, QStringLiteral("cell %1: bad history").arg(cell->name));
+        return nullptr;
+    }
     AttributeTable& a = cell->attributes;
     a.setValue(CA_Edition, static_cast<uint>(cell->edition));
     a.setValue(CA_UpdateNumber, static_cast<uint>(cell->update));
@@ -511,25 +562,30 @@ std::shared_ptr<FakeChartCell> ChartStore::readCellFile(const QString& path, con
     return cell;
 }
 
+std::shared_ptr<FakeChartDataSet> ChartStore::loadDataset(const QString& directory, const QString& name,
+                                                          QStringList* errors)
+{
+    auto dataset = std::make_shared<FakeChartDataSet>();
+    dataset->name = name;
+    const QDir dir(directory);
+    for (const QString& file : dir.entryList({QStringLiteral("*.geojson")}, QDir::Files, QDir::Name)) {
+        QString error;
+        auto cell = readCellFile(dir.filePath(file), name, &error);
+        if (cell)
+            dataset->cells.push_back(std::move(cell));
+        else if (errors)
+            errors->append(error);
+    }
+    return dataset;
+}
+
 std::shared_ptr<const ChartStore> ChartStore::load(const QString& root, QStringList* errors)
 {
     std::vector<std::shared_ptr<FakeChartDataSet>> datasets;
     const QDir storage(QDir(root).filePath(QStringLiteral("enc_storage")));
     const QStringList names = storage.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
-    for (const QString& name : names) {
-        auto dataset = std::make_shared<FakeChartDataSet>();
-        dataset->name = name;
-        const QDir dir(storage.filePath(name));
-        for (const QString& file : dir.entryList({QStringLiteral("*.geojson")}, QDir::Files, QDir::Name)) {
-            QString error;
-            auto cell = readCellFile(dir.filePath(file), name, &error);
-            if (cell)
-                dataset->cells.push_back(std::move(cell));
-            else if (errors)
-                errors->append(error);
-        }
-        datasets.push_back(std::move(dataset));
-    }
+    for (const QString& name : names)
+        datasets.push_back(loadDataset(storage.filePath(name), name, errors));
     return std::make_shared<ChartStore>(std::move(datasets));
 }
 

@@ -38,6 +38,9 @@ public:
     // Every "<root>/enc_storage/<dataset>/*.geojson", datasets and files in alphabetical
     // order. A file that does not load is left out and named in errors.
     static std::shared_ptr<const ChartStore> load(const QString& root, QStringList* errors = nullptr);
+    // The cells of one dataset directory, by file name.
+    static std::shared_ptr<FakeChartDataSet> loadDataset(const QString& directory, const QString& name,
+                                                         QStringList* errors = nullptr);
     // One cell file. Null and the reason in error when it does not follow the form.
     static std::shared_ptr<FakeChartCell> readCell(const QByteArray& json, const QString& dataset,
                                                    QString* error = nullptr);

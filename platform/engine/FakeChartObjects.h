@@ -16,6 +16,7 @@
 #include "sdk/IChartCell.h"
 #include "sdk/IChartObject.h"
 #include "sdk/ITarget.h"
+#include "sdk/SencRecords.h"
 
 namespace sim {
 
@@ -87,6 +88,8 @@ public:
     std::atomic<bool> visible{true};
     // "Now" for isOutdated; ms since the epoch.
     std::function<qint64()> clock;
+    // The base edition and the updates applied since, oldest first.
+    std::vector<DatasetUpdateInfo> history;
     // In file order.
     std::vector<std::shared_ptr<FakeChartObject>> features;
 };

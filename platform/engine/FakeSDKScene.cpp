@@ -804,8 +804,32 @@ SceneSnapshot FakeSDKScene::snapshot() const
     }
     if (ownShip)
         s.ownShip = ownShip->snapshot();
+    s.cellFrames = cellFrames(s.store);
     s.ownShipPosition = s.ownShip.position.isValid() ? s.ownShip.position : positionParameter;
     return s;
+}
+
+std::vector<QRectF> FakeSDKScene::cellFrames(const std::shared_ptr<const ChartStore>& store) const
+{
+    std::vector<IChartCellSP> shown;
+    {
+        Lock lock(m_mutex);
+        const auto it = m_layers.find(CLT_CellBoundary);
+        const auto* layer = it == m_layers.end() ? nullptr : dynamic_cast<const FakeCellBoundaryLayer*>(it->second.get());
+        if (layer) {
+            std::lock_guard<std::mutex> layerLock(layer->mutex);
+            shown = layer->shown;
+        }
+    }
+    std::vector<QRectF> frames;
+    if (shown.empty() || !store)
+        return frames;
+    // The layer may hold cells of an earlier store: the frame is the installed cell's.
+    for (const auto& cell : store->cellsByScale()) {
+        if (std::any_of(shown.begin(), shown.end(), [&](const IChartCellSP& s) { return cell->isEqual(s); }))
+            frames.push_back(cell->extent());
+    }
+    return frames;
 }
 
 void FakeSDKScene::setChangeListener(std::function<void(int change)> listener)

@@ -177,6 +177,8 @@ public:
 private:
     bool failing(const char* operation) const;
     void notify(int change);
+    // Extents of the store's cells whose frames layer 10 draws.
+    std::vector<QRectF> cellFrames(const std::shared_ptr<const ChartStore>& store) const;
     // Call with the lock held, after the trees change.
     void updateHiddenViewingGroups();
     // The trees of the chart data when none were set; called under the lock.

@@ -98,49 +98,6 @@ void FakeRadarOverlayManager::setParameter(int radarIndex, int parameter, const 
                      {radarIndex, parameter, value});
 }
 
-void FakeSencManager::setScenes(const std::vector<ISDKScene*>& scenes)
-{
-    std::shared_ptr<const ChartStore> store;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        store = m_store;
-    }
-    if (store) {
-        for (ISDKScene* scene : scenes) {
-            if (auto* fake = dynamic_cast<FakeSDKScene*>(scene))
-                fake->setChartStore(store);
-        }
-    }
-    m_journal.record(QStringLiteral("ISencManager::setScenes"), sceneNames(scenes));
-}
-
-bool FakeSencManager::getDatasets(std::vector<std::shared_ptr<IChartDataSet>>& datasets)
-{
-    if (m_fail)
-        return false;
-    const auto store = chartStore();
-    if (!store)
-        return false;
-    datasets.assign(store->datasets().begin(), store->datasets().end());
-    return true;
-}
-
-void FakeSencManager::setChartStore(std::shared_ptr<const ChartStore> store)
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_store = std::move(store);
-}
-
-std::shared_ptr<const ChartStore> FakeSencManager::chartStore() const
-{
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_store)
-            return m_store;
-    }
-    return ChartStore::shared();
-}
-
 FakeSdkManager::FakeSdkManager()
 {
     // Routes and CATZOC are looked up in the chart data the chart-data manager holds.

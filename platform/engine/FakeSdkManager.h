@@ -12,12 +12,12 @@
 #include "FakeGroundCheckManager.h"
 #include "FakeOwnShip.h"
 #include "FakeRoutesManager.h"
+#include "FakeSencManager.h"
 #include "sdk/IAisManager.h"
 #include "sdk/IArpaManager.h"
 #include "sdk/IRadarOverlayManager.h"
 #include "sdk/IRoutesManager.h"
 #include "sdk/ISdkManager.h"
-#include "sdk/ISencManager.h"
 #include "sdk/IUserObjectsManager.h"
 
 namespace sim {
@@ -69,26 +69,6 @@ public:
 
 private:
     CallJournal& m_journal;
-};
-
-class FakeSencManager : public ISencManager
-{
-public:
-    explicit FakeSencManager(CallJournal& journal) : m_journal(journal) {}
-    void setScenes(const std::vector<ISDKScene*>& scenes) override;
-    bool getDatasets(std::vector<std::shared_ptr<IChartDataSet>>& datasets) override;
-
-    // The shared default store unless one is set; a set store also goes to the scenes
-    // given by setScenes.
-    void setChartStore(std::shared_ptr<const ChartStore> store);
-    std::shared_ptr<const ChartStore> chartStore() const;
-    void setDatasetsFail(bool fail) { m_fail = fail; }
-
-private:
-    CallJournal& m_journal;
-    mutable std::mutex m_mutex;
-    std::shared_ptr<const ChartStore> m_store;
-    std::atomic<bool> m_fail{false};
 };
 
 class FakeSdkManager : public ISdkManager

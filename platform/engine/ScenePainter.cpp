@@ -73,6 +73,7 @@ public:
             for (const auto& cell : s.store->cellsByScale())
                 paintCell(*cell);
         }
+        paintCellFrames();
         paintRoutes(p, s, m_projection);
         paintAnchorWatch();
         if (s.highlighted)
@@ -305,6 +306,26 @@ private:
             }
         } else {
             p.drawPath(path(object.geometry, object.geometry.type == FeatureGeometry::Area));
+        }
+    }
+
+    void paintCellFrames()
+    {
+        if (s.cellFrames.empty())
+            return;
+        p.setPen(QPen(pal.highlight, 2.0));
+        p.setBrush(Qt::NoBrush);
+        for (const QRectF& extent : s.cellFrames) {
+            QPolygonF frame;
+            for (const QPointF& corner : {extent.topLeft(), extent.topRight(), extent.bottomRight(),
+                                          extent.bottomLeft()}) {
+                QPointF item;
+                if (!toItem(corner, item))
+                    break;
+                frame.append(item);
+            }
+            if (frame.size() == 4)
+                p.drawPolygon(frame);
         }
     }
 

@@ -64,6 +64,7 @@ struct SceneSnapshot
     double anchorRadius = 0.0;            // m
     std::shared_ptr<const FakeChartObject> highlighted;
     std::vector<std::shared_ptr<const Route>> routes;  // shown routes
+    std::vector<QRectF> cellFrames;       // (west, south, width, height) of the framed cells
 };
 
 void paintScene(QPainter& painter, const SceneSnapshot& scene);

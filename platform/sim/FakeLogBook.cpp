@@ -106,9 +106,16 @@ bool FakeLogBook::writeEncRecord(const LogRecordEnc&)
     return unmodelled("writeEncRecord");
 }
 
-bool FakeLogBook::addEncInstall(const LogRecordEncInstall&, uint64_t&)
+bool FakeLogBook::addEncInstall(const LogRecordEncInstall& record, uint64_t& out)
 {
-    return unmodelled("addEncInstall");
+    std::lock_guard<std::mutex> lock(m_mutex);
+    note("addEncInstall");
+    if (!m_encInstallResult)
+        return false;
+    m_encInstalls.push_back(record);
+    m_encInstalls.back().id = m_nextId++;
+    out = m_encInstalls.back().id;
+    return true;
 }
 
 bool FakeLogBook::getTrack(int64_t, int64_t, int64_t, int, std::vector<LogRecordTrack>&, uint64_t&)
@@ -254,6 +261,18 @@ void FakeLogBook::setWriteResult(bool result)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_writeResult = result;
+}
+
+void FakeLogBook::setEncInstallResult(bool result)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_encInstallResult = result;
+}
+
+std::vector<LogRecordEncInstall> FakeLogBook::encInstalls() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_encInstalls;
 }
 
 void FakeLogBook::writeAlarm(const LogRecordAlarm& record)

@@ -10,8 +10,8 @@
 namespace sim {
 
 // The logbook stand-in: keeps the settings records it is given (it owns them whatever the
-// configured result) and the alarm records the alert stand-in writes. Operations it does not
-// model answer false; every call is journalled by name.
+// configured result), the chart installation records and the alarm records the alert
+// stand-in writes. Operations it does not model answer false; every call is journalled by name.
 // LATER(logbook tables): the other records, in an embedded database.
 class FakeLogBook : public ILogBook
 {
@@ -64,6 +64,9 @@ public:
     // Test controls and inspection.
     void setOpen(bool open);
     void setWriteResult(bool result);  // answer of the two settings writes
+    // Answer of addEncInstall; a refused record is not kept.
+    void setEncInstallResult(bool result);
+    std::vector<LogRecordEncInstall> encInstalls() const;
     void writeAlarm(const LogRecordAlarm& record);
     std::vector<LogRecordSettingsActual> settingsActual() const;
     std::vector<LogRecordSettingsChanged> settingsChanged() const;
@@ -81,6 +84,8 @@ private:
     std::vector<std::unique_ptr<LogRecordSettingsActual>> m_actual;
     std::vector<std::unique_ptr<LogRecordSettingsChanged>> m_changed;
     std::vector<LogRecordAlarm> m_alarms;
+    bool m_encInstallResult = true;
+    std::vector<LogRecordEncInstall> m_encInstalls;
     std::vector<std::string> m_calls;
 };
 

@@ -36,8 +36,11 @@ Rectangle {
         "TargetsTableWidget": qsTranslate("korvel::ecs::gui::Gui", "Targets")
     })
 
-    // Pages that exist, by name; the others show a placeholder.
-    readonly property var builtPages: ({ "Settings": "SettingsPages.qml" })
+    // The documents of the pages that are built, by page name; the others show a placeholder.
+    readonly property var pageSources: ({
+        "Settings": "qrc:/Ecdis/SettingsPages.qml",
+        "SencWidget": "qrc:/common/qml/SencWidget/SencWidget.qml"
+    })
 
     // The operator dragged the handle to this height.
     signal heightChosen(real height)
@@ -115,11 +118,10 @@ Rectangle {
         anchors.right: closeButton.left
         anchors.bottom: parent.bottom
 
-        // Every page here but the interim settings list is a placeholder; its own page takes
-        // its place by object name:
+        // A page is loaded when it is first shown; those not built yet are placeholders (the
+        // settings page is an interim list), and their own pages take their places by object name:
         // LATER(NAVTEX messages): navtexWidget
         // LATER(alert list): alertsWidget
-        // LATER(chart installation): SencWidget
         // LATER(position fixing): ObservationWidget
         // LATER(settings menu): Settings (the interim list of settings pages until then)
         // LATER(route list): Routes
@@ -136,13 +138,16 @@ Rectangle {
             id: pages
             model: basement.pageNames
             delegate: Loader {
+                property bool shown: false
                 objectName: modelData
                 anchors.fill: parent
                 visible: basement.opened && basement.currentName === modelData
-                Component.onCompleted: {
-                    var file = basement.builtPages[modelData]
-                    setSource(file ? file : "PlaceholderPage.qml", { title: basement.titles[modelData] })
-                }
+                onVisibleChanged: if (visible) shown = true
+                active: shown
+                source: basement.pageSources[modelData] !== undefined ? basement.pageSources[modelData]
+                                                                      : "qrc:/Ecdis/PlaceholderPage.qml"
+                onLoaded: if (item.hasOwnProperty("title") && basement.pageSources[modelData] === undefined)
+                              item.title = basement.titles[modelData]
             }
         }
     }

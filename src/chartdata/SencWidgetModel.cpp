@@ -1,64 +1,601 @@
 #include "chartdata/SencWidgetModel.h"
 
-#include "core/Lookup.h"
+#include <optional>
+#include <unordered_map>
+#include <utility>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QSet>
+#include <QThread>
+#include <QThreadPool>
+#include <QTimeZone>
+
 #include "core/Log.h"
-#include "sdk/IChartCell.h"
+#include "core/Lookup.h"
+#include "core/utils/SystemPaths.h"
+#include "korvel/event_dispatch/EventIdentity.h"
+#include "korvel/event_dispatch/Events.h"
+#include "korvel/event_dispatch/IEventDispatcher.h"
+#include "korvel/logbook/ILogbookPlugin.h"
 #include "sdk/ISdkManager.h"
 #include "sdk/ISencManager.h"
+#include "system/archive/Archiver.h"
 
 namespace korvel::ecs::gui {
+
+namespace {
+
+// The dataset names the page accepts: 1 to 40 of 0-9 A-Z a-z А-Я а-я Ё ё _ -.
+bool validDatasetName(const QString& name)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("^[0-9A-Za-z\u0410-\u042F\u0430-\u044F\u0401\u0451_-]{1,40}$"));
+    return pattern.match(name).hasMatch();
+}
+
+// A file the scans list as an archive: its complete suffix holds "tar" or "zip", in any case.
+bool isArchiveName(const QFileInfo& file)
+{
+    const QString suffix = file.completeSuffix();
+    return suffix.contains(QLatin1String("tar"), Qt::CaseInsensitive) ||
+           suffix.contains(QLatin1String("zip"), Qt::CaseInsensitive);
+}
+
+bool holdsChartData(const std::wstring& entry)
+{
+    return entry.find(L"CATALOG.031") != std::wstring::npos || entry.find(L"senc") != std::wstring::npos;
+}
+
+QString kindText(int kinds)
+{
+    switch (kinds) {
+    case 1: return SencWidgetModel::tr("ENC");
+    case 2: return SencWidgetModel::tr("AIO");
+    case 3: return SencWidgetModel::tr("ENC AIO");
+    case 4: return SencWidgetModel::tr("SENC");
+    case 5: return SencWidgetModel::tr("ENC SENC");
+    case 6: return SencWidgetModel::tr("AIO SENC");
+    case 7: return SencWidgetModel::tr("ENC AIO SENC");
+    case 8: return SencWidgetModel::tr("AML v.2");
+    case 16: return SencWidgetModel::tr("AML v.3");
+    default: return QString();
+    }
+}
+
+QString encryptionText(int encryption)
+{
+    switch (encryption) {
+    case 0: return SencWidgetModel::tr("Unknown");
+    case 1: return SencWidgetModel::tr("Unencrypted");
+    case 2: return SencWidgetModel::tr("Encrypted");
+    default: return QString();
+    }
+}
+
+// The edition of each cell of the dataset, read once per result; empty when it cannot be read.
+std::unordered_map<std::wstring, std::optional<int>> installedEditions(const QString& dsName)
+{
+    std::unordered_map<std::wstring, std::optional<int>> editions;
+    const auto sdk = lookup::sdkManager(lookup::quiet);
+    ISencManager* senc = sdk ? sdk->sencManager() : nullptr;
+    std::vector<std::shared_ptr<IChartDataSet>> datasets;
+    if (!senc || !senc->getDatasets(datasets))
+        return editions;
+    for (const auto& dataset : datasets) {
+        std::wstring name;
+        if (!dataset || !dataset->getName(name) || QString::fromStdWString(name) != dsName)
+            continue;
+        std::vector<IChartCellSP> cells;
+        if (!dataset->getCells(cells))
+            return editions;
+        for (const auto& cell : cells) {
+            std::wstring cellName;
+            if (!cell || !cell->getName(cellName) || editions.count(cellName))
+                continue;
+            QVariant value;
+            std::optional<int> edition;
+            try {
+                if (cell->getAttributeValue(CA_Edition, value)) {
+                    bool ok = false;
+                    const int number = value.toInt(&ok);
+                    edition = ok ? number : 0;
+                }
+            } catch (...) {
+                edition.reset();
+            }
+            editions.emplace(cellName, edition);
+        }
+        break;
+    }
+    return editions;
+}
+
+}  // namespace
 
 SencUpdateListModel::SencUpdateListModel(QObject* parent)
     : RowListModel({"time", "name", "result"}, parent), m_records(new (std::nothrow) UpdateRecordsModel(this))
 {
 }
 
-bool SencTreeModel::reload()
+void SencUpdateListModel::prepareDatasetUpdateHistory(std::shared_ptr<IChartCell> cell)
 {
-    auto sdk = lookup::sdkManager(lookup::quiet);
-    auto* senc = sdk ? sdk->sencManager() : nullptr;
-    if (!senc) {
-        LOG_E << "senc manager is nullptr";
-        return false;
-    }
-    std::vector<std::shared_ptr<IChartDataSet>> datasets;
-    if (!senc->getDatasets(datasets)) {
-        LOG_E << "failed to get datasets";
-        return false;
-    }
-    rebuild([&](Node& root) {
-        for (const auto& dataset : datasets) {
-            std::wstring name;
-            if (!dataset || !dataset->getName(name))
-                continue;
-            Node* node = root.add({{"name", QString::fromStdWString(name)}, {"kind", "dataset"}});
-            std::vector<IChartCellSP> cells;
-            if (!dataset->getCells(cells))
-                continue;
-            for (const auto& cell : cells) {
-                std::wstring cellName;
-                if (cell && cell->getName(cellName))
-                    node->add({{"name", QString::fromStdWString(cellName)}, {"kind", "cell"}});
-            }
-        }
-    });
-    return true;
+    m_cell = std::move(cell);
+}
+
+QString SencUpdateListModel::cellName() const
+{
+    std::wstring name;
+    return m_cell && m_cell->getName(name) ? QString::fromStdWString(name) : QString();
 }
 
 SencWidgetModel::SencWidgetModel(QObject* parent)
     : QObject(parent),
-      m_journal(new (std::nothrow) JournalTable(this)),
-      m_updates(new (std::nothrow) SencUpdateListModel(this)),
       m_certs(new (std::nothrow) SACertsModel(this)),
-      m_tree(new (std::nothrow) SencTreeModel(this))
+      m_tree(new (std::nothrow) SencTreeModel(this)),
+      m_journal(new (std::nothrow) JournalTable(this)),
+      m_updates(new (std::nothrow) SencUpdateListModel(this))
 {
+    m_messages = {
+        {0, tr("SSE 01 - Self Signed Key is invalid.")},
+        {1, tr("SSE 02 - Format of SA Self Signed Key file is incorrect. A new SA public key can be obtained "
+               "from the IHO website or from your data supplier")},
+        {2, tr("SSE 03 - SA Signed Data Server Certificate is invalid")},
+        {3, tr("SSE 04 - Format of SA Signed DS Certificate is incorrect")},
+        {4, tr("SSE 05 - SA Digital Certificate (X509) file is not available. A valid certificate can be "
+               "obtained from the IHO website or your data supplier")},
+        {5, tr("SSE 06 - The SA Digital Certificate (X509) is invalid. The SA may have issued a new public key "
+               "or the ENC may originate from another service. A new SA public key can be obtained from the "
+               "IHO website or from your data supplier")},
+        {6, tr("SSE 07 - SA signed DS Certificate file is not available. A valid certificate can be obtained "
+               "from the IHO website or your data supplier")},
+        {7, tr("SSE 08 - SA Digital Certificate (X509) file incorrect format. A valid certificate can be "
+               "obtained from the IHO website or your data supplier")},
+        {8, tr("SSE 09 - ENC Signature is invalid")},
+        {13, tr("SSE 14 - Incorrect system date, check that the computer clock (if accessible) is set "
+                "correctly or contact your system supplier")},
+        {15, tr("SSE 16 - ENC CRC value is incorrect. Contact your data supplier as ENC(s) may be corrupted or "
+                "missing data")},
+        {21, tr("SSE 22 - SA Digital Certificate (X509) has expired. A new SA public key can be obtained from "
+                "the IHO website or from your data supplier")},
+        {22, tr("SSE 23 - Non sequential update. Previous update(s) missing, try reloading from the base "
+                "media. If the problem persists contact your data supplier.")},
+        {23, tr("SSE 24 - ENC Signature format incorrect, contact your data supplier")},
+        {25, tr("SSE 26 - This ENC is not authenticated by the IHO acting as the Scheme Administrator")},
+        {26, tr("SSE 27 - ENC %1 is not up to date. A New Edition, Re-issue or Update for this cell is missing "
+                "and therefore MUST NOT be used for Primary NAVIGATION")},
+        {41, tr("An internal error occurred while installing SA certificate.")},
+        {42, tr("The SA certificate is already installed.")},
+        {43, QString()},
+        {33, tr("Cell already installed")},
+        {32, tr("Cell has been cancelled and may not be up to date. Do not use for primary navigation.")},
+    };
+    if (m_tree)
+        connect(m_tree, &SencTreeModel::chartDeleted, this,
+                [this](const QString& ds, const ChartInstallationResults& res) {
+                    processChartInstallResult(ds, res, ChartDeletion);
+                });
+    // LATER(certificates): certificateDeleted -> processCertificateInstallResult, action 6.
+}
+
+SencWidgetModel::~SencWidgetModel()
+{
+    m_continueSearch.exchange(false);
+    std::unique_lock<std::mutex> lock(m_tasksMutex);
+    m_tasksDone.wait(lock, [this] { return m_tasks == 0; });
+}
+
+void SencWidgetModel::startTask(std::function<void()> task)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_tasksMutex);
+        ++m_tasks;
+    }
+    QThreadPool::globalInstance()->start([this, task = std::move(task)] {
+        task();
+        std::lock_guard<std::mutex> lock(m_tasksMutex);
+        --m_tasks;
+        m_tasksDone.notify_all();
+    });
+}
+
+void SencWidgetModel::setIsReportLoading(bool loading)
+{
+    if (loading == m_isReportLoading)
+        return;
+    m_isReportLoading = loading;
+    emit isReportLoadingChanged();
+}
+
+void SencWidgetModel::setIsSearching(bool searching)
+{
+    if (searching == m_isSearching)
+        return;
+    m_isSearching = searching;
+    emit isSearchingChanged();
+}
+
+void SencWidgetModel::setIsInstalling(bool installing)
+{
+    if (installing == m_isInstalling)
+        return;
+    m_isInstalling = installing;
+    emit isInstallingChanged();
 }
 
 void SencWidgetModel::initialize()
 {
-    if (m_tree)
-        m_tree->reload();
-    // LATER(certificates): the chart engine offers no certificate store, so the list stays empty.
+    // LATER(certificates): SACertsModel::initialize and the installed certificates.
+    const auto sdk = lookup::sdkManager("sdkManager is nullptr");
+    if (!sdk)
+        return;
+    if (!sdk->sencManager()) {
+        LOG_E << "sencManager is nullptr";
+        return;
+    }
+    loadDatasets();
+}
+
+void SencWidgetModel::loadDatasets()
+{
+    if (!m_tree)
+        return;
+    const auto sdk = lookup::sdkManager("sdkManager is nullptr");
+    if (!sdk)
+        return;
+    ISencManager* senc = sdk->sencManager();
+    if (!senc) {
+        LOG_E << "sencManager is nullptr";
+        return;
+    }
+    std::vector<std::shared_ptr<IChartDataSet>> datasets;
+    if (!senc->getDatasets(datasets))
+        return;
+    if (QThread::currentThread() == m_tree->thread()) {
+        m_tree->setDatasets(datasets);
+        return;
+    }
+    // The tree is a GUI-thread model: a pool task hands the list over.
+    SencTreeModel* tree = m_tree;
+    QMetaObject::invokeMethod(
+        tree, [tree, datasets = std::move(datasets)] { tree->setDatasets(datasets); }, Qt::QueuedConnection);
+}
+
+void SencWidgetModel::prepareDatasetUpdateHistory(const QModelIndex& index)
+{
+    if (!m_tree || !m_updates)
+        return;
+    const TreeNode* node = m_tree->getNodeByIndex(index);
+    if (node && node->cellPtr())
+        m_updates->prepareDatasetUpdateHistory(node->cellPtr());
+}
+
+void SencWidgetModel::btnScanEncsClicked()
+{
+    startScan(Charts);
+}
+
+void SencWidgetModel::btnScanCertsClicked()
+{
+    startScan(Certificates);
+}
+
+void SencWidgetModel::cancelSearch()
+{
+    m_continueSearch.exchange(false);
+}
+
+void SencWidgetModel::startScan(SearchType type)
+{
+    // Raised here, before the task is queued: a second request finds it raised.
+    if (m_isSearching)
+        return;
+    m_continueSearch.exchange(true);
+    setIsSearching(true);
+    const QStringList roots{SystemPaths::current().mediaRoot};
+    startTask([this, type, roots] {
+        searchFile(type, roots);
+        QMetaObject::invokeMethod(this, [this] { setIsSearching(false); }, Qt::QueuedConnection);
+    });
+}
+
+void SencWidgetModel::searchFile(int type, const QStringList& roots)
+{
+    try {
+        if (type == Charts)
+            searchCharts(roots);
+        else if (type == Certificates)
+            searchNames(roots, QStringLiteral(".CRT"));
+    } catch (...) {
+        // A failing scan ends quietly: the list shows what was found.
+    }
+}
+
+void SencWidgetModel::searchCharts(const QStringList& roots)
+{
+    const auto sdk = lookup::sdkManager("searchCharts: sdk is nullptr");
+    if (!sdk)
+        return;
+    ISencManager* senc = sdk->sencManager();
+    if (!senc) {
+        LOG_E << "searchCharts: senc manager is nullptr";
+        return;
+    }
+    QSet<QString> reported;
+    for (const QString& root : roots) {
+        if (!m_continueSearch)
+            return;
+        // Symbolic links are not listed: a link on the medium could name a file anywhere.
+        QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            it.next();
+            if (!m_continueSearch)
+                return;
+            const QFileInfo file = it.fileInfo();
+            const QString path = file.absoluteFilePath();
+            if (file.isSymLink() || reported.contains(path))
+                continue;
+            if (file.isDir()) {
+                std::shared_ptr<IChartSourceInfo> info;
+                if (!senc->checkChartSource(path.toStdWString(), info) || !info)
+                    continue;
+                if (!m_continueSearch)
+                    return;
+                const int kinds = info->getChartTypes();
+                if (kinds == 0)
+                    continue;
+                reported.insert(path);
+                emit fileFounded(Charts, path + QLatin1Char(',') + kindText(kinds) + QLatin1Char(',') +
+                                             encryptionText(info->getEncryption()));
+            } else if (file.isFile() && isArchiveName(file)) {
+                std::vector<std::wstring> names;
+                // The listing stops at the first entry that tells chart data.
+                Archiver().listArchive(path.toStdWString(), names, [this, &names] {
+                    return !m_continueSearch || (!names.empty() && holdsChartData(names.back()));
+                });
+                if (!m_continueSearch)
+                    return;
+                if (!names.empty() && holdsChartData(names.back())) {
+                    reported.insert(path);
+                    emit fileFounded(Charts, path + QStringLiteral(",Archive,Unknown"));
+                }
+            }
+        }
+    }
+}
+
+void SencWidgetModel::searchNames(const QStringList& roots, const QString& pattern)
+{
+    const std::wstring wanted = pattern.toStdWString();
+    for (const QString& root : roots) {
+        if (!m_continueSearch)
+            return;
+        QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            it.next();
+            if (!m_continueSearch)
+                return;
+            const QFileInfo file = it.fileInfo();
+            if (file.isDir() || file.isSymLink())
+                continue;
+            const QString path = file.absoluteFilePath();
+            if (file.fileName().contains(pattern, Qt::CaseSensitive))
+                emit fileFounded(Certificates, path);
+            if (!isArchiveName(file))
+                continue;
+            std::vector<std::wstring> names;
+            Archiver().listArchive(path.toStdWString(), names, [this] { return !m_continueSearch; });
+            for (const std::wstring& name : names) {
+                if (!m_continueSearch)
+                    return;
+                if (name.find(wanted) != std::wstring::npos)
+                    emit fileFounded(Certificates, path + QLatin1Char('/') + QString::fromStdWString(name));
+            }
+        }
+    }
+}
+
+bool SencWidgetModel::insideMediaRoot(const QString& path) const
+{
+    const QString root = QFileInfo(SystemPaths::current().mediaRoot).canonicalFilePath();
+    if (root.isEmpty() || path.isEmpty())
+        return false;
+    // A path that is gone is judged by its nearest existing parent, so that the engine can
+    // say it is missing.
+    QString rest;
+    QFileInfo existing(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
+    while (!existing.exists()) {
+        rest = QLatin1Char('/') + existing.fileName() + rest;
+        const QString up = existing.absolutePath();
+        if (up == existing.absoluteFilePath())
+            return false;
+        existing = QFileInfo(up);
+    }
+    const QString resolved = existing.canonicalFilePath() + rest;
+    return resolved.startsWith(root + QLatin1Char('/'));
+}
+
+bool SencWidgetModel::installCharts(const QString& path, const QString& dsName)
+{
+    if (m_isInstalling)
+        return false;
+    if (!validDatasetName(dsName)) {
+        emit showInfo(tr("Invalid dataset name."));
+        return false;
+    }
+    if (m_tree && m_tree->lockedToModify(dsName)) {
+        emit showInfo(tr("Dataset %1 may not be modified.").arg(dsName));
+        return false;
+    }
+    if (!insideMediaRoot(path)) {
+        emit showInfo(tr("Installation failed: the path is not on removable media."));
+        return false;
+    }
+    // Raised here, before the task is queued, and lowered by the task's last step.
+    setIsInstalling(true);
+    startTask([this, path, dsName] {
+        runInstallation(path, dsName);
+        QMetaObject::invokeMethod(this, [this] { setIsInstalling(false); }, Qt::QueuedConnection);
+    });
+    return true;
+}
+
+void SencWidgetModel::runInstallation(const QString& path, const QString& dsName)
+{
+    const auto sdk = lookup::sdkManager("Sdk manager nullptr");
+    ISencManager* senc = sdk ? sdk->sencManager() : nullptr;
+    if (sdk && !senc)
+        LOG_E << "Senc manager nullptr";
+    if (!senc) {
+        emit showInfo(tr("Installation failed, internal error."));
+        return;
+    }
+    auto publish = [](bool ended) {
+        if (const auto dispatcher = lookup::eventDispatcher(lookup::quiet))
+            dispatcher->postEvent(static_cast<int>(Events::ChartInstallation),
+                                  std::any(std::pair<unsigned long, bool>(1, ended)),
+                                  event_dispatch::EventIdentity::empty());
+    };
+    publish(false);
+    ChartInstallationResults results;
+    results.result = IR_NotInstalled;
+    if (!senc->installChartData(path.toStdWString(), dsName.toStdWString(), results))
+        emit showInfo(tr("Installation failed (see installation log)."));
+    processChartInstallResult(dsName, results, ChartInstallation);
+    loadDatasets();
+    publish(true);
+}
+
+QString SencWidgetModel::tableText(InstallationResult result, const QString& name) const
+{
+    const QString text = m_messages.value(result);
+    // The SSE 27 text names the cell (or, in a header, the dataset).
+    return result == 26 ? text.arg(name) : text;
+}
+
+QStringList SencWidgetModel::installationLines(const QString& dsName, const ChartInstallationResults& results,
+                                               bool& warnings, bool& errors) const
+{
+    QStringList lines;
+    if (results.result != IR_Installed) {
+        errors = isInstallationResultError(results.result);
+        warnings = !errors;
+        QString line = (errors ? tr("An error occurred while installing dataset %1.")
+                               : tr("A warning occurred while installing dataset %1."))
+                           .arg(dsName);
+        if (m_messages.contains(results.result))
+            line += QLatin1Char(' ') + tableText(results.result, dsName);
+        lines.append(line);
+    }
+    std::optional<std::unordered_map<std::wstring, std::optional<int>>> editions;
+    for (const CellInstallationResult& cell : results.cells) {
+        const QString name = QString::fromStdWString(cell.cellName);
+        if (cell.result == IR_Installed) {
+            lines.append(tr("Cell %1 edition %2 update %3 installed without warnings and errors.")
+                             .arg(name).arg(cell.edition).arg(cell.update));
+            continue;
+        }
+        const bool error = isInstallationResultError(cell.result);
+        QString line;
+        if (!error || (cell.result == IR_NotInstalled && cell.warning)) {
+            line = tr("Cell %1 edition %2 update %3 installed with warnings.").arg(name).arg(cell.edition).arg(cell.update);
+            warnings = true;
+        } else {
+            line = tr("Cell %1 edition %2 update %3 not installed.").arg(name).arg(cell.edition).arg(cell.update);
+            errors = true;
+        }
+        if (cell.result == IR_IncorrectEdition) {
+            line += QLatin1Char(' ') + tr("Incorrect Edition Number %1 of update").arg(cell.edition);
+            if (!editions)
+                editions = installedEditions(dsName);
+            const auto expected = editions->find(cell.cellName);
+            if (expected != editions->end() && expected->second)
+                line += QLatin1Char(' ') + tr("expecting:") + QLatin1Char(' ') + QString::number(*expected->second);
+        }
+        if (m_messages.contains(cell.result))
+            line += QLatin1Char(' ') + tableText(cell.result, name);
+        lines.append(line);
+    }
+    for (const std::string& logLine : results.logLines)
+        lines.append(QString::fromStdString(logLine));
+    return lines;
+}
+
+void SencWidgetModel::processChartInstallResult(const QString& dsName, const ChartInstallationResults& results,
+                                                int action)
+{
+    if (action == ChartInstallation) {
+        bool warnings = false, errors = false;
+        const QStringList lines = installationLines(dsName, results, warnings, errors);
+        emit showInfo(getInstallationMessageText(warnings, errors));
+        writeInstallationResultToLogbook(ChartInstallation, lines);
+        return;
+    }
+    if (action != ChartDeletion)
+        return;
+    // One line per cell, each with its own result, so that a mixed outcome reads as one.
+    QStringList lines;
+    if (results.cells.empty()) {
+        lines.append(results.result == IR_Deleted ? tr("Dataset %1 successfully deleted").arg(dsName)
+                                                  : tr("An error occurred while deleting dataset %1").arg(dsName));
+    }
+    for (const CellInstallationResult& cell : results.cells) {
+        const QString name = QString::fromStdWString(cell.cellName);
+        lines.append(cell.result == IR_Deleted ? tr("Cell %1 successfully deleted from dataset %2").arg(name, dsName)
+                                               : tr("An error occurred while deleting cell %1 from dataset %2").arg(name, dsName));
+    }
+    emit showInfo(results.result == IR_Deleted ? tr("Charts successfully deleted")
+                                               : tr("An error occurred while deleting chart. (see installation log)"));
+    writeInstallationResultToLogbook(ChartDeletion, lines);
+}
+
+bool SencWidgetModel::isInstallationResultError(InstallationResult result)
+{
+    const unsigned value = static_cast<unsigned>(result);
+    if (value > 46)
+        return false;
+    switch (value) {
+    case 25: case 27: case 29: case 32: case 33: case 39: case 44:
+        return false;
+    default:
+        return true;
+    }
+}
+
+QString SencWidgetModel::getInstallationMessageText(bool warnings, bool errors) const
+{
+    if (!warnings && !errors)
+        return tr("The installation was successful.");
+    const QString what = warnings && errors ? tr("errors and warnings") : errors ? tr("errors") : tr("warnings");
+    return tr("The installation passed with ") + what + tr(" (see installation log).");
+}
+
+void SencWidgetModel::writeInstallationResultToLogbook(int action, const QStringList& lines)
+{
+    const auto logbook = lookup::logBook("logbook is nullptr");
+    if (!logbook)
+        return;
+    const QByteArray text =
+        QJsonDocument(QJsonObject{{QStringLiteral("results"), QJsonArray::fromStringList(lines)}})
+            .toJson(QJsonDocument::Compact);
+    const QDateTime now = m_clock ? m_clock() : QDateTime::currentDateTimeUtc();
+    LogRecordEncInstall record;
+    record.time = now.toMSecsSinceEpoch();
+    // Seconds to minutes, truncated toward zero.
+    record.utcOffset = QTimeZone::systemTimeZone().standardTimeOffset(now) / 60;
+    record.id = 0;
+    record.type = LogRecordType::EncInstall;
+    record.action = action;
+    record.text = text.toStdString();
+    uint64_t id = 0;
+    if (!logbook->addEncInstall(record, id))
+        LOG_E << "insert failed";
 }
 
 }  // namespace korvel::ecs::gui

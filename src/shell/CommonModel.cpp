@@ -27,6 +27,15 @@ void CommonModel::initialize()
                                             [this](const QVariant& value) { setDateFormat(value.toInt()); });
 }
 
+QString CommonModel::getDateFormat() const
+{
+    switch (m_dateFormat) {
+    case 1: return QStringLiteral("yyyy.MM.dd");
+    case 2: return QStringLiteral("MM.dd.yyyy");
+    default: return QStringLiteral("dd.MM.yyyy");
+    }
+}
+
 void CommonModel::setDateFormat(int format)
 {
     if (format == m_dateFormat)

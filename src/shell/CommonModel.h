@@ -17,6 +17,8 @@ public:
 
     QDateTime currentTime() const { return m_now; }
     int dateFormat() const { return m_dateFormat; }
+    // The date format text of the setting: 1 "yyyy.MM.dd", 2 "MM.dd.yyyy", else "dd.MM.yyyy".
+    Q_INVOKABLE QString getDateFormat() const;
     QTimer* clockTimer() { return &m_clock; }
 
 signals:

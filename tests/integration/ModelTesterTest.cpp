@@ -141,9 +141,21 @@ const std::vector<Case>& cases()
         {"GroundCheckWidgetModel", plain<GroundCheckWidgetModel>(), rowsOnly},
         {"SACertsModel", [](QObject* o, HostEnv&) { return (new SencWidgetModel(o))->GetSACertsModel(); }, rowsOnly},
         {"SencTreeModel", [](QObject* o, HostEnv&) { return (new SencWidgetModel(o))->GetSencTreeModel(); },
-         [](QAbstractItemModel* m, HostEnv&) {
-             static_cast<SencTreeModel*>(m)->reload();
-             exerciseRows(m);
+         [](QAbstractItemModel* m, HostEnv& env) {
+             auto* tree = static_cast<SencTreeModel*>(m);
+             std::vector<std::shared_ptr<IChartDataSet>> datasets;
+             ASSERT_TRUE(env.sdk->sencManager()->getDatasets(datasets));
+             ASSERT_FALSE(datasets.empty());
+             tree->setDatasets(datasets);
+             const QModelIndex dataset = tree->index(0, 0);
+             ASSERT_GT(tree->rowCount(dataset), 0);
+             tree->setDatasetVisibility(tree->index(0, 0, dataset), false);
+             tree->setDatasetVisibility(dataset, true);
+             EXPECT_TRUE(tree->insertNode(new TreeNode(datasets.front(), nullptr), QModelIndex(), 0));
+             EXPECT_TRUE(tree->removeNode(QModelIndex(), 0));
+             EXPECT_TRUE(tree->removeNode(dataset, 0));
+             tree->setDatasets({});
+             tree->setDatasets(datasets);
          }},
         {"JournalModel", [](QObject* o, HostEnv&) { return (new SencWidgetModel(o))->GetJournalTable(); }, rowsOnly},
         {"SencUpdateListModel",

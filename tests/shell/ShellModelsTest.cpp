@@ -109,6 +109,12 @@ TEST_F(SettingsFollowTest, CommonModelFollowsTheDateFormatAndTicks)
     ecs->setSetting(EcsSettings::UNITS_VESSEL_SPEED, 1, false);  // another key: ignored
     EXPECT_EQ(model.dateFormat(), 0);
     EXPECT_EQ(spy.count(), 1);
+
+    struct Case { int setting; const char* format; };
+    for (const Case& c : {Case{1, "yyyy.MM.dd"}, Case{2, "MM.dd.yyyy"}, Case{0, "dd.MM.yyyy"}, Case{7, "dd.MM.yyyy"}}) {
+        ecs->setSetting(EcsSettings::UNITS_DATE_FORMAT, c.setting, false);
+        EXPECT_EQ(model.getDateFormat(), c.format) << c.setting;
+    }
 }
 
 TEST(ShellModelsWithoutCoreTest, MissingSettingsAreLoggedNotFollowed)

@@ -1,9 +1,11 @@
 #pragma once
-// The engine's chart data.
+// The engine's chart data. Callable from any thread.
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "sdk/IChartDataSet.h"
+#include "sdk/SencRecords.h"
 
 class ISDKScene;
 
@@ -14,4 +16,15 @@ public:
     // main, overview; entries may be null.
     virtual void setScenes(const std::vector<ISDKScene*>& scenes) = 0;
     virtual bool getDatasets(std::vector<std::shared_ptr<IChartDataSet>>& datasets) = 0;
+    // True when the directory holds chart data the engine can install; `info` tells which.
+    virtual bool checkChartSource(const std::wstring& directory, std::shared_ptr<IChartSourceInfo>& info) = 0;
+    // Installs an exchange set (a directory or an archive of one) into the named dataset. The
+    // caller presets results.result to 28. False when nothing could be installed at all.
+    virtual bool installChartData(const std::wstring& path, const std::wstring& datasetName,
+                                  ChartInstallationResults& results) = 0;
+    // The whole dataset when `cell` is empty, else that cell of it.
+    virtual bool deleteCharts(const std::shared_ptr<IChartDataSet>& dataset, const IChartCellSP& cell,
+                              ChartInstallationResults& results) = 0;
+    virtual bool showCells(const std::vector<IChartCellSP>& cells) = 0;
+    virtual bool hideCells(const std::vector<IChartCellSP>& cells) = 0;
 };

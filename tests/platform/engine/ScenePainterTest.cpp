@@ -5,6 +5,7 @@
 #include <QPainter>
 
 #include "EngineFixture.h"
+#include "FakeLayers.h"
 #include "FakeOwnShip.h"
 #include "FakeSDKScene.h"
 #include "ScenePainter.h"
@@ -126,6 +127,38 @@ TEST_F(ScenePainting, HiddenViewingGroupIsNotDrawn)
     ASSERT_TRUE(scene.setDisplayGroupVisible(L"viewing_group.13030", false));
     // The better chart's depth areas are gone: the coarse chart shows through.
     EXPECT_EQ(at(paint(), 10.05, 20.09), scenePalette(0).deep);
+}
+
+TEST_F(ScenePainting, HiddenCellsAreLeftOutAndLayer10DrawsFrames)
+{
+    ASSERT_TRUE(scene.setScale(300000));
+    const auto store = scene.chartStore();
+    const auto detailed = store->datasets().front()->cells.at(1);
+    ASSERT_EQ(detailed->name, "ZZ9TEST1");
+    const auto& day = scenePalette(0);
+    // A frame on the detailed cell's southern edge, away from its other lines.
+    auto framed = [&](const QImage& image) {
+        const QPoint edge = itemAt(QGeoCoordinate(10.0, 20.05)).toPoint();
+        for (int dx = -1; dx <= 1; ++dx)
+            for (int dy = -1; dy <= 1; ++dy)
+                if (image.pixelColor(edge + QPoint(dx, dy)) == day.highlight)
+                    return true;
+        return false;
+    };
+    EXPECT_FALSE(framed(paint()));
+    ASSERT_TRUE(scene.addCustomLayer(10));
+    auto* frames = dynamic_cast<sim::FakeCellBoundaryLayer*>(scene.getLayer(10));
+    ASSERT_NE(frames, nullptr);
+    ASSERT_TRUE(frames->showCellBoundaries({detailed}));
+    EXPECT_TRUE(framed(paint()));
+
+    detailed->visible = false;
+    const QImage hidden = paint();
+    EXPECT_EQ(at(hidden, 10.08, 20.05), day.deep);   // the coarse chart where the land was
+    EXPECT_TRUE(framed(hidden));
+    detailed->visible = true;
+    ASSERT_TRUE(frames->hideCellBoundaries({detailed}));
+    EXPECT_FALSE(framed(paint()));
 }
 
 TEST_F(ScenePainting, OwnShipAtItsPositionWithHeadingLineTurningWithTheChart)

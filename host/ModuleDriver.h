@@ -1,0 +1,37 @@
+#pragma once
+// Drives the module's pages as QML would, for demonstrations: opens a page of the bottom panel
+// and installs chart data through the chart-data page model, printing what the page shows.
+#include <functional>
+
+#include <QObject>
+#include <QString>
+
+class QQuickWindow;
+
+namespace host {
+
+class ModuleDriver : public QObject
+{
+    Q_OBJECT
+public:
+    // `installed` runs when an installation has ended.
+    ModuleDriver(QQuickWindow* window, std::function<void()> installed, QObject* parent = nullptr);
+
+    // A context object the module published for its QML; null when there is none.
+    QObject* contextObject(const QString& name) const;
+    // The main window's own way to a page of the bottom panel.
+    bool openPage(const QString& name);
+    // As the install page does it: true when the installation was started.
+    bool installCharts(const QString& path, const QString& dataset);
+
+private slots:
+    void printInfo(const QString& text);
+    void installingChanged();
+
+private:
+    QQuickWindow* m_window;
+    std::function<void()> m_installed;
+    QObject* m_senc = nullptr;
+};
+
+}  // namespace host

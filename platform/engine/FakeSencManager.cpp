@@ -1,0 +1,523 @@
+#include "FakeSencManager.h"
+
+#include <algorithm>
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include "ChartInstaller.h"
+#include "ExchangeSet.h"
+#include "FakeSDKScene.h"
+
+namespace sim {
+
+QVariantList sceneNames(const std::vector<ISDKScene*>& scenes);
+
+namespace {
+
+class FakeChartSourceInfo : public IChartSourceInfo
+{
+public:
+    FakeChartSourceInfo(int kinds, int encryption) : m_kinds(kinds), m_encryption(encryption) {}
+    int getChartTypes() const override { return m_kinds; }
+    int getEncryption() const override { return m_encryption; }
+
+private:
+    int m_kinds;
+    int m_encryption;
+};
+
+// The exchange set inside an unpacked archive: the shallowest directory with a catalogue, else
+// the shallowest "senc" directory.
+QString findSetRoot(const QString& top)
+{
+    QStringList level{top};
+    QString senc;
+    while (!level.isEmpty()) {
+        QStringList next;
+        for (const QString& dir : level) {
+            if (hasCatalogue(dir))
+                return dir;
+            if (senc.isEmpty() && isSencDirectory(dir))
+                senc = dir;
+            for (const QFileInfo& sub : QDir(dir).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+                if (!sub.isSymLink())
+                    next.append(sub.filePath());
+            }
+        }
+        if (!senc.isEmpty())
+            return senc;
+        level = next;
+    }
+    return QString();
+}
+
+std::shared_ptr<FakeChartDataSet> findDataset(const ChartStore& store, const QString& name)
+{
+    for (const auto& dataset : store.datasets()) {
+        if (dataset->name == name)
+            return dataset;
+    }
+    return nullptr;
+}
+
+// The store with one dataset made anew from its unchanged cells and the changed ones (null
+// `dataset` with `drop`: the dataset goes).
+std::shared_ptr<const ChartStore> withDataset(const ChartStore& store, const QString& name,
+                                              const std::map<QString, std::shared_ptr<FakeChartCell>>& changed,
+                                              const std::set<QString>& removed, bool drop)
+{
+    std::vector<std::shared_ptr<FakeChartDataSet>> datasets;
+    std::shared_ptr<FakeChartDataSet> replacement;
+    if (!drop) {
+        replacement = std::make_shared<FakeChartDataSet>();
+        replacement->name = name;
+        if (const auto old = findDataset(store, name)) {
+            for (const auto& cell : old->cells) {
+                if (!changed.count(cell->name) && !removed.count(cell->name))
+                    replacement->cells.push_back(cell);
+            }
+        }
+        for (const auto& entry : changed)
+            replacement->cells.push_back(entry.second);
+        std::sort(replacement->cells.begin(), replacement->cells.end(),
+                  [](const auto& a, const auto& b) { return a->name < b->name; });
+    }
+    bool placed = drop;
+    for (const auto& dataset : store.datasets()) {
+        if (dataset->name == name)
+            continue;
+        if (!placed && name < dataset->name) {
+            datasets.push_back(replacement);
+            placed = true;
+        }
+        datasets.push_back(dataset);
+    }
+    if (!placed)
+        datasets.push_back(replacement);
+    return std::make_shared<ChartStore>(std::move(datasets));
+}
+
+}  // namespace
+
+QJsonValue chartsSection(const std::shared_ptr<const ChartStore>& store)
+{
+    QJsonArray cells;
+    if (store) {
+        for (const auto& dataset : store->datasets()) {
+            for (const auto& cell : dataset->cells)
+                cells.append(QJsonObject{{"cell", cell->name}, {"edition", cell->edition}, {"update", cell->update}});
+        }
+    }
+    return cells;
+}
+
+void FakeSencManager::setScenes(const std::vector<ISDKScene*>& scenes)
+{
+    std::shared_ptr<const ChartStore> store;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        store = m_store;
+        m_scenes.clear();
+        for (ISDKScene* scene : scenes) {
+            if (auto* fake = dynamic_cast<FakeSDKScene*>(scene))
+                m_scenes.push_back(fake->weak_from_this());
+        }
+    }
+    if (store) {
+        for (ISDKScene* scene : scenes) {
+            if (auto* fake = dynamic_cast<FakeSDKScene*>(scene))
+                fake->setChartStore(store);
+        }
+    }
+    m_journal.record(QStringLiteral("ISencManager::setScenes"), sceneNames(scenes));
+}
+
+bool FakeSencManager::getDatasets(std::vector<std::shared_ptr<IChartDataSet>>& datasets)
+{
+    if (m_fail)
+        return false;
+    const auto store = chartStore();
+    if (!store)
+        return false;
+    datasets.assign(store->datasets().begin(), store->datasets().end());
+    return true;
+}
+
+bool FakeSencManager::checkChartSource(const std::wstring& directory, std::shared_ptr<IChartSourceInfo>& info)
+{
+    const QString dir = QString::fromStdWString(directory);
+    m_journal.record(QStringLiteral("ISencManager::checkChartSource"), {dir});
+    passGate("checkChartSource");
+    const QFileInfo file(dir);
+    if (failing("checkChartSource") || file.isSymLink() || !file.isDir())
+        return false;
+    int kinds = IChartSourceInfo::SENC;
+    int encryption = IChartSourceInfo::Unencrypted;
+    if (hasCatalogue(dir)) {
+        Catalogue catalogue;
+        // A catalogue that does not read is still a source: installing it says why.
+        if (readCatalogue(dir, catalogue, nullptr)) {
+            kinds = catalogue.kinds;
+            encryption = catalogue.encrypted ? IChartSourceInfo::Encrypted : IChartSourceInfo::Unencrypted;
+        } else {
+            kinds = IChartSourceInfo::ENC;
+            encryption = IChartSourceInfo::UnknownEncryption;
+        }
+    } else if (!isSencDirectory(dir)) {
+        return false;
+    }
+    info = std::make_shared<FakeChartSourceInfo>(kinds, encryption);
+    return true;
+}
+
+bool FakeSencManager::installChartData(const std::wstring& path, const std::wstring& datasetName,
+                                       ChartInstallationResults& results)
+{
+    const QString source = QString::fromStdWString(path);
+    const QString dataset = QString::fromStdWString(datasetName);
+    m_journal.record(QStringLiteral("ISencManager::installChartData"), {source, dataset});
+    passGate("installChartData");
+    if (failing("installChartData"))
+        return false;
+    auto runError = [&results](const QString& text) {
+        results.logLines.push_back(text.toStdString());
+        return false;
+    };
+
+    std::lock_guard<std::mutex> changing(m_changeMutex);
+    std::unique_ptr<ChartStorage> storage;
+    ArchiveLimits limits;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_storage)
+            storage = std::make_unique<ChartStorage>(*m_storage);
+        limits = m_limits;
+    }
+    if (!storage)
+        return runError(QStringLiteral("chart storage is read-only"));
+    if (!validDatasetName(dataset))
+        return runError(QStringLiteral("invalid dataset name \"%1\"").arg(dataset));
+
+    const QFileInfo info(source);
+    QString setRoot;
+    QString scratch;
+    struct Scratch
+    {
+        QString& path;
+        ~Scratch()
+        {
+            if (!path.isEmpty())
+                removeTree(path);
+        }
+    } cleanup{scratch};
+    if (info.isSymLink()) {
+        return runError(source + QStringLiteral(": a symbolic link is not followed"));
+    } else if (info.isDir()) {
+        setRoot = info.absoluteFilePath();
+    } else if (info.isFile() && looksLikeArchive(info.fileName())) {
+        scratch = storage->makeScratchDir();
+        QString why = scratch.isEmpty() ? QStringLiteral("no room to unpack it") : QString();
+        if (why.isEmpty() && !extractArchive(source, scratch, limits, &why))
+            return runError(QStringLiteral("archive refused: ") + why);
+        if (why.isEmpty() && (setRoot = findSetRoot(scratch)).isEmpty())
+            why = QStringLiteral("it holds no exchange set");
+        if (!why.isEmpty())
+            return runError(QStringLiteral("archive refused: ") + why);
+    } else {
+        return runError(source + (info.exists() ? QStringLiteral(": neither a directory nor an archive")
+                                                : QStringLiteral(": missing")));
+    }
+
+    const auto store = chartStore();
+    InstallInput input;
+    input.dataset = dataset;
+    input.installed = store ? findDataset(*store, dataset) : nullptr;
+    input.liveDir = storage->datasetDir(dataset);
+    input.certificates = certificates();
+    InstallPlan plan;
+    QString why;
+    if (isSencDirectory(setRoot) && !hasCatalogue(setRoot))
+        planSenc(setRoot, input, plan);
+    else if (!planExchangeSet(setRoot, input, plan, &why))
+        return runError(QStringLiteral("CATALOG.031: ") + why);
+    results.logLines.insert(results.logLines.end(), plan.logLines.begin(), plan.logLines.end());
+
+    bool committed = true;
+    if (!plan.change.empty()) {
+        committed = storage->commit(dataset, plan.change, &why);
+        if (committed) {
+            swapIn(withDataset(store ? *store : ChartStore(), dataset, plan.cells, {}, false));
+        } else {
+            results.logLines.push_back(("could not write the chart storage: " + why).toStdString());
+            for (auto& entry : plan.entries) {
+                if (entry.result == IR_Installed || entry.result == IR_NotAuthenticatedByIho ||
+                    entry.result == IR_Cancelled) {
+                    entry.result = IR_NotInstalled;
+                    entry.warning = false;
+                }
+            }
+        }
+    }
+    results.cells = std::move(plan.entries);
+    results.result = overallResult(results.cells);
+    return committed;
+}
+
+bool FakeSencManager::deleteCharts(const std::shared_ptr<IChartDataSet>& dataset, const IChartCellSP& cell,
+                                   ChartInstallationResults& results)
+{
+    std::wstring name;
+    std::wstring cellName;
+    if (dataset)
+        dataset->getName(name);
+    if (cell)
+        cell->getName(cellName);
+    m_journal.record(QStringLiteral("ISencManager::deleteCharts"),
+                     {QString::fromStdWString(name), QString::fromStdWString(cellName)});
+    passGate("deleteCharts");
+    if (failing("deleteCharts") || !dataset || name.empty())
+        return false;
+    auto runError = [&results](const QString& text) {
+        results.logLines.push_back(text.toStdString());
+        return false;
+    };
+    std::lock_guard<std::mutex> changing(m_changeMutex);
+    std::unique_ptr<ChartStorage> storage;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_storage)
+            storage = std::make_unique<ChartStorage>(*m_storage);
+    }
+    if (!storage)
+        return runError(QStringLiteral("chart storage is read-only"));
+    const QString datasetName = QString::fromStdWString(name);
+    const auto store = chartStore();
+    const auto installed = store ? findDataset(*store, datasetName) : nullptr;
+    if (!installed)
+        return runError(QStringLiteral("dataset %1 is not installed").arg(datasetName));
+    QString why;
+    if (!cell) {
+        if (!storage->removeDataset(datasetName, &why))
+            return runError(QStringLiteral("could not write the chart storage: ") + why);
+        swapIn(withDataset(*store, datasetName, {}, {}, true));
+        results.result = IR_Deleted;
+        return true;
+    }
+    const QString removed = QString::fromStdWString(cellName);
+    const auto found = std::find_if(installed->cells.begin(), installed->cells.end(),
+                                    [&](const auto& c) { return c->name == removed; });
+    if (found == installed->cells.end())
+        return runError(QStringLiteral("cell %1 is not in dataset %2").arg(removed, datasetName));
+    ChartStorage::DatasetChange change;
+    change.removed.insert(removed);
+    if (!storage->commit(datasetName, change, &why))
+        return runError(QStringLiteral("could not write the chart storage: ") + why);
+    swapIn(withDataset(*store, datasetName, {}, change.removed, false));
+    CellInstallationResult entry;
+    entry.cellName = cellName;
+    entry.edition = static_cast<uint32_t>((*found)->edition);
+    entry.update = static_cast<uint32_t>((*found)->update);
+    entry.result = IR_Deleted;
+    results.cells = {entry};
+    results.result = IR_Deleted;
+    return true;
+}
+
+bool FakeSencManager::showCells(const std::vector<IChartCellSP>& cells)
+{
+    return setVisible(cells, true, "showCells");
+}
+
+bool FakeSencManager::hideCells(const std::vector<IChartCellSP>& cells)
+{
+    return setVisible(cells, false, "hideCells");
+}
+
+bool FakeSencManager::setVisible(const std::vector<IChartCellSP>& cells, bool visible, const char* operation)
+{
+    m_journal.record(QStringLiteral("ISencManager::") + QLatin1String(operation), {static_cast<int>(cells.size())});
+    if (failing(operation))
+        return false;
+    const auto store = chartStore();
+    std::map<std::pair<QString, QString>, FakeChartCell*> installed;
+    if (store) {
+        for (const auto& dataset : store->datasets()) {
+            for (const auto& c : dataset->cells)
+                installed[{dataset->name, c->name}] = c.get();
+        }
+    }
+    bool all = true;
+    for (const auto& cell : cells) {
+        std::wstring dataset, name;
+        if (!cell || !cell->getDatasetName(dataset) || !cell->getName(name)) {
+            all = false;
+            continue;
+        }
+        const auto it = installed.find({QString::fromStdWString(dataset), QString::fromStdWString(name)});
+        if (it == installed.end()) {
+            all = false;
+            continue;
+        }
+        it->second->visible = visible;
+    }
+    for (const auto& scene : scenes())
+        scene->contentChanged();
+    return all;
+}
+
+void FakeSencManager::setChartStore(std::shared_ptr<const ChartStore> store)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_store = std::move(store);
+}
+
+std::shared_ptr<const ChartStore> FakeSencManager::chartStore() const
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_store)
+            return m_store;
+    }
+    return ChartStore::shared();
+}
+
+void FakeSencManager::setDataRoot(const QString& root, QStringList* errors)
+{
+    std::lock_guard<std::mutex> changing(m_changeMutex);
+    auto storage = std::make_unique<ChartStorage>(root);
+    storage->prepare();
+    auto store = ChartStore::load(root, errors);
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        storage->setFault(m_commitFault);
+        m_storage = std::move(storage);
+    }
+    swapIn(std::move(store));
+}
+
+QString FakeSencManager::dataRoot() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_storage ? m_storage->root() : QString();
+}
+
+void FakeSencManager::setFailing(const QString& operation, bool fail)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (fail)
+        m_failing.insert(operation);
+    else
+        m_failing.erase(operation);
+}
+
+void FakeSencManager::setGate(const QString& operation, std::shared_ptr<Gate> gate)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (gate)
+        m_gates[operation] = std::move(gate);
+    else
+        m_gates.erase(operation);
+}
+
+void FakeSencManager::setArchiveLimits(const ArchiveLimits& limits)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_limits = limits;
+}
+
+void FakeSencManager::setCommitFault(ChartStorage::Fault fault)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_commitFault = fault;
+    if (m_storage)
+        m_storage->setFault(std::move(fault));
+}
+
+void FakeSencManager::setCertificateExpiries(std::vector<qint64> endMs)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_certificateEnds = std::move(endMs);
+}
+
+void FakeSencManager::setClock(std::function<qint64()> clock)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_clock = std::move(clock);
+}
+
+bool FakeSencManager::failing(const char* operation) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_failing.count(QLatin1String(operation)) > 0;
+}
+
+void FakeSencManager::passGate(const char* operation)
+{
+    std::shared_ptr<Gate> gate;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const auto it = m_gates.find(QLatin1String(operation));
+        if (it != m_gates.end())
+            gate = it->second;
+    }
+    if (gate)
+        gate->pass();
+}
+
+SaCertificates FakeSencManager::certificates() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_certificateEnds.empty())
+        return SaCertificates::None;
+    const qint64 now = m_clock ? m_clock() : QDateTime::currentMSecsSinceEpoch();
+    const bool valid = std::any_of(m_certificateEnds.begin(), m_certificateEnds.end(),
+                                   [now](qint64 end) { return end > now; });
+    return valid ? SaCertificates::Valid : SaCertificates::OnlyExpired;
+}
+
+std::vector<std::shared_ptr<FakeSDKScene>> FakeSencManager::scenes() const
+{
+    std::vector<std::shared_ptr<FakeSDKScene>> alive;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (const auto& weak : m_scenes) {
+        if (auto scene = weak.lock())
+            alive.push_back(std::move(scene));
+    }
+    return alive;
+}
+
+void FakeSencManager::swapIn(std::shared_ptr<const ChartStore> store)
+{
+    std::shared_ptr<const ChartStore> old;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        old = m_store;
+    }
+    // Cells keep their display switch across a new store: same dataset, same name.
+    if (old && store) {
+        std::map<std::pair<QString, QString>, bool> visible;
+        for (const auto& dataset : old->datasets()) {
+            for (const auto& cell : dataset->cells)
+                visible[{dataset->name, cell->name}] = cell->visible;
+        }
+        for (const auto& dataset : store->datasets()) {
+            for (const auto& cell : dataset->cells) {
+                const auto it = visible.find({dataset->name, cell->name});
+                if (it != visible.end())
+                    cell->visible = it->second;
+            }
+        }
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_store = store;
+    }
+    for (const auto& scene : scenes())
+        scene->setChartStore(store);
+}
+
+}  // namespace sim

@@ -1,0 +1,260 @@
+import QtQuick 2.15
+import QtQuick.Controls 1.4 as C1
+import QtQuick.Controls 2.15 as Q
+import QtQml.Models 2.2
+import "qrc:/common/qml/Controls"
+
+// The installed datasets and their cells, with frame, display and locate switches.
+Item {
+    id: page
+
+    property var senc: null           // SencModel
+    property var tree: null           // SencTreeModel
+    property bool master: true        // this workstation holds the master role
+    property string dateFormat: "dd.MM.yyyy"
+    property var columnWidths: null   // the table-view manager, when it offers widths
+    readonly property alias view: treeView
+
+    // Another mode of the chart-data widget.
+    signal openMode(int mode)
+
+    function tr(text) {
+        return qsTranslate("SencTreeModel", text)
+    }
+    function stateIcon(value) {
+        return value === 0 ? "\u25a0" : value === 2 ? "\u25a3" : "\u25a1"
+    }
+    function reload() {
+        if (senc)
+            senc.loadDatasets()
+    }
+    function selectedIndex() {
+        return treeView.selection.hasSelection ? treeView.currentIndex : null
+    }
+
+    onVisibleChanged: if (visible) reload()
+    Component.onCompleted: reload()
+
+    component StateButton: ToolButton {
+        property int value: 1
+        text: page.stateIcon(value)
+    }
+
+    C1.TreeView {
+        id: treeView
+        objectName: "ChartCollectionTree"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.bottom: bar.top
+        anchors.bottomMargin: Theme.spacing
+        model: page.tree
+        selectionMode: C1.SelectionMode.SingleSelection
+        selection: ItemSelectionModel { model: page.tree }
+        onDoubleClicked: isExpanded(index) ? collapse(index) : expand(index)
+
+        function storeWidths() {
+            if (!page.columnWidths || typeof page.columnWidths.setColumnsWidth !== "function")
+                return
+            var widths = []
+            for (var i = 0; i < columnCount; ++i)
+                widths.push(getColumn(i).width)
+            page.columnWidths.setColumnsWidth(objectName, widths)
+        }
+        Component.onCompleted: {
+            if (!page.columnWidths || typeof page.columnWidths.getColumnsWidth !== "function")
+                return
+            var widths = page.columnWidths.getColumnsWidth(objectName)
+            if (widths && widths.length === columnCount)
+                for (var i = 0; i < columnCount; ++i)
+                    getColumn(i).width = widths[i]
+        }
+
+        C1.TableViewColumn {
+            role: "coverRole"
+            title: ""
+            width: 44
+            onWidthChanged: treeView.storeWidths()
+            delegate: StateButton {
+                objectName: "frameButton"
+                value: styleData.value === undefined ? 1 : styleData.value
+                onClicked: page.tree.setDatasetFrameVisibility(styleData.index, value !== 0)
+            }
+        }
+        C1.TableViewColumn {
+            role: "showRole"
+            title: ""
+            width: 44
+            onWidthChanged: treeView.storeWidths()
+            delegate: StateButton {
+                objectName: "displayButton"
+                value: styleData.value === undefined ? 0 : styleData.value
+                onClicked: page.tree.setDatasetVisibility(styleData.index, value !== 0)
+            }
+        }
+        C1.TableViewColumn {
+            role: "nameRole"
+            title: ""
+            width: 44
+            onWidthChanged: treeView.storeWidths()
+            delegate: ToolButton {
+                objectName: "locateButton"
+                visible: page.tree !== null && !page.tree.rootIsParent(styleData.index)
+                text: "\u2316"
+                onClicked: page.tree.goToChart(styleData.index)
+            }
+        }
+        C1.TableViewColumn {
+            role: "nameRole"
+            title: page.tr("NAME")
+            width: 220
+            onWidthChanged: treeView.storeWidths()
+        }
+        C1.TableViewColumn {
+            role: "scaleRole"
+            title: page.tr("SCALE")
+            width: 90
+            onWidthChanged: treeView.storeWidths()
+        }
+        C1.TableViewColumn {
+            role: "editionRole"
+            title: page.tr("EDITION")
+            width: 80
+            onWidthChanged: treeView.storeWidths()
+        }
+        C1.TableViewColumn {
+            role: "editionDateRole"
+            title: page.tr("ISSUE DATE")
+            width: 110
+            onWidthChanged: treeView.storeWidths()
+        }
+        C1.TableViewColumn {
+            role: "updateRole"
+            title: page.tr("UPDATE NUMBER")
+            width: 130
+            onWidthChanged: treeView.storeWidths()
+            delegate: Item {
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: styleData.value === undefined ? "" : styleData.value
+                    color: Theme.text
+                    font.pixelSize: Theme.fontSize
+                }
+                ToolButton {
+                    objectName: "historyButton"
+                    anchors.right: parent.right
+                    height: parent.height
+                    visible: styleData.value > 0
+                    text: "\u2630"
+                    onClicked: {
+                        page.senc.prepareDatasetUpdateHistory(styleData.index)
+                        page.openMode(6)
+                    }
+                }
+            }
+        }
+        C1.TableViewColumn {
+            role: "lastUpdateRole"
+            title: page.tr("UPDATE APP DATE")
+            width: 140
+            onWidthChanged: treeView.storeWidths()
+        }
+        C1.TableViewColumn {
+            role: "officialRole"
+            title: page.tr("OFFICIAL")
+            width: 100
+            onWidthChanged: treeView.storeWidths()
+            delegate: Text {
+                text: styleData.value === undefined ? "" : styleData.value === true ? page.tr("official") : page.tr("unofficial")
+                color: Theme.text
+                font.pixelSize: Theme.fontSize
+                verticalAlignment: Text.AlignVCenter
+            }
+        }
+        C1.TableViewColumn {
+            role: "infoRole"
+            title: page.tr("INFORMATION")
+            width: 260
+            onWidthChanged: treeView.storeWidths()
+        }
+        C1.TableViewColumn {
+            role: "actualRole"
+            title: page.tr("FOR") + " " + Qt.formatDate(new Date(), page.dateFormat)
+            width: 150
+            onWidthChanged: treeView.storeWidths()
+            delegate: Text {
+                text: styleData.value === undefined ? "" : styleData.value
+                font.bold: styleData.value === page.tr("Outdated")
+                color: Theme.text
+                font.pixelSize: Theme.fontSize
+                verticalAlignment: Text.AlignVCenter
+            }
+        }
+    }
+
+    Row {
+        id: bar
+        anchors.left: parent.left
+        anchors.bottom: parent.bottom
+        spacing: Theme.spacing
+        Button {
+            objectName: "deleteButton"
+            text: page.tr("Delete")
+            enabled: page.master && page.tree !== null && page.selectedIndex() !== null
+                     && page.tree.availableToModify(treeView.currentIndex)
+            onClicked: deleteDialog.ask(treeView.currentIndex)
+        }
+        Label {
+            anchors.verticalCenter: parent.verticalCenter
+            text: page.tr("Install:")
+        }
+        Button {
+            objectName: "installChartButton"
+            text: page.tr("Chart")
+            enabled: page.master
+            onClicked: page.openMode(1)
+        }
+        Button {
+            objectName: "installCertificateButton"
+            text: page.tr("Certificates")
+            enabled: page.master
+            onClicked: page.openMode(3)
+        }
+        Button {
+            objectName: "journalButton"
+            text: page.tr("Installation logbook")
+            onClicked: page.openMode(4)
+        }
+    }
+
+    Dialog {
+        id: deleteDialog
+        objectName: "deleteDatasetDialog"
+        parent: Q.Overlay.overlay
+        property var index: null
+        function ask(row) {
+            index = row
+            title = page.tr("Delete dataset: ") + page.tree.getNameByIndex(row) + "?"
+            open()
+        }
+        footer: Row {
+            spacing: Theme.spacing
+            padding: Theme.margin
+            layoutDirection: Qt.RightToLeft
+            Button {
+                text: page.tr("Cancel")
+                onClicked: deleteDialog.reject()
+            }
+            Button {
+                objectName: "confirmDelete"
+                accent: true
+                text: page.tr("Delete")
+                onClicked: {
+                    deleteDialog.accept()
+                    page.tree.deleteDataset(deleteDialog.index)
+                    treeView.selection.clear()
+                }
+            }
+        }
+    }
+}
