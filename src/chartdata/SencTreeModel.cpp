@@ -142,6 +142,7 @@ void TreeNode::clear()
 SencTreeModel::SencTreeModel(QObject* parent)
     : QAbstractItemModel(parent), m_root(new TreeNode(nullptr, nullptr))
 {
+    qRegisterMetaType<ChartInstallationResults>("ChartInstallationResults");
     setRoles({"nameRole", "scaleRole", "editionRole", "editionDateRole", "updateRole", "lastUpdateRole",
               "officialRole", "infoRole", "agencyRole", "coverRole", "showRole", "actualRole"});
 }
