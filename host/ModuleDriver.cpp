@@ -2,12 +2,32 @@
 
 #include <cstdio>
 
+#include <QAbstractItemModel>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QVariant>
 
 namespace host {
+
+namespace {
+
+// Pages a loader made hang in the item tree, not always in the object tree.
+QQuickItem* findItem(QQuickItem* item, const QString& name)
+{
+    if (!item)
+        return nullptr;
+    if (item->objectName() == name)
+        return item;
+    for (QQuickItem* child : item->childItems()) {
+        if (QQuickItem* found = findItem(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+}  // namespace
 
 ModuleDriver::ModuleDriver(QQuickWindow* window, std::function<void()> installed, QObject* parent)
     : QObject(parent), m_window(window), m_installed(std::move(installed))
@@ -22,7 +42,34 @@ QObject* ModuleDriver::contextObject(const QString& name) const
 
 bool ModuleDriver::openPage(const QString& name)
 {
-    return m_window && QMetaObject::invokeMethod(m_window, "openWidget", Q_ARG(QVariant, QVariant(name)));
+    QObject* gui = contextObject(QStringLiteral("Gui"));
+    if (!gui || !m_window || m_window->metaObject()->indexOfMethod("openWidget(QVariant)") < 0)
+        return false;
+    m_page = name;
+    return connect(gui, SIGNAL(scenesReady()), this, SLOT(openPendingPage()), Qt::QueuedConnection);
+}
+
+void ModuleDriver::openPendingPage()
+{
+    if (m_page.isEmpty())
+        return;
+    QMetaObject::invokeMethod(m_window, "openWidget", Q_ARG(QVariant, QVariant(m_page)));
+    m_page.clear();
+    // Room for a few rows, as an officer would drag the panel up.
+    if (QQuickItem* panel = findItem(m_window->contentItem(), QStringLiteral("basement")))
+        panel->setProperty("storedHeight", m_window->height() / 3);
+    // The page loads its tree when it comes up.
+    QMetaObject::invokeMethod(this, &ModuleDriver::expandChartCollection, Qt::QueuedConnection);
+}
+
+void ModuleDriver::expandChartCollection()
+{
+    QObject* view = m_window ? findItem(m_window->contentItem(), QStringLiteral("ChartCollectionTree")) : nullptr;
+    auto* tree = qobject_cast<QAbstractItemModel*>(contextObject(QStringLiteral("SencTreeModel")));
+    if (!view || !tree)
+        return;
+    for (int row = 0; row < tree->rowCount(); ++row)
+        QMetaObject::invokeMethod(view, "expand", Q_ARG(QVariant, QVariant::fromValue(tree->index(row, 0))));
 }
 
 bool ModuleDriver::installCharts(const QString& path, const QString& dataset)
@@ -45,7 +92,10 @@ void ModuleDriver::printInfo(const QString& text)
 
 void ModuleDriver::installingChanged()
 {
-    if (m_senc && !m_senc->property("isInstalling").toBool() && m_installed)
+    if (!m_senc || m_senc->property("isInstalling").toBool())
+        return;
+    expandChartCollection();
+    if (m_installed)
         m_installed();
 }
 

@@ -19,12 +19,16 @@ public:
 
     // A context object the module published for its QML; null when there is none.
     QObject* contextObject(const QString& name) const;
-    // The main window's own way to a page of the bottom panel.
+    // The main window's own way to a page of the bottom panel, once the module has started
+    // its chart window (it then reopens the page of the last run, which would close ours).
     bool openPage(const QString& name);
+    // Opens every dataset row of the chart collection, as a double click does.
+    void expandChartCollection();
     // As the install page does it: true when the installation was started.
     bool installCharts(const QString& path, const QString& dataset);
 
 private slots:
+    void openPendingPage();
     void printInfo(const QString& text);
     void installingChanged();
 
@@ -32,6 +36,7 @@ private:
     QQuickWindow* m_window;
     std::function<void()> m_installed;
     QObject* m_senc = nullptr;
+    QString m_page;
 };
 
 }  // namespace host

@@ -1,6 +1,7 @@
 #include "FakeSencManager.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include <QDateTime>
 #include <QDir>
@@ -452,7 +453,18 @@ void FakeSencManager::setClock(std::function<qint64()> clock)
 bool FakeSencManager::failing(const char* operation) const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_throwing.count(QLatin1String(operation)))
+        throw std::runtime_error(std::string(operation) + " failed");
     return m_failing.count(QLatin1String(operation)) > 0;
+}
+
+void FakeSencManager::setThrowing(const QString& operation, bool throwing)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (throwing)
+        m_throwing.insert(operation);
+    else
+        m_throwing.erase(operation);
 }
 
 void FakeSencManager::passGate(const char* operation)

@@ -56,6 +56,8 @@ public:
     // An operation ("checkChartSource", "installChartData", "deleteCharts", "showCells",
     // "hideCells") that answers false at once.
     void setFailing(const QString& operation, bool failing);
+    // The operation throws instead (a failing engine call that escapes).
+    void setThrowing(const QString& operation, bool throwing);
     // Callers of the operation wait at the gate (null removes it).
     void setGate(const QString& operation, std::shared_ptr<Gate> gate);
     void setArchiveLimits(const ArchiveLimits& limits);
@@ -80,6 +82,7 @@ private:
     std::unique_ptr<ChartStorage> m_storage;
     std::vector<std::weak_ptr<FakeSDKScene>> m_scenes;
     std::set<QString> m_failing;
+    std::set<QString> m_throwing;
     std::map<QString, std::shared_ptr<Gate>> m_gates;
     ArchiveLimits m_limits;
     ChartStorage::Fault m_commitFault;

@@ -191,14 +191,22 @@ SencWidgetModel::~SencWidgetModel()
     m_tasksDone.wait(lock, [this] { return m_tasks == 0; });
 }
 
-void SencWidgetModel::startTask(std::function<void()> task)
+void SencWidgetModel::startTask(std::function<void()> task, std::function<void()> last)
 {
     {
         std::lock_guard<std::mutex> lock(m_tasksMutex);
         ++m_tasks;
     }
-    QThreadPool::globalInstance()->start([this, task = std::move(task)] {
-        task();
+    QThreadPool::globalInstance()->start([this, task = std::move(task), last = std::move(last)] {
+        // Nothing thrown leaves the pool thread, and the last step runs on every path.
+        try {
+            task();
+        } catch (const std::exception& e) {
+            LOG_E << "chart data task failed: " << e.what();
+        } catch (...) {
+            LOG_E << "chart data task failed";
+        }
+        last();
         std::lock_guard<std::mutex> lock(m_tasksMutex);
         --m_tasks;
         m_tasksDone.notify_all();
@@ -299,10 +307,8 @@ void SencWidgetModel::startScan(SearchType type)
     m_continueSearch.exchange(true);
     setIsSearching(true);
     const QStringList roots{SystemPaths::current().mediaRoot};
-    startTask([this, type, roots] {
-        searchFile(type, roots);
-        QMetaObject::invokeMethod(this, [this] { setIsSearching(false); }, Qt::QueuedConnection);
-    });
+    startTask([this, type, roots] { searchFile(type, roots); },
+              [this] { QMetaObject::invokeMethod(this, [this] { setIsSearching(false); }, Qt::QueuedConnection); });
 }
 
 void SencWidgetModel::searchFile(int type, const QStringList& roots)
@@ -439,10 +445,8 @@ bool SencWidgetModel::installCharts(const QString& path, const QString& dsName)
     }
     // Raised here, before the task is queued, and lowered by the task's last step.
     setIsInstalling(true);
-    startTask([this, path, dsName] {
-        runInstallation(path, dsName);
-        QMetaObject::invokeMethod(this, [this] { setIsInstalling(false); }, Qt::QueuedConnection);
-    });
+    startTask([this, path, dsName] { runInstallation(path, dsName); },
+              [this] { QMetaObject::invokeMethod(this, [this] { setIsInstalling(false); }, Qt::QueuedConnection); });
     return true;
 }
 

@@ -138,8 +138,9 @@ private:
     QStringList installationLines(const QString& dsName, const ChartInstallationResults& results, bool& warnings,
                                   bool& errors) const;
     QString tableText(InstallationResult result, const QString& name) const;
-    // Runs the task on the global pool; the destructor waits for it.
-    void startTask(std::function<void()> task);
+    // Runs the task on the global pool, then `last` whatever the task did; the destructor
+    // waits for both.
+    void startTask(std::function<void()> task, std::function<void()> last);
     bool insideMediaRoot(const QString& path) const;
 
     SACertsModel* m_certs = nullptr;

@@ -121,9 +121,9 @@ struct ArchiveEntry
 {
     enum Kind { File, Directory, Symlink, Hardlink };
     QString path;
-    QByteArray data;
+    QByteArray data = {};
     Kind kind = File;
-    QString target;   // of a link
+    QString target = {};   // of a link
 };
 
 enum class Format { Tar, TarGz, Zip };

@@ -30,6 +30,8 @@ int main(int argc, char** argv)
     qputenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/ecs-test/system_bus_socket");
     testsupport::pathFakes().write({QStringLiteral("sudo")});
     testsupport::pathFakes().putFirstOnPath();
+    // Qt Quick Controls 1 (tree and table views) have a style of their own.
+    qputenv("QT_QUICK_CONTROLS_1_STYLE", "Base");
     ::testing::InitGoogleMock(&argc, argv);
     QGuiApplication app(argc, argv);
     qInstallMessageHandler(messageHandler);

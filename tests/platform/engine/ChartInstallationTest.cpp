@@ -187,12 +187,14 @@ TEST_F(ChartInstallation, FilesAreInstalledByTheRules)
         EXPECT_EQ(resultsOf(results), c.results);
         EXPECT_EQ(results.result, c.overall);
         EXPECT_TRUE(logOf(results).contains(c.logged)) << logOf(results).toStdString();
-        if (!*c.logged)
+        if (!*c.logged) {
             EXPECT_TRUE(results.logLines.empty()) << logOf(results).toStdString();
+        }
         const auto installed = cell(A);
         EXPECT_EQ(installed ? installed->edition : -1, c.edition);
-        if (installed)
+        if (installed) {
             EXPECT_EQ(installed->update, c.update);
+        }
         // What the stand-in holds is what a fresh one reads back.
         sim::FakeSdkManager reread;
         reread.fakeSencManager().setDataRoot(caseRoot.path());

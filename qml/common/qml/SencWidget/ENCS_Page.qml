@@ -100,7 +100,7 @@ Item {
             delegate: ToolButton {
                 objectName: "locateButton"
                 visible: page.tree !== null && !page.tree.rootIsParent(styleData.index)
-                text: "\u2316"
+                text: "\u2295"
                 onClicked: page.tree.goToChart(styleData.index)
             }
         }
@@ -138,7 +138,6 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     text: styleData.value === undefined ? "" : styleData.value
                     color: Theme.text
-                    font.pixelSize: Theme.fontSize
                 }
                 ToolButton {
                     objectName: "historyButton"
@@ -167,7 +166,6 @@ Item {
             delegate: Text {
                 text: styleData.value === undefined ? "" : styleData.value === true ? page.tr("official") : page.tr("unofficial")
                 color: Theme.text
-                font.pixelSize: Theme.fontSize
                 verticalAlignment: Text.AlignVCenter
             }
         }
@@ -186,7 +184,6 @@ Item {
                 text: styleData.value === undefined ? "" : styleData.value
                 font.bold: styleData.value === page.tr("Outdated")
                 color: Theme.text
-                font.pixelSize: Theme.fontSize
                 verticalAlignment: Text.AlignVCenter
             }
         }

@@ -2,7 +2,7 @@
 
 // A dataset name the page takes: up to 40 of 0-9 А-Я а-я A-Z a-z _ - ё Ё (the "-" is a
 // character of its own, not a range).
-var namePattern = /^[0-9\u0410-\u042f\u0430-\u044fA-Za-z_\-\u0451\u0401]{0,40}$/
+var namePattern = /^[0-9А-Яа-яA-Za-z_\-ёЁ]{0,40}$/
 
 // What a typed name becomes: "" when the page ignores it (empty, malformed or locked).
 function acceptedName(text, isLocked) {

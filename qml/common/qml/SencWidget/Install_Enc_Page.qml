@@ -14,6 +14,8 @@ Item {
     readonly property bool searching: senc ? senc.isSearching : false
     readonly property bool installing: senc ? senc.isInstalling : false
     readonly property alias found: foundModel
+    readonly property alias nameDialog: nameDialog
+    readonly property alias nameField: nameField
 
     signal back()
 

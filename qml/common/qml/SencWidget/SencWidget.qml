@@ -58,12 +58,14 @@ Rectangle {
             font.bold: true
             color: Theme.text
         }
-        ToolButton {
+        Button {
             objectName: "reportButton"
             anchors.right: parent.right
+            anchors.rightMargin: Theme.spacing
             anchors.verticalCenter: parent.verticalCenter
+            height: parent.height - Theme.spacing
             visible: widget.mode === 0
-            text: "\u2399"
+            text: widget.tr("Report")
             // LATER(chart data report): ask SencModel.btnReportClicked(false) for the page.
             onClicked: widget.mode = 5
         }
