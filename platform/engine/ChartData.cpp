@@ -21,6 +21,38 @@
 
 namespace sim {
 
+bool readJsonDate(const QJsonValue& value, qint64& ms)
+{
+    if (value.isUndefined() || value.isNull()) {
+        ms = 0;
+        return true;
+    }
+    if (value.isDouble()) {
+        // Whole milliseconds that a 64-bit count holds (about ±292 million years).
+        const double d = value.toDouble();
+        if (d != std::floor(d) || !(std::abs(d) < 9.2e18))
+            return false;
+        ms = static_cast<qint64>(d);
+        return true;
+    }
+    const QDate date = QDate::fromString(value.toString(), Qt::ISODate);
+    if (!date.isValid())
+        return false;
+    ms = QDateTime(date, QTime(0, 0), Qt::UTC).toMSecsSinceEpoch();
+    return true;
+}
+
+bool readJsonInteger(const QJsonValue& value, int& out)
+{
+    if (!value.isDouble())
+        return false;
+    const double d = value.toDouble();
+    if (d != std::floor(d) || std::abs(d) > std::numeric_limits<int>::max())
+        return false;
+    out = static_cast<int>(d);
+    return true;
+}
+
 namespace {
 
 const QHash<QString, int>& classCodes()
@@ -77,46 +109,13 @@ bool fail(QString* error, const QString& why)
     return false;
 }
 
-// "YYYY-MM-DD" (UTC midnight) or ms since the epoch; null and absent give 0.
-bool readDate(const QJsonValue& value, qint64& ms)
-{
-    if (value.isUndefined() || value.isNull()) {
-        ms = 0;
-        return true;
-    }
-    if (value.isDouble()) {
-        // Whole milliseconds that a 64-bit count holds (about ±292 million years).
-        const double d = value.toDouble();
-        if (d != std::floor(d) || !(std::abs(d) < 9.2e18))
-            return false;
-        ms = static_cast<qint64>(d);
-        return true;
-    }
-    const QDate date = QDate::fromString(value.toString(), Qt::ISODate);
-    if (!date.isValid())
-        return false;
-    ms = QDateTime(date, QTime(0, 0), Qt::UTC).toMSecsSinceEpoch();
-    return true;
-}
-
-bool readInteger(const QJsonValue& value, int& out)
-{
-    if (!value.isDouble())
-        return false;
-    const double d = value.toDouble();
-    if (d != std::floor(d) || std::abs(d) > std::numeric_limits<int>::max())
-        return false;
-    out = static_cast<int>(d);
-    return true;
-}
-
 bool convertAttribute(char type, const QJsonValue& value, QVariant& out)
 {
     int i = 0;
     switch (type) {
     case 'E':
     case 'I':
-        if (!readInteger(value, i))
+        if (!readJsonInteger(value, i))
             return false;
         out = i;
         return true;
@@ -128,12 +127,12 @@ bool convertAttribute(char type, const QJsonValue& value, QVariant& out)
     case 'L': {
         QVariantList list;
         if (value.isDouble()) {
-            if (!readInteger(value, i))
+            if (!readJsonInteger(value, i))
                 return false;
             list.append(i);
         } else if (value.isArray()) {
             for (const QJsonValue& item : value.toArray()) {
-                if (!readInteger(item, i))
+                if (!readJsonInteger(item, i))
                     return false;
                 list.append(i);
             }
@@ -165,9 +164,9 @@ bool readHistory(const QJsonValue& value, std::vector<DatasetUpdateInfo>& histor
         DatasetUpdateInfo info;
         int edition = 0, update = 0;
         qint64 issued = 0;
-        if (!item.isObject() || !readInteger(h.value("edition"), edition) ||
-            !readInteger(h.value("update"), update) || edition < 0 || update < 0 ||
-            !readDate(h.value("issueDate"), issued))
+        if (!item.isObject() || !readJsonInteger(h.value("edition"), edition) ||
+            !readJsonInteger(h.value("update"), update) || edition < 0 || update < 0 ||
+            !readJsonDate(h.value("issueDate"), issued))
             return false;
         info.issueDateMs = issued;
         info.editionNumber = static_cast<uint32_t>(edition);
@@ -181,7 +180,7 @@ bool readHistory(const QJsonValue& value, std::vector<DatasetUpdateInfo>& histor
             record.operation = o.value("op").toString().toStdString();
             record.updateNumber = info.updateNumber;
             qint64 recordIssued = 0;
-            if (!readDate(o.value("issueDate"), recordIssued))
+            if (!readJsonDate(o.value("issueDate"), recordIssued))
                 return false;
             record.issueDateMs = recordIssued;
             record.objectName = o.value("name").toString().toStdWString();
@@ -308,7 +307,7 @@ bool readFeature(const QJsonValue& value, int order, FakeChartObject& object, QS
         why = QStringLiteral("not a Feature");
         return false;
     }
-    if (!readInteger(feature.value("id"), object.id)) {
+    if (!readJsonInteger(feature.value("id"), object.id)) {
         why = QStringLiteral("no integer id");
         return false;
     }
@@ -316,7 +315,7 @@ bool readFeature(const QJsonValue& value, int order, FakeChartObject& object, QS
     object.acronym = properties.value("class").toString();
     const int known = classCodeOf(object.acronym);
     int given = 0;
-    if (properties.contains("classCode") && !readInteger(properties.value("classCode"), given)) {
+    if (properties.contains("classCode") && !readJsonInteger(properties.value("classCode"), given)) {
         why = QStringLiteral("classCode is not an integer");
         return false;
     }
@@ -332,7 +331,7 @@ bool readFeature(const QJsonValue& value, int order, FakeChartObject& object, QS
             continue;
         int number = 0;
         if (key.startsWith('_')) {
-            if (!readInteger(it.value(), number)) {
+            if (!readJsonInteger(it.value(), number)) {
                 why = QStringLiteral("%1 is not an integer").arg(key);
                 return false;
             }
@@ -463,8 +462,8 @@ std::shared_ptr<FakeChartCell> ChartStore::readCell(const QByteArray& json, cons
     const QJsonObject bounds = c.value("bounds").toObject();
     double compilationScale = c.value("compilationScale").toDouble(-1);
     // A scale denominator the cell attribute (32 bits, unsigned) can carry.
-    if (!readInteger(c.value("edition"), cell->edition) ||
-        !readInteger(c.value("update"), cell->update) || !(compilationScale >= 1) ||
+    if (!readJsonInteger(c.value("edition"), cell->edition) ||
+        !readJsonInteger(c.value("update"), cell->update) || !(compilationScale >= 1) ||
         !(compilationScale <= std::numeric_limits<uint32_t>::max())) {
         fail(error, QStringLiteral("cell %1: edition, update and compilationScale are required")
                         .arg(cell->name));
@@ -489,17 +488,17 @@ std::shared_ptr<FakeChartCell> ChartStore::readCell(const QByteArray& json, cons
     cell->dataset = c.value("dataset").toString(dataset);
     cell->cellType = c.value("cellType").toInt(IChartCell::kEncCell);
     qint64 issueDate = 0, updateDate = 0;
-    if (!readDate(c.value("issueDate"), issueDate) || !readDate(c.value("updateDate"), updateDate) ||
-        !readDate(c.value("withdrawnDate"), cell->withdrawnDateMs)) {
+    if (!readJsonDate(c.value("issueDate"), issueDate) || !readJsonDate(c.value("updateDate"), updateDate) ||
+        !readJsonDate(c.value("withdrawnDate"), cell->withdrawnDateMs)) {
         fail(error, QStringLiteral("cell %1: a date is not YYYY-MM-DD").arg(cell->name));
         return nullptr;
     }
     for (const QJsonValue& value : c.value("publications").toArray()) {
         const QJsonObject p = value.toObject();
         Publication publication;
-        if (!readInteger(p.value("edition"), publication.edition) ||
-            !readInteger(p.value("update"), publication.update) ||
-            !readDate(p.value("issueDate"), publication.issueDateMs)) {
+        if (!readJsonInteger(p.value("edition"), publication.edition) ||
+            !readJsonInteger(p.value("update"), publication.update) ||
+            !readJsonDate(p.value("issueDate"), publication.issueDateMs)) {
             fail(error, QStringLiteral("cell %1: bad publication").arg(cell->name));
             return nullptr;
         }

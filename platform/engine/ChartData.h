@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <QByteArray>
+#include <QJsonValue>
 #include <QString>
 #include <QStringList>
 
@@ -20,6 +21,10 @@ namespace sim {
 int classCodeOf(const QString& acronym);
 // Attribute code of an acronym the engine knows; 0 when unknown.
 int attributeCodeOf(const QString& acronym);
+// A JSON number that is an int (no fraction); false otherwise.
+bool readJsonInteger(const QJsonValue& value, int& out);
+// "YYYY-MM-DD" (UTC midnight) or ms since the epoch; absent and null give 0.
+bool readJsonDate(const QJsonValue& value, qint64& ms);
 
 class FakeChartDataSet : public IChartDataSet
 {

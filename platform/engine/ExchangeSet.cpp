@@ -1,5 +1,7 @@
 #include "ExchangeSet.h"
 
+#include "ChartData.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -30,28 +32,16 @@ const QRegularExpression& cellFilePattern()
     return pattern;
 }
 
-bool readInteger(const QJsonValue& value, int& out)
+// Numbers of the form: integers from 0.
+bool readCount(const QJsonValue& value, int& out)
 {
-    if (!value.isDouble())
-        return false;
-    const double d = value.toDouble();
-    if (d != static_cast<double>(static_cast<qint64>(d)) || d < 0 || d > 1e9)
-        return false;
-    out = static_cast<int>(d);
-    return true;
+    return readJsonInteger(value, out) && out >= 0;
 }
 
+// A date that must be given.
 bool readDateMs(const QJsonValue& value, qint64& ms)
 {
-    if (value.isDouble()) {
-        ms = static_cast<qint64>(value.toDouble());
-        return true;
-    }
-    const QDate date = QDate::fromString(value.toString(), Qt::ISODate);
-    if (!date.isValid())
-        return false;
-    ms = QDateTime(date, QTime(0, 0), Qt::UTC).toMSecsSinceEpoch();
-    return true;
+    return !value.isUndefined() && !value.isNull() && readJsonDate(value, ms);
 }
 
 // The name an update record shows: the feature's OBJNAM, else its class.
@@ -88,7 +78,7 @@ int findFeature(const QJsonArray& features, int id)
 {
     for (int i = 0; i < features.size(); ++i) {
         int featureId = 0;
-        if (readInteger(features.at(i).toObject().value(QLatin1String("id")), featureId) && featureId == id)
+        if (readJsonInteger(features.at(i).toObject().value(QLatin1String("id")), featureId) && featureId == id)
             return i;
     }
     return -1;
@@ -149,7 +139,7 @@ bool readCatalogue(const QString& setRoot, Catalogue& catalogue, QString* error)
             return fail(error, QStringLiteral("a file entry is not a text"));
         read.files.append(file.toString());
     }
-    if (object.contains(QLatin1String("kinds")) && !readInteger(object.value(QLatin1String("kinds")), read.kinds))
+    if (object.contains(QLatin1String("kinds")) && !readCount(object.value(QLatin1String("kinds")), read.kinds))
         return fail(error, QStringLiteral("kinds is not a number"));
     read.encrypted = object.value(QLatin1String("encrypted")).toBool(false);
     read.signatureOk = object.value(QLatin1String("signatureOk")).toBool(true);
@@ -243,8 +233,8 @@ bool readUpdate(const QByteArray& json, CellUpdate& update, QString* why)
     const QJsonObject object = document.object();
     CellUpdate read;
     read.cell = object.value(QLatin1String("cell")).toString();
-    if (!readInteger(object.value(QLatin1String("edition")), read.edition) ||
-        !readInteger(object.value(QLatin1String("update")), read.update))
+    if (!readCount(object.value(QLatin1String("edition")), read.edition) ||
+        !readCount(object.value(QLatin1String("update")), read.update))
         return fail(why, QStringLiteral("an update needs its cell, edition and update number"));
     read.issueDate = object.value(QLatin1String("issueDate"));
     if (!readDateMs(read.issueDate, read.issueDateMs))
@@ -270,14 +260,14 @@ bool applyUpdate(QJsonObject& document, const CellUpdate& update, QString* why)
         if (op == QLatin1String("INSERT")) {
             feature = record.value(QLatin1String("feature")).toObject();
             int id = 0;
-            if (!readInteger(feature.value(QLatin1String("id")), id))
+            if (!readJsonInteger(feature.value(QLatin1String("id")), id))
                 return fail(why, QStringLiteral("INSERT without a feature id"));
             if (findFeature(features, id) >= 0)
                 return fail(why, QStringLiteral("INSERT of feature %1, which the cell has already").arg(id));
             features.append(feature);
         } else if (op == QLatin1String("DELETE") || op == QLatin1String("MODIFY") || op == QLatin1String("MOVE")) {
             int id = 0;
-            if (!readInteger(record.value(QLatin1String("id")), id))
+            if (!readJsonInteger(record.value(QLatin1String("id")), id))
                 return fail(why, QStringLiteral("%1 without a feature id").arg(op));
             const int index = findFeature(features, id);
             if (index < 0)

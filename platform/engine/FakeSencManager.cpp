@@ -102,6 +102,13 @@ std::shared_ptr<const ChartStore> withDataset(const ChartStore& store, const QSt
     return std::make_shared<ChartStore>(std::move(datasets));
 }
 
+// A failure of the whole run: its log line, and false.
+bool logRunError(ChartInstallationResults& results, const QString& text)
+{
+    results.logLines.push_back(text.toStdString());
+    return false;
+}
+
 }  // namespace
 
 QJsonValue chartsSection(const std::shared_ptr<const ChartStore>& store)
@@ -184,22 +191,12 @@ bool FakeSencManager::installChartData(const std::wstring& path, const std::wstr
     passGate("installChartData");
     if (failing("installChartData"))
         return false;
-    auto runError = [&results](const QString& text) {
-        results.logLines.push_back(text.toStdString());
-        return false;
-    };
-
+    auto runError = [&results](const QString& text) { return logRunError(results, text); };
     std::lock_guard<std::mutex> changing(m_changeMutex);
-    std::unique_ptr<ChartStorage> storage;
     ArchiveLimits limits;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_storage)
-            storage = std::make_unique<ChartStorage>(*m_storage);
-        limits = m_limits;
-    }
+    const auto storage = writableStorage(results, &limits);
     if (!storage)
-        return runError(QStringLiteral("chart storage is read-only"));
+        return false;
     if (!validDatasetName(dataset))
         return runError(QStringLiteral("invalid dataset name \"%1\"").arg(dataset));
 
@@ -282,19 +279,11 @@ bool FakeSencManager::deleteCharts(const std::shared_ptr<IChartDataSet>& dataset
     passGate("deleteCharts");
     if (failing("deleteCharts") || !dataset || name.empty())
         return false;
-    auto runError = [&results](const QString& text) {
-        results.logLines.push_back(text.toStdString());
-        return false;
-    };
+    auto runError = [&results](const QString& text) { return logRunError(results, text); };
     std::lock_guard<std::mutex> changing(m_changeMutex);
-    std::unique_ptr<ChartStorage> storage;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_storage)
-            storage = std::make_unique<ChartStorage>(*m_storage);
-    }
+    const auto storage = writableStorage(results);
     if (!storage)
-        return runError(QStringLiteral("chart storage is read-only"));
+        return false;
     const QString datasetName = QString::fromStdWString(name);
     const auto store = chartStore();
     const auto installed = store ? findDataset(*store, datasetName) : nullptr;
@@ -478,6 +467,22 @@ void FakeSencManager::passGate(const char* operation)
     }
     if (gate)
         gate->pass();
+}
+
+std::unique_ptr<ChartStorage> FakeSencManager::writableStorage(ChartInstallationResults& results,
+                                                               ArchiveLimits* limits) const
+{
+    std::unique_ptr<ChartStorage> storage;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_storage)
+            storage = std::make_unique<ChartStorage>(*m_storage);
+        if (limits)
+            *limits = m_limits;
+    }
+    if (!storage)
+        logRunError(results, QStringLiteral("chart storage is read-only"));
+    return storage;
 }
 
 SaCertificates FakeSencManager::certificates() const

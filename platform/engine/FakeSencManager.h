@@ -71,6 +71,10 @@ private:
     bool failing(const char* operation) const;
     void passGate(const char* operation);
     SaCertificates certificates() const;
+    // A copy of the writable storage (and the archive limits); null, with the log line, when
+    // the data is read-only.
+    std::unique_ptr<ChartStorage> writableStorage(ChartInstallationResults& results,
+                                                  ArchiveLimits* limits = nullptr) const;
     // Puts the store in place (visibility carried over by cell) and gives it to the scenes.
     void swapIn(std::shared_ptr<const ChartStore> store);
     std::vector<std::shared_ptr<FakeSDKScene>> scenes() const;

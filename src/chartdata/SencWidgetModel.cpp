@@ -323,6 +323,25 @@ void SencWidgetModel::searchFile(int type, const QStringList& roots)
     }
 }
 
+bool SencWidgetModel::walkMedia(const QStringList& roots, const std::function<bool(const QFileInfo&)>& visit) const
+{
+    for (const QString& root : roots) {
+        if (!m_continueSearch)
+            return false;
+        // Symbolic links are not listed: a link on the medium could name a file anywhere.
+        QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            it.next();
+            if (!m_continueSearch)
+                return false;
+            const QFileInfo file = it.fileInfo();
+            if (!file.isSymLink() && !visit(file))
+                return false;
+        }
+    }
+    return true;
+}
+
 void SencWidgetModel::searchCharts(const QStringList& roots)
 {
     const auto sdk = lookup::sdkManager("searchCharts: sdk is nullptr");
@@ -334,77 +353,60 @@ void SencWidgetModel::searchCharts(const QStringList& roots)
         return;
     }
     QSet<QString> reported;
-    for (const QString& root : roots) {
-        if (!m_continueSearch)
-            return;
-        // Symbolic links are not listed: a link on the medium could name a file anywhere.
-        QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            it.next();
+    walkMedia(roots, [&](const QFileInfo& file) {
+        const QString path = file.absoluteFilePath();
+        if (reported.contains(path))
+            return true;
+        if (file.isDir()) {
+            std::shared_ptr<IChartSourceInfo> info;
+            if (!senc->checkChartSource(path.toStdWString(), info) || !info)
+                return true;
             if (!m_continueSearch)
-                return;
-            const QFileInfo file = it.fileInfo();
-            const QString path = file.absoluteFilePath();
-            if (file.isSymLink() || reported.contains(path))
-                continue;
-            if (file.isDir()) {
-                std::shared_ptr<IChartSourceInfo> info;
-                if (!senc->checkChartSource(path.toStdWString(), info) || !info)
-                    continue;
-                if (!m_continueSearch)
-                    return;
-                const int kinds = info->getChartTypes();
-                if (kinds == 0)
-                    continue;
+                return false;
+            const int kinds = info->getChartTypes();
+            if (kinds == 0)
+                return true;
+            reported.insert(path);
+            emit fileFounded(Charts, path + QLatin1Char(',') + kindText(kinds) + QLatin1Char(',') +
+                                         encryptionText(info->getEncryption()));
+        } else if (file.isFile() && isArchiveName(file)) {
+            std::vector<std::wstring> names;
+            // The listing stops at the first entry that tells chart data.
+            Archiver().listArchive(path.toStdWString(), names, [this, &names] {
+                return !m_continueSearch || (!names.empty() && holdsChartData(names.back()));
+            });
+            if (!m_continueSearch)
+                return false;
+            if (!names.empty() && holdsChartData(names.back())) {
                 reported.insert(path);
-                emit fileFounded(Charts, path + QLatin1Char(',') + kindText(kinds) + QLatin1Char(',') +
-                                             encryptionText(info->getEncryption()));
-            } else if (file.isFile() && isArchiveName(file)) {
-                std::vector<std::wstring> names;
-                // The listing stops at the first entry that tells chart data.
-                Archiver().listArchive(path.toStdWString(), names, [this, &names] {
-                    return !m_continueSearch || (!names.empty() && holdsChartData(names.back()));
-                });
-                if (!m_continueSearch)
-                    return;
-                if (!names.empty() && holdsChartData(names.back())) {
-                    reported.insert(path);
-                    emit fileFounded(Charts, path + QStringLiteral(",Archive,Unknown"));
-                }
+                emit fileFounded(Charts, path + QStringLiteral(",Archive,Unknown"));
             }
         }
-    }
+        return true;
+    });
 }
 
 void SencWidgetModel::searchNames(const QStringList& roots, const QString& pattern)
 {
     const std::wstring wanted = pattern.toStdWString();
-    for (const QString& root : roots) {
-        if (!m_continueSearch)
-            return;
-        QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            it.next();
+    walkMedia(roots, [&](const QFileInfo& file) {
+        if (file.isDir())
+            return true;
+        const QString path = file.absoluteFilePath();
+        if (file.fileName().contains(pattern, Qt::CaseSensitive))
+            emit fileFounded(Certificates, path);
+        if (!isArchiveName(file))
+            return true;
+        std::vector<std::wstring> names;
+        Archiver().listArchive(path.toStdWString(), names, [this] { return !m_continueSearch; });
+        for (const std::wstring& name : names) {
             if (!m_continueSearch)
-                return;
-            const QFileInfo file = it.fileInfo();
-            if (file.isDir() || file.isSymLink())
-                continue;
-            const QString path = file.absoluteFilePath();
-            if (file.fileName().contains(pattern, Qt::CaseSensitive))
-                emit fileFounded(Certificates, path);
-            if (!isArchiveName(file))
-                continue;
-            std::vector<std::wstring> names;
-            Archiver().listArchive(path.toStdWString(), names, [this] { return !m_continueSearch; });
-            for (const std::wstring& name : names) {
-                if (!m_continueSearch)
-                    return;
-                if (name.find(wanted) != std::wstring::npos)
-                    emit fileFounded(Certificates, path + QLatin1Char('/') + QString::fromStdWString(name));
-            }
+                return false;
+            if (name.find(wanted) != std::wstring::npos)
+                emit fileFounded(Certificates, path + QLatin1Char('/') + QString::fromStdWString(name));
         }
-    }
+        return true;
+    });
 }
 
 bool SencWidgetModel::insideMediaRoot(const QString& path) const

@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include <QDateTime>
+#include <QFileInfo>
 #include <QHash>
 #include <QModelIndex>
 #include <QObject>
@@ -132,6 +133,9 @@ signals:
 
 private:
     void startScan(SearchType type);
+    // Walks the roots as the scans do (no links; the flag read before each root and after each
+    // step); `visit` answers false to stop. False when stopped.
+    bool walkMedia(const QStringList& roots, const std::function<bool(const QFileInfo&)>& visit) const;
     void searchCharts(const QStringList& roots);
     void searchNames(const QStringList& roots, const QString& pattern);
     void runInstallation(const QString& path, const QString& dsName);

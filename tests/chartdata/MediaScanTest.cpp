@@ -53,6 +53,13 @@ protected:
         ASSERT_TRUE(QDir().mkpath(QFileInfo(usb(relative)).path()));
         ASSERT_TRUE(writeArchive(usb(relative), list, format));
     }
+    // Starts a chart scan and holds it inside the first source check.
+    bool holdScanAtTheFirstDirectory(const std::shared_ptr<sim::Gate>& gate)
+    {
+        env.senc().setGate("checkChartSource", gate);
+        model.btnScanEncsClicked();
+        return gate->waitHeld();
+    }
     QStringList scan(int type)
     {
         QStringList found;
@@ -185,10 +192,8 @@ TEST_F(MediaScan, CancelStopsAtTheEntryBeingExaminedAndASecondStartWaits)
     for (const char* dir : {"one", "two", "three"})
         ASSERT_TRUE(writeSet(usb(dir), {}, {}));
     auto gate = std::make_shared<sim::Gate>();
-    env.senc().setGate("checkChartSource", gate);
     Found found(model);
-    model.btnScanEncsClicked();
-    ASSERT_TRUE(gate->waitHeld());
+    ASSERT_TRUE(holdScanAtTheFirstDirectory(gate));
     model.btnScanEncsClicked();   // a scan runs: nothing more starts
     model.cancelSearch();
     EXPECT_TRUE(model.isSearching());
@@ -203,10 +208,8 @@ TEST_F(MediaScan, ADirectoryRemovedOrAThrowingEngineDuringTheScan)
     for (const char* dir : {"a/ENC_ROOT", "b/ENC_ROOT", "c/ENC_ROOT"})
         ASSERT_TRUE(writeSet(usb(dir), {}, {}));
     auto gate = std::make_shared<sim::Gate>();
-    env.senc().setGate("checkChartSource", gate);
     Found found(model);
-    model.btnScanEncsClicked();
-    ASSERT_TRUE(gate->waitHeld());
+    ASSERT_TRUE(holdScanAtTheFirstDirectory(gate));
     for (const char* dir : {"a", "b", "c"})
         QDir(usb(dir)).removeRecursively();
     gate->open();

@@ -88,6 +88,35 @@ private:
     bool m_had;
 };
 
+// Results of an operation and what the page and the journal must show for them.
+struct ResultCase
+{
+    const char* name;
+    ChartInstallationResults in;
+    QStringList lines;
+    const char* summary;
+};
+
+// Each case on a fresh core: one summary on the information line, one journal record.
+template<size_t N>
+void expectTexts(const ResultCase (&cases)[N], int action, bool throughTheTree)
+{
+    for (const ResultCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChartDataEnv env;
+        SencWidgetModel model;
+        QSignalSpy info(&model, &SencWidgetModel::showInfo);
+        if (throughTheTree)
+            emit model.GetSencTreeModel()->chartDeleted("Test", c.in);   // as the tree reports a deletion
+        else
+            model.processChartInstallResult("Test", c.in, action);
+        EXPECT_EQ(texts(info), QStringList{c.summary});
+        ASSERT_EQ(env.logbook->encInstalls().size(), 1u);
+        EXPECT_EQ(env.logbook->encInstalls().front().action, action);
+        EXPECT_EQ(env.journalLines(), c.lines);
+    }
+}
+
 TEST(SencWidgetModelTest, OwnsItsChildrenCreatedInTheirOrder)
 {
     ChartDataEnv env;
@@ -196,14 +225,7 @@ TEST(SencWidgetModelTest, InstallationResultsBecomeLinesASummaryAndOneRecord)
 {
     const QString sse27 = "SSE 27 - ENC %1 is not up to date. A New Edition, Re-issue or Update for this cell is missing "
                           "and therefore MUST NOT be used for Primary NAVIGATION";
-    struct Case
-    {
-        const char* name;
-        ChartInstallationResults in;
-        QStringList lines;
-        const char* summary;
-    };
-    const Case cases[] = {
+    const ResultCase cases[] = {
         {"all installed", results(27, {entry(A, 1, 0, 27), entry(B, 2, 3, 27)}),
          {"Cell ZZ1AAAA1 edition 1 update 0 installed without warnings and errors.",
           "Cell ZZ1BBBB1 edition 2 update 3 installed without warnings and errors."},
@@ -240,17 +262,7 @@ TEST(SencWidgetModelTest, InstallationResultsBecomeLinesASummaryAndOneRecord)
           "ZZ1AAAA1.002: non-sequential update, expected 1", QString::fromUtf8("Kartenprüfung")},
          "The installation passed with errors (see installation log)."},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        ChartDataEnv env;
-        SencWidgetModel model;
-        QSignalSpy info(&model, &SencWidgetModel::showInfo);
-        model.processChartInstallResult("Test", c.in, SencWidgetModel::ChartInstallation);
-        EXPECT_EQ(texts(info), QStringList{c.summary});
-        ASSERT_EQ(env.logbook->encInstalls().size(), 1u);
-        EXPECT_EQ(env.logbook->encInstalls().front().action, 0);
-        EXPECT_EQ(env.journalLines(), c.lines);
-    }
+    expectTexts(cases, SencWidgetModel::ChartInstallation, false);
 }
 
 TEST(SencWidgetModelTest, AnotherEditionTellsTheInstalledOne)
@@ -267,14 +279,7 @@ TEST(SencWidgetModelTest, AnotherEditionTellsTheInstalledOne)
 
 TEST(SencWidgetModelTest, DeletionResultsNameEveryCell)
 {
-    struct Case
-    {
-        const char* name;
-        ChartInstallationResults in;
-        QStringList lines;
-        const char* summary;
-    };
-    const Case cases[] = {
+    const ResultCase cases[] = {
         {"dataset deleted", results(29, {}), {"Dataset Test successfully deleted"}, "Charts successfully deleted"},
         {"dataset not deleted", results(28, {}), {"An error occurred while deleting dataset Test"},
          "An error occurred while deleting chart. (see installation log)"},
@@ -284,18 +289,7 @@ TEST(SencWidgetModelTest, DeletionResultsNameEveryCell)
          {"Cell ZZ1AAAA1 successfully deleted from dataset Test", "An error occurred while deleting cell ZZ1BBBB1 from dataset Test"},
          "An error occurred while deleting chart. (see installation log)"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        ChartDataEnv env;
-        SencWidgetModel model;
-        QSignalSpy info(&model, &SencWidgetModel::showInfo);
-        // As the tree reports a deletion.
-        emit model.GetSencTreeModel()->chartDeleted("Test", c.in);
-        EXPECT_EQ(texts(info), QStringList{c.summary});
-        ASSERT_EQ(env.logbook->encInstalls().size(), 1u);
-        EXPECT_EQ(env.logbook->encInstalls().front().action, 1);
-        EXPECT_EQ(env.journalLines(), c.lines);
-    }
+    expectTexts(cases, SencWidgetModel::ChartDeletion, true);
     ChartDataEnv env;
     SencWidgetModel model;
     QSignalSpy info(&model, &SencWidgetModel::showInfo);
