@@ -40,6 +40,7 @@ Item {
         text: page.stateIcon(value)
     }
 
+    // LATER(house controls): the house tree style and TolvekTableView's stored widths.
     C1.TreeView {
         id: treeView
         objectName: "ChartCollectionTree"

@@ -119,6 +119,7 @@ Rectangle {
     }
 
     // The information line: each result text for 3 s.
+    // LATER(house controls): the shell's ShowInfoZintra takes its place.
     Rectangle {
         id: infoLine
         objectName: "sencInfoLine"
