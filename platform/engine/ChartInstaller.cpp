@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QRegularExpression>
 
@@ -21,6 +22,8 @@ struct Working
     int update = 0;
     QJsonObject document;   // the installed (or so far changed) cell document
     bool documentRead = false;
+    QByteArray installedBytes;   // the live cell file, as read
+    bool baseKept = false;       // its base is among the files kept beside it
     bool refused = false;   // an earlier file of the cell was refused
     bool changed = false;
     std::shared_ptr<FakeChartCell> parsed;
@@ -59,9 +62,21 @@ public:
             why = QStringLiteral("the installed cell does not read: ") + file.errorString();
             return false;
         }
-        w.document = QJsonDocument::fromJson(file.readAll()).object();
+        w.installedBytes = file.readAll();
+        w.document = QJsonDocument::fromJson(w.installedBytes).object();
         w.documentRead = true;
+        w.baseKept = QFileInfo::exists(QDir(m_input.liveDir).filePath(name + "/" + name + QStringLiteral(".000")));
         return true;
+    }
+
+    // A cell installed at update 0 without its exchange-set files (the charts a console came
+    // with) keeps its document as the base, so that its updates can be undone later.
+    void keepInstalledAsBase(const QString& name, Working& w, int installedUpdate)
+    {
+        if (w.baseKept || installedUpdate != 0 || w.installedBytes.isEmpty())
+            return;
+        keepSource(name, name + QStringLiteral(".000"), w.installedBytes, false);
+        w.baseKept = true;
     }
 
     // Takes a changed document when it still makes a valid cell.
@@ -81,6 +96,8 @@ public:
 
     void keepSource(const QString& cellName, const QString& fileName, const QByteArray& bytes, bool fresh)
     {
+        if (fresh || fileName.endsWith(QStringLiteral(".000")))
+            m_cells[cellName].baseKept = true;
         auto& files = m_plan.change.sources[cellName];
         if (fresh) {
             files.clear();
@@ -221,9 +238,11 @@ void planUpdate(Run& run, const QString& file, const CellFile& name, const QByte
     if (update.update > w.update + 1)
         return refuse(IR_NonSequentialUpdate, QStringLiteral("non-sequential update, expected %1").arg(w.update + 1));
     QJsonObject document = w.document;
+    const int before = w.update;
     if (!applyUpdate(document, update, &why) || !run.accept(name.cell, w, document, why))
         return refuse(IR_EncCrcIncorrect, QStringLiteral("not applied: ") + why);
     w.update = update.update;
+    run.keepInstalledAsBase(name.cell, w, before);
     run.keepSource(name.cell, file, bytes, false);
     if (!catalogue.iho)
         run.log(file, QStringLiteral("not authenticated by the IHO"));

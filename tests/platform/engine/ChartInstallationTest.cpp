@@ -741,6 +741,13 @@ TEST_F(ChartInstallation, TheShippedExchangeSetInstallsIntoAnEmptyRootAndOverThe
     const auto again = install(shipped, "Demo");
     EXPECT_EQ(resultsOf(again), (std::vector<int>{33, 33, 27, 27, 27, 27}));
     EXPECT_EQ(again.result, 33);
+    // The shipped cell came without its exchange-set files: it is kept as the base of its update.
+    const QString kept = seeded.path() + "/enc_storage/Demo/ZZ5SKV01/";
+    EXPECT_EQ(QDir(kept).entryList(QDir::Files), (QStringList{"ZZ5SKV01.000", "ZZ5SKV01.001"}));
+    QFile shippedCell(demo + "/ZZ5SKV01.geojson"), keptBase(kept + "ZZ5SKV01.000");
+    ASSERT_TRUE(shippedCell.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(keptBase.open(QIODevice::ReadOnly));
+    EXPECT_EQ(keptBase.readAll(), shippedCell.readAll());
 }
 
 }  // namespace
