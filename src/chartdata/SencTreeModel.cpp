@@ -348,15 +348,6 @@ void SencTreeModel::processVisibilityDatasetNode(TreeNode* node)
     emit dataChanged(row, row, {ShowRole});
 }
 
-void SencTreeModel::aggregateFrames(TreeNode* node)
-{
-    if (!node || node == m_root)
-        return;
-    node->frameState = aggregate(*node, &TreeNode::frameState);
-    const QModelIndex row = indexOf(node);
-    emit dataChanged(row, row, {CoverRole});
-}
-
 QModelIndex SencTreeModel::getIndexByNode(TreeNode* node) const
 {
     if (!node || node == m_root)
@@ -439,6 +430,34 @@ bool SencTreeModel::lockedToModify(const QString& dbName) const
     return korvel::ecs::App::getPreinstalledDatasets().contains(dbName, Qt::CaseSensitive);
 }
 
+void SencTreeModel::switchRows(TreeNode* node, const QModelIndex& index, int TreeNode::*state, int value,
+                               int role, const std::function<bool(const std::vector<IChartCellSP>&)>& apply)
+{
+    if (const auto cell = node->cellPtr()) {
+        if (!apply({cell}))
+            return;
+        node->*state = value;
+        emit dataChanged(index, index, {role});
+        TreeNode* dataset = node->parentNode();
+        if (dataset && dataset != m_root) {
+            dataset->*state = aggregate(*dataset, state);
+            const QModelIndex row = indexOf(dataset);
+            emit dataChanged(row, row, {role});
+        }
+        return;
+    }
+    std::vector<IChartCellSP> cells;
+    if (!node->datasetPtr()->getCells(cells) || !apply(cells))
+        return;
+    for (int i = 0; i < node->count(); ++i) {
+        node->childNode(i)->*state = value;
+        const QModelIndex child = indexOf(node->childNode(i));
+        emit dataChanged(child, child, {role});
+    }
+    node->*state = value;
+    emit dataChanged(index, index, {role});
+}
+
 void SencTreeModel::setDatasetVisibility(const QModelIndex& index, bool visible)
 {
     TreeNode* node = nodeOf(index);
@@ -447,28 +466,10 @@ void SencTreeModel::setDatasetVisibility(const QModelIndex& index, bool visible)
     ISencManager* senc = sencManager(korvel::ecs::lookup::sdkManager(korvel::ecs::lookup::quiet));
     if (!senc)
         return;
-    const int state = visible ? 0 : 1;
-    auto apply = [&](const std::vector<IChartCellSP>& cells) {
-        return visible ? senc->showCells(cells) : senc->hideCells(cells);
-    };
-    if (const auto cell = node->cellPtr()) {
-        if (!apply({cell}))
-            return;
-        node->displayState = state;
-        emit dataChanged(index, index, {ShowRole});
-        processVisibilityDatasetNode(node->parentNode());
-        return;
-    }
-    std::vector<IChartCellSP> cells;
-    if (!node->datasetPtr()->getCells(cells) || !apply(cells))
-        return;
-    for (int i = 0; i < node->count(); ++i) {
-        node->childNode(i)->displayState = state;
-        const QModelIndex child = indexOf(node->childNode(i));
-        emit dataChanged(child, child, {ShowRole});
-    }
-    node->displayState = state;
-    emit dataChanged(index, index, {ShowRole});
+    switchRows(node, index, &TreeNode::displayState, visible ? 0 : 1, ShowRole,
+               [&](const std::vector<IChartCellSP>& cells) {
+                   return visible ? senc->showCells(cells) : senc->hideCells(cells);
+               });
 }
 
 void SencTreeModel::setDatasetFrameVisibility(const QModelIndex& index, bool visible)
@@ -476,29 +477,11 @@ void SencTreeModel::setDatasetFrameVisibility(const QModelIndex& index, bool vis
     TreeNode* node = nodeOf(index);
     if (!m_cellBoundaryLayer || !node || !node->datasetPtr())
         return;
-    const int state = visible ? 0 : 1;
-    auto apply = [&](const std::vector<IChartCellSP>& cells) {
-        return visible ? m_cellBoundaryLayer->showCellBoundaries(cells)
-                       : m_cellBoundaryLayer->hideCellBoundaries(cells);
-    };
-    if (const auto cell = node->cellPtr()) {
-        if (!apply({cell}))
-            return;
-        node->frameState = state;
-        emit dataChanged(index, index, {CoverRole});
-        aggregateFrames(node->parentNode());
-        return;
-    }
-    std::vector<IChartCellSP> cells;
-    if (!node->datasetPtr()->getCells(cells) || !apply(cells))
-        return;
-    for (int i = 0; i < node->count(); ++i) {
-        node->childNode(i)->frameState = state;
-        const QModelIndex child = indexOf(node->childNode(i));
-        emit dataChanged(child, child, {CoverRole});
-    }
-    node->frameState = state;
-    emit dataChanged(index, index, {CoverRole});
+    switchRows(node, index, &TreeNode::frameState, visible ? 0 : 1, CoverRole,
+               [&](const std::vector<IChartCellSP>& cells) {
+                   return visible ? m_cellBoundaryLayer->showCellBoundaries(cells)
+                                  : m_cellBoundaryLayer->hideCellBoundaries(cells);
+               });
 }
 
 void SencTreeModel::goToChart(const QModelIndex& index)

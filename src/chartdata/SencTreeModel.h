@@ -123,7 +123,10 @@ private:
     QModelIndex indexOf(TreeNode* node) const;
     // Layer 10 of scene "main", looked for until found.
     ICellBoundaryLayer* cellBoundaryLayer();
-    void aggregateFrames(TreeNode* dataset);
+    // Sets the state of a cell row (then its dataset row from its cells) or of a dataset row and
+    // all its cells, once the engine has taken the change.
+    void switchRows(TreeNode* node, const QModelIndex& index, int TreeNode::*state, int value, int role,
+                    const std::function<bool(const std::vector<IChartCellSP>&)>& apply);
     QVariant cellData(const IChartCell& cell, int role) const;
 
     TreeNode* m_root = nullptr;
