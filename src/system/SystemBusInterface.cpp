@@ -32,15 +32,16 @@ QVariant SystemBusInterface::read(const QString& name, QString* error)
     get << interface() << name;
     const QDBusMessage reply = connection().call(get, QDBus::Block, timeout());
     if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()) {
-        m_failing = false;
+        m_failing.remove(name);
         return reply.arguments().first().value<QDBusVariant>().variant();
     }
     if (error)
         *error = reply.errorName();
-    if (!m_failing)
+    // Once, not at every poll.
+    if (!m_failing.contains(name))
         LOG_W << "cannot read " << interface() << "." << name << " of " << path() << ": "
               << reply.errorName() << " " << reply.errorMessage();
-    m_failing = true;
+    m_failing.insert(name);
     return {};
 }
 

@@ -3,6 +3,7 @@
 // and every blocking call waits at most the timeout: a service that hangs must not freeze the
 // console for D-Bus's default 25 s at each poll. Valid while the service has an owner on the bus.
 #include <QDBusAbstractInterface>
+#include <QSet>
 #include <QVariant>
 
 namespace korvel::ecs {
@@ -17,7 +18,7 @@ public:
                        int timeoutMs, QObject* parent);
 
     // A property of the interface: invalid when the read failed (the error's name in `error`).
-    // A failure after a success (or the first one) is logged as a warning.
+    // A property's first failure, and its first after a success, is logged as a warning.
     QVariant read(const QString& name, QString* error = nullptr);
     // The error of a call that got no answer in time (the service hangs), not a refusal.
     static bool isNoAnswer(const QString& errorName);
@@ -26,7 +27,7 @@ public:
     bool invoke(const QString& method, const QVariantList& arguments = {});
 
 private:
-    bool m_failing = false;
+    QSet<QString> m_failing;
 };
 
 }  // namespace korvel::ecs

@@ -96,6 +96,9 @@ TEST_F(UPowerTest, DevicesFollowTheServiceSignals)
     EXPECT_EQ(device->percentage(), 12);
     EXPECT_EQ(device->timeToFull(), 700u);
     EXPECT_EQ(device->timeToEmpty(), 0u) << "the template's charging battery has none";
+    device->update();
+    EXPECT_EQ(m_logger->countContaining("cannot read org.freedesktop.UPower.Device.TimeToEmpty"), 1)
+        << "a missing value is told once, not at every poll";
     EXPECT_EQ(device->type(), UPowerDevice::TypeBattery);
 
     QPointer<UPowerDevice> gone = device;
