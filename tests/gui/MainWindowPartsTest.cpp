@@ -196,4 +196,88 @@ MessageColumn { width: 400; messagesModel: TestMessages }
     m_engine.rootContext()->setContextProperty("TestMessages", nullptr);
 }
 
+// The cursor readout's devices: the Wi-Fi tooltip by device and switch, the battery text on each
+// change, and the external-connection indicator blinking between the first opening and the
+// last closing.
+TEST_F(MainWindowPartsTest, CursorReadoutShowsTheDevices)
+{
+    auto root = create(R"(
+import "CursorWidget"
+Item {
+    property alias widget: widget
+    QtObject {
+        id: devices
+        property bool isWifiExist: false
+        property bool isWifiEnabled: false
+        property bool isWifiConnected: false
+        property string wifiInfo: "Not connected"
+        property var battery: ({ serviceAvailable: true, onBattery: true, info: "85, left: 01. 23.",
+                                 state: 2, percentage: 85 })
+        signal batteryInfoChanged()
+        signal externalNetworkConnectionOpened(string source)
+        signal externalNetworkConnectionClosed(string source)
+        function getBatteryInfoQML() { return battery }
+        function openConnections() { return [] }
+    }
+    function setWifi(exist, enabled, connected, info) {
+        devices.isWifiExist = exist
+        devices.isWifiEnabled = enabled
+        devices.isWifiConnected = connected
+        devices.wifiInfo = info
+    }
+    function charge(text) {
+        devices.battery = { serviceAvailable: true, onBattery: false, info: text, state: 1, percentage: 40 }
+        devices.batteryInfoChanged()
+    }
+    function open(name) { devices.externalNetworkConnectionOpened(name) }
+    function close(name) { devices.externalNetworkConnectionClosed(name) }
+    CursorWidget { id: widget; width: 220; devices: devices; cursorText: "Lat 59.9" }
+}
+)");
+    ASSERT_TRUE(root);
+    auto* widget = root->property("widget").value<QObject*>();
+    QObject* devices = widget->findChild<QObject*>("devices");
+    QObject* battery = widget->findChild<QObject*>("batteryText");
+    QObject* indicator = widget->findChild<QObject*>("externalConnection");
+    ASSERT_TRUE(devices && battery && indicator);
+
+    const struct
+    {
+        bool exist, enabled, connected;
+        const char *info, *tooltip;
+        bool lit;
+    } wifi[] = {
+        {false, true, false, "Not connected", "Wi-Fi unavailable", false},
+        {true, false, true, "Bridge", "Wi-Fi disabled", false},
+        {true, true, false, "Not connected", "Not connected", false},
+        {true, true, true, "  Bridge 5G \n", "Bridge 5G", true},
+    };
+    for (const auto& w : wifi) {
+        SCOPED_TRACE(w.tooltip);
+        QMetaObject::invokeMethod(root.get(), "setWifi", Q_ARG(QVariant, w.exist), Q_ARG(QVariant, w.enabled),
+                                  Q_ARG(QVariant, w.connected), Q_ARG(QVariant, QString(w.info)));
+        EXPECT_EQ(devices->property("wifiTooltip").toString(), w.tooltip);
+        EXPECT_EQ(devices->property("wifiOn").toBool(), w.lit);
+    }
+
+    EXPECT_EQ(battery->property("text").toString(), "85, left: 01. 23.");
+    call(root.get(), "charge", "40, time to full charge: 25. 00.");
+    EXPECT_EQ(battery->property("text").toString(), "40, time to full charge: 25. 00.");
+
+    QObject* blink = widget->findChild<QObject*>("blinkTimer");
+    ASSERT_TRUE(blink);
+    EXPECT_FALSE(indicator->property("visible").toBool());
+    EXPECT_EQ(indicator->property("tooltip").toString(), "Uncontrolled connection");
+    call(root.get(), "open", "VNC");
+    EXPECT_TRUE(indicator->property("visible").toBool());
+    EXPECT_TRUE(blink->property("running").toBool());
+    EXPECT_EQ(blink->property("interval").toInt(), 1000);
+    const double lit = indicator->property("opacity").toDouble();
+    QMetaObject::invokeMethod(blink, "triggered");
+    EXPECT_NE(indicator->property("opacity").toDouble(), lit);
+    call(root.get(), "close", "VNC");
+    EXPECT_FALSE(indicator->property("visible").toBool());
+    EXPECT_FALSE(blink->property("running").toBool());
+}
+
 }  // namespace

@@ -141,10 +141,13 @@ std::vector<MockService> platformMocks()
         {nm, dbusmockTemplate("networkmanager", nm).arguments,
          {{"/org/freedesktop", kMockInterface, "AddEthernetDevice", {"eth0", "eth0", 100}},
           {"/org/freedesktop", kMockInterface, "AddWiFiDevice", {"wlan0", "wlan0", 30}}}},
-        // The console's battery, discharging: 85 %, 5025 s left.
+        // The console's battery, discharging: 85 %, 5025 s left (and, as a real one, a time to
+        // full charge, which the template leaves out).
         {upower, dbusmockTemplate("upower", upower).arguments,
          {{"/org/freedesktop/UPower", kMockInterface, "AddDischargingBattery",
            {"battery0", "Console battery", 85.0, qlonglong(5025)}},
+          {"/org/freedesktop/UPower/devices/battery0", kMockInterface, "AddProperty",
+           {upower + ".Device", "TimeToFull", QVariant::fromValue(QDBusVariant(qlonglong(0)))}},
           setPropertyCall("/org/freedesktop/UPower", upower, "OnBattery", true)}},
         // Remote assistance: VNC and SSH tunnels and the firewall.
         platformTemplate("pelvane", "com.korvel.Pelvane"),
