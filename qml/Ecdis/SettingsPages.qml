@@ -27,7 +27,10 @@ Page {
         { name: "DeviceNodes", text: qsTranslate("korvel::ecs::gui::Gui", "Workstations"),
           file: "DeviceNodesSettings.qml" },
         { name: "SettingsManage", text: qsTranslate("korvel::ecs::gui::Gui", "Settings management"),
-          file: "SettingsManage.qml" }
+          file: "SettingsManage.qml" },
+        { name: "VNC", text: qsTranslate("korvel::ecs::gui::Gui", "Remote assistance"), file: "VNC.qml" },
+        { name: "Communication", text: qsTranslate("korvel::ecs::gui::Gui", "Communication"),
+          file: "Communication.qml" }
     ]
     property string current: ""
     readonly property alias currentPage: pageLoader.item
