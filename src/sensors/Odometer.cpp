@@ -31,6 +31,9 @@ Odometer::Odometer(QObject* parent) : QObject(parent) {}
 
 bool Odometer::initialize(OwnShip* ownShip)
 {
+    // A second start would count every step twice.
+    if (m_initialized)
+        return true;
     settings::Settings* settings = lookup::settings("settings is nullptr");
     if (!settings)
         return false;
@@ -173,11 +176,7 @@ bool Odometer::resetTripDistance()
         LOG_E << "odometer is uninitialized";
         return false;
     }
-    // What was sailed since the last counted step still counts towards the total.
-    doCalcDistance(false);
-    m_trip = 0.0;
-    saveDistances();
-    emit distanceChanged(m_trip, m_total);
+    reset(m_trip);
     return true;
 }
 
@@ -187,11 +186,17 @@ bool Odometer::resetTotalDistance()
         LOG_E << "odometer is uninitialized";
         return false;
     }
+    reset(m_total);
+    return true;
+}
+
+void Odometer::reset(double& counter)
+{
+    // What was sailed since the last counted step still counts, whatever its size.
     doCalcDistance(false);
-    m_total = 0.0;
+    counter = 0.0;
     saveDistances();
     emit distanceChanged(m_trip, m_total);
-    return true;
 }
 
 void Odometer::saveDistances() const

@@ -53,6 +53,8 @@ private:
     // Reads the file; false when it exists but cannot be read, or cannot be kept aside.
     bool readDistances();
     bool doCalcDistance(bool useThreshold);
+    // Counts the way since the last counted step, then zeroes `counter`, saves and tells.
+    void reset(double& counter);
     void saveDistances() const;
 
     bool m_initialized = false;

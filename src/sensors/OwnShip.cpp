@@ -562,9 +562,8 @@ bool OwnShip::maneuverZone(int accuracy, double& width, double& length) const
     const double acrossShip = ccrpC() + ccrpD();
 
     double drift = 0.0;
-    const double headingNow = hdg();
-    if (!std::isnan(headingNow)) {
-        drift = std::abs(ecsUtils::normalizeAngle180(course - headingNow));
+    if (!std::isnan(heading)) {
+        drift = std::abs(ecsUtils::normalizeAngle180(course - heading));
         if (drift > 90.0)
             drift = 180.0 - drift;
     }
@@ -580,21 +579,13 @@ bool OwnShip::maneuverZone(int accuracy, double& width, double& length) const
 bool OwnShip::getManeurZoneWidth(int accuracy, double& width) const
 {
     double length = 0.0;
-    double computed = 0.0;
-    if (!maneuverZone(accuracy, computed, length))
-        return false;
-    width = computed;
-    return true;
+    return maneuverZone(accuracy, width, length);
 }
 
 bool OwnShip::getManeurZoneLength(int accuracy, double& length) const
 {
     double width = 0.0;
-    double computed = 0.0;
-    if (!maneuverZone(accuracy, width, computed))
-        return false;
-    length = computed;
-    return true;
+    return maneuverZone(accuracy, width, length);
 }
 
 bool OwnShip::activateAnchorWatch(double radius)
@@ -729,6 +720,7 @@ void OwnShip::processAnchorWatch()
     // Raised once: while the watch alert or its follow-up stands, nothing more.
     if (!alerts->getAlerts(m_anchorAlertFilter).empty())
         return;
+    LOG_I << "anchor watch: own ship is outside the circle";
     alerts->terminate(m_anchorEscalationKey);
     const std::wstring text = L"Anchor watch";
     alerts->raiseWithEscalation(m_anchorAlertKey, korvel::bam::Warning, korvel::bam::CategoryA, text,

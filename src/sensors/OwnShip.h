@@ -164,7 +164,8 @@ private:
     bool writeAttribute(int code, double value);
     // Emits `changed` only when the engine took the value.
     void writeAndSignal(int code, double value, void (OwnShip::*changed)(double));
-    // Width and length of the manoeuvring zone; false without a course or a speed.
+    // Width and length of the manoeuvring zone; false, both untouched, without a course or a
+    // speed.
     bool maneuverZone(int accuracy, double& width, double& length) const;
     // The anchor-watch keys and their filter, made on first use; false when the manager gave
     // no key.

@@ -285,6 +285,7 @@ TEST(AnchorWatchTest, LeavingTheCircleRaisesTheAlertOnce)
     EXPECT_EQ(raised->escalationMs, 120000);
     EXPECT_EQ(raised->followUpId, 3031u);
     EXPECT_TRUE(env.alerts->alert("Anchor watch", 3032)->isActive());
+    EXPECT_TRUE(env.logged("anchor watch: own ship is outside the circle", 2));
 
     positionAt(ownShip, 20);
     EXPECT_FALSE(env.alerts->alert("Anchor watch", 3032)->isActive());

@@ -332,6 +332,8 @@ TEST(OdometerTest, TheTimerStepsEveryInterval)
     ASSERT_NE(timer, nullptr);
     EXPECT_TRUE(timer->isActive());
     EXPECT_EQ(timer->interval(), 30000);
+    EXPECT_TRUE(env.odometer()->initialize(env.ownShip()));
+    EXPECT_EQ(env.odometer()->findChildren<QTimer*>().size(), 1);
     env.odometer()->setStepInterval(std::chrono::milliseconds(10));
     QSignalSpy changed(env.odometer(), &Odometer::distanceChanged);
     QTest::qWait(50);  // the start is fixed
