@@ -60,6 +60,18 @@ QString writeLog(const QTemporaryDir& dir, const QByteArray& text)
     return path;
 }
 
+// Plays the file through an open descriptor, as a redirected standard input is played, to its
+// end; the feeder is the caller's, to ask for its statistics afterwards.
+void playDescriptor(const QString& path, sim::NmeaFeeder& feeder)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    QSignalSpy finished(&feeder, &sim::NmeaFeeder::finished);
+    ASSERT_TRUE(feeder.startDescriptor(fd, 1000.0));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !finished.isEmpty(); }));
+    ::close(fd);
+}
+
 }  // namespace
 
 TEST(NmeaFeeder, FollowsTheLogTimeScaledBySpeed)
@@ -162,16 +174,10 @@ TEST(NmeaFeeder, StandardInputRedirectedFromAFile)
 {
     QTemporaryDir dir;
     const QString path = writeLog(dir, kPacedLog);
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
-    ASSERT_GE(fd, 0);
     Received received;
-    auto logger = std::make_shared<sim::FakeLogger>();
     sim::NmeaFeeder feeder(received.sink());
-    feeder.setLogger(logger);
-    QSignalSpy finished(&feeder, &sim::NmeaFeeder::finished);
-    ASSERT_TRUE(feeder.startDescriptor(fd, 1000.0));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !finished.isEmpty(); }));
-    ::close(fd);
+    feeder.setLogger(std::make_shared<sim::FakeLogger>());
+    playDescriptor(path, feeder);
     EXPECT_EQ(received.events.size(), 10u);
 }
 
@@ -273,16 +279,11 @@ TEST(NmeaFeeder, OverlongLinesAreSkippedWhole)
         check(received, feeder);
     }
     {
-        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
-        ASSERT_GE(fd, 0);
         Received received;
         auto logger = std::make_shared<sim::FakeLogger>();
         sim::NmeaFeeder feeder(received.sink());
         feeder.setLogger(logger);
-        QSignalSpy finished(&feeder, &sim::NmeaFeeder::finished);
-        ASSERT_TRUE(feeder.startDescriptor(fd, 1000.0));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !finished.isEmpty(); }));
-        ::close(fd);
+        playDescriptor(path, feeder);
         check(received, feeder);
         EXPECT_TRUE(logger->contains("NMEA line 1 skipped (line too long)"));
     }
