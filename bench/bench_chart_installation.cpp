@@ -29,10 +29,11 @@ QJsonObject largeCell(const QString& name, int index, int features)
     const QJsonObject bounds = cell.value("cell").toObject().value("bounds").toObject();
     const double west = bounds.value("west").toDouble(), south = bounds.value("south").toDouble();
     for (int id = list.size() + 1; list.size() < features; ++id) {
-        list.append(feature(id, {{"class", "SOUNDG"}},
-                            {{"type", "MultiPoint"},
-                             {"coordinates", QJsonArray{QJsonArray{west + 0.0004 * (id % 200), south + 0.0004 * (id / 200), 12.5},
-                                                        QJsonArray{west + 0.0004 * (id % 200), south + 0.0005 * (id / 200), 7.5}}}}));
+        list.append(feature(
+            id, {{"class", "SOUNDG"}},
+            {{"type", "MultiPoint"},
+             {"coordinates", QJsonArray{QJsonArray{west + 0.0004 * (id % 200), south + 0.0004 * (id / 200), 12.5},
+                                        QJsonArray{west + 0.0004 * (id % 200), south + 0.0005 * (id / 200), 7.5}}}}));
     }
     cell.insert("features", list);
     return cell;
@@ -47,8 +48,8 @@ struct LargeSet
         for (int i = 0; i < 100; ++i) {
             const QString name = cellName(i);
             files.push_back({name + "/1/0/" + name + ".000", bytes(largeCell(name, i, 200))});
-            files.push_back({name + "/1/1/" + name + ".001",
-                             bytes(update(name, 1, 1, {moveRecord(2, point(2.05, 50.05))}))});
+            files.push_back(
+                {name + "/1/1/" + name + ".001", bytes(update(name, 1, 1, {moveRecord(2, point(2.05, 50.05))}))});
         }
         ok = writeSet(dir.path() + "/ENC_ROOT", files);
     }
@@ -78,7 +79,7 @@ void BM_InstallExchangeSet(benchmark::State& state)
         storage.reset();
         state.ResumeTiming();
     }
-    state.SetItemsProcessed(state.iterations() * 200);   // files
+    state.SetItemsProcessed(state.iterations() * 200);  // files
 }
 BENCHMARK(BM_InstallExchangeSet)->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -163,7 +164,7 @@ void BM_DatasetTreeRebuild(benchmark::State& state)
                 benchmark::DoNotOptimize(tree.data(index, role));
         }
     }
-    state.SetItemsProcessed(state.iterations() * 5000);   // cells
+    state.SetItemsProcessed(state.iterations() * 5000);  // cells
 }
 BENCHMARK(BM_DatasetTreeRebuild)->Unit(benchmark::kMillisecond);
 

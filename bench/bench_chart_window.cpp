@@ -65,10 +65,7 @@ struct StartedWindow
         }
     }
 
-    ~StartedWindow()
-    {
-        testsupport::releaseCore();
-    }
+    ~StartedWindow() { testsupport::releaseCore(); }
 };
 
 void BM_ChartWindowMainFrame(benchmark::State& state)
@@ -109,8 +106,8 @@ void BM_ChartWindowPanZoomInput(benchmark::State& state)
         x += step;
         QMouseEvent move(QEvent::MouseMove, QPointF(x, 512), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(item, &move);
-        QWheelEvent wheel(QPointF(x, 512), QPointF(x, 512), QPoint(), QPoint(0, step > 0 ? 120 : -120),
-                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QWheelEvent wheel(QPointF(x, 512), QPointF(x, 512), QPoint(), QPoint(0, step > 0 ? 120 : -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
         QCoreApplication::sendEvent(item, &wheel);
         step = -step;
     }

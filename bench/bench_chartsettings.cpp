@@ -74,13 +74,9 @@ public:
         ChartSettings capture(m_config.path() + "/", m_shared.path());
         capture.readChartObjectsPresets();
         m_ready = capture.savePreset("Captured") &&
-                  QFile::rename(m_config.path() + "/presets/Captured.json",
-                                m_shared.path() + "/presets/Standard.json");
+                  QFile::rename(m_config.path() + "/presets/Captured.json", m_shared.path() + "/presets/Standard.json");
     }
-    ~ChartBench()
-    {
-        testsupport::releaseCore();
-    }
+    ~ChartBench() { testsupport::releaseCore(); }
 
     bool ready() const { return m_ready && m_scenes.size() == 2; }
     QString shared() const { return m_shared.path(); }

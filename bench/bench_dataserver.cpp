@@ -44,9 +44,8 @@ void BM_OperatorActionFilter(benchmark::State& state)
         now += std::chrono::milliseconds(1);
         benchmark::DoNotOptimize(server.eventFilter(&window, &move));
     }
-    state.counters["per_event"] =
-        benchmark::Counter(static_cast<double>(state.iterations()),
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per_event"] = benchmark::Counter(static_cast<double>(state.iterations()),
+                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["eves"] = static_cast<double>(manager->writes().size());
     testsupport::releaseCore();
 }

@@ -64,8 +64,7 @@ void BM_Event14_MainThread(benchmark::State& state)
         return;
     }
     int64_t handled = 0;
-    QObject::connect(module.sensors(), &korvel::ecs::sensorsProc::Sensors::sensorDataReceived,
-                     [&] { ++handled; });
+    QObject::connect(module.sensors(), &korvel::ecs::sensorsProc::Sensors::sensorDataReceived, [&] { ++handled; });
     for (auto _ : state) {
         if (module.plugin->isEventAcceptable(14))
             module.plugin->onEvent(14, module.identity, module.payload);
@@ -84,11 +83,10 @@ void BM_Event14_ForeignThreadLatency(benchmark::State& state)
     }
     std::atomic<int64_t> handled{0};
     Clock::time_point handledAt;
-    QObject::connect(module.sensors(), &korvel::ecs::sensorsProc::Sensors::sensorDataReceived,
-                     [&] {
-                         handledAt = Clock::now();
-                         handled.fetch_add(1);
-                     });
+    QObject::connect(module.sensors(), &korvel::ecs::sensorsProc::Sensors::sensorDataReceived, [&] {
+        handledAt = Clock::now();
+        handled.fetch_add(1);
+    });
 
     std::mutex mutex;
     std::condition_variable wake;
@@ -142,9 +140,6 @@ void BM_Event14_ForeignThreadLatency(benchmark::State& state)
     state.counters["events"] = static_cast<double>(handled.load());
 }
 // Two seconds of events: the manual time is the latency alone, far below the pacing.
-BENCHMARK(BM_Event14_ForeignThreadLatency)
-    ->UseManualTime()
-    ->Iterations(1000)
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Event14_ForeignThreadLatency)->UseManualTime()->Iterations(1000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -109,8 +109,8 @@ void runPositions(benchmark::State& state, bool anchorAlarm)
     if (anchorAlarm != (anchor && anchor->isActive()))
         state.SkipWithError("the anchor alert is not as the variant wants it");
     state.SetItemsProcessed(moved);
-    state.counters["per_event"] = benchmark::Counter(
-        static_cast<double>(moved), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per_event"] =
+        benchmark::Counter(static_cast<double>(moved), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 void BM_SensorRoad_Positions(benchmark::State& state)
 {

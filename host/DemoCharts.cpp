@@ -64,8 +64,8 @@ QString prepareChartsRoot(const QString& named, const QString& systemRoot, QStri
 
 bool prepareDemoMedium(const QString& systemRoot, QString* error)
 {
-    const QString medium = QDir::cleanPath(korvel::ecs::SystemPaths::under(systemRoot).mediaRoot) +
-                           QStringLiteral("/DEMO_USB");
+    const QString medium =
+        QDir::cleanPath(korvel::ecs::SystemPaths::under(systemRoot).mediaRoot) + QStringLiteral("/DEMO_USB");
     const QString set = medium + QStringLiteral("/skarvel");
     if (QFileInfo::exists(set))
         return true;

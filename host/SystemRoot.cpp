@@ -108,8 +108,11 @@ bool seedPlatformFiles(const QString& systemRoot, const QString& sharedDataDir, 
         return false;
     const std::pair<const char*, QString> texts[] = {
         {"01Лицензия Qt", "/usr/share/doc/libqt5core5a/copyright"},
-        {"02Лицензия BOOST", QDir("/usr/share/doc").entryInfoList({"libboost-system1*"}, QDir::Dirs, QDir::Name)
-                                    .value(0).absoluteFilePath() + "/copyright"},
+        {"02Лицензия BOOST", QDir("/usr/share/doc")
+                                     .entryInfoList({"libboost-system1*"}, QDir::Dirs, QDir::Name)
+                                     .value(0)
+                                     .absoluteFilePath() +
+                                 "/copyright"},
     };
     for (const auto& [name, source] : texts) {
         QFile file(source);

@@ -92,7 +92,9 @@ void quitOnSignals(QCoreApplication& app)
         [[maybe_unused]] const ssize_t got = ::read(g_signalPipe[0], &byte, 1);
         app.quit();
     });
-    struct sigaction action {};
+    struct sigaction action
+    {
+    };
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
@@ -200,21 +202,17 @@ void describeOptions(QCommandLineParser& parser)
          "shared data in DIR/shared, data in DIR/data, ...). Default: ~/.ecs-host.",
          "DIR", QDir::homePath() + "/.ecs-host"},
         {"data", "Data directory (default: the one under --config).", "DIR"},
-        {"exit-after", "Quit cleanly after SECONDS (the module is shut down, exit code 0).",
-         "SECONDS"},
-        {"screenshot", "With --exit-after: write a PNG of the main window to FILE just before quitting.",
-         "FILE"},
+        {"exit-after", "Quit cleanly after SECONDS (the module is shut down, exit code 0).", "SECONDS"},
+        {"screenshot", "With --exit-after: write a PNG of the main window to FILE just before quitting.", "FILE"},
         {"nmea",
          "Play an NMEA 0183 log (\"-\" for standard input) as sensor events. Default: the "
          "repository's demo voyage, when it is there.",
          "FILE", QStringLiteral(ECS_DEFAULT_NMEA)},
         {"no-nmea", "Play no NMEA log."},
         {"speed", "Play the NMEA log FACTOR times its own pace.", "FACTOR", "1"},
-        {"log-level", "Print module log lines from this severity on (0 trace ... 5 fatal).", "N",
-         "2"},
-        {"mock-services",
-         "Start a private system bus with mocked platform services for the run (the default "
-         "when no system bus is reachable)."},
+        {"log-level", "Print module log lines from this severity on (0 trace ... 5 fatal).", "N", "2"},
+        {"mock-services", "Start a private system bus with mocked platform services for the run (the default "
+                          "when no system bus is reachable)."},
         {"no-mock-services", "Start no mocked platform services."},
         {"report",
          "When the host stops, write a JSON account of the run to FILE (NMEA lines played and "
@@ -233,8 +231,10 @@ void describeOptions(QCommandLineParser& parser)
          "The chart engine's writable data directory (default: the engine data directory under the "
          "system root, first filled with the repository's charts).",
          "DIR"},
-        {"install-charts", "After start, install the chart data at PATH as the chart-data page does "
-                           "(with --dataset).", "PATH"},
+        {"install-charts",
+         "After start, install the chart data at PATH as the chart-data page does "
+         "(with --dataset).",
+         "PATH"},
         {"dataset", "The dataset --install-charts installs into.", "NAME"},
         {"open-page", "After start, open this page of the bottom panel (e.g. SencWidget).", "NAME"},
     });
@@ -319,8 +319,7 @@ bool readOptions(const QCoreApplication& app, HostOptions& options)
 std::unique_ptr<sim::MockSystemBus> startMockServices(MockServices mode, bool& ok)
 {
     ok = true;
-    if (mode == MockServices::Never ||
-        (mode == MockServices::WhenNoSystemBus && sim::systemBusReachable()))
+    if (mode == MockServices::Never || (mode == MockServices::WhenNoSystemBus && sim::systemBusReachable()))
         return nullptr;
     auto bus = std::make_unique<sim::MockSystemBus>();
     QString error;
@@ -367,9 +366,8 @@ std::unique_ptr<sim::Platform> makePlatform(const HostOptions& options, const QS
     }
     // The routes database lives in the data directory and outlasts the run.
     sim::FakeRoutesDatabaseManager::Options routes;
-    routes.databasePath =
-        QString::fromStdString(platform->applicationSettings()->getApplicationPaths().dataDir) +
-        QStringLiteral("/routes/routes.sqlite");
+    routes.databasePath = QString::fromStdString(platform->applicationSettings()->getApplicationPaths().dataDir) +
+                          QStringLiteral("/routes/routes.sqlite");
     auto service = std::make_shared<sim::FakeRoutes>(std::make_shared<sim::FakeRoutesDatabaseManager>(routes));
     service->manager()->setLogger(logger);
     platform->add(korvel::ids::kRoutes, service);
@@ -425,9 +423,8 @@ std::unique_ptr<sim::DemoOutputs> makeOutputs(const HostOptions& options, const 
 }
 
 // The run report's sections: one line per stand-in that holds state.
-void describeRun(sim::RunReport& report, const sim::Platform& platform,
-                 const std::unique_ptr<sim::NmeaFeeder>& feeder, const sim::DemoOutputs& outputs,
-                 const std::shared_ptr<sim::BridgePlayer>& bridge)
+void describeRun(sim::RunReport& report, const sim::Platform& platform, const std::unique_ptr<sim::NmeaFeeder>& feeder,
+                 const sim::DemoOutputs& outputs, const std::shared_ptr<sim::BridgePlayer>& bridge)
 {
     report.add("nmea", [&feeder] { return sim::nmeaSection(feeder.get()); });
     report.add("alerts", [&platform] {
@@ -448,8 +445,7 @@ void describeRun(sim::RunReport& report, const sim::Platform& platform,
 }
 
 // The demo voyage is optional; a log named on the command line is not.
-bool playNmea(const HostOptions& options, const sim::Platform& platform,
-              const std::shared_ptr<ConsoleLogger>& logger,
+bool playNmea(const HostOptions& options, const sim::Platform& platform, const std::shared_ptr<ConsoleLogger>& logger,
               std::unique_ptr<sim::NmeaFeeder>& feeder)
 {
     if (options.nmea.isEmpty() || (!options.nmeaNamed && !QFileInfo::exists(options.nmea)))
@@ -496,9 +492,9 @@ void driveModule(host::ModuleDriver& driver, const HostOptions& options)
 }
 
 // Loads and starts the module, runs the event loop, and shuts the module down.
-int runModule(QGuiApplication& app, const HostOptions& options, const QString& systemRoot,
-              host::ModuleLoader& module, const sim::Platform& platform,
-              const std::shared_ptr<ConsoleLogger>& logger, std::unique_ptr<sim::NmeaFeeder>& feeder)
+int runModule(QGuiApplication& app, const HostOptions& options, const QString& systemRoot, host::ModuleLoader& module,
+              const sim::Platform& platform, const std::shared_ptr<ConsoleLogger>& logger,
+              std::unique_ptr<sim::NmeaFeeder>& feeder)
 {
     QString error;
     if (!module.load(&error)) {
@@ -508,8 +504,8 @@ int runModule(QGuiApplication& app, const HostOptions& options, const QString& s
     InterfaceInfo info;
     module.getInterfaceInfo(info);
     std::fprintf(stderr, "ecs-host: %s %s (%s), priority %d; paths under %s, system paths under %s\n",
-                 info.name.c_str(), info.version.c_str(), info.description.c_str(),
-                 module.getInterfacePriority(), qPrintable(options.root), qPrintable(systemRoot));
+                 info.name.c_str(), info.version.c_str(), info.description.c_str(), module.getInterfacePriority(),
+                 qPrintable(options.root), qPrintable(systemRoot));
     int status = 1;
     if (!module.start(platform.interfaceManager(), platform.interfaceNames())) {
         std::fprintf(stderr, "ecs-host: the module gave no interface\n");
@@ -517,7 +513,9 @@ int runModule(QGuiApplication& app, const HostOptions& options, const QString& s
         std::fprintf(stderr, "ecs-host: the module reported a failed start\n");
     } else {
         const auto engine = engineOf(platform);
-        auto installedCharts = [engine] { lookAtInstalledCharts(engine ? engine->fakeSencManager().chartStore() : nullptr); };
+        auto installedCharts = [engine] {
+            lookAtInstalledCharts(engine ? engine->fakeSencManager().chartStore() : nullptr);
+        };
         installedCharts();
         host::ModuleDriver driver(mainWindow(), [installedCharts, &platform] {
             installedCharts();
@@ -538,8 +536,8 @@ int runModule(QGuiApplication& app, const HostOptions& options, const QString& s
 
 bool writeReport(const sim::RunReport& report, const QString& file)
 {
-    const auto written = korvel::ecs::AtomicWriter().write(
-        file, QJsonDocument(report.collect()).toJson(QJsonDocument::Indented));
+    const auto written =
+        korvel::ecs::AtomicWriter().write(file, QJsonDocument(report.collect()).toJson(QJsonDocument::Indented));
     if (!written) {
         std::fprintf(stderr, "ecs-host: cannot write the run report %s: %s\n", qPrintable(file),
                      qPrintable(written.error));
@@ -583,8 +581,7 @@ int run(QGuiApplication& app, const HostOptions& options)
     const auto outputs = makeOutputs(options, *platform);
     std::unique_ptr<sim::NmeaFeeder> feeder;
     // The bridge of this console and the simulated workstations.
-    auto bridge = std::make_shared<sim::BridgePlayer>(platform->dispatcher(), platform->bridge(),
-                                                      options.bridgePeers);
+    auto bridge = std::make_shared<sim::BridgePlayer>(platform->dispatcher(), platform->bridge(), options.bridgePeers);
     bridge->start();
     sim::RunReport report;
     describeRun(report, *platform, feeder, *outputs, bridge);

@@ -11,19 +11,15 @@ QString valueText(const QVariant& value)
     if (!value.isValid())
         return QStringLiteral("<none>");
     switch (static_cast<QMetaType::Type>(value.userType())) {
-    case QMetaType::Bool:
-        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    case QMetaType::QString:
-        return QLatin1Char('"') + value.toString() + QLatin1Char('"');
+    case QMetaType::Bool: return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case QMetaType::QString: return QLatin1Char('"') + value.toString() + QLatin1Char('"');
     case QMetaType::QDate: {
         const QDate date = value.toDate();
         return date.isValid() ? date.toString(Qt::ISODate) : QStringLiteral("<invalid date>");
     }
     case QMetaType::Double:
-    case QMetaType::Float:
-        return QString::number(value.toDouble(), 'g', 12);
-    default:
-        break;
+    case QMetaType::Float: return QString::number(value.toDouble(), 'g', 12);
+    default: break;
     }
     const QString text = value.toString();
     return text.isEmpty() ? QString::fromLatin1(value.typeName()) : text;

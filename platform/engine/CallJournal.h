@@ -12,8 +12,8 @@ namespace sim {
 
 struct JournalEntry
 {
-    QString operation;          // "IAisManager::setProperty"
-    QVariantList args;          // as passed, types kept
+    QString operation;  // "IAisManager::setProperty"
+    QVariantList args;  // as passed, types kept
     std::thread::id thread;
 
     // "IAisManager::setProperty(2041, true)"; strings quoted, dates as ISO text.

@@ -58,8 +58,7 @@ bool looksLikeArchive(const QString& fileName)
            suffix.contains(QLatin1String("zip"), Qt::CaseInsensitive);
 }
 
-bool extractArchive(const QString& archivePath, const QString& destination, const ArchiveLimits& limits,
-                    QString* error)
+bool extractArchive(const QString& archivePath, const QString& destination, const ArchiveLimits& limits, QString* error)
 {
     std::unique_ptr<archive, ReaderDeleter> reader(archive_read_new());
     std::unique_ptr<archive, WriterDeleter> writer(archive_write_disk_new());
@@ -71,8 +70,7 @@ bool extractArchive(const QString& archivePath, const QString& destination, cons
     // refused by those checks rather than by ARCHIVE_EXTRACT_SECURE_NOABSOLUTEPATHS: entries are
     // written below the destination by an absolute path, since the working directory the flag
     // would need is one for the whole process.
-    archive_write_disk_set_options(writer.get(), ARCHIVE_EXTRACT_SECURE_NODOTDOT |
-                                                     ARCHIVE_EXTRACT_SECURE_SYMLINKS);
+    archive_write_disk_set_options(writer.get(), ARCHIVE_EXTRACT_SECURE_NODOTDOT | ARCHIVE_EXTRACT_SECURE_SYMLINKS);
     if (archive_read_open_filename(reader.get(), QFile::encodeName(archivePath).constData(), 8192) != ARCHIVE_OK)
         return refuse(error, libarchiveText(reader.get()));
 
@@ -99,7 +97,8 @@ bool extractArchive(const QString& archivePath, const QString& destination, cons
         if (!safeName(name))
             return refuse(error, QStringLiteral("unsafe entry name \"%1\"").arg(name));
         if (type == AE_IFREG && archive_entry_size(entry) > limits.maxFileBytes)
-            return refuse(error, QStringLiteral("entry \"%1\" is larger than %2 bytes").arg(name).arg(limits.maxFileBytes));
+            return refuse(error,
+                          QStringLiteral("entry \"%1\" is larger than %2 bytes").arg(name).arg(limits.maxFileBytes));
         const QByteArray target = QFile::encodeName(root + QLatin1Char('/') + name);
         archive_entry_set_pathname(entry, target.constData());
         archive_entry_set_perm(entry, type == AE_IFDIR ? 0755 : 0644);
@@ -119,7 +118,8 @@ bool extractArchive(const QString& archivePath, const QString& destination, cons
             written += static_cast<qint64>(size);
             total += static_cast<qint64>(size);
             if (written > limits.maxFileBytes)
-                return refuse(error, QStringLiteral("entry \"%1\" is larger than %2 bytes").arg(name).arg(limits.maxFileBytes));
+                return refuse(
+                    error, QStringLiteral("entry \"%1\" is larger than %2 bytes").arg(name).arg(limits.maxFileBytes));
             if (total > limits.maxTotalBytes)
                 return refuse(error, QStringLiteral("more than %1 bytes in all").arg(limits.maxTotalBytes));
             if (archive_write_data_block(writer.get(), block, size, offset) < ARCHIVE_WARN)

@@ -9,7 +9,7 @@ struct ArchiveLimits
 {
     int maxEntries = 10000;
     qint64 maxFileBytes = qint64(64) << 20;
-    qint64 maxTotalBytes = qint64(1) << 30;   // counted while writing, not taken from headers
+    qint64 maxTotalBytes = qint64(1) << 30;  // counted while writing, not taken from headers
 };
 
 // A file name whose suffix holds "tar" or "zip", in any case: what the engine unpacks.
@@ -19,7 +19,6 @@ bool looksLikeArchive(const QString& fileName);
 // only, with safe relative names; anything else, or an archive over the limits, refuses the
 // whole archive: false and the reason. What was written before a refusal stays in
 // `destination` (the caller removes it).
-bool extractArchive(const QString& archive, const QString& destination, const ArchiveLimits& limits,
-                    QString* error);
+bool extractArchive(const QString& archive, const QString& destination, const ArchiveLimits& limits, QString* error);
 
 }  // namespace sim

@@ -58,21 +58,19 @@ namespace {
 const QHash<QString, int>& classCodes()
 {
     static const QHash<QString, int> codes = {
-        {"LNDARE", 71}, {"COALNE", 30}, {"SLCONS", 122}, {"DEPARE", 42}, {"DEPCNT", 43},
-        {"SOUNDG", 129}, {"DRGARE", 46}, {"UNSARE", 154}, {"OBSTRN", 86}, {"UWTROC", 153},
-        {"WRECKS", 159}, {"BRIDGE", 11}, {"CBLOHD", 21}, {"PIPOHD", 93}, {"CONVYR", 34},
-        {"PYLONS", 98}, {"DAMCON", 38}, {"GATCON", 61}, {"FLODOC", 57}, {"DOCARE", 45},
-        {"LOKBSN", 79}, {"MORFAC", 84}, {"OILBAR", 89}, {"OFSPLF", 87}, {"BCNCAR", 5},
-        {"BCNISD", 6}, {"BCNLAT", 7}, {"BCNSAW", 8}, {"BCNSPP", 9}, {"BOYCAR", 14},
-        {"BOYINB", 15}, {"BOYISD", 16}, {"BOYLAT", 17}, {"BOYSAW", 18}, {"BOYSPP", 19},
-        {"LITFLT", 76}, {"LIGHTS", 75}, {"DAYMAR", 39}, {"TOPMAR", 144}, {"RADRFL", 101},
-        {"RTPBCN", 103}, {"RETRFL", 113}, {"LNDMRK", 74}, {"BUISGL", 12}, {"CTRPNT", 33},
-        {"ACHARE", 4}, {"CTNARE", 27}, {"MIPARE", 83}, {"MARCUL", 82}, {"SPLARE", 120},
-        {"ISTZNE", 68}, {"RESARE", 112}, {"SUBTLN", 133}, {"TSEZNE", 150}, {"ICNARE", 67},
-        {"ICEARE", 66}, {"CTSARE", 25}, {"FSHZNE", 54}, {"DMPGRD", 48}, {"PIPARE", 92},
-        {"CBLARE", 20}, {"FERYRT", 53}, {"DWRTCL", 40}, {"CONZNE", 31}, {"EXEZNE", 50},
-        {"FAIRWY", 51}, {"SEAARE", 119}, {"RIVERS", 114}, {"LAKARE", 69}, {"CANALS", 23},
-        {"DISMAR", 44}, {"M_COVR", 302}, {"M_QUAL", 308},
+        {"LNDARE", 71},  {"COALNE", 30},  {"SLCONS", 122}, {"DEPARE", 42},  {"DEPCNT", 43},  {"SOUNDG", 129},
+        {"DRGARE", 46},  {"UNSARE", 154}, {"OBSTRN", 86},  {"UWTROC", 153}, {"WRECKS", 159}, {"BRIDGE", 11},
+        {"CBLOHD", 21},  {"PIPOHD", 93},  {"CONVYR", 34},  {"PYLONS", 98},  {"DAMCON", 38},  {"GATCON", 61},
+        {"FLODOC", 57},  {"DOCARE", 45},  {"LOKBSN", 79},  {"MORFAC", 84},  {"OILBAR", 89},  {"OFSPLF", 87},
+        {"BCNCAR", 5},   {"BCNISD", 6},   {"BCNLAT", 7},   {"BCNSAW", 8},   {"BCNSPP", 9},   {"BOYCAR", 14},
+        {"BOYINB", 15},  {"BOYISD", 16},  {"BOYLAT", 17},  {"BOYSAW", 18},  {"BOYSPP", 19},  {"LITFLT", 76},
+        {"LIGHTS", 75},  {"DAYMAR", 39},  {"TOPMAR", 144}, {"RADRFL", 101}, {"RTPBCN", 103}, {"RETRFL", 113},
+        {"LNDMRK", 74},  {"BUISGL", 12},  {"CTRPNT", 33},  {"ACHARE", 4},   {"CTNARE", 27},  {"MIPARE", 83},
+        {"MARCUL", 82},  {"SPLARE", 120}, {"ISTZNE", 68},  {"RESARE", 112}, {"SUBTLN", 133}, {"TSEZNE", 150},
+        {"ICNARE", 67},  {"ICEARE", 66},  {"CTSARE", 25},  {"FSHZNE", 54},  {"DMPGRD", 48},  {"PIPARE", 92},
+        {"CBLARE", 20},  {"FERYRT", 53},  {"DWRTCL", 40},  {"CONZNE", 31},  {"EXEZNE", 50},  {"FAIRWY", 51},
+        {"SEAARE", 119}, {"RIVERS", 114}, {"LAKARE", 69},  {"CANALS", 23},  {"DISMAR", 44},  {"M_COVR", 302},
+        {"M_QUAL", 308},
     };
     return codes;
 }
@@ -87,16 +85,21 @@ struct AttributeKind
 const QHash<QString, AttributeKind>& attributeKinds()
 {
 // The acronym is the enumerator's name: the code comes from the attribute enum.
-#define KIND(acronym, type) {QStringLiteral(#acronym), {acronym, type}}
+#define KIND(acronym, type)                                                                                            \
+    {                                                                                                                  \
+        QStringLiteral(#acronym),                                                                                      \
+        {                                                                                                              \
+            acronym, type                                                                                              \
+        }                                                                                                              \
+    }
     static const QHash<QString, AttributeKind> kinds = {
-        KIND(CATDAM, 'E'), KIND(CATICE, 'E'), KIND(CATLAM, 'E'), KIND(CATMOR, 'E'),
-        KIND(CATOBS, 'E'), KIND(CATOLB, 'E'), KIND(CATREA, 'L'), KIND(CATWRK, 'E'),
-        KIND(CATZOC, 'E'), KIND(COLOUR, 'L'), KIND(DRVAL1, 'F'), KIND(DRVAL2, 'F'),
-        KIND(EXPSOU, 'E'), KIND(HEIGHT, 'F'), KIND(HORCLR, 'F'), KIND(INFORM, 'S'),
-        KIND(NATSUR, 'L'), KIND(OBJNAM, 'S'), KIND(PICREP, 'S'), KIND(QUASOU, 'L'),
-        KIND(RESTRN, 'L'), KIND(SCAMAX, 'I'), KIND(SCAMIN, 'I'), KIND(TXTDSC, 'S'),
-        KIND(VALDCO, 'F'), KIND(VALSOU, 'F'), KIND(VERCLR, 'F'), KIND(VERCCL, 'F'),
-        KIND(VERCOP, 'F'), KIND(WATLEV, 'E'), KIND(NINFOM, 'S'), KIND(NOBJNM, 'S'),
+        KIND(CATDAM, 'E'), KIND(CATICE, 'E'), KIND(CATLAM, 'E'), KIND(CATMOR, 'E'), KIND(CATOBS, 'E'),
+        KIND(CATOLB, 'E'), KIND(CATREA, 'L'), KIND(CATWRK, 'E'), KIND(CATZOC, 'E'), KIND(COLOUR, 'L'),
+        KIND(DRVAL1, 'F'), KIND(DRVAL2, 'F'), KIND(EXPSOU, 'E'), KIND(HEIGHT, 'F'), KIND(HORCLR, 'F'),
+        KIND(INFORM, 'S'), KIND(NATSUR, 'L'), KIND(OBJNAM, 'S'), KIND(PICREP, 'S'), KIND(QUASOU, 'L'),
+        KIND(RESTRN, 'L'), KIND(SCAMAX, 'I'), KIND(SCAMIN, 'I'), KIND(TXTDSC, 'S'), KIND(VALDCO, 'F'),
+        KIND(VALSOU, 'F'), KIND(VERCLR, 'F'), KIND(VERCCL, 'F'), KIND(VERCOP, 'F'), KIND(WATLEV, 'E'),
+        KIND(NINFOM, 'S'), KIND(NOBJNM, 'S'),
     };
 #undef KIND
     return kinds;
@@ -207,7 +210,7 @@ bool readPosition(const QJsonValue& value, QPointF& point, double* depth)
         return false;
     if (depth)
         *depth = array.size() > 2 && array.at(2).isDouble() ? array.at(2).toDouble()
-                                                             : std::numeric_limits<double>::quiet_NaN();
+                                                            : std::numeric_limits<double>::quiet_NaN();
     return true;
 }
 
@@ -432,8 +435,7 @@ bool FakeChartDataSet::getCellsAt(const QGeoCoordinate& position, std::vector<IC
     return true;
 }
 
-std::shared_ptr<FakeChartCell> ChartStore::readCell(const QByteArray& json, const QString& dataset,
-                                                    QString* error)
+std::shared_ptr<FakeChartCell> ChartStore::readCell(const QByteArray& json, const QString& dataset, QString* error)
 {
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(json, &parseError);
@@ -462,11 +464,9 @@ std::shared_ptr<FakeChartCell> ChartStore::readCell(const QByteArray& json, cons
     const QJsonObject bounds = c.value("bounds").toObject();
     double compilationScale = c.value("compilationScale").toDouble(-1);
     // A scale denominator the cell attribute (32 bits, unsigned) can carry.
-    if (!readJsonInteger(c.value("edition"), cell->edition) ||
-        !readJsonInteger(c.value("update"), cell->update) || !(compilationScale >= 1) ||
-        !(compilationScale <= std::numeric_limits<uint32_t>::max())) {
-        fail(error, QStringLiteral("cell %1: edition, update and compilationScale are required")
-                        .arg(cell->name));
+    if (!readJsonInteger(c.value("edition"), cell->edition) || !readJsonInteger(c.value("update"), cell->update) ||
+        !(compilationScale >= 1) || !(compilationScale <= std::numeric_limits<uint32_t>::max())) {
+        fail(error, QStringLiteral("cell %1: edition, update and compilationScale are required").arg(cell->name));
         return nullptr;
     }
     cell->compilationScale = compilationScale;
@@ -480,8 +480,8 @@ std::shared_ptr<FakeChartCell> ChartStore::readCell(const QByteArray& json, cons
     cell->west = bounds.value("west").toDouble();
     cell->north = bounds.value("north").toDouble();
     cell->east = bounds.value("east").toDouble();
-    if (cell->south > cell->north || cell->south < -90 || cell->north > 90 ||
-        std::abs(cell->west) > 180 || std::abs(cell->east) > 180) {
+    if (cell->south > cell->north || cell->south < -90 || cell->north > 90 || std::abs(cell->west) > 180 ||
+        std::abs(cell->east) > 180) {
         fail(error, QStringLiteral("cell %1: bounds out of range").arg(cell->name));
         return nullptr;
     }
@@ -546,8 +546,7 @@ std::shared_ptr<FakeChartCell> ChartStore::readCell(const QByteArray& json, cons
     return cell;
 }
 
-std::shared_ptr<FakeChartCell> ChartStore::readCellFile(const QString& path, const QString& dataset,
-                                                        QString* error)
+std::shared_ptr<FakeChartCell> ChartStore::readCellFile(const QString& path, const QString& dataset, QString* error)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -588,14 +587,12 @@ std::shared_ptr<const ChartStore> ChartStore::load(const QString& root, QStringL
     return std::make_shared<ChartStore>(std::move(datasets));
 }
 
-ChartStore::ChartStore(std::vector<std::shared_ptr<FakeChartDataSet>> datasets)
-    : m_datasets(std::move(datasets))
+ChartStore::ChartStore(std::vector<std::shared_ptr<FakeChartDataSet>> datasets) : m_datasets(std::move(datasets))
 {
     for (const auto& dataset : m_datasets)
         m_byScale.insert(m_byScale.end(), dataset->cells.begin(), dataset->cells.end());
-    std::stable_sort(m_byScale.begin(), m_byScale.end(), [](const auto& a, const auto& b) {
-        return a->compilationScale > b->compilationScale;
-    });
+    std::stable_sort(m_byScale.begin(), m_byScale.end(),
+                     [](const auto& a, const auto& b) { return a->compilationScale > b->compilationScale; });
     std::set<double> depths;
     for (const auto& cell : m_byScale) {
         for (const auto& object : cell->features) {
@@ -666,13 +663,13 @@ double numberAttribute(const FakeChartObject& object, int code, double fallback)
 
 bool boundsTouch(const QRectF& a, const QRectF& b)
 {
-    return a.left() <= b.right() && b.left() <= a.right() && a.top() <= b.bottom() &&
-           b.top() <= a.bottom();
+    return a.left() <= b.right() && b.left() <= a.right() && a.top() <= b.bottom() && b.top() <= a.bottom();
 }
 
 bool areaContains(const FeatureGeometry& geometry, const QPointF& lonLat)
 {
-    if (geometry.type != FeatureGeometry::Area || !geometry.bounds.adjusted(-1e-12, -1e-12, 1e-12, 1e-12).contains(lonLat))
+    if (geometry.type != FeatureGeometry::Area ||
+        !geometry.bounds.adjusted(-1e-12, -1e-12, 1e-12, 1e-12).contains(lonLat))
         return false;
     bool inside = false;
     for (const auto& ring : geometry.parts) {
@@ -784,15 +781,14 @@ bool FakeCellsInfo::getDistanceMark(const QGeoCoordinate& position, DistanceMark
             QVariant name;
             object->attributes.read(OBJNAM, name);
             const auto km = object->namedAttributes.find(QStringLiteral("WTWDIS"));
-            marks.push_back({metres, km == object->namedAttributes.end() ? NAN : km->second.toDouble(),
-                             name.toString(), p});
+            marks.push_back(
+                {metres, km == object->namedAttributes.end() ? NAN : km->second.toDouble(), name.toString(), p});
         }
     }
     if (marks.empty())
         return false;
     std::sort(marks.begin(), marks.end(), [](const Near& a, const Near& b) { return a.metres < b.metres; });
-    if (marks[0].metres <= 1000.0 || marks.size() < 2 || !std::isfinite(marks[0].km) ||
-        !std::isfinite(marks[1].km)) {
+    if (marks[0].metres <= 1000.0 || marks.size() < 2 || !std::isfinite(marks[0].km) || !std::isfinite(marks[1].km)) {
         // Positive on the side of the second nearest mark when that one counts up.
         double sign = 1.0;
         if (marks.size() > 1 && std::isfinite(marks[0].km) && std::isfinite(marks[1].km)) {

@@ -83,8 +83,7 @@ class FakeCellsInfo : public ICellsInfo
 public:
     FakeCellsInfo(std::shared_ptr<const ChartStore> store, const SceneView& view);
 
-    bool getCells(const std::vector<QGeoCoordinate>& positions,
-                  std::vector<IChartCellSP>& cells) override;
+    bool getCells(const std::vector<QGeoCoordinate>& positions, std::vector<IChartCellSP>& cells) override;
     bool coversPosition(const QGeoCoordinate& position) override;
     bool getAreaName(bool useNationalName, const QGeoCoordinate& position, QString& name) override;
     bool getDistanceMark(const QGeoCoordinate& position, DistanceMarkInfo& mark) override;
@@ -96,7 +95,7 @@ private:
 
     std::shared_ptr<const ChartStore> m_store;
     SceneView m_view;
-    std::vector<std::shared_ptr<FakeChartCell>> m_displayed;   // best scale first
+    std::vector<std::shared_ptr<FakeChartCell>> m_displayed;  // best scale first
 };
 
 // True when the area object's rings hold the point (odd-even rule).

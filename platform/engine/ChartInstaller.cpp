@@ -20,11 +20,11 @@ struct Working
     bool installed = false;
     int edition = 0;
     int update = 0;
-    QJsonObject document;   // the installed (or so far changed) cell document
+    QJsonObject document;  // the installed (or so far changed) cell document
     bool documentRead = false;
-    QByteArray installedBytes;   // the live cell file, as read
-    bool baseKept = false;       // its base is among the files kept beside it
-    bool refused = false;   // an earlier file of the cell was refused
+    QByteArray installedBytes;  // the live cell file, as read
+    bool baseKept = false;  // its base is among the files kept beside it
+    bool refused = false;  // an earlier file of the cell was refused
     bool changed = false;
     std::shared_ptr<FakeChartCell> parsed;
 };
@@ -161,8 +161,8 @@ InstallationResult securityOf(const Catalogue& catalogue, SaCertificates certifi
     return 0;
 }
 
-void planBase(Run& run, const QString& file, const CellFile& name, const QByteArray& bytes,
-              const InstallInput& input, const Catalogue& catalogue)
+void planBase(Run& run, const QString& file, const CellFile& name, const QByteArray& bytes, const InstallInput& input,
+              const Catalogue& catalogue)
 {
     Working& w = run.cell(name.cell);
     QString why;
@@ -231,8 +231,9 @@ void planUpdate(Run& run, const QString& file, const CellFile& name, const QByte
         return refuse(IR_Cancelled, QStringLiteral("the cell is cancelled"));
     }
     if (update.edition != w.edition)
-        return refuse(IR_IncorrectEdition,
-                      QStringLiteral("update of edition %1, the installed edition is %2").arg(update.edition).arg(w.edition));
+        return refuse(
+            IR_IncorrectEdition,
+            QStringLiteral("update of edition %1, the installed edition is %2").arg(update.edition).arg(w.edition));
     if (update.update <= w.update)
         return refuse(IR_AlreadyInstalled, QStringLiteral("update %1 is installed already").arg(update.update));
     if (update.update > w.update + 1)
@@ -254,7 +255,8 @@ void planUpdate(Run& run, const QString& file, const CellFile& name, const QByte
 
 bool validDatasetName(const QString& name)
 {
-    static const QRegularExpression pattern(QStringLiteral("^[0-9A-Za-z\u0410-\u042F\u0430-\u044F\u0401\u0451_-]{1,40}$"));
+    static const QRegularExpression pattern(
+        QStringLiteral("^[0-9A-Za-z\u0410-\u042F\u0430-\u044F\u0401\u0451_-]{1,40}$"));
     return pattern.match(name).hasMatch();
 }
 
@@ -264,12 +266,9 @@ bool isInstallationError(const CellInstallationResult& entry)
     case IR_Installed:
     case IR_NotAuthenticatedByIho:
     case IR_Cancelled:
-    case IR_AlreadyInstalled:
-        return false;
-    case IR_NotInstalled:
-        return !entry.warning;
-    default:
-        return true;
+    case IR_AlreadyInstalled: return false;
+    case IR_NotInstalled: return !entry.warning;
+    default: return true;
     }
 }
 
@@ -377,8 +376,8 @@ void planSenc(const QString& sencDir, const InstallInput& input, InstallPlan& pl
             run.add(entryFor(name, 0, 0, IR_EncCrcIncorrect), &w);
             continue;
         }
-        const bool newer = !w.installed || parsed->edition > w.edition ||
-                           (parsed->edition == w.edition && parsed->update > w.update);
+        const bool newer =
+            !w.installed || parsed->edition > w.edition || (parsed->edition == w.edition && parsed->update > w.update);
         if (!newer) {
             run.log(file, QStringLiteral("edition %1 update %2 is installed already").arg(w.edition).arg(w.update));
             run.add(entryFor(name, parsed->edition, parsed->update, IR_AlreadyInstalled), &w);

@@ -20,8 +20,8 @@ enum class SaCertificates { None, OnlyExpired, Valid };
 struct InstallInput
 {
     QString dataset;
-    std::shared_ptr<const FakeChartDataSet> installed;   // null for a new dataset
-    QString liveDir;                                     // the dataset's directory
+    std::shared_ptr<const FakeChartDataSet> installed;  // null for a new dataset
+    QString liveDir;  // the dataset's directory
     SaCertificates certificates = SaCertificates::None;
 };
 
@@ -30,7 +30,7 @@ struct InstallPlan
     std::vector<CellInstallationResult> entries;
     std::vector<std::string> logLines;
     ChartStorage::DatasetChange change;
-    std::map<QString, std::shared_ptr<FakeChartCell>> cells;   // the changed cells, as they will load
+    std::map<QString, std::shared_ptr<FakeChartCell>> cells;  // the changed cells, as they will load
 };
 
 // An exchange set with its catalogue at `setRoot`. False, with the reason, when the catalogue

@@ -122,18 +122,18 @@ bool ChartStorage::commit(const QString& dataset, const DatasetChange& change, Q
     // The live dataset, less what goes.
     if (replacing) {
         const QDir from(live);
-        for (const QFileInfo& entry : from.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System |
-                                                         QDir::NoDotAndDotDot)) {
+        for (const QFileInfo& entry :
+             from.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
             const QString cell = entry.isDir() ? entry.fileName() : entry.completeBaseName();
-            if (entry.isSymLink() || change.removed.count(cell) ||
-                (entry.isDir() && change.freshSources.count(cell)))
+            if (entry.isSymLink() || change.removed.count(cell) || (entry.isDir() && change.freshSources.count(cell)))
                 continue;
             const QString target = staging + QLatin1Char('/') + entry.fileName();
             if (entry.isDir()) {
                 if (!QDir().mkpath(target))
                     return abandon(QStringLiteral("cannot make ") + target);
                 for (const QFileInfo& file : QDir(entry.filePath()).entryInfoList(QDir::Files | QDir::Hidden)) {
-                    if (!file.isSymLink() && !linkOrCopy(file.filePath(), target + QLatin1Char('/') + file.fileName(), &why))
+                    if (!file.isSymLink() &&
+                        !linkOrCopy(file.filePath(), target + QLatin1Char('/') + file.fileName(), &why))
                         return abandon(why);
                 }
                 syncDirectory(target);
@@ -179,9 +179,9 @@ bool ChartStorage::commit(const QString& dataset, const DatasetChange& change, Q
         return abandon(why);
     const QByteArray stagingPath = QFile::encodeName(staging);
     const QByteArray livePath = QFile::encodeName(live);
-    const int swapped = replacing ? ::renameat2(AT_FDCWD, stagingPath.constData(), AT_FDCWD, livePath.constData(),
-                                                RENAME_EXCHANGE)
-                                  : ::rename(stagingPath.constData(), livePath.constData());
+    const int swapped =
+        replacing ? ::renameat2(AT_FDCWD, stagingPath.constData(), AT_FDCWD, livePath.constData(), RENAME_EXCHANGE)
+                  : ::rename(stagingPath.constData(), livePath.constData());
     if (swapped != 0)
         return abandon(systemError(replacing ? "swap" : "rename"));
     syncDirectory(storageDir());

@@ -20,10 +20,10 @@ class ChartStorage
 {
 public:
     enum class Step {
-        Stage,     // the staging copy of the dataset is made
-        Write,     // a changed file is written into it (asked once per file)
-        Swap,      // the staged copy takes the live one's place
-        Cleanup,   // the old copy is removed (the change stands whatever happens here)
+        Stage,  // the staging copy of the dataset is made
+        Write,  // a changed file is written into it (asked once per file)
+        Swap,  // the staged copy takes the live one's place
+        Cleanup,  // the old copy is removed (the change stands whatever happens here)
     };
     // Asked before each step: a non-empty answer fails it with that reason. Tests inject
     // failures and hold a commit at a step this way.
@@ -31,11 +31,11 @@ public:
 
     struct DatasetChange
     {
-        std::map<QString, QByteArray> cells;   // cell -> its new "<CELL>.geojson"
+        std::map<QString, QByteArray> cells;  // cell -> its new "<CELL>.geojson"
         // cell -> exchange-set files to keep beside it ("ZZ6SKV01.001", bytes)
         std::map<QString, std::vector<std::pair<QString, QByteArray>>> sources;
-        std::set<QString> freshSources;        // cells whose kept files start afresh (new edition)
-        std::set<QString> removed;             // cells deleted, with their kept files
+        std::set<QString> freshSources;  // cells whose kept files start afresh (new edition)
+        std::set<QString> removed;  // cells deleted, with their kept files
         bool empty() const { return cells.empty() && removed.empty(); }
     };
 

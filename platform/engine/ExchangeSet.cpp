@@ -102,8 +102,8 @@ QStringList sencCellFiles(const QString& directory)
     static const QRegularExpression cellName(QStringLiteral("^[A-Z0-9_]{8}\\.geojson$"));
     QStringList files;
     const QDir dir(directory);
-    for (const QFileInfo& info : dir.entryInfoList({QStringLiteral("*.geojson")},
-                                                   QDir::Files | QDir::System, QDir::Name)) {
+    for (const QFileInfo& info :
+         dir.entryInfoList({QStringLiteral("*.geojson")}, QDir::Files | QDir::System, QDir::Name)) {
         if (!info.isSymLink() && info.isFile() && cellName.match(info.fileName()).hasMatch())
             files.append(info.fileName());
     }

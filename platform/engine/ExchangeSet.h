@@ -16,12 +16,12 @@ constexpr qint64 kMaxCellFileBytes = qint64(64) << 20;
 
 struct Catalogue
 {
-    int kinds = 1;   // IChartSourceInfo::ChartType bits
+    int kinds = 1;  // IChartSourceInfo::ChartType bits
     bool encrypted = false;
     bool signatureOk = true;
     bool crcOk = true;
     bool iho = true;
-    QStringList files;            // as listed, relative to the set's root
+    QStringList files;  // as listed, relative to the set's root
     QHash<QString, quint32> crc32;  // file -> zlib crc32, when given
 };
 
@@ -40,7 +40,7 @@ QStringList sencCellFiles(const QString& directory);
 bool checkEntryPath(const QString& entry, QString* why);
 struct CellFile
 {
-    QString cell;    // "ZZ6SKV01"
+    QString cell;  // "ZZ6SKV01"
     int number = 0;  // 0 base, 1.. updates
 };
 // The cell and number of a checked entry's last component.
@@ -58,7 +58,7 @@ struct CellUpdate
     QString cell;
     int edition = 0;
     int update = 0;
-    QJsonValue issueDate;   // as given ("YYYY-MM-DD" or ms)
+    QJsonValue issueDate;  // as given ("YYYY-MM-DD" or ms)
     qint64 issueDateMs = 0;
     QString information;
     QJsonArray records;

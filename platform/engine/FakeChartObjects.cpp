@@ -68,8 +68,7 @@ bool FakeChartCell::getCurrency(int64_t timeMs, int& status) const
     }
     status = UpToDate;
     for (const Publication& p : publications) {
-        if (p.issueDateMs <= timeMs &&
-            (p.edition > edition || (p.edition == edition && p.update > update)))
+        if (p.issueDateMs <= timeMs && (p.edition > edition || (p.edition == edition && p.update > update)))
             status = Outdated;
     }
     return true;

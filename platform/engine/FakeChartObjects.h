@@ -61,10 +61,7 @@ public:
     bool getName(std::wstring& value) const override;
     bool getDatasetName(std::wstring& value) const override;
     int getCellType() const override { return cellType; }
-    bool getAttributeValue(int code, QVariant& value) const override
-    {
-        return attributes.read(code, value);
-    }
+    bool getAttributeValue(int code, QVariant& value) const override { return attributes.read(code, value); }
     bool getCurrency(int64_t timeMs, int& status) const override;
     bool isOutdated(bool& outdated) const override;
     bool isVisible() const override { return visible; }
@@ -84,7 +81,7 @@ public:
     double compilationScale = 0.0;
     double south = 0.0, west = 0.0, north = 0.0, east = 0.0;
     std::vector<Publication> publications;
-    qint64 withdrawnDateMs = 0;   // 0 = not withdrawn
+    qint64 withdrawnDateMs = 0;  // 0 = not withdrawn
     std::atomic<bool> visible{true};
     // "Now" for isOutdated; ms since the epoch.
     std::function<qint64()> clock;
@@ -101,8 +98,8 @@ struct FeatureGeometry
     enum Type { None, Point, Line, Area };
     Type type = None;
     std::vector<std::vector<QPointF>> parts;
-    std::vector<double> depths;   // third coordinate of points (soundings), NaN when absent
-    QRectF bounds;                // (west, south, width, height)
+    std::vector<double> depths;  // third coordinate of points (soundings), NaN when absent
+    QRectF bounds;  // (west, south, width, height)
 };
 
 class FakeChartObject : public IChartObject
@@ -111,10 +108,7 @@ public:
     bool getObjectGroup(int& value) const override;
     bool getFeatureClass(int& value) const override;
     bool getCell(IChartCellSP& value) const override;
-    bool getAttributeValue(int code, QVariant& value) const override
-    {
-        return attributes.read(code, value);
-    }
+    bool getAttributeValue(int code, QVariant& value) const override { return attributes.read(code, value); }
     bool getTarget(std::shared_ptr<ITarget>& value) const override;
     bool getGeometryPoints(std::vector<QGeoCoordinate>& points) const override;
     int getPickOrder() const override { return pickOrder; }

@@ -130,8 +130,8 @@ bool FakeCellBoundaryLayer::showCellBoundaries(const std::vector<IChartCellSP>& 
 {
     update("ICellBoundaryLayer::showCellBoundaries", {static_cast<int>(cells.size())}, [&] {
         for (const auto& cell : cells) {
-            if (cell && std::none_of(shown.begin(), shown.end(),
-                                     [&](const IChartCellSP& s) { return s->isEqual(cell); }))
+            if (cell &&
+                std::none_of(shown.begin(), shown.end(), [&](const IChartCellSP& s) { return s->isEqual(cell); }))
                 shown.push_back(cell);
         }
     });
@@ -331,8 +331,7 @@ void FakeRuvantaTargetsLayer::addOrUpdateTarget(const korvel::tolvek_sdk::Ruvant
 
 void FakeRuvantaTargetsLayer::removeTarget(uint64_t mmsi)
 {
-    update("IRuvantaTargetsLayer::removeTarget", {QVariant::fromValue<qulonglong>(mmsi)},
-           [&] { targets.erase(mmsi); });
+    update("IRuvantaTargetsLayer::removeTarget", {QVariant::fromValue<qulonglong>(mmsi)}, [&] { targets.erase(mmsi); });
 }
 
 void FakeRuvantaTargetsLayer::selectTarget(uint64_t mmsi)

@@ -154,11 +154,11 @@ class FakeGroundingCheckGeometryLayer : public FakeLayer, public IGroundingCheck
 {
 public:
     using FakeLayer::FakeLayer;
-    void setBeams(const QGeoCoordinate& origin1, const QGeoCoordinate& end1,
-                  const QGeoCoordinate& origin2, const QGeoCoordinate& end2) override;
+    void setBeams(const QGeoCoordinate& origin1, const QGeoCoordinate& end1, const QGeoCoordinate& origin2,
+                  const QGeoCoordinate& end2) override;
     void setSector(const std::list<QGeoCoordinate>& polygon) override;
 
-    std::vector<QGeoCoordinate> beams;   // origin1, end1, origin2, end2; empty when cleared
+    std::vector<QGeoCoordinate> beams;  // origin1, end1, origin2, end2; empty when cleared
     std::list<QGeoCoordinate> sector;
 };
 

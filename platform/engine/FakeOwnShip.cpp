@@ -39,8 +39,7 @@ void FakeSdkOwnShip::setPosition(const QGeoCoordinate& position)
         if (m_position.isValid())
             m_track.emplace_back(m_clock ? m_clock() : QDateTime::currentMSecsSinceEpoch(), m_position);
     }
-    m_journal.record(QStringLiteral("ISdkOwnShip::setPosition"),
-                     {m_index, QVariant::fromValue(position)});
+    m_journal.record(QStringLiteral("ISdkOwnShip::setPosition"), {m_index, QVariant::fromValue(position)});
     changed();
 }
 
@@ -165,8 +164,8 @@ void FakeSdkOwnShip::changed()
 }
 
 FakeOwnShipManager::FakeOwnShipManager(CallJournal& journal)
-    : m_journal(journal),
-      m_ownShips{std::make_shared<FakeSdkOwnShip>(0, journal), std::make_shared<FakeSdkOwnShip>(1, journal)}
+    : m_journal(journal), m_ownShips{std::make_shared<FakeSdkOwnShip>(0, journal),
+                                     std::make_shared<FakeSdkOwnShip>(1, journal)}
 {
 }
 

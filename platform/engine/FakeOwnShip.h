@@ -23,8 +23,8 @@ struct OwnShipSnapshot
     QGeoCoordinate position;
     double heading = qQNaN();
     double cog = qQNaN();
-    double sog = qQNaN();        // kn
-    double bow = qQNaN();        // CCRP distances A, B, C, D, m
+    double sog = qQNaN();  // kn
+    double bow = qQNaN();  // CCRP distances A, B, C, D, m
     double stern = qQNaN();
     double port = qQNaN();
     double starboard = qQNaN();

@@ -15,7 +15,7 @@ namespace sim {
 namespace {
 
 constexpr double kMetresPerNm = 1852.0;
-constexpr double kSampleMetres = 1000.0;   // legs are followed in steps of at most this
+constexpr double kSampleMetres = 1000.0;  // legs are followed in steps of at most this
 constexpr double kLatitudeLimit = 85.0;
 constexpr double kShortestLegMetres = 1.0;
 

@@ -203,8 +203,7 @@ bool FakeSDKScene::setDisplayGroupVisible(const std::wstring& name, bool visible
         if (found)
             updateHiddenViewingGroups();
     }
-    m_journal.record(QStringLiteral("ISDKScene::setDisplayGroupVisible"),
-                     {QString::fromStdWString(name), visible});
+    m_journal.record(QStringLiteral("ISDKScene::setDisplayGroupVisible"), {QString::fromStdWString(name), visible});
     if (found)
         notify(ContentChanged);
     return found;
@@ -327,7 +326,8 @@ std::optional<bool> FakeSDKScene::displayGroupVisible(const QString& name) const
     Lock lock(m_mutex);
     const std::wstring wanted = name.toStdWString();
     const auto store = m_treesSet ? nullptr : chartStore();
-    const std::vector<DisplayGroupsTree> ofData = store ? store->displayGroupsTrees() : std::vector<DisplayGroupsTree>();
+    const std::vector<DisplayGroupsTree> ofData =
+        store ? store->displayGroupsTrees() : std::vector<DisplayGroupsTree>();
     for (const DisplayGroupsTree& tree : m_treesSet ? m_trees : ofData) {
         if (const DisplayGroup* group = findIn(tree.root, wanted))
             return group->visible;
@@ -519,8 +519,8 @@ bool FakeSDKScene::zoomAt(double factor, const QPointF& itemPixel)
             QPointF under;
             if (!v.itemToGeo(itemPixel, under))
                 return false;
-            v.longitude = GeographicLib::Math::AngNormalize(
-                v.longitude + GeographicLib::Math::AngDiff(under.x(), fixed.x()));
+            v.longitude =
+                GeographicLib::Math::AngNormalize(v.longitude + GeographicLib::Math::AngDiff(under.x(), fixed.x()));
             v.latitude = std::max(-85.0, std::min(85.0, v.latitude + (fixed.y() - under.y())));
         }
         m_view = v;
@@ -655,8 +655,7 @@ bool FakeSDKScene::clearObjectHighlight()
     return true;
 }
 
-void FakeSDKScene::showGroundingCheckResults(std::shared_ptr<IGroundingCheckResults> results,
-                                             bool drawZone)
+void FakeSDKScene::showGroundingCheckResults(std::shared_ptr<IGroundingCheckResults> results, bool drawZone)
 {
     {
         Lock lock(m_mutex);
@@ -815,7 +814,8 @@ std::vector<QRectF> FakeSDKScene::cellFrames(const std::shared_ptr<const ChartSt
     {
         Lock lock(m_mutex);
         const auto it = m_layers.find(CLT_CellBoundary);
-        const auto* layer = it == m_layers.end() ? nullptr : dynamic_cast<const FakeCellBoundaryLayer*>(it->second.get());
+        const auto* layer =
+            it == m_layers.end() ? nullptr : dynamic_cast<const FakeCellBoundaryLayer*>(it->second.get());
         if (layer) {
             std::lock_guard<std::mutex> layerLock(layer->mutex);
             shown = layer->shown;

@@ -44,8 +44,7 @@ protected:
     // Counts the call, notes its thread and journals it as "<operation>(<id>, args...)".
     void touched(const char* operation, QVariantList args = {});
     // Makes the change under the lock, then touched(operation, args).
-    template <class Change>
-    void update(const char* operation, QVariantList args, Change&& change)
+    template<class Change> void update(const char* operation, QVariantList args, Change&& change)
     {
         {
             std::lock_guard<std::mutex> lock(mutex);
@@ -101,8 +100,7 @@ public:
     bool setDisplayGroupVisible(const std::wstring& name, bool visible) override;
     bool highlightObject(IChartObjectSP object) override;
     bool clearObjectHighlight() override;
-    void showGroundingCheckResults(std::shared_ptr<IGroundingCheckResults> results,
-                                   bool drawZone) override;
+    void showGroundingCheckResults(std::shared_ptr<IGroundingCheckResults> results, bool drawZone) override;
     void refresh() override;
 
     // Where the scene looks; set by its item (size, name) or a test.

@@ -94,8 +94,7 @@ void FakeRadarOverlayManager::setScenes(const std::vector<ISDKScene*>& scenes)
 
 void FakeRadarOverlayManager::setParameter(int radarIndex, int parameter, const QVariant& value)
 {
-    m_journal.record(QStringLiteral("IRadarOverlayManager::setParameter"),
-                     {radarIndex, parameter, value});
+    m_journal.record(QStringLiteral("IRadarOverlayManager::setParameter"), {radarIndex, parameter, value});
 }
 
 FakeSdkManager::FakeSdkManager()
@@ -151,11 +150,11 @@ bool FakeSdkManager::geodesyFails(const char* operation) const
     return m_failingGeodesy.count(operation) > 0;
 }
 
-bool FakeSdkManager::directGreatCircle(double& lat, double& lon, double lat0, double lon0,
-                                       double azimuth, double distanceNm)
+bool FakeSdkManager::directGreatCircle(double& lat, double& lon, double lat0, double lon0, double azimuth,
+                                       double distanceNm)
 {
-    if (geodesyFails("directGreatCircle") || !latitudeOk(lat0) || !std::isfinite(lon0) ||
-        !std::isfinite(azimuth) || !std::isfinite(distanceNm))
+    if (geodesyFails("directGreatCircle") || !latitudeOk(lat0) || !std::isfinite(lon0) || !std::isfinite(azimuth) ||
+        !std::isfinite(distanceNm))
         return false;
     double outLat = 0.0, outLon = 0.0;
     GeographicLib::Geodesic::WGS84().Direct(lat0, lon0, azimuth, distanceNm * kMetresPerNm, outLat, outLon);
@@ -164,11 +163,11 @@ bool FakeSdkManager::directGreatCircle(double& lat, double& lon, double lat0, do
     return true;
 }
 
-bool FakeSdkManager::inverseGreatCircle(double& distanceNm, double& azimuth1, double& azimuth2,
-                                        double lat1, double lon1, double lat2, double lon2)
+bool FakeSdkManager::inverseGreatCircle(double& distanceNm, double& azimuth1, double& azimuth2, double lat1,
+                                        double lon1, double lat2, double lon2)
 {
-    if (geodesyFails("inverseGreatCircle") || !latitudeOk(lat1) || !latitudeOk(lat2) ||
-        !std::isfinite(lon1) || !std::isfinite(lon2))
+    if (geodesyFails("inverseGreatCircle") || !latitudeOk(lat1) || !latitudeOk(lat2) || !std::isfinite(lon1) ||
+        !std::isfinite(lon2))
         return false;
     double metres = 0.0, azi1 = 0.0, azi2 = 0.0;
     GeographicLib::Geodesic::WGS84().Inverse(lat1, lon1, lat2, lon2, metres, azi1, azi2);
@@ -179,11 +178,11 @@ bool FakeSdkManager::inverseGreatCircle(double& distanceNm, double& azimuth1, do
     return true;
 }
 
-bool FakeSdkManager::inverseRhumbLine(double& distanceNm, double& course, double& reverseCourse,
-                                      double lat1, double lon1, double lat2, double lon2)
+bool FakeSdkManager::inverseRhumbLine(double& distanceNm, double& course, double& reverseCourse, double lat1,
+                                      double lon1, double lat2, double lon2)
 {
-    if (geodesyFails("inverseRhumbLine") || !latitudeOk(lat1) || !latitudeOk(lat2) ||
-        !std::isfinite(lon1) || !std::isfinite(lon2))
+    if (geodesyFails("inverseRhumbLine") || !latitudeOk(lat1) || !latitudeOk(lat2) || !std::isfinite(lon1) ||
+        !std::isfinite(lon2))
         return false;
     double metres = 0.0, azimuth = 0.0;
     GeographicLib::Rhumb::WGS84().Inverse(lat1, lon1, lat2, lon2, metres, azimuth);
@@ -196,8 +195,8 @@ bool FakeSdkManager::inverseRhumbLine(double& distanceNm, double& course, double
 bool FakeSdkManager::directRhumbLine(double& lat, double& lon, double lat0, double lon0, double course,
                                      double distanceNm)
 {
-    if (geodesyFails("directRhumbLine") || !latitudeOk(lat0) || !std::isfinite(lon0) ||
-        !std::isfinite(course) || !std::isfinite(distanceNm))
+    if (geodesyFails("directRhumbLine") || !latitudeOk(lat0) || !std::isfinite(lon0) || !std::isfinite(course) ||
+        !std::isfinite(distanceNm))
         return false;
     double outLat = 0.0, outLon = 0.0;
     GeographicLib::Rhumb::WGS84().Direct(lat0, lon0, course, distanceNm * kMetresPerNm, outLat, outLon);
@@ -214,8 +213,7 @@ void FakeSdkManager::setLanguage(const std::string& languageCodeUtf8)
         std::lock_guard<std::mutex> lock(m_mutex);
         m_language = languageCodeUtf8;
     }
-    m_journal.record(QStringLiteral("ISdkManager::setLanguage"),
-                     {QString::fromStdString(languageCodeUtf8)});
+    m_journal.record(QStringLiteral("ISdkManager::setLanguage"), {QString::fromStdString(languageCodeUtf8)});
 }
 
 std::string FakeSdkManager::getPresentationLibraryEdition()

@@ -91,12 +91,11 @@ public:
 
     bool directGreatCircle(double& lat, double& lon, double lat0, double lon0, double azimuth,
                            double distanceNm) override;
-    bool inverseGreatCircle(double& distanceNm, double& azimuth1, double& azimuth2, double lat1,
-                            double lon1, double lat2, double lon2) override;
-    bool inverseRhumbLine(double& distanceNm, double& course, double& reverseCourse, double lat1,
-                          double lon1, double lat2, double lon2) override;
-    bool directRhumbLine(double& lat, double& lon, double lat0, double lon0, double course,
-                         double distanceNm) override;
+    bool inverseGreatCircle(double& distanceNm, double& azimuth1, double& azimuth2, double lat1, double lon1,
+                            double lat2, double lon2) override;
+    bool inverseRhumbLine(double& distanceNm, double& course, double& reverseCourse, double lat1, double lon1,
+                          double lat2, double lon2) override;
+    bool directRhumbLine(double& lat, double& lon, double lat0, double lon0, double course, double distanceNm) override;
     void setLanguage(const std::string& languageCodeUtf8) override;
     std::string getPresentationLibraryEdition() override;
 

@@ -6,8 +6,7 @@ FakeSdkWrapper::FakeSdkWrapper() : m_manager(std::make_shared<FakeSdkManager>())
 
 InterfaceInfo FakeSdkWrapper::interfaceInfo() const
 {
-    return {"1", korvel::ids::kSdkWrapper, "ISdkWrapper", "v0.0.1", "Chart engine shared interface",
-            {}};
+    return {"1", korvel::ids::kSdkWrapper, "ISdkWrapper", "v0.0.1", "Chart engine shared interface", {}};
 }
 
 std::weak_ptr<ISdkManager> FakeSdkWrapper::getSdkManager()

@@ -491,8 +491,8 @@ SaCertificates FakeSencManager::certificates() const
     if (m_certificateEnds.empty())
         return SaCertificates::None;
     const qint64 now = m_clock ? m_clock() : QDateTime::currentMSecsSinceEpoch();
-    const bool valid = std::any_of(m_certificateEnds.begin(), m_certificateEnds.end(),
-                                   [now](qint64 end) { return end > now; });
+    const bool valid =
+        std::any_of(m_certificateEnds.begin(), m_certificateEnds.end(), [now](qint64 end) { return end > now; });
     return valid ? SaCertificates::Valid : SaCertificates::OnlyExpired;
 }
 

@@ -13,17 +13,17 @@ namespace {
 
 // Kinds of rule, each with the class filter it answers to.
 enum class Kind {
-    DepthArea,      // DRVAL1 below the safety contour
-    Land,           // always
-    DepthContour,   // VALDCO below the safety contour
-    Danger,         // VALSOU above the safety depth is safe
-    Sounding,       // judged per point
-    Clearance,      // VERCLR above the safety height is safe
-    NavAid,         // always
+    DepthArea,  // DRVAL1 below the safety contour
+    Land,  // always
+    DepthContour,  // VALDCO below the safety contour
+    Danger,  // VALSOU above the safety depth is safe
+    Sounding,  // judged per point
+    Clearance,  // VERCLR above the safety height is safe
+    NavAid,  // always
     EngineSubKind,  // class 8200: only with sub-kind 2
-    Special,        // a special-condition area
-    RestrictedArea, // 208, or 209 / 210 by its restrictions and category
-    UserArea,       // in a user chart
+    Special,  // a special-condition area
+    RestrictedArea,  // 208, or 209 / 210 by its restrictions and category
+    UserArea,  // in a user chart
 };
 
 struct Rule
@@ -35,7 +35,7 @@ struct Rule
 constexpr int kEngineSubKind = 8196;
 constexpr int kEngineAlertingClass = 8200;
 constexpr int kAvoidedArea = 14;  // RESTRN: area to be avoided
-constexpr int kPssa = 28;         // CATREA: particularly sensitive sea area
+constexpr int kPssa = 28;  // CATREA: particularly sensitive sea area
 constexpr double kCellDegrees = 0.005;
 
 void add(QHash<int, Rule>& rules, std::initializer_list<const char*> acronyms, Rule rule)
@@ -54,10 +54,9 @@ const QHash<int, Rule>& encRules()
         add(r, {"OBSTRN", "UWTROC", "WRECKS"}, {Kind::Danger, NAVIGATIONAL_HAZARDS});
         add(r, {"SOUNDG"}, {Kind::Sounding, NAVIGATIONAL_HAZARDS});
         add(r, {"BRIDGE", "CBLOHD", "PIPOHD", "CONVYR"}, {Kind::Clearance, NAVIGATIONAL_HAZARDS});
-        add(r,
-            {"BOYCAR", "BOYINB", "BOYISD", "BOYLAT", "BOYSAW", "BOYSPP", "BCNCAR", "BCNISD", "BCNLAT", "BCNSAW",
-             "BCNSPP", "LITFLT", "PYLONS", "DAMCON", "GATCON", "FLODOC", "MORFAC", "OILBAR", "DOCARE", "LOKBSN",
-             "DRGARE", "CANALS", "ICEARE"},
+        add(r, {"BOYCAR", "BOYINB", "BOYISD", "BOYLAT", "BOYSAW", "BOYSPP", "BCNCAR", "BCNISD",
+                "BCNLAT", "BCNSAW", "BCNSPP", "LITFLT", "PYLONS", "DAMCON", "GATCON", "FLODOC",
+                "MORFAC", "OILBAR", "DOCARE", "LOKBSN", "DRGARE", "CANALS", "ICEARE"},
             {Kind::NavAid, NAVIGATIONAL_HAZARDS});
         for (int engineClass : {8195, 21384, 21385, 21386, 56000})
             r.insert(engineClass, {Kind::NavAid, NAVIGATIONAL_HAZARDS});
@@ -183,31 +182,22 @@ int HazardRules::priority(const FakeChartObject& object, int cellType) const
         return 0;
     const Rule rule = *found;
     switch (rule.kind) {
-    case Kind::DepthArea:
-        return isOn(rule.filter) && notAbove(object, DRVAL1, safetyContour) ? 1 : 0;
-    case Kind::Land:
-        return isOn(rule.filter) ? 1 : 0;
-    case Kind::DepthContour:
-        return isOn(rule.filter) && notAbove(object, VALDCO, safetyContour) ? 1 : 0;
-    case Kind::Danger:
-        return isOn(rule.filter) && notAbove(object, VALSOU, safetyDepth) ? 2 : 0;
-    case Kind::Clearance:
-        return isOn(rule.filter) && notAbove(object, VERCLR, safetyHeight) ? 2 : 0;
+    case Kind::DepthArea: return isOn(rule.filter) && notAbove(object, DRVAL1, safetyContour) ? 1 : 0;
+    case Kind::Land: return isOn(rule.filter) ? 1 : 0;
+    case Kind::DepthContour: return isOn(rule.filter) && notAbove(object, VALDCO, safetyContour) ? 1 : 0;
+    case Kind::Danger: return isOn(rule.filter) && notAbove(object, VALSOU, safetyDepth) ? 2 : 0;
+    case Kind::Clearance: return isOn(rule.filter) && notAbove(object, VERCLR, safetyHeight) ? 2 : 0;
     case Kind::Sounding:
-    case Kind::NavAid:
-        return isOn(rule.filter) ? 2 : 0;
-    case Kind::EngineSubKind:
-        return isOn(rule.filter) && listHolds(object, kEngineSubKind, 2) ? 2 : 0;
-    case Kind::Special:
-        return isOn(rule.filter) && isOn(AREAS_SPECIAL_CONDITIONS) ? 3 : 0;
+    case Kind::NavAid: return isOn(rule.filter) ? 2 : 0;
+    case Kind::EngineSubKind: return isOn(rule.filter) && listHolds(object, kEngineSubKind, 2) ? 2 : 0;
+    case Kind::Special: return isOn(rule.filter) && isOn(AREAS_SPECIAL_CONDITIONS) ? 3 : 0;
     case Kind::RestrictedArea: {
         const GroundCheckFilters filter = listHolds(object, RESTRN, kAvoidedArea) ? AREA_STOBEAVIODED
                                           : listHolds(object, CATREA, kPssa)      ? PARTICULARY_SENSITIVE_SEA_AREA
                                                                                   : RESTRICTED_AREA;
         return isOn(filter) && isOn(AREAS_SPECIAL_CONDITIONS) ? 3 : 0;
     }
-    case Kind::UserArea:
-        return isOn(rule.filter) && isOn(USER_DEFINED_AREAS_FOR_WHICH_SPECIAL_CONDITION_EXIST) ? 3 : 0;
+    case Kind::UserArea: return isOn(rule.filter) && isOn(USER_DEFINED_AREAS_FOR_WHICH_SPECIAL_CONDITION_EXIST) ? 3 : 0;
     }
     return 0;
 }
@@ -229,7 +219,8 @@ bool HazardObject::getAttributeValue(int code, QVariant& value) const
 bool HazardObject::isEqual(const IChartObjectSP& other) const
 {
     if (const auto* hazard = dynamic_cast<const HazardObject*>(other.get()))
-        return hazard->m_object == m_object || m_object->isEqual(std::const_pointer_cast<FakeChartObject>(hazard->m_object));
+        return hazard->m_object == m_object ||
+               m_object->isEqual(std::const_pointer_cast<FakeChartObject>(hazard->m_object));
     return m_object->isEqual(other);
 }
 

@@ -18,9 +18,9 @@ namespace sim {
 // What makes an object dangerous in one check.
 struct HazardRules
 {
-    double safetyDepth = 0.0;    // m
+    double safetyDepth = 0.0;  // m
     double safetyContour = 0.0;  // m
-    double safetyHeight = 0.0;   // m
+    double safetyHeight = 0.0;  // m
     QHash<GroundCheckFilters, bool> filters;  // a class not named is on
     std::set<int> excludedClasses;
 
@@ -86,9 +86,9 @@ public:
 
         const HazardIndex& m_index;
         const HazardRules& m_rules;
-        std::vector<signed char> m_priority;   // per object, -1 not yet judged
+        std::vector<signed char> m_priority;  // per object, -1 not yet judged
         std::vector<unsigned> m_seenPrimitive;  // stamp of the last segment that looked
-        std::vector<unsigned> m_foundObject;    // stamp of the last track that found it
+        std::vector<unsigned> m_foundObject;  // stamp of the last track that found it
         unsigned m_stamp = 0;
         unsigned m_track = 0;
     };
@@ -103,8 +103,8 @@ private:
     struct Primitive
     {
         unsigned entry;
-        QPointF a, b;                // (longitude, latitude); a == b for a point
-        double depth = qQNaN();      // of a sounding
+        QPointF a, b;  // (longitude, latitude); a == b for a point
+        double depth = qQNaN();  // of a sounding
     };
 
     void add(const Primitive& primitive);

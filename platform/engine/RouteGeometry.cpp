@@ -25,8 +25,8 @@ double legLength(const Waypoint& from, const Waypoint& to)
         GeographicLib::Rhumb::WGS84().Inverse(a.latitude(), a.longitude(), b.latitude(), b.longitude(), metres,
                                               azimuth);
     else
-        GeographicLib::Geodesic::WGS84().Inverse(a.latitude(), a.longitude(), b.latitude(), b.longitude(),
-                                                 metres, azimuth, back);
+        GeographicLib::Geodesic::WGS84().Inverse(a.latitude(), a.longitude(), b.latitude(), b.longitude(), metres,
+                                                 azimuth, back);
     return metres;
 }
 

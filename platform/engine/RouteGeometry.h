@@ -14,8 +14,7 @@ double legLength(const Waypoint& from, const Waypoint& to);
 
 // Points (longitude, latitude) along that leg at most `stepMetres` apart (and at most
 // `maxPoints`), both ends included; empty for an invalid position.
-std::vector<QPointF> legTrack(const Waypoint& from, const Waypoint& to, double stepMetres,
-                              size_t maxPoints = 20000);
+std::vector<QPointF> legTrack(const Waypoint& from, const Waypoint& to, double stepMetres, size_t maxPoints = 20000);
 
 // A waypoint's position is one the engine can follow.
 bool isFollowable(const QGeoCoordinate& position);

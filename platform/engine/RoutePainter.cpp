@@ -15,12 +15,9 @@ namespace {
 QColor routeColour(int palette)
 {
     switch (palette) {
-    case 1:
-        return {200, 110, 30};
-    case 2:
-        return {110, 60, 20};
-    default:
-        return {230, 100, 0};
+    case 1: return {200, 110, 30};
+    case 2: return {110, 60, 20};
+    default: return {230, 100, 0};
     }
 }
 
@@ -87,8 +84,8 @@ void paintRoutes(QPainter& painter, const SceneSnapshot& scene, const ViewProjec
                 continue;
             painter.setBrush(Qt::NoBrush);
             painter.drawEllipse(at, 5.0, 5.0);
-            const QString name = wps[i].name.empty() ? QStringLiteral("WP %1").arg(i + 1)
-                                                     : QString::fromStdWString(wps[i].name);
+            const QString name =
+                wps[i].name.empty() ? QStringLiteral("WP %1").arg(i + 1) : QString::fromStdWString(wps[i].name);
             painter.drawText(at + QPointF(8.0, -6.0), name);
         }
     }

@@ -53,8 +53,7 @@ private:
 };
 
 // Input goes to the installed callback; without one the item leaves the event to others.
-template <class Event>
-void deliver(const std::function<void(IScene*, Event*)>& callback, IScene* scene, Event* event)
+template<class Event> void deliver(const std::function<void(IScene*, Event*)>& callback, IScene* scene, Event* event)
 {
     if (!callback) {
         event->ignore();
@@ -73,8 +72,7 @@ void registerEngineQmlTypes()
 }
 
 SceneFBO::SceneFBO(QQuickItem* parent)
-    : QQuickFramebufferObject(parent),
-      m_scene(std::make_shared<FakeSDKScene>()),
+    : QQuickFramebufferObject(parent), m_scene(std::make_shared<FakeSDKScene>()),
       m_frames(std::make_shared<FrameState>())
 {
     // QPainter on a framebuffer draws with y up.
@@ -89,10 +87,13 @@ SceneFBO::SceneFBO(QQuickItem* parent)
     m_scene->setChangeListener([self](int) {
         if (!self)
             return;
-        QMetaObject::invokeMethod(self, [self] {
-            if (self)
-                self->sceneChanged();
-        }, Qt::AutoConnection);
+        QMetaObject::invokeMethod(
+            self,
+            [self] {
+                if (self)
+                    self->sceneChanged();
+            },
+            Qt::AutoConnection);
     });
 }
 
@@ -209,8 +210,8 @@ void SceneFBO::itemChange(ItemChange change, const ItemChangeData& data)
         disconnect(m_swapConnection);
         // frameSwapped comes from the render thread; the queued call runs here.
         if (data.window) {
-            m_swapConnection = connect(data.window, &QQuickWindow::frameSwapped, this,
-                                       &SceneFBO::reportFrames, Qt::QueuedConnection);
+            m_swapConnection =
+                connect(data.window, &QQuickWindow::frameSwapped, this, &SceneFBO::reportFrames, Qt::QueuedConnection);
             m_scene->setDevicePixelRatio(data.window->effectiveDevicePixelRatio());
         }
     }

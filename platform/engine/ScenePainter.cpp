@@ -14,28 +14,44 @@ namespace sim {
 namespace {
 
 enum ClassCode : int {
-    kBCNCAR = 5, kBCNISD = 6, kBCNLAT = 7, kBCNSAW = 8, kBCNSPP = 9,
-    kBOYCAR = 14, kBOYINB = 15, kBOYISD = 16, kBOYLAT = 17, kBOYSAW = 18, kBOYSPP = 19,
-    kCOALNE = 30, kDEPARE = 42, kDEPCNT = 43, kDRGARE = 46, kLIGHTS = 75, kLNDARE = 71,
-    kOBSTRN = 86, kSLCONS = 122, kSOUNDG = 129, kUWTROC = 153, kWRECKS = 159,
+    kBCNCAR = 5,
+    kBCNISD = 6,
+    kBCNLAT = 7,
+    kBCNSAW = 8,
+    kBCNSPP = 9,
+    kBOYCAR = 14,
+    kBOYINB = 15,
+    kBOYISD = 16,
+    kBOYLAT = 17,
+    kBOYSAW = 18,
+    kBOYSPP = 19,
+    kCOALNE = 30,
+    kDEPARE = 42,
+    kDEPCNT = 43,
+    kDRGARE = 46,
+    kLIGHTS = 75,
+    kLNDARE = 71,
+    kOBSTRN = 86,
+    kSLCONS = 122,
+    kSOUNDG = 129,
+    kUWTROC = 153,
+    kWRECKS = 159,
 };
 
 const ScenePalette kPalettes[3] = {
     // day
-    {{212, 234, 238}, {201, 185, 122}, {82, 90, 92}, {88, 175, 156}, {115, 182, 239},
-     {152, 197, 242}, {186, 213, 225}, {252, 252, 252}, {125, 137, 140}, {60, 66, 68},
-     {7, 7, 7}, {125, 137, 140}, {7, 7, 7}, {220, 80, 0}, {255, 0, 255},
-     {220, 30, 30}, {20, 160, 40}, {240, 200, 0}, {250, 250, 250}, {7, 7, 7}},
+    {{212, 234, 238}, {201, 185, 122}, {82, 90, 92},  {88, 175, 156}, {115, 182, 239}, {152, 197, 242}, {186, 213, 225},
+     {252, 252, 252}, {125, 137, 140}, {60, 66, 68},  {7, 7, 7},      {125, 137, 140}, {7, 7, 7},       {220, 80, 0},
+     {255, 0, 255},   {220, 30, 30},   {20, 160, 40}, {240, 200, 0},  {250, 250, 250}, {7, 7, 7}},
     // dusk
-    {{60, 72, 76}, {90, 80, 50}, {150, 160, 160}, {40, 80, 70}, {40, 70, 110},
-     {50, 85, 120}, {60, 95, 110}, {20, 30, 36}, {110, 120, 122}, {170, 180, 182},
-     {200, 200, 200}, {110, 120, 122}, {200, 200, 200}, {230, 120, 40}, {200, 60, 200},
-     {180, 40, 40}, {30, 140, 50}, {190, 160, 20}, {180, 180, 180}, {20, 20, 20}},
+    {{60, 72, 76},    {90, 80, 50},    {150, 160, 160}, {40, 80, 70},    {40, 70, 110},
+     {50, 85, 120},   {60, 95, 110},   {20, 30, 36},    {110, 120, 122}, {170, 180, 182},
+     {200, 200, 200}, {110, 120, 122}, {200, 200, 200}, {230, 120, 40},  {200, 60, 200},
+     {180, 40, 40},   {30, 140, 50},   {190, 160, 20},  {180, 180, 180}, {20, 20, 20}},
     // night
-    {{12, 14, 16}, {30, 26, 12}, {60, 60, 50}, {10, 30, 24}, {10, 24, 40},
-     {12, 30, 46}, {14, 34, 42}, {0, 0, 0}, {50, 55, 56}, {80, 85, 86},
-     {90, 90, 90}, {50, 55, 56}, {90, 90, 90}, {120, 60, 20}, {90, 30, 90},
-     {90, 20, 20}, {15, 70, 25}, {90, 75, 10}, {80, 80, 80}, {10, 10, 10}},
+    {{12, 14, 16}, {30, 26, 12}, {60, 60, 50}, {10, 30, 24}, {10, 24, 40}, {12, 30, 46}, {14, 34, 42},
+     {0, 0, 0},    {50, 55, 56}, {80, 85, 86}, {90, 90, 90}, {50, 55, 56}, {90, 90, 90}, {120, 60, 20},
+     {90, 30, 90}, {90, 20, 20}, {15, 70, 25}, {90, 75, 10}, {80, 80, 80}, {10, 10, 10}},
 };
 
 int firstColour(const FakeChartObject& object)
@@ -59,8 +75,7 @@ public:
     {
         const QRectF seen = s.view.geoBounds();
         // A margin so that symbols at the edge are drawn.
-        m_seen = seen.adjusted(-seen.width() * 0.05, -seen.height() * 0.05, seen.width() * 0.05,
-                               seen.height() * 0.05);
+        m_seen = seen.adjusted(-seen.width() * 0.05, -seen.height() * 0.05, seen.width() * 0.05, seen.height() * 0.05);
     }
 
     void paint()
@@ -151,8 +166,7 @@ private:
             return;
         // Better charts cover coarser ones only inside their own extent.
         QPolygonF clip;
-        for (const QPointF& corner : {extent.topLeft(), extent.topRight(), extent.bottomRight(),
-                                      extent.bottomLeft()}) {
+        for (const QPointF& corner : {extent.topLeft(), extent.topRight(), extent.bottomRight(), extent.bottomLeft()}) {
             QPointF item;
             if (!toItem(corner, item))
                 return;
@@ -166,8 +180,7 @@ private:
             if (object->geometry.type != FeatureGeometry::Area || !shown(*object))
                 continue;
             if (c == kDEPARE || c == kDRGARE)
-                p.setBrush(depthColour(numberAttribute(*object, DRVAL1, 0.0),
-                                       numberAttribute(*object, DRVAL2, 0.0)));
+                p.setBrush(depthColour(numberAttribute(*object, DRVAL1, 0.0), numberAttribute(*object, DRVAL2, 0.0)));
             else if (c == kLNDARE || c == kSLCONS)
                 p.setBrush(pal.land);
             else
@@ -206,8 +219,8 @@ private:
         const auto& points = object.geometry.parts.front();
         for (std::size_t i = 0; i < points.size(); ++i) {
             QPointF at;
-            if (!toItem(points[i], at) || at.x() < -20 || at.y() < -20 ||
-                at.x() > s.view.width + 20 || at.y() > s.view.height + 20)
+            if (!toItem(points[i], at) || at.x() < -20 || at.y() < -20 || at.x() > s.view.width + 20 ||
+                at.y() > s.view.height + 20)
                 continue;
             if (c == kSOUNDG) {
                 const double depth = i < object.geometry.depths.size() ? object.geometry.depths[i] : qQNaN();
@@ -317,8 +330,8 @@ private:
         p.setBrush(Qt::NoBrush);
         for (const QRectF& extent : s.cellFrames) {
             QPolygonF frame;
-            for (const QPointF& corner : {extent.topLeft(), extent.topRight(), extent.bottomRight(),
-                                          extent.bottomLeft()}) {
+            for (const QPointF& corner :
+                 {extent.topLeft(), extent.topRight(), extent.bottomRight(), extent.bottomLeft()}) {
                 QPointF item;
                 if (!toItem(corner, item))
                     break;
@@ -398,8 +411,11 @@ private:
             return;
         // Ship frame: x to starboard, y ahead, metres; pointed bow.
         const double shoulder = bow - (port + starboard);
-        const QPointF hull[] = {{-port, -stern}, {starboard, -stern}, {starboard, shoulder},
-                                {(starboard - port) / 2.0, bow}, {-port, shoulder}};
+        const QPointF hull[] = {{-port, -stern},
+                                {starboard, -stern},
+                                {starboard, shoulder},
+                                {(starboard - port) / 2.0, bow},
+                                {-port, shoulder}};
         const double a = (ship.heading + s.view.rotation) * M_PI / 180.0;
         const double c = std::cos(a), sn = std::sin(a);
         QPolygonF outline;

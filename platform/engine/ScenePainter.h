@@ -19,13 +19,13 @@ namespace sim {
 
 struct ScenePalette
 {
-    QColor background;       // no chart data
+    QColor background;  // no chart data
     QColor land;
     QColor coast;
     QColor drying;
-    QColor veryShallow;      // shallower than the shallow contour
-    QColor mediumShallow;    // to the safety contour
-    QColor mediumDeep;       // to the deep contour
+    QColor veryShallow;  // shallower than the shallow contour
+    QColor mediumShallow;  // to the safety contour
+    QColor mediumDeep;  // to the deep contour
     QColor deep;
     QColor contour;
     QColor safetyContour;
@@ -34,7 +34,7 @@ struct ScenePalette
     QColor danger;
     QColor ownShip;
     QColor highlight;
-    QColor red, green, yellow, white, black;   // aid colours
+    QColor red, green, yellow, white, black;  // aid colours
 };
 
 // 0 day, 1 dusk, 2 night; anything else is day.
@@ -53,18 +53,18 @@ struct SceneSnapshot
     bool twoShades = false;
     bool scaminFilter = false;
     bool ownShipShown = true;
-    bool simplifiedSymbols = false;       // portrayal parameter 5 false
-    bool trueScaleOutline = false;        // portrayal parameter 1000
-    double shipLength = qQNaN();          // m, portrayal parameter 63 (CCRP A + B)
+    bool simplifiedSymbols = false;  // portrayal parameter 5 false
+    bool trueScaleOutline = false;  // portrayal parameter 1000
+    double shipLength = qQNaN();  // m, portrayal parameter 63 (CCRP A + B)
     std::set<int> hiddenViewingGroups;
-    QGeoCoordinate ownShipPosition;       // own ship's object, else portrayal parameter 43
+    QGeoCoordinate ownShipPosition;  // own ship's object, else portrayal parameter 43
     OwnShipSnapshot ownShip;
     double vectorSeconds = 360.0;
     std::optional<QGeoCoordinate> anchorCentre;
-    double anchorRadius = 0.0;            // m
+    double anchorRadius = 0.0;  // m
     std::shared_ptr<const FakeChartObject> highlighted;
     std::vector<std::shared_ptr<const Route>> routes;  // shown routes
-    std::vector<QRectF> cellFrames;       // (west, south, width, height) of the framed cells
+    std::vector<QRectF> cellFrames;  // (west, south, width, height) of the framed cells
 };
 
 void paintScene(QPainter& painter, const SceneSnapshot& scene);

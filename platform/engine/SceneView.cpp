@@ -34,12 +34,9 @@ double SceneView::mercatorPerPixel() const
 }
 
 ViewProjection::ViewProjection(const SceneView& view)
-    : m_view(view),
-      m_centreProjects(std::abs(view.latitude) <= kMaxLatitude),
-      m_mercatorPerPixel(view.mercatorPerPixel()),
-      m_centreY(m_centreProjects ? mercatorY(view.latitude) : 0.0),
-      m_cos(std::cos(view.rotation * M_PI / 180.0)),
-      m_sin(std::sin(view.rotation * M_PI / 180.0))
+    : m_view(view), m_centreProjects(std::abs(view.latitude) <= kMaxLatitude),
+      m_mercatorPerPixel(view.mercatorPerPixel()), m_centreY(m_centreProjects ? mercatorY(view.latitude) : 0.0),
+      m_cos(std::cos(view.rotation * M_PI / 180.0)), m_sin(std::sin(view.rotation * M_PI / 180.0))
 {
 }
 
@@ -49,8 +46,7 @@ bool ViewProjection::geoToPlane(const QPointF& lonLat, QPointF& plane) const
     if (!std::isfinite(lat) || !std::isfinite(lonLat.x()) || std::abs(lat) > kMaxLatitude || !m_centreProjects)
         return false;
     const double m = m_mercatorPerPixel;
-    const double dx = GeographicLib::Math::AngDiff(m_view.longitude, lonLat.x()) * M_PI / 180.0 *
-                      kEarthRadius / m;
+    const double dx = GeographicLib::Math::AngDiff(m_view.longitude, lonLat.x()) * M_PI / 180.0 * kEarthRadius / m;
     const double dy = (mercatorY(lat) - m_centreY) / m;
     // Clockwise turn of the chart, y up.
     plane = QPointF(dx * m_cos + dy * m_sin, -dx * m_sin + dy * m_cos);
@@ -115,12 +111,8 @@ bool SceneView::convert(int kind, const QPointF& in, QPointF& out) const
 {
     QPointF result;
     switch (kind) {
-    case ISDKScene::ItemToDevice:
-        result = in * devicePixelRatio;
-        break;
-    case ISDKScene::DeviceToItem:
-        result = in / devicePixelRatio;
-        break;
+    case ISDKScene::ItemToDevice: result = in * devicePixelRatio; break;
+    case ISDKScene::DeviceToItem: result = in / devicePixelRatio; break;
     case ISDKScene::ItemToGeo:
         if (!itemToGeo(in, result))
             return false;
@@ -146,8 +138,7 @@ bool SceneView::convert(int kind, const QPointF& in, QPointF& out) const
             return false;
         result *= devicePixelRatio;
         break;
-    default:
-        return false;
+    default: return false;
     }
     if (!std::isfinite(in.x()) || !std::isfinite(in.y()))
         return false;

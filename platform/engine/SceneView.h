@@ -11,12 +11,12 @@ struct SceneView
 {
     double latitude = 0.0;
     double longitude = 0.0;
-    double scale = 50000.0;          // denominator
-    double rotation = 0.0;           // degrees clockwise of north from screen up
-    double width = 0.0;              // item pixels
+    double scale = 50000.0;  // denominator
+    double rotation = 0.0;  // degrees clockwise of north from screen up
+    double width = 0.0;  // item pixels
     double height = 0.0;
     double devicePixelRatio = 1.0;
-    unsigned resolution = 3780;      // screen dots per metre (96 dpi)
+    unsigned resolution = 3780;  // screen dots per metre (96 dpi)
 
     // Mercator units (metres on the sphere at the equator) per item pixel.
     double mercatorPerPixel() const;
@@ -50,8 +50,8 @@ private:
     SceneView m_view;
     bool m_centreProjects;
     double m_mercatorPerPixel;
-    double m_centreY;            // Mercator y of the centre
-    double m_cos, m_sin;         // of the rotation
+    double m_centreY;  // Mercator y of the centre
+    double m_cos, m_sin;  // of the rotation
 };
 
 }  // namespace sim

@@ -59,7 +59,8 @@ void BridgePlayer::onEvent(int id, const korvel::event_dispatch::EventIdentity& 
     const auto* event = std::any_cast<BridgeEvent>(&payload);
     if (id != kBridgeEventId || identity.sender != kModuleSender || !event)
         return;
-    QMetaObject::invokeMethod(&m_context, [this, copy = *event] { handle(copy); }, Qt::AutoConnection);
+    QMetaObject::invokeMethod(
+        &m_context, [this, copy = *event] { handle(copy); }, Qt::AutoConnection);
 }
 
 void BridgePlayer::handle(const BridgeEvent& event)
@@ -99,8 +100,7 @@ void BridgePlayer::handle(const BridgeEvent& event)
         if (m_master == kConsoleId && event.node.id != kConsoleId && m_nodes.count(event.node.id))
             assign(event.node.id);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

@@ -18,8 +18,7 @@
 
 namespace sim {
 
-class BridgePlayer : public korvel::event_dispatch::IEventHandler,
-                     public std::enable_shared_from_this<BridgePlayer>
+class BridgePlayer : public korvel::event_dispatch::IEventHandler, public std::enable_shared_from_this<BridgePlayer>
 {
 public:
     static constexpr int kBridgeEventId = 61;

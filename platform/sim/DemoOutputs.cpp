@@ -27,8 +27,7 @@ SensorConfig output(SensorType type, const char* id, const char* name)
     return config;
 }
 
-template<class T>
-const T* optionOf(const FakeSensorManager::Write& write, WriteOption key)
+template<class T> const T* optionOf(const FakeSensorManager::Write& write, WriteOption key)
 {
     const auto it = write.options.find(key);
     return it == write.options.end() ? nullptr : std::any_cast<T>(&it->second);
@@ -36,10 +35,10 @@ const T* optionOf(const FakeSensorManager::Write& write, WriteOption key)
 
 }  // namespace
 
-DemoOutputs::DemoOutputs(std::shared_ptr<FakeSensorManager> manager, QString vdrDir,
-                         FileWriter writer, Log log, QObject* parent)
-    : QObject(parent), m_manager(manager), m_vdrDir(std::move(vdrDir)),
-      m_writer(std::move(writer)), m_log(std::move(log))
+DemoOutputs::DemoOutputs(std::shared_ptr<FakeSensorManager> manager, QString vdrDir, FileWriter writer, Log log,
+                         QObject* parent)
+    : QObject(parent), m_manager(manager), m_vdrDir(std::move(vdrDir)), m_writer(std::move(writer)),
+      m_log(std::move(log))
 {
     auto configs = manager->configs();
     configs.push_back(output(SensorType::Vdr, kVdr, "VDR"));

@@ -32,8 +32,8 @@ public:
     static constexpr char kBnwas[] = "bnwas-out";
 
     // `vdrDir` receives the copies. Adds the outputs to the manager's configurations.
-    DemoOutputs(std::shared_ptr<FakeSensorManager> manager, QString vdrDir, FileWriter writer,
-                Log log = {}, QObject* parent = nullptr);
+    DemoOutputs(std::shared_ptr<FakeSensorManager> manager, QString vdrDir, FileWriter writer, Log log = {},
+                QObject* parent = nullptr);
     ~DemoOutputs() override;
 
     void setReportDelay(std::chrono::milliseconds delay) { m_delay = delay; }

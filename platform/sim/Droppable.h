@@ -6,8 +6,7 @@ namespace sim {
 
 // The object a plug-in stand-in hands out by weak reference. drop() lets go of the plug-in's
 // reference, so what was handed out expires unless someone else still holds the object.
-template<class T>
-class Droppable
+template<class T> class Droppable
 {
 public:
     Droppable() = default;

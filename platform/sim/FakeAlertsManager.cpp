@@ -50,9 +50,8 @@ FakeAlertsManager::Call named(const char* op)
     return call;
 }
 
-FakeAlertsManager::Call raiseCall(const char* op, int priority, int category,
-                                  const std::wstring& shortText, const std::wstring& description,
-                                  const std::wstring& translated)
+FakeAlertsManager::Call raiseCall(const char* op, int priority, int category, const std::wstring& shortText,
+                                  const std::wstring& description, const std::wstring& translated)
 {
     auto call = named(op);
     call.priority = priority;
@@ -67,11 +66,7 @@ FakeAlertsManager::Call raiseCall(const char* op, int priority, int category,
 
 // ---- keys, alerts, filters ----
 
-FakeAlertKey::FakeAlertKey(std::string title, unsigned id)
-    : m_title(std::move(title))
-    , m_id(id)
-{
-}
+FakeAlertKey::FakeAlertKey(std::string title, unsigned id) : m_title(std::move(title)), m_id(id) {}
 
 unsigned FakeAlertKey::id() const
 {
@@ -218,20 +213,19 @@ std::string FakeAlertsManager::Call::text() const
 {
     std::string out = op + "(key " + std::to_string(alertId) + " \"" + title + "\"";
     if (priority >= 0)
-        out += ", prio " + std::to_string(priority) + ", cat " + std::to_string(category) +
-               ", \"" + utf8(shortText) + "\", \"" + utf8(description) + "\", \"" +
-               utf8(translated) + "\"";
+        out += ", prio " + std::to_string(priority) + ", cat " + std::to_string(category) + ", \"" + utf8(shortText) +
+               "\", \"" + utf8(description) + "\", \"" + utf8(translated) + "\"";
     if (escalationMs > 0)
-        out += ", " + std::to_string(escalationMs) + " ms, follow-up " +
-               std::to_string(followUpId) + " \"" + followUpTitle + "\"";
+        out += ", " + std::to_string(escalationMs) + " ms, follow-up " + std::to_string(followUpId) + " \"" +
+               followUpTitle + "\"";
     return out + ")";
 }
 
 FakeAlertsManager::FakeAlertsManager()
     : m_clock([] {
-        using namespace std::chrono;
-        return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-    })
+          using namespace std::chrono;
+          return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+      })
 {
 }
 
@@ -251,8 +245,7 @@ void FakeAlertsManager::record(Call call, const Key& key)
     m_journal.push_back(std::move(call));
 }
 
-template<class Body>
-bool FakeAlertsManager::change(Body body)
+template<class Body> bool FakeAlertsManager::change(Body body)
 {
     std::vector<Pending> pending;
     bool ok;
@@ -265,8 +258,7 @@ bool FakeAlertsManager::change(Body body)
     return ok;
 }
 
-std::shared_ptr<FakeAlertKey> FakeAlertsManager::keyLocked(const std::string& title,
-                                                           unsigned alertId)
+std::shared_ptr<FakeAlertKey> FakeAlertsManager::keyLocked(const std::string& title, unsigned alertId)
 {
     auto& key = m_keys[{title, alertId}];
     if (!key)
@@ -301,8 +293,8 @@ void FakeAlertsManager::dropEscalationsLocked(const Key& key)
                         m_escalations.end());
 }
 
-void FakeAlertsManager::setState(const std::shared_ptr<FakeAlert>& alert, int state,
-                                 unsigned reason, std::vector<Pending>& pending)
+void FakeAlertsManager::setState(const std::shared_ptr<FakeAlert>& alert, int state, unsigned reason,
+                                 std::vector<Pending>& pending)
 {
     {
         std::lock_guard<std::mutex> lock(alert->m_mutex);
@@ -349,14 +341,12 @@ void FakeAlertsManager::publish(const std::vector<Pending>& pending)
         if (logBook)
             logBook->writeAlarm(change.record);
         if (dispatcher)
-            dispatcher->deliver(static_cast<int>(Events::AlertsChanged),
-                                korvel::event_dispatch::EventIdentity::empty(),
+            dispatcher->deliver(static_cast<int>(Events::AlertsChanged), korvel::event_dispatch::EventIdentity::empty(),
                                 AlertEventInfo{change.reason, change.alert});
     }
 }
 
-FakeAlertsManager::Key FakeAlertsManager::createKey(const std::string& source,
-                                                    const std::string& title, int alertId)
+FakeAlertsManager::Key FakeAlertsManager::createKey(const std::string& source, const std::string& title, int alertId)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     Call call = named("createKey");
@@ -375,9 +365,8 @@ std::shared_ptr<IAlertFilter> FakeAlertsManager::createFilter(int, int)
     return std::make_shared<FakeAlertFilter>();
 }
 
-bool FakeAlertsManager::raiseLocked(const Key& key, int priority, int category,
-                                    const std::wstring& shortText, const std::wstring& description,
-                                    const std::wstring& translated, unsigned newReason,
+bool FakeAlertsManager::raiseLocked(const Key& key, int priority, int category, const std::wstring& shortText,
+                                    const std::wstring& description, const std::wstring& translated, unsigned newReason,
                                     std::vector<Pending>& pending)
 {
     if (!key || m_failRaise || priority < Caution || priority > EmergencyAlarm)
@@ -399,40 +388,34 @@ bool FakeAlertsManager::raiseLocked(const Key& key, int priority, int category,
     if (!standing)
         setState(alert, Unacknowledged, newReason, pending);
     else  // the condition is back: a rectified alert wants attention again
-        setState(alert, state == RectifiedUnacknowledged ? int(Unacknowledged) : state, ReasonUpdated,
-                 pending);
+        setState(alert, state == RectifiedUnacknowledged ? int(Unacknowledged) : state, ReasonUpdated, pending);
     return true;
 }
 
-bool FakeAlertsManager::raise(const Key& key, int priority, int category,
-                              const std::wstring& shortText, const std::wstring& description,
-                              const std::wstring& translatedDescription)
+bool FakeAlertsManager::raise(const Key& key, int priority, int category, const std::wstring& shortText,
+                              const std::wstring& description, const std::wstring& translatedDescription)
 {
     return change([&](std::vector<Pending>& pending) {
-        record(raiseCall("raise", priority, category, shortText, description, translatedDescription),
-               key);
-        return raiseLocked(key, priority, category, shortText, description, translatedDescription,
-                           ReasonRaised, pending);
+        record(raiseCall("raise", priority, category, shortText, description, translatedDescription), key);
+        return raiseLocked(key, priority, category, shortText, description, translatedDescription, ReasonRaised,
+                           pending);
     });
 }
 
-bool FakeAlertsManager::raiseWithEscalation(const Key& key, int priority, int category,
-                                            const std::wstring& shortText,
-                                            const std::wstring& description,
-                                            const std::wstring& translatedDescription, int,
-                                            int64_t escalationMs, Key followUpKey)
+bool FakeAlertsManager::raiseWithEscalation(const Key& key, int priority, int category, const std::wstring& shortText,
+                                            const std::wstring& description, const std::wstring& translatedDescription,
+                                            int, int64_t escalationMs, Key followUpKey)
 {
     return change([&](std::vector<Pending>& pending) {
-        Call call = raiseCall("raiseWithEscalation", priority, category, shortText, description,
-                              translatedDescription);
+        Call call = raiseCall("raiseWithEscalation", priority, category, shortText, description, translatedDescription);
         call.escalationMs = escalationMs;
         if (followUpKey) {
             call.followUpTitle = followUpKey->mnemonic();
             call.followUpId = followUpKey->id();
         }
         record(call, key);
-        const bool ok = raiseLocked(key, priority, category, shortText, description,
-                                    translatedDescription, ReasonRaised, pending);
+        const bool ok =
+            raiseLocked(key, priority, category, shortText, description, translatedDescription, ReasonRaised, pending);
         // A repeated raise keeps the first deadline, or the alert would never escalate.
         const bool known = std::any_of(m_escalations.begin(), m_escalations.end(),
                                        [&](const Escalation& e) { return e.key->equals(key); });
@@ -505,8 +488,7 @@ void FakeAlertsManager::terminate(const Key& key)
     });
 }
 
-std::deque<std::shared_ptr<IAlert>> FakeAlertsManager::getAlerts(
-    std::shared_ptr<IAlertFilter> filter)
+std::deque<std::shared_ptr<IAlert>> FakeAlertsManager::getAlerts(std::shared_ptr<IAlertFilter> filter)
 {
     std::vector<std::shared_ptr<FakeAlert>> table;
     {
@@ -570,8 +552,8 @@ void FakeAlertsManager::setFailRaise(bool fail)
     m_failRaise = fail;
 }
 
-std::shared_ptr<FakeAlert> FakeAlertsManager::preload(const std::string& title, unsigned alertId,
-                                                      int priority, int state)
+std::shared_ptr<FakeAlert> FakeAlertsManager::preload(const std::string& title, unsigned alertId, int priority,
+                                                      int state)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     const auto key = keyLocked(title, alertId);
@@ -608,9 +590,8 @@ void FakeAlertsManager::tick()
             const auto alert = findLocked(escalation.key);
             if (!alert || alert->state() == Acknowledged)
                 continue;
-            raiseLocked(escalation.followUp, Alarm, alert->category(), alert->shortText(),
-                        alert->message(), alert->translatedDescription(), ReasonEscalated,
-                        pending);
+            raiseLocked(escalation.followUp, Alarm, alert->category(), alert->shortText(), alert->message(),
+                        alert->translatedDescription(), ReasonEscalated, pending);
         }
         return true;
     });
@@ -664,8 +645,7 @@ void FakeAlertsManager::clearJournal()
 
 InterfaceInfo FakeAlertManagerPlugin::interfaceInfo() const
 {
-    return {"1", korvel::ids::kAlertManager, "IAlertManagerPlugin", "v0.0.1",
-            "Alert manager shared interface", {}};
+    return {"1", korvel::ids::kAlertManager, "IAlertManagerPlugin", "v0.0.1", "Alert manager shared interface", {}};
 }
 
 std::weak_ptr<IAlertsManager> FakeAlertManagerPlugin::getAlertsManager()

@@ -67,7 +67,7 @@ private:
     std::wstring m_translated;
     int64_t m_raisedTime = 0;  // s
     int64_t m_silencedUntilMs = 0;
-    uint64_t m_sequence = 0;   // raise order, for "newest first"
+    uint64_t m_sequence = 0;  // raise order, for "newest first"
     std::any m_userData;
 };
 
@@ -137,16 +137,15 @@ public:
     std::shared_ptr<korvel::bam::IAlertFilter> createFilter(int first, int second) override;
     bool raise(const Key& key, int priority, int category, const std::wstring& shortText,
                const std::wstring& description, const std::wstring& translatedDescription) override;
-    bool raiseWithEscalation(const Key& key, int priority, int category,
-                             const std::wstring& shortText, const std::wstring& description,
-                             const std::wstring& translatedDescription, int reserved,
+    bool raiseWithEscalation(const Key& key, int priority, int category, const std::wstring& shortText,
+                             const std::wstring& description, const std::wstring& translatedDescription, int reserved,
                              int64_t escalationMs, Key followUpKey) override;
     bool rectify(const Key& key) override;
     void silenceAll() override;
     void acknowledge(const Key& key) override;
     void terminate(const Key& key) override;
-    std::deque<std::shared_ptr<korvel::bam::IAlert>> getAlerts(
-        std::shared_ptr<korvel::bam::IAlertFilter> filter) override;
+    std::deque<std::shared_ptr<korvel::bam::IAlert>>
+    getAlerts(std::shared_ptr<korvel::bam::IAlertFilter> filter) override;
     std::shared_ptr<korvel::bam::IAlert> findAlert(const Key& key) override;
     std::shared_ptr<korvel::bam::ISilenceState> getSilenceState() override;
 
@@ -188,19 +187,16 @@ private:
     int64_t nowMs() const;
     void record(Call call, const Key& key);
     // Runs `body` on the table under the lock, then publishes what it changed without the lock.
-    template<class Body>
-    bool change(Body body);
+    template<class Body> bool change(Body body);
     std::shared_ptr<FakeAlertKey> keyLocked(const std::string& title, unsigned alertId);
     std::shared_ptr<FakeAlert> findLocked(const Key& key) const;
     std::shared_ptr<FakeAlert> addLocked(const Key& key);
     void dropEscalationsLocked(const Key& key);
     bool raiseLocked(const Key& key, int priority, int category, const std::wstring& shortText,
-                     const std::wstring& description, const std::wstring& translated,
-                     unsigned newReason, std::vector<Pending>& pending);
-    void setState(const std::shared_ptr<FakeAlert>& alert, int state, unsigned reason,
-                  std::vector<Pending>& pending);
-    void removeLocked(const std::shared_ptr<FakeAlert>& alert, unsigned reason,
-                      std::vector<Pending>& pending);
+                     const std::wstring& description, const std::wstring& translated, unsigned newReason,
+                     std::vector<Pending>& pending);
+    void setState(const std::shared_ptr<FakeAlert>& alert, int state, unsigned reason, std::vector<Pending>& pending);
+    void removeLocked(const std::shared_ptr<FakeAlert>& alert, unsigned reason, std::vector<Pending>& pending);
     void updateSilenceLocked();
     void publish(const std::vector<Pending>& pending);
 

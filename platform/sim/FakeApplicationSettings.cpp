@@ -47,8 +47,8 @@ FakeApplicationSettings::FakeApplicationSettings(const QString& root)
 
 InterfaceInfo FakeApplicationSettings::interfaceInfo() const
 {
-    return {"1", korvel::ids::kApplicationSettings, "IApplicationSettings", "v0.0.1",
-            "Application settings shared interface", {}};
+    return {"1",      korvel::ids::kApplicationSettings,       "IApplicationSettings",
+            "v0.0.1", "Application settings shared interface", {}};
 }
 
 const korvel::application_settings::ApplicationPaths& FakeApplicationSettings::getApplicationPaths()
@@ -68,8 +68,7 @@ QString FakeApplicationSettings::root() const
     return m_root;
 }
 
-void FakeApplicationSettings::setApplicationPaths(
-    const korvel::application_settings::ApplicationPaths& paths)
+void FakeApplicationSettings::setApplicationPaths(const korvel::application_settings::ApplicationPaths& paths)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_paths = paths;

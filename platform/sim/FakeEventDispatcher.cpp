@@ -5,8 +5,7 @@
 
 namespace sim {
 
-void FakeEventDispatcher::Core::dispatch(int id, const EventIdentity& identity,
-                                         const std::any& payload)
+void FakeEventDispatcher::Core::dispatch(int id, const EventIdentity& identity, const std::any& payload)
 {
     std::vector<Subscription> targets;
     {
@@ -26,10 +25,7 @@ void FakeEventDispatcher::Core::dispatch(int id, const EventIdentity& identity,
     }
 }
 
-FakeEventDispatcher::FakeEventDispatcher()
-    : m_worker([this] { runWorker(); })
-{
-}
+FakeEventDispatcher::FakeEventDispatcher() : m_worker([this] { runWorker(); }) {}
 
 FakeEventDispatcher::~FakeEventDispatcher()
 {
@@ -43,8 +39,7 @@ FakeEventDispatcher::~FakeEventDispatcher()
 
 InterfaceInfo FakeEventDispatcher::interfaceInfo() const
 {
-    return {"1", korvel::ids::kEventDispatcher, "IEventDispatcher", "v0.0.1",
-            "Event dispatcher shared interface", {}};
+    return {"1", korvel::ids::kEventDispatcher, "IEventDispatcher", "v0.0.1", "Event dispatcher shared interface", {}};
 }
 
 void FakeEventDispatcher::postEvent(int id, const std::any& payload, const EventIdentity& identity)
@@ -88,15 +83,12 @@ void FakeEventDispatcher::deliver(int id, const EventIdentity& identity, const s
     deliver(id, identity, payload, delivery());
 }
 
-void FakeEventDispatcher::deliver(int id, const EventIdentity& identity, const std::any& payload,
-                                  Delivery how)
+void FakeEventDispatcher::deliver(int id, const EventIdentity& identity, const std::any& payload, Delivery how)
 {
     auto core = m_core;
     auto job = [core, id, identity, payload] { core->dispatch(id, identity, payload); };
     switch (how) {
-    case Delivery::Synchronous:
-        job();
-        return;
+    case Delivery::Synchronous: job(); return;
     case Delivery::MainThread:
         // Without an application object there is no main thread to queue onto.
         if (QCoreApplication::instance())

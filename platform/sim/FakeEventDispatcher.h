@@ -22,8 +22,8 @@ public:
     using IEventHandler = korvel::event_dispatch::IEventHandler;
 
     enum class Delivery {
-        MainThread,     // queued onto the Qt main thread (needs the event loop to run)
-        Synchronous,    // on the caller's thread, before deliver() returns
+        MainThread,  // queued onto the Qt main thread (needs the event loop to run)
+        Synchronous,  // on the caller's thread, before deliver() returns
         ForeignThread,  // from the dispatcher's own std::thread
     };
 

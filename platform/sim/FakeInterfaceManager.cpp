@@ -13,8 +13,7 @@ std::weak_ptr<IBaseInterface> FakeInterfaceManager::findInterface(const std::str
     return it->second;
 }
 
-void FakeInterfaceManager::registerInterface(const std::string& id,
-                                             std::shared_ptr<IBaseInterface> service)
+void FakeInterfaceManager::registerInterface(const std::string& id, std::shared_ptr<IBaseInterface> service)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_services[id] = std::move(service);

@@ -21,8 +21,7 @@ public:
         std::string requester;
     };
 
-    std::weak_ptr<IBaseInterface> findInterface(const std::string& target,
-                                                const std::string& requester) override;
+    std::weak_ptr<IBaseInterface> findInterface(const std::string& target, const std::string& requester) override;
 
     // Any object may be registered under any identifier, also one of the wrong type.
     void registerInterface(const std::string& id, std::shared_ptr<IBaseInterface> service);

@@ -8,11 +8,9 @@ namespace {
 
 // Records with from <= time <= to in ascending time; with an interval above 1 only the
 // first record of each interval-long bucket.
-template<class Record>
-std::vector<Record> window(std::vector<Record> all, int64_t from, int64_t to, int64_t interval)
+template<class Record> std::vector<Record> window(std::vector<Record> all, int64_t from, int64_t to, int64_t interval)
 {
-    std::stable_sort(all.begin(), all.end(),
-                     [](const Record& a, const Record& b) { return a.time < b.time; });
+    std::stable_sort(all.begin(), all.end(), [](const Record& a, const Record& b) { return a.time < b.time; });
     std::vector<Record> out;
     bool first = true;
     int64_t lastBucket = 0;
@@ -33,8 +31,7 @@ std::vector<Record> window(std::vector<Record> all, int64_t from, int64_t to, in
 
 // Takes the record (whatever the answer) and numbers it.
 template<class Record>
-void keep(std::vector<std::unique_ptr<Record>>& kept, std::unique_ptr<Record> record,
-          uint64_t& nextId, uint64_t& out)
+void keep(std::vector<std::unique_ptr<Record>>& kept, std::unique_ptr<Record> record, uint64_t& nextId, uint64_t& out)
 {
     if (!record)
         return;
@@ -43,8 +40,7 @@ void keep(std::vector<std::unique_ptr<Record>>& kept, std::unique_ptr<Record> re
     kept.push_back(std::move(record));
 }
 
-template<class Record>
-std::vector<Record> copies(const std::vector<std::unique_ptr<Record>>& kept)
+template<class Record> std::vector<Record> copies(const std::vector<std::unique_ptr<Record>>& kept)
 {
     std::vector<Record> out;
     for (const auto& record : kept)
@@ -83,8 +79,7 @@ bool FakeLogBook::writeManualObservation(const LogRecordManualObservation&, uint
     return unmodelled("writeManualObservation");
 }
 
-bool FakeLogBook::writeSettingsActual(std::unique_ptr<LogRecordSettingsActual> record,
-                                      uint64_t& out)
+bool FakeLogBook::writeSettingsActual(std::unique_ptr<LogRecordSettingsActual> record, uint64_t& out)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     note("writeSettingsActual");
@@ -92,8 +87,7 @@ bool FakeLogBook::writeSettingsActual(std::unique_ptr<LogRecordSettingsActual> r
     return m_writeResult;
 }
 
-bool FakeLogBook::writeSettingsChanged(std::unique_ptr<LogRecordSettingsChanged> record,
-                                       uint64_t& out)
+bool FakeLogBook::writeSettingsChanged(std::unique_ptr<LogRecordSettingsChanged> record, uint64_t& out)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     note("writeSettingsChanged");
@@ -123,8 +117,8 @@ bool FakeLogBook::getTrack(int64_t, int64_t, int64_t, int, std::vector<LogRecord
     return unmodelled("getTrack");
 }
 
-bool FakeLogBook::getAlarms(int64_t fromMs, int64_t toMs, int64_t intervalMs, int,
-                            std::vector<LogRecordAlarm>& records, uint64_t&)
+bool FakeLogBook::getAlarms(int64_t fromMs, int64_t toMs, int64_t intervalMs, int, std::vector<LogRecordAlarm>& records,
+                            uint64_t&)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     note("getAlarms");
@@ -160,20 +154,17 @@ bool FakeLogBook::getEnc(int64_t, int64_t, int64_t, int, std::vector<LogRecordEn
     return unmodelled("getEnc");
 }
 
-bool FakeLogBook::getObservations(int64_t, int64_t, int64_t, int,
-                                  std::vector<LogRecordManualObservation>&, uint64_t&)
+bool FakeLogBook::getObservations(int64_t, int64_t, int64_t, int, std::vector<LogRecordManualObservation>&, uint64_t&)
 {
     return unmodelled("getObservations");
 }
 
-bool FakeLogBook::getRawSensorData(int64_t, int64_t, int64_t, int,
-                                   std::vector<LogRecordRawSensorData>&, uint64_t&)
+bool FakeLogBook::getRawSensorData(int64_t, int64_t, int64_t, int, std::vector<LogRecordRawSensorData>&, uint64_t&)
 {
     return unmodelled("getRawSensorData");
 }
 
-bool FakeLogBook::getEncInstall(int64_t, int64_t, int64_t, int, std::vector<LogRecordEncInstall>&,
-                                uint64_t&)
+bool FakeLogBook::getEncInstall(int64_t, int64_t, int64_t, int, std::vector<LogRecordEncInstall>&, uint64_t&)
 {
     return unmodelled("getEncInstall");
 }
@@ -184,8 +175,7 @@ bool FakeLogBook::updateOperationalMark(int64_t, int32_t, uint32_t, std::optiona
     return unmodelled("updateOperationalMark");
 }
 
-bool FakeLogBook::getOperationalMarks(int64_t, int64_t, std::vector<LogRecordOperationalMark>&,
-                                      uint64_t&)
+bool FakeLogBook::getOperationalMarks(int64_t, int64_t, std::vector<LogRecordOperationalMark>&, uint64_t&)
 {
     return unmodelled("getOperationalMarks");
 }
@@ -200,8 +190,7 @@ bool FakeLogBook::addAisTextMessage(const LogRecordAisTextMessage&, std::string&
     return unmodelled("addAisTextMessage");
 }
 
-bool FakeLogBook::getAisTextMessages(uint64_t, uint64_t, int, std::vector<LogRecordAisTextMessage>&,
-                                     uint64_t&)
+bool FakeLogBook::getAisTextMessages(uint64_t, uint64_t, int, std::vector<LogRecordAisTextMessage>&, uint64_t&)
 {
     return unmodelled("getAisTextMessages");
 }
@@ -241,8 +230,8 @@ void FakeLogBook::deleteAisTextMessage(const std::string&)
     unmodelled("deleteAisTextMessage");
 }
 
-bool FakeLogBook::exportRecords(const ExportHeader&, const std::list<ExportCriteria>&,
-                                const std::list<ExportFormat>&, const std::string&, int* status)
+bool FakeLogBook::exportRecords(const ExportHeader&, const std::list<ExportCriteria>&, const std::list<ExportFormat>&,
+                                const std::string&, int* status)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     note("exportRecords");

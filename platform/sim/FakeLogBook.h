@@ -19,20 +19,18 @@ public:
     bool isOpen() override;
     bool addOperationalMark(const LogRecordOperationalMark& record, uint64_t& out) override;
     bool writeManualObservation(const LogRecordManualObservation& record, uint64_t& out) override;
-    bool writeSettingsActual(std::unique_ptr<LogRecordSettingsActual> record,
-                             uint64_t& out) override;
-    bool writeSettingsChanged(std::unique_ptr<LogRecordSettingsChanged> record,
-                              uint64_t& out) override;
+    bool writeSettingsActual(std::unique_ptr<LogRecordSettingsActual> record, uint64_t& out) override;
+    bool writeSettingsChanged(std::unique_ptr<LogRecordSettingsChanged> record, uint64_t& out) override;
     bool writeEncRecord(const LogRecordEnc& record) override;
     bool addEncInstall(const LogRecordEncInstall& record, uint64_t& out) override;
-    bool getTrack(int64_t fromMs, int64_t toMs, int64_t intervalMs, int mode,
-                  std::vector<LogRecordTrack>& records, uint64_t& out) override;
-    bool getAlarms(int64_t fromMs, int64_t toMs, int64_t intervalMs, int mode,
-                   std::vector<LogRecordAlarm>& records, uint64_t& out) override;
+    bool getTrack(int64_t fromMs, int64_t toMs, int64_t intervalMs, int mode, std::vector<LogRecordTrack>& records,
+                  uint64_t& out) override;
+    bool getAlarms(int64_t fromMs, int64_t toMs, int64_t intervalMs, int mode, std::vector<LogRecordAlarm>& records,
+                   uint64_t& out) override;
     bool getSettings(int64_t fromMs, int64_t toMs, int64_t intervalMs, int mode,
                      std::vector<LogRecordSettingsAll>& records, uint64_t& out) override;
-    bool getEnc(int64_t fromMs, int64_t toMs, int64_t intervalMs, int mode,
-                std::vector<LogRecordEnc>& records, uint64_t& out) override;
+    bool getEnc(int64_t fromMs, int64_t toMs, int64_t intervalMs, int mode, std::vector<LogRecordEnc>& records,
+                uint64_t& out) override;
     bool getObservations(int64_t fromMs, int64_t toMs, int64_t intervalMs, int mode,
                          std::vector<LogRecordManualObservation>& records, uint64_t& out) override;
     bool getRawSensorData(int64_t fromMs, int64_t toMs, int64_t intervalMs, int mode,
@@ -40,15 +38,13 @@ public:
     bool getEncInstall(int64_t fromMs, int64_t toMs, int64_t intervalMs, int mode,
                        std::vector<LogRecordEncInstall>& records, uint64_t& out) override;
     bool updateOperationalMark(int64_t timeMs, int32_t stdUtcOffsetMin, uint32_t number,
-                               std::optional<std::string> name,
-                               std::optional<std::string> description, uint64_t& id) override;
-    bool getOperationalMarks(int64_t fromMs, int64_t toMs,
-                             std::vector<LogRecordOperationalMark>& records,
+                               std::optional<std::string> name, std::optional<std::string> description,
+                               uint64_t& id) override;
+    bool getOperationalMarks(int64_t fromMs, int64_t toMs, std::vector<LogRecordOperationalMark>& records,
                              uint64_t& out) override;
     bool getOperationalMark(uint32_t number, LogRecordOperationalMark& record) override;
     bool addAisTextMessage(const LogRecordAisTextMessage& record, std::string& id) override;
-    bool getAisTextMessages(uint64_t from, uint64_t to, int mode,
-                            std::vector<LogRecordAisTextMessage>& records,
+    bool getAisTextMessages(uint64_t from, uint64_t to, int mode, std::vector<LogRecordAisTextMessage>& records,
                             uint64_t& count) override;
     void setAisTextMessageStatus(const std::string& id, uint8_t status) override;
     void setAisTextMessageTime(const std::string& id, uint64_t timeMs) override;
@@ -58,8 +54,7 @@ public:
     void setAisTextMessageRead(const std::string& id, bool read) override;
     void deleteAisTextMessage(const std::string& id) override;
     bool exportRecords(const ExportHeader& header, const std::list<ExportCriteria>& criteria,
-                       const std::list<ExportFormat>& formats, const std::string& dirUtf8,
-                       int* status) override;
+                       const std::list<ExportFormat>& formats, const std::string& dirUtf8, int* status) override;
 
     // Test controls and inspection.
     void setOpen(bool open);

@@ -17,14 +17,12 @@ std::string typeText(SensorType type)
 
 FakeSensorManager::FakeSensorManager()
 {
-    m_deviceTypes = {SensorType::Position, SensorType::Heading, SensorType::Ais,
-                     SensorType::Echo,     SensorType::Arpa,    SensorType::Bam,
-                     SensorType::SpeedLog, SensorType::Bnwas,   SensorType::Vdr,
-                     SensorType::Routes,   SensorType::DscRadio, SensorType::Navtex,
+    m_deviceTypes = {SensorType::Position, SensorType::Heading, SensorType::Ais,      SensorType::Echo,
+                     SensorType::Arpa,     SensorType::Bam,     SensorType::SpeedLog, SensorType::Bnwas,
+                     SensorType::Vdr,      SensorType::Routes,  SensorType::DscRadio, SensorType::Navtex,
                      SensorType::Weather};
     m_talkers = {"GP", "GN", "GL", "HE", "HC", "TI", "VD", "VW", "SD", "AI", "RA", "WI", "II"};
-    m_sentences[SensorType::Position] = {"DTM", "GGA", "GLL", "GNS", "GSA", "GST", "RMC", "VTG",
-                                         "ZDA"};
+    m_sentences[SensorType::Position] = {"DTM", "GGA", "GLL", "GNS", "GSA", "GST", "RMC", "VTG", "ZDA"};
     m_sentences[SensorType::Heading] = {"HDG", "HDT", "ROT", "THS"};
     m_sentences[SensorType::SpeedLog] = {"VBW", "VHW", "VLW"};
     m_sentences[SensorType::Echo] = {"DBT", "DPT", "MTW"};
@@ -42,8 +40,7 @@ FakeSensorManager::~FakeSensorManager()
 
 InterfaceInfo FakeSensorManager::interfaceInfo() const
 {
-    return {"1", korvel::ids::kSensorManager, "ISensorManager", "v0.0.1",
-            "Sensor manager shared interface", {}};
+    return {"1", korvel::ids::kSensorManager, "ISensorManager", "v0.0.1", "Sensor manager shared interface", {}};
 }
 
 void FakeSensorManager::record(const std::string& operation, const std::string& arguments)
@@ -74,8 +71,8 @@ bool FakeSensorManager::changeSensor(const SensorConfig& config)
     record("changeSensor", config.id);
     if (refused("changeSensor", config.id))
         return false;
-    auto it = std::find_if(m_configs.begin(), m_configs.end(),
-                           [&](const SensorConfig& c) { return c.id == config.id; });
+    auto it =
+        std::find_if(m_configs.begin(), m_configs.end(), [&](const SensorConfig& c) { return c.id == config.id; });
     if (it == m_configs.end())
         return false;
     *it = config;
@@ -103,8 +100,7 @@ bool FakeSensorManager::removeSensor(const std::string& id)
     record("removeSensor", id);
     if (refused("removeSensor", id))
         return false;
-    const auto it = std::find_if(m_configs.begin(), m_configs.end(),
-                                 [&](const SensorConfig& c) { return c.id == id; });
+    const auto it = std::find_if(m_configs.begin(), m_configs.end(), [&](const SensorConfig& c) { return c.id == id; });
     if (it == m_configs.end())
         return false;
     m_configs.erase(it);
@@ -146,8 +142,7 @@ std::map<int, Endpoint> FakeSensorManager::getTransmissionGroupEndpoints()
     record("getTransmissionGroupEndpoints");
     std::map<int, Endpoint> groups;
     for (int group = 0; group <= 38; ++group)
-        groups[group] = {"239.192.0." + std::to_string(group + 1),
-                         static_cast<uint16_t>(60001 + group)};
+        groups[group] = {"239.192.0." + std::to_string(group + 1), static_cast<uint16_t>(60001 + group)};
     return groups;
 }
 
@@ -169,9 +164,12 @@ std::map<int, std::string> FakeSensorManager::getAvailablePortTypes(SensorType t
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     record("getAvailablePortTypes", typeText(type));
-    return {{PortTcpClient, "TCP client"},   {PortCom, "COM port"},
-            {PortIec61162_450, "IEC 61162-450"}, {PortTcpServer, "TCP server"},
-            {PortUdpReceive, "UDP receive"}, {PortUdpSend, "UDP send"},
+    return {{PortTcpClient, "TCP client"},
+            {PortCom, "COM port"},
+            {PortIec61162_450, "IEC 61162-450"},
+            {PortTcpServer, "TCP server"},
+            {PortUdpReceive, "UDP receive"},
+            {PortUdpSend, "UDP send"},
             {PortNone, "None"}};
 }
 
@@ -180,8 +178,7 @@ std::vector<std::pair<std::string, std::string>> FakeSensorManager::getNetworkIn
     return readValue("getNetworkInterfaces", m_networkInterfaces);
 }
 
-void FakeSensorManager::setNetworkInterfaces(
-    const std::vector<std::pair<std::string, std::string>>& interfaces)
+void FakeSensorManager::setNetworkInterfaces(const std::vector<std::pair<std::string, std::string>>& interfaces)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     record("setNetworkInterfaces", std::to_string(interfaces.size()));
@@ -220,8 +217,7 @@ std::string FakeSensorManager::getSensorName(const std::string& id)
 std::string FakeSensorManager::getActiveSensorId(SensorType type, SensorDatatype dataType)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    record("getActiveSensorId",
-           typeText(type) + " " + std::to_string(static_cast<int>(dataType)));
+    record("getActiveSensorId", typeText(type) + " " + std::to_string(static_cast<int>(dataType)));
     const auto it = m_activeIds.find({static_cast<int>(type), static_cast<int>(dataType)});
     return it == m_activeIds.end() ? std::string{} : it->second;
 }
@@ -359,8 +355,7 @@ double FakeSensorManager::getSpeedCorrection()
 
 // --- Traces
 
-void FakeSensorManager::startTrace(const std::string& sensorId,
-                                   std::shared_ptr<ISensorTraceCallback> callback)
+void FakeSensorManager::startTrace(const std::string& sensorId, std::shared_ptr<ISensorTraceCallback> callback)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     record("startTrace", sensorId);
@@ -368,14 +363,12 @@ void FakeSensorManager::startTrace(const std::string& sensorId,
         m_traces.push_back({sensorId, std::move(callback)});
 }
 
-void FakeSensorManager::stopTrace(const std::string& sensorId,
-                                  std::shared_ptr<ISensorTraceCallback> callback)
+void FakeSensorManager::stopTrace(const std::string& sensorId, std::shared_ptr<ISensorTraceCallback> callback)
 {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         record("stopTrace", sensorId);
-        m_traces.erase(std::remove(m_traces.begin(), m_traces.end(), Trace{sensorId, callback}),
-                       m_traces.end());
+        m_traces.erase(std::remove(m_traces.begin(), m_traces.end(), Trace{sensorId, callback}), m_traces.end());
     }
     // Wait for a delivery under way on the driver thread.
     std::lock_guard<std::recursive_mutex> calling(m_traceCallMutex);
@@ -400,9 +393,8 @@ void FakeSensorManager::traceOnce()
                 continue;
         }
         const auto it = lines.find(trace.sensorId);
-        const std::string line = it != lines.end()
-                                     ? it->second
-                                     : "$GPGGA,094736,5251.0094,N,00518.8172,E,1,12,0.60,-4,M,46.8,M,,*4B";
+        const std::string line =
+            it != lines.end() ? it->second : "$GPGGA,094736,5251.0094,N,00518.8172,E,1,12,0.60,-4,M,46.8,M,,*4B";
         const std::string formatter = line.size() >= 6 ? line.substr(3, 3) : line;
         trace.callback->formatedTrace(line);
         trace.callback->rawTrace(std::vector<char>(line.begin(), line.end()));
@@ -510,15 +502,13 @@ void FakeSensorManager::setTalkers(std::vector<std::string> talkers)
     m_talkers = std::move(talkers);
 }
 
-void FakeSensorManager::setActiveSensorId(SensorType type, SensorDatatype dataType,
-                                          const std::string& id)
+void FakeSensorManager::setActiveSensorId(SensorType type, SensorDatatype dataType, const std::string& id)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_activeIds[{static_cast<int>(type), static_cast<int>(dataType)}] = id;
 }
 
-void FakeSensorManager::setDispatcher(
-    std::weak_ptr<korvel::event_dispatch::IEventDispatcher> dispatcher)
+void FakeSensorManager::setDispatcher(std::weak_ptr<korvel::event_dispatch::IEventDispatcher> dispatcher)
 {
     setEventSink(postThrough(std::move(dispatcher)));
 }
@@ -554,8 +544,7 @@ std::vector<FakeSensorManager::Write> FakeSensorManager::writes() const
     return m_writes;
 }
 
-void FakeSensorManager::postWriteStatus(uint64_t messageNumber, bool success,
-                                        PropertyMap properties)
+void FakeSensorManager::postWriteStatus(uint64_t messageNumber, bool success, PropertyMap properties)
 {
     HostEventSink sink;
     {
@@ -568,8 +557,7 @@ void FakeSensorManager::postWriteStatus(uint64_t messageNumber, bool success,
     status.messageNumber = messageNumber;
     status.success = success;
     status.properties = std::move(properties);
-    sink(static_cast<int>(Events::SensorWriteStatus), status,
-         korvel::event_dispatch::EventIdentity::empty());
+    sink(static_cast<int>(Events::SensorWriteStatus), status, korvel::event_dispatch::EventIdentity::empty());
 }
 
 void FakeSensorManager::setDeadReckoning(bool deadReckoning)
@@ -593,8 +581,7 @@ std::vector<FakeSensorManager::Call> FakeSensorManager::calls() const
 size_t FakeSensorManager::callCount(const std::string& operation) const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return std::count_if(m_calls.begin(), m_calls.end(),
-                         [&](const Call& c) { return c.operation == operation; });
+    return std::count_if(m_calls.begin(), m_calls.end(), [&](const Call& c) { return c.operation == operation; });
 }
 
 void FakeSensorManager::clearCalls()

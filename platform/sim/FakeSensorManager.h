@@ -58,15 +58,13 @@ public:
     std::vector<std::string> getAvailablePorts(korvel::sensors::SensorType type) override;
     std::map<int, std::string> getAvailablePortTypes(korvel::sensors::SensorType type) override;
     std::vector<std::pair<std::string, std::string>> getNetworkInterfaces() override;
-    void setNetworkInterfaces(
-        const std::vector<std::pair<std::string, std::string>>& interfaces) override;
+    void setNetworkInterfaces(const std::vector<std::pair<std::string, std::string>>& interfaces) override;
 
     std::string getSfi() override;
     void setSfi(const std::string& sfi) override;
     std::vector<std::string> getTalkers() override;
     std::string getSensorName(const std::string& id) override;
-    std::string getActiveSensorId(korvel::sensors::SensorType type,
-                                  korvel::sensors::SensorDatatype dataType) override;
+    std::string getActiveSensorId(korvel::sensors::SensorType type, korvel::sensors::SensorDatatype dataType) override;
 
     uint64_t writeSentence(const std::string& sensorId, const std::string& sentence) override;
     uint64_t writeWithOptions(const std::string& sensorId, const std::string& data,
@@ -107,8 +105,8 @@ public:
     void setSupportedSentences(korvel::sensors::SensorType type, std::set<std::string> sentences);
     void setSerialPorts(std::vector<std::string> ports);
     void setTalkers(std::vector<std::string> talkers);
-    void setActiveSensorId(korvel::sensors::SensorType type,
-                           korvel::sensors::SensorDatatype dataType, const std::string& id);
+    void setActiveSensorId(korvel::sensors::SensorType type, korvel::sensors::SensorDatatype dataType,
+                           const std::string& id);
 
     // Event 18 goes to the dispatcher's postEvent, or to the given sink.
     void setDispatcher(std::weak_ptr<korvel::event_dispatch::IEventDispatcher> dispatcher);
@@ -121,8 +119,7 @@ public:
     void setWriteHook(std::function<void(const Write&)> hook);
     std::vector<Write> writes() const;
     // Posts event 18 {number, success, properties}.
-    void postWriteStatus(uint64_t messageNumber, bool success,
-                         korvel::sensors::PropertyMap properties = {});
+    void postWriteStatus(uint64_t messageNumber, bool success, korvel::sensors::PropertyMap properties = {});
 
     void setDeadReckoning(bool deadReckoning);
     void setDriftTimer(int seconds);
@@ -144,15 +141,13 @@ private:
     bool refused(const std::string& operation, const std::string& key) const;
     uint64_t acceptWrite(Write write);
     // A stored value set or read under the lock, the call journalled.
-    template<class T>
-    void storeValue(const char* operation, T& slot, T value)
+    template<class T> void storeValue(const char* operation, T& slot, T value)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         record(operation);
         slot = std::move(value);
     }
-    template<class T>
-    T readValue(const char* operation, const T& slot)
+    template<class T> T readValue(const char* operation, const T& slot)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         record(operation);
@@ -196,10 +191,7 @@ private:
     {
         std::string sensorId;
         std::shared_ptr<korvel::sensors::ISensorTraceCallback> callback;
-        bool operator==(const Trace& other) const
-        {
-            return sensorId == other.sensorId && callback == other.callback;
-        }
+        bool operator==(const Trace& other) const { return sensorId == other.sensorId && callback == other.callback; }
     };
     std::vector<Trace> m_traces;
     std::map<std::string, std::string> m_traceLines;

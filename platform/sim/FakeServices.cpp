@@ -18,8 +18,8 @@ bool FakeMarkersDatabase::getAllMarkers(std::vector<Marker>& markers)
 bool FakeMarkersDatabase::insertMarker(const Marker& marker)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    const bool taken = std::any_of(m_markers.begin(), m_markers.end(),
-                                   [&](const Marker& m) { return m.index == marker.index; });
+    const bool taken =
+        std::any_of(m_markers.begin(), m_markers.end(), [&](const Marker& m) { return m.index == marker.index; });
     if (m_refuse || taken)
         return false;
     m_markers.push_back(marker);
@@ -29,8 +29,7 @@ bool FakeMarkersDatabase::insertMarker(const Marker& marker)
 bool FakeMarkersDatabase::removeMarker(int index)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    const auto it = std::find_if(m_markers.begin(), m_markers.end(),
-                                 [&](const Marker& m) { return m.index == index; });
+    const auto it = std::find_if(m_markers.begin(), m_markers.end(), [&](const Marker& m) { return m.index == index; });
     if (m_refuse || it == m_markers.end())
         return false;
     m_markers.erase(it);
@@ -40,8 +39,8 @@ bool FakeMarkersDatabase::removeMarker(int index)
 bool FakeMarkersDatabase::updateMarker(const Marker& marker)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    const auto it = std::find_if(m_markers.begin(), m_markers.end(),
-                                 [&](const Marker& m) { return m.index == marker.index; });
+    const auto it =
+        std::find_if(m_markers.begin(), m_markers.end(), [&](const Marker& m) { return m.index == marker.index; });
     if (m_refuse || it == m_markers.end())
         return false;
     *it = marker;
@@ -77,8 +76,8 @@ InterfaceInfo FakeRoutes::interfaceInfo() const
 bool FakeNavtex::deleteMessage(int number)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    const auto it = std::find_if(m_messages.begin(), m_messages.end(),
-                                 [&](const auto& m) { return m.header.number == number; });
+    const auto it =
+        std::find_if(m_messages.begin(), m_messages.end(), [&](const auto& m) { return m.header.number == number; });
     if (it == m_messages.end())
         return false;
     m_messages.erase(it);
@@ -154,8 +153,8 @@ InterfaceInfo FakeNavtexPlugin::interfaceInfo() const
 
 InterfaceInfo FakeSynchronizationPlugin::interfaceInfo() const
 {
-    return {"1", korvel::ids::kSynchronization, "ISynchronizationPlugin", "v0.0.1",
-            "Synchronization shared interface", {}};
+    return {"1",      korvel::ids::kSynchronization,      "ISynchronizationPlugin",
+            "v0.0.1", "Synchronization shared interface", {}};
 }
 
 InterfaceInfo FakeBridgeModule::interfaceInfo() const

@@ -55,10 +55,7 @@ public:
     FakeRoutes() = default;
     explicit FakeRoutes(std::shared_ptr<FakeRoutesDatabaseManager> manager) : m_manager(std::move(manager)) {}
     InterfaceInfo interfaceInfo() const override;
-    std::weak_ptr<IRoutesDatabaseManager> getRoutesDatabaseManager() override
-    {
-        return m_manager.get();
-    }
+    std::weak_ptr<IRoutesDatabaseManager> getRoutesDatabaseManager() override { return m_manager.get(); }
     std::shared_ptr<FakeRoutesDatabaseManager> manager() const { return m_manager.get(); }
     void dropManager() { m_manager.drop(); }
 
@@ -77,8 +74,7 @@ public:
     bool getMessage(int number, korvel::NavtexMessage& message) override;
     void setFilter(int frequency, const korvel::NavtexFilter& filter) override;
     bool getFilter(int frequency, korvel::NavtexFilter& filter) override;
-    bool parseCoordinates(const std::string& textUtf8,
-                          std::vector<QGeoCoordinate>& coordinates) override;
+    bool parseCoordinates(const std::string& textUtf8, std::vector<QGeoCoordinate>& coordinates) override;
 
     void addMessage(const korvel::NavtexMessage& message);
 

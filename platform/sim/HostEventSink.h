@@ -10,8 +10,7 @@ namespace sim {
 // Where a host service stand-in publishes its events: the dispatcher's postEvent, or
 // straight into a delivery (e.g. FakeEventDispatcher::deliver, which reaches the module).
 using HostEventSink =
-    std::function<void(int id, const std::any& payload,
-                       const korvel::event_dispatch::EventIdentity& identity)>;
+    std::function<void(int id, const std::any& payload, const korvel::event_dispatch::EventIdentity& identity)>;
 
 inline HostEventSink postThrough(std::weak_ptr<korvel::event_dispatch::IEventDispatcher> dispatcher)
 {

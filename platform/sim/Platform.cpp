@@ -16,13 +16,11 @@ Platform::Platform(const QString& root)
     routes->manager()->setLogger(logger);
     m_manager->registerInterface(ids::kLogger, logger);
     m_manager->registerInterface(ids::kEventDispatcher, dispatcher);
-    m_manager->registerInterface(ids::kApplicationSettings,
-                                 std::make_shared<FakeApplicationSettings>(root));
+    m_manager->registerInterface(ids::kApplicationSettings, std::make_shared<FakeApplicationSettings>(root));
     m_manager->registerInterface(ids::kAlertManager, alerts);
     m_manager->registerInterface(ids::kMarkers, std::make_shared<FakeMarkers>());
     m_manager->registerInterface(ids::kRoutes, routes);
-    m_manager->registerInterface(ids::kSynchronization,
-                                 std::make_shared<FakeSynchronizationPlugin>());
+    m_manager->registerInterface(ids::kSynchronization, std::make_shared<FakeSynchronizationPlugin>());
     m_manager->registerInterface(ids::kLogbook, logbook);
     m_manager->registerInterface(ids::kNavtex, std::make_shared<FakeNavtexPlugin>());
     m_manager->registerInterface(ids::kBridge, std::make_shared<FakeBridgeModule>());

@@ -26,13 +26,12 @@ public:
 
     void add(const std::string& id, std::shared_ptr<IBaseInterface> service);
     void remove(const std::string& id);  // absent from now on
-    bool drop(const std::string& id);    // gone: references handed out expire
+    bool drop(const std::string& id);  // gone: references handed out expire
     // Names of the registered interfaces (what the host announces to the module).
     std::vector<std::string> interfaceNames() const;
 
     // The registered service of that type, or null when absent, dropped or of another type.
-    template<class T>
-    std::shared_ptr<T> service(const std::string& id) const
+    template<class T> std::shared_ptr<T> service(const std::string& id) const
     {
         return std::dynamic_pointer_cast<T>(m_manager->service(id));
     }

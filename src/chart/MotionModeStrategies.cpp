@@ -4,10 +4,7 @@
 
 namespace korvel::ecs::gui {
 
-SceneMotionModeStrategy::SceneMotionModeStrategy(ISDKScene* scene, QObject* parent)
-    : QObject(parent), m_scene(scene)
-{
-}
+SceneMotionModeStrategy::SceneMotionModeStrategy(ISDKScene* scene, QObject* parent) : QObject(parent), m_scene(scene) {}
 
 void SceneMotionModeStrategy::sceneResized()
 {

@@ -76,36 +76,21 @@ bool StateMachine::initialize()
 IState* StateMachine::createState(StateType type)
 {
     switch (type) {
-    case StateType::Viewing:
-        return new (std::nothrow) ViewingState(this);
-    case StateType::Route:
-        return new (std::nothrow) RouteState(this);
-    case StateType::FixingPosition:
-        return new (std::nothrow) FixingPositionState(this);
-    case StateType::ERBL:
-        return new (std::nothrow) ERBLState(this);
-    case StateType::ZoomTool:
-        return new (std::nothrow) ZoomToolState(this);
-    case StateType::ObjectInspector:
-        return new (std::nothrow) ObjectInspectorState(this);
-    case StateType::Loupe:
-        return new (std::nothrow) LoupeState(this);
-    case StateType::UserMarker:
-        return new (std::nothrow) UserMarkerState(this);
-    case StateType::Lens:
-        return new (std::nothrow) LensState(this);
-    case StateType::POI:
-        return new (std::nothrow) POIState(this);
-    case StateType::EditGeometry:
-        return new (std::nothrow) EditGeometryState(this);
-    case StateType::LOP:
-        return new (std::nothrow) LOPState(this);
-    case StateType::ManualUpdateSelect:
-        return new (std::nothrow) ManualUpdateSelectState(this);
-    case StateType::ARPA:
-        return new (std::nothrow) ARPAState(this);
-    case StateType::None:
-        break;
+    case StateType::Viewing: return new (std::nothrow) ViewingState(this);
+    case StateType::Route: return new (std::nothrow) RouteState(this);
+    case StateType::FixingPosition: return new (std::nothrow) FixingPositionState(this);
+    case StateType::ERBL: return new (std::nothrow) ERBLState(this);
+    case StateType::ZoomTool: return new (std::nothrow) ZoomToolState(this);
+    case StateType::ObjectInspector: return new (std::nothrow) ObjectInspectorState(this);
+    case StateType::Loupe: return new (std::nothrow) LoupeState(this);
+    case StateType::UserMarker: return new (std::nothrow) UserMarkerState(this);
+    case StateType::Lens: return new (std::nothrow) LensState(this);
+    case StateType::POI: return new (std::nothrow) POIState(this);
+    case StateType::EditGeometry: return new (std::nothrow) EditGeometryState(this);
+    case StateType::LOP: return new (std::nothrow) LOPState(this);
+    case StateType::ManualUpdateSelect: return new (std::nothrow) ManualUpdateSelectState(this);
+    case StateType::ARPA: return new (std::nothrow) ARPAState(this);
+    case StateType::None: break;
     }
     LOG_W << "Unknown state";
     return nullptr;

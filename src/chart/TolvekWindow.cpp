@@ -64,8 +64,8 @@ bool parsePosition(const QString& text, QGeoCoordinate& position)
     bool lonOk = false;
     const double latitude = parts.at(0).toDouble(&latOk);
     const double longitude = parts.at(1).toDouble(&lonOk);
-    if (!latOk || !lonOk || !std::isfinite(latitude) || !std::isfinite(longitude) ||
-        std::abs(latitude) > 90.0 || std::abs(longitude) > 180.0)
+    if (!latOk || !lonOk || !std::isfinite(latitude) || !std::isfinite(longitude) || std::abs(latitude) > 90.0 ||
+        std::abs(longitude) > 180.0)
         return false;
     position = QGeoCoordinate(latitude, longitude);
     return true;
@@ -91,8 +91,7 @@ TolvekWindow::TolvekWindow(QWindow* parent) : QQuickWindow(parent), m_sceneInfoI
     // The context is announced from the render thread and reaches the slot queued.
     qRegisterMetaType<QOpenGLContext*>("QOpenGLContext*");
     m_stateMachine = new (std::nothrow) StateMachine(this);
-    connect(this, &QQuickWindow::openglContextCreated, this, &TolvekWindow::onOpenGLContextCreated,
-            Qt::AutoConnection);
+    connect(this, &QQuickWindow::openglContextCreated, this, &TolvekWindow::onOpenGLContextCreated, Qt::AutoConnection);
 }
 
 TolvekWindow::~TolvekWindow()
@@ -144,14 +143,20 @@ void TolvekWindow::hookScenes(QOpenGLContext* context)
             continue;
         // Render thread: only the item is touched.
         const QPointer<QQuickItem> item = items[i];
-        m_renderConnections << connect(window, &QQuickWindow::beforeRendering, window, [item, scene] {
-            if (item)
-                scene->onBeforeRendering();
-        }, Qt::DirectConnection);
-        m_renderConnections << connect(window, &QQuickWindow::afterRendering, window, [item, scene] {
-            if (item)
-                scene->onAfterRendering();
-        }, Qt::DirectConnection);
+        m_renderConnections << connect(
+            window, &QQuickWindow::beforeRendering, window,
+            [item, scene] {
+                if (item)
+                    scene->onBeforeRendering();
+            },
+            Qt::DirectConnection);
+        m_renderConnections << connect(
+            window, &QQuickWindow::afterRendering, window,
+            [item, scene] {
+                if (item)
+                    scene->onAfterRendering();
+            },
+            Qt::DirectConnection);
     }
 }
 
@@ -386,8 +391,7 @@ void TolvekWindow::onEcsSettingsChanged(settings::EcsSettings::E_EcsSettings key
     switch (key) {
     case settings::EcsSettings::UNITS_DISTANCE:
     case settings::EcsSettings::UNITS_SMALL_DISTANCE: {
-        const int id = key == settings::EcsSettings::UNITS_DISTANCE ? SP_UnitsDistance
-                                                                    : SP_UnitsSmallDistance;
+        const int id = key == settings::EcsSettings::UNITS_DISTANCE ? SP_UnitsDistance : SP_UnitsSmallDistance;
         for (const char* name : {"main", "overview"})
             if (ISDKScene* scene = getSDKScene(QLatin1String(name)))
                 scene->setSceneParameter(id, value);
@@ -404,8 +408,7 @@ void TolvekWindow::onEcsSettingsChanged(settings::EcsSettings::E_EcsSettings key
                 if (ILayer* layer = scene->getLayer(kRuvantaTargetsLayer))
                     layer->setVisible(value.toBool());
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

@@ -84,8 +84,8 @@ bool ViewingState::initialize()
     // The screen scale is bounded where it is made; a pick square stays a few pixels to a few
     // hundred whatever it says.
     const double factor = gui ? gui->scaleFactor() : 1.0;
-    m_pickHalfSize = static_cast<unsigned>(
-        std::clamp(m_pickHalfSize * (std::isfinite(factor) ? factor : 1.0), 1.0, 500.0));
+    m_pickHalfSize =
+        static_cast<unsigned>(std::clamp(m_pickHalfSize * (std::isfinite(factor) ? factor : 1.0), 1.0, 500.0));
     return true;
 }
 
@@ -146,18 +146,11 @@ void ViewingState::onMouseEvent(IScene* scene, QMouseEvent* event)
     if (!event)
         return;
     switch (event->type()) {
-    case QEvent::MouseButtonPress:
-        onMousePress(scene, event);
-        break;
-    case QEvent::MouseButtonRelease:
-        onMouseRelease(scene, event);
-        break;
+    case QEvent::MouseButtonPress: onMousePress(scene, event); break;
+    case QEvent::MouseButtonRelease: onMouseRelease(scene, event); break;
     case QEvent::MouseMove:
-    case QEvent::MouseButtonDblClick:
-        onMouseMove(scene, event);
-        break;
-    default:
-        break;
+    case QEvent::MouseButtonDblClick: onMouseMove(scene, event); break;
+    default: break;
     }
 }
 
@@ -317,8 +310,7 @@ void ViewingState::onTouchEvent(IScene* scene, QTouchEvent* event)
             m_longPressTimer.stop();
             buttonDrag(scene, Qt::LeftButton, position);
             break;
-        default:
-            break;
+        default: break;
         }
     } else if (points.size() == 2 && !isRadarMode()) {
         m_longPressTimer.stop();

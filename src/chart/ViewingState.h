@@ -48,10 +48,8 @@ public:
     bool scenePosToGeoCoordinate(IScene* scene, const QPointF& position, QGeoCoordinate& out) const;
     // The pick square around the position, turned with the chart: first north-east, second
     // south-west on a north-up chart.
-    bool createRectangleGeometry(IScene* scene, const QPointF& position, QGeoCoordinate& first,
-                                 QGeoCoordinate& second);
-    bool getObjectsFromScene(IScene* scene, const QPointF& position,
-                             std::list<std::shared_ptr<IChartObject>>& objects);
+    bool createRectangleGeometry(IScene* scene, const QPointF& position, QGeoCoordinate& first, QGeoCoordinate& second);
+    bool getObjectsFromScene(IScene* scene, const QPointF& position, std::list<std::shared_ptr<IChartObject>>& objects);
     void setCursor(IScene* scene);
 
     int palette() const { return m_palette; }

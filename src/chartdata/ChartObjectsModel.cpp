@@ -3,8 +3,7 @@
 namespace korvel::ecs::gui {
 
 ChartObjectsModel::ChartObjectsModel(QObject* parent)
-    : RowTreeModel({"name", "visible"}, parent),
-      m_presets{tr("Base"), tr("Standard"), tr("All"), tr("Custom")}
+    : RowTreeModel({"name", "visible"}, parent), m_presets{tr("Base"), tr("Standard"), tr("All"), tr("Custom")}
 {
 }
 

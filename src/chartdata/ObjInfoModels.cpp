@@ -15,7 +15,7 @@ void ObjInfoTreeModel::initialize(ObjInfoTableModel* table)
     if (m_initialized)
         return;
     m_initialized = settings::followEcsSetting(this, EcsSettings::SYSTEM_USING_CODE,
-                                            [this](const QVariant& value) { setShowObjectCodes(value.toBool()); });
+                                               [this](const QVariant& value) { setShowObjectCodes(value.toBool()); });
 }
 
 void ObjInfoTreeModel::setShowObjectCodes(bool show)

@@ -139,12 +139,11 @@ void TreeNode::clear()
         delete child;
 }
 
-SencTreeModel::SencTreeModel(QObject* parent)
-    : QAbstractItemModel(parent), m_root(new TreeNode(nullptr, nullptr))
+SencTreeModel::SencTreeModel(QObject* parent) : QAbstractItemModel(parent), m_root(new TreeNode(nullptr, nullptr))
 {
     qRegisterMetaType<ChartInstallationResults>("ChartInstallationResults");
-    setRoles({"nameRole", "scaleRole", "editionRole", "editionDateRole", "updateRole", "lastUpdateRole",
-              "officialRole", "infoRole", "agencyRole", "coverRole", "showRole", "actualRole"});
+    setRoles({"nameRole", "scaleRole", "editionRole", "editionDateRole", "updateRole", "lastUpdateRole", "officialRole",
+              "infoRole", "agencyRole", "coverRole", "showRole", "actualRole"});
 }
 
 SencTreeModel::~SencTreeModel()
@@ -224,14 +223,10 @@ QVariant SencTreeModel::data(const QModelIndex& index, int role) const
     if (!node || role < NameRole || role > ActualRole)
         return QVariant();
     switch (role) {
-    case AgencyRole:
-        return QString();
-    case CoverRole:
-        return node->frameState;
-    case ShowRole:
-        return node->displayState;
-    default:
-        break;
+    case AgencyRole: return QString();
+    case CoverRole: return node->frameState;
+    case ShowRole: return node->displayState;
+    default: break;
     }
     if (const auto cell = node->cellPtr())
         return cellData(*cell, role);
@@ -252,21 +247,13 @@ QVariant SencTreeModel::cellData(const IChartCell& cell, int role) const
         std::wstring name;
         return cell.getName(name) ? QVariant(QString::fromStdWString(name)) : QVariant();
     }
-    case ScaleRole:
-        attribute(cell, CA_CompilationScale, value);
-        return value;
-    case EditionRole:
-        return attribute(cell, CA_Edition, value) ? value : notAvailable();
-    case EditionDateRole:
-        return attribute(cell, CA_IssueDate, value) ? dateText(value) : notAvailable();
-    case UpdateRole:
-        return attribute(cell, CA_UpdateNumber, value) ? value : notAvailable();
-    case LastUpdateRole:
-        return attribute(cell, CA_UpdateDate, value) ? dateText(value) : notAvailable();
-    case OfficialRole:
-        return attribute(cell, CA_Official, value) ? value : notAvailable();
-    case InfoRole:
-        return attribute(cell, CA_Information, value) ? value : notAvailable();
+    case ScaleRole: attribute(cell, CA_CompilationScale, value); return value;
+    case EditionRole: return attribute(cell, CA_Edition, value) ? value : notAvailable();
+    case EditionDateRole: return attribute(cell, CA_IssueDate, value) ? dateText(value) : notAvailable();
+    case UpdateRole: return attribute(cell, CA_UpdateNumber, value) ? value : notAvailable();
+    case LastUpdateRole: return attribute(cell, CA_UpdateDate, value) ? dateText(value) : notAvailable();
+    case OfficialRole: return attribute(cell, CA_Official, value) ? value : notAvailable();
+    case InfoRole: return attribute(cell, CA_Information, value) ? value : notAvailable();
     case ActualRole: {
         const qint64 now = m_clock ? m_clock() : QDateTime::currentMSecsSinceEpoch();
         int status = 0;
@@ -286,8 +273,7 @@ QVariant SencTreeModel::cellData(const IChartCell& cell, int role) const
         default: return QVariant();
         }
     }
-    default:
-        return QVariant();
+    default: return QVariant();
     }
 }
 
@@ -430,8 +416,8 @@ bool SencTreeModel::lockedToModify(const QString& dbName) const
     return korvel::ecs::App::getPreinstalledDatasets().contains(dbName, Qt::CaseSensitive);
 }
 
-void SencTreeModel::switchRows(TreeNode* node, const QModelIndex& index, int TreeNode::*state, int value,
-                               int role, const std::function<bool(const std::vector<IChartCellSP>&)>& apply)
+void SencTreeModel::switchRows(TreeNode* node, const QModelIndex& index, int TreeNode::*state, int value, int role,
+                               const std::function<bool(const std::vector<IChartCellSP>&)>& apply)
 {
     if (const auto cell = node->cellPtr()) {
         if (!apply({cell}))

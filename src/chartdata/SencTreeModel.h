@@ -20,8 +20,7 @@ class TreeNode : public QObject
 {
     Q_OBJECT
 public:
-    TreeNode(std::shared_ptr<IChartDataSet> dataset, std::shared_ptr<IChartCell> cell,
-             QObject* parent = nullptr);
+    TreeNode(std::shared_ptr<IChartDataSet> dataset, std::shared_ptr<IChartCell> cell, QObject* parent = nullptr);
     ~TreeNode() override;
 
     Q_INVOKABLE TreeNode* parentNode() const { return m_parent; }
@@ -56,7 +55,7 @@ class SencTreeModel : public QAbstractItemModel
     Q_PROPERTY(QVariantList roles READ roles WRITE setRoles NOTIFY rolesChanged)
 public:
     enum Role : int {
-        NameRole = Qt::UserRole + 1,   // 257
+        NameRole = Qt::UserRole + 1,  // 257
         ScaleRole,
         EditionRole,
         EditionDateRole,
@@ -67,7 +66,7 @@ public:
         AgencyRole,
         CoverRole,
         ShowRole,
-        ActualRole,                    // 268
+        ActualRole,  // 268
     };
 
     explicit SencTreeModel(QObject* parent = nullptr);

@@ -136,11 +136,8 @@ QString SencUpdateListModel::cellName() const
 }
 
 SencWidgetModel::SencWidgetModel(QObject* parent)
-    : QObject(parent),
-      m_certs(new (std::nothrow) SACertsModel(this)),
-      m_tree(new (std::nothrow) SencTreeModel(this)),
-      m_journal(new (std::nothrow) JournalTable(this)),
-      m_updates(new (std::nothrow) SencUpdateListModel(this))
+    : QObject(parent), m_certs(new (std::nothrow) SACertsModel(this)), m_tree(new (std::nothrow) SencTreeModel(this)),
+      m_journal(new (std::nothrow) JournalTable(this)), m_updates(new (std::nothrow) SencUpdateListModel(this))
 {
     m_messages = {
         {0, tr("SSE 01 - Self Signed Key is invalid.")},
@@ -308,7 +305,10 @@ void SencWidgetModel::startScan(SearchType type)
     setIsSearching(true);
     const QStringList roots{SystemPaths::current().mediaRoot};
     startTask([this, type, roots] { searchFile(type, roots); },
-              [this] { QMetaObject::invokeMethod(this, [this] { setIsSearching(false); }, Qt::QueuedConnection); });
+              [this] {
+                  QMetaObject::invokeMethod(
+                      this, [this] { setIsSearching(false); }, Qt::QueuedConnection);
+              });
 }
 
 void SencWidgetModel::searchFile(int type, const QStringList& roots)
@@ -448,7 +448,10 @@ bool SencWidgetModel::installCharts(const QString& path, const QString& dsName)
     // Raised here, before the task is queued, and lowered by the task's last step.
     setIsInstalling(true);
     startTask([this, path, dsName] { runInstallation(path, dsName); },
-              [this] { QMetaObject::invokeMethod(this, [this] { setIsInstalling(false); }, Qt::QueuedConnection); });
+              [this] {
+                  QMetaObject::invokeMethod(
+                      this, [this] { setIsInstalling(false); }, Qt::QueuedConnection);
+              });
     return true;
 }
 
@@ -504,13 +507,18 @@ QStringList SencWidgetModel::installationLines(const QString& dsName, const Char
         const QString name = QString::fromStdWString(cell.cellName);
         if (cell.result == IR_Installed) {
             lines.append(tr("Cell %1 edition %2 update %3 installed without warnings and errors.")
-                             .arg(name).arg(cell.edition).arg(cell.update));
+                             .arg(name)
+                             .arg(cell.edition)
+                             .arg(cell.update));
             continue;
         }
         const bool error = isInstallationResultError(cell.result);
         QString line;
         if (!error || (cell.result == IR_NotInstalled && cell.warning)) {
-            line = tr("Cell %1 edition %2 update %3 installed with warnings.").arg(name).arg(cell.edition).arg(cell.update);
+            line = tr("Cell %1 edition %2 update %3 installed with warnings.")
+                       .arg(name)
+                       .arg(cell.edition)
+                       .arg(cell.update);
             warnings = true;
         } else {
             line = tr("Cell %1 edition %2 update %3 not installed.").arg(name).arg(cell.edition).arg(cell.update);
@@ -553,8 +561,9 @@ void SencWidgetModel::processChartInstallResult(const QString& dsName, const Cha
     }
     for (const CellInstallationResult& cell : results.cells) {
         const QString name = QString::fromStdWString(cell.cellName);
-        lines.append(cell.result == IR_Deleted ? tr("Cell %1 successfully deleted from dataset %2").arg(name, dsName)
-                                               : tr("An error occurred while deleting cell %1 from dataset %2").arg(name, dsName));
+        lines.append(cell.result == IR_Deleted
+                         ? tr("Cell %1 successfully deleted from dataset %2").arg(name, dsName)
+                         : tr("An error occurred while deleting cell %1 from dataset %2").arg(name, dsName));
     }
     emit showInfo(results.result == IR_Deleted ? tr("Charts successfully deleted")
                                                : tr("An error occurred while deleting chart. (see installation log)"));
@@ -567,10 +576,14 @@ bool SencWidgetModel::isInstallationResultError(InstallationResult result)
     if (value > 46)
         return false;
     switch (value) {
-    case 25: case 27: case 29: case 32: case 33: case 39: case 44:
-        return false;
-    default:
-        return true;
+    case 25:
+    case 27:
+    case 29:
+    case 32:
+    case 33:
+    case 39:
+    case 44: return false;
+    default: return true;
     }
 }
 
@@ -587,9 +600,8 @@ void SencWidgetModel::writeInstallationResultToLogbook(int action, const QString
     const auto logbook = lookup::logBook("logbook is nullptr");
     if (!logbook)
         return;
-    const QByteArray text =
-        QJsonDocument(QJsonObject{{QStringLiteral("results"), QJsonArray::fromStringList(lines)}})
-            .toJson(QJsonDocument::Compact);
+    const QByteArray text = QJsonDocument(QJsonObject{{QStringLiteral("results"), QJsonArray::fromStringList(lines)}})
+                                .toJson(QJsonDocument::Compact);
     const QDateTime now = m_clock ? m_clock() : QDateTime::currentDateTimeUtc();
     LogRecordEncInstall record;
     record.time = now.toMSecsSinceEpoch();

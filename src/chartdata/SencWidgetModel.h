@@ -34,8 +34,7 @@ class JournalTable : public RowTableModel
 {
     Q_OBJECT
 public:
-    explicit JournalTable(QObject* parent = nullptr)
-        : RowTableModel({"time", "operation", "dataset", "result"}, parent)
+    explicit JournalTable(QObject* parent = nullptr) : RowTableModel({"time", "operation", "dataset", "result"}, parent)
     {
     }
 };

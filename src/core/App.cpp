@@ -76,9 +76,8 @@ void App::Shutdown(int code)
 
 const QStringList& App::getPreinstalledDatasets()
 {
-    static const QStringList names{"Chart1",         "OVERVIEW",           "OVERVIEW_15",
-                                   "OVERVIEW_50",    "OVERVIEW_RIVER",     "mariner_objects.db3",
-                                   "OVERVIEW_50m"};
+    static const QStringList names{
+        "Chart1", "OVERVIEW", "OVERVIEW_15", "OVERVIEW_50", "OVERVIEW_RIVER", "mariner_objects.db3", "OVERVIEW_50m"};
     return names;
 }
 

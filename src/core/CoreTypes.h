@@ -65,6 +65,6 @@ class Settings;
 namespace gui {
 class GuiBase;
 class DeviceNodesSettings;
-}
+}  // namespace gui
 
 }  // namespace korvel::ecs

@@ -23,8 +23,7 @@ class IVoyageState
 {
 public:
     virtual bool isVoyageActivated() const = 0;
-    virtual QMetaObject::Connection followVoyageActivated(QObject* receiver,
-                                                          std::function<void(bool)> slot) = 0;
+    virtual QMetaObject::Connection followVoyageActivated(QObject* receiver, std::function<void(bool)> slot) = 0;
 
     // What the AIS voyage data tell of the active voyage: the destination (the route's last
     // waypoint, UTF-8) and the estimated arrival (seconds since the epoch, 0 = none).

@@ -19,8 +19,7 @@ std::weak_ptr<ILogger>& boundLogger()
 }
 }  // namespace
 
-LOG::LOG(LogSeverity severity, const char* path, int line, const char* function, const char* tag)
-    : m_severity(severity)
+LOG::LOG(LogSeverity severity, const char* path, int line, const char* function, const char* tag) : m_severity(severity)
 {
     m_text << '[' << tag << "] " << path << ':' << line << ' ' << function << "() ";
 }

@@ -14,14 +14,12 @@ namespace korvel::logger {
 class LOG
 {
 public:
-    LOG(LogSeverity severity, const char* path, int line, const char* function,
-        const char* tag = "Ecdis");
+    LOG(LogSeverity severity, const char* path, int line, const char* function, const char* tag = "Ecdis");
     ~LOG();
     LOG(const LOG&) = delete;
     LOG& operator=(const LOG&) = delete;
 
-    template<class T>
-    LOG& operator<<(const T& value)
+    template<class T> LOG& operator<<(const T& value)
     {
         m_text << value;
         return *this;

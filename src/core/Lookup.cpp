@@ -12,15 +12,13 @@ namespace korvel::ecs::lookup {
 
 namespace {
 
-template<class T>
-T* component(T* (App::*getter)() const, const Missing& missing)
+template<class T> T* component(T* (App::*getter)() const, const Missing& missing)
 {
     App* core = App::GetInstance();
     return present(core ? (core->*getter)() : nullptr, missing);
 }
 
-template<class T>
-std::shared_ptr<T> service(std::shared_ptr<T> (App::*getter)() const, const Missing& missing)
+template<class T> std::shared_ptr<T> service(std::shared_ptr<T> (App::*getter)() const, const Missing& missing)
 {
     App* core = App::GetInstance();
     return present(core ? (core->*getter)() : std::shared_ptr<T>(), missing);
@@ -38,8 +36,7 @@ void Missing::report() const
 {
     if (!m_text)
         return;
-    korvel::logger::LOG(static_cast<korvel::logger::LogSeverity>(m_severity), m_file, m_line, m_function)
-        << m_text;
+    korvel::logger::LOG(static_cast<korvel::logger::LogSeverity>(m_severity), m_file, m_line, m_function) << m_text;
 }
 
 App* app(Missing missing)

@@ -26,8 +26,8 @@ class Missing
 {
 public:
     Missing(Quiet) {}
-    Missing(const char* text, int severity = 4, const char* file = __builtin_FILE(),
-            int line = __builtin_LINE(), const char* function = __builtin_FUNCTION())
+    Missing(const char* text, int severity = 4, const char* file = __builtin_FILE(), int line = __builtin_LINE(),
+            const char* function = __builtin_FUNCTION())
         : m_text(text), m_severity(severity), m_file(file), m_line(line), m_function(function)
     {
     }
@@ -43,8 +43,7 @@ private:
 };
 
 // Hands `object` back; reports `missing` when it is null.
-template<class T>
-T present(T object, const Missing& missing)
+template<class T> T present(T object, const Missing& missing)
 {
     if (!object)
         missing.report();
@@ -92,8 +91,8 @@ ISDKScene* sdkScene(const QString& name, Missing missing = "sdkScene is nullptr"
 
 // Host services (locked references).
 std::shared_ptr<ISdkManager> sdkManager(Missing missing = "sdk is nullptr");
-std::shared_ptr<korvel::event_dispatch::IEventDispatcher> eventDispatcher(
-    Missing missing = "event dispatcher is nullptr");
+std::shared_ptr<korvel::event_dispatch::IEventDispatcher>
+eventDispatcher(Missing missing = "event dispatcher is nullptr");
 std::shared_ptr<korvel::bam::IAlertsManager> alertsManager(Missing missing = "alerts manager is nullptr");
 std::shared_ptr<IMarkersDatabase> markersDatabase(Missing missing = "markers database is nullptr");
 std::shared_ptr<IRoutesDatabaseManager> routesDatabaseManager(Missing missing = "routesDbManager is nullptr");

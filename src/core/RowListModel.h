@@ -18,10 +18,7 @@ namespace korvel::ecs::gui {
 class RowListModel : public QAbstractListModel
 {
 public:
-    RowListModel(QList<QByteArray> roles, QObject* parent)
-        : QAbstractListModel(parent), m_roles(std::move(roles))
-    {
-    }
+    RowListModel(QList<QByteArray> roles, QObject* parent) : QAbstractListModel(parent), m_roles(std::move(roles)) {}
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override
     {
@@ -121,8 +118,7 @@ public:
 
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
     {
-        if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 ||
-            section >= m_columns.size())
+        if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= m_columns.size())
             return {};
         return QString::fromLatin1(m_columns.at(section));
     }
@@ -229,8 +225,7 @@ public:
     }
 
     // Replaces the whole tree with the one `fill` builds under the new root.
-    template<class F>
-    void rebuild(F fill)
+    template<class F> void rebuild(F fill)
     {
         beginResetModel();
         m_root = std::make_unique<Node>();

@@ -38,8 +38,7 @@ const QString GuiBase::kServicePrivilegesKey = QStringLiteral("Service privilege
 
 namespace {
 
-template<class T, class... Args>
-T* make(Args&&... args)
+template<class T, class... Args> T* make(Args&&... args)
 {
     return new (std::nothrow) T(std::forward<Args>(args)...);
 }
@@ -89,12 +88,10 @@ GuiBase::GuiBase(QObject* parent, ViewModelTable rows) : QObject(parent), m_rows
     if (m_screen) {
         connect(m_screen, &ScreenScale::scaleFactorChanged, this, &GuiBase::scaleFactorChanged);
         connect(m_screen, &ScreenScale::dpiChanged, this, &GuiBase::dpiChanged);
-        connect(m_screen, &ScreenScale::scaleBarRightBorderPosChanged, this,
-                &GuiBase::scaleBarRightBorderPosChanged);
+        connect(m_screen, &ScreenScale::scaleBarRightBorderPosChanged, this, &GuiBase::scaleBarRightBorderPosChanged);
     }
     if (m_std) {
-        connect(m_std, &StandardDisplay::stdDisplayEnabledChanged, this,
-                &GuiBase::stdDisplayEnabledChanged);
+        connect(m_std, &StandardDisplay::stdDisplayEnabledChanged, this, &GuiBase::stdDisplayEnabledChanged);
         // The switch goes through the virtual operations, so that a subclass sees it.
         m_std->setSwitch([this](bool on) { return on ? activateSTDDisplay() : deactivateSTDDisplay(); });
     }
@@ -277,8 +274,7 @@ void GuiBase::addMessage(const QString& message, int liveTimeSeconds)
     if (QThread::currentThread() != thread()) {
         // The message model lives on the main thread.
         QMetaObject::invokeMethod(
-            this, [this, message, liveTimeSeconds] { addMessage(message, liveTimeSeconds); },
-            Qt::QueuedConnection);
+            this, [this, message, liveTimeSeconds] { addMessage(message, liveTimeSeconds); }, Qt::QueuedConnection);
         return;
     }
     if (m_messagesModel)
@@ -304,8 +300,8 @@ void GuiBase::addPermanentMessage(const QString& key, const QString& message)
 void GuiBase::removePermanentMessage(const QString& key)
 {
     if (QThread::currentThread() != thread()) {
-        QMetaObject::invokeMethod(this, [this, key] { removePermanentMessage(key); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, key] { removePermanentMessage(key); }, Qt::QueuedConnection);
         return;
     }
     if (m_messagesModel)
@@ -422,8 +418,8 @@ void GuiBase::setIsAdminPrivilegesEnabled(bool newIsAdminPrivilegesEnabled)
     emit isAdminPrivilegesEnabledChanged();
     if (m_servicePrivilegesTimer) {
         m_servicePrivilegesMinutesLeft = 10;
-        addPermanentMessage(kServicePrivilegesKey, tr("Service privileges are granted for %1 minutes")
-                                                       .arg(m_servicePrivilegesMinutesLeft));
+        addPermanentMessage(kServicePrivilegesKey,
+                            tr("Service privileges are granted for %1 minutes").arg(m_servicePrivilegesMinutesLeft));
         m_servicePrivilegesTimer->start();
     } else {
         addPermanentMessage(kServicePrivilegesKey, tr("Service privileges are granted"));

@@ -36,10 +36,10 @@ class GuiBase : public QObject, public IGuiRoot, public IMessageSink
 {
     Q_OBJECT
     Q_PROPERTY(double scaleFactor READ scaleFactor WRITE setScaleFactor NOTIFY scaleFactorChanged)
-    Q_PROPERTY(int scaleBarRightBorderPos READ scaleBarRightBorderPos WRITE setScaleBarRightBorderPos
-                   NOTIFY scaleBarRightBorderPosChanged)
-    Q_PROPERTY(bool isAdminPrivilegesEnabled READ isAdminPrivilegesEnabled WRITE
-                   setIsAdminPrivilegesEnabled NOTIFY isAdminPrivilegesEnabledChanged FINAL)
+    Q_PROPERTY(int scaleBarRightBorderPos READ scaleBarRightBorderPos WRITE setScaleBarRightBorderPos NOTIFY
+                   scaleBarRightBorderPosChanged)
+    Q_PROPERTY(bool isAdminPrivilegesEnabled READ isAdminPrivilegesEnabled WRITE setIsAdminPrivilegesEnabled NOTIFY
+                   isAdminPrivilegesEnabledChanged FINAL)
 public:
     // Key of the permanent message that announces the service privileges.
     static const QString kServicePrivilegesKey;
@@ -108,11 +108,7 @@ public:
 
     // The model the table published as (or keyed by) `name`, or null.
     QObject* viewModel(std::string_view name) const;
-    template<class T>
-    T* viewModel(std::string_view name) const
-    {
-        return static_cast<T*>(viewModel(name));
-    }
+    template<class T> T* viewModel(std::string_view name) const { return static_cast<T*>(viewModel(name)); }
 
 signals:
     void scaleFactorChanged(double scaleFactor);

@@ -112,8 +112,8 @@ bool CommunicationModel::initialize()
     settings::Settings* settings = lookup::settings(lookup::quiet);
     if (!settings)
         return false;
-    m_rulesFilePath = QString::fromStdString(settings->getAppPaths().configRoot) + QDir::separator() +
-                      kDirectory + QDir::separator() + kFileName;
+    m_rulesFilePath = QString::fromStdString(settings->getAppPaths().configRoot) + QDir::separator() + kDirectory +
+                      QDir::separator() + kFileName;
     if (loadRules() && !m_rules.empty()) {
         for (uint row = 0; row < m_rules.size(); ++row)
             m_startupDenials.push_back(row);
@@ -240,9 +240,8 @@ bool CommunicationModel::switchRule(uint index, bool allow)
     const QString command = firewallCommand(*m_pendingRule, allow);
     LOG_T << "send to maintenance ufw command:" << command;
     setRuleSwitching(true);
-    m_maintenance.ufwCommand(command, [this, index](const MaintenanceTool::Result& result) {
-        onRuleSwitchFinished(index, result);
-    });
+    m_maintenance.ufwCommand(
+        command, [this, index](const MaintenanceTool::Result& result) { onRuleSwitchFinished(index, result); });
     return true;
 }
 
@@ -282,8 +281,7 @@ void CommunicationModel::processAlert()
         const auto key = alerts->createKey("", ("Connection permission " + rule.name).toStdString(), kAlertId);
         if (rule.allow) {
             const std::wstring name = rule.name.toStdWString();
-            alerts->raise(key, 0, 1, L"Unct. connection",
-                          L"Connected to uncontrolled network, rule: " + name,
+            alerts->raise(key, 0, 1, L"Unct. connection", L"Connected to uncontrolled network, rule: " + name,
                           tr("Connected to uncontrolled network, rule: ").toStdWString() + name);
         } else {
             alerts->rectify(key);

@@ -6,10 +6,7 @@
 
 namespace korvel::ecs::gui {
 
-NetworkConnectionsModel::NetworkConnectionsModel(QObject* parent)
-    : RowListModel({"name", "uuid", "type"}, parent)
-{
-}
+NetworkConnectionsModel::NetworkConnectionsModel(QObject* parent) : RowListModel({"name", "uuid", "type"}, parent) {}
 
 void NetworkConnectionsModel::initialize()
 {
@@ -18,10 +15,8 @@ void NetworkConnectionsModel::initialize()
     m_initialized = true;
     refresh();
     auto* notifier = NetworkManager::settingsNotifier();
-    connect(notifier, &NetworkManager::SettingsNotifier::connectionAdded, this,
-            &NetworkConnectionsModel::refresh);
-    connect(notifier, &NetworkManager::SettingsNotifier::connectionRemoved, this,
-            &NetworkConnectionsModel::refresh);
+    connect(notifier, &NetworkManager::SettingsNotifier::connectionAdded, this, &NetworkConnectionsModel::refresh);
+    connect(notifier, &NetworkManager::SettingsNotifier::connectionRemoved, this, &NetworkConnectionsModel::refresh);
 }
 
 void NetworkConnectionsModel::refresh()

@@ -24,15 +24,12 @@ bool isPlainWord(const QString& text)
 
 }  // namespace
 
-VncModel::VncModel(QObject* parent)
-    : QObject(parent), m_callTimeoutMs(SystemBusInterface::kDefaultTimeoutMs)
+VncModel::VncModel(QObject* parent) : QObject(parent), m_callTimeoutMs(SystemBusInterface::kDefaultTimeoutMs)
 {
     onMessage(tr("Connecting to the service..."));
     QDBusConnection bus = QDBusConnection::systemBus();
-    m_watcher = new QDBusServiceWatcher(kService, bus,
-                                        QDBusServiceWatcher::WatchForRegistration |
-                                            QDBusServiceWatcher::WatchForUnregistration,
-                                        this);
+    m_watcher = new QDBusServiceWatcher(
+        kService, bus, QDBusServiceWatcher::WatchForRegistration | QDBusServiceWatcher::WatchForUnregistration, this);
     connect(m_watcher, &QDBusServiceWatcher::serviceRegistered, this, &VncModel::onRegistered);
     connect(m_watcher, &QDBusServiceWatcher::serviceUnregistered, this, &VncModel::onUnregistered);
     // Through the bus rather than the interface object: they hold whether or not the service is

@@ -13,8 +13,7 @@ namespace korvel::ecs::gui {
 
 using namespace korvel::sensors;
 
-RouteTransferModel::RouteTransferModel(QObject* parent)
-    : RowListModel({"name", "sfi", "path", "received"}, parent)
+RouteTransferModel::RouteTransferModel(QObject* parent) : RowListModel({"name", "sfi", "path", "received"}, parent)
 {
     m_replyTimer.setInterval(15000);
     connect(&m_replyTimer, &QTimer::timeout, this, &RouteTransferModel::pruneSent);

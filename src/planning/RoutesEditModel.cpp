@@ -8,8 +8,7 @@
 namespace korvel::ecs::gui {
 
 RoutesEditModel::RoutesEditModel(QObject* parent)
-    : RowListModel({"name", "latitude", "longitude"}, parent),
-      m_events(new (std::nothrow) RoutesEventModel(this)),
+    : RowListModel({"name", "latitude", "longitude"}, parent), m_events(new (std::nothrow) RoutesEventModel(this)),
       m_hazards(new (std::nothrow) RouteHazardsModel(this))
 {
 }

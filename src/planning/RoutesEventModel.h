@@ -8,10 +8,7 @@ class RoutesEventModel : public RowListModel
 {
     Q_OBJECT
 public:
-    explicit RoutesEventModel(QObject* parent = nullptr)
-        : RowListModel({"waypoint", "event", "distance"}, parent)
-    {
-    }
+    explicit RoutesEventModel(QObject* parent = nullptr) : RowListModel({"waypoint", "event", "distance"}, parent) {}
 };
 
 // The hazards found along the route being edited.

@@ -89,7 +89,7 @@ void App::createComponents()
     m_sensors = new (std::nothrow) sensorsProc::Sensors(this);
     m_dataServer = new (std::nothrow) DataServer(this);
     m_backup = new (std::nothrow) Backup(this);
-    m_uswHandler = new (std::nothrow) ::UswRadioStationHandler(this);
+    m_uswHandler = new (std::nothrow)::UswRadioStationHandler(this);
     m_masterSlaveHandler = new (std::nothrow) MasterSlaveHandler(this);
     m_appModeManager = new (std::nothrow) AppModeManager(this);
     m_targets = new (std::nothrow) vessel::Targets(this);

@@ -29,8 +29,7 @@ namespace {
 
 // Locks once, casts, and hands back a reference sharing ownership with the looked-up one;
 // expired, null or of another type gives an empty reference.
-template<class T>
-std::weak_ptr<T> weak_ptr_cast(const std::weak_ptr<IBaseInterface>& found)
+template<class T> std::weak_ptr<T> weak_ptr_cast(const std::weak_ptr<IBaseInterface>& found)
 {
     const std::shared_ptr<IBaseInterface> locked = found.lock();
     if (!locked)
@@ -40,10 +39,7 @@ std::weak_ptr<T> weak_ptr_cast(const std::weak_ptr<IBaseInterface>& found)
 
 }  // namespace
 
-EcdisPlugin::EcdisPlugin()
-    : m_processor(std::make_unique<EventProcessorEcdis>()), m_app(App::GetInstance())
-{
-}
+EcdisPlugin::EcdisPlugin() : m_processor(std::make_unique<EventProcessorEcdis>()), m_app(App::GetInstance()) {}
 
 EcdisPlugin::~EcdisPlugin()
 {
@@ -63,8 +59,7 @@ EcdisPlugin::~EcdisPlugin()
     }
 }
 
-template<class T>
-std::weak_ptr<T> EcdisPlugin::find(const char* id) const
+template<class T> std::weak_ptr<T> EcdisPlugin::find(const char* id) const
 {
     const std::string target(id);
     const std::string requester(korvel::ids::kModule);
@@ -72,8 +67,7 @@ std::weak_ptr<T> EcdisPlugin::find(const char* id) const
     return weak_ptr_cast<T>(found);
 }
 
-void EcdisPlugin::acceptInterfaceManager(
-    const std::shared_ptr<korvel::interface_manager::IInterfaceManager>& manager)
+void EcdisPlugin::acceptInterfaceManager(const std::shared_ptr<korvel::interface_manager::IInterfaceManager>& manager)
 {
     try {
         m_manager = manager;
@@ -126,8 +120,7 @@ void EcdisPlugin::bindServices()
 
     korvel::application_settings::ApplicationPaths paths;
     if (auto settings =
-            find<korvel::application_settings::IApplicationSettings>(korvel::ids::kApplicationSettings)
-                .lock())
+            find<korvel::application_settings::IApplicationSettings>(korvel::ids::kApplicationSettings).lock())
         paths = settings->getApplicationPaths();
 
     if (auto alerts = find<korvel::bam::IAlertManagerPlugin>(korvel::ids::kAlertManager).lock()) {
@@ -157,8 +150,7 @@ void EcdisPlugin::bindServices()
         devices->setWirelessEnabled(false);
 }
 
-void EcdisPlugin::onEvent(int id, const korvel::event_dispatch::EventIdentity& identity,
-                          const std::any& payload)
+void EcdisPlugin::onEvent(int id, const korvel::event_dispatch::EventIdentity& identity, const std::any& payload)
 {
     try {
         App* app = m_app;
@@ -182,8 +174,7 @@ void EcdisPlugin::onEvent(int id, const korvel::event_dispatch::EventIdentity& i
     }
 }
 
-void EcdisPlugin::processNow(int id, const korvel::event_dispatch::EventIdentity& identity,
-                             const std::any& payload)
+void EcdisPlugin::processNow(int id, const korvel::event_dispatch::EventIdentity& identity, const std::any& payload)
 {
     try {
         if (m_processor)
@@ -195,8 +186,7 @@ void EcdisPlugin::processNow(int id, const korvel::event_dispatch::EventIdentity
     }
 }
 
-std::shared_ptr<korvel::event_dispatch::ISynchronizationContext>
-EcdisPlugin::getSynchronizationContext() const
+std::shared_ptr<korvel::event_dispatch::ISynchronizationContext> EcdisPlugin::getSynchronizationContext() const
 {
     return {};
 }

@@ -25,25 +25,20 @@ public:
     EcdisPlugin(const EcdisPlugin&) = delete;
     EcdisPlugin& operator=(const EcdisPlugin&) = delete;
 
-    void acceptInterfaceManager(
-        const std::shared_ptr<korvel::interface_manager::IInterfaceManager>& manager) override;
+    void acceptInterfaceManager(const std::shared_ptr<korvel::interface_manager::IInterfaceManager>& manager) override;
     void interfaceIsRegistered(const std::string& name) override;
     void allInterfacesIsRegistered() override;
 
     // Events delivered on another thread than the core's are handed to it in batches, in
     // arrival order (EventHandOver).
-    void onEvent(int id, const korvel::event_dispatch::EventIdentity& identity,
-                 const std::any& payload) override;
-    std::shared_ptr<korvel::event_dispatch::ISynchronizationContext> getSynchronizationContext()
-        const override;
+    void onEvent(int id, const korvel::event_dispatch::EventIdentity& identity, const std::any& payload) override;
+    std::shared_ptr<korvel::event_dispatch::ISynchronizationContext> getSynchronizationContext() const override;
     bool isEventAcceptable(int id) const override;
 
 private:
-    template<class T>
-    std::weak_ptr<T> find(const char* id) const;
+    template<class T> std::weak_ptr<T> find(const char* id) const;
     void bindServices();
-    void processNow(int id, const korvel::event_dispatch::EventIdentity& identity,
-                    const std::any& payload);
+    void processNow(int id, const korvel::event_dispatch::EventIdentity& identity, const std::any& payload);
 
     std::shared_ptr<korvel::interface_manager::IInterfaceManager> m_manager;
     std::weak_ptr<korvel::event_dispatch::IEventDispatcher> m_dispatcher;

@@ -13,8 +13,7 @@ EventHandOver::EventHandOver(Handler handler, QObject* parent)
     connect(&m_timer, &QTimer::timeout, this, &EventHandOver::onTick);
 }
 
-void EventHandOver::post(int id, const korvel::event_dispatch::EventIdentity& identity,
-                         const std::any& payload)
+void EventHandOver::post(int id, const korvel::event_dispatch::EventIdentity& identity, const std::any& payload)
 {
     if (QThread::currentThread() == thread()) {
         {

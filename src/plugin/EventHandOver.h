@@ -19,8 +19,8 @@ class EventHandOver : public QObject
 {
     Q_OBJECT
 public:
-    using Handler = std::function<void(int id, const korvel::event_dispatch::EventIdentity& identity,
-                                       const std::any& payload)>;
+    using Handler =
+        std::function<void(int id, const korvel::event_dispatch::EventIdentity& identity, const std::any& payload)>;
     static constexpr int kIntervalMs = 10;
 
     explicit EventHandOver(Handler handler, QObject* parent = nullptr);

@@ -52,8 +52,7 @@ using korvel::event_dispatch::EventIdentity;
 namespace {
 
 // Receivers take the payload by reference: it is read in place, never copied, per event.
-template<class T, class Deliver>
-void unpackTo(const std::any& payload, const char* failure, Deliver deliver)
+template<class T, class Deliver> void unpackTo(const std::any& payload, const char* failure, Deliver deliver)
 {
     const T* record = std::any_cast<T>(&payload);
     if (!record) {
@@ -65,25 +64,44 @@ void unpackTo(const std::any& payload, const char* failure, Deliver deliver)
 
 // The ids the module takes from the bus; 52 and 53 have no name.
 constexpr Events kAccepted[] = {
-    Events::WaterpostsCredentials,  Events::WaterpostsList,
-    Events::WaterpostsWaterMarks,   Events::WaterpostsConnectionStatus,
-    Events::WaterpostsNetworkingStatus, Events::AlertsChanged,
-    Events::SendToBam,              Events::SensorSwitched,
-    Events::SensorData,             Events::SensorBinaryData,
-    Events::SensorDataDifference,   Events::SensorWriteStatus,
-    Events::PortConnectionStatus,   Events::SensorConfigChanged,
-    Events::SensorDeleted,          Events::SensorTroubleAdded,
-    Events::SensorTroubleRemoved,   Events::VoyageActivated,
-    Events::VoyageDeactivated,      Events::AtonMessageRead,
-    Events::RendezvousInfo,         Events::CertificatesChanged,
-    Events::RoutesCheckReset,       Events::ExitApplication,
-    Events::PluginReady,            Events::RadarSettingsMap,
-    static_cast<Events>(52),        static_cast<Events>(53),
-    Events::RadarInfo,              Events::RadarSettingsMapUpdate,
-    Events::RadarSetting,           Events::SyncStatus,
-    Events::ExternalButton,         Events::Bridge,
-    Events::ManOverboard,           Events::MasterDataAvailability,
-    Events::NavtexMessageReceived,  Events::RadarRecordStarted,
+    Events::WaterpostsCredentials,
+    Events::WaterpostsList,
+    Events::WaterpostsWaterMarks,
+    Events::WaterpostsConnectionStatus,
+    Events::WaterpostsNetworkingStatus,
+    Events::AlertsChanged,
+    Events::SendToBam,
+    Events::SensorSwitched,
+    Events::SensorData,
+    Events::SensorBinaryData,
+    Events::SensorDataDifference,
+    Events::SensorWriteStatus,
+    Events::PortConnectionStatus,
+    Events::SensorConfigChanged,
+    Events::SensorDeleted,
+    Events::SensorTroubleAdded,
+    Events::SensorTroubleRemoved,
+    Events::VoyageActivated,
+    Events::VoyageDeactivated,
+    Events::AtonMessageRead,
+    Events::RendezvousInfo,
+    Events::CertificatesChanged,
+    Events::RoutesCheckReset,
+    Events::ExitApplication,
+    Events::PluginReady,
+    Events::RadarSettingsMap,
+    static_cast<Events>(52),
+    static_cast<Events>(53),
+    Events::RadarInfo,
+    Events::RadarSettingsMapUpdate,
+    Events::RadarSetting,
+    Events::SyncStatus,
+    Events::ExternalButton,
+    Events::Bridge,
+    Events::ManOverboard,
+    Events::MasterDataAvailability,
+    Events::NavtexMessageReceived,
+    Events::RadarRecordStarted,
     Events::RadarRecordStopped,
 };
 
@@ -109,17 +127,14 @@ bool EventProcessorBase::ProcessEvent(int id, const EventIdentity& identity, con
     switch (id) {
     case -100:
     case -50:
-    case 52:
-        return true;
+    case 52: return true;
     case 53: {
         // Carries a bare number nothing here uses; only its type is checked.
         if (!std::any_cast<int>(&payload))
             LOG_E << "cast error";
         return true;
     }
-    default:
-        app = App::GetInstance();
-        break;
+    default: app = App::GetInstance(); break;
     }
     // The application's GUI root holds the view models the events go to.
     auto* gui = qobject_cast<gui::Gui*>(app ? app->GetGui() : nullptr);
@@ -405,9 +420,7 @@ bool EventProcessorBase::ProcessEvent(int id, const EventIdentity& identity, con
         if (auto* record = gui ? gui->radarRecordModel() : nullptr)
             record->recordingStopped();
         break;
-    default:
-        LOG_E << "Unknown eventId: " << id;
-        break;
+    default: LOG_E << "Unknown eventId: " << id; break;
     }
     return true;
 }

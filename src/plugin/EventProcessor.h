@@ -13,8 +13,7 @@ class EventProcessorBase
 public:
     virtual ~EventProcessorBase() = default;
     // Handles one event on the calling thread; always true.
-    virtual bool ProcessEvent(int id, const korvel::event_dispatch::EventIdentity& identity,
-                              const std::any& payload);
+    virtual bool ProcessEvent(int id, const korvel::event_dispatch::EventIdentity& identity, const std::any& payload);
     virtual bool isEventAcceptable(int id) const = 0;
 };
 

@@ -216,8 +216,8 @@ void Gui::onServicePrivilegesTick()
         setIsAdminPrivilegesEnabled(false);
         return;
     }
-    addPermanentMessage(kServicePrivilegesKey, tr("Service privileges are granted for %1 minutes")
-                                                   .arg(m_servicePrivilegesMinutesLeft));
+    addPermanentMessage(kServicePrivilegesKey,
+                        tr("Service privileges are granted for %1 minutes").arg(m_servicePrivilegesMinutesLeft));
 }
 
 }  // namespace korvel::ecs::gui

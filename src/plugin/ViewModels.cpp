@@ -77,37 +77,33 @@ namespace {
 using Publish = void (*)(QObject* model, QQmlContext* context, GuiBase& root);
 using Initialize = void (*)(QObject* model, GuiBase& root);
 
-template<class T>
-QObject* made(GuiBase& root)
+template<class T> QObject* made(GuiBase& root)
 {
     return new (std::nothrow) T(&root);
 }
 
-template<class T>
-void started(QObject* model, GuiBase&)
+template<class T> void started(QObject* model, GuiBase&)
 {
     static_cast<T*>(model)->initialize();
 }
 
 // A model made with the GUI root as parent, published as `name` (or by `publish`), not
 // post-initialised.
-template<class T>
-ViewModelRow row(const char* name, const char* missing, int publishAt, Publish publish = nullptr)
+template<class T> ViewModelRow row(const char* name, const char* missing, int publishAt, Publish publish = nullptr)
 {
     return {name, &made<T>, missing, publishAt, 0, publish, nullptr};
 }
 
 // The same, post-initialised at `initializeAt` by its initialize() (or by `initialize`).
 template<class T>
-ViewModelRow row(const char* name, const char* missing, int publishAt, int initializeAt,
-                 Publish publish = nullptr, Initialize initialize = &started<T>)
+ViewModelRow row(const char* name, const char* missing, int publishAt, int initializeAt, Publish publish = nullptr,
+                 Initialize initialize = &started<T>)
 {
     return {name, &made<T>, missing, publishAt, initializeAt, publish, initialize};
 }
 
 // A model made here but published and started through another row.
-template<class T>
-ViewModelRow part(const char* name)
+template<class T> ViewModelRow part(const char* name)
 {
     return {name, &made<T>, nullptr, 0, 0, nullptr, nullptr};
 }

@@ -41,10 +41,8 @@ bool invalidatesChecks(VesselSettings::E_VesselSettings key)
     case VesselSettings::VESSEL_HEIGHT_MAX:
     case VesselSettings::BARGE_LENGTH:
     case VesselSettings::BARGE_WIDTH:
-    case VesselSettings::BARGE_HEIGHT_MAX:
-        return true;
-    default:
-        return false;
+    case VesselSettings::BARGE_HEIGHT_MAX: return true;
+    default: return false;
     }
 }
 

@@ -18,32 +18,19 @@ QString startFailureText(int result)
     switch (result) {
     case 1:
     case 2:
-    case 13:
-        return QObject::tr("Failed to activate route: Internal error");
-    case 3:
-        return QObject::tr("Failed to activate route: Incorrect route geometry");
-    case 4:
-        return QObject::tr("Failed to activate route: Turning radius is out of limit");
-    case 5:
-        return QObject::tr("Failed to activate route: Empty route");
-    case 6:
-        return QObject::tr("Failed to activate route: Invalid arguments");
-    case 7:
-        return QObject::tr("Failed to activate route: Another route activated");
-    case 8:
-        return QObject::tr("Failed to activate route: No ship position");
-    case 9:
-        return QObject::tr("Failed to activate route: No ownship speed");
-    case 10:
-        return QObject::tr("Failed to activate route: No ownship course");
-    case 11:
-        return QObject::tr("Failed to activate route: Uninitialized");
-    case 12:
-        return QObject::tr("Failed to activate route: Cannot find route");
-    case 14:
-        return QObject::tr("Failed to activate route: Tracking mode enabled");
-    default:
-        return {};
+    case 13: return QObject::tr("Failed to activate route: Internal error");
+    case 3: return QObject::tr("Failed to activate route: Incorrect route geometry");
+    case 4: return QObject::tr("Failed to activate route: Turning radius is out of limit");
+    case 5: return QObject::tr("Failed to activate route: Empty route");
+    case 6: return QObject::tr("Failed to activate route: Invalid arguments");
+    case 7: return QObject::tr("Failed to activate route: Another route activated");
+    case 8: return QObject::tr("Failed to activate route: No ship position");
+    case 9: return QObject::tr("Failed to activate route: No ownship speed");
+    case 10: return QObject::tr("Failed to activate route: No ownship course");
+    case 11: return QObject::tr("Failed to activate route: Uninitialized");
+    case 12: return QObject::tr("Failed to activate route: Cannot find route");
+    case 14: return QObject::tr("Failed to activate route: Tracking mode enabled");
+    default: return {};
     }
 }
 

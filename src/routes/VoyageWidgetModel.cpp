@@ -17,7 +17,7 @@ void VoyageWidgetModel::initialize()
     m_initialized = followVoyage();
     if (m_initialized)
         settings::followEcsSetting(this, EcsSettings::UNITS_DATE_FORMAT,
-                                [this](const QVariant& value) { setDateFormat(value.toInt()); });
+                                   [this](const QVariant& value) { setDateFormat(value.toInt()); });
 }
 
 void VoyageWidgetModel::setDateFormat(int format)

@@ -9,8 +9,7 @@
 namespace korvel::ecs::gui {
 
 AlertModel::AlertModel(QObject* parent)
-    : RowListModel({"title", "message", "id", "priority", "state", "raisedTime", "acknowledged", "silenced"},
-                   parent)
+    : RowListModel({"title", "message", "id", "priority", "state", "raisedTime", "acknowledged", "silenced"}, parent)
 {
     qRegisterMetaType<AlertHazard>("AlertHazard");
 }

@@ -74,8 +74,7 @@ void SARModel::raiseAlarm()
 {
     auto alerts = lookup::alertsManager(lookup::quiet);
     const auto key = alarmKey();
-    const std::wstring translated =
-        QCoreApplication::translate("SARModel", "Person overboard").toStdWString();
+    const std::wstring translated = QCoreApplication::translate("SARModel", "Person overboard").toStdWString();
     if (!alerts || !key ||
         !alerts->raise(key, korvel::bam::Alarm, korvel::bam::CategoryB, L"POB", L"Person over board", translated))
         LOG_E << "failed to raise mob alarm";

@@ -89,8 +89,7 @@ void UKCManager::setSafetyNonUKC()
     using settings::ChartSettings;
     const double depth = s->chartSettings()->getSetting(ChartSettings::SAFETY_DEPTH).toDouble();
     const double contour = s->chartSettings()->getSetting(ChartSettings::SAFETY_CONTOUR).toDouble();
-    const double height =
-        s->vesselSettings()->getSetting(settings::VesselSettings::VESSEL_HEIGHT_MAX).toDouble();
+    const double height = s->vesselSettings()->getSetting(settings::VesselSettings::VESSEL_HEIGHT_MAX).toDouble();
     setSafetyDepth(depth);
     setSafetyHeight(height);
     setSafetyContour(contour);
@@ -121,7 +120,7 @@ void UKCManager::assign(double& member, double value, void (UKCManager::*changed
     if (!differs(member, value))
         return;
     member = value;
-    emit (this->*changed)();
+    emit(this->*changed)();
 }
 
 void UKCManager::setUkcEnabled(bool value)

@@ -82,8 +82,7 @@ QDateTime utc(std::chrono::system_clock::time_point time)
 
 int64_t wholeSeconds(std::chrono::system_clock::time_point time)
 {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(time.time_since_epoch()).count() /
-           1000000000;
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(time.time_since_epoch()).count() / 1000000000;
 }
 
 uint32_t cellAttribute(const IChartCell& cell, int code)
@@ -117,8 +116,7 @@ int referenceDistance(double metres)
 
 DataServer::DataServer(QObject* parent) : DataServer(Environment{}, parent) {}
 
-DataServer::DataServer(Environment environment, QObject* parent)
-    : QObject(parent), m_env(std::move(environment))
+DataServer::DataServer(Environment environment, QObject* parent) : QObject(parent), m_env(std::move(environment))
 {
     if (!m_env.wallClock)
         m_env.wallClock = [] { return std::chrono::system_clock::now(); };
@@ -156,14 +154,11 @@ DataServer::~DataServer()
 void DataServer::watchGpio()
 {
     QDBusConnection bus = QDBusConnection::systemBus();
-    m_gpioWatcher = new QDBusServiceWatcher(kGpioService, bus,
-                                            QDBusServiceWatcher::WatchForRegistration |
-                                                QDBusServiceWatcher::WatchForUnregistration,
-                                            this);
-    connect(m_gpioWatcher, &QDBusServiceWatcher::serviceRegistered, this,
-            [this] { m_gpioAvailable = true; });
-    connect(m_gpioWatcher, &QDBusServiceWatcher::serviceUnregistered, this,
-            [this] { m_gpioAvailable = false; });
+    m_gpioWatcher = new QDBusServiceWatcher(
+        kGpioService, bus, QDBusServiceWatcher::WatchForRegistration | QDBusServiceWatcher::WatchForUnregistration,
+        this);
+    connect(m_gpioWatcher, &QDBusServiceWatcher::serviceRegistered, this, [this] { m_gpioAvailable = true; });
+    connect(m_gpioWatcher, &QDBusServiceWatcher::serviceUnregistered, this, [this] { m_gpioAvailable = false; });
     m_gpioInterface = new QDBusInterface(kGpioService, "/", "com.korvel.GPIO.Manager", bus, this);
     m_gpioAvailable = m_gpioInterface->isValid();
 }
@@ -204,8 +199,8 @@ bool DataServer::sheduleVDR() const
     // must never reach the division.
     if (interval < 1) {
         if (!m_intervalRefused)
-            LOG_W << "VDR_ACTIVE_INTERVAL " << intervalSetting.toString().toStdString()
-                  << " refused; VDR images every " << kDefaultVdrInterval << " s";
+            LOG_W << "VDR_ACTIVE_INTERVAL " << intervalSetting.toString().toStdString() << " refused; VDR images every "
+                  << kDefaultVdrInterval << " s";
         m_intervalRefused = true;
         interval = kDefaultVdrInterval;
     } else {
@@ -240,8 +235,7 @@ bool DataServer::readVdrSettings()
 
 QString DataServer::makeVdrOutPath() const
 {
-    const QString dir =
-        m_env.screenshotDir.isEmpty() ? SystemPaths::current().screenshotsDir : m_env.screenshotDir;
+    const QString dir = m_env.screenshotDir.isEmpty() ? SystemPaths::current().screenshotsDir : m_env.screenshotDir;
     if (!QDir(dir).exists())
         QDir().mkdir(dir);
     return dir + '/' + utc(wallNow()).toString(QStringLiteral("yyMMdd,hhmmss,zzz"));
@@ -300,8 +294,7 @@ void DataServer::processVdr()
         const auto written = m_writer.write(file, QByteArray::fromStdString(document));
         if (!written) {
             // Not sent and not taken as sent: the next cycle tries again.
-            LOG_E << "charts-used file " << file.toStdString()
-                  << " not written: " << written.error.toStdString();
+            LOG_E << "charts-used file " << file.toStdString() << " not written: " << written.error.toStdString();
             return;
         }
         sendVdrFile(manager, vdr->id, file.toUtf8().toStdString(), "text/plain", false);
@@ -366,8 +359,7 @@ QByteArray DataServer::vdrHeader(bool withActive) const
 {
     const QDateTime time = utc(wallNow());
     QByteArray header = "VDRI/1.0\r\n";
-    header += "Time: " +
-              QLocale::c().toString(time, QStringLiteral("ddd, d MMM yyyy hh:mm:ss")).toLatin1() + "\r\n";
+    header += "Time: " + QLocale::c().toString(time, QStringLiteral("ddd, d MMM yyyy hh:mm:ss")).toLatin1() + "\r\n";
     header += "Time-ms: " + time.toString(QStringLiteral("zzz")).toLatin1() + "\r\n";
     if (!m_deviceName.empty())
         header += "Source: " + QByteArray::fromStdString(m_deviceName) + "\r\n";
@@ -379,8 +371,8 @@ QByteArray DataServer::vdrHeader(bool withActive) const
 }
 
 void DataServer::sendVdrFile(const std::shared_ptr<korvel::sensors::ISensorManager>& manager,
-                             const std::string& sensorId, const std::string& filePath,
-                             const std::string& contentType, bool withActive)
+                             const std::string& sensorId, const std::string& filePath, const std::string& contentType,
+                             bool withActive)
 {
     if (!manager)
         return;
@@ -465,8 +457,8 @@ void DataServer::dropStaleTransfers()
         return;
     // The VDR never answered: its files must not fill the disk, and the officer must know.
     for (const auto& [number, path] : stale) {
-        LOG_W << "VDR transfer msg# " << number << " not reported within "
-              << kPendingLimit.count() << " min; " << path.toStdString() << " dropped";
+        LOG_W << "VDR transfer msg# " << number << " not reported within " << kPendingLimit.count() << " min; "
+              << path.toStdString() << " dropped";
         QFile::remove(path);
     }
     processVdrAlert(false);
@@ -484,8 +476,7 @@ void DataServer::processVdrAlert(bool success) const
         alerts->rectify(key);
     } else {
         const std::wstring text = L"Lost VDR";
-        alerts->raise(key, korvel::bam::Caution, korvel::bam::CategoryB, text, text,
-                      tr("Lost VDR").toStdWString());
+        alerts->raise(key, korvel::bam::Caution, korvel::bam::CategoryB, text, text, tr("Lost VDR").toStdWString());
     }
 }
 
@@ -598,9 +589,8 @@ bool DataServer::sendDataToAis() const
     return allWritten;
 }
 
-bool DataServer::sendAisTextMessage(const std::string& sensorId, AISChannel channel, bool broadcast,
-                                    bool safetyRelated, bool ackRequired, uint32_t mmsi,
-                                    const std::string& text, uint64_t& messageNumber,
+bool DataServer::sendAisTextMessage(const std::string& sensorId, AISChannel channel, bool broadcast, bool safetyRelated,
+                                    bool ackRequired, uint32_t mmsi, const std::string& text, uint64_t& messageNumber,
                                     uint8_t& sequentialId) const
 {
     auto manager = lookup::sensorManager(lookup::quiet);
@@ -686,15 +676,12 @@ bool DataServer::eventFilter(QObject* watched, QEvent* event)
     case QEvent::TouchBegin:
     case QEvent::TouchUpdate:
     case QEvent::TouchEnd:
-    case QEvent::TouchCancel:
-        try {
-            registerOperatorAction();
+    case QEvent::TouchCancel: try { registerOperatorAction();
         } catch (...) {
             LOG_E << "operator action not registered";
         }
         break;
-    default:
-        break;
+    default: break;
     }
     return QObject::eventFilter(watched, event);
 }

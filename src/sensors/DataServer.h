@@ -84,9 +84,8 @@ public:
     // "identifier=VDRI" … with the main scene's cells; empty when the scene cannot be read.
     std::string makeChartsUsedInfo();
     // Hands the file to the VDR and keeps it until the host reports on it.
-    void sendVdrFile(const std::shared_ptr<korvel::sensors::ISensorManager>& manager,
-                     const std::string& sensorId, const std::string& filePath,
-                     const std::string& contentType, bool withActive);
+    void sendVdrFile(const std::shared_ptr<korvel::sensors::ISensorManager>& manager, const std::string& sensorId,
+                     const std::string& filePath, const std::string& contentType, bool withActive);
     // The host's report on a write (event 18); any thread.
     void setSensorsWriteStatus(const korvel::sensors::SensorWriteStatus& status);
     void processVdrAlert(bool success) const;
@@ -107,9 +106,8 @@ public:
     // VSD and SSD to every enabled AIS; false when something needed is missing or a write failed.
     bool sendDataToAis() const;
     // ABM (addressed) or BBM (broadcast) to one AIS; true when the sentence was handed over.
-    bool sendAisTextMessage(const std::string& sensorId, AISChannel channel, bool broadcast,
-                            bool safetyRelated, bool ackRequired, uint32_t mmsi,
-                            const std::string& text, uint64_t& messageNumber,
+    bool sendAisTextMessage(const std::string& sensorId, AISChannel channel, bool broadcast, bool safetyRelated,
+                            bool ackRequired, uint32_t mmsi, const std::string& text, uint64_t& messageNumber,
                             uint8_t& sequentialId) const;
     // The alert sentence of event 12, unchanged, to every enabled BAM; any thread.
     void sendDataToBam(const std::string& text) const;

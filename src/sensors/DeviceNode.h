@@ -22,8 +22,7 @@ struct Node
     bool operator==(const Node& other) const
     {
         return id == other.id && name == other.name && placement == other.placement && sfi == other.sfi &&
-               ips == other.ips && master == other.master && syncFlags == other.syncFlags &&
-               extra == other.extra;
+               ips == other.ips && master == other.master && syncFlags == other.syncFlags && extra == other.extra;
     }
 };
 

@@ -48,31 +48,26 @@ QVariant DeviceNodesSettings::data(const QModelIndex& index, int role) const
     const Node& node = m_nodes[static_cast<size_t>(index.row())];
     const auto orNoData = [this](const QString& text) { return text.isEmpty() ? tr("N/D") : text; };
     switch (role) {
-    case NameRole:
-        return orNoData(QString::fromStdWString(node.name));
-    case PlacementRole:
-        return orNoData(QString::fromStdWString(node.placement));
-    case MasterRole:
-        return node.master;
-    case SfiRole:
-        return orNoData(QString::fromStdString(node.sfi));
-    case IdRole:
-        return QString::fromStdString(node.id);
+    case NameRole: return orNoData(QString::fromStdWString(node.name));
+    case PlacementRole: return orNoData(QString::fromStdWString(node.placement));
+    case MasterRole: return node.master;
+    case SfiRole: return orNoData(QString::fromStdString(node.sfi));
+    case IdRole: return QString::fromStdString(node.id);
     case IpsRole: {
         QString ips;
         for (const std::string& ip : node.ips)
             ips += QString::fromStdString(ip) + QStringLiteral(", ");
         return ips;
     }
-    default:
-        return {};
+    default: return {};
     }
 }
 
 QHash<int, QByteArray> DeviceNodesSettings::roleNames() const
 {
-    return {{NameRole, "nameRole"}, {PlacementRole, "placementRole"}, {MasterRole, "masterRole"},
-            {SfiRole, "sfiRole"},   {IdRole, "idRole"},               {IpsRole, "ipsRole"}};
+    return {{NameRole, "nameRole"},     {PlacementRole, "placementRole"},
+            {MasterRole, "masterRole"}, {SfiRole, "sfiRole"},
+            {IdRole, "idRole"},         {IpsRole, "ipsRole"}};
 }
 
 bool DeviceNodesSettings::initialize()

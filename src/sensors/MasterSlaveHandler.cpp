@@ -39,8 +39,7 @@ void MasterSlaveHandler::initialize()
         // Other stations show this one by its name and location.
         connect(sensorSettings, &settings::SensorSettings::settingChanged, this,
                 [this](settings::SensorSettings::E_SensorSettings key) {
-                    if (key == settings::SensorSettings::DEVICE_NAME ||
-                        key == settings::SensorSettings::LOCATION)
+                    if (key == settings::SensorSettings::DEVICE_NAME || key == settings::SensorSettings::LOCATION)
                         sendNodeInfoToBridgeModule();
                 });
     }
@@ -175,12 +174,11 @@ void MasterSlaveHandler::handleBridgeEvent(const BridgeEvent& event)
         return;
     switch (event.type) {
     case static_cast<int32_t>(BridgeEventType::WaitForMaster):
-        LOG_D << "wait_for_master event" << "  address: " << event.node.id;
+        LOG_D << "wait_for_master event"
+              << "  address: " << event.node.id;
         onMasterLost();
         break;
-    case static_cast<int32_t>(BridgeEventType::MasterLost):
-        onMasterLost();
-        break;
+    case static_cast<int32_t>(BridgeEventType::MasterLost): onMasterLost(); break;
     case static_cast<int32_t>(BridgeEventType::Heartbeat):
         LOG_D << "node:" << event.node.sfi << " sent heartbeat";
         for (const NodeInfo& node : event.nodes)

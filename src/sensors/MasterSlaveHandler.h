@@ -17,8 +17,8 @@ class MasterSlaveHandler : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(bool isMaster READ isMaster WRITE setIsMaster NOTIFY isMasterChanged)
-    Q_PROPERTY(bool isWaitingForMaster READ isWaitingForMaster WRITE setIsWaitingForMaster
-                   NOTIFY isWaitingForMasterChanged)
+    Q_PROPERTY(
+        bool isWaitingForMaster READ isWaitingForMaster WRITE setIsWaitingForMaster NOTIFY isWaitingForMasterChanged)
 public:
     // Sender name of the bridge messages this module posts.
     static constexpr const char* kSenderName = "master_slave_handler";

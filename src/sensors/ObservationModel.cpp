@@ -9,8 +9,7 @@ namespace korvel::ecs::gui {
 
 using namespace korvel::sensors;
 
-ObservationModel::ObservationModel(QObject* parent)
-    : RowListModel({"kind", "device", "value", "time"}, parent)
+ObservationModel::ObservationModel(QObject* parent) : RowListModel({"kind", "device", "value", "time"}, parent)
 {
     m_timer.setInterval(60000);
     connect(&m_timer, &QTimer::timeout, this, &ObservationModel::refreshDevices);
@@ -36,8 +35,7 @@ void ObservationModel::refreshDevices()
         // Positions, bearings and ranges come from GNSS receivers, compasses and radars.
         for (const auto& s : configs) {
             const auto type = static_cast<SensorType>(s.type);
-            if (s.active && (type == SensorType::Position || type == SensorType::Heading ||
-                             type == SensorType::Arpa))
+            if (s.active && (type == SensorType::Position || type == SensorType::Heading || type == SensorType::Arpa))
                 devices << QString::fromStdString(s.name);
         }
     }

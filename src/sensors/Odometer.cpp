@@ -156,8 +156,8 @@ bool Odometer::doCalcDistance(bool useThreshold)
     double distance = 0.0;
     double azimuth1 = 0.0;
     double azimuth2 = 0.0;
-    if (!sdk->inverseGreatCircle(distance, azimuth1, azimuth2, m_lastPosition.latitude(),
-                                 m_lastPosition.longitude(), point.latitude(), point.longitude())) {
+    if (!sdk->inverseGreatCircle(distance, azimuth1, azimuth2, m_lastPosition.latitude(), m_lastPosition.longitude(),
+                                 point.latitude(), point.longitude())) {
         LOG_E << "failed to calc inverseGC";
         return false;
     }

@@ -43,20 +43,23 @@ constexpr double kZoneSeconds = 3.0;
 
 // Keys that the dimension updates read themselves; the replay leaves them to those. A moved
 // barge changes the outline as much as a longer one does.
-constexpr int kHorizontalDimensionKeys[] = {
-    VesselSettings::VESSEL_CCRP_A, VesselSettings::VESSEL_CCRP_B, VesselSettings::VESSEL_CCRP_C,
-    VesselSettings::VESSEL_CCRP_D, VesselSettings::BARGE_IS_EXIST, VesselSettings::BARGE_LENGTH,
-    VesselSettings::BARGE_WIDTH, VesselSettings::BARGE_POSITION};
-constexpr int kVerticalDimensionKeys[] = {
-    VesselSettings::VESSEL_HEIGHT_MAX, VesselSettings::VESSEL_DRAUGHT_CURRENT,
-    VesselSettings::VESSEL_DRAUGHT_MAX, VesselSettings::VESSEL_CLEARENCE,
-    VesselSettings::VESSEL_DRAUGHT_DESIGNED_WATERLINE, VesselSettings::BARGE_IS_EXIST,
-    VesselSettings::BARGE_HEIGHT_MAX, VesselSettings::BARGE_DRAUGHT_CURRENT,
-    VesselSettings::BARGE_DRAUGHT_MAX, VesselSettings::BARGE_CLEARENCE,
-    VesselSettings::BARGE_DRAUGHT_DESIGNED_WATERLINE};
+constexpr int kHorizontalDimensionKeys[] = {VesselSettings::VESSEL_CCRP_A,  VesselSettings::VESSEL_CCRP_B,
+                                            VesselSettings::VESSEL_CCRP_C,  VesselSettings::VESSEL_CCRP_D,
+                                            VesselSettings::BARGE_IS_EXIST, VesselSettings::BARGE_LENGTH,
+                                            VesselSettings::BARGE_WIDTH,    VesselSettings::BARGE_POSITION};
+constexpr int kVerticalDimensionKeys[] = {VesselSettings::VESSEL_HEIGHT_MAX,
+                                          VesselSettings::VESSEL_DRAUGHT_CURRENT,
+                                          VesselSettings::VESSEL_DRAUGHT_MAX,
+                                          VesselSettings::VESSEL_CLEARENCE,
+                                          VesselSettings::VESSEL_DRAUGHT_DESIGNED_WATERLINE,
+                                          VesselSettings::BARGE_IS_EXIST,
+                                          VesselSettings::BARGE_HEIGHT_MAX,
+                                          VesselSettings::BARGE_DRAUGHT_CURRENT,
+                                          VesselSettings::BARGE_DRAUGHT_MAX,
+                                          VesselSettings::BARGE_CLEARENCE,
+                                          VesselSettings::BARGE_DRAUGHT_DESIGNED_WATERLINE};
 
-template<size_t N>
-bool contains(const int (&keys)[N], int key)
+template<size_t N> bool contains(const int (&keys)[N], int key)
 {
     return std::find(std::begin(keys), std::end(keys), key) != std::end(keys);
 }
@@ -95,10 +98,7 @@ std::wstring wide(const QString& text)
 class AnchorAlertFilter : public korvel::bam::IAlertFilter
 {
 public:
-    explicit AnchorAlertFilter(std::deque<std::shared_ptr<korvel::bam::IAlertKey>> keys)
-        : m_keys(std::move(keys))
-    {
-    }
+    explicit AnchorAlertFilter(std::deque<std::shared_ptr<korvel::bam::IAlertKey>> keys) : m_keys(std::move(keys)) {}
     bool setProperty(unsigned, const std::any&) override { return true; }
     bool getProperty(unsigned, std::any&) const override { return true; }
     bool isAllowed(const std::shared_ptr<korvel::bam::IAlert>& alert) const override
@@ -108,8 +108,7 @@ public:
         const auto key = alert->key();
         if (!key)
             return false;
-        return std::any_of(m_keys.begin(), m_keys.end(),
-                           [&key](const auto& held) { return key->equals(held); });
+        return std::any_of(m_keys.begin(), m_keys.end(), [&key](const auto& held) { return key->equals(held); });
     }
 
 private:
@@ -232,18 +231,54 @@ bool OwnShip::writeAttribute(int code, double value)
     return object && object->setAttribute(code, QVariant(value));
 }
 
-double OwnShip::cog() const { return readAttribute(VAC_CourseOverGround); }
-double OwnShip::ctw() const { return readAttribute(VAC_CourseThroughWater); }
-double OwnShip::hdg() const { return readAttribute(VAC_Heading); }
-double OwnShip::sog() const { return readAttribute(VAC_SpeedOverGround); }
-double OwnShip::stw() const { return readAttribute(VAC_SpeedThroughWater); }
-double OwnShip::rot() const { return readAttribute(VAC_RateOfTurn); }
-double OwnShip::ccrpA() const { return readAttribute(VAC_CcrpBow); }
-double OwnShip::ccrpB() const { return readAttribute(VAC_CcrpStern); }
-double OwnShip::ccrpC() const { return readAttribute(VAC_CcrpPort); }
-double OwnShip::ccrpD() const { return readAttribute(VAC_CcrpStarboard); }
-double OwnShip::safetyHeight() const { return readAttribute(VAC_SafetyHeight); }
-double OwnShip::safetyDepth() const { return readAttribute(VAC_SafetyDepth); }
+double OwnShip::cog() const
+{
+    return readAttribute(VAC_CourseOverGround);
+}
+double OwnShip::ctw() const
+{
+    return readAttribute(VAC_CourseThroughWater);
+}
+double OwnShip::hdg() const
+{
+    return readAttribute(VAC_Heading);
+}
+double OwnShip::sog() const
+{
+    return readAttribute(VAC_SpeedOverGround);
+}
+double OwnShip::stw() const
+{
+    return readAttribute(VAC_SpeedThroughWater);
+}
+double OwnShip::rot() const
+{
+    return readAttribute(VAC_RateOfTurn);
+}
+double OwnShip::ccrpA() const
+{
+    return readAttribute(VAC_CcrpBow);
+}
+double OwnShip::ccrpB() const
+{
+    return readAttribute(VAC_CcrpStern);
+}
+double OwnShip::ccrpC() const
+{
+    return readAttribute(VAC_CcrpPort);
+}
+double OwnShip::ccrpD() const
+{
+    return readAttribute(VAC_CcrpStarboard);
+}
+double OwnShip::safetyHeight() const
+{
+    return readAttribute(VAC_SafetyHeight);
+}
+double OwnShip::safetyDepth() const
+{
+    return readAttribute(VAC_SafetyDepth);
+}
 
 QGeoCoordinate OwnShip::position() const
 {
@@ -265,8 +300,7 @@ std::shared_ptr<korvel::sensors::GnssDatumData> OwnShip::getDatumData() const
     return m_datumData;
 }
 
-void OwnShip::SetPosition(double lat, double lon, float offsetX, float offsetY, double deltaLat,
-                          double deltaLon)
+void OwnShip::SetPosition(double lat, double lon, float offsetX, float offsetY, double deltaLat, double deltaLon)
 {
     const auto object = engineObject();
     if (!object)
@@ -308,20 +342,31 @@ void OwnShip::calcCoordOffset(double& lat, double& lon, int a, int b) const
     lat = lat0 + distance * std::cos(bearing) / kMetresPerDegreeLat;
     // At the poles a longitude step has no meaning (and would divide by zero).
     if (std::abs(lat0) < 90.0)
-        lon = lon + distance * std::sin(bearing) /
-                        (kMetresPerDegreeLonAtEquator * std::cos(lat0 * M_PI / 180.0));
+        lon = lon + distance * std::sin(bearing) / (kMetresPerDegreeLonAtEquator * std::cos(lat0 * M_PI / 180.0));
 }
 
 void OwnShip::writeAndSignal(int code, double value, void (OwnShip::*changed)(double))
 {
     if (writeAttribute(code, value))
-        emit (this->*changed)(value);
+        emit(this->*changed)(value);
 }
 
-void OwnShip::setCog(double cog) { writeAndSignal(VAC_CourseOverGround, cog, &OwnShip::cogChanged); }
-void OwnShip::setSog(double sog) { writeAndSignal(VAC_SpeedOverGround, sog, &OwnShip::sogChanged); }
-void OwnShip::setRot(double rot) { writeAndSignal(VAC_RateOfTurn, rot, &OwnShip::rotChanged); }
-void OwnShip::setCtw(double ctw) { writeAndSignal(VAC_CourseThroughWater, ctw, &OwnShip::ctwChanged); }
+void OwnShip::setCog(double cog)
+{
+    writeAndSignal(VAC_CourseOverGround, cog, &OwnShip::cogChanged);
+}
+void OwnShip::setSog(double sog)
+{
+    writeAndSignal(VAC_SpeedOverGround, sog, &OwnShip::sogChanged);
+}
+void OwnShip::setRot(double rot)
+{
+    writeAndSignal(VAC_RateOfTurn, rot, &OwnShip::rotChanged);
+}
+void OwnShip::setCtw(double ctw)
+{
+    writeAndSignal(VAC_CourseThroughWater, ctw, &OwnShip::ctwChanged);
+}
 
 void OwnShip::setHdg(double hdg, double deltaHeading)
 {
@@ -381,8 +426,7 @@ void OwnShip::setTalker(const QString& talker)
     emit talkerChanged(talker);
 }
 
-void OwnShip::setDatumData(std::shared_ptr<korvel::sensors::GnssDatumData> datum,
-                           const std::string& sensorName)
+void OwnShip::setDatumData(std::shared_ptr<korvel::sensors::GnssDatumData> datum, const std::string& sensorName)
 {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -506,8 +550,7 @@ void OwnShip::updateVesselDimensions()
             centreWidth();
             b += length;
             break;
-        default:
-            break;
+        default: break;
         }
     }
     object->setAttribute(VAC_CcrpBow, a);
@@ -537,8 +580,7 @@ void OwnShip::updateVesselVerticalDimensions()
         draught = larger(bargeDraught, draughtNow);
         depth = larger(bargeDraught + bargeClearance, draughtNow + clearance);
         height = larger(settingOf(vessel, VesselSettings::BARGE_HEIGHT_MAX) +
-                            settingOf(vessel, VesselSettings::BARGE_DRAUGHT_DESIGNED_WATERLINE) -
-                            bargeDraught,
+                            settingOf(vessel, VesselSettings::BARGE_DRAUGHT_DESIGNED_WATERLINE) - bargeDraught,
                         height);
     }
     object->setAttribute(VAC_CurrentDraught, draught);
@@ -723,9 +765,9 @@ void OwnShip::processAnchorWatch()
     LOG_I << "anchor watch: own ship is outside the circle";
     alerts->terminate(m_anchorEscalationKey);
     const std::wstring text = L"Anchor watch";
-    alerts->raiseWithEscalation(m_anchorAlertKey, korvel::bam::Warning, korvel::bam::CategoryA, text,
-                                text, wide(QCoreApplication::translate("QObject", "Anchor watch")), 0,
-                                kAnchorEscalationMs, m_anchorEscalationKey);
+    alerts->raiseWithEscalation(m_anchorAlertKey, korvel::bam::Warning, korvel::bam::CategoryA, text, text,
+                                wide(QCoreApplication::translate("QObject", "Anchor watch")), 0, kAnchorEscalationMs,
+                                m_anchorEscalationKey);
 }
 
 void OwnShip::checkDatums()
@@ -761,20 +803,13 @@ QString OwnShip::datumName() const
     if (!datum)
         return {};
     switch (datum->localDatum) {
-    case 0:
-        return QStringLiteral("WGS-84");
-    case 1:
-        return QStringLiteral("WGS-72");
-    case 2:
-        return QStringLiteral("SGS-85");
-    case 3:
-        return tr("PZ-90");
-    case 4:
-        return tr("User.");
-    case 5:
-        return tr("SK-42");
-    default:
-        return {};
+    case 0: return QStringLiteral("WGS-84");
+    case 1: return QStringLiteral("WGS-72");
+    case 2: return QStringLiteral("SGS-85");
+    case 3: return tr("PZ-90");
+    case 4: return tr("User.");
+    case 5: return tr("SK-42");
+    default: return {};
     }
 }
 

@@ -86,16 +86,12 @@ public:
     Q_INVOKABLE float offsetY() const { return m_offsetY.load(); }
     Q_INVOKABLE bool getIsHdgMagnetic() const { return m_isHdgMagnetic.load(); }
     korvel::sensors::GnssModeIndicator gnssModeIndicator() const { return m_gnssModeIndicator.load(); }
-    korvel::sensors::GnssModeIndicator getCompassModeIndicator() const
-    {
-        return m_compassModeIndicator.load();
-    }
+    korvel::sensors::GnssModeIndicator getCompassModeIndicator() const { return m_compassModeIndicator.load(); }
     QString talker() const;
     std::shared_ptr<korvel::sensors::GnssDatumData> getDatumData() const;
 
     // Writers used by the sensor intake.
-    void SetPosition(double lat, double lon, float offsetX, float offsetY, double deltaLat,
-                     double deltaLon);
+    void SetPosition(double lat, double lon, float offsetX, float offsetY, double deltaLat, double deltaLon);
     void setNoPosition();
     void setCog(double cog);
     void setSog(double sog);
@@ -109,8 +105,7 @@ public:
     void setCompassModeIndicator(const korvel::sensors::GnssModeIndicator& indicator);
     void setIsHdgMagnetic(bool magnetic);
     void setTalker(const QString& talker);
-    void setDatumData(std::shared_ptr<korvel::sensors::GnssDatumData> datum,
-                      const std::string& sensorName);
+    void setDatumData(std::shared_ptr<korvel::sensors::GnssDatumData> datum, const std::string& sensorName);
 
     // Moves (lat, lon) by the offset (a along the heading, b to starboard, metres) reversed.
     void calcCoordOffset(double& lat, double& lon, int a, int b) const;

@@ -31,13 +31,26 @@ constexpr int kHdopAlertId = 3056;
 
 // Types a master may supply; none is supplied until the master says so.
 constexpr SensorDatatype kMasterSuppliedTypes[] = {
-    SensorDatatype::GnssLatLon, SensorDatatype::GnssDatetime, SensorDatatype::GnssDatum,
-    SensorDatatype::GnssCogSog, SensorDatatype::GnssHdop, SensorDatatype::GnssDeviation,
-    SensorDatatype::GnssMagneticVariation, SensorDatatype::CompassHeading,
-    SensorDatatype::AisOwnShipData, SensorDatatype::AisTargetData, SensorDatatype::EchoDepth,
-    SensorDatatype::EchoWaterTemperature, SensorDatatype::ArpaRsd, SensorDatatype::ArpaTtm,
-    SensorDatatype::ArpaTtd, SensorDatatype::ArpaTlb, SensorDatatype::ArpaTll, SensorDatatype::Stw,
-    SensorDatatype::Rot, SensorDatatype::Anemometer,
+    SensorDatatype::GnssLatLon,
+    SensorDatatype::GnssDatetime,
+    SensorDatatype::GnssDatum,
+    SensorDatatype::GnssCogSog,
+    SensorDatatype::GnssHdop,
+    SensorDatatype::GnssDeviation,
+    SensorDatatype::GnssMagneticVariation,
+    SensorDatatype::CompassHeading,
+    SensorDatatype::AisOwnShipData,
+    SensorDatatype::AisTargetData,
+    SensorDatatype::EchoDepth,
+    SensorDatatype::EchoWaterTemperature,
+    SensorDatatype::ArpaRsd,
+    SensorDatatype::ArpaTtm,
+    SensorDatatype::ArpaTtd,
+    SensorDatatype::ArpaTlb,
+    SensorDatatype::ArpaTll,
+    SensorDatatype::Stw,
+    SensorDatatype::Rot,
+    SensorDatatype::Anemometer,
 };
 
 // Types a station always takes from its own sensors, never from the master.
@@ -51,10 +64,8 @@ bool isLocalOnly(SensorDatatype type)
     case SensorDatatype::DistressAdditionalInfo:
     case SensorDatatype::UswRadioTargetInfo:
     case SensorDatatype::AisTextMessage:
-    case SensorDatatype::AisTextMessageAck:
-        return true;
-    default:
-        return false;
+    case SensorDatatype::AisTextMessageAck: return true;
+    default: return false;
     }
 }
 
@@ -75,8 +86,7 @@ double courseOrNaN(double course)
     return std::isfinite(course) && course >= 0.0 && course <= 360.0 ? course : kNaN;
 }
 
-template<class Record>
-std::shared_ptr<Record> recordOf(const SensorDataEvent& event)
+template<class Record> std::shared_ptr<Record> recordOf(const SensorDataEvent& event)
 {
     return std::dynamic_pointer_cast<Record>(event.data);
 }
@@ -103,10 +113,7 @@ settings::EchoSettings* echoSettings()
 
 }  // namespace
 
-Sensors::Sensors(QObject* parent)
-    : QObject(parent), m_receivers(std::make_unique<SensorReceivers>())
-{
-}
+Sensors::Sensors(QObject* parent) : QObject(parent), m_receivers(std::make_unique<SensorReceivers>()) {}
 
 Sensors::~Sensors() = default;
 
@@ -206,8 +213,7 @@ void Sensors::setData(const SensorDataEvent& event)
         if (const auto r = recordOf<GnssLatLon>(event)) {
             if (fromAis(*r) || unusableMode(r->modeIndicator))
                 break;
-            ownShip->SetPosition(r->latitude, r->longitude, r->offsetX, r->offsetY, r->deltaLat,
-                                 r->deltaLon);
+            ownShip->SetPosition(r->latitude, r->longitude, r->offsetX, r->offsetY, r->deltaLat, r->deltaLon);
             ownShip->setGnssModeIndicator(r->modeIndicator);
         }
         break;
@@ -348,8 +354,7 @@ void Sensors::setData(const SensorDataEvent& event)
                 LOG_E << "aisMes is nullptr";
         }
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -390,12 +395,8 @@ void Sensors::clearEchoSource()
 void Sensors::invalidate(OwnShip* ownShip, SensorDatatype type)
 {
     switch (type) {
-    case SensorDatatype::GnssLatLon:
-        ownShip->setNoPosition();
-        break;
-    case SensorDatatype::GnssDatum:
-        ownShip->setDatumData(std::make_shared<GnssDatumData>(), "");
-        break;
+    case SensorDatatype::GnssLatLon: ownShip->setNoPosition(); break;
+    case SensorDatatype::GnssDatum: ownShip->setDatumData(std::make_shared<GnssDatumData>(), ""); break;
     case SensorDatatype::GnssCogSog:
         ownShip->setCog(kNaN);
         ownShip->setSog(kNaN);
@@ -420,11 +421,8 @@ void Sensors::invalidate(OwnShip* ownShip, SensorDatatype type)
         ownShip->setStw(kNaN, 0.0);
         ownShip->setCtw(kNaN);
         break;
-    case SensorDatatype::Rot:
-        ownShip->setRot(kNaN);
-        break;
-    default:
-        break;
+    case SensorDatatype::Rot: ownShip->setRot(kNaN); break;
+    default: break;
     }
 }
 
@@ -466,8 +464,7 @@ void Sensors::setSensorSwitched(const SwitchSensor& switchInfo)
     OwnShip* ownShip = lookup::ownShip(lookup::quiet);
     if (!ownShip)
         return;
-    if (switchInfo.source.empty() &&
-        static_cast<int>(switchInfo.dataType) <= static_cast<int>(SensorDatatype::Rot))
+    if (switchInfo.source.empty() && static_cast<int>(switchInfo.dataType) <= static_cast<int>(SensorDatatype::Rot))
         invalidate(ownShip, switchInfo.dataType);
     emit sensorSwitched(switchInfo);
 }

@@ -81,8 +81,7 @@ private:
 
 // Connects every sensor datum the core takes in to `slot` of `owner`. False (and a log line)
 // without the sensors component.
-template<class Owner, class Slot>
-bool followSensorData(Owner* owner, Slot slot)
+template<class Owner, class Slot> bool followSensorData(Owner* owner, Slot slot)
 {
     Sensors* sensors = lookup::sensors("sensors is nullptr");
     if (!sensors)

@@ -83,8 +83,8 @@ bool SensorsListModel::setEditableSensorParameters(const QString& id, const QVar
         return false;
     }
     const std::string sensorId = id.toStdString();
-    const auto it = std::find_if(m_sensors.begin(), m_sensors.end(),
-                                 [&](const SensorConfig& s) { return s.id == sensorId; });
+    const auto it =
+        std::find_if(m_sensors.begin(), m_sensors.end(), [&](const SensorConfig& s) { return s.id == sensorId; });
     if (it == m_sensors.end())
         return false;
     SensorConfig config = *it;

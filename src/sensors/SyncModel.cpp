@@ -45,14 +45,10 @@ bool SyncModel::masterSyncAvailable(SyncType what) const
     const bool charts = master.syncFlags & 1;
     const bool settingsSets = master.syncFlags & 2;
     switch (what) {
-    case SyncType::Chart:
-        return charts;
-    case SyncType::SettingsSets:
-        return settingsSets;
-    case SyncType::Sensors:
-        return charts || settingsSets;
-    case SyncType::All:
-        return charts && settingsSets;
+    case SyncType::Chart: return charts;
+    case SyncType::SettingsSets: return settingsSets;
+    case SyncType::Sensors: return charts || settingsSets;
+    case SyncType::All: return charts && settingsSets;
     }
     return false;
 }

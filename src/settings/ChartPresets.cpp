@@ -132,15 +132,9 @@ bool ChartSettings::readChartObjectsPresets()
     for (const QFileInfo& info : presetFiles(m_userPresetsDir)) {
         QFile file(info.filePath());
         switch (presetState(file)) {
-        case PresetState::Current:
-            m_presets.insert(info.baseName(), info.filePath());
-            break;
-        case PresetState::Outdated:
-            QFile::remove(info.filePath());
-            break;
-        case PresetState::Broken:
-            keepBrokenPresetAside(info);
-            break;
+        case PresetState::Current: m_presets.insert(info.baseName(), info.filePath()); break;
+        case PresetState::Outdated: QFile::remove(info.filePath()); break;
+        case PresetState::Broken: keepBrokenPresetAside(info); break;
         case PresetState::Unreadable:
             // Perhaps only for now (permissions, I/O): never delete it.
             KLOG(4) << "unreadable preset skipped: " << info.filePath();
@@ -298,8 +292,7 @@ bool ChartSettings::loadDisplayGroups(ISDKScene* main, ISDKScene* overview, cons
                                       const QJsonObject& group) const
 {
     // Depth first: a group before its children.
-    if (group.contains(kVisible) &&
-        !setGroupVisible(main, overview, name, group.value(kVisible).toBool(false))) {
+    if (group.contains(kVisible) && !setGroupVisible(main, overview, name, group.value(kVisible).toBool(false))) {
         KLOG(4) << "failed to set display group visibility: " << name;
         return false;
     }
@@ -319,8 +312,7 @@ bool ChartSettings::setDisplayGroupVisibility(const QString& name, bool visible)
     return setGroupVisible(main, overview, name, visible);
 }
 
-bool ChartSettings::setGroupVisible(ISDKScene* main, ISDKScene* overview, const QString& name,
-                                    bool visible) const
+bool ChartSettings::setGroupVisible(ISDKScene* main, ISDKScene* overview, const QString& name, bool visible) const
 {
     const std::wstring groupName = name.toStdWString();
     if (!main->setDisplayGroupVisible(groupName, visible))

@@ -33,41 +33,48 @@ ISDKScene* scene(const QString& name)
 
 namespace {
 
-const StoreTexts kTexts{
-    "Chart settings not found. Creating from resources.", 0,
-    "Default chart settings created", 0,
-    "Cannot create default chart settings",
-    "Failed to open file to load chart settings",
-    "Failed to open file to load chart settings",
-    "Failed to open file to save chart Settings",
-    "Failed to save chart Settings",
-    "Chart settings saved",
-    "chart current file path: ",
-    false,
-    __FILE__};
+const StoreTexts kTexts{"Chart settings not found. Creating from resources.",
+                        0,
+                        "Default chart settings created",
+                        0,
+                        "Cannot create default chart settings",
+                        "Failed to open file to load chart settings",
+                        "Failed to open file to load chart settings",
+                        "Failed to open file to save chart Settings",
+                        "Failed to save chart Settings",
+                        "Chart settings saved",
+                        "chart current file path: ",
+                        false,
+                        __FILE__};
 
 const QString kMain = QStringLiteral("main");
 const QString kOverview = QStringLiteral("overview");
 const QString kDateFormat = QStringLiteral("dd.MM.yyyy");
 const QString kFixScaleKey = QStringLiteral("fixScale");
 
-
 using CS = ChartSettings;
 
 std::map<unsigned, unsigned> portrayalTable()
 {
     return {
-        {CS::SHALLOW_CONTOUR, PP_ShallowContour}, {CS::SAFETY_CONTOUR, PP_SafetyContour},
-        {CS::DEEP_CONTOUR, PP_DeepContour}, {CS::SAFETY_DEPTH, PP_SafetyDepth},
-        {CS::COLOR_MODE, PP_ColorMode}, {CS::SYMBOL_SIZE, PP_SymbolSize},
+        {CS::SHALLOW_CONTOUR, PP_ShallowContour},
+        {CS::SAFETY_CONTOUR, PP_SafetyContour},
+        {CS::DEEP_CONTOUR, PP_DeepContour},
+        {CS::SAFETY_DEPTH, PP_SafetyDepth},
+        {CS::COLOR_MODE, PP_ColorMode},
+        {CS::SYMBOL_SIZE, PP_SymbolSize},
         {CS::SYMBOLIZED_BOUNDARIES, PP_SymbolizedBoundaries},
-        {CS::PAPER_CHART_SYMBOLS, PP_PaperChartSymbols}, {CS::DANGER_SYMBOL, PP_DangerSymbols},
-        {CS::SCAMIN, PP_ScaminFilter}, {CS::FULL_LIGHT_LINES, PP_FullLightLines},
-        {CS::SHALLOW_PATTERN, PP_ShallowPattern}, {CS::LAT_LON_GRID, PP_LatLonGrid},
+        {CS::PAPER_CHART_SYMBOLS, PP_PaperChartSymbols},
+        {CS::DANGER_SYMBOL, PP_DangerSymbols},
+        {CS::SCAMIN, PP_ScaminFilter},
+        {CS::FULL_LIGHT_LINES, PP_FullLightLines},
+        {CS::SHALLOW_PATTERN, PP_ShallowPattern},
+        {CS::LAT_LON_GRID, PP_LatLonGrid},
         {CS::DONT_USE_AIO_HATCHES, PP_HideAioHatches},
         {CS::NATIONAL_LANGUAGE, PP_UseNationalAttributes},
         {CS::DANGER_IN_SHALLOW_WATERS, PP_DangerInShallowWaters},
-        {CS::SAFE_HAZARDS_SHOWN, PP_SafeHazardsShown}, {CS::SAFE_DEPTHS_SHOWN, PP_SafeDepthsShown},
+        {CS::SAFE_HAZARDS_SHOWN, PP_SafeHazardsShown},
+        {CS::SAFE_DEPTHS_SHOWN, PP_SafeDepthsShown},
         {CS::USE_PERIODIC_ATTRIBUTES, PP_UsePeriodicAttributes},
         {CS::HIGHLIGHT_DATE_DEPENDENT_OBJECTS, PP_HighlightDateDependentObjects},
         {CS::OWNSHIP_PAST_TRACK, PP_OwnShipPastTrack},
@@ -80,9 +87,12 @@ std::map<unsigned, unsigned> portrayalTable()
         {CS::OWNSHIP_TRUE_SCALE_OUTLINE, PP_OwnShipTrueScaleOutline},
         {CS::OWNSHIP_HDG_LINE, PP_OwnShipHeadingLine},
         {CS::OWNSHIP_AUX_HDG_LINE, PP_OwnShipAuxHeadingLine},
-        {CS::AIS_TRUE_SCALE_OUTLINE, PP_AisTrueScaleOutline}, {CS::AIS_MMSI_LABEL, PP_AisMmsiLabel},
-        {CS::AIS_PATH_PREDICTOR, PP_AisPathPredictor}, {CS::AIS_DATA_LABEL, PP_AisDataLabel},
-        {CS::AIS_PAST_TRACK, PP_AisPastTrack}, {CS::AIS_PAST_TRACK_LENGTH, PP_AisPastTrackLength},
+        {CS::AIS_TRUE_SCALE_OUTLINE, PP_AisTrueScaleOutline},
+        {CS::AIS_MMSI_LABEL, PP_AisMmsiLabel},
+        {CS::AIS_PATH_PREDICTOR, PP_AisPathPredictor},
+        {CS::AIS_DATA_LABEL, PP_AisDataLabel},
+        {CS::AIS_PAST_TRACK, PP_AisPastTrack},
+        {CS::AIS_PAST_TRACK_LENGTH, PP_AisPastTrackLength},
         {CS::AIS_PAST_TRACK_INTERVAL, PP_AisPastTrackInterval},
         {CS::AIS_VELOCITY_VECTOR_OVER_GROUND, PP_AisVectorOverGround},
         {CS::AIS_RELATIVE_VECTOR, PP_AisRelativeVector},
@@ -92,13 +102,16 @@ std::map<unsigned, unsigned> portrayalTable()
         {CS::AIS_SHOW_ACTIVATION_MARK, PP_AisActivationMark},
         {CS::AIS_SHOW_DANGER_MARK, PP_AisDangerMark},
         {CS::AIS_SHOW_SLEEPING_TARGETS, PP_AisSleepingTargets},
-        {CS::AIS_SHOW_BASE_STATION, PP_AisBaseStations}, {CS::AIS_SHOW_SAR_AIR, PP_AisSarAircraft},
-        {CS::AIS_SHOW_SART, PP_AisSart}, {CS::AIS_SHOW_REAL_ATONS, PP_AisRealAtons},
+        {CS::AIS_SHOW_BASE_STATION, PP_AisBaseStations},
+        {CS::AIS_SHOW_SAR_AIR, PP_AisSarAircraft},
+        {CS::AIS_SHOW_SART, PP_AisSart},
+        {CS::AIS_SHOW_REAL_ATONS, PP_AisRealAtons},
         {CS::AIS_SHOW_VIRT_ATONS, PP_AisVirtualAtons},
         {CS::AIS_SHOW_SYNTHETIC_TARGETS, PP_AisSyntheticTargets},
         {CS::AIS_SHOW_A_CLASS_TARGETS, PP_AisClassATargets},
         {CS::AIS_SHOW_B_CLASS_TARGETS, PP_AisClassBTargets},
-        {CS::ARPA_PAST_TRACK, PP_ArpaPastTrack}, {CS::ARPA_PAST_TRACK_INTERVAL, PP_ArpaPastTrackInterval},
+        {CS::ARPA_PAST_TRACK, PP_ArpaPastTrack},
+        {CS::ARPA_PAST_TRACK_INTERVAL, PP_ArpaPastTrackInterval},
         {CS::ARPA_PAST_TRACK_LENGTH, PP_ArpaPastTrackLength},
         {CS::ARPA_VELOCITY_VECTOR_OVER_GROUND, PP_ArpaVectorOverGround},
         {CS::ARPA_RELATIVE_VECTOR, PP_ArpaRelativeVector},
@@ -106,26 +119,23 @@ std::map<unsigned, unsigned> portrayalTable()
     };
 }
 
-
 }  // namespace
 
 ChartSettings::ChartSettings(const QString& directory, const QString& sharedDataDirectory, QObject* parent)
-    : QObject(parent)
-    , SettingsFile(directory, "chart.json", "~/tamrix/config/modules/application-ecs/chart.json",
-                   ":/common/defaults_settings/chart.json", kTexts)
-    , m_portrayalParameters(portrayalTable())
-    , m_overviewKeys{SHALLOW_CONTOUR, DEEP_CONTOUR, COLOR_MODE, SYMBOL_SIZE, SYMBOLIZED_BOUNDARIES,
-                     PAPER_CHART_SYMBOLS, SCAMIN}
-    , m_userPresetsDir(directory.isEmpty() ? QString("~/tamrix/config/modules/application-ecs/presets/")
-                                           : directory + "presets/")
-    , m_systemPresetsDir(sharedDataDirectory.isEmpty() ? SystemPaths::current().systemPresetsDir
-                                                       : sharedDataDirectory + "/" + "presets/")
-    , m_stdPresets{"Base", "Standard", "Full"}
-    , m_overviewGroups{"viewing_group.33010", "texts.11", "texts.23", "texts.50"}
+    : QObject(parent), SettingsFile(directory, "chart.json", "~/tamrix/config/modules/application-ecs/chart.json",
+                                    ":/common/defaults_settings/chart.json", kTexts),
+      m_portrayalParameters(portrayalTable()),
+      m_overviewKeys{SHALLOW_CONTOUR,       DEEP_CONTOUR,        COLOR_MODE, SYMBOL_SIZE,
+                     SYMBOLIZED_BOUNDARIES, PAPER_CHART_SYMBOLS, SCAMIN},
+      m_userPresetsDir(directory.isEmpty() ? QString("~/tamrix/config/modules/application-ecs/presets/")
+                                           : directory + "presets/"),
+      m_systemPresetsDir(sharedDataDirectory.isEmpty() ? SystemPaths::current().systemPresetsDir
+                                                       : sharedDataDirectory + "/" + "presets/"),
+      m_stdPresets{"Base", "Standard", "Full"}, m_overviewGroups{"viewing_group.33010", "texts.11", "texts.23",
+                                                                 "texts.50"}
 {
     // Direct: the engine has the value before setSetting or the load step returns.
-    connect(this, &ChartSettings::settingChanged, this, &ChartSettings::onChartSettingChanged,
-            Qt::DirectConnection);
+    connect(this, &ChartSettings::settingChanged, this, &ChartSettings::onChartSettingChanged, Qt::DirectConnection);
     registerSettingsType<ChartSettings, ChartSettings::E_ChartSettings>("ChartSettings", "E_ChartSettings");
 }
 
@@ -153,10 +163,9 @@ bool ChartSettings::loadSettings()
 {
     QVariantMap file;
     m_store.readFile(file);
-    m_store.loadKeys(keysOf<E_ChartSettings>(), LENGTH, file, SettingsStore::LoadMode::Announce,
-                     [this](int key, const QVariant& value) {
-                         emit settingChanged(static_cast<E_ChartSettings>(key), value);
-                     });
+    m_store.loadKeys(
+        keysOf<E_ChartSettings>(), LENGTH, file, SettingsStore::LoadMode::Announce,
+        [this](int key, const QVariant& value) { emit settingChanged(static_cast<E_ChartSettings>(key), value); });
     if (m_store.hasRestored())
         saveSettings();
 
@@ -180,9 +189,7 @@ void ChartSettings::onChartSettingChanged(E_ChartSettings key, const QVariant& v
     case CHART_OBJECTS_VIEW_TYPE:
     case CHART_OBJECTS_START_VIEWING_DATE:
     case CHART_OBJECTS_END_VIEWING_DATE:
-    case CHART_OBJECTS_VIEWING_DATE:
-        setDateDependentObjectsDate();
-        return;
+    case CHART_OBJECTS_VIEWING_DATE: setDateDependentObjectsDate(); return;
     case EVENTS:
         if (ISDKScene* main = chart::scene(kMain)) {
             if (ILayer* layer = main->getLayer(ISDKScene::kEventMarksLayer))
@@ -234,8 +241,7 @@ void ChartSettings::onChartSettingChanged(E_ChartSettings key, const QVariant& v
                                                             QString::number(denominator, 'g', 6));
         return;
     }
-    default:
-        break;
+    default: break;
     }
 
     const auto parameter = m_portrayalParameters.find(key);
@@ -285,11 +291,16 @@ void ChartSettings::setDateDependentObjectsDate()
 unsigned ChartSettings::processAsmLayersVisibility()
 {
     static const std::map<E_ChartSettings, AIS_ASMSubLayer> kinds{
-        {AIS_SHOW_ASM_TidalWindow, AIS_ASM_TidalWindow}, {AIS_SHOW_ASM_WaterLevel, AIS_ASM_WaterLevel},
-        {AIS_SHOW_ASM_Current, AIS_ASM_Current},         {AIS_SHOW_ASM_Wind, AIS_ASM_Wind},
-        {AIS_SHOW_ASM_SeaState, AIS_ASM_SeaState},       {AIS_SHOW_ASM_Weather, AIS_ASM_Weather},
-        {AIS_SHOW_ASM_AirGap, AIS_ASM_AirGap},           {AIS_SHOW_ASM_AreaNotice, AIS_ASM_AreaNotice},
-        {AIS_SHOW_ASM_BerthingData, AIS_ASM_BerthingData}, {AIS_SHOW_ASM_Routing, AIS_ASM_Routing},
+        {AIS_SHOW_ASM_TidalWindow, AIS_ASM_TidalWindow},
+        {AIS_SHOW_ASM_WaterLevel, AIS_ASM_WaterLevel},
+        {AIS_SHOW_ASM_Current, AIS_ASM_Current},
+        {AIS_SHOW_ASM_Wind, AIS_ASM_Wind},
+        {AIS_SHOW_ASM_SeaState, AIS_ASM_SeaState},
+        {AIS_SHOW_ASM_Weather, AIS_ASM_Weather},
+        {AIS_SHOW_ASM_AirGap, AIS_ASM_AirGap},
+        {AIS_SHOW_ASM_AreaNotice, AIS_ASM_AreaNotice},
+        {AIS_SHOW_ASM_BerthingData, AIS_ASM_BerthingData},
+        {AIS_SHOW_ASM_Routing, AIS_ASM_Routing},
         {AIS_SHOW_ASM_SignalStation, AIS_ASM_SignalStation},
     };
     if (!getSetting(AIS_SHOW_ASM).toBool())

@@ -160,8 +160,7 @@ private:
     void loadHardSettings();
 
     void displayGroupToJson(QJsonObject& out, const DisplayGroup& group) const;
-    bool loadDisplayGroups(ISDKScene* main, ISDKScene* overview, const QString& name,
-                           const QJsonObject& group) const;
+    bool loadDisplayGroups(ISDKScene* main, ISDKScene* overview, const QString& name, const QJsonObject& group) const;
     // The overview (may be null) follows the overview groups only.
     bool setGroupVisible(ISDKScene* main, ISDKScene* overview, const QString& name, bool visible) const;
 

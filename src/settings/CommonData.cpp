@@ -12,23 +12,24 @@
 namespace korvel::ecs::settings {
 
 namespace {
-const StoreTexts kTexts{
-    "Common data not found. Creating from resources.", 0,
-    "Default common data created", 0,
-    "Cannot create default common data",
-    "Failed to open file to load common data",
-    "Failed to open file to load default common data",
-    "Failed to open file to save commonData",
-    "Failed to save commonData",
-    nullptr,
-    "common_Data current file path: "};
+const StoreTexts kTexts{"Common data not found. Creating from resources.",
+                        0,
+                        "Default common data created",
+                        0,
+                        "Cannot create default common data",
+                        "Failed to open file to load common data",
+                        "Failed to open file to load default common data",
+                        "Failed to open file to save commonData",
+                        "Failed to save commonData",
+                        nullptr,
+                        "common_Data current file path: "};
 constexpr double kNoPosition = 99999.0;
 constexpr int kSaveIntervalMs = 1000;
 }  // namespace
 
 CommonData::CommonData(const QString& directory, QObject* parent)
-    : QObject(parent)
-    , SettingsFile(directory, "common_data.json", "~/tamrix/config/modules/application-ecs/common_data.json",
+    : QObject(parent),
+      SettingsFile(directory, "common_data.json", "~/tamrix/config/modules/application-ecs/common_data.json",
                    ":/common/defaults_settings/common_data.json", kTexts)
 {
     registerSettingsType<CommonData, CommonData::E_CommonData>("CommonData", "E_CommonData");
@@ -60,8 +61,7 @@ void CommonData::setCommonData(E_CommonData key, const QVariant& value)
 
 void CommonData::recordPosition(double latitude, double longitude)
 {
-    if (!std::isfinite(latitude) || !std::isfinite(longitude) || latitude == kNoPosition ||
-        longitude == kNoPosition)
+    if (!std::isfinite(latitude) || !std::isfinite(longitude) || latitude == kNoPosition || longitude == kNoPosition)
         return;
     setCommonData(VESSEL_LAST_LAT, latitude);
     setCommonData(VESSEL_LAST_LON, longitude);

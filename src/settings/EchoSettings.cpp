@@ -18,16 +18,17 @@
 namespace korvel::ecs::settings {
 
 namespace {
-const StoreTexts kTexts{
-    "Echo Settings not found. Creating from resources.", 0,
-    "Default echo settings created", 0,
-    "Cannot create default echo settings",
-    "Failed to open file to load echo Settings",
-    "Failed to open file to load default echo settings",
-    "Failed to open file to save echo Settings",
-    "Failed to save echo Settings",
-    "Echo settings saved",
-    "echo current file path: "};
+const StoreTexts kTexts{"Echo Settings not found. Creating from resources.",
+                        0,
+                        "Default echo settings created",
+                        0,
+                        "Cannot create default echo settings",
+                        "Failed to open file to load echo Settings",
+                        "Failed to open file to load default echo settings",
+                        "Failed to open file to save echo Settings",
+                        "Failed to save echo Settings",
+                        "Echo settings saved",
+                        "echo current file path: "};
 
 const QString kSentIndex = QStringLiteral("sentIndex");
 
@@ -44,8 +45,8 @@ std::vector<korvel::sensors::SensorConfig> echoSounders(const ISensorsList* mode
 
 QVariantMap defaultParameters()
 {
-    return {{"ze", 0}, {"zk", 0}, {"zt", 0}, {"zl", 0}, {"zv", 0},
-            {"ztCheck", false}, {"zvCheck", false}, {kSentIndex, 0}};
+    return {{"ze", 0}, {"zk", 0},          {"zt", 0},          {"zl", 0},
+            {"zv", 0}, {"ztCheck", false}, {"zvCheck", false}, {kSentIndex, 0}};
 }
 
 void postSelectedSentence(int sentence)
@@ -59,9 +60,8 @@ void postSelectedSentence(int sentence)
 }  // namespace
 
 EchoSettings::EchoSettings(const QString& directory, QObject* parent)
-    : QObject(parent)
-    , SettingsFile(directory, "echo.json", "~/pondrel/config/modules/application-ecs/echo.json",
-                   ":/common/defaults_settings/echo.json", kTexts)
+    : QObject(parent), SettingsFile(directory, "echo.json", "~/pondrel/config/modules/application-ecs/echo.json",
+                                    ":/common/defaults_settings/echo.json", kTexts)
 {
     registerSettingsType<EchoSettings, EchoSettings::E_EchoSettings>("EchoSettings", "E_EchoSettings");
 }
@@ -146,8 +146,8 @@ void EchoSettings::rewriteSensors()
     // Disabled echo sounders keep their parameters; only removed ones lose them.
     for (auto it = all.begin(); it != all.end();) {
         const std::string id = it.key().toStdString();
-        const bool known = std::any_of(sensors.begin(), sensors.end(),
-                                       [&id](const auto& sensor) { return sensor.id == id; });
+        const bool known =
+            std::any_of(sensors.begin(), sensors.end(), [&id](const auto& sensor) { return sensor.id == id; });
         it = known ? std::next(it) : all.erase(it);
     }
     setSetting(ECHOSOUNDERS_PARAMS, all);
@@ -161,8 +161,9 @@ void EchoSettings::checkZeZk(double ze, double zk)
         return;
     const double draught = vessel->getSetting(VesselSettings::VESSEL_DRAUGHT_DESIGNED_WATERLINE).toDouble();
     // Relative to about twelve digits; 0 equals only 0.
-    emit showInfo(record::fuzzyEqual(draught, ze + zk) ? tr("ΔZ<sub>t-wl</sub> + ΔZ<sub>K</sub> = Construction waterline draft")
-                        : tr("ΔZ<sub>t-wl</sub> + ΔZ<sub>K</sub> ≠ Construction waterline draft"));
+    emit showInfo(record::fuzzyEqual(draught, ze + zk)
+                      ? tr("ΔZ<sub>t-wl</sub> + ΔZ<sub>K</sub> = Construction waterline draft")
+                      : tr("ΔZ<sub>t-wl</sub> + ΔZ<sub>K</sub> ≠ Construction waterline draft"));
 }
 
 void EchoSettings::sendSelectedEchoSentenceToLogbook(E_EchoSettings key, const QVariant& value)

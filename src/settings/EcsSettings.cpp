@@ -10,29 +10,29 @@
 namespace korvel::ecs::settings {
 
 namespace {
-const StoreTexts kTexts{
-    "Application Settings not found. Copy from resources: ", 2,
-    "Ecs settings created from resources", 2,
-    "Cannot create ecs settings from resources",
-    "Failed to open file to load ecs Settings",
-    "Failed to open file to load default ecs settings",
-    "Failed to open file to save Ecs Settings",
-    "Failed to save Ecs Settings",
-    "Application settings saved",
-    "ecs current file path: ",
-    true};
+const StoreTexts kTexts{"Application Settings not found. Copy from resources: ",
+                        2,
+                        "Ecs settings created from resources",
+                        2,
+                        "Cannot create ecs settings from resources",
+                        "Failed to open file to load ecs Settings",
+                        "Failed to open file to load default ecs settings",
+                        "Failed to open file to save Ecs Settings",
+                        "Failed to save Ecs Settings",
+                        "Application settings saved",
+                        "ecs current file path: ",
+                        true};
 }  // namespace
 
 EcsSettings::EcsSettings(const QString& directory, QObject* parent)
-    : QObject(parent)
-    , SettingsFile(directory, "ecs.json", "~/tamrix/config/modules/application-ecs/current_config/ecs.json",
+    : QObject(parent),
+      SettingsFile(directory, "ecs.json", "~/tamrix/config/modules/application-ecs/current_config/ecs.json",
                    ":/Varuvo/defaults_settings/ecs.json", kTexts)
 {
     registerSettingsType<EcsSettings, EcsSettings::E_EcsSettings>("EcsSettings", "E_EcsSettings");
     static std::once_flag helpers;
     std::call_once(helpers, [] {
-        qmlRegisterType(QUrl("qrc:/common/qml/Settings/Other/HelpMethods.qml"), "HelpMethods", 1, 0,
-                        "HelpMethods");
+        qmlRegisterType(QUrl("qrc:/common/qml/Settings/Other/HelpMethods.qml"), "HelpMethods", 1, 0, "HelpMethods");
     });
     connect(this, &EcsSettings::settingChanged, this,
             [this](E_EcsSettings key, const QVariant& value) { onEcsSettingChanged(key, value); });
@@ -62,10 +62,9 @@ bool EcsSettings::loadSettings()
 {
     QVariantMap file;
     m_store.readFile(file);
-    m_store.loadKeys(keysOf<E_EcsSettings>(), LENGTH, file, SettingsStore::LoadMode::Announce,
-                     [this](int key, const QVariant& value) {
-                         emit settingChanged(static_cast<E_EcsSettings>(key), value);
-                     });
+    m_store.loadKeys(
+        keysOf<E_EcsSettings>(), LENGTH, file, SettingsStore::LoadMode::Announce,
+        [this](int key, const QVariant& value) { emit settingChanged(static_cast<E_EcsSettings>(key), value); });
     if (m_store.hasRestored())
         saveSettings();
     return true;
@@ -74,15 +73,10 @@ bool EcsSettings::loadSettings()
 bool EcsSettings::onEcsSettingChanged(unsigned key, const QVariant& value)
 {
     switch (key) {
-    case SYSTEM_LANGUAGE:
-        return engine::setLanguage(value.toString().toStdString());
-    case RADAR_OVERLAY_COLOR:
-        return engine::setRadarOverlayParameter(-1, 1028, value);
-    case USER_CHART_OBJECTS_VISIBLE:
-        engine::setUserObjectsVisible(value.toBool());
-        return true;
-    default:
-        return true;
+    case SYSTEM_LANGUAGE: return engine::setLanguage(value.toString().toStdString());
+    case RADAR_OVERLAY_COLOR: return engine::setRadarOverlayParameter(-1, 1028, value);
+    case USER_CHART_OBJECTS_VISIBLE: engine::setUserObjectsVisible(value.toBool()); return true;
+    default: return true;
     }
 }
 

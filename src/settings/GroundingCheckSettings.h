@@ -10,10 +10,9 @@ namespace korvel::ecs::settings {
 class GroundingCheckSettings : public QObject, public SettingsFile
 {
     Q_OBJECT
-    Q_PROPERTY(bool specalAreasFullCheck READ specalAreasFullCheck WRITE setSpecalAreasFullCheck
-                   NOTIFY specalAreasFullCheckChanged)
-    Q_PROPERTY(bool userAreaFullCheck READ userAreaFullCheck WRITE setUserAreaFullCheck
-                   NOTIFY userAreaFullCheckChanged)
+    Q_PROPERTY(bool specalAreasFullCheck READ specalAreasFullCheck WRITE setSpecalAreasFullCheck NOTIFY
+                   specalAreasFullCheckChanged)
+    Q_PROPERTY(bool userAreaFullCheck READ userAreaFullCheck WRITE setUserAreaFullCheck NOTIFY userAreaFullCheckChanged)
 public:
     enum E_GroundingCheckSettings {
         ALERT_PRIORITY,

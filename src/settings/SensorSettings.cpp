@@ -9,22 +9,22 @@
 namespace korvel::ecs::settings {
 
 namespace {
-const StoreTexts kTexts{
-    "Sensor Settings not found. Creating from resources.", 0,
-    "Default sensor settings created", 0,
-    "Cannot create default sensor settings",
-    "Failed to open file to load sensor Settings",
-    "Failed to open file to load default sensor settings",
-    "Failed to open file to save sensor Settings",
-    "Failed to save sensor Settings",
-    "sensor settings saved",
-    "Sensor current file path: "};
+const StoreTexts kTexts{"Sensor Settings not found. Creating from resources.",
+                        0,
+                        "Default sensor settings created",
+                        0,
+                        "Cannot create default sensor settings",
+                        "Failed to open file to load sensor Settings",
+                        "Failed to open file to load default sensor settings",
+                        "Failed to open file to save sensor Settings",
+                        "Failed to save sensor Settings",
+                        "sensor settings saved",
+                        "Sensor current file path: "};
 }  // namespace
 
 SensorSettings::SensorSettings(const QString& directory, QObject* parent)
-    : QObject(parent)
-    , SettingsFile(directory, "sensors.json", "~/pondrel/config/modules/application-ecs/sensors.json",
-                   ":/common/defaults_settings/sensors.json", kTexts)
+    : QObject(parent), SettingsFile(directory, "sensors.json", "~/pondrel/config/modules/application-ecs/sensors.json",
+                                    ":/common/defaults_settings/sensors.json", kTexts)
 {
     registerSettingsType<SensorSettings, SensorSettings::E_SensorSettings>("SensorSettings", "E_SensorSettings");
 }
@@ -54,10 +54,9 @@ bool SensorSettings::loadSettings()
 {
     QVariantMap file;
     m_store.readFile(file);
-    m_store.loadKeys(keysOf<E_SensorSettings>(), LENGTH, file, SettingsStore::LoadMode::Announce,
-                     [this](int key, const QVariant& value) {
-                         emit settingChanged(static_cast<E_SensorSettings>(key), value);
-                     });
+    m_store.loadKeys(
+        keysOf<E_SensorSettings>(), LENGTH, file, SettingsStore::LoadMode::Announce,
+        [this](int key, const QVariant& value) { emit settingChanged(static_cast<E_SensorSettings>(key), value); });
     QString name = m_store.value(keyName(DEVICE_NAME), true).toString();
     if (fixDeviceName(name)) {
         m_store.setValue(keyName(DEVICE_NAME), name);

@@ -42,18 +42,10 @@ const CommonData::E_CommonData kLiveCommonKeys[] = {
 
 }  // namespace
 
-Settings::Settings(const korvel::application_settings::ApplicationPaths& paths, QObject* parent,
-                   RecordTiming timing)
-    : QObject(parent)
-    , m_applicationDirName("application-ecs")
-    , m_currentConfigName("current_config")
-    , m_usersName("users")
-    , m_configsName("configs")
-    , m_defaultUserName("Default")
-    , m_appConfigsName("configs")
-    , m_defaultConfigName("default.config")
-    , m_paths(paths)
-    , m_timing(std::move(timing))
+Settings::Settings(const korvel::application_settings::ApplicationPaths& paths, QObject* parent, RecordTiming timing)
+    : QObject(parent), m_applicationDirName("application-ecs"), m_currentConfigName("current_config"),
+      m_usersName("users"), m_configsName("configs"), m_defaultUserName("Default"), m_appConfigsName("configs"),
+      m_defaultConfigName("default.config"), m_paths(paths), m_timing(std::move(timing))
 {
     const QString root = QString::fromStdString(m_paths.configRoot);
     fillDirectories();
@@ -131,9 +123,9 @@ bool Settings::isValidConfigName(const QString& name)
 bool Settings::loadSettings()
 {
     // The chart display settings load with the chart window's scenes.
-    return m_ecs->loadSettings() && m_common->loadCommonData() && m_vessel->loadSettings()
-           && m_groundingCheck->loadSettings() && m_echo->loadSettings()
-           && m_targets->loadSettings() && m_sensor->loadSettings();
+    return m_ecs->loadSettings() && m_common->loadCommonData() && m_vessel->loadSettings() &&
+           m_groundingCheck->loadSettings() && m_echo->loadSettings() && m_targets->loadSettings() &&
+           m_sensor->loadSettings();
 }
 
 QString Settings::getCurrentUserDir()
@@ -290,8 +282,8 @@ bool Settings::loadSettings(const QString& name)
     m_common->saveCommonData();
     afterReload();
     if (!missing.isEmpty()) {
-        LOG_E << kLoadSignature << " incomplete config " << name << ", defaults used for: "
-              << missing.join(QStringLiteral(", "));
+        LOG_E << kLoadSignature << " incomplete config " << name
+              << ", defaults used for: " << missing.join(QStringLiteral(", "));
         showLoadError([&missing](const LoadedFile& file) { return missing.contains(file.name); });
     }
     return loaded;
@@ -397,8 +389,9 @@ bool Settings::resetToDefaults()
 
 bool Settings::deleteDefaultAppConfig()
 {
-    const QString path = withSeparator(withSeparator(QString::fromStdString(m_paths.sharedDataDir)) +
-                                       m_appConfigsName) + m_defaultConfigName;
+    const QString path =
+        withSeparator(withSeparator(QString::fromStdString(m_paths.sharedDataDir)) + m_appConfigsName) +
+        m_defaultConfigName;
     if (!QFileInfo(path).isFile() || !QFile::remove(path))
         return false;
     LOG_I << "Deleted default app config file";
@@ -416,16 +409,11 @@ bool Settings::deleteGraphicConfig()
 
 std::vector<Settings::LoadedFile> Settings::loadedFiles() const
 {
-    const auto entry = [](SettingsFile* file, const char* line) {
-        return LoadedFile{file->fileName(), line, file};
-    };
+    const auto entry = [](SettingsFile* file, const char* line) { return LoadedFile{file->fileName(), line, file}; };
     // In the order of the message; common data has no line of its own.
-    return {entry(m_ecs, QT_TR_NOOP("\n System")),
-            entry(m_chart, QT_TR_NOOP("\n Chart")),
-            entry(m_vessel, QT_TR_NOOP("\n Vessel")),
-            entry(m_groundingCheck, QT_TR_NOOP("\n Grounding check")),
-            entry(m_echo, QT_TR_NOOP("\n Echosounder")),
-            entry(m_targets, QT_TR_NOOP("\n Targets")),
+    return {entry(m_ecs, QT_TR_NOOP("\n System")),       entry(m_chart, QT_TR_NOOP("\n Chart")),
+            entry(m_vessel, QT_TR_NOOP("\n Vessel")),    entry(m_groundingCheck, QT_TR_NOOP("\n Grounding check")),
+            entry(m_echo, QT_TR_NOOP("\n Echosounder")), entry(m_targets, QT_TR_NOOP("\n Targets")),
             entry(m_sensor, QT_TR_NOOP("\n Sensors"))};
 }
 

@@ -45,8 +45,8 @@ class Settings : public QObject
     Q_PROPERTY(korvel::ecs::settings::EcsSettings* ECS READ ecsSettings NOTIFY ecsSettingsChanged)
     Q_PROPERTY(korvel::ecs::settings::ChartSettings* Chart READ chartSettings NOTIFY chartSettingsChanged)
     Q_PROPERTY(korvel::ecs::settings::VesselSettings* Vessel READ vesselSettings NOTIFY vesselSettingsChanged)
-    Q_PROPERTY(korvel::ecs::settings::GroundingCheckSettings* GroundingCheck READ groundingCheckSettings
-                   NOTIFY groundingCheckSettingsChanged)
+    Q_PROPERTY(korvel::ecs::settings::GroundingCheckSettings* GroundingCheck READ groundingCheckSettings NOTIFY
+                   groundingCheckSettingsChanged)
     Q_PROPERTY(korvel::ecs::settings::TargetsSettings* Targets READ targetsSettings NOTIFY targetsSettingsChanged)
     Q_PROPERTY(korvel::ecs::settings::EchoSettings* Echo READ echoSettings NOTIFY echoChanged)
     Q_PROPERTY(korvel::ecs::settings::CommonData* Common READ commonData NOTIFY commonDataChanged)
@@ -150,8 +150,7 @@ private:
     void restartChangeLog();
     void onEchoParametersChanged(const QVariant& value);
     void onRadarSettingSaved(IRadarOverlay::Saved what, const QVariant& value);
-    template<class Record>
-    void writeRecord();
+    template<class Record> void writeRecord();
 
     const QString m_applicationDirName;
     const QString m_currentConfigName;

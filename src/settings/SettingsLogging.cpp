@@ -32,8 +32,7 @@ int32_t truncated(double value)
     return static_cast<int32_t>(std::trunc(std::min(hi, std::max(lo, value))));
 }
 
-template<class Key>
-bool oneOf(Key key, std::initializer_list<Key> keys)
+template<class Key> bool oneOf(Key key, std::initializer_list<Key> keys)
 {
     return std::find(keys.begin(), keys.end(), key) != keys.end();
 }
@@ -77,10 +76,10 @@ void Settings::createConnectionsOnSettingsChange()
         });
     if (m_vessel)
         connect(m_vessel, &VesselSettings::settingChanged, this, [this](VesselSettings::E_VesselSettings key) {
-            if (oneOf(key, {VesselSettings::VESSEL_CCRP_A, VesselSettings::VESSEL_CCRP_B,
-                            VesselSettings::VESSEL_CCRP_C, VesselSettings::VESSEL_CCRP_D,
-                            VesselSettings::VESSEL_HEIGHT_MAX, VesselSettings::VESSEL_DRAUGHT_CURRENT,
-                            VesselSettings::VESSEL_CLEARENCE, VesselSettings::VESSEL_DRAUGHT_DESIGNED_WATERLINE}))
+            if (oneOf(key, {VesselSettings::VESSEL_CCRP_A, VesselSettings::VESSEL_CCRP_B, VesselSettings::VESSEL_CCRP_C,
+                            VesselSettings::VESSEL_CCRP_D, VesselSettings::VESSEL_HEIGHT_MAX,
+                            VesselSettings::VESSEL_DRAUGHT_CURRENT, VesselSettings::VESSEL_CLEARENCE,
+                            VesselSettings::VESSEL_DRAUGHT_DESIGNED_WATERLINE}))
                 restartChangeLog();
         });
     if (m_groundingCheck)
@@ -104,9 +103,8 @@ void Settings::createConnectionsOnSettingsChange()
     if (ISensorsList* sensors = lookup::sensorsList(lookup::quiet))
         sensors->followSensorParameters(this, [this] { restartChangeLog(); });
     if (IRadarOverlay* radar = lookup::radarOverlay(lookup::quiet))
-        radar->followSavedOverlay(this, [this](IRadarOverlay::Saved what, const QVariant& value) {
-            onRadarSettingSaved(what, value);
-        });
+        radar->followSavedOverlay(
+            this, [this](IRadarOverlay::Saved what, const QVariant& value) { onRadarSettingSaved(what, value); });
 }
 
 void Settings::onEchoParametersChanged(const QVariant& value)
@@ -140,8 +138,7 @@ void Settings::onRadarSettingSaved(IRadarOverlay::Saved what, const QVariant& va
     restartChangeLog();
 }
 
-template<class Record>
-void Settings::writeRecord()
+template<class Record> void Settings::writeRecord()
 {
     std::shared_ptr<ILogBook> logBook = lookup::logBook(lookup::quiet);
     if (!logBook)

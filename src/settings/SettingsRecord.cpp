@@ -79,15 +79,9 @@ QDateTime nextPlannedRecord(const QDateTime& now)
     const QDate tomorrow = now.date().addDays(1);
     QDateTime midnight;
     switch (now.timeSpec()) {
-    case Qt::TimeZone:
-        midnight = tomorrow.startOfDay(now.timeZone());
-        break;
-    case Qt::OffsetFromUTC:
-        midnight = tomorrow.startOfDay(Qt::OffsetFromUTC, now.offsetFromUtc());
-        break;
-    default:
-        midnight = tomorrow.startOfDay(now.timeSpec());
-        break;
+    case Qt::TimeZone: midnight = tomorrow.startOfDay(now.timeZone()); break;
+    case Qt::OffsetFromUTC: midnight = tomorrow.startOfDay(Qt::OffsetFromUTC, now.offsetFromUtc()); break;
+    default: midnight = tomorrow.startOfDay(now.timeSpec()); break;
     }
     return midnight.addMSecs(3000);
 }

@@ -18,7 +18,7 @@ std::vector<korvel::sensors::SensorConfig> sensorsByRank(const std::vector<korve
 struct DisplayGroupLists
 {
     std::vector<std::string> excluded;  // hidden groups of the first and the fourth tree
-    std::vector<std::string> added;     // shown groups of the second tree
+    std::vector<std::string> added;  // shown groups of the second tree
 };
 DisplayGroupLists displayGroupLists(const std::vector<DisplayGroupsTree>& trees);
 

@@ -10,19 +10,16 @@
 #include "core/Log.h"
 
 // The lines carry the owning object's path when it names one.
-#define STORE_LOG(severity)                                                                     \
-    ::korvel::logger::LOG(static_cast<::korvel::logger::LogSeverity>(severity),                 \
+#define STORE_LOG(severity)                                                                                            \
+    ::korvel::logger::LOG(static_cast<::korvel::logger::LogSeverity>(severity),                                        \
                           m_texts.logPath ? m_texts.logPath : __FILE__, __LINE__, __func__)
 
 namespace korvel::ecs::settings {
 
-SettingsStore::SettingsStore(const QString& directory, const QString& fileName,
-                             const QString& fallbackPath, const QString& defaultResource,
-                             const StoreTexts& texts)
-    : m_texts(texts)
-    , m_fileName(fileName)
-    , m_resource(defaultResource)
-    , m_filePath(directory.isEmpty() ? fallbackPath : directory + fileName)
+SettingsStore::SettingsStore(const QString& directory, const QString& fileName, const QString& fallbackPath,
+                             const QString& defaultResource, const StoreTexts& texts)
+    : m_texts(texts), m_fileName(fileName), m_resource(defaultResource),
+      m_filePath(directory.isEmpty() ? fallbackPath : directory + fileName)
 {
 }
 
@@ -98,8 +95,8 @@ void SettingsStore::readFile(QVariantMap& out)
             return;
         }
         // Resources are read-only; the copy is the operator's file.
-        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                        QFileDevice::ReadGroup | QFileDevice::ReadOther);
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                        QFileDevice::ReadOther);
         STORE_LOG(m_texts.createdSeverity) << m_texts.created;
     }
     QFile file(path);
@@ -136,8 +133,8 @@ bool SettingsStore::readDefault(const QString& key, QVariant& out) const
     return true;
 }
 
-void SettingsStore::loadKeys(const QMetaEnum& keys, int length, const QVariantMap& file,
-                             LoadMode mode, const Report& report, const Skip& skip)
+void SettingsStore::loadKeys(const QMetaEnum& keys, int length, const QVariantMap& file, LoadMode mode,
+                             const Report& report, const Skip& skip)
 {
     // Read at the first missing key, once; tried again at the next while unreadable.
     std::optional<QVariantMap> defaults;
@@ -204,12 +201,10 @@ bool SettingsStore::save()
             content = m_values;
         }
     }
-    const QByteArray text =
-        QJsonDocument(QJsonObject::fromVariantMap(content)).toJson(QJsonDocument::Indented);
+    const QByteArray text = QJsonDocument(QJsonObject::fromVariantMap(content)).toJson(QJsonDocument::Indented);
     const AtomicWriter::Result written = m_writer.write(path, text);
     if (!written) {
-        STORE_LOG(4) << (written.step == AtomicWriter::Step::Open ? m_texts.openSaveFailed
-                                                                  : m_texts.saveFailed);
+        STORE_LOG(4) << (written.step == AtomicWriter::Step::Open ? m_texts.openSaveFailed : m_texts.saveFailed);
         STORE_LOG(3) << path << ": " << written.error;
         return false;
     }

@@ -19,19 +19,19 @@ namespace korvel::ecs::settings {
 // Each settings object's own words for the events of loading and saving.
 struct StoreTexts
 {
-    const char* notFound;         // file missing, the default is copied
+    const char* notFound;  // file missing, the default is copied
     int notFoundSeverity;
-    const char* created;          // copy done
+    const char* created;  // copy done
     int createdSeverity;
-    const char* copyFailed;       // (4)
-    const char* openLoadFailed;   // (4)
-    const char* defaultOpenFailed;// (4)
-    const char* openSaveFailed;   // (4)
-    const char* saveFailed;       // (4)
-    const char* saved;            // (0)
-    const char* dirPathLine;      // setConfigDirPath success (1)
+    const char* copyFailed;  // (4)
+    const char* openLoadFailed;  // (4)
+    const char* defaultOpenFailed;  // (4)
+    const char* openSaveFailed;  // (4)
+    const char* saveFailed;  // (4)
+    const char* saved;  // (0)
+    const char* dirPathLine;  // setConfigDirPath success (1)
     bool notFoundNamesPaths = false;  // the missing-file line also names the resource and the target
-    const char* logPath = nullptr;    // path shown in the log lines instead of this file's
+    const char* logPath = nullptr;  // path shown in the log lines instead of this file's
 };
 
 class SettingsStore
@@ -62,8 +62,8 @@ public:
     using Skip = std::function<bool(int key)>;
     // Steps the keys 0..length-1 over the file's members, taking missing ones from the
     // defaults. `report` runs outside the lock, key by key.
-    void loadKeys(const QMetaEnum& keys, int length, const QVariantMap& file, LoadMode mode,
-                  const Report& report, const Skip& skip = {});
+    void loadKeys(const QMetaEnum& keys, int length, const QVariantMap& file, LoadMode mode, const Report& report,
+                  const Skip& skip = {});
 
     // Writes the whole map atomically; a failed write leaves the previous file as it was.
     bool save();
@@ -119,15 +119,13 @@ inline QString keyName(const QMetaEnum& keys, int key)
 }
 
 // A key enum's meta data, looked up once.
-template<class Key>
-const QMetaEnum& keysOf()
+template<class Key> const QMetaEnum& keysOf()
 {
     static const QMetaEnum keys = QMetaEnum::fromType<Key>();
     return keys;
 }
 
-template<class Key>
-QString keyName(Key key)
+template<class Key> QString keyName(Key key)
 {
     return keyName(keysOf<Key>(), key);
 }

@@ -6,28 +6,28 @@
 namespace korvel::ecs::settings {
 
 namespace {
-const StoreTexts kTexts{
-    "Targets Settings not found. Creating from resources.", 0,
-    "Default ais settings created", 0,
-    "Cannot create default ais settings",
-    "Failed to open file to load ais Settings",
-    "Failed to open file to load default ais settings",
-    "Failed to open file to save ais Settings",
-    "Failed to save ais Settings",
-    "Ais settings saved",
-    "ais current file path: "};
+const StoreTexts kTexts{"Targets Settings not found. Creating from resources.",
+                        0,
+                        "Default ais settings created",
+                        0,
+                        "Cannot create default ais settings",
+                        "Failed to open file to load ais Settings",
+                        "Failed to open file to load default ais settings",
+                        "Failed to open file to save ais Settings",
+                        "Failed to save ais Settings",
+                        "Ais settings saved",
+                        "ais current file path: "};
 
 // Property numbers of the chart engine's AIS and ARPA managers by key; -1: not passed.
-constexpr int kAisProperty[TargetsSettings::LENGTH] = {
-    0, 2041, 2014, 2015, 2073, 2074, 2017, 2076, 2018, 2072, 2019, 2042, 2079, 2080, 2081, -1, -1, -1, -1, -1};
-constexpr int kArpaProperty[TargetsSettings::LENGTH] = {
-    -1, 2041, 2014, 2015, 2073, -1, -1, -1, 2018, 2072, 2019, -1, -1, -1, -1, -1, -1, -1, 0, 2064};
+constexpr int kAisProperty[TargetsSettings::LENGTH] = {0,    2041, 2014, 2015, 2073, 2074, 2017, 2076, 2018, 2072,
+                                                       2019, 2042, 2079, 2080, 2081, -1,   -1,   -1,   -1,   -1};
+constexpr int kArpaProperty[TargetsSettings::LENGTH] = {-1,   2041, 2014, 2015, 2073, -1, -1, -1, 2018, 2072,
+                                                        2019, -1,   -1,   -1,   -1,   -1, -1, -1, 0,    2064};
 }  // namespace
 
 TargetsSettings::TargetsSettings(const QString& directory, QObject* parent)
-    : QObject(parent)
-    , SettingsFile(directory, "targets.json", "~/pondrel/config/modules/application-ecs/targets.json",
-                   ":/Varuvo/defaults_settings/targets.json", kTexts)
+    : QObject(parent), SettingsFile(directory, "targets.json", "~/pondrel/config/modules/application-ecs/targets.json",
+                                    ":/Varuvo/defaults_settings/targets.json", kTexts)
 {
     registerSettingsType<TargetsSettings, TargetsSettings::E_TargetsSettings>("TargetsSettings", "E_TargetsSettings");
     // First receiver of every change: the engine hears of it before anyone else.
@@ -56,10 +56,9 @@ bool TargetsSettings::loadSettings()
 {
     QVariantMap file;
     m_store.readFile(file);
-    m_store.loadKeys(keysOf<E_TargetsSettings>(), LENGTH, file, SettingsStore::LoadMode::Announce,
-                     [this](int key, const QVariant& value) {
-                         emit settingChanged(static_cast<E_TargetsSettings>(key), value);
-                     });
+    m_store.loadKeys(
+        keysOf<E_TargetsSettings>(), LENGTH, file, SettingsStore::LoadMode::Announce,
+        [this](int key, const QVariant& value) { emit settingChanged(static_cast<E_TargetsSettings>(key), value); });
     if (m_store.hasRestored())
         saveSettings();
     return true;

@@ -7,22 +7,22 @@
 namespace korvel::ecs::settings {
 
 namespace {
-const StoreTexts kTexts{
-    "Vessel Settings not found. Creating from resources.", 0,
-    "Default vessel settings created", 0,
-    "Cannot create default vessel settings",
-    "Failed to open file to load vessel Settings",
-    "Failed to open file to load default vessel settings",
-    "Failed to open file to save vessel Settings",
-    "Failed to save vessel Settings",
-    "Vessel settings saved",
-    "vessel current file path: "};
+const StoreTexts kTexts{"Vessel Settings not found. Creating from resources.",
+                        0,
+                        "Default vessel settings created",
+                        0,
+                        "Cannot create default vessel settings",
+                        "Failed to open file to load vessel Settings",
+                        "Failed to open file to load default vessel settings",
+                        "Failed to open file to save vessel Settings",
+                        "Failed to save vessel Settings",
+                        "Vessel settings saved",
+                        "vessel current file path: "};
 }  // namespace
 
 VesselSettings::VesselSettings(const QString& directory, QObject* parent)
-    : QObject(parent)
-    , SettingsFile(directory, "vessel.json", "~/tamrix/config/modules/application-ecs/vessel.json",
-                   ":/Varuvo/defaults_settings/vessel.json", kTexts)
+    : QObject(parent), SettingsFile(directory, "vessel.json", "~/tamrix/config/modules/application-ecs/vessel.json",
+                                    ":/Varuvo/defaults_settings/vessel.json", kTexts)
 {
     registerSettingsType<VesselSettings, VesselSettings::E_VesselSettings>("VesselSettings", "E_VesselSettings");
 }
@@ -52,10 +52,9 @@ bool VesselSettings::loadSettings()
 {
     QVariantMap file;
     m_store.readFile(file);
-    m_store.loadKeys(keysOf<E_VesselSettings>(), LENGTH, file, SettingsStore::LoadMode::Announce,
-                     [this](int key, const QVariant& value) {
-                         emit settingChanged(static_cast<E_VesselSettings>(key), value);
-                     });
+    m_store.loadKeys(
+        keysOf<E_VesselSettings>(), LENGTH, file, SettingsStore::LoadMode::Announce,
+        [this](int key, const QVariant& value) { emit settingChanged(static_cast<E_VesselSettings>(key), value); });
     if (m_store.hasRestored())
         saveSettings();
     return true;

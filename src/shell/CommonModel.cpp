@@ -24,7 +24,7 @@ void CommonModel::initialize()
     if (m_initialized)
         return;
     m_initialized = settings::followEcsSetting(this, EcsSettings::UNITS_DATE_FORMAT,
-                                            [this](const QVariant& value) { setDateFormat(value.toInt()); });
+                                               [this](const QVariant& value) { setDateFormat(value.toInt()); });
 }
 
 QString CommonModel::getDateFormat() const

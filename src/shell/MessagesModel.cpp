@@ -14,8 +14,7 @@ qint64 monotonicMs()
 }
 }  // namespace
 
-MessagesModel::MessagesModel(QObject* parent)
-    : RowListModel({"message", "expiresAt"}, parent), m_clock(monotonicMs)
+MessagesModel::MessagesModel(QObject* parent) : RowListModel({"message", "expiresAt"}, parent), m_clock(monotonicMs)
 {
     m_expiry.setInterval(250);
     connect(&m_expiry, &QTimer::timeout, this, &MessagesModel::removeExpired);

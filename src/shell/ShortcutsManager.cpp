@@ -11,8 +11,7 @@
 
 namespace korvel::ecs::gui {
 
-ShortcutsManager::ShortcutsManager(QObject* parent, QString fileName,
-                                   std::shared_ptr<ShortcutHandlersBuilder> builder)
+ShortcutsManager::ShortcutsManager(QObject* parent, QString fileName, std::shared_ptr<ShortcutHandlersBuilder> builder)
     : QObject(parent), m_fileName(std::move(fileName)), m_builder(std::move(builder))
 {
 }
@@ -51,8 +50,7 @@ bool ShortcutsManager::eventFilter(QObject* watched, QEvent* event)
         // LATER(shortcut handlers): the configured handler runs here; the event is only counted.
         ++m_inputSeen;
         break;
-    default:
-        break;
+    default: break;
     }
     return QObject::eventFilter(watched, event);
 }

@@ -14,7 +14,7 @@ void VirtualKeyboardModel::initialize()
     if (m_initialized)
         return;
     m_initialized = settings::followEcsSetting(this, EcsSettings::SYSTEM_VIRTUALKBD,
-                                            [this](const QVariant& value) { setEnabled(value.toBool()); });
+                                               [this](const QVariant& value) { setEnabled(value.toBool()); });
 }
 
 void VirtualKeyboardModel::setEnabled(bool enabled)

@@ -21,8 +21,7 @@ std::unique_ptr<ExternalButtonListener> ExternalButtonListener::create(int port)
     boost::system::error_code error;
     listener->m_socket.open(udp::v4(), error);
     if (!error)
-        listener->m_socket.bind(udp::endpoint(boost::asio::ip::address_v4::any(),
-                                              static_cast<unsigned short>(port)),
+        listener->m_socket.bind(udp::endpoint(boost::asio::ip::address_v4::any(), static_cast<unsigned short>(port)),
                                 error);
     if (error) {
         LOG_E << "button listener cannot listen on UDP port " << port << ": " << error.message();
@@ -66,10 +65,9 @@ void ExternalButtonListener::start()
 
 void ExternalButtonListener::start_receive()
 {
-    m_socket.async_receive_from(boost::asio::buffer(m_buffer), m_sender,
-                                [this](const boost::system::error_code& error, std::size_t bytes) {
-                                    handle_receive(error, bytes);
-                                });
+    m_socket.async_receive_from(
+        boost::asio::buffer(m_buffer), m_sender,
+        [this](const boost::system::error_code& error, std::size_t bytes) { handle_receive(error, bytes); });
 }
 
 void ExternalButtonListener::handle_receive(const boost::system::error_code& error, std::size_t bytes)

@@ -55,8 +55,7 @@ bool ExternalDevices::initialize()
         list->followSensorsList(this, [this] { checkSensors(); });
     // LATER(sensor pages): follow SensorsListModel::sensorSwithed as well.
     if (auto* sensors = lookup::sensors(lookup::quiet))
-        connect(sensors, &sensorsProc::Sensors::dataFromMasterAvaliableChanged, this,
-                &ExternalDevices::checkSensors);
+        connect(sensors, &sensorsProc::Sensors::dataFromMasterAvaliableChanged, this, &ExternalDevices::checkSensors);
     checkSensors();
     return true;
 }
@@ -70,8 +69,7 @@ void ExternalDevices::startPowerControl()
     m_power = new UPower(this);
     // Direct, and before start: start may announce the present devices at once.
     connect(m_power, &UPower::deviceAdded, this, &ExternalDevices::onDeviceAdded, Qt::DirectConnection);
-    connect(m_power, &UPower::deviceRemoved, this, &ExternalDevices::onDeviceRemoved,
-            Qt::DirectConnection);
+    connect(m_power, &UPower::deviceRemoved, this, &ExternalDevices::onDeviceRemoved, Qt::DirectConnection);
     m_power->start();
     m_pollTimer.start();
 }
@@ -183,17 +181,10 @@ void ExternalDevices::changeBright(double delta)
         return;
     std::optional<EcsSettings::E_EcsSettings> key;
     switch (ecs->getSetting(EcsSettings::SYSTEM_DISPLAY_PALETTE).toInt()) {
-    case 0:
-        key = EcsSettings::SYSTEM_DISPLAY_BRIGHT_DAY;
-        break;
-    case 1:
-        key = EcsSettings::SYSTEM_DISPLAY_BRIGHT_DUSK;
-        break;
-    case 2:
-        key = EcsSettings::SYSTEM_DISPLAY_BRIGHT_NIGHT;
-        break;
-    default:
-        break;
+    case 0: key = EcsSettings::SYSTEM_DISPLAY_BRIGHT_DAY; break;
+    case 1: key = EcsSettings::SYSTEM_DISPLAY_BRIGHT_DUSK; break;
+    case 2: key = EcsSettings::SYSTEM_DISPLAY_BRIGHT_NIGHT; break;
+    default: break;
     }
     if (key) {
         // Rounded to the step, or the sums drift and 2.0 and 0.2 are never reached.
@@ -265,10 +256,10 @@ void ExternalDevices::initializeWifiWatching()
             &ExternalDevices::onWirelessHardwareEnabledChanged);
     // Queued: NetworkManagerQt announces the last active connection's removal before it drops
     // it from its list, so a direct look would still find it.
-    connect(notifier, &NetworkManager::Notifier::deviceAdded, this,
-            &ExternalDevices::onNetworkDeviceAction, Qt::QueuedConnection);
-    connect(notifier, &NetworkManager::Notifier::deviceRemoved, this,
-            &ExternalDevices::onNetworkDeviceAction, Qt::QueuedConnection);
+    connect(notifier, &NetworkManager::Notifier::deviceAdded, this, &ExternalDevices::onNetworkDeviceAction,
+            Qt::QueuedConnection);
+    connect(notifier, &NetworkManager::Notifier::deviceRemoved, this, &ExternalDevices::onNetworkDeviceAction,
+            Qt::QueuedConnection);
     connect(notifier, &NetworkManager::Notifier::activeConnectionAdded, this,
             &ExternalDevices::onNetworkConnectionAction, Qt::QueuedConnection);
     connect(notifier, &NetworkManager::Notifier::activeConnectionRemoved, this,
@@ -320,9 +311,10 @@ bool ExternalDevices::checkWifiDeviceConnection(QString& info) const
         const NetworkManager::Connection::Ptr connection = active->connection();
         const NetworkManager::ConnectionSettings::Ptr settings =
             connection ? connection->settings() : NetworkManager::ConnectionSettings::Ptr();
-        const auto wireless = settings
-            ? settings->setting(NetworkManager::Setting::Wireless).staticCast<NetworkManager::WirelessSetting>()
-            : NetworkManager::WirelessSetting::Ptr();
+        const auto wireless =
+            settings
+                ? settings->setting(NetworkManager::Setting::Wireless).staticCast<NetworkManager::WirelessSetting>()
+                : NetworkManager::WirelessSetting::Ptr();
         if (wireless) {
             QByteArray ssid = wireless->ssid();
             const int end = ssid.indexOf('\0');
@@ -390,8 +382,8 @@ void ExternalDevices::checkSensors()
         }
         return false;
     };
-    setIsArpaAvailable(supplied({SensorDatatype::ArpaRsd, SensorDatatype::ArpaTlb,
-                                 SensorDatatype::ArpaTll, SensorDatatype::ArpaTtm}) ||
+    setIsArpaAvailable(supplied({SensorDatatype::ArpaRsd, SensorDatatype::ArpaTlb, SensorDatatype::ArpaTll,
+                                 SensorDatatype::ArpaTtm}) ||
                        isLocal(SensorType::Arpa));
     setIsAisAvailable(supplied({SensorDatatype::AisTargetData}) || isLocal(SensorType::Ais));
     setIsEchoAvailable(supplied({SensorDatatype::EchoDepth, SensorDatatype::EchoWaterTemperature}) ||
@@ -403,13 +395,13 @@ void ExternalDevices::checkSensors()
 
 // ---- property setters: each signals only a change ------------------------------------------
 
-#define ECS_PROPERTY_SETTER(Setter, Type, member, Signal) \
-    void ExternalDevices::Setter(Type value)              \
-    {                                                     \
-        if (member == value)                              \
-            return;                                       \
-        member = value;                                   \
-        emit Signal(member);                              \
+#define ECS_PROPERTY_SETTER(Setter, Type, member, Signal)                                                              \
+    void ExternalDevices::Setter(Type value)                                                                           \
+    {                                                                                                                  \
+        if (member == value)                                                                                           \
+            return;                                                                                                    \
+        member = value;                                                                                                \
+        emit Signal(member);                                                                                           \
     }
 
 ECS_PROPERTY_SETTER(setIsCompasAvailable, bool, m_compas, isCompasAvailableChanged)

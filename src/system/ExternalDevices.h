@@ -19,22 +19,17 @@ namespace korvel::ecs::devices {
 class ExternalDevices : public QObject
 {
     Q_OBJECT
-    Q_PROPERTY(bool isCompasAvailable READ isCompasAvailable WRITE setIsCompasAvailable
-                   NOTIFY isCompasAvailableChanged)
-    Q_PROPERTY(bool isAisAvailable READ isAisAvailable WRITE setIsAisAvailable
-                   NOTIFY isAisAvailableChanged)
-    Q_PROPERTY(bool isEchoAvailable READ isEchoAvailable WRITE setIsEchoAvailable
-                   NOTIFY isEchoAvailableChanged)
-    Q_PROPERTY(bool isArpaAvailable READ isArpaAvailable WRITE setIsArpaAvailable
-                   NOTIFY isArpaAvailableChanged)
-    Q_PROPERTY(bool isUswStationAvailable READ isUswStationAvailable WRITE setIsUswStationAvailable
-                   NOTIFY isUswStationAvailableChanged)
-    Q_PROPERTY(bool isWeatherDeviceAvailable READ isWeatherDeviceAvailable
-                   WRITE setIsWeatherDeviceAvailable NOTIFY isWeatherDeviceAvailableChanged)
+    Q_PROPERTY(bool isCompasAvailable READ isCompasAvailable WRITE setIsCompasAvailable NOTIFY isCompasAvailableChanged)
+    Q_PROPERTY(bool isAisAvailable READ isAisAvailable WRITE setIsAisAvailable NOTIFY isAisAvailableChanged)
+    Q_PROPERTY(bool isEchoAvailable READ isEchoAvailable WRITE setIsEchoAvailable NOTIFY isEchoAvailableChanged)
+    Q_PROPERTY(bool isArpaAvailable READ isArpaAvailable WRITE setIsArpaAvailable NOTIFY isArpaAvailableChanged)
+    Q_PROPERTY(bool isUswStationAvailable READ isUswStationAvailable WRITE setIsUswStationAvailable NOTIFY
+                   isUswStationAvailableChanged)
+    Q_PROPERTY(bool isWeatherDeviceAvailable READ isWeatherDeviceAvailable WRITE setIsWeatherDeviceAvailable NOTIFY
+                   isWeatherDeviceAvailableChanged)
     Q_PROPERTY(bool isWifiExist READ isWifiExist WRITE setIsWifiExist NOTIFY isWifiExistChanged)
     Q_PROPERTY(bool isWifiEnabled READ isWifiEnabled WRITE setIsWifiEnabled NOTIFY isWifiEnabledChanged)
-    Q_PROPERTY(bool isWifiConnected READ isWifiConnected WRITE setIsWifiConnected
-                   NOTIFY isWifiConnectedChanged)
+    Q_PROPERTY(bool isWifiConnected READ isWifiConnected WRITE setIsWifiConnected NOTIFY isWifiConnectedChanged)
     Q_PROPERTY(QString wifiInfo READ wifiInfo WRITE setWifiInfo NOTIFY wifiInfoChanged)
 public:
     // Allowed range of a palette's display brightness and one button step.

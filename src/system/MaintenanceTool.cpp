@@ -53,8 +53,7 @@ void MaintenanceTool::timezoneSet(const QString& zone, Done done)
 bool MaintenanceTool::timeSet(const QDateTime& utc, int offsetMinutes)
 {
     return startDetached(QStringLiteral("time_set"),
-                         {utc.toUTC().toString(QStringLiteral("dd-MM-yyyy_hh.mm.ss")),
-                          QString::number(offsetMinutes)});
+                         {utc.toUTC().toString(QStringLiteral("dd-MM-yyyy_hh.mm.ss")), QString::number(offsetMinutes)});
 }
 
 void MaintenanceTool::run(const QString& command, const QStringList& arguments, Done done)
@@ -76,16 +75,19 @@ void MaintenanceTool::run(const QString& command, const QStringList& arguments, 
         limit->stop();
         process->deleteLater();
         QMetaObject::invokeMethod(
-            this, [done, result] { if (done) done(result); }, Qt::QueuedConnection);
+            this,
+            [done, result] {
+                if (done)
+                    done(result);
+            },
+            Qt::QueuedConnection);
     };
-    connect(process, &QProcess::errorOccurred, this,
-            [process, command, answer](QProcess::ProcessError error) {
-                if (error != QProcess::FailedToStart)
-                    return;
-                LOG_E << "maintenance tool " << command << " failed to start: "
-                      << process->errorString();
-                answer({});
-            });
+    connect(process, &QProcess::errorOccurred, this, [process, command, answer](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart)
+            return;
+        LOG_E << "maintenance tool " << command << " failed to start: " << process->errorString();
+        answer({});
+    });
     connect(process, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), this,
             [process, answer](int exitCode, QProcess::ExitStatus status) {
                 answer({true, process->property("ecsTimedOut").toBool(), exitCode, status});
@@ -93,8 +95,7 @@ void MaintenanceTool::run(const QString& command, const QStringList& arguments, 
     connect(limit, &QTimer::timeout, this, [this, process, command] {
         if (process->state() == QProcess::NotRunning)
             return;
-        LOG_E << "maintenance tool " << command << " still running after " << m_timeLimitMs
-              << " ms, stopped";
+        LOG_E << "maintenance tool " << command << " still running after " << m_timeLimitMs << " ms, stopped";
         process->setProperty("ecsTimedOut", true);
         process->kill();
     });

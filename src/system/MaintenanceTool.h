@@ -26,10 +26,7 @@ public:
         QProcess::ExitStatus exitStatus = QProcess::CrashExit;
 
         // The tool started, ended by itself in time and answered 0.
-        bool succeeded() const
-        {
-            return started && !timedOut && exitStatus == QProcess::NormalExit && exitCode == 0;
-        }
+        bool succeeded() const { return started && !timedOut && exitStatus == QProcess::NormalExit && exitCode == 0; }
     };
     // Called once per request, on the main thread, never inside the call that made the request.
     using Done = std::function<void(const Result&)>;

@@ -9,8 +9,7 @@ class MediaDevicesModel : public RowListModel
 {
     Q_OBJECT
 public:
-    explicit MediaDevicesModel(QObject* parent = nullptr,
-                               const QString& mediaRoot = SystemPaths::current().mediaRoot);
+    explicit MediaDevicesModel(QObject* parent = nullptr, const QString& mediaRoot = SystemPaths::current().mediaRoot);
     Q_INVOKABLE void refresh();
     const QString& mediaRoot() const { return m_root; }
 

@@ -12,10 +12,9 @@ namespace {
 const QString kProperties = QStringLiteral("org.freedesktop.DBus.Properties");
 }
 
-SystemBusInterface::SystemBusInterface(const QString& service, const QString& path,
-                                       const QString& interface, int timeoutMs, QObject* parent)
-    : QDBusAbstractInterface(service, path, interface.toUtf8().constData(),
-                             QDBusConnection::systemBus(), parent)
+SystemBusInterface::SystemBusInterface(const QString& service, const QString& path, const QString& interface,
+                                       int timeoutMs, QObject* parent)
+    : QDBusAbstractInterface(service, path, interface.toUtf8().constData(), QDBusConnection::systemBus(), parent)
 {
     setTimeout(timeoutMs);
 }
@@ -39,8 +38,8 @@ QVariant SystemBusInterface::read(const QString& name, QString* error)
         *error = reply.errorName();
     // Once, not at every poll.
     if (!m_failing.contains(name))
-        LOG_W << "cannot read " << interface() << "." << name << " of " << path() << ": "
-              << reply.errorName() << " " << reply.errorMessage();
+        LOG_W << "cannot read " << interface() << "." << name << " of " << path() << ": " << reply.errorName() << " "
+              << reply.errorMessage();
     m_failing.insert(name);
     return {};
 }
@@ -52,8 +51,8 @@ bool SystemBusInterface::write(const QString& name, const QVariant& value)
     const QDBusMessage reply = connection().call(set, QDBus::Block, timeout());
     if (reply.type() == QDBusMessage::ReplyMessage)
         return true;
-    LOG_W << "cannot write " << interface() << "." << name << " of " << path() << ": "
-          << reply.errorName() << " " << reply.errorMessage();
+    LOG_W << "cannot write " << interface() << "." << name << " of " << path() << ": " << reply.errorName() << " "
+          << reply.errorMessage();
     return false;
 }
 

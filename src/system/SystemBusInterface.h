@@ -14,8 +14,8 @@ class SystemBusInterface : public QDBusAbstractInterface
 public:
     static constexpr int kDefaultTimeoutMs = 2000;
 
-    SystemBusInterface(const QString& service, const QString& path, const QString& interface,
-                       int timeoutMs, QObject* parent);
+    SystemBusInterface(const QString& service, const QString& path, const QString& interface, int timeoutMs,
+                       QObject* parent);
 
     // A property of the interface: invalid when the read failed (the error's name in `error`).
     // A property's first failure, and its first after a success, is logged as a warning.

@@ -15,9 +15,8 @@ namespace {
 
 bool isTalker(const QString& text)
 {
-    return text.size() == 2 && std::all_of(text.begin(), text.end(), [](QChar c) {
-               return c >= QLatin1Char('A') && c <= QLatin1Char('Z');
-           });
+    return text.size() == 2 && std::all_of(text.begin(), text.end(),
+                                           [](QChar c) { return c >= QLatin1Char('A') && c <= QLatin1Char('Z'); });
 }
 
 }  // namespace

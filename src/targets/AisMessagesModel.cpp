@@ -4,8 +4,7 @@
 
 namespace korvel::ecs::gui {
 
-AisMessagesModel::AisMessagesModel(QObject* parent)
-    : RowListModel({"mmsi", "text", "time", "unread"}, parent)
+AisMessagesModel::AisMessagesModel(QObject* parent) : RowListModel({"mmsi", "text", "time", "unread"}, parent)
 {
     m_refresh.setInterval(1000);
     connect(&m_refresh, &QTimer::timeout, this, &AisMessagesModel::recount);

@@ -49,8 +49,8 @@ void RadarSensorSettingsModel::setIsRadarLayerOn(bool on)
     emit settingSaved(kGlobalEntry, RadarSettings::OverlayOn, on);
 }
 
-QMetaObject::Connection RadarSensorSettingsModel::followSavedOverlay(
-    QObject* receiver, std::function<void(Saved, const QVariant&)> slot)
+QMetaObject::Connection RadarSensorSettingsModel::followSavedOverlay(QObject* receiver,
+                                                                     std::function<void(Saved, const QVariant&)> slot)
 {
     return connect(this, &RadarSensorSettingsModel::settingSaved, receiver,
                    [slot = std::move(slot)](int radar, int setting, const QVariant& value) {

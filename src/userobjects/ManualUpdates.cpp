@@ -9,8 +9,7 @@ constexpr int kCleanupIntervalMs = 6 * 60 * 60 * 1000;
 }
 
 ManualUpdates::ManualUpdates(QObject* parent)
-    : QObject(parent),
-      m_datasets(new RowTableModel({"name", "objects", "modified"}, this)),
+    : QObject(parent), m_datasets(new RowTableModel({"name", "objects", "modified"}, this)),
       m_objectEditor(new RowListModel({"name", "code", "geometry"}, this)),
       m_dictionary(new RowListModel({"name", "code"}, this)),
       m_objectAttributes(new RowListModel({"name", "code", "value"}, this)),

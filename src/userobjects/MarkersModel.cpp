@@ -70,8 +70,8 @@ void MarkersModel::updateDistances()
     for (int i = 0; i < rows().size(); ++i) {
         QVariantMap row = rows().at(i);
         double metres = 0, azi1 = 0, azi2 = 0;
-        geod.Inverse(m_lat, m_lon, row.value("latitude").toDouble(), row.value("longitude").toDouble(), metres,
-                     azi1, azi2);
+        geod.Inverse(m_lat, m_lon, row.value("latitude").toDouble(), row.value("longitude").toDouble(), metres, azi1,
+                     azi2);
         row.insert("distance", metres / kMetresPerNm);
         row.insert("bearing", ecsUtils::normalizeAngle(azi1));
         row.insert("reverseBearing", ecsUtils::normalizeAngle(azi2 + 180.0));

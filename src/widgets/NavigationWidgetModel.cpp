@@ -15,8 +15,7 @@ namespace korvel::ecs::gui {
 namespace {
 bool sameTrouble(const korvel::sensors::SensorTrouble& a, const korvel::sensors::SensorTrouble& b)
 {
-    return a.sensorName == b.sensorName && a.kind == b.kind && a.dataType == b.dataType &&
-           a.sentence == b.sentence;
+    return a.sensorName == b.sensorName && a.kind == b.kind && a.dataType == b.dataType && a.sentence == b.sentence;
 }
 
 vessel::Odometer* ownShipOdometer()
@@ -40,8 +39,8 @@ void NavigationWidgetModel::initialize()
 {
     if (vessel::OwnShip* ownShip = lookup::ownShip("ownship is nullptr")) {
         if (vessel::Odometer* odometer = ownShip->odometer())
-            connect(odometer, &vessel::Odometer::distanceChanged, this,
-                    &NavigationWidgetModel::odometerDistanceChanged, Qt::UniqueConnection);
+            connect(odometer, &vessel::Odometer::distanceChanged, this, &NavigationWidgetModel::odometerDistanceChanged,
+                    Qt::UniqueConnection);
     }
     if (!m_initialized)
         m_initialized = sensorsProc::followSensorData(this, &NavigationWidgetModel::navigationDataChanged);

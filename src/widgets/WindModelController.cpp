@@ -8,8 +8,7 @@
 
 namespace korvel::ecs::gui {
 
-WindModelController::WindModelController(WindQmlModel* model, QObject* parent)
-    : QObject(parent), m_model(model)
+WindModelController::WindModelController(WindQmlModel* model, QObject* parent) : QObject(parent), m_model(model)
 {
     m_stale.setSingleShot(true);
     m_stale.setInterval(10000);

@@ -101,10 +101,7 @@ struct ChartEnv
         return window ? window->findChild<sim::SceneFBO*>(QLatin1String(name)) : nullptr;
     }
 
-    bool logged(const std::string& text, int severity) const
-    {
-        return logger->contains(text, severity);
-    }
+    bool logged(const std::string& text, int severity) const { return logger->contains(text, severity); }
 
     int count(const std::string& text) const
     {

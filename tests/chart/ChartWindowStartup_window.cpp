@@ -56,8 +56,8 @@ TEST(ChartWindowStartup, RunsOnceWhenTheContextExistsAndHooksRendering)
 
     // One hook call per frame and item, before and after.
     int frames = 0;
-    QObject::connect(env.window, &QQuickWindow::beforeRendering, env.window, [&] { ++frames; },
-                     Qt::DirectConnection);
+    QObject::connect(
+        env.window, &QQuickWindow::beforeRendering, env.window, [&] { ++frames; }, Qt::DirectConnection);
     const int before = main->beforeRenderingCalls();
     const int overviewBefore = overview->beforeRenderingCalls();
     env.window->update();

@@ -52,13 +52,20 @@ TEST(StateMachineTest, InitializeMakesEveryStateAndStartsInViewing)
         StateType type;
         const char* cursor;
     } table[] = {
-        {StateType::Viewing, "cursor_cross.png"},        {StateType::Route, "cursor_cross.png"},
-        {StateType::FixingPosition, "cursor_fix_pos.png"}, {StateType::ERBL, "cursor_measure.png"},
-        {StateType::ZoomTool, "cursor_zoom.png"},        {StateType::ObjectInspector, "cursor_frame.png"},
-        {StateType::Loupe, "cursor_lens.png"},           {StateType::UserMarker, "cursor_marker.png"},
-        {StateType::Lens, "cursor_zoom.png"},            {StateType::POI, "cursor_geo.png"},
-        {StateType::EditGeometry, "cursor_cross.png"},   {StateType::LOP, "cursor_frame.png"},
-        {StateType::ManualUpdateSelect, "cursor_frame.png"}, {StateType::ARPA, "cursor_arpa_add.png"},
+        {StateType::Viewing, "cursor_cross.png"},
+        {StateType::Route, "cursor_cross.png"},
+        {StateType::FixingPosition, "cursor_fix_pos.png"},
+        {StateType::ERBL, "cursor_measure.png"},
+        {StateType::ZoomTool, "cursor_zoom.png"},
+        {StateType::ObjectInspector, "cursor_frame.png"},
+        {StateType::Loupe, "cursor_lens.png"},
+        {StateType::UserMarker, "cursor_marker.png"},
+        {StateType::Lens, "cursor_zoom.png"},
+        {StateType::POI, "cursor_geo.png"},
+        {StateType::EditGeometry, "cursor_cross.png"},
+        {StateType::LOP, "cursor_frame.png"},
+        {StateType::ManualUpdateSelect, "cursor_frame.png"},
+        {StateType::ARPA, "cursor_arpa_add.png"},
     };
     for (int i = 0; i < 14; ++i) {
         SCOPED_TRACE(i);

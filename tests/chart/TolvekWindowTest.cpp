@@ -45,7 +45,8 @@ QStringList subManagerBindings(const sim::FakeSdkManager& sdk)
             QStringList names;
             for (const QVariant& arg : entry.args)
                 names << arg.toString();
-            texts << entry.operation.section(QLatin1String("::"), 0, 0) + QLatin1Char(' ') + names.join(QLatin1Char(','));
+            texts << entry.operation.section(QLatin1String("::"), 0, 0) + QLatin1Char(' ') +
+                         names.join(QLatin1Char(','));
         }
     return texts;
 }
@@ -86,10 +87,10 @@ TEST(TolvekWindowTest, StartUpSetsUpBothScenesOnce)
     EXPECT_EQ(main->fakeScene()->customLayers(), allLayers);
     EXPECT_EQ(overview->fakeScene()->customLayers(), std::vector<int>{1});
 
-    EXPECT_EQ(subManagerBindings(*env.sdk),
-              QStringList({"ISencManager main,overview", "IUserObjectsManager main,overview",
-                           "IOwnShipManager 2", "IRoutesManager main", "IAisManager main",
-                           "IArpaManager main", "IRadarOverlayManager main"}));
+    EXPECT_EQ(
+        subManagerBindings(*env.sdk),
+        QStringList({"ISencManager main,overview", "IUserObjectsManager main,overview", "IOwnShipManager 2",
+                     "IRoutesManager main", "IAisManager main", "IArpaManager main", "IRadarOverlayManager main"}));
 
     for (sim::SceneFBO* item : {main, overview}) {
         EXPECT_EQ(item->fakeScene()->sceneParameter(1), QVariant(2));
@@ -175,8 +176,8 @@ TEST(TolvekWindowTest, StoredScalesAndCentresAreRestoredWhenValid)
         const char* text;
         bool applied;
     } cases[] = {
-        {"59.9;30.3", true}, {"-33.5;-70.25", true}, {"59.9", false},    {"59.9;30.3;1", false},
-        {"abc;30.3", false}, {"59.9;", false},       {"95;30", false},   {"10;190", false},
+        {"59.9;30.3", true}, {"-33.5;-70.25", true}, {"59.9", false},  {"59.9;30.3;1", false},
+        {"abc;30.3", false}, {"59.9;", false},       {"95;30", false}, {"10;190", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -313,9 +314,17 @@ TEST(TolvekWindowTest, ChartOrientationCycle)
         int from;
         bool voyage;
         int to;
-    } cases[] = {{0, false, 1}, {1, false, 2}, {2, false, 0}, {2, true, 3}, {3, true, 0}, {3, false, 0}, {4, false, 1},
-                   // Whatever integer a damaged file holds, the next value is in the list.
-                   {INT_MAX, false, 0}, {-2, false, 0}, {INT_MIN, false, 1}};
+    } cases[] = {{0, false, 1},
+                 {1, false, 2},
+                 {2, false, 0},
+                 {2, true, 3},
+                 {3, true, 0},
+                 {3, false, 0},
+                 {4, false, 1},
+                 // Whatever integer a damaged file holds, the next value is in the list.
+                 {INT_MAX, false, 0},
+                 {-2, false, 0},
+                 {INT_MIN, false, 1}};
     ChartEnv env;
     ASSERT_TRUE(env.load());
     auto* voyage = env.app->GetVoyageProcessor();

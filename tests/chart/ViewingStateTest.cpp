@@ -123,10 +123,10 @@ TEST(ViewingStateTest, ClickIsAMoveBelowTheStartDragDistance)
         bool click;
     } cases[] = {
         {QPointF(100, 100), true},
-        {QPointF(100.4, 99.6), true},               // rounded to the press pixel
+        {QPointF(100.4, 99.6), true},  // rounded to the press pixel
         {QPointF(100 + d - 1, 100), true},
         {QPointF(100 + (d - 1) / 2, 100 + d - 1 - (d - 1) / 2), true},
-        {QPointF(100 + d, 100), false},             // exactly the distance is a drag
+        {QPointF(100 + d, 100), false},  // exactly the distance is a drag
         {QPointF(100 + d / 2, 100 + d - d / 2), false},
     };
     for (const auto& c : cases) {
@@ -271,10 +271,10 @@ TEST(ViewingStateTest, HoverShowsThePaletteCursorAndReportsThePosition)
         QHoverEvent enter(QEvent::HoverEnter, QPointF(10.4, 20.6), QPointF());
         QCoreApplication::sendEvent(v.main, &enter);
         const QCursor shown = v.main->cursor();
-        const QImage expected = QImage(QStringLiteral(":/common/images/CursorIcons/%1/cursor_cross.png")
-                                           .arg(QLatin1String(p.folder)))
-                                    .scaled(48, 48)
-                                    .convertToFormat(QImage::Format_ARGB32);
+        const QImage expected =
+            QImage(QStringLiteral(":/common/images/CursorIcons/%1/cursor_cross.png").arg(QLatin1String(p.folder)))
+                .scaled(48, 48)
+                .convertToFormat(QImage::Format_ARGB32);
         EXPECT_EQ(shown.pixmap().toImage().convertToFormat(QImage::Format_ARGB32), expected);
         EXPECT_EQ(shown.hotSpot(), QPoint(24, 24));
     }

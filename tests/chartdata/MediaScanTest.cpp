@@ -26,9 +26,10 @@ struct Found
 {
     explicit Found(SencWidgetModel& model)
     {
-        QObject::connect(&model, &SencWidgetModel::fileFounded, &context,
-                         [this](int type, const QString& info) { items << QString::number(type) + " " + info; },
-                         Qt::QueuedConnection);
+        QObject::connect(
+            &model, &SencWidgetModel::fileFounded, &context,
+            [this](int type, const QString& info) { items << QString::number(type) + " " + info; },
+            Qt::QueuedConnection);
     }
     QStringList items;
     QObject context;
@@ -37,7 +38,10 @@ struct Found
 class MediaScan : public ::testing::Test
 {
 protected:
-    QString usb(const QString& relative = QString()) const { return env.media + "/USB" + (relative.isEmpty() ? "" : "/" + relative); }
+    QString usb(const QString& relative = QString()) const
+    {
+        return env.media + "/USB" + (relative.isEmpty() ? "" : "/" + relative);
+    }
     void file(const QString& relative, const QByteArray& data = "x")
     {
         ASSERT_TRUE(QDir().mkpath(QFileInfo(usb(relative)).path()));
@@ -120,7 +124,8 @@ TEST_F(MediaScan, ChartDataDirectoriesAndArchivesAreReportedOnce)
         "0 " + usb("OLD.TAR") + ",Archive,Unknown",
         "0 " + usb("cells.zip") + ",Archive,Unknown",
     };
-    EXPECT_EQ(QSet<QString>(found.begin(), found.end()), QSet<QString>(expected.begin(), expected.end())) << found.join("\n").toStdString();
+    EXPECT_EQ(QSet<QString>(found.begin(), found.end()), QSet<QString>(expected.begin(), expected.end()))
+        << found.join("\n").toStdString();
     EXPECT_EQ(found.size(), expected.size());
 }
 
@@ -137,8 +142,10 @@ TEST_F(MediaScan, CertificateFilesAlsoInsideArchives)
     target.close();
     ASSERT_TRUE(QFile::link(target.fileName(), usb("LINK.CRT")));
     const QStringList found = scan(SencWidgetModel::Certificates);
-    const QStringList expected{"2 " + usb("IHO.CRT"), "2 " + usb("keys/SA.CRT.bak"), "2 " + usb("certs.zip") + "/SA/IHO.CRT"};
-    EXPECT_EQ(QSet<QString>(found.begin(), found.end()), QSet<QString>(expected.begin(), expected.end())) << found.join("\n").toStdString();
+    const QStringList expected{"2 " + usb("IHO.CRT"), "2 " + usb("keys/SA.CRT.bak"),
+                               "2 " + usb("certs.zip") + "/SA/IHO.CRT"};
+    EXPECT_EQ(QSet<QString>(found.begin(), found.end()), QSet<QString>(expected.begin(), expected.end()))
+        << found.join("\n").toStdString();
     for (int other : {1, 3, -1})
         EXPECT_TRUE(scan(other).isEmpty()) << other;
 }
@@ -150,7 +157,7 @@ TEST_F(MediaScan, AMissingChartEngineEndsTheChartScan)
     env.sdk->setSencManagerPresent(false);
     EXPECT_TRUE(scan(SencWidgetModel::Charts).isEmpty());
     EXPECT_TRUE(env.logged("searchCharts: senc manager is nullptr"));
-    EXPECT_EQ(scan(SencWidgetModel::Certificates).size(), 1);   // the name scan needs no engine
+    EXPECT_EQ(scan(SencWidgetModel::Certificates).size(), 1);  // the name scan needs no engine
     env.app->setSdkManager({});
     EXPECT_TRUE(scan(SencWidgetModel::Charts).isEmpty());
     EXPECT_TRUE(env.logged("searchCharts: sdk is nullptr"));
@@ -162,7 +169,7 @@ TEST_F(MediaScan, HugeAndBrokenArchivesArePassedOverAndTheScanGoesOn)
     many.reserve(200000);
     for (int i = 0; i < 200000; ++i)
         many.push_back({QStringLiteral("d/%1").arg(i), {}});
-    many.push_back({"late/CATALOG.031", "x"});   // past the listing's limit
+    many.push_back({"late/CATALOG.031", "x"});  // past the listing's limit
     ASSERT_TRUE(writeArchive(usb("huge.tar.gz"), many, Format::TarGz));
     file("empty.tar.gz", QByteArray());
     file("corrupt.zip", "PK\x03\x04 not really");
@@ -194,7 +201,7 @@ TEST_F(MediaScan, CancelStopsAtTheEntryBeingExaminedAndASecondStartWaits)
     auto gate = std::make_shared<sim::Gate>();
     Found found(model);
     ASSERT_TRUE(holdScanAtTheFirstDirectory(gate));
-    model.btnScanEncsClicked();   // a scan runs: nothing more starts
+    model.btnScanEncsClicked();  // a scan runs: nothing more starts
     model.cancelSearch();
     EXPECT_TRUE(model.isSearching());
     gate->open();

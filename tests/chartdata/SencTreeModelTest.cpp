@@ -71,9 +71,9 @@ QVector<int> rolesOf(const QSignalSpy& spy, int i)
 
 TEST(SencTreeModelTest, RolesAreNumberedPerModelFrom257)
 {
-    const QList<QByteArray> names{"nameRole", "scaleRole", "editionRole", "editionDateRole", "updateRole",
-                                  "lastUpdateRole", "officialRole", "infoRole", "agencyRole", "coverRole",
-                                  "showRole", "actualRole"};
+    const QList<QByteArray> names{"nameRole",   "scaleRole",      "editionRole",  "editionDateRole",
+                                  "updateRole", "lastUpdateRole", "officialRole", "infoRole",
+                                  "agencyRole", "coverRole",      "showRole",     "actualRole"};
     SencTreeModel first;
     SencTreeModel second;
     for (SencTreeModel* model : {&first, &second}) {
@@ -96,7 +96,7 @@ TEST(SencTreeModelTest, RolesAreNumberedPerModelFrom257)
 
 TEST(SencTreeModelTest, RowsShowTheEngineValues)
 {
-    qputenv("TZ", "America/New_York");   // the UTC midnight dates are the day before here
+    qputenv("TZ", "America/New_York");  // the UTC midnight dates are the day before here
     tzset();
     HostEnv env;
     auto dataset = makeDataset("Test", {A, B});
@@ -105,8 +105,8 @@ TEST(SencTreeModelTest, RowsShowTheEngineValues)
         auto plain = makeCell(C);
         scripted->name = C;
         scripted->dataset = "Test";
-        for (int code : {CA_Edition, CA_UpdateNumber, CA_UpdateDate, CA_IssueDate, CA_CompilationScale,
-                         CA_Information, CA_Official}) {
+        for (int code : {CA_Edition, CA_UpdateNumber, CA_UpdateDate, CA_IssueDate, CA_CompilationScale, CA_Information,
+                         CA_Official}) {
             QVariant value;
             plain->attributes.read(code, value);
             scripted->attributes.setValue(code, value);
@@ -115,7 +115,7 @@ TEST(SencTreeModelTest, RowsShowTheEngineValues)
     dataset->cells.push_back(scripted);
     auto& a = *dataset->cells[0];
     auto& b = *dataset->cells[1];
-    b.attributes.setValue(CA_CompilationScale, QString("22000"));   // some cells give a text
+    b.attributes.setValue(CA_CompilationScale, QString("22000"));  // some cells give a text
     b.attributes.remove(CA_Edition);
     b.attributes.remove(CA_IssueDate);
     b.attributes.setThrows(CA_UpdateNumber);
@@ -134,22 +134,28 @@ TEST(SencTreeModelTest, RowsShowTheEngineValues)
     EXPECT_EQ(tree.data(row, SencTreeModel::AgencyRole), "");
     EXPECT_EQ(tree.data(row, SencTreeModel::CoverRole), 1);
     EXPECT_EQ(tree.data(row, SencTreeModel::ShowRole), 0);
-    for (int role : std::initializer_list<int>{SencTreeModel::ScaleRole, SencTreeModel::EditionRole, SencTreeModel::EditionDateRole,
-                     SencTreeModel::UpdateRole, SencTreeModel::LastUpdateRole, SencTreeModel::OfficialRole,
-                     SencTreeModel::InfoRole, SencTreeModel::ActualRole, Qt::DisplayRole})
+    for (int role : std::initializer_list<int>{SencTreeModel::ScaleRole, SencTreeModel::EditionRole,
+                                               SencTreeModel::EditionDateRole, SencTreeModel::UpdateRole,
+                                               SencTreeModel::LastUpdateRole, SencTreeModel::OfficialRole,
+                                               SencTreeModel::InfoRole, SencTreeModel::ActualRole, Qt::DisplayRole})
         EXPECT_FALSE(tree.data(row, role).isValid()) << role;
 
-    struct Case { QModelIndex index; int role; QVariant value; };
+    struct Case
+    {
+        QModelIndex index;
+        int role;
+        QVariant value;
+    };
     const Case cases[] = {
         {ra, SencTreeModel::NameRole, A},
         {ra, SencTreeModel::ScaleRole, 22000u},
-        {rb, SencTreeModel::ScaleRole, "22000"},   // passed through as the engine gives it
+        {rb, SencTreeModel::ScaleRole, "22000"},  // passed through as the engine gives it
         {ra, SencTreeModel::EditionRole, 1u},
         {rb, SencTreeModel::EditionRole, "n/d"},
         {ra, SencTreeModel::EditionDateRole, "29.02.2024"},
         {rb, SencTreeModel::EditionDateRole, "n/d"},
         {ra, SencTreeModel::UpdateRole, 0u},
-        {rb, SencTreeModel::UpdateRole, "n/d"},   // the read throws
+        {rb, SencTreeModel::UpdateRole, "n/d"},  // the read throws
         {ra, SencTreeModel::LastUpdateRole, "29.02.2024"},
         {ra, SencTreeModel::OfficialRole, true},
         {rb, SencTreeModel::OfficialRole, "n/d"},
@@ -159,14 +165,20 @@ TEST(SencTreeModelTest, RowsShowTheEngineValues)
         {ra, SencTreeModel::CoverRole, 1},
         {ra, SencTreeModel::ShowRole, 0},
         {ra, SencTreeModel::ActualRole, "Outdated"},
-        {rb, SencTreeModel::ActualRole, "n/d"},   // no publications: not determined
+        {rb, SencTreeModel::ActualRole, "n/d"},  // no publications: not determined
     };
     for (const Case& c : cases)
         EXPECT_EQ(tree.data(c.index, c.role), c.value) << c.role << " row " << c.index.row();
 
-    struct Currency { bool answer; int status; QVariant text; };
-    for (const Currency& c : {Currency{true, 1, "Up to date"}, Currency{true, 2, "Outdated"}, Currency{true, 3, "Withdraw"},
-                              Currency{true, 0, "n/d"}, Currency{true, 7, QVariant()}, Currency{false, 1, "n/d"}}) {
+    struct Currency
+    {
+        bool answer;
+        int status;
+        QVariant text;
+    };
+    for (const Currency& c :
+         {Currency{true, 1, "Up to date"}, Currency{true, 2, "Outdated"}, Currency{true, 3, "Withdraw"},
+          Currency{true, 0, "n/d"}, Currency{true, 7, QVariant()}, Currency{false, 1, "n/d"}}) {
         scripted->answer = c.answer;
         scripted->status = c.status;
         EXPECT_EQ(tree.data(rc, SencTreeModel::ActualRole), c.text) << c.status;
@@ -251,7 +263,7 @@ TEST_F(TreeWithScene, TheRebuildReadsDisplayAndFramesFromTheEngine)
     EXPECT_EQ(reset.count(), 1);
     const QModelIndex s = tree->index(0, 0), u = tree->index(1, 0);
     EXPECT_EQ(tree->data(s, SencTreeModel::ShowRole), 2);
-    EXPECT_EQ(tree->data(s, SencTreeModel::CoverRole), 1);   // datasets start at 1 whatever their cells
+    EXPECT_EQ(tree->data(s, SencTreeModel::CoverRole), 1);  // datasets start at 1 whatever their cells
     EXPECT_EQ(tree->data(tree->index(0, 0, s), SencTreeModel::CoverRole), 0);
     EXPECT_EQ(tree->data(tree->index(1, 0, s), SencTreeModel::ShowRole), 1);
     EXPECT_EQ(tree->rowCount(u), 0);
@@ -281,7 +293,7 @@ TEST_F(TreeWithScene, WithoutTheLayerTheWholeTreeIsBuiltAndTheLayerIsSoughtAgain
 
 TEST(SencTreeModelTest, AMissingGuiOrSceneLeavesFramesAtOneAndIsLogged)
 {
-    ChartDataEnv env;   // a core without its GUI root
+    ChartDataEnv env;  // a core without its GUI root
     SencTreeModel tree;
     tree.setDatasets({makeDataset("First", {A}), makeDataset("Second", {B})});
     EXPECT_TRUE(env.logged("gui is nullptr"));
@@ -484,7 +496,12 @@ TEST(SencTreeModelTest, NodesGoInAndOutAndFindTheirIndexes)
     EXPECT_FALSE(tree.getIndexByNode(nullptr).isValid());
     EXPECT_FALSE(tree.getIndexByNode(tree.root()).isValid());
 
-    struct Insert { int pos; bool inserted; int rowOfNew; };
+    struct Insert
+    {
+        int pos;
+        bool inserted;
+        int rowOfNew;
+    };
     for (const Insert& c : {Insert{2, false, -1}, Insert{5, false, -1}, Insert{0, true, 0}, Insert{-1, true, 3}}) {
         SCOPED_TRACE(c.pos);
         auto* node = new TreeNode(nullptr, nullptr);
@@ -497,7 +514,7 @@ TEST(SencTreeModelTest, NodesGoInAndOutAndFindTheirIndexes)
     }
     EXPECT_FALSE(tree.insertNode(nullptr, one, 0));
     EXPECT_EQ(tree.rowCount(one), 4);
-    EXPECT_FALSE(tree.removeNode(one));       // no position given: nothing
+    EXPECT_FALSE(tree.removeNode(one));  // no position given: nothing
     EXPECT_FALSE(tree.removeNode(one, 4));
     EXPECT_TRUE(tree.removeNode(one, 3));
     EXPECT_TRUE(tree.removeNode(one, 0));
@@ -515,7 +532,7 @@ TEST(SencTreeModelTest, NodesGoInAndOutAndFindTheirIndexes)
     EXPECT_TRUE(parent.insertNode(extra, -1));
     EXPECT_EQ(parent.count(), 1);
     EXPECT_EQ(extra->parentNode(), &parent);
-    orphan.setParentNode(&parent);   // a parent that does not hold it
+    orphan.setParentNode(&parent);  // a parent that does not hold it
     EXPECT_EQ(orphan.pos(), -1);
 }
 

@@ -98,8 +98,7 @@ struct ResultCase
 };
 
 // Each case on a fresh core: one summary on the information line, one journal record.
-template<size_t N>
-void expectTexts(const ResultCase (&cases)[N], int action, bool throughTheTree)
+template<size_t N> void expectTexts(const ResultCase (&cases)[N], int action, bool throughTheTree)
 {
     for (const ResultCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -107,7 +106,7 @@ void expectTexts(const ResultCase (&cases)[N], int action, bool throughTheTree)
         SencWidgetModel model;
         QSignalSpy info(&model, &SencWidgetModel::showInfo);
         if (throughTheTree)
-            emit model.GetSencTreeModel()->chartDeleted("Test", c.in);   // as the tree reports a deletion
+            emit model.GetSencTreeModel()->chartDeleted("Test", c.in);  // as the tree reports a deletion
         else
             model.processChartInstallResult("Test", c.in, action);
         EXPECT_EQ(texts(info), QStringList{c.summary});
@@ -187,7 +186,12 @@ TEST(SencWidgetModelTest, BusySettersSignalOnlyChanges)
 {
     ChartDataEnv env;
     SencWidgetModel model;
-    struct Case { void (SencWidgetModel::*set)(bool); void (SencWidgetModel::*changed)(); const char* property; };
+    struct Case
+    {
+        void (SencWidgetModel::*set)(bool);
+        void (SencWidgetModel::*changed)();
+        const char* property;
+    };
     const Case cases[] = {
         {&SencWidgetModel::setIsReportLoading, &SencWidgetModel::isReportLoadingChanged, "isReportLoading"},
         {&SencWidgetModel::setIsSearching, &SencWidgetModel::isSearchingChanged, "isSearching"},
@@ -215,47 +219,64 @@ TEST(SencWidgetModelTest, TheErrorRuleAndTheSummaryTexts)
     ChartDataEnv env;
     SencWidgetModel model;
     EXPECT_EQ(model.getInstallationMessageText(false, false), "The installation was successful.");
-    EXPECT_EQ(model.getInstallationMessageText(true, false), "The installation passed with warnings (see installation log).");
-    EXPECT_EQ(model.getInstallationMessageText(false, true), "The installation passed with errors (see installation log).");
+    EXPECT_EQ(model.getInstallationMessageText(true, false),
+              "The installation passed with warnings (see installation log).");
+    EXPECT_EQ(model.getInstallationMessageText(false, true),
+              "The installation passed with errors (see installation log).");
     EXPECT_EQ(model.getInstallationMessageText(true, true),
               "The installation passed with errors and warnings (see installation log).");
 }
 
 TEST(SencWidgetModelTest, InstallationResultsBecomeLinesASummaryAndOneRecord)
 {
-    const QString sse27 = "SSE 27 - ENC %1 is not up to date. A New Edition, Re-issue or Update for this cell is missing "
-                          "and therefore MUST NOT be used for Primary NAVIGATION";
+    const QString sse27 =
+        "SSE 27 - ENC %1 is not up to date. A New Edition, Re-issue or Update for this cell is missing "
+        "and therefore MUST NOT be used for Primary NAVIGATION";
     const ResultCase cases[] = {
-        {"all installed", results(27, {entry(A, 1, 0, 27), entry(B, 2, 3, 27)}),
+        {"all installed",
+         results(27, {entry(A, 1, 0, 27), entry(B, 2, 3, 27)}),
          {"Cell ZZ1AAAA1 edition 1 update 0 installed without warnings and errors.",
           "Cell ZZ1BBBB1 edition 2 update 3 installed without warnings and errors."},
          "The installation was successful."},
-        {"already installed", results(33, {entry(A, 1, 0, 33)}),
+        {"already installed",
+         results(33, {entry(A, 1, 0, 33)}),
          {"A warning occurred while installing dataset Test. Cell already installed",
           "Cell ZZ1AAAA1 edition 1 update 0 installed with warnings. Cell already installed"},
          "The installation passed with warnings (see installation log)."},
-        {"not installed, with and without the warning flag", results(28, {entry(A, 1, 0, 28, true), entry(B, 1, 0, 28)}),
-         {"An error occurred while installing dataset Test.", "Cell ZZ1AAAA1 edition 1 update 0 installed with warnings.",
+        {"not installed, with and without the warning flag",
+         results(28, {entry(A, 1, 0, 28, true), entry(B, 1, 0, 28)}),
+         {"An error occurred while installing dataset Test.",
+          "Cell ZZ1AAAA1 edition 1 update 0 installed with warnings.",
           "Cell ZZ1BBBB1 edition 1 update 0 not installed."},
          "The installation passed with errors and warnings (see installation log)."},
-        {"another edition, the dataset unknown", results(31, {entry(A, 2, 1, 31)}),
+        {"another edition, the dataset unknown",
+         results(31, {entry(A, 2, 1, 31)}),
          {"An error occurred while installing dataset Test.",
           "Cell ZZ1AAAA1 edition 2 update 1 not installed. Incorrect Edition Number 2 of update"},
          "The installation passed with errors (see installation log)."},
-        {"nothing came back", results(28, {}), {"An error occurred while installing dataset Test."},
+        {"nothing came back",
+         results(28, {}),
+         {"An error occurred while installing dataset Test."},
          "The installation passed with errors (see installation log)."},
-        {"not up to date names the cell and the dataset", results(26, {entry(A, 1, 0, 26)}),
+        {"not up to date names the cell and the dataset",
+         results(26, {entry(A, 1, 0, 26)}),
          {"An error occurred while installing dataset Test. " + sse27.arg("Test"),
           "Cell ZZ1AAAA1 edition 1 update 0 not installed. " + sse27.arg(A)},
          "The installation passed with errors (see installation log)."},
-        {"the empty text adds a blank", results(27, {entry(A, 1, 0, 43)}),
+        {"the empty text adds a blank",
+         results(27, {entry(A, 1, 0, 43)}),
          {"Cell ZZ1AAAA1 edition 1 update 0 not installed. "},
          "The installation passed with errors (see installation log)."},
-        {"a negative result is no error", results(27, {entry(A, 1, 0, -1)}),
+        {"a negative result is no error",
+         results(27, {entry(A, 1, 0, -1)}),
          {"Cell ZZ1AAAA1 edition 1 update 0 installed with warnings."},
          "The installation passed with warnings (see installation log)."},
-        {"the engine's log follows", results(22, {entry(A, 1, 2, 22)}, {"ZZ1AAAA1.002: non-sequential update, expected 1", "Kartenpr\xC3\xBC" "fung"}),
-         {"An error occurred while installing dataset Test. SSE 23 - Non sequential update. Previous update(s) missing, "
+        {"the engine's log follows",
+         results(22, {entry(A, 1, 2, 22)},
+                 {"ZZ1AAAA1.002: non-sequential update, expected 1", "Kartenpr\xC3\xBC"
+                                                                     "fung"}),
+         {"An error occurred while installing dataset Test. SSE 23 - Non sequential update. Previous update(s) "
+          "missing, "
           "try reloading from the base media. If the problem persists contact your data supplier.",
           "Cell ZZ1AAAA1 edition 1 update 2 not installed. SSE 23 - Non sequential update. Previous update(s) missing, "
           "try reloading from the base media. If the problem persists contact your data supplier.",
@@ -272,21 +293,29 @@ TEST(SencWidgetModelTest, AnotherEditionTellsTheInstalledOne)
     SencWidgetModel model;
     model.processChartInstallResult("Test", results(31, {entry(A, 2, 1, 31), entry(B, 2, 1, 31)}),
                                     SencWidgetModel::ChartInstallation);
-    EXPECT_EQ(env.journalLines(), (QStringList{"An error occurred while installing dataset Test.",
-                                               "Cell ZZ1AAAA1 edition 2 update 1 not installed. Incorrect Edition Number 2 of update expecting: 3",
-                                               "Cell ZZ1BBBB1 edition 2 update 1 not installed. Incorrect Edition Number 2 of update"}));
+    EXPECT_EQ(env.journalLines(),
+              (QStringList{
+                  "An error occurred while installing dataset Test.",
+                  "Cell ZZ1AAAA1 edition 2 update 1 not installed. Incorrect Edition Number 2 of update expecting: 3",
+                  "Cell ZZ1BBBB1 edition 2 update 1 not installed. Incorrect Edition Number 2 of update"}));
 }
 
 TEST(SencWidgetModelTest, DeletionResultsNameEveryCell)
 {
     const ResultCase cases[] = {
         {"dataset deleted", results(29, {}), {"Dataset Test successfully deleted"}, "Charts successfully deleted"},
-        {"dataset not deleted", results(28, {}), {"An error occurred while deleting dataset Test"},
+        {"dataset not deleted",
+         results(28, {}),
+         {"An error occurred while deleting dataset Test"},
          "An error occurred while deleting chart. (see installation log)"},
-        {"one cell", results(29, {entry(A, 1, 0, 29)}), {"Cell ZZ1AAAA1 successfully deleted from dataset Test"},
+        {"one cell",
+         results(29, {entry(A, 1, 0, 29)}),
+         {"Cell ZZ1AAAA1 successfully deleted from dataset Test"},
          "Charts successfully deleted"},
-        {"two cells, one refused", results(28, {entry(A, 1, 0, 29), entry(B, 1, 0, 28)}),
-         {"Cell ZZ1AAAA1 successfully deleted from dataset Test", "An error occurred while deleting cell ZZ1BBBB1 from dataset Test"},
+        {"two cells, one refused",
+         results(28, {entry(A, 1, 0, 29), entry(B, 1, 0, 28)}),
+         {"Cell ZZ1AAAA1 successfully deleted from dataset Test",
+          "An error occurred while deleting cell ZZ1BBBB1 from dataset Test"},
          "An error occurred while deleting chart. (see installation log)"},
     };
     expectTexts(cases, SencWidgetModel::ChartDeletion, true);
@@ -302,11 +331,16 @@ TEST(SencWidgetModelTest, TheJournalRecordHoldsTheLinesTheTimeAndTheStandardZone
 {
     ChartDataEnv env;
     SencWidgetModel model;
-    struct Case { const char* zone; QDateTime when; int offset; };
+    struct Case
+    {
+        const char* zone;
+        QDateTime when;
+        int offset;
+    };
     const Case cases[] = {
-        {"Europe/Berlin", QDateTime(QDate(2024, 7, 1), QTime(12, 0), Qt::UTC), 60},   // standard, not summer time
+        {"Europe/Berlin", QDateTime(QDate(2024, 7, 1), QTime(12, 0), Qt::UTC), 60},  // standard, not summer time
         {"America/St_Johns", QDateTime(QDate(2024, 1, 15), QTime(3, 0), Qt::UTC), -210},
-        {"Africa/Monrovia", QDateTime(QDate(1960, 6, 1), QTime(0, 0), Qt::UTC), -44},    // -44.5 min, toward zero
+        {"Africa/Monrovia", QDateTime(QDate(1960, 6, 1), QTime(0, 0), Qt::UTC), -44},  // -44.5 min, toward zero
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.zone);
@@ -336,7 +370,12 @@ TEST(SencWidgetModelTest, InstallChartsRefusesBadNamesLockedDatasetsAndPathsOffT
     QTemporaryDir outside;
     ASSERT_TRUE(writeSet(outside.path() + "/set", {base(A)}));
     ASSERT_TRUE(QFile::link(outside.path(), env.media + "/USB/escape"));
-    struct Case { QString path; QString name; const char* info; };
+    struct Case
+    {
+        QString path;
+        QString name;
+        const char* info;
+    };
     const char* invalid = "Invalid dataset name.";
     const char* offMedia = "Installation failed: the path is not on removable media.";
     const Case cases[] = {
@@ -346,7 +385,7 @@ TEST(SencWidgetModelTest, InstallChartsRefusesBadNamesLockedDatasetsAndPathsOffT
         {set, "a/b", invalid},
         {set, "..", invalid},
         {set, "x{y}", invalid},
-        {set, QString::fromUtf8("\xCE\xA3"), invalid},   // Greek, inside the range "_-ё" would allow
+        {set, QString::fromUtf8("\xCE\xA3"), invalid},  // Greek, inside the range "_-ё" would allow
         {set, "a~b", invalid},
         {set, "OVERVIEW", "Dataset OVERVIEW may not be modified."},
         {set, "mariner_objects.db3", invalid},
@@ -386,7 +425,7 @@ TEST(SencWidgetModelTest, InstallationRunsOnThePoolAndReportsWhenItEnds)
     EXPECT_TRUE(model.isInstalling());
     EXPECT_EQ(busy.count(), 1);
     ASSERT_TRUE(gate->waitHeld());
-    EXPECT_FALSE(model.installCharts(set, "Other"));   // one at a time
+    EXPECT_FALSE(model.installCharts(set, "Other"));  // one at a time
     gate->open();
     ASSERT_TRUE(waitFor([&] { return !model.isInstalling(); }));
     EXPECT_EQ(busy.count(), 2);
@@ -408,8 +447,9 @@ TEST(SencWidgetModelTest, InstallationRunsOnThePoolAndReportsWhenItEnds)
     ASSERT_EQ(tree->rowCount(), 1);
     EXPECT_EQ(tree->data(tree->index(0, 0), SencTreeModel::NameRole).toString(), QString::fromUtf8("Карты"));
     EXPECT_EQ(tree->rowCount(tree->index(0, 0)), 2);
-    EXPECT_EQ(env.journalLines(), (QStringList{"Cell ZZ1AAAA1 edition 1 update 0 installed without warnings and errors.",
-                                               "Cell ZZ1BBBB1 edition 1 update 0 installed without warnings and errors."}));
+    EXPECT_EQ(env.journalLines(),
+              (QStringList{"Cell ZZ1AAAA1 edition 1 update 0 installed without warnings and errors.",
+                           "Cell ZZ1BBBB1 edition 1 update 0 installed without warnings and errors."}));
     env.senc().setGate("installChartData", nullptr);
 }
 
@@ -423,13 +463,19 @@ TEST(SencWidgetModelTest, APathGoneSinceTheScanGivesTheEnginesFailureAndTheSumma
     ASSERT_TRUE(waitFor([&] { return !model.isInstalling(); }));
     EXPECT_EQ(texts(info), (QStringList{"Installation failed (see installation log).",
                                         "The installation passed with errors (see installation log)."}));
-    EXPECT_EQ(env.journalLines(), (QStringList{"An error occurred while installing dataset Test.", gone + ": missing"}));
+    EXPECT_EQ(env.journalLines(),
+              (QStringList{"An error occurred while installing dataset Test.", gone + ": missing"}));
     EXPECT_EQ(env.dispatcher->posted(static_cast<int>(Events::ChartInstallation)).size(), 2u);
 }
 
 TEST(SencWidgetModelTest, WithoutTheChartManagerTheInstallationFailsInternally)
 {
-    struct Case { bool engine; bool manager; const char* logged; };
+    struct Case
+    {
+        bool engine;
+        bool manager;
+        const char* logged;
+    };
     for (const Case& c : {Case{false, true, "Sdk manager nullptr"}, Case{true, false, "Senc manager nullptr"}}) {
         SCOPED_TRACE(c.logged);
         ChartDataEnv env(c.engine);

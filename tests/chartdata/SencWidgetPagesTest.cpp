@@ -67,8 +67,8 @@ TEST_F(SencWidgetPages, TheCollectionShowsTheInstalledDatasetsAndFollowsTheRole)
     QObject* tree = child("ChartCollectionTree");
     ASSERT_NE(tree, nullptr);
     EXPECT_EQ(tree->property("model").value<QObject*>(), model.GetSencTreeModel());
-    EXPECT_EQ(model.GetSencTreeModel()->rowCount(), 1);   // loaded when the page came up
-    EXPECT_FALSE(child("deleteButton")->property("enabled").toBool());   // nothing selected
+    EXPECT_EQ(model.GetSencTreeModel()->rowCount(), 1);  // loaded when the page came up
+    EXPECT_FALSE(child("deleteButton")->property("enabled").toBool());  // nothing selected
     EXPECT_TRUE(child("installChartButton")->property("enabled").toBool());
     EXPECT_TRUE(child("journalButton")->property("enabled").toBool());
     role.setMaster(false);
@@ -82,8 +82,10 @@ TEST_F(SencWidgetPages, TheInstallPageScansTheMediaAndListsWhatItFound)
     widget->setProperty("mode", 1);
     EXPECT_EQ(title(), "Install ENC");
     ASSERT_NE(page(), nullptr);
-    ASSERT_TRUE(waitFor([&] { return !model.isSearching() && page()->property("found").value<QObject*>() &&
-                                     page()->property("found").value<QObject*>()->property("count").toInt() == 1; }));
+    ASSERT_TRUE(waitFor([&] {
+        return !model.isSearching() && page()->property("found").value<QObject*>() &&
+               page()->property("found").value<QObject*>()->property("count").toInt() == 1;
+    }));
     EXPECT_FALSE(child("installButton")->property("enabled").toBool());
     page()->setProperty("selected", 0);
     EXPECT_TRUE(child("installButton")->property("enabled").toBool());
@@ -95,7 +97,11 @@ TEST_F(SencWidgetPages, TheInstallPageScansTheMediaAndListsWhatItFound)
 TEST_F(SencWidgetPages, TheOtherModesShowTheirTitlesAndTheInformationLineShowsResults)
 {
     model.prepareDatasetUpdateHistory(model.GetSencTreeModel()->index(0, 0, model.GetSencTreeModel()->index(0, 0)));
-    struct Case { int mode; const char* title; };
+    struct Case
+    {
+        int mode;
+        const char* title;
+    };
     for (const Case& c : {Case{3, "Install certificate"}, Case{4, "Installation logbook"},
                           Case{5, "ENC Update Status Report"}, Case{6, "ZZ1AAAA1"}, Case{7, "ZZ1AAAA1"}}) {
         widget->setProperty("mode", c.mode);

@@ -31,9 +31,8 @@ inline size_t count(const sim::FakeLogger& logger, const std::string& part, int 
 inline size_t countAtLeast(const sim::FakeLogger& logger, int severity)
 {
     const auto lines = logger.lines();
-    return static_cast<size_t>(std::count_if(lines.begin(), lines.end(), [&](const auto& line) {
-        return static_cast<int>(line.severity) >= severity;
-    }));
+    return static_cast<size_t>(std::count_if(
+        lines.begin(), lines.end(), [&](const auto& line) { return static_cast<int>(line.severity) >= severity; }));
 }
 
 // A logger bound for the duration of a test.

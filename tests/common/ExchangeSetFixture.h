@@ -42,18 +42,23 @@ inline QJsonObject buoy(int id, double lon, double lat, const QString& name)
 }
 
 // A base cell 0.1° square at (west, south) with a depth area and `buoys` buoys (ids 2, 3, ...).
-inline QJsonObject baseCell(const QString& name, int edition = 1, double west = 3.0, double south = 54.0,
-                            int buoys = 2, const QString& issueDate = "2024-03-01")
+inline QJsonObject baseCell(const QString& name, int edition = 1, double west = 3.0, double south = 54.0, int buoys = 2,
+                            const QString& issueDate = "2024-03-01")
 {
     const double east = west + 0.1, north = south + 0.1;
-    QJsonArray ring{QJsonArray{west, south}, QJsonArray{east, south}, QJsonArray{east, north},
-                    QJsonArray{west, north}, QJsonArray{west, south}};
+    QJsonArray ring{QJsonArray{west, south}, QJsonArray{east, south}, QJsonArray{east, north}, QJsonArray{west, north},
+                    QJsonArray{west, south}};
     QJsonArray features{feature(1, {{"class", "DEPARE"}, {"DRVAL1", 5.0}, {"DRVAL2", 10.0}},
                                 {{"type", "Polygon"}, {"coordinates", QJsonArray{ring}}})};
     for (int i = 0; i < buoys; ++i)
         features.append(buoy(2 + i, west + 0.01 * (i + 1), south + 0.05, QStringLiteral("B %1").arg(i + 1)));
-    QJsonObject cell{{"name", name}, {"dataset", "Elsewhere"}, {"edition", edition}, {"update", 0},
-                     {"issueDate", issueDate}, {"updateDate", issueDate}, {"compilationScale", 22000},
+    QJsonObject cell{{"name", name},
+                     {"dataset", "Elsewhere"},
+                     {"edition", edition},
+                     {"update", 0},
+                     {"issueDate", issueDate},
+                     {"updateDate", issueDate},
+                     {"compilationScale", 22000},
                      {"information", "test cell " + name},
                      {"bounds", QJsonObject{{"south", south}, {"west", west}, {"north", north}, {"east", east}}}};
     return {{"type", "FeatureCollection"}, {"cell", cell}, {"features", features}};
@@ -62,8 +67,12 @@ inline QJsonObject baseCell(const QString& name, int edition = 1, double west = 
 inline QJsonObject update(const QString& cell, int edition, int number, const QJsonArray& records,
                           const QString& issueDate = "2024-04-01")
 {
-    return {{"cell", cell}, {"edition", edition}, {"update", number}, {"issueDate", issueDate},
-            {"information", QStringLiteral("update %1").arg(number)}, {"records", records}};
+    return {{"cell", cell},
+            {"edition", edition},
+            {"update", number},
+            {"issueDate", issueDate},
+            {"information", QStringLiteral("update %1").arg(number)},
+            {"records", records}};
 }
 
 inline QJsonObject insertRecord(const QJsonObject& feature)
@@ -85,7 +94,7 @@ inline QJsonObject moveRecord(int id, const QJsonObject& geometry)
 
 struct SetFile
 {
-    QString path;   // relative to the set's root, as the catalogue lists it
+    QString path;  // relative to the set's root, as the catalogue lists it
     QByteArray data;
 };
 
@@ -123,7 +132,7 @@ struct ArchiveEntry
     QString path;
     QByteArray data = {};
     Kind kind = File;
-    QString target = {};   // of a link
+    QString target = {};  // of a link
 };
 
 enum class Format { Tar, TarGz, Zip };

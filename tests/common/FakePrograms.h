@@ -17,9 +17,9 @@ struct FakeProgram
 {
     QString name = {};
     int exitCode = 0;
-    QByteArray output = {};   // printed on standard output
-    int sleepMs = 0;          // before printing and exiting
-    int killSignal = 0;       // ends itself with this signal instead of exiting (a crash)
+    QByteArray output = {};  // printed on standard output
+    int sleepMs = 0;  // before printing and exiting
+    int killSignal = 0;  // ends itself with this signal instead of exiting (a crash)
     QStringList environment = {};  // variables to record
 };
 

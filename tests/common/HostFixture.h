@@ -26,8 +26,7 @@ struct HostEnv
     std::shared_ptr<sim::FakeSensorManager> sensorManager = std::make_shared<sim::FakeSensorManager>();
     std::shared_ptr<sim::FakeAlertsManager> alerts = std::make_shared<sim::FakeAlertsManager>();
     std::shared_ptr<sim::FakeEventDispatcher> dispatcher = std::make_shared<sim::FakeEventDispatcher>();
-    std::shared_ptr<sim::FakeRoutesDatabaseManager> routesDb =
-        std::make_shared<sim::FakeRoutesDatabaseManager>();
+    std::shared_ptr<sim::FakeRoutesDatabaseManager> routesDb = std::make_shared<sim::FakeRoutesDatabaseManager>();
     std::shared_ptr<sim::FakeNavtex> navtex = std::make_shared<sim::FakeNavtex>();
     std::shared_ptr<sim::FakeMarkersDatabase> markers = std::make_shared<sim::FakeMarkersDatabase>();
     std::shared_ptr<sim::FakeSdkManager> sdk = std::make_shared<sim::FakeSdkManager>();
@@ -64,14 +63,11 @@ struct HostEnv
         logger->clear();
     }
 
-    bool logged(const std::string& text, int severity = 4) const
-    {
-        return logger->contains(text, severity);
-    }
+    bool logged(const std::string& text, int severity = 4) const { return logger->contains(text, severity); }
 };
 
-inline korvel::sensors::SensorConfig sensor(const std::string& id, korvel::sensors::SensorType type,
-                                            bool active = true, bool enabled = true)
+inline korvel::sensors::SensorConfig sensor(const std::string& id, korvel::sensors::SensorType type, bool active = true,
+                                            bool enabled = true)
 {
     korvel::sensors::SensorConfig c;
     c.id = id;

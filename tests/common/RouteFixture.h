@@ -51,7 +51,8 @@ inline std::string difference(const Route& a, const Route& b, bool withUid = tru
     else if (a.checkStatus != b.checkStatus)
         differ("checkStatus " + std::to_string(a.checkStatus) + " / " + std::to_string(b.checkStatus));
     else if (a.checkSettings.catzoc != b.checkSettings.catzoc || a.checkSettings.minDist != b.checkSettings.minDist ||
-             !sameNumber(a.checkSettings.skp, b.checkSettings.skp) || a.checkSettings.isBouy != b.checkSettings.isBouy ||
+             !sameNumber(a.checkSettings.skp, b.checkSettings.skp) ||
+             a.checkSettings.isBouy != b.checkSettings.isBouy ||
              a.checkSettings.checkSettings != b.checkSettings.checkSettings)
         differ("checkSettings");
     else if (a.waypoints.size() != b.waypoints.size())

@@ -16,9 +16,9 @@ QString sharedDataDir();
 }  // namespace testsupport
 
 // Skips the current test with a message when the shared data folder is not there.
-#define REQUIRE_SHARED_DATA(relative)                                                    \
-    do {                                                                                 \
-        if (::testsupport::sharedDataDir().isEmpty() ||                                  \
-            !QFileInfo::exists(::testsupport::sharedDataDir() + "/" + (relative)))       \
-            GTEST_SKIP() << "shared data not found: ../shared/data/" << (relative);      \
+#define REQUIRE_SHARED_DATA(relative)                                                                                  \
+    do {                                                                                                               \
+        if (::testsupport::sharedDataDir().isEmpty() ||                                                                \
+            !QFileInfo::exists(::testsupport::sharedDataDir() + "/" + (relative)))                                     \
+            GTEST_SKIP() << "shared data not found: ../shared/data/" << (relative);                                    \
     } while (0)

@@ -32,8 +32,8 @@
 #include "targets/Targets.h"
 #include "targets/UswRadioStationHandler.h"
 
-using korvel::ecs::App;
 using coretest::count;
+using korvel::ecs::App;
 
 namespace {
 
@@ -86,8 +86,8 @@ TEST_F(AppTest, ServiceHandlesNeverDangleWhenTheHostDropsTheService)
 
 TEST_F(AppTest, PreinstalledDatasetsAreFixed)
 {
-    const QStringList expected{"Chart1",         "OVERVIEW",           "OVERVIEW_15", "OVERVIEW_50",
-                               "OVERVIEW_RIVER", "mariner_objects.db3", "OVERVIEW_50m"};
+    const QStringList expected{
+        "Chart1", "OVERVIEW", "OVERVIEW_15", "OVERVIEW_50", "OVERVIEW_RIVER", "mariner_objects.db3", "OVERVIEW_50m"};
     EXPECT_EQ(App::getPreinstalledDatasets(), expected);
     EXPECT_EQ(&App::getPreinstalledDatasets(), &App::getPreinstalledDatasets());
 }
@@ -128,19 +128,26 @@ TEST_F(AppTest, InitializeCreatesTheComponentsInOrderAsChildren)
     ASSERT_NE(app->getEngine(), nullptr);
     EXPECT_EQ(app->GetSettings()->getAppPaths().configRoot, m_paths.getApplicationPaths().configRoot);
 
-    const QList<QObject*> expected{
-        app->GetRoutes(),          app->GetOwnShip(),   app->GetExternalDevices(),
-        app->GetVoyageProcessor(), app->GetSensors(),   app->GetDataServer(),
-        app->GetBackup(),          app->GetUswRadioStationHandler(),
-        app->GetMasterSlaveHandler(), app->GetAppModeManager(), app->GetTargets(),
-        app->certificatesWatcher(), app->ukcManager(), app->groundingCheck()};
+    const QList<QObject*> expected{app->GetRoutes(),
+                                   app->GetOwnShip(),
+                                   app->GetExternalDevices(),
+                                   app->GetVoyageProcessor(),
+                                   app->GetSensors(),
+                                   app->GetDataServer(),
+                                   app->GetBackup(),
+                                   app->GetUswRadioStationHandler(),
+                                   app->GetMasterSlaveHandler(),
+                                   app->GetAppModeManager(),
+                                   app->GetTargets(),
+                                   app->certificatesWatcher(),
+                                   app->ukcManager(),
+                                   app->groundingCheck()};
     for (QObject* component : expected) {
         ASSERT_NE(component, nullptr);
         EXPECT_EQ(component->parent(), app);
     }
     QList<QObject*> children = app->children();
-    children.erase(std::remove_if(children.begin(), children.end(),
-                                  [&](QObject* c) { return !expected.contains(c); }),
+    children.erase(std::remove_if(children.begin(), children.end(), [&](QObject* c) { return !expected.contains(c); }),
                    children.end());
     EXPECT_EQ(children, expected);
     EXPECT_EQ(count(*m_log.logger, "Failed create"), 0u);
@@ -173,8 +180,7 @@ TEST_F(AppTest, AnUnreadableSettingsEntryDoesNotStopTheStart)
     // A directory where the application settings file belongs cannot be read: it is kept
     // aside and the module starts on that object's defaults.
     const QString current =
-        QString::fromStdString(m_paths.getApplicationPaths().configRoot) +
-        "/application-ecs/current_config/";
+        QString::fromStdString(m_paths.getApplicationPaths().configRoot) + "/application-ecs/current_config/";
     ASSERT_TRUE(QDir().mkpath(current + "ecs.json"));
 
     App* app = initializedCore();

@@ -35,8 +35,7 @@ TEST_F(LogTest, LineHasTheTenPiecesAndNoLineEnd)
     ASSERT_EQ(logger->count(), 1u);
     const auto l = logger->lines()[0];
     EXPECT_EQ(l.severity, korvel::logger::Error);
-    EXPECT_EQ(l.text, "[Ecdis] tests/core/LogTest.cpp:" + std::to_string(line) +
-                          " TestBody() Unknown eventId: 43");
+    EXPECT_EQ(l.text, "[Ecdis] tests/core/LogTest.cpp:" + std::to_string(line) + " TestBody() Unknown eventId: 43");
     EXPECT_NE(l.text.back(), '\n');
 }
 

@@ -32,10 +32,10 @@
 #include "shell/ShortcutsManager.h"
 #include "targets/RadarRecordModel.h"
 
+using coretest::count;
 using korvel::ecs::App;
 using korvel::ecs::gui::Gui;
 using korvel::ecs::gui::GuiBase;
-using coretest::count;
 
 namespace {
 
@@ -55,10 +55,7 @@ public:
 class TestGui : public Gui
 {
 public:
-    TestGui() : m_paths(missingLicences(m_noLicenses.path()))
-    {
-        setMainWindowUrl(fixture("PlainWindow.qml"));
-    }
+    TestGui() : m_paths(missingLicences(m_noLicenses.path())) { setMainWindowUrl(fixture("PlainWindow.qml")); }
     // As if these allocations had failed.
     void dropModels()
     {
@@ -87,28 +84,85 @@ public:
     bool initializeWindow(QQmlApplicationEngine*) override { return true; }
 };
 
-const char* const kBaseNames[] = {
-    "Gui", "LogbookModel", "LogbookTrackModel", "LogbookSentencesModel", "LogbookENCModel",
-    "LogbookAlertsModel", "LogbookSettingsModel", "LogbookEventsModel", "LogbookObservationsModel",
-    "LogbookLOPsModel", "AlertModel", "KeyboardModel", "NetworkDevicesModel", "NetworkConnModel",
-    "LicensesModel", "CommonModel", "RoutesEditModel", "RoutesEventModel", "RoutesHazardsModel",
-    "RoutesListModel", "RoutesEncsModel", "VoyageModel", "GroundCheckModel", "SencModel",
-    "SACertsModel", "SencTreeModel", "JournalModel", "SencUpdateListModel", "UpdateRecordsModel",
-    "ObjectTreeModel", "ObjectTableModel", "MarkersModel", "TimeSettingModel", "AisModel",
-    "EchoSounderDiagramModel", "SensorsSettings", "NavigationWidgetModel", "MessagesModel",
-    "SystemInfoModel", "LoggerModel", "RadarListModel", "SARModel", "RadarSensorSettingsModel",
-    "RadarTargetModel", "PasswordController", "TooltipControllerObj", "ToolsModel",
-    "ChartObjectsModel", "SystemStatusModel", "BackupModel", "TargetsTableProxyModel",
-    "TargetsTableModel", "DeadReconingModel", "windModel", "VncModel", "ShortcutsModel",
-    "RadarRecordModel", "TableViewManager", "SettingsModel", "DocsModel"};
+const char* const kBaseNames[] = {"Gui",
+                                  "LogbookModel",
+                                  "LogbookTrackModel",
+                                  "LogbookSentencesModel",
+                                  "LogbookENCModel",
+                                  "LogbookAlertsModel",
+                                  "LogbookSettingsModel",
+                                  "LogbookEventsModel",
+                                  "LogbookObservationsModel",
+                                  "LogbookLOPsModel",
+                                  "AlertModel",
+                                  "KeyboardModel",
+                                  "NetworkDevicesModel",
+                                  "NetworkConnModel",
+                                  "LicensesModel",
+                                  "CommonModel",
+                                  "RoutesEditModel",
+                                  "RoutesEventModel",
+                                  "RoutesHazardsModel",
+                                  "RoutesListModel",
+                                  "RoutesEncsModel",
+                                  "VoyageModel",
+                                  "GroundCheckModel",
+                                  "SencModel",
+                                  "SACertsModel",
+                                  "SencTreeModel",
+                                  "JournalModel",
+                                  "SencUpdateListModel",
+                                  "UpdateRecordsModel",
+                                  "ObjectTreeModel",
+                                  "ObjectTableModel",
+                                  "MarkersModel",
+                                  "TimeSettingModel",
+                                  "AisModel",
+                                  "EchoSounderDiagramModel",
+                                  "SensorsSettings",
+                                  "NavigationWidgetModel",
+                                  "MessagesModel",
+                                  "SystemInfoModel",
+                                  "LoggerModel",
+                                  "RadarListModel",
+                                  "SARModel",
+                                  "RadarSensorSettingsModel",
+                                  "RadarTargetModel",
+                                  "PasswordController",
+                                  "TooltipControllerObj",
+                                  "ToolsModel",
+                                  "ChartObjectsModel",
+                                  "SystemStatusModel",
+                                  "BackupModel",
+                                  "TargetsTableProxyModel",
+                                  "TargetsTableModel",
+                                  "DeadReconingModel",
+                                  "windModel",
+                                  "VncModel",
+                                  "ShortcutsModel",
+                                  "RadarRecordModel",
+                                  "TableViewManager",
+                                  "SettingsModel",
+                                  "DocsModel"};
 
-const char* const kAppNames[] = {
-    "ObservationModel", "RoutesTransferModel", "DeviceNodeSettingsModel", "NavtexModel",
-    "AisMessagesModel", "AisMessagesProxyModel", "SyncModel", "ManualUpdates",
-    "ManualUpdatesDatasetTableModel", "ManualUpdatesObjectEditorModel", "ManualUpdatesDictionaryModel",
-    "ManualUpdatesObjectAttributesModel", "ManualUpdatesSlavesEditorModel",
-    "ManualUpdatesSlaveAttributesModel", "ManualUpdatesHistoryModel", "PrintController",
-    "CommunicationModel", "MediaDevicesModel"};
+const char* const kAppNames[] = {"ObservationModel",
+                                 "RoutesTransferModel",
+                                 "DeviceNodeSettingsModel",
+                                 "NavtexModel",
+                                 "AisMessagesModel",
+                                 "AisMessagesProxyModel",
+                                 "SyncModel",
+                                 "ManualUpdates",
+                                 "ManualUpdatesDatasetTableModel",
+                                 "ManualUpdatesObjectEditorModel",
+                                 "ManualUpdatesDictionaryModel",
+                                 "ManualUpdatesObjectAttributesModel",
+                                 "ManualUpdatesSlavesEditorModel",
+                                 "ManualUpdatesSlaveAttributesModel",
+                                 "ManualUpdatesHistoryModel",
+                                 "PrintController",
+                                 "CommunicationModel",
+                                 "MediaDevicesModel"};
 
 class GuiRootTest : public ::testing::Test
 {
@@ -127,13 +181,9 @@ protected:
 
     bool published(const char* name) const
     {
-        return m_engine.rootContext()->contextProperty(QString::fromLatin1(name)).value<QObject*>() !=
-               nullptr;
+        return m_engine.rootContext()->contextProperty(QString::fromLatin1(name)).value<QObject*>() != nullptr;
     }
-    QString permanent(GuiBase& gui, const QString& key) const
-    {
-        return gui.messagesModel()->permanentMessage(key);
-    }
+    QString permanent(GuiBase& gui, const QString& key) const { return gui.messagesModel()->permanentMessage(key); }
 
     coretest::BoundLogger m_log;
     QQmlApplicationEngine m_engine;
@@ -206,9 +256,13 @@ TEST_F(GuiRootTest, WindowAndSceneLookup)
     EXPECT_EQ(gui.getQuickWindow(0), nullptr);
     ASSERT_TRUE(gui.initialize(&m_engine));
 
-    struct Case { const char* name; unsigned window; bool found; };
-    const Case cases[] = {
-        {"main", 0, true}, {"overview", 0, true}, {"radar", 0, false}, {"main", 1, false}};
+    struct Case
+    {
+        const char* name;
+        unsigned window;
+        bool found;
+    };
+    const Case cases[] = {{"main", 0, true}, {"overview", 0, true}, {"radar", 0, false}, {"main", 1, false}};
     for (const Case& c : cases) {
         QObject* scene = gui.getScene(c.name, c.window);
         EXPECT_EQ(scene != nullptr, c.found) << c.name << " " << c.window;
@@ -308,8 +362,7 @@ TEST_F(GuiRootTest, ServicePrivilegesLastTenMinutesCountingDown)
     // Minute by minute: the line shows what is left, the tenth tick (600 s) ends them.
     for (int minute = 1; minute <= 9; ++minute) {
         gui.onServicePrivilegesTick();
-        EXPECT_EQ(permanent(gui, key),
-                  QString("Service privileges are granted for %1 minutes").arg(10 - minute));
+        EXPECT_EQ(permanent(gui, key), QString("Service privileges are granted for %1 minutes").arg(10 - minute));
         EXPECT_TRUE(gui.isAdminPrivilegesEnabled());
     }
     gui.onServicePrivilegesTick();
@@ -413,7 +466,12 @@ TEST_F(GuiRootWithCoreTest, VoyageEndResetsTheVoyageOnlyOrientation)
     using korvel::ecs::settings::EcsSettings;
     auto* voyage = m_app->GetVoyageProcessor();
     ASSERT_NE(voyage, nullptr);
-    struct Case { int before; bool active; int after; };
+    struct Case
+    {
+        int before;
+        bool active;
+        int after;
+    };
     const Case cases[] = {{3, false, 0}, {2, false, 2}, {3, true, 3}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.before);

@@ -89,15 +89,17 @@ NumberField { objectName: "field"; from: -5; to: 12.5; decimals: 1; value: 3
     QObject* field = root.get();
     EXPECT_EQ(field->property("text").toString(), "3.0");
 
-    struct Case { const char* text; bool inRange; bool committed; double value; };
+    struct Case
+    {
+        const char* text;
+        bool inRange;
+        bool committed;
+        double value;
+    };
     const Case cases[] = {
         {"7.25", true, true, 7.3},  // rounded to the field's decimals
-        {"12.5", true, true, 12.5},
-        {"-5", true, true, -5.0},
-        {"12.6", false, false, -5.0},
-        {"-5.1", false, false, -5.0},
-        {"", false, false, -5.0},
-        {"-", false, false, -5.0},
+        {"12.5", true, true, 12.5},   {"-5", true, true, -5.0}, {"12.6", false, false, -5.0},
+        {"-5.1", false, false, -5.0}, {"", false, false, -5.0}, {"-", false, false, -5.0},
         {"4,5", true, true, 4.5},  // a comma from a local keyboard counts as the decimal point
     };
     for (const Case& c : cases) {

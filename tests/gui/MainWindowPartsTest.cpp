@@ -34,8 +34,7 @@ protected:
         EXPECT_TRUE(object) << component.errorString().toStdString();
         return object;
     }
-    static QVariant call(QObject* object, const char* method, const QVariant& a = {},
-                         const QVariant& b = {})
+    static QVariant call(QObject* object, const char* method, const QVariant& a = {}, const QVariant& b = {})
     {
         QVariant result;
         if (b.isValid())
@@ -59,14 +58,17 @@ QtObject {
 }
 )");
     ASSERT_TRUE(root);
-    struct Case { double scale; double up; double down; };
+    struct Case
+    {
+        double scale;
+        double up;
+        double down;
+    };
     const Case cases[] = {
-        {300000, 350000, 180000},
-        {600, 1000, 500},
-        {500, 1000, 500},          // nothing below the first step
-        {100, 500, 100},
-        {100000000, 100000000, 45000000},  // nothing above the last step
-        {2500, 4000, 1000},        // a step itself moves to its neighbours
+        {300000, 350000, 180000}, {600, 1000, 500},
+        {500, 1000, 500},  // nothing below the first step
+        {100, 500, 100},          {100000000, 100000000, 45000000},  // nothing above the last step
+        {2500, 4000, 1000},  // a step itself moves to its neighbours
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.scale);
@@ -84,13 +86,19 @@ Basement { width: 800; maxHeight: 600; sf: 1 }
     QObject* basement = root.get();
     EXPECT_EQ(basement->property("pageNames").toStringList().size(), 15);
 
-    struct Step { const char* name; bool known; bool opened; const char* current; };
+    struct Step
+    {
+        const char* name;
+        bool known;
+        bool opened;
+        const char* current;
+    };
     const Step steps[] = {
         {"Routes", true, true, "Routes"},
-        {"Routes", true, false, "Routes"},       // the same page again hides the panel
+        {"Routes", true, false, "Routes"},  // the same page again hides the panel
         {"Logbook", true, true, "Logbook"},
-        {"Routes", true, true, "Routes"},        // another page replaces it
-        {"NoSuchPage", false, true, "Routes"},   // unknown: nothing changes
+        {"Routes", true, true, "Routes"},  // another page replaces it
+        {"NoSuchPage", false, true, "Routes"},  // unknown: nothing changes
         {"ObjectInfo", true, true, "ObjectInfo"},
         {"ObjectInfo", true, true, "ObjectInfo"},  // the object inspector stays open
     };
@@ -116,7 +124,11 @@ Basement { width: 800; maxHeight: 600; sf: 1.5 }
     QObject* basement = root.get();
     // No stored height: 200 scaled.
     EXPECT_DOUBLE_EQ(basement->property("panelHeight").toDouble(), 300.0);
-    struct Case { double stored; double shown; };
+    struct Case
+    {
+        double stored;
+        double shown;
+    };
     for (const Case& c : {Case{450, 450}, Case{100, 300}, Case{900, 600}}) {
         basement->setProperty("storedHeight", c.stored);
         EXPECT_DOUBLE_EQ(basement->property("panelHeight").toDouble(), c.shown) << c.stored;

@@ -37,8 +37,8 @@ protected:
     QStringList run(double seconds)
     {
         m_host.start(QStringLiteral(ECS_HOST_PATH),
-                     {"--module", QStringLiteral(ECS_MODULE_PATH), "--config", m_config.path(),
-                      "--log-level", "3", "--speed", "5", "--exit-after", QString::number(seconds)});
+                     {"--module", QStringLiteral(ECS_MODULE_PATH), "--config", m_config.path(), "--log-level", "3",
+                      "--speed", "5", "--exit-after", QString::number(seconds)});
         EXPECT_TRUE(m_host.waitForStarted(10000));
         EXPECT_TRUE(m_host.waitForFinished(120000));
         const QString output = QString::fromLocal8Bit(m_host.readAll());
@@ -56,8 +56,8 @@ protected:
             const bool trees = line.contains("display group trees");
             if (!error && !trees)
                 continue;
-            const bool allowed = std::any_of(kAllowed.begin(), kAllowed.end(),
-                                             [&](const QString& text) { return line.contains(text); });
+            const bool allowed =
+                std::any_of(kAllowed.begin(), kAllowed.end(), [&](const QString& text) { return line.contains(text); });
             if (!allowed || trees)
                 found << line;
         }
@@ -74,8 +74,7 @@ TEST_F(FirstStart, LogsNoErrorButThoseAPartPrescribes)
     EXPECT_EQ(unexpected(lines).join('\n').toStdString(), "");
     // The standard presets a platform installs are there.
     for (const char* preset : {"Base", "Standard", "Full"})
-        EXPECT_TRUE(QFile::exists(m_config.filePath(QStringLiteral("shared/presets/%1.json").arg(preset))))
-            << preset;
+        EXPECT_TRUE(QFile::exists(m_config.filePath(QStringLiteral("shared/presets/%1.json").arg(preset)))) << preset;
 }
 
 // A station shut down with the standard display on starts with it on again.

@@ -81,8 +81,7 @@ protected:
     void start(const QStringList& extra)
     {
         m_host.start(QStringLiteral(ECS_HOST_PATH),
-                     QStringList{"--module", QStringLiteral(ECS_MODULE_PATH), "--config", m_config.path()} +
-                         extra);
+                     QStringList{"--module", QStringLiteral(ECS_MODULE_PATH), "--config", m_config.path()} + extra);
         ASSERT_TRUE(m_host.waitForStarted(10000));
     }
 
@@ -171,8 +170,8 @@ TEST_F(HostProgramTest, BadOptionsAreRefused)
     ASSERT_TRUE(m_host.waitForFinished(60000));
     EXPECT_NE(m_host.exitCode(), 0);
 
-    m_host.start(QStringLiteral(ECS_HOST_PATH), {"--module", m_config.filePath("missing.so"),
-                                                 "--config", m_config.path()});
+    m_host.start(QStringLiteral(ECS_HOST_PATH),
+                 {"--module", m_config.filePath("missing.so"), "--config", m_config.path()});
     ASSERT_TRUE(m_host.waitForFinished(60000));
     EXPECT_NE(m_host.exitCode(), 0);
     EXPECT_TRUE(m_host.readAll().contains("cannot load the module"));
@@ -230,8 +229,8 @@ TEST_F(HostProgramTest, ReportAccountsForTheRun)
     QFile nmea(m_config.filePath("run.nmea"));
     ASSERT_TRUE(nmea.open(QIODevice::WriteOnly));
     nmea.write(sentence("GPGGA,100000.00,5429.3410,N,00256.3410,E,1,09,9.9,12.0,M,45.0,M,,") + "\n" +
-               "no sentence here\n" +
-               sentence("GPGGA,100001.00,5429.3416,N,00256.3467,E,1,09,9.5,12.0,M,45.0,M,,") + "\n");
+               "no sentence here\n" + sentence("GPGGA,100001.00,5429.3416,N,00256.3467,E,1,09,9.5,12.0,M,45.0,M,,") +
+               "\n");
     nmea.close();
     const QString report = m_config.filePath("report.json");
     start({"--nmea", nmea.fileName(), "--exit-after", "3", "--report", report});
@@ -245,15 +244,12 @@ TEST_F(HostProgramTest, ReportAccountsForTheRun)
     EXPECT_EQ(json.value("nmea").toObject(), (QJsonObject{{"played", 2}, {"skipped", 1}}));
     const QJsonArray alerts = json.value("alerts").toArray();
     ASSERT_EQ(alerts.size(), 1) << QJsonDocument(json).toJson().toStdString();
-    EXPECT_EQ(alerts[0].toObject(), (QJsonObject{{"id", 3056},
-                                                 {"text", "HDOP exceeded"},
-                                                 {"raised", 2},
-                                                 {"state", "unacknowledged"}}));
+    EXPECT_EQ(alerts[0].toObject(),
+              (QJsonObject{{"id", 3056}, {"text", "HDOP exceeded"}, {"raised", 2}, {"state", "unacknowledged"}}));
     // The console alone on its bridge takes the role once it has described itself.
     EXPECT_EQ(json.value("bridge").toObject(), (QJsonObject{{"master", "console"}, {"nodes", 1}}));
     // Nothing beside the report: it was replaced whole.
-    EXPECT_EQ(QDir(m_config.path()).entryList({"report.json*"}, QDir::Files),
-              QStringList{"report.json"});
+    EXPECT_EQ(QDir(m_config.path()).entryList({"report.json*"}, QDir::Files), QStringList{"report.json"});
 
     // A report that cannot be written fails the run.
     start({"--no-nmea", "--exit-after", "0", "--report", m_config.filePath("missing/report.json")});
@@ -282,10 +278,10 @@ TEST_F(HostProgramTest, MockServicesEndWithTheHost)
         m_output.clear();
         QStringList args{"--mock-services", "--no-nmea", "--config", m_config.path()};
         args << "--module"
-             << (c.end == End::ModuleMissing ? m_config.filePath("missing.so")
-                                              : QStringLiteral(ECS_MODULE_PATH));
+             << (c.end == End::ModuleMissing ? m_config.filePath("missing.so") : QStringLiteral(ECS_MODULE_PATH));
         if (c.end == End::Timer)
-            args << "--exit-after" << "1";
+            args << "--exit-after"
+                 << "1";
         m_host.start(QStringLiteral(ECS_HOST_PATH), args);
         ASSERT_TRUE(m_host.waitForStarted(10000));
 
@@ -355,6 +351,7 @@ TEST_F(HostProgramTest, RouteFilesAreImportedOnceAndReported)
     EXPECT_EQ(stored(), expected);
 
     const QString second = run({demo});
-    EXPECT_TRUE(second.contains(QStringLiteral("route: already stored \"Skarvel Sound East\""))) << second.toStdString();
+    EXPECT_TRUE(second.contains(QStringLiteral("route: already stored \"Skarvel Sound East\"")))
+        << second.toStdString();
     EXPECT_EQ(stored(), expected);
 }

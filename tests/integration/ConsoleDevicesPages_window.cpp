@@ -65,10 +65,11 @@ protected:
     QQuickItem* showPage(const QString& file)
     {
         QQmlComponent component(m_app->getEngine());
-        component.setData("import QtQuick 2.15\nimport QtQuick.Window 2.15\nimport \"qrc:/common/qml/Settings/TamrixSettingsPages\"\n"
-                          "Window { width: 900; height: 640; visible: true\n" +
-                              file.toUtf8() + " { objectName: \"page\"; anchors.fill: parent } }",
-                          QUrl("qrc:/test/PageWindow.qml"));
+        component.setData(
+            "import QtQuick 2.15\nimport QtQuick.Window 2.15\nimport \"qrc:/common/qml/Settings/TamrixSettingsPages\"\n"
+            "Window { width: 900; height: 640; visible: true\n" +
+                file.toUtf8() + " { objectName: \"page\"; anchors.fill: parent } }",
+            QUrl("qrc:/test/PageWindow.qml"));
         m_page.reset(qobject_cast<QQuickWindow*>(component.create()));
         EXPECT_TRUE(m_page) << component.errorString().toStdString();
         if (!m_page)
@@ -76,8 +77,7 @@ protected:
         EXPECT_TRUE(QTest::qWaitForWindowExposed(m_page.get()));
         return m_page->findChild<QQuickItem*>("page");
     }
-    template<class T = QQuickItem>
-    T* child(QObject* root, const char* name) const
+    template<class T = QQuickItem> T* child(QObject* root, const char* name) const
     {
         return root ? root->findChild<T*>(name) : nullptr;
     }
@@ -113,7 +113,8 @@ TEST_F(ConsoleDevicesPagesTest, TheCursorReadoutShowsBatteryAndWifi)
     QObject* readout = child<QObject>(window, "cursorReadout");
     ASSERT_TRUE(readout);
     QObject* battery = child<QObject>(readout, "batteryText");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return text(battery) == "85, left: 01. 23."; }, 10000)) << text(battery).toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return text(battery) == "85, left: 01. 23."; }, 10000))
+        << text(battery).toStdString();
     QObject* devices = child<QObject>(readout, "devices");
     ASSERT_TRUE(QTest::qWaitFor([&] { return devices->property("wifiTooltip").toString() == "Not connected"; }, 10000));
     EXPECT_FALSE(devices->property("wifiOn").toBool());

@@ -92,13 +92,15 @@ struct Case
     std::function<void(QAbstractItemModel*, HostEnv& env)> exercise;
 };
 
-template<class M>
-std::function<QAbstractItemModel*(QObject*, HostEnv&)> plain()
+template<class M> std::function<QAbstractItemModel*(QObject*, HostEnv&)> plain()
 {
     return [](QObject* owner, HostEnv&) { return new M(owner); };
 }
 
-void rowsOnly(QAbstractItemModel* m, HostEnv&) { exerciseRows(m); }
+void rowsOnly(QAbstractItemModel* m, HostEnv&)
+{
+    exerciseRows(m);
+}
 
 const std::vector<Case>& cases()
 {
@@ -158,8 +160,8 @@ const std::vector<Case>& cases()
              tree->setDatasets(datasets);
          }},
         {"JournalModel", [](QObject* o, HostEnv&) { return (new SencWidgetModel(o))->GetJournalTable(); }, rowsOnly},
-        {"SencUpdateListModel",
-         [](QObject* o, HostEnv&) { return (new SencWidgetModel(o))->GetSencUpdateListModel(); }, rowsOnly},
+        {"SencUpdateListModel", [](QObject* o, HostEnv&) { return (new SencWidgetModel(o))->GetSencUpdateListModel(); },
+         rowsOnly},
         {"UpdateRecordsModel",
          [](QObject* o, HostEnv&) {
              return (new SencWidgetModel(o))->GetSencUpdateListModel()->getUpdateRecordsModel();
@@ -200,7 +202,9 @@ const std::vector<Case>& cases()
         {"ChartObjectsModel", plain<ChartObjectsModel>(), rowsOnly},
         {"TargetsTableModel", plain<TargetsTableModel>(), rowsOnly},
         {"TargetsTableProxyModel",
-         [](QObject* o, HostEnv&) { return static_cast<QAbstractItemModel*>((new TargetsTableModel(o))->proxyModel()); },
+         [](QObject* o, HostEnv&) {
+             return static_cast<QAbstractItemModel*>((new TargetsTableModel(o))->proxyModel());
+         },
          [](QAbstractItemModel* m, HostEnv&) {
              auto* proxy = static_cast<QSortFilterProxyModel*>(m);
              exerciseRows(proxy->sourceModel());
@@ -226,16 +230,16 @@ const std::vector<Case>& cases()
              env.navtex->addMessage(msg);
              static_cast<NavtexModel*>(m)->refreshHeaders();
          }},
-        {"ManualUpdatesDatasetTableModel", [](QObject* o, HostEnv&) { return (new ManualUpdates(o))->datasetTableModel(); },
-         rowsOnly},
-        {"ManualUpdatesObjectEditorModel", [](QObject* o, HostEnv&) { return (new ManualUpdates(o))->objectEditorModel(); },
-         rowsOnly},
+        {"ManualUpdatesDatasetTableModel",
+         [](QObject* o, HostEnv&) { return (new ManualUpdates(o))->datasetTableModel(); }, rowsOnly},
+        {"ManualUpdatesObjectEditorModel",
+         [](QObject* o, HostEnv&) { return (new ManualUpdates(o))->objectEditorModel(); }, rowsOnly},
         {"ManualUpdatesDictionaryModel", [](QObject* o, HostEnv&) { return (new ManualUpdates(o))->dictionaryModel(); },
          rowsOnly},
         {"ManualUpdatesObjectAttributesModel",
          [](QObject* o, HostEnv&) { return (new ManualUpdates(o))->objectAttributesModel(); }, rowsOnly},
-        {"ManualUpdatesSlavesEditorModel", [](QObject* o, HostEnv&) { return (new ManualUpdates(o))->slavesEditorModel(); },
-         rowsOnly},
+        {"ManualUpdatesSlavesEditorModel",
+         [](QObject* o, HostEnv&) { return (new ManualUpdates(o))->slavesEditorModel(); }, rowsOnly},
         {"ManualUpdatesSlaveAttributesModel",
          [](QObject* o, HostEnv&) { return (new ManualUpdates(o))->slaveAttributesModel(); }, rowsOnly},
         {"ManualUpdatesHistoryModel", [](QObject* o, HostEnv&) { return (new ManualUpdates(o))->historyModel(); },
@@ -273,9 +277,7 @@ const std::vector<Case>& cases()
              file.open(QIODevice::WriteOnly);
              file.write(R"({"b": {"Ip": "10.0.0.2", "Port": "22"}, "a": {"Ip": "10.0.0.1", "Port": "23"}})");
              file.close();
-             auto idle = [model] {
-                 QTest::qWaitFor([model] { return !model->ruleSwitching(); }, 10000);
-             };
+             auto idle = [model] { QTest::qWaitFor([model] { return !model->ruleSwitching(); }, 10000); };
              model->initialize();
              idle();
              model->addRule("c", "10.0.0.3", 24, 1);

@@ -31,12 +31,22 @@ TEST(PublishingModelsTest, LogbookAndManualUpdatesPublishTheirNames)
     logbook.initialize(context);
     ManualUpdates manual;
     manual.setQmlContext(context);
-    const char* names[] = {"LogbookModel", "LogbookTrackModel", "LogbookSentencesModel", "LogbookENCModel",
-                           "LogbookAlertsModel", "LogbookSettingsModel", "LogbookEventsModel",
-                           "LogbookObservationsModel", "LogbookLOPsModel", "ManualUpdates",
-                           "ManualUpdatesDatasetTableModel", "ManualUpdatesObjectEditorModel",
-                           "ManualUpdatesDictionaryModel", "ManualUpdatesObjectAttributesModel",
-                           "ManualUpdatesSlavesEditorModel", "ManualUpdatesSlaveAttributesModel",
+    const char* names[] = {"LogbookModel",
+                           "LogbookTrackModel",
+                           "LogbookSentencesModel",
+                           "LogbookENCModel",
+                           "LogbookAlertsModel",
+                           "LogbookSettingsModel",
+                           "LogbookEventsModel",
+                           "LogbookObservationsModel",
+                           "LogbookLOPsModel",
+                           "ManualUpdates",
+                           "ManualUpdatesDatasetTableModel",
+                           "ManualUpdatesObjectEditorModel",
+                           "ManualUpdatesDictionaryModel",
+                           "ManualUpdatesObjectAttributesModel",
+                           "ManualUpdatesSlavesEditorModel",
+                           "ManualUpdatesSlaveAttributesModel",
                            "ManualUpdatesHistoryModel"};
     for (const char* name : names)
         EXPECT_NE(context->contextProperty(name).value<QObject*>(), nullptr) << name;

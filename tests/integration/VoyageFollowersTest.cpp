@@ -15,8 +15,7 @@ using namespace korvel::ecs::gui;
 using namespace viewmodels_test;
 
 // The voyage widgets hold rows only while a voyage is monitored.
-template<class M>
-void expectRowsFollowTheVoyage(HostEnv& env)
+template<class M> void expectRowsFollowTheVoyage(HostEnv& env)
 {
     auto* voyage = env.app->GetVoyageProcessor();
     ASSERT_NE(voyage, nullptr);

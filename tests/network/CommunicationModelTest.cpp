@@ -65,7 +65,8 @@ protected:
     }
     static void waitIdle(CommunicationModel& model)
     {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !model.ruleSwitching() && model.maintenanceTool().running() == 0; }, 10000));
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return !model.ruleSwitching() && model.maintenanceTool().running() == 0; }, 10000));
     }
     // Switches a rule and waits for the end.
     static void switchTo(CommunicationModel& model, uint row, bool allow)
@@ -111,8 +112,7 @@ TEST_F(CommunicationModelTest, StartDeniesEveryRuleOneAfterAnotherInKeyOrder)
     auto model = std::make_unique<CommunicationModel>();
     model->maintenanceTool().setProgram(m_fakes.write({"sudo", 1, {}, 50}));
     QList<bool> switching;
-    QObject::connect(model.get(), &CommunicationModel::ruleSwitchingChanged,
-                     [&](bool on) { switching << on; });
+    QObject::connect(model.get(), &CommunicationModel::ruleSwitchingChanged, [&](bool on) { switching << on; });
     ASSERT_TRUE(model->initialize());
     waitIdle(*model);
     // One at a time, and on past each failed one.

@@ -36,7 +36,8 @@ protected:
     // Sets the service's status properties and lets it announce them.
     void serviceState(int vnc, int ssh, int fw)
     {
-        for (const auto& [name, value] : {std::pair{"vnc_tunnel_status", vnc}, {"ssh_tunnel_status", ssh}, {"fw_status", fw}})
+        for (const auto& [name, value] :
+             {std::pair{"vnc_tunnel_status", vnc}, {"ssh_tunnel_status", ssh}, {"fw_status", fw}})
             ASSERT_TRUE(m_bus->setProperty(kPelvane, "/", kManager, name, value));
         announce();
     }
@@ -47,10 +48,7 @@ protected:
         ASSERT_TRUE(m_bus->emitSignal(kPelvane, "/", kManager, "changed", ""));
         ASSERT_TRUE(changed.wait(5000));
     }
-    std::vector<QVariantList> calls(const char* method) const
-    {
-        return m_bus->methodCalls(kPelvane, "/", method);
-    }
+    std::vector<QVariantList> calls(const char* method) const { return m_bus->methodCalls(kPelvane, "/", method); }
 
     components_test::HostEnv m_env;
     korvel::ecs::devices::ExternalDevices* m_devices = nullptr;

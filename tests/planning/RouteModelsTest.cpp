@@ -63,10 +63,7 @@ TEST(RouteTransferModelTest, UnreadablePropertiesAddNothing)
 class RrtTransferModel : public RouteTransferModel
 {
 protected:
-    std::string buildRrt(const SentRoute& route) const override
-    {
-        return "$IIRRT," + route.name.toStdString();
-    }
+    std::string buildRrt(const SentRoute& route) const override { return "$IIRRT," + route.name.toStdString(); }
 };
 
 TEST(RouteTransferModelTest, WriteResultSendsTheRrtOnceAndPrunesTheEntry)

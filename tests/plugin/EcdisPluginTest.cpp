@@ -17,11 +17,11 @@
 #include "settings/Settings.h"
 #include "sensors/DataServer.h"
 
+using coretest::count;
 using korvel::ecs::App;
 using korvel::ecs::EcdisPlugin;
 using korvel::event_dispatch::EventIdentity;
 using sim::FakeEventDispatcher;
-using coretest::count;
 
 namespace {
 
@@ -112,12 +112,11 @@ TEST_F(EcdisPluginTest, FullPlatformHandsEveryServiceToTheCore)
         EXPECT_EQ(lookup.requester, ids::kModule);
     }
     const std::vector<std::string> expected{
-        ids::kLogger,     ids::kEventDispatcher, ids::kSdkWrapper,      ids::kApplicationSettings,
-        ids::kAlertManager, ids::kMarkers,       ids::kRoutes,          ids::kSensorManager,
-        ids::kSynchronization, ids::kLogbook,    ids::kNavtex,          ids::kBridge};
+        ids::kLogger,          ids::kEventDispatcher, ids::kSdkWrapper, ids::kApplicationSettings,
+        ids::kAlertManager,    ids::kMarkers,         ids::kRoutes,     ids::kSensorManager,
+        ids::kSynchronization, ids::kLogbook,         ids::kNavtex,     ids::kBridge};
     EXPECT_EQ(targets, expected);
-    EXPECT_EQ(m_platform.alertManagerPlugin()->calls(),
-              (std::vector<std::string>{"setSource EI", "getAlertsManager"}));
+    EXPECT_EQ(m_platform.alertManagerPlugin()->calls(), (std::vector<std::string>{"setSource EI", "getAlertsManager"}));
 
     EXPECT_TRUE(app->getEventDispatcher());
     EXPECT_TRUE(app->getSDKManager());
@@ -152,9 +151,8 @@ TEST_F(EcdisPluginTest, MissingServicesAreSkippedWithoutALine)
     App* app = App::GetInstance();
     ASSERT_NE(app->GetSettings(), nullptr) << "the core is initialised all the same";
     const auto& paths = app->GetSettings()->getAppPaths();
-    for (const std::string* path : {&paths.path1, &paths.path2, &paths.path3, &paths.passwordsDir,
-                                    &paths.configRoot, &paths.sharedDataDir, &paths.dataDir,
-                                    &paths.path8})
+    for (const std::string* path : {&paths.path1, &paths.path2, &paths.path3, &paths.passwordsDir, &paths.configRoot,
+                                    &paths.sharedDataDir, &paths.dataDir, &paths.path8})
         EXPECT_TRUE(path->empty());
     EXPECT_FALSE(app->getAlertsManager());
     EXPECT_FALSE(app->getSensorManager());

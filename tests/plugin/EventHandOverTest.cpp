@@ -40,8 +40,8 @@ public:
 EventHandOver::Handler recordInto(std::vector<Handled>& handled)
 {
     return [&handled](int id, const EventIdentity&, const std::any& payload) {
-        handled.push_back({id, std::any_cast<int>(payload),
-                           QThread::currentThread() == QCoreApplication::instance()->thread()});
+        handled.push_back(
+            {id, std::any_cast<int>(payload), QThread::currentThread() == QCoreApplication::instance()->thread()});
     };
 }
 

@@ -25,15 +25,14 @@
 #include "sensors/DataServer.h"
 #include "sensors/Sensors.h"
 
+using coretest::count;
 using korvel::ecs::App;
 using korvel::event_dispatch::EventIdentity;
-using coretest::count;
 
 namespace {
 
-const std::set<int> kAccepted{6,  7,  8,  9,  10, 11, 12, 13, 14, 16, 17, 18, 19,
-                              20, 22, 23, 24, 36, 37, 38, 39, 41, 42, 43, 46, 47,
-                              52, 53, 55, 56, 57, 59, 60, 61, 65, 66, 70, 73, 75};
+const std::set<int> kAccepted{6,  7,  8,  9,  10, 11, 12, 13, 14, 16, 17, 18, 19, 20, 22, 23, 24, 36, 37, 38,
+                              39, 41, 42, 43, 46, 47, 52, 53, 55, 56, 57, 59, 60, 61, 65, 66, 70, 73, 75};
 
 EventIdentity from(const std::string& sender)
 {
@@ -140,32 +139,22 @@ std::any rightPayload(int id)
     using namespace korvel::sensors;
     switch (id) {
     case 12:
-    case 19:
-        return std::string("$EIALR,,,,*00");
-    case 13:
-        return SwitchSensor{SensorType::Position, SensorDatatype::GnssLatLon, "GPS1", "GPS2"};
+    case 19: return std::string("$EIALR,,,,*00");
+    case 13: return SwitchSensor{SensorType::Position, SensorDatatype::GnssLatLon, "GPS1", "GPS2"};
     case 14: {
         SensorDataEvent event;
         event.dataType = SensorDatatype::GnssLatLon;
         event.data = std::make_shared<GnssLatLon>();
         return event;
     }
-    case 18:
-        return SensorWriteStatus{7, true, {}};
-    case 20:
-        return SensorConfig{};
-    case 36:
-        return static_cast<StartVoyageResult>(0);
-    case 46:
-        return InterfaceInfo{"1", "id", "IRadar", "v1.0.0", "radar", {}};
-    case 60:
-        return std::string("PWR_PRESSED");
-    case 61:
-        return BridgeEvent{};
-    case 66:
-        return SensorStatusEvent{SensorDatatype::GnssLatLon, true};
-    default:
-        return {};
+    case 18: return SensorWriteStatus{7, true, {}};
+    case 20: return SensorConfig{};
+    case 36: return static_cast<StartVoyageResult>(0);
+    case 46: return InterfaceInfo{"1", "id", "IRadar", "v1.0.0", "radar", {}};
+    case 60: return std::string("PWR_PRESSED");
+    case 61: return BridgeEvent{};
+    case 66: return SensorStatusEvent{SensorDatatype::GnssLatLon, true};
+    default: return {};
     }
 }
 
@@ -195,23 +184,19 @@ TEST_F(EventProcessorTest, ComponentsReceiveTheirEventsOnce)
     App* app = initializedCore();
     auto* sensors = app->GetSensors();
     std::map<std::string, int> seen;
-    QObject::connect(sensors, &korvel::ecs::sensorsProc::Sensors::sensorSwitched,
-                     [&] { ++seen["13"]; });
-    QObject::connect(sensors, &korvel::ecs::sensorsProc::Sensors::sensorDataReceived,
-                     [&] { ++seen["14"]; });
-    QObject::connect(sensors, &korvel::ecs::sensorsProc::Sensors::sensorConfigChanged,
-                     [&] { ++seen["20"]; });
+    QObject::connect(sensors, &korvel::ecs::sensorsProc::Sensors::sensorSwitched, [&] { ++seen["13"]; });
+    QObject::connect(sensors, &korvel::ecs::sensorsProc::Sensors::sensorDataReceived, [&] { ++seen["14"]; });
+    QObject::connect(sensors, &korvel::ecs::sensorsProc::Sensors::sensorConfigChanged, [&] { ++seen["20"]; });
     QObject::connect(sensors, &korvel::ecs::sensorsProc::Sensors::dataFromMasterAvaliableChanged,
                      [&] { ++seen["66"]; });
     QObject::connect(app, &App::pluginReady, [&](const InterfaceInfo& info) {
         EXPECT_EQ(info.name, "IRadar");
         ++seen["46"];
     });
-    QObject::connect(app->GetGui(), &korvel::ecs::gui::GuiBase::openWidget,
-                     [&](const QString& widget) {
-                         EXPECT_EQ(widget, "OffDialog");
-                         ++seen["60"];
-                     });
+    QObject::connect(app->GetGui(), &korvel::ecs::gui::GuiBase::openWidget, [&](const QString& widget) {
+        EXPECT_EQ(widget, "OffDialog");
+        ++seen["60"];
+    });
     auto routesService = std::make_shared<sim::FakeRoutes>();
     app->setRoutesDatabaseManager(routesService->getRoutesDatabaseManager());
     QTemporaryDir dir;
@@ -221,11 +206,9 @@ TEST_F(EventProcessorTest, ComponentsReceiveTheirEventsOnce)
 
     for (int id : {13, 14, 20, 66, 42, 46, 60, 18})
         send(id, rightPayload(id));
-    const std::map<std::string, int> expected{{"13", 1}, {"14", 1}, {"20", 1},
-                                              {"46", 1}, {"60", 1}, {"66", 1}};
+    const std::map<std::string, int> expected{{"13", 1}, {"14", 1}, {"20", 1}, {"46", 1}, {"60", 1}, {"66", 1}};
     EXPECT_EQ(seen, expected);
-    EXPECT_EQ(routesService->manager()->database()->calls(),
-              std::vector<std::string>{"resetAllRouteStatuses"});
+    EXPECT_EQ(routesService->manager()->database()->calls(), std::vector<std::string>{"resetAllRouteStatuses"});
     EXPECT_TRUE(app->GetDataServer()->pendingVdrTransfers().empty());
     EXPECT_FALSE(QFile::exists(vdrFile));
 

@@ -78,8 +78,7 @@ struct Routing
         watch();
     }
 
-    template<class Object, class Signal>
-    void count(Object* object, Signal signal, const std::string& receiver)
+    template<class Object, class Signal> void count(Object* object, Signal signal, const std::string& receiver)
     {
         if (object)
             QObject::connect(object, signal, [this, receiver] { ++reached[receiver]; });
@@ -93,25 +92,21 @@ struct Routing
         count(sensors, &korvel::ecs::sensorsProc::Sensors::sensorConfigChanged, "sensorConfig");
         count(sensors, &korvel::ecs::sensorsProc::Sensors::dataFromMasterAvaliableChanged, "fromMaster");
         count(app, &korvel::ecs::App::pluginReady, "pluginReady");
-        count(app->GetVoyageProcessor(), &korvel::ecs::voyage::VoyageProcessor::isVoyageActivatedChanged,
-              "voyage");
+        count(app->GetVoyageProcessor(), &korvel::ecs::voyage::VoyageProcessor::isVoyageActivatedChanged, "voyage");
         count(app->GetMasterSlaveHandler(), &korvel::ecs::MasterSlaveHandler::isMasterChanged, "master");
         count(gui, &korvel::ecs::gui::GuiBase::openWidget, "openWidget");
         count(gui->alertModel(), &korvel::ecs::gui::AlertModel::alertChanged, "alertList");
         count(gui->systemStatusModel(), &korvel::ecs::gui::SystemStatusModel::isAlertsSilencedChanged,
               "statusIndicators");
-        count(gui->sensorsListModel(), &korvel::ecs::gui::SensorsListModel::sensorDiscrepancyChanged,
-              "discrepancy");
+        count(gui->sensorsListModel(), &korvel::ecs::gui::SensorsListModel::sensorDiscrepancyChanged, "discrepancy");
         count(gui->echoSounderDiagramModel(), &korvel::ecs::gui::EchoSounderDiagramModel::depthAlertsEnded,
               "echoDeleted");
-        count(gui->navigationWidgetModel(), &korvel::ecs::gui::NavigationWidgetModel::sensorsStatusChanged,
-              "troubles");
+        count(gui->navigationWidgetModel(), &korvel::ecs::gui::NavigationWidgetModel::sensorsStatusChanged, "troubles");
         count(gui->aisMessagesModel(), &korvel::ecs::gui::AisMessagesModel::unreadCountChanged, "atonRead");
         count(gui->aisModel(), &korvel::ecs::gui::AisModel::rendezvousInfoReceived, "rendezvous");
         count(gui->radarSensorSettingsModel(), &korvel::ecs::gui::RadarSensorSettingsModel::radarsListChanged,
               "radarMap");
-        count(gui->radarSensorSettingsModel(), &korvel::ecs::gui::RadarSensorSettingsModel::infoChanged,
-              "radarInfo");
+        count(gui->radarSensorSettingsModel(), &korvel::ecs::gui::RadarSensorSettingsModel::infoChanged, "radarInfo");
         count(gui->radarSensorSettingsModel(), &korvel::ecs::gui::RadarSensorSettingsModel::settingSaved,
               "radarSetting");
         count(gui->syncModel(), &korvel::ecs::gui::SyncModel::syncInProgressChanged, "sync");
@@ -175,7 +170,8 @@ const std::vector<Route>& routes()
         {8, "", true, [](Routing& r) { r.send(8, std::any()); }},
         {9, "", true, [](Routing& r) { r.send(9, std::any()); }},
         {10, "", true, [](Routing& r) { r.send(10, true); }},
-        {11, "alertList", true, [](Routing& r) {
+        {11, "alertList", true,
+         [](Routing& r) {
              auto alert = r.host.alerts->preload("Anchor watch", 3031, 2);
              r.host.alerts->silenceAll();
              // An update of an alert's text (kind 1) leaves the status indicators alone.
@@ -186,7 +182,8 @@ const std::vector<Route>& routes()
              EXPECT_EQ(r.at("alertList"), 2);
              EXPECT_EQ(r.at("statusIndicators"), 1);
          }},
-        {12, "bam", true, [](Routing& r) {
+        {12, "bam", true,
+         [](Routing& r) {
              r.send(12, std::string("$EIALR,,,,*00"));
              const auto writes = r.host.sensorManager->writes();
              ASSERT_EQ(writes.size(), 1u);
@@ -194,25 +191,27 @@ const std::vector<Route>& routes()
              EXPECT_EQ(writes[0].data, "$EIALR,,,,*00");
              ++r.reached["bam"];
          }},
-        {13, "sensorSwitched", true, [](Routing& r) {
+        {13, "sensorSwitched", true,
+         [](Routing& r) {
              QObject context;
              std::string source;
-             QObject::connect(r.app->GetSensors(), &korvel::ecs::sensorsProc::Sensors::sensorSwitched,
-                              &context, [&](const SwitchSensor& s) { source = s.source; });
+             QObject::connect(r.app->GetSensors(), &korvel::ecs::sensorsProc::Sensors::sensorSwitched, &context,
+                              [&](const SwitchSensor& s) { source = s.source; });
              r.send(13, SwitchSensor{SensorType::Position, SensorDatatype::GnssLatLon, "GPS1", "GPS2"});
              EXPECT_EQ(source, "GPS2");
          }},
-        {14, "sensorData", true, [](Routing& r) {
+        {14, "sensorData", true,
+         [](Routing& r) {
              QObject context;
              double latitude = 0;
-             QObject::connect(r.app->GetSensors(), &korvel::ecs::sensorsProc::Sensors::sensorDataReceived,
-                              &context, [&](const SensorDataEvent& e) {
-                                  latitude = dynamic_cast<const GnssLatLon&>(*e.data).latitude;
-                              });
+             QObject::connect(
+                 r.app->GetSensors(), &korvel::ecs::sensorsProc::Sensors::sensorDataReceived, &context,
+                 [&](const SensorDataEvent& e) { latitude = dynamic_cast<const GnssLatLon&>(*e.data).latitude; });
              r.send(14, position());
              EXPECT_DOUBLE_EQ(latitude, 54.5);
          }},
-        {16, "receivedRoute", true, [](Routing& r) {
+        {16, "receivedRoute", true,
+         [](Routing& r) {
              SensorBinaryDataEvent event;
              event.path = "/spool/received/Harbour.rtz";
              event.properties[MEIProperty::SenderSfi] = std::string("II0002");
@@ -225,13 +224,15 @@ const std::vector<Route>& routes()
              EXPECT_EQ(first.data(roles.key("sfi")).toString(), "II0002");
              ++r.reached["receivedRoute"];
          }},
-        {17, "discrepancy", true, [](Routing& r) {
+        {17, "discrepancy", true,
+         [](Routing& r) {
              SensorDataDifferenceEvent event;
              event.dataType = static_cast<int>(SensorDatatype::CompassHeading);
              event.sensorId = "bam-1";
              r.send(17, event);
          }},
-        {18, "vdrTransfer", true, [](Routing& r) {
+        {18, "vdrTransfer", true,
+         [](Routing& r) {
              const QString file = r.dir.filePath("vdr.bin");
              QFile(file).open(QIODevice::WriteOnly);
              r.app->GetDataServer()->addPendingVdrTransfer(7, file);
@@ -246,31 +247,37 @@ const std::vector<Route>& routes()
         // The sensors list takes the port status and does nothing with it.
         {19, "", true, [](Routing& r) { r.send(19, std::string("COM1 open")); }},
         {20, "sensorConfig", true, [](Routing& r) { r.send(20, testsupport::sensor("gps-2", SensorType::Position)); }},
-        {22, "echoDeleted", true, [](Routing& r) {
+        {22, "echoDeleted", true,
+         [](Routing& r) {
              // Only the deletion of an echo sounder matters.
              r.send(22, SensorInfo{SensorType::Position, "gps-2", "GPS 2"});
              EXPECT_EQ(r.at("echoDeleted"), 0);
              r.send(22, SensorInfo{SensorType::Echo, "echo-1", "Echo"});
              EXPECT_EQ(r.at("echoDeleted"), 1);
          }},
-        {23, "troubles", true, [](Routing& r) {
+        {23, "troubles", true,
+         [](Routing& r) {
              r.send(23, SensorTrouble{"GPS1", 3, SensorDatatype::GnssLatLon, "GGA"});
              ASSERT_EQ(r.gui->navigationWidgetModel()->troubles().size(), 1u);
              EXPECT_EQ(r.gui->navigationWidgetModel()->troubles()[0].kind, 3);
          }},
-        {24, "troubles", true, [](Routing& r) {
+        {24, "troubles", true,
+         [](Routing& r) {
              r.send(24, SensorTrouble{"GPS1", 3, SensorDatatype::GnssLatLon, "GGA"});
              EXPECT_TRUE(r.gui->navigationWidgetModel()->troubles().empty());
          }},
-        {36, "voyage", true, [](Routing& r) {
+        {36, "voyage", true,
+         [](Routing& r) {
              r.send(36, static_cast<StartVoyageResult>(0));
              EXPECT_TRUE(r.app->GetVoyageProcessor()->isVoyageActivated());
          }},
-        {37, "voyage", false, [](Routing& r) {
+        {37, "voyage", false,
+         [](Routing& r) {
              r.send(37, std::any());
              EXPECT_FALSE(r.app->GetVoyageProcessor()->isVoyageActivated());
          }},
-        {38, "atonRead", true, [](Routing& r) {
+        {38, "atonRead", true,
+         [](Routing& r) {
              auto* messages = r.gui->aisMessagesModel();
              messages->addMessage(111, "first", QDateTime::currentDateTimeUtc(), true);
              messages->addMessage(222, "second", QDateTime::currentDateTimeUtc(), true);
@@ -279,19 +286,22 @@ const std::vector<Route>& routes()
              r.send(38, 222u);
              EXPECT_EQ(messages->unreadCount(), 1);
          }},
-        {39, "rendezvous", true, [](Routing& r) {
+        {39, "rendezvous", true,
+         [](Routing& r) {
              RendezvousInfo info;
              info.id = 5;
              info.cpaDistance = 0.4;
              r.send(39, info);
              EXPECT_DOUBLE_EQ(r.gui->aisModel()->rendezvousInfo().cpaDistance, 0.4);
          }},
-        {41, "certificates", false, [](Routing& r) {
+        {41, "certificates", false,
+         [](Routing& r) {
              r.send(41, std::any());
              EXPECT_TRUE(r.app->certificatesWatcher()->isRunning());
              ++r.reached["certificates"];
          }},
-        {42, "routeCheck", false, [](Routing& r) {
+        {42, "routeCheck", false,
+         [](Routing& r) {
              r.send(42, std::any());
              const auto calls = r.host.routesDb->database()->calls();
              EXPECT_EQ(std::count(calls.begin(), calls.end(), "resetAllRouteStatuses"), 1);
@@ -299,7 +309,8 @@ const std::vector<Route>& routes()
          }},
         // The module's own exit request coming back: no handler of its own.
         {43, "", false, [](Routing& r) { r.send(43, std::any()); }},
-        {46, "pluginReady", true, [](Routing& r) {
+        {46, "pluginReady", true,
+         [](Routing& r) {
              QObject context;
              std::string name;
              QObject::connect(r.app, &korvel::ecs::App::pluginReady, &context,
@@ -307,7 +318,8 @@ const std::vector<Route>& routes()
              r.send(46, InterfaceInfo{"1", "id", "IRadar", "v1.0.0", "radar", {}});
              EXPECT_EQ(name, "IRadar");
          }},
-        {47, "radarMap", true, [](Routing& r) {
+        {47, "radarMap", true,
+         [](Routing& r) {
              QMap<int, QMap<QString, QVariant>> map;
              map[-1][korvel::ecs::gui::RadarSettings::keyName(korvel::ecs::gui::RadarSettings::RadarCurrentId)] = 2;
              r.send(47, map);
@@ -315,7 +327,8 @@ const std::vector<Route>& routes()
          }},
         {52, "", false, [](Routing& r) { r.send(52, std::any()); }},
         {53, "", true, [](Routing& r) { r.send(53, 5); }},
-        {55, "radarInfo", true, [](Routing& r) {
+        {55, "radarInfo", true,
+         [](Routing& r) {
              QSignalSpy spy(r.gui->radarSensorSettingsModel(),
                             &korvel::ecs::gui::RadarSensorSettingsModel::infoChanged);
              r.send(55, RadarSettingMsg{1, 4, QVariant(12.5)});
@@ -324,13 +337,15 @@ const std::vector<Route>& routes()
              EXPECT_EQ(spy.at(0).at(1).toInt(), 4);
              EXPECT_EQ(spy.at(0).at(2), QVariant(12.5));
          }},
-        {56, "radarMap", true, [](Routing& r) {
+        {56, "radarMap", true,
+         [](Routing& r) {
              QMap<int, QMap<QString, QVariant>> map;
              map[-1][korvel::ecs::gui::RadarSettings::keyName(korvel::ecs::gui::RadarSettings::RadarCurrentId)] = 3;
              r.send(56, map);
              EXPECT_EQ(r.gui->radarSensorSettingsModel()->currentRadarIndex(), 3);
          }},
-        {57, "radarSetting", true, [](Routing& r) {
+        {57, "radarSetting", true,
+         [](Routing& r) {
              QSignalSpy spy(r.gui->radarSensorSettingsModel(),
                             &korvel::ecs::gui::RadarSensorSettingsModel::settingSaved);
              r.send(57, RadarSettingMsg{2, 6, QVariant(true)});
@@ -338,19 +353,22 @@ const std::vector<Route>& routes()
              EXPECT_EQ(spy.at(0).at(0).toInt(), 2);
              EXPECT_EQ(spy.at(0).at(1).toInt(), 6);
          }},
-        {59, "sync", true, [](Routing& r) {
+        {59, "sync", true,
+         [](Routing& r) {
              korvel::sync::SyncProcessStatusStruct status;
              status.status = korvel::sync::SyncProcessStatusStruct::InProgress;
              r.send(59, status);
              EXPECT_TRUE(r.gui->syncModel()->syncInProgress());
          }},
-        {60, "openWidget", true, [](Routing& r) {
+        {60, "openWidget", true,
+         [](Routing& r) {
              QSignalSpy spy(r.gui, &korvel::ecs::gui::GuiBase::openWidget);
              r.send(60, std::string("PWR_PRESSED"));
              ASSERT_EQ(spy.count(), 1);
              EXPECT_EQ(spy.at(0).at(0).toString(), "OffDialog");
          }},
-        {61, "master", true, [](Routing& r) {
+        {61, "master", true,
+         [](Routing& r) {
              BridgeEvent event;
              event.type = static_cast<int32_t>(BridgeEventType::RoleAssigned);
              event.result = true;
@@ -361,7 +379,8 @@ const std::vector<Route>& routes()
              r.send(61, event);
              EXPECT_TRUE(r.app->GetMasterSlaveHandler()->isMaster());
          }},
-        {65, "mob", true, [](Routing& r) {
+        {65, "mob", true,
+         [](Routing& r) {
              r.send(65, MobEvent{59.5, 10.25, true});
              EXPECT_TRUE(r.gui->sarModel()->isMOBActive());
              EXPECT_DOUBLE_EQ(r.gui->sarModel()->mobLatitude(), 59.5);
@@ -369,7 +388,8 @@ const std::vector<Route>& routes()
              r.send(65, MobEvent{0, 0, false});
              EXPECT_FALSE(r.gui->sarModel()->isMOBActive());
          }},
-        {66, "fromMaster", true, [](Routing& r) {
+        {66, "fromMaster", true,
+         [](Routing& r) {
              const auto supplied = [&r] {
                  const auto map = r.app->GetSensors()->getDataFromMasetrAvaliable();
                  const auto it = map.find(SensorDatatype::CompassHeading);
@@ -380,17 +400,20 @@ const std::vector<Route>& routes()
              r.send(66, SensorStatusEvent{SensorDatatype::CompassHeading, false});
              EXPECT_EQ(supplied(), std::optional<bool>(false));
          }},
-        {70, "navtexMessage", false, [](Routing& r) {
+        {70, "navtexMessage", false,
+         [](Routing& r) {
              r.send(70, std::any());
              EXPECT_TRUE(r.messages().contains("NAVTEX message received"));
              ++r.reached["navtexMessage"];
          }},
-        {73, "recording", true, [](Routing& r) {
+        {73, "recording", true,
+         [](Routing& r) {
              r.send(73, std::filesystem::path("/var/radar/record-1"));
              EXPECT_TRUE(r.gui->radarRecordModel()->isRecording());
              EXPECT_EQ(r.gui->radarRecordModel()->recordPath(), "/var/radar/record-1");
          }},
-        {75, "recording", false, [](Routing& r) {
+        {75, "recording", false,
+         [](Routing& r) {
              r.send(75, std::any());
              EXPECT_FALSE(r.gui->radarRecordModel()->isRecording());
          }},

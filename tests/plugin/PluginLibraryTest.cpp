@@ -41,15 +41,13 @@ public:
 
     QVariant wirelessEnabled() const
     {
-        return m_bus.property(kNetworkManager, "/org/freedesktop/NetworkManager", kNetworkManager,
-                              "WirelessEnabled");
+        return m_bus.property(kNetworkManager, "/org/freedesktop/NetworkManager", kNetworkManager, "WirelessEnabled");
     }
 
     // Earlier starts in this process switched it off already.
     void switchWirelessOn() const
     {
-        m_bus.setProperty(kNetworkManager, "/org/freedesktop/NetworkManager", kNetworkManager,
-                          "WirelessEnabled", true);
+        m_bus.setProperty(kNetworkManager, "/org/freedesktop/NetworkManager", kNetworkManager, "WirelessEnabled", true);
     }
 
 private:
@@ -146,8 +144,7 @@ TEST_F(PluginLibraryTest, HostLifecycleBindsStartsAndEnds)
     EXPECT_EQ(m_platform->alertManagerPlugin()->calls(),
               (std::vector<std::string>{"setSource EI", "getAlertsManager"}));
     // The settings store laid out its tree under the host's configuration root.
-    const QString config =
-        QString::fromStdString(m_platform->applicationSettings()->getApplicationPaths().configRoot);
+    const QString config = QString::fromStdString(m_platform->applicationSettings()->getApplicationPaths().configRoot);
     EXPECT_TRUE(QFileInfo::exists(config + "/application-ecs/current_config/ecs.json"));
     EXPECT_TRUE(QFileInfo(config + "/application-ecs/users/Default").isDir());
 
@@ -174,8 +171,7 @@ TEST_F(PluginLibraryTest, ForeignThreadEventsAreLoggedFromTheMainThread)
     logger->clear();
 
     // A port status with a payload of the wrong type: one line.
-    dispatcher->deliver(19, EventIdentity::empty(), std::any(1),
-                        FakeEventDispatcher::Delivery::ForeignThread);
+    dispatcher->deliver(19, EventIdentity::empty(), std::any(1), FakeEventDispatcher::Delivery::ForeignThread);
     ASSERT_TRUE(dispatcher->waitForeignIdle());
     (void)QTest::qWaitFor([&] { return logger->contains("cast failed"); }, 5000);
     const auto lines = logger->lines();

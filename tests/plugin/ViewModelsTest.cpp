@@ -16,8 +16,8 @@ namespace {
 TEST(ViewModelsTest, NamesAndPlacesAreTakenOnce)
 {
     std::set<std::string> names;
-    for (const ViewModelTable& table : {korvel::ecs::gui::baseViewModels(),
-                                        korvel::ecs::gui::applicationViewModels()}) {
+    for (const ViewModelTable& table :
+         {korvel::ecs::gui::baseViewModels(), korvel::ecs::gui::applicationViewModels()}) {
         std::set<int> published;
         std::set<int> started;
         for (const ViewModelRow& row : table) {

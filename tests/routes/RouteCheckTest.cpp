@@ -177,7 +177,8 @@ TEST_F(StatusTest, ConcurrentStatusesAndAddsKeepTheStoreWhole)
         done = true;
     });
     for (int i = 0; i < 20; ++i) {
-        routes.addRoute(std::make_shared<Route>(routetest::fullRoute(QStringLiteral("added-%1").arg(i).toStdWString())));
+        routes.addRoute(
+            std::make_shared<Route>(routetest::fullRoute(QStringLiteral("added-%1").arg(i).toStdWString())));
         QCoreApplication::processEvents();
     }
     ASSERT_TRUE(routetest::waitUntil([&] { return done.load(); }));
@@ -351,12 +352,14 @@ TEST(ManoeuvringZone, WidthFromSpeedHullDriftAndAccuracy)
     env.app->GetOwnShip()->initialize();
     auto ship = env.sdk->fakeOwnShipManager().ownShip(0).lock();
     ASSERT_TRUE(ship);
-    for (const auto& [code, value] : {std::pair<int, double>{VAC_CcrpBow, 60.0}, {VAC_CcrpStern, 40.0},
-                                      {VAC_CcrpPort, 8.0}, {VAC_CcrpStarboard, 12.0}})
+    for (const auto& [code, value] : {std::pair<int, double>{VAC_CcrpBow, 60.0},
+                                      {VAC_CcrpStern, 40.0},
+                                      {VAC_CcrpPort, 8.0},
+                                      {VAC_CcrpStarboard, 12.0}})
         ship->setAttribute(code, value);
     auto* vessel = env.app->GetSettings()->vesselSettings();
-    for (const auto& [drift, expected] : {std::pair<double, double>{0.0, 40.43332}, {90.0, 120.43332},
-                                          {-90.0, 120.43332}}) {
+    for (const auto& [drift, expected] :
+         {std::pair<double, double>{0.0, 40.43332}, {90.0, 120.43332}, {-90.0, 120.43332}}) {
         SCOPED_TRACE(drift);
         vessel->setSetting(korvel::ecs::settings::VesselSettings::MAX_DRIFT_ANGLE, drift);
         double width = 0.0;

@@ -267,12 +267,12 @@ TEST_F(RoutesTest, WhatVoidsEarlierChecksResetsEveryStatus)
         bool resets;
     };
     const Case cases[] = {
-        {VesselSettings::MAX_DRIFT_ANGLE, true},      {VesselSettings::VESSEL_CCRP_A, true},
-        {VesselSettings::VESSEL_CCRP_B, true},        {VesselSettings::VESSEL_CCRP_C, true},
-        {VesselSettings::VESSEL_CCRP_D, true},        {VesselSettings::VESSEL_HEIGHT_MAX, true},
-        {VesselSettings::BARGE_LENGTH, true},         {VesselSettings::BARGE_WIDTH, true},
-        {VesselSettings::BARGE_HEIGHT_MAX, true},     {VesselSettings::VESSEL_DRAUGHT_CURRENT, false},
-        {VesselSettings::BARGE_IS_EXIST, false},      {VesselSettings::TURN_RADIUS, false},
+        {VesselSettings::MAX_DRIFT_ANGLE, true},     {VesselSettings::VESSEL_CCRP_A, true},
+        {VesselSettings::VESSEL_CCRP_B, true},       {VesselSettings::VESSEL_CCRP_C, true},
+        {VesselSettings::VESSEL_CCRP_D, true},       {VesselSettings::VESSEL_HEIGHT_MAX, true},
+        {VesselSettings::BARGE_LENGTH, true},        {VesselSettings::BARGE_WIDTH, true},
+        {VesselSettings::BARGE_HEIGHT_MAX, true},    {VesselSettings::VESSEL_DRAUGHT_CURRENT, false},
+        {VesselSettings::BARGE_IS_EXIST, false},     {VesselSettings::TURN_RADIUS, false},
         {VesselSettings::VESSEL_DRAUGHT_MAX, false},
     };
     for (const Case& c : cases) {

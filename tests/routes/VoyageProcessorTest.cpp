@@ -59,10 +59,7 @@ TEST(VoyageProcessorTest, DeactivationClearsTheStoredRoute)
     EXPECT_FALSE(voyage.isVoyageActivated());
     ASSERT_EQ(changed.count(), 1);
     EXPECT_FALSE(changed.at(0).at(0).toBool());
-    EXPECT_EQ(s->commonData()
-                  ->getCommonData(korvel::ecs::settings::CommonData::ACTIVATED_ROUTE_ID)
-                  .toString(),
-              "");
+    EXPECT_EQ(s->commonData()->getCommonData(korvel::ecs::settings::CommonData::ACTIVATED_ROUTE_ID).toString(), "");
 }
 
 TEST(VoyageProcessorTest, InitializeWithoutSettingsIsLogged)

@@ -21,8 +21,8 @@ TEST(UKCManagerTest, InitializeWithoutDependenciesLogsEach)
     HostEnv env(false);
     UKCManager ukc;
     ukc.initialize();
-    for (const char* text : {"ownship in nullptr", "settings in nullptr", "alerts manager in nullptr",
-                             "ecs settings in nullptr"})
+    for (const char* text :
+         {"ownship in nullptr", "settings in nullptr", "alerts manager in nullptr", "ecs settings in nullptr"})
         EXPECT_TRUE(env.logged(text, 4)) << text;
 }
 
@@ -46,8 +46,8 @@ TEST(UKCManagerTest, SettersSignalRealChangesOnly)
         bool signalled;
     };
     const Case cases[] = {
-        {0.0, 0.0, false},           {0.0, 1e-13, true},          {10.0, 10.0 + 1e-12, false},
-        {10.0, 10.5, true},          {nan, nan, true},            {5.0, nan, true},
+        {0.0, 0.0, false},  {0.0, 1e-13, true}, {10.0, 10.0 + 1e-12, false},
+        {10.0, 10.5, true}, {nan, nan, true},   {5.0, nan, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.stored << " -> " << c.value);

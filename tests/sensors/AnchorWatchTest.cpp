@@ -117,7 +117,7 @@ TEST(AnchorWatchTest, StartingStoresTheAnchorAndDrawsTheCircle)
         const char* name;
         double anchorX;
         double anchorY;
-        double metres;   // from own ship to the anchor
+        double metres;  // from own ship to the anchor
         double azimuth;  // of the anchor seen from own ship (heading 90)
     };
     const Case cases[] = {
@@ -271,8 +271,8 @@ TEST(AnchorWatchTest, LeavingTheCircleRaisesTheAlertOnce)
         positionAt(ownShip, metres);
     EXPECT_EQ(env.alerts->count("raiseWithEscalation", 3032), 1u);
     const auto journal = env.alerts->journal();
-    const auto raised = std::find_if(journal.begin(), journal.end(),
-                                     [](const auto& call) { return call.op == "raiseWithEscalation"; });
+    const auto raised =
+        std::find_if(journal.begin(), journal.end(), [](const auto& call) { return call.op == "raiseWithEscalation"; });
     ASSERT_NE(raised, journal.end());
     ASSERT_NE(raised, journal.begin());
     EXPECT_EQ(std::prev(raised)->op, "terminate");

@@ -75,8 +75,7 @@ public:
 
 inline IChartCellSP cell(const std::wstring& name, unsigned edition, unsigned update)
 {
-    return std::make_shared<FakeCell>(name, std::map<int, QVariant>{{CA_Edition, edition},
-                                                                    {CA_UpdateNumber, update}});
+    return std::make_shared<FakeCell>(name, std::map<int, QVariant>{{CA_Edition, edition}, {CA_UpdateNumber, update}});
 }
 
 struct ServerEnv : road_test::RoadEnv

@@ -48,8 +48,7 @@ korvel::sensors::SensorWriteStatus report(uint64_t number, bool success)
     return status;
 }
 
-template<class T>
-T option(const sim::FakeSensorManager::Write& write, WriteOption key)
+template<class T> T option(const sim::FakeSensorManager::Write& write, WriteOption key)
 {
     const auto it = write.options.find(key);
     return it == write.options.end() ? T{} : std::any_cast<T>(it->second);
@@ -253,8 +252,8 @@ TEST(DataServerTest, HeaderAndImageFollowTheSettings)
         EXPECT_EQ(option<std::string>(image, WriteOption::MimeType), c.contentType);
         EXPECT_EQ(option<std::vector<std::string>>(image, WriteOption::Destinations),
                   std::vector<std::string>{"VR0042"});
-        EXPECT_EQ(header(image), std::string("VDRI/1.0\r\nTime: Tue, 5 Mar 2024 14:03:08\r\nTime-ms: 250\r\n") +
-                                     c.headerTail);
+        EXPECT_EQ(header(image),
+                  std::string("VDRI/1.0\r\nTime: Tue, 5 Mar 2024 14:03:08\r\nTime-ms: 250\r\n") + c.headerTail);
     }
 }
 
@@ -273,8 +272,8 @@ TEST(DataServerTest, ChartsUsedDocumentLists)
          {std::make_shared<FakeCell>(L"ZZ3SKV01", std::map<int, QVariant>{{CA_UpdateNumber, QString("12")}})},
          head + "chart.chart1=ZZ3SKV01\r\nchart.chart1.edition=0\r\nchart.chart1.update=12\r\n"},
         {"not a number",
-         {std::make_shared<FakeCell>(L"ZZ3SKV01", std::map<int, QVariant>{{CA_Edition, QString("new")},
-                                                                            {CA_UpdateNumber, 3}})},
+         {std::make_shared<FakeCell>(L"ZZ3SKV01",
+                                     std::map<int, QVariant>{{CA_Edition, QString("new")}, {CA_UpdateNumber, 3}})},
          head + "chart.chart1=ZZ3SKV01\r\nchart.chart1.edition=0\r\nchart.chart1.update=3\r\n"},
         {"name in UTF-8, kept on its line",
          {cell(L"\u00C5LAND\r\nchart.chart9=X", 1, 1)},
@@ -440,9 +439,8 @@ TEST(DataServerTest, ConcurrentReportDuringTheWriteSettlesTheTransfer)
     ServerEnv env;
     env.sensorManager->setConfigs({sensor("vdr", SensorType::Vdr)});
     env.sensorManager->setWriteHook([&](const sim::FakeSensorManager::Write& write) {
-        std::thread host([&env, number = write.messageNumber] {
-            env.server->setSensorsWriteStatus(report(number, true));
-        });
+        std::thread host(
+            [&env, number = write.messageNumber] { env.server->setSensorsWriteStatus(report(number, true)); });
         host.join();
     });
     env.run(16);
@@ -559,7 +557,10 @@ TEST(DataServerTest, VoyageDataFollowBargeAndVoyage)
         {false, 4.1, {}, {"$EIVSD", "0", "3.2", "0", "", "", "00", "00", "0", "0"}},
         {true, 2.0, {}, {"$EIVSD", "0", "3.2", "0", "", "", "00", "00", "0", "0"}},
         // 14 Nov 2023 22:13:20 UTC.
-        {false, 0.0, {"ROTTERDAM", 1700000000}, {"$EIVSD", "0", "3.2", "0", "ROTTERDAM", "221320.00", "14", "11", "0", "0"}},
+        {false,
+         0.0,
+         {"ROTTERDAM", 1700000000},
+         {"$EIVSD", "0", "3.2", "0", "ROTTERDAM", "221320.00", "14", "11", "0", "0"}},
         {false, 0.0, {"", 0}, {"$EIVSD", "0", "3.2", "0", "", "", "00", "00", "0", "0"}},
     };
     for (const Case& c : cases) {
@@ -646,8 +647,8 @@ TEST(DataServerTest, AisTextMessages)
         bool safety;
         const char* messageId;
     };
-    for (const Case c : {Case{true, true, "14"}, Case{true, false, "8"}, Case{false, true, "12"},
-                         Case{false, false, "6"}}) {
+    for (const Case c :
+         {Case{true, true, "14"}, Case{true, false, "8"}, Case{false, true, "12"}, Case{false, false, "6"}}) {
         ServerEnv env(ServerEnv::Bare);
         uint64_t number = 99;
         uint8_t id = 99;
@@ -749,8 +750,8 @@ TEST(DataServerTest, BamTextWithoutSensorManagerDoesNothing)
 TEST(DataServerTest, OperatorActionsAreSpacedByFifteenSeconds)
 {
     ServerEnv env(ServerEnv::Bare);
-    env.sensorManager->setConfigs({sensor("bnwas-1", SensorType::Bnwas), sensor("ais", SensorType::Ais),
-                                   sensor("bnwas-2", SensorType::Bnwas)});
+    env.sensorManager->setConfigs(
+        {sensor("bnwas-1", SensorType::Bnwas), sensor("ais", SensorType::Ais), sensor("bnwas-2", SensorType::Bnwas)});
     const auto eves = [&] { return env.sensorManager->writes().size(); };
     env.advance(5s);
     env.server->registerOperatorAction();
@@ -808,10 +809,9 @@ TEST(DataServerTest, EventFilterCountsOperatorEventsOnly)
         QEvent* event;
         bool counts;
     };
-    const Case cases[] = {{&move, true},        {&key, true},          {&touchBegin, true},
-                          {&touchUpdate, true}, {&touchEnd, true},     {&touchCancel, true},
-                          {&press, false},      {&release, false},     {&keyRelease, false},
-                          {&wheel, false},      {&hover, false}};
+    const Case cases[] = {{&move, true},        {&key, true},         {&touchBegin, true}, {&touchUpdate, true},
+                          {&touchEnd, true},    {&touchCancel, true}, {&press, false},     {&release, false},
+                          {&keyRelease, false}, {&wheel, false},      {&hover, false}};
     for (const Case& c : cases) {
         ServerEnv env(ServerEnv::Bare);
         env.sensorManager->setConfigs({sensor("bnwas", SensorType::Bnwas)});

@@ -92,8 +92,7 @@ TEST(MasterSlaveHandlerTest, InitializeAnnouncesNodeAndRole)
 TEST(MasterSlaveHandlerTest, NodeInfoNeedsSensorManagerSettingsAndDispatcher)
 {
     const std::function<void(HostEnv&)> missing[] = {
-        [](HostEnv& env) { env.app->setSensorManager({}); },
-        [](HostEnv& env) { env.app->setEventDispatcher({}); },
+        [](HostEnv& env) { env.app->setSensorManager({}); }, [](HostEnv& env) { env.app->setEventDispatcher({}); },
         [](HostEnv&) {},  // the core without its settings
     };
     for (size_t i = 0; i < std::size(missing); ++i) {
@@ -368,7 +367,7 @@ TEST_F(BridgeTest, OwnEchoesFromTheBusAreNotHandled)
     const QString ownSfi = cell(ownRow, DeviceNodesSettings::SfiRole).toString();
     env.logger->clear();
 
-    handler()->requestForMaster();           // a request the master would answer
+    handler()->requestForMaster();  // a request the master would answer
     handler()->sendNodeInfoToBridgeModule();  // a description with the own row's empty id
     EXPECT_EQ(env.dispatcher->posted(61).size(), 2u);
     EXPECT_EQ(asked.count(), 0);

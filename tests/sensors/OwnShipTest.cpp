@@ -34,9 +34,9 @@ OwnShip* boundOwnShip(RoadEnv& env)
 
 void expectNoEngineValues(const OwnShip& ownShip)
 {
-    for (double value : {ownShip.cog(), ownShip.ctw(), ownShip.hdg(), ownShip.sog(), ownShip.stw(),
-                         ownShip.rot(), ownShip.ccrpA(), ownShip.ccrpB(), ownShip.ccrpC(),
-                         ownShip.ccrpD(), ownShip.safetyHeight(), ownShip.safetyDepth()})
+    for (double value :
+         {ownShip.cog(), ownShip.ctw(), ownShip.hdg(), ownShip.sog(), ownShip.stw(), ownShip.rot(), ownShip.ccrpA(),
+          ownShip.ccrpB(), ownShip.ccrpC(), ownShip.ccrpD(), ownShip.safetyHeight(), ownShip.safetyDepth()})
         EXPECT_TRUE(std::isnan(value));
     EXPECT_FALSE(ownShip.position().isValid());
 }
@@ -78,8 +78,7 @@ TEST(OwnShipTest, WithoutTheEngineObjectReadersGiveNoValueAndWritersDoNothing)
         EXPECT_EQ(ownShip->offsetX(), 99999.0f);
         EXPECT_EQ(ownShip->offsetY(), 99999.0f);
         EXPECT_EQ(ownShip->rms(), 0.0);
-        for (double delta : {ownShip->deltaLat(), ownShip->deltaLon(), ownShip->deltaHeading(),
-                             ownShip->deltaStw()})
+        for (double delta : {ownShip->deltaLat(), ownShip->deltaLon(), ownShip->deltaHeading(), ownShip->deltaStw()})
             EXPECT_EQ(delta, 0.0);
     }
 }
@@ -100,14 +99,12 @@ TEST(OwnShipTest, WritersSignalOnlyWhatTheEngineAccepted)
          &OwnShip::cogChanged, nullptr},
         {"ctw", 52003, [](OwnShip& o, double v) { o.setCtw(v); }, [](const OwnShip& o) { return o.ctw(); },
          &OwnShip::ctwChanged, nullptr},
-        {"hdg", 52004, [](OwnShip& o, double v) { o.setHdg(v, 1.25); },
-         [](const OwnShip& o) { return o.hdg(); }, &OwnShip::hdgChanged,
-         [](const OwnShip& o) { return o.deltaHeading(); }},
+        {"hdg", 52004, [](OwnShip& o, double v) { o.setHdg(v, 1.25); }, [](const OwnShip& o) { return o.hdg(); },
+         &OwnShip::hdgChanged, [](const OwnShip& o) { return o.deltaHeading(); }},
         {"sog", 52006, [](OwnShip& o, double v) { o.setSog(v); }, [](const OwnShip& o) { return o.sog(); },
          &OwnShip::sogChanged, nullptr},
-        {"stw", 52007, [](OwnShip& o, double v) { o.setStw(v, 1.25); },
-         [](const OwnShip& o) { return o.stw(); }, &OwnShip::stwChanged,
-         [](const OwnShip& o) { return o.deltaStw(); }},
+        {"stw", 52007, [](OwnShip& o, double v) { o.setStw(v, 1.25); }, [](const OwnShip& o) { return o.stw(); },
+         &OwnShip::stwChanged, [](const OwnShip& o) { return o.deltaStw(); }},
         {"rot", 52010, [](OwnShip& o, double v) { o.setRot(v); }, [](const OwnShip& o) { return o.rot(); },
          &OwnShip::rotChanged, nullptr},
     };
@@ -145,7 +142,7 @@ TEST(OwnShipTest, ReadersConvertWhatTheEngineHolds)
     ASSERT_TRUE(ownShip);
     auto engine = env.engineShip();
     engine->setAttribute(52030, QVariant(QStringLiteral("12.5")));  // convertible text
-    engine->setAttribute(52031, QVariant(QStringLiteral("aft")));   // convertible type, bad text
+    engine->setAttribute(52031, QVariant(QStringLiteral("aft")));  // convertible type, bad text
     engine->setAttribute(52034, QVariant::fromValue(QPointF(1, 2)));  // not convertible
     engine->setAttribute(52035, QVariant(7));
     EXPECT_EQ(ownShip->ccrpA(), 12.5);
@@ -165,7 +162,7 @@ TEST(OwnShipTest, PositionIsCorrectedForTheAntennaOffset)
         double lat;
         float offsetX;
         float offsetY;
-        double metres;   // expected move
+        double metres;  // expected move
         double azimuth;  // of the move, degrees
     };
     const float nanOffset = std::numeric_limits<float>::quiet_NaN();
@@ -748,7 +745,7 @@ TEST(OwnShipTest, DatumNames)
     OwnShip ownShip;
     EXPECT_EQ(ownShip.datumName(), "");
     const std::pair<int32_t, const char*> names[] = {
-        {0, "WGS-84"}, {1, "WGS-72"}, {2, "SGS-85"}, {3, "PZ-90"}, {4, "User."},
+        {0, "WGS-84"}, {1, "WGS-72"}, {2, "SGS-85"}, {3, "PZ-90"},     {4, "User."},
         {5, "SK-42"},  {6, ""},       {-1, ""},      {2147483647, ""},
     };
     for (const auto& [code, name] : names) {

@@ -119,7 +119,7 @@ TEST(SyncModelTest, StatusSetsProgressAndResult)
         int status;
         bool inProgress;
         bool success;
-        int successSignals;   // total so far
+        int successSignals;  // total so far
         int progressSignals;  // total so far
     };
     const Step steps[] = {

@@ -68,10 +68,7 @@ struct RoadEnv
         return sdk->fakeOwnShipManager().fakeOwnShip(index);
     }
 
-    bool logged(const std::string& text, int severity = 4) const
-    {
-        return logger->contains(text, severity);
-    }
+    bool logged(const std::string& text, int severity = 4) const { return logger->contains(text, severity); }
 };
 
 }  // namespace road_test

@@ -58,25 +58,15 @@ public:
     void setTemperature(double t) override { add("temperature", {t}); }
     void setIsActiveEcho(bool active) override { add("activeEcho", {double(active)}); }
     void onSensorDeleted(SensorType type) override { add("sensorDeleted", {double(type)}); }
-    void setGnssTime(const std::shared_ptr<GnssDatetime>& time) override
-    {
-        add("gnssTime", {double(time->utcMs)});
-    }
+    void setGnssTime(const std::shared_ptr<GnssDatetime>& time) override { add("gnssTime", {double(time->utcMs)}); }
     void readRrtSentention(const SensorDataEvent& e) override { add("rrt " + e.source, {}); }
     void addNewMessage(const AisTextMessage& m) override { add("aisText " + m.text, {}); }
-    void setMessageReceiveStatus(const AisTextMessageAck& a) override
-    {
-        add("aisAck", {double(a.sequentialId)});
-    }
-    void addDistressInfo(const SensorDataEvent& e) override
-    {
-        add("distress", {double(static_cast<int>(e.dataType))});
-    }
+    void setMessageReceiveStatus(const AisTextMessageAck& a) override { add("aisAck", {double(a.sequentialId)}); }
+    void addDistressInfo(const SensorDataEvent& e) override { add("distress", {double(static_cast<int>(e.dataType))}); }
     void handleVuvevInfo(const SensorDataEvent& e) override { add("radioTarget " + e.source, {}); }
 
 private:
-    template<class T>
-    T* model() const
+    template<class T> T* model() const
     {
         return m_state->gui && m_state->models ? const_cast<Recorder*>(this) : nullptr;
     }
@@ -113,8 +103,7 @@ public:
     SensorType type() const override { return SensorType::Ais; }
 };
 
-SensorDataEvent eventOf(SensorDatatype type, std::shared_ptr<SensorData> record,
-                        const std::string& source = "GPS1")
+SensorDataEvent eventOf(SensorDatatype type, std::shared_ptr<SensorData> record, const std::string& source = "GPS1")
 {
     SensorDataEvent event;
     event.dataType = type;
@@ -123,8 +112,7 @@ SensorDataEvent eventOf(SensorDatatype type, std::shared_ptr<SensorData> record,
     return event;
 }
 
-template<class R>
-std::shared_ptr<R> make(std::function<void(R&)> fill = nullptr)
+template<class R> std::shared_ptr<R> make(std::function<void(R&)> fill = nullptr)
 {
     auto r = std::make_shared<R>();
     if (fill)
@@ -163,8 +151,10 @@ struct Road
     bool ready() const { return ownShip && sensors; }
     QString currentEcho() const
     {
-        return env.app->GetSettings()->echoSettings()->getSetting(
-            korvel::ecs::settings::EchoSettings::CURRENT_ECHOSOUNDER).toString();
+        return env.app->GetSettings()
+            ->echoSettings()
+            ->getSetting(korvel::ecs::settings::EchoSettings::CURRENT_ECHOSOUNDER)
+            .toString();
     }
 };
 
@@ -287,11 +277,10 @@ TEST(SensorsIntakeTest, AisAndModeRulesKeepValuesFromOwnShip)
         std::function<double(const OwnShip&)> read;
     };
     const Case cases[] = {
-        {"COG/SOG not valid",
-         eventOf(SensorDatatype::GnssCogSog, make<GnssCogSog>([](GnssCogSog& r) {
-                     r.cog = 5;
-                     r.modeIndicator = GnssModeIndicator::NotValid;
-                 })),
+        {"COG/SOG not valid", eventOf(SensorDatatype::GnssCogSog, make<GnssCogSog>([](GnssCogSog& r) {
+                                          r.cog = 5;
+                                          r.modeIndicator = GnssModeIndicator::NotValid;
+                                      })),
          [](const OwnShip& o) { return o.cog(); }},
         {"COG/SOG from AIS", eventOf(SensorDatatype::GnssCogSog, make<AisCogSog>([](GnssCogSog& r) { r.cog = 5; })),
          [](const OwnShip& o) { return o.cog(); }},
@@ -353,7 +342,8 @@ TEST(SensorsIntakeTest, HdopAboveFourRaisesItsAlertAndAnythingElseClearsIt)
 TEST(SensorsIntakeTest, DeviationReachesOwnShipOnlyWhenTheSettingSaysSo)
 {
     using korvel::ecs::settings::VesselSettings;
-    const auto deviation = eventOf(SensorDatatype::GnssDeviation, make<GnssDeviation>([](GnssDeviation& r) { r.rms = 3.5f; }));
+    const auto deviation =
+        eventOf(SensorDatatype::GnssDeviation, make<GnssDeviation>([](GnssDeviation& r) { r.rms = 3.5f; }));
     for (bool fromSensor : {true, false}) {
         SCOPED_TRACE(fromSensor);
         Road road;
@@ -392,8 +382,10 @@ TEST(SensorsIntakeTest, TargetSentencesReachTheEngine)
     };
     auto& journal = road.env.sdk->journal();
     journal.clear();
-    road.sensors->setData(eventOf(SensorDatatype::AisOwnShipData, sentence(make<AisOwnShipSentence>(), "!AIVDO,1"), "AIS"));
-    road.sensors->setData(eventOf(SensorDatatype::AisTargetData, sentence(make<AisTargetSentence>(), "!AIVDM,1"), "AIS"));
+    road.sensors->setData(
+        eventOf(SensorDatatype::AisOwnShipData, sentence(make<AisOwnShipSentence>(), "!AIVDO,1"), "AIS"));
+    road.sensors->setData(
+        eventOf(SensorDatatype::AisTargetData, sentence(make<AisTargetSentence>(), "!AIVDM,1"), "AIS"));
     road.sensors->setData(eventOf(SensorDatatype::ArpaTtm, sentence(make<ARPASentenceTTM>(), "$RATTM"), "R1"));
     road.sensors->setData(eventOf(SensorDatatype::ArpaTtd, sentence(make<ARPASentenceTTD>(), "$RATTD"), "R1"));
     road.sensors->setData(eventOf(SensorDatatype::ArpaTlb, sentence(make<ARPASentenceTLB>(), "$RATLB"), "R2"));
@@ -401,13 +393,13 @@ TEST(SensorsIntakeTest, TargetSentencesReachTheEngine)
     // A payload of the wrong class is ignored.
     road.sensors->setData(eventOf(SensorDatatype::ArpaTll, sentence(make<ARPASentenceTTM>(), "$RATTM"), "R2"));
     EXPECT_EQ(journal.texts(), (QStringList{
-        R"(IAisManager::addSentences("!AIVDO,1"))",
-        R"(IAisManager::addSentences("!AIVDM,1"))",
-        R"(IArpaManager::addSentences("R1", "$RATTM"))",
-        R"(IArpaManager::addSentences("R1", "$RATTD"))",
-        R"(IArpaManager::addSentences("R2", "$RATLB"))",
-        R"(IArpaManager::addSentences("R2", "$RATLL"))",
-    }));
+                                   R"(IAisManager::addSentences("!AIVDO,1"))",
+                                   R"(IAisManager::addSentences("!AIVDM,1"))",
+                                   R"(IArpaManager::addSentences("R1", "$RATTM"))",
+                                   R"(IArpaManager::addSentences("R1", "$RATTD"))",
+                                   R"(IArpaManager::addSentences("R2", "$RATLB"))",
+                                   R"(IArpaManager::addSentences("R2", "$RATLL"))",
+                               }));
 
     journal.clear();
     road.env.sdk->setAisManagerPresent(false);
@@ -471,11 +463,12 @@ TEST(SensorsIntakeTest, OtherModelsGetTheirData)
     in.setData(eventOf(SensorDatatype::DistressInfo, make<DistressInfo>()));
     in.setData(eventOf(SensorDatatype::DistressAdditionalInfo, make<DistressAdditionalInfo>()));
     in.setData(eventOf(SensorDatatype::UswRadioTargetInfo, make<UswRadioTargetInfo>(), "VHF"));
-    in.setData(eventOf(SensorDatatype::AisTextMessage, make<AisTextMessage>([](AisTextMessage& r) { r.text = "hello"; })));
-    in.setData(eventOf(SensorDatatype::AisTextMessageAck, make<AisTextMessageAck>([](AisTextMessageAck& r) { r.sequentialId = 3; })));
-    EXPECT_EQ(road.seams->calls, (std::vector<std::string>{"gnssTime 1000", "rrt ECDIS2", "distress 23",
-                                                            "distress 24", "radioTarget VHF",
-                                                            "aisText hello", "aisAck 3"}));
+    in.setData(
+        eventOf(SensorDatatype::AisTextMessage, make<AisTextMessage>([](AisTextMessage& r) { r.text = "hello"; })));
+    in.setData(eventOf(SensorDatatype::AisTextMessageAck,
+                       make<AisTextMessageAck>([](AisTextMessageAck& r) { r.sequentialId = 3; })));
+    EXPECT_EQ(road.seams->calls, (std::vector<std::string>{"gnssTime 1000", "rrt ECDIS2", "distress 23", "distress 24",
+                                                           "radioTarget VHF", "aisText hello", "aisAck 3"}));
     EXPECT_TRUE(road.env.logger->lines().empty());
 }
 
@@ -487,7 +480,8 @@ TEST(SensorsIntakeTest, AisTextWithoutItsModelIsLogged)
         bool gui;
         const char* log;
     };
-    for (const Case& c : {Case{"no GUI root", false, "gui is nullptr"}, Case{"no messages model", true, "aisMes is nullptr"}}) {
+    for (const Case& c :
+         {Case{"no GUI root", false, "gui is nullptr"}, Case{"no messages model", true, "aisMes is nullptr"}}) {
         SCOPED_TRACE(c.name);
         Road road;
         ASSERT_TRUE(road.ready());
@@ -514,11 +508,20 @@ TEST(SensorsIntakeTest, SwitchWithoutSourceInvalidatesTheType)
     };
     const Case cases[] = {
         {SensorDatatype::GnssLatLon, "", [](const OwnShip& o) { return !o.position().isValid(); }, {}},
-        {SensorDatatype::GnssCogSog, "", [](const OwnShip& o) { return std::isnan(o.cog()) && std::isnan(o.sog()); }, {}},
-        {SensorDatatype::CompassHeading, "", [](const OwnShip& o) { return std::isnan(o.hdg()) && !o.getIsHdgMagnetic(); }, {}},
+        {SensorDatatype::GnssCogSog,
+         "",
+         [](const OwnShip& o) { return std::isnan(o.cog()) && std::isnan(o.sog()); },
+         {}},
+        {SensorDatatype::CompassHeading,
+         "",
+         [](const OwnShip& o) { return std::isnan(o.hdg()) && !o.getIsHdgMagnetic(); },
+         {}},
         {SensorDatatype::Stw, "", [](const OwnShip& o) { return std::isnan(o.stw()) && std::isnan(o.ctw()); }, {}},
         {SensorDatatype::Rot, "", [](const OwnShip& o) { return std::isnan(o.rot()); }, {}},
-        {SensorDatatype::GnssDatum, "", [](const OwnShip& o) { return o.getDatumData() && o.getDatumData()->localDatum == 2147483647; }, {}},
+        {SensorDatatype::GnssDatum,
+         "",
+         [](const OwnShip& o) { return o.getDatumData() && o.getDatumData()->localDatum == 2147483647; },
+         {}},
         {SensorDatatype::EchoDepth, "", [](const OwnShip&) { return true; }, {"dbt nan nan nan", "dpt nan nan nan"}},
         {SensorDatatype::EchoWaterTemperature, "", [](const OwnShip&) { return true; }, {"temperature nan"}},
         // A source remains, or nothing own ship holds: only the signal.

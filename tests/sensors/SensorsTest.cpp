@@ -56,8 +56,7 @@ TEST(SensorsTest, SlaveFiltersDataByWhatTheMasterSupplies)
         {"master datum, entry false", SensorDatatype::CompassHeading, 0, true, true, true},
         {"master datum, already known", SensorDatatype::CompassHeading, 1, true, true, false},
         {"local-only type from master", SensorDatatype::AisTextMessage, -1, true, false, true},
-        {"local-only type, local, master supplies", SensorDatatype::AisTextMessage, 1, false, true,
-         false},
+        {"local-only type, local, master supplies", SensorDatatype::AisTextMessage, 1, false, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -79,7 +78,7 @@ TEST(SensorsTest, MasterAvailabilitySignalsOnlyNewOrChangedEntries)
     QSignalSpy changed(&sensors, &Sensors::dataFromMasterAvaliableChanged);
     sensors.setDataFromMasterAvaliable(SensorDatatype::EchoDepth, false);  // new entry
     sensors.setDataFromMasterAvaliable(SensorDatatype::EchoDepth, false);  // same value
-    sensors.setDataFromMasterAvaliable(SensorDatatype::EchoDepth, true);   // changed
+    sensors.setDataFromMasterAvaliable(SensorDatatype::EchoDepth, true);  // changed
     EXPECT_EQ(changed.count(), 2);
     EXPECT_TRUE(sensors.getDataFromMasetrAvaliable().at(SensorDatatype::EchoDepth));
 }
@@ -93,8 +92,7 @@ TEST(SensorsTest, InitializeFeedsManualHeadingAndSpeedAsManualSource)
     Sensors sensors;
     std::vector<SensorDataEvent> data;
     std::vector<korvel::sensors::SwitchSensor> switches;
-    QObject::connect(&sensors, &Sensors::sensorDataReceived,
-                     [&](const SensorDataEvent& e) { data.push_back(e); });
+    QObject::connect(&sensors, &Sensors::sensorDataReceived, [&](const SensorDataEvent& e) { data.push_back(e); });
     QObject::connect(&sensors, &Sensors::sensorSwitched,
                      [&](const korvel::sensors::SwitchSensor& s) { switches.push_back(s); });
 

@@ -22,8 +22,8 @@ TEST_F(BridgeTest, MasterOffersKindsByItsSyncFlags)
         {3, {false, true, true, true, true, false}},
     };
     for (const Case& c : cases) {
-        receive(bridgeEvent(BridgeEventType::Heartbeat, false, {},
-                            {node("m", "EI0009", L"Master", {}, true, c.flags)}));
+        receive(
+            bridgeEvent(BridgeEventType::Heartbeat, false, {}, {node("m", "EI0009", L"Master", {}, true, c.flags)}));
         for (int kind = -1; kind <= 4; ++kind) {
             env.dispatcher->clear();
             EXPECT_EQ(sync()->masterSyncAvailable(kind), c.offered[kind + 1]) << c.flags << " kind " << kind;

@@ -45,8 +45,10 @@ protected:
         QSignalSpy ready(m_gui, &GuiBase::scenesReady);
         ASSERT_TRUE(ready.count() > 0 || ready.wait(20000));
         m_env.dispatcher->clear();
-        m_ownName = m_env.app->GetSettings()->sensorSettings()->getSetting(
-            korvel::ecs::settings::SensorSettings::DEVICE_NAME).toString();
+        m_ownName = m_env.app->GetSettings()
+                        ->sensorSettings()
+                        ->getSetting(korvel::ecs::settings::SensorSettings::DEVICE_NAME)
+                        .toString();
     }
     void TearDown() override
     {

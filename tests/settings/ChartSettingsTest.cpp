@@ -49,35 +49,64 @@ struct Mapped
 };
 
 const std::vector<Mapped> kMapped = {
-    {CS::SHALLOW_CONTOUR, 0, true}, {CS::SAFETY_CONTOUR, 2, false}, {CS::DEEP_CONTOUR, 1, true},
-    {CS::SAFETY_DEPTH, 3, false}, {CS::COLOR_MODE, 7, true}, {CS::SYMBOL_SIZE, 9, true},
-    {CS::SYMBOLIZED_BOUNDARIES, 6, true}, {CS::PAPER_CHART_SYMBOLS, 5, true},
-    {CS::DANGER_SYMBOL, 31, false}, {CS::SCAMIN, 16, true}, {CS::FULL_LIGHT_LINES, 13, false},
-    {CS::SHALLOW_PATTERN, 4, false}, {CS::LAT_LON_GRID, 18, false},
-    {CS::DONT_USE_AIO_HATCHES, 62, false}, {CS::NATIONAL_LANGUAGE, 48, false},
-    {CS::DANGER_IN_SHALLOW_WATERS, 10, false}, {CS::SAFE_HAZARDS_SHOWN, 34, false},
-    {CS::SAFE_DEPTHS_SHOWN, 35, false}, {CS::USE_PERIODIC_ATTRIBUTES, 15, false},
-    {CS::HIGHLIGHT_DATE_DEPENDENT_OBJECTS, 47, false}, {CS::OWNSHIP_PAST_TRACK, 1006, false},
-    {CS::OWNSHIP_PAST_TRACK_LENGTH, 1010, false}, {CS::OWNSHIP_PAST_TRACK_TIME_LABELS, 1007, false},
+    {CS::SHALLOW_CONTOUR, 0, true},
+    {CS::SAFETY_CONTOUR, 2, false},
+    {CS::DEEP_CONTOUR, 1, true},
+    {CS::SAFETY_DEPTH, 3, false},
+    {CS::COLOR_MODE, 7, true},
+    {CS::SYMBOL_SIZE, 9, true},
+    {CS::SYMBOLIZED_BOUNDARIES, 6, true},
+    {CS::PAPER_CHART_SYMBOLS, 5, true},
+    {CS::DANGER_SYMBOL, 31, false},
+    {CS::SCAMIN, 16, true},
+    {CS::FULL_LIGHT_LINES, 13, false},
+    {CS::SHALLOW_PATTERN, 4, false},
+    {CS::LAT_LON_GRID, 18, false},
+    {CS::DONT_USE_AIO_HATCHES, 62, false},
+    {CS::NATIONAL_LANGUAGE, 48, false},
+    {CS::DANGER_IN_SHALLOW_WATERS, 10, false},
+    {CS::SAFE_HAZARDS_SHOWN, 34, false},
+    {CS::SAFE_DEPTHS_SHOWN, 35, false},
+    {CS::USE_PERIODIC_ATTRIBUTES, 15, false},
+    {CS::HIGHLIGHT_DATE_DEPENDENT_OBJECTS, 47, false},
+    {CS::OWNSHIP_PAST_TRACK, 1006, false},
+    {CS::OWNSHIP_PAST_TRACK_LENGTH, 1010, false},
+    {CS::OWNSHIP_PAST_TRACK_TIME_LABELS, 1007, false},
     {CS::OWNSHIP_PAST_TRACK_TIME_LABELS_STEP, 1008, false},
     {CS::OWNSHIP_VELOCITY_VECTOR_OVER_GROUND, 1001, false},
     {CS::OWNSHIP_VELOCITY_VECTOR_TROUGH_WATER, 1002, false},
-    {CS::OWNSHIP_PATH_PREDICTOR, 1005, false}, {CS::OWNSHIP_TRUE_SCALE_OUTLINE, 1000, false},
-    {CS::OWNSHIP_HDG_LINE, 1033, false}, {CS::OWNSHIP_AUX_HDG_LINE, 1068, false},
-    {CS::AIS_TRUE_SCALE_OUTLINE, 3003, false}, {CS::AIS_MMSI_LABEL, 3014, false},
-    {CS::AIS_PATH_PREDICTOR, 3010, false}, {CS::AIS_DATA_LABEL, 3015, false},
-    {CS::AIS_PAST_TRACK, 3011, false}, {CS::AIS_PAST_TRACK_LENGTH, 3013, false},
-    {CS::AIS_PAST_TRACK_INTERVAL, 3012, false}, {CS::AIS_VELOCITY_VECTOR_OVER_GROUND, 3006, false},
-    {CS::AIS_RELATIVE_VECTOR, 3036, false}, {CS::AIS_FILTER_ENABLED, 3034, false},
-    {CS::AIS_FILTER_VISIBILITY_BY_RANGE, 3030, false}, {CS::AIS_FILTER_VISIBLE_RADIUS, 3031, false},
-    {CS::AIS_SHOW_ACTIVATION_MARK, 3001, false}, {CS::AIS_SHOW_DANGER_MARK, 3002, false},
-    {CS::AIS_SHOW_SLEEPING_TARGETS, 3022, false}, {CS::AIS_SHOW_BASE_STATION, 3016, false},
-    {CS::AIS_SHOW_SAR_AIR, 3017, false}, {CS::AIS_SHOW_SART, 3018, false},
-    {CS::AIS_SHOW_REAL_ATONS, 3019, false}, {CS::AIS_SHOW_VIRT_ATONS, 3020, false},
-    {CS::AIS_SHOW_SYNTHETIC_TARGETS, 3039, false}, {CS::AIS_SHOW_A_CLASS_TARGETS, 3024, false},
-    {CS::AIS_SHOW_B_CLASS_TARGETS, 3025, false}, {CS::ARPA_PAST_TRACK, 2004, false},
-    {CS::ARPA_PAST_TRACK_INTERVAL, 2005, false}, {CS::ARPA_PAST_TRACK_LENGTH, 2006, false},
-    {CS::ARPA_VELOCITY_VECTOR_OVER_GROUND, 2000, false}, {CS::ARPA_RELATIVE_VECTOR, 2012, false},
+    {CS::OWNSHIP_PATH_PREDICTOR, 1005, false},
+    {CS::OWNSHIP_TRUE_SCALE_OUTLINE, 1000, false},
+    {CS::OWNSHIP_HDG_LINE, 1033, false},
+    {CS::OWNSHIP_AUX_HDG_LINE, 1068, false},
+    {CS::AIS_TRUE_SCALE_OUTLINE, 3003, false},
+    {CS::AIS_MMSI_LABEL, 3014, false},
+    {CS::AIS_PATH_PREDICTOR, 3010, false},
+    {CS::AIS_DATA_LABEL, 3015, false},
+    {CS::AIS_PAST_TRACK, 3011, false},
+    {CS::AIS_PAST_TRACK_LENGTH, 3013, false},
+    {CS::AIS_PAST_TRACK_INTERVAL, 3012, false},
+    {CS::AIS_VELOCITY_VECTOR_OVER_GROUND, 3006, false},
+    {CS::AIS_RELATIVE_VECTOR, 3036, false},
+    {CS::AIS_FILTER_ENABLED, 3034, false},
+    {CS::AIS_FILTER_VISIBILITY_BY_RANGE, 3030, false},
+    {CS::AIS_FILTER_VISIBLE_RADIUS, 3031, false},
+    {CS::AIS_SHOW_ACTIVATION_MARK, 3001, false},
+    {CS::AIS_SHOW_DANGER_MARK, 3002, false},
+    {CS::AIS_SHOW_SLEEPING_TARGETS, 3022, false},
+    {CS::AIS_SHOW_BASE_STATION, 3016, false},
+    {CS::AIS_SHOW_SAR_AIR, 3017, false},
+    {CS::AIS_SHOW_SART, 3018, false},
+    {CS::AIS_SHOW_REAL_ATONS, 3019, false},
+    {CS::AIS_SHOW_VIRT_ATONS, 3020, false},
+    {CS::AIS_SHOW_SYNTHETIC_TARGETS, 3039, false},
+    {CS::AIS_SHOW_A_CLASS_TARGETS, 3024, false},
+    {CS::AIS_SHOW_B_CLASS_TARGETS, 3025, false},
+    {CS::ARPA_PAST_TRACK, 2004, false},
+    {CS::ARPA_PAST_TRACK_INTERVAL, 2005, false},
+    {CS::ARPA_PAST_TRACK_LENGTH, 2006, false},
+    {CS::ARPA_VELOCITY_VECTOR_OVER_GROUND, 2000, false},
+    {CS::ARPA_RELATIVE_VECTOR, 2012, false},
     {CS::ARPA_ASSOCIATED_AS_AIS, 2007, false},
 };
 
@@ -98,9 +127,8 @@ TEST_F(ChartScenes, EveryTableKeyReachesMainAndTheOverviewKeysAlsoTheOverview)
 TEST_F(ChartScenes, KeysWithoutAnEngineCounterpartReachNoScene)
 {
     for (CS::E_ChartSettings key :
-         {CS::SAFETY_DEPTH_INITIALIZED, CS::SCAMAX, CS::CHART_OBJECTS_CURRENT_PRESET,
-          CS::AIS_VELOCITY_VECTOR_LENGTH, CS::AIS_VELOCITY_VECTOR_TIME_MARK_STEP,
-          CS::AIS_SHOW_ACTIVATED_TARGETS, CS::ARPA_VELOCITY_VECTOR_LENGTH,
+         {CS::SAFETY_DEPTH_INITIALIZED, CS::SCAMAX, CS::CHART_OBJECTS_CURRENT_PRESET, CS::AIS_VELOCITY_VECTOR_LENGTH,
+          CS::AIS_VELOCITY_VECTOR_TIME_MARK_STEP, CS::AIS_SHOW_ACTIVATED_TARGETS, CS::ARPA_VELOCITY_VECTOR_LENGTH,
           CS::ARPA_VELOCITY_VECTOR_TIME_MARK_STEP}) {
         m_chart->setSetting(key, 600, false);
     }
@@ -135,8 +163,7 @@ TEST_F(ChartScenes, MissingScenesAreSkippedQuietly)
     const std::vector<Case> cases = {
         {"contour without main serves neither", true, false, CS::SHALLOW_CONTOUR, {}, {}},
         {"contour without overview serves main", false, true, CS::SHALLOW_CONTOUR, {pp(0, "2")}, {}},
-        {"style without main still reaches the overview", true, false, CS::PORTRAYAL_STYLE, {},
-         {sp(5, "2")}},
+        {"style without main still reaches the overview", true, false, CS::PORTRAYAL_STYLE, {}, {sp(5, "2")}},
         {"style without overview", false, true, CS::PORTRAYAL_STYLE, {sp(5, "2")}, {}},
         {"style on both", false, false, CS::PORTRAYAL_STYLE, {sp(5, "2")}, {sp(5, "2")}},
     };
@@ -222,10 +249,10 @@ TEST_F(ChartScenes, OwnShipVectorSettingsAlsoSetTheTargetVectors)
 TEST_F(ChartScenes, MessageMaskFollowsTheKindsAndTheMasterSwitch)
 {
     const std::vector<CS::E_ChartSettings> kinds = {
-        CS::AIS_SHOW_ASM_TidalWindow, CS::AIS_SHOW_ASM_WaterLevel, CS::AIS_SHOW_ASM_Current,
-        CS::AIS_SHOW_ASM_Wind, CS::AIS_SHOW_ASM_SeaState, CS::AIS_SHOW_ASM_Weather,
-        CS::AIS_SHOW_ASM_AirGap, CS::AIS_SHOW_ASM_AreaNotice, CS::AIS_SHOW_ASM_BerthingData,
-        CS::AIS_SHOW_ASM_Routing, CS::AIS_SHOW_ASM_SignalStation};
+        CS::AIS_SHOW_ASM_TidalWindow, CS::AIS_SHOW_ASM_WaterLevel,   CS::AIS_SHOW_ASM_Current,
+        CS::AIS_SHOW_ASM_Wind,        CS::AIS_SHOW_ASM_SeaState,     CS::AIS_SHOW_ASM_Weather,
+        CS::AIS_SHOW_ASM_AirGap,      CS::AIS_SHOW_ASM_AreaNotice,   CS::AIS_SHOW_ASM_BerthingData,
+        CS::AIS_SHOW_ASM_Routing,     CS::AIS_SHOW_ASM_SignalStation};
     const auto lastMask = [this] { return main().portrayalParameter(3038).value_or(QVariant()); };
 
     m_chart->setSetting(CS::AIS_SHOW_ASM, true, false);
@@ -252,8 +279,7 @@ TEST_F(ChartScenes, MessageMaskFollowsTheKindsAndTheMasterSwitch)
 TEST_F(ChartScenes, FixedScaleSetsTheSceneAndThePermanentMessage)
 {
     korvel::ecs::gui::GuiBase* gui = m_app->GetGui();
-    const bool guiShowsMessages =
-        gui->metaObject()->indexOfMethod("addPermanentMessage(QString,QString)") >= 0;
+    const bool guiShowsMessages = gui->metaObject()->indexOfMethod("addPermanentMessage(QString,QString)") >= 0;
     auto* messages = gui->findChild<korvel::ecs::gui::MessagesModel*>();
     // The text as shown, or (while the GUI root cannot show it) as logged instead.
     const auto shown = [&]() -> QString {
@@ -332,8 +358,7 @@ TEST_F(ChartLoad, FirstLoadPushesTheKeysThenThePresetThenTheFixedParameters)
     // Then the current preset ("Standard" by default), then the fixed parameters.
     const int mode = indexOf(calls, sp(0, "3"));
     const int group = indexOf(calls, "ISDKScene::setDisplayGroupVisible(\"texts.11\", false)");
-    const QStringList fixed = {pp(1066, "true"), pp(1057, "true"), pp(1009, "0"), pp(1062, "true"),
-                               pp(1007, "true")};
+    const QStringList fixed = {pp(1066, "true"), pp(1057, "true"), pp(1009, "0"), pp(1062, "true"), pp(1007, "true")};
     ASSERT_GE(mode, 0);
     EXPECT_GT(mode, indexOf(calls, pp(2007, "true")));  // after the last table key
     EXPECT_GT(group, mode);

@@ -20,7 +20,10 @@ namespace {
 class Configurations : public storetest::StoreFixture
 {
 protected:
-    void setDraught(double value) { m_settings->vesselSettings()->setSetting(VesselSettings::VESSEL_DRAUGHT_CURRENT, value); }
+    void setDraught(double value)
+    {
+        m_settings->vesselSettings()->setSetting(VesselSettings::VESSEL_DRAUGHT_CURRENT, value);
+    }
     double draught() const
     {
         return m_settings->vesselSettings()->getSetting(VesselSettings::VESSEL_DRAUGHT_CURRENT).toDouble();
@@ -38,11 +41,12 @@ TEST_F(Configurations, FirstStartLaysOutTheTreeAndLoadsSevenObjects)
 
     // The chart settings wait for the chart window.
     const QStringList files = QDir(current()).entryList(QDir::Files, QDir::Name);
-    EXPECT_EQ(files, (QStringList{"common_data.json", "echo.json", "ecs.json", "groundingCheck.json",
-                                  "sensors.json", "targets.json", "vessel.json"}));
+    EXPECT_EQ(files, (QStringList{"common_data.json", "echo.json", "ecs.json", "groundingCheck.json", "sensors.json",
+                                  "targets.json", "vessel.json"}));
     EXPECT_TRUE(s.getCurrentUserConfigsList().isEmpty());
     EXPECT_TRUE(logged("QStringList korvel::ecs::settings::Settings::getCurrentUserConfigsList() no current "
-                       "user configs directory", 4));
+                       "user configs directory",
+                       4));
     EXPECT_EQ(s.getCurrentUserDir(), appDir() + "users/Default/");
 
     // QML reaches the objects through the properties.
@@ -105,7 +109,8 @@ TEST_F(Configurations, SaveActivateAndDeleteRoundTrip)
     EXPECT_DOUBLE_EQ(draught(), 4.5);
     EXPECT_FALSE(s.deleteSettings("Порт_1"));
     EXPECT_TRUE(logged("bool korvel::ecs::settings::Settings::deleteSettings(const QString&) no selected config "
-                       "directory", 4));
+                       "directory",
+                       4));
 }
 
 TEST_F(Configurations, SavingAgainReplacesTheWholeConfiguration)
@@ -135,7 +140,8 @@ TEST_F(Configurations, ActivatingAConfigurationWithoutAFileRestoresThatObjectsDe
     EXPECT_DOUBLE_EQ(s.targetsSettings()->getSetting(TargetsSettings::AIS_CPA).toDouble(), 2.0);
     // The load says which part of the set was missing.
     EXPECT_TRUE(logged("loadSettings(const QString&) incomplete config partial, defaults used for: "
-                       "targets.json", 4));
+                       "targets.json",
+                       4));
     // A whole set says nothing of the kind.
     ASSERT_TRUE(s.saveSettings("whole"));
     m_logger->clear();
@@ -150,8 +156,8 @@ TEST_F(Configurations, UnsafeOrOverlongNamesAreRefusedWithNothingTouched)
     write(appDir() + "x", "outside");
     const auto before = storetest::StoreFixture::snapshot(m_tmp.path());
 
-    const QStringList names = {"../x", "a/b", "..", "", "abcdefghijklmno1", ".", "a b", "../../..", "x\\y",
-                               "keep\n", "a\nb", "keep\r\n"};
+    const QStringList names = {"../x",     "a/b",  "..",     "",     "abcdefghijklmno1", ".", "a b",
+                               "../../..", "x\\y", "keep\n", "a\nb", "keep\r\n"};
     for (const QString& name : names) {
         SCOPED_TRACE(name.toStdString());
         m_logger->clear();
@@ -182,7 +188,9 @@ TEST_F(Configurations, FailedCopyLeavesTheCurrentConfigurationAndTheModuleStarts
     s.writer().setFault(AtomicWriter::failAt(AtomicWriter::Step::Write, 2, 1));
     EXPECT_FALSE(s.loadSettings("five"));
     EXPECT_TRUE(logged("bool korvel::ecs::settings::Settings::loadSettings(const QString&) failed to copy config "
-                       "file " + (configs() + "five/").toStdString(), 4));
+                       "file " +
+                           (configs() + "five/").toStdString(),
+                       4));
     EXPECT_EQ(snapshot(current()), before);
     EXPECT_DOUBLE_EQ(draught(), 6.0);
     EXPECT_EQ(QDir(appDir()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
@@ -200,7 +208,8 @@ TEST_F(Configurations, FailedSaveReportsEachStep)
     write(configs() + "blocked", "file");
     EXPECT_FALSE(s.saveSettings("blocked"));
     EXPECT_TRUE(logged("bool korvel::ecs::settings::Settings::saveSettings(const QString&) failed to remove "
-                       "current configs", 4));
+                       "current configs",
+                       4));
 
     s.writer().setFault(AtomicWriter::failAt(AtomicWriter::Step::Write, 1, 1));
     EXPECT_FALSE(s.saveSettings("half"));
@@ -430,8 +439,7 @@ TEST_F(ChartReload, AnIncompleteSetIsShownWhenLoaded)
     ASSERT_TRUE(s.loadSettings("partial"));
     ASSERT_EQ(messages->rowCount(), before + 1);
     const QModelIndex last = messages->index(messages->rowCount() - 1);
-    EXPECT_EQ(last.data(messages->roleNames().key("message")).toString(),
-              "Load settings error: \n Vessel\n Sensors");
+    EXPECT_EQ(last.data(messages->roleNames().key("message")).toString(), "Load settings error: \n Vessel\n Sensors");
 }
 
 TEST_F(Configurations, WithoutScenesTheChartSettingsWaitForTheChartWindow)

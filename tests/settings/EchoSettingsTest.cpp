@@ -30,12 +30,12 @@ SensorConfig sensor(const std::string& id, const std::string& name, bool active,
 
 QVariantMap params(int sentIndex, double ze = 0.5)
 {
-    return {{"ze", ze}, {"zk", 1.0}, {"zt", 0}, {"zl", 0}, {"zv", 0},
-            {"ztCheck", false}, {"zvCheck", false}, {"sentIndex", sentIndex}};
+    return {{"ze", ze}, {"zk", 1.0},        {"zt", 0},          {"zl", 0},
+            {"zv", 0},  {"ztCheck", false}, {"zvCheck", false}, {"sentIndex", sentIndex}};
 }
 
-const QVariantMap kDefaults{{"ze", 0}, {"zk", 0}, {"zt", 0}, {"zl", 0}, {"zv", 0},
-                            {"ztCheck", false}, {"zvCheck", false}, {"sentIndex", 0}};
+const QVariantMap kDefaults{{"ze", 0}, {"zk", 0},          {"zt", 0},          {"zl", 0},
+                            {"zv", 0}, {"ztCheck", false}, {"zvCheck", false}, {"sentIndex", 0}};
 
 class Echo : public settingstest::CoreFixture
 {
@@ -77,8 +77,8 @@ protected:
     }
     void setDraught(double draught) const
     {
-        m_app->GetSettings()->vesselSettings()->setSetting(VesselSettings::VESSEL_DRAUGHT_DESIGNED_WATERLINE,
-                                                           draught, false);
+        m_app->GetSettings()->vesselSettings()->setSetting(VesselSettings::VESSEL_DRAUGHT_DESIGNED_WATERLINE, draught,
+                                                           false);
     }
 
     std::shared_ptr<sim::FakeEventDispatcher> m_dispatcher = std::make_shared<sim::FakeEventDispatcher>();
@@ -178,8 +178,8 @@ TEST_F(Echo, OffsetsAreCheckedAgainstTheConstructionDraught)
         bool equal;
     };
     const std::vector<Case> cases = {
-        {0, 0, 0, true}, {1.5, 0.5, 2.0, true}, {1.5, 0.5, 2.0001, false}, {0, 0, 2.0, false},
-        {0.1, 0.2, 0.3, true},  // within twelve digits
+        {0, 0, 0, true},        {1.5, 0.5, 2.0, true}, {1.5, 0.5, 2.0001, false},
+        {0, 0, 2.0, false},     {0.1, 0.2, 0.3, true},  // within twelve digits
         {2.0, 0.0, 0.0, false},
     };
     QSignalSpy info(m_echo.get(), &EchoSettings::showInfo);
@@ -201,9 +201,9 @@ TEST_F(Echo, SelectedSentenceReachesTheHostLogbook)
     m_echo->modifyParameters("e2", QVariantMap{{"ze", 1}});  // no sentence
     EXPECT_TRUE(events().empty());  // nothing before initialize
 
-    const auto before = std::chrono::duration_cast<std::chrono::microseconds>(
-                            std::chrono::system_clock::now().time_since_epoch())
-                            .count();
+    const auto before =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
     m_echo->initialize();
     // With the default -1 the default map's sentence goes out.
     ASSERT_EQ(events(), std::vector<int>{0});
@@ -222,11 +222,15 @@ TEST_F(Echo, SelectedSentenceReachesTheHostLogbook)
     const std::vector<Step> steps = {
         {"select e1", EchoSettings::CURRENT_ECHOSOUNDER, "e1", {1}},
         {"unchanged", EchoSettings::CURRENT_ECHOSOUNDER, "e1", {}},
-        {"maps changed", EchoSettings::ECHOSOUNDERS_PARAMS,
-         QVariantMap{{"e1", params(0)}, {"e2", QVariantMap{{"ze", 1}}}}, {0}},
+        {"maps changed",
+         EchoSettings::ECHOSOUNDERS_PARAMS,
+         QVariantMap{{"e1", params(0)}, {"e2", QVariantMap{{"ze", 1}}}},
+         {0}},
         {"no echo sounder", EchoSettings::CURRENT_ECHOSOUNDER, "", {-1}},
-        {"maps changed without one", EchoSettings::ECHOSOUNDERS_PARAMS,
-         QVariantMap{{"e1", params(1)}, {"e2", QVariantMap{{"ze", 1}}}}, {0}},
+        {"maps changed without one",
+         EchoSettings::ECHOSOUNDERS_PARAMS,
+         QVariantMap{{"e1", params(1)}, {"e2", QVariantMap{{"ze", 1}}}},
+         {0}},
         {"one without a sentence", EchoSettings::CURRENT_ECHOSOUNDER, "e2", {}},
         {"one without a map", EchoSettings::CURRENT_ECHOSOUNDER, "e9", {0}},
         {"another key", EchoSettings::CURRENT_SCALE, 50, {}},

@@ -39,8 +39,8 @@ protected:
     QVariant call(const char* function, const QVariant& arg)
     {
         QVariant result;
-        EXPECT_TRUE(QMetaObject::invokeMethod(m_helpers.get(), function, Q_RETURN_ARG(QVariant, result),
-                                              Q_ARG(QVariant, arg)));
+        EXPECT_TRUE(
+            QMetaObject::invokeMethod(m_helpers.get(), function, Q_RETURN_ARG(QVariant, result), Q_ARG(QVariant, arg)));
         return result;
     }
     QVariant call(const char* function)
@@ -101,10 +101,8 @@ TEST_F(HelpMethodsTest, PositionsAndCourses)
         const char* text;
     };
     const Case cases[] = {
-        {"latToString", 59.5, "59°30.000'N"},
-        {"latToString", -5.25, "05°15.000'S"},
-        {"lonToString", 30.5, "030°30.000'E"},
-        {"lonToString", -179.999999, "180°00.000'W"},
+        {"latToString", 59.5, "59°30.000'N"},       {"latToString", -5.25, "05°15.000'S"},
+        {"lonToString", 30.5, "030°30.000'E"},      {"lonToString", -179.999999, "180°00.000'W"},
         {"latToString", 59.9999999, "60°00.000'N"},  // never 59°60.000'
         {"latToString", 0.0, "00°00.000'N"},
     };

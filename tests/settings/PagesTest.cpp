@@ -96,9 +96,9 @@ protected:
     static bool call(QObject* object, const char* function, const QVariant& arg = {})
     {
         QVariant result;
-        return arg.isValid() ? QMetaObject::invokeMethod(object, function, Q_RETURN_ARG(QVariant, result),
-                                                         Q_ARG(QVariant, arg))
-                             : QMetaObject::invokeMethod(object, function, Q_RETURN_ARG(QVariant, result));
+        return arg.isValid()
+                   ? QMetaObject::invokeMethod(object, function, Q_RETURN_ARG(QVariant, result), Q_ARG(QVariant, arg))
+                   : QMetaObject::invokeMethod(object, function, Q_RETURN_ARG(QVariant, result));
     }
 
     QQmlEngine m_engine;
@@ -108,10 +108,9 @@ protected:
 
 TEST_F(Pages, EveryPageLoadsWithoutWarnings)
 {
-    for (const char* page : {"SettingsManage.qml", "Units.qml", "Portrayal.qml", "Vectors.qml",
-                             "VesselDimensions.qml", "Alarms/AlarmFilter.qml", "Alarms/RoutesAlarms.qml",
-                             "TargetsPages/AISFilter.qml", "TargetsPages/AISSettings.qml",
-                             "TargetsPages/CPA_TCPA.qml"}) {
+    for (const char* page : {"SettingsManage.qml", "Units.qml", "Portrayal.qml", "Vectors.qml", "VesselDimensions.qml",
+                             "Alarms/AlarmFilter.qml", "Alarms/RoutesAlarms.qml", "TargetsPages/AISFilter.qml",
+                             "TargetsPages/AISSettings.qml", "TargetsPages/CPA_TCPA.qml"}) {
         SCOPED_TRACE(page);
         load(page);
         EXPECT_EQ(testsupport::takeQtWarnings().join("\n").toStdString(), "");
@@ -141,23 +140,73 @@ TEST_F(Pages, NumbersOutsideTheirRangeAreNeverStored)
         return [&s, k] { return s.vesselSettings()->getSetting(k); };
     };
     const std::vector<Case> cases = {
-        {"Portrayal.qml", "waterLevel", ecs(EcsSettings::EXCEEDING_WATER_LEVEL), {"1000", "-0.1", "abc", ""}, "999.9", 999.9},
+        {"Portrayal.qml",
+         "waterLevel",
+         ecs(EcsSettings::EXCEEDING_WATER_LEVEL),
+         {"1000", "-0.1", "abc", ""},
+         "999.9",
+         999.9},
         {"Portrayal.qml", "waterLevelDuration", ecs(EcsSettings::WATER_LEVEL_DURATION), {"0", "121"}, "120", 120},
-        {"Alarms/RoutesAlarms.qml", "timeToXtd", ecs(EcsSettings::ROUTE_ALERT_TIME_DEVIATION_ERROR), {"0", "61"}, "60", 60},
+        {"Alarms/RoutesAlarms.qml",
+         "timeToXtd",
+         ecs(EcsSettings::ROUTE_ALERT_TIME_DEVIATION_ERROR),
+         {"0", "61"},
+         "60",
+         60},
         {"Alarms/RoutesAlarms.qml", "timeToTurn", ecs(EcsSettings::ROUTE_ALERT_TIME_TO_TURN), {"9", "1801"}, "10", 10},
         {"Alarms/AlarmFilter.qml", "sectorAngle", gc(GroundingCheckSettings::GUARD_ZONE_ANGLE), {"71", "-1"}, "70", 70},
-        {"Alarms/AlarmFilter.qml", "lookAheadTime", gc(GroundingCheckSettings::DISTANCE_TIME_VALUE), {"0", "60.1"}, "0.1", 0.1},
-        {"Alarms/AlarmFilter.qml", "lookAheadDistance", gc(GroundingCheckSettings::DISTANCE_LENGTH_VALUE), {"24.01", "-1"}, "24", 24},
-        {"Alarms/AlarmFilter.qml", "catzoc", gc(GroundingCheckSettings::ALERT_CATZOC_MANUAL_INPUT_VALUE), {"501"}, "500", 500},
+        {"Alarms/AlarmFilter.qml",
+         "lookAheadTime",
+         gc(GroundingCheckSettings::DISTANCE_TIME_VALUE),
+         {"0", "60.1"},
+         "0.1",
+         0.1},
+        {"Alarms/AlarmFilter.qml",
+         "lookAheadDistance",
+         gc(GroundingCheckSettings::DISTANCE_LENGTH_VALUE),
+         {"24.01", "-1"},
+         "24",
+         24},
+        {"Alarms/AlarmFilter.qml",
+         "catzoc",
+         gc(GroundingCheckSettings::ALERT_CATZOC_MANUAL_INPUT_VALUE),
+         {"501"},
+         "500",
+         500},
         {"TargetsPages/CPA_TCPA.qml", "cpa", targets(TargetsSettings::AIS_CPA), {"100.1", "-1"}, "100", 100},
         // Minutes on the page, seconds in the file; half-minute steps.
-        {"TargetsPages/CPA_TCPA.qml", "tcpa", targets(TargetsSettings::AIS_TCPA), {"180.5", "0.3", "-0.5"}, "12.5", 750},
-        {"TargetsPages/AISSettings.qml", "capacityAis", targets(TargetsSettings::AIS_MAX_CAPACITY_AIS), {"19", "10001"}, "10000", 10000},
-        {"TargetsPages/AISSettings.qml", "capacityAsm", targets(TargetsSettings::AIS_MAX_CAPACITY_ASM), {"0"}, "20", 20},
-        {"VesselDimensions.qml", "draught", vessel(VesselSettings::VESSEL_DRAUGHT_CURRENT), {"1000", "x1"}, "999.9", 999.9},
+        {"TargetsPages/CPA_TCPA.qml",
+         "tcpa",
+         targets(TargetsSettings::AIS_TCPA),
+         {"180.5", "0.3", "-0.5"},
+         "12.5",
+         750},
+        {"TargetsPages/AISSettings.qml",
+         "capacityAis",
+         targets(TargetsSettings::AIS_MAX_CAPACITY_AIS),
+         {"19", "10001"},
+         "10000",
+         10000},
+        {"TargetsPages/AISSettings.qml",
+         "capacityAsm",
+         targets(TargetsSettings::AIS_MAX_CAPACITY_ASM),
+         {"0"},
+         "20",
+         20},
+        {"VesselDimensions.qml",
+         "draught",
+         vessel(VesselSettings::VESSEL_DRAUGHT_CURRENT),
+         {"1000", "x1"},
+         "999.9",
+         999.9},
         {"VesselDimensions.qml", "height", vessel(VesselSettings::VESSEL_HEIGHT_MAX), {"999.9", "1000"}, "999", 999},
         {"VesselDimensions.qml", "ccrpA", vessel(VesselSettings::VESSEL_CCRP_A), {"1000"}, "45.5", 45.5},
-        {"VesselDimensions.qml", "peopleOnBoard", vessel(VesselSettings::PEOPLE_ON_BOARD), {"10000", "-1"}, "9999", 9999},
+        {"VesselDimensions.qml",
+         "peopleOnBoard",
+         vessel(VesselSettings::PEOPLE_ON_BOARD),
+         {"10000", "-1"},
+         "9999",
+         9999},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.page) + " " + c.field);
@@ -208,7 +257,8 @@ TEST_F(Pages, ChoicesStoreOnlyTheListedValues)
     QObject* vector = child(load("Vectors.qml"), "vectorLength");
     EXPECT_EQ(vector->property("box").value<QObject*>()->property("currentText").toString(), "6 min");
     EXPECT_TRUE(choose(vector, 3));
-    EXPECT_EQ(m_settings->chartSettings()->getSetting(korvel::ecs::settings::ChartSettings::OWNSHIP_VELOCITY_VECTOR_LENGTH)
+    EXPECT_EQ(m_settings->chartSettings()
+                  ->getSetting(korvel::ecs::settings::ChartSettings::OWNSHIP_VELOCITY_VECTOR_LENGTH)
                   .toInt(),
               720);
 }
@@ -245,7 +295,8 @@ TEST_F(Pages, VesselIdentityTextsMustMatchTheirPatterns)
 TEST_F(Pages, AreaGroupSwitchRecomputesTheSummaryFlags)
 {
     GroundingCheckSettings* gc = m_settings->groundingCheckSettings();
-    for (int k = GroundingCheckSettings::FILTER_ANCHORAGE_AREA; k <= GroundingCheckSettings::FILTER_TRAFFIC_SEPARATION_ZONE; ++k)
+    for (int k = GroundingCheckSettings::FILTER_ANCHORAGE_AREA;
+         k <= GroundingCheckSettings::FILTER_TRAFFIC_SEPARATION_ZONE; ++k)
         gc->setSetting(static_cast<GroundingCheckSettings::E_GroundingCheckSettings>(k), true);
     QObject* group = child(load("Alarms/AlarmFilter.qml"), "specialAreas");
     ASSERT_TRUE(gc->specalAreasFullCheck());

@@ -41,10 +41,7 @@ protected:
         QDir().mkpath(userPresets());
         writeFile(userPresets() + name, data);
     }
-    QStringList userFiles() const
-    {
-        return QDir(userPresets()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
-    }
+    QStringList userFiles() const { return QDir(userPresets()).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
     QStringList groupCalls(const sim::FakeSDKScene& scene) const
     {
         QStringList out;
@@ -157,14 +154,27 @@ TEST_F(Presets, NamesThatCannotBeSavedAreRefused)
         bool logged;  // standard names are refused without a line
     };
     const std::vector<Case> refused = {
-        {"Base", false}, {"Standard", false}, {"Full", false},
-        {"", true}, {"../evil", true}, {"../../x", true}, {"a/b", true}, {"a\\b", true},
-        {"Dock.2", true}, {".hidden", true}, {".", true}, {"..", true},
+        {"Base", false},
+        {"Standard", false},
+        {"Full", false},
+        {"", true},
+        {"../evil", true},
+        {"../../x", true},
+        {"a/b", true},
+        {"a\\b", true},
+        {"Dock.2", true},
+        {".hidden", true},
+        {".", true},
+        {"..", true},
         // A NUL would end the file name there, hiding the delivered preset.
-        {QStringLiteral("Standard") + QChar(0), true}, {QStringLiteral("Dock") + QChar(0) + "x", true},
-        {"a\tb", true}, {"a\nb", true}, {QStringLiteral("Dock") + QChar(0x200b), true},
+        {QStringLiteral("Standard") + QChar(0), true},
+        {QStringLiteral("Dock") + QChar(0) + "x", true},
+        {"a\tb", true},
+        {"a\nb", true},
+        {QStringLiteral("Dock") + QChar(0x200b), true},
         // What reads as a delivered preset is one.
-        {"Standard ", false}, {" Full", false},
+        {"Standard ", false},
+        {" Full", false},
     };
     m_chart->readChartObjectsPresets();
     const QJsonDocument doc(QJsonObject{{"display_mode", 2}});
@@ -404,8 +414,12 @@ TEST_F(Presets, OverviewGroupsAreSwitchedOnBothScenes)
         bool onOverview;
     };
     const std::vector<Case> cases = {
-        {"viewing_group.33010", true, true}, {"texts.11", true, true}, {"texts.23", true, true},
-        {"texts.50", true, true}, {"texts.21", true, false}, {"viewing_group.21010", true, false},
+        {"viewing_group.33010", true, true},
+        {"texts.11", true, true},
+        {"texts.23", true, true},
+        {"texts.50", true, true},
+        {"texts.21", true, false},
+        {"viewing_group.21010", true, false},
         {"viewing_group.99999", false, false},
     };
     for (const Case& c : cases) {

@@ -23,10 +23,7 @@ protected:
         QFile f(path(name));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
-    QVariantMap json(const QString& name) const
-    {
-        return QJsonDocument::fromJson(bytes(name)).object().toVariantMap();
-    }
+    QVariantMap json(const QString& name) const { return QJsonDocument::fromJson(bytes(name)).object().toVariantMap(); }
     void write(const QString& name, const QByteArray& data) const
     {
         QFile f(path(name));
@@ -37,14 +34,8 @@ protected:
     {
         write(name, QJsonDocument(QJsonObject::fromVariantMap(map)).toJson());
     }
-    bool logged(const std::string& text, int severity) const
-    {
-        return m_logger->contains(text, severity);
-    }
-    int countLogged(const std::string& text) const
-    {
-        return m_logger->countContaining(text);
-    }
+    bool logged(const std::string& text, int severity) const { return m_logger->contains(text, severity); }
+    int countLogged(const std::string& text) const { return m_logger->countContaining(text); }
 };
 
 }  // namespace settingstest

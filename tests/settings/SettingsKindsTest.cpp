@@ -43,23 +43,46 @@ TEST_F(SettingsKinds, FirstLoadCopiesEachBuiltInDefault)
         QStringList notInDefaults;  // keys the defaults leave out on purpose
     };
     const Kind kinds[] = {
-        {"ecs.json", ":/Varuvo/defaults_settings/ecs.json", EcsSettings::LENGTH,
-         [](const QString& d, QObject* p) { return (new EcsSettings(d, p))->loadSettings(); }, {}},
-        {"chart.json", ":/common/defaults_settings/chart.json", ChartSettings::LENGTH,
-         [](const QString& d, QObject* p) { return (new ChartSettings(d, "/x", p))->loadSettings(); }, {}},
-        {"vessel.json", ":/Varuvo/defaults_settings/vessel.json", VesselSettings::LENGTH,
-         [](const QString& d, QObject* p) { return (new VesselSettings(d, p))->loadSettings(); }, {}},
-        {"groundingCheck.json", ":/Varuvo/defaults_settings/groundingCheck.json", GroundingCheckSettings::LENGTH,
-         [](const QString& d, QObject* p) { return (new GroundingCheckSettings(d, p))->loadSettings(); }, {}},
-        {"targets.json", ":/Varuvo/defaults_settings/targets.json", TargetsSettings::LENGTH,
-         [](const QString& d, QObject* p) { return (new TargetsSettings(d, p))->loadSettings(); }, {}},
-        {"echo.json", ":/common/defaults_settings/echo.json", EchoSettings::LENGTH,
-         [](const QString& d, QObject* p) { return (new EchoSettings(d, p))->loadSettings(); }, {}},
-        {"common_data.json", ":/common/defaults_settings/common_data.json", CommonData::LENGTH,
+        {"ecs.json",
+         ":/Varuvo/defaults_settings/ecs.json",
+         EcsSettings::LENGTH,
+         [](const QString& d, QObject* p) { return (new EcsSettings(d, p))->loadSettings(); },
+         {}},
+        {"chart.json",
+         ":/common/defaults_settings/chart.json",
+         ChartSettings::LENGTH,
+         [](const QString& d, QObject* p) { return (new ChartSettings(d, "/x", p))->loadSettings(); },
+         {}},
+        {"vessel.json",
+         ":/Varuvo/defaults_settings/vessel.json",
+         VesselSettings::LENGTH,
+         [](const QString& d, QObject* p) { return (new VesselSettings(d, p))->loadSettings(); },
+         {}},
+        {"groundingCheck.json",
+         ":/Varuvo/defaults_settings/groundingCheck.json",
+         GroundingCheckSettings::LENGTH,
+         [](const QString& d, QObject* p) { return (new GroundingCheckSettings(d, p))->loadSettings(); },
+         {}},
+        {"targets.json",
+         ":/Varuvo/defaults_settings/targets.json",
+         TargetsSettings::LENGTH,
+         [](const QString& d, QObject* p) { return (new TargetsSettings(d, p))->loadSettings(); },
+         {}},
+        {"echo.json",
+         ":/common/defaults_settings/echo.json",
+         EchoSettings::LENGTH,
+         [](const QString& d, QObject* p) { return (new EchoSettings(d, p))->loadSettings(); },
+         {}},
+        {"common_data.json",
+         ":/common/defaults_settings/common_data.json",
+         CommonData::LENGTH,
          [](const QString& d, QObject* p) { return (new CommonData(d, p))->loadCommonData(); },
          {"BASEMENT_WIDGET_HEIGHT"}},
-        {"sensors.json", ":/common/defaults_settings/sensors.json", SensorSettings::LENGTH,
-         [](const QString& d, QObject* p) { return (new SensorSettings(d, p))->loadSettings(); }, {}},
+        {"sensors.json",
+         ":/common/defaults_settings/sensors.json",
+         SensorSettings::LENGTH,
+         [](const QString& d, QObject* p) { return (new SensorSettings(d, p))->loadSettings(); },
+         {}},
     };
     EXPECT_EQ(EcsSettings::LENGTH, 61);
     EXPECT_EQ(ChartSettings::LENGTH, 88);
@@ -237,9 +260,9 @@ TEST_F(SettingsKinds, GroundingCheckSummaryFlags)
         EXPECT_EQ(special.count() + user.count(), 0);
     }
     QVariantMap file = json("groundingCheck.json");
-    for (const char* k : {"FILTER_PARTICULARLY_SENSITIVE_SEA_AREA", "FILTER_SUBMARINE_TRANSIT_LANE",
-                          "FILTER_INFORMATION_AREAS", "FILTER_PROTECTED_AREAS",
-                          "FILTER_SHIP_ROUTING_SYSTEMS_AND_FERRY_ROUTES", "FILTER_MISCELLANEOUS"})
+    for (const char* k :
+         {"FILTER_PARTICULARLY_SENSITIVE_SEA_AREA", "FILTER_SUBMARINE_TRANSIT_LANE", "FILTER_INFORMATION_AREAS",
+          "FILTER_PROTECTED_AREAS", "FILTER_SHIP_ROUTING_SYSTEMS_AND_FERRY_ROUTES", "FILTER_MISCELLANEOUS"})
         file.insert(k, true);
     writeJson("groundingCheck.json", file);
 
@@ -301,8 +324,7 @@ TEST_F(EngineSettings, EcsPassesLanguageOverlayColourAndUserObjects)
     ASSERT_EQ(calls("ISdkManager::setLanguage").size(), 1u);
     EXPECT_EQ(m_sdk->language(), "ru-RU");
     ASSERT_EQ(calls("IRadarOverlayManager::setParameter").size(), 1u);
-    EXPECT_EQ(calls("IRadarOverlayManager::setParameter")[0].args,
-              (QVariantList{-1, 1028, QVariant(0.0)}));
+    EXPECT_EQ(calls("IRadarOverlayManager::setParameter")[0].args, (QVariantList{-1, 1028, QVariant(0.0)}));
     ASSERT_EQ(calls("IUserObjectsManager::setUserChartObjectsVisible").size(), 1u);
 
     ecs.setSetting(EcsSettings::SYSTEM_LANGUAGE, "ru-RU");  // unchanged still goes
@@ -330,8 +352,8 @@ TEST_F(EngineSettings, TargetsFirstLoadPassesEveryEngineKeyInOrder)
     EXPECT_EQ(calls("IArpaManager::setProperty").size(), 9u);
     EXPECT_EQ(countLogged("Ais settings saved"), 0);
     const auto all = m_sdk->journal().entries();
-    EXPECT_EQ(all.front().args.at(0).toInt(), 0);      // AIS_SHOW first
-    EXPECT_EQ(all.back().args.at(0).toInt(), 2064);    // association last
+    EXPECT_EQ(all.front().args.at(0).toInt(), 0);  // AIS_SHOW first
+    EXPECT_EQ(all.back().args.at(0).toInt(), 2064);  // association last
 }
 
 TEST_F(EngineSettings, TargetsSaveBeforeTheEngineAndTheOtherListenersHear)
@@ -341,10 +363,11 @@ TEST_F(EngineSettings, TargetsSaveBeforeTheEngineAndTheOtherListenersHear)
     m_sdk->journal().clear();
     double inFile = 0;
     size_t callsBefore = 0;
-    QObject::connect(&targets, &TargetsSettings::settingChanged, [&](TargetsSettings::E_TargetsSettings, const QVariant&) {
-        inFile = json("targets.json").value("AIS_CPA").toDouble();
-        callsBefore = m_sdk->journal().size();
-    });
+    QObject::connect(&targets, &TargetsSettings::settingChanged,
+                     [&](TargetsSettings::E_TargetsSettings, const QVariant&) {
+                         inFile = json("targets.json").value("AIS_CPA").toDouble();
+                         callsBefore = m_sdk->journal().size();
+                     });
     targets.setSetting(TargetsSettings::AIS_CPA, 1.5);
     EXPECT_EQ(inFile, 1.5);
     EXPECT_EQ(callsBefore, 2u);
@@ -386,9 +409,9 @@ TEST_F(EngineSettings, TargetsKeysReachTheirManagers)
             arpa << e.args.at(0).toInt();
         EXPECT_EQ(ais, c.ais);
         EXPECT_EQ(arpa, c.arpa);
-        EXPECT_EQ(json("targets.json").value(
-                      QMetaEnum::fromType<TargetsSettings::E_TargetsSettings>().valueToKey(c.key)),
-                  c.value);
+        EXPECT_EQ(
+            json("targets.json").value(QMetaEnum::fromType<TargetsSettings::E_TargetsSettings>().valueToKey(c.key)),
+            c.value);
     }
 
     m_sdk->setArpaManagerPresent(false);
@@ -426,8 +449,7 @@ TEST_F(SettingsKinds, EchoStoresOnlyChangesAndLeavesParameterMapsOut)
 
     const QVariantMap params{{"e1", QVariantMap{{"ze", 1}, {"sentIndex", 1}}}};
     echo.setSetting(EchoSettings::ECHOSOUNDERS_PARAMS, params);
-    echo.setSetting(EchoSettings::ECHOSOUNDERS_PARAMS,
-                    QVariantMap{{"e1", QVariantMap{{"ze", 1.0}, {"sentIndex", 1}}}});
+    echo.setSetting(EchoSettings::ECHOSOUNDERS_PARAMS, QVariantMap{{"e1", QVariantMap{{"ze", 1.0}, {"sentIndex", 1}}}});
     EXPECT_EQ(spy.count(), 1);
     EXPECT_EQ(countLogged("Echo settings saved"), 1);
 
@@ -461,11 +483,12 @@ TEST_F(SensorSettingsTest, StationNumberSetsTheVdrStartShift)
     sensors.setSetting(SensorSettings::VDR_START_SHIFT, 3);
 
     QStringList events;
-    QObject::connect(&sensors, &SensorSettings::settingChanged, [&](SensorSettings::E_SensorSettings key, const QVariant& v) {
-        events << QString("%1=%2 file:%3")
-                      .arg(QMetaEnum::fromType<SensorSettings::E_SensorSettings>().valueToKey(key), v.toString(),
-                           json("sensors.json").value("DEVICE_NAME").toString());
-    });
+    QObject::connect(&sensors, &SensorSettings::settingChanged,
+                     [&](SensorSettings::E_SensorSettings key, const QVariant& v) {
+                         events << QString("%1=%2 file:%3")
+                                       .arg(QMetaEnum::fromType<SensorSettings::E_SensorSettings>().valueToKey(key),
+                                            v.toString(), json("sensors.json").value("DEVICE_NAME").toString());
+                     });
     sensors.setSetting(SensorSettings::DEVICE_NAME, "ECDIS.2");
     EXPECT_EQ(events, (QStringList{"DEVICE_NAME=ECDIS.2 file:ECDIS.1", "VDR_START_SHIFT=12 file:ECDIS.2"}));
     EXPECT_EQ(json("sensors.json").value("VDR_START_SHIFT").toInt(), 12);
@@ -480,8 +503,8 @@ TEST_F(SensorSettingsTest, StationNumberSetsTheVdrStartShift)
         const char* name;
         bool logs;
     };
-    for (const Case& c : {Case{"ECDIS.3", false}, Case{"ECDIS.12", false}, Case{"ECDIS.", false},
-                          Case{"ECDIS", true}, Case{"A.B.1", true}}) {
+    for (const Case& c : {Case{"ECDIS.3", false}, Case{"ECDIS.12", false}, Case{"ECDIS.", false}, Case{"ECDIS", true},
+                          Case{"A.B.1", true}}) {
         SCOPED_TRACE(c.name);
         m_logger->clear();
         sensors.setSetting(SensorSettings::VDR_START_SHIFT, 5);
@@ -498,14 +521,19 @@ TEST_F(SensorSettingsTest, StationNumberSetsTheVdrStartShift)
 
 TEST_F(SensorSettingsTest, LoadCompletesADeviceNameWithoutANumber)
 {
-    writeJson("sensors.json", {{"VDR_IMAGE_FORMAT", 1}, {"VDR_SFI", "VR0001"}, {"VDR_ACTIVE_INTERVAL", 15},
-                               {"VDR_START_SHIFT", 12}, {"DEVICE_NAME", "ECDIS"}, {"LOCATION", "BRIDGE"}});
+    writeJson("sensors.json", {{"VDR_IMAGE_FORMAT", 1},
+                               {"VDR_SFI", "VR0001"},
+                               {"VDR_ACTIVE_INTERVAL", 15},
+                               {"VDR_START_SHIFT", 12},
+                               {"DEVICE_NAME", "ECDIS"},
+                               {"LOCATION", "BRIDGE"}});
     SensorSettings sensors(dir());
     QStringList names;
-    QObject::connect(&sensors, &SensorSettings::settingChanged, [&](SensorSettings::E_SensorSettings key, const QVariant& v) {
-        if (key == SensorSettings::DEVICE_NAME)
-            names << v.toString();
-    });
+    QObject::connect(&sensors, &SensorSettings::settingChanged,
+                     [&](SensorSettings::E_SensorSettings key, const QVariant& v) {
+                         if (key == SensorSettings::DEVICE_NAME)
+                             names << v.toString();
+                     });
     ASSERT_TRUE(sensors.loadSettings());
     EXPECT_EQ(names, (QStringList{"ECDIS", "ECDIS.1"}));
     EXPECT_EQ(json("sensors.json").value("DEVICE_NAME").toString(), "ECDIS.1");

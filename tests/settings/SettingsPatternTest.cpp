@@ -42,7 +42,9 @@ TEST_F(EcsPattern, FirstLoadCopiesTheDefaultsAndAnnouncesEveryKeyInOrder)
     EXPECT_TRUE(ecs.getRestoredSettings().isEmpty());
     EXPECT_EQ(saves(), 0);
     EXPECT_TRUE(logged("Application Settings not found. Copy from resources: "
-                       ":/Varuvo/defaults_settings/ecs.json to:" + path("ecs.json").toStdString(), 2));
+                       ":/Varuvo/defaults_settings/ecs.json to:" +
+                           path("ecs.json").toStdString(),
+                       2));
     EXPECT_TRUE(logged("Ecs settings created from resources", 2));
 
     // The non-key members of the defaults stay in the copy until the first save.
@@ -143,9 +145,17 @@ TEST_F(EcsPattern, KeyMissingFromTheDefaultsTooIsAnnouncedEmptyAndWrittenAsNull)
     writeJson("defaults.json", defaults);
     writeJson("ecs.json", defaults);
 
-    const korvel::ecs::settings::StoreTexts texts{"missing", 0, "created", 0, "copy failed", "open failed",
-                                                  "defaults unreadable", "open for save failed",
-                                                  "save failed", "saved", "path: "};
+    const korvel::ecs::settings::StoreTexts texts{"missing",
+                                                  0,
+                                                  "created",
+                                                  0,
+                                                  "copy failed",
+                                                  "open failed",
+                                                  "defaults unreadable",
+                                                  "open for save failed",
+                                                  "save failed",
+                                                  "saved",
+                                                  "path: "};
     const QMetaEnum keys = QMetaEnum::fromType<EcsSettings::E_EcsSettings>();
     QMap<int, QVariant> reported;
     const auto report = [&](int key, const QVariant& value) { reported.insert(key, value); };
@@ -181,15 +191,15 @@ TEST_F(EcsPattern, UnreadableEntriesFallBackToTheDefaults)
     {
         const char* name;
         std::function<void(const QString& directory)> prepare;
-        bool fileAfter;   // a fresh copy of the defaults was written
-        bool keptAside;   // what stood there was moved to "ecs.json.corrupt-*"
-        const char* line; // logged at severity 4
+        bool fileAfter;  // a fresh copy of the defaults was written
+        bool keptAside;  // what stood there was moved to "ecs.json.corrupt-*"
+        const char* line;  // logged at severity 4
     };
     const Case cases[] = {
         {"a directory", [](const QString& d) { QDir().mkpath(d + "ecs.json/inner"); }, true, true,
          "unreadable settings file kept as"},
-        {"a dangling link", [](const QString& d) { QFile::link(d + "nowhere/x.json", d + "ecs.json"); },
-         true, true, "unreadable settings file kept as"},
+        {"a dangling link", [](const QString& d) { QFile::link(d + "nowhere/x.json", d + "ecs.json"); }, true, true,
+         "unreadable settings file kept as"},
         {"a link loop", [](const QString& d) { QFile::link(d + "ecs.json", d + "ecs.json"); }, true, true,
          "unreadable settings file kept as"},
         {"no directory to write in", [](const QString& d) { QDir(d).removeRecursively(); }, false, false,

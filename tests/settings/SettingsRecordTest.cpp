@@ -112,8 +112,9 @@ protected:
 
 TEST_F(Records, StartupRecordFollowsTheDelayWithTheRadarImageState)
 {
-    m_radar->setSettingsMap({{-1, {{RadarSettings::keyName(RadarSettings::RadarCurrentId), 0},
-                                   {RadarSettings::keyName(RadarSettings::OverlayOn), true}}}});
+    m_radar->setSettingsMap({{-1,
+                              {{RadarSettings::keyName(RadarSettings::RadarCurrentId), 0},
+                               {RadarSettings::keyName(RadarSettings::OverlayOn), true}}}});
     Settings& s = open(timing(30, 60));
     // Changes during the first seconds, the loads among them, start no record.
     s.vesselSettings()->setSetting(VesselSettings::VESSEL_DRAUGHT_CURRENT, 3.0);
@@ -281,8 +282,8 @@ TEST_F(Records, FieldsComeFromTheirSources)
     gc->setSetting(GroundingCheckSettings::ALERT_CATZOC_MANUAL_INPUT_VALUE, 42);
     s.echoSettings()->setSetting(EchoSettings::CURRENT_ECHOSOUNDER, "e2");
     s.echoSettings()->modifyParameters("e2", {{"ze", 0.75}});
-    setSensors({sensor(0, 2, true, 1, 2), sensor(0, 0, false, 9, 9), sensor(0, 1, true, 3, 4),
-                sensor(4, 5, true, 5, 6), sensor(3, 1, false, 7, 8), sensor(1, 0, true, 99, 99)});
+    setSensors({sensor(0, 2, true, 1, 2), sensor(0, 0, false, 9, 9), sensor(0, 1, true, 3, 4), sensor(4, 5, true, 5, 6),
+                sensor(3, 1, false, 7, 8), sensor(1, 0, true, 99, 99)});
 
     const LogRecordSettingsActual r = snapshot();
     EXPECT_EQ(r.currentDraught, 6.5);
@@ -341,7 +342,8 @@ TEST_F(Records, FieldsComeFromTheirSources)
 TEST_F(Records, DisplayGroupListsFollowTheTrees)
 {
     open(timing(3600000, 5000));
-    const DisplayGroupsTree standard = tree({group(L"std.1", true), group(L"std.2", false, {group(L"std.2.1", false)})});
+    const DisplayGroupsTree standard =
+        tree({group(L"std.1", true), group(L"std.2", false, {group(L"std.2.1", false)})});
     const DisplayGroupsTree other = tree({group(L"oth.1", true), group(L"oth.2", false)});
     const DisplayGroupsTree third = tree({group(L"third.1", false), group(L"third.2", true)});
     const DisplayGroupsTree fourth = tree({group(L"four.1", false)});
@@ -371,9 +373,10 @@ TEST_F(Records, DisplayGroupListsFollowTheTrees)
 
     // A name that is no Unicode is replaced, not dropped.
     mainScene().setDisplayGroupsTrees(
-        {tree({group(std::wstring(L"bad") + static_cast<wchar_t>(0xD800), false), group(L"Глубины", false)}),
-         other, third});
-    EXPECT_EQ(snapshot().excludedDisplayGroups, (Names{"bad\xEF\xBF\xBD", "\xD0\x93\xD0\xBB\xD1\x83\xD0\xB1\xD0\xB8\xD0\xBD\xD1\x8B"}));
+        {tree({group(std::wstring(L"bad") + static_cast<wchar_t>(0xD800), false), group(L"Глубины", false)}), other,
+         third});
+    EXPECT_EQ(snapshot().excludedDisplayGroups,
+              (Names{"bad\xEF\xBF\xBD", "\xD0\x93\xD0\xBB\xD1\x83\xD0\xB1\xD0\xB8\xD0\xBD\xD1\x8B"}));
 
     mainScene().setDisplayGroupsTreesFail(true);
     const LogRecordSettingsActual failed = snapshot();

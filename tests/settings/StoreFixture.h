@@ -108,14 +108,8 @@ protected:
         return out;
     }
 
-    bool logged(const std::string& text, int severity) const
-    {
-        return m_logger->contains(text, severity);
-    }
-    int countLogged(const std::string& text) const
-    {
-        return m_logger->countContaining(text);
-    }
+    bool logged(const std::string& text, int severity) const { return m_logger->contains(text, severity); }
+    int countLogged(const std::string& text) const { return m_logger->countContaining(text); }
 
     korvel::application_settings::ApplicationPaths m_paths;
     std::unique_ptr<Settings> m_settings;

@@ -38,8 +38,8 @@ TEST(MessagesModelTest, TransientMessagesLiveForTheirSeconds)
     model.setClock([&now] { return now; });
     model.addMessage("short", 1);
     model.addMessage("default", 15);
-    model.addMessage("", 15);       // nothing to show
-    model.addMessage("never", 0);   // no live time
+    model.addMessage("", 15);  // nothing to show
+    model.addMessage("never", 0);  // no live time
     model.addMessage("never", -3);
     EXPECT_EQ(messageTexts(model), (QStringList{"short", "default"}));
 
@@ -61,8 +61,7 @@ TEST(MessagesModelTest, PermanentMessagesKeepTheirPlaceUnderTheirKey)
     model.addPermanentMessage("stab", "Stabilisation: ground-stabilised");
     model.addPermanentMessage("Service privileges", "granted for 10 minutes");
     model.addPermanentMessage("stab", "Stabilisation: water-stabilised");
-    EXPECT_EQ(model.permanentMessages(),
-              (QStringList{"Stabilisation: water-stabilised", "granted for 10 minutes"}));
+    EXPECT_EQ(model.permanentMessages(), (QStringList{"Stabilisation: water-stabilised", "granted for 10 minutes"}));
     EXPECT_EQ(changed.count(), 3);
 
     model.addPermanentMessage("stab", "Stabilisation: water-stabilised");  // same text: no change
@@ -110,7 +109,11 @@ TEST_F(SettingsFollowTest, CommonModelFollowsTheDateFormatAndTicks)
     EXPECT_EQ(model.dateFormat(), 0);
     EXPECT_EQ(spy.count(), 1);
 
-    struct Case { int setting; const char* format; };
+    struct Case
+    {
+        int setting;
+        const char* format;
+    };
     for (const Case& c : {Case{1, "yyyy.MM.dd"}, Case{2, "MM.dd.yyyy"}, Case{0, "dd.MM.yyyy"}, Case{7, "dd.MM.yyyy"}}) {
         ecs->setSetting(EcsSettings::UNITS_DATE_FORMAT, c.setting, false);
         EXPECT_EQ(model.getDateFormat(), c.format) << c.setting;

@@ -40,8 +40,8 @@ TEST_F(ArchiverTest, ListsTheRegularFilesOfEveryFormatInTheirOrder)
         {"empty.txt", ""},
     };
     const QStringList files{"top/b.txt", "top/sub/a.txt", QString::fromUtf8("top/Карта.000"), "empty.txt"};
-    for (const auto& [name, format] : {std::pair{"a.tar", Format::Tar}, std::pair{"a.tar.gz", Format::TarGz},
-                                       std::pair{"a.ZIP", Format::Zip}}) {
+    for (const auto& [name, format] :
+         {std::pair{"a.tar", Format::Tar}, std::pair{"a.tar.gz", Format::TarGz}, std::pair{"a.ZIP", Format::Zip}}) {
         SCOPED_TRACE(name);
         ASSERT_TRUE(writeArchive(path(name), entries, format));
         std::vector<std::wstring> names{L"kept"};
@@ -58,11 +58,16 @@ TEST_F(ArchiverTest, BrokenOrMissingArchivesListWhatTheyCanAndLeaveTheLastResult
     QFile good(path("good.tar"));
     ASSERT_TRUE(good.open(QIODevice::ReadOnly));
     const QByteArray whole = good.readAll();
-    struct Case { const char* name; QByteArray bytes; size_t listed; };
+    struct Case
+    {
+        const char* name;
+        QByteArray bytes;
+        size_t listed;
+    };
     const Case cases[] = {
         {"empty.tar.gz", QByteArray(), 0},
         {"garbage.zip", QByteArray("PK\x03\x04 nothing of a zip", 24), 0},
-        {"cut.tar", whole.left(3600), 1},   // the second header is cut: the listing ends there
+        {"cut.tar", whole.left(3600), 1},  // the second header is cut: the listing ends there
     };
     Archiver archiver;
     archiver.setLastResult(-30, 5, "earlier");
@@ -94,8 +99,8 @@ TEST_F(ArchiverTest, BrokenOrMissingArchivesListWhatTheyCanAndLeaveTheLastResult
 
 TEST_F(ArchiverTest, AStopOrTheEntryLimitCutsTheListing)
 {
-    ASSERT_TRUE(writeArchive(path("five.tar.gz"),
-                             {{"1", "a"}, {"2", "b"}, {"3", "c"}, {"4", "d"}, {"5", "e"}}, Format::TarGz));
+    ASSERT_TRUE(
+        writeArchive(path("five.tar.gz"), {{"1", "a"}, {"2", "b"}, {"3", "c"}, {"4", "d"}, {"5", "e"}}, Format::TarGz));
     std::vector<std::wstring> names;
     int asked = 0;
     EXPECT_EQ(Archiver().listArchive(path("five.tar.gz").toStdWString(), names, [&] { return ++asked > 2; }),

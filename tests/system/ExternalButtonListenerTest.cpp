@@ -54,11 +54,10 @@ TEST(ExternalButtonListenerTest, DeliversDatagramsFromItsThread)
     QStringList received;
     QThread* emittedOn = nullptr;
     QObject receiver;
-    QObject::connect(listener.get(), &ExternalButtonListener::receivedSignal, &receiver,
-                     [&](const QString& text) {
-                         received << text;
-                         emittedOn = QThread::currentThread();
-                     });
+    QObject::connect(listener.get(), &ExternalButtonListener::receivedSignal, &receiver, [&](const QString& text) {
+        received << text;
+        emittedOn = QThread::currentThread();
+    });
     const struct
     {
         QByteArray datagram;
@@ -67,7 +66,7 @@ TEST(ExternalButtonListenerTest, DeliversDatagramsFromItsThread)
         {"PWR_PRESSED", "PWR_PRESSED"},
         {"BRIGHT_UP\n", "BRIGHT_UP\n"},
         {"0123456789ABCDEFGHIJKLMNO", "0123456789ABCDEFGHIJ"},  // 25 bytes: the first 20
-        {"", ""},                                               // and listening goes on
+        {"", ""},  // and listening goes on
         {"BRIGHT_\xff\xfe", "BRIGHT_\ufffd\ufffd"},
         {"BRIGHT_DOWN", "BRIGHT_DOWN"},
     };

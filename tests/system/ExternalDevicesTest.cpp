@@ -99,8 +99,7 @@ TEST(ExternalDevicesTest, AvailabilityFollowsTheActiveSensorsOfTheSensorsPage)
          {false, false, false, false, false, false}},
         {"every kind active",
          {sensor(SensorType::Ais, true), sensor(SensorType::Echo, true), sensor(SensorType::Arpa, true),
-          sensor(SensorType::Heading, true), sensor(SensorType::DscRadio, true),
-          sensor(SensorType::Weather, true)},
+          sensor(SensorType::Heading, true), sensor(SensorType::DscRadio, true), sensor(SensorType::Weather, true)},
          {true, true, true, true, true, true}},
         {"one active of two",
          {sensor(SensorType::Arpa, false), sensor(SensorType::Arpa, true)},
@@ -188,7 +187,8 @@ TEST(ExternalDevicesTest, BrightnessButtonsStepThePaletteBrightnessAndSaveIt)
         {"ten up reach 2.0", 0, EcsSettings::SYSTEM_DISPLAY_BRIGHT_DAY, 1.0, "BRIGHT_UP", 10, 2.0},
         {"eleventh up refused", 0, EcsSettings::SYSTEM_DISPLAY_BRIGHT_DAY, 1.0, "BRIGHT_UP", 11, 2.0},
         {"down to the floor", 2, EcsSettings::SYSTEM_DISPLAY_BRIGHT_NIGHT, 0.3, "BRIGHT_DOWN", 1, 0.2},
-        {"nine down from 1.0 stop at the floor", 2, EcsSettings::SYSTEM_DISPLAY_BRIGHT_NIGHT, 1.0, "BRIGHT_DOWN", 9, 0.2},
+        {"nine down from 1.0 stop at the floor", 2, EcsSettings::SYSTEM_DISPLAY_BRIGHT_NIGHT, 1.0, "BRIGHT_DOWN", 9,
+         0.2},
         {"below the floor refused", 2, EcsSettings::SYSTEM_DISPLAY_BRIGHT_NIGHT, 0.2, "BRIGHT_DOWN", 1, 0.2},
         {"lower case ignored", 0, EcsSettings::SYSTEM_DISPLAY_BRIGHT_DAY, 1.0, "bright_up", 1, 1.0},
     };
@@ -334,8 +334,9 @@ class PowerTest : public upowertest::UPowerServiceTest
 protected:
     bool setDevice(const QString& path, const QVariantMap& values)
     {
-        return m_bus->callMock(kUPower, kUPowerPath, "SetDeviceProperties",
-                               {QVariant::fromValue(QDBusObjectPath(path)), values})
+        return m_bus
+            ->callMock(kUPower, kUPowerPath, "SetDeviceProperties",
+                       {QVariant::fromValue(QDBusObjectPath(path)), values})
             .has_value();
     }
     QString info() const { return m_devices.getBatteryInfoQML().value("info").toString(); }
@@ -349,9 +350,9 @@ TEST_F(PowerTest, TheBatteryTextFollowsStateChargeAndTime)
 {
     startService({battery("bat0", "AddDischargingBattery", 85, 5025)});
     // The template's discharging battery has no time to full; the cases charge it.
-    ASSERT_TRUE(m_bus->callMock(kUPower, kBattery0, "AddProperty",
-                                {"org.freedesktop.UPower.Device", "TimeToFull",
-                                 QVariant::fromValue(QDBusVariant(qlonglong(0)))}));
+    ASSERT_TRUE(m_bus->callMock(
+        kUPower, kBattery0, "AddProperty",
+        {"org.freedesktop.UPower.Device", "TimeToFull", QVariant::fromValue(QDBusVariant(qlonglong(0)))}));
     m_devices.startPowerControl();
     m_devices.pollPower();
     const QVariantMap first = m_devices.getBatteryInfoQML();
@@ -403,18 +404,19 @@ TEST_F(PowerTest, APollSignalsOnlyWhatChanged)
 
 TEST_F(PowerTest, TheFirstBatteryStays)
 {
-    startService({battery("bat0", "AddDischargingBattery", 85, 5025),
-                  battery("bat1", "AddChargingBattery", 40, 3600)});
+    startService({battery("bat0", "AddDischargingBattery", 85, 5025), battery("bat1", "AddChargingBattery", 40, 3600)});
     m_devices.startPowerControl();
     m_devices.pollPower();
     EXPECT_EQ(info(), "85, left: 01. 23.");
-    ASSERT_TRUE(m_bus->callMock(kUPower, kUPowerPath, "RemoveDevice", {QVariant::fromValue(QDBusObjectPath(kBattery1))}));
+    ASSERT_TRUE(
+        m_bus->callMock(kUPower, kUPowerPath, "RemoveDevice", {QVariant::fromValue(QDBusObjectPath(kBattery1))}));
     ASSERT_TRUE(QTest::qWaitFor([&] { return m_devices.power()->devices().size() == 1; }, 5000));
     m_devices.pollPower();
     EXPECT_EQ(info(), "85, left: 01. 23.");
 
     // Without a battery the text changes only with the on-battery value.
-    ASSERT_TRUE(m_bus->callMock(kUPower, kUPowerPath, "RemoveDevice", {QVariant::fromValue(QDBusObjectPath(kBattery0))}));
+    ASSERT_TRUE(
+        m_bus->callMock(kUPower, kUPowerPath, "RemoveDevice", {QVariant::fromValue(QDBusObjectPath(kBattery0))}));
     ASSERT_TRUE(QTest::qWaitFor([&] { return m_devices.power()->devices().isEmpty(); }, 5000));
     m_devices.pollPower();
     EXPECT_EQ(info(), "85, left: 01. 23.");
@@ -436,8 +438,8 @@ TEST_F(PowerTest, TheServiceLeavingAndComingBack)
 
     // Back without a battery and on-battery unchanged: the text stays.
     startService();
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return m_devices.getBatteryInfoQML().value("serviceAvailable").toBool(); }, 5000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return m_devices.getBatteryInfoQML().value("serviceAvailable").toBool(); }, 5000));
     QTest::qWait(100);
     EXPECT_EQ(info(), "Service is not available");
 }
@@ -493,8 +495,9 @@ protected:
     // An access point with that SSID, a profile for it and its activation on the device.
     QString connect(const QString& device, const QString& name, const QString& ssid)
     {
-        const QString ap = nm("AddAccessPoint", {device, name + "_ap", ssid, "00:11:22:33:44:55", 2u, 2437u,
-                                                 54000u, QVariant::fromValue(uchar(80)), 0u}).toString();
+        const QString ap = nm("AddAccessPoint", {device, name + "_ap", ssid, "00:11:22:33:44:55", 2u, 2437u, 54000u,
+                                                 QVariant::fromValue(uchar(80)), 0u})
+                               .toString();
         const QString profile = nm("AddWiFiConnection", {device, name, ssid, ""}).toString();
         return nm("AddActiveConnection", {QStringList{device}, profile, ap, name + "_active", 2u}).toString();
     }
@@ -552,7 +555,10 @@ TEST_F(WifiTest, WirelessAndNetworkingAreSwitchedThroughNetworkManager)
 {
     m_devices.setWirelessEnabled(false);
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return m_bus->property(kNetworkManager, kNetworkManagerPath, kNetworkManager, "WirelessEnabled") == QVariant(false); },
+        [&] {
+            return m_bus->property(kNetworkManager, kNetworkManagerPath, kNetworkManager, "WirelessEnabled") ==
+                   QVariant(false);
+        },
         5000));
     m_devices.setNetworkingEnabled(false);
     EXPECT_TRUE(QTest::qWaitFor(

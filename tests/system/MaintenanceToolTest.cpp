@@ -61,7 +61,9 @@ TEST_F(MaintenanceToolTest, EachRequestStartsTheToolThroughSudoWithItsArgumentsA
         {[&] { m_tool.timezoneSet("America/Argentina/Buenos_Aires", done); },
          {kTool, "timezone_set", "America/Argentina/Buenos_Aires"}},
         // Blanks and a leading '-' reach the tool as one argument each, untouched.
-        {[&] { m_tool.run("timezone_set", {"-rf /", "a b  c", ""}, done); },
+        {[&] {
+             m_tool.run("timezone_set", {"-rf /", "a b  c", ""}, done);
+         },
          {kTool, "timezone_set", "-rf /", "a b  c", ""}},
     };
     for (const auto& c : cases) {
@@ -129,8 +131,7 @@ TEST_F(MaintenanceToolTest, TheClockIsSetDetached)
     const QDateTime utc(QDate(2024, 2, 29), QTime(23, 5, 9), Qt::UTC);
     EXPECT_TRUE(m_tool.timeSet(utc, -150));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !m_fakes.runs("sudo").empty(); }, 10000));
-    EXPECT_EQ(m_fakes.runs("sudo")[0].arguments,
-              QStringList({kTool, "time_set", "29-02-2024_23.05.09", "-150"}));
+    EXPECT_EQ(m_fakes.runs("sudo")[0].arguments, QStringList({kTool, "time_set", "29-02-2024_23.05.09", "-150"}));
 
     m_tool.setProgram(m_tmp.filePath("no-such-sudo"));
     EXPECT_FALSE(m_tool.timeSet(utc, 60));

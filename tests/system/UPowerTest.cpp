@@ -47,9 +47,9 @@ TEST_F(UPowerTest, StartReadsTheServiceAndAnnouncesItsDevicesInOrder)
     EXPECT_EQ(power.version(), "0.99");
     EXPECT_TRUE(power.isLid());
     EXPECT_EQ(pathsOf(added), QStringList({kDevices + "bat0", kDevices + "bat1"}));
-    for (const char* line : {"Starting the upower.", "UPower Initializing", "DBus interface created successfully",
-                             "Reading initial properties...", "Get available devices",
-                             "UPower initialized successfully."})
+    for (const char* line :
+         {"Starting the upower.", "UPower Initializing", "DBus interface created successfully",
+          "Reading initial properties...", "Get available devices", "UPower initialized successfully."})
         EXPECT_TRUE(m_logger->contains(line, 0)) << line;
 
     power.start();
@@ -78,7 +78,8 @@ TEST_F(UPowerTest, DevicesFollowTheServiceSignals)
     power.start();
     EXPECT_EQ(added.count(), 0);
 
-    ASSERT_TRUE(m_bus->callMock(kUPower, kUPowerPath, "AddChargingBattery", {"bat0", "battery", 57.6, qlonglong(90000)}));
+    ASSERT_TRUE(
+        m_bus->callMock(kUPower, kUPowerPath, "AddChargingBattery", {"bat0", "battery", 57.6, qlonglong(90000)}));
     ASSERT_TRUE(added.count() == 1 || added.wait(5000));
     UPowerDevice* device = added.at(0).at(0).value<UPowerDevice*>();
     EXPECT_EQ(device->type(), UPowerDevice::TypeBattery);
@@ -87,10 +88,10 @@ TEST_F(UPowerTest, DevicesFollowTheServiceSignals)
     EXPECT_EQ(device->percentage(), 58);
     EXPECT_EQ(device->timeToFull(), 90000u);
 
-    ASSERT_TRUE(m_bus->callMock(kUPower, kUPowerPath, "SetDeviceProperties",
-                                {QVariant::fromValue(QDBusObjectPath(kDevices + "bat0")),
-                                 QVariantMap{{"State", uint(4)}, {"TimeToFull", qlonglong(700)},
-                                             {"Percentage", 12.4}}}));
+    ASSERT_TRUE(
+        m_bus->callMock(kUPower, kUPowerPath, "SetDeviceProperties",
+                        {QVariant::fromValue(QDBusObjectPath(kDevices + "bat0")),
+                         QVariantMap{{"State", uint(4)}, {"TimeToFull", qlonglong(700)}, {"Percentage", 12.4}}}));
     device->update();
     EXPECT_EQ(device->state(), UPowerDevice::StateFullyCharged);
     EXPECT_EQ(device->percentage(), 12);
@@ -102,7 +103,8 @@ TEST_F(UPowerTest, DevicesFollowTheServiceSignals)
     EXPECT_EQ(device->type(), UPowerDevice::TypeBattery);
 
     QPointer<UPowerDevice> gone = device;
-    ASSERT_TRUE(m_bus->callMock(kUPower, kUPowerPath, "RemoveDevice", {QVariant::fromValue(QDBusObjectPath(kDevices + "bat0"))}));
+    ASSERT_TRUE(m_bus->callMock(kUPower, kUPowerPath, "RemoveDevice",
+                                {QVariant::fromValue(QDBusObjectPath(kDevices + "bat0"))}));
     ASSERT_TRUE(removed.count() == 1 || removed.wait(5000));
     EXPECT_EQ(removed.at(0).at(0).value<UPowerDevice*>(), device);
     EXPECT_TRUE(power.devices().isEmpty());

@@ -24,7 +24,11 @@ TEST(TargetsTest, SelectingTogglesAndEmptyClears)
     };
     const Step steps[] = {
         {nullptr, nullptr, 0},  // nothing selected: nothing to clear
-        {a, a, 1}, {b, b, 2}, {b, nullptr, 3}, {a, a, 4}, {nullptr, nullptr, 5},
+        {a, a, 1},
+        {b, b, 2},
+        {b, nullptr, 3},
+        {a, a, 4},
+        {nullptr, nullptr, 5},
     };
     for (const Step& s : steps) {
         targets.selectTarget(s.select);

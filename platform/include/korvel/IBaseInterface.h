@@ -11,10 +11,10 @@ class IInterfaceManager;
 
 struct InterfaceInfo
 {
-    std::string kind;          // "0" application module, "1" shared service
-    std::string id;            // 36 characters
+    std::string kind;  // "0" application module, "1" shared service
+    std::string id;  // 36 characters
     std::string name;
-    std::string version;       // "vX.Y.Z"
+    std::string version;  // "vX.Y.Z"
     std::string description;
     std::vector<std::string> list;
 };
@@ -24,8 +24,8 @@ class IBaseInterface
 public:
     virtual ~IBaseInterface() = default;
     virtual InterfaceInfo interfaceInfo() const = 0;
-    virtual void acceptInterfaceManager(
-        const std::shared_ptr<korvel::interface_manager::IInterfaceManager>& manager) = 0;
+    virtual void
+    acceptInterfaceManager(const std::shared_ptr<korvel::interface_manager::IInterfaceManager>& manager) = 0;
     virtual void interfaceIsRegistered(const std::string& name) = 0;
     virtual void allInterfacesIsRegistered() = 0;
 };
@@ -33,8 +33,7 @@ public:
 class ISharedInterface : public IBaseInterface
 {
 public:
-    void acceptInterfaceManager(
-        const std::shared_ptr<korvel::interface_manager::IInterfaceManager>&) override {}
+    void acceptInterfaceManager(const std::shared_ptr<korvel::interface_manager::IInterfaceManager>&) override {}
     void interfaceIsRegistered(const std::string&) override {}
     void allInterfacesIsRegistered() override {}
 };

@@ -35,30 +35,30 @@ enum CustomLayerType : int {
     CLT_Observation = 13,
     CLT_RuvantaTargets = 14,
     CLT_Rendezvous = 15,
-    CLT_RadarChart = 16,        // the chart itself in radar display mode
+    CLT_RadarChart = 16,  // the chart itself in radar display mode
     CLT_GroundingCheckGeometry = 17,
 };
 
 // Engine records of lines of position and fixes.
 struct LopPoint
 {
-    double latitude = 0.0;      // the mark
+    double latitude = 0.0;  // the mark
     double longitude = 0.0;
     double sensorX = 0.0;
     double sensorY = 0.0;
     QString name;
     QString encInfo;
-    float distance = 0.0f;      // NM
-    float bearing = 0.0f;       // ° from the mark towards the ship
-    int64_t time = 0;           // s; 0 = not entered
-    int32_t kind = -1;          // -1 no device, 0 radar, 1 other
+    float distance = 0.0f;  // NM
+    float bearing = 0.0f;  // ° from the mark towards the ship
+    int64_t time = 0;  // s; 0 = not entered
+    int32_t kind = -1;  // -1 no device, 0 radar, 1 other
     QString sensorName;
     QString sensorId;
 };
 
 struct Observation
 {
-    int64_t time = 0;           // s
+    int64_t time = 0;  // s
     std::vector<LopPoint> lops;
     double latitude = 0.0;
     double longitude = 0.0;
@@ -77,11 +77,11 @@ struct Observation
 
 struct ObservationPoint
 {
-    std::string source;         // "DR" or "GNSS"
+    std::string source;  // "DR" or "GNSS"
     QGeoCoordinate position;
     QGeoCoordinate fix;
-    int64_t time = 0;           // s
-    int32_t kind = 0;           // 3 other devices, 5 radar only, 50 both
+    int64_t time = 0;  // s
+    int32_t kind = 0;  // 3 other devices, 5 radar only, 50 both
 };
 
 class IMarkersLayer : public virtual ILayer
@@ -190,8 +190,8 @@ class IGroundingCheckGeometryLayer : public virtual ILayer
 {
 public:
     // Four invalid coordinates clear the beams.
-    virtual void setBeams(const QGeoCoordinate& origin1, const QGeoCoordinate& end1,
-                          const QGeoCoordinate& origin2, const QGeoCoordinate& end2) = 0;
+    virtual void setBeams(const QGeoCoordinate& origin1, const QGeoCoordinate& end1, const QGeoCoordinate& origin2,
+                          const QGeoCoordinate& end2) = 0;
     // A closed polygon; empty clears.
     virtual void setSector(const std::list<QGeoCoordinate>& polygon) = 0;
 };
@@ -202,7 +202,7 @@ struct RuvantaTarget
 {
     uint64_t mmsi = 0;
     QGeoCoordinate position;
-    int32_t distCode = -1;      // -1 none
+    int32_t distCode = -1;  // -1 none
     double cog = qQNaN();
     double sog = qQNaN();
 };

@@ -5,7 +5,7 @@
 
 struct DisplayGroup
 {
-    std::wstring name;          // engine identifier, e.g. "viewing_group.21010", "texts.11"
+    std::wstring name;  // engine identifier, e.g. "viewing_group.21010", "texts.11"
     std::wstring displayName;
     bool visible = true;
     std::vector<DisplayGroup> children;
@@ -15,5 +15,5 @@ struct DisplayGroupsTree
 {
     std::wstring name;
     std::wstring secondText;
-    DisplayGroup root;          // its children are the tree's top groups
+    DisplayGroup root;  // its children are the tree's top groups
 };

@@ -9,11 +9,11 @@ class ISDKScene;
 // Property numbers of the AIS manager.
 enum AisProperties : int {
     AIS_Shown = 0,
-    AIS_CpaLimit = 2014,               // NM
-    AIS_TcpaLimit = 2015,              // s
-    AIS_AutoActivationRadius = 2017,   // NM
-    AIS_GuardZoneRadius = 2018,        // NM
-    AIS_LostZoneRadius = 2019,         // NM
+    AIS_CpaLimit = 2014,  // NM
+    AIS_TcpaLimit = 2015,  // s
+    AIS_AutoActivationRadius = 2017,  // NM
+    AIS_GuardZoneRadius = 2018,  // NM
+    AIS_LostZoneRadius = 2019,  // NM
     AIS_NoCpaTcpaCalculation = 2041,
     AIS_RealAtoNPurposeShown = 2042,
     AIS_LostTargetAlert = 2072,

@@ -9,18 +9,18 @@
 
 // Attribute codes of a cell (IChartCell::getAttributeValue), the engine's numbering.
 enum CellAttributeCode : int {
-    CA_Edition = 6,             // uint: edition number
-    CA_UpdateNumber = 7,        // uint: last update applied
-    CA_UpdateDate = 8,          // qulonglong: date of that update, ms since the epoch
-    CA_IssueDate = 9,           // qulonglong: issue date of the edition, ms since the epoch
-    CA_CompilationScale = 33,   // uint denominator (some cells give it as a text of digits)
-    CA_SouthLatitude = 41,      // the cell's extent, degrees
+    CA_Edition = 6,  // uint: edition number
+    CA_UpdateNumber = 7,  // uint: last update applied
+    CA_UpdateDate = 8,  // qulonglong: date of that update, ms since the epoch
+    CA_IssueDate = 9,  // qulonglong: issue date of the edition, ms since the epoch
+    CA_CompilationScale = 33,  // uint denominator (some cells give it as a text of digits)
+    CA_SouthLatitude = 41,  // the cell's extent, degrees
     CA_WestLongitude = 42,
     CA_NorthLatitude = 43,
     CA_EastLongitude = 44,
-    CA_Information = 53,        // QString: the producer's information text
-    CA_Official = 55,           // bool: an official chart
-    CA_Catzoc = CATZOC,         // int: zone of confidence of the cell's data, as on objects
+    CA_Information = 53,  // QString: the producer's information text
+    CA_Official = 55,  // bool: an official chart
+    CA_Catzoc = CATZOC,  // int: zone of confidence of the cell's data, as on objects
 };
 
 class IChartCell;
@@ -52,9 +52,7 @@ public:
 
     // Typed read (the module's shared utilities define it for double): converts the value,
     // leaves `value` untouched when the attribute is absent, false when the read throws.
-    template<class T>
-    bool getAttributeValueT(int code, T& value) const;
+    template<class T> bool getAttributeValueT(int code, T& value) const;
 };
 
-template<>
-bool IChartCell::getAttributeValueT<double>(int code, double& value) const;
+template<> bool IChartCell::getAttributeValueT<double>(int code, double& value) const;

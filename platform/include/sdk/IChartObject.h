@@ -32,9 +32,7 @@ public:
 
     // Typed read (the module's shared utilities define it for QString): converts the value,
     // leaves `value` untouched when the attribute is absent, false when the read throws.
-    template<class T>
-    bool getAttributeValueT(int code, T& value) const;
+    template<class T> bool getAttributeValueT(int code, T& value) const;
 };
 
-template<>
-bool IChartObject::getAttributeValueT<QString>(int code, QString& value) const;
+template<> bool IChartObject::getAttributeValueT<QString>(int code, QString& value) const;

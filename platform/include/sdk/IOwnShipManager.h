@@ -11,19 +11,19 @@ class ISDKScene;
 // Attribute codes of the engine's own-ship object; values are doubles unless noted. Own ship is
 // drawn from them on every scene.
 enum VesselAttributeCode : int {
-    VAC_CourseOverGround = 52002,      // °
-    VAC_CourseThroughWater = 52003,    // °
-    VAC_Heading = 52004,               // °
-    VAC_SpeedOverGround = 52006,       // kn
-    VAC_SpeedThroughWater = 52007,     // kn
-    VAC_RateOfTurn = 52010,            // as delivered
-    VAC_CcrpBow = 52030,               // m, distance A
-    VAC_CcrpStern = 52031,             // m, distance B
-    VAC_CcrpPort = 52032,              // m, distance C
-    VAC_CcrpStarboard = 52033,         // m, distance D
-    VAC_SafetyHeight = 52034,          // m
-    VAC_SafetyDepth = 52035,           // m, draught + clearance
-    VAC_CurrentDraught = 52036,        // m
+    VAC_CourseOverGround = 52002,  // °
+    VAC_CourseThroughWater = 52003,  // °
+    VAC_Heading = 52004,  // °
+    VAC_SpeedOverGround = 52006,  // kn
+    VAC_SpeedThroughWater = 52007,  // kn
+    VAC_RateOfTurn = 52010,  // as delivered
+    VAC_CcrpBow = 52030,  // m, distance A
+    VAC_CcrpStern = 52031,  // m, distance B
+    VAC_CcrpPort = 52032,  // m, distance C
+    VAC_CcrpStarboard = 52033,  // m, distance D
+    VAC_SafetyHeight = 52034,  // m
+    VAC_SafetyDepth = 52035,  // m, draught + clearance
+    VAC_CurrentDraught = 52036,  // m
     VAC_TurnRadius = 52038,
     VAC_EconomicSpeed = 52039,
     VAC_DeviationStarboard = 52051,

@@ -9,7 +9,7 @@ class IRadarOverlayManager
 {
 public:
     // Parameter numbers of setParameter.
-    static constexpr int kOverlayColour = 1028;   // 0 green, 1 yellow, 2 red
+    static constexpr int kOverlayColour = 1028;  // 0 green, 1 yellow, 2 red
     static constexpr int kAllRadars = -1;
 
     virtual ~IRadarOverlayManager() = default;

@@ -46,10 +46,9 @@ public:
     // surroundings of the last waypoint. Hazards are looked for within minDistanceNm plus the
     // leg's cross-track limits; `flag` is the caller's (the route editor passes true).
     virtual bool checkRoute(ISDKScene* mainScene, std::shared_ptr<Route> route,
-                            const QHash<GroundCheckFilters, bool>& filters,
-                            const std::vector<int>& excludedClasses, bool flag, double safetyDepth,
-                            double safetyContour, double safetyHeight, double minDistanceNm,
-                            std::vector<std::shared_ptr<WaypointCheckResult>>& results) = 0;
+                            const QHash<GroundCheckFilters, bool>& filters, const std::vector<int>& excludedClasses,
+                            bool flag, double safetyDepth, double safetyContour, double safetyHeight,
+                            double minDistanceNm, std::vector<std::shared_ptr<WaypointCheckResult>>& results) = 0;
     virtual std::shared_ptr<IRouteEditLayer> getRouteEditLayer() = 0;
     // LATER(man overboard and SAR): generateSearchRoute.
 };

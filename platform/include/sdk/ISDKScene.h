@@ -32,7 +32,7 @@ public:
         ItemToGeo = 4,
         GeoToItem = 5,
         PlaneToGeo = 6,
-        GeoToPlane = 7,     // pixels, x right, y up, turned with the chart, origin at the centre
+        GeoToPlane = 7,  // pixels, x right, y up, turned with the chart, origin at the centre
         DeviceToGeo = 8,
         GeoToDevice = 9,
     };
@@ -78,7 +78,6 @@ public:
     virtual bool highlightObject(IChartObjectSP object) = 0;
     virtual bool clearObjectHighlight() = 0;
     // results may be empty (nothing shown).
-    virtual void showGroundingCheckResults(std::shared_ptr<IGroundingCheckResults> results,
-                                           bool drawZone) = 0;
+    virtual void showGroundingCheckResults(std::shared_ptr<IGroundingCheckResults> results, bool drawZone) = 0;
     virtual void refresh() = 0;
 };

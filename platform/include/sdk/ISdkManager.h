@@ -32,15 +32,15 @@ public:
 
     // Geodesy on WGS-84: distances in nautical miles, azimuths in degrees [0, 360).
     // A NaN or out-of-range latitude gives false with the outputs untouched.
-    virtual bool directGreatCircle(double& lat, double& lon, double lat0, double lon0,
-                                   double azimuth, double distanceNm) = 0;
+    virtual bool directGreatCircle(double& lat, double& lon, double lat0, double lon0, double azimuth,
+                                   double distanceNm) = 0;
     // azimuth2: the bearing from point 2 back to point 1.
-    virtual bool inverseGreatCircle(double& distanceNm, double& azimuth1, double& azimuth2,
-                                    double lat1, double lon1, double lat2, double lon2) = 0;
-    virtual bool inverseRhumbLine(double& distanceNm, double& course, double& reverseCourse,
-                                  double lat1, double lon1, double lat2, double lon2) = 0;
-    virtual bool directRhumbLine(double& lat, double& lon, double lat0, double lon0,
-                                 double course, double distanceNm) = 0;
+    virtual bool inverseGreatCircle(double& distanceNm, double& azimuth1, double& azimuth2, double lat1, double lon1,
+                                    double lat2, double lon2) = 0;
+    virtual bool inverseRhumbLine(double& distanceNm, double& course, double& reverseCourse, double lat1, double lon1,
+                                  double lat2, double lon2) = 0;
+    virtual bool directRhumbLine(double& lat, double& lon, double lat0, double lon0, double course,
+                                 double distanceNm) = 0;
 
     // Language code in UTF-8, e.g. "en-EN".
     virtual void setLanguage(const std::string& languageCodeUtf8) = 0;

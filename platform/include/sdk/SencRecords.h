@@ -12,18 +12,18 @@ using InstallationResult = int;
 
 // The codes the engine gives; the module's message table has a text for each.
 enum InstallationResultCode : int {
-    IR_SaCertificateNotAvailable = 4,   // SSE 05: encrypted data, no SA certificate
-    IR_EncSignatureInvalid = 8,         // SSE 09
-    IR_EncCrcIncorrect = 15,            // SSE 16: also a file that does not read
-    IR_SaCertificateExpired = 21,       // SSE 22
-    IR_NonSequentialUpdate = 22,        // SSE 23
-    IR_NotAuthenticatedByIho = 25,      // SSE 26: installed, a warning
-    IR_Installed = 27,                  // installed without warnings and errors
-    IR_NotInstalled = 28,               // preset by the caller; per cell see `warning`
-    IR_Deleted = 29,                    // dataset or cell deleted
-    IR_IncorrectEdition = 31,           // an update of another edition
-    IR_Cancelled = 32,                  // the cell was cancelled (update of edition 0)
-    IR_AlreadyInstalled = 33,           // that edition and update are there already
+    IR_SaCertificateNotAvailable = 4,  // SSE 05: encrypted data, no SA certificate
+    IR_EncSignatureInvalid = 8,  // SSE 09
+    IR_EncCrcIncorrect = 15,  // SSE 16: also a file that does not read
+    IR_SaCertificateExpired = 21,  // SSE 22
+    IR_NonSequentialUpdate = 22,  // SSE 23
+    IR_NotAuthenticatedByIho = 25,  // SSE 26: installed, a warning
+    IR_Installed = 27,  // installed without warnings and errors
+    IR_NotInstalled = 28,  // preset by the caller; per cell see `warning`
+    IR_Deleted = 29,  // dataset or cell deleted
+    IR_IncorrectEdition = 31,  // an update of another edition
+    IR_Cancelled = 32,  // the cell was cancelled (update of edition 0)
+    IR_AlreadyInstalled = 33,  // that edition and update are there already
 };
 
 // What a directory holds, as the engine sees it (checkChartSource).
@@ -52,8 +52,8 @@ struct CellInstallationResult
 
 struct ChartInstallationResults
 {
-    std::vector<std::string> logLines;   // UTF-8, in order
-    InstallationResult result = 0;       // overall
+    std::vector<std::string> logLines;  // UTF-8, in order
+    InstallationResult result = 0;  // overall
     std::vector<CellInstallationResult> cells;
 };
 Q_DECLARE_METATYPE(ChartInstallationResults)
@@ -61,7 +61,7 @@ Q_DECLARE_METATYPE(ChartInstallationResults)
 // A report of the installed chart data.
 struct SencReport
 {
-    int32_t type = 0;   // 0 full, other short
+    int32_t type = 0;  // 0 full, other short
     int64_t creationMs = 0;
     std::wstring html;
 };
@@ -69,11 +69,11 @@ struct SencReport
 // One record of an applied update.
 struct UpdateRecordInfo
 {
-    std::string operation;   // "NOP", "INSERT", "DELETE", "MODIFY", "MOVE"
+    std::string operation;  // "NOP", "INSERT", "DELETE", "MODIFY", "MOVE"
     uint64_t secondValue = 0;
     uint32_t updateNumber = 0;
     int64_t issueDateMs = 0;
-    std::wstring objectName;   // the feature's OBJNAM, else its class
+    std::wstring objectName;  // the feature's OBJNAM, else its class
     std::vector<QGeoCoordinate> geometry;
 };
 

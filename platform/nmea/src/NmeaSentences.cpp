@@ -93,19 +93,17 @@ std::string NmeaVSD::serialize() const
         draught = buf;
     }
     return frame("VSD", {clamped(m_shipType, 0, 255), draught, clamped(m_persons, 0, 8191),
-                         m_destination ? textField(*m_destination, 20) : std::string(),
-                         textField(m_etaTime), integer(m_etaDay, 0, 31, "%02d"),
-                         integer(m_etaMonth, 0, 12, "%02d"), integer(m_navStatus, 0, 15),
-                         integer(m_regional, 0, 15)});
+                         m_destination ? textField(*m_destination, 20) : std::string(), textField(m_etaTime),
+                         integer(m_etaDay, 0, 31, "%02d"), integer(m_etaMonth, 0, 12, "%02d"),
+                         integer(m_navStatus, 0, 15), integer(m_regional, 0, 15)});
 }
 
 std::string NmeaSSD::serialize() const
 {
     return frame("SSD", {m_callSign ? textField(*m_callSign, 7) : std::string(),
-                         m_shipName ? textField(*m_shipName, 20) : std::string(),
-                         clamped(m_refA, 0, 511), clamped(m_refB, 0, 511), clamped(m_refC, 0, 63),
-                         clamped(m_refD, 0, 63), m_dte ? textField(std::string(1, *m_dte)) : std::string(),
-                         textField(m_source, 2)});
+                         m_shipName ? textField(*m_shipName, 20) : std::string(), clamped(m_refA, 0, 511),
+                         clamped(m_refB, 0, 511), clamped(m_refC, 0, 63), clamped(m_refD, 0, 63),
+                         m_dte ? textField(std::string(1, *m_dte)) : std::string(), textField(m_source, 2)});
 }
 
 NmeaAisText::NmeaAisText()
@@ -130,7 +128,7 @@ std::string NmeaAisText::serializeAs(const char* formatter, const std::vector<st
     Bits bits;
     if (m_messageId == 6 || m_messageId == 8) {
         bits.append(1, 10);  // DAC: international
-        bits.append(0, 6);   // FI: text telegram
+        bits.append(0, 6);  // FI: text telegram
         bits.append(ackRequired ? 1 : 0, 1);
         bits.append(m_textSequence, 11);
     }
@@ -166,15 +164,14 @@ std::string NmeaABM::serialize() const
 {
     char mmsi[16];
     std::snprintf(mmsi, sizeof mmsi, "%09u", static_cast<unsigned>(m_mmsi));
-    return serializeAs("ABM", {std::to_string(sequentialId()), mmsi, integer(m_channel, 0, 3),
-                               std::to_string(m_messageId)},
+    return serializeAs("ABM",
+                       {std::to_string(sequentialId()), mmsi, integer(m_channel, 0, 3), std::to_string(m_messageId)},
                        m_ackRequired);
 }
 
 std::string NmeaBBM::serialize() const
 {
-    return serializeAs("BBM", {std::to_string(sequentialId()), integer(m_channel, 0, 3),
-                               std::to_string(m_messageId)},
+    return serializeAs("BBM", {std::to_string(sequentialId()), integer(m_channel, 0, 3), std::to_string(m_messageId)},
                        false);
 }
 
@@ -186,8 +183,8 @@ std::string NmeaEVE::serialize() const
         const auto centis = duration_cast<milliseconds>(m_time->time_since_epoch()).count() / 10;
         const long long dayCentis = ((centis % 8640000) + 8640000) % 8640000;
         char buf[16];
-        std::snprintf(buf, sizeof buf, "%02lld%02lld%02lld.%02lld", dayCentis / 360000,
-                      dayCentis / 6000 % 60, dayCentis / 100 % 60, dayCentis % 100);
+        std::snprintf(buf, sizeof buf, "%02lld%02lld%02lld.%02lld", dayCentis / 360000, dayCentis / 6000 % 60,
+                      dayCentis / 100 % 60, dayCentis % 100);
         time = buf;
     }
     return frame("EVE", {time, textField(m_tag), textField(m_description)});

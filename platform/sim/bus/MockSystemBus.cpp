@@ -28,12 +28,11 @@ constexpr int kStopMs = 3000;
 // A call to a mock; long enough for a busy machine, short enough for a mock that hangs.
 constexpr int kCallMs = 5000;
 
-const char kConfig[] =
-    "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
-    " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-    "<busconfig><type>system</type><listen>unix:path=%1</listen><auth>EXTERNAL</auth>"
-    "<policy context=\"default\"><allow user=\"*\"/><allow own=\"*\"/>"
-    "<allow send_destination=\"*\"/><allow receive_sender=\"*\"/></policy></busconfig>\n";
+const char kConfig[] = "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+                       " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                       "<busconfig><type>system</type><listen>unix:path=%1</listen><auth>EXTERNAL</auth>"
+                       "<policy context=\"default\"><allow user=\"*\"/><allow own=\"*\"/>"
+                       "<allow send_destination=\"*\"/><allow receive_sender=\"*\"/></policy></busconfig>\n";
 
 // Asks, then insists.
 void end(QProcess& process)
@@ -66,10 +65,7 @@ class MockSystemBus::Process : public QProcess
 {
 public:
     // Error output goes to a file: a pipe nobody reads would stall the child over a long run.
-    explicit Process(QString errorFile) : m_errorFile(std::move(errorFile))
-    {
-        setStandardErrorFile(m_errorFile);
-    }
+    explicit Process(QString errorFile) : m_errorFile(std::move(errorFile)) { setStandardErrorFile(m_errorFile); }
     QString errors() const { return errorOutput(m_errorFile); }
     // Polls: no event loop runs while the bus starts.
     bool ended()
@@ -125,11 +121,9 @@ MockService platformTemplate(const QString& name, const QString& busName)
     return dbusmockTemplate(QStringLiteral(ECS_MOCK_TEMPLATES_DIR "/%1.py").arg(name), busName);
 }
 
-MockCall setPropertyCall(const QString& path, const QString& interface, const QString& name,
-                         const QVariant& value)
+MockCall setPropertyCall(const QString& path, const QString& interface, const QString& name, const QVariant& value)
 {
-    return {path, kPropertiesInterface, "Set",
-            {interface, name, QVariant::fromValue(QDBusVariant(value))}};
+    return {path, kPropertiesInterface, "Set", {interface, name, QVariant::fromValue(QDBusVariant(value))}};
 }
 
 std::vector<MockService> platformMocks()
@@ -138,15 +132,21 @@ std::vector<MockService> platformMocks()
     const QString upower = QStringLiteral("org.freedesktop.UPower");
     return {
         // An active Ethernet device and a disconnected Wi-Fi device (device states 100 and 30).
-        {nm, dbusmockTemplate("networkmanager", nm).arguments,
+        {nm,
+         dbusmockTemplate("networkmanager", nm).arguments,
          {{"/org/freedesktop", kMockInterface, "AddEthernetDevice", {"eth0", "eth0", 100}},
           {"/org/freedesktop", kMockInterface, "AddWiFiDevice", {"wlan0", "wlan0", 30}}}},
         // The console's battery, discharging: 85 %, 5025 s left (and, as a real one, a time to
         // full charge, which the template leaves out).
-        {upower, dbusmockTemplate("upower", upower).arguments,
-         {{"/org/freedesktop/UPower", kMockInterface, "AddDischargingBattery",
+        {upower,
+         dbusmockTemplate("upower", upower).arguments,
+         {{"/org/freedesktop/UPower",
+           kMockInterface,
+           "AddDischargingBattery",
            {"battery0", "Console battery", 85.0, qlonglong(5025)}},
-          {"/org/freedesktop/UPower/devices/battery0", kMockInterface, "AddProperty",
+          {"/org/freedesktop/UPower/devices/battery0",
+           kMockInterface,
+           "AddProperty",
            {upower + ".Device", "TimeToFull", QVariant::fromValue(QDBusVariant(qlonglong(0)))}},
           setPropertyCall("/org/freedesktop/UPower", upower, "OnBattery", true)}},
         // Remote assistance: VNC and SSH tunnels and the firewall.
@@ -158,8 +158,8 @@ bool systemBusReachable()
 {
     // By address: asking for the system bus by type makes libdbus keep the address it finds
     // for the rest of the process, and a private bus exported later would not be used.
-    const QString address = qEnvironmentVariable("DBUS_SYSTEM_BUS_ADDRESS",
-                                                 "unix:path=/var/run/dbus/system_bus_socket");
+    const QString address =
+        qEnvironmentVariable("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/var/run/dbus/system_bus_socket");
     const QString name = QStringLiteral("ecs-system-bus-probe");
     const bool connected = QDBusConnection::connectToBus(address, name).isConnected();
     QDBusConnection::disconnectFromBus(name);
@@ -228,8 +228,8 @@ void MockSystemBus::launch(const MockService& mock)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("DBUS_SYSTEM_BUS_ADDRESS", m_state->address);
-    auto process = std::make_unique<Process>(
-        m_state->dir.filePath(QStringLiteral("mock-%1.err").arg(m_state->launched++)));
+    auto process =
+        std::make_unique<Process>(m_state->dir.filePath(QStringLiteral("mock-%1.err").arg(m_state->launched++)));
     process->setProcessEnvironment(environment);
     // dbusmock reports every call there.
     process->setStandardOutputFile(QProcess::nullDevice());
@@ -243,8 +243,8 @@ bool MockSystemBus::stopMock(const QString& busName)
     if (!m_state)
         return false;
     auto& mocks = m_state->mocks;
-    const auto found = std::find_if(mocks.begin(), mocks.end(),
-                                    [&](const State::Mock& mock) { return mock.busName == busName; });
+    const auto found =
+        std::find_if(mocks.begin(), mocks.end(), [&](const State::Mock& mock) { return mock.busName == busName; });
     if (found == mocks.end())
         return false;
     end(*found->process);
@@ -284,16 +284,14 @@ bool MockSystemBus::startDaemon(QString* error)
     const QString config = m_state->dir.filePath("system.conf");
     QFile file(config);
     if (!m_state->dir.isValid() || !file.open(QIODevice::WriteOnly) ||
-        file.write(QString::fromLatin1(kConfig).arg(m_state->dir.filePath("bus")).toUtf8()) < 0 ||
-        !file.flush()) {
+        file.write(QString::fromLatin1(kConfig).arg(m_state->dir.filePath("bus")).toUtf8()) < 0 || !file.flush()) {
         *error = "cannot write the bus configuration in " + m_state->dir.path();
         return false;
     }
     file.close();
     // In the foreground, so that it is our child: it prints its address once it listens.
     Process& daemon = m_state->daemon;
-    daemon.start(m_programs.daemon,
-                 {"--config-file=" + config, "--nofork", "--nopidfile", "--print-address=1"});
+    daemon.start(m_programs.daemon, {"--config-file=" + config, "--nofork", "--nopidfile", "--print-address=1"});
     daemon.waitForStarted(kStartMs);
     QElapsedTimer timer;
     timer.start();
@@ -322,8 +320,8 @@ bool MockSystemBus::isOnBus(const QString& busName) const
     return bus.interface() && bus.interface()->isServiceRegistered(busName).value();
 }
 
-bool MockSystemBus::waitUntilReady(const std::vector<const MockService*>& mocks,
-                                   const std::vector<Process*>& processes, QString* error)
+bool MockSystemBus::waitUntilReady(const std::vector<const MockService*>& mocks, const std::vector<Process*>& processes,
+                                   QString* error)
 {
     const QDBusConnection bus(m_state->connection);
     if (!bus.isConnected()) {
@@ -352,8 +350,7 @@ bool MockSystemBus::waitUntilReady(const std::vector<const MockService*>& mocks,
     for (const MockService* mock : mocks) {
         for (const MockCall& setup : mock->setup) {
             QString reason;
-            if (!call(mock->busName, setup.path, setup.interface, setup.method, setup.arguments,
-                      &reason)) {
+            if (!call(mock->busName, setup.path, setup.interface, setup.method, setup.arguments, &reason)) {
                 *error = "the setup of " + mock->busName + " failed: " + setup.method + ": " + reason;
                 return false;
             }
@@ -400,9 +397,9 @@ std::vector<qint64> MockSystemBus::processIds() const
     return ids;
 }
 
-std::optional<QVariantList> MockSystemBus::call(const QString& service, const QString& path,
-                                                const QString& interface, const QString& method,
-                                                const QVariantList& arguments, QString* error) const
+std::optional<QVariantList> MockSystemBus::call(const QString& service, const QString& path, const QString& interface,
+                                                const QString& method, const QVariantList& arguments,
+                                                QString* error) const
 {
     if (!m_state) {
         if (error)
@@ -411,8 +408,7 @@ std::optional<QVariantList> MockSystemBus::call(const QString& service, const QS
     }
     QDBusMessage message = QDBusMessage::createMethodCall(service, path, interface, method);
     message.setArguments(arguments);
-    const QDBusMessage reply =
-        QDBusConnection(m_state->connection).call(message, QDBus::Block, kCallMs);
+    const QDBusMessage reply = QDBusConnection(m_state->connection).call(message, QDBus::Block, kCallMs);
     if (reply.type() != QDBusMessage::ReplyMessage) {
         if (error)
             *error = reply.errorName() + ": " + reply.errorMessage();
@@ -421,10 +417,8 @@ std::optional<QVariantList> MockSystemBus::call(const QString& service, const QS
     return reply.arguments();
 }
 
-std::optional<QVariantList> MockSystemBus::callMock(const QString& service, const QString& path,
-                                                    const QString& method,
-                                                    const QVariantList& arguments,
-                                                    QString* error) const
+std::optional<QVariantList> MockSystemBus::callMock(const QString& service, const QString& path, const QString& method,
+                                                    const QVariantList& arguments, QString* error) const
 {
     return call(service, path, kMockInterface, method, arguments, error);
 }
@@ -463,27 +457,23 @@ bool MockSystemBus::clearCalls(const QString& service, const QString& path) cons
     return callMock(service, path, "ClearCalls").has_value();
 }
 
-bool MockSystemBus::emitSignal(const QString& service, const QString& path,
-                               const QString& interface, const QString& name,
-                               const QString& signature, const QVariantList& arguments) const
+bool MockSystemBus::emitSignal(const QString& service, const QString& path, const QString& interface,
+                               const QString& name, const QString& signature, const QVariantList& arguments) const
 {
-    return callMock(service, path, "EmitSignal", {interface, name, signature, QVariant(arguments)})
-        .has_value();
+    return callMock(service, path, "EmitSignal", {interface, name, signature, QVariant(arguments)}).has_value();
 }
 
-QVariant MockSystemBus::property(const QString& service, const QString& path,
-                                 const QString& interface, const QString& name) const
+QVariant MockSystemBus::property(const QString& service, const QString& path, const QString& interface,
+                                 const QString& name) const
 {
     const auto reply = call(service, path, kPropertiesInterface, "Get", {interface, name});
     return !reply || reply->isEmpty() ? QVariant() : reply->first().value<QDBusVariant>().variant();
 }
 
-bool MockSystemBus::setProperty(const QString& service, const QString& path,
-                                const QString& interface, const QString& name,
-                                const QVariant& value) const
+bool MockSystemBus::setProperty(const QString& service, const QString& path, const QString& interface,
+                                const QString& name, const QVariant& value) const
 {
-    return call(service, path, kPropertiesInterface, "Set",
-                {interface, name, QVariant::fromValue(QDBusVariant(value))})
+    return call(service, path, kPropertiesInterface, "Set", {interface, name, QVariant::fromValue(QDBusVariant(value))})
         .has_value();
 }
 

@@ -40,8 +40,7 @@ MockService dbusmockTemplate(const QString& templateName, const QString& busName
 // (`name` without ".py").
 MockService platformTemplate(const QString& name, const QString& busName);
 // A Properties.Set call for a mock's setup.
-MockCall setPropertyCall(const QString& path, const QString& interface, const QString& name,
-                         const QVariant& value);
+MockCall setPropertyCall(const QString& path, const QString& interface, const QString& name, const QVariant& value);
 
 // The services the module talks to, as the demo host mocks them: one line each.
 std::vector<MockService> platformMocks();
@@ -93,29 +92,23 @@ public:
 
     // A property of a mocked object, read or written over the private bus (what tests observe
     // and set up). Invalid, or false, when there is no answer.
-    QVariant property(const QString& service, const QString& path, const QString& interface,
-                      const QString& name) const;
-    bool setProperty(const QString& service, const QString& path, const QString& interface,
-                     const QString& name, const QVariant& value) const;
+    QVariant property(const QString& service, const QString& path, const QString& interface, const QString& name) const;
+    bool setProperty(const QString& service, const QString& path, const QString& interface, const QString& name,
+                     const QVariant& value) const;
 
     // A method call over the private bus: the reply's values, or none (with the error's text).
-    std::optional<QVariantList> call(const QString& service, const QString& path,
-                                     const QString& interface, const QString& method,
-                                     const QVariantList& arguments = {},
+    std::optional<QVariantList> call(const QString& service, const QString& path, const QString& interface,
+                                     const QString& method, const QVariantList& arguments = {},
                                      QString* error = nullptr) const;
     // A method of python3-dbusmock's own interface on a mocked object (AddWiFiDevice, Reset…).
-    std::optional<QVariantList> callMock(const QString& service, const QString& path,
-                                         const QString& method,
-                                         const QVariantList& arguments = {},
-                                         QString* error = nullptr) const;
+    std::optional<QVariantList> callMock(const QString& service, const QString& path, const QString& method,
+                                         const QVariantList& arguments = {}, QString* error = nullptr) const;
     // The arguments of each logged call of the mock's method `method`, oldest first.
-    std::vector<QVariantList> methodCalls(const QString& service, const QString& path,
-                                          const QString& method) const;
+    std::vector<QVariantList> methodCalls(const QString& service, const QString& path, const QString& method) const;
     bool clearCalls(const QString& service, const QString& path) const;
     // The mocked object emits a signal (`signature` of the arguments, "" for none).
-    bool emitSignal(const QString& service, const QString& path, const QString& interface,
-                    const QString& name, const QString& signature,
-                    const QVariantList& arguments = {}) const;
+    bool emitSignal(const QString& service, const QString& path, const QString& interface, const QString& name,
+                    const QString& signature, const QVariantList& arguments = {}) const;
 
 private:
     class Process;
@@ -123,8 +116,8 @@ private:
     // Starts the mock's process without waiting for it.
     void launch(const MockService& mock);
     // Waits until the mocks' names are on the bus, then makes their setup calls.
-    bool waitUntilReady(const std::vector<const MockService*>& mocks,
-                        const std::vector<Process*>& processes, QString* error);
+    bool waitUntilReady(const std::vector<const MockService*>& mocks, const std::vector<Process*>& processes,
+                        QString* error);
     bool isOnBus(const QString& busName) const;
 
     const Programs m_programs;

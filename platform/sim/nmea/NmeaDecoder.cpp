@@ -20,8 +20,8 @@ constexpr double kKnotsPerMph = 1609.344 / 1852.0;
 // Bounds of what a field can truthfully say; beyond them the sentence is refused.
 constexpr double kMaxKnots = 1000.0;
 constexpr double kMaxHdop = 100.0;
-constexpr double kMaxDepth = 12000.0;     // metres
-constexpr double kMaxRateOfTurn = 3600.0; // degrees per minute
+constexpr double kMaxDepth = 12000.0;  // metres
+constexpr double kMaxRateOfTurn = 3600.0;  // degrees per minute
 constexpr double kMaxWindSpeed = 500.0;
 
 struct Malformed : std::runtime_error
@@ -128,8 +128,7 @@ public:
     }
 
     // ddmm.mmm / dddmm.mmm with its hemisphere letter in the next field.
-    std::optional<double> angle(size_t i, int degreeDigits, char positive, char negative,
-                                double limit) const
+    std::optional<double> angle(size_t i, int degreeDigits, char positive, char negative, double limit) const
     {
         const auto t = text(i);
         if (t.empty())
@@ -205,8 +204,7 @@ int daysInMonth(int year, int month)
 
 int64_t utcMs(int year, int month, int day, int64_t msOfDay)
 {
-    if (month < 1 || month > 12 || year < 1970 || year > 2200 || day < 1 ||
-        day > daysInMonth(year, month))
+    if (month < 1 || month > 12 || year < 1970 || year > 2200 || day < 1 || day > daysInMonth(year, month))
         throw Malformed("bad date");
     return daysFromCivil(year, unsigned(month), unsigned(day)) * 86400000 + msOfDay;
 }
@@ -214,11 +212,17 @@ int64_t utcMs(int year, int month, int day, int64_t msOfDay)
 GnssModeIndicator modeFromLetter(char c)
 {
     switch (c) {
-    case 'A': case 'D': case 'E': case 'F': case 'M':
-    case 'N': case 'P': case 'R': case 'S': case 'V':
-        return static_cast<GnssModeIndicator>(c);
-    default:
-        throw Malformed("unknown mode indicator");
+    case 'A':
+    case 'D':
+    case 'E':
+    case 'F':
+    case 'M':
+    case 'N':
+    case 'P':
+    case 'R':
+    case 'S':
+    case 'V': return static_cast<GnssModeIndicator>(c);
+    default: throw Malformed("unknown mode indicator");
     }
 }
 
@@ -257,14 +261,14 @@ float wrap360f(double degrees)
 class Builder
 {
 public:
-    Builder(NmeaDecoder::Result& result, std::string_view sentence, std::string_view talker,
-            std::string_view formatter, bool hasCrc, bool crcValid)
-        : m_result(result), m_sentence(sentence), m_talker(talker), m_formatter(formatter),
-          m_hasCrc(hasCrc), m_crcValid(crcValid)
-    {}
+    Builder(NmeaDecoder::Result& result, std::string_view sentence, std::string_view talker, std::string_view formatter,
+            bool hasCrc, bool crcValid)
+        : m_result(result), m_sentence(sentence), m_talker(talker), m_formatter(formatter), m_hasCrc(hasCrc),
+          m_crcValid(crcValid)
+    {
+    }
 
-    template<class Record>
-    std::shared_ptr<Record> add(SensorDatatype dataType, const std::string& source)
+    template<class Record> std::shared_ptr<Record> add(SensorDatatype dataType, const std::string& source)
     {
         auto record = std::make_shared<Record>();
         record->hasCrc = m_hasCrc;
@@ -294,8 +298,8 @@ void addHdop(Builder& out, const Fields& f, size_t i, const std::string& source)
 }
 
 // A missing course or speed is NaN.
-void addCogSog(Builder& out, std::optional<double> cog, std::optional<double> sog,
-               GnssModeIndicator mode, bool valid, const std::string& source)
+void addCogSog(Builder& out, std::optional<double> cog, std::optional<double> sog, GnssModeIndicator mode, bool valid,
+               const std::string& source)
 {
     if (!cog && !sog)
         return;
@@ -307,8 +311,7 @@ void addCogSog(Builder& out, std::optional<double> cog, std::optional<double> so
     record->valid = valid;
 }
 
-void addPosition(Builder& out, const Fields& f, size_t latField, GnssModeIndicator mode,
-                 const std::string& source)
+void addPosition(Builder& out, const Fields& f, size_t latField, GnssModeIndicator mode, const std::string& source)
 {
     const auto lat = f.angle(latField, 2, 'N', 'S', 90.0);
     const auto lon = f.angle(latField + 2, 3, 'E', 'W', 180.0);
@@ -334,12 +337,10 @@ std::vector<SensorConfig> nmeaSensorConfigs(const NmeaSources& sources)
         config.active = true;
         return config;
     };
-    return {make(SensorType::Position, sources.gnss, "GNSS"),
-            make(SensorType::Heading, sources.heading, "Gyro"),
-            make(SensorType::SpeedLog, sources.speedLog, "Log"),
-            make(SensorType::Echo, sources.echo, "Echo sounder"),
-            make(SensorType::Ais, sources.ais, "AIS"),
-            make(SensorType::Weather, sources.weather, "Anemometer")};
+    return {
+        make(SensorType::Position, sources.gnss, "GNSS"),    make(SensorType::Heading, sources.heading, "Gyro"),
+        make(SensorType::SpeedLog, sources.speedLog, "Log"), make(SensorType::Echo, sources.echo, "Echo sounder"),
+        make(SensorType::Ais, sources.ais, "AIS"),           make(SensorType::Weather, sources.weather, "Anemometer")};
 }
 
 NmeaDecoder::NmeaDecoder(NmeaSources sources) : m_sources(std::move(sources)) {}
@@ -347,8 +348,7 @@ NmeaDecoder::NmeaDecoder(NmeaSources sources) : m_sources(std::move(sources)) {}
 NmeaDecoder::Result NmeaDecoder::decode(std::string_view line)
 {
     ++m_stats.lines;
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r' || line.back() == ' ' ||
-                             line.back() == '\t'))
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
         line.remove_suffix(1);
     while (!line.empty() && (line.front() == ' ' || line.front() == '\t'))
         line.remove_prefix(1);
@@ -464,8 +464,7 @@ NmeaDecoder::Result NmeaDecoder::decodeSentence(std::string_view line)
         f.require(10);
         const auto time = f.timeOfDay(1);
         const char status = f.letter(2);
-        GnssModeIndicator mode = status == 'A' ? GnssModeIndicator::Autonomous
-                                               : GnssModeIndicator::NotValid;
+        GnssModeIndicator mode = status == 'A' ? GnssModeIndicator::Autonomous : GnssModeIndicator::NotValid;
         if (status == 'A' && !f.empty(12))
             mode = modeFromLetter(f.letter(12));
         addPosition(out, f, 3, mode, src.gnss);
@@ -478,10 +477,8 @@ NmeaDecoder::Result NmeaDecoder::decodeSentence(std::string_view line)
             if (date.size() != 6)
                 throw Malformed("bad date");
             const int yy = *ddmmyy % 100;
-            result.logTimeMs = utcMs(yy < 80 ? 2000 + yy : 1900 + yy, (*ddmmyy / 100) % 100,
-                                     *ddmmyy / 10000, *time);
-            out.add<GnssDatetime>(SensorDatatype::GnssDatetime, src.gnss)->utcMs =
-                *result.logTimeMs;
+            result.logTimeMs = utcMs(yy < 80 ? 2000 + yy : 1900 + yy, (*ddmmyy / 100) % 100, *ddmmyy / 10000, *time);
+            out.add<GnssDatetime>(SensorDatatype::GnssDatetime, src.gnss)->utcMs = *result.logTimeMs;
         }
     } else if (formatter == "GNS") {
         f.require(9);
@@ -504,14 +501,13 @@ NmeaDecoder::Result NmeaDecoder::decodeSentence(std::string_view line)
         const auto cog = f.direction(1, "course");
         const auto sog = f.knots(5, 7);
         const auto mode = f.empty(9) ? GnssModeIndicator::Autonomous : modeFromLetter(f.letter(9));
-        addCogSog(out, cog, sog, mode,
-                  mode != GnssModeIndicator::NotValid && mode != GnssModeIndicator::NoData,
+        addCogSog(out, cog, sog, mode, mode != GnssModeIndicator::NotValid && mode != GnssModeIndicator::NoData,
                   src.gnss);
     } else if (formatter == "HDT" || formatter == "THS") {
         f.require(3);
         const auto heading = f.direction(1, "heading");
-        const auto mode = formatter == "THS" && !f.empty(2) ? modeFromLetter(f.letter(2))
-                                                            : GnssModeIndicator::Autonomous;
+        const auto mode =
+            formatter == "THS" && !f.empty(2) ? modeFromLetter(f.letter(2)) : GnssModeIndicator::Autonomous;
         if (heading) {
             auto record = out.add<CompassHeading>(SensorDatatype::CompassHeading, src.heading);
             record->heading = wrap360(*heading);
@@ -592,8 +588,7 @@ NmeaDecoder::Result NmeaDecoder::decodeSentence(std::string_view line)
     } else if (formatter == "MTW") {
         f.require(3);
         if (const auto t = f.number(1, -100.0, 100.0, "temperature"))
-            out.add<EchoWaterTemperature>(SensorDatatype::EchoWaterTemperature, src.echo)
-                ->temperature = *t;
+            out.add<EchoWaterTemperature>(SensorDatatype::EchoWaterTemperature, src.echo)->temperature = *t;
     } else if (formatter == "MWV") {
         f.require(6);
         const auto angle = f.direction(1, "wind angle");
@@ -606,10 +601,22 @@ NmeaDecoder::Result NmeaDecoder::decodeSentence(std::string_view line)
             record->angle = wrap360f(*angle);
             record->windType = reference == 'R' ? WindType::Relative : WindType::Theoretical;
             switch (f.letter(4)) {
-            case 'M': record->speed = float(*speed); record->speedUnit = 0; break;
-            case 'K': record->speed = float(*speed); record->speedUnit = 1; break;
-            case 'N': record->speed = float(*speed); record->speedUnit = 2; break;
-            case 'S': record->speed = float(*speed * kKnotsPerMph); record->speedUnit = 2; break;
+            case 'M':
+                record->speed = float(*speed);
+                record->speedUnit = 0;
+                break;
+            case 'K':
+                record->speed = float(*speed);
+                record->speedUnit = 1;
+                break;
+            case 'N':
+                record->speed = float(*speed);
+                record->speedUnit = 2;
+                break;
+            case 'S':
+                record->speed = float(*speed * kKnotsPerMph);
+                record->speedUnit = 2;
+                break;
             default: throw Malformed("bad wind speed unit");
             }
         }
@@ -621,8 +628,7 @@ NmeaDecoder::Result NmeaDecoder::decodeSentence(std::string_view line)
         const auto year = f.integer(4);
         if (time && day && month && year) {
             result.logTimeMs = utcMs(*year, *month, *day, *time);
-            out.add<GnssDatetime>(SensorDatatype::GnssDatetime, src.gnss)->utcMs =
-                *result.logTimeMs;
+            out.add<GnssDatetime>(SensorDatatype::GnssDatetime, src.gnss)->utcMs = *result.logTimeMs;
         }
     } else if (formatter == "VDM" || formatter == "VDO") {
         f.require(7);

@@ -36,10 +36,10 @@ std::vector<korvel::sensors::SensorConfig> nmeaSensorConfigs(const NmeaSources& 
 struct NmeaStats
 {
     size_t lines = 0;
-    size_t comments = 0;     // '#' lines and blank lines
-    size_t decoded = 0;      // sentences that gave at least one record
-    size_t ignored = 0;      // well-formed, but no record (other formatters, empty fields)
-    size_t malformed = 0;    // garbage, skipped
+    size_t comments = 0;  // '#' lines and blank lines
+    size_t decoded = 0;  // sentences that gave at least one record
+    size_t ignored = 0;  // well-formed, but no record (other formatters, empty fields)
+    size_t malformed = 0;  // garbage, skipped
     size_t badChecksum = 0;  // decoded, records marked crcValid = false
     size_t events = 0;
 };

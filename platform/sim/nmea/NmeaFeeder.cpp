@@ -14,20 +14,19 @@
 namespace sim {
 
 namespace {
-constexpr int kLinesPerStep = 200;         // then yield to the event loop
+constexpr int kLinesPerStep = 200;  // then yield to the event loop
 constexpr size_t kMaxBufferedLines = 5000;  // stop reading a pipe beyond this
-constexpr int64_t kMaxGapMs = 60000;        // a longer jump (or a step back) re-anchors the pace
+constexpr int64_t kMaxGapMs = 60000;  // a longer jump (or a step back) re-anchors the pace
 constexpr qint64 kWarningIntervalMs = 10000;  // at most one line per interval, then a summary
 const char* const kTooLong = "line too long";
 }  // namespace
 
-NmeaFeeder::NmeaFeeder(std::weak_ptr<korvel::event_dispatch::IEventDispatcher> dispatcher,
-                       QObject* parent)
+NmeaFeeder::NmeaFeeder(std::weak_ptr<korvel::event_dispatch::IEventDispatcher> dispatcher, QObject* parent)
     : NmeaFeeder(postThrough(std::move(dispatcher)), parent)
-{}
+{
+}
 
-NmeaFeeder::NmeaFeeder(HostEventSink sink, QObject* parent)
-    : QObject(parent), m_sink(std::move(sink))
+NmeaFeeder::NmeaFeeder(HostEventSink sink, QObject* parent) : QObject(parent), m_sink(std::move(sink))
 {
     m_elapsed.start();
     m_clock = [this] { return m_elapsed.elapsed(); };
@@ -67,8 +66,8 @@ bool NmeaFeeder::start(const QString& path, double speed)
         // A FIFO or a device has no end until its writer stops: read it as it comes.
         const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) {
-            report(korvel::logger::Warning, "NMEA log " + path.toStdString() +
-                                                " cannot be opened: " + std::strerror(errno));
+            report(korvel::logger::Warning,
+                   "NMEA log " + path.toStdString() + " cannot be opened: " + std::strerror(errno));
             return false;
         }
         if (!startDescriptor(fd, speed)) {
@@ -80,8 +79,8 @@ bool NmeaFeeder::start(const QString& path, double speed)
     }
     m_file.setFileName(path);
     if (!m_file.open(QIODevice::ReadOnly)) {
-        report(korvel::logger::Warning, "NMEA log " + path.toStdString() + " cannot be opened: " +
-                                            m_file.errorString().toStdString());
+        report(korvel::logger::Warning,
+               "NMEA log " + path.toStdString() + " cannot be opened: " + m_file.errorString().toStdString());
         return false;
     }
     return begin(speed);
@@ -192,8 +191,7 @@ bool NmeaFeeder::nextFileLine(Line& line)
     // One byte beyond the limit (and the line end) tells a line that is too long.
     QByteArray text = m_file.readLine(qint64(kMaxNmeaLineLength) + 3);
     if (text.size() > int(kMaxNmeaLineLength) + 1 && !text.endsWith('\n')) {
-        while (!m_file.atEnd() && !m_file.readLine(64 * 1024).endsWith('\n')) {
-        }
+        while (!m_file.atEnd() && !m_file.readLine(64 * 1024).endsWith('\n')) {}
         line = {{}, true};
         return true;
     }
@@ -251,8 +249,7 @@ void NmeaFeeder::step()
                 m_anchorLog = logTime;
                 m_anchorClock = now;
             }
-            const qint64 due =
-                m_anchorClock + qint64(std::llround((logTime - *m_anchorLog) / m_speed));
+            const qint64 due = m_anchorClock + qint64(std::llround((logTime - *m_anchorLog) / m_speed));
             if (due > now) {
                 m_held = std::move(result);
                 m_heldDue = due;
@@ -272,8 +269,7 @@ void NmeaFeeder::post(NmeaDecoder::Result& result)
         ++m_played;
     for (auto& event : result.events) {
         event.time = korvel::sensors::nowMs();
-        m_sink(static_cast<int>(Events::SensorData), event,
-               korvel::event_dispatch::EventIdentity::empty());
+        m_sink(static_cast<int>(Events::SensorData), event, korvel::event_dispatch::EventIdentity::empty());
     }
 }
 
@@ -315,8 +311,7 @@ void NmeaFeeder::flushWarnings(qint64 now, bool force)
     }
     m_quietWarnings.clear();
     report(korvel::logger::Warning, std::to_string(total) + (total == 1 ? " line" : " lines") +
-                                        " skipped in the last " +
-                                        std::to_string(kWarningIntervalMs / 1000) +
+                                        " skipped in the last " + std::to_string(kWarningIntervalMs / 1000) +
                                         " s: reasons " + reasons);
 }
 
@@ -324,9 +319,8 @@ void NmeaFeeder::finish()
 {
     flushWarnings(m_clock(), true);
     const auto& s = m_decoder.stats();
-    const std::string summary = "NMEA log played: " + std::to_string(s.lines) + " lines, " +
-                                std::to_string(s.events) + " events, " +
-                                std::to_string(s.malformed) + " skipped, " +
+    const std::string summary = "NMEA log played: " + std::to_string(s.lines) + " lines, " + std::to_string(s.events) +
+                                " events, " + std::to_string(s.malformed) + " skipped, " +
                                 std::to_string(s.badChecksum) + " with a bad checksum";
     report(korvel::logger::Info, summary);
     stop();

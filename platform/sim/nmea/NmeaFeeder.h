@@ -28,8 +28,7 @@ class NmeaFeeder : public QObject
     Q_OBJECT
 public:
     // Events go to the dispatcher's postEvent, or to the given sink.
-    explicit NmeaFeeder(std::weak_ptr<korvel::event_dispatch::IEventDispatcher> dispatcher,
-                        QObject* parent = nullptr);
+    explicit NmeaFeeder(std::weak_ptr<korvel::event_dispatch::IEventDispatcher> dispatcher, QObject* parent = nullptr);
     explicit NmeaFeeder(HostEventSink sink, QObject* parent = nullptr);
     ~NmeaFeeder() override;
 

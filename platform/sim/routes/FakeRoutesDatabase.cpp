@@ -101,14 +101,10 @@ QString describe(const QSqlError& error)
 {
     switch (nativeCode(error)) {
     case kSqliteBusy:
-    case kSqliteLocked:
-        return QStringLiteral("routes database is locked");
-    case kSqliteFull:
-        return QStringLiteral("routes database is full");
-    case kSqliteReadOnly:
-        return QStringLiteral("routes database is read-only");
-    default:
-        return QStringLiteral("routes database error: ") + error.text();
+    case kSqliteLocked: return QStringLiteral("routes database is locked");
+    case kSqliteFull: return QStringLiteral("routes database is full");
+    case kSqliteReadOnly: return QStringLiteral("routes database is read-only");
+    default: return QStringLiteral("routes database error: ") + error.text();
     }
 }
 
@@ -244,8 +240,8 @@ struct FakeRoutesDatabase::Connection
         close();
         const QString aside = korvel::ecs::keepAside(path);
         if (aside.isEmpty()) {
-            error = QStringLiteral("routes database %1 is unreadable (%2) and could not be moved aside")
-                        .arg(path, reason);
+            error =
+                QStringLiteral("routes database %1 is unreadable (%2) and could not be moved aside").arg(path, reason);
             broken = true;
             return false;
         }
@@ -269,7 +265,9 @@ struct FakeRoutesDatabase::Connection
         query.finish();
         if (version > kSchemaVersion) {
             error = QStringLiteral("routes database %1 has schema version %2, newer than %3")
-                        .arg(path).arg(version).arg(kSchemaVersion);
+                        .arg(path)
+                        .arg(version)
+                        .arg(kSchemaVersion);
             broken = true;
             return false;
         }
@@ -307,8 +305,7 @@ struct FakeRoutesDatabase::Connection
     }
 
     // One transaction around `body`: committed when it succeeds, rolled back otherwise.
-    template<class Body>
-    bool transaction(bool write, QString& error, Body&& body)
+    template<class Body> bool transaction(bool write, QString& error, Body&& body)
     {
         QSqlQuery control(*db);
         if (!exec(control, write ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"), error))
@@ -351,10 +348,9 @@ struct FakeRoutesDatabase::Connection
         const RouteCheckSettingsParams& settings = route.checkSettings;
         for (const QVariant& value :
              {QVariant(text(route.uid)), QVariant(text(route.name)), QVariant(text(route.author)),
-              QVariant(qint64(route.createdTime)), QVariant(qint64(route.changedTime)),
-              QVariant(qint64(route.etd)), QVariant(route.version), QVariant(route.checkStatus),
-              QVariant(settings.catzoc), QVariant(settings.minDist), real(settings.skp),
-              QVariant(settings.isBouy ? 1 : 0)})
+              QVariant(qint64(route.createdTime)), QVariant(qint64(route.changedTime)), QVariant(qint64(route.etd)),
+              QVariant(route.version), QVariant(route.checkStatus), QVariant(settings.catzoc),
+              QVariant(settings.minDist), real(settings.skp), QVariant(settings.isBouy ? 1 : 0)})
             query.addBindValue(value);
         if (!exec(query, error))
             return false;
@@ -371,14 +367,14 @@ struct FakeRoutesDatabase::Connection
         }
 
         QSqlQuery waypoints(*db);
-        waypoints.prepare(QStringLiteral(
-            "INSERT INTO waypoints (route_id, seq, lat, lon, alt, number, name, turn_radius,"
-            " planned_speed, speed_scale, reserved7, xtd_port, xtd_starboard, reserved10, stream_up,"
-            " leg_geometry, stay_time) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        waypoints.prepare(
+            QStringLiteral("INSERT INTO waypoints (route_id, seq, lat, lon, alt, number, name, turn_radius,"
+                           " planned_speed, speed_scale, reserved7, xtd_port, xtd_starboard, reserved10, stream_up,"
+                           " leg_geometry, stay_time) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
         QSqlQuery marks(*db);
-        marks.prepare(QStringLiteral(
-            "INSERT INTO event_marks (route_id, waypoint_seq, seq, lat, lon, alt, description,"
-            " warning_distance, warning_time, mark_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        marks.prepare(
+            QStringLiteral("INSERT INTO event_marks (route_id, waypoint_seq, seq, lat, lon, alt, description,"
+                           " warning_distance, warning_time, mark_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
         for (size_t w = 0; w < route.waypoints.size(); ++w) {
             const Waypoint& wp = route.waypoints[w];
             waypoints.addBindValue(id);
@@ -386,8 +382,8 @@ struct FakeRoutesDatabase::Connection
             bindPosition(waypoints, wp.position);
             waypoints.addBindValue(qint64(wp.number));
             waypoints.addBindValue(text(wp.name));
-            for (double value : {wp.turnRadius, wp.plannedSpeed, wp.speedScale, wp.reserved7, wp.xtdPort,
-                                 wp.xtdStarboard})
+            for (double value :
+                 {wp.turnRadius, wp.plannedSpeed, wp.speedScale, wp.reserved7, wp.xtdPort, wp.xtdStarboard})
                 waypoints.addBindValue(real(value));
             waypoints.addBindValue(QByteArray(reinterpret_cast<const char*>(wp.reserved10.data()),
                                               static_cast<int>(wp.reserved10.size())));
@@ -417,9 +413,8 @@ struct FakeRoutesDatabase::Connection
     {
         QSqlQuery query(*db);
         query.setForwardOnly(true);
-        query.prepare(QStringLiteral(
-            "SELECT uid, name, author, created_time, changed_time, etd, version, check_status,"
-            " catzoc, min_dist, skp, is_buoy FROM routes WHERE id = ?"));
+        query.prepare(QStringLiteral("SELECT uid, name, author, created_time, changed_time, etd, version, check_status,"
+                                     " catzoc, min_dist, skp, is_buoy FROM routes WHERE id = ?"));
         query.addBindValue(id);
         if (!query.exec() || !query.next()) {
             error = describe(query.lastError());
@@ -450,10 +445,10 @@ struct FakeRoutesDatabase::Connection
             settings.checkSettings.insert(static_cast<GroundCheckFilters>(query.value(0).toInt()),
                                           query.value(1).toInt() != 0);
 
-        query.prepare(QStringLiteral(
-            "SELECT lat, lon, alt, number, name, turn_radius, planned_speed, speed_scale, reserved7,"
-            " xtd_port, xtd_starboard, reserved10, stream_up, leg_geometry, stay_time"
-            " FROM waypoints WHERE route_id = ? ORDER BY seq"));
+        query.prepare(
+            QStringLiteral("SELECT lat, lon, alt, number, name, turn_radius, planned_speed, speed_scale, reserved7,"
+                           " xtd_port, xtd_starboard, reserved10, stream_up, leg_geometry, stay_time"
+                           " FROM waypoints WHERE route_id = ? ORDER BY seq"));
         query.addBindValue(id);
         if (!query.exec()) {
             error = describe(query.lastError());
@@ -479,9 +474,9 @@ struct FakeRoutesDatabase::Connection
             route.waypoints.push_back(std::move(wp));
         }
 
-        query.prepare(QStringLiteral(
-            "SELECT waypoint_seq, lat, lon, alt, description, warning_distance, warning_time, mark_id"
-            " FROM event_marks WHERE route_id = ? ORDER BY waypoint_seq, seq"));
+        query.prepare(
+            QStringLiteral("SELECT waypoint_seq, lat, lon, alt, description, warning_distance, warning_time, mark_id"
+                           " FROM event_marks WHERE route_id = ? ORDER BY waypoint_seq, seq"));
         query.addBindValue(id);
         if (!query.exec()) {
             error = describe(query.lastError());
@@ -520,8 +515,7 @@ struct FakeRoutesDatabase::Connection
     std::unique_ptr<QTemporaryDir> temporary;
 };
 
-FakeRoutesDatabase::FakeRoutesDatabase(const QString& path)
-    : m_path(path), m_worker(std::make_unique<Worker>())
+FakeRoutesDatabase::FakeRoutesDatabase(const QString& path) : m_path(path), m_worker(std::make_unique<Worker>())
 {
     std::unique_ptr<QTemporaryDir> temporary;
     if (m_path.isEmpty()) {
@@ -598,28 +592,32 @@ void FakeRoutesDatabase::setBusyTimeout(int milliseconds)
 void FakeRoutesDatabase::setFull(bool full)
 {
     QString error;
-    onConnection([&](Connection& c, QString&) {
-        if (!full) {
-            c.pragma(QStringLiteral("PRAGMA max_page_count = %1").arg(kNoPageLimit));
+    onConnection(
+        [&](Connection& c, QString&) {
+            if (!full) {
+                c.pragma(QStringLiteral("PRAGMA max_page_count = %1").arg(kNoPageLimit));
+                return true;
+            }
+            QSqlQuery pages(*c.db);
+            if (pages.exec(QStringLiteral("PRAGMA page_count")) && pages.next()) {
+                const qint64 count = pages.value(0).toLongLong();
+                pages.finish();
+                c.pragma(QStringLiteral("PRAGMA max_page_count = %1").arg(count));
+            }
             return true;
-        }
-        QSqlQuery pages(*c.db);
-        if (pages.exec(QStringLiteral("PRAGMA page_count")) && pages.next()) {
-            const qint64 count = pages.value(0).toLongLong();
-            pages.finish();
-            c.pragma(QStringLiteral("PRAGMA max_page_count = %1").arg(count));
-        }
-        return true;
-    }, error);
+        },
+        error);
 }
 
 void FakeRoutesDatabase::setReadOnly(bool readOnly)
 {
     QString error;
-    onConnection([&](Connection& c, QString&) {
-        c.pragma(QStringLiteral("PRAGMA query_only = %1").arg(readOnly ? 1 : 0));
-        return true;
-    }, error);
+    onConnection(
+        [&](Connection& c, QString&) {
+            c.pragma(QStringLiteral("PRAGMA query_only = %1").arg(readOnly ? 1 : 0));
+            return true;
+        },
+        error);
 }
 
 void FakeRoutesDatabase::log(korvel::logger::LogSeverity severity, const QString& text) const

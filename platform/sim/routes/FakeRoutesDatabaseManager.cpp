@@ -63,8 +63,7 @@ QString name(const Route& route)
 FakeRoutesDatabaseManager::FakeRoutesDatabaseManager() : FakeRoutesDatabaseManager(Options{}) {}
 
 FakeRoutesDatabaseManager::FakeRoutesDatabaseManager(Options options)
-    : m_options(std::move(options)),
-      m_database(std::make_shared<FakeRoutesDatabase>(m_options.databasePath)),
+    : m_options(std::move(options)), m_database(std::make_shared<FakeRoutesDatabase>(m_options.databasePath)),
       m_clock([] { return QDateTime::currentSecsSinceEpoch(); })
 {
     rtz::initialize();
@@ -230,7 +229,8 @@ bool FakeRoutesDatabaseManager::writeFile(const QString& directory, const QStrin
         return false;
     if (zipped && !rtzp::pack(baseName + QStringLiteral(".rtz"), data, data, error))
         return false;
-    const QString path = QDir(directory).filePath(baseName + (zipped ? QStringLiteral(".rtzp") : QStringLiteral(".rtz")));
+    const QString path =
+        QDir(directory).filePath(baseName + (zipped ? QStringLiteral(".rtzp") : QStringLiteral(".rtz")));
     const auto written = m_writer.write(path, data);
     if (!written) {
         error = QStringLiteral("cannot write %1: %2").arg(path, written.error);
@@ -284,8 +284,7 @@ bool FakeRoutesDatabaseManager::importRouteFile(const QString& path, QString& ui
     return true;
 }
 
-bool FakeRoutesDatabaseManager::readRouteFileInfo(const QString& path, bool zipped, int& version,
-                                                  int64_t& changedTime)
+bool FakeRoutesDatabaseManager::readRouteFileInfo(const QString& path, bool zipped, int& version, int64_t& changedTime)
 {
     Route route;
     rtz::FileInfo info;

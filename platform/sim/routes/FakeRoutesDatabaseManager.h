@@ -21,7 +21,7 @@ namespace sim {
 namespace rtz {
 class Schemas;
 struct FileInfo;
-}
+}  // namespace rtz
 
 class FakeRoutesDatabaseManager : public IRoutesDatabaseManager
 {
@@ -71,8 +71,7 @@ private:
     // Reads and checks a route file; false with the reason.
     bool readRtz(const QString& path, bool zipped, Route& route, rtz::FileInfo& info, QString& error);
     // Writes the route as RTZ 1.0 (zipped: RTZP) to <directory>/<base name>.<extension>.
-    bool writeFile(const QString& directory, const QString& baseName, const Route& route, bool zipped,
-                   QString& error);
+    bool writeFile(const QString& directory, const QString& baseName, const Route& route, bool zipped, QString& error);
     std::shared_ptr<const rtz::Schemas> schemas();
     bool begin(const char* operation);
     bool refuse(const char* operation, const QString& file, const QString& why);

@@ -75,9 +75,7 @@ xmlParserInputPtr refuseEntity(const char*, const char*, xmlParserCtxtPtr)
 // The byte search finds declarations in UTF-8; other encodings are searched decoded.
 bool mentionsDeclarations(const QByteArray& data)
 {
-    const auto mentions = [](const auto& text) {
-        return text.contains("<!DOCTYPE") || text.contains("<!ENTITY");
-    };
+    const auto mentions = [](const auto& text) { return text.contains("<!DOCTYPE") || text.contains("<!ENTITY"); };
     if (mentions(data))
         return true;
     QTextCodec* codec = QTextCodec::codecForUtfText(data, nullptr);
@@ -205,8 +203,8 @@ private:
         bool ok = false;
         const auto value = convert(text->trimmed(), &ok);
         if (!ok) {
-            fail(QStringLiteral("attribute '%1' value '%2' is not %3").arg(QLatin1String(name), *text,
-                                                                          QLatin1String(what)));
+            fail(QStringLiteral("attribute '%1' value '%2' is not %3")
+                     .arg(QLatin1String(name), *text, QLatin1String(what)));
             return std::nullopt;
         }
         return value;
@@ -237,8 +235,8 @@ Leg readLeg(xmlNodePtr leg, QString& problem)
         else if (*type == QLatin1String("Orthodrome"))
             values.geometry = kOrthodrome;
         else
-            reader.fail(QStringLiteral("attribute 'geometryType' value '%1' is not one of Loxodrome, Orthodrome")
-                            .arg(*type));
+            reader.fail(
+                QStringLiteral("attribute 'geometryType' value '%1' is not one of Loxodrome, Orthodrome").arg(*type));
     }
     return values;
 }
@@ -251,16 +249,16 @@ double legLengthMetres(const Waypoint& from, const Waypoint& to)
         GeographicLib::Rhumb::WGS84().Inverse(a.latitude(), a.longitude(), b.latitude(), b.longitude(), metres,
                                               azimuth);
     else
-        GeographicLib::Geodesic::WGS84().Inverse(a.latitude(), a.longitude(), b.latitude(), b.longitude(),
-                                                 metres, azimuth, back);
+        GeographicLib::Geodesic::WGS84().Inverse(a.latitude(), a.longitude(), b.latitude(), b.longitude(), metres,
+                                                 azimuth, back);
     return metres;
 }
 
 // Planned speeds and the departure time from the first schedule with a calculated part, where
 // the file has no extension of ours. A schedule element gives the values of the leg arriving at
 // its waypoint; a speed not given comes from the times and the leg's length.
-void applySchedule(xmlNodePtr root, const xmlChar* ns, const std::map<qulonglong, size_t>& indexOfId,
-                   Route& route, FileInfo& info)
+void applySchedule(xmlNodePtr root, const xmlChar* ns, const std::map<qulonglong, size_t>& indexOfId, Route& route,
+                   FileInfo& info)
 {
     xmlNodePtr calculated = nullptr;
     for (xmlNodePtr schedule : children(child(root, "schedules", ns), "schedule", ns)) {
@@ -306,8 +304,8 @@ void applySchedule(xmlNodePtr root, const xmlChar* ns, const std::map<qulonglong
 
 bool isValidPosition(double latitude, double longitude)
 {
-    return std::isfinite(latitude) && std::isfinite(longitude) && std::abs(latitude) <= 90.0 &&
-           longitude >= -180.0 && longitude <= 180.0;
+    return std::isfinite(latitude) && std::isfinite(longitude) && std::abs(latitude) <= 90.0 && longitude >= -180.0 &&
+           longitude <= 180.0;
 }
 
 // The values of the project's extension, as written by write().
@@ -344,8 +342,8 @@ void applyExtension(xmlNodePtr data, Route& route, FileInfo& info, QString& prob
         Reader w(node, problem);
         const auto index = w.integer("index");
         if (!index || *index < 0 || static_cast<size_t>(*index) >= n) {
-            info.warnings.append(QStringLiteral("line %1: extension waypoint beyond the route, skipped")
-                                     .arg(xmlGetLineNo(node)));
+            info.warnings.append(
+                QStringLiteral("line %1: extension waypoint beyond the route, skipped").arg(xmlGetLineNo(node)));
             continue;
         }
         Waypoint& wp = route.waypoints[static_cast<size_t>(*index)];
@@ -584,7 +582,8 @@ void writeExtension(xmlNodePtr extensions, const Route& route)
     for (int number : classes) {
         xmlNodePtr filter = xmlNewChild(settings, ns, x("filter"), nullptr);
         setInteger(filter, "class", number);
-        xmlNewProp(filter, x("on"), x(params.checkSettings.value(static_cast<GroundCheckFilters>(number)) ? "true" : "false"));
+        xmlNewProp(filter, x("on"),
+                   x(params.checkSettings.value(static_cast<GroundCheckFilters>(number)) ? "true" : "false"));
     }
 
     for (size_t i = 0; i < route.waypoints.size(); ++i) {

@@ -54,8 +54,9 @@ bool readRoute(const QString& path, QByteArray& rtz, QString& error)
         if (status == ARCHIVE_EOF)
             break;
         if (status != ARCHIVE_OK && status != ARCHIVE_WARN) {
-            error = (entries == 0 ? QStringLiteral("file is not a zip archive: ") : QStringLiteral("broken archive: ")) +
-                    reason(reader.get());
+            error =
+                (entries == 0 ? QStringLiteral("file is not a zip archive: ") : QStringLiteral("broken archive: ")) +
+                reason(reader.get());
             return false;
         }
         if (++entries > kMaxEntries) {
@@ -63,7 +64,7 @@ bool readRoute(const QString& path, QByteArray& rtz, QString& error)
             return false;
         }
         const QString name = QString::fromUtf8(archive_entry_pathname_utf8(entry) ? archive_entry_pathname_utf8(entry)
-                                                                                    : archive_entry_pathname(entry));
+                                                                                  : archive_entry_pathname(entry));
         if (archive_entry_is_encrypted(entry)) {
             error = QStringLiteral("archive entry \"%1\" is encrypted").arg(name);
             return false;

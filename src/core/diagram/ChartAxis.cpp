@@ -1,17 +1,14 @@
 #include "core/diagram/ChartAxis.h"
 
-ChartAxis::ChartAxis(QObject* parent)
-    : QObject(parent)
-{
-}
+ChartAxis::ChartAxis(QObject* parent) : QObject(parent) {}
 
-#define CHART_AXIS_SETTER(setter, member, type, signal) \
-    void ChartAxis::setter(type value)                  \
-    {                                                   \
-        if (member == value)                            \
-            return;                                     \
-        member = value;                                 \
-        emit signal();                                  \
+#define CHART_AXIS_SETTER(setter, member, type, signal)                                                                \
+    void ChartAxis::setter(type value)                                                                                 \
+    {                                                                                                                  \
+        if (member == value)                                                                                           \
+            return;                                                                                                    \
+        member = value;                                                                                                \
+        emit signal();                                                                                                 \
     }
 
 CHART_AXIS_SETTER(setVisible, m_visible, bool, visibleChanged)

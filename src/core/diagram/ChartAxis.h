@@ -20,12 +20,7 @@ class ChartAxis : public QObject
 public:
     enum Position { MINIMUM = 0, CENTER = 1, MAXIMUM = 2, CUSTOM = 3 };
     Q_ENUM(Position)
-    enum LabelPosition {
-        HORIZ_GREATER_SIDE = 0,
-        HORIZ_LOWER_SIDE = 1,
-        VERT_GREATER_SIDE = 2,
-        VERT_LOWER_SIDE = 3
-    };
+    enum LabelPosition { HORIZ_GREATER_SIDE = 0, HORIZ_LOWER_SIDE = 1, VERT_GREATER_SIDE = 2, VERT_LOWER_SIDE = 3 };
     Q_ENUM(LabelPosition)
 
     explicit ChartAxis(QObject* parent = nullptr);

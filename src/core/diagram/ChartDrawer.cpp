@@ -20,8 +20,7 @@ constexpr double kExactCount = 4503599627370496.0;  // 2^52
 double gridStart(double minimum, double start, double step, double& stepped)
 {
     stepped = 0;
-    if (!(step > 0) || !std::isfinite(minimum) || !std::isfinite(start) || !std::isfinite(step) ||
-        start == minimum)
+    if (!(step > 0) || !std::isfinite(minimum) || !std::isfinite(start) || !std::isfinite(step) || start == minimum)
         return 0;
     if (start < minimum) {
         // Smallest k with start + k·step no longer below the minimum.
@@ -80,17 +79,13 @@ QPen axisPen(const ChartAxis* axis)
 QPen gridPen(const ChartGrid* grid)
 {
     return QPen(QBrush(grid->color()), grid->width(),
-                grid->lineType() == ChartGrid::DASHED ? Qt::DashLine : Qt::SolidLine, Qt::SquareCap,
-                Qt::BevelJoin);
+                grid->lineType() == ChartGrid::DASHED ? Qt::DashLine : Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
 }
 
 }  // namespace
 
 ChartDrawer::ChartDrawer(QQuickItem* parent)
-    : QQuickPaintedItem(parent)
-    , m_axisX(new ChartAxis(this))
-    , m_axisY(new ChartAxis(this))
-    , m_grid(new ChartGrid(this))
+    : QQuickPaintedItem(parent), m_axisX(new ChartAxis(this)), m_axisY(new ChartAxis(this)), m_grid(new ChartGrid(this))
 {
     setRenderTarget(QQuickPaintedItem::FramebufferObject);
 }
@@ -100,13 +95,13 @@ void ChartDrawer::redraw()
     update();
 }
 
-#define CHART_DRAWER_SETTER(setter, member, type, signal) \
-    void ChartDrawer::setter(type value)                  \
-    {                                                     \
-        if (member == value)                              \
-            return;                                       \
-        member = value;                                   \
-        emit signal();                                    \
+#define CHART_DRAWER_SETTER(setter, member, type, signal)                                                              \
+    void ChartDrawer::setter(type value)                                                                               \
+    {                                                                                                                  \
+        if (member == value)                                                                                           \
+            return;                                                                                                    \
+        member = value;                                                                                                \
+        emit signal();                                                                                                 \
     }
 
 CHART_DRAWER_SETTER(setChartFillType, m_chartFillType, FillType, chartFillTypeChanged)
@@ -279,8 +274,8 @@ void ChartDrawer::paintSeries(QPainter* painter, double xAxisY, double yAxisX)
                     polygon << QPointF(x, xAxisY);
                 polygon << QPointF(x, y);
                 if (m_lineWidth > 0 && i > 0) {
-                    painter->setPen(QPen(QBrush(point.lineColor()), m_lineWidth, Qt::SolidLine,
-                                         Qt::RoundCap, Qt::BevelJoin));
+                    painter->setPen(
+                        QPen(QBrush(point.lineColor()), m_lineWidth, Qt::SolidLine, Qt::RoundCap, Qt::BevelJoin));
                     painter->drawLine(QPointF(prevX, prevY), QPointF(x, y));
                 }
             }
@@ -320,22 +315,20 @@ void ChartDrawer::paintGradationsX(QPainter* painter, double xAxisY)
     const double span = m_maxX - m_minX;
     const double gradation = std::max(1, m_grid->gradationVer());
     double stepped = 0;
-    const double offset = m_normalizeX ? gridStart(m_minX, m_startX, m_stepX, stepped)
-                                       : m_startX - m_minX;
+    const double offset = m_normalizeX ? gridStart(m_minX, m_startX, m_stepX, stepped) : m_startX - m_minX;
     double first = 0;
     double end = 0;
     if (!tickRange(offset, m_stepX, span, first, end))
         return;
     // Ticks left out at the far left still count for the grid's phase.
-    int counter = static_cast<int>(
-        std::fmod(std::fmod(stepped, gradation) + std::fmod(first, gradation), gradation));
+    int counter = static_cast<int>(std::fmod(std::fmod(stepped, gradation) + std::fmod(first, gradation), gradation));
 
     const int width = m_axisX->width();
     const QPen tickPen = axisPen(m_axisX);
     const QPen labelPen(m_axisX->labelsColor());
     const QPen linePen = gridPen(m_grid);
-    const bool gridLines = m_grid->visible() && (m_grid->gridType() == ChartGrid::VERTICAL ||
-                                                 m_grid->gridType() == ChartGrid::FULL_GRID);
+    const bool gridLines =
+        m_grid->visible() && (m_grid->gridType() == ChartGrid::VERTICAL || m_grid->gridType() == ChartGrid::FULL_GRID);
 
     for (auto i = static_cast<long long>(first); i < static_cast<long long>(end); ++i) {
         const double x = w * (offset + i * m_stepX) / span;
@@ -355,12 +348,8 @@ void ChartDrawer::paintGradationsX(QPainter* painter, double xAxisY)
         const int lw = r.width();
         const int lh = r.height();
         switch (m_axisX->labelsPosition()) {
-        case ChartAxis::HORIZ_GREATER_SIDE:
-            painter->translate(x - lw / 2, xAxisY - (lh + 2 * width));
-            break;
-        case ChartAxis::HORIZ_LOWER_SIDE:
-            painter->translate(x - lw / 2, xAxisY + 2 * width);
-            break;
+        case ChartAxis::HORIZ_GREATER_SIDE: painter->translate(x - lw / 2, xAxisY - (lh + 2 * width)); break;
+        case ChartAxis::HORIZ_LOWER_SIDE: painter->translate(x - lw / 2, xAxisY + 2 * width); break;
         case ChartAxis::VERT_GREATER_SIDE:
             painter->translate(x - lh / 2, xAxisY - 2 * width);
             painter->rotate(-90);
@@ -385,8 +374,7 @@ void ChartDrawer::paintGradationsY(QPainter* painter, double yAxisX)
     const double span = m_maxY - m_minY;
     const double gradation = std::max(1, m_grid->gradationHor());
     double stepped = 0;
-    const double offset = m_normalizeY ? gridStart(m_minY, m_startY, m_stepY, stepped)
-                                       : m_startY - m_minY;
+    const double offset = m_normalizeY ? gridStart(m_minY, m_startY, m_stepY, stepped) : m_startY - m_minY;
     double first = 0;
     double end = 0;
     if (!tickRange(offset, m_stepY, span, first, end))
@@ -398,8 +386,8 @@ void ChartDrawer::paintGradationsY(QPainter* painter, double yAxisX)
     const QPen tickPen = axisPen(m_axisY);
     const QPen labelPen(m_axisY->labelsColor());
     const QPen linePen = gridPen(m_grid);
-    const bool gridLines = m_grid->visible() && (m_grid->gridType() == ChartGrid::HORIZONTAL ||
-                                                 m_grid->gridType() == ChartGrid::FULL_GRID);
+    const bool gridLines = m_grid->visible() &&
+                           (m_grid->gridType() == ChartGrid::HORIZONTAL || m_grid->gridType() == ChartGrid::FULL_GRID);
 
     // From the top down; the labels from the last backwards, so few labels sit at the top.
     int label = m_labelsY.size() - 1;
@@ -421,12 +409,8 @@ void ChartDrawer::paintGradationsY(QPainter* painter, double yAxisX)
         const int lw = r.width();
         const int lh = r.height();
         switch (m_axisY->labelsPosition()) {
-        case ChartAxis::HORIZ_GREATER_SIDE:
-            painter->translate(yAxisX + 2 * width, y + labelOffset - lh);
-            break;
-        case ChartAxis::HORIZ_LOWER_SIDE:
-            painter->translate(yAxisX - (lw + 2 * width), y - (lh + labelOffset));
-            break;
+        case ChartAxis::HORIZ_GREATER_SIDE: painter->translate(yAxisX + 2 * width, y + labelOffset - lh); break;
+        case ChartAxis::HORIZ_LOWER_SIDE: painter->translate(yAxisX - (lw + 2 * width), y - (lh + labelOffset)); break;
         case ChartAxis::VERT_GREATER_SIDE:
             painter->translate(yAxisX + 2 * width, y + lw + labelOffset);
             painter->rotate(-90);

@@ -2,19 +2,16 @@
 
 #include <algorithm>
 
-ChartGrid::ChartGrid(QObject* parent)
-    : QObject(parent)
-{
-}
+ChartGrid::ChartGrid(QObject* parent) : QObject(parent) {}
 
-#define CHART_GRID_SETTER(setter, member, type, signal, adjust) \
-    void ChartGrid::setter(type value)                          \
-    {                                                           \
-        const auto stored = adjust;                             \
-        if (member == stored)                                   \
-            return;                                             \
-        member = stored;                                        \
-        emit signal();                                          \
+#define CHART_GRID_SETTER(setter, member, type, signal, adjust)                                                        \
+    void ChartGrid::setter(type value)                                                                                 \
+    {                                                                                                                  \
+        const auto stored = adjust;                                                                                    \
+        if (member == stored)                                                                                          \
+            return;                                                                                                    \
+        member = stored;                                                                                               \
+        emit signal();                                                                                                 \
     }
 
 CHART_GRID_SETTER(setVisible, m_visible, bool, visibleChanged, value)

@@ -81,9 +81,8 @@ AtomicWriter::Fault AtomicWriter::failAt(Step step, int pass, int times)
 QString keepAside(const QString& path, bool hidden)
 {
     const QFileInfo info(path);
-    const QString base = info.absolutePath() + QLatin1Char('/') +
-                         (hidden ? QStringLiteral(".") : QString()) + info.fileName() +
-                         QStringLiteral(".corrupt-") +
+    const QString base = info.absolutePath() + QLatin1Char('/') + (hidden ? QStringLiteral(".") : QString()) +
+                         info.fileName() + QStringLiteral(".corrupt-") +
                          QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
     // Two in one millisecond get a number rather than failing.
     QString aside = base;
@@ -102,8 +101,7 @@ QString keepAside(const QString& path, bool hidden)
 int removeStaleTemporaries(const QString& directory, const QString& fileName)
 {
     // What the writer's temporary file is called: the target's name and six letters or digits.
-    const QString target =
-        fileName.isEmpty() ? QStringLiteral(".+\\.json") : QRegularExpression::escape(fileName);
+    const QString target = fileName.isEmpty() ? QStringLiteral(".+\\.json") : QRegularExpression::escape(fileName);
     const QRegularExpression temporary(
         QRegularExpression::anchoredPattern(target + QStringLiteral("\\.[A-Za-z0-9]{6}")));
     int removed = 0;

@@ -19,7 +19,7 @@ public:
     {
         bool ok = false;
         Step step = Step::Open;  // the step that failed
-        QString error;           // why, for the log
+        QString error;  // why, for the log
         explicit operator bool() const { return ok; }
     };
 

@@ -6,8 +6,7 @@
 #include "sdk/IChartCell.h"
 #include "sdk/IChartObject.h"
 
-template<>
-bool IChartCell::getAttributeValueT<double>(int code, double& value) const
+template<> bool IChartCell::getAttributeValueT<double>(int code, double& value) const
 {
     try {
         QVariant raw;
@@ -21,8 +20,7 @@ bool IChartCell::getAttributeValueT<double>(int code, double& value) const
     }
 }
 
-template<>
-bool IChartObject::getAttributeValueT<QString>(int code, QString& value) const
+template<> bool IChartObject::getAttributeValueT<QString>(int code, QString& value) const
 {
     try {
         QVariant raw;

@@ -25,9 +25,8 @@ constexpr double kGeoIntPerDegree = 3600000.0;
 const QChar kDegree(0x00B0);
 
 // limit is 90 or 180; degreeDigits the width the degrees are padded to.
-QString coordinateToStr(double x, double limit, int degreeDigits, const char* positive,
-                        const char* negative, const char* positiveMinutes,
-                        const char* negativeMinutes)
+QString coordinateToStr(double x, double limit, int degreeDigits, const char* positive, const char* negative,
+                        const char* positiveMinutes, const char* negativeMinutes)
 {
     // Floor to 0.00001°, so that a text never shows a position further on than it is.
     const double value = std::floor(x * 100000.0) / 100000.0;
@@ -64,8 +63,7 @@ double strToCoordinate(const QString& text, double limit, const char* negative)
         return 0;
     const QChar hemisphere = text.back();
     // The last two characters are the minutes' apostrophe and the hemisphere letter.
-    const QStringList parts =
-        text.left(std::max(0, text.size() - 2)).split(kDegree, Qt::KeepEmptyParts);
+    const QStringList parts = text.left(std::max(0, text.size() - 2)).split(kDegree, Qt::KeepEmptyParts);
     if (parts.size() < 2)
         return 0;
     bool degreesOk = false;
@@ -88,16 +86,14 @@ double strToCoordinate(const QString& text, double limit, const char* negative)
 
 QString latToStr(double degrees)
 {
-    return coordinateToStr(degrees, 90.0, 2, QT_TRANSLATE_NOOP("QObject", "N"),
-                           QT_TRANSLATE_NOOP("QObject", "S"), QT_TRANSLATE_NOOP("QObject", "'N"),
-                           QT_TRANSLATE_NOOP("QObject", "'S"));
+    return coordinateToStr(degrees, 90.0, 2, QT_TRANSLATE_NOOP("QObject", "N"), QT_TRANSLATE_NOOP("QObject", "S"),
+                           QT_TRANSLATE_NOOP("QObject", "'N"), QT_TRANSLATE_NOOP("QObject", "'S"));
 }
 
 QString lonToStr(double degrees)
 {
-    return coordinateToStr(degrees, 180.0, 3, QT_TRANSLATE_NOOP("QObject", "E"),
-                           QT_TRANSLATE_NOOP("QObject", "W"), QT_TRANSLATE_NOOP("QObject", "'E"),
-                           QT_TRANSLATE_NOOP("QObject", "'W"));
+    return coordinateToStr(degrees, 180.0, 3, QT_TRANSLATE_NOOP("QObject", "E"), QT_TRANSLATE_NOOP("QObject", "W"),
+                           QT_TRANSLATE_NOOP("QObject", "'E"), QT_TRANSLATE_NOOP("QObject", "'W"));
 }
 
 double strToLat(const QString& text)
@@ -110,27 +106,66 @@ double strToLon(const QString& text)
     return strToCoordinate(text, 180.0, QT_TRANSLATE_NOOP("QObject", "W"));
 }
 
-double convertNmToKm(double nm) { return nm * kNmKm; }
-double convertKmToNm(double km) { return km / kNmKm; }
-double convertNmToM(double nm) { return nm * kNmMeters; }
-double convertMetersToNm(double meters) { return meters / kNmMeters; }
-double convertKabToMeters(double cables) { return cables / kKabPerMeter; }
-double convertMetersToKab(double meters) { return meters * kKabPerMeter; }
-double convertMetersToFt(double meters) { return meters * kFeetPerMeter; }
-double convertFeetsToMeters(double feet) { return feet * kMetersPerFoot; }
-double convertFathomToFeets(double fathoms) { return fathoms * kFeetPerFathom; }
+double convertNmToKm(double nm)
+{
+    return nm * kNmKm;
+}
+double convertKmToNm(double km)
+{
+    return km / kNmKm;
+}
+double convertNmToM(double nm)
+{
+    return nm * kNmMeters;
+}
+double convertMetersToNm(double meters)
+{
+    return meters / kNmMeters;
+}
+double convertKabToMeters(double cables)
+{
+    return cables / kKabPerMeter;
+}
+double convertMetersToKab(double meters)
+{
+    return meters * kKabPerMeter;
+}
+double convertMetersToFt(double meters)
+{
+    return meters * kFeetPerMeter;
+}
+double convertFeetsToMeters(double feet)
+{
+    return feet * kMetersPerFoot;
+}
+double convertFathomToFeets(double fathoms)
+{
+    return fathoms * kFeetPerFathom;
+}
 double convertFathomToMeters(double fathoms)
 {
     return convertFeetsToMeters(convertFathomToFeets(fathoms));
 }
-double convertCentimetersToMeters(double centimeters) { return centimeters / 100.0; }
+double convertCentimetersToMeters(double centimeters)
+{
+    return centimeters / 100.0;
+}
 double convertCentimetersToFeets(double centimeters)
 {
     return convertMetersToFt(convertCentimetersToMeters(centimeters));
 }
-double convertKmToMeters(double km) { return km * 1000.0; }
-double convertKmToFeets(double km) { return convertMetersToFt(convertKmToMeters(km)); }
-double convertKnToKmH(double knots) { return knots * kNmKm; }
+double convertKmToMeters(double km)
+{
+    return km * 1000.0;
+}
+double convertKmToFeets(double km)
+{
+    return convertMetersToFt(convertKmToMeters(km));
+}
+double convertKnToKmH(double knots)
+{
+    return knots * kNmKm;
+}
 
 double normalizeAngle180(double degrees)
 {

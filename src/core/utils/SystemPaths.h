@@ -58,11 +58,11 @@ struct SystemPaths
 
 // Every field, for code that treats them alike; the assertion below keeps the list whole.
 inline constexpr QString SystemPaths::*kSystemPathFields[] = {
-    &SystemPaths::screenFile,          &SystemPaths::licensesRoot,    &SystemPaths::systemPresetsDir,
-    &SystemPaths::helpDir,             &SystemPaths::shortcutsDir,    &SystemPaths::screenshotsDir,
-    &SystemPaths::sentRoutesSpool,     &SystemPaths::receivedRoutesSpool, &SystemPaths::logDir,
-    &SystemPaths::sfiFile,             &SystemPaths::mediaRoot,       &SystemPaths::chartEngineDataDir,
-    &SystemPaths::tempDir,             &SystemPaths::restoreBackupDir, &SystemPaths::volumeTool,
+    &SystemPaths::screenFile,      &SystemPaths::licensesRoot,        &SystemPaths::systemPresetsDir,
+    &SystemPaths::helpDir,         &SystemPaths::shortcutsDir,        &SystemPaths::screenshotsDir,
+    &SystemPaths::sentRoutesSpool, &SystemPaths::receivedRoutesSpool, &SystemPaths::logDir,
+    &SystemPaths::sfiFile,         &SystemPaths::mediaRoot,           &SystemPaths::chartEngineDataDir,
+    &SystemPaths::tempDir,         &SystemPaths::restoreBackupDir,    &SystemPaths::volumeTool,
     &SystemPaths::maintenanceTool,
 };
 static_assert(sizeof(SystemPaths) == std::size(kSystemPathFields) * sizeof(QString),

@@ -96,8 +96,7 @@ void BrightnessControl::onQueryFinished(QProcess* process)
     }
     const QString output = primaryOutput(process->readAllStandardOutput());
     double brightness = 1.0;
-    if (output.isEmpty() || !paletteBrightness(brightness) ||
-        setMonitorBright(brightness, output.toStdString()) != 0)
+    if (output.isEmpty() || !paletteBrightness(brightness) || setMonitorBright(brightness, output.toStdString()) != 0)
         endRun();
 }
 
@@ -130,18 +129,10 @@ bool BrightnessControl::paletteBrightness(double& brightness) const
     if (!ecs)
         return false;
     switch (ecs->getSetting(EcsSettings::SYSTEM_DISPLAY_PALETTE).toInt()) {
-    case 0:
-        brightness = ecs->getSetting(EcsSettings::SYSTEM_DISPLAY_BRIGHT_DAY).toDouble();
-        break;
-    case 1:
-        brightness = ecs->getSetting(EcsSettings::SYSTEM_DISPLAY_BRIGHT_DUSK).toDouble();
-        break;
-    case 2:
-        brightness = ecs->getSetting(EcsSettings::SYSTEM_DISPLAY_BRIGHT_NIGHT).toDouble();
-        break;
-    default:
-        brightness = 1.0;
-        break;
+    case 0: brightness = ecs->getSetting(EcsSettings::SYSTEM_DISPLAY_BRIGHT_DAY).toDouble(); break;
+    case 1: brightness = ecs->getSetting(EcsSettings::SYSTEM_DISPLAY_BRIGHT_DUSK).toDouble(); break;
+    case 2: brightness = ecs->getSetting(EcsSettings::SYSTEM_DISPLAY_BRIGHT_NIGHT).toDouble(); break;
+    default: brightness = 1.0; break;
     }
     return true;
 }
@@ -153,16 +144,14 @@ int BrightnessControl::setMonitorBright(double brightness, const std::string& ou
         LOG_E << "not an output name: " << name;
         return -1;
     }
-    QProcess* process =
-        startXrandr({"--output", name, "--brightness", QString::asprintf("%f", brightness)});
+    QProcess* process = startXrandr({"--output", name, "--brightness", QString::asprintf("%f", brightness)});
     connect(process, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), this,
             [this, process, name, brightness](int code, QProcess::ExitStatus status) {
                 process->deleteLater();
                 if (status == QProcess::NormalExit && code == 0)
                     LOG_T << "Set monitor " << name << " bright to " << QString::number(brightness, 'g', 6);
                 else
-                    LOG_E << "Failed to set monitor " << name << " bright, xrandr exit status "
-                          << statusText(*process);
+                    LOG_E << "Failed to set monitor " << name << " bright, xrandr exit status " << statusText(*process);
                 endRun();
             });
     return 0;
@@ -174,11 +163,8 @@ void BrightnessControl::onEcsSettingChanged(settings::EcsSettings::E_EcsSettings
     case settings::EcsSettings::SYSTEM_DISPLAY_PALETTE:
     case settings::EcsSettings::SYSTEM_DISPLAY_BRIGHT_DAY:
     case settings::EcsSettings::SYSTEM_DISPLAY_BRIGHT_DUSK:
-    case settings::EcsSettings::SYSTEM_DISPLAY_BRIGHT_NIGHT:
-        processDisplayBright();
-        return;
-    default:
-        return;
+    case settings::EcsSettings::SYSTEM_DISPLAY_BRIGHT_NIGHT: processDisplayBright(); return;
+    default: return;
     }
 }
 

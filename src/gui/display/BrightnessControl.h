@@ -18,8 +18,7 @@ class BrightnessControl : public QObject
 {
     Q_OBJECT
 public:
-    explicit BrightnessControl(QObject* parent = nullptr,
-                               display::SettingsSource settings = display::appSettings);
+    explicit BrightnessControl(QObject* parent = nullptr, display::SettingsSource settings = display::appSettings);
     ~BrightnessControl() override;
 
     // Asks `xrandr` for the primary output, then applies the palette's brightness to it. One

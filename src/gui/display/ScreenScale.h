@@ -27,8 +27,7 @@ public:
     static constexpr double kMinScaleFactor = 0.25;
     static constexpr double kMaxScaleFactor = 5.0;
 
-    explicit ScreenScale(QObject* parent = nullptr,
-                         display::SettingsSource settings = display::appSettings);
+    explicit ScreenScale(QObject* parent = nullptr, display::SettingsSource settings = display::appSettings);
 
     // The system's screen file (SystemPaths), read at each use.
     static QString screenFilePath();
@@ -59,10 +58,7 @@ signals:
 
 private:
     static bool validDpi(double dpi) { return dpi >= kMinDpi && dpi <= kMaxDpi; }
-    static bool validScreenFactor(double factor)
-    {
-        return factor >= kMinScreenFactor && factor <= kMaxScreenFactor;
-    }
+    static bool validScreenFactor(double factor) { return factor >= kMinScreenFactor && factor <= kMaxScreenFactor; }
     double touchFactor() const;
     void recompute(double touch);
     void storeAndRecompute();

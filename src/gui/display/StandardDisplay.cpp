@@ -31,17 +31,26 @@ struct GroupVisibility
     bool visible;
 };
 const GroupVisibility kStandardGroups[] = {
-    {"viewing_group.31010", false},  {"viewing_group.31011", false},  {"viewing_group.31030", false},
-    {"viewing_group.31031", false},  {"viewing_group.31032", false},  {"viewing_group.31033", false},
-    {"viewing_group.21010", true},   {"viewing_group.33022", false},  {"texts.11", true},
-    {"texts.50", true},              {"viewing_group.101000", false}, {"viewing_group.101010", false},
-    {"viewing_group.101020", false}, {"viewing_group.101030", false}, {"viewing_group.101040", false},
+    {"viewing_group.31010", false},
+    {"viewing_group.31011", false},
+    {"viewing_group.31030", false},
+    {"viewing_group.31031", false},
+    {"viewing_group.31032", false},
+    {"viewing_group.31033", false},
+    {"viewing_group.21010", true},
+    {"viewing_group.33022", false},
+    {"texts.11", true},
+    {"texts.50", true},
+    {"viewing_group.101000", false},
+    {"viewing_group.101010", false},
+    {"viewing_group.101020", false},
+    {"viewing_group.101030", false},
+    {"viewing_group.101040", false},
 };
 
 // The stores of the objects the standard state changes. While it is on, their saves write the
 // operator's values plus what was changed since, never the standard values themselves.
-template <typename Fn>
-void forStandardStores(settings::Settings* all, Fn fn)
+template<typename Fn> void forStandardStores(settings::Settings* all, Fn fn)
 {
     if (!all)
         return;
@@ -73,9 +82,7 @@ StandardDisplay::Links StandardDisplay::appLinks()
     return links;
 }
 
-StandardDisplay::StandardDisplay(QObject* parent, Links links) : QObject(parent), m_links(std::move(links))
-{
-}
+StandardDisplay::StandardDisplay(QObject* parent, Links links) : QObject(parent), m_links(std::move(links)) {}
 
 settings::Settings* StandardDisplay::linkedSettings() const
 {

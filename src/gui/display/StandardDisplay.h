@@ -29,7 +29,7 @@ public:
     {
         display::SettingsSource settings;
         std::function<std::shared_ptr<korvel::bam::IAlertsManager>()> alertsManager;
-        std::function<QObject*()> chartWindow;         // window 0, offers activateState(int)
+        std::function<QObject*()> chartWindow;  // window 0, offers activateState(int)
         std::function<QObject*()> radarSettingsModel;  // offers the property isRadarLayerOn
     };
     static Links appLinks();

@@ -15,14 +15,14 @@ class Archiver
 public:
     struct Result
     {
-        int code = 0;          // a libarchive code, or kOwnFailure
-        int errorNumber = 0;   // a system error number; 0 when libarchive reported the failure
+        int code = 0;  // a libarchive code, or kOwnFailure
+        int errorNumber = 0;  // a system error number; 0 when libarchive reported the failure
         std::string text;
     };
 
     static constexpr int kBlockSize = 8192;
-    static constexpr int kCannotCreate = -25;   // ARCHIVE_FAILED: no reader or writer
-    static constexpr int kOwnFailure = -35;     // a failure libarchive does not report
+    static constexpr int kCannotCreate = -25;  // ARCHIVE_FAILED: no reader or writer
+    static constexpr int kOwnFailure = -35;  // a failure libarchive does not report
     // A listing stops after this many entries: media are not trusted to hold sane archives.
     static constexpr int kMaxListedEntries = 100000;
 

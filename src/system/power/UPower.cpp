@@ -20,13 +20,11 @@ UPower::UPower(QObject* parent) : QObject(parent)
         return;
     }
     registerTypes();
-    m_watcher = new QDBusServiceWatcher(kService, QDBusConnection::systemBus(),
-                                        QDBusServiceWatcher::WatchForRegistration |
-                                            QDBusServiceWatcher::WatchForUnregistration,
-                                        this);
+    m_watcher = new QDBusServiceWatcher(
+        kService, QDBusConnection::systemBus(),
+        QDBusServiceWatcher::WatchForRegistration | QDBusServiceWatcher::WatchForUnregistration, this);
     connect(m_watcher, &QDBusServiceWatcher::serviceRegistered, this, &UPower::onServiceRegistered);
-    connect(m_watcher, &QDBusServiceWatcher::serviceUnregistered, this,
-            &UPower::onServiceUnregistered);
+    connect(m_watcher, &QDBusServiceWatcher::serviceUnregistered, this, &UPower::onServiceUnregistered);
 }
 
 void UPower::start()
@@ -103,10 +101,9 @@ void UPower::init()
     }
     if (!m_subscribed) {
         // Qt keeps these across the service's restarts; one subscription is enough.
-        m_subscribed = bus.connect(kService, kPath, kInterface, "DeviceAdded", this,
-                                   SLOT(onDeviceAdded(QDBusObjectPath))) &&
-                       bus.connect(kService, kPath, kInterface, "DeviceRemoved", this,
-                                   SLOT(onDeviceRemoved(QDBusObjectPath)));
+        m_subscribed =
+            bus.connect(kService, kPath, kInterface, "DeviceAdded", this, SLOT(onDeviceAdded(QDBusObjectPath))) &&
+            bus.connect(kService, kPath, kInterface, "DeviceRemoved", this, SLOT(onDeviceRemoved(QDBusObjectPath)));
     }
     loadDevices();
     m_available = true;

@@ -15,8 +15,8 @@ UPowerDevice::UPowerDevice(const QDBusObjectPath& path, QObject* parent, int cal
         LOG_W << "System DBus not connected";
         return;
     }
-    m_interface = new korvel::ecs::SystemBusInterface(UPower::kService, path.path(),
-                                                      UPower::kDeviceInterface, callTimeoutMs, this);
+    m_interface = new korvel::ecs::SystemBusInterface(UPower::kService, path.path(), UPower::kDeviceInterface,
+                                                      callTimeoutMs, this);
     if (!m_interface->isValid()) {
         LOG_W << "Invalid DBus device interface " << path.path();
         return;
@@ -49,6 +49,5 @@ QDebug operator<<(QDebug debug, const UPowerDevice* device)
     QDebugStateSaver saver(debug);
     if (!device)
         return debug << "UPowerDevice(null)";
-    return debug.nospace() << "UPowerDevice(" << device->objectPath().path() << ", type "
-                           << device->type() << ")";
+    return debug.nospace() << "UPowerDevice(" << device->objectPath().path() << ", type " << device->type() << ")";
 }

@@ -72,8 +72,7 @@ protected:
 
     QImage render()
     {
-        QImage image(static_cast<int>(drawer.width()), static_cast<int>(drawer.height()),
-                     QImage::Format_ARGB32);
+        QImage image(static_cast<int>(drawer.width()), static_cast<int>(drawer.height()), QImage::Format_ARGB32);
         image.fill(kWhite);
         QPainter painter(&image);
         drawer.paint(&painter);
@@ -176,8 +175,8 @@ QVariant otherValue(const QVariant& current)
 TEST(DiagramStyle, EveryPropertySignalsOnlyRealChanges)
 {
     ChartDrawer drawer;
-    for (QObject* object : {static_cast<QObject*>(drawer.axisX()),
-                            static_cast<QObject*>(drawer.grid()), static_cast<QObject*>(&drawer)}) {
+    for (QObject* object : {static_cast<QObject*>(drawer.axisX()), static_cast<QObject*>(drawer.grid()),
+                            static_cast<QObject*>(&drawer)}) {
         const QMetaObject* meta = object->metaObject();
         for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i) {
             const QMetaProperty property = meta->property(i);
@@ -258,7 +257,7 @@ struct FillCase
 TEST_F(DrawerTest, FillPolygonForEachFillType)
 {
     // Both axes in the centre: row 50 and column 50.
-    const std::vector<ChartPoint> row = {pt(20, 70), pt(80, 70)};     // row 30, columns 20..80
+    const std::vector<ChartPoint> row = {pt(20, 70), pt(80, 70)};  // row 30, columns 20..80
     const std::vector<ChartPoint> column = {pt(30, 90), pt(30, 10)};  // column 30, rows 10..90
     const std::vector<ChartPoint> triangle = {pt(20, 70), pt(80, 70), pt(50, 20)};
     const FillCase cases[] = {
@@ -508,9 +507,9 @@ double steppedGridStart(double minimum, double start, double step, int& counter)
 TEST(GridStart, ClosedFormMatchesStepping)
 {
     const double values[][3] = {
-        {0, 0, 10},    {0, -25, 10},  {0, 25, 10},   {0, 20, 10},     {0, -20, 10},
-        {5, 5.5, 1},   {-3, -7, 2},   {-3, 4, 2},    {0, -0.3, 0.1},  {0, 0.3, 0.1},
-        {1.5, 100, 0.25}, {100, -1000, 7}, {0, 1e-9, 1}, {0, -1e-9, 1}, {10, 10.1, 0.1},
+        {0, 0, 10},       {0, -25, 10},    {0, 25, 10},  {0, 20, 10},    {0, -20, 10},
+        {5, 5.5, 1},      {-3, -7, 2},     {-3, 4, 2},   {0, -0.3, 0.1}, {0, 0.3, 0.1},
+        {1.5, 100, 0.25}, {100, -1000, 7}, {0, 1e-9, 1}, {0, -1e-9, 1},  {10, 10.1, 0.1},
     };
     for (const auto& v : values) {
         int expectedCounter = 2;

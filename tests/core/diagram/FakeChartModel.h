@@ -46,10 +46,7 @@ public:
     }
 
     // True while some item listens to the model.
-    bool followed() const
-    {
-        return isSignalConnected(QMetaMethod::fromSignal(&IChartModel::dataChanged));
-    }
+    bool followed() const { return isSignalConnected(QMetaMethod::fromSignal(&IChartModel::dataChanged)); }
 
     std::vector<std::vector<ChartPoint>> points{{chartPoint(1, 1), chartPoint(2, 2)}};
     QStringList labelsX{"a"};

@@ -22,12 +22,10 @@ TEST(AttributeReaders, CellReadsDouble)
         bool result;
         double value;
     } cases[] = {
-        {41, true, 59.5},
-        {33, true, 22000},
-        {53, true, 0},       // read, but no number in it
-        {55, true, 0},       // a type with no conversion
-        {44, false, -1},     // absent: untouched
-        {42, false, -1},     // the engine throws
+        {41, true, 59.5}, {33, true, 22000}, {53, true, 0},  // read, but no number in it
+        {55, true, 0},  // a type with no conversion
+        {44, false, -1},  // absent: untouched
+        {42, false, -1},  // the engine throws
     };
     for (const auto& c : cases) {
         double value = -1;
@@ -50,11 +48,8 @@ TEST(AttributeReaders, ObjectReadsText)
         bool result;
         const char* value;
     } cases[] = {
-        {OBJNAM, true, "Buoy 5"},
-        {VALSOU, true, "12.5"},
-        {CATZOC, true, ""},
-        {NOBJNM, false, "old"},
-        {INFORM, false, "old"},
+        {OBJNAM, true, "Buoy 5"}, {VALSOU, true, "12.5"}, {CATZOC, true, ""},
+        {NOBJNM, false, "old"},   {INFORM, false, "old"},
     };
     for (const auto& c : cases) {
         QString value = "old";

@@ -158,8 +158,7 @@ TEST(Conversions, Factors)
         {"KnToKmH", convertKnToKmH, 10, 18.52},
     };
     for (const auto& c : cases)
-        EXPECT_NEAR(c.convert(c.input), c.expected, 1e-9 * std::max(1.0, std::fabs(c.expected)))
-            << c.name;
+        EXPECT_NEAR(c.convert(c.input), c.expected, 1e-9 * std::max(1.0, std::fabs(c.expected))) << c.name;
 }
 
 TEST(Conversions, AnglesNormaliseOneStepOnly)
@@ -170,10 +169,10 @@ TEST(Conversions, AnglesNormaliseOneStepOnly)
         double input;
         double expected;
     } cases[] = {
-        {ecsUtils::normalizeAngle, 720, 360},   {ecsUtils::normalizeAngle, 360, 0},
+        {ecsUtils::normalizeAngle, 720, 360},     {ecsUtils::normalizeAngle, 360, 0},
         {ecsUtils::normalizeAngle, 359.5, 359.5}, {ecsUtils::normalizeAngle, -10, 350},
-        {ecsUtils::normalizeAngle, -400, -40},  {ecsUtils::normalizeAngle180, -540, -180},
-        {ecsUtils::normalizeAngle180, 180, 180}, {ecsUtils::normalizeAngle180, 190, -170},
+        {ecsUtils::normalizeAngle, -400, -40},    {ecsUtils::normalizeAngle180, -540, -180},
+        {ecsUtils::normalizeAngle180, 180, 180},  {ecsUtils::normalizeAngle180, 190, -170},
         {ecsUtils::normalizeAngle180, -190, 170}, {ecsUtils::normalizeAngle180, 540, 180},
     };
     for (const auto& c : cases)
@@ -196,11 +195,9 @@ TEST(Conversions, GeoIntTruncatesTowardsZero)
 
 TEST(RemovableMedia, OnlyRootsUnderMedia)
 {
-    const QStringList roots = {"/",          "/mnt/usb",     "/media",   "/media/officer/STICK",
-                               "/media/sdb1/", "/mediax/a",   "/Media/a", "/run/media/x",
-                               "/home/media"};
-    EXPECT_EQ(ecsUtils::mediaRoots(roots),
-              QStringList({"/media", "/media/officer/STICK", "/media/sdb1/"}));
+    const QStringList roots = {"/",         "/mnt/usb", "/media",       "/media/officer/STICK", "/media/sdb1/",
+                               "/mediax/a", "/Media/a", "/run/media/x", "/home/media"};
+    EXPECT_EQ(ecsUtils::mediaRoots(roots), QStringList({"/media", "/media/officer/STICK", "/media/sdb1/"}));
     EXPECT_TRUE(ecsUtils::mediaRoots({}).isEmpty());
 
     // The media root moved with the system paths.

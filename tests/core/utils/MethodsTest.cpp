@@ -89,15 +89,13 @@ TEST_F(MethodsTest, ChartSettingReadAndStoredWithSaving)
     setChartSetting(ChartSettings::SHALLOW_CONTOUR, 7.5);
     EXPECT_EQ(getChartSetting(ChartSettings::SHALLOW_CONTOUR).toDouble(), 7.5);
     ASSERT_EQ(changed.count(), 1);
-    EXPECT_EQ(changed[0][0].value<ChartSettings::E_ChartSettings>(),
-              ChartSettings::SHALLOW_CONTOUR);
+    EXPECT_EQ(changed[0][0].value<ChartSettings::E_ChartSettings>(), ChartSettings::SHALLOW_CONTOUR);
 
-    const QString file = QString::fromStdString(m_paths.getApplicationPaths().configRoot) +
-                         "/application-ecs/current_config/chart.json";
+    const QString file =
+        QString::fromStdString(m_paths.getApplicationPaths().configRoot) + "/application-ecs/current_config/chart.json";
     QFile saved(file);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly)) << file.toStdString();
-    EXPECT_EQ(QJsonDocument::fromJson(saved.readAll()).object().value("SHALLOW_CONTOUR").toDouble(),
-              7.5);
+    EXPECT_EQ(QJsonDocument::fromJson(saved.readAll()).object().value("SHALLOW_CONTOUR").toDouble(), 7.5);
     EXPECT_EQ(errorsAndWarnings(), 0);
 }
 

@@ -40,14 +40,24 @@ protected:
         // takes a while, as a busy display server does.
         const QByteArray running = tmp("running").toLocal8Bit();
         const QByteArray script = "#!/bin/sh\n"
-                                  "if ! mkdir '" + running + "' 2>/dev/null; then echo '[overlap]' >> '" +
-                                  tmp("calls.txt").toLocal8Bit() + "'; fi\n"
-                                  "trap \"rmdir '" + running + "' 2>/dev/null\" EXIT\n"
-                                  "[ -f '" + tmp("slow").toLocal8Bit() + "' ] && sleep 0.2\n"
-                                  "printf '[%s]\\n' \"$*\" >> '" + tmp("calls.txt").toLocal8Bit() + "'\n"
-                                  "if [ $# -eq 0 ]; then cat '" + tmp("query.txt").toLocal8Bit() + "'; exit " +
-                                  QByteArray::number(queryStatus) + "; fi\n"
-                                  "exit " + QByteArray::number(setStatus) + "\n";
+                                  "if ! mkdir '" +
+                                  running + "' 2>/dev/null; then echo '[overlap]' >> '" +
+                                  tmp("calls.txt").toLocal8Bit() +
+                                  "'; fi\n"
+                                  "trap \"rmdir '" +
+                                  running +
+                                  "' 2>/dev/null\" EXIT\n"
+                                  "[ -f '" +
+                                  tmp("slow").toLocal8Bit() +
+                                  "' ] && sleep 0.2\n"
+                                  "printf '[%s]\\n' \"$*\" >> '" +
+                                  tmp("calls.txt").toLocal8Bit() +
+                                  "'\n"
+                                  "if [ $# -eq 0 ]; then cat '" +
+                                  tmp("query.txt").toLocal8Bit() + "'; exit " + QByteArray::number(queryStatus) +
+                                  "; fi\n"
+                                  "exit " +
+                                  QByteArray::number(setStatus) + "\n";
         displaytest::writeBytes(tmp("bin/xrandr"), script);
         QFile::setPermissions(tmp("bin/xrandr"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }

@@ -31,14 +31,8 @@ class LoggedTest : public testsupport::LoggedTest
 protected:
     QString tmp(const QString& name) const { return m_tmp.path() + "/" + name; }
 
-    bool logged(const std::string& text, int severity) const
-    {
-        return m_logger->contains(text, severity);
-    }
-    int countLogged(const std::string& text) const
-    {
-        return m_logger->countContaining(text);
-    }
+    bool logged(const std::string& text, int severity) const { return m_logger->contains(text, severity); }
+    int countLogged(const std::string& text) const { return m_logger->countContaining(text); }
 };
 
 inline QByteArray readBytes(const QString& path)

@@ -56,7 +56,8 @@ TEST_F(ScreenScaleTest, InitializeReadsTheScreenFileOrTheScreen)
         {"fractional dpi", true, R"({"dpi":96.5,"screenFactor":1.2})", false, 85, 1.2},
         {"not JSON", true, "dpi=120", false, 85, 0.8},
         {"empty file", true, "", false, 85, 0.8},
-        {"text after a NUL byte", true, QByteArray(R"({"dpi":120,"screenFactor":1.5})") + '\0' + "junk", false, 120, 1.5},
+        {"text after a NUL byte", true, QByteArray(R"({"dpi":120,"screenFactor":1.5})") + '\0' + "junk", false, 120,
+         1.5},
         {"touch", true, R"({"dpi":85,"screenFactor":1.0})", true, 85, 1.0},
         {"values of the wrong type", true, R"({"dpi":"120","screenFactor":-1})", false, 85, 0.8},
         // Beyond any screen: would make every size of the interface undrawable.
@@ -80,8 +81,8 @@ TEST_F(ScreenScaleTest, InitializeReadsTheScreenFileOrTheScreen)
                     1e-12);
         EXPECT_EQ(screen->scaleBarRightBorderPos(), int(std::ceil(0.03937 * c.dpi * 4.5)));
         EXPECT_EQ(logged("graphic.json not found", 0), !c.exists);
-        for (const char* label : {"Initializing view:", "Screen width:", "Screen height:",
-                                  "Screen proportion:", "Screen DPI:", "Scale factor:"})
+        for (const char* label : {"Initializing view:", "Screen width:", "Screen height:", "Screen proportion:",
+                                  "Screen DPI:", "Scale factor:"})
             EXPECT_TRUE(logged(label, 0)) << label;
         EXPECT_EQ(countLogged("nullptr"), 0);
     }

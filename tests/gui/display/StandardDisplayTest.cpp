@@ -172,12 +172,12 @@ TEST_F(StandardDisplayTest, SwitchingOnSetsTheStandardStateInMemoryOnly)
     }
 
     EXPECT_EQ(displayMode(), 1);  // the "Standard" preset
-    EXPECT_EQ(groupCalls(mainScene()),
-              (QStringList{"viewing_group.31010-", "viewing_group.31011-", "viewing_group.31030-",
-                           "viewing_group.31031-", "viewing_group.31032-", "viewing_group.31033-",
-                           "viewing_group.21010+", "viewing_group.33022-", "texts.11+", "texts.50+",
-                           "viewing_group.101000-", "viewing_group.101010-", "viewing_group.101020-",
-                           "viewing_group.101030-", "viewing_group.101040-"}));
+    EXPECT_EQ(
+        groupCalls(mainScene()),
+        (QStringList{"viewing_group.31010-", "viewing_group.31011-", "viewing_group.31030-", "viewing_group.31031-",
+                     "viewing_group.31032-", "viewing_group.31033-", "viewing_group.21010+", "viewing_group.33022-",
+                     "texts.11+", "texts.50+", "viewing_group.101000-", "viewing_group.101010-",
+                     "viewing_group.101020-", "viewing_group.101030-", "viewing_group.101040-"}));
     EXPECT_EQ(groupCalls(overviewScene()), (QStringList{"texts.11+", "texts.50+"}));
 
     // Every lost-target alert ended, acknowledged or not; the other alert stands.
@@ -284,7 +284,10 @@ TEST_F(StandardDisplayTest, ASwitchThatFailsStoresNothing)
 
     // The GUI root's own switch is the one used.
     std::vector<bool> asked;
-    m_std->setSwitch([&asked](bool on) { asked.push_back(on); return true; });
+    m_std->setSwitch([&asked](bool on) {
+        asked.push_back(on);
+        return true;
+    });
     EXPECT_TRUE(m_std->setSTDDisplayEnabled(true));
     EXPECT_TRUE(m_std->setSTDDisplayEnabled(false));
     EXPECT_EQ(asked, (std::vector<bool>{true, false}));
@@ -325,8 +328,18 @@ TEST(StandardDisplayWithoutSettings, EveryOperationRefuses)
         {"get", [&] { return std.getSTDDisplayEnabled(); }, "settings is nullptr"},
         {"activate", [&] { return std.activateSTDDisplay(); }, "settings nullptr"},
         {"deactivate", [&] { return std.deactivateSTDDisplay(); }, "settings is nullptr"},
-        {"scale", [&] { std.sceneScaleChanged("main", 1); return false; }, "settings is nullptr"},
-        {"position", [&] { std.scenePositionChanged("main", {}); return false; }, "settings is nullptr"},
+        {"scale",
+         [&] {
+             std.sceneScaleChanged("main", 1);
+             return false;
+         },
+         "settings is nullptr"},
+        {"position",
+         [&] {
+             std.scenePositionChanged("main", {});
+             return false;
+         },
+         "settings is nullptr"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -46,7 +46,8 @@ QByteArray withFeature(const char* feature)
 {
     return QByteArray(R"({"type": "FeatureCollection", "cell": {"name": "ZZ9BAD01", "edition": 1,
       "update": 0, "compilationScale": 10000, "bounds": {"south": 1, "west": 1, "north": 2, "east": 2}},
-      "features": [)") + feature + "]}";
+      "features": [)") +
+           feature + "]}";
 }
 
 }  // namespace
@@ -67,7 +68,7 @@ TEST(ChartData, ReadsCellRecordAndTypesAttributesAsTheirS57Kind)
     } cellAttributes[] = {
         {6, QVariant(4u)},
         {7, QVariant(2u)},
-        {9, QVariant(qulonglong(1709769600000))},   // 2024-03-07 UTC
+        {9, QVariant(qulonglong(1709769600000))},  // 2024-03-07 UTC
         {33, QVariant(20000u)},
         {41, QVariant(10.0)},
         {44, QVariant(20.1)},
@@ -122,7 +123,7 @@ TEST(ChartData, GeometryPointsAppendAndDropTheClosingRepeat)
     ASSERT_TRUE(cell);
     std::vector<QGeoCoordinate> points{QGeoCoordinate(1, 1)};
     ASSERT_TRUE(feature(*cell, 1)->getGeometryPoints(points));
-    ASSERT_EQ(points.size(), 5u);   // the one before, then four corners
+    ASSERT_EQ(points.size(), 5u);  // the one before, then four corners
     EXPECT_EQ(points[1], QGeoCoordinate(10.06, 20.0));
     EXPECT_EQ(points[4], QGeoCoordinate(10.1, 20.0));
 
@@ -148,39 +149,51 @@ TEST(ChartData, RefusesFilesThatDoNotFollowTheForm)
          "8 letters"},
         {"name with a path", R"({"type": "FeatureCollection", "cell": {"name": "../../x1", "edition": 1,
            "update": 0, "compilationScale": 1, "bounds": {"south": 1, "west": 1, "north": 2, "east": 2}},
-           "features": []})", "8 letters"},
+           "features": []})",
+         "8 letters"},
         {"no scale", R"({"type": "FeatureCollection", "cell": {"name": "ZZ9BAD01", "edition": 1, "update": 0,
-           "bounds": {"south": 1, "west": 1, "north": 2, "east": 2}}, "features": []})", "compilationScale"},
+           "bounds": {"south": 1, "west": 1, "north": 2, "east": 2}}, "features": []})",
+         "compilationScale"},
         {"no bounds", R"({"type": "FeatureCollection", "cell": {"name": "ZZ9BAD01", "edition": 1, "update": 0,
-           "compilationScale": 1}, "features": []})", "bounds"},
+           "compilationScale": 1}, "features": []})",
+         "bounds"},
         {"bad date", R"({"type": "FeatureCollection", "cell": {"name": "ZZ9BAD01", "edition": 1, "update": 0,
            "compilationScale": 1, "issueDate": "7 March", "bounds": {"south": 1, "west": 1, "north": 2, "east": 2}},
-           "features": []})", "date"},
+           "features": []})",
+         "date"},
         // Numbers no cell attribute can carry.
         {"scale beyond 32 bits", R"({"type": "FeatureCollection", "cell": {"name": "ZZ9BAD01", "edition": 1,
            "update": 0, "compilationScale": 1e308, "bounds": {"south": 1, "west": 1, "north": 2, "east": 2}},
-           "features": []})", "compilationScale"},
+           "features": []})",
+         "compilationScale"},
         {"scale below one", R"({"type": "FeatureCollection", "cell": {"name": "ZZ9BAD01", "edition": 1,
            "update": 0, "compilationScale": 0.5, "bounds": {"south": 1, "west": 1, "north": 2, "east": 2}},
-           "features": []})", "compilationScale"},
+           "features": []})",
+         "compilationScale"},
         {"date beyond 64 bits", R"({"type": "FeatureCollection", "cell": {"name": "ZZ9BAD01", "edition": 1,
            "update": 0, "compilationScale": 1, "updateDate": 1e300,
-           "bounds": {"south": 1, "west": 1, "north": 2, "east": 2}}, "features": []})", "date"},
+           "bounds": {"south": 1, "west": 1, "north": 2, "east": 2}}, "features": []})",
+         "date"},
         {"unknown class", withFeature(R"({"type": "Feature", "id": 1, "properties": {"class": "XXXXXX"},
-           "geometry": {"type": "Point", "coordinates": [1.5, 1.5]}})"), "unknown class"},
+           "geometry": {"type": "Point", "coordinates": [1.5, 1.5]}})"),
+         "unknown class"},
         {"twice the same id", withFeature(R"({"type": "Feature", "id": 1, "properties": {"class": "WRECKS"},
            "geometry": {"type": "Point", "coordinates": [1.5, 1.5]}}, {"type": "Feature", "id": 1,
            "properties": {"class": "WRECKS"}, "geometry": {"type": "Point", "coordinates": [1.6, 1.5]}})"),
          "twice"},
         {"attribute of the wrong type", withFeature(R"({"type": "Feature", "id": 1,
            "properties": {"class": "DEPARE", "DRVAL1": "shallow"},
-           "geometry": {"type": "Point", "coordinates": [1.5, 1.5]}})"), "DRVAL1"},
+           "geometry": {"type": "Point", "coordinates": [1.5, 1.5]}})"),
+         "DRVAL1"},
         {"open ring", withFeature(R"({"type": "Feature", "id": 1, "properties": {"class": "LNDARE"},
-           "geometry": {"type": "Polygon", "coordinates": [[[1, 1], [2, 1], [1, 1]]]}})"), "Polygon"},
+           "geometry": {"type": "Polygon", "coordinates": [[[1, 1], [2, 1], [1, 1]]]}})"),
+         "Polygon"},
         {"latitude beyond the pole", withFeature(R"({"type": "Feature", "id": 1, "properties": {"class": "WRECKS"},
-           "geometry": {"type": "Point", "coordinates": [1.5, 91]}})"), "Point"},
+           "geometry": {"type": "Point", "coordinates": [1.5, 91]}})"),
+         "Point"},
         {"unknown geometry", withFeature(R"({"type": "Feature", "id": 1, "properties": {"class": "WRECKS"},
-           "geometry": {"type": "Circle", "coordinates": [1.5, 1.5]}})"), "Circle"},
+           "geometry": {"type": "Circle", "coordinates": [1.5, 1.5]}})"),
+         "Circle"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
@@ -218,7 +231,7 @@ TEST(ChartData, StoreLoadsEveryGoodFileAndNamesTheOthers)
     EXPECT_EQ(store->datasets()[0]->cells.at(0)->dataset, "A");
     EXPECT_EQ(store->datasets()[1]->cells.at(0)->dataset, "Test");
     ASSERT_EQ(store->cellsByScale().size(), 2u);
-    EXPECT_EQ(store->cellsByScale()[0]->name, "ZZ1TEST1");   // coarsest first
+    EXPECT_EQ(store->cellsByScale()[0]->name, "ZZ1TEST1");  // coarsest first
 
     std::vector<IChartCellSP> at;
     ASSERT_TRUE(store->datasets()[1]->getCellsAt(QGeoCoordinate(10.05, 20.05), at));
@@ -231,7 +244,7 @@ TEST(ChartData, StoreLoadsEveryGoodFileAndNamesTheOthers)
 
 TEST(ChartData, CurrencyFollowsPublicationsAndWithdrawal)
 {
-    const auto cell = detailed();   // edition 4 update 2, update 3 published 2024-06-01
+    const auto cell = detailed();  // edition 4 update 2, update 3 published 2024-06-01
     ASSERT_TRUE(cell);
     const qint64 may = QDateTime(QDate(2024, 5, 1), QTime(0, 0), Qt::UTC).toMSecsSinceEpoch();
     const qint64 july = QDateTime(QDate(2024, 7, 1), QTime(0, 0), Qt::UTC).toMSecsSinceEpoch();
@@ -261,7 +274,7 @@ TEST(CellsInfo, AnswersForWhatTheSceneShows)
     ASSERT_EQ(cells.size(), 2u);
     std::wstring best;
     cells[0]->getName(best);
-    EXPECT_EQ(best, L"ZZ9TEST1");   // best scale first
+    EXPECT_EQ(best, L"ZZ9TEST1");  // best scale first
     ASSERT_TRUE(info.getCells({}, cells));
     EXPECT_EQ(cells.size(), 2u);
     EXPECT_TRUE(info.coversPosition(QGeoCoordinate(10.3, 20.3)));
@@ -273,7 +286,7 @@ TEST(CellsInfo, AnswersForWhatTheSceneShows)
     EXPECT_EQ(name, "Test Water");
     ASSERT_TRUE(info.getAreaName(true, QGeoCoordinate(10.01, 20.05), name));
     EXPECT_EQ(name, "Testvand");
-    EXPECT_FALSE(info.getAreaName(false, QGeoCoordinate(10.08, 20.05), name));   // on land
+    EXPECT_FALSE(info.getAreaName(false, QGeoCoordinate(10.08, 20.05), name));  // on land
 
     double overscale = 0;
     ASSERT_TRUE(info.getOverscale(QGeoCoordinate(10.05, 20.05), overscale));
@@ -301,5 +314,5 @@ TEST(CellsInfo, DistanceMarkIsRelativeNearAMarkAndInterpolatedBetweenMarks)
     EXPECT_FALSE(mark.relative);
     EXPECT_NEAR(mark.distance, 3.5, 0.01);
     EXPECT_TRUE(mark.name.empty());
-    EXPECT_FALSE(info.getDistanceMark(QGeoCoordinate(10.3, 20.3), mark));   // coarse cell: no marks
+    EXPECT_FALSE(info.getDistanceMark(QGeoCoordinate(10.3, 20.3), mark));  // coarse cell: no marks
 }

@@ -36,7 +36,8 @@ SetFile base(const QString& cell, int edition = 1, const QString& dir = QString(
 SetFile upd(const QString& cell, int edition, int number, const QJsonArray& records,
             const QString& issueDate = "2024-04-01")
 {
-    return {cell + QStringLiteral("/%1/%2/").arg(edition).arg(number) + cell + QStringLiteral(".%1").arg(number, 3, 10, QChar('0')),
+    return {cell + QStringLiteral("/%1/%2/").arg(edition).arg(number) + cell +
+                QStringLiteral(".%1").arg(number, 3, 10, QChar('0')),
             bytes(update(cell, edition, number, records, issueDate))};
 }
 
@@ -125,13 +126,13 @@ protected:
 struct RulesCase
 {
     const char* name;
-    std::vector<std::vector<SetFile>> before;   // installed first, each a set
+    std::vector<std::vector<SetFile>> before;  // installed first, each a set
     std::vector<SetFile> files;
     QJsonObject flags;
     std::vector<int> results;
     int overall;
-    const char* logged;   // a log line holds this ("" for none expected)
-    int edition;          // cell A afterwards; -1 not installed
+    const char* logged;  // a log line holds this ("" for none expected)
+    int edition;  // cell A afterwards; -1 not installed
     int update;
 };
 
@@ -139,38 +140,131 @@ TEST_F(ChartInstallation, FilesAreInstalledByTheRules)
 {
     const QJsonObject truncated{{"note", "cut"}};
     const RulesCase cases[] = {
-        {"clean base and two updates", {}, {base(A), move2(A, 1), upd(A, 1, 2, {insertRecord(buoy(9, 3.07, 54.07, "new"))})},
-         {}, {27, 27, 27}, 27, "", 1, 2},
+        {"clean base and two updates",
+         {},
+         {base(A), move2(A, 1), upd(A, 1, 2, {insertRecord(buoy(9, 3.07, 54.07, "new"))})},
+         {},
+         {27, 27, 27},
+         27,
+         "",
+         1,
+         2},
         {"gap", {}, {base(A), move2(A, 2)}, {}, {27, 22}, 22, "ZZ1AAAA1.002: non-sequential update, expected 1", 1, 0},
-        {"update of another edition", {}, {base(A), move2(A, 1, 2)}, {}, {27, 31}, 31,
-         "ZZ1AAAA1.001: update of edition 2, the installed edition is 1", 1, 0},
-        {"replay", {{base(A), move2(A, 1)}}, {base(A), move2(A, 1)}, {}, {33, 33}, 33,
-         "ZZ1AAAA1.001: update 1 is installed already", 1, 1},
-        {"replayed base then a new update", {{base(A)}}, {base(A), move2(A, 1)}, {}, {33, 27}, 33,
-         "ZZ1AAAA1.000: edition 1 is installed already", 1, 1},
-        {"cancellation", {}, {base(A), upd(A, 0, 1, {})}, {}, {27, 32}, 32, "ZZ1AAAA1.001: the cell is cancelled", 1, 0},
-        {"encrypted without a certificate", {}, {base(A), move2(A, 1)}, {{"encrypted", true}}, {4, 22}, 4,
-         "encrypted, and no SA certificate is installed", -1, 0},
+        {"update of another edition",
+         {},
+         {base(A), move2(A, 1, 2)},
+         {},
+         {27, 31},
+         31,
+         "ZZ1AAAA1.001: update of edition 2, the installed edition is 1",
+         1,
+         0},
+        {"replay",
+         {{base(A), move2(A, 1)}},
+         {base(A), move2(A, 1)},
+         {},
+         {33, 33},
+         33,
+         "ZZ1AAAA1.001: update 1 is installed already",
+         1,
+         1},
+        {"replayed base then a new update",
+         {{base(A)}},
+         {base(A), move2(A, 1)},
+         {},
+         {33, 27},
+         33,
+         "ZZ1AAAA1.000: edition 1 is installed already",
+         1,
+         1},
+        {"cancellation",
+         {},
+         {base(A), upd(A, 0, 1, {})},
+         {},
+         {27, 32},
+         32,
+         "ZZ1AAAA1.001: the cell is cancelled",
+         1,
+         0},
+        {"encrypted without a certificate",
+         {},
+         {base(A), move2(A, 1)},
+         {{"encrypted", true}},
+         {4, 22},
+         4,
+         "encrypted, and no SA certificate is installed",
+         -1,
+         0},
         {"bad signature", {}, {base(A)}, {{"signatureOk", false}}, {8}, 8, "the signature is invalid", -1, 0},
         {"bad CRC flag", {}, {base(A)}, {{"crcOk", false}}, {15}, 15, "the CRC is incorrect", -1, 0},
-        {"CRC mismatch", {}, {base(A)}, {{"crc32", QJsonObject{{base(A).path, "00000000"}}}}, {15}, 15,
-         "ZZ1AAAA1.000: CRC mismatch", -1, 0},
-        {"not authenticated by the IHO", {}, {base(A), move2(A, 1)}, {{"iho", false}}, {25, 25}, 25,
-         "not authenticated by the IHO", 1, 1},
-        {"truncated cell beside a good one", {}, {base(A), {base(B).path, base(B).data.left(40)}}, {}, {27, 15}, 15,
-         "ZZ1BBBB1.000: not read:", 1, 0},
-        {"record naming a feature the cell lacks", {}, {base(A), upd(A, 1, 1, {deleteRecord(99)}), move2(A, 2)}, {},
-         {27, 15, 22}, 15, "DELETE names feature 99, which the cell lacks", 1, 0},
+        {"CRC mismatch",
+         {},
+         {base(A)},
+         {{"crc32", QJsonObject{{base(A).path, "00000000"}}}},
+         {15},
+         15,
+         "ZZ1AAAA1.000: CRC mismatch",
+         -1,
+         0},
+        {"not authenticated by the IHO",
+         {},
+         {base(A), move2(A, 1)},
+         {{"iho", false}},
+         {25, 25},
+         25,
+         "not authenticated by the IHO",
+         1,
+         1},
+        {"truncated cell beside a good one",
+         {},
+         {base(A), {base(B).path, base(B).data.left(40)}},
+         {},
+         {27, 15},
+         15,
+         "ZZ1BBBB1.000: not read:",
+         1,
+         0},
+        {"record naming a feature the cell lacks",
+         {},
+         {base(A), upd(A, 1, 1, {deleteRecord(99)}), move2(A, 2)},
+         {},
+         {27, 15, 22},
+         15,
+         "DELETE names feature 99, which the cell lacks",
+         1,
+         0},
         {"a cell's files by number", {}, {move2(A, 1), base(B), base(A)}, {}, {27, 27, 27}, 27, "", 1, 1},
         {"a new edition replaces the cell", {{base(A), move2(A, 1)}}, {base(A, 2)}, {}, {27}, 27, "", 2, 0},
         {"a lower edition", {{base(A, 2)}}, {base(A, 1)}, {}, {33}, 33, "edition 2 is installed already", 2, 0},
         {"update without its base", {}, {move2(A, 1)}, {}, {22}, 22, "the cell is not installed", -1, 0},
-        {"a base holding another cell", {}, {{base(A).path, base(B).data}}, {}, {15}, 15, "it holds cell ZZ1BBBB1", -1, 0},
-        {"an update holding another number", {}, {base(A), {move2(A, 1).path, move2(A, 2).data}}, {}, {27, 15}, 15,
-         "it holds update 2", 1, 0},
+        {"a base holding another cell",
+         {},
+         {{base(A).path, base(B).data}},
+         {},
+         {15},
+         15,
+         "it holds cell ZZ1BBBB1",
+         -1,
+         0},
+        {"an update holding another number",
+         {},
+         {base(A), {move2(A, 1).path, move2(A, 2).data}},
+         {},
+         {27, 15},
+         15,
+         "it holds update 2",
+         1,
+         0},
         {"an update that is no JSON", {}, {base(A), {move2(A, 1).path, "{"}}, {}, {27, 15}, 15, "not JSON", 1, 0},
-        {"an update breaking the cell form", {}, {base(A), upd(A, 1, 1, {moveRecord(2, {{"type", "Blob"}})})}, {},
-         {27, 15}, 15, "unsupported geometry", 1, 0},
+        {"an update breaking the cell form",
+         {},
+         {base(A), upd(A, 1, 1, {moveRecord(2, {{"type", "Blob"}})})},
+         {},
+         {27, 15},
+         15,
+         "unsupported geometry",
+         1,
+         0},
     };
     for (const RulesCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -205,9 +299,11 @@ TEST_F(ChartInstallation, FilesAreInstalledByTheRules)
 
 TEST_F(ChartInstallation, UpdatesAreKeptInTheHistoryAndBesideTheCell)
 {
-    const auto results = install(writeSetNamed("set", {base(A), move2(A, 1), upd(A, 1, 2, {insertRecord(buoy(9, 3.07, 54.07, "Fresh")),
-                                                                                          modifyRecord(3, {{"OBJNAM", "Renamed"}}),
-                                                                                          deleteRecord(1)})}));
+    const auto results =
+        install(writeSetNamed("set", {base(A), move2(A, 1),
+                                      upd(A, 1, 2,
+                                          {insertRecord(buoy(9, 3.07, 54.07, "Fresh")),
+                                           modifyRecord(3, {{"OBJNAM", "Renamed"}}), deleteRecord(1)})}));
     ASSERT_EQ(results.result, 27);
     const auto installed = cell(A);
     ASSERT_TRUE(installed);
@@ -227,7 +323,7 @@ TEST_F(ChartInstallation, UpdatesAreKeptInTheHistoryAndBesideTheCell)
     EXPECT_EQ(second.records[2].operation, "DELETE");
     EXPECT_EQ(second.records[2].objectName, L"DEPARE");
     EXPECT_EQ(installed->history[1].records.at(0).operation, "MOVE");
-    EXPECT_EQ(installed->features.size(), 3u);   // buoys 2, 3 and 9; the depth area went
+    EXPECT_EQ(installed->features.size(), 3u);  // buoys 2, 3 and 9; the depth area went
 
     const QString kept = storage() + "/Test/" + A;
     EXPECT_EQ(QDir(kept).entryList(QDir::Files), (QStringList{A + ".000", A + ".001", A + ".002"}));
@@ -255,11 +351,16 @@ TEST_F(ChartInstallation, EncryptedDataNeedsAnUnexpiredCertificate)
 {
     const qint64 now = 1'700'000'000'000;
     senc().setClock([now] { return now; });
-    struct Case { std::vector<qint64> ends; int result; };
+    struct Case
+    {
+        std::vector<qint64> ends;
+        int result;
+    };
     for (const Case& c : {Case{{}, 4}, Case{{now - 1}, 21}, Case{{now - 1, now + 1}, 27}}) {
         SCOPED_TRACE(c.result);
         senc().setCertificateExpiries(c.ends);
-        const auto results = install(writeSetNamed(QString::number(++sets), {base(A, 1 + sets)}, {{"encrypted", true}}));
+        const auto results =
+            install(writeSetNamed(QString::number(++sets), {base(A, 1 + sets)}, {{"encrypted", true}}));
         EXPECT_EQ(resultsOf(results), std::vector<int>{c.result});
     }
 }
@@ -274,9 +375,17 @@ TEST_F(ChartInstallation, HostileEntriesAreRefusedAndNothingOutsideTheSetIsRead)
     ASSERT_TRUE(QDir().mkpath(set));
     ASSERT_TRUE(QFile::link(media.path() + "/canary/" + canary, set + "/link"));
     ASSERT_TRUE(QFile::link(canaryFile, set + "/ZZ9LINK1.000"));
-    const QStringList entries{"../canary/" + base(canary).path, canaryFile, "a//" + canary + ".000",
-                              "A\\" + canary + ".000", "zz9canry.000", canary + ".0001", "link/1/0/" + canary + ".000",
-                              "ZZ9LINK1.000", "", "./" + canary + ".000", QString(65, 'a') + "/" + canary + ".000"};
+    const QStringList entries{"../canary/" + base(canary).path,
+                              canaryFile,
+                              "a//" + canary + ".000",
+                              "A\\" + canary + ".000",
+                              "zz9canry.000",
+                              canary + ".0001",
+                              "link/1/0/" + canary + ".000",
+                              "ZZ9LINK1.000",
+                              "",
+                              "./" + canary + ".000",
+                              QString(65, 'a') + "/" + canary + ".000"};
     QJsonArray files;
     for (const QString& entry : entries)
         files.append(entry);
@@ -296,7 +405,12 @@ TEST_F(ChartInstallation, HostileEntriesAreRefusedAndNothingOutsideTheSetIsRead)
 TEST_F(ChartInstallation, ACatalogueThatDoesNotReadInstallsNothing)
 {
     const QByteArray good = bytes(catalogue({base(A)}));
-    struct Case { const char* name; QByteArray catalogue; const char* why; };
+    struct Case
+    {
+        const char* name;
+        QByteArray catalogue;
+        const char* why;
+    };
     const Case cases[] = {
         {"over 1 MiB", good + QByteArray(1 << 20, ' '), "larger than"},
         {"not JSON", "{\"files\": [", "not JSON"},
@@ -332,7 +446,12 @@ TEST_F(ChartInstallation, ACatalogueThatDoesNotReadInstallsNothing)
 TEST_F(ChartInstallation, ArchivesAreUnpackedIntoThePrivateStorage)
 {
     const QString set = writeSetNamed("set", {base(A), move2(A, 1)});
-    struct Case { const char* file; Format format; QString prefix; };
+    struct Case
+    {
+        const char* file;
+        Format format;
+        QString prefix;
+    };
     const Case cases[] = {
         {"set.tar.gz", Format::TarGz, ""},
         {"SET.TAR", Format::Tar, "outer/ENC_ROOT/"},
@@ -360,7 +479,13 @@ TEST_F(ChartInstallation, AnUnsafeArchiveIsRefusedWhole)
         entries.push_back(std::move(extra));
         return entries;
     };
-    struct Case { const char* name; std::vector<ArchiveEntry> entries; sim::ArchiveLimits limits; const char* why; };
+    struct Case
+    {
+        const char* name;
+        std::vector<ArchiveEntry> entries;
+        sim::ArchiveLimits limits;
+        const char* why;
+    };
     const Case cases[] = {
         {"symbolic link", with({"link", {}, ArchiveEntry::Symlink, "/etc"}), {}, "neither a file nor a directory"},
         {"hard link", with({"hard", {}, ArchiveEntry::Hardlink, "CATALOG.031"}), {}, "neither a file nor a directory"},
@@ -404,10 +529,14 @@ TEST_F(ChartInstallation, SourcesThatAreNoExchangeSet)
     QFile plain(media.path() + "/plain.txt");
     ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
     plain.close();
-    struct Case { QString path; const char* why; };
-    for (const Case& c : {Case{media.path() + "/linked", "a symbolic link is not followed"},
-                          Case{plain.fileName(), "neither a directory nor an archive"},
-                          Case{media.path() + "/gone", "missing"}}) {
+    struct Case
+    {
+        QString path;
+        const char* why;
+    };
+    for (const Case& c :
+         {Case{media.path() + "/linked", "a symbolic link is not followed"},
+          Case{plain.fileName(), "neither a directory nor an archive"}, Case{media.path() + "/gone", "missing"}}) {
         bool ok = true;
         const auto results = install(c.path, "Test", &ok);
         EXPECT_FALSE(ok);
@@ -439,7 +568,8 @@ TEST_F(ChartInstallation, WithoutADataRootTheStorageIsReadOnly)
     sim::FakeSdkManager readOnly;
     ChartInstallationResults results;
     results.result = 28;
-    EXPECT_FALSE(readOnly.fakeSencManager().installChartData(writeSetNamed("set", {base(A)}).toStdWString(), L"Test", results));
+    EXPECT_FALSE(
+        readOnly.fakeSencManager().installChartData(writeSetNamed("set", {base(A)}).toStdWString(), L"Test", results));
     EXPECT_EQ(logOf(results), "chart storage is read-only");
     std::vector<std::shared_ptr<IChartDataSet>> datasets;
     ASSERT_TRUE(readOnly.sencManager()->getDatasets(datasets));
@@ -454,7 +584,12 @@ TEST_F(ChartInstallation, AFailedCommitKeepsTheInstalledCharts)
     install(writeSetNamed("first", {base(A)}));
     const QString next = writeSetNamed("next", {move2(A, 1), base(B)});
     const auto before = snapshot(storage());
-    struct Case { const char* name; ChartStorage::Step step; int pass; };
+    struct Case
+    {
+        const char* name;
+        ChartStorage::Step step;
+        int pass;
+    };
     const Case cases[] = {
         {"staging", ChartStorage::Step::Stage, 0},
         {"first file", ChartStorage::Step::Write, 0},
@@ -476,13 +611,15 @@ TEST_F(ChartInstallation, AFailedCommitKeepsTheInstalledCharts)
             EXPECT_FALSE(entry.warning);
         }
         EXPECT_EQ(results.result, 28);
-        EXPECT_TRUE(logOf(results).contains("could not write the chart storage: injected")) << logOf(results).toStdString();
+        EXPECT_TRUE(logOf(results).contains("could not write the chart storage: injected"))
+            << logOf(results).toStdString();
         EXPECT_EQ(snapshot(storage()), before);
         EXPECT_EQ(cell(A)->update, 0);
         EXPECT_EQ(cell(B), nullptr);
     }
     // A failure after the swap leaves the change in place; the old copy goes at the next load.
-    senc().setCommitFault([](ChartStorage::Step step) { return step == ChartStorage::Step::Cleanup ? "injected" : QString(); });
+    senc().setCommitFault(
+        [](ChartStorage::Step step) { return step == ChartStorage::Step::Cleanup ? "injected" : QString(); });
     bool ok = false;
     install(next, "Test", &ok);
     EXPECT_TRUE(ok);
@@ -495,7 +632,8 @@ TEST_F(ChartInstallation, AFailedCommitKeepsTheInstalledCharts)
 }
 
 // Runs `change` in a child that is held at `step` of the commit, then kills it there.
-bool killDuringCommit(const QString& root, ChartStorage::Step held, const std::function<void(sim::FakeSencManager&)>& change)
+bool killDuringCommit(const QString& root, ChartStorage::Step held,
+                      const std::function<void(sim::FakeSencManager&)>& change)
 {
     int ready[2];
     if (::pipe(ready) != 0)
@@ -532,14 +670,17 @@ TEST_F(ChartInstallation, AKilledChangeLeavesTheOldOrTheNewDataset)
     using Step = ChartStorage::Step;
     const QString first = writeSetNamed("first", {base(A)});
     const QString next = writeSetNamed("next", {move2(A, 1), base(B)});
-    struct Case { const char* name; Step step; bool deletion; bool changed; };
+    struct Case
+    {
+        const char* name;
+        Step step;
+        bool deletion;
+        bool changed;
+    };
     const Case cases[] = {
-        {"install, staging", Step::Stage, false, false},
-        {"install, writing", Step::Write, false, false},
-        {"install, before the swap", Step::Swap, false, false},
-        {"install, after the swap", Step::Cleanup, false, true},
-        {"delete, before the rename", Step::Swap, true, false},
-        {"delete, after the rename", Step::Cleanup, true, true},
+        {"install, staging", Step::Stage, false, false},        {"install, writing", Step::Write, false, false},
+        {"install, before the swap", Step::Swap, false, false}, {"install, after the swap", Step::Cleanup, false, true},
+        {"delete, before the rename", Step::Swap, true, false}, {"delete, after the rename", Step::Cleanup, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -591,8 +732,10 @@ TEST_F(ChartInstallation, DeletesACellOrAWholeDataset)
     stale->name = "Nowhere";
     ChartInstallationResults failed;
     EXPECT_FALSE(senc().deleteCharts(stale, nullptr, failed));
-    EXPECT_FALSE(senc().deleteCharts(senc().chartStore()->datasets().front(), std::make_shared<sim::FakeChartCell>(), failed));
-    senc().setCommitFault([](ChartStorage::Step step) { return step == ChartStorage::Step::Swap ? "injected" : QString(); });
+    EXPECT_FALSE(
+        senc().deleteCharts(senc().chartStore()->datasets().front(), std::make_shared<sim::FakeChartCell>(), failed));
+    senc().setCommitFault(
+        [](ChartStorage::Step step) { return step == ChartStorage::Step::Swap ? "injected" : QString(); });
     EXPECT_FALSE(senc().deleteCharts(senc().chartStore()->datasets().front(), cell(B), failed));
     EXPECT_FALSE(senc().deleteCharts(senc().chartStore()->datasets().front(), nullptr, failed));
     EXPECT_NE(cell(B), nullptr);
@@ -624,7 +767,13 @@ TEST_F(ChartInstallation, TheSourceCheckTellsKindAndEncryption)
     ASSERT_TRUE(QFile::link(dir("enc"), dir("linked")));
     ASSERT_TRUE(QDir().mkpath(dir("linkedcatalogue")));
     ASSERT_TRUE(QFile::link(dir("enc/CATALOG.031"), dir("linkedcatalogue/CATALOG.031")));
-    struct Case { QString path; bool source; int kinds; int encryption; };
+    struct Case
+    {
+        QString path;
+        bool source;
+        int kinds;
+        int encryption;
+    };
     const Case cases[] = {
         {dir("enc"), true, 5, 2},
         {dir("kind0"), true, 0, 1},

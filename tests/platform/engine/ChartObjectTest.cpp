@@ -9,8 +9,7 @@
 
 namespace {
 
-template <class Fake>
-class ChartAttributes : public ::testing::Test
+template<class Fake> class ChartAttributes : public ::testing::Test
 {
 };
 
@@ -26,7 +25,7 @@ TYPED_TEST(ChartAttributes, AnswersConfiguredValuesAndLeavesOutputAloneWhenAbsen
         QVariant value;
     } cases[] = {
         {6, QVariant(4u)},
-        {33, QVariant(QStringLiteral("22000"))},   // a scale given as text
+        {33, QVariant(QStringLiteral("22000"))},  // a scale given as text
         {OBJNAM, QVariant(QStringLiteral("Old barge"))},
         {VALSOU, QVariant(1.4)},
         {CATREA, QVariant(QVariantList{28, 4})},

@@ -41,8 +41,7 @@ TEST(DemoData, ChartsLoadWithoutErrorsAndTheDefaultRootIsTheRepositorys)
     EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
     ASSERT_EQ(store->cellsByScale().size(), 2u);
     if (qEnvironmentVariableIsEmpty("ECS_CHART_DATA")) {
-        EXPECT_EQ(QFileInfo(ChartStore::defaultRoot()).canonicalFilePath(),
-                  QFileInfo(root).canonicalFilePath());
+        EXPECT_EQ(QFileInfo(ChartStore::defaultRoot()).canonicalFilePath(), QFileInfo(root).canonicalFilePath());
     }
     // Every class the drawing knows is there.
     std::set<int> classes;
@@ -62,7 +61,7 @@ TEST(DemoData, DefaultLogIsValidAndSailsOnWaterInsideTheApproachChart)
         GTEST_SKIP() << "no data/nmea/default.nmea or data/charts";
     const auto store = ChartStore::load(root);
     ASSERT_FALSE(store->cellsByScale().empty());
-    const auto approach = store->cellsByScale().back();   // the best chart
+    const auto approach = store->cellsByScale().back();  // the best chart
 
     sim::NmeaDecoder decoder;
     int64_t lastTime = 0;
@@ -89,6 +88,6 @@ TEST(DemoData, DefaultLogIsValidAndSailsOnWaterInsideTheApproachChart)
             ++positions;
         }
     }
-    EXPECT_GE(positions, 180);   // minutes of sailing at one fix a second
+    EXPECT_GE(positions, 180);  // minutes of sailing at one fix a second
     EXPECT_EQ(decoder.stats().malformed, 0u);
 }

@@ -40,8 +40,8 @@ TEST(FakeSDKScene, PortrayalParametersKeepOrderTypeAndRepeats)
         {2, 10.0},
         {PP_DangerInShallowWaters, true},
         {22, QDate(2024, 5, 1)},
-        {23, 0},                       // "today"
-        {22, QDate()},                 // no date
+        {23, 0},  // "today"
+        {22, QDate()},  // no date
         {3038, 2047u},
         {2, 12.5},
     };
@@ -90,8 +90,7 @@ TEST(FakeSDKScene, SceneParameterResultsAreScriptedPerId)
     EXPECT_EQ(value, QVariant(3));
 
     EXPECT_EQ(scene.journal().texts(),
-              QStringList({"ISDKScene::setSceneParameter(0, 1)",
-                           "ISDKScene::setSceneParameter(2, 25000)",
+              QStringList({"ISDKScene::setSceneParameter(0, 1)", "ISDKScene::setSceneParameter(2, 25000)",
                            "ISDKScene::setSceneParameter(5, 1)"}));
 }
 
@@ -113,8 +112,7 @@ TEST(FakeSDKScene, LayersArePresentOnlyWhenAddedAndRecordVisibilityInOrder)
     EXPECT_FALSE(layer->isVisible());
     EXPECT_EQ(added->setVisibleCalls(), 1);
     EXPECT_EQ(scene.journal().texts(),
-              QStringList({"ISDKScene::setPortrayalParameter(1066, true)",
-                           "ILayer::setVisible(7, false)",
+              QStringList({"ISDKScene::setPortrayalParameter(1066, true)", "ILayer::setVisible(7, false)",
                            "ISDKScene::setSceneParameter(0, 1)"}));
 
     scene.removeLayer(ISDKScene::kEventMarksLayer);
@@ -130,7 +128,7 @@ TEST(FakeSDKScene, ShippedFixtureHoldsEveryGroupTheModuleNames)
 
     std::vector<DisplayGroupsTree> trees;
     ASSERT_TRUE(static_cast<ISDKScene&>(scene).getDisplayGroupsTrees(trees));
-    ASSERT_GE(trees.size(), 4u);   // the settings record reads the first, second and fourth
+    ASSERT_GE(trees.size(), 4u);  // the settings record reads the first, second and fourth
     EXPECT_EQ(trees[0].name, L"Standard");
 
     std::vector<std::wstring> all;
@@ -139,15 +137,14 @@ TEST(FakeSDKScene, ShippedFixtureHoldsEveryGroupTheModuleNames)
         all.insert(all.end(), names.begin(), names.end());
     }
     QStringList wanted;
-    for (int n : {2, 21010, 21030, 21040, 31010, 31011, 31030, 31031, 31032, 31033, 31080,
-                  32400, 32410, 32440, 33010, 33020, 33021, 33022, 33040, 34010, 34020, 34070,
+    for (int n : {2,     21010, 21030, 21040, 31010, 31011,  31030,  31031,  31032,  31033, 31080,
+                  32400, 32410, 32440, 33010, 33020, 33021,  33022,  33040,  34010,  34020, 34070,
                   36000, 36010, 36020, 36040, 36050, 101000, 101010, 101020, 101030, 101040})
         wanted << QStringLiteral("viewing_group.%1").arg(n);
     for (int n : {11, 21, 23, 25, 26, 27, 28, 29, 30, 50, 51, 4000})
         wanted << QStringLiteral("texts.%1").arg(n);
     for (const QString& name : wanted) {
-        EXPECT_EQ(std::count(all.begin(), all.end(), name.toStdWString()), 1)
-            << name.toStdString();
+        EXPECT_EQ(std::count(all.begin(), all.end(), name.toStdWString()), 1) << name.toStdString();
     }
 }
 
@@ -175,11 +172,10 @@ TEST(FakeSDKScene, GroupVisibilityChangesNestedGroupsAndRejectsUnknownNames)
     EXPECT_FALSE(scene.displayGroupVisible("viewing_group.99999").has_value());
 
     // Every call is recorded, the refused ones too.
-    EXPECT_EQ(scene.journal().texts(),
-              QStringList({"ISDKScene::setDisplayGroupVisible(\"viewing_group.21030\", false)",
-                           "ISDKScene::setDisplayGroupVisible(\"texts.11\", true)",
-                           "ISDKScene::setDisplayGroupVisible(\"viewing_group.99999\", false)",
-                           "ISDKScene::setDisplayGroupVisible(\"\", true)"}));
+    EXPECT_EQ(scene.journal().texts(), QStringList({"ISDKScene::setDisplayGroupVisible(\"viewing_group.21030\", false)",
+                                                    "ISDKScene::setDisplayGroupVisible(\"texts.11\", true)",
+                                                    "ISDKScene::setDisplayGroupVisible(\"viewing_group.99999\", false)",
+                                                    "ISDKScene::setDisplayGroupVisible(\"\", true)"}));
 }
 
 TEST(FakeSDKScene, FailingTreeQueryLeavesTheCallersVectorAlone)

@@ -22,8 +22,8 @@ TEST(OwnShipManager, TwoObjectsKeepAttributesPositionAndTrack)
     {
         int code;
         QVariant value;
-    } attributes[] = {{VAC_CourseOverGround, 78.9}, {VAC_Heading, 77.4}, {VAC_SpeedOverGround, 12.1},
-                      {VAC_RateOfTurn, 0.2},         {VAC_CcrpBow, 120.0}, {VAC_SafetyDepth, 9.5}};
+    } attributes[] = {{VAC_CourseOverGround, 78.9}, {VAC_Heading, 77.4},  {VAC_SpeedOverGround, 12.1},
+                      {VAC_RateOfTurn, 0.2},        {VAC_CcrpBow, 120.0}, {VAC_SafetyDepth, 9.5}};
     for (const auto& a : attributes)
         EXPECT_TRUE(own->setAttribute(a.code, a.value));
     for (const auto& a : attributes) {
@@ -80,7 +80,7 @@ TEST(OwnShipManager, AnchorAlarmFromTheMainScenesWatchOrAsSet)
     main->setPortrayalParameter(PP_AnchorWatchLatitude, 54.5);
     main->setPortrayalParameter(PP_AnchorWatchOn, true);
     EXPECT_FALSE(own->isAnchorWatchAlarm());
-    own->setPosition(QGeoCoordinate(54.5011, 3.0));   // about 122 m north
+    own->setPosition(QGeoCoordinate(54.5011, 3.0));  // about 122 m north
     EXPECT_TRUE(own->isAnchorWatchAlarm());
     main->setPortrayalParameter(PP_AnchorWatchOn, false);
     EXPECT_FALSE(own->isAnchorWatchAlarm());

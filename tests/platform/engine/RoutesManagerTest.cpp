@@ -38,7 +38,8 @@ std::shared_ptr<const sim::ChartStore> storeWith(const QString& features, int ce
 
 QString feature(const QString& properties, const QString& geometry)
 {
-    return QStringLiteral(R"({"type": "Feature", "id": 1, "properties": %1, "geometry": %2})").arg(properties, geometry);
+    return QStringLiteral(R"({"type": "Feature", "id": 1, "properties": %1, "geometry": %2})")
+        .arg(properties, geometry);
 }
 
 QString point(double lat, double lon = 3.0)
@@ -49,11 +50,11 @@ QString point(double lat, double lon = 3.0)
 // A line across the test leg (which runs along 54° N) at 3° E.
 const QString kAcross = QStringLiteral(R"({"type": "LineString", "coordinates": [[3.0, 53.99], [3.0, 54.01]]})");
 // A thin area across the test leg at 3° E.
-const QString kStrip =
-    QStringLiteral(R"({"type": "Polygon", "coordinates": [[[2.999, 53.99], [3.001, 53.99], [3.001, 54.01], [2.999, 54.01], [2.999, 53.99]]]})");
+const QString kStrip = QStringLiteral(
+    R"({"type": "Polygon", "coordinates": [[[2.999, 53.99], [3.001, 53.99], [3.001, 54.01], [2.999, 54.01], [2.999, 53.99]]]})");
 // An area holding the whole leg.
-const QString kAround =
-    QStringLiteral(R"({"type": "Polygon", "coordinates": [[[2.91, 53.91], [3.09, 53.91], [3.09, 54.09], [2.91, 54.09], [2.91, 53.91]]]})");
+const QString kAround = QStringLiteral(
+    R"({"type": "Polygon", "coordinates": [[[2.91, 53.91], [3.09, 53.91], [3.09, 54.09], [2.91, 54.09], [2.91, 53.91]]]})");
 
 Waypoint at(double lat, double lon, int geometry = 0)
 {
@@ -124,14 +125,20 @@ TEST_F(RoutesManagerTest, HazardRulesPickDangerousObjectsWithTheirPriority)
         {"wreck beyond the reach", feature(R"({"class": "WRECKS"})", point(54.003)), {}},
         {"navigational hazards off", feature(R"({"class": "OBSTRN"})", point(54.001)), {}, off(NAVIGATIONAL_HAZARDS)},
         {"rock", feature(R"({"class": "UWTROC", "VALSOU": 1.0})", point(53.999)), {2}},
-        {"shallow sounding", feature(R"({"class": "SOUNDG"})", R"({"type": "MultiPoint", "coordinates": [[3.0, 54.003, 2.0], [3.0, 54.001, 5.0]]})"), {2}},
+        {"shallow sounding",
+         feature(R"({"class": "SOUNDG"})",
+                 R"({"type": "MultiPoint", "coordinates": [[3.0, 54.003, 2.0], [3.0, 54.001, 5.0]]})"),
+         {2}},
         {"soundings deep enough or too far",
-         feature(R"({"class": "SOUNDG"})", R"({"type": "MultiPoint", "coordinates": [[3.0, 54.003, 2.0], [3.0, 54.001, 12.0]]})"),
+         feature(R"({"class": "SOUNDG"})",
+                 R"({"type": "MultiPoint", "coordinates": [[3.0, 54.003, 2.0], [3.0, 54.001, 12.0]]})"),
          {}},
         {"low bridge", feature(R"({"class": "BRIDGE", "VERCLR": 15.0})", kAcross), {2}},
         {"high bridge", feature(R"({"class": "BRIDGE", "VERCLR": 30.0})", kAcross), {}},
         {"safe-water buoy", feature(R"({"class": "BOYSAW"})", point(54.001)), {2}},
-        {"safe-water buoy left out", feature(R"({"class": "BOYSAW"})", point(54.001)), {},
+        {"safe-water buoy left out",
+         feature(R"({"class": "BOYSAW"})", point(54.001)),
+         {},
          [](RoutesManagerTest& t) { t.excluded = {18}; }},
         {"depth area shallower than the contour", feature(R"({"class": "DEPARE", "DRVAL1": 5.0})", kStrip), {1}},
         {"depth area deep enough", feature(R"({"class": "DEPARE", "DRVAL1": 12.0})", kStrip), {}},
@@ -145,14 +152,28 @@ TEST_F(RoutesManagerTest, HazardRulesPickDangerousObjectsWithTheirPriority)
         {"anchorage off", feature(R"({"class": "ACHARE"})", kAround), {}, off(ANCORAGE_AREA)},
         {"special areas off", feature(R"({"class": "ACHARE"})", kAround), {}, off(AREAS_SPECIAL_CONDITIONS)},
         {"area to be avoided", feature(R"({"class": "RESARE", "RESTRN": [14]})", kAround), {3}, off(RESTRICTED_AREA)},
-        {"area to be avoided off", feature(R"({"class": "RESARE", "RESTRN": [14]})", kAround), {}, off(AREA_STOBEAVIODED)},
-        {"PSSA off", feature(R"({"class": "RESARE", "CATREA": [28]})", kAround), {}, off(PARTICULARY_SENSITIVE_SEA_AREA)},
+        {"area to be avoided off",
+         feature(R"({"class": "RESARE", "RESTRN": [14]})", kAround),
+         {},
+         off(AREA_STOBEAVIODED)},
+        {"PSSA off",
+         feature(R"({"class": "RESARE", "CATREA": [28]})", kAround),
+         {},
+         off(PARTICULARY_SENSITIVE_SEA_AREA)},
         {"incineration area under special areas", feature(R"({"class": "ICNARE"})", kAround), {3}},
         {"engine class of sub-kind 2", feature(R"({"classCode": 8200, "8196": 2})", point(54.001)), {2}},
         {"engine class of another sub-kind", feature(R"({"classCode": 8200, "8196": 1})", point(54.001)), {}},
         {"user-chart anchorage", feature(R"({"class": "ACHARE"})", kAround), {3}, nullptr, 2},
-        {"user-defined areas off", feature(R"({"class": "ACHARE"})", kAround), {}, off(USER_DEFINED_AREAS_FOR_WHICH_SPECIAL_CONDITION_EXIST), 2},
-        {"user-chart depth contour off", feature(R"({"class": "DEPCNT", "VALDCO": 5.0})", kAcross), {}, off(MISCELLANEOUS), 2},
+        {"user-defined areas off",
+         feature(R"({"class": "ACHARE"})", kAround),
+         {},
+         off(USER_DEFINED_AREAS_FOR_WHICH_SPECIAL_CONDITION_EXIST),
+         2},
+        {"user-chart depth contour off",
+         feature(R"({"class": "DEPCNT", "VALDCO": 5.0})", kAcross),
+         {},
+         off(MISCELLANEOUS),
+         2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -179,9 +200,15 @@ TEST_F(RoutesManagerTest, LegGeometryAndLatitudeAreFlagged)
     Waypoint wide = at(54.0, 3.0);
     wide.turnRadius = 2.0;  // NM, more than half of either leg it joins
     const Case cases[] = {
-        {"a sound route", {at(54.0, 2.95), at(54.0, 3.0), at(54.05, 3.0)}, {false, false, false}, {false, false, false}},
+        {"a sound route",
+         {at(54.0, 2.95), at(54.0, 3.0), at(54.05, 3.0)},
+         {false, false, false},
+         {false, false, false}},
         {"a leg shorter than a metre", {at(54.0, 2.95), at(54.0, 2.95)}, {true, false}, {false, false}},
-        {"a turn wider than half a leg", {at(54.0, 2.95), wide, at(54.05, 3.0)}, {true, true, false}, {false, false, false}},
+        {"a turn wider than half a leg",
+         {at(54.0, 2.95), wide, at(54.05, 3.0)},
+         {true, true, false},
+         {false, false, false}},
         {"a great circle over 85°", {at(80.0, 0.0, 1), at(80.0, 180.0, 1)}, {false, false}, {true, false}},
         {"a waypoint beyond 85°", {at(84.0, 0.0), at(86.0, 0.0)}, {false, false}, {true, true}},
         {"an invalid position", {at(54.0, 2.95), Waypoint()}, {true, false}, {false, false}},

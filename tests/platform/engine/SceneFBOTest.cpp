@@ -43,7 +43,7 @@ protected:
     void SetUp() override
     {
         sim::registerEngineQmlTypes();
-        sim::registerEngineQmlTypes();   // the host and a test may both register
+        sim::registerEngineQmlTypes();  // the host and a test may both register
         testsupport::takeQtWarnings();
         QQmlComponent component(&m_engine);
         component.setData(kQml, QUrl("qrc:/test/SceneFBOTest.qml"));
@@ -86,10 +86,9 @@ TEST_F(SceneFBOQml, QmlSeesEachRealChangeOfCentreAndScale)
     const int scaleChangesAtStart = qmlCount("scaleChanges");
 
     EXPECT_TRUE(m_item->setCenter(50.1, 7.6));
-    EXPECT_TRUE(m_item->setCenter(50.1, 7.6));   // unchanged: no signal
+    EXPECT_TRUE(m_item->setCenter(50.1, 7.6));  // unchanged: no signal
     EXPECT_EQ(qmlCount("centreChanges"), 1);
-    EXPECT_DOUBLE_EQ(m_root->findChild<QObject*>("overview")->property("centerLatitude").toDouble(),
-                     50.1);
+    EXPECT_DOUBLE_EQ(m_root->findChild<QObject*>("overview")->property("centerLatitude").toDouble(), 50.1);
 
     m_item->setProperty("chartScale", 12000.0);
     m_item->setChartScale(12000.0);
@@ -124,8 +123,7 @@ TEST_F(SceneFBOQml, BringsLongitudeIntoRangeAndAcceptsThePoles)
     const struct
     {
         double lat, lon, expectedLon;
-    } cases[] = {{90.0, 190.0, -170.0}, {-90.0, -190.0, 170.0}, {0.0, 360.0, 0.0},
-                 {45.0, -179.5, -179.5}};
+    } cases[] = {{90.0, 190.0, -170.0}, {-90.0, -190.0, 170.0}, {0.0, 360.0, 0.0}, {45.0, -179.5, -179.5}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.lon);
         ASSERT_TRUE(m_item->setCenter(c.lat, c.lon));
@@ -151,5 +149,5 @@ TEST_F(SceneFBOQml, CountsRenderHooksAndReportsFrameTimes)
     ASSERT_EQ(frames.count(), 1);
     EXPECT_DOUBLE_EQ(frames.at(0).at(0).toDouble(), 2600.0);
     EXPECT_DOUBLE_EQ(m_root->property("lastFrameMs").toDouble(), 2600.0);
-    EXPECT_EQ(m_item->framesRendered(), 0);   // nothing drawn without a window
+    EXPECT_EQ(m_item->framesRendered(), 0);  // nothing drawn without a window
 }

@@ -70,13 +70,13 @@ TEST(SceneFBOWindow, CreatesAContextAndDrawsItsBackground)
     IScene* scene = item;
 
     // Wired as the chart window wires its scenes: on the render thread.
-    QObject::connect(&view, &QQuickWindow::sceneGraphInitialized, &view,
-                     [&] { scene->setOpenGLContext(view.openglContext()); },
-                     Qt::DirectConnection);
-    QObject::connect(&view, &QQuickWindow::beforeRendering, &view,
-                     [&] { scene->onBeforeRendering(); }, Qt::DirectConnection);
-    QObject::connect(&view, &QQuickWindow::afterRendering, &view,
-                     [&] { scene->onAfterRendering(); }, Qt::DirectConnection);
+    QObject::connect(
+        &view, &QQuickWindow::sceneGraphInitialized, &view, [&] { scene->setOpenGLContext(view.openglContext()); },
+        Qt::DirectConnection);
+    QObject::connect(
+        &view, &QQuickWindow::beforeRendering, &view, [&] { scene->onBeforeRendering(); }, Qt::DirectConnection);
+    QObject::connect(
+        &view, &QQuickWindow::afterRendering, &view, [&] { scene->onAfterRendering(); }, Qt::DirectConnection);
     QSignalSpy frames(item, &SceneFBO::frameRendered);
 
     view.show();
@@ -94,8 +94,7 @@ TEST(SceneFBOWindow, CreatesAContextAndDrawsItsBackground)
 
     const QImage image = view.grabWindow();
     ASSERT_FALSE(image.isNull());
-    EXPECT_EQ(image.pixelColor(image.width() / 2, image.height() / 2).rgb(),
-              SceneFBO::backgroundColor().rgb());
+    EXPECT_EQ(image.pixelColor(image.width() / 2, image.height() / 2).rgb(), SceneFBO::backgroundColor().rgb());
     // Outside the item the window's own colour stays.
     EXPECT_EQ(image.pixelColor(5, 5).rgb(), QColor(Qt::black).rgb());
 
@@ -122,7 +121,7 @@ TEST(SceneFBOWindow, DrawsTheChartNorthUpAndOwnShipWhereItIs)
     EXPECT_EQ(scene->name(), "main");
     scene->setChartStore(enginetest::testStore());
     ASSERT_TRUE(scene->setCenter(QGeoCoordinate(10.05, 20.05)));
-    ASSERT_TRUE(scene->setScale(300000));   // both charts in view
+    ASSERT_TRUE(scene->setScale(300000));  // both charts in view
     const QGeoCoordinate ship(10.02, 20.03);
     scene->setPortrayalParameter(PP_OwnShipPosition, QVariant::fromValue(ship));
     QSignalSpy frames(item, &SceneFBO::frameRendered);
@@ -137,7 +136,7 @@ TEST(SceneFBOWindow, DrawsTheChartNorthUpAndOwnShipWhereItIs)
         return image.pixelColor(pixel.toPoint());
     };
     const sim::ScenePalette& day = sim::scenePalette(0);
-    EXPECT_EQ(colourAt(QGeoCoordinate(10.08, 20.05)), day.land);            // north: near the top
+    EXPECT_EQ(colourAt(QGeoCoordinate(10.08, 20.05)), day.land);  // north: near the top
     EXPECT_EQ(colourAt(QGeoCoordinate(10.05, 20.09)), day.veryShallow);
     EXPECT_EQ(colourAt(QGeoCoordinate(10.12, 20.05)), day.deep);
     EXPECT_EQ(colourAt(ship), day.ownShip);
@@ -177,8 +176,8 @@ TEST(SceneFBOWindow, InputGoesToTheInstalledCallbacksOnly)
 
     QTest::mouseClick(view.get(), Qt::LeftButton, Qt::NoModifier, QPoint(120, 80));
     QTest::mouseMove(view.get(), QPoint(130, 90));
-    QWheelEvent wheel(QPointF(100, 100), view->mapToGlobal(QPoint(100, 100)), QPoint(), QPoint(0, 120),
-                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QWheelEvent wheel(QPointF(100, 100), view->mapToGlobal(QPoint(100, 100)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(view.get(), &wheel);
     EXPECT_EQ(presses, QList<QPoint>{QPoint(120, 80)});
     EXPECT_EQ(wheels, 1);

@@ -86,11 +86,11 @@ TEST_F(SceneOperations, PlaneIsYUpAndTurnsWithTheChart)
     const struct
     {
         double rotation;
-        QPointF plane;   // where north lands, in NM-pixels
+        QPointF plane;  // where north lands, in NM-pixels
         QPointF item;
     } cases[] = {
         {0, {0, 1}, {200, 150 - 1}},
-        {-90, {-1, 0}, {200 - 1, 150}},   // heading 090 up: north to the left
+        {-90, {-1, 0}, {200 - 1, 150}},  // heading 090 up: north to the left
         {180, {0, -1}, {200, 150 + 1}},
     };
     for (const auto& c : cases) {
@@ -137,7 +137,7 @@ TEST_F(SceneOperations, RefusesWhatCannotBeAndLeavesOutputsAlone)
     EXPECT_FALSE(scene.setRotation(qQNaN()));
     QPointF out(1, 2);
     EXPECT_FALSE(scene.convertPoint(1, QPointF(0, 0), out));
-    EXPECT_FALSE(scene.convertPoint(ISDKScene::GeoToItem, QPointF(0, 89.9), out));   // beyond Mercator
+    EXPECT_FALSE(scene.convertPoint(ISDKScene::GeoToItem, QPointF(0, 89.9), out));  // beyond Mercator
     EXPECT_EQ(out, QPointF(1, 2));
 
     // Injected failures.
@@ -241,7 +241,7 @@ TEST_F(SceneOperations, LayersKeepTheirLastContent)
     edit->insertPointAt(1, QGeoCoordinate(3, 3));
     edit->setPointAt(0, QGeoCoordinate(4, 4));
     edit->removePointAt(2);
-    edit->removePointAt(7);   // out of range: nothing
+    edit->removePointAt(7);  // out of range: nothing
     EXPECT_EQ(edit->getGeometryType(), IGeometryEditLayer::Area);
     EXPECT_EQ(edit->getPoints(), (std::vector<QGeoCoordinate>{QGeoCoordinate(4, 4), QGeoCoordinate(3, 3)}));
     EXPECT_TRUE(edit->clearGeometry());

@@ -67,12 +67,12 @@ protected:
 
 TEST_F(ScenePainting, LandAndDepthAreasInTheirColoursBetterChartOnTop)
 {
-    ASSERT_TRUE(scene.setScale(300000));   // both charts in view
+    ASSERT_TRUE(scene.setScale(300000));  // both charts in view
     const QImage image = paint();
     const auto& day = scenePalette(0);
     EXPECT_EQ(at(image, 10.08, 20.05), day.land);
     // Defaults: shallow 2, safety 10, deep 20 m.
-    EXPECT_EQ(at(image, 10.05, 20.09), day.veryShallow);     // 0–5 m
+    EXPECT_EQ(at(image, 10.05, 20.09), day.veryShallow);  // 0–5 m
     EXPECT_EQ(at(image, 10.015, 20.085), day.mediumShallow);  // 5–30 m
     // Outside the better chart the coarse one shows: 30–50 m.
     EXPECT_EQ(at(image, 10.12, 20.05), day.deep);
@@ -85,7 +85,7 @@ TEST_F(ScenePainting, DepthShadingFollowsTheContoursOfTheScene)
     {
         double shallow, safety, deep;
         bool twoShades;
-        QColor sevenMetres;   // the 5–30 m area
+        QColor sevenMetres;  // the 5–30 m area
     } cases[] = {
         {2, 10, 20, false, scenePalette(0).mediumShallow},
         {2, 4, 20, false, scenePalette(0).mediumDeep},
@@ -154,7 +154,7 @@ TEST_F(ScenePainting, HiddenCellsAreLeftOutAndLayer10DrawsFrames)
 
     detailed->visible = false;
     const QImage hidden = paint();
-    EXPECT_EQ(at(hidden, 10.08, 20.05), day.deep);   // the coarse chart where the land was
+    EXPECT_EQ(at(hidden, 10.08, 20.05), day.deep);  // the coarse chart where the land was
     EXPECT_TRUE(framed(hidden));
     detailed->visible = true;
     ASSERT_TRUE(frames->hideCellBoundaries({detailed}));
@@ -173,10 +173,10 @@ TEST_F(ScenePainting, OwnShipAtItsPositionWithHeadingLineTurningWithTheChart)
     };
     QImage image = paint();
     EXPECT_EQ(offset(image, 0, 0), colour);
-    EXPECT_EQ(offset(image, 40, 0), colour);    // heading 090: to the right
+    EXPECT_EQ(offset(image, 40, 0), colour);  // heading 090: to the right
     EXPECT_NE(offset(image, 0, -40), colour);
 
-    ASSERT_TRUE(scene.setRotation(-90));          // heading up
+    ASSERT_TRUE(scene.setRotation(-90));  // heading up
     image = paint();
     EXPECT_EQ(offset(image, 0, 0), colour);
     EXPECT_EQ(offset(image, 0, -40), colour);
@@ -211,7 +211,7 @@ TEST_F(ScenePainting, TrueScaleOutlineAboutTheReferencePointWhenAskedFor)
     ownShip->setAttribute(VAC_CcrpStern, 50.0);
     ownShip->setAttribute(VAC_CcrpPort, 15.0);
     ownShip->setAttribute(VAC_CcrpStarboard, 15.0);
-    ASSERT_TRUE(scene.setScale(3780));   // one metre a pixel
+    ASSERT_TRUE(scene.setScale(3780));  // one metre a pixel
     ASSERT_TRUE(scene.setCenter(position));
     const QPointF centre = itemAt(position);
     const QColor colour = scenePalette(0).ownShip;

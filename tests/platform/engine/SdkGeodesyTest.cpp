@@ -75,14 +75,14 @@ TEST(SdkManagers, SetScenesIsJournalledWithSceneNamesAndGivesScenesTheChartData)
     sdk.arpaManager()->setScenes(mainOnly);
     sdk.radarManager()->setScenes(mainOnly);
     EXPECT_EQ(sdk.journal().texts(), (QStringList{
-        "ISencManager::setScenes(\"main\", \"-\")",
-        "IUserObjectsManager::setScenes(\"main\", \"-\")",
-        "IOwnShipManager::setScenes(2)",
-        "IRoutesManager::setScenes(\"main\")",
-        "IAisManager::setScenes(\"main\")",
-        "IArpaManager::setScenes(\"main\")",
-        "IRadarOverlayManager::setScenes(\"main\")",
-    }));
+                                         "ISencManager::setScenes(\"main\", \"-\")",
+                                         "IUserObjectsManager::setScenes(\"main\", \"-\")",
+                                         "IOwnShipManager::setScenes(2)",
+                                         "IRoutesManager::setScenes(\"main\")",
+                                         "IAisManager::setScenes(\"main\")",
+                                         "IArpaManager::setScenes(\"main\")",
+                                         "IRadarOverlayManager::setScenes(\"main\")",
+                                     }));
     EXPECT_EQ(main->chartStore(), store);
 
     std::vector<std::shared_ptr<IChartDataSet>> datasets{nullptr};

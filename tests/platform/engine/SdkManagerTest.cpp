@@ -58,18 +58,14 @@ TEST(SdkManager, OneJournalKeepsCallOrderAndValueTypes)
     sdk.arpaManager()->setProperty(ARPA_CpaLimit, 1.5);
     sdk.aisManager()->setProperty(AIS_TargetsCapacity, 2000);
     sdk.userObjectsManager()->setUserChartObjectsVisible(false);
-    sdk.radarManager()->setParameter(IRadarOverlayManager::kAllRadars,
-                                     IRadarOverlayManager::kOverlayColour, 2);
-    sdk.setLanguage("en-EN");   // an unchanged value is still a call
+    sdk.radarManager()->setParameter(IRadarOverlayManager::kAllRadars, IRadarOverlayManager::kOverlayColour, 2);
+    sdk.setLanguage("en-EN");  // an unchanged value is still a call
 
     EXPECT_EQ(manager.journal().texts(),
-              QStringList({"ISdkManager::setLanguage(\"en-EN\")",
-                           "IAisManager::setProperty(2041, true)",
-                           "IArpaManager::setProperty(2014, 1.5)",
-                           "IAisManager::setProperty(2079, 2000)",
+              QStringList({"ISdkManager::setLanguage(\"en-EN\")", "IAisManager::setProperty(2041, true)",
+                           "IArpaManager::setProperty(2014, 1.5)", "IAisManager::setProperty(2079, 2000)",
                            "IUserObjectsManager::setUserChartObjectsVisible(false)",
-                           "IRadarOverlayManager::setParameter(-1, 1028, 2)",
-                           "ISdkManager::setLanguage(\"en-EN\")"}));
+                           "IRadarOverlayManager::setParameter(-1, 1028, 2)", "ISdkManager::setLanguage(\"en-EN\")"}));
 
     // Values keep the caller's type: a double after a load is not an int.
     const auto entries = manager.journal().entries();
@@ -102,6 +98,6 @@ TEST(SdkManager, JournalTakesCallsFromWorkerThreadsWithTheirThreadId)
     for (const auto& entry : entries) {
         const int t = entry.args[0].toInt();
         EXPECT_EQ(entry.thread, ids[t]);
-        EXPECT_EQ(entry.args[1].toInt(), next[t]++);   // per thread, in call order
+        EXPECT_EQ(entry.args[1].toInt(), next[t]++);  // per thread, in call order
     }
 }

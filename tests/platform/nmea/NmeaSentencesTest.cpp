@@ -220,8 +220,8 @@ TEST(SixBitTest, ArmouringMatchesARealReceiversLog)
             size_t offset;
             size_t characters;
         };
-        for (const Field& field : {Field{"callsign", 70, 7}, Field{"shipname", 112, 20},
-                                   Field{"destination", 302, 20}}) {
+        for (const Field& field :
+             {Field{"callsign", 70, 7}, Field{"shipname", 112, 20}, Field{"destination", 302, 20}}) {
             const std::string expected = decoded.value(field.key).toString().toStdString();
             std::string text = bits.readText(field.offset, field.characters);
             const size_t end = text.find_last_not_of("@ ");
@@ -279,8 +279,8 @@ TEST(AisTextSentenceTest, ShortMessagesFitOneSentence)
     bbm.setChannel(0);
     bbm.setMessageId(14);
     bbm.setText("MOB");
-    EXPECT_EQ(bbm.serialize(), withChecksum("EIBBM,1,1," + std::to_string(bbm.sequentialId()) +
-                                                ",0,14,=?2,0", '!') + "\r\n");
+    EXPECT_EQ(bbm.serialize(),
+              withChecksum("EIBBM,1,1," + std::to_string(bbm.sequentialId()) + ",0,14,=?2,0", '!') + "\r\n");
     expectDecodable(abm.serialize());
     expectDecodable(bbm.serialize());
 }

@@ -24,8 +24,7 @@ public:
         if (reaction)
             reaction(info);
     }
-    std::shared_ptr<korvel::event_dispatch::ISynchronizationContext> getSynchronizationContext()
-        const override
+    std::shared_ptr<korvel::event_dispatch::ISynchronizationContext> getSynchronizationContext() const override
     {
         return {};
     }
@@ -99,25 +98,34 @@ TEST_F(AlertManagerTest, StateMachine)
         std::vector<unsigned> reasons;
     } cases[] = {
         {"raise", Warning, {Raise}, Unacknowledged, {ReasonRaised}},
-        {"raise twice keeps one alert", Warning, {Raise, Raise}, Unacknowledged,
-         {ReasonRaised, ReasonUpdated}},
-        {"rectify", Warning, {Raise, Rectify}, RectifiedUnacknowledged,
-         {ReasonRaised, ReasonRectified}},
-        {"condition back", Warning, {Raise, Rectify, Raise}, Unacknowledged,
+        {"raise twice keeps one alert", Warning, {Raise, Raise}, Unacknowledged, {ReasonRaised, ReasonUpdated}},
+        {"rectify", Warning, {Raise, Rectify}, RectifiedUnacknowledged, {ReasonRaised, ReasonRectified}},
+        {"condition back",
+         Warning,
+         {Raise, Rectify, Raise},
+         Unacknowledged,
          {ReasonRaised, ReasonRectified, ReasonUpdated}},
         {"acknowledge", Alarm, {Raise, Ack}, Acknowledged, {ReasonRaised, ReasonAcknowledged}},
-        {"acknowledged then rectified", Alarm, {Raise, Ack, Rectify}, -1,
+        {"acknowledged then rectified",
+         Alarm,
+         {Raise, Ack, Rectify},
+         -1,
          {ReasonRaised, ReasonAcknowledged, ReasonRemoved}},
-        {"rectified then acknowledged", Alarm, {Raise, Rectify, Ack}, -1,
+        {"rectified then acknowledged",
+         Alarm,
+         {Raise, Rectify, Ack},
+         -1,
          {ReasonRaised, ReasonRectified, ReasonAcknowledged}},
         {"silence", Alarm, {Raise, Silence}, Silenced, {ReasonRaised, ReasonSilenced}},
-        {"silenced then acknowledged", Alarm, {Raise, Silence, Ack}, Acknowledged,
+        {"silenced then acknowledged",
+         Alarm,
+         {Raise, Silence, Ack},
+         Acknowledged,
          {ReasonRaised, ReasonSilenced, ReasonAcknowledged}},
         {"caution is not acknowledged", Caution, {Raise, Ack}, Unacknowledged, {ReasonRaised}},
         {"caution is not silenced", Caution, {Raise, Silence}, Unacknowledged, {ReasonRaised}},
         {"rectified caution goes", Caution, {Raise, Rectify}, -1, {ReasonRaised, ReasonRemoved}},
-        {"terminate", Warning, {Raise, Silence, Terminate}, -1,
-         {ReasonRaised, ReasonSilenced, ReasonRemoved}},
+        {"terminate", Warning, {Raise, Silence, Terminate}, -1, {ReasonRaised, ReasonSilenced, ReasonRemoved}},
         {"never raised", Warning, {Rectify, Ack, Terminate}, -1, {}},
     };
     for (const auto& c : cases) {
@@ -218,8 +226,8 @@ TEST_F(AlertManagerTest, UnacknowledgedAlertEscalatesToItsFollowUpKey)
         const Key watch = key("Anchor watch", 3031);
         const Key followUp = key("Anchor watch", 3032);
         const size_t mark = alerts->journal().size();
-        EXPECT_TRUE(alerts->raiseWithEscalation(watch, Warning, CategoryA, L"Anchor", L"drag",
-                                                L"drag", 0, 120000, followUp));
+        EXPECT_TRUE(
+            alerts->raiseWithEscalation(watch, Warning, CategoryA, L"Anchor", L"drag", L"drag", 0, 120000, followUp));
         if (acknowledged)
             alerts->acknowledge(watch);
 
@@ -237,8 +245,7 @@ TEST_F(AlertManagerTest, UnacknowledgedAlertEscalatesToItsFollowUpKey)
             EXPECT_EQ(events->reasons.back(), ReasonEscalated);
         }
         EXPECT_EQ(alerts->count("raiseWithEscalation", 3031, mark), 1u);
-        EXPECT_NE(alerts->journal()[mark].text().find("120000 ms, follow-up 3032"),
-                  std::string::npos);
+        EXPECT_NE(alerts->journal()[mark].text().find("120000 ms, follow-up 3032"), std::string::npos);
         alerts->terminate(watch);
         alerts->terminate(followUp);
     }

@@ -95,8 +95,7 @@ TEST(DemoOutputsTest, AnswersKeepsAndCounts)
     QFile copy(env.dir.filePath("vdr/240305,140308,250.png"));
     ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
     EXPECT_EQ(copy.readAll(), QByteArray("VDRI/1.0\r\nTime-ms: 250\r\n\r\nPNG"));
-    EXPECT_EQ(env.outputs->outputsSection().toObject(),
-              (QJsonObject{{"VSD", 1}, {"BBM", 2}, {"EVE", 1}}));
+    EXPECT_EQ(env.outputs->outputsSection().toObject(), (QJsonObject{{"VSD", 1}, {"BBM", 2}, {"EVE", 1}}));
     EXPECT_EQ(env.outputs->vdrSection().toObject(), (QJsonObject{{"transferred", 1}, {"failed", 0}}));
     EXPECT_NE(std::find(env.lines.begin(), env.lines.end(), "bnwas-out: $EIEVE,140323.25,ECDIS,OPERATOR ACTION*00"),
               env.lines.end());

@@ -56,8 +56,7 @@ public:
         if (reaction)
             reaction();
     }
-    std::shared_ptr<korvel::event_dispatch::ISynchronizationContext> getSynchronizationContext()
-        const override
+    std::shared_ptr<korvel::event_dispatch::ISynchronizationContext> getSynchronizationContext() const override
     {
         return {};
     }

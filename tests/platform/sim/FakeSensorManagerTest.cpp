@@ -109,10 +109,10 @@ TEST(FakeSensorManager, WritesAreNumberedAndReportedAsEvent18)
     manager.setDispatcher(dispatcher);
 
     EXPECT_EQ(manager.writeSentence("bam", "sentence 1"), 1u);
-    EXPECT_EQ(manager.writeWithOptions("vdr", "/tmp/x.png",
-                                       {{WriteOption::IsFile, true},
-                                        {WriteOption::MimeType, std::string("image/png")}}),
-              2u);
+    EXPECT_EQ(
+        manager.writeWithOptions("vdr", "/tmp/x.png",
+                                 {{WriteOption::IsFile, true}, {WriteOption::MimeType, std::string("image/png")}}),
+        2u);
     manager.setWritesRefused(true);
     EXPECT_EQ(manager.writeSentence("bam", "sentence 2"), 0u);
     manager.setWritesRefused(false);

@@ -28,12 +28,9 @@ TEST(InterfaceManager, FindsByExactIdentifierOnly)
         std::string target;
         const char* expected;  // nullptr: nothing found
     } cases[] = {
-        {"a3adfade-1adb-11ec-9631-af5a9cdf684m", "markers"},
-        {"a3adfade-1adb-11ec-9631-af5a9cdf684q", "routes"},
-        {"a3adfade-1adb-11ec-9631-af5a9cdf684M", nullptr},
-        {"a3adfade-1adb-11ec-9631-af5a9cdf684", nullptr},
-        {"a3adfade-1adb-11ec-9631-af5a9cdf684m ", nullptr},
-        {"", nullptr},
+        {"a3adfade-1adb-11ec-9631-af5a9cdf684m", "markers"}, {"a3adfade-1adb-11ec-9631-af5a9cdf684q", "routes"},
+        {"a3adfade-1adb-11ec-9631-af5a9cdf684M", nullptr},   {"a3adfade-1adb-11ec-9631-af5a9cdf684", nullptr},
+        {"a3adfade-1adb-11ec-9631-af5a9cdf684m ", nullptr},  {"", nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.target);
@@ -87,9 +84,9 @@ TEST(Platform, EveryServiceIsRegisteredUnderItsOwnIdentifier)
 {
     sim::Platform platform;
     const std::vector<std::string> expected = {
-        korvel::ids::kLogger,        korvel::ids::kEventDispatcher, korvel::ids::kApplicationSettings,
-        korvel::ids::kAlertManager,  korvel::ids::kMarkers,         korvel::ids::kRoutes,
-        korvel::ids::kSynchronization, korvel::ids::kLogbook,       korvel::ids::kNavtex,
+        korvel::ids::kLogger,          korvel::ids::kEventDispatcher, korvel::ids::kApplicationSettings,
+        korvel::ids::kAlertManager,    korvel::ids::kMarkers,         korvel::ids::kRoutes,
+        korvel::ids::kSynchronization, korvel::ids::kLogbook,         korvel::ids::kNavtex,
         korvel::ids::kBridge,
     };
     EXPECT_EQ(platform.interfaceManager()->ids().size(), expected.size());
@@ -138,8 +135,7 @@ TEST(ModuleIdentity, RecordIsBuiltOnceAndReportedByEveryInstance)
 
     struct Module : IApplicationVaruvoVardek
     {
-        void acceptInterfaceManager(
-            const std::shared_ptr<korvel::interface_manager::IInterfaceManager>&) override {}
+        void acceptInterfaceManager(const std::shared_ptr<korvel::interface_manager::IInterfaceManager>&) override {}
         void interfaceIsRegistered(const std::string&) override {}
         void allInterfacesIsRegistered() override {}
     } module;

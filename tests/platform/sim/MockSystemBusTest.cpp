@@ -58,8 +58,7 @@ TEST_F(MockSystemBusTest, MocksAnswerAndNothingIsLeftAfterStopOrDestruction)
         EXPECT_EQ(bus->processIds().size(), 1 + sim::platformMocks().size());
         EXPECT_EQ(children().size(), bus->processIds().size());
         const QString nm = "org.freedesktop.NetworkManager";
-        EXPECT_EQ(bus->property(nm, "/org/freedesktop/NetworkManager", nm, "WirelessEnabled"),
-                  QVariant(true));
+        EXPECT_EQ(bus->property(nm, "/org/freedesktop/NetworkManager", nm, "WirelessEnabled"), QVariant(true));
 
         if (byDestructor) {
             bus.reset();
@@ -85,16 +84,23 @@ TEST_F(MockSystemBusTest, AFailedStartSaysWhyAndLeavesNothingRunning)
     };
     const sim::MockSystemBus::Programs installed;
     const Case cases[] = {
-        {"no daemon", {"/nonexistent/dbus-daemon", installed.python}, sim::platformMocks(),
+        {"no daemon",
+         {"/nonexistent/dbus-daemon", installed.python},
+         sim::platformMocks(),
          "/nonexistent/dbus-daemon is not installed"},
-        {"no interpreter", {installed.daemon, "/nonexistent/python3"}, sim::platformMocks(),
+        {"no interpreter",
+         {installed.daemon, "/nonexistent/python3"},
+         sim::platformMocks(),
          "/nonexistent/python3 is not installed"},
         // The daemon is up by then and must go again.
-        {"mock that ends", installed,
+        {"mock that ends",
+         installed,
          {sim::dbusmockTemplate("no-such-template", "org.example.Never")},
          "the mock of org.example.Never ended: ModuleNotFoundError"},
-        {"setup that fails", installed,
-         {{"org.freedesktop.UPower", sim::dbusmockTemplate("upower", "org.freedesktop.UPower").arguments,
+        {"setup that fails",
+         installed,
+         {{"org.freedesktop.UPower",
+           sim::dbusmockTemplate("upower", "org.freedesktop.UPower").arguments,
            {{"/org/freedesktop/UPower", sim::kMockInterface, "NoSuchMethod", {}}}}},
          "the setup of org.freedesktop.UPower failed: NoSuchMethod: "},
     };
@@ -128,8 +134,7 @@ TEST_F(MockSystemBusTest, PlatformMocksHoldTheDemoDevices)
     EXPECT_EQ(qdbus_cast<QList<QDBusObjectPath>>(devices->first()).size(), 2);
     EXPECT_EQ(bus.property(nm, "/org/freedesktop/NetworkManager/Devices/wlan0", nm + ".Device", "DeviceType"),
               QVariant(2u));
-    EXPECT_EQ(bus.property("com.korvel.Pelvane", "/", "com.korvel.Pelvane.Manager", "host"),
-              QVariant("192.0.2.10"));
+    EXPECT_EQ(bus.property("com.korvel.Pelvane", "/", "com.korvel.Pelvane.Manager", "host"), QVariant("192.0.2.10"));
 }
 
 // What tests do with a mock: start and end it (registration), call it, read its call log.

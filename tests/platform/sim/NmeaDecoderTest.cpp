@@ -18,8 +18,7 @@ using sim::withChecksum;
 
 namespace {
 
-template<class Record>
-const Record& recordOf(const NmeaDecoder::Result& result, SensorDatatype type)
+template<class Record> const Record& recordOf(const NmeaDecoder::Result& result, SensorDatatype type)
 {
     for (const auto& event : result.events)
         if (event.dataType == type) {
@@ -54,7 +53,8 @@ TEST(NmeaDecoder, EachSentenceBecomesItsRecords)
         std::function<void(const NmeaDecoder::Result&)> check;
     };
     const Case cases[] = {
-        {"$GPGGA,094736,5251.0094,N,00518.8172,E,1,12,0.60,-4,M,46.8,M,,*4B", {0, 4},
+        {"$GPGGA,094736,5251.0094,N,00518.8172,E,1,12,0.60,-4,M,46.8,M,,*4B",
+         {0, 4},
          [](const auto& r) {
              const auto& p = recordOf<GnssLatLon>(r, SensorDatatype::GnssLatLon);
              EXPECT_NEAR(p.latitude, 52 + 51.0094 / 60, 1e-9);
@@ -65,14 +65,16 @@ TEST(NmeaDecoder, EachSentenceBecomesItsRecords)
              EXPECT_FLOAT_EQ(recordOf<GnssHdop>(r, SensorDatatype::GnssHdop).hdop, 0.6f);
              EXPECT_FALSE(r.logTimeMs);  // no date: does not set the pace
          }},
-        {withChecksum("GPGGA,120000,3345.500,S,15110.250,W,2,08,1.2,5,M,,,,"), {0, 4},
+        {withChecksum("GPGGA,120000,3345.500,S,15110.250,W,2,08,1.2,5,M,,,,"),
+         {0, 4},
          [](const auto& r) {
              const auto& p = recordOf<GnssLatLon>(r, SensorDatatype::GnssLatLon);
              EXPECT_NEAR(p.latitude, -(33 + 45.5 / 60), 1e-9);
              EXPECT_NEAR(p.longitude, -(151 + 10.25 / 60), 1e-9);
              EXPECT_EQ(p.modeIndicator, GnssModeIndicator::Differential);
          }},
-        {"$GPRMC,094737,A,5251.0093,N,00518.8170,E,5.6,230.5,200818,1.4,E,A*1F", {0, 3, 1},
+        {"$GPRMC,094737,A,5251.0093,N,00518.8170,E,5.6,230.5,200818,1.4,E,A*1F",
+         {0, 3, 1},
          [](const auto& r) {
              const auto& c = recordOf<GnssCogSog>(r, SensorDatatype::GnssCogSog);
              EXPECT_FLOAT_EQ(c.cog, 230.5f);
@@ -80,35 +82,37 @@ TEST(NmeaDecoder, EachSentenceBecomesItsRecords)
              EXPECT_EQ(c.modeIndicator, GnssModeIndicator::Autonomous);
              EXPECT_TRUE(c.valid);
              EXPECT_EQ(r.logTimeMs, utc(2018, 8, 20, 9, 47, 37));
-             EXPECT_EQ(recordOf<GnssDatetime>(r, SensorDatatype::GnssDatetime).utcMs,
-                       utc(2018, 8, 20, 9, 47, 37));
+             EXPECT_EQ(recordOf<GnssDatetime>(r, SensorDatatype::GnssDatetime).utcMs, utc(2018, 8, 20, 9, 47, 37));
          }},
         // Status V: the position still goes out, marked not valid, for the module to refuse.
-        {withChecksum("GPRMC,235959.50,V,5251.0093,N,00518.8170,E,,,311299,,,N"), {0, 1},
+        {withChecksum("GPRMC,235959.50,V,5251.0093,N,00518.8170,E,,,311299,,,N"),
+         {0, 1},
          [](const auto& r) {
-             EXPECT_EQ(recordOf<GnssLatLon>(r, SensorDatatype::GnssLatLon).modeIndicator,
-                       GnssModeIndicator::NotValid);
+             EXPECT_EQ(recordOf<GnssLatLon>(r, SensorDatatype::GnssLatLon).modeIndicator, GnssModeIndicator::NotValid);
              EXPECT_EQ(r.logTimeMs, utc(1999, 12, 31, 23, 59, 59) + 500);
          }},
-        {withChecksum("GNGNS,101500.00,5400.000,N,01000.000,E,NR,14,0.9,30.1,45.0,,,S"), {0, 4},
+        {withChecksum("GNGNS,101500.00,5400.000,N,01000.000,E,NR,14,0.9,30.1,45.0,,,S"),
+         {0, 4},
          [](const auto& r) {
-             EXPECT_EQ(recordOf<GnssLatLon>(r, SensorDatatype::GnssLatLon).modeIndicator,
-                       GnssModeIndicator::Rtk);
+             EXPECT_EQ(recordOf<GnssLatLon>(r, SensorDatatype::GnssLatLon).modeIndicator, GnssModeIndicator::Rtk);
          }},
-        {"$GPVTG,230.5,T,229.1,M,5.6,N,10.4,K,A*19", {3},
+        {"$GPVTG,230.5,T,229.1,M,5.6,N,10.4,K,A*19",
+         {3},
          [](const auto& r) {
              const auto& c = recordOf<GnssCogSog>(r, SensorDatatype::GnssCogSog);
              EXPECT_FLOAT_EQ(c.cog, 230.5f);
              EXPECT_FLOAT_EQ(c.sog, 5.6f);
          }},
-        {withChecksum("GPVTG,,T,,M,,N,18.52,K,E"), {3},
+        {withChecksum("GPVTG,,T,,M,,N,18.52,K,E"),
+         {3},
          [](const auto& r) {
              const auto& c = recordOf<GnssCogSog>(r, SensorDatatype::GnssCogSog);
              EXPECT_TRUE(std::isnan(c.cog));
              EXPECT_NEAR(c.sog, 10.0, 1e-4);
              EXPECT_EQ(c.modeIndicator, GnssModeIndicator::Estimated);
          }},
-        {withChecksum("HEHDT,359.9,T"), {7},
+        {withChecksum("HEHDT,359.9,T"),
+         {7},
          [](const auto& r) {
              const auto& h = recordOf<CompassHeading>(r, SensorDatatype::CompassHeading);
              EXPECT_DOUBLE_EQ(h.heading, 359.9);
@@ -116,53 +120,56 @@ TEST(NmeaDecoder, EachSentenceBecomesItsRecords)
              EXPECT_TRUE(h.isValid());
          }},
         // Magnetic sensor heading with easterly variation: reported true.
-        {"$SDHDG,229.8,,,1.3,E*36", {7},
+        {"$SDHDG,229.8,,,1.3,E*36",
+         {7},
          [](const auto& r) {
              const auto& h = recordOf<CompassHeading>(r, SensorDatatype::CompassHeading);
              EXPECT_NEAR(h.heading, 231.1, 1e-9);
              EXPECT_FALSE(h.isMagnetic);
          }},
         // Without variation it stays magnetic; deviation west, wrapped below north.
-        {withChecksum("HCHDG,1.0,2.5,W,,"), {7},
+        {withChecksum("HCHDG,1.0,2.5,W,,"),
+         {7},
          [](const auto& r) {
              const auto& h = recordOf<CompassHeading>(r, SensorDatatype::CompassHeading);
              EXPECT_NEAR(h.heading, 358.5, 1e-9);
              EXPECT_TRUE(h.isMagnetic);
          }},
-        {withChecksum("GPTHS,77.5,V"), {7},
-         [](const auto& r) {
-             EXPECT_FALSE(recordOf<CompassHeading>(r, SensorDatatype::CompassHeading).isValid());
-         }},
-        {withChecksum("TIROT,-12.5,A"), {21},
-         [](const auto& r) {
-             EXPECT_DOUBLE_EQ(recordOf<RateOfTurn>(r, SensorDatatype::Rot).rot, -12.5);
-         }},
-        {"$SDVHW,231.3,T,229.9,M,6.6,N,12.3,K*71", {20},
+        {withChecksum("GPTHS,77.5,V"),
+         {7},
+         [](const auto& r) { EXPECT_FALSE(recordOf<CompassHeading>(r, SensorDatatype::CompassHeading).isValid()); }},
+        {withChecksum("TIROT,-12.5,A"),
+         {21},
+         [](const auto& r) { EXPECT_DOUBLE_EQ(recordOf<RateOfTurn>(r, SensorDatatype::Rot).rot, -12.5); }},
+        {"$SDVHW,231.3,T,229.9,M,6.6,N,12.3,K*71",
+         {20},
          [](const auto& r) {
              const auto& s = recordOf<SpeedTroughWater>(r, SensorDatatype::Stw);
              EXPECT_DOUBLE_EQ(s.speed, 6.6);
              EXPECT_DOUBLE_EQ(s.course, 231.3);
              EXPECT_TRUE(s.valid);
          }},
-        {withChecksum("VWVHW,,T,,M,4.0,N,,K"), {20},
-         [](const auto& r) {
-             EXPECT_EQ(recordOf<SpeedTroughWater>(r, SensorDatatype::Stw).course, 361.0);
-         }},
-        {withChecksum("VMVBW,3.0,-4.0,V,,,V"), {20},
+        {withChecksum("VWVHW,,T,,M,4.0,N,,K"),
+         {20},
+         [](const auto& r) { EXPECT_EQ(recordOf<SpeedTroughWater>(r, SensorDatatype::Stw).course, 361.0); }},
+        {withChecksum("VMVBW,3.0,-4.0,V,,,V"),
+         {20},
          [](const auto& r) {
              const auto& s = recordOf<SpeedTroughWater>(r, SensorDatatype::Stw);
              EXPECT_DOUBLE_EQ(s.speed, 5.0);
              EXPECT_FALSE(s.valid);
              EXPECT_EQ(s.course, 361.0);
          }},
-        {"$SDDPT,5.3,0.4,*79", {10},
+        {"$SDDPT,5.3,0.4,*79",
+         {10},
          [](const auto& r) {
              const auto& d = recordOf<EchoDepth>(r, SensorDatatype::EchoDepth);
              EXPECT_EQ(d.kind, 1);
              EXPECT_DOUBLE_EQ(d.depth, 5.3);
              EXPECT_DOUBLE_EQ(d.offset, 0.4);
          }},
-        {"$SDDBT,18.0,f,5.4,M,3.0,F*3D", {10},
+        {"$SDDBT,18.0,f,5.4,M,3.0,F*3D",
+         {10},
          [](const auto& r) {
              const auto& d = recordOf<EchoDepth>(r, SensorDatatype::EchoDepth);
              EXPECT_EQ(d.kind, 2);
@@ -170,13 +177,14 @@ TEST(NmeaDecoder, EachSentenceBecomesItsRecords)
              EXPECT_DOUBLE_EQ(d.depthMeters, 5.4);
              EXPECT_DOUBLE_EQ(d.depthFathoms, 3.0);
          }},
-        {withChecksum("SDMTW,17.5,C"), {12},
+        {withChecksum("SDMTW,17.5,C"),
+         {12},
          [](const auto& r) {
-             EXPECT_DOUBLE_EQ(
-                 recordOf<EchoWaterTemperature>(r, SensorDatatype::EchoWaterTemperature).temperature,
-                 17.5);
+             EXPECT_DOUBLE_EQ(recordOf<EchoWaterTemperature>(r, SensorDatatype::EchoWaterTemperature).temperature,
+                              17.5);
          }},
-        {"$WIMWV,57.5,R,13.0,N,A*26", {30},
+        {"$WIMWV,57.5,R,13.0,N,A*26",
+         {30},
          [](const auto& r) {
              const auto& w = recordOf<AnemometerData>(r, SensorDatatype::Anemometer);
              EXPECT_FLOAT_EQ(w.angle, 57.5f);
@@ -184,7 +192,8 @@ TEST(NmeaDecoder, EachSentenceBecomesItsRecords)
              EXPECT_EQ(w.windType, WindType::Relative);
              EXPECT_EQ(w.speedUnit, 2);
          }},
-        {"$GPZDA,094737,20,08,2018,-01,00*6B", {1},
+        {"$GPZDA,094737,20,08,2018,-01,00*6B",
+         {1},
          [](const auto& r) { EXPECT_EQ(r.logTimeMs, utc(2018, 8, 20, 9, 47, 37)); }},
         {withChecksum("AIVDM,2,1,3,B,55P5TL01VIaAL@7WKO@mBplU@<PDhh000000001S;AJ::4A80?4i@E53,0", '!'),
          {9},
@@ -250,11 +259,11 @@ TEST(NmeaDecoder, GarbageIsSkippedAndCounted)
         "$",
         withChecksum("HEHDT,12.5x,T"),
         withChecksum("HEHDT,nan,T"),
-        withChecksum("GPGGA,094736,5299.0,N,00518.8172,E,1,12,0.60,-4,M,46.8,M,,"),   // minutes
-        withChecksum("GPGGA,094736,5251.0,X,00518.8172,E,1,12,0.60,-4,M,46.8,M,,"),   // hemisphere
-        withChecksum("GPGGA,094736,9551.0,N,00518.8172,E,1,12,0.60,-4,M,46.8,M,,"),   // > 90°
-        withChecksum("GPGGA,254736,5251.0,N,00518.8172,E,1,12,0.60,-4,M,46.8,M,,"),   // hour
-        withChecksum("GPGGA,094736,5251.0,N"),                                          // too short
+        withChecksum("GPGGA,094736,5299.0,N,00518.8172,E,1,12,0.60,-4,M,46.8,M,,"),  // minutes
+        withChecksum("GPGGA,094736,5251.0,X,00518.8172,E,1,12,0.60,-4,M,46.8,M,,"),  // hemisphere
+        withChecksum("GPGGA,094736,9551.0,N,00518.8172,E,1,12,0.60,-4,M,46.8,M,,"),  // > 90°
+        withChecksum("GPGGA,254736,5251.0,N,00518.8172,E,1,12,0.60,-4,M,46.8,M,,"),  // hour
+        withChecksum("GPGGA,094736,5251.0,N"),  // too short
         withChecksum("GPRMC,094737,A,5251.0093,N,00518.8170,E,5.6,230.5,201318,1.4,E,A"),  // month
         withChecksum("GPRMC,094737,A,5251.0093,N,00518.8170,E,5.6,230.5,200818,1.4,E,Q"),  // mode
         withChecksum("AIVDM,1,2,,B,,0", '!'),
@@ -359,14 +368,12 @@ TEST(NmeaDecoder, LengthLimits)
     const std::string longest = withChecksum("GPGSV,3,1,12," + std::string(82 - 17, '0'));
     ASSERT_EQ(longest.size(), 82u);
     EXPECT_EQ(decoder.decode(longest).outcome, Outcome::Ignored);
-    EXPECT_EQ(decoder.decode(withChecksum("GPGSV,3,1,12," + std::string(82 - 16, '0'))).reason,
-              "line too long");
+    EXPECT_EQ(decoder.decode(withChecksum("GPGSV,3,1,12," + std::string(82 - 16, '0'))).reason, "line too long");
     const std::string ais =
         withChecksum("AIVDM,2,1,2,A,542M92h00001@<7;?G0PD4i@R0<tqA8tj37>220o0h:2240Ht500000000000000,0", '!');
     ASSERT_GT(ais.size(), 82u);
     EXPECT_EQ(decoder.decode(ais).outcome, Outcome::Decoded);
-    EXPECT_EQ(decoder.decode(ais + "," + std::string(sim::kMaxNmeaLineLength, 'x')).reason,
-              "line too long");
+    EXPECT_EQ(decoder.decode(ais + "," + std::string(sim::kMaxNmeaLineLength, 'x')).reason, "line too long");
 }
 
 TEST(NmeaDecoder, LinesWithoutDataAreIgnoredNotMalformed)

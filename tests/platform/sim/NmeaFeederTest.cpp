@@ -35,21 +35,19 @@ struct Received
     }
     size_t count(SensorDatatype type) const
     {
-        return std::count_if(events.begin(), events.end(),
-                             [&](const auto& e) { return e.dataType == type; });
+        return std::count_if(events.begin(), events.end(), [&](const auto& e) { return e.dataType == type; });
     }
 };
 
 // One second of log per block; RMC gives three events, HDT one, ZDA one.
-const char* kPacedLog =
-    "# three seconds\n"
-    "$GPRMC,094737,A,5251.0093,N,00518.8170,E,5.6,230.5,200818,1.4,E,A*1F\n"
-    "$HEHDT,230.0,T*2E\n"
-    "$GPRMC,094738,A,5251.0084,N,00518.8149,E,5.8,235.1,200818,1.4,E,A*13\n"
-    "$HEHDT,231.0,T*2F\n"
-    "garbage in the middle\n"
-    "$GPZDA,094739,20,08,2018,-01,00*65\n"
-    "$HEHDT,232.0,T*2C";  // no line end at the end of the file
+const char* kPacedLog = "# three seconds\n"
+                        "$GPRMC,094737,A,5251.0093,N,00518.8170,E,5.6,230.5,200818,1.4,E,A*1F\n"
+                        "$HEHDT,230.0,T*2E\n"
+                        "$GPRMC,094738,A,5251.0084,N,00518.8149,E,5.8,235.1,200818,1.4,E,A*13\n"
+                        "$HEHDT,231.0,T*2F\n"
+                        "garbage in the middle\n"
+                        "$GPZDA,094739,20,08,2018,-01,00*65\n"
+                        "$HEHDT,232.0,T*2C";  // no line end at the end of the file
 
 QString writeLog(const QTemporaryDir& dir, const QByteArray& text)
 {
@@ -112,8 +110,7 @@ TEST(NmeaFeeder, FollowsTheLogTimeScaledBySpeed)
     ASSERT_EQ(logger->count(), 2u);
     EXPECT_TRUE(logger->contains("NMEA line 6 skipped"));
     EXPECT_EQ(logger->lines().at(0).severity, korvel::logger::Warning);
-    EXPECT_EQ(logger->lines().at(1).text,
-              "NMEA log played: 8 lines, 10 events, 1 skipped, 0 with a bad checksum");
+    EXPECT_EQ(logger->lines().at(1).text, "NMEA log played: 8 lines, 10 events, 1 skipped, 0 with a bad checksum");
 }
 
 TEST(NmeaFeeder, EventTimeIsThePostingTime)
@@ -152,8 +149,7 @@ TEST(NmeaFeeder, ReadsAPipeUntilItsEnd)
     QTest::qWait(50);
     EXPECT_TRUE(finished.isEmpty());  // the pipe is still open
 
-    const std::string rest =
-        "T,231.0,T*2F\r\n\x01\x02\xff\n$HEHDT,233.0,T*00\n$HEHDT,232.0,T*2C";
+    const std::string rest = "T,231.0,T*2F\r\n\x01\x02\xff\n$HEHDT,233.0,T*00\n$HEHDT,232.0,T*2C";
     ASSERT_EQ(::write(fds[1], rest.data(), rest.size()), ssize_t(rest.size()));
     ::close(fds[1]);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !finished.isEmpty(); }));
@@ -161,8 +157,7 @@ TEST(NmeaFeeder, ReadsAPipeUntilItsEnd)
     ASSERT_EQ(received.events.size(), 4u);
     // A wrong checksum is passed on, marked, for the receiver's checksum rule.
     EXPECT_FALSE(received.events[2].data->crcValid);
-    EXPECT_DOUBLE_EQ(
-        dynamic_cast<const CompassHeading&>(*received.events[3].data).heading, 232.0);
+    EXPECT_DOUBLE_EQ(dynamic_cast<const CompassHeading&>(*received.events[3].data).heading, 232.0);
     EXPECT_EQ(feeder.stats().malformed, 1u);
     EXPECT_EQ(feeder.stats().badChecksum, 1u);
     EXPECT_TRUE(logger->contains("NMEA line 3 skipped"));
@@ -258,8 +253,8 @@ TEST(NmeaFeeder, RecordedLogThroughTheDispatcher)
 TEST(NmeaFeeder, OverlongLinesAreSkippedWhole)
 {
     const std::string gga = "$GPGGA,094736,5251.0094,N,00518.8172,E,1,12,0.60,-4,M,46.8,M,,*4B";
-    const std::string log = "# " + std::string(5000, 'x') + gga + "\n$HEHDT,230.0,T*2E\n" +
-                            std::string(2000, 'y') + gga;  // the last one without a line end
+    const std::string log = "# " + std::string(5000, 'x') + gga + "\n$HEHDT,230.0,T*2E\n" + std::string(2000, 'y') +
+                            gga;  // the last one without a line end
     const auto check = [](const Received& received, const sim::NmeaFeeder& feeder) {
         EXPECT_EQ(received.count(SensorDatatype::GnssLatLon), 0u);
         EXPECT_EQ(received.count(SensorDatatype::CompassHeading), 1u);
@@ -344,8 +339,8 @@ TEST(NmeaFeeder, WarningsAreAggregatedPerInterval)
             warnings.push_back(line.text);
     ASSERT_EQ(warnings.size(), 4u) << ::testing::PrintToString(warnings);
     EXPECT_EQ(warnings[0], "NMEA line 1 skipped (no sentence start)");
-    EXPECT_NE(warnings[1].find(" lines skipped in the last 10 s: reasons bad checksum "),
-              std::string::npos) << warnings[1];
+    EXPECT_NE(warnings[1].find(" lines skipped in the last 10 s: reasons bad checksum "), std::string::npos)
+        << warnings[1];
     EXPECT_NE(warnings[1].find(", no sentence start "), std::string::npos) << warnings[1];
     EXPECT_NE(warnings[2].find("NMEA line "), std::string::npos) << warnings[2];
     const auto counted = [](const std::string& text) { return std::stoul(text); };

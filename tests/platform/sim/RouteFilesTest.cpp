@@ -353,7 +353,8 @@ TEST_F(RouteFilesTest, WithoutSchemasStructuralChecksStillRefuse)
     QByteArray outOfRange = duplicateIds;
     outOfRange.replace("id=\"1\"><position lat=\"54.6\"", "id=\"2\"><position lat=\"95\"");
     QByteArray farRadius = duplicateIds;
-    farRadius.replace("<waypoint id=\"1\"><position lat=\"54.6\"", "<waypoint id=\"2\" radius=\"12\"><position lat=\"54.6\"");
+    farRadius.replace("<waypoint id=\"1\"><position lat=\"54.6\"",
+                      "<waypoint id=\"2\" radius=\"12\"><position lat=\"54.6\"");
     QByteArray nanXtd = duplicateIds;
     nanXtd.replace("<waypoint id=\"1\"><position lat=\"54.6\" lon=\"3.0\"/>",
                    "<waypoint id=\"2\"><position lat=\"54.6\" lon=\"3.0\"/><leg portsideXTD=\"NaN\"/>");
@@ -419,8 +420,7 @@ TEST_F(RouteFilesTest, ARouteRoundTripsThroughRtzAndRtzp)
     for (bool zipped : {false, true}) {
         SCOPED_TRACE(zipped);
         ASSERT_TRUE(manager->writeTransferFile(route, exportDir(), zipped)) << manager->lastError().toStdString();
-        const QString file =
-            exportDir() + "/" + QString::fromStdWString(route.name) + (zipped ? ".rtzp" : ".rtz");
+        const QString file = exportDir() + "/" + QString::fromStdWString(route.name) + (zipped ? ".rtzp" : ".rtz");
         ASSERT_TRUE(QFileInfo::exists(file));
         Route read;
         ASSERT_TRUE(import(file, read, zipped)) << manager->lastError().toStdString();
@@ -558,8 +558,9 @@ TEST_F(RouteFilesTest, RtzpTakesItsOneRtzEntryFromAnyFolder)
 {
     ASSERT_TRUE(manager->writeTransferFile(routetest::fullRoute(), exportDir(), false));
     const QByteArray rtz = readAll(exportDir() + "/" + QString::fromStdWString(routetest::fullRoute().name) + ".rtz");
-    const QString path = write("attached.rtzp", zip({{"notes/readme.txt", "hello"}, {"route/Bay.RTZ", rtz},
-                                                     {"chart.png", QByteArray(100, 'p')}}));
+    const QString path =
+        write("attached.rtzp",
+              zip({{"notes/readme.txt", "hello"}, {"route/Bay.RTZ", rtz}, {"chart.png", QByteArray(100, 'p')}}));
     Route read;
     ASSERT_TRUE(import(path, read, true)) << manager->lastError().toStdString();
     EXPECT_EQ(read.waypoints.size(), 3u);

@@ -203,8 +203,8 @@ TEST_F(DatabaseTest, InjectedFailuresTouchNothing)
     std::vector<std::wstring> list{L"untouched"};
     EXPECT_FALSE(db->listRouteUids(list));
     EXPECT_EQ(list, std::vector<std::wstring>{L"untouched"});
-    EXPECT_EQ(db->calls(), (std::vector<std::string>{"insertRoute", "eraseRoute", "listRouteUids", "eraseRoute",
-                                                     "listRouteUids"}));
+    EXPECT_EQ(db->calls(),
+              (std::vector<std::string>{"insertRoute", "eraseRoute", "listRouteUids", "eraseRoute", "listRouteUids"}));
 }
 
 // A failure between the statements of an insert leaves nothing of that route.

@@ -30,8 +30,8 @@ TEST(RunReportTest, AlertsHaveOneEntryPerKeyWithRaisesAndEndState)
     raise(gone, Caution, L"gone");
     alerts.rectify(gone);
     const auto seen = key("Seen", 3);
-    alerts.raiseWithEscalation(seen, Warning, CategoryB, L"short", L"seen", L"translated", 0,
-                               60000, key("Escalated", 4));
+    alerts.raiseWithEscalation(seen, Warning, CategoryB, L"short", L"seen", L"translated", 0, 60000,
+                               key("Escalated", 4));
     alerts.acknowledge(seen);
     const auto back = key("Back", 5);
     raise(back, Alarm, L"back");
@@ -44,12 +44,9 @@ TEST(RunReportTest, AlertsHaveOneEntryPerKeyWithRaisesAndEndState)
     alerts.preload("Stale", 7, Warning, Silenced);
 
     const QJsonArray expected{
-        entry(1, "last text", 2, "unacknowledged"),
-        entry(2, "gone", 1, "removed"),
-        entry(3, "seen", 1, "acknowledged"),
-        entry(5, "back", 1, "rectifiedunacknowledged"),
-        entry(1, "other", 1, "unacknowledged"),
-        entry(7, "", 0, "silenced"),
+        entry(1, "last text", 2, "unacknowledged"), entry(2, "gone", 1, "removed"),
+        entry(3, "seen", 1, "acknowledged"),        entry(5, "back", 1, "rectifiedunacknowledged"),
+        entry(1, "other", 1, "unacknowledged"),     entry(7, "", 0, "silenced"),
     };
     EXPECT_EQ(sim::alertsSection(alerts).toArray(), expected)
         << QJsonDocument(sim::alertsSection(alerts).toArray()).toJson().toStdString();

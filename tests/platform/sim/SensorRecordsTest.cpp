@@ -59,9 +59,9 @@ TEST(SensorRecords, KindAndDataTypeOfTheRecordsTheModuleReads)
         int dataType;
     };
     const Case cases[] = {
-        {std::make_shared<GnssLatLon>(), 0, 0},       {std::make_shared<GnssDatumData>(), 0, 2},
-        {std::make_shared<GnssCogSog>(), 0, 3},       {std::make_shared<CompassHeading>(), 1, 7},
-        {std::make_shared<RateOfTurn>(), 1, 21},      {std::make_shared<SpeedTroughWater>(), 6, 20},
+        {std::make_shared<GnssLatLon>(), 0, 0},        {std::make_shared<GnssDatumData>(), 0, 2},
+        {std::make_shared<GnssCogSog>(), 0, 3},        {std::make_shared<CompassHeading>(), 1, 7},
+        {std::make_shared<RateOfTurn>(), 1, 21},       {std::make_shared<SpeedTroughWater>(), 6, 20},
         {std::make_shared<AisTargetSentence>(), 2, 9}, {std::make_shared<AisOwnShipSentence>(), 2, 8},
     };
     for (const auto& c : cases) {
@@ -110,9 +110,8 @@ TEST(SensorRecords, JsonTextIsCompactAndSorted)
     stw.valid = true;
     stw.deltaSpeed = -0.25;
     stw.sentence = "Größe";
-    EXPECT_EQ(stw.serialize(),
-              R"({"course":361.0,"deltaSpeed":-0.25,"sentence":"Größe",)"
-              R"("speed":6.6,"valid":true})");
+    EXPECT_EQ(stw.serialize(), R"({"course":361.0,"deltaSpeed":-0.25,"sentence":"Größe",)"
+                               R"("speed":6.6,"valid":true})");
 }
 
 TEST(SensorRecords, InvalidUtf8GivesEmptyTextAndAnErrorLine)
@@ -120,9 +119,21 @@ TEST(SensorRecords, InvalidUtf8GivesEmptyTextAndAnErrorLine)
     auto logger = std::make_shared<sim::FakeLogger>();
     setRecordLogger(logger);
     const std::function<std::string(const std::string&)> serializers[] = {
-        [](const std::string& s) { CompassHeading r; r.sentence = s; return r.serialize(); },
-        [](const std::string& s) { GnssDatumData r; r.sentence = s; return r.serialize(); },
-        [](const std::string& s) { SpeedTroughWater r; r.sentence = s; return r.serialize(); },
+        [](const std::string& s) {
+            CompassHeading r;
+            r.sentence = s;
+            return r.serialize();
+        },
+        [](const std::string& s) {
+            GnssDatumData r;
+            r.sentence = s;
+            return r.serialize();
+        },
+        [](const std::string& s) {
+            SpeedTroughWater r;
+            r.sentence = s;
+            return r.serialize();
+        },
     };
     for (const auto& serialize : serializers) {
         logger->clear();
@@ -151,8 +162,7 @@ TEST(SensorRecords, EmptyJsonValuesGiveEmptyText)
 
 TEST(SensorRecords, TransferPropertyLookup)
 {
-    PropertyMap properties{{MEIProperty::SenderSfi, std::string("EI0002")},
-                           {MEIProperty::BlockNumber, uint32_t(7)}};
+    PropertyMap properties{{MEIProperty::SenderSfi, std::string("EI0002")}, {MEIProperty::BlockNumber, uint32_t(7)}};
     EXPECT_EQ(getMEIProperty<std::string>(properties, MEIProperty::SenderSfi, ""), "EI0002");
     EXPECT_EQ(getMEIProperty<uint32_t>(properties, MEIProperty::BlockNumber, 0u), 7u);
     // Missing key, or a value of another type: the default.
@@ -162,9 +172,9 @@ TEST(SensorRecords, TransferPropertyLookup)
 
 TEST(SensorRecords, DifferenceKinds)
 {
-    const std::shared_ptr<SensorDataDifference> differences[] = {
-        std::make_shared<PositionDifference>(), std::make_shared<HeadingDifference>(),
-        std::make_shared<SpeedTroughWaterDifference>()};
+    const std::shared_ptr<SensorDataDifference> differences[] = {std::make_shared<PositionDifference>(),
+                                                                 std::make_shared<HeadingDifference>(),
+                                                                 std::make_shared<SpeedTroughWaterDifference>()};
     EXPECT_EQ(static_cast<int>(differences[0]->kind()), 0);
     EXPECT_EQ(static_cast<int>(differences[1]->kind()), 1);
     EXPECT_EQ(static_cast<int>(differences[2]->kind()), 6);

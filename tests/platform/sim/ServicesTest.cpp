@@ -98,7 +98,7 @@ TEST(ApplicationSettings, EightSeparateDirectoriesUnderTheRoot)
 
     for (auto* settings : {&given, &temporary}) {
         const auto p = settings->getApplicationPaths();
-        const std::vector<std::string> all = {p.path1,     p.path2,         p.path3,   p.passwordsDir,
+        const std::vector<std::string> all = {p.path1,      p.path2,         p.path3,   p.passwordsDir,
                                               p.configRoot, p.sharedDataDir, p.dataDir, p.path8};
         EXPECT_EQ(std::set<std::string>(all.begin(), all.end()).size(), 8u);
         for (const auto& path : all) {

@@ -13,10 +13,10 @@ struct ApplicationPaths
     std::string path1;
     std::string path2;
     std::string path3;
-    std::string passwordsDir;   // users' password files
-    std::string configRoot;     // holds "application-ecs/…", "routes_plugin/", "sensor_manager/"
+    std::string passwordsDir;  // users' password files
+    std::string configRoot;  // holds "application-ecs/…", "routes_plugin/", "sensor_manager/"
     std::string sharedDataDir;  // "presets/", "configs/default.config"
-    std::string dataDir;        // odometer, radar records, users, backups
+    std::string dataDir;  // odometer, radar records, users, backups
     std::string path8;
 };
 

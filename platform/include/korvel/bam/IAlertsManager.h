@@ -63,9 +63,9 @@ public:
     virtual std::shared_ptr<IAlertKey> key() const = 0;  // may be empty
     virtual int state() const = 0;
     virtual int priority() const = 0;
-    virtual std::string title() const = 0;     // UTF-8
+    virtual std::string title() const = 0;  // UTF-8
     virtual std::wstring message() const = 0;  // the description
-    virtual int64_t raisedTime() const = 0;    // s since the epoch
+    virtual int64_t raisedTime() const = 0;  // s since the epoch
     virtual bool isAcknowledged() const = 0;
     virtual bool isSilenced() const = 0;
     virtual bool isExcluded() const = 0;  // kept out of the unacknowledged list
@@ -101,18 +101,14 @@ class IAlertsManager
 public:
     virtual ~IAlertsManager() = default;
     // Equal (title, id) pairs give equal keys; empty on failure. `source` is always "".
-    virtual std::shared_ptr<IAlertKey> createKey(const std::string& source, const std::string& title,
-                                                 int alertId) = 0;
+    virtual std::shared_ptr<IAlertKey> createKey(const std::string& source, const std::string& title, int alertId) = 0;
     virtual std::shared_ptr<IAlertFilter> createFilter(int first, int second) = 0;
     // Raising a standing key keeps one alert.
-    virtual bool raise(const std::shared_ptr<IAlertKey>& key, int priority, int category,
-                       const std::wstring& shortText, const std::wstring& description,
-                       const std::wstring& translatedDescription) = 0;
-    virtual bool raiseWithEscalation(const std::shared_ptr<IAlertKey>& key, int priority,
-                                     int category, const std::wstring& shortText,
-                                     const std::wstring& description,
-                                     const std::wstring& translatedDescription, int reserved,
-                                     int64_t escalationMs,
+    virtual bool raise(const std::shared_ptr<IAlertKey>& key, int priority, int category, const std::wstring& shortText,
+                       const std::wstring& description, const std::wstring& translatedDescription) = 0;
+    virtual bool raiseWithEscalation(const std::shared_ptr<IAlertKey>& key, int priority, int category,
+                                     const std::wstring& shortText, const std::wstring& description,
+                                     const std::wstring& translatedDescription, int reserved, int64_t escalationMs,
                                      std::shared_ptr<IAlertKey> followUpKey) = 0;
     // Harmless for a key never raised or an empty key.
     virtual bool rectify(const std::shared_ptr<IAlertKey>& key) = 0;

@@ -21,8 +21,7 @@ struct EventIdentity
 
 // Copies the payload into `out` when its type matches exactly; otherwise (empty, other
 // type, or a throwing copy) returns false and leaves `out` as it was.
-template<class T>
-bool can_any_cast(const std::any& payload, T& out)
+template<class T> bool can_any_cast(const std::any& payload, T& out)
 {
     const T* value = std::any_cast<T>(&payload);
     if (!value)

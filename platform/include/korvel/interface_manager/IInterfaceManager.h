@@ -12,8 +12,7 @@ class IInterfaceManager
 public:
     virtual ~IInterfaceManager() = default;
     // Empty reference for an identifier nobody registered.
-    virtual std::weak_ptr<IBaseInterface> findInterface(const std::string& target,
-                                                        const std::string& requester) = 0;
+    virtual std::weak_ptr<IBaseInterface> findInterface(const std::string& target, const std::string& requester) = 0;
 };
 
 }  // namespace korvel::interface_manager

@@ -20,7 +20,7 @@ struct LogRecordBase
 {
     virtual ~LogRecordBase() = default;
 
-    int64_t time = 0;       // ms UTC
+    int64_t time = 0;  // ms UTC
     int32_t utcOffset = 0;  // standard offset, minutes
     uint64_t id = 0;
     LogRecordType type = LogRecordType::Track;
@@ -73,7 +73,7 @@ struct LogRecordAlarm : LogRecordBase
     uint16_t alertId = 0;
     char category = 'A';
     char priority = 'W';  // 'E', 'A', 'W', 'C'
-    char state = 'N';     // 'V', 'S', 'A', 'O', 'U', 'N'
+    char state = 'N';  // 'V', 'S', 'A', 'O', 'U', 'N'
     std::string secondText;
     std::string description;
 };
@@ -92,7 +92,7 @@ struct LogRecordEnc : LogRecordBase
 struct LogRecordEncInstall : LogRecordBase
 {
     int32_t action = 0;  // 0 install, 1 delete, 5 certificate install, 6 certificate delete, 7 update rejected
-    std::string text;    // compact JSON {"results": [lines]}
+    std::string text;  // compact JSON {"results": [lines]}
 };
 
 struct PositionLine
@@ -123,7 +123,7 @@ struct LogRecordManualObservation : LogRecordBase
     double observedLat = 0;
     double observedLon = 0;
     double misclosureDistance = 2.2250738585072014e-308;  // NM; the smallest double = not set
-    double misclosureBearing = 2.2250738585072014e-308;   // degrees
+    double misclosureBearing = 2.2250738585072014e-308;  // degrees
     bool applied = false;
 };
 

@@ -11,8 +11,8 @@ struct Marker
 {
     int32_t index = 0;  // 1–4, unique
     QGeoCoordinate position;
-    double distance = 0;       // NM
-    double peleng = 0;         // bearing, degrees
+    double distance = 0;  // NM
+    double peleng = 0;  // bearing, degrees
     double reversePeleng = 0;  // degrees
 };
 

@@ -49,8 +49,7 @@ public:
     virtual bool getMessage(int number, NavtexMessage& message) = 0;
     virtual void setFilter(int frequency, const NavtexFilter& filter) = 0;
     virtual bool getFilter(int frequency, NavtexFilter& filter) = 0;
-    virtual bool parseCoordinates(const std::string& textUtf8,
-                                  std::vector<QGeoCoordinate>& coordinates) = 0;
+    virtual bool parseCoordinates(const std::string& textUtf8, std::vector<QGeoCoordinate>& coordinates) = 0;
 };
 
 }  // namespace korvel

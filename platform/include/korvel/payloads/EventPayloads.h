@@ -8,7 +8,7 @@
 // Event 65, both ways.
 struct MobEvent
 {
-    double latitude = 0;   // degrees
+    double latitude = 0;  // degrees
     double longitude = 0;  // degrees
     bool active = false;
 };
@@ -32,6 +32,6 @@ struct RendezvousInfo
 struct RadarSettingMsg
 {
     int32_t radarId = 0;  // -1 all radars
-    int32_t key = 0;      // radar setting number
+    int32_t key = 0;  // radar setting number
     QVariant value;
 };

@@ -27,12 +27,10 @@ public:
     virtual std::weak_ptr<IRoutesDatabase> routesDatabase() = 0;
     virtual bool exportRouteFile(const QString& directory, const Route& route, bool zipped) = 0;
     // Stores the file's route as a new route with a fresh uid; an empty newName keeps the name.
-    virtual bool importRouteFile(const QString& path, QString& uidOut, bool zipped,
-                                 const QString& newName) = 0;
+    virtual bool importRouteFile(const QString& path, QString& uidOut, bool zipped, const QString& newName) = 0;
     // Writes "<directory>/<route name>.rtz" or ".rtzp".
     virtual bool writeTransferFile(const Route& route, const QString& directory, bool zipped) = 0;
-    virtual bool readRouteFileInfo(const QString& path, bool zipped, int& version,
-                                   int64_t& changedTime) = 0;
+    virtual bool readRouteFileInfo(const QString& path, bool zipped, int& version, int64_t& changedTime) = 0;
 };
 
 class IRoutes : public ISharedInterface

@@ -75,10 +75,10 @@ struct RouteCheckSettingsParams
             checkSettings.insert(filter, true);
     }
 
-    int32_t catzoc = 0;   // m, sea-bed uncertainty used where the zone of confidence is worse than 2
+    int32_t catzoc = 0;  // m, sea-bed uncertainty used where the zone of confidence is worse than 2
     int32_t minDist = 0;  // m, minimum distance to hazards
-    double skp = 0.0;     // m, expected positioning error (RMS)
-    bool isBouy = true;   // safe-water buoys take part
+    double skp = 0.0;  // m, expected positioning error (RMS)
+    bool isBouy = true;  // safe-water buoys take part
     QHash<GroundCheckFilters, bool> checkSettings;
 };
 
@@ -87,25 +87,25 @@ struct RouteEventMark
     QGeoCoordinate position;
     std::wstring description;
     double warningDistance = 0.0;  // NM before the mark
-    int32_t warningTime = 0;       // minutes before the mark
-    uint64_t id = 0;               // written by the engine's route builder
+    int32_t warningTime = 0;  // minutes before the mark
+    uint64_t id = 0;  // written by the engine's route builder
 };
 
 struct Waypoint
 {
     QGeoCoordinate position;
     uint32_t number = 0;  // 0-based index, written by the route editor
-    std::wstring name;    // empty: shown as "WP <1-based index>"
-    double turnRadius = 0.0;    // NM
+    std::wstring name;  // empty: shown as "WP <1-based index>"
+    double turnRadius = 0.0;  // NM
     double plannedSpeed = 0.0;  // kn on the leg starting here; 0 ends the chain of ETAs
-    double speedScale = 5.0;    // kn; the voyage widget scales its speed bars by the largest
-    double reserved7 = 2.0;     // carried for the database and the engine, read by nobody here
-    double xtdPort = 0.0;       // NM
+    double speedScale = 5.0;  // kn; the voyage widget scales its speed bars by the largest
+    double reserved7 = 2.0;  // carried for the database and the engine, read by nobody here
+    double xtdPort = 0.0;  // NM
     double xtdStarboard = 0.0;  // NM
     std::array<unsigned char, 8> reserved10{};  // as reserved7
     bool isStreamUp = false;
     int32_t legGeometry = 1;  // of the leg starting here: 0 rhumb line, 1 great circle
-    int32_t stayTime = 0;     // s before departing
+    int32_t stayTime = 0;  // s before departing
     std::vector<RouteEventMark> eventMarks;
 };
 

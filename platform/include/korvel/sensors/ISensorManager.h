@@ -33,17 +33,16 @@ struct ManualValue
 struct DriftSettings
 {
     bool enabled = false;
-    double speed = 0.0;      // knots
+    double speed = 0.0;  // knots
     double direction = 0.0;  // degrees
-    double timer = 0.0;      // hours
+    double timer = 0.0;  // hours
 };
 
 // Called from any host thread.
 class ISensorTraceCallback
 {
 public:
-    using SortedTrace =
-        std::map<std::string, std::pair<std::chrono::system_clock::time_point, std::string>>;
+    using SortedTrace = std::map<std::string, std::pair<std::chrono::system_clock::time_point, std::string>>;
 
     virtual ~ISensorTraceCallback() = default;
     virtual void sortedTrace(const SortedTrace& trace) = 0;
@@ -73,8 +72,7 @@ public:
     virtual std::map<int, std::string> getAvailablePortTypes(SensorType type) = 0;  // PortType keys
     // (hardware address ≤ 17 bytes, dotted IPv4)
     virtual std::vector<std::pair<std::string, std::string>> getNetworkInterfaces() = 0;
-    virtual void setNetworkInterfaces(
-        const std::vector<std::pair<std::string, std::string>>& interfaces) = 0;
+    virtual void setNetworkInterfaces(const std::vector<std::pair<std::string, std::string>>& interfaces) = 0;
 
     // Identity
     virtual std::string getSfi() = 0;
@@ -108,10 +106,8 @@ public:
     virtual double getSpeedCorrection() = 0;
 
     // Traces
-    virtual void startTrace(const std::string& sensorId,
-                            std::shared_ptr<ISensorTraceCallback> callback) = 0;
-    virtual void stopTrace(const std::string& sensorId,
-                           std::shared_ptr<ISensorTraceCallback> callback) = 0;
+    virtual void startTrace(const std::string& sensorId, std::shared_ptr<ISensorTraceCallback> callback) = 0;
+    virtual void stopTrace(const std::string& sensorId, std::shared_ptr<ISensorTraceCallback> callback) = 0;
 };
 
 }  // namespace korvel::sensors

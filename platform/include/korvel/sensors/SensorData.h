@@ -80,7 +80,7 @@ public:
     bool hasCrc = false;
     bool crcValid = false;
     std::string sentence;
-    std::string talker;     // two letters, e.g. "GP"
+    std::string talker;  // two letters, e.g. "GP"
     std::string formatter;  // e.g. "GGA"
     PropertyMap properties;
     int64_t receivedMs = 0;
@@ -90,8 +90,7 @@ public:
 };
 
 // Shared body of the records: fixed type and data type, no JSON form.
-template<SensorType Kind, SensorDatatype Data>
-class SensorRecord : public SensorData
+template<SensorType Kind, SensorDatatype Data> class SensorRecord : public SensorData
 {
 public:
     SensorType type() const override { return Kind; }
@@ -105,8 +104,7 @@ class GnssLatLon : public SensorRecord<SensorType::Position, SensorDatatype::Gns
 public:
     bool isValid() const override
     {
-        return modeIndicator != GnssModeIndicator::NotValid &&
-               modeIndicator != GnssModeIndicator::NoData;
+        return modeIndicator != GnssModeIndicator::NotValid && modeIndicator != GnssModeIndicator::NoData;
     }
 
     double latitude = 0.0;
@@ -176,9 +174,11 @@ public:
 };
 
 class AisOwnShipSentence : public SensorRecord<SensorType::Ais, SensorDatatype::AisOwnShipData>
-{};
+{
+};
 class AisTargetSentence : public SensorRecord<SensorType::Ais, SensorDatatype::AisTargetData>
-{};
+{
+};
 
 class EchoDepth : public SensorRecord<SensorType::Echo, SensorDatatype::EchoDepth>
 {
@@ -192,21 +192,24 @@ public:
     double maxRange = 0.0;
 };
 
-class EchoWaterTemperature
-    : public SensorRecord<SensorType::Echo, SensorDatatype::EchoWaterTemperature>
+class EchoWaterTemperature : public SensorRecord<SensorType::Echo, SensorDatatype::EchoWaterTemperature>
 {
 public:
     double temperature = 0.0;  // °C
 };
 
 class ARPASentenceTTM : public SensorRecord<SensorType::Arpa, SensorDatatype::ArpaTtm>
-{};
+{
+};
 class ARPASentenceTTD : public SensorRecord<SensorType::Arpa, SensorDatatype::ArpaTtd>
-{};
+{
+};
 class ARPASentenceTLB : public SensorRecord<SensorType::Arpa, SensorDatatype::ArpaTlb>
-{};
+{
+};
 class ARPASentenceTLL : public SensorRecord<SensorType::Arpa, SensorDatatype::ArpaTll>
-{};
+{
+};
 
 class SpeedTroughWater : public SensorRecord<SensorType::SpeedLog, SensorDatatype::Stw>
 {
@@ -214,7 +217,7 @@ public:
     bool isValid() const override { return valid; }
     std::string serialize() const override;
 
-    double speed = 0.0;     // knots
+    double speed = 0.0;  // knots
     double course = 361.0;  // 361 = no course
     bool valid = false;
     double deltaSpeed = 0.0;
@@ -231,9 +234,9 @@ class RouteSentenceRRT : public SensorRecord<SensorType::Routes, SensorDatatype:
 public:
     std::string routeName;
     std::string routeVersion;
-    char routeStatus = 0;               // 'M' monitored, 'A'
-    char report = 0;                    // 'A'; 'E' error
-    char intendedApplicationStatus = 0; // 'P', 'A', 'V', 'N'
+    char routeStatus = 0;  // 'M' monitored, 'A'
+    char report = 0;  // 'A'; 'E' error
+    char intendedApplicationStatus = 0;  // 'P', 'A', 'V', 'N'
 };
 
 class DistressInfo : public SensorRecord<SensorType::DscRadio, SensorDatatype::DistressInfo>
@@ -246,12 +249,11 @@ public:
     int32_t lonMinutes = 0;
     uint64_t mmsi = 0;
     int32_t natureCode = 0;  // 0–12
-    std::string callCode;    // "12" = distress
+    std::string callCode;  // "12" = distress
     bool expansionFollows = false;
 };
 
-class DistressAdditionalInfo
-    : public SensorRecord<SensorType::DscRadio, SensorDatatype::DistressAdditionalInfo>
+class DistressAdditionalInfo : public SensorRecord<SensorType::DscRadio, SensorDatatype::DistressAdditionalInfo>
 {
 public:
     uint64_t mmsi = 0;
@@ -259,8 +261,7 @@ public:
     int32_t lonMinutesExt = 0;
 };
 
-class UswRadioTargetInfo
-    : public SensorRecord<SensorType::DscRadio, SensorDatatype::UswRadioTargetInfo>
+class UswRadioTargetInfo : public SensorRecord<SensorType::DscRadio, SensorDatatype::UswRadioTargetInfo>
 {
 public:
     uint64_t mmsi = UINT64_MAX;  // all bits set = none
@@ -329,8 +330,7 @@ inline void to_json(nlohmann::json& j, const SpeedTroughWater& r)
 }
 
 namespace detail {
-template<class Record>
-std::string serializeRecord(const Record& record)
+template<class Record> std::string serializeRecord(const Record& record)
 {
     try {
         nlohmann::json j;
@@ -343,9 +343,18 @@ std::string serializeRecord(const Record& record)
 }
 }  // namespace detail
 
-inline std::string CompassHeading::serialize() const { return detail::serializeRecord(*this); }
-inline std::string GnssDatumData::serialize() const { return detail::serializeRecord(*this); }
-inline std::string SpeedTroughWater::serialize() const { return detail::serializeRecord(*this); }
+inline std::string CompassHeading::serialize() const
+{
+    return detail::serializeRecord(*this);
+}
+inline std::string GnssDatumData::serialize() const
+{
+    return detail::serializeRecord(*this);
+}
+inline std::string SpeedTroughWater::serialize() const
+{
+    return detail::serializeRecord(*this);
+}
 
 // Payload of host event 14.
 struct SensorDataEvent

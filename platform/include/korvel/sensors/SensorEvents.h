@@ -51,8 +51,8 @@ struct SensorConfig
     uint16_t port = 0;
     uint32_t baudRate = 0;
     uint32_t dataBits = 0;
-    int stopBits = 0;    // 0 one, 1 one and a half, 2 two
-    int parity = 0;      // 0 none, 1 odd, 2 even
+    int stopBits = 0;  // 0 one, 1 one and a half, 2 two
+    int parity = 0;  // 0 none, 1 odd, 2 even
     int serialMode = 0;  // 0 RS-232, 1 RS-422, 2 RS-485 two-wire, 3 RS-485 four-wire
     bool checkSfi = false;
     int binaryMode = 0;

@@ -107,8 +107,7 @@ protected:
     NmeaAisText();
     // The sentences of `formatter`, `head` being the fields between the sentence number and the
     // payload (sequential id, MMSI, channel, message id).
-    std::string serializeAs(const char* formatter, const std::vector<std::string>& head,
-                            bool ackRequired) const;
+    std::string serializeAs(const char* formatter, const std::vector<std::string>& head, bool ackRequired) const;
 
     int m_channel = 0;
     int m_messageId = 0;
