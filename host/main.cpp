@@ -371,6 +371,12 @@ std::unique_ptr<sim::Platform> makePlatform(const HostOptions& options, const QS
     auto service = std::make_shared<sim::FakeRoutes>(std::make_shared<sim::FakeRoutesDatabaseManager>(routes));
     service->manager()->setLogger(logger);
     platform->add(korvel::ids::kRoutes, service);
+    if (const auto alerts = platform->alertsManager()) {
+        alerts->addObserver([](const sim::FakeAlertsManager::Change& change) {
+            if (const std::string line = sim::alertChangeLine(change); !line.empty())
+                std::fprintf(stderr, "ecs-host: %s\n", line.c_str());
+        });
+    }
     return platform;
 }
 

@@ -3,6 +3,7 @@
 #include <QString>
 #include <algorithm>
 #include <chrono>
+#include <iterator>
 
 #include "FakeEventDispatcher.h"
 #include "FakeLogBook.h"
@@ -280,6 +281,7 @@ std::shared_ptr<FakeAlert> FakeAlertsManager::addLocked(const Key& key)
 {
     auto alert = std::make_shared<FakeAlert>();
     alert->m_key = key;
+    alert->m_state = Normal;  // until the raise sets it
     alert->m_raisedTime = nowMs() / 1000;
     alert->m_sequence = ++m_sequence;
     m_alerts.push_back(alert);
@@ -294,13 +296,19 @@ void FakeAlertsManager::dropEscalationsLocked(const Key& key)
 }
 
 void FakeAlertsManager::setState(const std::shared_ptr<FakeAlert>& alert, int state, unsigned reason,
-                                 std::vector<Pending>& pending)
+                                 std::vector<Pending>& pending, int previousPriority)
 {
+    Change change{reason, alert->m_key->id(), alert->m_key->mnemonic()};
     {
         std::lock_guard<std::mutex> lock(alert->m_mutex);
+        change.previousState = alert->m_state;
         alert->m_state = state;
+        change.state = state;
+        change.priority = alert->m_priority;
+        change.previousPriority = previousPriority < 0 ? alert->m_priority : previousPriority;
+        change.removed = alert->m_removed;
     }
-    m_changes.push_back({reason, alert->m_key->id(), alert->m_key->mnemonic()});
+    m_changes.push_back(change);
     LogRecordAlarm record;
     record.type = LogRecordType::Alarms;
     record.time = nowMs();
@@ -310,7 +318,7 @@ void FakeAlertsManager::setState(const std::shared_ptr<FakeAlert>& alert, int st
     record.state = stateChar(state, alert->isRemoved());
     record.secondText = utf8(alert->shortText());
     record.description = utf8(alert->message());
-    pending.push_back({reason, alert, record});
+    pending.push_back({change, alert, record});
 }
 
 void FakeAlertsManager::removeLocked(const std::shared_ptr<FakeAlert>& alert, unsigned reason,
@@ -335,14 +343,25 @@ void FakeAlertsManager::updateSilenceLocked()
 
 void FakeAlertsManager::publish(const std::vector<Pending>& pending)
 {
-    const auto dispatcher = m_dispatcher.lock();
-    const auto logBook = m_logBook.lock();
-    for (const auto& change : pending) {
+    if (pending.empty())
+        return;
+    std::shared_ptr<FakeEventDispatcher> dispatcher;
+    std::shared_ptr<FakeLogBook> logBook;
+    std::vector<Observer> observers;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        dispatcher = m_dispatcher.lock();
+        logBook = m_logBook.lock();
+        observers = m_observers;
+    }
+    for (const auto& item : pending) {
         if (logBook)
-            logBook->writeAlarm(change.record);
+            logBook->writeAlarm(item.record);
+        for (const auto& observer : observers)
+            observer(item.change);
         if (dispatcher)
             dispatcher->deliver(static_cast<int>(Events::AlertsChanged), korvel::event_dispatch::EventIdentity::empty(),
-                                AlertEventInfo{change.reason, change.alert});
+                                AlertEventInfo{item.change.reason, item.alert});
     }
 }
 
@@ -376,8 +395,10 @@ bool FakeAlertsManager::raiseLocked(const Key& key, int priority, int category, 
     if (!standing)
         alert = addLocked(key);
     int state;
+    int previousPriority;
     {
         std::lock_guard<std::mutex> lock(alert->m_mutex);
+        previousPriority = alert->m_priority;
         alert->m_priority = priority;
         alert->m_category = category;
         alert->m_shortText = shortText;
@@ -386,9 +407,10 @@ bool FakeAlertsManager::raiseLocked(const Key& key, int priority, int category, 
         state = alert->m_state;
     }
     if (!standing)
-        setState(alert, Unacknowledged, newReason, pending);
+        setState(alert, Unacknowledged, newReason, pending, previousPriority);
     else  // the condition is back: a rectified alert wants attention again
-        setState(alert, state == RectifiedUnacknowledged ? int(Unacknowledged) : state, ReasonUpdated, pending);
+        setState(alert, state == RectifiedUnacknowledged ? int(Unacknowledged) : state, ReasonUpdated, pending,
+                 previousPriority);
     return true;
 }
 
@@ -597,6 +619,22 @@ void FakeAlertsManager::tick()
     });
 }
 
+void FakeAlertsManager::transferResponsibility(const Key& key)
+{
+    change([&](std::vector<Pending>& pending) {
+        record(named("transferResponsibility"), key);
+        if (const auto alert = findLocked(key))
+            setState(alert, ResponsibilityTransferred, ReasonResponsibilityTransferred, pending);
+        return true;
+    });
+}
+
+void FakeAlertsManager::addObserver(Observer observer)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_observers.push_back(std::move(observer));
+}
+
 std::vector<std::shared_ptr<FakeAlert>> FakeAlertsManager::alerts() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -639,6 +677,24 @@ void FakeAlertsManager::clearJournal()
     std::lock_guard<std::mutex> lock(m_mutex);
     m_journal.clear();
     m_changes.clear();
+}
+
+std::string alertChangeLine(const FakeAlertsManager::Change& change)
+{
+    static const char* const kReasons[] = {"raised",       "updated",  "rectified",     "removed",    "escalated",
+                                           "acknowledged", "silenced", "audible again", "transferred"};
+    static const char* const kPriorities[] = {"caution", "warning", "alarm", "emergency alarm"};
+    if (change.reason == ReasonUpdated && change.state == change.previousState &&
+        change.priority == change.previousPriority)
+        return {};
+    std::string verb = change.reason < std::size(kReasons) ? kReasons[change.reason] : "changed";
+    if (change.reason == ReasonUpdated && change.previousState == RectifiedUnacknowledged)
+        verb = "raised again";
+    else if (change.removed && change.reason != ReasonRemoved)
+        verb += " and removed";
+    const char* priority =
+        change.priority >= 0 && change.priority <= EmergencyAlarm ? kPriorities[change.priority] : "unknown";
+    return "alert " + verb + " " + std::to_string(change.alertId) + " \"" + change.title + "\" " + priority;
 }
 
 // ---- the plug-in ----

@@ -127,7 +127,13 @@ public:
         unsigned reason;  // korvel::bam::AlertChangedReason
         unsigned alertId;
         std::string title;
+        int priority = 0;
+        int state = 0;  // after the change
+        bool removed = false;
+        int previousState = 0;  // 0 for a new alert
+        int previousPriority = 0;
     };
+    using Observer = std::function<void(const Change&)>;
 
     static constexpr int64_t kSilenceMs = 30000;
 
@@ -160,6 +166,10 @@ public:
                                        int state = korvel::bam::Unacknowledged);
     // Escalations that are due and silences that have run out.
     void tick();
+    // Another station takes the alert over: state 1, reason 8.
+    void transferResponsibility(const Key& key);
+    // Told of every change after the table's lock is released, on the changing thread.
+    void addObserver(Observer observer);
 
     // Inspection.
     std::vector<std::shared_ptr<FakeAlert>> alerts() const;  // the table, in raise order
@@ -179,7 +189,7 @@ private:
     };
     struct Pending
     {
-        unsigned reason;
+        Change change;
         std::shared_ptr<FakeAlert> alert;
         LogRecordAlarm record;  // taken when the change happened
     };
@@ -195,7 +205,8 @@ private:
     bool raiseLocked(const Key& key, int priority, int category, const std::wstring& shortText,
                      const std::wstring& description, const std::wstring& translated, unsigned newReason,
                      std::vector<Pending>& pending);
-    void setState(const std::shared_ptr<FakeAlert>& alert, int state, unsigned reason, std::vector<Pending>& pending);
+    void setState(const std::shared_ptr<FakeAlert>& alert, int state, unsigned reason, std::vector<Pending>& pending,
+                  int previousPriority = -1);
     void removeLocked(const std::shared_ptr<FakeAlert>& alert, unsigned reason, std::vector<Pending>& pending);
     void updateSilenceLocked();
     void publish(const std::vector<Pending>& pending);
@@ -207,6 +218,7 @@ private:
     std::vector<Escalation> m_escalations;
     std::vector<Call> m_journal;
     std::vector<Change> m_changes;
+    std::vector<Observer> m_observers;
     uint64_t m_sequence = 0;
     bool m_failCreateKey = false;
     bool m_failRaise = false;
@@ -214,6 +226,10 @@ private:
     std::weak_ptr<FakeEventDispatcher> m_dispatcher;
     std::weak_ptr<FakeLogBook> m_logBook;
 };
+
+// One line for a person watching the alerts ("alert raised 3031 \"Cross fasety contour\" alarm");
+// empty for a repeated raise that changed neither state nor priority.
+std::string alertChangeLine(const FakeAlertsManager::Change& change);
 
 // Records setSource and getAlertsManager in call order.
 class FakeAlertManagerPlugin : public korvel::bam::IAlertManagerPlugin

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QTest>
+
 #include <atomic>
 #include <set>
 #include <thread>
@@ -88,7 +90,7 @@ TEST_F(AlertManagerTest, KeysAreEqualExactlyForEqualTitleAndNumber)
 
 TEST_F(AlertManagerTest, StateMachine)
 {
-    enum Op { Raise, Rectify, Ack, Silence, Terminate };
+    enum Op { Raise, Rectify, Ack, Silence, Terminate, Transfer };
     const struct
     {
         const char* name;
@@ -106,6 +108,16 @@ TEST_F(AlertManagerTest, StateMachine)
          Unacknowledged,
          {ReasonRaised, ReasonRectified, ReasonUpdated}},
         {"acknowledge", Alarm, {Raise, Ack}, Acknowledged, {ReasonRaised, ReasonAcknowledged}},
+        {"raised again while acknowledged",
+         Alarm,
+         {Raise, Ack, Raise},
+         Acknowledged,
+         {ReasonRaised, ReasonAcknowledged, ReasonUpdated}},
+        {"responsibility transferred",
+         Alarm,
+         {Raise, Transfer},
+         ResponsibilityTransferred,
+         {ReasonRaised, ReasonResponsibilityTransferred}},
         {"acknowledged then rectified",
          Alarm,
          {Raise, Ack, Rectify},
@@ -126,7 +138,7 @@ TEST_F(AlertManagerTest, StateMachine)
         {"caution is not silenced", Caution, {Raise, Silence}, Unacknowledged, {ReasonRaised}},
         {"rectified caution goes", Caution, {Raise, Rectify}, -1, {ReasonRaised, ReasonRemoved}},
         {"terminate", Warning, {Raise, Silence, Terminate}, -1, {ReasonRaised, ReasonSilenced, ReasonRemoved}},
-        {"never raised", Warning, {Rectify, Ack, Terminate}, -1, {}},
+        {"never raised", Warning, {Rectify, Ack, Terminate, Transfer}, -1, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -139,6 +151,7 @@ TEST_F(AlertManagerTest, StateMachine)
             case Ack: alerts->acknowledge(k); break;
             case Silence: alerts->silenceAll(); break;
             case Terminate: alerts->terminate(k); break;
+            case Transfer: alerts->transferResponsibility(k); break;
             }
         }
         const auto alert = alerts->findAlert(k);
@@ -261,6 +274,63 @@ TEST_F(AlertManagerTest, HandlerMayQueryTheManagerInsideTheChangeEvent)
     };
     raise(key("POB", 3097), Alarm);
     EXPECT_EQ(seen, 1u);
+}
+
+TEST_F(AlertManagerTest, QueuedDeliveryReachesTheMainThreadWithTheAlert)
+{
+    platform.dispatcher()->setDelivery(sim::FakeEventDispatcher::Delivery::MainThread);
+    std::vector<std::string> titles;
+    std::vector<std::thread::id> threads;
+    events->reaction = [&](const AlertEventInfo& info) {
+        titles.push_back(info.alert ? info.alert->title() : "");
+        threads.push_back(std::this_thread::get_id());
+    };
+    std::thread owner([this] {
+        const Key k = key("Cross fasety contour", 3031);
+        raise(k, Alarm);
+        alerts->rectify(k);
+    });
+    owner.join();
+    EXPECT_TRUE(events->reasons.empty()) << "queued until the loop runs";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return events->reasons.size() == 2; }, 2000));
+    EXPECT_EQ(events->reasons, (std::vector<unsigned>{ReasonRaised, ReasonRectified}));
+    EXPECT_EQ(titles, (std::vector<std::string>{"Cross fasety contour", "Cross fasety contour"}));
+    EXPECT_EQ(threads, (std::vector<std::thread::id>(2, std::this_thread::get_id())));
+}
+
+TEST_F(AlertManagerTest, ObserverLinesNameWhatAnOfficerWouldNotice)
+{
+    std::vector<std::string> lines;
+    alerts->addObserver([&](const sim::FakeAlertsManager::Change& change) {
+        if (const auto line = sim::alertChangeLine(change); !line.empty())
+            lines.push_back(line);
+    });
+    const Key contour = key("Cross fasety contour", 3031);
+    const Key hazard = key("Navigational hazard", 3036);
+    raise(contour, Alarm);
+    raise(contour, Alarm);  // repeated at every check: nothing to tell
+    alerts->rectify(contour);
+    raise(contour, Alarm);
+    alerts->acknowledge(contour);
+    alerts->rectify(contour);
+    raise(hazard, Caution);
+    raise(hazard, Warning);
+    alerts->silenceAll();
+    alerts->transferResponsibility(hazard);
+    alerts->terminate(hazard);
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         R"(alert raised 3031 "Cross fasety contour" alarm)",
+                         R"(alert rectified 3031 "Cross fasety contour" alarm)",
+                         R"(alert raised again 3031 "Cross fasety contour" alarm)",
+                         R"(alert acknowledged 3031 "Cross fasety contour" alarm)",
+                         R"(alert removed 3031 "Cross fasety contour" alarm)",
+                         R"(alert raised 3036 "Navigational hazard" caution)",
+                         R"(alert updated 3036 "Navigational hazard" warning)",
+                         R"(alert silenced 3036 "Navigational hazard" warning)",
+                         R"(alert transferred 3036 "Navigational hazard" warning)",
+                         R"(alert removed 3036 "Navigational hazard" warning)",
+                     }));
+    EXPECT_EQ(alerts->changes().size(), lines.size() + 1);
 }
 
 TEST_F(AlertManagerTest, EveryChangeIsWrittenToTheLogbook)
