@@ -2,12 +2,21 @@
 // scale, and the number field accepts only numbers inside its range.
 #include <gtest/gtest.h>
 
+#include <QColor>
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
 #include <QQmlComponent>
+#include <QQmlContext>
 #include <QQmlEngine>
 #include <QQmlProperty>
-#include <QColor>
+#include <QQuickItem>
 #include <memory>
+#include <vector>
 
+#include "SceneFBO.h"
+#include "common/ControlStub.h"
+#include "common/HostFixture.h"
 #include "common/TestSupport.h"
 
 namespace {
@@ -113,4 +122,54 @@ NumberField { objectName: "field"; from: -5; to: 12.5; decimals: 1; value: 3
         EXPECT_NEAR(field->property("value").toDouble(), c.value, 1e-9);
     }
     EXPECT_EQ(field->property("edits").toInt(), 4);
+}
+
+// Every document of the control set, made inside the main window's surroundings (a started core's
+// context objects and the stub window), loads and follows every palette without a QML warning.
+TEST(HouseControls, EveryComponentLoadsInTheMainWindowStub)
+{
+    sim::registerEngineQmlTypes();
+    testsupport::HostEnv env;
+    env.initializeCore();
+    testsupport::takeQtWarnings();
+
+    QQmlEngine engine;
+    QString error;
+    QObject* stub =
+        testsupport::installControlStub(engine, env.app->getEngine()->rootContext(), testsupport::sourceDir(), &error);
+    ASSERT_TRUE(stub) << error.toStdString();
+    auto* stubItem = qobject_cast<QQuickItem*>(stub);
+
+    const QString folder = testsupport::sourceDir() + "/qml/common/qml/Components";
+    std::vector<std::unique_ptr<QObject>> made;
+    QDirIterator files(folder, {"*.qml"}, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString relative = QDir(folder).relativeFilePath(files.next());
+        SCOPED_TRACE(relative.toStdString());
+        const QUrl url("qrc:/common/qml/Components/" + relative);
+        QQmlComponent component(&engine);
+        // A view style is made by the view it styles.
+        if (relative.startsWith("ComponentStyle/")) {
+            const QString type = QFileInfo(relative).baseName();
+            const QString view = type.startsWith("Tree") ? "TreeView" : "TableView";
+            component.setData(
+                QString("import QtQuick.Controls 1.4\nimport \"qrc:/common/qml/Components/ComponentStyle\"\n"
+                        "%1 { TableViewColumn { title: \"a\" } TableViewColumn { title: \"b\" } style: %2 {} }")
+                    .arg(view, type)
+                    .toUtf8(),
+                QUrl("qrc:/test/StyledView.qml"));
+        } else {
+            component.loadUrl(url);
+        }
+        std::unique_ptr<QObject> object(component.create());
+        ASSERT_TRUE(object) << component.errorString().toStdString();
+        if (auto* item = qobject_cast<QQuickItem*>(object.get()))
+            item->setParentItem(stubItem);
+        made.push_back(std::move(object));
+    }
+    EXPECT_GE(made.size(), 50u);
+    for (int palette : {0, 1, 2, -1})
+        stub->setProperty("palette", palette);
+    const QStringList warnings = testsupport::takeQtWarnings();
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join("\n").toStdString();
 }

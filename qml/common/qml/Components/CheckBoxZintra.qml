@@ -1,0 +1,72 @@
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+import "Controls"
+
+// Box (20) with a dot while checked and an optional text beside it. A click toggles `checked`
+// (unless `ignoreClick`) and then emits `clicked`.
+Item {
+    id: root
+
+    property bool checked: false
+    property string text: ""
+    property bool isTextLeft: false
+    property bool ignoreClick: false
+    property alias tooltipId: abbreviation.tooltipId
+    readonly property alias hovered: area.containsMouse
+    property alias font: label.font
+    signal clicked()
+
+    implicitWidth: box.width + (text !== "" ? 6 * sdkView.sf + label.implicitWidth : 0)
+    implicitHeight: Math.max(box.height, label.implicitHeight)
+    opacity: enabled ? 1 : 0.5
+
+    AbbreviationText { id: abbreviation }
+
+    Rectangle {
+        id: box
+        objectName: "checkBoxIndicator"
+        width: 20 * sdkView.sf
+        height: 20 * sdkView.sf
+        x: root.isTextLeft && root.text !== "" ? root.width - width : 0
+        anchors.verticalCenter: parent.verticalCenter
+        radius: 2 * sdkView.sf
+        color: styles.controls.colorCheckBoxIndicator
+        border.width: area.containsMouse ? 1 : 0
+        border.color: styles.controls.colorBorder
+        Rectangle {
+            objectName: "checkBoxDot"
+            anchors.centerIn: parent
+            width: 10 * sdkView.sf
+            height: width
+            radius: width / 2
+            visible: root.checked
+            color: styles.controls.colorCheckBoxDot
+        }
+    }
+    Text {
+        id: label
+        visible: root.text !== ""
+        anchors.verticalCenter: parent.verticalCenter
+        x: root.isTextLeft ? 0 : box.width + 6 * sdkView.sf
+        width: Math.max(0, root.width - box.width - 6 * sdkView.sf)
+        text: root.text
+        elide: Text.ElideRight
+        font.family: fontBold.name
+        font.bold: true
+        font.pixelSize: 12 * sdkView.sf
+        color: styles.bottomWidget.colorText
+    }
+    MouseArea {
+        id: area
+        anchors.fill: parent
+        hoverEnabled: true
+        onClicked: {
+            if (!root.ignoreClick)
+                root.checked = !root.checked
+            root.clicked()
+        }
+    }
+    ToolTip.visible: area.containsMouse && abbreviation.text !== ""
+    ToolTip.text: abbreviation.text
+    ToolTip.delay: 500
+}

@@ -1,0 +1,66 @@
+import QtQuick 2.15
+import QtQuick.Controls 1.4
+import QtQuick.Controls.Styles 1.4
+import "../Controls"
+
+// Table style: header 32 high with bold 16 captions and 2-pixel separators (none after the
+// last column), zebra rows, 12 wide scroll handles that a finger can drag.
+TableViewStyle {
+    id: style
+
+    backgroundColor: styles.tableWidget.colorBackground
+    alternateBackgroundColor: styles.tableWidget.colorRowBackgroundFirst
+    textColor: styles.tableWidget.colorText
+    highlightedTextColor: styles.tableWidget.colorTextHighlighted
+    activateItemOnSingleClick: false
+    frame: Item {}
+    corner: Item {}
+    scrollBarBackground: Rectangle {
+        implicitWidth: 12 * sdkView.sf
+        implicitHeight: 12 * sdkView.sf
+        color: styles.tableWidget.colorScrollBackground
+    }
+    handle: Item {
+        implicitWidth: 12 * sdkView.sf
+        implicitHeight: 12 * sdkView.sf
+        Rectangle {
+            anchors.fill: parent
+            radius: 8
+            color: styleData.pressed ? styles.tableWidget.colorScrollHandlePressed : styles.tableWidget.colorScrollHandle
+        }
+    }
+    incrementControl: Item {}
+    decrementControl: Item {}
+    headerDelegate: Rectangle {
+        height: 32 * sdkView.sf
+        color: styles.tableWidget.colorHeaderBackground
+        Text {
+            anchors.fill: parent
+            anchors.leftMargin: 4 * sdkView.sf
+            anchors.rightMargin: 4 * sdkView.sf
+            verticalAlignment: Text.AlignVCenter
+            horizontalAlignment: styleData.textAlignment
+            text: styleData.value !== undefined ? styleData.value : ""
+            elide: Text.ElideRight
+            font.family: fontBold.name
+            font.bold: true
+            font.pixelSize: 16 * sdkView.sf
+            color: styles.tableWidget.colorHeaderText
+        }
+        Rectangle {
+            anchors.right: parent.right
+            anchors.top: parent.top
+            anchors.bottom: parent.bottom
+            anchors.margins: 4 * sdkView.sf
+            width: 2
+            visible: control && styleData.column >= 0 && styleData.column < control.columnCount - 1
+            color: styles.tableWidget.colorHeaderSeparator
+        }
+    }
+    rowDelegate: Rectangle {
+        height: 30 * sdkView.sf
+        color: styleData.selected ? styles.tableWidget.colorRowBackgroundHighlighted
+                                  : styleData.alternate ? styles.tableWidget.colorRowBackgroundFirst
+                                                        : styles.tableWidget.colorRowBackgroundSecond
+    }
+}

@@ -1,0 +1,49 @@
+import QtQuick 2.15
+import ".."
+
+// A question with an apply button and "Cancel"; Return applies while it is shown.
+DialogBlank {
+    id: root
+
+    property string title: ""
+    property int wrapMode: Text.WordWrap
+    property string applyText: qsTranslate("SimpleDialog", "Apply")
+    property string cancelText: qsTranslate("SimpleDialog", "Cancel")
+    property bool isVertical: false
+    signal apply()
+    signal cancel()
+
+    Keys.onReturnPressed: if (visible) apply()
+    Keys.onEnterPressed: if (visible) apply()
+
+    Column {
+        width: parent.width
+        spacing: 12 * sdkView.sf
+        Text {
+            objectName: "dialogTitle"
+            width: parent.width
+            text: root.title
+            wrapMode: root.wrapMode
+            horizontalAlignment: Text.AlignHCenter
+            font.family: fontBold.name
+            font.bold: true
+            font.pixelSize: 16 * sdkView.sf
+            color: styles.controls.colorDialogText
+        }
+        Grid {
+            anchors.horizontalCenter: parent.horizontalCenter
+            columns: root.isVertical ? 1 : 2
+            spacing: 12 * sdkView.sf
+            ButtonDialogZintra {
+                objectName: "applyButton"
+                text: root.applyText
+                onClicked: root.apply()
+            }
+            ButtonDialogZintra {
+                objectName: "cancelButton"
+                text: root.cancelText
+                onClicked: root.cancel()
+            }
+        }
+    }
+}

@@ -1,0 +1,28 @@
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+import "Controls"
+
+// Standard text: bold 12. With `tooltipId` it explains its abbreviation while hovered.
+Label {
+    id: control
+
+    property alias tooltipId: abbreviation.tooltipId
+    readonly property alias hovered: hover.containsMouse
+
+    font.family: fontBold.name
+    font.bold: true
+    font.pixelSize: 12 * sdkView.sf
+    color: styles.bottomWidget.colorText
+    opacity: enabled ? 1 : 0.5
+
+    AbbreviationText { id: abbreviation }
+    MouseArea {
+        id: hover
+        anchors.fill: parent
+        hoverEnabled: abbreviation.tooltipId >= 0
+        acceptedButtons: Qt.NoButton
+    }
+    ToolTip.visible: hover.containsMouse && abbreviation.text !== ""
+    ToolTip.text: abbreviation.text
+    ToolTip.delay: 500
+}

@@ -1,0 +1,43 @@
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+
+// Round indicator (20) with a dot (10) while checked.
+RadioButton {
+    id: control
+
+    hoverEnabled: true
+    focusPolicy: Qt.NoFocus
+    opacity: enabled ? 1 : 0.5
+    spacing: 6 * sdkView.sf
+    font.family: fontBold.name
+    font.bold: true
+    font.pixelSize: 12 * sdkView.sf
+
+    indicator: Rectangle {
+        objectName: "radioIndicator"
+        implicitWidth: 20 * sdkView.sf
+        implicitHeight: 20 * sdkView.sf
+        x: control.leftPadding
+        y: (control.height - height) / 2
+        radius: width / 2
+        color: styles.controls.colorRadioIndicator
+        border.width: control.hovered ? 1 : 0
+        border.color: styles.controls.colorBorder
+        Rectangle {
+            objectName: "radioDot"
+            anchors.centerIn: parent
+            width: 10 * sdkView.sf
+            height: width
+            radius: width / 2
+            color: styles.controls.colorRadioDot
+            visible: control.checked
+        }
+    }
+    contentItem: Text {
+        leftPadding: control.indicator.width + control.spacing
+        text: control.text
+        font: control.font
+        color: styles.bottomWidget.colorText
+        verticalAlignment: Text.AlignVCenter
+    }
+}

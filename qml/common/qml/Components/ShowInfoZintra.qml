@@ -1,0 +1,59 @@
+import QtQuick 2.15
+
+// Information strip of a page: grows to its text in 200 ms, closes after 3 s or on a click.
+// The same text arriving while the strip is open is ignored.
+Rectangle {
+    id: root
+
+    property var target: null
+    property string text: ""
+    property bool opened: false
+
+    function showInfo(info) {
+        if (opened && info === text)
+            return
+        text = info
+        opened = true
+        closeTimer.restart()
+    }
+    function hideInfo() {
+        closeTimer.stop()
+        opened = false
+    }
+
+    clip: true
+    implicitWidth: 300 * sdkView.sf
+    height: opened ? label.implicitHeight + 12 * sdkView.sf : 0
+    visible: height > 0
+    color: styles.bottomWidget.colorInfoBackground
+    Behavior on height { NumberAnimation { duration: 200 } }
+
+    Connections {
+        target: root.target
+        ignoreUnknownSignals: true
+        function onShowInfo(info) { root.showInfo(info) }
+    }
+    Timer {
+        id: closeTimer
+        interval: 3000
+        onTriggered: root.opened = false
+    }
+    Text {
+        id: label
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.margins: 6 * sdkView.sf
+        text: root.text
+        textFormat: Text.RichText
+        wrapMode: Text.WordWrap
+        font.family: fontBold.name
+        font.bold: true
+        font.pixelSize: 14 * sdkView.sf
+        color: styles.bottomWidget.colorInfoText
+    }
+    MouseArea {
+        anchors.fill: parent
+        onClicked: root.hideInfo()
+    }
+}

@@ -1,0 +1,32 @@
+import QtQuick 2.15
+
+// Icon button (24) inside a table row; its colour follows the row's selection and hover.
+Item {
+    id: root
+
+    property alias source: icon.source
+    property bool rowSelected: false
+    property bool rowHovered: false
+    readonly property alias hovered: area.containsMouse
+    signal clicked()
+
+    implicitWidth: 24 * sdkView.sf
+    implicitHeight: 24 * sdkView.sf
+    opacity: enabled ? 1 : 0.5
+    scale: area.pressed ? 0.8 : 1
+    Behavior on scale { NumberAnimation { duration: 100 } }
+
+    ImageColored {
+        id: icon
+        anchors.fill: parent
+        anchors.margins: 2 * sdkView.sf
+        color: root.rowSelected || root.rowHovered || area.containsMouse
+               ? styles.tableWidget.colorButtonIconHighlighted : styles.tableWidget.colorButtonIcon
+    }
+    MouseArea {
+        id: area
+        anchors.fill: parent
+        hoverEnabled: true
+        onClicked: root.clicked()
+    }
+}

@@ -1,0 +1,124 @@
+import QtQuick 2.15
+import QtQuick.Controls 1.4
+import "ComponentStyle"
+
+// Table with row selection: a click starts a 200 ms timer; a second click in it selects from
+// the anchor; otherwise single selection takes plain, Shift and Ctrl clicks, and in
+// multi-selection every click but Shift toggles its row. Ctrl+A selects all. Rows 30 high in
+// the zebra colours.
+TolvekTableView {
+    id: table
+
+    property var selectedRows: []
+    property int anchorRow: -1
+    property bool multiSelection: false
+    property int pendingRow: -1
+    property int pendingModifiers: 0
+    signal rowClicked(int row)
+
+    function isRowSelected(row) { return selectedRows.indexOf(row) >= 0 }
+    function setRows(rows) {
+        rows.sort(function(a, b) { return a - b })
+        selectedRows = rows
+        if (rows.length === 0)
+            multiSelection = false
+        selection.clear()
+        for (var i = 0; i < rows.length; ++i)
+            selection.select(rows[i])
+    }
+    function range(from, to) {
+        var rows = []
+        var a = Math.min(from < 0 ? to : from, to), b = Math.max(from < 0 ? to : from, to)
+        for (var r = a; r <= b; ++r)
+            rows.push(r)
+        return rows
+    }
+    function clearSelection() {
+        setRows([])
+        anchorRow = -1
+    }
+    function selectAll() {
+        setRows(range(0, rowCount - 1))
+        multiSelection = rowCount > 0
+    }
+    function toggled(row) {
+        var rows = selectedRows.slice()
+        var at = rows.indexOf(row)
+        if (at >= 0)
+            rows.splice(at, 1)
+        else
+            rows.push(row)
+        return rows
+    }
+    function press(row, modifiers) {
+        forceActiveFocus()
+        if (clickTimer.running) {
+            clickTimer.stop()
+            var rows = selectedRows.slice()
+            var span = range(anchorRow, row)
+            for (var i = 0; i < span.length; ++i)
+                if (rows.indexOf(span[i]) < 0)
+                    rows.push(span[i])
+            multiSelection = true
+            setRows(rows)
+            anchorRow = row
+            return
+        }
+        pendingRow = row
+        pendingModifiers = modifiers
+        clickTimer.restart()
+    }
+    function settle(row, modifiers) {
+        var shift = modifiers & Qt.ShiftModifier
+        var ctrl = modifiers & Qt.ControlModifier
+        if (multiSelection) {
+            if (shift) {
+                setRows(range(anchorRow, row))
+                multiSelection = true
+                return
+            }
+            setRows(toggled(row))
+            anchorRow = row
+            return
+        }
+        if (shift) {
+            setRows(range(anchorRow, row))
+            multiSelection = true
+        } else if (ctrl) {
+            setRows(toggled(row))
+            multiSelection = true
+        } else if (isRowSelected(row)) {
+            setRows([])
+        } else {
+            setRows([row])
+        }
+        anchorRow = row
+        rowClicked(row)
+    }
+
+    selectionMode: SelectionMode.NoSelection
+    style: TableViewZintraStyle {}
+    Keys.onPressed: {
+        if (event.key === Qt.Key_A && (event.modifiers & Qt.ControlModifier)) {
+            selectAll()
+            event.accepted = true
+        }
+    }
+
+    Timer {
+        id: clickTimer
+        interval: 200
+        onTriggered: table.settle(table.pendingRow, table.pendingModifiers)
+    }
+    rowDelegate: Rectangle {
+        height: 30 * sdkView.sf
+        color: table.isRowSelected(styleData.row) ? styles.tableWidget.colorRowBackgroundHighlighted
+               : styleData.row % 2 ? styles.tableWidget.colorRowBackgroundFirst
+                                   : styles.tableWidget.colorRowBackgroundSecond
+        MouseArea {
+            anchors.fill: parent
+            enabled: styleData.row !== undefined && styleData.row >= 0 && styleData.row < table.rowCount
+            onPressed: table.press(styleData.row, mouse.modifiers)
+        }
+    }
+}

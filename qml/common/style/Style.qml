@@ -1,0 +1,336 @@
+import QtQuick 2.15
+
+// The one style of the console: every colour in its day, dusk and night value, chosen by
+// `palette` (0 day, 1 dusk, anything else night, so that the unset -1 reads as night). Every
+// colour is a binding on `palette`, so a palette change recolours every control at once.
+QtObject {
+    id: style
+
+    property int palette: 0
+    readonly property string paletteString: palette === 0 ? "Day" : palette === 1 ? "Dusk" : "Night"
+
+    function pick(day, dusk, night) {
+        return palette === 0 ? day : palette === 1 ? dusk : night
+    }
+
+    readonly property QtObject controls: QtObject {
+        readonly property color colorBackground: style.pick("#A0C7BD", "#547F79", "#486B64")
+        readonly property color colorBackgroundHighlighted: style.pick("#7FB3A6", "#3E6A63", "#2F524C")
+        readonly property color colorBackgroundDisabled: style.pick("#BCD6CF", "#49605A", "#384944")
+        readonly property color colorText: style.pick("#201624", "#000000", "#000000")
+        readonly property color colorTextDisabled: style.pick("#5E6E6A", "#B5BAB9", "#88908E")
+        readonly property color colorTextHighlighted: style.pick("#FFFFFF", "#C9E6DF", "#9CC3BA")
+        readonly property color colorBorder: style.pick("#00594F", "#8DBDB3", "#6E9A91")
+        readonly property color colorButtonBackground: style.pick("#00796E", "#067C68", "#166457")
+        readonly property color colorButtonBackgroundPressed: style.pick("#00978B", "#097263", "#2D6D61")
+        readonly property color colorButtonBackgroundDisabled: style.pick("#7FAAA3", "#374543", "#2A3533")
+        readonly property color colorButtonText: style.pick("#B0DDD4", "#91C6BC", "#74AA9D")
+        readonly property color colorButtonTextPressed: style.pick("#FFFFFF", "#B8E0D8", "#93C2B8")
+        readonly property color colorButtonTextDisabled: style.pick("#D5E8E3", "#A2C2B9", "#759E94")
+        readonly property color colorCheckBoxIndicator: style.pick("#428377", "#025147", "#114441")
+        readonly property color colorCheckBoxDot: style.pick("#E9F5F1", "#A9D3CA", "#86B3A9")
+        readonly property color colorCheckBoxBorder: style.pick("#2A5E55", "#172320", "#111A19")
+        readonly property color colorSwitchBackground: style.pick("#8CB5AB", "#3B4B48", "#2D3936")
+        readonly property color colorSwitchBackgroundActive: style.pick("#00796E", "#067C68", "#166457")
+        readonly property color colorSwitchKnob: style.pick("#F2FAF7", "#A9D3CA", "#86B3A9")
+        readonly property color colorRadioIndicator: style.pick("#428377", "#025147", "#114441")
+        readonly property color colorRadioDot: style.pick("#E9F5F1", "#A9D3CA", "#86B3A9")
+        readonly property color colorDialogBackground: style.pick("#204941", "#1E3F3C", "#073534")
+        readonly property color colorDialogBorder: style.pick("#B0DED4", "#4A776F", "#729B93")
+        readonly property color colorDialogButton: style.pick("#06917D", "#006158", "#166457")
+        readonly property color colorDialogButtonPressed: style.pick("#0AAE96", "#07776B", "#1E7A69")
+        readonly property color colorDialogButtonText: style.pick("#E3F4EF", "#A9D3CA", "#86B3A9")
+        readonly property color colorDialogText: style.pick("#E3F4EF", "#A9D3CA", "#86B3A9")
+        readonly property color colorSpinBoxBackground: style.pick("#C8E2D7", "#4A695C", "#395046")
+        readonly property color colorSpinBoxFace: style.pick("#00796E", "#067C68", "#166457")
+        readonly property color colorSpinBoxFacePressed: style.pick("#00978B", "#097263", "#2D6D61")
+        readonly property color colorSpinBoxText: style.pick("#201624", "#C9E6DF", "#9CC3BA")
+        readonly property color colorTextFieldBackground: style.pick("#E1F0EA", "#3A605B", "#2B4944")
+        readonly property color colorTextFieldBorder: style.pick("#428377", "#6E9A91", "#557A72")
+        readonly property color colorTextFieldText: style.pick("#201624", "#C9E6DF", "#9CC3BA")
+        readonly property color colorTextFieldPlaceholder: style.pick("#6F8A84", "#B4BBBA", "#87928F")
+        readonly property color colorTextSelection: style.pick("#21BE2B", "#21BE2B", "#21BE2B")
+        readonly property color colorTextSelected: style.pick("#FFFFFF", "#FFFFFF", "#FFFFFF")
+        readonly property color colorRejected: style.pick("#FF0000", "#FF0000", "#FF0000")
+        readonly property color colorComboBoxRowFirst: style.pick("#C8E2D7", "#63877F", "#50756B")
+        readonly property color colorComboBoxRowSecond: style.pick("#B4D1C8", "#47726A", "#39635B")
+        readonly property color colorComboBoxRowHighlighted: style.pick("#346B63", "#224440", "#15423C")
+        readonly property color colorSliderGroove: style.pick("#8CB5AB", "#3B4B48", "#2D3936")
+        readonly property color colorSliderFill: style.pick("#00796E", "#067C68", "#166457")
+        readonly property color colorSliderHandle: style.pick("#F2FAF7", "#A9D3CA", "#86B3A9")
+        readonly property color colorTooltipBackground: style.pick("#FFF8D0", "#3F3A22", "#2C2817")
+        readonly property color colorTooltipText: style.pick("#201624", "#D9D0A0", "#B0A67C")
+        readonly property color colorMessageBackground: style.pick("#FFE28A", "#8A7420", "#5E4F16")
+    }
+
+    readonly property QtObject tableWidget: QtObject {
+        readonly property color colorHeaderBackground: style.pick("#86B7A9", "#74968A", "#366058")
+        readonly property color colorHeaderText: style.pick("#201624", "#0E1A18", "#A9CFC6")
+        readonly property color colorHeaderSeparator: style.pick("#201624", "#0E1A18", "#A9CFC6")
+        readonly property color colorRowBackgroundFirst: style.pick("#C8E2D7", "#63877F", "#50756B")
+        readonly property color colorRowBackgroundSecond: style.pick("#B4D1C8", "#47726A", "#39635B")
+        readonly property color colorRowBackgroundHighlighted: style.pick("#346B63", "#224440", "#15423C")
+        readonly property color colorRowBackgroundHovered: style.pick("#A6CEC2", "#557C75", "#436860")
+        readonly property color colorText: style.pick("#201624", "#0E1A18", "#A9CFC6")
+        readonly property color colorTextHighlighted: style.pick("#E3F4EF", "#A9D3CA", "#86B3A9")
+        readonly property color colorTextDisabled: style.pick("#6F8A84", "#B4BBBA", "#87928F")
+        readonly property color colorBackground: style.pick("#D8EBE4", "#3A605B", "#2B4944")
+        readonly property color colorBorder: style.pick("#86B7A9", "#4A776F", "#2F524C")
+        readonly property color colorSectionBackground: style.pick("#86B7A9", "#4F7A72", "#33574F")
+        readonly property color colorSectionText: style.pick("#201624", "#C9E6DF", "#9CC3BA")
+        readonly property color colorScrollHandle: style.pick("#428377", "#2C5A53", "#1F443F")
+        readonly property color colorScrollHandlePressed: style.pick("#00796E", "#067C68", "#166457")
+        readonly property color colorScrollBackground: style.pick("#B4D1C8", "#3A605B", "#2B4944")
+        readonly property color colorButtonIcon: style.pick("#0E1011", "#AFC5C1", "#AFC5C1")
+        readonly property color colorButtonIconHighlighted: style.pick("#D2E9E7", "#D2E9E7", "#D2E9E7")
+        readonly property color colorButtonBackgroundHovered: style.pick("#A6CEC2", "#557C75", "#436860")
+        readonly property color colorButtonBackgroundDisabled: style.pick("#C8E2D7", "#4A695C", "#395046")
+        readonly property color colorSwitchBackground: style.pick("#8CB5AB", "#3B4B48", "#2D3936")
+        readonly property color colorSwitchBackgroundActive: style.pick("#346B63", "#224440", "#15423C")
+        readonly property color colorSwitchKnob: style.pick("#F2FAF7", "#A9D3CA", "#86B3A9")
+    }
+
+    readonly property QtObject bottomWidget: QtObject {
+        readonly property color colorBackground: style.pick("#C8E2D7", "#2C514E", "#234441")
+        readonly property color colorBackgroundSecond: style.pick("#B4D1C8", "#254643", "#1C3936")
+        readonly property color colorHeader: style.pick("#86B7A9", "#365F59", "#29504A")
+        readonly property color colorText: style.pick("#201624", "#9CC8BE", "#7EA99F")
+        readonly property color colorTextDisabled: style.pick("#6F8A84", "#B4BBBA", "#87928F")
+        readonly property color colorTextHighlighted: style.pick("#00594F", "#C9E6DF", "#A9CFC6")
+        readonly property color colorTitle: style.pick("#201624", "#B6DAD1", "#8DB7AC")
+        readonly property color colorBarButton: style.pick("#00594F", "#7DB2A6", "#5F9185")
+        readonly property color colorBarButtonHighlighted: style.pick("#00978B", "#C9E6DF", "#A9CFC6")
+        readonly property color colorBarButtonDisabled: style.pick("#7FAAA3", "#668882", "#516764")
+        readonly property color colorBarBackground: style.pick("#B4D1C8", "#254643", "#1C3936")
+        readonly property color colorTextControlBorder: style.pick("#00594F", "#7DB2A6", "#5F9185")
+        readonly property color colorTextControlBackground: style.pick("#E1F0EA", "#3A605B", "#2B4944")
+        readonly property color colorTextControlText: style.pick("#201624", "#C9E6DF", "#9CC3BA")
+        readonly property color colorScrollBar: style.pick("#428377", "#2C5A53", "#1F443F")
+        readonly property color colorScrollBarPressed: style.pick("#00796E", "#067C68", "#166457")
+        readonly property color colorScrollBarBackground: style.pick("#B4D1C8", "#254643", "#1C3936")
+        readonly property color colorSliderGroove: style.pick("#8CB5AB", "#3B4B48", "#2D3936")
+        readonly property color colorSliderFill: style.pick("#00796E", "#067C68", "#166457")
+        readonly property color colorSliderHandle: style.pick("#F2FAF7", "#A9D3CA", "#86B3A9")
+        readonly property color colorSliderValue: style.pick("#201624", "#C9E6DF", "#9CC3BA")
+        readonly property color colorSeparator: style.pick("#86B7A9", "#365F59", "#29504A")
+        readonly property color colorTabBackground: style.pick("#B4D1C8", "#254643", "#1C3936")
+        readonly property color colorTabBackgroundPressed: style.pick("#00796E", "#067C68", "#166457")
+        readonly property color colorTabText: style.pick("#201624", "#9CC8BE", "#7EA99F")
+        readonly property color colorTabTextPressed: style.pick("#E3F4EF", "#C9E6DF", "#A9CFC6")
+        readonly property color colorInfoBackground: style.pick("#FFF8D0", "#3F3A22", "#2C2817")
+        readonly property color colorInfoText: style.pick("#201624", "#D9D0A0", "#B0A67C")
+    }
+
+    readonly property QtObject sideWidget: QtObject {
+        readonly property color colorBackground: style.pick("#B4D1C8", "#254643", "#1C3936")
+        readonly property color colorBackgroundSecond: style.pick("#C8E2D7", "#2C514E", "#234441")
+        readonly property color colorText: style.pick("#201624", "#9CC8BE", "#7EA99F")
+        readonly property color colorTextValue: style.pick("#00594F", "#C9E6DF", "#A9CFC6")
+        readonly property color colorTextDisabled: style.pick("#6F8A84", "#B4BBBA", "#87928F")
+        readonly property color colorBorder: style.pick("#86B7A9", "#365F59", "#29504A")
+        readonly property color colorHover: style.pick("#A6CEC2", "#3E6A63", "#2F524C")
+        readonly property color colorPressed: style.pick("#86B7A9", "#4F7A72", "#33574F")
+        readonly property color colorIcon: style.pick("#00594F", "#9CC8BE", "#7EA99F")
+        readonly property color colorIconHighlighted: style.pick("#00978B", "#C9E6DF", "#A9CFC6")
+        readonly property color colorSeparator: style.pick("#86B7A9", "#365F59", "#29504A")
+    }
+
+    readonly property QtObject calendarWidget: QtObject {
+        readonly property color colorBackground: style.pick("#C8E2D7", "#2C514E", "#234441")
+        readonly property color colorHeaderBackground: style.pick("#86B7A9", "#365F59", "#29504A")
+        readonly property color colorHeaderText: style.pick("#201624", "#B6DAD1", "#8DB7AC")
+        readonly property color colorDayText: style.pick("#201624", "#C9E6DF", "#9CC3BA")
+        readonly property color colorDayTextDisabled: style.pick("#8FA8A2", "#4E6E68", "#3E5A55")
+        readonly property color colorDayBackground: style.pick("#B4D1C8", "#254643", "#1C3936")
+        readonly property color colorDayBackgroundHovered: style.pick("#A6CEC2", "#3E6A63", "#2F524C")
+        readonly property color colorWeekendText: style.pick("#8A1C1C", "#E08A7A", "#B06A5C")
+        readonly property color colorNowDateBackground: style.pick("#F2FAF7", "#4F7A72", "#33574F")
+        readonly property color colorSelectedBackground: style.pick("#00796E", "#067C68", "#166457")
+        readonly property color colorSelectedText: style.pick("#FFFFFF", "#E3F4EF", "#B6DAD1")
+        readonly property color colorBetweenBackground: style.pick("#7FB3A6", "#3E6A63", "#2F524C")
+        readonly property color colorClockBackground: style.pick("#B4D1C8", "#254643", "#1C3936")
+        readonly property color colorClockHand: style.pick("#00796E", "#067C68", "#166457")
+        readonly property color colorClockText: style.pick("#201624", "#C9E6DF", "#9CC3BA")
+        readonly property color colorClockInnerText: style.pick("#4E615C", "#8FB5AC", "#6F948B")
+        readonly property color colorBorder: style.pick("#428377", "#4A776F", "#2F524C")
+    }
+
+    readonly property QtObject menuWidget: QtObject {
+        readonly property color colorBackground: style.pick("#B4D1C8", "#254643", "#1C3936")
+        readonly property color colorBackgroundSecond: style.pick("#C8E2D7", "#2C514E", "#234441")
+        readonly property color colorButtonBackground: style.pick("#A0C7BD", "#365F59", "#29504A")
+        readonly property color colorButtonBackgroundHovered: style.pick("#86B7A9", "#3E6A63", "#2F524C")
+        readonly property color colorButtonBackgroundPressed: style.pick("#00796E", "#067C68", "#166457")
+        readonly property color colorButtonText: style.pick("#201624", "#9CC8BE", "#7EA99F")
+        readonly property color colorButtonTextPressed: style.pick("#FFFFFF", "#C9E6DF", "#A9CFC6")
+        readonly property color colorIcon: style.pick("#00594F", "#9CC8BE", "#7EA99F")
+        readonly property color colorIconPressed: style.pick("#FFFFFF", "#C9E6DF", "#A9CFC6")
+        readonly property color colorSubBackground: style.pick("#C8E2D7", "#2C514E", "#234441")
+        readonly property color colorSubButtonBackground: style.pick("#B4D1C8", "#2F5550", "#22443F")
+        readonly property color colorSubButtonText: style.pick("#201624", "#9CC8BE", "#7EA99F")
+        readonly property color colorSeparator: style.pick("#86B7A9", "#365F59", "#29504A")
+        readonly property color colorBorder: style.pick("#428377", "#4A776F", "#2F524C")
+        readonly property color colorSingleActionBackground: style.pick("#A0C7BD", "#365F59", "#29504A")
+        readonly property color colorSingleActionIcon: style.pick("#00594F", "#9CC8BE", "#7EA99F")
+        readonly property color colorSingleActionPressed: style.pick("#00796E", "#067C68", "#166457")
+        readonly property color colorMobAlert: style.pick("#FF4000", "#CC0000", "#B40000")
+        readonly property color colorDisabled: style.pick("#8FA8A2", "#718782", "#596864")
+        readonly property color colorHighlighted: style.pick("#00978B", "#C9E6DF", "#A9CFC6")
+    }
+
+    readonly property QtObject voyageWidget: QtObject {
+        readonly property color colorBackground: style.pick("#C8E2D7", "#2C514E", "#234441")
+        readonly property color colorBackgroundSecond: style.pick("#B4D1C8", "#254643", "#1C3936")
+        readonly property color colorNameText: style.pick("#4E615C", "#8FB5AC", "#6F948B")
+        readonly property color colorSeparator: colorNameText
+        readonly property color colorValueText: style.pick("#201624", "#C9E6DF", "#9CC3BA")
+        readonly property color colorUnitText: style.pick("#4E615C", "#8FB5AC", "#6F948B")
+        readonly property color colorHeaderBackground: style.pick("#86B7A9", "#365F59", "#29504A")
+        readonly property color colorHeaderText: style.pick("#201624", "#B6DAD1", "#8DB7AC")
+        readonly property color colorLine: style.pick("#00796E", "#067C68", "#166457")
+        readonly property color colorXtdPort: style.pick("#D32F2F", "#B02525", "#8E1C1C")
+        readonly property color colorXtdStarboard: style.pick("#2E7D32", "#2A6E2D", "#215824")
+        readonly property color colorXtdCenter: style.pick("#201624", "#C9E6DF", "#9CC3BA")
+        readonly property color colorOwnShip: style.pick("#00594F", "#9CC8BE", "#7EA99F")
+        readonly property color colorWaypoint: style.pick("#201624", "#C9E6DF", "#9CC3BA")
+        readonly property color colorWaypointActive: style.pick("#00978B", "#39B7A4", "#2C9483")
+        readonly property color colorTurn: style.pick("#B26A00", "#A0630A", "#7E4E08")
+        readonly property color colorWarning: style.pick("#FFD500", "#EAC718", "#B39000")
+        readonly property color colorAlarm: style.pick("#FF4000", "#CC0000", "#B40000")
+        readonly property color colorPointInfoBackground: style.pick("#E1F0EA", "#3A605B", "#2B4944")
+        readonly property color colorPointInfoText: style.pick("#201624", "#C9E6DF", "#9CC3BA")
+        readonly property color colorBorder: style.pick("#428377", "#4A776F", "#2F524C")
+        readonly property color colorButton: style.pick("#00796E", "#067C68", "#166457")
+        readonly property color colorButtonText: style.pick("#B0DDD4", "#91C6BC", "#74AA9D")
+    }
+
+    readonly property QtObject naviWidget: QtObject {
+        readonly property color colorBackground: style.pick("#C8E2D7", "#2C514E", "#234441")
+        readonly property color colorBackgroundSecond: style.pick("#B4D1C8", "#254643", "#1C3936")
+        readonly property color colorNameText: style.pick("#4E615C", "#8FB5AC", "#6F948B")
+        readonly property color colorValueText: style.pick("#201624", "#C9E6DF", "#9CC3BA")
+        readonly property color colorUnitText: style.pick("#4E615C", "#8FB5AC", "#6F948B")
+        readonly property color colorSourceText: style.pick("#00594F", "#7DB2A6", "#5F9185")
+        readonly property color colorInvalidText: style.pick("#8A1C1C", "#E08A7A", "#B06A5C")
+        readonly property color colorSeparator: style.pick("#86B7A9", "#365F59", "#29504A")
+        readonly property color colorHeaderBackground: style.pick("#86B7A9", "#365F59", "#29504A")
+        readonly property color colorHeaderText: style.pick("#201624", "#B6DAD1", "#8DB7AC")
+        readonly property color colorWarning: style.pick("#FFD500", "#EAC718", "#B39000")
+        readonly property color colorAlarm: style.pick("#FF4000", "#CC0000", "#B40000")
+        readonly property color colorBorder: style.pick("#428377", "#4A776F", "#2F524C")
+        readonly property color colorTimeText: style.pick("#201624", "#C9E6DF", "#9CC3BA")
+    }
+
+    readonly property QtObject echosounderWidget: QtObject {
+        readonly property color colorBackground: style.pick("#C8E2D7", "#2C514E", "#234441")
+        readonly property color colorPlotBackground: style.pick("#E1F0EA", "#1F3B38", "#16302D")
+        readonly property color colorGrid: style.pick("#86B7A9", "#365F59", "#29504A")
+        readonly property color colorAxisText: style.pick("#201624", "#9CC8BE", "#7EA99F")
+        readonly property color colorDepthLine: style.pick("#00594F", "#39B7A4", "#2C9483")
+        readonly property color colorDepthFill: style.pick("#7FB3A6", "#2F5550", "#22443F")
+        readonly property color colorSafetyDepth: style.pick("#D32F2F", "#B02525", "#8E1C1C")
+        readonly property color colorAlarmDepth: style.pick("#FF4000", "#CC0000", "#B40000")
+        readonly property color colorWarningDepth: style.pick("#FFD500", "#EAC718", "#B39000")
+        readonly property color colorValueText: style.pick("#201624", "#C9E6DF", "#9CC3BA")
+        readonly property color colorNameText: style.pick("#4E615C", "#8FB5AC", "#6F948B")
+        readonly property color colorCursor: style.pick("#201624", "#C9E6DF", "#9CC3BA")
+        readonly property color colorBorder: style.pick("#428377", "#4A776F", "#2F524C")
+    }
+
+    readonly property QtObject comboboxScale: QtObject {
+        readonly property color colorBackground: style.pick("#A0C7BD", "#365F59", "#29504A")
+        readonly property color colorBackgroundHovered: style.pick("#86B7A9", "#3E6A63", "#2F524C")
+        readonly property color colorText: style.pick("#201624", "#9CC8BE", "#7EA99F")
+        readonly property color colorTextEncInUse: style.pick("#00594F", "#C9E6DF", "#A9CFC6")
+        readonly property color colorBorder: style.pick("#428377", "#4A776F", "#2F524C")
+        readonly property color colorListBackground: style.pick("#C8E2D7", "#2C514E", "#234441")
+        readonly property color colorListHighlighted: style.pick("#346B63", "#224440", "#15423C")
+        readonly property color colorListText: style.pick("#201624", "#9CC8BE", "#7EA99F")
+        readonly property color colorListTextHighlighted: style.pick("#E3F4EF", "#C9E6DF", "#A9CFC6")
+    }
+
+    readonly property QtObject alertMostDangerousWidget: QtObject {
+        readonly property color colorBackground: style.pick("#C8E2D7", "#2C514E", "#234441")
+        readonly property color colorText: style.pick("#201624", "#C9E6DF", "#9CC3BA")
+        readonly property color colorCaution: style.pick("#F2FAF7", "#9CC8BE", "#7EA99F")
+        readonly property color colorWarning: style.pick("#FFD500", "#EAC718", "#B39000")
+        readonly property color colorWarningBlink: style.pick("#FFD500", "#EAC718", "#B39000")
+        readonly property color colorAlarm: style.pick("#FF4000", "#CC0000", "#B40000")
+        readonly property color colorAlarmBlink: style.pick("#FF4000", "#CC0000", "#B40000")
+        readonly property color colorBorder: style.pick("#428377", "#4A776F", "#2F524C")
+    }
+
+    readonly property QtObject channelWidget: QtObject {
+        readonly property color colorBackground: style.pick("#C8E2D7", "#2C514E", "#234441")
+        readonly property color colorChannel: style.pick("#7FB3A6", "#2F5550", "#22443F")
+        readonly property color colorChannelBorder: style.pick("#00594F", "#7DB2A6", "#5F9185")
+        readonly property color colorLeg: style.pick("#201624", "#C9E6DF", "#9CC3BA")
+        readonly property color colorXtdPort: style.pick("#D32F2F", "#B02525", "#8E1C1C")
+        readonly property color colorXtdStarboard: style.pick("#2E7D32", "#2A6E2D", "#215824")
+        readonly property color colorText: style.pick("#201624", "#C9E6DF", "#9CC3BA")
+        readonly property color colorOwnShip: style.pick("#00594F", "#9CC8BE", "#7EA99F")
+    }
+
+    readonly property QtObject virtKbdWidget: QtObject {
+        readonly property color colorBackground: style.pick("#B4D1C8", "#254643", "#1C3936")
+        readonly property color colorKey: style.pick("#E1F0EA", "#3A605B", "#2B4944")
+        readonly property color colorKeyPressed: style.pick("#00796E", "#067C68", "#166457")
+        readonly property color colorKeySpecial: style.pick("#A0C7BD", "#2F5550", "#22443F")
+        readonly property color colorKeyText: style.pick("#201624", "#C9E6DF", "#9CC3BA")
+        readonly property color colorKeyTextPressed: style.pick("#FFFFFF", "#E3F4EF", "#B6DAD1")
+        readonly property color colorBorder: style.pick("#86B7A9", "#365F59", "#29504A")
+        readonly property color colorLayoutText: style.pick("#4E615C", "#8FB5AC", "#6F948B")
+    }
+
+    readonly property QtObject groundCheckWidget: QtObject {
+        readonly property color colorBackground: style.pick("#C8E2D7", "#2C514E", "#234441")
+        readonly property color colorSector: style.pick("#7FB3A6", "#2F5550", "#22443F")
+        readonly property color colorHazard: style.pick("#FF4000", "#CC0000", "#B40000")
+        readonly property color colorSafe: style.pick("#2E7D32", "#2A6E2D", "#215824")
+        readonly property color colorText: style.pick("#201624", "#C9E6DF", "#9CC3BA")
+        readonly property color colorOwnShip: style.pick("#00594F", "#9CC8BE", "#7EA99F")
+    }
+
+    readonly property QtObject indicationWidget: QtObject {
+        readonly property color colorBackground: style.pick("#B4D1C8", "#254643", "#1C3936")
+        readonly property color colorCellBackground: style.pick("#C8E2D7", "#2C514E", "#234441")
+        readonly property color colorCellHover: style.pick("#A6CEC2", "#3E6A63", "#2F524C")
+        readonly property color colorText: style.pick("#201624", "#9CC8BE", "#7EA99F")
+        readonly property color colorTextActive: style.pick("#00594F", "#C9E6DF", "#A9CFC6")
+        readonly property color colorBorder: style.pick("#86B7A9", "#365F59", "#29504A")
+    }
+
+    readonly property QtObject aisTargetWidget: QtObject {
+        readonly property color colorBackground: style.pick("#C8E2D7", "#2C514E", "#234441")
+        readonly property color colorNameText: style.pick("#4E615C", "#8FB5AC", "#6F948B")
+        readonly property color colorValueText: style.pick("#201624", "#C9E6DF", "#9CC3BA")
+        readonly property color colorDangerous: style.pick("#FF4000", "#CC0000", "#B40000")
+        readonly property color colorBorder: style.pick("#428377", "#4A776F", "#2F524C")
+    }
+
+    readonly property QtObject windWidget: QtObject {
+        readonly property color colorBackground: style.pick("#C8E2D7", "#2C514E", "#234441")
+        readonly property color colorDial: style.pick("#86B7A9", "#365F59", "#29504A")
+        readonly property color colorArrowTrue: style.pick("#00594F", "#39B7A4", "#2C9483")
+        readonly property color colorArrowRelative: style.pick("#B26A00", "#A0630A", "#7E4E08")
+        readonly property color colorText: style.pick("#201624", "#C9E6DF", "#9CC3BA")
+    }
+
+    readonly property QtObject mapWidget: QtObject {
+        readonly property color colorHugeScaleFirst: style.pick("#201624", "#C9E6DF", "#9CC3BA")
+        readonly property color colorHugeScaleSecond: style.pick("#F2FAF7", "#2C514E", "#234441")
+        readonly property color colorSmallScaleFirst: style.pick("#201624", "#C9E6DF", "#9CC3BA")
+        readonly property color colorSmallScaleSecond: style.pick("#F2FAF7", "#2C514E", "#234441")
+    }
+
+    readonly property QtObject cursorWidget: QtObject {
+        readonly property color colorBackground: style.pick("#C8E2D7", "#2C514E", "#234441")
+        readonly property color colorText: style.pick("#201624", "#C9E6DF", "#9CC3BA")
+        readonly property color colorBorder: style.pick("#428377", "#4A776F", "#2F524C")
+    }
+
+    readonly property QtObject labelOverviewScale: QtObject {
+        readonly property color colorText: style.pick("#201624", "#C9E6DF", "#9CC3BA")
+        readonly property color colorOutline: style.pick("#FFFFFF", "#000000", "#000000")
+    }
+}
