@@ -283,6 +283,8 @@ TEST_F(CommunicationModelTest, ASwitchThatFailsKeepsTheRuleAndTheNextIsAccepted)
         EXPECT_TRUE(openConnections().isEmpty());
         EXPECT_FALSE(alert("a") && !alert("a")->isRemoved() && alert("a")->isActive());
     }
+    // Only the hanging case needs the short limit; a loaded machine may take longer to start a run.
+    model->maintenanceTool().setTimeLimit(korvel::ecs::MaintenanceTool::kTimeLimitMs);
     model->maintenanceTool().setProgram(m_fakes.write({"sudo"}));
     switchTo(*model, 0, true);
     EXPECT_EQ(role(*model, 0, CommunicationModel::AllowRole), true);
