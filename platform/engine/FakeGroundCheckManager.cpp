@@ -1,6 +1,7 @@
 #include "FakeGroundCheckManager.h"
 
 #include <cmath>
+#include <thread>
 
 #include "sdk/FeatureAttributeCodeEnum.h"
 
@@ -9,6 +10,7 @@ namespace sim {
 namespace {
 
 constexpr int kUnknownZone = 6;  // U: not assessed
+constexpr double kLatitudeLimit = 85.0;
 
 int catzocOf(const IChartCell& cell, int fallback)
 {
@@ -85,6 +87,95 @@ bool FakeGroundCheckManager::getCatzoc(const QGeoCoordinate& position, IChartObj
         }
     }
     catzoc = best ? catzocOf(*best, kUnknownZone) : kUnknownZone;
+    return true;
+}
+
+void FakeGroundCheckManager::scriptResults(std::optional<std::vector<IChartObjectSP>> objects)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_script = std::move(objects);
+}
+
+void FakeGroundCheckManager::setGate(std::shared_ptr<Gate> gate)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_gate = std::move(gate);
+}
+
+void FakeGroundCheckManager::setDelay(std::chrono::milliseconds delay)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_delay = delay;
+}
+
+std::vector<FakeGroundCheckManager::Run> FakeGroundCheckManager::runs() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_runs;
+}
+
+bool FakeGroundCheckManager::runGroundingCheck(std::shared_ptr<GroundingCheckParameters> parameters,
+                                               std::shared_ptr<IGroundingCheckResults>& results)
+{
+    const GroundingCheckParameters given = parameters ? *parameters : GroundingCheckParameters();
+    m_journal.record(QStringLiteral("IGroundCheckManager::runGroundingCheck"),
+                     {static_cast<int>(given.zone.size()), given.safetyDepth, given.safetyContour, given.safetyHeight,
+                      given.course, given.lengthNm, given.halfWidthNm});
+    size_t run;
+    std::shared_ptr<Gate> gate;
+    std::chrono::milliseconds delay;
+    std::optional<std::vector<IChartObjectSP>> script;
+    std::function<std::shared_ptr<const ChartStore>()> source;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        run = m_runs.size();
+        m_runs.push_back({given, std::this_thread::get_id(), nullptr});
+        gate = m_gate;
+        delay = m_delay;
+        script = m_script;
+        source = m_storeSource;
+    }
+    if (gate)
+        gate->pass();
+    if (delay.count() > 0)
+        std::this_thread::sleep_for(delay);
+    if (!parameters || m_runFailing)
+        return false;
+
+    std::shared_ptr<FakeGroundingCheckResults> answer;
+    if (script) {
+        answer = std::make_shared<FakeGroundingCheckResults>(*script, given.zone);
+    } else {
+        const auto& zone = given.zone;
+        if (zone.size() < 4 || !(zone.front() == zone.back()))
+            return false;
+        const auto store = source ? source() : nullptr;
+        if (!store)
+            return false;
+        std::vector<QPointF> ring;
+        ring.reserve(zone.size());
+        for (const QGeoCoordinate& vertex : zone) {
+            const double lat = vertex.latitude(), lon = vertex.longitude();
+            if (!std::isfinite(lat) || !std::isfinite(lon) || std::abs(lat) > kLatitudeLimit)
+                return false;
+            const auto& cells = store->cellsByScale();
+            if (std::none_of(cells.begin(), cells.end(), [&](const auto& cell) { return cell->contains(lat, lon); }))
+                return false;
+            ring.emplace_back(lon, lat);
+        }
+        HazardRules rules;
+        rules.safetyDepth = given.safetyDepth;
+        rules.safetyContour = given.safetyContour;
+        rules.safetyHeight = given.safetyHeight;
+        const auto index = GroundingIndex::of(store);
+        answer = std::make_shared<FakeGroundingCheckResults>(
+            index ? index->search(ring, rules) : std::vector<ZoneHazard>(), rules, given.zone);
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_runs[run].results = answer;
+    }
+    results = answer;
     return true;
 }
 

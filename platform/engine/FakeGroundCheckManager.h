@@ -1,14 +1,20 @@
 #pragma once
-// Stand-in for the engine's grounding-check manager: the CATZOC query.
+// Stand-in for the engine's grounding-check manager: the check of a zone and the CATZOC query.
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #include "CallJournal.h"
 #include "ChartData.h"
+#include "Gate.h"
+#include "GroundingSearch.h"
 #include "sdk/IGroundCheckManager.h"
 
 namespace sim {
@@ -16,7 +22,20 @@ namespace sim {
 class FakeGroundCheckManager : public IGroundCheckManager
 {
 public:
+    struct Run
+    {
+        GroundingCheckParameters parameters;  // as given
+        std::thread::id thread;
+        std::shared_ptr<FakeGroundingCheckResults> results;  // null when the run failed
+    };
+
     explicit FakeGroundCheckManager(CallJournal& journal);
+
+    // The dangerous objects of the charts in the zone (rules of Hazards.h), each with its
+    // priority; false when the zone is no closed ring of numbers, reaches beyond 85° of latitude
+    // or leaves the charts' coverage: no chart data is no safe water.
+    bool runGroundingCheck(std::shared_ptr<GroundingCheckParameters> parameters,
+                           std::shared_ptr<IGroundingCheckResults>& results) override;
 
     // The CATZOC of the M_QUAL area covering the position (better charts first), else that of
     // the best cell there, else 6; `holder` is the M_QUAL area when there is one.
@@ -28,6 +47,14 @@ public:
     void setCatzocFailing(bool failing) { m_failing = failing; }
     int catzocQueries() const { return m_queries; }
 
+    // Checks answer these objects whatever the zone and the charts (nullopt: the rules again).
+    void scriptResults(std::optional<std::vector<IChartObjectSP>> objects);
+    void setRunFailing(bool failing) { m_runFailing = failing; }
+    // Checks wait there once journalled (null removes it), or sleep that long.
+    void setGate(std::shared_ptr<Gate> gate);
+    void setDelay(std::chrono::milliseconds delay);
+    std::vector<Run> runs() const;
+
 private:
     CallJournal& m_journal;
     mutable std::mutex m_mutex;
@@ -35,6 +62,11 @@ private:
     std::map<std::pair<double, double>, int> m_scripted;
     std::atomic<bool> m_failing{false};
     std::atomic<int> m_queries{0};
+    std::atomic<bool> m_runFailing{false};
+    std::optional<std::vector<IChartObjectSP>> m_script;
+    std::shared_ptr<Gate> m_gate;
+    std::chrono::milliseconds m_delay{0};
+    std::vector<Run> m_runs;
 };
 
 }  // namespace sim

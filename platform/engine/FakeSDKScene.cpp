@@ -6,6 +6,7 @@
 #include <GeographicLib/Math.hpp>
 
 #include "FakeLayers.h"
+#include "GroundingSearch.h"
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -763,9 +764,23 @@ SceneSnapshot FakeSDKScene::snapshot() const
     s.store = chartStore();
     std::shared_ptr<FakeSdkOwnShip> ownShip;
     QGeoCoordinate positionParameter;
+    std::shared_ptr<IGroundingCheckResults> grounding;
+    bool groundingZone = false;
     {
         Lock lock(m_mutex);
         s.view = m_view;
+        grounding = m_grounding;
+        groundingZone = m_groundingZone;
+        const auto layer = m_layers.find(CLT_GroundingCheckGeometry);
+        if (const auto* gc = layer == m_layers.end()
+                                 ? nullptr
+                                 : dynamic_cast<const FakeGroundingCheckGeometryLayer*>(layer->second.get())) {
+            std::lock_guard<std::mutex> layerLock(gc->mutex);
+            for (const QGeoCoordinate& point : gc->sector)
+                s.grounding.sector.emplace_back(point.longitude(), point.latitude());
+            for (const QGeoCoordinate& point : gc->beams)
+                s.grounding.beams.emplace_back(point.longitude(), point.latitude());
+        }
         const auto palette = m_sceneParameters.find(SP_Palette);
         if (palette != m_sceneParameters.end())
             s.palette = palette->second.toInt();
@@ -803,6 +818,12 @@ SceneSnapshot FakeSDKScene::snapshot() const
     }
     if (ownShip)
         s.ownShip = ownShip->snapshot();
+    if (const auto results = std::dynamic_pointer_cast<FakeGroundingCheckResults>(grounding)) {
+        s.grounding.hazards = results->hazards();
+        if (groundingZone)
+            for (const QGeoCoordinate& point : results->zone())
+                s.grounding.zone.emplace_back(point.longitude(), point.latitude());
+    }
     s.cellFrames = cellFrames(s.store);
     s.ownShipPosition = s.ownShip.position.isValid() ? s.ownShip.position : positionParameter;
     return s;

@@ -202,9 +202,23 @@ int HazardRules::priority(const FakeChartObject& object, int cellType) const
     return 0;
 }
 
-HazardObject::HazardObject(std::shared_ptr<const FakeChartObject> object, int priority)
-    : m_object(std::move(object)), m_priority(priority)
+bool HazardRules::knows(const FakeChartObject& object, int cellType)
 {
+    const QHash<int, Rule>& rules = cellType == IChartCell::kUserChartCell ? userChartRules() : encRules();
+    return rules.contains(object.classCode);
+}
+
+HazardObject::HazardObject(std::shared_ptr<const FakeChartObject> object, int priority, std::optional<QPointF> point)
+    : m_object(std::move(object)), m_priority(priority), m_point(point)
+{
+}
+
+bool HazardObject::getGeometryPoints(std::vector<QGeoCoordinate>& points) const
+{
+    if (!m_point)
+        return m_object->getGeometryPoints(points);
+    points.emplace_back(m_point->y(), m_point->x());
+    return true;
 }
 
 bool HazardObject::getAttributeValue(int code, QVariant& value) const
@@ -219,8 +233,9 @@ bool HazardObject::getAttributeValue(int code, QVariant& value) const
 bool HazardObject::isEqual(const IChartObjectSP& other) const
 {
     if (const auto* hazard = dynamic_cast<const HazardObject*>(other.get()))
-        return hazard->m_object == m_object ||
-               m_object->isEqual(std::const_pointer_cast<FakeChartObject>(hazard->m_object));
+        return hazard->m_point == m_point &&
+               (hazard->m_object == m_object ||
+                m_object->isEqual(std::const_pointer_cast<FakeChartObject>(hazard->m_object)));
     return m_object->isEqual(other);
 }
 

@@ -3,6 +3,7 @@
 // objects are dangerous for given safety values and hazard classes, with their alert priority
 // (attribute 56004), and an index that finds them near a track without visiting every object.
 #include <memory>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -29,32 +30,36 @@ struct HazardRules
     // A sounding is judged per point by the index; unknown depths and clearances are dangerous.
     int priority(const FakeChartObject& object, int cellType) const;
     bool isOn(GroundCheckFilters filter) const { return filters.value(filter, true); }
+    // Whether some rule looks at objects of this class in such a cell.
+    static bool knows(const FakeChartObject& object, int cellType);
 };
 
-// A returned hazard: the chart object, answering its priority as attribute 56004.
+// A returned hazard: the chart object, answering its priority as attribute 56004. A dangerous
+// point of a sounding is a hazard of its own, whose geometry is that point.
 class HazardObject : public IChartObject
 {
 public:
-    HazardObject(std::shared_ptr<const FakeChartObject> object, int priority);
+    HazardObject(std::shared_ptr<const FakeChartObject> object, int priority,
+                 std::optional<QPointF> point = std::nullopt);
 
     bool getObjectGroup(int& value) const override { return m_object->getObjectGroup(value); }
     bool getFeatureClass(int& value) const override { return m_object->getFeatureClass(value); }
     bool getCell(IChartCellSP& value) const override { return m_object->getCell(value); }
     bool getAttributeValue(int code, QVariant& value) const override;
     bool getTarget(std::shared_ptr<ITarget>& value) const override { return m_object->getTarget(value); }
-    bool getGeometryPoints(std::vector<QGeoCoordinate>& points) const override
-    {
-        return m_object->getGeometryPoints(points);
-    }
+    bool getGeometryPoints(std::vector<QGeoCoordinate>& points) const override;
     int getPickOrder() const override { return m_object->getPickOrder(); }
     bool isEqual(const IChartObjectSP& other) const override;
 
     const std::shared_ptr<const FakeChartObject>& object() const { return m_object; }
     int priority() const { return m_priority; }
+    // (longitude, latitude) of a sounding's point.
+    const std::optional<QPointF>& point() const { return m_point; }
 
 private:
     std::shared_ptr<const FakeChartObject> m_object;
     int m_priority;
+    std::optional<QPointF> m_point;
 };
 
 // The objects of a chart store that a rule may pick, their geometry cut into points and

@@ -90,6 +90,7 @@ public:
         }
         paintCellFrames();
         paintRoutes(p, s, m_projection);
+        paintGrounding(p, s, m_projection);
         paintAnchorWatch();
         if (s.highlighted)
             paintHighlight(*s.highlighted);

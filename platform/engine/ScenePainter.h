@@ -10,6 +10,7 @@
 
 #include "ChartData.h"
 #include "FakeOwnShip.h"
+#include "Hazards.h"
 #include "SceneView.h"
 #include "korvel/routes/Route.h"
 
@@ -40,6 +41,16 @@ struct ScenePalette
 // 0 day, 1 dusk, 2 night; anything else is day.
 const ScenePalette& scenePalette(int palette);
 
+// What the last grounding check shows: the scene's grounding display and layer 17, all in
+// (longitude, latitude).
+struct GroundingPicture
+{
+    std::vector<QPointF> zone;  // the check zone, when asked to draw it
+    std::vector<std::shared_ptr<const HazardObject>> hazards;
+    std::vector<QPointF> sector;  // closed fan
+    std::vector<QPointF> beams;  // origin, end, origin, end; empty when cleared
+};
+
 // Everything a frame needs, copied from the scene so that drawing runs without its lock.
 struct SceneSnapshot
 {
@@ -65,10 +76,13 @@ struct SceneSnapshot
     std::shared_ptr<const FakeChartObject> highlighted;
     std::vector<std::shared_ptr<const Route>> routes;  // shown routes
     std::vector<QRectF> cellFrames;  // (west, south, width, height) of the framed cells
+    GroundingPicture grounding;
 };
 
 void paintScene(QPainter& painter, const SceneSnapshot& scene);
 // The shown routes: legs, cross-track limits and waypoints with their names (RoutePainter.cpp).
 void paintRoutes(QPainter& painter, const SceneSnapshot& scene, const ViewProjection& projection);
+// The grounding check's zone, sector, beams and found objects (GroundingPainter.cpp).
+void paintGrounding(QPainter& painter, const SceneSnapshot& scene, const ViewProjection& projection);
 
 }  // namespace sim

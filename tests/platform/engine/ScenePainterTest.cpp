@@ -6,6 +6,7 @@
 
 #include "EngineFixture.h"
 #include "FakeLayers.h"
+#include "FakeGroundCheckManager.h"
 #include "FakeOwnShip.h"
 #include "FakeSDKScene.h"
 #include "ScenePainter.h"
@@ -227,4 +228,51 @@ TEST_F(ScenePainting, TrueScaleOutlineAboutTheReferencePointWhenAskedFor)
     EXPECT_NE(image.pixelColor((centre + QPointF(0, 30)).toPoint()), colour);
     EXPECT_TRUE(image.pixelColor((centre + QPointF(15, 20)).toPoint()) == colour ||
                 image.pixelColor((centre + QPointF(14, 20)).toPoint()) == colour);
+}
+
+TEST_F(ScenePainting, GroundingCheckZoneHazardsSectorAndBeams)
+{
+    // A check zone about the wreck of the detailed chart (1.4 m: a warning).
+    sim::FakeGroundCheckManager manager(journal);
+    const auto store = scene.chartStore();
+    manager.setChartStoreSource([store] { return store; });
+    auto parameters = std::make_shared<GroundingCheckParameters>();
+    parameters->zone = {QGeoCoordinate(10.01, 20.06), QGeoCoordinate(10.03, 20.06), QGeoCoordinate(10.03, 20.08),
+                        QGeoCoordinate(10.01, 20.08), QGeoCoordinate(10.01, 20.06)};
+    parameters->safetyDepth = 7.5;
+    parameters->safetyContour = 3.0;
+    std::shared_ptr<IGroundingCheckResults> results;
+    ASSERT_TRUE(manager.runGroundingCheck(parameters, results));
+    ASSERT_TRUE(scene.addCustomLayer(17));
+    auto* layer = dynamic_cast<sim::FakeGroundingCheckGeometryLayer*>(scene.getLayer(17));
+    ASSERT_NE(layer, nullptr);
+
+    const auto& day = scenePalette(0);
+    const QPoint wreckRing = itemAt(QGeoCoordinate(10.02, 20.07)).toPoint() + QPoint(8, 0);
+    const QPoint zoneEdge = itemAt(QGeoCoordinate(10.02, 20.06)).toPoint();
+    const QPoint inSector = itemAt(QGeoCoordinate(10.025, 20.015)).toPoint();
+    const QPoint onBeam = itemAt(QGeoCoordinate(10.015, 20.04)).toPoint();
+    const auto near = [](const QColor& a, const QColor& b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) < 60;
+    };
+    const QImage before = paint();
+
+    scene.showGroundingCheckResults(results, true);
+    layer->setSector({QGeoCoordinate(10.01, 20.01), QGeoCoordinate(10.03, 20.01), QGeoCoordinate(10.03, 20.03),
+                      QGeoCoordinate(10.01, 20.01)});
+    layer->setBeams(QGeoCoordinate(10.015, 20.03), QGeoCoordinate(10.015, 20.05), QGeoCoordinate(), QGeoCoordinate());
+    const QImage shown = paint();
+    EXPECT_TRUE(near(shown.pixelColor(wreckRing), day.danger)) << shown.pixelColor(wreckRing).name().toStdString();
+    EXPECT_TRUE(near(shown.pixelColor(zoneEdge), day.safetyContour));
+    EXPECT_NE(shown.pixelColor(inSector), before.pixelColor(inSector)) << "the fan tints the chart";
+    EXPECT_FALSE(near(shown.pixelColor(inSector), day.ownShip)) << "translucent";
+    EXPECT_NE(shown.pixelColor(onBeam), before.pixelColor(onBeam));
+
+    // Without the zone flag, and with the display and the layer cleared, the chart is as before.
+    scene.showGroundingCheckResults(results, false);
+    EXPECT_FALSE(near(paint().pixelColor(zoneEdge), day.safetyContour));
+    scene.showGroundingCheckResults(nullptr, false);
+    layer->setSector({});
+    layer->setBeams({}, {}, {}, {});
+    EXPECT_EQ(paint(), before);
 }

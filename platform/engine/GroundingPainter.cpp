@@ -1,0 +1,87 @@
+// The grounding check on a scene: the guard sector as a translucent fan, the check zone's
+// outline, the found objects outlined in the colour of their alert priority and the alert
+// beams as dashed lines.
+#include <QPainter>
+
+#include "ScenePainter.h"
+
+namespace sim {
+
+namespace {
+
+QColor priorityColour(const ScenePalette& palette, int priority)
+{
+    switch (priority) {
+    case 1: return palette.red;  // alarm
+    case 2: return palette.danger;  // warning
+    case 3: return palette.yellow;  // caution
+    default: return palette.highlight;
+    }
+}
+
+QPolygonF inItem(const std::vector<QPointF>& lonLat, const ViewProjection& projection)
+{
+    QPolygonF polygon;
+    for (const QPointF& point : lonLat) {
+        QPointF item;
+        if (projection.geoToItem(point, item))
+            polygon.append(item);
+    }
+    return polygon;
+}
+
+void paintHazard(QPainter& p, const HazardObject& hazard, const ViewProjection& projection)
+{
+    const FeatureGeometry& g = hazard.object()->geometry;
+    if (hazard.point() || g.type == FeatureGeometry::Point) {
+        const std::vector<QPointF> points = hazard.point()    ? std::vector<QPointF>{*hazard.point()}
+                                            : g.parts.empty() ? std::vector<QPointF>()
+                                                              : g.parts.front();
+        for (const QPointF& at : inItem(points, projection))
+            p.drawEllipse(at, 8, 8);
+        return;
+    }
+    for (const auto& part : g.parts) {
+        const QPolygonF polygon = inItem(part, projection);
+        if (g.type == FeatureGeometry::Area)
+            p.drawPolygon(polygon);
+        else
+            p.drawPolyline(polygon);
+    }
+}
+
+}  // namespace
+
+void paintGrounding(QPainter& p, const SceneSnapshot& scene, const ViewProjection& projection)
+{
+    const GroundingPicture& g = scene.grounding;
+    const ScenePalette& pal = scenePalette(scene.palette);
+    p.save();
+    if (g.sector.size() >= 3) {
+        QColor fill = pal.ownShip;
+        fill.setAlpha(40);
+        p.setPen(QPen(pal.ownShip, 1.0));
+        p.setBrush(fill);
+        p.drawPolygon(inItem(g.sector, projection));
+    }
+    p.setBrush(Qt::NoBrush);
+    if (g.zone.size() >= 3) {
+        p.setPen(QPen(pal.safetyContour, 1.5));
+        p.drawPolygon(inItem(g.zone, projection));
+    }
+    for (const auto& hazard : g.hazards) {
+        p.setPen(QPen(priorityColour(pal, hazard->priority()), 3.0));
+        paintHazard(p, *hazard, projection);
+    }
+    if (g.beams.size() == 4) {
+        p.setPen(QPen(pal.ownShip, 1.5, Qt::DashLine));
+        for (size_t i = 0; i < 4; i += 2) {
+            const QPolygonF beam = inItem({g.beams[i], g.beams[i + 1]}, projection);
+            if (beam.size() == 2)
+                p.drawLine(beam[0], beam[1]);
+        }
+    }
+    p.restore();
+}
+
+}  // namespace sim

@@ -1,0 +1,301 @@
+#include "GroundingSearch.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include <clipper.hpp>
+
+namespace sim {
+
+namespace {
+
+constexpr double kGridDegrees = 0.01;
+constexpr double kCellsForWide = 256.0;  // a bounding box over more grid cells is looked at always
+constexpr double kGeoIntPerDegree = 3600000.0;
+
+ClipperLib::IntPoint toInt(const QPointF& lonLat)
+{
+    return {static_cast<ClipperLib::cInt>(std::llround(lonLat.x() * kGeoIntPerDegree)),
+            static_cast<ClipperLib::cInt>(std::llround(lonLat.y() * kGeoIntPerDegree))};
+}
+
+ClipperLib::Path toPath(const std::vector<QPointF>& points, double shift = 0.0)
+{
+    ClipperLib::Path path;
+    path.reserve(points.size());
+    for (const QPointF& p : points)
+        path.push_back(toInt(QPointF(p.x() + shift, p.y())));
+    return path;
+}
+
+QRectF boundsOf(const std::vector<QPointF>& points)
+{
+    double west = points.front().x(), east = west, south = points.front().y(), north = south;
+    for (const QPointF& p : points) {
+        west = std::min(west, p.x());
+        east = std::max(east, p.x());
+        south = std::min(south, p.y());
+        north = std::max(north, p.y());
+    }
+    return QRectF(west, south, east - west, north - south);
+}
+
+// Rectangles meet, edges and points included.
+bool meet(const QRectF& a, const QRectF& b)
+{
+    return a.left() <= b.right() && b.left() <= a.right() && a.top() <= b.bottom() && b.top() <= a.bottom();
+}
+
+bool nonEmpty(ClipperLib::Clipper& clipper, bool open)
+{
+    try {
+        if (open) {
+            ClipperLib::PolyTree tree;
+            if (!clipper.Execute(ClipperLib::ctIntersection, tree, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd))
+                return true;
+            ClipperLib::Paths paths;
+            ClipperLib::OpenPathsFromPolyTree(tree, paths);
+            return !paths.empty();
+        }
+        ClipperLib::Paths paths;
+        if (!clipper.Execute(ClipperLib::ctIntersection, paths, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd))
+            return true;
+        return !paths.empty();
+    } catch (const ClipperLib::clipperException&) {
+        return true;  // an engine that cannot tell reports the object rather than drop it
+    }
+}
+
+}  // namespace
+
+// ---- the index ----
+
+std::shared_ptr<const GroundingIndex> GroundingIndex::of(const std::shared_ptr<const ChartStore>& store)
+{
+    static std::mutex mutex;
+    static std::map<const ChartStore*,
+                    std::pair<std::weak_ptr<const ChartStore>, std::shared_ptr<const GroundingIndex>>>
+        built;
+    if (!store)
+        return nullptr;
+    std::lock_guard<std::mutex> lock(mutex);
+    for (auto it = built.begin(); it != built.end();) {
+        if (it->second.first.expired())
+            it = built.erase(it);
+        else
+            ++it;
+    }
+    auto& entry = built[store.get()];
+    if (!entry.second || entry.first.expired()) {
+        entry.first = store;
+        entry.second = std::make_shared<const GroundingIndex>(*store);
+    }
+    return entry.second;
+}
+
+GroundingIndex::GroundingIndex(const ChartStore& store)
+{
+    const int sounding = classCodeOf(QStringLiteral("SOUNDG"));
+    for (const auto& cell : store.cellsByScale()) {
+        for (const auto& object : cell->features) {
+            const FeatureGeometry& g = object->geometry;
+            if (g.type == FeatureGeometry::None || g.parts.empty() || !HazardRules::knows(*object, cell->cellType))
+                continue;
+            if (object->classCode == sounding && g.type == FeatureGeometry::Point) {
+                const auto& points = g.parts.front();
+                for (size_t i = 0; i < points.size(); ++i) {
+                    const double depth = i < g.depths.size() ? g.depths[i] : qQNaN();
+                    add({object, cell->cellType, QRectF(points[i], QSizeF(0, 0)), int(i), depth});
+                }
+                continue;
+            }
+            add({object, cell->cellType, g.bounds});
+        }
+    }
+}
+
+void GroundingIndex::add(Entry entry)
+{
+    const auto index = static_cast<unsigned>(m_entries.size());
+    const QRectF& b = entry.bounds;
+    // QRectF::united drops rectangles of no size, such as points.
+    if (m_entries.empty()) {
+        m_extent = b;
+    } else {
+        const double west = std::min(m_extent.left(), b.left()), east = std::max(m_extent.right(), b.right());
+        const double south = std::min(m_extent.top(), b.top()), north = std::max(m_extent.bottom(), b.bottom());
+        m_extent = QRectF(west, south, east - west, north - south);
+    }
+    const int x0 = int(std::floor(b.left() / kGridDegrees)), x1 = int(std::floor(b.right() / kGridDegrees));
+    const int y0 = int(std::floor(b.top() / kGridDegrees)), y1 = int(std::floor(b.bottom() / kGridDegrees));
+    m_entries.push_back(std::move(entry));
+    if ((double(x1) - x0 + 1) * (double(y1) - y0 + 1) > kCellsForWide) {
+        m_wide.push_back(index);
+        return;
+    }
+    for (int x = x0; x <= x1; ++x)
+        for (int y = y0; y <= y1; ++y)
+            m_grid[key(x, y)].push_back(index);
+}
+
+std::vector<ZoneHazard> GroundingIndex::search(const std::vector<QPointF>& zoneIn, const HazardRules& rules) const
+{
+    std::vector<ZoneHazard> found;
+    if (zoneIn.size() < 3 || m_entries.empty())
+        return found;
+    // Longitudes continue from the first vertex, across 180° if need be.
+    std::vector<QPointF> zone;
+    zone.reserve(zoneIn.size());
+    for (const QPointF& p : zoneIn) {
+        double lon = p.x();
+        while (lon - zoneIn.front().x() > 180.0)
+            lon -= 360.0;
+        while (lon - zoneIn.front().x() < -180.0)
+            lon += 360.0;
+        zone.emplace_back(lon, p.y());
+    }
+    const QRectF zoneBounds = boundsOf(zone);
+
+    std::vector<std::pair<unsigned, double>> candidates;  // entry, shift of the zone
+    for (const double shift : {0.0, -360.0, 360.0}) {
+        const QRectF shifted = zoneBounds.translated(shift, 0.0);
+        if (!meet(shifted, m_extent))
+            continue;
+        const int x0 = int(std::floor(shifted.left() / kGridDegrees));
+        const int x1 = int(std::floor(shifted.right() / kGridDegrees));
+        const int y0 = int(std::floor(shifted.top() / kGridDegrees));
+        const int y1 = int(std::floor(shifted.bottom() / kGridDegrees));
+        for (int x = x0; x <= x1; ++x) {
+            for (int y = y0; y <= y1; ++y) {
+                const auto cell = m_grid.constFind(key(x, y));
+                if (cell == m_grid.constEnd())
+                    continue;
+                for (unsigned e : *cell)
+                    candidates.emplace_back(e, shift);
+            }
+        }
+        for (unsigned e : m_wide)
+            candidates.emplace_back(e, shift);
+    }
+    std::sort(candidates.begin(), candidates.end());
+    candidates.erase(std::unique(candidates.begin(), candidates.end(),
+                                 [](const auto& a, const auto& b) { return a.first == b.first; }),
+                     candidates.end());
+
+    ClipperLib::Path zonePaths[3];  // by shift: 0, -360, +360
+    const auto zonePath = [&](double shift) -> const ClipperLib::Path& {
+        ClipperLib::Path& path = zonePaths[shift == 0.0 ? 0 : shift < 0.0 ? 1 : 2];
+        if (path.empty())
+            path = toPath(zone, shift);
+        return path;
+    };
+    for (const auto& [index, shift] : candidates) {
+        const Entry& entry = m_entries[index];
+        const QRectF shiftedBounds = zoneBounds.translated(shift, 0.0);
+        if (!meet(entry.bounds, shiftedBounds))
+            continue;
+        const int priority = rules.priority(*entry.object, entry.cellType);
+        if (priority <= 0)
+            continue;
+        // A sounding counts where it is shallower than the safety depth, or of no known depth.
+        if (entry.point >= 0 && !std::isnan(entry.depth) && entry.depth >= rules.safetyDepth)
+            continue;
+        if (!touches(entry, zonePath(shift)))
+            continue;
+        ZoneHazard hazard{entry.object, entry.cellType, priority, std::nullopt};
+        if (entry.point >= 0)
+            hazard.point = entry.object->geometry.parts.front()[size_t(entry.point)];
+        found.push_back(std::move(hazard));
+    }
+    return found;
+}
+
+bool GroundingIndex::touches(const Entry& entry, const ClipperLib::Path& zonePath) const
+{
+    const FeatureGeometry& g = entry.object->geometry;
+    if (entry.point >= 0)
+        return ClipperLib::PointInPolygon(toInt(g.parts.front()[size_t(entry.point)]), zonePath) != 0;
+    if (g.type == FeatureGeometry::Point) {
+        for (const auto& part : g.parts)
+            for (const QPointF& p : part)
+                if (ClipperLib::PointInPolygon(toInt(p), zonePath) != 0)
+                    return true;
+        return false;
+    }
+    ClipperLib::Clipper clipper;
+    const bool open = g.type == FeatureGeometry::Line;
+    try {
+        for (const auto& part : g.parts) {
+            if (part.size() < 2)
+                continue;
+            clipper.AddPath(toPath(part), ClipperLib::ptSubject, !open);
+        }
+        clipper.AddPath(zonePath, ClipperLib::ptClip, true);
+    } catch (const ClipperLib::clipperException&) {
+        return true;
+    }
+    return nonEmpty(clipper, open);
+}
+
+// ---- the result ----
+
+FakeGroundingCheckResults::FakeGroundingCheckResults(std::vector<ZoneHazard> found, HazardRules rules,
+                                                     std::list<QGeoCoordinate> zone)
+    : m_found(std::move(found)), m_isScripted(false), m_zone(std::move(zone)), m_rules(std::move(rules))
+{
+}
+
+FakeGroundingCheckResults::FakeGroundingCheckResults(std::vector<IChartObjectSP> scripted,
+                                                     std::list<QGeoCoordinate> zone)
+    : m_scripted(std::move(scripted)), m_isScripted(true), m_zone(std::move(zone))
+{
+}
+
+bool FakeGroundingCheckResults::getObjects(std::list<IChartObjectSP>& objects) const
+{
+    if (m_isScripted) {
+        objects.insert(objects.end(), m_scripted.begin(), m_scripted.end());
+        return true;
+    }
+    for (const auto& hazard : hazards())
+        objects.push_back(std::const_pointer_cast<HazardObject>(hazard));
+    return true;
+}
+
+std::vector<std::shared_ptr<const HazardObject>> FakeGroundingCheckResults::hazards() const
+{
+    std::vector<std::shared_ptr<const HazardObject>> out;
+    if (m_isScripted) {
+        for (const auto& object : m_scripted)
+            if (auto hazard = std::dynamic_pointer_cast<const HazardObject>(object))
+                out.push_back(std::move(hazard));
+        return out;
+    }
+    HazardRules rules;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        rules = m_rules;
+    }
+    out.reserve(m_found.size());
+    for (const ZoneHazard& hazard : m_found) {
+        if (rules.priority(*hazard.object, hazard.cellType) <= 0)
+            continue;
+        out.push_back(std::make_shared<const HazardObject>(hazard.object, hazard.priority, hazard.point));
+    }
+    return out;
+}
+
+void FakeGroundingCheckResults::setFilters(const QHash<GroundCheckFilters, bool>& filters)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_rules.filters = filters;
+}
+
+QHash<GroundCheckFilters, bool> FakeGroundingCheckResults::filters() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_rules.filters;
+}
+
+}  // namespace sim
