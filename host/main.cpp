@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <QCommandLineParser>
+#include <cstdlib>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -240,8 +241,43 @@ void describeOptions(QCommandLineParser& parser)
     });
 }
 
-// --help and --version need no display, so they are answered before any GUI object exists.
-// Other mistakes are reported once the GUI application has taken its own options.
+// The arguments without the GUI application's own options (-platform NAME, -style=NAME, ...),
+// which it takes out of argv itself when it is made.
+QStringList withoutGuiOptions(const QStringList& arguments)
+{
+    static const QStringList withValue = {"platform",        "platformpluginpath",
+                                          "platformtheme",   "plugin",
+                                          "qwindowgeometry", "geometry",
+                                          "qwindowtitle",    "title",
+                                          "qwindowicon",     "icon",
+                                          "display",         "name",
+                                          "style",           "stylesheet",
+                                          "session",         "qmljsdebugger"};
+    static const QStringList flags = {"reverse", "nograb", "dograb", "sync", "widgetcount", "testability"};
+    QStringList kept;
+    for (int i = 0; i < arguments.size(); ++i) {
+        const QString& a = arguments.at(i);
+        QString name = a;
+        while (name.startsWith('-'))
+            name.remove(0, 1);
+        const bool option = i > 0 && a.startsWith('-') && name.size() < a.size();
+        const int equals = name.indexOf('=');
+        const QString bare = equals < 0 ? name : name.left(equals);
+        if (option && flags.contains(bare))
+            continue;
+        if (option && withValue.contains(bare)) {
+            if (equals < 0)
+                ++i;  // its value follows
+            continue;
+        }
+        kept << a;
+    }
+    return kept;
+}
+
+// The options are read before any GUI object exists: --help and --version need no display, and
+// an unknown option or a missing value ends the program with the parser's message (status 1).
+// Values are checked once the GUI application has taken its own options.
 void answerWithoutDisplay(int argc, char** argv)
 {
     QStringList arguments;
@@ -249,7 +285,11 @@ void answerWithoutDisplay(int argc, char** argv)
         arguments << QString::fromLocal8Bit(argv[i]);
     QCommandLineParser parser;
     describeOptions(parser);
-    parser.parse(arguments);
+    if (!parser.parse(withoutGuiOptions(arguments))) {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(QCoreApplication::applicationName()),
+                     qPrintable(parser.errorText()));
+        std::exit(1);
+    }
     if (!parser.isSet("help") && !parser.isSet("help-all") && !parser.isSet("version"))
         return;
     QCoreApplication app(argc, argv);  // the parser takes the program's name from it

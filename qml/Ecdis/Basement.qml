@@ -66,6 +66,18 @@ Rectangle {
         }
         return true
     }
+    // The panel's own buttons (WidgetSpecButtons of the pages).
+    function minimize() {
+        storedHeight = minHeight
+        heightChosen(storedHeight)
+    }
+    function maximize() {
+        storedHeight = Math.max(minHeight, maxHeight)
+        heightChosen(storedHeight)
+    }
+    function close() {
+        closeRequested()
+    }
     function page(name) {
         for (var i = 0; i < pages.count; ++i)
             if (pages.itemAt(i).objectName === name)

@@ -5,22 +5,29 @@ import TolvekWindow 1.0
 import SDKQMLGL 1.0
 import tolvek.settings 1.0
 import "qrc:/common/qml/Controls"
+import "qrc:/common/style"
+import "qrc:/common/qml/MessageWidgets"
 import "ScaleSteps.js" as ScaleSteps
 
 // The main window: command column, chart, bottom panel and the right panel.
 TolvekWindow {
-    id: window
+    id: sdkView
     objectName: "EcsWindow"
     width: 1024
     height: 768
     color: Theme.chartBackground
 
+    // The pages of this window call it `window`.
+    readonly property var window: sdkView
     readonly property real sf: Gui.scaleFactor
     readonly property var ecs: Settings ? Settings.ECS : null
     readonly property var common: Settings ? Settings.Common : null
 
     // Settings the layout follows; filled from the settings objects and their change signals.
-    property int palette: 0
+    // The palette is -1 (night colours) until the window has read its setting.
+    property int palette: -1
+    // The lower panel, for the controls that minimise, maximise or close it.
+    readonly property Item basement: basement
     property int indicationLocation: 0
     property real overviewWidth: 150
     property bool touchScreen: false
@@ -50,6 +57,15 @@ TolvekWindow {
         overviewWidth = Math.max(150, ecsValue(EcsSettings.OVERVIEW_WIDGET_WIDTH, 150))
         touchScreen = ecsValue(EcsSettings.SYSTEM_IS_TOUCH_SCREEN, false) === true
         showLicenseOnStart = ecsValue(EcsSettings.SHOW_LICENSE_ON_START, false) === true
+    }
+
+    // Shows a component as a modal item above everything; `closeComponentAsModal` removes it.
+    function openComponentAsModal(component) {
+        return component ? component.createObject(modalLayer) : null
+    }
+    function closeComponentAsModal(item) {
+        if (item)
+            item.destroy()
     }
 
     function tr(text) {
@@ -124,11 +140,21 @@ TolvekWindow {
 
     Component.onCompleted: {
         Theme.scaleFactor = Qt.binding(function() { return window.sf })
-        Theme.palette = Qt.binding(function() { return window.palette })
         readEcsSettings()
         rightPanel.pageIndex = commonValue(CommonData.OPENED_OVERVIEW_WIDGET_INDEX, 0)
         basement.storedHeight = commonValue(CommonData.BASEMENT_WIDGET_HEIGHT, 0)
     }
+
+    // The one style of the controls, and their fonts.
+    Style {
+        id: styles
+        palette: sdkView.palette
+    }
+    FontLoader { id: fontBold; source: "qrc:/common/fonts/current/Bold.ttf" }
+    FontLoader { id: fontSemiBold; source: "qrc:/common/fonts/current/SemiBold.ttf" }
+    FontLoader { id: fontRegular; source: "qrc:/common/fonts/current/Regular.ttf" }
+    FontLoader { id: fontMedium; source: "qrc:/common/fonts/current/Medium.ttf" }
+    FontLoader { id: fontDroid; source: "qrc:/common/fonts/current/Mono.ttf" }
 
     Connections {
         target: window.ecs
@@ -267,16 +293,6 @@ TolvekWindow {
             onCenterChanged: Gui.scenePositionChanged(objectName,
                                                       QtPositioning.coordinate(centerLatitude, centerLongitude))
             onFrameRendered: window.reportFrameTime(ms)
-        }
-
-        MessageColumn {
-            id: messages
-            objectName: "messageColumn"
-            anchors.top: parent.top
-            anchors.left: parent.left
-            anchors.margins: Theme.spacing
-            width: Math.min(parent.width / 2, Theme.fieldWidth * 3)
-            messagesModel: MessagesModel
         }
 
         ComboBox {
@@ -464,6 +480,18 @@ TolvekWindow {
         }
     }
 
+    // On-screen messages at the top right: the newest transient one above the permanent ones.
+    Column {
+        objectName: "messageWidgets"
+        anchors.top: parent.top
+        anchors.right: parent.right
+        anchors.margins: 2
+        spacing: 2
+        z: 50
+        MessageWidget { objectName: "temproraryMessageWidget" }
+        PermanentMessageWidget { objectName: "permanentMessageWidget" }
+    }
+
     LicenseWindow {
         id: licenseWindow
         objectName: "licenseWindow"
@@ -568,5 +596,15 @@ TolvekWindow {
         }
         onAccepted: MasterSlaveHandler.replyMasterRequest(true)
         onRejected: MasterSlaveHandler.replyMasterRequest(false)
+    }
+
+    // Components opened as modal items; the clicks beside them go nowhere.
+    Item {
+        id: modalLayer
+        objectName: "modalLayer"
+        anchors.fill: parent
+        z: 1000
+        visible: children.length > 1
+        MouseArea { anchors.fill: parent }
     }
 }

@@ -9,7 +9,6 @@
 #include <QThread>
 #include <QtQml>
 
-#include "core/TooltipController.h"
 #include "core/diagram/ChartAxis.h"
 #include "core/diagram/ChartDrawer.h"
 #include "core/diagram/ChartGrid.h"
@@ -49,7 +48,6 @@ App::App(QObject* parent) : QObject(parent)
         qmlRegisterType<::ChartDrawer>("Charts", 1, 0, "ChartDrawer");
         qmlRegisterType<::ChartAxis>("Charts", 1, 0, "ChartAxis");
         qmlRegisterType<::ChartGrid>("Charts", 1, 0, "ChartGrid");
-        qmlRegisterType<gui::TooltipController>("Tooltips", 1, 0, "TooltipController");
         return true;
     }();
     Q_UNUSED(registered)

@@ -30,6 +30,7 @@
 #include "settings/EcsSettings.h"
 #include "settings/Settings.h"
 #include "shell/MessagesModel.h"
+#include "shell/TooltipController.h"
 #include "system/Licenses.h"
 
 namespace korvel::ecs::gui {
@@ -54,6 +55,8 @@ void registerQmlTypes()
                                                          QStringLiteral("settings object"));
         qmlRegisterUncreatableType<settings::ChartSettings>("tolvek.settings", 1, 0, "ChartSettings",
                                                             QStringLiteral("settings object"));
+        // Documents that import "Tooltips" name the abbreviations (TooltipController.COG).
+        qmlRegisterType<TooltipController>("Tooltips", 1, 0, "TooltipController");
         return true;
     }();
     Q_UNUSED(done)

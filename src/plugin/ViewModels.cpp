@@ -11,7 +11,6 @@
 #include <QtQml>
 
 #include "core/Log.h"
-#include "core/TooltipController.h"
 #include "gui/GuiBase.h"
 
 #include "chartdata/ChartObjectsModel.h"
@@ -47,6 +46,7 @@
 #include "shell/ShortcutsModel.h"
 #include "shell/SystemStatusModel.h"
 #include "shell/TableViewManager.h"
+#include "shell/TooltipController.h"
 #include "shell/VirtualKeyboardModel.h"
 #include "system/BackupModel.h"
 #include "system/Licenses.h"

@@ -4,6 +4,8 @@
 #include "settings/EcsSettings.h"
 #include "core/Lookup.h"
 #include "settings/AppSettings.h"
+#include "sdk/IScene.h"
+#include "sdk/ISDKScene.h"
 
 namespace korvel::ecs::gui {
 
@@ -34,6 +36,24 @@ QString CommonModel::getDateFormat() const
     case 2: return QStringLiteral("MM.dd.yyyy");
     default: return QStringLiteral("dd.MM.yyyy");
     }
+}
+
+double CommonModel::getOneNmInPixels(const QString& sceneName) const
+{
+    if (!lookup::guiRoot("gui is nullptr"))
+        return 0;
+    IScene* scene = lookup::scene(sceneName, "scene is nullptr");
+    if (!scene)
+        return 0;
+    ISDKScene* sdk = lookup::present(scene->sdkScene(), "sdk scene is nullptr");
+    if (!sdk)
+        return 0;
+    double pixels = 0;
+    if (!sdk->getOneNmInPixels(pixels)) {
+        LOG_E << "failed to get pixel height";
+        return 0;
+    }
+    return pixels;
 }
 
 void CommonModel::setDateFormat(int format)

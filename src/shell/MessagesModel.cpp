@@ -1,90 +1,90 @@
 #include "shell/MessagesModel.h"
 
-#include <QElapsedTimer>
+#include <algorithm>
 
 namespace korvel::ecs::gui {
 
-namespace {
-qint64 monotonicMs()
+MessagesModel::MessagesModel(QObject* parent) : QObject(parent)
 {
-    static QElapsedTimer clock;
-    if (!clock.isValid())
-        clock.start();
-    return clock.elapsed();
-}
-}  // namespace
-
-MessagesModel::MessagesModel(QObject* parent) : RowListModel({"message", "expiresAt"}, parent), m_clock(monotonicMs)
-{
-    m_expiry.setInterval(250);
-    connect(&m_expiry, &QTimer::timeout, this, &MessagesModel::removeExpired);
+    m_timer.setInterval(1000);
+    connect(&m_timer, &QTimer::timeout, this, &MessagesModel::checkMessageTimeout);
 }
 
-void MessagesModel::addMessage(const QString& text, int seconds)
+void MessagesModel::addMessage(const QString& message, int live_time_seconds)
 {
-    if (text.isEmpty() || seconds <= 0)
+    m_messages.append({message, m_ticks, live_time_seconds});
+    emit showMessage(message);
+    // Every new message starts the period over.
+    m_timer.start();
+}
+
+void MessagesModel::checkMessageTimeout()
+{
+    ++m_ticks;
+    const int before = m_messages.size();
+    // The age is unsigned and the lifetime widened with its sign: a negative lifetime is a huge
+    // unsigned number, so such a message never ends by itself.
+    const auto expired = [this](const ShowingMessage& m) {
+        return m_ticks - m.arrivalTick >= static_cast<quint64>(static_cast<qint64>(m.lifetime));
+    };
+    m_messages.erase(std::remove_if(m_messages.begin(), m_messages.end(), expired), m_messages.end());
+    if (m_messages.size() != before)
+        messagesChanged();
+    if (!m_messages.isEmpty())
+        emit messageTimeChanged(static_cast<qint32>(m_ticks - m_messages.last().arrivalTick));
+}
+
+void MessagesModel::messagesChanged()
+{
+    if (!m_messages.isEmpty()) {
+        emit showMessage(m_messages.last().text);
         return;
-    insertRowAt(rows().size(), {{"message", text}, {"expiresAt", m_clock() + qint64(seconds) * 1000}});
-    if (!m_expiry.isActive())
-        m_expiry.start();
+    }
+    emit showMessage(QString());
+    m_timer.stop();
+    m_ticks = 0;
 }
 
-void MessagesModel::removeExpired()
+void MessagesModel::removeNewestMessage()
 {
-    const qint64 now = m_clock();
-    for (int i = rows().size() - 1; i >= 0; --i)
-        if (rows().at(i).value("expiresAt").toLongLong() <= now)
-            removeRowAt(i);
-    if (rows().isEmpty())
-        m_expiry.stop();
-}
-
-void MessagesModel::addPermanentMessage(const QString& key, const QString& text)
-{
-    const int i = permanentIndex(key);
-    if (i >= 0 && m_permanent.at(i).second == text)
+    // The close button exists only while a message is shown; without one there is nothing to do.
+    if (m_messages.isEmpty())
         return;
-    if (i < 0)
-        m_permanent.append({key, text});
-    else
-        m_permanent[i].second = text;
-    emit permanentMessagesChanged();
+    m_messages.removeLast();
+    messagesChanged();
+}
+
+QStringList MessagesModel::messageTexts() const
+{
+    QStringList texts;
+    for (const ShowingMessage& m : m_messages)
+        texts << m.text;
+    return texts;
+}
+
+void MessagesModel::addPermanentMessage(const QString& key, const QString& message)
+{
+    m_permanent.insert(key, message);
+    refreshPermanentList();
 }
 
 void MessagesModel::removePermanentMessage(const QString& key)
 {
-    const int i = permanentIndex(key);
-    if (i < 0)
+    m_permanent.remove(key);
+    refreshPermanentList();
+}
+
+void MessagesModel::refreshPermanentList()
+{
+    setPermanentMessagesList(m_permanent.values());
+}
+
+void MessagesModel::setPermanentMessagesList(const QStringList& list)
+{
+    if (list == m_permanentList)
         return;
-    m_permanent.remove(i);
-    emit permanentMessagesChanged();
-}
-
-QStringList MessagesModel::permanentMessages() const
-{
-    QStringList texts;
-    for (const auto& entry : m_permanent)
-        texts << entry.second;
-    return texts;
-}
-
-bool MessagesModel::hasPermanentMessage(const QString& key) const
-{
-    return permanentIndex(key) >= 0;
-}
-
-QString MessagesModel::permanentMessage(const QString& key) const
-{
-    const int i = permanentIndex(key);
-    return i < 0 ? QString() : m_permanent.at(i).second;
-}
-
-int MessagesModel::permanentIndex(const QString& key) const
-{
-    for (int i = 0; i < m_permanent.size(); ++i)
-        if (m_permanent.at(i).first == key)
-            return i;
-    return -1;
+    m_permanentList = list;
+    emit permanentMessagesListChanged();
 }
 
 }  // namespace korvel::ecs::gui

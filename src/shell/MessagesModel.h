@@ -1,43 +1,68 @@
 #pragma once
-// The message column of the main window: transient messages that expire after their live time
-// and permanent messages kept under a key until removed.
-#include <QPair>
+// The on-screen messages: transient ones with a lifetime in seconds, of which the newest is
+// shown, and permanent status texts kept under a key until removed, all shown in key order.
+#include <QMap>
+#include <QObject>
+#include <QString>
 #include <QStringList>
 #include <QTimer>
-
-#include <functional>
-
-#include "core/RowListModel.h"
+#include <QVector>
 
 namespace korvel::ecs::gui {
 
-class MessagesModel : public RowListModel
+struct ShowingMessage
+{
+    QString text;
+    quint64 arrivalTick = 0;
+    qint32 lifetime = 0;
+};
+
+class MessagesModel : public QObject
 {
     Q_OBJECT
-    Q_PROPERTY(QStringList permanentMessages READ permanentMessages NOTIFY permanentMessagesChanged)
+    Q_PROPERTY(QStringList permanentMessagesList READ permanentMessagesList WRITE setPermanentMessagesList NOTIFY
+                   permanentMessagesListChanged)
 public:
     explicit MessagesModel(QObject* parent = nullptr);
 
-    Q_INVOKABLE void addMessage(const QString& text, int seconds);
-    Q_INVOKABLE void addPermanentMessage(const QString& key, const QString& text);
-    Q_INVOKABLE void removePermanentMessage(const QString& key);
+    QStringList permanentMessagesList() const { return m_permanentList; }
+    void setPermanentMessagesList(const QStringList& list);
 
-    QStringList permanentMessages() const;
-    bool hasPermanentMessage(const QString& key) const;
-    QString permanentMessage(const QString& key) const;
+    // What is stored, for the callers' checks.
+    int messageCount() const { return m_messages.size(); }
+    QString newestMessage() const { return m_messages.isEmpty() ? QString() : m_messages.last().text; }
+    // The transient messages and their texts, oldest first.
+    const QVector<ShowingMessage>& messages() const { return m_messages; }
+    QStringList messageTexts() const;
+    quint64 tickCount() const { return m_ticks; }
+    bool timerRunning() const { return m_timer.isActive(); }
+    int timerRemainingMs() const { return m_timer.remainingTime(); }
+    bool hasPermanentMessage(const QString& key) const { return m_permanent.contains(key); }
+    QString permanentMessage(const QString& key) const { return m_permanent.value(key); }
 
-    // Milliseconds of a monotonic clock; tests replace it and call removeExpired().
-    void setClock(std::function<qint64()> clock) { m_clock = std::move(clock); }
-    void removeExpired();
+public slots:
+    void addMessage(const QString& message, int live_time_seconds = 15);
+    void removeNewestMessage();
+    void addPermanentMessage(const QString& key, const QString& message);
+    void removePermanentMessage(const QString& key);
+    // The timer's tick, once a second while transient messages exist; tests call it directly.
+    void checkMessageTimeout();
 
 signals:
-    void permanentMessagesChanged();
+    void showMessage(const QString& message);
+    // Seconds the newest transient message has been shown.
+    void messageTimeChanged(int seconds);
+    void permanentMessagesListChanged();
 
 private:
-    int permanentIndex(const QString& key) const;
-    std::function<qint64()> m_clock;
-    QVector<QPair<QString, QString>> m_permanent;
-    QTimer m_expiry;
+    void messagesChanged();
+    void refreshPermanentList();
+
+    QVector<ShowingMessage> m_messages;
+    QMap<QString, QString> m_permanent;
+    QStringList m_permanentList;
+    QTimer m_timer;
+    quint64 m_ticks = 0;
 };
 
 }  // namespace korvel::ecs::gui

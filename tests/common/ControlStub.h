@@ -11,13 +11,9 @@
 
 namespace testsupport {
 
-inline const char* const kControlContextObjects[] = {"KeyboardModel",
-                                                     "TooltipControllerObj",
-                                                     "TableViewManager",
-                                                     "CommonModel",
-                                                     "PasswordController",
-                                                     "Settings",
-                                                     "Gui"};
+inline const char* const kControlContextObjects[] = {
+    "KeyboardModel", "TooltipControllerObj", "TableViewManager", "MessagesModel",
+    "CommonModel",   "PasswordController",   "Settings",         "Gui"};
 inline const char* const kStubProperties[] = {"styles",      "fontBold",   "fontSemiBold",
                                               "fontRegular", "fontMedium", "fontDroid"};
 

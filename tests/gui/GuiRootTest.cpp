@@ -281,24 +281,25 @@ TEST_F(GuiRootTest, MessagesGoThroughTheMessagesModel)
 {
     TestGui gui;
     auto* messages = gui.messagesModel();
-    qint64 now = 1000;
-    messages->setClock([&] { return now; });
+    QSignalSpy shown(messages, &korvel::ecs::gui::MessagesModel::showMessage);
 
     gui.addMessage("short", 2);
     gui.addMessage("default");
-    ASSERT_EQ(messages->rowCount(), 2);
-    now += 2000;
-    messages->removeExpired();
-    ASSERT_EQ(messages->rowCount(), 1);
-    now += 13000;  // 15 s after it came
-    messages->removeExpired();
-    EXPECT_EQ(messages->rowCount(), 0);
+    ASSERT_EQ(messages->messageCount(), 2);
+    EXPECT_EQ(shown.last().at(0).toString(), "default");
+    for (int i = 0; i < 2; ++i)
+        messages->checkMessageTimeout();
+    ASSERT_EQ(messages->messageCount(), 1);
+    for (int i = 0; i < 13; ++i)  // 15 ticks after it came
+        messages->checkMessageTimeout();
+    EXPECT_EQ(messages->messageCount(), 0);
+    EXPECT_EQ(shown.last().at(0).toString(), "");
 
     gui.addPermanentMessage("stab", "one");
     gui.addPermanentMessage("stab", "two");
-    EXPECT_EQ(messages->permanentMessages(), QStringList{"two"});
+    EXPECT_EQ(messages->permanentMessagesList(), QStringList{"two"});
     gui.removePermanentMessage("stab");
-    EXPECT_TRUE(messages->permanentMessages().isEmpty());
+    EXPECT_TRUE(messages->permanentMessagesList().isEmpty());
 }
 
 TEST_F(GuiRootTest, MessagesFromAnotherThreadArriveOnTheMainThread)
@@ -311,10 +312,10 @@ TEST_F(GuiRootTest, MessagesFromAnotherThreadArriveOnTheMainThread)
     });
     worker.join();
     // Nothing touched the model from the worker.
-    EXPECT_EQ(messages->rowCount(), 0);
+    EXPECT_EQ(messages->messageCount(), 0);
     EXPECT_FALSE(messages->hasPermanentMessage("RadarRecord"));
     QCoreApplication::sendPostedEvents();
-    EXPECT_EQ(messages->rowCount(), 1);
+    EXPECT_EQ(messages->messageCount(), 1);
     EXPECT_TRUE(messages->hasPermanentMessage("RadarRecord"));
 }
 
@@ -372,7 +373,7 @@ TEST_F(GuiRootTest, ServicePrivilegesLastTenMinutesCountingDown)
 
     // The same with the real timer, its minute shortened.
     gui.setServicePrivilegesTickInterval(5);
-    QSignalSpy texts(gui.messagesModel(), &korvel::ecs::gui::MessagesModel::permanentMessagesChanged);
+    QSignalSpy texts(gui.messagesModel(), &korvel::ecs::gui::MessagesModel::permanentMessagesListChanged);
     gui.setIsAdminPrivilegesEnabled(true);
     QTRY_VERIFY_WITH_TIMEOUT(!gui.isAdminPrivilegesEnabled(), 5000);
     // The first line, nine updates and the removal.

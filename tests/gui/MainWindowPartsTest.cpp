@@ -1,5 +1,5 @@
 // Pieces of the main window that work without a chart: the scale steps, the bottom panel's
-// page switching and height, the right panel's offered pages and the message column.
+// page switching and height and the right panel's offered pages.
 #include <gtest/gtest.h>
 
 #include <QQmlComponent>
@@ -12,7 +12,6 @@
 #include "SceneFBO.h"
 
 #include "common/TestSupport.h"
-#include "shell/MessagesModel.h"
 
 namespace {
 
@@ -180,32 +179,6 @@ Item {
     EXPECT_EQ(chosen.at(2).at(0).toInt(), 0);
     // The overview scene is there whichever page shows.
     EXPECT_NE(panel->findChild<QObject*>("overview"), nullptr);
-}
-
-TEST_F(MainWindowPartsTest, MessageColumnPutsTemporaryAbovePermanent)
-{
-    korvel::ecs::gui::MessagesModel messages;
-    m_engine.rootContext()->setContextProperty("TestMessages", &messages);
-    auto root = create(R"(
-MessageColumn { width: 400; messagesModel: TestMessages }
-)");
-    ASSERT_TRUE(root);
-    messages.addPermanentMessage("stab", "Stabilisation: ground-stabilised");
-    messages.addMessage("NAVTEX message received", 15);
-    messages.addMessage("second", 15);
-    EXPECT_EQ(root->property("temporaryCount").toInt(), 2);
-    EXPECT_EQ(root->property("permanentCount").toInt(), 1);
-
-    // In the column's (stacking) order: the temporary lines first.
-    QList<QQuickItem*> lines;
-    for (QQuickItem* child : qobject_cast<QQuickItem*>(root.get())->childItems())
-        if (child->property("permanent").isValid())
-            lines.append(child);
-    ASSERT_EQ(lines.size(), 3);
-    EXPECT_EQ(lines[0]->property("text").toString(), "NAVTEX message received");
-    EXPECT_FALSE(lines[0]->property("permanent").toBool());
-    EXPECT_TRUE(lines[2]->property("permanent").toBool());
-    m_engine.rootContext()->setContextProperty("TestMessages", nullptr);
 }
 
 // The cursor readout's devices: the Wi-Fi tooltip by device and switch, the battery text on each

@@ -80,14 +80,7 @@ protected:
     QQuickWindow* window() const { return m_gui->getQuickWindow(0); }
     QObject* child(const char* name) const { return window()->findChild<QObject*>(name); }
     korvel::ecs::gui::MessagesModel* messages() const { return m_gui->messagesModel(); }
-    bool hasMessage(const QString& text) const
-    {
-        const int role = messages()->roleNames().key("message");
-        for (int row = 0; row < messages()->rowCount(); ++row)
-            if (messages()->data(messages()->index(row, 0), role).toString() == text)
-                return true;
-        return false;
-    }
+    bool hasMessage(const QString& text) const { return messages()->messageTexts().contains(text); }
     QVariant stored(CommonData::E_CommonData key) const
     {
         return m_app->GetSettings()->commonData()->getCommonData(key);

@@ -190,22 +190,58 @@ TEST(HostOptionsTest, HelpAndVersionNeedNoDisplay)
         {"--help", {"Usage:", "--exit-after", "--mock-services", "--no-mock-services", "--report"}},
         {"--version", {"ecs-host 0.0.0"}},
     };
+    // A GUI object made without a display would abort the program, whether the platform is
+    // named (xcb) or left to the default.
+    for (const char* platform : {"xcb", ""}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.option) + " platform '" + platform + "'");
+            QProcess host;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.remove("DISPLAY");
+            env.remove("WAYLAND_DISPLAY");
+            env.remove("QT_QPA_PLATFORM");
+            if (*platform)
+                env.insert("QT_QPA_PLATFORM", platform);
+            host.setProcessEnvironment(env);
+            host.start(QStringLiteral(ECS_HOST_PATH), {c.option});
+            ASSERT_TRUE(host.waitForFinished(30000));
+            const QString out = QString::fromLocal8Bit(host.readAllStandardOutput());
+            EXPECT_EQ(host.exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(host.exitCode(), 0) << host.readAllStandardError().toStdString();
+            for (const QString& text : c.expected)
+                EXPECT_TRUE(out.contains(text)) << text.toStdString() << " not in " << out.toStdString();
+        }
+    }
+}
+
+// A mistaken option is told without a display too; the GUI application's own options pass.
+TEST(HostOptionsTest, AnUnknownOptionEndsBeforeAnyWindow)
+{
+    struct Case
+    {
+        QStringList arguments;
+        int exitCode;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"--no-such-option"}, 1, "ecs-host: Unknown option 'no-such-option'."},
+        {{"--config"}, 1, "ecs-host: Missing value after '--config'."},
+        {{"-platform", "offscreen", "--version"}, 0, ""},
+        {{"-style=fusion", "--help"}, 0, ""},
+    };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.option);
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
         QProcess host;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove("DISPLAY");
         env.remove("WAYLAND_DISPLAY");
-        // A GUI object made on this platform without a display would abort the program.
-        env.insert("QT_QPA_PLATFORM", "xcb");
+        env.remove("QT_QPA_PLATFORM");
         host.setProcessEnvironment(env);
-        host.start(QStringLiteral(ECS_HOST_PATH), {c.option});
+        host.start(QStringLiteral(ECS_HOST_PATH), c.arguments);
         ASSERT_TRUE(host.waitForFinished(30000));
-        const QString out = QString::fromLocal8Bit(host.readAllStandardOutput());
         EXPECT_EQ(host.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(host.exitCode(), 0) << host.readAllStandardError().toStdString();
-        for (const QString& text : c.expected)
-            EXPECT_TRUE(out.contains(text)) << text.toStdString() << " not in " << out.toStdString();
+        EXPECT_EQ(host.exitCode(), c.exitCode);
+        EXPECT_TRUE(QString::fromLocal8Bit(host.readAllStandardError()).contains(c.message));
     }
 }
 

@@ -33,7 +33,6 @@
 #include "sensors/ObservationModel.h"
 #include "sensors/SensorsListModel.h"
 #include "shell/DocsModel.h"
-#include "shell/MessagesModel.h"
 #include "shell/SettingsModel.h"
 #include "shell/ShortcutsModel.h"
 #include "system/Licenses.h"
@@ -183,18 +182,6 @@ const std::vector<Case>& cases()
              static_cast<SensorsListModel*>(m)->initialize();
              env.sensorManager->setConfigs({sensor("g1", SensorType::Position)});
              static_cast<SensorsListModel*>(m)->refresh();
-         }},
-        {"MessagesModel", plain<MessagesModel>(),
-         [](QAbstractItemModel* m, HostEnv&) {
-             auto* model = static_cast<MessagesModel*>(m);
-             qint64 now = 0;
-             model->setClock([&now] { return now; });
-             model->addMessage("a", 1);
-             model->addMessage("b", 5);
-             now = 2000;
-             model->removeExpired();
-             now = 9000;
-             model->removeExpired();
          }},
         {"LoggerModel", plain<LoggerModel>(), rowsOnly},
         {"RadarListModel", plain<RadarListModel>(), rowsOnly},

@@ -122,15 +122,7 @@ struct Routing
     }
 
     // Messages the GUI root shows.
-    QStringList messages() const
-    {
-        QStringList texts;
-        auto* model = gui->messagesModel();
-        const int role = model->roleNames().key("message");
-        for (int row = 0; row < model->rowCount(); ++row)
-            texts << model->index(row, 0).data(role).toString();
-        return texts;
-    }
+    QStringList messages() const { return gui->messagesModel()->messageTexts(); }
     int at(const std::string& receiver) const
     {
         const auto it = reached.find(receiver);

@@ -81,15 +81,7 @@ struct AnchorEnv : RoadEnv
                 found.push_back(line.text);
         return found;
     }
-    bool hasMessage(const QString& text) const
-    {
-        auto* messages = app->GetGui()->messagesModel();
-        const int role = messages->roleNames().key("message");
-        for (int row = 0; row < messages->rowCount(); ++row)
-            if (messages->data(messages->index(row, 0), role).toString() == text)
-                return true;
-        return false;
-    }
+    bool hasMessage(const QString& text) const { return app->GetGui()->messagesModel()->messageTexts().contains(text); }
 };
 
 double metresBetween(double lat1, double lon1, double lat2, double lon2, double* azimuth = nullptr)

@@ -77,13 +77,7 @@ struct BridgeTest : ::testing::Test
 
     void receive(const BridgeEvent& event) { handler()->handleBridgeEvent(event); }
 
-    QStringList shownMessages() const
-    {
-        QStringList texts;
-        for (const auto& row : messages()->rows())
-            texts << row.value("message").toString();
-        return texts;
-    }
+    QStringList shownMessages() const { return messages()->messageTexts(); }
 
     QVariant cell(int row, int role) const { return list()->data(list()->index(row), role); }
     std::vector<std::string> ids() const

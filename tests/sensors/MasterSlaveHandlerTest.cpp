@@ -190,7 +190,7 @@ TEST_F(BridgeTest, LostMasterShowsOneStatusLineAndForgetsTheMaster)
     receive(bridgeEvent(BridgeEventType::MasterLost));
     EXPECT_TRUE(handler()->isWaitingForMaster());
     EXPECT_EQ(waiting.count(), 1);
-    EXPECT_EQ(messages()->permanentMessages(), QStringList{"There is no master in the network."});
+    EXPECT_EQ(messages()->permanentMessagesList(), QStringList{"There is no master in the network."});
     EXPECT_TRUE(messages()->hasPermanentMessage(MasterSlaveHandler::kLostMasterKey));
     EXPECT_EQ(noMasterData.count(), 1);
     EXPECT_EQ(masters(), (std::vector<bool>{false, false}));
@@ -205,7 +205,7 @@ TEST_F(BridgeTest, RoleResultClearsTheStatusLineAndMarksTheMaster)
 
     receive(bridgeEvent(BridgeEventType::RoleAssigned, false, node("c", "EI0003")));
     EXPECT_FALSE(handler()->isWaitingForMaster());
-    EXPECT_TRUE(messages()->permanentMessages().isEmpty());
+    EXPECT_TRUE(messages()->permanentMessagesList().isEmpty());
     EXPECT_FALSE(handler()->isMaster());
     EXPECT_TRUE(shownMessages().isEmpty());
     EXPECT_EQ(masters(), (std::vector<bool>{false, true, false}));
@@ -291,7 +291,6 @@ TEST_F(BridgeTest, TypesItDoesNotHandleChangeNothing)
 {
     start({{"b", node("b", "EI0002", L"Wing", {}, true)}});
     receive(bridgeEvent(BridgeEventType::RoleAssigned, true, node("b", "EI0002")));
-    messages()->removeExpired();
     const auto before = ids();
     const int shown = shownMessages().size();
     QSignalSpy asked(handler(), &MasterSlaveHandler::masterRequestReceived);
@@ -301,7 +300,7 @@ TEST_F(BridgeTest, TypesItDoesNotHandleChangeNothing)
         EXPECT_FALSE(handler()->isWaitingForMaster()) << type;
         EXPECT_EQ(ids(), before) << type;
         EXPECT_EQ(shownMessages().size(), shown) << type;
-        EXPECT_TRUE(messages()->permanentMessages().isEmpty()) << type;
+        EXPECT_TRUE(messages()->permanentMessagesList().isEmpty()) << type;
     }
     EXPECT_EQ(asked.count(), 0);
 }

@@ -409,13 +409,11 @@ TEST_F(ChartReload, RestoredDefaultsAreReportedOnceForSixtySeconds)
         write(current() + file, QJsonDocument(QJsonObject::fromVariantMap(values)).toJson());
     }
     Settings& s = open();
-    messages->setClock([] { return qint64(0); });
-    const int before = messages->rowCount();
+    const int before = messages->messageCount();
     s.showRestoredSettings();
-    ASSERT_EQ(messages->rowCount(), before + 1);
-    const QModelIndex last = messages->index(messages->rowCount() - 1);
-    EXPECT_EQ(last.data(messages->roleNames().key("message")).toString(), "Load settings error: \n Targets");
-    EXPECT_EQ(last.data(messages->roleNames().key("expiresAt")).toLongLong(), 60000);
+    ASSERT_EQ(messages->messageCount(), before + 1);
+    EXPECT_EQ(messages->messages().last().text, "Load settings error: \n Targets");
+    EXPECT_EQ(messages->messages().last().lifetime, 60);
 
     // Only common data restored: nothing to tell.
     m_settings.reset();
@@ -423,7 +421,7 @@ TEST_F(ChartReload, RestoredDefaultsAreReportedOnceForSixtySeconds)
     common.remove(common.firstKey());
     write(current() + "common_data.json", QJsonDocument(QJsonObject::fromVariantMap(common)).toJson());
     open().showRestoredSettings();
-    EXPECT_EQ(messages->rowCount(), before + 1);
+    EXPECT_EQ(messages->messageCount(), before + 1);
 }
 
 TEST_F(ChartReload, AnIncompleteSetIsShownWhenLoaded)
@@ -435,11 +433,10 @@ TEST_F(ChartReload, AnIncompleteSetIsShownWhenLoaded)
     ASSERT_TRUE(s.saveSettings("partial"));
     for (const char* file : {"vessel.json", "sensors.json", "common_data.json"})
         ASSERT_TRUE(QFile::remove(configs() + "partial/" + file));
-    const int before = messages->rowCount();
+    const int before = messages->messageCount();
     ASSERT_TRUE(s.loadSettings("partial"));
-    ASSERT_EQ(messages->rowCount(), before + 1);
-    const QModelIndex last = messages->index(messages->rowCount() - 1);
-    EXPECT_EQ(last.data(messages->roleNames().key("message")).toString(), "Load settings error: \n Vessel\n Sensors");
+    ASSERT_EQ(messages->messageCount(), before + 1);
+    EXPECT_EQ(messages->newestMessage(), "Load settings error: \n Vessel\n Sensors");
 }
 
 TEST_F(Configurations, WithoutScenesTheChartSettingsWaitForTheChartWindow)

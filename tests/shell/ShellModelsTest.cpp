@@ -1,4 +1,4 @@
-// Messages, keyboard, status bar, clock and shortcuts of the GUI shell.
+// Keyboard, status bar, clock and shortcuts of the GUI shell.
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
@@ -11,7 +11,6 @@
 #include "settings/EcsSettings.h"
 #include "settings/Settings.h"
 #include "shell/CommonModel.h"
-#include "shell/MessagesModel.h"
 #include "shell/ShortcutsManager.h"
 #include "shell/ShortcutsModel.h"
 #include "shell/SystemStatusModel.h"
@@ -22,57 +21,6 @@ namespace {
 using namespace korvel::ecs::gui;
 using korvel::ecs::settings::EcsSettings;
 using namespace viewmodels_test;
-
-QStringList messageTexts(const MessagesModel& model)
-{
-    QStringList texts;
-    for (const auto& row : model.rows())
-        texts << row.value("message").toString();
-    return texts;
-}
-
-TEST(MessagesModelTest, TransientMessagesLiveForTheirSeconds)
-{
-    MessagesModel model;
-    qint64 now = 1000;
-    model.setClock([&now] { return now; });
-    model.addMessage("short", 1);
-    model.addMessage("default", 15);
-    model.addMessage("", 15);  // nothing to show
-    model.addMessage("never", 0);  // no live time
-    model.addMessage("never", -3);
-    EXPECT_EQ(messageTexts(model), (QStringList{"short", "default"}));
-
-    now += 999;
-    model.removeExpired();
-    EXPECT_EQ(messageTexts(model), (QStringList{"short", "default"}));
-    now += 1;
-    model.removeExpired();
-    EXPECT_EQ(messageTexts(model), QStringList{"default"});
-    now += 14000;
-    model.removeExpired();
-    EXPECT_TRUE(model.rows().isEmpty());
-}
-
-TEST(MessagesModelTest, PermanentMessagesKeepTheirPlaceUnderTheirKey)
-{
-    MessagesModel model;
-    QSignalSpy changed(&model, &MessagesModel::permanentMessagesChanged);
-    model.addPermanentMessage("stab", "Stabilisation: ground-stabilised");
-    model.addPermanentMessage("Service privileges", "granted for 10 minutes");
-    model.addPermanentMessage("stab", "Stabilisation: water-stabilised");
-    EXPECT_EQ(model.permanentMessages(), (QStringList{"Stabilisation: water-stabilised", "granted for 10 minutes"}));
-    EXPECT_EQ(changed.count(), 3);
-
-    model.addPermanentMessage("stab", "Stabilisation: water-stabilised");  // same text: no change
-    model.removePermanentMessage("unknown");
-    EXPECT_EQ(changed.count(), 3);
-
-    model.removePermanentMessage("stab");
-    EXPECT_FALSE(model.hasPermanentMessage("stab"));
-    EXPECT_EQ(model.permanentMessage("Service privileges"), "granted for 10 minutes");
-    EXPECT_EQ(changed.count(), 4);
-}
 
 using SettingsFollowTest = EcsSettingsTest;
 

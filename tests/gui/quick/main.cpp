@@ -50,6 +50,9 @@ public slots:
             for (const QQmlError& w : warnings)
                 g_warnings << w.toString();
         });
+        // Where the gallery and the tables save their pictures (scripts/gallery), and the tree.
+        engine->rootContext()->setContextProperty("ScreenshotDir", qEnvironmentVariable("ECS_SCREENSHOT_DIR"));
+        engine->rootContext()->setContextProperty("SourceDir", sourceDir());
         QString error;
         if (!testsupport::installControlStub(*engine, m_env->app->getEngine()->rootContext(), sourceDir(), &error))
             g_warnings << "stub main window: " + error;

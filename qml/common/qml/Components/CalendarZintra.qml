@@ -61,10 +61,8 @@ Rectangle {
     border.width: 1
     border.color: styles.calendarWidget.colorBorder
 
-    Timer {
-        id: doubleClickTimer
-        interval: 300
-    }
+    // When the chosen day was last clicked (ms), for the double click within 300 ms.
+    property real lastClick: 0
     Column {
         id: column
         anchors.centerIn: parent
@@ -101,11 +99,12 @@ Rectangle {
                         var same = date.getTime() === new Date(root.selectedDate.getFullYear(), root.selectedDate.getMonth(),
                                                                root.selectedDate.getDate()).getTime()
                         root.selectedDate = date
-                        if (same && doubleClickTimer.running) {
-                            doubleClickTimer.stop()
+                        var now = Date.now()
+                        if (same && now - root.lastClick < 300) {
+                            root.lastClick = 0
                             root.doubleClick()
                         } else {
-                            doubleClickTimer.restart()
+                            root.lastClick = now
                         }
                     }
                 }

@@ -12,7 +12,8 @@ Item {
     property real scale: 0
     property real unitPixels: 0
     readonly property var ecs: typeof Settings !== "undefined" && Settings ? Settings.ECS : null
-    readonly property var common: typeof CommonModel !== "undefined" ? CommonModel : null
+    // Where the length of a mile comes from; tests give their own.
+    property var common: typeof CommonModel !== "undefined" ? CommonModel : null
     property int distanceUnit: 0
     property int depthUnit: 0
     readonly property bool huge: scale > 80000
@@ -31,9 +32,12 @@ Item {
         unitPixels = distanceUnit === 1 ? nm / 1.852 : nm
     }
 
-    onScaleChanged: delay.restart()
+    property bool created: false
+    // The scale a view gives at creation is no change.
+    onScaleChanged: if (created) delay.restart()
     onDistanceUnitChanged: recompute()
     Component.onCompleted: {
+        created = true
         readUnits()
         if (sceneName === "overview")
             startDelay.start()

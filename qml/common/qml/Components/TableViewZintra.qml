@@ -23,8 +23,10 @@ TolvekTableView {
         if (rows.length === 0)
             multiSelection = false
         selection.clear()
-        for (var i = 0; i < rows.length; ++i)
-            selection.select(rows[i])
+        for (var i = 0; i < rows.length; ++i) {
+            if (rows[i] < rowCount)
+                selection.select(rows[i])
+        }
     }
     function range(from, to) {
         var rows = []

@@ -7,7 +7,8 @@ import QtQuick.Controls 1.4
 TableView {
     id: table
 
-    readonly property var widthStore: typeof TableViewManager !== "undefined" ? TableViewManager : null
+    // The column-width store; tests give their own.
+    property var widthStore: typeof TableViewManager !== "undefined" ? TableViewManager : null
     property bool widthsRestored: false
 
     function currentWidths() {

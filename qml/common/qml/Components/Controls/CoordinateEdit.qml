@@ -15,7 +15,7 @@ Rectangle {
     readonly property var masks: isLongitude ? ["000\u00b000.000;0", "000.00000;0", "000\u00b000'00.00;0"]
                                              : ["00\u00b000.000;0", "00.00000;0", "00\u00b000'00.00;0"]
     readonly property var unitSigns: ["'", "\u00b0", "''"]
-    readonly property string inputMask: masks[curFormatIndex]
+    readonly property string inputMask: masks[shownFormat]
     readonly property string hemisphere: letter.text
     readonly property alias fieldText: field.displayText
     property int shownFormat: 0

@@ -120,6 +120,14 @@ Rectangle {
         return "transparent"
     }
 
+    // The clocks show the times set from outside.
+    onStartTimeStringChanged: startClock.setTimeString(startTimeString)
+    onStopTimeStringChanged: stopClock.setTimeString(stopTimeString)
+    Component.onCompleted: {
+        startClock.setTimeString(startTimeString)
+        stopClock.setTimeString(stopTimeString)
+    }
+
     implicitWidth: content.implicitWidth + 16 * sdkView.sf
     implicitHeight: content.implicitHeight + 16 * sdkView.sf
     color: styles.calendarWidget.colorBackground
@@ -181,21 +189,13 @@ Rectangle {
                 id: startClock
                 objectName: "startClock"
                 visible: root.timesShown
-                hours: parseInt(root.startTimeString.split(":")[0], 10) || 0
-                minutes: parseInt(root.startTimeString.split(":")[1], 10) || 0
                 onTimeChosen: root.startTimeString = timeString
-                onHoursChanged: if (stage === 0) root.startTimeString = timeString
-                onMinutesChanged: if (stage === 1) root.startTimeString = timeString
             }
             ClockDial {
                 id: stopClock
                 objectName: "stopClock"
                 visible: root.timesShown && root.isRangePicker
-                hours: parseInt(root.stopTimeString.split(":")[0], 10) || 0
-                minutes: parseInt(root.stopTimeString.split(":")[1], 10) || 0
                 onTimeChosen: root.stopTimeString = timeString
-                onHoursChanged: if (stage === 0) root.stopTimeString = timeString
-                onMinutesChanged: if (stage === 1) root.stopTimeString = timeString
             }
         }
         Row {

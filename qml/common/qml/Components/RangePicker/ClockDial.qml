@@ -16,6 +16,11 @@ Item {
     signal timeChosen()
 
     function pad(n) { return n < 10 ? "0" + n : String(n) }
+    function setTimeString(text) {
+        var parts = String(text).split(":")
+        hours = Math.min(23, Math.max(0, parseInt(parts[0], 10) || 0))
+        minutes = Math.min(59, Math.max(0, parseInt(parts[1], 10) || 0))
+    }
     function reset() { stage = 0 }
     // The value under a point of the face for the present stage.
     function valueAt(x, y) {
@@ -41,10 +46,9 @@ Item {
         else
             seconds = v
         if (released) {
+            timeChosen()
             if (stage === 0 || (stage === 1 && withSeconds))
                 advance.restart()
-            else
-                timeChosen()
         }
     }
 

@@ -1,0 +1,86 @@
+import QtQuick 2.15
+import "qrc:/common/qml/Components"
+
+// The newest transient message with the time it has been shown and a close button.
+Rectangle {
+    id: root
+
+    property var model: typeof MessagesModel !== "undefined" ? MessagesModel : null
+    property alias text: label.text
+    property alias timeText: time.text
+
+    // "+ " and the hours (when above 0), the minutes (when above 0) and the seconds.
+    function timeString(seconds) {
+        var h = Math.floor(seconds / 3600)
+        var m = Math.floor(seconds % 3600 / 60)
+        var s = seconds % 60
+        var pad = function(n) { return n < 10 ? "0" + n : String(n) }
+        return "+ " + (h > 0 ? pad(h) + ":" : "") + (m > 0 ? pad(m) + ":" : "") + pad(s)
+    }
+
+    visible: false
+    width: 300 * sdkView.sf
+    height: column.height + 8 * sdkView.sf
+    color: "transparent"
+
+    Connections {
+        target: root.model
+        function onShowMessage(message) {
+            if (message === "") {
+                root.visible = false
+                return
+            }
+            label.text = message
+            time.text = ""
+            root.visible = true
+        }
+        function onMessageTimeChanged(seconds) { time.text = root.timeString(seconds) }
+    }
+    Rectangle {
+        objectName: "messageBackground"
+        anchors.fill: parent
+        color: styles.controls.colorMessageBackground
+        opacity: 0.3
+    }
+    Column {
+        id: column
+        x: 4 * sdkView.sf
+        y: 4 * sdkView.sf
+        width: parent.width - 8 * sdkView.sf
+        Text {
+            id: label
+            objectName: "messageText"
+            width: parent.width
+            height: Math.max(implicitHeight, 30 * sdkView.sf)
+            wrapMode: Text.WrapAtWordBoundaryOrAnywhere
+            font.family: fontBold.name
+            font.bold: true
+            font.pixelSize: 16 * sdkView.sf
+            color: styles.bottomWidget.colorText
+        }
+        Item {
+            width: parent.width
+            height: 27 * sdkView.sf
+            Text {
+                id: time
+                objectName: "messageTime"
+                anchors.left: parent.left
+                anchors.bottom: parent.bottom
+                font.family: fontBold.name
+                font.bold: true
+                font.pixelSize: 12 * sdkView.sf
+                color: styles.bottomWidget.colorText
+            }
+            ImageButton {
+                objectName: "messageCloseButton"
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                width: 40
+                height: 27
+                source: "qrc:/common/icons/close.svg"
+                color: styles.bottomWidget.colorText
+                onClicked: if (root.model) root.model.removeNewestMessage()
+            }
+        }
+    }
+}

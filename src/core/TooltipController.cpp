@@ -1,7 +1,0 @@
-#include "core/TooltipController.h"
-
-namespace korvel::ecs::gui {
-
-TooltipController::TooltipController(QObject* parent) : QObject(parent) {}
-
-}  // namespace korvel::ecs::gui

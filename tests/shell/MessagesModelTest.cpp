@@ -1,0 +1,141 @@
+// The on-screen messages: the newest transient message is shown and ages tick by tick until its
+// lifetime is over; permanent texts are published in key order. Ticks are driven directly.
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include "shell/MessagesModel.h"
+
+namespace {
+
+using korvel::ecs::gui::MessagesModel;
+
+struct MessagesFixture : ::testing::Test
+{
+    MessagesModel model;
+    QSignalSpy shown{&model, &MessagesModel::showMessage};
+    QSignalSpy ages{&model, &MessagesModel::messageTimeChanged};
+
+    void tick(int times = 1)
+    {
+        for (int i = 0; i < times; ++i)
+            model.checkMessageTimeout();
+    }
+    QString lastShown() const { return shown.isEmpty() ? QString("<none>") : shown.last().at(0).toString(); }
+    QList<int> agesSeen() const
+    {
+        QList<int> seen;
+        for (const auto& args : ages)
+            seen << args.at(0).toInt();
+        return seen;
+    }
+};
+
+TEST_F(MessagesFixture, DefaultLifetimeCountsToFourteenAndEndsAtTheFifteenthTick)
+{
+    model.addMessage("Added event");
+    EXPECT_EQ(lastShown(), "Added event");
+    EXPECT_TRUE(model.timerRunning());
+    tick(14);
+    QList<int> expected;
+    for (int i = 1; i <= 14; ++i)
+        expected << i;
+    EXPECT_EQ(agesSeen(), expected);
+    EXPECT_EQ(model.messageCount(), 1);
+    tick();
+    EXPECT_EQ(model.messageCount(), 0);
+    EXPECT_EQ(lastShown(), "");
+    EXPECT_EQ(ages.count(), 14);  // no age once nothing is left
+    EXPECT_FALSE(model.timerRunning());
+    EXPECT_EQ(model.tickCount(), 0u);
+}
+
+TEST_F(MessagesFixture, TheOlderMessageReturnsWithItsOwnAge)
+{
+    model.addMessage("A", 15);
+    tick();
+    model.addMessage("B", 5);
+    EXPECT_EQ(lastShown(), "B");
+    tick(4);
+    EXPECT_EQ(agesSeen().last(), 4);  // B's age
+    tick();
+    EXPECT_EQ(lastShown(), "A");
+    EXPECT_EQ(agesSeen().last(), 6);  // A came one tick before B
+}
+
+TEST_F(MessagesFixture, ClosingTheShownMessageShowsTheOneBefore)
+{
+    model.addMessage("A", 15);
+    model.addMessage("B", 15);
+    tick(2);
+    model.removeNewestMessage();
+    EXPECT_EQ(lastShown(), "A");
+    tick();
+    EXPECT_EQ(agesSeen().last(), 3);
+    model.removeNewestMessage();
+    EXPECT_EQ(lastShown(), "");
+    EXPECT_FALSE(model.timerRunning());
+    // Nothing left: closing again does nothing.
+    const int before = shown.count();
+    model.removeNewestMessage();
+    EXPECT_EQ(shown.count(), before);
+}
+
+TEST_F(MessagesFixture, LifetimeZeroEndsAtTheFirstTickANegativeOneNever)
+{
+    model.addMessage("stays", -1);
+    model.addMessage("gone", 0);
+    tick();
+    EXPECT_EQ(lastShown(), "stays");
+    tick(100000);
+    EXPECT_EQ(model.messageCount(), 1);
+    EXPECT_EQ(agesSeen().last(), 100001);
+    model.removeNewestMessage();
+    EXPECT_EQ(lastShown(), "");
+}
+
+TEST_F(MessagesFixture, EveryNewMessageRestartsTheTimer)
+{
+    model.addMessage("A", 2);
+    EXPECT_TRUE(model.timerRunning());
+    QTest::qWait(400);
+    EXPECT_LE(model.timerRemainingMs(), 600);
+    model.addMessage("B", 2);
+    // The next tick comes a second after B, not after A.
+    EXPECT_GT(model.timerRemainingMs(), 700);
+}
+
+TEST(MessagesModelTest, PermanentTextsAreListedInKeyOrder)
+{
+    MessagesModel model;
+    QSignalSpy changed(&model, &MessagesModel::permanentMessagesListChanged);
+    model.addPermanentMessage("b", "second by key");
+    model.addPermanentMessage("a", "first by key");
+    EXPECT_EQ(model.permanentMessagesList(), (QStringList{"first by key", "second by key"}));
+    model.addPermanentMessage("b", "replaced");
+    EXPECT_EQ(model.permanentMessagesList(), (QStringList{"first by key", "replaced"}));
+    EXPECT_EQ(changed.count(), 3);
+
+    // Unchanged lists are not published again.
+    model.addPermanentMessage("b", "replaced");
+    model.removePermanentMessage("unknown");
+    EXPECT_EQ(changed.count(), 3);
+
+    // Upper case sorts before lower case (UTF-16 code units).
+    model.addPermanentMessage("Z", "upper");
+    EXPECT_EQ(model.permanentMessagesList().first(), "upper");
+    model.removePermanentMessage("Z");
+    model.removePermanentMessage("a");
+    EXPECT_EQ(model.permanentMessagesList(), QStringList{"replaced"});
+    EXPECT_FALSE(model.hasPermanentMessage("a"));
+    EXPECT_EQ(model.permanentMessage("b"), "replaced");
+
+    // A list written from QML is published but leaves the keys; the next change replaces it.
+    model.setPermanentMessagesList({"from QML"});
+    EXPECT_EQ(model.permanentMessagesList(), QStringList{"from QML"});
+    model.addPermanentMessage("c", "third");
+    EXPECT_EQ(model.permanentMessagesList(), (QStringList{"replaced", "third"}));
+}
+
+}  // namespace

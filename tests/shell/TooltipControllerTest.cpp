@@ -1,0 +1,66 @@
+// The abbreviation texts and the operator's switch of the tooltips.
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+
+#include "common/ViewModelFixture.h"
+#include "settings/EcsSettings.h"
+#include "shell/TooltipController.h"
+
+namespace {
+
+using korvel::ecs::gui::TooltipController;
+using korvel::ecs::settings::EcsSettings;
+using TooltipControllerTest = viewmodels_test::EcsSettingsTest;
+
+TEST_F(TooltipControllerTest, TextsOfTheAbbreviations)
+{
+    TooltipController tips;
+    struct Case
+    {
+        int value;
+        const char* text;
+    };
+    const Case cases[] = {
+        {TooltipController::ACK, "Acknowledge"},
+        {TooltipController::H_UP, "Course"},
+        {TooltipController::C_UP, "CRS STAB"},
+        {TooltipController::UKC, "Under keel clearance"},
+        {114, "Under keel clearance"},
+        {TooltipController::M_SHUT, "Off | Reboot"},
+        {-1, ""},
+        {TooltipController::LAST_ITEM, ""},
+        {115, ""},
+        {1000, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(tips.getAbbrevStr(static_cast<TooltipController::Abbreviation>(c.value)), c.text) << c.value;
+    for (int v = TooltipController::ACK; v <= TooltipController::UKC; ++v)
+        EXPECT_FALSE(tips.getAbbrevStr(static_cast<TooltipController::Abbreviation>(v)).isEmpty()) << v;
+}
+
+TEST_F(TooltipControllerTest, FollowsTheSwitchWithOneSignalPerChange)
+{
+    ecs->setSetting(EcsSettings::SYSTEM_DISPLAY_TOOLTIPS, true, false);
+    TooltipController tips;
+    EXPECT_TRUE(tips.enabled());
+    QSignalSpy changed(&tips, &TooltipController::enabledChanged);
+    ecs->setSetting(EcsSettings::SYSTEM_DISPLAY_TOOLTIPS, false, false);
+    EXPECT_FALSE(tips.enabled());
+    EXPECT_EQ(changed.count(), 1);
+    ecs->setSetting(EcsSettings::SYSTEM_DISPLAY_TOOLTIPS, false, false);
+    ecs->setSetting(EcsSettings::SYSTEM_SOUND, true, false);
+    EXPECT_EQ(changed.count(), 1);
+    // Switched off, the texts are still there: the views decide.
+    EXPECT_EQ(tips.getAbbrevStr(TooltipController::COG), "Course over ground");
+}
+
+TEST(TooltipControllerWithoutCoreTest, StaysOffWithoutSettings)
+{
+    viewmodels_test::HostEnv env(false);
+    TooltipController tips;
+    EXPECT_FALSE(tips.enabled());
+    EXPECT_EQ(tips.getAbbrevStr(TooltipController::ACK), "Acknowledge");
+}
+
+}  // namespace
