@@ -248,11 +248,9 @@ TEST_F(AppTest, CoreRegistersItsQmlTypes)
     component.setData("import QtQuick 2.15\n"
                       "import ApplicationType 1.0\n"
                       "import Charts 1.0\n"
-                      "import Tooltips 1.0\n"
                       "Item {\n"
                       "    property int type: ApplicationType.Zintra_VARUVO\n"
                       "    property int tour: ApplicationType.Zintra_Tour\n"
-                      "    property var tooltips: TooltipController {}\n"
                       "    property var axis: ChartAxis {}\n"
                       "    property var grid: ChartGrid {}\n"
                       "    ChartDrawer {}\n"
@@ -262,7 +260,6 @@ TEST_F(AppTest, CoreRegistersItsQmlTypes)
     ASSERT_TRUE(root) << component.errorString().toStdString();
     EXPECT_EQ(root->property("type").toInt(), 3);
     EXPECT_EQ(root->property("tour").toInt(), 0);
-    EXPECT_NE(root->property("tooltips").value<QObject*>(), nullptr);
     EXPECT_TRUE(testsupport::takeQtWarnings().isEmpty());
 
     // The core itself cannot be made from QML.

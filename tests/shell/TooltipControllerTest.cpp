@@ -1,7 +1,11 @@
 // The abbreviation texts and the operator's switch of the tooltips.
 #include <gtest/gtest.h>
 
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QSignalSpy>
+
+#include <memory>
 
 #include "common/ViewModelFixture.h"
 #include "settings/EcsSettings.h"
@@ -53,6 +57,24 @@ TEST_F(TooltipControllerTest, FollowsTheSwitchWithOneSignalPerChange)
     EXPECT_EQ(changed.count(), 1);
     // Switched off, the texts are still there: the views decide.
     EXPECT_EQ(tips.getAbbrevStr(TooltipController::COG), "Course over ground");
+}
+
+// Documents that import "Tooltips" name the abbreviations; one made there follows the switch too.
+TEST_F(TooltipControllerTest, IsAQmlTypeOfTheGuiRoot)
+{
+    ecs->setSetting(EcsSettings::SYSTEM_DISPLAY_TOOLTIPS, true, false);
+    QQmlEngine engine;
+    QQmlComponent component(&engine);
+    component.setData("import QtQml 2.15\nimport Tooltips 1.0\n"
+                      "QtObject { property int cog: TooltipController.COG\n"
+                      "           property var own: TooltipController {} }\n",
+                      QUrl());
+    std::unique_ptr<QObject> root(component.create());
+    ASSERT_TRUE(root) << component.errorString().toStdString();
+    EXPECT_EQ(root->property("cog").toInt(), TooltipController::COG);
+    auto* own = qobject_cast<TooltipController*>(root->property("own").value<QObject*>());
+    ASSERT_NE(own, nullptr);
+    EXPECT_TRUE(own->enabled());
 }
 
 TEST(TooltipControllerWithoutCoreTest, StaysOffWithoutSettings)
