@@ -1,5 +1,5 @@
-// The chart window's hot paths: one frame of its main scene after start-up, and mouse input
-// through the state machine into pan and zoom.
+// The chart window's hot paths: one frame of its main scene after start-up, mouse input
+// through the state machine into pan and zoom, and the scene survey of the status indicators.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -11,6 +11,7 @@
 
 #include "common/CoreReset.h"
 #include "FakeApplicationSettings.h"
+#include "FakeLogBook.h"
 #include "FakeSdkManager.h"
 #include "SceneFBO.h"
 #include "ScenePainter.h"
@@ -35,6 +36,7 @@ TolvekWindow {
 struct StartedWindow
 {
     std::shared_ptr<sim::FakeSdkManager> sdk = std::make_shared<sim::FakeSdkManager>();
+    std::shared_ptr<sim::FakeLogBook> logbook = std::make_shared<sim::FakeLogBook>();
     sim::FakeApplicationSettings paths;
     korvel::ecs::App* app = nullptr;
     korvel::ecs::gui::TolvekWindow* window = nullptr;
@@ -46,6 +48,7 @@ struct StartedWindow
         korvel::ecs::gui::registerTolvekWindowQmlType();
         app = testsupport::freshApp();
         app->setSdkManager(sdk);
+        app->setLogBook(logbook);
         app->Initialize(korvel::ecs::App::Zintra_VARUVO, paths.getApplicationPaths());
         QQmlApplicationEngine* engine = app->getEngine();
         for (QObject* root : engine->rootObjects())
@@ -114,5 +117,30 @@ void BM_ChartWindowPanZoomInput(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_ChartWindowPanZoomInput);
+
+// One scene survey as the window's pool runs it every 2 s (goal: well inside that period),
+// own ship in the approach cell, its findings applied on this thread.
+void BM_SceneInfoCollection(benchmark::State& state)
+{
+    StartedWindow started;
+    if (!started.main) {
+        state.SkipWithError("chart window did not start");
+        return;
+    }
+    started.window->setSceneInfoInterval(24 * 3600 * 1000);
+    started.sdk->fakeOwnShipManager().fakeOwnShip(0)->setPosition(QGeoCoordinate(54.4895, 2.945));
+    for (auto _ : state) {
+        if (!started.window->startSceneInfoCollection()) {
+            state.SkipWithError("survey not started");
+            return;
+        }
+        started.window->sceneInfoPool().waitForDone();
+        QCoreApplication::processEvents();
+    }
+    if (started.logbook->encRecords().size() != 1)
+        state.SkipWithError("expected one ENC record");
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_SceneInfoCollection)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -488,6 +488,7 @@ void describeRun(sim::RunReport& report, const sim::Platform& platform, const st
         const auto engine = engineOf(platform);
         return sim::chartsSection(engine ? engine->fakeSencManager().chartStore() : nullptr);
     });
+    report.add("logbook", [&platform] { return sim::logbookSection(platform.logBook().get()); });
 }
 
 // The demo voyage is optional; a log named on the command line is not.

@@ -146,6 +146,7 @@ void FakeSencManager::setScenes(const std::vector<ISDKScene*>& scenes)
 
 bool FakeSencManager::getDatasets(std::vector<std::shared_ptr<IChartDataSet>>& datasets)
 {
+    passGate("getDatasets");
     if (m_fail)
         return false;
     const auto store = chartStore();

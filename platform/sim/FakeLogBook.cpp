@@ -95,9 +95,27 @@ bool FakeLogBook::writeSettingsChanged(std::unique_ptr<LogRecordSettingsChanged>
     return m_writeResult;
 }
 
-bool FakeLogBook::writeEncRecord(const LogRecordEnc&)
+bool FakeLogBook::writeEncRecord(const LogRecordEnc& record)
 {
-    return unmodelled("writeEncRecord");
+    std::lock_guard<std::mutex> lock(m_mutex);
+    note("writeEncRecord");
+    if (!m_open || !m_encWriteResult)
+        return false;
+    m_encRecords.push_back(record);
+    m_encRecords.back().id = m_nextId++;
+    return true;
+}
+
+void FakeLogBook::setEncWriteResult(bool result)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_encWriteResult = result;
+}
+
+std::vector<LogRecordEnc> FakeLogBook::encRecords() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_encRecords;
 }
 
 bool FakeLogBook::addEncInstall(const LogRecordEncInstall& record, uint64_t& out)

@@ -10,8 +10,8 @@
 namespace sim {
 
 // The logbook stand-in: keeps the settings records it is given (it owns them whatever the
-// configured result), the chart installation records and the alarm records the alert
-// stand-in writes. Operations it does not model answer false; every call is journalled by name.
+// configured result), the chart installation records, the ENC records of the cells under own
+// ship and the alarm records the alert stand-in writes. Operations it does not model answer false; every call is journalled by name.
 // LATER(logbook tables): the other records, in an embedded database.
 class FakeLogBook : public ILogBook
 {
@@ -62,6 +62,9 @@ public:
     // Answer of addEncInstall; a refused record is not kept.
     void setEncInstallResult(bool result);
     std::vector<LogRecordEncInstall> encInstalls() const;
+    // Answer of writeEncRecord while open; a refused record is not kept.
+    void setEncWriteResult(bool result);
+    std::vector<LogRecordEnc> encRecords() const;
     void writeAlarm(const LogRecordAlarm& record);
     std::vector<LogRecordSettingsActual> settingsActual() const;
     std::vector<LogRecordSettingsChanged> settingsChanged() const;
@@ -81,6 +84,8 @@ private:
     std::vector<LogRecordAlarm> m_alarms;
     bool m_encInstallResult = true;
     std::vector<LogRecordEncInstall> m_encInstalls;
+    bool m_encWriteResult = true;
+    std::vector<LogRecordEnc> m_encRecords;
     std::vector<std::string> m_calls;
 };
 

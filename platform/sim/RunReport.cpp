@@ -5,6 +5,7 @@
 #include <QJsonArray>
 
 #include "FakeAlertsManager.h"
+#include "FakeLogBook.h"
 #include "nmea/NmeaFeeder.h"
 #include "routes/FakeRoutesDatabase.h"
 
@@ -49,6 +50,15 @@ QJsonValue nmeaSection(const NmeaFeeder* feeder)
         {"played", feeder ? qint64(feeder->played()) : 0},
         {"skipped", feeder ? qint64(feeder->stats().malformed) : 0},
     };
+}
+
+QJsonValue logbookSection(const FakeLogBook* logbook)
+{
+    QJsonArray enc;
+    if (logbook)
+        for (const auto& record : logbook->encRecords())
+            enc.append(QString::fromStdString(record.cellName));
+    return QJsonObject{{"enc", enc}};
 }
 
 QJsonValue alertsSection(const FakeAlertsManager& manager)

@@ -13,6 +13,7 @@
 namespace sim {
 
 class FakeAlertsManager;
+class FakeLogBook;
 class FakeRoutesDatabase;
 class NmeaFeeder;
 
@@ -36,6 +37,10 @@ QJsonValue nmeaSection(const NmeaFeeder* feeder);
 // holds: {"id", "text" (the last raised description), "raised" (raise calls), "state" (the
 // state name in lower case, or "removed")}.
 QJsonValue alertsSection(const FakeAlertsManager& manager);
+
+// What the logbook holds: {"enc": the cell names of the ENC records, in order}; empty without
+// a logbook.
+QJsonValue logbookSection(const FakeLogBook* logbook);
 
 // The stored routes in their order: {"name", "waypoints" (how many)}; empty without a database.
 QJsonValue routesSection(FakeRoutesDatabase* database);

@@ -3,10 +3,13 @@
 #include <cmath>
 #include <exception>
 #include <new>
+#include <optional>
 #include <vector>
 
+#include <QDateTime>
 #include <QOpenGLContext>
 #include <QThreadPool>
+#include <QTimeZone>
 #include <QTimer>
 #include <QtQml>
 
@@ -19,10 +22,12 @@
 #include "core/Lookup.h"
 #include "core/utils/EcsUtils.h"
 #include "core/utils/Methods.h"
+#include "korvel/logbook/ILogbookPlugin.h"
 #include "sdk/IAisManager.h"
 #include "sdk/IArpaManager.h"
 #include "sdk/ICellsInfo.h"
 #include "sdk/IChartCell.h"
+#include "sdk/IChartDataSet.h"
 #include "sdk/IOwnShipManager.h"
 #include "sdk/IRadarOverlayManager.h"
 #include "sdk/IRoutesManager.h"
@@ -35,8 +40,41 @@
 #include "settings/ChartSettings.h"
 #include "settings/CommonData.h"
 #include "settings/Settings.h"
+#include "shell/SystemStatusModel.h"
+#include "widgets/NavigationWidgetModel.h"
 
 namespace korvel::ecs::gui {
+
+// What a survey needs of the GUI, read on the GUI thread before it starts.
+struct TolvekWindow::SceneInfoInput
+{
+    ISDKScene* scene = nullptr;
+    int width = 0;
+    int height = 0;
+    bool status = false;  // the status model is there to take the status part
+    bool navigation = false;  // the navigation widget model is there to take the own-ship part
+    QGeoCoordinate ownShip;
+};
+
+// What a survey found; each part only when it was found.
+struct TolvekWindow::SceneInfo
+{
+    std::optional<bool> latAbove85;
+    std::optional<std::pair<bool, double>> overscale;
+    bool noCell = false;
+    std::optional<bool> official;
+    std::optional<QString> sse27Name;
+    std::optional<QString> encInUse;
+    std::optional<QString> areaName;
+    std::optional<DistanceMarkInfo> distanceMark;
+    struct BetterScale
+    {
+        bool available = false;
+        QString name;
+        int scale = 0;
+    };
+    std::optional<BetterScale> betterScale;
+};
 
 namespace {
 
@@ -48,6 +86,32 @@ constexpr int kRuvantaTargetsLayer = 14;
 
 constexpr int kOrientations = 4;
 constexpr int kLegUp = 3;
+
+constexpr double kLatitudeLimit = 85.0;
+
+QString cellName(const IChartCell& cell, const QString& fallback)
+{
+    std::wstring name;
+    return cell.getName(name) ? QString::fromStdWString(name) : fallback;
+}
+
+// The cell attribute converted to the record field's type; false when the cell has none or the
+// read throws. A value that does not convert gives 0.
+template<class T> bool cellAttribute(const IChartCell& cell, int code, T& out)
+{
+    QVariant value;
+    try {
+        if (!cell.getAttributeValue(code, value))
+            return false;
+    } catch (...) {
+        return false;
+    }
+    if (!value.convert(qMetaTypeId<T>()))
+        out = T{};
+    else
+        out = value.value<T>();
+    return true;
+}
 
 ISDKScene* sdkSceneOf(IScene* scene)
 {
@@ -84,7 +148,9 @@ void registerTolvekWindowQmlType()
     Q_UNUSED(id)
 }
 
-TolvekWindow::TolvekWindow(QWindow* parent) : QQuickWindow(parent), m_sceneInfoIntervalMs(kSceneInfoIntervalMs)
+TolvekWindow::TolvekWindow(QWindow* parent)
+    : QQuickWindow(parent), m_sceneInfoIntervalMs(kSceneInfoIntervalMs),
+      m_sceneInfoInput(std::make_unique<SceneInfoInput>())
 {
     // One collection at a time; a tick that finds one running waits behind it.
     m_sceneInfoPool.setMaxThreadCount(1);
@@ -234,11 +300,7 @@ void TolvekWindow::startUp(QOpenGLContext* context)
         m_sceneInfoTimer = new QTimer(this);
         m_sceneInfoTimer->setObjectName(QStringLiteral("sceneInfoTimer"));
         // The destructor waits for the pool, so the task may use the window as it is.
-        connect(m_sceneInfoTimer, &QTimer::timeout, this, [this] {
-            // A collection still under way makes the next tick redundant.
-            if (m_sceneInfoPool.activeThreadCount() == 0)
-                m_sceneInfoPool.start([this] { asyncCollectSceneInfo(); });
-        });
+        connect(m_sceneInfoTimer, &QTimer::timeout, this, &TolvekWindow::startSceneInfoCollection);
         m_sceneInfoTimer->setInterval(m_sceneInfoIntervalMs);
         m_sceneInfoTimer->start();
     }
@@ -545,9 +607,257 @@ void TolvekWindow::setCursorGeoPosition(const QGeoCoordinate& position)
     emit cursorGeoPositionChanged(position, bearing, distance);
 }
 
+// Scene information
+
+bool TolvekWindow::startSceneInfoCollection()
+{
+    // A collection still under way makes the next tick redundant.
+    if (m_sceneInfoRunning.exchange(true))
+        return false;
+    const auto skip = [this] {
+        m_sceneInfoRunning = false;
+        return false;
+    };
+    if (!m_mainItem || !m_mainScene)
+        return skip();
+    IGuiRoot* gui = lookup::guiRoot("gui is nullptr");
+    if (!gui)
+        return skip();
+    SceneInfoInput& input = *m_sceneInfoInput;
+    input.scene = m_mainScene->sdkScene();
+    if (!input.scene) {
+        LOG_E << "sdk scene is nullptr";
+        return skip();
+    }
+    input.width = static_cast<int>(m_mainItem->width());
+    input.height = static_cast<int>(m_mainItem->height());
+    input.status = gui->systemStatusModel() != nullptr;
+    input.navigation = gui->navigationWidgetModel() != nullptr;
+    vessel::OwnShip* ownShip = lookup::ownShip(lookup::quiet);
+    input.ownShip = ownShip ? ownShip->position() : QGeoCoordinate();
+    m_sceneInfoPool.start([this] {
+        try {
+            asyncCollectSceneInfo();
+        } catch (const std::exception& e) {
+            LOG_E << "scene information: " << e.what();
+        } catch (...) {
+            LOG_E << "scene information: unknown error";
+        }
+        m_sceneInfoRunning = false;
+    });
+    return true;
+}
+
 void TolvekWindow::asyncCollectSceneInfo()
 {
-    // LATER(scene information): the collection for the status indicators.
+    const SceneInfoInput input = *m_sceneInfoInput;
+    ISDKScene* scene = input.scene;
+    if (!scene)
+        return;
+    QGeoCoordinate centre;
+    if (!scene->getCenter(centre)) {
+        LOG_E << "failed to get main scene center";
+        return;
+    }
+    const std::shared_ptr<ICellsInfo> cellsInfo = scene->getCellsInfo();
+    if (!cellsInfo)
+        return;
+
+    SceneInfo info;
+    double centreScale = 0.0;
+    double scale = 0.0;
+    // The status part; without a scale its remaining steps are skipped.
+    const bool scaled = input.status && scene->getScale(scale);
+    if (input.status && !scaled)
+        LOG_E << "failed to get main scene scale";
+    if (scaled) {
+        bool above = false;
+        const QPointF corners[] = {{0.0, 0.0},
+                                   {double(input.width), 0.0},
+                                   {double(input.width), double(input.height)},
+                                   {0.0, double(input.height)}};
+        for (QPointF corner : corners) {
+            // A corner the chart cannot place lies beyond the projection's latitude limit; a
+            // failed conversion must not read the pixels as a latitude.
+            if (!scene->convertPoint(ISDKScene::ItemToDevice, corner, corner) ||
+                !scene->convertPoint(ISDKScene::DeviceToGeo, corner, corner)) {
+                above = true;
+                continue;
+            }
+            // A NaN latitude compares false: below the limit.
+            if (std::abs(corner.y()) >= kLatitudeLimit)
+                above = true;
+        }
+        info.latAbove85 = above;
+
+        double overscale = 0.0;
+        if (cellsInfo->getOverscale(centre, overscale))
+            info.overscale = std::make_pair(overscale > 1.0, overscale);
+
+        std::vector<IChartCellSP> cells;
+        cellsInfo->getCells({centre}, cells);
+        if (cells.empty() || !cells.front()) {
+            info.noCell = true;
+        } else {
+            const IChartCell& cell = *cells.front();
+            const QString name = cellName(cell, QStringLiteral("unknown"));
+            bool official = false;
+            if (cellAttribute(cell, CA_Official, official))
+                info.official = official;
+            bool outdated = false;
+            if (cellAttribute(cell, CA_CompilationScale, centreScale) && cell.isOutdated(outdated))
+                info.sse27Name = outdated ? name : QString();
+            info.encInUse = name;
+        }
+    }
+
+    if (input.navigation && input.ownShip.isValid() && cellsInfo->coversPosition(input.ownShip)) {
+        std::vector<IChartCellSP> cells;
+        if (cellsInfo->getCells({input.ownShip}, cells) && !cells.empty() && cells.front()) {
+            writeEncUnderOwnship(cells.front());
+            QVariant national;
+            const bool useNational =
+                scene->getPortrayalParameter(PP_UseNationalAttributes, national) ? national.toBool() : true;
+            QString areaName;
+            if (cellsInfo->getAreaName(useNational, input.ownShip, areaName))
+                info.areaName = areaName;
+            DistanceMarkInfo mark;
+            if (cellsInfo->getDistanceMark(input.ownShip, mark))
+                info.distanceMark = mark;
+        }
+    }
+
+    if (input.status) {
+        std::shared_ptr<ISdkManager> sdk = lookup::sdkManager(lookup::quiet);
+        ISencManager* senc = sdk ? sdk->sencManager() : nullptr;
+        std::vector<std::shared_ptr<IChartDataSet>> datasets;
+        if (senc && senc->getDatasets(datasets)) {
+            // A smaller number is a larger scale: the best ENC cell at the centre that beats the shown one.
+            double best = centreScale;
+            IChartCellSP bestCell;
+            for (const auto& dataset : datasets) {
+                std::vector<IChartCellSP> cells;
+                if (!dataset || !dataset->getCellsAt(centre, cells))
+                    continue;
+                for (const auto& cell : cells) {
+                    double cellScale = 0.0;
+                    if (cell && cell->getCellType() == IChartCell::kEncCell &&
+                        cellAttribute(*cell, CA_CompilationScale, cellScale) && best > cellScale) {
+                        best = cellScale;
+                        bestCell = cell;
+                    }
+                }
+            }
+            SceneInfo::BetterScale better;
+            if (centreScale > best && bestCell)
+                better.name = cellName(*bestCell, QString());
+            better.available = centreScale != best || std::isnan(best) || std::isnan(centreScale);
+            better.scale = std::isfinite(best) ? static_cast<int>(best) : 0;
+            info.betterScale = better;
+        }
+    }
+
+    // The models are the GUI thread's; the window outlives its pool's runs.
+    QMetaObject::invokeMethod(
+        this, [this, info] { applySceneInfo(info); }, Qt::QueuedConnection);
+}
+
+void TolvekWindow::applySceneInfo(const SceneInfo& info)
+{
+    IGuiRoot* gui = lookup::guiRoot(lookup::quiet);
+    if (!gui)
+        return;
+    if (SystemStatusModel* status = gui->systemStatusModel()) {
+        if (info.latAbove85)
+            status->setIsScreenLatAbove85(*info.latAbove85);
+        if (info.overscale)
+            status->setOverScaleInfo(info.overscale->first, info.overscale->second);
+        if (info.noCell) {
+            // Off the chart nothing is overscaled; an old factor would still show.
+            status->setOverScaleInfo(false, 0.0);
+            status->setEncInUse(QString());
+            status->setSse27EncName(QString());
+        }
+        if (info.official)
+            status->setIsEncUnderOwnshipOfficial(*info.official);
+        if (info.sse27Name)
+            status->setSse27EncName(*info.sse27Name);
+        if (info.encInUse)
+            status->setEncInUse(*info.encInUse);
+        if (info.betterScale)
+            status->setBetterScaleInfo(info.betterScale->available, info.betterScale->name, info.betterScale->scale);
+    }
+    if (NavigationWidgetModel* navigation = gui->navigationWidgetModel()) {
+        if (info.areaName)
+            navigation->setAreaName(*info.areaName);
+        if (info.distanceMark)
+            navigation->setDistMark(*info.distanceMark);
+    }
+}
+
+void TolvekWindow::noteEncFailure(const QString& cell, const char* reason)
+{
+    const QString noted = cell + QLatin1Char('\n') + QLatin1String(reason);
+    if (noted == m_encFailureNoted)
+        return;
+    m_encFailureNoted = noted;
+    LOG_E << reason << " (" << cell << ")";
+}
+
+bool TolvekWindow::writeEncUnderOwnship(const std::shared_ptr<IChartCell>& cell)
+{
+    if (!cell)
+        return false;
+    const QString name = cellName(*cell, tr("n/d"));
+    std::lock_guard<std::mutex> lock(m_encMutex);
+    std::shared_ptr<ILogBook> logbook = lookup::logBook(lookup::quiet);
+    if (!logbook) {
+        noteEncFailure(name, "logbook is nullptr");
+        return false;
+    }
+    if (!logbook->isOpen()) {
+        noteEncFailure(name, "LogBook is closed");
+        return false;
+    }
+    if (name == m_lastEncName)
+        return true;
+
+    LogRecordEnc record;
+    record.type = LogRecordType::Enc;
+    if (!cellAttribute(*cell, CA_NorthLatitude, record.lat))
+        LOG_W << "failed to get lat";
+    if (!cellAttribute(*cell, CA_EastLongitude, record.lon))
+        LOG_W << "failed to get lon";
+    qulonglong ms = 0;
+    if (!cellAttribute(*cell, CA_IssueDate, ms))
+        LOG_W << "failed to get issue date";
+    record.issueDate = static_cast<uint32_t>(ms / 1000);
+    ushort update = 0;
+    if (!cellAttribute(*cell, CA_UpdateNumber, update))
+        LOG_W << "failed to get update number";
+    record.updateNumber = update;
+    ms = 0;
+    if (!cellAttribute(*cell, CA_UpdateDate, ms))
+        LOG_W << "failed to get issue date";
+    record.updateDate = static_cast<uint32_t>(ms / 1000);
+    uint edition = 0;
+    if (!cellAttribute(*cell, CA_Edition, edition))
+        LOG_W << "failed to get edition number";
+    record.editionNumber = edition;
+    record.cellName = name.toStdString();
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    record.time = now.toMSecsSinceEpoch();
+    record.utcOffset = QTimeZone::systemTimeZone().standardTimeOffset(now) / 60;
+
+    // Only a record the logbook took ends the retries for this cell.
+    if (!logbook->writeEncRecord(record)) {
+        noteEncFailure(name, "failed to write the ENC record");
+        return false;
+    }
+    m_lastEncName = name;
+    m_encFailureNoted.clear();
+    LOG_I << "ENC record written: " << name;
+    return true;
 }
 
 }  // namespace korvel::ecs::gui

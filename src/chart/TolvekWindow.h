@@ -1,5 +1,7 @@
 #pragma once
+#include <atomic>
 #include <memory>
+#include <mutex>
 
 #include <QGeoCoordinate>
 #include <QMetaObject>
@@ -14,6 +16,7 @@
 #include "chart/StateType.h"
 #include "settings/EcsSettings.h"
 
+class IChartCell;
 class IScene;
 class ISDKScene;
 class QOpenGLContext;
@@ -77,8 +80,16 @@ public:
     void loadScenesParameters();
     bool createMainSceneCustomLayers();
     bool createOverviewSceneCustomLayers();
-    // The scene information of the status indicators, collected on a pool thread.
+    // One scene survey for the status indicators and the navigation widget (GUI thread): reads
+    // what it needs of the GUI here and runs asyncCollectSceneInfo on the window's pool; false
+    // (nothing started) while the previous run is still going or without a main scene.
+    bool startSceneInfoCollection();
+    // The survey itself, on the pool thread: engine queries only; the findings reach the GUI
+    // models by a queued call.
     void asyncCollectSceneInfo();
+    // One logbook record per change of the cell under own ship; true when written or when the
+    // cell is the one last written. Any thread.
+    bool writeEncUnderOwnship(const std::shared_ptr<IChartCell>& cell);
     // The window's own pool for that collection: the window waits for it before it goes.
     QThreadPool& sceneInfoPool() { return m_sceneInfoPool; }
     // How often the collection runs (2 s); tests shorten it.
@@ -116,7 +127,13 @@ private slots:
     void onOwnShipDimensionsChanged();
 
 private:
+    struct SceneInfoInput;
+    struct SceneInfo;
+
     void startUp(QOpenGLContext* context);
+    void applySceneInfo(const SceneInfo& info);
+    // Logs a failed ENC record once per cell and reason.
+    void noteEncFailure(const QString& cell, const char* reason);
     void hookScenes(QOpenGLContext* context);
     void bindSubManagers();
     // Redraws the scene of `strategy` whenever `item` changes size.
@@ -141,6 +158,13 @@ private:
     bool m_started = false;
     QList<QMetaObject::Connection> m_renderConnections;
     int m_sceneInfoIntervalMs;
+    // What the GUI thread read for the run under way; written only while no run goes.
+    std::unique_ptr<SceneInfoInput> m_sceneInfoInput;
+    std::atomic<bool> m_sceneInfoRunning{false};
+    // The cell of the last ENC record written; set only once the logbook took it.
+    std::mutex m_encMutex;
+    QString m_lastEncName;
+    QString m_encFailureNoted;
     // Last member: destroyed first, after the destructor has waited for its tasks.
     QThreadPool m_sceneInfoPool;
 };

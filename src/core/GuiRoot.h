@@ -13,7 +13,9 @@ class ISensorsList;
 class IStationSfi;
 namespace gui {
 class DeviceNodesSettings;
-}
+class SystemStatusModel;
+class NavigationWidgetModel;
+}  // namespace gui
 
 class IGuiRoot
 {
@@ -41,6 +43,10 @@ public:
     virtual IStationSfi* stationSfi() const { return nullptr; }
     // The bridge workstations list.
     virtual gui::DeviceNodesSettings* deviceNodes() const { return nullptr; }
+    // The status indicators and the navigation data widget, which the chart window's scene
+    // survey feeds.
+    virtual gui::SystemStatusModel* systemStatusModel() const { return nullptr; }
+    virtual gui::NavigationWidgetModel* navigationWidgetModel() const { return nullptr; }
 
 protected:
     ~IGuiRoot() = default;

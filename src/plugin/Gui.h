@@ -56,8 +56,8 @@ public:
     AisModel* aisModel() const;
     EchoSounderDiagramModel* echoSounderDiagramModel() const;
     SensorsListModel* sensorsListModel() const;
-    NavigationWidgetModel* navigationWidgetModel() const;
-    SystemStatusModel* systemStatusModel() const;
+    NavigationWidgetModel* navigationWidgetModel() const override;
+    SystemStatusModel* systemStatusModel() const override;
     RadarSensorSettingsModel* radarSensorSettingsModel() const;
     RadarRecordModel* radarRecordModel() const;
     SARModel* sarModel() const;

@@ -3,11 +3,13 @@
 #include <QQmlEngine>
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/Log.h"
 #include "core/Lookup.h"
 #include "sensors/Odometer.h"
 #include "sensors/OwnShip.h"
+#include "sdk/ICellsInfo.h"
 #include "sensors/Sensors.h"
 
 namespace korvel::ecs::gui {
@@ -30,7 +32,7 @@ vessel::Odometer* ownShipOdometer()
 }
 }  // namespace
 
-NavigationWidgetModel::NavigationWidgetModel(QObject* parent) : QObject(parent)
+NavigationWidgetModel::NavigationWidgetModel(QObject* parent) : QObject(parent), m_distanceMark(tr("N/D"))
 {
     qmlRegisterType<NavigationData>("tolvek.navigationData", 1, 0, "NavigationData");
 }
@@ -86,6 +88,28 @@ QVariantList NavigationWidgetModel::sensorsStatus() const
                                 {"dataType", static_cast<int>(t.dataType)},
                                 {"sentence", QString::fromStdString(t.sentence)}});
     return list;
+}
+
+void NavigationWidgetModel::setAreaName(const QString& name)
+{
+    m_areaName = name;
+    emit areaNameChanged(name);
+}
+
+void NavigationWidgetModel::setDistMark(const DistanceMarkInfo& mark)
+{
+    const double d = mark.distance;
+    QString text;
+    // No mark, or none the engine could measure: never "nan km".
+    if (d == 0.0 || !std::isfinite(d))
+        text = tr("N/D");
+    else if (mark.relative)
+        text = QString::fromStdWString(mark.name) + QLatin1Char(' ') + (d > 0 ? QLatin1Char('+') : QLatin1Char('-')) +
+               QString::number(std::abs(d), 'f', 0) + QLatin1Char(' ') + tr("m");
+    else
+        text = QString::number(d, 'f', 1) + QLatin1Char(' ') + tr("km");
+    m_distanceMark = text;
+    emit distanceMarkChanged(text);
 }
 
 }  // namespace korvel::ecs::gui

@@ -1,10 +1,13 @@
 #pragma once
 #include <QObject>
+#include <QString>
 #include <QVariantList>
 
 #include <vector>
 
 #include "korvel/sensors/SensorEvents.h"
+
+struct DistanceMarkInfo;
 
 namespace korvel::ecs::gui {
 
@@ -35,14 +38,25 @@ public:
     Q_INVOKABLE double getTripDistance() const;
     Q_INVOKABLE double getTotalDistance() const;
 
+    // The water area and the waterway distance mark under own ship, from the chart window's
+    // survey; each call is announced, changed or not.
+    void setAreaName(const QString& name);
+    void setDistMark(const DistanceMarkInfo& mark);
+    Q_INVOKABLE QString areaName() const { return m_areaName; }
+    Q_INVOKABLE QString distanceMark() const { return m_distanceMark; }
+
 signals:
     void sensorsStatusChanged();
     void navigationDataChanged();
     // Relayed from the odometer.
     void odometerDistanceChanged(double tripDistance, double totalDistance);
+    void areaNameChanged(QString name);
+    void distanceMarkChanged(QString mark);
 
 private:
     std::vector<korvel::sensors::SensorTrouble> m_troubles;
+    QString m_areaName;
+    QString m_distanceMark;
     bool m_initialized = false;
 };
 

@@ -8,6 +8,7 @@
 #include <QWindow>
 
 #include "common/ViewModelFixture.h"
+#include "gui/GuiBase.h"
 #include "settings/EcsSettings.h"
 #include "settings/Settings.h"
 #include "shell/CommonModel.h"
@@ -103,6 +104,97 @@ TEST(SystemStatusModelTest, WithoutAlertManagerLogsAndKeepsState)
     model.alertsChanged();
     EXPECT_TRUE(env.logged("alerts manager is nullptr"));
     EXPECT_FALSE(model.isAlertsSilenced());
+}
+
+// The survey setters of the chart window: text formats, signals on change only, and the status
+// lines they keep in the GUI root's messages.
+struct SurveyStatusTest : ::testing::Test
+{
+    HostEnv env;
+    SystemStatusModel model;
+    MessagesModel* messages = nullptr;
+    void SetUp() override
+    {
+        env.initializeCore();
+        messages = env.app->GetGui()->messagesModel();
+        ASSERT_NE(messages, nullptr);
+    }
+};
+
+TEST_F(SurveyStatusTest, NoEncWarningFollowsTheReportFromTheFirstOne)
+{
+    QSignalSpy changed(&model, &SystemStatusModel::encInUseChanged);
+    // A console that starts without a chart at the centre warns at once.
+    model.setEncInUse("");
+    EXPECT_TRUE(messages->hasPermanentMessage("LookPaperChart"));
+    EXPECT_EQ(messages->permanentMessage("LookPaperChart"), "No ENC, use paper chart");
+    EXPECT_EQ(changed.count(), 0);
+
+    model.setEncInUse("ZZ5SKV01");
+    EXPECT_FALSE(messages->hasPermanentMessage("LookPaperChart"));
+    model.setEncInUse("ZZ5SKV01");
+    model.setEncInUse("");
+    EXPECT_TRUE(messages->hasPermanentMessage("LookPaperChart"));
+    ASSERT_EQ(changed.count(), 2);
+    EXPECT_EQ(changed.at(0).at(0).toString(), "ZZ5SKV01");
+    EXPECT_EQ(model.encInUse(), "");
+}
+
+TEST_F(SurveyStatusTest, ScaleTextsAndTheirSignals)
+{
+    const struct
+    {
+        bool flag;
+        double factor;
+        const char* overscale;
+    } overscales[] = {{true, 1.0, "1.00"}, {true, 1.5, "1.50"}, {true, 2.345, "2.35"}, {false, 3.7, ""}};
+    for (const auto& c : overscales) {
+        SCOPED_TRACE(c.factor);
+        model.setOverScaleInfo(c.flag, c.factor);
+        EXPECT_EQ(model.overScaledInfo(), c.overscale);
+    }
+    const struct
+    {
+        bool available;
+        const char* name;
+        int scale;
+        const char* text;
+    } betters[] = {{true, "ZZ5SKV01", 12000, "ZZ5SKV01 1:12000"}, {true, "", 0, " 1:0"}, {false, "ZZ5SKV01", 5, ""}};
+    for (const auto& c : betters) {
+        SCOPED_TRACE(c.text);
+        model.setBetterScaleInfo(c.available, c.name, c.scale);
+        EXPECT_EQ(model.isBetterScaleAvailableInfo(), c.text);
+    }
+    // The same value again signals nothing.
+    QSignalSpy better(&model, &SystemStatusModel::isBetterScaleAvailableInfoChanged);
+    QSignalSpy official(&model, &SystemStatusModel::isEncUnderOwnshipOfficialChanged);
+    model.setBetterScaleInfo(false, "other", 1);
+    model.setIsEncUnderOwnshipOfficial(true);
+    model.setIsEncUnderOwnshipOfficial(false);
+    model.setIsEncUnderOwnshipOfficial(false);
+    EXPECT_EQ(better.count(), 0);
+    EXPECT_EQ(official.count(), 1);
+}
+
+TEST_F(SurveyStatusTest, LatitudeAndOutdatedCellLinesComeAndGo)
+{
+    QSignalSpy lat(&model, &SystemStatusModel::isScreenLatAbove85Changed);
+    model.setIsScreenLatAbove85(false);
+    EXPECT_FALSE(messages->hasPermanentMessage("latAbove85"));
+    model.setIsScreenLatAbove85(true);
+    model.setIsScreenLatAbove85(true);
+    EXPECT_EQ(messages->permanentMessage("latAbove85"), "The screen is beyond 85° latitude");
+    model.setIsScreenLatAbove85(false);
+    EXPECT_FALSE(messages->hasPermanentMessage("latAbove85"));
+    EXPECT_EQ(lat.count(), 2);
+
+    model.setSse27EncName("ZZ5SKV01");
+    EXPECT_EQ(messages->permanentMessage("SSE_27"),
+              "SSE 27 - ENC.ZZ5SKV01 is not up to date.A New Edition, Re-issue or Update for this cell is missing "
+              "and therefore MUST NOT be used for Primary NAVIGATION");
+    model.setSse27EncName("");
+    EXPECT_FALSE(messages->hasPermanentMessage("SSE_27"));
+    EXPECT_EQ(model.sse27EncName(), "");
 }
 
 TEST(ShortcutsTest, ManagerNeedsAWindowAndFiltersOnlyWhenReady)

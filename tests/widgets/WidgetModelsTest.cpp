@@ -3,7 +3,10 @@
 
 #include <QSignalSpy>
 
+#include <cmath>
+
 #include "common/ViewModelFixture.h"
+#include "sdk/ICellsInfo.h"
 #include "sensors/Odometer.h"
 #include "sensors/OwnShip.h"
 #include "sensors/Sensors.h"
@@ -77,6 +80,44 @@ TEST(NavigationWidgetModelTest, WithoutOwnShipTheDistancesAreUnknown)
     EXPECT_EQ(model.getTotalDistance(), -1.0);
     EXPECT_EQ(env.logger->lines().size(), 2u);
     EXPECT_TRUE(env.logged("ownship is nullptr"));
+}
+
+TEST(NavigationWidgetModelTest, DistanceMarkTexts)
+{
+    NavigationWidgetModel model;
+    EXPECT_EQ(model.distanceMark(), "N/D");
+    const struct
+    {
+        bool relative;
+        double distance;
+        const wchar_t* name;
+        const char* text;
+    } cases[] = {
+        {true, -35.4, L"km 512", "km 512 -35 m"},
+        {true, 35.6, L"km 512", "km 512 +36 m"},
+        {false, 12.34, L"km 512", "12.3 km"},
+        {false, -0.0, L"", "N/D"},
+        {true, 0.0, L"km 512", "N/D"},
+        // Never "nan km" from a mark the engine could not measure.
+        {false, std::nan(""), L"", "N/D"},
+    };
+    QSignalSpy changed(&model, &NavigationWidgetModel::distanceMarkChanged);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        DistanceMarkInfo mark;
+        mark.relative = c.relative;
+        mark.distance = c.distance;
+        mark.name = c.name;
+        model.setDistMark(mark);
+        EXPECT_EQ(model.distanceMark(), c.text);
+        EXPECT_EQ(changed.takeLast().at(0).toString(), c.text);
+    }
+    // The area name is announced at every report, changed or not.
+    QSignalSpy area(&model, &NavigationWidgetModel::areaNameChanged);
+    model.setAreaName("Skarvel Sound");
+    model.setAreaName("Skarvel Sound");
+    EXPECT_EQ(area.count(), 2);
+    EXPECT_EQ(model.areaName(), "Skarvel Sound");
 }
 
 TEST(NavtexModelTest, RefreshReloadsTheHeadersOfTheStore)
