@@ -165,10 +165,8 @@ TolvekWindow::~TolvekWindow()
     for (const auto& connection : m_renderConnections)
         disconnect(connection);
     // A collection reads this window on its pool thread: none may outlive it.
-    if (m_sceneInfoTimer)
-        m_sceneInfoTimer->stop();
     m_sceneInfoPool.clear();
-    m_sceneInfoPool.waitForDone();
+    stopSceneInfoCollection();
 }
 
 void TolvekWindow::setSceneInfoInterval(int milliseconds)
@@ -618,7 +616,8 @@ bool TolvekWindow::startSceneInfoCollection()
         m_sceneInfoRunning = false;
         return false;
     };
-    if (!m_mainItem || !m_mainScene)
+    // Without a main scene, or with the core on its way out, there is nothing to survey.
+    if (!m_mainItem || !m_mainScene || !lookup::app(lookup::quiet))
         return skip();
     IGuiRoot* gui = lookup::guiRoot("gui is nullptr");
     if (!gui)
@@ -646,6 +645,13 @@ bool TolvekWindow::startSceneInfoCollection()
         m_sceneInfoRunning = false;
     });
     return true;
+}
+
+void TolvekWindow::stopSceneInfoCollection()
+{
+    if (m_sceneInfoTimer)
+        m_sceneInfoTimer->stop();
+    m_sceneInfoPool.waitForDone();
 }
 
 void TolvekWindow::asyncCollectSceneInfo()
@@ -807,6 +813,9 @@ void TolvekWindow::noteEncFailure(const QString& cell, const char* reason)
 bool TolvekWindow::writeEncUnderOwnship(const std::shared_ptr<IChartCell>& cell)
 {
     if (!cell)
+        return false;
+    // The core going away takes the host's services with it: nothing to record or report.
+    if (!lookup::app(lookup::quiet))
         return false;
     const QString name = cellName(*cell, tr("n/d"));
     std::lock_guard<std::mutex> lock(m_encMutex);

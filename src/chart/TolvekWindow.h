@@ -84,6 +84,8 @@ public:
     // what it needs of the GUI here and runs asyncCollectSceneInfo on the window's pool; false
     // (nothing started) while the previous run is still going or without a main scene.
     bool startSceneInfoCollection();
+    // No more surveys; returns once the one under way has ended.
+    void stopSceneInfoCollection();
     // The survey itself, on the pool thread: engine queries only; the findings reach the GUI
     // models by a queued call.
     void asyncCollectSceneInfo();

@@ -242,7 +242,14 @@ bool GuiBase::deactivateSTDDisplay()
     return m_std ? m_std->deactivateSTDDisplay() : false;
 }
 
-void GuiBase::shutdown() {}
+void GuiBase::shutdown()
+{
+    // The chart windows' scene surveys reach the core from their pools: none may run past it.
+    if (m_engine)
+        for (QObject* root : m_engine->rootObjects())
+            if (auto* window = qobject_cast<TolvekWindow*>(root))
+                window->stopSceneInfoCollection();
+}
 
 QQuickWindow* GuiBase::getQuickWindow(unsigned index) const
 {

@@ -119,6 +119,7 @@ void Gui::postInitialize()
 
 void Gui::shutdown()
 {
+    GuiBase::shutdown();
     if (auto* table = viewModel<TargetsTableModel>("TargetsTableModel"))
         table->shutdown();
 }

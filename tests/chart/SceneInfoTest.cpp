@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QSignalSpy>
 #include <QThread>
+#include <QTimer>
 #include <QTimeZone>
 
 #include "ChartFixture.h"
@@ -309,6 +310,13 @@ TEST(SceneInfoTest, ConcurrentTickIsSkippedAndTheModelsChangeOnTheGuiThread)
     EXPECT_EQ(s.status()->encInUse(), "");
     EXPECT_EQ(changedOn, guiThread);
     EXPECT_TRUE(s.collect());
+
+    // The GUI root's shutdown, on the core's release, ends the surveys before the core goes.
+    auto* timer = s.env.window->findChild<QTimer*>("sceneInfoTimer");
+    ASSERT_NE(timer, nullptr);
+    EXPECT_TRUE(timer->isActive());
+    s.env.app->GetGui()->shutdown();
+    EXPECT_FALSE(timer->isActive());
 }
 
 TEST(SceneInfoTest, MissingPiecesEndTheSurveyQuietlyOrWithTheirLine)
