@@ -12,6 +12,7 @@
 #include "settings/EcsSettings.h"
 #include "settings/Settings.h"
 #include "shell/CommonModel.h"
+#include "shell/MessagesModel.h"
 #include "shell/ShortcutsManager.h"
 #include "shell/ShortcutsModel.h"
 #include "shell/SystemStatusModel.h"
