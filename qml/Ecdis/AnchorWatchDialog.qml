@@ -1,16 +1,18 @@
 import QtQuick 2.15
 import tolvek.settings 1.3
-import "qrc:/common/qml/Controls"
+import "qrc:/common/qml/Components"
+import "qrc:/common/qml/Components/Dialogs"
 
 // Starts the anchor watch: a safety circle of the given radius around the anchor. Own ship
 // refuses without a position or a heading; the dialog then stays open and says so.
-Dialog {
+DialogBlank {
     id: dialog
     objectName: "anchorWatchDialog"
 
     property var ownShip: null
     property var vessel: null
     property string refusal: ""
+    readonly property string title: tr("Anchor watch")
 
     function tr(text) {
         return qsTranslate("korvel::ecs::gui::Gui", text)
@@ -22,7 +24,8 @@ Dialog {
     // True when the watch runs.
     function start() {
         refusal = ""
-        if (!radius.commit() || radius.value <= 0) {
+        radius.setValue(radius.text)
+        if (radius.value <= 0) {
             refusal = tr("Enter a radius of 1 to 9999 m.")
             return false
         }
@@ -30,60 +33,75 @@ Dialog {
             refusal = tr("The anchor watch needs own ship's position and heading.")
             return false
         }
-        accept()
+        close()
         return true
     }
 
-    title: tr("Anchor watch")
-    onAboutToShow: {
+    onOpenedChanged: {
+        if (!opened)
+            return
         refusal = ""
         radius.value = Math.min(radius.to, Math.max(radius.from, Math.round(storedRadius())))
     }
-    footer: Row {
-        spacing: Theme.spacing
-        padding: Theme.margin
-        layoutDirection: Qt.RightToLeft
-        Button {
-            objectName: "anchorWatchCancel"
-            text: dialog.tr("Cancel")
-            onClicked: dialog.reject()
-        }
-        Button {
-            objectName: "anchorWatchStart"
-            accent: true
-            text: dialog.tr("Start")
-            onClicked: dialog.start()
-        }
-    }
+    Keys.onReturnPressed: start()
+    Keys.onEnterPressed: start()
 
     Column {
-        spacing: Theme.spacing
+        width: parent.width
+        spacing: styles.spacing
+        Text {
+            width: parent.width
+            text: dialog.title
+            horizontalAlignment: Text.AlignHCenter
+            font.family: fontBold.name
+            font.bold: true
+            font.pixelSize: 16 * sdkView.sf
+            color: styles.controls.colorDialogText
+        }
         Row {
-            spacing: Theme.spacing
-            Label {
+            anchors.horizontalCenter: parent.horizontalCenter
+            spacing: styles.spacing
+            LabelZintra {
                 anchors.verticalCenter: parent.verticalCenter
                 text: dialog.tr("Radius") + ":"
+                color: styles.controls.colorDialogText
             }
-            NumberField {
+            SpinBoxZintra {
                 id: radius
                 objectName: "anchorWatchRadius"
                 from: 1
                 to: 9999
                 decimals: 0
-                onAccepted: dialog.start()
+                step: 10
+                controlStep: 1
             }
-            Label {
+            LabelZintra {
                 anchors.verticalCenter: parent.verticalCenter
                 text: dialog.tr("m")
-                dim: true
+                color: styles.controls.colorDialogText
             }
         }
-        Label {
+        LabelZintra {
             objectName: "anchorWatchRefusal"
+            width: parent.width
             visible: dialog.refusal !== ""
             text: dialog.refusal
-            color: Theme.warning
+            color: styles.alertMostDangerousWidget.colorWarning
             wrapMode: Text.Wrap
+        }
+        Row {
+            anchors.horizontalCenter: parent.horizontalCenter
+            spacing: styles.margin
+            ButtonDialogZintra {
+                objectName: "anchorWatchStart"
+                text: dialog.tr("Start")
+                onClicked: dialog.start()
+            }
+            ButtonDialogZintra {
+                objectName: "anchorWatchCancel"
+                text: dialog.tr("Cancel")
+                onClicked: dialog.close()
+            }
         }
     }
 }

@@ -1,5 +1,5 @@
 import QtQuick 2.15
-import "qrc:/common/qml/Controls"
+import "qrc:/common/qml/Components"
 
 // The bottom panel: one page at a time, chosen by object name, with a drag handle for its height.
 Rectangle {
@@ -87,13 +87,13 @@ Rectangle {
 
     visible: opened
     height: opened ? panelHeight : 0
-    color: Theme.panel
+    color: styles.bottomWidget.colorBackground
 
     Rectangle {
         id: handle
         width: parent.width
         height: (basement.touch ? 20 : 5) * basement.sf
-        color: Theme.header
+        color: styles.bottomWidget.colorHeader
 
         MouseArea {
             id: drag
@@ -115,12 +115,12 @@ Rectangle {
         }
     }
 
-    ToolButton {
+    WidgetSpecButtons {
         id: closeButton
+        objectName: "basementButtons"
         anchors.top: handle.bottom
         anchors.right: parent.right
-        text: "\u2715"
-        onClicked: basement.closeRequested()
+        anchors.rightMargin: styles.spacing
     }
 
     Item {

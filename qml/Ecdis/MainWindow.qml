@@ -4,7 +4,8 @@ import QtPositioning 5.15
 import TolvekWindow 1.0
 import SDKQMLGL 1.0
 import tolvek.settings 1.0
-import "qrc:/common/qml/Controls"
+import "qrc:/common/qml/Components"
+import "qrc:/common/qml/Components/Dialogs"
 import "qrc:/common/style"
 import "qrc:/common/qml/MessageWidgets"
 import "ScaleSteps.js" as ScaleSteps
@@ -15,7 +16,7 @@ TolvekWindow {
     objectName: "EcsWindow"
     width: 1024
     height: 768
-    color: Theme.chartBackground
+    color: "#000000"
 
     // The pages of this window call it `window`.
     readonly property var window: sdkView
@@ -139,7 +140,6 @@ TolvekWindow {
     }
 
     Component.onCompleted: {
-        Theme.scaleFactor = Qt.binding(function() { return window.sf })
         readEcsSettings()
         rightPanel.pageIndex = commonValue(CommonData.OPENED_OVERVIEW_WIDGET_INDEX, 0)
         basement.storedHeight = commonValue(CommonData.BASEMENT_WIDGET_HEIGHT, 0)
@@ -149,6 +149,7 @@ TolvekWindow {
     Style {
         id: styles
         palette: sdkView.palette
+        sf: sdkView.sf
     }
     FontLoader { id: fontBold; source: "qrc:/common/fonts/current/Bold.ttf" }
     FontLoader { id: fontSemiBold; source: "qrc:/common/fonts/current/SemiBold.ttf" }
@@ -199,25 +200,27 @@ TolvekWindow {
         anchors.left: parent.left
         anchors.top: parent.top
         anchors.bottom: parent.bottom
-        width: Theme.controlHeight + Theme.spacing
-        color: Theme.panel
+        width: styles.controlHeight + styles.spacing
+        color: styles.bottomWidget.colorBackground
 
         Column {
             visible: window.indicationLocation === 0
             anchors.horizontalCenter: parent.horizontalCenter
             anchors.top: parent.top
-            anchors.topMargin: Theme.spacing / 2
-            spacing: Theme.spacing / 2
-            ToolButton {
+            anchors.topMargin: styles.spacing / 2
+            spacing: styles.spacing / 2
+            SmartButtonZintra {
                 objectName: "menuButton"
                 text: "\u2630"
+                buttonHighlighted: window.menuOpen
                 onClicked: window.menuOpen = !window.menuOpen
             }
-            ToolButton {
+            SmartButtonZintra {
                 objectName: "stdDisplayButton"
                 text: "STD"
                 checkable: true
                 checked: window.stdDisplayEnabled
+                buttonHighlighted: checked
                 onClicked: Gui.setSTDDisplayEnabled(!Gui.getSTDDisplayEnabled())
             }
         }
@@ -226,7 +229,7 @@ TolvekWindow {
             objectName: "sideIndication"
             visible: window.indicationLocation !== 0
             anchors.fill: parent
-            color: Theme.panelAlt
+            color: styles.bottomWidget.colorBackgroundSecond
         }
     }
     // LATER(main menu): its entries.
@@ -238,13 +241,13 @@ TolvekWindow {
         anchors.left: commandColumn.right
         anchors.top: parent.top
         anchors.bottom: parent.bottom
-        width: Theme.fieldWidth * 1.5
-        color: Theme.panel
-        border.width: Theme.borderWidth
-        border.color: Theme.border
-        Label {
+        width: styles.fieldWidth * 1.5
+        color: styles.bottomWidget.colorBackground
+        border.width: styles.borderWidth
+        border.color: styles.controls.colorBorder
+        LabelZintra {
             anchors.centerIn: parent
-            dim: true
+            color: styles.bottomWidget.colorTextDisabled
             text: window.tr("Menu")
         }
     }
@@ -258,8 +261,8 @@ TolvekWindow {
         anchors.left: commandColumn.right
         anchors.right: rightPanel.left
         anchors.top: parent.top
-        height: visible ? Theme.controlHeight : 0
-        color: Theme.panelAlt
+        height: visible ? styles.controlHeight : 0
+        color: styles.bottomWidget.colorBackgroundSecond
     }
 
     RightPanel {
@@ -295,12 +298,12 @@ TolvekWindow {
             onFrameRendered: window.reportFrameTime(ms)
         }
 
-        ComboBox {
+        ComboBoxZintra {
             id: scaleSelector
             objectName: "scaleSelector"
             anchors.top: parent.top
             anchors.right: parent.right
-            anchors.margins: Theme.spacing
+            anchors.margins: styles.spacing
             textRole: "text"
             model: {
                 var entries = [{ text: window.tr("Best Scale"), value: ScaleSteps.bestScale },
@@ -321,14 +324,14 @@ TolvekWindow {
             }
         }
 
-        Button {
+        ButtonZintra {
             id: customButton
             objectName: "customButton"
             visible: false
             onClicked: window.customButtonClicked()
         }
 
-        Button {
+        ButtonZintra {
             id: aisButton
             objectName: "aisActivateButton"
             property bool activate: true
@@ -346,12 +349,12 @@ TolvekWindow {
             id: radialMenu
             objectName: "radialMenu"
             visible: false
-            width: tools.width + Theme.padding * 2
-            height: tools.height + Theme.padding * 2
-            radius: Theme.radius
-            color: Theme.panel
-            border.width: Theme.borderWidth
-            border.color: Theme.border
+            width: tools.width + styles.padding * 2
+            height: tools.height + styles.padding * 2
+            radius: styles.radius
+            color: styles.bottomWidget.colorBackground
+            border.width: styles.borderWidth
+            border.color: styles.controls.colorBorder
             function openAt(pos) {
                 x = Math.max(0, Math.min(pos.x, chartArea.width - width))
                 y = Math.max(0, Math.min(pos.y, chartArea.height - height))
@@ -361,14 +364,14 @@ TolvekWindow {
             Row {
                 id: tools
                 anchors.centerIn: parent
-                spacing: Theme.spacing / 2
+                spacing: styles.spacing / 2
                 Repeater {
                     model: [{ state: TolvekWindow.ViewingState, text: window.tr("View") },
                             { state: TolvekWindow.ERBLState, text: "ERBL" },
                             { state: TolvekWindow.ZoomToolState, text: window.tr("Zoom") },
                             { state: TolvekWindow.ObjectinspectorState, text: window.tr("Info") },
                             { state: TolvekWindow.LoupeToolState, text: window.tr("Loupe") }]
-                    delegate: Button {
+                    delegate: ButtonZintra {
                         text: modelData.text
                         onClicked: {
                             radialMenu.close()
@@ -384,11 +387,11 @@ TolvekWindow {
             objectName: "objectSelectionMenu"
             property var objects: []
             visible: false
-            width: Theme.fieldWidth * 1.5
-            height: objectList.contentHeight + Theme.padding
-            color: Theme.panel
-            border.width: Theme.borderWidth
-            border.color: Theme.border
+            width: styles.fieldWidth * 1.5
+            height: objectList.contentHeight + styles.padding
+            color: styles.bottomWidget.colorBackground
+            border.width: styles.borderWidth
+            border.color: styles.controls.colorBorder
             function openAt(pos, list) {
                 objects = list
                 x = Math.max(0, Math.min(pos.x, chartArea.width - width))
@@ -399,10 +402,10 @@ TolvekWindow {
             ListView {
                 id: objectList
                 anchors.fill: parent
-                anchors.margins: Theme.padding / 2
+                anchors.margins: styles.padding / 2
                 interactive: false
                 model: objectMenu.objects
-                delegate: Button {
+                delegate: ButtonZintra {
                     width: objectList.width
                     text: modelData
                     onClicked: {
@@ -413,23 +416,21 @@ TolvekWindow {
             }
         }
 
-        Dialog {
+        InfoDialog {
             id: eventEditor
             objectName: "eventMarkEditor"
             property int number: 0
             title: window.tr("Event mark")
-            standardButtons: Dialog.Close
+            applyText: window.tr("Close")
             function openAt(pos, num, name, text) {
                 number = num
                 eventName.text = name
                 eventText.text = text
                 open()
             }
-            Column {
-                spacing: Theme.spacing
-                Label { id: eventName }
-                Label { id: eventText; dim: true }
-            }
+            onApply: close()
+            LabelZintra { id: eventName; color: styles.controls.colorDialogText }
+            LabelZintra { id: eventText; color: styles.controls.colorDialogText; opacity: 0.8 }
         }
     }
 
@@ -458,8 +459,8 @@ TolvekWindow {
         anchors.right: rightPanel.left
         anchors.bottom: parent.bottom
         visible: KeyboardModel ? KeyboardModel.isKeyboardVisible : false
-        height: visible ? Theme.controlHeight * 5 : 0
-        color: Theme.panelAlt
+        height: visible ? styles.controlHeight * 5 : 0
+        color: styles.bottomWidget.colorBackgroundSecond
     }
 
     // The voyage widget's place, while a voyage runs.
@@ -469,12 +470,12 @@ TolvekWindow {
         visible: VoyageProcessor ? VoyageProcessor.isVoyageActivated : false
         anchors.right: rightPanel.left
         anchors.bottom: basement.top
-        anchors.margins: Theme.spacing
-        width: Theme.fieldWidth * 1.5
-        height: Theme.controlHeight * 2
-        radius: Theme.radius
-        color: Theme.panel
-        Label {
+        anchors.margins: styles.spacing
+        width: styles.fieldWidth * 1.5
+        height: styles.controlHeight * 2
+        radius: styles.radius
+        color: styles.bottomWidget.colorBackground
+        LabelZintra {
             anchors.centerIn: parent
             text: window.tr("Voyage")
         }
@@ -503,41 +504,43 @@ TolvekWindow {
         }
     }
 
-    Dialog {
+    InfoDialog {
         id: infoDialog
         objectName: "infoDialog"
-        standardButtons: Dialog.Ok
         function show(text) {
-            infoText.text = text
+            title = text
             open()
         }
-        Label {
-            id: infoText
-            wrapMode: Text.Wrap
-        }
+        onApply: close()
     }
 
     // LATER(turn-off dialog): turning the console off.
-    Dialog {
+    InfoDialog {
         id: offDialog
         objectName: "OffDialog"
         title: window.tr("Turn off?")
-        standardButtons: Dialog.Cancel
+        applyText: window.tr("Cancel")
+        onApply: close()
     }
 
     // LATER(service password): the entry is not checked.
-    Dialog {
+    SimpleDialog {
         id: adminPassDialog
         objectName: "adminPassDialog"
         title: window.tr("Enter password for admin privileges:")
-        standardButtons: Dialog.Ok | Dialog.Cancel
-        onAboutToShow: password.text = ""
-        onAccepted: Gui.setIsAdminPrivilegesEnabled(true)
-        TextField {
+        applyText: window.tr("Ok")
+        onOpenedChanged: if (opened) password.text = ""
+        onApply: {
+            close()
+            Gui.setIsAdminPrivilegesEnabled(true)
+        }
+        onCancel: close()
+        TextEditZintra {
             id: password
-            width: Theme.fieldWidth * 1.5
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: styles.fieldWidth * 1.5
             echoMode: TextInput.Password
-            onAccepted: adminPassDialog.accept()
+            onAccepted: adminPassDialog.apply()
         }
     }
 
@@ -547,10 +550,11 @@ TolvekWindow {
         vessel: Settings ? Settings.Vessel : null
     }
 
-    Dialog {
+    SimpleDialog {
         id: masterRequestDialog
         objectName: "masterRequestDialog"
-        width: Theme.fieldWidth * 3
+        width: styles.fieldWidth * 3
+        applyText: window.tr("Confirm")
         // An empty name or SFI withdraws the request (the master's time-out).
         function ask(name, sfi) {
             if (!name || !sfi) {
@@ -561,41 +565,14 @@ TolvekWindow {
                     + window.tr("] requests the Master rights.\nConfirm the transfer?")
             open()
         }
-        // The question has two lines.
-        header: Rectangle {
-            implicitHeight: requestTitle.implicitHeight + 2 * Theme.padding
-            color: Theme.header
-            Text {
-                id: requestTitle
-                objectName: "masterRequestTitle"
-                anchors.fill: parent
-                anchors.margins: Theme.padding
-                anchors.leftMargin: Theme.margin
-                text: masterRequestDialog.title
-                textFormat: Text.PlainText
-                wrapMode: Text.Wrap
-                font.pixelSize: Theme.titleFontSize
-                font.bold: true
-                color: Theme.text
-                verticalAlignment: Text.AlignVCenter
-            }
+        onApply: {
+            close()
+            MasterSlaveHandler.replyMasterRequest(true)
         }
-        footer: Row {
-            spacing: Theme.spacing
-            padding: Theme.margin
-            layoutDirection: Qt.RightToLeft
-            Button {
-                text: window.tr("Cancel")
-                onClicked: masterRequestDialog.reject()
-            }
-            Button {
-                accent: true
-                text: window.tr("Confirm")
-                onClicked: masterRequestDialog.accept()
-            }
+        onCancel: {
+            close()
+            MasterSlaveHandler.replyMasterRequest(false)
         }
-        onAccepted: MasterSlaveHandler.replyMasterRequest(true)
-        onRejected: MasterSlaveHandler.replyMasterRequest(false)
     }
 
     // Components opened as modal items; the clicks beside them go nowhere.

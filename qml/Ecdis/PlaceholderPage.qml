@@ -1,12 +1,13 @@
 import QtQuick 2.15
-import "qrc:/common/qml/Controls"
+import "qrc:/common/qml/Components"
+import "qrc:/common/qml/Components/Controls"
 
 // Stands in for a page that is not built (the LATER tags where it is used name them): its
 // title and nothing else.
-Page {
-    Label {
+PageFrame {
+    LabelZintra {
         anchors.centerIn: parent
-        dim: true
+        color: styles.bottomWidget.colorTextDisabled
         text: qsTranslate("korvel::ecs::gui::Gui", "Not available")
     }
 }

@@ -1,7 +1,7 @@
 import QtQuick 2.15
 import QtQuick.Layouts 1.15
 import SDKQMLGL 1.0
-import "qrc:/common/qml/Controls"
+import "qrc:/common/qml/Components"
 import "CursorWidget"
 
 // The panel right of the chart: alerts, navigation data, strips, the side pages with the
@@ -44,26 +44,26 @@ Rectangle {
             pageChosen(next)
     }
 
-    color: Theme.panel
+    color: styles.bottomWidget.colorBackground
 
     ColumnLayout {
         anchors.fill: parent
-        spacing: Theme.spacing / 2
+        spacing: styles.spacing / 2
 
         // LATER(alert list): the most dangerous alert and its sound button.
         Rectangle {
             id: alertRow
             Layout.fillWidth: true
-            Layout.preferredHeight: Theme.controlHeight
-            color: Theme.panelAlt
+            Layout.preferredHeight: styles.controlHeight
+            color: styles.bottomWidget.colorBackgroundSecond
             RowLayout {
                 anchors.fill: parent
-                spacing: Theme.spacing / 2
-                ToolButton { text: "\u266a" }
-                Label {
+                spacing: styles.spacing / 2
+                SmartButtonZintra { text: "\u266a" }
+                LabelZintra {
                     Layout.fillWidth: true
                     elide: Text.ElideRight
-                    font.pixelSize: Theme.smallFontSize
+                    font.pixelSize: styles.smallFontSize
                     text: qsTranslate("korvel::ecs::gui::Gui", "Alerts")
                 }
             }
@@ -74,12 +74,12 @@ Rectangle {
             id: navigationData
             objectName: "navigationData"
             Layout.fillWidth: true
-            Layout.preferredHeight: Theme.controlHeight * 3
-            color: Theme.panelAlt
-            Label {
+            Layout.preferredHeight: styles.controlHeight * 3
+            color: styles.bottomWidget.colorBackgroundSecond
+            LabelZintra {
                 anchors.centerIn: parent
-                dim: true
-                font.pixelSize: Theme.smallFontSize
+                color: styles.bottomWidget.colorTextDisabled
+                font.pixelSize: styles.smallFontSize
                 text: qsTranslate("korvel::ecs::gui::Gui", "Navigation data")
             }
         }
@@ -88,15 +88,15 @@ Rectangle {
         Rectangle {
             objectName: "routeChannelStrip"
             Layout.fillWidth: true
-            Layout.preferredHeight: Theme.spacing
-            color: Theme.header
+            Layout.preferredHeight: styles.spacing
+            color: styles.bottomWidget.colorHeader
         }
         // LATER(grounding check): the grounding-check strip.
         Rectangle {
             objectName: "groundCheckStrip"
             Layout.fillWidth: true
-            Layout.preferredHeight: Theme.spacing
-            color: Theme.header
+            Layout.preferredHeight: styles.spacing
+            color: styles.bottomWidget.colorHeader
         }
 
         Item {
@@ -132,35 +132,35 @@ Rectangle {
             id: tabBar
             Layout.fillWidth: true
             spacing: 0
-            ToolButton { text: "\u2039"; onClicked: panel.step(-1) }
+            BarButtonZintra { text: "\u2039"; onClicked: panel.step(-1) }
             Repeater {
                 model: panel.offered
-                delegate: ToolButton {
+                delegate: TabButtonZintra {
                     Layout.fillWidth: true
                     text: qsTranslate("korvel::ecs::gui::Gui", panel.pageNames[modelData]).charAt(0)
-                    checked: panel.shownIndex === modelData
-                    onClicked: if (!checked) panel.pageChosen(modelData)
+                    isCurrentTab: panel.shownIndex === modelData
+                    onClicked: if (!isCurrentTab) panel.pageChosen(modelData)
                 }
             }
-            ToolButton { text: "\u203a"; onClicked: panel.step(1) }
+            BarButtonZintra { text: "\u203a"; onClicked: panel.step(1) }
         }
 
         Rectangle {
             objectName: "moveToCoordinates"
             Layout.fillWidth: true
-            Layout.preferredHeight: Theme.controlHeight
-            color: Theme.panelAlt
-            Label {
+            Layout.preferredHeight: styles.controlHeight
+            color: styles.bottomWidget.colorBackgroundSecond
+            LabelZintra {
                 anchors.centerIn: parent
-                dim: true
-                font.pixelSize: Theme.smallFontSize
+                color: styles.bottomWidget.colorTextDisabled
+                font.pixelSize: styles.smallFontSize
                 text: qsTranslate("korvel::ecs::gui::Gui", "Move to")
             }
         }
         CursorWidget {
             objectName: "cursorReadout"
             Layout.fillWidth: true
-            Layout.margins: Theme.spacing / 2
+            Layout.margins: styles.spacing / 2
             cursorText: panel.cursorText
             devices: panel.devices
         }

@@ -1,9 +1,10 @@
 import QtQuick 2.15
-import "qrc:/common/qml/Controls"
+import "qrc:/common/qml/Components"
+import "qrc:/common/qml/Components/Controls"
 
 // The "Settings" page of the bottom panel until the settings menu exists: one button per
 // settings page, the chosen page beside the buttons.
-Page {
+PageFrame {
     id: root
 
     readonly property string pagesRoot: "qrc:/common/qml/Settings/TamrixSettingsPages/"
@@ -52,20 +53,20 @@ Page {
         anchors.left: parent.left
         anchors.top: parent.top
         anchors.bottom: parent.bottom
-        width: Theme.fieldWidth
+        width: styles.fieldWidth
         contentHeight: buttons.implicitHeight
         clip: true
         Column {
             id: buttons
             width: list.width
-            spacing: Theme.spacing / 2
+            spacing: styles.spacing / 2
             Repeater {
                 model: root.entries
-                delegate: Button {
+                delegate: SmartButtonZintra {
                     objectName: "settingsPage_" + modelData.name
                     width: buttons.width
                     text: modelData.text
-                    checked: root.current === modelData.name
+                    buttonHighlighted: root.current === modelData.name
                     onClicked: root.open(modelData.name)
                 }
             }
@@ -75,7 +76,7 @@ Page {
         id: pageLoader
         objectName: "settingsPageLoader"
         anchors.left: list.right
-        anchors.leftMargin: Theme.spacing
+        anchors.leftMargin: styles.spacing
         anchors.right: parent.right
         anchors.top: parent.top
         anchors.bottom: parent.bottom

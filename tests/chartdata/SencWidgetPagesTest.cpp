@@ -11,6 +11,7 @@
 #include "ChartDataFixture.h"
 #include "FakeMasterRole.h"
 #include "chartdata/SencWidgetModel.h"
+#include "common/ControlStub.h"
 #include "common/TestSupport.h"
 #include "shell/CommonModel.h"
 #include "shell/TableViewManager.h"
@@ -30,6 +31,7 @@ protected:
         ASSERT_TRUE(writeSet(env.media + "/USB/ENC_ROOT", {{"ZZ1AAAA1.000", bytes(baseCell("ZZ1AAAA1"))}}));
         ChartInstallationResults results;
         ASSERT_TRUE(env.senc().installChartData((env.media + "/USB/ENC_ROOT").toStdWString(), L"Test", results));
+        testsupport::installControlStub(engine, nullptr, testsupport::sourceDir());
         QQmlContext* context = engine.rootContext();
         context->setContextProperty("SencModel", &model);
         context->setContextProperty("SencTreeModel", model.GetSencTreeModel());

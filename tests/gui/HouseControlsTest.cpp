@@ -1,5 +1,5 @@
-// The house controls: every control loads without a QML warning, the theme follows palette and
-// scale, and the number field accepts only numbers inside its range.
+// The house controls: every control loads without a QML warning, the style follows palette and
+// scale, and the spin box takes every number into its range.
 #include <gtest/gtest.h>
 
 #include <QColor>
@@ -21,78 +21,92 @@
 
 namespace {
 
-std::unique_ptr<QObject> create(QQmlEngine& engine, const QByteArray& body)
+// A document in the main window's surroundings (the stub window, no core).
+struct StubEngine
 {
-    QQmlComponent component(&engine);
-    component.setData("import QtQuick 2.15\nimport \"qrc:/common/qml/Controls\"\n" + body,
-                      QUrl("qrc:/test/ControlsTest.qml"));
-    std::unique_ptr<QObject> object(component.create());
-    EXPECT_TRUE(object) << component.errorString().toStdString();
-    return object;
-}
+    QQmlEngine engine;
+    QObject* stub = testsupport::installControlStub(engine, nullptr, testsupport::sourceDir());
+
+    std::unique_ptr<QObject> create(const QByteArray& body)
+    {
+        QQmlComponent component(&engine);
+        component.setData("import QtQuick 2.15\nimport \"qrc:/common/qml/Components\"\n"
+                          "import \"qrc:/common/qml/Components/Controls\"\n"
+                          "import \"qrc:/common/qml/Components/Dialogs\"\n" +
+                              body,
+                          QUrl("qrc:/test/ControlsTest.qml"));
+        std::unique_ptr<QObject> object(component.create());
+        EXPECT_TRUE(object) << component.errorString().toStdString();
+        return object;
+    }
+};
 
 }  // namespace
 
+// The controls as the pages combine them, with the pages' frames.
 TEST(HouseControls, EveryControlLoadsWithoutWarning)
 {
     testsupport::takeQtWarnings();
-    QQmlEngine engine;
-    auto root = create(engine, R"(
+    StubEngine s;
+    ASSERT_TRUE(s.stub);
+    auto root = s.create(R"(
 Item {
     width: 800; height: 600
     Column {
-        Label { text: "label" }
-        Button { text: "ok"; accent: true }
-        ToolButton { text: "T" }
-        TextField { text: "abc" }
-        NumberField { from: 0; to: 10 }
-        SpinBox { from: 0; to: 10 }
-        CheckBox { text: "check"; checked: true }
-        Switch { text: "switch" }
-        ComboBox { model: ["a", "b"] }
-        ComboBox { model: ListModel { ListElement { name: "x" } } textRole: "name" }
-        Page { title: "page"; width: 200; height: 100 }
-        Panel { title: "panel"; width: 200; height: 100; Label { text: "inside" } }
+        LabelZintra { text: "label" }
+        ButtonZintra { text: "ok" }
+        SmartButtonZintra { text: "T"; buttonHighlighted: true }
+        TextEditZintra { text: "abc" }
+        SpinBoxZintra { from: 0; to: 10; value: 3 }
+        CheckBoxZintra { text: "check"; checked: true }
+        SwitchZintra { active: true }
+        ComboBoxZintra { model: ["a", "b"] }
+        ComboBoxZintra { model: ListModel { ListElement { name: "x" } } textRole: "name" }
+        PageFrame { title: "page"; width: 200; height: 100 }
+        GroupFrame { title: "group"; width: 200; height: 100; LabelZintra { text: "inside" } }
     }
-    Dialog { title: "dialog"; standardButtons: Dialog.Ok | Dialog.Cancel }
+    SimpleDialog { title: "dialog"; LabelZintra { text: "between title and buttons" } }
+    InfoDialog { title: "info" }
 }
 )");
     ASSERT_TRUE(root);
     EXPECT_TRUE(testsupport::takeQtWarnings().isEmpty());
 }
 
-TEST(HouseControls, ThemeFollowsPaletteAndScale)
+// Colours follow the palette (an unset or unknown one reads as night), measures the scale.
+TEST(HouseControls, StyleFollowsPaletteAndScale)
 {
-    QQmlEngine engine;
-    auto root = create(engine, R"(
-Item {
-    property color window: Theme.window
-    property real height44: Theme.controlHeight
-    function setTheme(p, s) { Theme.palette = p; Theme.scaleFactor = s }
-}
-)");
-    ASSERT_TRUE(root);
-    const QColor day = root->property("window").value<QColor>();
-    EXPECT_DOUBLE_EQ(root->property("height44").toReal(), 44.0);
+    StubEngine s;
+    ASSERT_TRUE(s.stub);
+    QObject* styles = s.stub->property("styles").value<QObject*>();
+    ASSERT_TRUE(styles);
+    QObject* panel = styles->property("bottomWidget").value<QObject*>();
+    const auto face = [&] { return panel->property("colorBackground").value<QColor>(); };
 
-    QMetaObject::invokeMethod(root.get(), "setTheme", Q_ARG(QVariant, 2), Q_ARG(QVariant, 1.5));
-    const QColor night = root->property("window").value<QColor>();
+    s.stub->setProperty("palette", 0);
+    const QColor day = face();
+    EXPECT_EQ(styles->property("paletteString").toString(), "Day");
+    EXPECT_DOUBLE_EQ(styles->property("controlHeight").toReal(), 24.0);
+    s.stub->setProperty("palette", 2);
+    const QColor night = face();
     EXPECT_NE(day, night);
     EXPECT_LT(night.lightness(), day.lightness());
-    EXPECT_DOUBLE_EQ(root->property("height44").toReal(), 66.0);
-
-    // An unknown palette reads as day, a broken scale as 1.
-    QMetaObject::invokeMethod(root.get(), "setTheme", Q_ARG(QVariant, 7), Q_ARG(QVariant, 0));
-    EXPECT_EQ(root->property("window").value<QColor>(), day);
-    EXPECT_DOUBLE_EQ(root->property("height44").toReal(), 44.0);
+    s.stub->setProperty("sf", 1.5);
+    EXPECT_DOUBLE_EQ(styles->property("controlHeight").toReal(), 36.0);
+    for (int unknown : {-1, 7}) {
+        s.stub->setProperty("palette", unknown);
+        EXPECT_EQ(face(), night) << unknown;
+        EXPECT_EQ(styles->property("paletteString").toString(), "Night");
+    }
 }
 
-TEST(HouseControls, NumberFieldTakesOnlyNumbersInRange)
+TEST(HouseControls, SpinBoxTakesNumbersIntoItsRange)
 {
-    QQmlEngine engine;
-    auto root = create(engine, R"(
-NumberField { objectName: "field"; from: -5; to: 12.5; decimals: 1; value: 3
-              property int edits: 0; onValueEdited: edits++ }
+    StubEngine s;
+    ASSERT_TRUE(s.stub);
+    auto root = s.create(R"(
+SpinBoxZintra { objectName: "field"; from: -5; to: 12.5; decimals: 1; value: 3
+                property int edits: 0; onValueModified: edits++ }
 )");
     ASSERT_TRUE(root);
     QObject* field = root.get();
@@ -101,27 +115,21 @@ NumberField { objectName: "field"; from: -5; to: 12.5; decimals: 1; value: 3
     struct Case
     {
         const char* text;
-        bool inRange;
-        bool committed;
         double value;
     };
     const Case cases[] = {
-        {"7.25", true, true, 7.3},  // rounded to the field's decimals
-        {"12.5", true, true, 12.5},   {"-5", true, true, -5.0}, {"12.6", false, false, -5.0},
-        {"-5.1", false, false, -5.0}, {"", false, false, -5.0}, {"-", false, false, -5.0},
-        {"4,5", true, true, 4.5},  // a comma from a local keyboard counts as the decimal point
+        {"7.25", 7.3},  // rounded to the field's decimals
+        {"12.5", 12.5}, {"-5", -5.0}, {"12.6", 12.5},  // clamped, never refused
+        {"-5.1", -5.0}, {"", 0.0},    {"-", 0.0},     {"4,5", 4.0},  // the point is the separator
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         field->setProperty("text", QString::fromLatin1(c.text));
-        EXPECT_EQ(field->property("inRange").toBool(), c.inRange);
-        EXPECT_EQ(field->property("invalid").toBool(), !c.inRange);
-        QVariant ok;
-        QMetaObject::invokeMethod(field, "commit", Q_RETURN_ARG(QVariant, ok));
-        EXPECT_EQ(ok.toBool(), c.committed);
+        QMetaObject::invokeMethod(field, "setValue", Q_ARG(QVariant, field->property("text")));
         EXPECT_NEAR(field->property("value").toDouble(), c.value, 1e-9);
+        EXPECT_EQ(field->property("text").toString(), QString::number(c.value, 'f', 1));
     }
-    EXPECT_EQ(field->property("edits").toInt(), 4);
+    EXPECT_EQ(field->property("edits").toInt(), 7);
 }
 
 // Every document of the control set, made inside the main window's surroundings (a started core's

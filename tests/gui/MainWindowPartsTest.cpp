@@ -11,7 +11,9 @@
 
 #include "SceneFBO.h"
 
+#include "common/ControlStub.h"
 #include "common/TestSupport.h"
+#include "shell/TooltipController.h"
 
 namespace {
 
@@ -21,6 +23,10 @@ protected:
     void SetUp() override
     {
         sim::registerEngineQmlTypes();
+        qmlRegisterType<korvel::ecs::gui::TooltipController>("Tooltips", 1, 0, "TooltipController");
+        // The main window's surroundings of the controls, and the abbreviation texts.
+        ASSERT_TRUE(testsupport::installControlStub(m_engine, nullptr, testsupport::sourceDir()));
+        m_engine.rootContext()->setContextProperty("TooltipControllerObj", &m_tips);
         testsupport::takeQtWarnings();
     }
     void TearDown() override { EXPECT_TRUE(testsupport::takeQtWarnings().isEmpty()); }
@@ -44,6 +50,7 @@ protected:
         return result;
     }
 
+    korvel::ecs::gui::TooltipController m_tips;
     QQmlEngine m_engine;
 };
 

@@ -2,6 +2,8 @@
 // OpenGL context, the scenes report ready once, and the window answers the GUI root.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <QGeoCoordinate>
 #include <QImage>
 #include <QQuickItem>
@@ -15,12 +17,14 @@
 #include "FakeSdkManager.h"
 #include "SceneFBO.h"
 #include "chart/TolvekWindow.h"
+#include "common/QuickItems.h"
 #include "common/TestSupport.h"
 #include "core/App.h"
 #include "common/CoreFixture.h"
 #include "common/HostFixture.h"
 #include "plugin/Gui.h"
 #include "settings/ChartSettings.h"
+#include "settings/EcsSettings.h"
 #include "settings/CommonData.h"
 #include "settings/Settings.h"
 #include "settings/VesselSettings.h"
@@ -148,7 +152,7 @@ TEST_F(MainWindowTest, DialogsOfTheGuiRoot)
     emit m_gui->openWidget("adminPassDialog");
     EXPECT_TRUE(password->property("opened").toBool());
     EXPECT_EQ(password->property("title").toString(), "Enter password for admin privileges:");
-    QMetaObject::invokeMethod(password, "accept");
+    QMetaObject::invokeMethod(password, "apply");
     EXPECT_TRUE(m_gui->isAdminPrivilegesEnabled());
     m_gui->setIsAdminPrivilegesEnabled(false);
 
@@ -248,11 +252,58 @@ TEST_F(MainWindowTest, ScaleStepsAndFrameTimeMessages)
     EXPECT_DOUBLE_EQ(overview->chartScale(), 500);
 
     main->setFrameTimeForTest(400);
+    m_gui->addPermanentMessage("zz-test", "Permanent line");
     main->setFrameTimeForTest(1500);
     EXPECT_TRUE(hasMessage("Image generation time exceeded 1 second"));
     EXPECT_FALSE(hasMessage("Image generation time exceeded 2.5 second"));
     main->setFrameTimeForTest(3000);
     EXPECT_TRUE(hasMessage("Image generation time exceeded 2.5 second"));
+    EXPECT_EQ(testsupport::takeQtWarnings(), QStringList());
+}
+
+// The palette setting recolours the window's controls at once, and the message widget shows the
+// frame-time warning with its age and close button above the permanent messages.
+TEST_F(MainWindowTest, PaletteSettingRecoloursTheControlsAndMessagesShowTopRight)
+{
+    ASSERT_TRUE(waitForScenes());
+    auto* ecs = m_app->GetSettings()->ecsSettings();
+    auto* button = qobject_cast<QQuickItem*>(child("menuButton"));
+    ASSERT_NE(button, nullptr);
+    // A pixel wholly inside the 2-pixel outline, wherever the button lies between pixels.
+    const QPointF origin = button->mapToScene(QPointF(0, button->height() / 2));
+    const QPoint edge(int(std::ceil(origin.x())), int(origin.y()));
+    struct Case
+    {
+        int palette;
+        const char* outline;
+    };
+    for (const Case& c : {Case{0, "#00796e"}, Case{1, "#067c68"}, Case{2, "#166457"}}) {
+        ecs->setSetting(korvel::ecs::settings::EcsSettings::SYSTEM_DISPLAY_PALETTE, c.palette, false);
+        EXPECT_EQ(window()->property("palette").toInt(), c.palette);
+        QTest::qWait(100);
+        const QImage shot = window()->grabWindow();
+        EXPECT_EQ(shot.pixelColor(edge).name(), c.outline) << c.palette;
+        testsupport::screenshotIfAsked(window(), qPrintable(QString("main-window-palette-%1").arg(c.palette)));
+    }
+
+    auto* main = qobject_cast<sim::SceneFBO*>(m_gui->getScene("main", 0));
+    ASSERT_NE(main, nullptr);
+    m_gui->addPermanentMessage("zz-test", "Permanent line");
+    main->setFrameTimeForTest(1500);
+    for (int i = 0; i < 5; ++i)
+        messages()->checkMessageTimeout();
+    auto* newest = qobject_cast<QQuickItem*>(child("temproraryMessageWidget"));
+    auto* permanent = qobject_cast<QQuickItem*>(child("permanentMessageWidget"));
+    ASSERT_TRUE(newest && permanent);
+    EXPECT_TRUE(newest->isVisible());
+    EXPECT_EQ(child("messageText")->property("text").toString(), "Image generation time exceeded 1 second");
+    EXPECT_EQ(child("messageTime")->property("text").toString(), "+ 05");
+    // Top right, the permanent messages beneath.
+    const QPointF corner = newest->mapToScene(QPointF(newest->width(), 0));
+    EXPECT_NEAR(corner.x(), window()->width() - 2, 1);
+    EXPECT_NEAR(corner.y(), 2, 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return permanent->mapToScene(QPointF(0, 0)).y() > corner.y(); }, 3000));
+    testsupport::screenshotIfAsked(window(), "main-window-messages");
     EXPECT_EQ(testsupport::takeQtWarnings(), QStringList());
 }
 

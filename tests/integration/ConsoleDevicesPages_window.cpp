@@ -17,6 +17,7 @@
 #include "FakeAlertsManager.h"
 #include "FakeApplicationSettings.h"
 #include "SceneFBO.h"
+#include "common/ControlStub.h"
 #include "common/CoreFixture.h"
 #include "common/PrivateBus.h"
 #include "common/QuickItems.h"
@@ -64,6 +65,9 @@ protected:
     // A settings page in a window of its own, on the core's QML engine and context.
     QQuickItem* showPage(const QString& file)
     {
+        // The page's controls take the main window's surroundings.
+        testsupport::installControlStub(*m_app->getEngine(), m_app->getEngine()->rootContext(),
+                                        testsupport::sourceDir());
         QQmlComponent component(m_app->getEngine());
         component.setData(
             "import QtQuick 2.15\nimport QtQuick.Window 2.15\nimport \"qrc:/common/qml/Settings/TamrixSettingsPages\"\n"

@@ -17,6 +17,7 @@
 
 #include <memory>
 
+#include "common/ControlStub.h"
 #include "SensorRoadFixture.h"
 #include "gui/GuiBase.h"
 #include "sensors/Odometer.h"
@@ -365,6 +366,9 @@ protected:
     }
     QObject* load()
     {
+        // The page's controls take the main window's surroundings.
+        testsupport::installControlStub(*m_env->app->getEngine(), m_env->app->getEngine()->rootContext(),
+                                        testsupport::sourceDir());
         QQmlComponent component(m_env->app->getEngine());
         component.setData("import QtQuick 2.15\nimport QtQuick.Window 2.15\n"
                           "Window { width: 900; height: 600\n"
@@ -420,19 +424,18 @@ TEST_F(OdometerPageTest, ThresholdIsShownAndStoredInTheDistanceUnit)
     QObject* page = load();
     ASSERT_TRUE(page);
     QObject* spin = child(page, "threshold");
-    EXPECT_EQ(spin->property("value").toInt(), 5);
+    EXPECT_DOUBLE_EQ(spin->property("value").toDouble(), 0.05);
     EXPECT_EQ(spin->property("from").toInt(), 0);
-    EXPECT_EQ(spin->property("to").toInt(), 99900);
-    EXPECT_EQ(spin->property("stepSize").toInt(), 10);
+    EXPECT_EQ(spin->property("to").toInt(), 999);
+    EXPECT_DOUBLE_EQ(spin->property("step").toDouble(), 0.1);
+    EXPECT_DOUBLE_EQ(spin->property("controlStep").toDouble(), 0.01);
 
-    QMetaObject::invokeMethod(spin, "increase");
-    QMetaObject::invokeMethod(spin, "valueModified");
+    QMetaObject::invokeMethod(spin, "stepBy", Q_ARG(QVariant, 0.1));  // the "+" face
     EXPECT_NEAR(ecs()->getSetting(EcsSettings::ODOMETER_TRASHHOLD).toDouble(), 0.15, 1e-12);
 
     ecs()->setSetting(EcsSettings::UNITS_DISTANCE, 1, false);
-    EXPECT_EQ(spin->property("value").toInt(), 28);  // 0.15 NM is 0.28 km
-    spin->setProperty("value", 100);
-    QMetaObject::invokeMethod(spin, "valueModified");
+    EXPECT_DOUBLE_EQ(spin->property("value").toDouble(), 0.28);  // 0.15 NM is 0.28 km
+    QMetaObject::invokeMethod(spin, "setValue", Q_ARG(QVariant, QString("1")));
     EXPECT_NEAR(ecs()->getSetting(EcsSettings::ODOMETER_TRASHHOLD).toDouble(), 1 / 1.852, 1e-12);
 }
 
@@ -449,8 +452,9 @@ TEST_F(OdometerPageTest, ResetsAskFirstAndTheTotalNeedsPrivileges)
     click(child(page, "resetTrip"));
     EXPECT_TRUE(dialog->property("opened").toBool() || dialog->property("visible").toBool());
     EXPECT_EQ(dialog->property("title").toString(), "Reset trip distance?");
-    EXPECT_EQ(text(page, "resetConfirm"), "Reset");
-    click(child(page, "resetConfirm"));
+    QObject* confirm = child(dialog, "applyButton");
+    EXPECT_EQ(confirm->property("text").toString(), "Reset");
+    click(confirm);
     EXPECT_EQ(odometer->tripDistance(), 0.0);
     EXPECT_NEAR(odometer->totalDistance(), 1.0, 1e-9);
     EXPECT_EQ(text(page, "tripDistance"), "0.0 NM");
@@ -461,10 +465,10 @@ TEST_F(OdometerPageTest, ResetsAskFirstAndTheTotalNeedsPrivileges)
     EXPECT_TRUE(total->property("enabled").toBool());
     click(total);
     EXPECT_EQ(dialog->property("title").toString(), "Reset total distance?");
-    click(child(page, "resetCancel"));
+    click(child(dialog, "cancelButton"));
     EXPECT_NEAR(odometer->totalDistance(), 1.0, 1e-9);
     click(total);
-    click(child(page, "resetConfirm"));
+    click(confirm);
     EXPECT_EQ(odometer->totalDistance(), 0.0);
 }
 

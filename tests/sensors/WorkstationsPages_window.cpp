@@ -13,6 +13,7 @@
 #include <QTest>
 
 #include "SceneFBO.h"
+#include "common/ControlStub.h"
 #include "common/HostFixture.h"
 #include "common/QuickItems.h"
 #include "common/TestSupport.h"
@@ -61,6 +62,9 @@ protected:
 
     QQuickItem* showPage()
     {
+        // The page's controls take the main window's surroundings.
+        testsupport::installControlStub(*m_env.app->getEngine(), m_env.app->getEngine()->rootContext(),
+                                        testsupport::sourceDir());
         QQmlComponent component(m_env.app->getEngine());
         component.setData("import QtQuick 2.15\nimport QtQuick.Window 2.15\n"
                           "import \"qrc:/common/qml/Settings/TamrixSettingsPages\"\n"
@@ -129,7 +133,7 @@ TEST_F(WorkstationsPagesTest, MasterConfirmsOrTheRequestIsWithdrawn)
 
     receive(bridgeEvent(BridgeEventType::MasterRequest, true, node("c", "EI0003", L"Aft")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->property("opened").toBool(); }, 5000));
-    QMetaObject::invokeMethod(dialog, "accept");
+    QMetaObject::invokeMethod(dialog, "apply");
     const auto posted = m_env.dispatcher->posted(61);
     ASSERT_EQ(posted.size(), 1u);
     const auto reply = std::any_cast<BridgeEvent>(posted[0].payload);
@@ -189,18 +193,18 @@ TEST_F(WorkstationsPagesTest, SynchronisationIsOfferedStartedAndReported)
     click(page->findChild<QQuickItem*>("synchronizeButton"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->property("opened").toBool(); }, 5000));
     // The master (flags 1) offers charts but no settings sets.
-    QQuickItem* contents = dialog->property("contentItem").value<QQuickItem*>();
+    auto* contents = qobject_cast<QQuickItem*>(dialog);
     click(items(contents, "syncKind1").value(0));
-    click(items(dialog->property("footer").value<QQuickItem*>(), "syncApply").value(0));
+    click(items(contents, "applyButton").value(0));
     ASSERT_TRUE(QTest::qWaitFor([&] { return unavailable->property("opened").toBool(); }, 5000));
     EXPECT_TRUE(dialog->property("visible").toBool()) << "the choice stays open";
     EXPECT_TRUE(m_env.dispatcher->posted(68).empty());
     screenshot(m_page.get(), "sync-unavailable");
-    click(items(unavailable->property("footer").value<QQuickItem*>(), "syncUnavailableOk").value(0));
+    click(items(qobject_cast<QQuickItem*>(unavailable), "applyButton").value(0));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !unavailable->property("visible").toBool(); }, 5000));
 
     click(items(contents, "syncKind0").value(0));
-    click(items(dialog->property("footer").value<QQuickItem*>(), "syncApply").value(0));
+    click(items(contents, "applyButton").value(0));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->property("visible").toBool(); }, 5000));
     const auto posted = m_env.dispatcher->posted(68);
     ASSERT_EQ(posted.size(), 1u);

@@ -6,6 +6,7 @@
 #include <QQuickItem>
 #include <QSignalSpy>
 
+#include "common/ControlStub.h"
 #include "StoreFixture.h"
 #include "shell/SettingsModel.h"
 
@@ -30,6 +31,7 @@ protected:
         open();
         // The chart window has loaded the chart settings by the time a page opens.
         ASSERT_TRUE(m_settings->chartSettings()->loadSettings());
+        testsupport::installControlStub(m_engine, nullptr, testsupport::sourceDir());
         m_engine.rootContext()->setContextProperty("Settings", m_settings.get());
         m_engine.rootContext()->setContextProperty("SettingsModel", &m_menu);
         testsupport::takeQtWarnings();
@@ -335,13 +337,13 @@ TEST_F(Pages, SettingsSetsAreManagedFromThePage)
     EXPECT_TRUE(confirm->property("visible").toBool());
     EXPECT_EQ(confirm->property("title").toString(), "Overwrite set Alpha?");
     EXPECT_FALSE(activate->property("enabled").toBool());  // everything waits for the dialog
-    QMetaObject::invokeMethod(confirm, "accept");
+    QMetaObject::invokeMethod(confirm, "apply");
     EXPECT_EQ(lastInfo(), "Save");
 
     m_settings->vesselSettings()->setSetting(VesselSettings::VESSEL_DRAUGHT_CURRENT, 8.0);
     QMetaObject::invokeMethod(activate, "clicked");
     EXPECT_EQ(confirm->property("title").toString(), "Activate the set Alpha?");
-    QMetaObject::invokeMethod(confirm, "accept");
+    QMetaObject::invokeMethod(confirm, "apply");
     EXPECT_EQ(lastInfo(), "Set successfully activated");
     EXPECT_DOUBLE_EQ(m_settings->vesselSettings()->getSetting(VesselSettings::VESSEL_DRAUGHT_CURRENT).toDouble(), 4.0);
 

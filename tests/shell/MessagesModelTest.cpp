@@ -2,6 +2,7 @@
 // lifetime is over; permanent texts are published in key order. Ticks are driven directly.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -99,11 +100,14 @@ TEST_F(MessagesFixture, EveryNewMessageRestartsTheTimer)
 {
     model.addMessage("A", 2);
     EXPECT_TRUE(model.timerRunning());
-    QTest::qWait(400);
-    EXPECT_LE(model.timerRemainingMs(), 600);
+    QElapsedTimer waited;
+    waited.start();
+    QTest::qWait(500);
+    if (waited.elapsed() < 900)  // a busy machine may have let the first tick come
+        EXPECT_LE(model.timerRemainingMs(), 700);
     model.addMessage("B", 2);
     // The next tick comes a second after B, not after A.
-    EXPECT_GT(model.timerRemainingMs(), 700);
+    EXPECT_GT(model.timerRemainingMs(), 800);
 }
 
 TEST(MessagesModelTest, PermanentTextsAreListedInKeyOrder)

@@ -1,6 +1,7 @@
 import QtQuick 2.15
+import Tooltips 1.0
 import QtQuick.Controls 2.15 as Q
-import "qrc:/common/qml/Controls"
+import "qrc:/common/qml/Components"
 import "qrc:/common/qml/CursorWidget" as Common
 
 // The main window's cursor readout: the cursor position text, the console's devices and the
@@ -14,7 +15,7 @@ Column {
     property bool externalConnection: false
     property bool lit: true
 
-    spacing: Theme.spacing / 2
+    spacing: styles.spacing / 2
     Component.onCompleted: externalConnection = !!devices && !!devices.openConnections
                                                 && devices.openConnections().length > 0
     Connections {
@@ -32,47 +33,46 @@ Column {
         onTriggered: widget.lit = !widget.lit
     }
 
-    Label {
+    LabelZintra {
         objectName: "cursorText"
         width: widget.width
-        font.pixelSize: Theme.smallFontSize
+        font.pixelSize: styles.smallFontSize
         wrapMode: Text.Wrap
         text: widget.cursorText
     }
     Row {
-        spacing: Theme.spacing
+        spacing: styles.spacing
         Common.CursorWidget {
             objectName: "devices"
-            width: widget.width - indicator.width - Theme.spacing
+            width: widget.width - indicator.width - styles.spacing
             devices: widget.devices
         }
         Rectangle {
             id: indicator
             objectName: "externalConnection"
-            // The abbreviation's key, for the tooltips of the GUI shell.
-            // LATER(tooltips): the text through the abbreviations of the tooltip controller.
-            readonly property string abbreviation: "EXT_NETWORK"
-            readonly property string tooltip: qsTr("Uncontrolled connection")
+            readonly property var tips: typeof TooltipControllerObj !== "undefined" ? TooltipControllerObj : null
+            readonly property string tooltip: tips ? tips.getAbbrevStr(TooltipController.EXT_NETWORK) : ""
             visible: widget.externalConnection
             opacity: widget.lit ? 1 : 0.15
-            width: extText.implicitWidth + Theme.padding
-            height: Theme.iconSize
-            radius: Theme.radius
-            color: Theme.warning
+            width: extText.implicitWidth + styles.padding
+            height: styles.iconSize
+            radius: styles.radius
+            color: styles.alertMostDangerousWidget.colorWarning
             Text {
                 id: extText
                 anchors.centerIn: parent
                 text: "EXT"
-                font.pixelSize: Theme.smallFontSize
+                font.pixelSize: styles.smallFontSize
                 font.bold: true
-                color: Theme.textOnAccent
+                color: styles.controls.colorButtonText
             }
             MouseArea {
                 id: indicatorHover
                 anchors.fill: parent
                 hoverEnabled: true
             }
-            Q.ToolTip.visible: indicatorHover.containsMouse
+            Q.ToolTip.visible: indicatorHover.containsMouse && indicator.tips && indicator.tips.enabled
+                               && indicator.tooltip !== ""
             Q.ToolTip.text: indicator.tooltip
         }
     }

@@ -9,6 +9,25 @@ QtObject {
     property int palette: 0
     readonly property string paletteString: palette === 0 ? "Day" : palette === 1 ? "Dusk" : "Night"
 
+    // Layout measures of the views (the controls keep their own sizes); they follow the scale
+    // factor `sf` that the main window gives.
+    property real sf: 1
+    readonly property real spacing: Math.round(8 * sf)
+    readonly property real margin: Math.round(12 * sf)
+    readonly property real padding: Math.round(6 * sf)
+    readonly property real radius: Math.round(3 * sf)
+    readonly property real borderWidth: Math.max(1, Math.round(sf))
+    readonly property real focusWidth: Math.max(2, Math.round(2 * sf))
+    readonly property real controlHeight: Math.round(24 * sf)
+    readonly property real controlMinWidth: Math.round(80 * sf)
+    readonly property real fieldWidth: Math.round(160 * sf)
+    readonly property real headerHeight: Math.round(32 * sf)
+    readonly property real iconSize: Math.round(24 * sf)
+    readonly property real indicatorSize: Math.round(20 * sf)
+    readonly property real fontSize: Math.round(12 * sf)
+    readonly property real smallFontSize: Math.round(11 * sf)
+    readonly property real titleFontSize: Math.round(16 * sf)
+
     function pick(day, dusk, night) {
         return palette === 0 ? day : palette === 1 ? dusk : night
     }

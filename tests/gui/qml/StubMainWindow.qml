@@ -36,6 +36,7 @@ Item {
     Style {
         id: style
         palette: sdkView.palette
+        sf: sdkView.sf
     }
     FontLoader { id: bold; source: "qrc:/common/fonts/current/Bold.ttf" }
     FontLoader { id: semiBold; source: "qrc:/common/fonts/current/SemiBold.ttf" }

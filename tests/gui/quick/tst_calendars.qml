@@ -38,13 +38,17 @@ Item {
             cal.setDate(10, 4, 2025)
             var doubles = 0
             cal.doubleClick.connect(function() { ++doubles })
-            var day = findChild(findChild(cal, "monthView"), "day12")
-            mouseClick(day)
-            mouseClick(day)
+            // Two clicks on one day at once, however busy the machine, then one 400 ms later.
+            var view = findChild(cal, "monthView")
+            view.dayClicked(new Date(2025, 4, 12), true)
+            view.dayClicked(new Date(2025, 4, 12), true)
             compare(doubles, 1)
-            mouseClick(day)
-            wait(350)
-            mouseClick(day)
+            view.dayClicked(new Date(2025, 4, 12), true)
+            cal.lastClick -= 400
+            view.dayClicked(new Date(2025, 4, 12), true)
+            compare(doubles, 1)
+            // A second click on another day is no double click.
+            view.dayClicked(new Date(2025, 4, 13), true)
             compare(doubles, 1)
         }
 

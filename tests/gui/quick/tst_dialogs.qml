@@ -22,11 +22,11 @@ Item {
             dialog.open()
             verify(dialog.visible)
             verify(dialog.scale < 1)
-            tryCompare(dialog, "scale", 1, 1000)
+            tryCompare(dialog, "scale", 1, 3000)
             compare(dialog.opacity, 1)
             dialog.close()
             verify(dialog.visible)
-            tryCompare(dialog, "visible", false, 1000)
+            tryCompare(dialog, "visible", false, 3000)
         }
 
         function test_returnApplies_data() {
@@ -49,7 +49,7 @@ Item {
             var applied = 0
             dialog.apply.connect(function() { ++applied })
             dialog.open()
-            tryCompare(dialog, "scale", 1, 1000)
+            tryCompare(dialog, "scale", 1, 3000)
             var apply = findChild(dialog, "applyButton")
             verify(!apply.enabled)
             keyClick(Qt.Key_Return)

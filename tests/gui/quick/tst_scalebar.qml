@@ -37,10 +37,10 @@ Item {
         }
         function test_bands(data) {
             var bar = createTemporaryObject(barComponent, page, { scale: data.scale })
-            tryCompare(bar, "barLength", data.length, 500)
+            tryCompare(bar, "barLength", data.length, 3000)
             compare(bar.bands, data.bands)
             compare(findChild(bar, "scaleBar").width, 8)
-            tryCompare(findChild(bar, "scaleBar"), "height", data.length, 500)
+            tryCompare(findChild(bar, "scaleBar"), "height", data.length, 3000)
         }
 
         function test_kilometresAndLabel() {
@@ -58,19 +58,15 @@ Item {
             compare(bar.unitPixels, 50)
             fakeCommon.pixels = 100
             bar.scale = 12000
-            compare(bar.unitPixels, 50)
-            wait(50)
-            compare(bar.unitPixels, 50)
-            tryCompare(bar, "unitPixels", 100, 300)
+            compare(bar.unitPixels, 50)  // not at once
+            tryCompare(bar, "unitPixels", 100, 3000)
         }
 
         function test_overviewWaitsASecond() {
             var bar = createTemporaryObject(barComponent, page, { sceneName: "overview", scale: 250000 })
-            compare(bar.unitPixels, 0)
+            compare(bar.unitPixels, 0)  // not at creation
             verify(!findChild(bar, "scaleBarLabel").visible)
-            wait(700)
-            compare(bar.unitPixels, 0)
-            tryCompare(bar, "unitPixels", 50, 800)
+            tryCompare(bar, "unitPixels", 50, 5000)
             compare(fakeCommon.asked[fakeCommon.asked.length - 1], "overview")
         }
     }

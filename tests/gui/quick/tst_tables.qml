@@ -86,7 +86,7 @@ Item {
         function click(table, row, modifiers) {
             var p = rowPoint(table, row)
             mouseClick(table, p.x, p.y, Qt.LeftButton, modifiers === undefined ? Qt.NoModifier : modifiers)
-            wait(260)
+            tryVerify(function() { return !table.clickPending }, 3000)
         }
 
         function test_selection() {
@@ -118,9 +118,9 @@ Item {
             var table = createTemporaryObject(logbookTable, page)
             waitForRendering(table)
             click(table, 1)
-            var p = rowPoint(table, 4)
-            mouseClick(table, p.x, p.y)
-            mouseClick(table, p.x, p.y)
+            // Two presses within the 200 ms, however busy the machine.
+            table.press(4, Qt.NoModifier)
+            table.press(4, Qt.NoModifier)
             compare(table.selectedRows, [1, 2, 3, 4])
             verify(table.multiSelection)
             compare(table.anchorRow, 4)

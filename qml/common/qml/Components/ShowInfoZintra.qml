@@ -24,7 +24,7 @@ Rectangle {
     clip: true
     implicitWidth: 300 * sdkView.sf
     height: opened ? label.implicitHeight + 12 * sdkView.sf : 0
-    visible: height > 0
+    visible: opened || height > 0
     color: styles.bottomWidget.colorInfoBackground
     Behavior on height { NumberAnimation { duration: 200 } }
 

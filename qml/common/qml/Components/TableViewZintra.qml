@@ -14,6 +14,8 @@ TolvekTableView {
     property bool multiSelection: false
     property int pendingRow: -1
     property int pendingModifiers: 0
+    // A click waits for a second one before it counts.
+    readonly property bool clickPending: clickTimer.running
     signal rowClicked(int row)
 
     function isRowSelected(row) { return selectedRows.indexOf(row) >= 0 }

@@ -1,6 +1,6 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15 as Q
-import "qrc:/common/qml/Controls"
+import "qrc:/common/qml/Components"
 
 // The devices of the cursor readout: the Wi-Fi icon (lit while wireless is enabled and
 // connected) and the battery icon with its text below, from the external devices service.
@@ -21,7 +21,7 @@ Column {
         battery = devices && devices.getBatteryInfoQML ? devices.getBatteryInfoQML() : ({})
     }
 
-    spacing: Theme.spacing / 2
+    spacing: styles.spacing / 2
     Component.onCompleted: readBattery()
     Connections {
         target: row.devices
@@ -30,13 +30,13 @@ Column {
     }
 
     Row {
-        spacing: Theme.spacing
+        spacing: styles.spacing
         Item {
             id: wifi
             objectName: "wifiIcon"
-            width: Theme.iconSize
-            height: Theme.iconSize
-            readonly property color tint: row.wifiOn ? Theme.text : Theme.textDim
+            width: styles.iconSize
+            height: styles.iconSize
+            readonly property color tint: row.wifiOn ? styles.bottomWidget.colorText : styles.bottomWidget.colorTextDisabled
             onTintChanged: arcs.requestPaint()
 
             Canvas {
@@ -76,42 +76,42 @@ Column {
 
         Item {
             objectName: "batteryIcon"
-            width: Theme.iconSize * 1.3
-            height: Theme.iconSize
+            width: styles.iconSize * 1.3
+            height: styles.iconSize
             Rectangle {
                 id: body
                 anchors.verticalCenter: parent.verticalCenter
                 width: parent.width - cap.width
                 height: parent.height * 0.6
-                radius: Theme.radius / 2
+                radius: styles.radius / 2
                 color: "transparent"
-                border.width: Theme.borderWidth
-                border.color: Theme.text
+                border.width: styles.borderWidth
+                border.color: styles.bottomWidget.colorText
                 Rectangle {
                     objectName: "batteryLevel"
-                    x: Theme.borderWidth * 2
-                    y: Theme.borderWidth * 2
-                    height: parent.height - Theme.borderWidth * 4
-                    width: (parent.width - Theme.borderWidth * 4) * Math.max(0, Math.min(100, row.percentage)) / 100
-                    color: row.battery.state === 1 ? Theme.ok : row.percentage < 20 ? Theme.error : Theme.text
+                    x: styles.borderWidth * 2
+                    y: styles.borderWidth * 2
+                    height: parent.height - styles.borderWidth * 4
+                    width: (parent.width - styles.borderWidth * 4) * Math.max(0, Math.min(100, row.percentage)) / 100
+                    color: row.battery.state === 1 ? styles.groundCheckWidget.colorSafe : row.percentage < 20 ? styles.controls.colorRejected : styles.bottomWidget.colorText
                 }
             }
             Rectangle {
                 id: cap
                 anchors.left: body.right
                 anchors.verticalCenter: parent.verticalCenter
-                width: Math.max(2, Theme.iconSize * 0.08)
+                width: Math.max(2, styles.iconSize * 0.08)
                 height: body.height * 0.4
-                color: Theme.text
+                color: styles.bottomWidget.colorText
             }
         }
     }
 
-    Label {
+    LabelZintra {
         objectName: "batteryText"
         width: row.width
         wrapMode: Text.Wrap
-        font.pixelSize: Theme.smallFontSize
+        font.pixelSize: styles.smallFontSize
         text: row.batteryText
     }
 }

@@ -2,7 +2,9 @@ import QtQuick 2.15
 import QtQuick.Controls 1.4 as C1
 import QtQuick.Controls 2.15 as Q
 import QtQml.Models 2.2
-import "qrc:/common/qml/Controls"
+import "qrc:/common/qml/Components"
+import "qrc:/common/qml/Components/ComponentStyle"
+import "qrc:/common/qml/Components/Dialogs"
 
 // The installed datasets and their cells, with frame, display and locate switches.
 Item {
@@ -35,12 +37,11 @@ Item {
     onVisibleChanged: if (visible) reload()
     Component.onCompleted: reload()
 
-    component StateButton: ToolButton {
+    component StateButton: SmartButtonZintra {
         property int value: 1
         text: page.stateIcon(value)
     }
 
-    // LATER(house controls): the house tree style and TolvekTableView's stored widths.
     C1.TreeView {
         id: treeView
         objectName: "ChartCollectionTree"
@@ -48,11 +49,12 @@ Item {
         anchors.right: parent.right
         anchors.top: parent.top
         anchors.bottom: bar.top
-        anchors.bottomMargin: Theme.spacing
+        anchors.bottomMargin: styles.spacing
         model: page.tree
         selectionMode: C1.SelectionMode.SingleSelection
         selection: ItemSelectionModel { model: page.tree }
         onDoubleClicked: isExpanded(index) ? collapse(index) : expand(index)
+        style: TreeViewZintraStyle {}
 
         function storeWidths() {
             if (!page.columnWidths || typeof page.columnWidths.setColumnsWidth !== "function")
@@ -98,7 +100,7 @@ Item {
             title: ""
             width: 44
             onWidthChanged: treeView.storeWidths()
-            delegate: ToolButton {
+            delegate: SmartButtonZintra {
                 objectName: "locateButton"
                 visible: page.tree !== null && !page.tree.rootIsParent(styleData.index)
                 text: "\u2295"
@@ -138,9 +140,9 @@ Item {
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
                     text: styleData.value === undefined ? "" : styleData.value
-                    color: Theme.text
+                    color: styles.bottomWidget.colorText
                 }
-                ToolButton {
+                SmartButtonZintra {
                     objectName: "historyButton"
                     anchors.right: parent.right
                     height: parent.height
@@ -166,7 +168,7 @@ Item {
             onWidthChanged: treeView.storeWidths()
             delegate: Text {
                 text: styleData.value === undefined ? "" : styleData.value === true ? page.tr("official") : page.tr("unofficial")
-                color: Theme.text
+                color: styles.bottomWidget.colorText
                 verticalAlignment: Text.AlignVCenter
             }
         }
@@ -184,7 +186,7 @@ Item {
             delegate: Text {
                 text: styleData.value === undefined ? "" : styleData.value
                 font.bold: styleData.value === page.tr("Outdated")
-                color: Theme.text
+                color: styles.bottomWidget.colorText
                 verticalAlignment: Text.AlignVCenter
             }
         }
@@ -194,65 +196,52 @@ Item {
         id: bar
         anchors.left: parent.left
         anchors.bottom: parent.bottom
-        spacing: Theme.spacing
-        Button {
+        spacing: styles.spacing
+        ButtonZintra {
             objectName: "deleteButton"
             text: page.tr("Delete")
             enabled: page.master && page.tree !== null && page.selectedIndex() !== null
                      && page.tree.availableToModify(treeView.currentIndex)
             onClicked: deleteDialog.ask(treeView.currentIndex)
         }
-        Label {
+        LabelZintra {
             anchors.verticalCenter: parent.verticalCenter
             text: page.tr("Install:")
         }
-        Button {
+        ButtonZintra {
             objectName: "installChartButton"
             text: page.tr("Chart")
             enabled: page.master
             onClicked: page.openMode(1)
         }
-        Button {
+        ButtonZintra {
             objectName: "installCertificateButton"
             text: page.tr("Certificates")
             enabled: page.master
             onClicked: page.openMode(3)
         }
-        Button {
+        ButtonZintra {
             objectName: "journalButton"
             text: page.tr("Installation logbook")
             onClicked: page.openMode(4)
         }
     }
 
-    Dialog {
+    SimpleDialog {
         id: deleteDialog
         objectName: "deleteDatasetDialog"
-        parent: Q.Overlay.overlay
         property var index: null
         function ask(row) {
             index = row
             title = page.tr("Delete dataset: ") + page.tree.getNameByIndex(row) + "?"
             open()
         }
-        footer: Row {
-            spacing: Theme.spacing
-            padding: Theme.margin
-            layoutDirection: Qt.RightToLeft
-            Button {
-                text: page.tr("Cancel")
-                onClicked: deleteDialog.reject()
-            }
-            Button {
-                objectName: "confirmDelete"
-                accent: true
-                text: page.tr("Delete")
-                onClicked: {
-                    deleteDialog.accept()
-                    page.tree.deleteDataset(deleteDialog.index)
-                    treeView.selection.clear()
-                }
-            }
+        applyText: page.tr("Delete")
+        onApply: {
+            close()
+            page.tree.deleteDataset(deleteDialog.index)
+            treeView.selection.clear()
         }
+        onCancel: close()
     }
 }

@@ -1,6 +1,7 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15 as Q
-import "qrc:/common/qml/Controls"
+import "qrc:/common/qml/Components"
+import "qrc:/common/qml/Components/Dialogs"
 import "InstallEnc.js" as InstallEnc
 
 // Chart data on removable media: scan, pick one, name its dataset, install.
@@ -63,26 +64,26 @@ Item {
         anchors.right: parent.right
         anchors.top: parent.top
         anchors.bottom: buttons.top
-        anchors.margins: Theme.spacing
+        anchors.margins: styles.spacing
         clip: true
         model: foundModel
         delegate: Rectangle {
             width: list.width
-            height: column.implicitHeight + Theme.padding
-            color: index === page.selected ? Theme.controlPressed : (index % 2 ? Theme.panelAlt : Theme.panel)
+            height: column.implicitHeight + styles.padding
+            color: index === page.selected ? styles.controls.colorBackgroundHighlighted : (index % 2 ? styles.bottomWidget.colorBackgroundSecond : styles.bottomWidget.colorBackground)
             Column {
                 id: column
                 anchors.verticalCenter: parent.verticalCenter
                 anchors.left: parent.left
                 anchors.right: parent.right
-                anchors.leftMargin: Theme.padding
-                Label {
+                anchors.leftMargin: styles.padding
+                LabelZintra {
                     width: parent.width
                     text: model.path
                     elide: Text.ElideMiddle
                 }
-                Label {
-                    dim: true
+                LabelZintra {
+                    color: styles.bottomWidget.colorTextDisabled
                     text: page.tr("Type:") + model.kind + " " + page.tr("Encryption:") + model.encryption
                 }
             }
@@ -104,9 +105,9 @@ Item {
         id: buttons
         anchors.left: parent.left
         anchors.bottom: parent.bottom
-        anchors.margins: Theme.spacing
-        spacing: Theme.spacing
-        Button {
+        anchors.margins: styles.spacing
+        spacing: styles.spacing
+        ButtonZintra {
             objectName: "searchButton"
             enabled: !page.installing && !page.canceling
             text: page.canceling ? page.tr("Canceling...") : page.searching ? page.tr("Cancel") : page.tr("Find Charts")
@@ -119,14 +120,13 @@ Item {
                 }
             }
         }
-        Button {
+        ButtonZintra {
             objectName: "installButton"
-            accent: true
             enabled: page.selected >= 0 && !page.searching && !page.installing
             text: page.tr("Install")
             onClicked: nameDialog.open()
         }
-        Button {
+        ButtonZintra {
             objectName: "backButton"
             text: page.tr("Back")
             onClicked: {
@@ -139,56 +139,42 @@ Item {
         }
     }
 
-    Dialog {
+    SimpleDialog {
         id: nameDialog
         objectName: "datasetNameDialog"
         title: page.tr("Dataset name:")
-        parent: Q.Overlay.overlay
+        applyText: page.tr("Install")
         property var names: []
         // An empty, malformed or locked name is ignored and the dialog stays.
         function confirm() {
             if (InstallEnc.acceptedName(nameField.text, page.isLocked) === "")
                 return
-            accept()
+            close()
             page.install(nameField.text)
         }
-        onAboutToShow: {
+        onOpenedChanged: {
+            if (!opened)
+                return
             names = page.tree ? page.tree.datasetNames() : []
             nameField.text = ""
             nameField.forceActiveFocus()
         }
-        footer: Row {
-            spacing: Theme.spacing
-            padding: Theme.margin
-            layoutDirection: Qt.RightToLeft
-            Button {
-                text: page.tr("Cancel")
-                onClicked: nameDialog.reject()
-            }
-            Button {
-                objectName: "confirmInstall"
-                accent: true
-                text: page.tr("Install")
-                onClicked: nameDialog.confirm()
-            }
+        onApply: confirm()
+        onCancel: close()
+        TextEditZintra {
+            id: nameField
+            objectName: "datasetName"
+            width: parent.width
+            maximumLength: 40
+            validator: RegularExpressionValidator { regularExpression: InstallEnc.namePattern }
+            onAccepted: nameDialog.confirm()
         }
-        Column {
-            spacing: Theme.spacing
-            TextField {
-                id: nameField
-                objectName: "datasetName"
-                width: Theme.fieldWidth * 2
-                maximumLength: 40
-                validator: RegularExpressionValidator { regularExpression: InstallEnc.namePattern }
-                onAccepted: nameDialog.confirm()
-            }
-            Repeater {
-                model: nameDialog.names
-                delegate: Button {
-                    width: nameField.width
-                    text: modelData
-                    onClicked: nameField.text = modelData
-                }
+        Repeater {
+            model: nameDialog.names
+            delegate: ButtonZintra {
+                width: nameField.width
+                text: modelData
+                onClicked: nameField.text = modelData
             }
         }
     }

@@ -1,5 +1,5 @@
 import QtQuick 2.15
-import "qrc:/common/qml/Controls"
+import "qrc:/common/qml/Components"
 
 // The chart-data widget: a title bar and one page, chosen by `mode`.
 Rectangle {
@@ -19,7 +19,7 @@ Rectangle {
     readonly property alias page: loader.item
     readonly property alias info: infoLine
 
-    color: Theme.panel
+    color: styles.bottomWidget.colorBackground
 
     function tr(text) {
         return qsTranslate("korvel::ecs::gui::SencWidgetModel", text)
@@ -45,25 +45,25 @@ Rectangle {
         id: titleBar
         anchors.left: parent.left
         anchors.right: parent.right
-        height: Theme.headerHeight
-        color: Theme.header
+        height: styles.headerHeight
+        color: styles.bottomWidget.colorHeader
         Text {
             id: titleText
             objectName: "sencTitle"
             anchors.left: parent.left
-            anchors.leftMargin: Theme.margin
+            anchors.leftMargin: styles.margin
             anchors.verticalCenter: parent.verticalCenter
             text: widget.currentTitle
-            font.pixelSize: Theme.titleFontSize
+            font.pixelSize: styles.titleFontSize
             font.bold: true
-            color: Theme.text
+            color: styles.bottomWidget.colorText
         }
-        Button {
+        ButtonZintra {
             objectName: "reportButton"
             anchors.right: parent.right
-            anchors.rightMargin: Theme.spacing
+            anchors.rightMargin: styles.spacing
             anchors.verticalCenter: parent.verticalCenter
-            height: parent.height - Theme.spacing
+            height: parent.height - styles.spacing
             visible: widget.mode === 0
             text: widget.tr("Report")
             // LATER(chart data report): ask SencModel.btnReportClicked(false) for the page.
@@ -77,7 +77,7 @@ Rectangle {
         anchors.right: parent.right
         anchors.top: titleBar.bottom
         anchors.bottom: infoLine.top
-        anchors.margins: Theme.spacing
+        anchors.margins: styles.spacing
         sourceComponent: widget.mode === 0 ? collection : widget.mode === 1 ? installEnc : placeholder
     }
 
@@ -104,12 +104,12 @@ Rectangle {
     Component {
         id: placeholder
         Item {
-            Label {
+            LabelZintra {
                 anchors.centerIn: parent
-                dim: true
+                color: styles.bottomWidget.colorTextDisabled
                 text: qsTranslate("korvel::ecs::gui::Gui", "Not available")
             }
-            Button {
+            ButtonZintra {
                 anchors.left: parent.left
                 anchors.bottom: parent.bottom
                 text: widget.tr("Back")
@@ -119,42 +119,13 @@ Rectangle {
     }
 
     // The information line: each result text for 3 s.
-    // LATER(house controls): the shell's ShowInfoZintra takes its place.
-    Rectangle {
+    ShowInfoZintra {
         id: infoLine
         objectName: "sencInfoLine"
-        property string text: ""
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        height: text !== "" ? Theme.controlHeight : 0
-        visible: text !== ""
-        color: Theme.message
-        function show(value) {
-            // The same text again while it shows changes nothing.
-            if (visible && text === value)
-                return
-            text = value
-            hideTimer.restart()
-        }
-        Text {
-            anchors.fill: parent
-            anchors.leftMargin: Theme.margin
-            text: infoLine.text
-            color: Theme.messageText
-            font.pixelSize: Theme.fontSize
-            verticalAlignment: Text.AlignVCenter
-            elide: Text.ElideRight
-        }
-        MouseArea {
-            anchors.fill: parent
-            onClicked: infoLine.text = ""
-        }
-        Timer {
-            id: hideTimer
-            interval: 3000
-            onTriggered: infoLine.text = ""
-        }
+        function show(value) { showInfo(value) }
     }
 
     Connections {

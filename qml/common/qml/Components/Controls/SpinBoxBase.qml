@@ -27,7 +27,7 @@ Rectangle {
     property string displayValue: ""
     readonly property bool inputFocus: input.activeFocus
     readonly property alias hovered: hover.containsMouse
-    readonly property alias text: input.text
+    property alias text: input.text
     property bool rightButtonDown: false
 
     // The operator changed the value (typed, faces, wheel).

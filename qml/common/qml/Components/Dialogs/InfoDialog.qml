@@ -1,19 +1,21 @@
 import QtQuick 2.15
 import ".."
 
-// A message with one button; Return applies.
+// A message with one button; Return applies. Items declared inside it stand between the title
+// and the button.
 DialogBlank {
     id: root
 
     property string title: ""
     property string applyText: qsTranslate("InfoDialog", "Ok")
+    default property alias extra: extraColumn.data
     signal apply()
 
     Keys.onReturnPressed: if (visible) apply()
     Keys.onEnterPressed: if (visible) apply()
 
-    Column {
-        width: parent.width
+    content: Column {
+        width: parent ? parent.width : 0
         spacing: 12 * sdkView.sf
         Text {
             objectName: "dialogTitle"
@@ -25,6 +27,11 @@ DialogBlank {
             font.bold: true
             font.pixelSize: 16 * sdkView.sf
             color: styles.controls.colorDialogText
+        }
+        Column {
+            id: extraColumn
+            width: parent.width
+            spacing: 8 * sdkView.sf
         }
         ButtonDialogZintra {
             objectName: "applyButton"

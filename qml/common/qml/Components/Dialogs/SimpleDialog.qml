@@ -1,7 +1,8 @@
 import QtQuick 2.15
 import ".."
 
-// A question with an apply button and "Cancel"; Return applies while it is shown.
+// A question with an apply button and "Cancel"; Return applies while it is shown. Items
+// declared inside it stand between the title and the buttons.
 DialogBlank {
     id: root
 
@@ -10,14 +11,16 @@ DialogBlank {
     property string applyText: qsTranslate("SimpleDialog", "Apply")
     property string cancelText: qsTranslate("SimpleDialog", "Cancel")
     property bool isVertical: false
+    property bool applyEnabled: true
+    default property alias extra: extraColumn.data
     signal apply()
     signal cancel()
 
-    Keys.onReturnPressed: if (visible) apply()
-    Keys.onEnterPressed: if (visible) apply()
+    Keys.onReturnPressed: if (visible && applyEnabled) apply()
+    Keys.onEnterPressed: if (visible && applyEnabled) apply()
 
-    Column {
-        width: parent.width
+    content: Column {
+        width: parent ? parent.width : 0
         spacing: 12 * sdkView.sf
         Text {
             objectName: "dialogTitle"
@@ -30,6 +33,11 @@ DialogBlank {
             font.pixelSize: 16 * sdkView.sf
             color: styles.controls.colorDialogText
         }
+        Column {
+            id: extraColumn
+            width: parent.width
+            spacing: 8 * sdkView.sf
+        }
         Grid {
             anchors.horizontalCenter: parent.horizontalCenter
             columns: root.isVertical ? 1 : 2
@@ -37,6 +45,7 @@ DialogBlank {
             ButtonDialogZintra {
                 objectName: "applyButton"
                 text: root.applyText
+                enabled: root.applyEnabled
                 onClicked: root.apply()
             }
             ButtonDialogZintra {

@@ -1,10 +1,12 @@
 import QtQuick 2.15
 import QtQuick.Layouts 1.15
-import "qrc:/common/qml/Controls"
+import "qrc:/common/qml/Components"
+import "qrc:/common/qml/Components/Controls"
+import "qrc:/common/qml/Components/Dialogs"
 
 // Connection-permission rules: each rule allows or denies one remote address, port and
 // protocol in the console's firewall. Changes need the service privileges.
-Page {
+PageFrame {
     id: page
     objectName: "communicationPage"
     title: qsTr("Communication")
@@ -20,7 +22,7 @@ Page {
 
     ColumnLayout {
         anchors.fill: parent
-        spacing: Theme.spacing
+        spacing: styles.spacing
         enabled: page.privileged
 
         ListView {
@@ -29,41 +31,39 @@ Page {
             Layout.fillWidth: true
             Layout.fillHeight: true
             clip: true
-            spacing: Theme.spacing / 2
+            spacing: styles.spacing / 2
             model: page.rules
             delegate: Rectangle {
                 width: list.width
-                height: Theme.controlHeight * 1.6
-                color: Theme.panelAlt
-                radius: Theme.radius
+                height: styles.controlHeight * 1.6
+                color: styles.bottomWidget.colorBackgroundSecond
+                radius: styles.radius
                 RowLayout {
                     anchors.fill: parent
-                    anchors.leftMargin: Theme.margin
-                    anchors.rightMargin: Theme.padding
-                    spacing: Theme.spacing
+                    anchors.leftMargin: styles.margin
+                    anchors.rightMargin: styles.padding
+                    spacing: styles.spacing
                     Column {
                         Layout.fillWidth: true
-                        Label {
+                        LabelZintra {
                             objectName: "ruleTitle"
                             text: NameRole + " - " + (AllowRole ? qsTr("Allowed") : qsTr("Denied"))
                         }
-                        Label {
-                            dim: true
-                            font.pixelSize: Theme.smallFontSize
+                        LabelZintra {
+                            color: styles.bottomWidget.colorTextDisabled
+                            font.pixelSize: styles.smallFontSize
                             text: IpRole + ":" + PortRole + " " + ProtoRole
                         }
                     }
-                    Switch {
+                    // Shows the rule's state, which changes when the firewall has it.
+                    SwitchZintra {
                         objectName: "ruleSwitch"
-                        checked: AllowRole
+                        readonly property bool checked: active
+                        active: AllowRole
                         enabled: !page.switching
-                        onToggled: {
-                            page.rules.switchRule(index, !AllowRole)
-                            // Shows the rule's state, which changes when the firewall has it.
-                            checked = Qt.binding(function() { return AllowRole })
-                        }
+                        onClicked: page.rules.switchRule(index, !AllowRole)
                     }
-                    Button {
+                    ButtonZintra {
                         objectName: "deleteRule"
                         text: qsTr("Delete")
                         enabled: !page.switching
@@ -73,7 +73,7 @@ Page {
             }
         }
 
-        Button {
+        ButtonZintra {
             objectName: "addRule"
             text: qsTr("Add rule")
             enabled: !page.switching
@@ -81,42 +81,46 @@ Page {
         }
     }
 
-    Dialog {
+    SimpleDialog {
         id: addDialog
         objectName: "addRuleDialog"
         title: qsTr("Add rule")
-        standardButtons: Dialog.Ok | Dialog.Cancel
-        onAboutToShow: {
+        applyText: qsTr("Ok")
+        onVisibleChanged: {
+            if (!visible)
+                return
             ruleName.text = ""
             address.text = ""
             rulePort.text = ""
             protocol.currentIndex = 0
         }
-        onAccepted: {
+        onApply: {
+            close()
             if (!page.rules.addRule(ruleName.text, address.text, parseInt(rulePort.text), protocol.currentIndex))
                 page.showError(qsTr("Adding rule error"))
         }
+        onCancel: close()
         GridLayout {
             columns: 2
-            columnSpacing: Theme.margin
-            Label { text: qsTr("Name") }
-            TextField { id: ruleName; objectName: "ruleName" }
-            Label { text: qsTr("Address") }
-            TextField {
+            columnSpacing: styles.margin
+            LabelZintra { text: qsTr("Name") }
+            TextEditZintra { id: ruleName; objectName: "ruleName" }
+            LabelZintra { text: qsTr("Address") }
+            TextEditZintra {
                 id: address
                 objectName: "ruleAddress"
                 validator: RegularExpressionValidator {
                     regularExpression: /^((25[0-5]|2[0-4][0-9]|1[0-9][0-9]|[1-9]?[0-9])\.){3}(25[0-5]|2[0-4][0-9]|1[0-9][0-9]|[1-9]?[0-9])$/
                 }
             }
-            Label { text: qsTr("Port") }
-            TextField {
+            LabelZintra { text: qsTr("Port") }
+            TextEditZintra {
                 id: rulePort
                 objectName: "rulePort"
                 validator: IntValidator { bottom: 1; top: 65535 }
             }
-            Label { text: qsTr("Protocol") }
-            ComboBox {
+            LabelZintra { text: qsTr("Protocol") }
+            ComboBoxZintra {
                 id: protocol
                 objectName: "ruleProtocol"
                 model: [qsTr("TCP"), qsTr("UDP")]
@@ -124,11 +128,10 @@ Page {
         }
     }
 
-    Dialog {
+    InfoDialog {
         id: errorDialog
         objectName: "ruleErrorDialog"
-        property alias text: errorText.text
-        standardButtons: Dialog.Ok
-        Label { id: errorText }
+        property alias text: errorDialog.title
+        onApply: close()
     }
 }

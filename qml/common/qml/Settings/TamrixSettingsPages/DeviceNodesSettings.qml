@@ -1,11 +1,13 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15 as Q
 import QtQuick.Layouts 1.15
-import "qrc:/common/qml/Controls"
+import "qrc:/common/qml/Components"
+import "qrc:/common/qml/Components/Controls"
+import "qrc:/common/qml/Components/Dialogs"
 
 // The workstations of the bridge: who is online, who holds the master role, the hand-over of
 // the role and the synchronisation with the master.
-Page {
+PageFrame {
     id: page
     objectName: "deviceNodesPage"
     title: qsTr("Workstations")
@@ -19,7 +21,7 @@ Page {
 
     ColumnLayout {
         anchors.fill: parent
-        spacing: Theme.spacing
+        spacing: styles.spacing
         enabled: !page.syncing
 
         ListView {
@@ -28,50 +30,50 @@ Page {
             Layout.fillWidth: true
             Layout.fillHeight: true
             clip: true
-            spacing: Theme.spacing / 2
+            spacing: styles.spacing / 2
             model: page.nodes
             delegate: Rectangle {
                 width: list.width
-                height: rowLayout.implicitHeight + 2 * Theme.padding
-                color: Theme.panelAlt
-                radius: Theme.radius
+                height: rowLayout.implicitHeight + 2 * styles.padding
+                color: styles.bottomWidget.colorBackgroundSecond
+                radius: styles.radius
                 RowLayout {
                     id: rowLayout
                     anchors.fill: parent
-                    anchors.leftMargin: Theme.margin
-                    anchors.rightMargin: Theme.padding
-                    spacing: Theme.spacing
+                    anchors.leftMargin: styles.margin
+                    anchors.rightMargin: styles.padding
+                    spacing: styles.spacing
                     GridLayout {
                         Layout.fillWidth: true
                         columns: 2
-                        columnSpacing: Theme.spacing
+                        columnSpacing: styles.spacing
                         rowSpacing: 0
-                        Label { text: qsTr("Name:") }
-                        Label {
+                        LabelZintra { text: qsTr("Name:") }
+                        LabelZintra {
                             objectName: "nodeName"
                             Layout.fillWidth: true
                             elide: Text.ElideRight
                             textFormat: Text.PlainText
                             text: nameRole + (masterRole ? " - " + qsTr("Master") : "")
                         }
-                        Label { text: qsTr("Placement:") }
-                        Label {
+                        LabelZintra { text: qsTr("Placement:") }
+                        LabelZintra {
                             Layout.fillWidth: true
                             elide: Text.ElideRight
                             textFormat: Text.PlainText
                             text: placementRole
                         }
-                        Label { text: qsTr("SFI:") }
-                        Label {
+                        LabelZintra { text: qsTr("SFI:") }
+                        LabelZintra {
                             objectName: "nodeSfi"
                             textFormat: Text.PlainText
                             text: sfiRole
                         }
-                        Label {
+                        LabelZintra {
                             visible: ipsRole !== ""
                             text: qsTr("IP addresses:")
                         }
-                        Label {
+                        LabelZintra {
                             objectName: "nodeIps"
                             visible: ipsRole !== ""
                             Layout.fillWidth: true
@@ -80,7 +82,7 @@ Page {
                             text: ipsRole
                         }
                     }
-                    Button {
+                    ButtonZintra {
                         objectName: "transferButton"
                         text: qsTr("Transfer")
                         visible: page.isMaster && idRole !== ""
@@ -92,20 +94,20 @@ Page {
 
         RowLayout {
             Layout.fillWidth: true
-            spacing: Theme.spacing
-            Button {
+            spacing: styles.spacing
+            ButtonZintra {
                 objectName: "masterRequestButton"
                 text: qsTr("Master request")
                 enabled: !page.isMaster && !page.waiting
                 onClicked: page.handler.requestForMaster()
             }
-            Button {
+            ButtonZintra {
                 objectName: "acceptMasterButton"
                 text: qsTr("Accept Master")
                 enabled: page.waiting
                 onClicked: page.handler.takeMaster()
             }
-            Button {
+            ButtonZintra {
                 objectName: "synchronizeButton"
                 text: qsTr("Synchronize with the master")
                 enabled: !page.isMaster && !page.waiting
@@ -122,15 +124,16 @@ Page {
         visible: running
     }
 
-    Dialog {
+    SimpleDialog {
         id: syncDialog
         objectName: "syncDialog"
-        width: Theme.fieldWidth * 2.5
+        width: styles.fieldWidth * 2.5
         title: qsTr("Synchronize with workstation:")
+        applyText: qsTr("Sync")
         // The row is the kind of synchronisation.
         property int kind: 0
-        onAboutToShow: kind = 0
-        function apply() {
+        onVisibleChanged: if (visible) kind = 0
+        onApply: {
             if (!page.sync || !page.sync.masterSyncAvailable(kind)) {
                 unavailableDialog.open()
                 return
@@ -138,53 +141,24 @@ Page {
             page.sync.synchronize(kind)
             close()
         }
-        footer: Row {
-            spacing: Theme.spacing
-            padding: Theme.margin
-            layoutDirection: Qt.RightToLeft
-            Button {
-                objectName: "syncCancel"
-                text: qsTr("Cancel")
-                onClicked: syncDialog.close()
-            }
-            Button {
-                objectName: "syncApply"
-                accent: true
-                text: qsTr("Sync")
-                onClicked: syncDialog.apply()
-            }
-        }
-        Column {
-            spacing: Theme.spacing / 2
-            Repeater {
-                model: [qsTr("Chart"), qsTr("Settings sets"), qsTr("Sensors"), qsTr("All")]
-                delegate: Button {
-                    objectName: "syncKind" + index
-                    width: Theme.fieldWidth * 1.5
-                    text: modelData
-                    checked: syncDialog.kind === index
-                    onClicked: syncDialog.kind = index
-                }
+        onCancel: close()
+        Repeater {
+            model: [qsTr("Chart"), qsTr("Settings sets"), qsTr("Sensors"), qsTr("All")]
+            delegate: SmartButtonZintra {
+                objectName: "syncKind" + index
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: styles.fieldWidth * 1.5
+                text: modelData
+                buttonHighlighted: syncDialog.kind === index
+                onClicked: syncDialog.kind = index
             }
         }
     }
 
-    Dialog {
+    InfoDialog {
         id: unavailableDialog
         objectName: "syncUnavailableDialog"
-        footer: Row {
-            padding: Theme.margin
-            layoutDirection: Qt.RightToLeft
-            Button {
-                objectName: "syncUnavailableOk"
-                accent: true
-                text: qsTr("Ok")
-                onClicked: unavailableDialog.close()
-            }
-        }
-        Label {
-            objectName: "syncUnavailableText"
-            text: qsTr("Synchronization with the master is currently unavailable\nTry again later")
-        }
+        title: qsTr("Synchronization with the master is currently unavailable\nTry again later")
+        onApply: close()
     }
 }

@@ -2,11 +2,13 @@ import QtQuick 2.15
 import QtQuick.Layouts 1.15
 import HelpMethods 1.0
 import tolvek.settings 1.3
-import "qrc:/common/qml/Controls"
+import "qrc:/common/qml/Components"
+import "qrc:/common/qml/Components/Controls"
+import "qrc:/common/qml/Components/Dialogs"
 
 // The odometer: trip and total distance, the threshold from which a step counts, and the resets
 // (the total only with service privileges).
-Page {
+PageFrame {
     id: page
     objectName: "odometerPage"
     title: qsTr("Odometer")
@@ -72,67 +74,53 @@ Page {
     ColumnLayout {
         anchors.left: parent.left
         anchors.right: parent.right
-        spacing: Theme.spacing
+        spacing: styles.spacing
 
         GridLayout {
             columns: 2
-            columnSpacing: Theme.spacing
-            rowSpacing: Theme.spacing
-            Label { text: qsTr("Trip distance") + ":" }
-            Label { objectName: "tripDistance"; text: page.distanceText(page.trip) }
-            Label { text: qsTr("Total distance") + ":" }
-            Label { objectName: "totalDistance"; text: page.distanceText(page.total) }
+            columnSpacing: styles.spacing
+            rowSpacing: styles.spacing
+            LabelZintra { text: qsTr("Trip distance") + ":" }
+            LabelZintra { objectName: "tripDistance"; text: page.distanceText(page.trip) }
+            LabelZintra { text: qsTr("Total distance") + ":" }
+            LabelZintra { objectName: "totalDistance"; text: page.distanceText(page.total) }
         }
 
         RowLayout {
-            spacing: Theme.spacing
-            Label { text: qsTr("Threshold distance") + ":" }
-            SpinBox {
+            spacing: styles.spacing
+            LabelZintra { text: qsTr("Threshold distance") + ":" }
+            // In the distance unit; follows the stored value and the unit. Ctrl steps by a
+            // hundredth.
+            SpinBoxZintra {
                 id: threshold
                 objectName: "threshold"
-                // The value counts hundredths of the shown unit.
-                readonly property int factor: 100
-                // In the distance unit; follows the stored value and the unit.
                 readonly property real shown: help.checkDistanceRead(page.thresholdNm)
-                onShownChanged: value = Math.round(shown * factor)
+                onShownChanged: value = Math.round(shown * 100) / 100
+                decimals: 2
                 from: 0
-                to: 999 * factor
-                stepSize: 10
-                textFromValue: function (v) { return (v / factor).toFixed(2) }
-                valueFromText: function (text) {
-                    var v = Number(String(text).trim().replace(",", "."))
-                    return isNaN(v) ? value : Math.round(v * factor)
-                }
-                validator: RegularExpressionValidator { regularExpression: /\d{0,3}([.,]\d{0,2})?/ }
-                onValueModified: page.storeThreshold(value / factor)
-                // Ctrl with the arrow keys steps by a hundredth.
-                Keys.onPressed: function (event) {
-                    if ((event.key === Qt.Key_Up || event.key === Qt.Key_Down)
-                            && (event.modifiers & Qt.ControlModifier)) {
-                        value += event.key === Qt.Key_Up ? 1 : -1
-                        page.storeThreshold(value / factor)
-                        event.accepted = true
-                    }
-                }
-                Component.onCompleted: value = Math.round(shown * factor)
+                to: 999
+                step: 0.1
+                controlStep: 0.01
+                onValueModified: page.storeThreshold(value)
+                Component.onCompleted: value = Math.round(shown * 100) / 100
             }
-            Label { text: help.unitDistanceLabel(); dim: true }
+            LabelZintra { text: help.unitDistanceLabel(); color: styles.bottomWidget.colorTextDisabled }
         }
 
         RowLayout {
-            spacing: Theme.spacing
-            Button {
+            spacing: styles.spacing
+            ButtonZintra {
                 objectName: "resetTrip"
                 text: qsTr("Reset Trip")
                 onClicked: page.askReset(false)
             }
-            Button {
+            ButtonZintra {
                 objectName: "resetTotal"
                 text: qsTr("Reset Total")
                 enabled: page.privileged
                 onClicked: page.askReset(true)
             }
-            Button {
+            ButtonZintra {
                 objectName: "privileges"
                 visible: !page.tour
                 text: page.privileged ? qsTr("Cancel privileges") : qsTr("Service privileges")
@@ -146,27 +134,16 @@ Page {
         }
     }
 
-    Dialog {
+    SimpleDialog {
         id: resetDialog
         objectName: "resetDialog"
         property bool total: false
         title: total ? qsTr("Reset total distance?") : qsTr("Reset trip distance?")
-        footer: Row {
-            spacing: Theme.spacing
-            padding: Theme.margin
-            layoutDirection: Qt.RightToLeft
-            Button {
-                objectName: "resetCancel"
-                text: qsTr("Cancel")
-                onClicked: resetDialog.reject()
-            }
-            Button {
-                objectName: "resetConfirm"
-                accent: true
-                text: qsTr("Reset")
-                onClicked: resetDialog.accept()
-            }
+        applyText: qsTr("Reset")
+        onApply: {
+            close()
+            page.reset(total)
         }
-        onAccepted: page.reset(total)
+        onCancel: close()
     }
 }

@@ -2,10 +2,11 @@ import QtQuick 2.15
 import QtQuick.Layouts 1.15
 import HelpMethods 1.0
 import tolvek.settings 1.3
-import "qrc:/common/qml/Controls"
+import "qrc:/common/qml/Components"
+import "qrc:/common/qml/Components/Controls"
 
 // Chart portrayal: contours, presentation options and the water-level correction.
-Page {
+PageFrame {
     id: page
     title: qsTr("Portrayal")
     readonly property var chart: (typeof Settings !== "undefined" && Settings) ? Settings.Chart : null
@@ -24,14 +25,14 @@ Page {
         ColumnLayout {
             id: column
             width: parent.width
-            spacing: Theme.spacing
+            spacing: styles.spacing
 
-            Panel {
+            GroupFrame {
                 Layout.fillWidth: true
                 title: qsTr("Depths")
                 ColumnLayout {
                     width: parent.width
-                    spacing: Theme.spacing
+                    spacing: styles.spacing
                     Repeater {
                         model: [
                             { name: "shallowContour", text: qsTr("Shallow contour"), key: ChartSettings.SHALLOW_CONTOUR },
@@ -58,12 +59,12 @@ Page {
                 }
             }
 
-            Panel {
+            GroupFrame {
                 Layout.fillWidth: true
                 title: qsTr("Water level")
                 ColumnLayout {
                     width: parent.width
-                    spacing: Theme.spacing
+                    spacing: styles.spacing
                     SettingNumber {
                         objectName: "waterLevel"
                         Layout.fillWidth: true
@@ -84,12 +85,12 @@ Page {
                 }
             }
 
-            Panel {
+            GroupFrame {
                 Layout.fillWidth: true
                 title: qsTr("Presentation")
                 ColumnLayout {
                     width: parent.width
-                    spacing: Theme.spacing
+                    spacing: styles.spacing
                     SettingChoice {
                         Layout.fillWidth: true
                         label: qsTr("Style")

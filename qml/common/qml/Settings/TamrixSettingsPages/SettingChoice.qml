@@ -1,6 +1,6 @@
 import QtQuick 2.15
 import QtQuick.Layouts 1.15
-import "qrc:/common/qml/Controls"
+import "qrc:/common/qml/Components"
 
 // One setting chosen from a list of {text, value}; only those values can be stored.
 RowLayout {
@@ -11,7 +11,7 @@ RowLayout {
     property var choices: []
     readonly property alias box: combo
 
-    spacing: Theme.spacing
+    spacing: styles.spacing
 
     function indexOf(value) {
         for (var i = 0; i < choices.length; ++i)
@@ -27,8 +27,8 @@ RowLayout {
         return true
     }
 
-    Label { id: caption; Layout.fillWidth: true }
-    ComboBox {
+    LabelZintra { id: caption; Layout.fillWidth: true }
+    ComboBoxZintra {
         id: combo
         model: row.choices
         textRole: "text"

@@ -1,6 +1,6 @@
 import QtQuick 2.15
 import QtQuick.Layouts 1.15
-import "qrc:/common/qml/Controls"
+import "qrc:/common/qml/Components"
 
 // One numeric setting: shown in the display unit, stored in the unit of the file. An entry
 // outside [from, to] or off the step is refused and the stored value stays.
@@ -18,43 +18,51 @@ RowLayout {
     property var fromDisplay: function (v) { return v }
     readonly property alias field: input
 
-    spacing: Theme.spacing
+    spacing: styles.spacing
 
     function stored() {
         var v = target ? Number(target.getSetting(key)) : 0
         return isNaN(v) ? 0 : toDisplay(v)
     }
     function reload() { input.value = stored() }
+    function parse(text) {
+        var t = String(text).trim()
+        return t === "" || !/^[-+]?(\d+\.?\d*|\.\d+)$/.test(t) ? NaN : Number(t)
+    }
     function onStep(v) {
         if (step <= 0)
             return true
         var n = v / step
         return Math.abs(n - Math.round(n)) < 1e-9
     }
-    // Takes the field's text; false when it is refused.
+    // Takes the field's text; false when it is refused (not a number, outside the range, off
+    // the step) and the stored value stays.
     function commit() {
-        var v = input._parse(input.text)
-        if (!isNaN(v) && !onStep(Number(v.toFixed(input.decimals)))) {
+        var v = parse(input.text)
+        if (isNaN(v) || v < input.from || v > input.to || !onStep(Number(v.toFixed(input.decimals)))) {
             reload()
             return false
         }
-        return input.commit()
+        input.setValue(String(v))
+        return true
     }
 
-    Label { id: caption; Layout.fillWidth: true }
-    NumberField {
+    LabelZintra { id: caption; Layout.fillWidth: true }
+    SpinBoxZintra {
         id: input
         value: row.stored()
-        onValueEdited: function (v) {
-            if (!row.onStep(v)) {
+        step: row.step > 0 ? row.step : Math.pow(10, -decimals)
+        controlStep: Math.pow(10, -Math.max(1, decimals))
+        onValueModified: {
+            if (!row.onStep(value)) {
                 row.reload()
                 return
             }
             if (row.target)
-                row.target.setSetting(row.key, row.fromDisplay(v))
+                row.target.setSetting(row.key, row.fromDisplay(value))
         }
     }
-    Label { text: row.unit; dim: true; visible: row.unit !== "" }
+    LabelZintra { text: row.unit; color: styles.bottomWidget.colorTextDisabled; visible: row.unit !== "" }
 
     Connections {
         target: row.target

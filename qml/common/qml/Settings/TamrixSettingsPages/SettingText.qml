@@ -1,6 +1,6 @@
 import QtQuick 2.15
 import QtQuick.Layouts 1.15
-import "qrc:/common/qml/Controls"
+import "qrc:/common/qml/Components"
 
 // One text setting that must match `pattern` as a whole; anything else is refused.
 RowLayout {
@@ -12,7 +12,7 @@ RowLayout {
     property alias maximumLength: input.maximumLength
     readonly property alias field: input
 
-    spacing: Theme.spacing
+    spacing: styles.spacing
 
     function stored() { return target ? String(target.getSetting(key) || "") : "" }
     function accepted(text) {
@@ -29,11 +29,10 @@ RowLayout {
         return true
     }
 
-    Label { id: caption; Layout.fillWidth: true }
-    TextField {
+    LabelZintra { id: caption; Layout.fillWidth: true }
+    TextEditZintra {
         id: input
         text: row.stored()
-        invalid: !row.accepted(text)
         validator: RegularExpressionValidator { regularExpression: row.pattern }
         onEditingFinished: row.commit()
     }

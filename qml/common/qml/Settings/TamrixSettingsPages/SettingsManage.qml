@@ -1,10 +1,12 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15 as Q
 import QtQuick.Layouts 1.15
-import "qrc:/common/qml/Controls"
+import "qrc:/common/qml/Components"
+import "qrc:/common/qml/Components/Controls"
+import "qrc:/common/qml/Components/Dialogs"
 
 // The user's named settings sets and the factory reset.
-Page {
+PageFrame {
     id: page
     title: qsTr("Settings management")
     readonly property var store: (typeof Settings !== "undefined" && Settings) ? Settings : null
@@ -12,7 +14,7 @@ Page {
     property var sets: []
     readonly property string currentSet: setBox.currentIndex >= 0 && setBox.currentIndex < sets.length
                                          ? sets[setBox.currentIndex] : ""
-    readonly property bool busy: confirm.visible || saveAs.visible
+    readonly property bool busy: confirm.opened || saveAs.opened
     readonly property var namePattern: /[0-9A-Za-zА-Яа-яёЁ_-]{0,15}/
 
     function notify(text) {
@@ -71,12 +73,12 @@ Page {
 
     ColumnLayout {
         width: parent.width
-        spacing: Theme.spacing
+        spacing: styles.spacing
 
         RowLayout {
-            spacing: Theme.spacing
-            Label { text: qsTr("Set:") }
-            ComboBox {
+            spacing: styles.spacing
+            LabelZintra { text: qsTr("Set:") }
+            ComboBoxZintra {
                 id: setBox
                 objectName: "sets"
                 Layout.fillWidth: true
@@ -84,21 +86,21 @@ Page {
                 enabled: !page.busy
             }
         }
-        Button {
+        ButtonZintra {
             objectName: "activate"
             text: qsTr("Activate")
             enabled: !page.busy && page.currentSet !== ""
             onClicked: page.ask(qsTr("Activate the set") + " " + page.currentSet + "?", qsTr("Activate"),
                                 function () { page.activateSet(page.currentSet) })
         }
-        Button {
+        ButtonZintra {
             objectName: "save"
             text: qsTr("Save")
             enabled: !page.busy && page.currentSet !== ""
             onClicked: page.ask(qsTr("Overwrite set") + " " + page.currentSet + "?", qsTr("Overwrite"),
                                 function () { page.overwriteSet(page.currentSet) })
         }
-        Button {
+        ButtonZintra {
             objectName: "saveAs"
             text: qsTr("Save as")
             enabled: !page.busy
@@ -107,14 +109,14 @@ Page {
                 saveAs.open()
             }
         }
-        Button {
+        ButtonZintra {
             objectName: "delete"
             text: qsTr("Delete")
             enabled: !page.busy && page.currentSet !== ""
             onClicked: page.ask(qsTr("Delete setting set") + " " + page.currentSet + "?", qsTr("Delete"),
                                 function () { page.deleteSet(page.currentSet) })
         }
-        Button {
+        ButtonZintra {
             objectName: "restore"
             text: qsTr("Restore to factory")
             enabled: !page.busy
@@ -123,37 +125,40 @@ Page {
         }
     }
 
-    Dialog {
+    SimpleDialog {
         id: confirm
         objectName: "confirm"
-        property string applyText: ""
         property var action: null
-        standardButtons: Q.Dialog.Ok | Q.Dialog.Cancel
-        onAboutToShow: standardButton(Q.Dialog.Ok).text = applyText
-        onAccepted: if (action) action()
+        onApply: {
+            close()
+            if (action)
+                action()
+        }
+        onCancel: close()
     }
 
-    Dialog {
+    SimpleDialog {
         id: saveAs
         objectName: "saveAsDialog"
         title: qsTr("Enter a name for the new preset:")
-        standardButtons: Q.Dialog.Ok | Q.Dialog.Cancel
-        onAboutToShow: standardButton(Q.Dialog.Ok).text = qsTr("Save")
-        onAccepted: page.saveNewSet(nameField.text)
+        applyText: qsTr("Save")
+        onApply: {
+            close()
+            page.saveNewSet(nameField.text)
+        }
+        onCancel: close()
 
-        ColumnLayout {
-            spacing: Theme.spacing
-            TextField {
-                id: nameField
-                objectName: "newName"
-                Layout.fillWidth: true
-                validator: RegularExpressionValidator { regularExpression: page.namePattern }
-            }
-            ComboBox {
-                Layout.fillWidth: true
-                model: page.sets
-                onActivated: function (index) { nameField.text = page.sets[index] }
-            }
+        TextEditZintra {
+            id: nameField
+            objectName: "newName"
+            width: parent.width
+            validator: RegularExpressionValidator { regularExpression: page.namePattern }
+        }
+        ComboBoxZintra {
+            width: parent.width
+            autoWidth: false
+            model: page.sets
+            onActivated: function (index) { nameField.text = page.sets[index] }
         }
     }
 }

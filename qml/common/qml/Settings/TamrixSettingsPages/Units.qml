@@ -1,18 +1,19 @@
 import QtQuick 2.15
 import QtQuick.Layouts 1.15
 import tolvek.settings 1.3
-import "qrc:/common/qml/Controls"
+import "qrc:/common/qml/Components"
+import "qrc:/common/qml/Components/Controls"
 
 // Display units. Values stay stored in nautical miles, knots and metres; these keys choose
 // only how they are shown and entered.
-Page {
+PageFrame {
     id: page
     title: qsTr("Units")
     readonly property var ecs: (typeof Settings !== "undefined" && Settings) ? Settings.ECS : null
 
     ColumnLayout {
         width: parent.width
-        spacing: Theme.spacing
+        spacing: styles.spacing
 
         SettingChoice {
             objectName: "distance"

@@ -1,10 +1,11 @@
 import QtQuick 2.15
 import QtQuick.Layouts 1.15
-import "qrc:/common/qml/Controls"
+import "qrc:/common/qml/Components"
+import "qrc:/common/qml/Components/Controls"
 
 // Remote assistance: the VNC and SSH tunnels of the remote-desktop service to the assistance
 // host, its firewall status and its messages. Changes need the service privileges.
-Page {
+PageFrame {
     id: page
     objectName: "vncPage"
     title: qsTr("Remote assistance")
@@ -44,41 +45,41 @@ Page {
 
     ColumnLayout {
         anchors.fill: parent
-        spacing: Theme.spacing
+        spacing: styles.spacing
 
         GridLayout {
             columns: 2
-            columnSpacing: Theme.margin
-            rowSpacing: Theme.spacing / 2
+            columnSpacing: styles.margin
+            rowSpacing: styles.spacing / 2
             enabled: page.privileged
 
-            Label { text: qsTr("FW status") }
-            Label { id: fwStatus; objectName: "fwStatus" }
-            Label { text: qsTr("VNC tunnel status") }
-            Label { id: vncStatus; objectName: "vncStatus" }
-            Label { text: qsTr("SSH tunnel status") }
-            Label { id: sshStatus; objectName: "sshStatus" }
-            Label { text: qsTr("Host") }
-            TextField {
+            LabelZintra { text: qsTr("FW status") }
+            LabelZintra { id: fwStatus; objectName: "fwStatus" }
+            LabelZintra { text: qsTr("VNC tunnel status") }
+            LabelZintra { id: vncStatus; objectName: "vncStatus" }
+            LabelZintra { text: qsTr("SSH tunnel status") }
+            LabelZintra { id: sshStatus; objectName: "sshStatus" }
+            LabelZintra { text: qsTr("Host") }
+            TextEditZintra {
                 id: host
                 objectName: "host"
                 onEditingFinished: if (page.model) page.model.setHost(text.trim())
             }
-            Label { text: qsTr("Port") }
-            TextField {
+            LabelZintra { text: qsTr("Port") }
+            TextEditZintra {
                 id: port
                 objectName: "port"
                 validator: IntValidator { bottom: 1; top: 65535 }
                 onEditingFinished: if (page.model) page.model.setPort(parseInt(text))
             }
-            Label { text: qsTr("Login") }
-            TextField {
+            LabelZintra { text: qsTr("Login") }
+            TextEditZintra {
                 id: login
                 objectName: "login"
                 onEditingFinished: if (page.model) page.model.setLogin(text.trim())
             }
-            Label { text: qsTr("SSH local port") }
-            TextField {
+            LabelZintra { text: qsTr("SSH local port") }
+            TextEditZintra {
                 id: sshPort
                 objectName: "sshPort"
                 validator: IntValidator { bottom: 1; top: 65535 }
@@ -88,24 +89,24 @@ Page {
 
         Flow {
             Layout.fillWidth: true
-            spacing: Theme.spacing
+            spacing: styles.spacing
             enabled: page.privileged
-            Button {
+            ButtonZintra {
                 objectName: "vncButton"
                 text: page.vncClosed ? qsTr("Open VNC tunnel") : qsTr("Close VNC tunnel")
                 onClicked: page.model.toggleVnc()
             }
-            Button {
+            ButtonZintra {
                 objectName: "sshButton"
                 text: page.sshClosed ? qsTr("Open SSH tunnel") : qsTr("Close SSH tunnel")
                 onClicked: page.model.toggleSsh()
             }
-            Button {
+            ButtonZintra {
                 objectName: "excludeButton"
                 text: qsTr("Append FW exclude")
                 onClicked: page.model.appendExcludeFw()
             }
-            Button {
+            ButtonZintra {
                 objectName: "restartButton"
                 text: qsTr("Restart FW")
                 onClicked: page.model.restartFw()
@@ -115,20 +116,20 @@ Page {
         Rectangle {
             Layout.fillWidth: true
             Layout.fillHeight: true
-            color: Theme.panelAlt
-            radius: Theme.radius
+            color: styles.bottomWidget.colorBackgroundSecond
+            radius: styles.radius
             ListView {
                 id: messageList
                 objectName: "messages"
                 anchors.fill: parent
-                anchors.margins: Theme.padding
+                anchors.margins: styles.padding
                 clip: true
                 model: page.messages
                 onCountChanged: positionViewAtEnd()
-                delegate: Label {
+                delegate: LabelZintra {
                     width: messageList.width
                     wrapMode: Text.Wrap
-                    font.pixelSize: Theme.smallFontSize
+                    font.pixelSize: styles.smallFontSize
                     text: modelData
                 }
             }

@@ -1,10 +1,11 @@
 import QtQuick 2.15
 import QtQuick.Layouts 1.15
 import tolvek.settings 1.3
-import "qrc:/common/qml/Controls"
+import "qrc:/common/qml/Components"
+import "qrc:/common/qml/Components/Controls"
 
 // Own ship's vectors, past track and outline on the chart.
-Page {
+PageFrame {
     id: page
     title: qsTr("Vectors")
     readonly property var chart: (typeof Settings !== "undefined" && Settings) ? Settings.Chart : null
@@ -24,9 +25,9 @@ Page {
         ColumnLayout {
             id: column
             width: parent.width
-            spacing: Theme.spacing
+            spacing: styles.spacing
 
-            Label { text: qsTr("Vectors"); font.bold: true }
+            LabelZintra { text: qsTr("Vectors"); font.bold: true }
             SettingSwitch {
                 Layout.fillWidth: true
                 text: qsTr("True vector (over ground)")
@@ -56,7 +57,7 @@ Page {
                 target: page.chart; key: ChartSettings.OWNSHIP_PATH_PREDICTOR
             }
 
-            Label { text: qsTr("Past track"); font.bold: true }
+            LabelZintra { text: qsTr("Past track"); font.bold: true }
             SettingSwitch {
                 Layout.fillWidth: true
                 text: qsTr("Past track")
@@ -80,7 +81,7 @@ Page {
                 choices: page.minutes([1, 6, 10, 30, 60])
             }
 
-            Label { text: qsTr("Own ship"); font.bold: true }
+            LabelZintra { text: qsTr("Own ship"); font.bold: true }
             SettingSwitch {
                 Layout.fillWidth: true
                 text: qsTr("True-scale outline")

@@ -2,10 +2,11 @@ import QtQuick 2.15
 import QtQuick.Layouts 1.15
 import HelpMethods 1.0
 import tolvek.settings 1.3
-import "qrc:/common/qml/Controls"
+import "qrc:/common/qml/Components"
+import "qrc:/common/qml/Components/Controls"
 
 // Own ship's particulars: CCRP distances, heights and draughts, identity.
-Page {
+PageFrame {
     id: page
     title: qsTr("Vessel dimensions")
     readonly property var vessel: (typeof Settings !== "undefined" && Settings) ? Settings.Vessel : null
@@ -22,9 +23,9 @@ Page {
         ColumnLayout {
             id: column
             width: parent.width
-            spacing: Theme.spacing
+            spacing: styles.spacing
 
-            Label { text: qsTr("CCRP"); font.bold: true }
+            LabelZintra { text: qsTr("CCRP"); font.bold: true }
             Repeater {
                 model: [
                     { name: "ccrpA", text: qsTr("To the bow (A)"), key: VesselSettings.VESSEL_CCRP_A },
@@ -42,7 +43,7 @@ Page {
                 }
             }
 
-            Label { text: qsTr("Heights and draughts"); font.bold: true }
+            LabelZintra { text: qsTr("Heights and draughts"); font.bold: true }
             Repeater {
                 model: [
                     { name: "height", text: qsTr("Height above CWL"), key: VesselSettings.VESSEL_HEIGHT_MAX, decimals: 0 },
@@ -62,7 +63,7 @@ Page {
                 }
             }
 
-            Label { text: qsTr("Barge"); font.bold: true }
+            LabelZintra { text: qsTr("Barge"); font.bold: true }
             SettingSwitch {
                 Layout.fillWidth: true
                 text: qsTr("Barge attached")
@@ -83,7 +84,7 @@ Page {
                 from: 0; to: 999
             }
 
-            Label { text: qsTr("Identity"); font.bold: true }
+            LabelZintra { text: qsTr("Identity"); font.bold: true }
             SettingText {
                 objectName: "callSign"
                 Layout.fillWidth: true

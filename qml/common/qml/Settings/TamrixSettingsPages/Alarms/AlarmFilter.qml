@@ -2,11 +2,12 @@ import QtQuick 2.15
 import QtQuick.Layouts 1.15
 import HelpMethods 1.0
 import tolvek.settings 1.3
-import "qrc:/common/qml/Controls"
+import "qrc:/common/qml/Components"
+import "qrc:/common/qml/Components/Controls"
 import ".."
 
 // The grounding check: how far ahead it looks and which hazard classes it watches.
-Page {
+PageFrame {
     id: page
     title: qsTr("Alarm filter")
     readonly property var groundingCheck: (typeof Settings !== "undefined" && Settings) ? Settings.GroundingCheck : null
@@ -27,9 +28,9 @@ Page {
         ColumnLayout {
             id: column
             width: parent.width
-            spacing: Theme.spacing
+            spacing: styles.spacing
 
-            Label { text: qsTr("Check zone"); font.bold: true }
+            LabelZintra { text: qsTr("Check zone"); font.bold: true }
             SettingNumber {
                 objectName: "sectorAngle"
                 Layout.fillWidth: true
@@ -87,7 +88,7 @@ Page {
                 from: 0; to: 500
             }
 
-            Label { text: qsTr("Hazards"); font.bold: true }
+            LabelZintra { text: qsTr("Hazards"); font.bold: true }
             SettingSwitch {
                 Layout.fillWidth: true
                 text: qsTr("Navigational hazards")
@@ -123,7 +124,7 @@ Page {
                 ]
                 SettingSwitch {
                     Layout.fillWidth: true
-                    Layout.leftMargin: Theme.margin * 2
+                    Layout.leftMargin: styles.margin * 2
                     enabled: specialGroup.checked
                     text: modelData.text
                     target: page.groundingCheck; key: modelData.key
@@ -146,7 +147,7 @@ Page {
                 ]
                 SettingSwitch {
                     Layout.fillWidth: true
-                    Layout.leftMargin: Theme.margin * 2
+                    Layout.leftMargin: styles.margin * 2
                     enabled: userGroup.checked
                     text: modelData.text
                     target: page.groundingCheck; key: modelData.key

@@ -1,18 +1,19 @@
 import QtQuick 2.15
 import QtQuick.Layouts 1.15
 import tolvek.settings 1.3
-import "qrc:/common/qml/Controls"
+import "qrc:/common/qml/Components"
+import "qrc:/common/qml/Components/Controls"
 import ".."
 
 // Alert times of route monitoring.
-Page {
+PageFrame {
     id: page
     title: qsTr("Route alarms")
     readonly property var ecs: (typeof Settings !== "undefined" && Settings) ? Settings.ECS : null
 
     ColumnLayout {
         width: parent.width
-        spacing: Theme.spacing
+        spacing: styles.spacing
 
         SettingNumber {
             objectName: "timeToXtd"

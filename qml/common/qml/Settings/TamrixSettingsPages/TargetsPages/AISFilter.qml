@@ -2,11 +2,12 @@ import QtQuick 2.15
 import QtQuick.Layouts 1.15
 import HelpMethods 1.0
 import tolvek.settings 1.3
-import "qrc:/common/qml/Controls"
+import "qrc:/common/qml/Components"
+import "qrc:/common/qml/Components/Controls"
 import ".."
 
 // Which AIS targets and messages the chart shows.
-Page {
+PageFrame {
     id: page
     title: qsTr("AIS filter")
     readonly property var chart: (typeof Settings !== "undefined" && Settings) ? Settings.Chart : null
@@ -21,7 +22,7 @@ Page {
         ColumnLayout {
             id: column
             width: parent.width
-            spacing: Theme.spacing
+            spacing: styles.spacing
 
             SettingSwitch {
                 id: filterOn
@@ -67,7 +68,7 @@ Page {
                 }
             }
 
-            Label { text: qsTr("Application-specific messages"); font.bold: true }
+            LabelZintra { text: qsTr("Application-specific messages"); font.bold: true }
             SettingSwitch {
                 id: asmOn
                 Layout.fillWidth: true
@@ -90,7 +91,7 @@ Page {
                 ]
                 SettingSwitch {
                     Layout.fillWidth: true
-                    Layout.leftMargin: Theme.margin * 2
+                    Layout.leftMargin: styles.margin * 2
                     enabled: asmOn.checked
                     text: modelData.text
                     target: page.chart; key: modelData.key

@@ -2,11 +2,12 @@ import QtQuick 2.15
 import QtQuick.Layouts 1.15
 import HelpMethods 1.0
 import tolvek.settings 1.3
-import "qrc:/common/qml/Controls"
+import "qrc:/common/qml/Components"
+import "qrc:/common/qml/Components/Controls"
 import ".."
 
 // Target processing: display, activation, guard zone, lost targets and list capacities.
-Page {
+PageFrame {
     id: page
     title: qsTr("AIS settings")
     readonly property var targets: (typeof Settings !== "undefined" && Settings) ? Settings.Targets : null
@@ -23,7 +24,7 @@ Page {
         ColumnLayout {
             id: column
             width: parent.width
-            spacing: Theme.spacing
+            spacing: styles.spacing
 
             Repeater {
                 model: [
@@ -60,7 +61,7 @@ Page {
                 }
             }
 
-            Label { text: qsTr("Capacity"); font.bold: true }
+            LabelZintra { text: qsTr("Capacity"); font.bold: true }
             Repeater {
                 model: [
                     { name: "capacityAis", text: qsTr("AIS targets"), key: TargetsSettings.AIS_MAX_CAPACITY_AIS },

@@ -2,11 +2,12 @@ import QtQuick 2.15
 import QtQuick.Layouts 1.15
 import HelpMethods 1.0
 import tolvek.settings 1.3
-import "qrc:/common/qml/Controls"
+import "qrc:/common/qml/Components"
+import "qrc:/common/qml/Components/Controls"
 import ".."
 
 // Closest point of approach limits of the targets.
-Page {
+PageFrame {
     id: page
     title: qsTr("CPA/TCPA")
     readonly property var targets: (typeof Settings !== "undefined" && Settings) ? Settings.Targets : null
@@ -15,7 +16,7 @@ Page {
 
     ColumnLayout {
         width: parent.width
-        spacing: Theme.spacing
+        spacing: styles.spacing
 
         SettingSwitch {
             Layout.fillWidth: true
