@@ -1,9 +1,26 @@
 // Runs the Qt Quick tests of the chart install page (tests/chartdata/qml/tst_*.qml).
 #include <gtest/gtest.h>
 
+#include <QQmlEngine>
 #include <QtQuickTest/quicktest.h>
 
+#include "common/ControlStub.h"
 #include "common/TestSupport.h"
+
+namespace {
+
+// The page's controls take the main window's surroundings.
+class ControlSurroundings : public QObject
+{
+    Q_OBJECT
+public slots:
+    void qmlEngineAvailable(QQmlEngine* engine)
+    {
+        testsupport::installControlStub(*engine, nullptr, testsupport::sourceDir());
+    }
+};
+
+}  // namespace
 
 TEST(InstallEncPageQuickTest, NameDialogAndFoundItems)
 {
@@ -13,6 +30,10 @@ TEST(InstallEncPageQuickTest, NameDialogAndFoundItems)
     char program[] = "test_chartdata";
     char* argv[] = {program, nullptr};
     testsupport::takeQtWarnings();
-    EXPECT_EQ(quick_test_main(1, argv, "InstallEncPage", dir.constData()), 0);
-    EXPECT_TRUE(testsupport::takeQtWarnings().isEmpty());
+    ControlSurroundings setup;
+    EXPECT_EQ(quick_test_main_with_setup(1, argv, "InstallEncPage", dir.constData(), &setup), 0);
+    const QStringList warnings = testsupport::takeQtWarnings();
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join("\n").toStdString();
 }
+
+#include "InstallEncPageQuickTest.moc"
