@@ -1,6 +1,7 @@
 import QtQuick 2.15
 import tolvek.settings 1.3
 import "qrc:/common/qml/Components"
+import "qrc:/common/qml/Components/Controls"
 import "qrc:/common/qml/Components/Dialogs"
 
 // Starts the anchor watch: a safety circle of the given radius around the anchor. Own ship
@@ -49,14 +50,8 @@ DialogBlank {
     Column {
         width: parent.width
         spacing: styles.spacing
-        Text {
-            width: parent.width
+        DialogTitle {
             text: dialog.title
-            horizontalAlignment: Text.AlignHCenter
-            font.family: fontBold.name
-            font.bold: true
-            font.pixelSize: 16 * sdkView.sf
-            color: styles.controls.colorDialogText
         }
         Row {
             anchors.horizontalCenter: parent.horizontalCenter

@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import "../Controls"
 import ".."
 
 // A choice from a list.
@@ -25,16 +26,8 @@ DialogBlank {
     Column {
         width: parent.width
         spacing: 12 * sdkView.sf
-        Text {
-            objectName: "dialogTitle"
-            width: parent.width
+        DialogTitle {
             text: root.title
-            wrapMode: Text.WordWrap
-            horizontalAlignment: Text.AlignHCenter
-            font.family: fontBold.name
-            font.bold: true
-            font.pixelSize: 16 * sdkView.sf
-            color: styles.controls.colorDialogText
         }
         ComboBoxZintra {
             id: combo

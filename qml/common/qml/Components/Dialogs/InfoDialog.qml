@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import "../Controls"
 import ".."
 
 // A message with one button; Return applies. Items declared inside it stand between the title
@@ -17,16 +18,8 @@ DialogBlank {
     content: Column {
         width: parent ? parent.width : 0
         spacing: 12 * sdkView.sf
-        Text {
-            objectName: "dialogTitle"
-            width: parent.width
+        DialogTitle {
             text: root.title
-            wrapMode: Text.WordWrap
-            horizontalAlignment: Text.AlignHCenter
-            font.family: fontBold.name
-            font.bold: true
-            font.pixelSize: 16 * sdkView.sf
-            color: styles.controls.colorDialogText
         }
         Column {
             id: extraColumn

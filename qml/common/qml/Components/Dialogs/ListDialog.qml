@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import "../Controls"
 import ".."
 
 // A list of items shown as "• " + item. With `multyselect` a click toggles an item in
@@ -38,16 +39,8 @@ DialogBlank {
     Column {
         width: parent.width
         spacing: 12 * sdkView.sf
-        Text {
-            objectName: "dialogTitle"
-            width: parent.width
+        DialogTitle {
             text: root.title
-            wrapMode: Text.WordWrap
-            horizontalAlignment: Text.AlignHCenter
-            font.family: fontBold.name
-            font.bold: true
-            font.pixelSize: 16 * sdkView.sf
-            color: styles.controls.colorDialogText
         }
         ListView {
             id: list

@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import "../Controls"
 import ".."
 
 // Date choice: a read-only date field (today at first) that opens a calendar; its Apply or a
@@ -53,16 +54,8 @@ DialogBlank {
     Column {
         width: parent.width
         spacing: 12 * sdkView.sf
-        Text {
-            objectName: "dialogTitle"
-            width: parent.width
+        DialogTitle {
             text: root.title
-            wrapMode: Text.WordWrap
-            horizontalAlignment: Text.AlignHCenter
-            font.family: fontBold.name
-            font.bold: true
-            font.pixelSize: 16 * sdkView.sf
-            color: styles.controls.colorDialogText
         }
         TextEditZintra {
             id: field

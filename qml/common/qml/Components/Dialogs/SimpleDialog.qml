@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import "../Controls"
 import ".."
 
 // A question with an apply button and "Cancel"; Return applies while it is shown. Items
@@ -22,16 +23,9 @@ DialogBlank {
     content: Column {
         width: parent ? parent.width : 0
         spacing: 12 * sdkView.sf
-        Text {
-            objectName: "dialogTitle"
-            width: parent.width
+        DialogTitle {
             text: root.title
             wrapMode: root.wrapMode
-            horizontalAlignment: Text.AlignHCenter
-            font.family: fontBold.name
-            font.bold: true
-            font.pixelSize: 16 * sdkView.sf
-            color: styles.controls.colorDialogText
         }
         Column {
             id: extraColumn

@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import "../Controls"
 
 // A message without buttons; the page closes it itself.
 DialogBlank {
@@ -6,15 +7,7 @@ DialogBlank {
 
     property string title: ""
 
-    Text {
-        objectName: "dialogTitle"
-        width: parent.width
+    DialogTitle {
         text: root.title
-        wrapMode: Text.WordWrap
-        horizontalAlignment: Text.AlignHCenter
-        font.family: fontBold.name
-        font.bold: true
-        font.pixelSize: 16 * sdkView.sf
-        color: styles.controls.colorDialogText
     }
 }
