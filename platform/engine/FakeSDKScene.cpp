@@ -7,6 +7,7 @@
 
 #include "FakeLayers.h"
 #include "GroundingSearch.h"
+#include "FakeTargets.h"
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -587,6 +588,18 @@ bool FakeSDKScene::getObjectsInRect(const QGeoCoordinate& corner1, const QGeoCoo
     const double north = std::max(corner1.latitude(), corner2.latitude());
     const QRectF rect(west, south, east - west, north - south);
     std::list<IChartObjectSP> found;
+    // Targets lie over the chart: they come first.
+    std::shared_ptr<FakeTargets> targets;
+    int types = 0;
+    {
+        Lock lock(m_mutex);
+        targets = m_targets.lock();
+        types = m_targetTypes;
+    }
+    if (targets) {
+        for (auto& object : targets->objectsIn(rect, types))
+            found.push_back(std::move(object));
+    }
     // Best chart first.
     for (auto it = store->cellsByScale().rbegin(); it != store->cellsByScale().rend(); ++it) {
         if (!(*it)->visible)
@@ -758,6 +771,16 @@ void FakeSDKScene::setShownRoutes(std::vector<std::shared_ptr<const Route>> rout
     notify(ContentChanged);
 }
 
+void FakeSDKScene::showTargets(std::weak_ptr<FakeTargets> targets, int typeBit, bool shown)
+{
+    {
+        Lock lock(m_mutex);
+        m_targets = std::move(targets);
+        m_targetTypes = shown ? (m_targetTypes | typeBit) : (m_targetTypes & ~typeBit);
+    }
+    notify(ContentChanged);
+}
+
 SceneSnapshot FakeSDKScene::snapshot() const
 {
     SceneSnapshot s;
@@ -766,8 +789,12 @@ SceneSnapshot FakeSDKScene::snapshot() const
     QGeoCoordinate positionParameter;
     std::shared_ptr<IGroundingCheckResults> grounding;
     bool groundingZone = false;
+    std::shared_ptr<FakeTargets> targets;
+    int targetTypes = 0;
     {
         Lock lock(m_mutex);
+        targets = m_targets.lock();
+        targetTypes = m_targetTypes;
         s.view = m_view;
         grounding = m_grounding;
         groundingZone = m_groundingZone;
@@ -804,6 +831,17 @@ SceneSnapshot FakeSDKScene::snapshot() const
         const QVariant* outline = valueOf(pp, PP_OwnShipTrueScaleOutline);
         s.trueScaleOutline = outline && outline->toBool();
         s.shipLength = toNumber(pp, PP_OwnShipLength).value_or(qQNaN());
+        TargetPortrayal& tp = s.targetPortrayal;
+        tp.vectorSeconds = toNumber(pp, PP_AisVectorLength).value_or(tp.vectorSeconds);
+        const std::pair<int, bool*> shownKinds[] = {
+            {PP_AisSleepingTargets, &tp.sleeping}, {PP_AisClassATargets, &tp.classA},
+            {PP_AisClassBTargets, &tp.classB},     {PP_AisBaseStations, &tp.baseStations},
+            {PP_AisSarAircraft, &tp.sarAircraft},  {PP_AisSart, &tp.sarts},
+            {PP_AisRealAtons, &tp.realAtons},      {PP_AisVirtualAtons, &tp.virtualAtons}};
+        for (const auto& [id, flag] : shownKinds) {
+            if (const QVariant* value = valueOf(pp, id))
+                *flag = value->toBool();
+        }
         if (const QVariant* position = valueOf(pp, PP_OwnShipPosition))
             positionParameter = position->value<QGeoCoordinate>();
         const QVariant* watch = valueOf(pp, PP_AnchorWatchOn);
@@ -824,6 +862,8 @@ SceneSnapshot FakeSDKScene::snapshot() const
             for (const QGeoCoordinate& point : results->zone())
                 s.grounding.zone.emplace_back(point.longitude(), point.latitude());
     }
+    if (targets && targetTypes)
+        s.targets = targets->pictures(targetTypes);
     s.cellFrames = cellFrames(s.store);
     s.ownShipPosition = s.ownShip.position.isValid() ? s.ownShip.position : positionParameter;
     return s;

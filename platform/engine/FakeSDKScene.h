@@ -22,6 +22,8 @@
 
 namespace sim {
 
+class FakeTargets;
+
 // A plain layer, and the base of the typed custom layers (FakeLayers.h).
 class FakeLayer : public virtual ILayer
 {
@@ -120,6 +122,9 @@ public:
     void setOwnShips(std::weak_ptr<FakeSdkOwnShip> ownShip, std::weak_ptr<FakeSdkOwnShip> second);
     // Routes drawn on this scene (the routes manager's shown routes).
     void setShownRoutes(std::vector<std::shared_ptr<const Route>> routes);
+    // Targets drawn and picked on this scene: the engine's targets of the types (bits
+    // FakeTargets::kAisBit, kArpaBit) their managers were given this scene for.
+    void showTargets(std::weak_ptr<FakeTargets> targets, int typeBit, bool shown);
     // Everything a frame needs.
     SceneSnapshot snapshot() const;
 
@@ -191,6 +196,8 @@ private:
     std::weak_ptr<FakeSdkOwnShip> m_ownShip;
     std::weak_ptr<FakeSdkOwnShip> m_secondOwnShip;
     std::vector<std::shared_ptr<const Route>> m_routes;
+    std::weak_ptr<FakeTargets> m_targets;
+    int m_targetTypes = 0;
     std::function<void(int)> m_listener;
     std::set<QString> m_failing;
     std::set<int> m_failingKinds;

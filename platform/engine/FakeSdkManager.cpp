@@ -39,44 +39,6 @@ QVariantList sceneNames(const std::vector<ISDKScene*>& scenes)
     return names;
 }
 
-void FakeAisManager::setScenes(const std::vector<ISDKScene*>& scenes)
-{
-    m_journal.record(QStringLiteral("IAisManager::setScenes"), sceneNames(scenes));
-}
-
-void FakeAisManager::setProperty(int property, const QVariant& value)
-{
-    m_journal.record(QStringLiteral("IAisManager::setProperty"), {property, value});
-}
-
-bool FakeAisManager::addSentences(const std::vector<std::string>& sentences)
-{
-    QVariantList args;
-    for (const std::string& sentence : sentences)
-        args.append(QString::fromStdString(sentence));
-    m_journal.record(QStringLiteral("IAisManager::addSentences"), args);
-    return true;
-}
-
-void FakeArpaManager::setScenes(const std::vector<ISDKScene*>& scenes)
-{
-    m_journal.record(QStringLiteral("IArpaManager::setScenes"), sceneNames(scenes));
-}
-
-void FakeArpaManager::setProperty(int property, const QVariant& value)
-{
-    m_journal.record(QStringLiteral("IArpaManager::setProperty"), {property, value});
-}
-
-bool FakeArpaManager::addSentences(const std::string& sourceId, const std::vector<std::string>& sentences)
-{
-    QVariantList args{QString::fromStdString(sourceId)};
-    for (const std::string& sentence : sentences)
-        args.append(QString::fromStdString(sentence));
-    m_journal.record(QStringLiteral("IArpaManager::addSentences"), args);
-    return true;
-}
-
 void FakeUserObjectsManager::setScenes(const std::vector<ISDKScene*>& scenes)
 {
     m_journal.record(QStringLiteral("IUserObjectsManager::setScenes"), sceneNames(scenes));
@@ -102,6 +64,17 @@ FakeSdkManager::FakeSdkManager()
     // Routes and CATZOC are looked up in the chart data the chart-data manager holds.
     m_routes.setChartStoreSource([this] { return m_senc.chartStore(); });
     m_groundCheck.setChartStoreSource([this] { return m_senc.chartStore(); });
+}
+
+FakeSdkManager::~FakeSdkManager()
+{
+    // Its thread reads own ship, which goes before the targets do.
+    m_targets->stopTicking();
+}
+
+void FakeSdkManager::setAlertsManager(std::weak_ptr<korvel::bam::IAlertsManager> manager)
+{
+    m_targets->setAlertsManager(std::move(manager));
 }
 
 IRoutesManager* FakeSdkManager::routesManager()

@@ -13,6 +13,7 @@
 #include "FakeOwnShip.h"
 #include "FakeRoutesManager.h"
 #include "FakeSencManager.h"
+#include "FakeTargets.h"
 #include "sdk/IAisManager.h"
 #include "sdk/IArpaManager.h"
 #include "sdk/IRadarOverlayManager.h"
@@ -24,30 +25,6 @@ namespace sim {
 
 // "main" (and "overview") as a sub-manager was given them: names of the scenes, "-" for null.
 QVariantList sceneNames(const std::vector<ISDKScene*>& scenes);
-
-class FakeAisManager : public IAisManager
-{
-public:
-    explicit FakeAisManager(CallJournal& journal) : m_journal(journal) {}
-    void setScenes(const std::vector<ISDKScene*>& scenes) override;
-    void setProperty(int property, const QVariant& value) override;
-    bool addSentences(const std::vector<std::string>& sentences) override;
-
-private:
-    CallJournal& m_journal;
-};
-
-class FakeArpaManager : public IArpaManager
-{
-public:
-    explicit FakeArpaManager(CallJournal& journal) : m_journal(journal) {}
-    void setScenes(const std::vector<ISDKScene*>& scenes) override;
-    void setProperty(int property, const QVariant& value) override;
-    bool addSentences(const std::string& sourceId, const std::vector<std::string>& sentences) override;
-
-private:
-    CallJournal& m_journal;
-};
 
 class FakeUserObjectsManager : public IUserObjectsManager
 {
@@ -75,6 +52,7 @@ class FakeSdkManager : public ISdkManager
 {
 public:
     FakeSdkManager();
+    ~FakeSdkManager() override;
 
     IRoutesManager* routesManager() override;
     IOwnShipManager* ownShipManager() override;
@@ -116,6 +94,10 @@ public:
     FakeSencManager& fakeSencManager() { return m_senc; }
     FakeRoutesManager& fakeRoutesManager() { return m_routes; }
     FakeGroundCheckManager& fakeGroundCheckManager() { return m_groundCheck; }
+    // Both target managers' tables, their tick and their controls.
+    FakeTargets& fakeTargets() { return *m_targets; }
+    // Where the targets' alerts go (the host's alert manager).
+    void setAlertsManager(std::weak_ptr<korvel::bam::IAlertsManager> manager);
     CallJournal& journal() { return m_journal; }
     const CallJournal& journal() const { return m_journal; }
     std::string language() const;
@@ -124,8 +106,13 @@ private:
     bool geodesyFails(const char* operation) const;
 
     CallJournal m_journal;
-    FakeAisManager m_ais{m_journal};
-    FakeArpaManager m_arpa{m_journal};
+    // Own ship (index 0) is read only when targets are worked out, after construction.
+    std::shared_ptr<FakeTargets> m_targets = std::make_shared<FakeTargets>(m_journal, [this] {
+        const auto ownShip = m_ownShip.fakeOwnShip(0);
+        return ownShip ? ownShip->snapshot() : OwnShipSnapshot{};
+    });
+    FakeAisManager m_ais{*m_targets, m_journal};
+    FakeArpaManager m_arpa{*m_targets, m_journal};
     FakeUserObjectsManager m_userObjects{m_journal};
     FakeRadarOverlayManager m_radar{m_journal};
     FakeRoutesManager m_routes{m_journal};

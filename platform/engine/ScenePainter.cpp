@@ -8,6 +8,7 @@
 #include <QPainterPath>
 
 #include "sdk/FeatureAttributeCodeEnum.h"
+#include "sdk/ITarget.h"
 
 namespace sim {
 
@@ -42,16 +43,16 @@ const ScenePalette kPalettes[3] = {
     // day
     {{212, 234, 238}, {201, 185, 122}, {82, 90, 92},  {88, 175, 156}, {115, 182, 239}, {152, 197, 242}, {186, 213, 225},
      {252, 252, 252}, {125, 137, 140}, {60, 66, 68},  {7, 7, 7},      {125, 137, 140}, {7, 7, 7},       {220, 80, 0},
-     {255, 0, 255},   {220, 30, 30},   {20, 160, 40}, {240, 200, 0},  {250, 250, 250}, {7, 7, 7}},
+     {255, 0, 255},   {220, 30, 30},   {20, 160, 40}, {240, 200, 0},  {250, 250, 250}, {7, 7, 7},       {20, 20, 20}},
     // dusk
-    {{60, 72, 76},    {90, 80, 50},    {150, 160, 160}, {40, 80, 70},    {40, 70, 110},
-     {50, 85, 120},   {60, 95, 110},   {20, 30, 36},    {110, 120, 122}, {170, 180, 182},
-     {200, 200, 200}, {110, 120, 122}, {200, 200, 200}, {230, 120, 40},  {200, 60, 200},
-     {180, 40, 40},   {30, 140, 50},   {190, 160, 20},  {180, 180, 180}, {20, 20, 20}},
+    {{60, 72, 76},    {90, 80, 50},   {150, 160, 160}, {40, 80, 70},    {40, 70, 110},   {50, 85, 120},
+     {60, 95, 110},   {20, 30, 36},   {110, 120, 122}, {170, 180, 182}, {200, 200, 200}, {110, 120, 122},
+     {200, 200, 200}, {230, 120, 40}, {200, 60, 200},  {180, 40, 40},   {30, 140, 50},   {190, 160, 20},
+     {180, 180, 180}, {20, 20, 20},   {210, 210, 200}},
     // night
     {{12, 14, 16}, {30, 26, 12}, {60, 60, 50}, {10, 30, 24}, {10, 24, 40}, {12, 30, 46}, {14, 34, 42},
      {0, 0, 0},    {50, 55, 56}, {80, 85, 86}, {90, 90, 90}, {50, 55, 56}, {90, 90, 90}, {120, 60, 20},
-     {90, 30, 90}, {90, 20, 20}, {15, 70, 25}, {90, 75, 10}, {80, 80, 80}, {10, 10, 10}},
+     {90, 30, 90}, {90, 20, 20}, {15, 70, 25}, {90, 75, 10}, {80, 80, 80}, {10, 10, 10}, {140, 140, 110}},
 };
 
 int firstColour(const FakeChartObject& object)
@@ -94,6 +95,7 @@ public:
         paintAnchorWatch();
         if (s.highlighted)
             paintHighlight(*s.highlighted);
+        paintTargets();
         if (s.ownShipShown)
             paintOwnShip();
     }
@@ -391,6 +393,98 @@ private:
         p.drawEllipse(at, 4, 4);
         p.setBrush(Qt::NoBrush);
         p.drawEllipse(at, 9, 9);
+    }
+
+    bool targetShown(const TargetPicture& t) const
+    {
+        const TargetPortrayal& tp = s.targetPortrayal;
+        if (t.type != ITarget::Ais)
+            return true;
+        switch (t.kind) {
+        case ATK_ClassA: return tp.classA && (t.active || tp.sleeping);
+        case ATK_ClassB: return tp.classB && (t.active || tp.sleeping);
+        case ATK_BaseStation: return tp.baseStations;
+        case ATK_SarAircraft: return tp.sarAircraft;
+        case ATK_Sart: return tp.sarts;
+        case ATK_RealAton: return tp.realAtons;
+        case ATK_VirtualAton: return tp.virtualAtons;
+        default: return true;
+        }
+    }
+
+    // Where the target will be after the vector time, on the screen.
+    std::optional<QPointF> vectorEnd(const TargetPicture& t) const
+    {
+        if (!std::isfinite(t.cog) || !std::isfinite(t.sog) || t.sog <= 0.0)
+            return std::nullopt;
+        double lat = 0.0, lon = 0.0;
+        GeographicLib::Geodesic::WGS84().Direct(t.position.latitude(), t.position.longitude(), t.cog,
+                                                t.sog * 1852.0 * s.targetPortrayal.vectorSeconds / 3600.0, lat, lon);
+        QPointF end;
+        if (!toItem({lon, lat}, end))
+            return std::nullopt;
+        return end;
+    }
+
+    // Triangles turned by heading (else course) for vessels, squares for base stations,
+    // diamonds for aids to navigation, a circled cross for SARTs, circles for radar targets; a
+    // lost target is crossed out, a dangerous one red, the selected one framed.
+    void paintTargets()
+    {
+        for (const TargetPicture& t : s.targets) {
+            QPointF at;
+            if (!targetShown(t) || !toItem({t.position.longitude(), t.position.latitude()}, at))
+                continue;
+            const QColor colour = t.dangerous ? pal.red : pal.target;
+            const QPen pen(colour, t.dangerous ? 2.5 : 1.5);
+            p.setPen(pen);
+            p.setBrush(Qt::NoBrush);
+            const bool vessel = t.type == ITarget::Ais && (t.kind == ATK_ClassA || t.kind == ATK_ClassB);
+            double size = 7.0;
+            if (t.type != ITarget::Ais) {
+                p.drawEllipse(at, size, size);
+            } else if (vessel) {
+                size = t.active ? 12.0 : 7.0;
+                const double course = std::isfinite(t.heading) ? t.heading : std::isfinite(t.cog) ? t.cog : 0.0;
+                const double a = (course + s.view.rotation) * M_PI / 180.0;
+                const double c = std::cos(a), sn = std::sin(a);
+                auto turned = [&](double x, double y) { return at + QPointF(x * c - y * sn, x * sn + y * c); };
+                const double half = size * 0.55;
+                p.drawPolygon(
+                    QPolygonF(QVector<QPointF>{turned(0, -size), turned(half, size * 0.6), turned(-half, size * 0.6)}));
+            } else if (t.kind == ATK_BaseStation) {
+                p.drawRect(QRectF(at - QPointF(size, size), QSizeF(2 * size, 2 * size)));
+            } else if (t.kind == ATK_RealAton || t.kind == ATK_VirtualAton) {
+                if (t.kind == ATK_VirtualAton)
+                    p.setPen(QPen(colour, 1.5, Qt::DashLine));
+                p.drawPolygon(QPolygonF(QVector<QPointF>{at + QPointF(0, -size - 2), at + QPointF(size + 2, 0),
+                                                         at + QPointF(0, size + 2), at + QPointF(-size - 2, 0)}));
+                p.setPen(pen);
+            } else if (t.kind == ATK_Sart) {
+                p.drawEllipse(at, size + 1, size + 1);
+                p.drawLine(at + QPointF(-size, 0), at + QPointF(size, 0));
+                p.drawLine(at + QPointF(0, -size), at + QPointF(0, size));
+            } else {  // a search-and-rescue aircraft: fuselage and wings
+                p.drawLine(at + QPointF(0, -size), at + QPointF(0, size));
+                p.drawLine(at + QPointF(-size, -1), at + QPointF(size, -1));
+                p.drawLine(at + QPointF(-size / 2, size), at + QPointF(size / 2, size));
+            }
+            // Sleeping vessels go without a vector; the others show where they will be.
+            if (!vessel || t.active) {
+                if (const auto end = vectorEnd(t))
+                    p.drawLine(at, *end);
+            }
+            if (t.lost) {
+                const double r = size + 3;
+                p.drawLine(at + QPointF(-r, -r), at + QPointF(r, r));
+                p.drawLine(at + QPointF(-r, r), at + QPointF(r, -r));
+            }
+            if (t.selected) {
+                const double r = size + 6;
+                p.setPen(QPen(pal.highlight, 2.0));
+                p.drawRect(QRectF(at - QPointF(r, r), QSizeF(2 * r, 2 * r)));
+            }
+        }
     }
 
     // True-scale outline about the CCRP when asked for and large enough to see.

@@ -36,6 +36,7 @@ struct ScenePalette
     QColor ownShip;
     QColor highlight;
     QColor red, green, yellow, white, black;  // aid colours
+    QColor target;
 };
 
 // 0 day, 1 dusk, 2 night; anything else is day.
@@ -49,6 +50,35 @@ struct GroundingPicture
     std::vector<std::shared_ptr<const HazardObject>> hazards;
     std::vector<QPointF> sector;  // closed fan
     std::vector<QPointF> beams;  // origin, end, origin, end; empty when cleared
+};
+
+// One target as drawn (FakeTargets gives them).
+struct TargetPicture
+{
+    int type = 0;  // ITarget::Type
+    int kind = 0;  // AIS kind (AisTargetKind); 0 for ARPA
+    QGeoCoordinate position;
+    double heading = qQNaN();
+    double cog = qQNaN();
+    double sog = qQNaN();  // kn
+    bool active = false;
+    bool selected = false;
+    bool lost = false;
+    bool dangerous = false;
+};
+
+// Which targets a scene shows and how (portrayal parameters 3007, 3016–3025).
+struct TargetPortrayal
+{
+    double vectorSeconds = 360.0;
+    bool sleeping = true;
+    bool classA = true;
+    bool classB = true;
+    bool baseStations = true;
+    bool sarAircraft = true;
+    bool sarts = true;
+    bool realAtons = true;
+    bool virtualAtons = true;
 };
 
 // Everything a frame needs, copied from the scene so that drawing runs without its lock.
@@ -77,6 +107,8 @@ struct SceneSnapshot
     std::vector<std::shared_ptr<const Route>> routes;  // shown routes
     std::vector<QRectF> cellFrames;  // (west, south, width, height) of the framed cells
     GroundingPicture grounding;
+    std::vector<TargetPicture> targets;
+    TargetPortrayal targetPortrayal;
 };
 
 void paintScene(QPainter& painter, const SceneSnapshot& scene);

@@ -170,6 +170,11 @@ TolvekWindow {
     }
     Connections {
         target: Targets
+        // The side page of the selected kind; the first page when the selection is gone.
+        function onTargetSelected(type, foid) {
+            var page = ["AIS", "ARPA", "DSC target"][type]
+            rightPanel.pageIndex = Math.max(0, rightPanel.pageNames.indexOf(page === undefined ? "" : page))
+        }
         function onSetAISActivateVisible(activate, x, y, targetId, visible) {
             aisButton.activate = activate
             aisButton.targetId = targetId
@@ -267,6 +272,7 @@ TolvekWindow {
 
     RightPanel {
         id: rightPanel
+        objectName: "rightPanel"
         anchors.right: parent.right
         anchors.top: parent.top
         anchors.bottom: parent.bottom

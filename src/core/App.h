@@ -89,7 +89,7 @@ public:
     std::shared_ptr<ILogBook> getLogBook() const;
     void setNavtex(const std::weak_ptr<korvel::INavtex>& p);
     std::shared_ptr<korvel::INavtex> getNavtex() const;
-    // LATER(radar page): the host's radar plug-in; no interface type for it, nothing binds it.
+    // LATER(radar page): the host's radar plug-in (korvel/radar/IRadarPlugin.h); nothing binds it.
     void setRadarPlugin(const std::weak_ptr<IRadarPlugin>& p);
     std::shared_ptr<IRadarPlugin> getRadarPlugin() const;
     void setBridgeModule(const std::weak_ptr<IBridgeModule>& p);

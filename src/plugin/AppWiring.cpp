@@ -205,8 +205,11 @@ void App::Release()
         m_groundingCheck->shutdown();
     if (m_gui)
         m_gui->shutdown();
-    if (m_targets)
+    if (m_targets) {
         m_targets->selectTarget(nullptr);
+        // Its worker reaches the services through the core: it ends before they go.
+        m_targets->stop();
+    }
     // Its worker thread would otherwise outlive the core it reaches through GetInstance.
     if (m_certificatesWatcher)
         m_certificatesWatcher->stop();

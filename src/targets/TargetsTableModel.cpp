@@ -28,7 +28,7 @@ void TargetsTableModel::initialize(QQmlContext* context)
         LOG_E << "Failed create TargetsTableProxyModel";
     if (auto* targets = lookup::targets(lookup::quiet); targets && !m_connected) {
         m_connected = true;
-        connect(targets, &vessel::Targets::selectedTargetChanged, this, &TargetsTableModel::selectedTargetChanged);
+        connect(targets, &vessel::Targets::targetSelected, this, &TargetsTableModel::selectedTargetChanged);
     }
     m_refresh.start();
 }

@@ -24,3 +24,16 @@ void UswRadioStationHandler::initialize()
     if (!settings->chartSettings())
         LOG_E << "chartSettings nullptr";
 }
+
+void UswRadioStationHandler::setTargetSelection(std::shared_ptr<ITarget> target, bool selected)
+{
+    Q_UNUSED(target);
+    Q_UNUSED(selected);
+}
+
+bool UswRadioStationHandler::getTarget(unsigned long mmsi, std::shared_ptr<ITarget>& target) const
+{
+    Q_UNUSED(mmsi);
+    Q_UNUSED(target);
+    return false;
+}

@@ -1,8 +1,11 @@
 #pragma once
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <QVariant>
+
+#include "sdk/ITarget.h"
 
 class ISDKScene;
 
@@ -35,4 +38,19 @@ public:
     virtual void setProperty(int property, const QVariant& value) = 0;
     // Raw AIS sentences (VDM/VDO).
     virtual bool addSentences(const std::vector<std::string>& sentences) = 0;
+    // Ids and MMSIs are unsigned long; an unknown one gives false with the outputs untouched.
+    virtual bool getTarget(unsigned long id, std::shared_ptr<ITarget>& target) = 0;
+    // Own ship's AIS data as a target; false before the transponder reported.
+    virtual bool getOwnShipTarget(std::shared_ptr<ITarget>& target) = 0;
+    // Called right after a target was marked selected.
+    virtual void notifyTargetSelected(unsigned long id) = 0;
+    virtual bool deactivateAllTargets() = 0;
+    // filter may be empty.
+    virtual bool getAllTargets(std::vector<std::shared_ptr<ITarget>>& targets,
+                               std::shared_ptr<ITargetsFilter> filter) = 0;
+    virtual void setSelected(unsigned long id, bool selected) = 0;
+    virtual void setActive(unsigned long id, bool active) = 0;
+    virtual bool isAtoN(unsigned long mmsi, bool& aton) = 0;
+    virtual void setUnreadMark(unsigned long mmsi, bool unread) = 0;
+    virtual void setAtoNText(unsigned long mmsi, const std::wstring& text) = 0;
 };

@@ -1,8 +1,11 @@
 #pragma once
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <QVariant>
+
+#include "sdk/ITarget.h"
 
 class ISDKScene;
 
@@ -29,4 +32,9 @@ public:
     virtual void setProperty(int property, const QVariant& value) = 0;
     // TTM/TTD/TLB/TLL sentences of one radar source.
     virtual bool addSentences(const std::string& sourceId, const std::vector<std::string>& sentences) = 0;
+    virtual bool getTarget(unsigned long id, std::shared_ptr<ITarget>& target) = 0;
+    virtual bool getAllTargets(std::vector<std::shared_ptr<ITarget>>& targets) = 0;
+    virtual void setSelected(unsigned long id, bool selected) = 0;
+    // Called right after a target was marked selected.
+    virtual void notifyTargetSelected(unsigned long id) = 0;
 };

@@ -1,0 +1,339 @@
+#pragma once
+// The engine stand-in's targets. AIS targets come from the transponder's sentences (or are
+// injected by tests), ARPA targets from the radar's TTM/TLL; each id has one live target object
+// for its whole life. A tick dead-reckons them, works out bearing, distance, CPA/TCPA, lost and
+// removal, and raises the dangerous-target and lost-target alerts in the host's alert manager.
+// The stand-in's own choices (a real engine makes its own) are in README.md.
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <QGeoCoordinate>
+#include <QJsonValue>
+#include <QRectF>
+#include <QString>
+#include <QVariant>
+
+#include "AisCodec.h"
+#include "CallJournal.h"
+#include "FakeOwnShip.h"
+#include "Gate.h"
+#include "ScenePainter.h"
+#include "korvel/bam/IAlertsManager.h"
+#include "sdk/IAisManager.h"
+#include "sdk/IArpaManager.h"
+#include "sdk/IChartObject.h"
+#include "sdk/ITarget.h"
+
+class ISDKScene;
+
+namespace sim {
+
+class FakeSDKScene;
+
+inline constexpr double kNoValue = std::numeric_limits<double>::quiet_NaN();
+
+// Alert ids and the time a lost target stays before it is dropped.
+inline constexpr int kDangerousTargetAlertId = 3050;
+inline constexpr int kLostVesselAlertId = 3051;
+inline constexpr int64_t kLostTargetKeptMs = 10 * 60 * 1000;
+
+// One target. The engine writes it; the module's worker, the GUI thread and the renderer read
+// it, so its state sits behind its own small lock.
+class FakeTarget : public ITarget
+{
+public:
+    FakeTarget(int type, unsigned long id, QString source);
+
+    bool isEqual(std::shared_ptr<ITarget> other) const override;
+    int getType() const override { return m_type; }
+    bool getId(unsigned long& id) const override;
+    bool getPosition(QGeoCoordinate& position) const override;
+    bool getAttributeValue(int code, QVariant& value) const override;
+    void resetPastTrack() override;
+    QString getSourceName() const override { return m_source; }
+
+    unsigned long id() const { return m_id; }
+    bool isSelected() const;
+    bool isActive() const;
+    std::wstring atonText() const;
+    int pastTrackResets() const;
+    // A target that answers no id (tests of the module's failure paths).
+    void setIdReadable(bool readable);
+    // An attribute answered as given whatever the engine works out (an invalid value: absent).
+    void pinAttribute(int code, const QVariant& value);
+    // What the renderer draws.
+    TargetPicture picture() const;
+
+private:
+    friend class FakeTargets;
+
+    bool isIdReadable() const;
+    void setAttribute(int code, const QVariant& value);
+    void setNumber(int code, double value);  // NaN removes the attribute
+
+    const int m_type;
+    const unsigned long m_id;
+    const QString m_source;
+    mutable std::mutex m_mutex;
+    QGeoCoordinate m_position;
+    std::map<int, QVariant> m_attributes;
+    std::map<int, QVariant> m_pinned;
+    bool m_selected = false;
+    bool m_active = false;
+    bool m_dangerous = false;
+    bool m_idReadable = true;
+    std::wstring m_atonText;
+    int m_resets = 0;
+};
+
+// What a test injects as one report of a target (AIS unless `type` says ARPA).
+struct InjectedTarget
+{
+    int type = ITarget::Ais;
+    unsigned long id = 0;  // AIS: the MMSI, with class bits if wanted; ARPA: its id
+    int kind = ATK_ClassA;  // AIS
+    QGeoCoordinate position;
+    double cog = kNoValue;
+    double sog = kNoValue;
+    double heading = kNoValue;
+    int status = 15;  // AIS navigational status (15 none)
+    QString name;
+    unsigned arpaStatus = ATS_Tracking;
+    double arpaCpa = kNoValue;  // the radar's CPA (NM) and TCPA (min)
+    double arpaTcpa = kNoValue;
+};
+
+// Both target managers' tables, properties, tick and alerts; the managers below are its faces.
+class FakeTargets : public std::enable_shared_from_this<FakeTargets>
+{
+public:
+    FakeTargets(CallJournal& journal, std::function<OwnShipSnapshot()> ownShip);
+    ~FakeTargets();
+
+    // AIS manager.
+    void setAisScenes(const std::vector<ISDKScene*>& scenes);
+    void setAisProperty(int property, const QVariant& value);
+    bool addAisSentences(const std::vector<std::string>& sentences);
+    bool getAisTarget(unsigned long id, std::shared_ptr<ITarget>& target);
+    bool getOwnShipTarget(std::shared_ptr<ITarget>& target);
+    void notifyAisSelected(unsigned long id);
+    bool deactivateAllTargets();
+    bool getAllAisTargets(std::vector<std::shared_ptr<ITarget>>& targets, std::shared_ptr<ITargetsFilter> filter);
+    void setAisSelected(unsigned long id, bool selected);
+    void setActive(unsigned long id, bool active);
+    bool isAtoN(unsigned long mmsi, bool& aton);
+    void setUnreadMark(unsigned long mmsi, bool unread);
+    void setAtoNText(unsigned long mmsi, const std::wstring& text);
+
+    // ARPA manager.
+    void setArpaScenes(const std::vector<ISDKScene*>& scenes);
+    void setArpaProperty(int property, const QVariant& value);
+    bool addArpaSentences(const std::string& sourceId, const std::vector<std::string>& sentences);
+    bool getArpaTarget(unsigned long id, std::shared_ptr<ITarget>& target);
+    bool getAllArpaTargets(std::vector<std::shared_ptr<ITarget>>& targets);
+    void setArpaSelected(unsigned long id, bool selected);
+    void notifyArpaSelected(unsigned long id);
+
+    // One pass: dead reckoning, geometry, CPA/TCPA, lost and removal, alerts.
+    void tick(int64_t nowMs);
+    // A thread that ticks with the clock once per period, as a real engine's own thread would;
+    // only once started. Stopped by stopTicking and the destructor.
+    void startTicking(std::chrono::milliseconds period = std::chrono::seconds(1));
+    void stopTicking();
+    bool isTicking() const;
+
+    // Controls.
+    void setAlertsManager(std::weak_ptr<korvel::bam::IAlertsManager> manager);
+    // Milliseconds since the epoch: the time of reports and of the ticking thread's ticks.
+    void setClock(std::function<int64_t()> msSinceEpoch);
+    int64_t now() const;
+    // The list operation of a manager (ITarget::Ais or ::Arpa) answers false.
+    void setListFailing(int type, bool failing);
+    // The next getAllTargets of the AIS manager waits at this gate before it takes the lock.
+    void setListGate(std::shared_ptr<Gate> gate);
+    // A report of a target, as from its sentences, at the clock's time; makes the target if new.
+    std::shared_ptr<FakeTarget> inject(const InjectedTarget& report);
+    // Drops a target as the engine does when it is gone (its alerts are terminated).
+    bool remove(int type, unsigned long id);
+
+    // Inspection.
+    size_t count(int type) const;
+    std::shared_ptr<FakeTarget> target(int type, unsigned long id) const;
+    std::optional<QVariant> property(int type, int property) const;
+    ais::Stats aisStats() const;
+    // What scenes draw and pick: targets of the types the scene shows, with a position.
+    std::vector<TargetPicture> pictures(int types) const;
+    std::vector<IChartObjectSP> objectsIn(const QRectF& lonLatRect, int types) const;
+
+    // Scene types bits.
+    static constexpr int kAisBit = 1;
+    static constexpr int kArpaBit = 2;
+
+private:
+    struct Track
+    {
+        std::shared_ptr<FakeTarget> target;
+        unsigned long mmsi = 0;  // AIS; ARPA: its number
+        int kind = 0;  // AIS kind; 0 for ARPA
+        QGeoCoordinate reported;  // last reported position (invalid: none)
+        int64_t reportMs = 0;  // last position report (or creation)
+        double cog = kNoValue;
+        double sog = kNoValue;
+        double heading = kNoValue;
+        int status = 15;
+        QString name;
+        unsigned arpaStatus = ATS_Tracking;
+        double arpaCpa = kNoValue;
+        double arpaTcpa = kNoValue;
+        bool lost = false;
+        int64_t lostSinceMs = 0;
+        bool dangerous = false;
+        bool alarmRaised = false;  // standing in the alert manager (raise accepted)
+        bool alarmEverRaised = false;
+        bool lostAlertRaised = false;
+        bool lostAlertEverRaised = false;
+    };
+    using Table = std::map<unsigned long, Track>;
+
+    struct AlertAction
+    {
+        enum Op { Raise, Rectify, Terminate };
+        static AlertAction plain(Op op, std::string title, int alertId)
+        {
+            AlertAction a;
+            a.op = op;
+            a.title = std::move(title);
+            a.alertId = alertId;
+            return a;
+        }
+        Op op = Rectify;
+        std::string title;
+        int alertId = 0;
+        int priority = 0;
+        int category = 0;
+        std::wstring shortText;
+        std::wstring description;
+        // Whose flag to clear when the raise is refused.
+        int type = ITarget::Ais;
+        unsigned long id = 0;
+        bool lostAlert = false;
+    };
+    using Actions = std::vector<AlertAction>;
+
+    Table& table(int type) { return type == ITarget::Arpa ? m_arpa : m_ais; }
+    const Table& table(int type) const { return type == ITarget::Arpa ? m_arpa : m_ais; }
+    const std::map<int, QVariant>& properties(int type) const
+    {
+        return type == ITarget::Arpa ? m_arpaProps : m_aisProps;
+    }
+    double numberProperty(int type, int property) const;
+    bool flagProperty(int type, int property) const;
+
+    Track& trackFor(int type, unsigned long id, unsigned long mmsi, int kind, int64_t now);
+    void applyAis(const ais::Message& m, int64_t now, Actions& actions);
+    void applyTtm(const std::string& source, const std::string& line, int64_t now, Actions& actions);
+    void applyTll(const std::string& source, const std::string& line, int64_t now, Actions& actions);
+    unsigned long arpaId(const std::string& source, int number);
+    // A fresh position report: the lost flag goes and a standing lost alert is rectified.
+    void reported(int type, Track& track, int64_t now, Actions& actions);
+    // One target's pass; false when the target is to be dropped.
+    bool update(int type, Track& track, int64_t now, const OwnShipSnapshot& own, Actions& actions);
+    void endAlerts(int type, const Track& track, Actions& actions) const;
+    std::string alertTitle(const char* prefix, int type, const Track& track) const;
+    void perform(const Actions& actions);
+    void setScenes(int bit, const std::vector<ISDKScene*>& scenes);
+    void notifyScenes();
+    void run(std::chrono::milliseconds period);
+
+    CallJournal& m_journal;
+    const std::function<OwnShipSnapshot()> m_ownShip;
+    mutable std::mutex m_mutex;
+    Table m_ais;
+    Table m_arpa;
+    std::map<int, QVariant> m_aisProps;
+    std::map<int, QVariant> m_arpaProps;
+    std::shared_ptr<FakeTarget> m_ownAis;
+    unsigned long m_ownMmsi = 0;
+    ais::Decoder m_decoder;
+    std::map<std::string, int> m_arpaSources;  // radar source → index
+    std::function<int64_t()> m_clock;
+    std::weak_ptr<korvel::bam::IAlertsManager> m_alerts;
+    std::vector<std::weak_ptr<FakeSDKScene>> m_aisScenes;
+    std::vector<std::weak_ptr<FakeSDKScene>> m_arpaScenes;
+    bool m_aisListFails = false;
+    bool m_arpaListFails = false;
+    std::shared_ptr<Gate> m_listGate;
+
+    std::mutex m_tickMutex;
+    std::condition_variable m_tickWake;
+    bool m_tickStop = false;
+    std::thread m_ticker;
+};
+
+class FakeAisManager : public IAisManager
+{
+public:
+    FakeAisManager(FakeTargets& targets, CallJournal& journal) : m_targets(targets), m_journal(journal) {}
+    void setScenes(const std::vector<ISDKScene*>& scenes) override;
+    void setProperty(int property, const QVariant& value) override;
+    bool addSentences(const std::vector<std::string>& sentences) override;
+    bool getTarget(unsigned long id, std::shared_ptr<ITarget>& target) override;
+    bool getOwnShipTarget(std::shared_ptr<ITarget>& target) override;
+    void notifyTargetSelected(unsigned long id) override;
+    bool deactivateAllTargets() override;
+    bool getAllTargets(std::vector<std::shared_ptr<ITarget>>& targets, std::shared_ptr<ITargetsFilter> filter) override;
+    void setSelected(unsigned long id, bool selected) override;
+    void setActive(unsigned long id, bool active) override;
+    bool isAtoN(unsigned long mmsi, bool& aton) override;
+    void setUnreadMark(unsigned long mmsi, bool unread) override;
+    void setAtoNText(unsigned long mmsi, const std::wstring& text) override;
+
+private:
+    FakeTargets& m_targets;
+    CallJournal& m_journal;
+};
+
+class FakeArpaManager : public IArpaManager
+{
+public:
+    FakeArpaManager(FakeTargets& targets, CallJournal& journal) : m_targets(targets), m_journal(journal) {}
+    void setScenes(const std::vector<ISDKScene*>& scenes) override;
+    void setProperty(int property, const QVariant& value) override;
+    bool addSentences(const std::string& sourceId, const std::vector<std::string>& sentences) override;
+    bool getTarget(unsigned long id, std::shared_ptr<ITarget>& target) override;
+    bool getAllTargets(std::vector<std::shared_ptr<ITarget>>& targets) override;
+    void setSelected(unsigned long id, bool selected) override;
+    void notifyTargetSelected(unsigned long id) override;
+
+private:
+    FakeTargets& m_targets;
+    CallJournal& m_journal;
+};
+
+// CPA (NM) and TCPA (min, below 0 when passed) of a target at `relative` (NM east, north of own
+// ship) with both velocities (kn east, north). Below 0.01 kn of relative speed the TCPA is
+// undefined (NaN) and the CPA the present distance.
+struct Encounter
+{
+    double cpa = kNoValue;
+    double tcpa = kNoValue;
+};
+Encounter encounter(const QPointF& relative, const QPointF& ownVelocity, const QPointF& targetVelocity);
+
+// The run report's "targets": how many AIS targets the engine holds (0 without an engine).
+QJsonValue targetsSection(const FakeTargets* targets);
+
+// Seconds without a position report after which an AIS target of that kind is lost.
+double aisLostAfterSeconds(int kind, double sog, int navigationalStatus);
+
+}  // namespace sim
