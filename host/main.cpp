@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <QDateTime>
 #include <QCommandLineParser>
 #include <cstdlib>
 #include <QCoreApplication>
@@ -391,6 +392,8 @@ std::unique_ptr<sim::Platform> makePlatform(const HostOptions& options, const QS
     for (const QString& file : unread)
         std::fprintf(stderr, "ecs-host: chart data left out: %s\n", qPrintable(file));
     platform->add(korvel::ids::kSdkWrapper, engine);
+    // The engine's targets raise their alerts in the platform's alert manager.
+    engine->manager()->setAlertsManager(platform->alertsManager());
     auto sensorManager = std::make_shared<sim::FakeSensorManager>();
     sensorManager->setConfigs(sim::nmeaSensorConfigs());
     sensorManager->setDispatcher(platform->dispatcher());
@@ -484,6 +487,10 @@ void describeRun(sim::RunReport& report, const sim::Platform& platform, const st
     report.add("vdr", [&outputs] { return outputs.vdrSection(); });
     report.add("outputs", [&outputs] { return outputs.outputsSection(); });
     report.add("bridge", [&bridge] { return sim::bridgeSection(bridge.get()); });
+    report.add("targets", [&platform] {
+        const auto engine = engineOf(platform);
+        return sim::targetsSection(engine ? &engine->fakeTargets() : nullptr);
+    });
     report.add("charts", [&platform] {
         const auto engine = engineOf(platform);
         return sim::chartsSection(engine ? engine->fakeSencManager().chartStore() : nullptr);
@@ -500,6 +507,11 @@ bool playNmea(const HostOptions& options, const sim::Platform& platform, const s
     feeder = std::make_unique<sim::NmeaFeeder>(
         std::weak_ptr<korvel::event_dispatch::IEventDispatcher>(platform.dispatcher()));
     feeder->setLogger(logger);
+    const auto engine = engineOf(platform);
+    QObject::connect(feeder.get(), &sim::NmeaFeeder::finished, [engine] {
+        if (engine)
+            std::fprintf(stderr, "ecs-host: %zu AIS targets\n", engine->fakeTargets().count(ITarget::Ais));
+    });
     if (feeder->start(options.nmea, options.speed))
         return true;
     std::fprintf(stderr, "ecs-host: cannot play %s\n", qPrintable(options.nmea));
@@ -538,6 +550,22 @@ void driveModule(host::ModuleDriver& driver, const HostOptions& options)
                  qPrintable(options.dataset), started ? "started" : "refused");
 }
 
+// The engine's targets tick once a second on the log's clock, so that their time-outs hold at any
+// --speed; without a log (null), they stop.
+void tickTargets(const std::shared_ptr<sim::FakeSdkManager>& engine, const sim::NmeaFeeder* feeder)
+{
+    if (!engine)
+        return;
+    sim::FakeTargets& targets = engine->fakeTargets();
+    targets.stopTicking();
+    targets.setClock([feeder] {
+        const std::optional<int64_t> logTime = feeder ? feeder->logTimeMs() : std::nullopt;
+        return logTime ? *logTime : QDateTime::currentMSecsSinceEpoch();
+    });
+    if (feeder)
+        targets.startTicking();
+}
+
 // Loads and starts the module, runs the event loop, and shuts the module down.
 int runModule(QGuiApplication& app, const HostOptions& options, const QString& systemRoot, host::ModuleLoader& module,
               const sim::Platform& platform, const std::shared_ptr<ConsoleLogger>& logger,
@@ -570,10 +598,12 @@ int runModule(QGuiApplication& app, const HostOptions& options, const QString& s
         });
         driveModule(driver, options);
         if (playNmea(options, platform, logger, feeder)) {
+            tickTargets(engine, feeder.get());
             if (options.exitAfter)
                 quitAfter(app, *options.exitAfter, options.screenshot);
             status = app.exec();
         }
+        tickTargets(engine, nullptr);
         if (feeder)
             feeder->stop();
     }

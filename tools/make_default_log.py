@@ -61,10 +61,10 @@ def bearing(a, b):
     return math.degrees(math.atan2(b[0] - a[0], b[1] - a[1])) % 360.0
 
 
-def main():
-    os.makedirs(os.path.dirname(OUT), exist_ok=True)
+def seconds():
+    """Per second of the voyage: (t, the sentences of that second, own ship as they tell it:
+    lon, lat, cog, sog, heading)."""
     points = track()
-    lines = []
     previous_heading = None
     for t in range(SECONDS):
         now = START + datetime.timedelta(seconds=t)
@@ -80,6 +80,7 @@ def main():
         previous_heading = heading
         stw = sog - CURRENT_KN
         depth = max(0.5, w.depth_at(x, y))
+        lines = []
         lines.append(sentence("GPGGA,%s,%s,%s,1,09,0.9,12.0,M,45.0,M,," % (hhmmss, lat_text(lat), lon_text(lon))))
         lines.append(sentence("GPRMC,%s,A,%s,%s,%.1f,%.1f,%s,,,A" % (
             hhmmss, lat_text(lat), lon_text(lon), sog, cog, ddmmyy)))
@@ -91,6 +92,16 @@ def main():
         if t % 10 == 0:
             lines.append(sentence("GPZDA,%s,%s,%s,%s,00,00" % (
                 hhmmss, now.strftime("%d"), now.strftime("%m"), now.strftime("%Y"))))
+        # As the sentences give them: a sensor rounds what it sends.
+        told = {"lon": lon, "lat": lat, "cog": round(cog, 1), "sog": round(sog, 1), "heading": round(heading, 1)}
+        yield t, lines, told
+
+
+def main():
+    os.makedirs(os.path.dirname(OUT), exist_ok=True)
+    lines = []
+    for _, second, _ in seconds():
+        lines.extend(second)
     with open(OUT, "w", encoding="ascii", newline="\r\n") as f:
         f.write("\n".join(lines) + "\n")
     print("wrote %s (%d sentences, %d s)" % (os.path.relpath(OUT, ROOT), len(lines), SECONDS))

@@ -261,8 +261,22 @@ void NmeaFeeder::step()
     m_timer.start(0);
 }
 
+std::optional<int64_t> NmeaFeeder::logTimeMs() const
+{
+    std::lock_guard<std::mutex> lock(m_logTimeMutex);
+    if (!m_lastLogMs)
+        return std::nullopt;
+    return *m_lastLogMs + static_cast<int64_t>(std::llround(double(m_clock() - m_lastLogAt) * m_pace));
+}
+
 void NmeaFeeder::post(NmeaDecoder::Result& result)
 {
+    if (result.logTimeMs) {
+        std::lock_guard<std::mutex> lock(m_logTimeMutex);
+        m_lastLogAt = m_clock();
+        m_lastLogMs = *result.logTimeMs;
+        m_pace = m_speed;
+    }
     if (!m_sink)
         return;
     if (!result.events.empty())

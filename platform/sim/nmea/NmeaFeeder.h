@@ -6,6 +6,7 @@
 #include <map>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -50,6 +51,9 @@ public:
     const NmeaStats& stats() const { return m_decoder.stats(); }
     // Sentences whose events were posted (a decoded sentence waiting for its time is not yet).
     size_t played() const { return m_played; }
+    // The log's time now: the last time stamp played plus the time since, at the play's speed;
+    // nothing before the first time stamp. Any thread.
+    std::optional<int64_t> logTimeMs() const;
 
 signals:
     void finished();
@@ -99,6 +103,11 @@ private:
     std::map<std::string, size_t> m_quietWarnings;
 
     double m_speed = 1.0;
+    // The last time stamp played, when, and at what speed: read from other threads.
+    mutable std::mutex m_logTimeMutex;
+    double m_pace = 1.0;
+    std::optional<int64_t> m_lastLogMs;
+    qint64 m_lastLogAt = 0;
     bool m_running = false;
     size_t m_played = 0;
     // A decoded line waiting for its time.
