@@ -496,6 +496,10 @@ void describeRun(sim::RunReport& report, const sim::Platform& platform, const st
         return sim::chartsSection(engine ? engine->fakeSencManager().chartStore() : nullptr);
     });
     report.add("logbook", [&platform] { return sim::logbookSection(platform.logBook().get()); });
+    report.add("grounding", [&platform] {
+        const auto engine = engineOf(platform);
+        return sim::groundingSection(engine ? &engine->fakeGroundCheckManager() : nullptr);
+    });
 }
 
 // The demo voyage is optional; a log named on the command line is not.

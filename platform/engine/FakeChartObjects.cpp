@@ -1,5 +1,7 @@
 #include "FakeChartObjects.h"
 
+#include <cmath>
+
 #include <stdexcept>
 #include <string>
 
@@ -145,8 +147,9 @@ bool FakeChartObject::getGeometryPoints(std::vector<QGeoCoordinate>& points) con
     // The outer ring without its closing repeat.
     if (geometry.type == FeatureGeometry::Area && part.size() > 1 && part.front() == part.back())
         part.pop_back();
+    // A cell across 180° keeps longitudes beyond it; a coordinate holds them within ±180.
     for (const QPointF& p : part)
-        points.emplace_back(p.y(), p.x());
+        points.emplace_back(p.y(), std::remainder(p.x(), 360.0));
     return true;
 }
 

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <thread>
 
+#include <QJsonObject>
+
 #include "sdk/FeatureAttributeCodeEnum.h"
 
 namespace sim {
@@ -177,6 +179,18 @@ bool FakeGroundCheckManager::runGroundingCheck(std::shared_ptr<GroundingCheckPar
     }
     results = answer;
     return true;
+}
+
+QJsonValue groundingSection(const FakeGroundCheckManager* manager)
+{
+    int checks = 0, unanswered = 0;
+    if (manager) {
+        for (const auto& run : manager->runs()) {
+            ++checks;
+            unanswered += run.results ? 0 : 1;
+        }
+    }
+    return QJsonObject{{"checks", checks}, {"unanswered", unanswered}};
 }
 
 }  // namespace sim

@@ -17,6 +17,8 @@
 #include "GroundingSearch.h"
 #include "sdk/IGroundCheckManager.h"
 
+class QJsonValue;
+
 namespace sim {
 
 class FakeGroundCheckManager : public IGroundCheckManager
@@ -68,5 +70,8 @@ private:
     std::chrono::milliseconds m_delay{0};
     std::vector<Run> m_runs;
 };
+
+// The run report's section: {"checks": runs, "unanswered": runs the engine refused}.
+QJsonValue groundingSection(const FakeGroundCheckManager* manager);
 
 }  // namespace sim

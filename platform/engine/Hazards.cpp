@@ -217,7 +217,7 @@ bool HazardObject::getGeometryPoints(std::vector<QGeoCoordinate>& points) const
 {
     if (!m_point)
         return m_object->getGeometryPoints(points);
-    points.emplace_back(m_point->y(), m_point->x());
+    points.emplace_back(m_point->y(), std::remainder(m_point->x(), 360.0));
     return true;
 }
 

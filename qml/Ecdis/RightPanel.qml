@@ -91,7 +91,7 @@ Rectangle {
             Layout.preferredHeight: styles.spacing
             color: styles.bottomWidget.colorHeader
         }
-        // LATER(grounding check): the grounding-check strip.
+        // LATER(grounding-check widget): the grounding-check strip.
         Rectangle {
             objectName: "groundCheckStrip"
             Layout.fillWidth: true

@@ -37,6 +37,7 @@ public:
     static App* GetInstance();
 
     void Initialize(ApplicationType type, const korvel::application_settings::ApplicationPaths& paths);
+    ApplicationType applicationType() const { return m_applicationType; }
     bool setContextes();
     // Cleans up, then forgets the instance and deletes it on the next pass of the event loop.
     void Release();
@@ -59,7 +60,8 @@ public:
     vessel::Targets* GetTargets() const { return m_targets; }
     CertificatesWatcher* certificatesWatcher() const { return m_certificatesWatcher; }
     UKCManager* ukcManager() const { return m_ukcManager; }
-    GroundingCheck* groundingCheck() const { return m_groundingCheck; }
+    // The grounding check as its base; callers that need more cast it.
+    GroundingCheckBase* groundingCheck() const { return m_groundingCheck; }
     QQmlApplicationEngine* getEngine() const { return m_engine; }
     QQmlContext* GetRootContext() const;
 
@@ -128,7 +130,7 @@ private:
     vessel::Targets* m_targets = nullptr;
     CertificatesWatcher* m_certificatesWatcher = nullptr;
     UKCManager* m_ukcManager = nullptr;
-    GroundingCheck* m_groundingCheck = nullptr;
+    GroundingCheckBase* m_groundingCheck = nullptr;
 
     IGuiRoot* m_guiRoot = nullptr;
     IMessageSink* m_messageSink = nullptr;

@@ -45,6 +45,7 @@ class MasterSlaveHandler;
 class AppModeManager;
 class CertificatesWatcher;
 class UKCManager;
+class GroundingCheckBase;
 class GroundingCheck;
 namespace vessel {
 class OwnShip;

@@ -100,7 +100,7 @@ UKCManager* ukcManager(Missing missing)
 {
     return component(&App::ukcManager, missing);
 }
-GroundingCheck* groundingCheck(Missing missing)
+GroundingCheckBase* groundingCheck(Missing missing)
 {
     return component(&App::groundingCheck, missing);
 }

@@ -67,7 +67,7 @@ AppModeManager* appModeManager(Missing missing = "AppModeManager is nullptr");
 vessel::Targets* targets(Missing missing = "Targets is nullptr");
 CertificatesWatcher* certificatesWatcher(Missing missing = "CertificatesWatcher is nullptr");
 UKCManager* ukcManager(Missing missing = "UKCManager is nullptr");
-GroundingCheck* groundingCheck(Missing missing = "GroundingCheck is nullptr");
+GroundingCheckBase* groundingCheck(Missing missing = "GroundingCheck is nullptr");
 QQmlApplicationEngine* engine(Missing missing = "engine is nullptr");
 
 // The GUI root and its message sink. A missing sink is no error: messages are then dropped.

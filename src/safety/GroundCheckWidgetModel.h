@@ -4,7 +4,7 @@
 namespace korvel::ecs::gui {
 
 // The grounding-check widget: the hazards ahead while a voyage is monitored.
-// LATER(grounding check): the rows, from the check's hazards.
+// LATER(grounding-check widget): the rows, from the check's hazards.
 class GroundCheckWidgetModel : public VoyageRowsModel
 {
     Q_OBJECT

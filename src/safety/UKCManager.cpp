@@ -1,18 +1,32 @@
 #include "safety/UKCManager.h"
 
+#include <QDateTime>
+#include <QTimer>
 #include <QtGlobal>
 
+#include <algorithm>
 #include <cmath>
 
-#include "core/Lookup.h"
+#include "core/App.h"
 #include "core/Log.h"
+#include "core/Lookup.h"
+#include "core/MessageSink.h"
 #include "korvel/bam/IAlertsManager.h"
+#include "sdk/IScene.h"
+#include "sdk/ISDKScene.h"
+#include "sdk/PortrayalParameterScene.h"
+#include "sensors/OwnShip.h"
 #include "settings/ChartSettings.h"
 #include "settings/EcsSettings.h"
 #include "settings/Settings.h"
 #include "settings/VesselSettings.h"
 
 namespace korvel::ecs {
+
+using settings::ChartSettings;
+using settings::EcsSettings;
+
+const char* const UKCManager::kNoUkcSafety = "NoUKCSafety";
 
 namespace {
 
@@ -26,50 +40,121 @@ bool differs(double stored, double value)
     return !qFuzzyCompare(stored, value);
 }
 
+// One scene's safety depth (3) and contour (2); false when the scene has no engine scene.
+bool setSceneSafety(IScene* scene, const char* name, double depth, double contour)
+{
+    ISDKScene* sdkScene = scene->sdkScene();
+    if (!sdkScene) {
+        LOG_E << "sdk scene is nullptr";
+        return false;
+    }
+    if (!sdkScene->setPortrayalParameter(PP_SafetyDepth, QVariant(depth)))
+        LOG_E << "Failed to set " << name << " scene safety depth";
+    if (!sdkScene->setPortrayalParameter(PP_SafetyContour, QVariant(contour)))
+        LOG_E << "Failed to set " << name << " scene safety contour";
+    return true;
+}
+
 }  // namespace
 
-UKCManager::UKCManager(QObject* parent) : QObject(parent) {}
+UKCManager::UKCManager(QObject* parent)
+    : QObject(parent), m_waterLevelTimer(new QTimer(this)), m_clock([] { return QDateTime::currentSecsSinceEpoch(); })
+{
+}
+
+void UKCManager::setClock(std::function<qint64()> secondsSinceEpoch)
+{
+    m_clock = std::move(secondsSinceEpoch);
+}
 
 void UKCManager::initialize()
 {
-    lookup::ownShip("ownship in nullptr");
-    settings::Settings* s = lookup::settings("settings in nullptr");
-
     if (auto alerts = lookup::alertsManager(lookup::quiet)) {
-        m_warningKey = alerts->createKey("", "Water level correction out of date", kWaterLevelWarningId);
-        m_alarmKey = alerts->createKey("", "Water level correction set to zero", kWaterLevelAlarmId);
-        // LATER(under-keel clearance): raising and clearing these two alerts.
+        if (!m_warningKey)
+            m_warningKey = alerts->createKey("", "Water level correction out of date", kWaterLevelWarningId);
+        if (!m_alarmKey)
+            m_alarmKey = alerts->createKey("", "Water level correction set to zero", kWaterLevelAlarmId);
     } else {
         LOG_E << "alerts manager in nullptr";
     }
 
-    settings::EcsSettings* ecs = s ? s->ecsSettings() : nullptr;
-    if (!ecs) {
+    settings::Settings* s = lookup::settings("settings in nullptr");
+    if (!s)
+        return;
+    m_ecsSettings = s->ecsSettings();
+    if (!m_ecsSettings) {
         LOG_E << "ecs settings in nullptr";
-    } else {
-        setWaterLevel(ecs->getSetting(settings::EcsSettings::EXCEEDING_WATER_LEVEL).toDouble());
-        setUkcEnabled(ecs->getSetting(settings::EcsSettings::UKC_MANAGEMENT_ENABLED).toBool());
-        if (!m_ukcEnabled)
-            setSafetyNonUKC();
-        connect(ecs, &settings::EcsSettings::settingChanged, this,
-                [this](settings::EcsSettings::E_EcsSettings key, const QVariant& value) {
-                    if (key == settings::EcsSettings::EXCEEDING_WATER_LEVEL) {
-                        setWaterLevel(value.toDouble());
-                    } else if (key == settings::EcsSettings::UKC_MANAGEMENT_ENABLED) {
-                        setUkcEnabled(value.toBool());
-                        if (!m_ukcEnabled)
-                            setSafetyNonUKC();
-                    }
-                });
+        return;
     }
-    if (s && !s->chartSettings()) {
+    ChartSettings* chart = s->chartSettings();
+    if (!chart) {
         LOG_E << "chart settings in nullptr";
-    } else if (s) {
-        // Entered values apply at once while UKC management is off.
-        connect(s->chartSettings(), &settings::ChartSettings::settingChanged, this, [this] {
-            if (!m_ukcEnabled)
-                setSafetyNonUKC();
-        });
+        return;
+    }
+    vessel::OwnShip* ownShip = lookup::ownShip("ownship in nullptr");
+    if (!ownShip)
+        return;
+
+    setWaterLevel(m_ecsSettings->getSetting(EcsSettings::EXCEEDING_WATER_LEVEL).toDouble());
+    setUkcEnabled(m_ecsSettings->getSetting(EcsSettings::UKC_MANAGEMENT_ENABLED).toBool());
+    if (!m_ukcEnabled)
+        setSafetyNonUKC();
+    startUKC();
+
+    connect(chart, &ChartSettings::settingChanged, this,
+            [this](ChartSettings::E_ChartSettings key, const QVariant& value) { onChartSettingsChanged(key, value); });
+    connect(m_ecsSettings, &EcsSettings::settingChanged, this,
+            [this](EcsSettings::E_EcsSettings key, const QVariant& value) { onEcsSettingsChanged(key, value); });
+    connect(ownShip, &vessel::OwnShip::verticalDimensionsChanged, this,
+            &UKCManager::onOwnshipVerticalDimensionsChanged);
+    connect(m_waterLevelTimer, &QTimer::timeout, this, &UKCManager::onTimerTimeout);
+}
+
+void UKCManager::startUKC()
+{
+    if (!m_ecsSettings) {
+        LOG_E << "ecs settings in nullptr";
+        return;
+    }
+    if (m_ecsSettings->getSetting(EcsSettings::WATER_LEVEL_IS_INITIALIZED).toBool())
+        restartWLcontrol(m_ecsSettings->getSetting(EcsSettings::WATER_LEVEL_DURATION).toInt());
+    setSafetyUKC();
+}
+
+bool UKCManager::calculateSafetyUKC(double& depth, double& height) const
+{
+    vessel::OwnShip* ownShip = lookup::ownShip("ownship is nullptr");
+    if (!ownShip)
+        return false;
+    // An unknown value would read as 0 and hide every depth hazard: nothing is computed.
+    const double ownDepth = ownShip->safetyDepth(), ownHeight = ownShip->safetyHeight();
+    if (!std::isfinite(ownDepth) || !std::isfinite(ownHeight) || !std::isfinite(m_waterLevel))
+        return false;
+    depth = ownDepth - m_waterLevel;
+    height = ownHeight - m_waterLevel;
+    return true;
+}
+
+double UKCManager::getUKCSafetyDepth() const
+{
+    double depth = qQNaN(), height = qQNaN();
+    return calculateSafetyUKC(depth, height) ? depth : qQNaN();
+}
+
+void UKCManager::setSafetyUKC()
+{
+    double depth = 0.0, height = 0.0;
+    if (!calculateSafetyUKC(depth, height)) {
+        LOG_E << "failed to calculate safety";
+        return;
+    }
+    if (m_ukcEnabled) {
+        updateScenesSafety(depth, depth);
+        setSafetyDepth(depth);
+        setSafetyHeight(height);
+        setSafetyContour(depth);
+    } else {
+        processNoUKCSafetyEqual(depth, height);
     }
 }
 
@@ -86,13 +171,167 @@ void UKCManager::setSafetyNonUKC()
         LOG_E << "vessel Settings in nullptr";
         return;
     }
-    using settings::ChartSettings;
     const double depth = s->chartSettings()->getSetting(ChartSettings::SAFETY_DEPTH).toDouble();
     const double contour = s->chartSettings()->getSetting(ChartSettings::SAFETY_CONTOUR).toDouble();
     const double height = s->vesselSettings()->getSetting(settings::VesselSettings::VESSEL_HEIGHT_MAX).toDouble();
+    updateScenesSafety(depth, contour);
     setSafetyDepth(depth);
     setSafetyHeight(height);
     setSafetyContour(contour);
+    double ukcDepth = 0.0, ukcHeight = 0.0;
+    if (calculateSafetyUKC(ukcDepth, ukcHeight))
+        processNoUKCSafetyEqual(ukcDepth, ukcHeight);
+    else
+        LOG_E << "failed to calculate safety";
+}
+
+void UKCManager::processNoUKCSafetyEqual(double ukcDepth, double ukcHeight)
+{
+    IMessageSink* messages = lookup::messages();
+    if (!messages)
+        return;
+    const bool mismatch = m_safetyDepth > ukcDepth || ukcHeight > m_safetyHeight || m_safetyContour > ukcDepth;
+    if (mismatch)
+        messages->addPermanentMessage(kNoUkcSafety, tr("UKC safety parameters do not match the entered values"));
+    else
+        messages->removePermanentMessage(kNoUkcSafety);
+}
+
+void UKCManager::updateScenesSafety(double depth, double contour)
+{
+    if (!lookup::guiRoot(lookup::quiet)) {
+        LOG_E << "gui is nullptr";
+        return;
+    }
+    if (IScene* main = lookup::scene(QStringLiteral("main"), lookup::quiet)) {
+        if (!setSceneSafety(main, "main", depth, contour))
+            return;
+    }
+    if (IScene* overview = lookup::scene(QStringLiteral("overview"), lookup::quiet))
+        setSceneSafety(overview, "overview", depth, contour);
+}
+
+void UKCManager::restartWLcontrol(int minutes)
+{
+    if (auto alerts = lookup::alertsManager(lookup::quiet)) {
+        alerts->rectify(m_alarmKey);
+        alerts->rectify(m_warningKey);
+    }
+    // A period of no length would warn in a loop; one too long would overflow the interval.
+    const int bounded = std::clamp(minutes, 1, kLongestDurationMin);
+    if (bounded != minutes)
+        LOG_E << "water level duration " << minutes << " min out of range, " << bounded << " min used";
+    m_waterLevelTimer->start(static_cast<int>(qint64(bounded) * 60000));
+    m_controlStart = m_clock();
+}
+
+quint64 UKCManager::getWlControlTimeRemainigMin() const
+{
+    if (m_controlStart == 0 || !m_ecsSettings)
+        return 0;
+    const qint64 duration =
+        std::clamp(m_ecsSettings->getSetting(EcsSettings::WATER_LEVEL_DURATION).toInt(), 1, kLongestDurationMin);
+    const qint64 left = duration - (m_clock() - m_controlStart) / 60;
+    return left > 0 ? quint64(left) : 0;
+}
+
+bool UKCManager::canSwitchUKCEnabled() const
+{
+    const App* app = lookup::app(lookup::quiet);
+    return app && app->applicationType() == App::Zintra_ECDIS;
+}
+
+void UKCManager::onTimerTimeout()
+{
+    const auto alerts = lookup::alertsManager(lookup::quiet);
+    if (!alerts) {
+        LOG_E << "alert manager is nullptr";
+        return;
+    }
+    if (!alerts->findAlert(m_warningKey)) {
+        m_waterLevelTimer->start(kWarnedIntervalMs);
+        riseWarning();
+        return;
+    }
+    // The write comes back through onEcsSettingsChanged before the alarm is raised.
+    if (m_ecsSettings)
+        m_ecsSettings->setSetting(EcsSettings::EXCEEDING_WATER_LEVEL, 0, true);
+    riseAlarm();
+}
+
+void UKCManager::riseWarning()
+{
+    const auto alerts = lookup::alertsManager(lookup::quiet);
+    if (!alerts)
+        return;
+    alerts->raise(m_warningKey, korvel::bam::Warning, korvel::bam::CategoryB, L"Lvl corr. OOD",
+                  L"Water level correction out of date", tr("Water level correction is outdated").toStdWString());
+    m_controlStart = 0;
+}
+
+void UKCManager::riseAlarm()
+{
+    const auto alerts = lookup::alertsManager(lookup::quiet);
+    if (!alerts)
+        return;
+    alerts->terminate(m_warningKey);
+    alerts->raise(m_alarmKey, korvel::bam::Alarm, korvel::bam::CategoryB, L"Lvl corr. 0",
+                  L"Water level correction set to zero", tr("Water level correction is zeroed").toStdWString());
+}
+
+void UKCManager::removeUKCAlerts() const
+{
+    if (const auto alerts = lookup::alertsManager(lookup::quiet)) {
+        alerts->terminate(m_alarmKey);
+        alerts->terminate(m_warningKey);
+    }
+}
+
+void UKCManager::onEcsSettingsChanged(int setting, QVariant value)
+{
+    switch (setting) {
+    case EcsSettings::WATER_LEVEL_DURATION: restartWLcontrol(value.toInt()); break;
+    case EcsSettings::UKC_MANAGEMENT_ENABLED:
+        setUkcEnabled(value.toBool());
+        if (!m_ukcEnabled) {
+            removeUKCAlerts();
+            setSafetyNonUKC();
+        } else {
+            setSafetyUKC();
+            if (IMessageSink* messages = lookup::messages())
+                messages->removePermanentMessage(kNoUkcSafety);
+        }
+        break;
+    case EcsSettings::EXCEEDING_WATER_LEVEL: {
+        bool ok = false;
+        const double level = value.toDouble(&ok);
+        if (!ok || !std::isfinite(level)) {
+            LOG_E << "water level " << value.toString() << " is no number; the values in force stay";
+            return;
+        }
+        setWaterLevel(level);
+        if (m_ecsSettings) {
+            restartWLcontrol(m_ecsSettings->getSetting(EcsSettings::WATER_LEVEL_DURATION).toInt());
+            setSafetyUKC();
+        }
+        break;
+    }
+    default: break;
+    }
+}
+
+void UKCManager::onChartSettingsChanged(int key, QVariant)
+{
+    if ((key == ChartSettings::SAFETY_CONTOUR || key == ChartSettings::SAFETY_DEPTH) && !m_ukcEnabled)
+        setSafetyNonUKC();
+}
+
+void UKCManager::onOwnshipVerticalDimensionsChanged()
+{
+    if (m_ukcEnabled)
+        setSafetyUKC();
+    else
+        setSafetyNonUKC();
 }
 
 void UKCManager::setSafetyContour(double value)

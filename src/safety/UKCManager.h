@@ -1,9 +1,13 @@
 #pragma once
 #include <QObject>
+#include <QVariant>
 
+#include <functional>
 #include <memory>
 
 #include "core/Interfaces.h"
+
+class QTimer;
 
 namespace korvel::bam {
 class IAlertKey;
@@ -11,7 +15,12 @@ class IAlertKey;
 
 namespace korvel::ecs {
 
-// Under-keel clearance: the safety values in use and the water-level correction.
+namespace settings {
+class EcsSettings;
+}
+
+// Under-keel clearance: the safety depth, contour and height the scenes and the safety
+// functions use, and the age of the water-level correction.
 class UKCManager : public QObject, public IUnderKeelClearance
 {
     Q_OBJECT
@@ -23,6 +32,10 @@ class UKCManager : public QObject, public IUnderKeelClearance
 public:
     static constexpr int kWaterLevelWarningId = 3025;
     static constexpr int kWaterLevelAlarmId = 3024;
+    static constexpr int kWarnedIntervalMs = 300000;
+    // Longest water-level period: a week.
+    static constexpr int kLongestDurationMin = 10080;
+    static const char* const kNoUkcSafety;  // "NoUKCSafety"
 
     explicit UKCManager(QObject* parent = nullptr);
 
@@ -44,6 +57,17 @@ public:
     void setWaterLevel(double value);
     void setUkcEnabled(bool value);
 
+    // Whole minutes left of the water-level period; 0 when none runs.
+    Q_INVOKABLE quint64 getWlControlTimeRemainigMin() const;
+    Q_INVOKABLE bool canSwitchUKCEnabled() const;
+    // The safety depth UKC management would use; NaN when it cannot be told.
+    Q_INVOKABLE double getUKCSafetyDepth() const;
+
+    // Seconds since the epoch, for the water-level period.
+    void setClock(std::function<qint64()> secondsSinceEpoch);
+    QTimer* waterLevelTimer() const { return m_waterLevelTimer; }
+    qint64 controlStart() const { return m_controlStart; }
+
 signals:
     void safetyContourChanged();
     void safetyDepthChanged();
@@ -51,19 +75,38 @@ signals:
     void waterLevelChanged();
     void ukcEnabledChanged();
 
+private slots:
+    void onEcsSettingsChanged(int setting, QVariant value);
+    void onChartSettingsChanged(int key, QVariant value);
+    void onOwnshipVerticalDimensionsChanged();
+    void onTimerTimeout();
+
 private:
+    void startUKC();
+    void setSafetyUKC();
     // The values the officer entered, used while UKC management is off.
     void setSafetyNonUKC();
+    bool calculateSafetyUKC(double& depth, double& height) const;
+    void updateScenesSafety(double depth, double contour);
+    void processNoUKCSafetyEqual(double ukcDepth, double ukcHeight);
+    void restartWLcontrol(int minutes);
+    void removeUKCAlerts() const;
+    void riseWarning();
+    void riseAlarm();
     // Stores a value that really differs and signals it.
     void assign(double& member, double value, void (UKCManager::*changed)());
 
+    settings::EcsSettings* m_ecsSettings = nullptr;
+    QTimer* m_waterLevelTimer = nullptr;
     std::shared_ptr<korvel::bam::IAlertKey> m_warningKey;
     std::shared_ptr<korvel::bam::IAlertKey> m_alarmKey;
-    double m_safetyContour = 0.0;
-    double m_safetyDepth = 0.0;
-    double m_safetyHeight = 0.0;
-    double m_waterLevel = 0.0;
+    std::function<qint64()> m_clock;
+    qint64 m_controlStart = 0;  // s since the epoch; 0 when no period runs
     bool m_ukcEnabled = true;
+    double m_safetyContour = 0.0;
+    double m_safetyHeight = 0.0;
+    double m_safetyDepth = 0.0;
+    double m_waterLevel = 0.0;
 };
 
 }  // namespace korvel::ecs

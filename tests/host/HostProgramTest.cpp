@@ -286,6 +286,8 @@ TEST_F(HostProgramTest, ReportAccountsForTheRun)
     EXPECT_EQ(json.value("bridge").toObject(), (QJsonObject{{"master", "console"}, {"nodes", 1}}));
     // The ENC records of the cells under own ship, as the chart window's surveys wrote them.
     EXPECT_TRUE(json.value("logbook").toObject().value("enc").isArray());
+    // Fixes without a course start no grounding check.
+    EXPECT_EQ(json.value("grounding").toObject(), (QJsonObject{{"checks", 0}, {"unanswered", 0}}));
     // Nothing beside the report: it was replaced whole.
     EXPECT_EQ(QDir(m_config.path()).entryList({"report.json*"}, QDir::Files), QStringList{"report.json"});
 

@@ -110,9 +110,10 @@ protected:
 
 TEST_F(Pages, EveryPageLoadsWithoutWarnings)
 {
-    for (const char* page : {"SettingsManage.qml", "Units.qml", "Portrayal.qml", "Vectors.qml", "VesselDimensions.qml",
-                             "Alarms/AlarmFilter.qml", "Alarms/RoutesAlarms.qml", "TargetsPages/AISFilter.qml",
-                             "TargetsPages/AISSettings.qml", "TargetsPages/CPA_TCPA.qml"}) {
+    for (const char* page :
+         {"SettingsManage.qml", "Units.qml", "Portrayal.qml", "Vectors.qml", "VesselDimensions.qml",
+          "Alarms/AlarmFilter.qml", "Alarms/GroundCheck.qml", "Alarms/RoutesAlarms.qml", "TargetsPages/AISFilter.qml",
+          "TargetsPages/AISSettings.qml", "TargetsPages/CPA_TCPA.qml"}) {
         SCOPED_TRACE(page);
         load(page);
         EXPECT_EQ(testsupport::takeQtWarnings().join("\n").toStdString(), "");
@@ -173,6 +174,25 @@ TEST_F(Pages, NumbersOutsideTheirRangeAreNeverStored)
          "catzoc",
          gc(GroundingCheckSettings::ALERT_CATZOC_MANUAL_INPUT_VALUE),
          {"501"},
+         "500",
+         500},
+        {"Alarms/GroundCheck.qml", "sectorAngle", gc(GroundingCheckSettings::GUARD_ZONE_ANGLE), {"71", "-1"}, "70", 70},
+        {"Alarms/GroundCheck.qml",
+         "detectionTime",
+         gc(GroundingCheckSettings::DISTANCE_TIME_VALUE),
+         {"0", "60.1"},
+         "0.1",
+         0.1},
+        {"Alarms/GroundCheck.qml",
+         "detectionRange",
+         gc(GroundingCheckSettings::DISTANCE_LENGTH_VALUE),
+         {"24.01", "-1"},
+         "24",
+         24},
+        {"Alarms/GroundCheck.qml",
+         "manualCatzoc",
+         gc(GroundingCheckSettings::ALERT_CATZOC_MANUAL_INPUT_VALUE),
+         {"501", "-1"},
          "500",
          500},
         {"TargetsPages/CPA_TCPA.qml", "cpa", targets(TargetsSettings::AIS_CPA), {"100.1", "-1"}, "100", 100},

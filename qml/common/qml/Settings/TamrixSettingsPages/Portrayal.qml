@@ -11,6 +11,10 @@ PageFrame {
     title: qsTr("Portrayal")
     readonly property var chart: (typeof Settings !== "undefined" && Settings) ? Settings.Chart : null
     readonly property var ecs: (typeof Settings !== "undefined" && Settings) ? Settings.ECS : null
+    readonly property var ukc: (typeof UKCManager !== "undefined") ? UKCManager : null
+    // Polled: the manager has no signal for them.
+    property var minutesLeft: 0
+    property real ukcSafetyDepth: NaN
 
     HelpMethods { id: help }
 
@@ -81,6 +85,42 @@ PageFrame {
                         unit: qsTr("min")
                         target: page.ecs; key: EcsSettings.WATER_LEVEL_DURATION
                         from: 1; to: 120
+                    }
+                    RowLayout {
+                        visible: page.ukc !== null
+                        Label { text: qsTr("Correction valid for"); Layout.fillWidth: true }
+                        Label { objectName: "waterLevelMinutesLeft"; text: qsTr("%1 min").arg(page.minutesLeft) }
+                    }
+                    SettingSwitch {
+                        objectName: "ukcManagement"
+                        Layout.fillWidth: true
+                        text: qsTr("UKC management")
+                        enabled: page.ukc !== null && page.ukc.canSwitchUKCEnabled()
+                        target: page.ecs; key: EcsSettings.UKC_MANAGEMENT_ENABLED
+                    }
+                    RowLayout {
+                        visible: page.ukc !== null
+                        Label {
+                            text: page.ukc && page.ukc.ukcEnabled ? qsTr("Safety depth in force") : qsTr("UKC safety depth")
+                            Layout.fillWidth: true
+                        }
+                        Label {
+                            objectName: "ukcSafetyDepth"
+                            readonly property real metres: page.ukc && page.ukc.ukcEnabled ? page.ukc.safetyDepth
+                                                                                            : page.ukcSafetyDepth
+                            text: isFinite(metres) ? help.checkDepthRead(metres).toFixed(1) + " " + help.unitDepthLabel()
+                                                   : qsTr("N/D")
+                        }
+                    }
+                    Timer {
+                        interval: 1000
+                        repeat: true
+                        triggeredOnStart: true
+                        running: page.ukc !== null && page.visible
+                        onTriggered: {
+                            page.minutesLeft = page.ukc.getWlControlTimeRemainigMin()
+                            page.ukcSafetyDepth = page.ukc.getUKCSafetyDepth()
+                        }
                     }
                 }
             }

@@ -1,0 +1,126 @@
+// The grounding-check page and the portrayal page's under-keel-clearance rows on a real
+// (virtual) display, over a started core: the safety values as the manager holds them, the
+// settings that only apply together, and the polled minutes of the water-level correction.
+#include <gtest/gtest.h>
+
+#include <QQmlApplicationEngine>
+#include <QQmlComponent>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "SceneFBO.h"
+#include "common/HostFixture.h"
+#include "common/QuickItems.h"
+#include "common/TestSupport.h"
+#include "gui/GuiBase.h"
+#include "safety/UKCManager.h"
+#include "settings/EcsSettings.h"
+#include "settings/GroundingCheckSettings.h"
+#include "settings/Settings.h"
+
+using korvel::ecs::UKCManager;
+using korvel::ecs::settings::EcsSettings;
+using korvel::ecs::settings::GroundingCheckSettings;
+
+namespace {
+
+class SafetyPagesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        sim::registerEngineQmlTypes();
+        m_env.initializeCore();
+        QSignalSpy ready(m_env.app->GetGui(), &korvel::ecs::gui::GuiBase::scenesReady);
+        ASSERT_TRUE(ready.count() > 0 || ready.wait(20000));
+        testsupport::takeQtWarnings();
+    }
+    void TearDown() override
+    {
+        m_window.reset();
+        EXPECT_EQ(testsupport::takeQtWarnings().join("\n").toStdString(), "");
+    }
+
+    QQuickItem* show(const QString& page)
+    {
+        QQmlComponent component(m_env.app->getEngine());
+        component.setData(QStringLiteral("import QtQuick 2.15\nimport QtQuick.Window 2.15\n"
+                                         "Window { width: 900; height: 900; visible: true\n"
+                                         "  Loader { objectName: \"page\"; anchors.fill: parent\n"
+                                         "          source: \"qrc:/common/qml/Settings/TamrixSettingsPages/%1\" } }")
+                              .arg(page)
+                              .toUtf8(),
+                          QUrl("qrc:/test/SafetyPagesWindow.qml"));
+        m_window.reset(qobject_cast<QQuickWindow*>(component.create()));
+        EXPECT_TRUE(m_window) << component.errorString().toStdString();
+        if (!m_window)
+            return nullptr;
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+        auto* loader = m_window->findChild<QQuickItem*>("page");
+        return loader ? loader->property("item").value<QQuickItem*>() : nullptr;
+    }
+    QQuickItem* item(QQuickItem* page, const char* name)
+    {
+        const auto found = testsupport::quickItems(page, name);
+        EXPECT_EQ(found.size(), 1) << name;
+        return found.value(0);
+    }
+    QString text(QQuickItem* page, const char* name) { return item(page, name)->property("text").toString(); }
+
+    UKCManager* ukc() { return m_env.app->ukcManager(); }
+    GroundingCheckSettings* gc() { return m_env.app->GetSettings()->groundingCheckSettings(); }
+
+    testsupport::HostEnv m_env;
+    std::unique_ptr<QQuickWindow> m_window;
+};
+
+TEST_F(SafetyPagesTest, GroundCheckPageShowsTheSafetyValuesAndWhatApplies)
+{
+    ukc()->setSafetyDepth(4.5);
+    ukc()->setSafetyContour(5.0);
+    ukc()->setSafetyHeight(11.5);
+    QQuickItem* page = show("Alarms/GroundCheck.qml");
+    ASSERT_TRUE(page);
+    EXPECT_EQ(text(page, "safetyDepth"), "4.5 m");
+    EXPECT_EQ(text(page, "safetyContour"), "5.0 m");
+    EXPECT_EQ(text(page, "safetyHeight"), "11.5 m");
+    ukc()->setSafetyDepth(qQNaN());
+    EXPECT_EQ(text(page, "safetyDepth"), "N/D");
+
+    // Time or range, never both; the manual error only with the chart's accuracy counted.
+    gc()->setSetting(GroundingCheckSettings::DISTANCE_TYPE, 0);
+    EXPECT_TRUE(item(page, "detectionTime")->isVisible());
+    EXPECT_FALSE(item(page, "detectionRange")->isVisible());
+    gc()->setSetting(GroundingCheckSettings::DISTANCE_TYPE, 1);
+    EXPECT_FALSE(item(page, "detectionTime")->isVisible());
+    EXPECT_TRUE(item(page, "detectionRange")->isVisible());
+    for (const auto& [use, manual, enabled] :
+         {std::tuple{false, true, false}, std::tuple{true, false, false}, std::tuple{true, true, true}}) {
+        gc()->setSetting(GroundingCheckSettings::ALERT_USE_CATZOC, use);
+        gc()->setSetting(GroundingCheckSettings::ALERT_USE_CATZOC_MANUAL_INPUT, manual);
+        EXPECT_EQ(item(page, "manualCatzoc")->isEnabled(), enabled) << use << manual;
+    }
+}
+
+TEST_F(SafetyPagesTest, PortrayalPollsTheWaterLevelPeriodAndTheUkcDepth)
+{
+    qint64 now = 1'700'000'000;
+    ukc()->setClock([&now] { return now; });
+    m_env.app->GetSettings()->ecsSettings()->setSetting(EcsSettings::UKC_MANAGEMENT_ENABLED, false);
+    m_env.app->GetSettings()->ecsSettings()->setSetting(EcsSettings::WATER_LEVEL_DURATION, 60);
+    QQuickItem* page = show("Portrayal.qml");
+    ASSERT_TRUE(page);
+    EXPECT_FALSE(item(page, "ukcManagement")->isEnabled()) << "only an ECDIS may switch it";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return text(page, "waterLevelMinutesLeft") == "60 min"; }, 3000));
+    now += 61;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return text(page, "waterLevelMinutesLeft") == "59 min"; }, 3000));
+    // With UKC management off the page shows the depth it would use.
+    const double depth = ukc()->getUKCSafetyDepth();
+    ASSERT_TRUE(std::isfinite(depth));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return text(page, "ukcSafetyDepth") == QString::number(depth, 'f', 1) + " m"; }, 3000));
+}
+
+}  // namespace

@@ -1,0 +1,309 @@
+// Under-keel clearance: the safety values in force with and without UKC management, what the two
+// scenes are given, and the water-level watch with its two alerts.
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+#include <QTimer>
+
+#include <cmath>
+#include <limits>
+
+#include "FakeSDKScene.h"
+#include "SceneFBO.h"
+#include "common/HostFixture.h"
+#include "common/TestSupport.h"
+#include "gui/GuiBase.h"
+#include "safety/UKCManager.h"
+#include "sensors/OwnShip.h"
+#include "settings/ChartSettings.h"
+#include "settings/EcsSettings.h"
+#include "settings/Settings.h"
+#include "settings/VesselSettings.h"
+#include "shell/MessagesModel.h"
+
+namespace {
+
+using korvel::ecs::UKCManager;
+using korvel::ecs::settings::ChartSettings;
+using korvel::ecs::settings::EcsSettings;
+using korvel::ecs::settings::VesselSettings;
+
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// A started core with its chart scenes, own ship bound to the engine; the manager not yet
+// initialised.
+class UkcTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        sim::registerEngineQmlTypes();
+        env.initializeCore();
+        testsupport::takeQtWarnings();
+        ukc = env.app->ukcManager();
+        ASSERT_NE(ukc, nullptr);
+        ukc->setClock([this] { return now; });
+        env.app->GetOwnShip()->initialize();
+        auto* gui = env.app->GetGui();
+        main = qobject_cast<sim::SceneFBO*>(gui->getScene("main", 0));
+        overview = qobject_cast<sim::SceneFBO*>(gui->getScene("overview", 0));
+        ASSERT_TRUE(main && overview);
+        // Own ship's safety depth 5.0 (draught + clearance), height 12.0 above the water.
+        vessel(VesselSettings::VESSEL_DRAUGHT_CURRENT, 3.0);
+        vessel(VesselSettings::VESSEL_DRAUGHT_DESIGNED_WATERLINE, 3.0);
+        vessel(VesselSettings::VESSEL_CLEARENCE, 2.0);
+        vessel(VesselSettings::VESSEL_HEIGHT_MAX, 12.0);
+        ecs(EcsSettings::EXCEEDING_WATER_LEVEL, 0.5);
+        env.logger->clear();
+    }
+
+    EcsSettings* ecsSettings() const { return env.app->GetSettings()->ecsSettings(); }
+    void ecs(EcsSettings::E_EcsSettings key, const QVariant& value) { ecsSettings()->setSetting(key, value); }
+    void chart(ChartSettings::E_ChartSettings key, const QVariant& value)
+    {
+        env.app->GetSettings()->chartSettings()->setSetting(key, value);
+    }
+    void vessel(VesselSettings::E_VesselSettings key, const QVariant& value)
+    {
+        env.app->GetSettings()->vesselSettings()->setSetting(key, value);
+    }
+    bool mismatchShown() const
+    {
+        return env.app->GetGui()->messagesModel()->hasPermanentMessage(UKCManager::kNoUkcSafety);
+    }
+    using Received = std::vector<std::pair<int, double>>;
+    // Safety depth (3) and contour (2) as a scene received them, in order, from the `from`th on.
+    static Received safety(sim::SceneFBO* scene, size_t from = 0)
+    {
+        Received received;
+        for (const auto& [id, value] : scene->fakeScene()->portrayalParameters())
+            if (id == 2 || id == 3)
+                received.emplace_back(id, value.toDouble());
+        received.erase(received.begin(), received.begin() + std::min(from, received.size()));
+        return received;
+    }
+    void timeout() { ASSERT_TRUE(QMetaObject::invokeMethod(ukc, "onTimerTimeout")); }
+
+    testsupport::HostEnv env;
+    UKCManager* ukc = nullptr;
+    sim::SceneFBO* main = nullptr;
+    sim::SceneFBO* overview = nullptr;
+    qint64 now = 1'700'000'000;
+};
+
+TEST_F(UkcTest, UkcValuesFollowOwnShipAndTheWaterLevelIntoBothScenes)
+{
+    ecs(EcsSettings::UKC_MANAGEMENT_ENABLED, true);
+    const auto mainBefore = safety(main).size(), overviewBefore = safety(overview).size();
+    ukc->initialize();
+    EXPECT_DOUBLE_EQ(ukc->safetyDepth(), 4.5);
+    EXPECT_DOUBLE_EQ(ukc->safetyContour(), 4.5);
+    EXPECT_DOUBLE_EQ(ukc->safetyHeight(), 11.5);
+    const Received expected{{3, 4.5}, {2, 4.5}};
+    EXPECT_EQ(safety(main, mainBefore), expected);
+    EXPECT_EQ(safety(overview, overviewBefore), expected);
+
+    // A new draught reaches the values through own ship's vertical dimensions.
+    QSignalSpy depth(ukc, &UKCManager::safetyDepthChanged);
+    vessel(VesselSettings::VESSEL_CLEARENCE, 3.0);
+    EXPECT_DOUBLE_EQ(ukc->safetyDepth(), 5.5);
+    EXPECT_EQ(depth.count(), 1);
+    // Entered chart values do not count while UKC management is on.
+    chart(ChartSettings::SAFETY_DEPTH, 20.0);
+    EXPECT_DOUBLE_EQ(ukc->safetyDepth(), 5.5);
+}
+
+TEST_F(UkcTest, EnteredValuesApplyAndAMismatchIsShown)
+{
+    ecs(EcsSettings::UKC_MANAGEMENT_ENABLED, false);
+    // UKC values: depth 5.0 − 0.5; height 12 + waterline − draught 3 − 0.5 against the entered 12.
+    struct Case
+    {
+        double depth, contour, waterline;
+        bool mismatch;
+    };
+    const Case cases[] = {
+        {6.0, 4.0, 3.0, true},  // deeper than UKC would allow
+        {4.0, 6.0, 3.0, true},  // contour likewise
+        {4.0, 4.0, 4.0, true},  // UKC would allow 12.5 m of height, 12 are entered
+        {4.0, 4.0, 3.0, false}, {4.5, 4.5, 3.0, false},
+    };
+    ukc->initialize();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.depth << " / " << c.contour << " / " << c.waterline);
+        vessel(VesselSettings::VESSEL_DRAUGHT_DESIGNED_WATERLINE, c.waterline);
+        chart(ChartSettings::SAFETY_CONTOUR, c.contour);
+        chart(ChartSettings::SAFETY_DEPTH, c.depth);
+        EXPECT_DOUBLE_EQ(ukc->safetyDepth(), c.depth);
+        EXPECT_DOUBLE_EQ(ukc->safetyContour(), c.contour);
+        EXPECT_DOUBLE_EQ(ukc->safetyHeight(), 12.0);
+        EXPECT_EQ(mismatchShown(), c.mismatch);
+        ASSERT_TRUE(main->fakeScene()->portrayalParameter(3));
+        EXPECT_DOUBLE_EQ(main->fakeScene()->portrayalParameter(3)->toDouble(), c.depth);
+        EXPECT_DOUBLE_EQ(overview->fakeScene()->portrayalParameter(2)->toDouble(), c.contour);
+    }
+    // Back to UKC management: its values, and no mismatch to show.
+    chart(ChartSettings::SAFETY_DEPTH, 6.0);
+    ASSERT_TRUE(mismatchShown());
+    ecs(EcsSettings::UKC_MANAGEMENT_ENABLED, true);
+    EXPECT_FALSE(mismatchShown());
+    EXPECT_DOUBLE_EQ(ukc->safetyDepth(), 4.5);
+    EXPECT_DOUBLE_EQ(ukc->getUKCSafetyDepth(), 4.5);
+}
+
+TEST_F(UkcTest, ARefusedSceneParameterIsLoggedAndTheNextTried)
+{
+    ecs(EcsSettings::UKC_MANAGEMENT_ENABLED, true);
+    main->fakeScene()->setFailing(QStringLiteral("setPortrayalParameter"), true);
+    ukc->initialize();
+    EXPECT_TRUE(env.logged("Failed to set main scene safety depth"));
+    EXPECT_TRUE(env.logged("Failed to set main scene safety contour"));
+    EXPECT_DOUBLE_EQ(overview->fakeScene()->portrayalParameter(3)->toDouble(), 4.5);
+    EXPECT_DOUBLE_EQ(ukc->safetyDepth(), 4.5);
+}
+
+TEST_F(UkcTest, UnknownOwnShipValuesOrWaterLevelKeepTheValuesInForce)
+{
+    ecs(EcsSettings::UKC_MANAGEMENT_ENABLED, true);
+    ukc->initialize();
+    ASSERT_DOUBLE_EQ(ukc->safetyDepth(), 4.5);
+    QSignalSpy depth(ukc, &UKCManager::safetyDepthChanged);
+
+    // NaN from own ship would read as 0 and take every depth hazard away.
+    vessel(VesselSettings::VESSEL_CLEARENCE, kNaN);
+    EXPECT_TRUE(env.logged("failed to calculate safety"));
+    EXPECT_DOUBLE_EQ(ukc->safetyDepth(), 4.5);
+    EXPECT_TRUE(std::isnan(ukc->getUKCSafetyDepth()));
+    vessel(VesselSettings::VESSEL_CLEARENCE, 2.0);
+
+    ecs(EcsSettings::EXCEEDING_WATER_LEVEL, QStringLiteral("high"));
+    EXPECT_DOUBLE_EQ(ukc->waterLevel(), 0.5);
+    EXPECT_DOUBLE_EQ(ukc->safetyDepth(), 4.5);
+    EXPECT_EQ(depth.count(), 0);
+}
+
+TEST_F(UkcTest, WaterLevelWatchWarnsThenZeroesTheCorrection)
+{
+    ecs(EcsSettings::WATER_LEVEL_IS_INITIALIZED, true);
+    ecs(EcsSettings::WATER_LEVEL_DURATION, 60);
+    ukc->initialize();
+    QTimer* timer = ukc->waterLevelTimer();
+    const auto& alerts = env.alerts;
+    // Counting.
+    EXPECT_TRUE(timer->isActive());
+    EXPECT_EQ(timer->interval(), 60 * 60000);
+    EXPECT_EQ(ukc->controlStart(), now);
+    now += 25 * 60 + 59;
+    EXPECT_EQ(ukc->getWlControlTimeRemainigMin(), 35u);
+
+    // Expiry with no warning standing: warned, five minutes to go.
+    now += 35 * 60;
+    timeout();
+    const auto warning = alerts->alert("Water level correction out of date", 3025);
+    ASSERT_TRUE(warning);
+    EXPECT_EQ(warning->priority(), 1);
+    EXPECT_EQ(warning->category(), 1);
+    EXPECT_EQ(warning->shortText(), L"Lvl corr. OOD");
+    EXPECT_EQ(warning->translatedDescription(), L"Water level correction is outdated");
+    EXPECT_EQ(timer->interval(), 300000);
+    EXPECT_EQ(ukc->getWlControlTimeRemainigMin(), 0u);
+
+    // Expiry with the warning still there: the correction is zeroed, a new period counts.
+    now += 300;
+    timeout();
+    EXPECT_EQ(ecsSettings()->getSetting(EcsSettings::EXCEEDING_WATER_LEVEL).toDouble(), 0.0);
+    EXPECT_DOUBLE_EQ(ukc->waterLevel(), 0.0);
+    EXPECT_FALSE(alerts->alert("Water level correction out of date", 3025));
+    const auto alarm = alerts->alert("Water level correction set to zero", 3024);
+    ASSERT_TRUE(alarm);
+    EXPECT_EQ(alarm->state(), korvel::bam::Unacknowledged);
+    EXPECT_EQ(alarm->priority(), 2);
+    EXPECT_EQ(alarm->message(), L"Water level correction set to zero");
+    EXPECT_EQ(timer->interval(), 60 * 60000);
+    EXPECT_EQ(ukc->controlStart(), now);
+    EXPECT_DOUBLE_EQ(ukc->safetyDepth(), 5.0);
+
+    // A new correction rectifies, UKC management off ends the alerts, the timer runs on.
+    ecs(EcsSettings::EXCEEDING_WATER_LEVEL, 0.2);
+    EXPECT_EQ(alarm->state(), korvel::bam::RectifiedUnacknowledged);
+    ecs(EcsSettings::UKC_MANAGEMENT_ENABLED, false);
+    EXPECT_TRUE(alarm->isRemoved());
+    EXPECT_TRUE(timer->isActive());
+}
+
+TEST_F(UkcTest, WaterLevelDurationIsBounded)
+{
+    ukc->initialize();
+    QTimer* timer = ukc->waterLevelTimer();
+    struct Case
+    {
+        int minutes;
+        int interval;
+        bool logged;
+    };
+    const Case cases[] = {{0, 60000, true}, {-5, 60000, true}, {30, 30 * 60000, false}, {100000, 10080 * 60000, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.minutes);
+        env.logger->clear();
+        ecs(EcsSettings::WATER_LEVEL_DURATION, c.minutes);
+        EXPECT_EQ(timer->interval(), c.interval);
+        EXPECT_EQ(env.logged("out of range"), c.logged);
+    }
+    EXPECT_EQ(ukc->getWlControlTimeRemainigMin(), 10080u);
+}
+
+TEST(UKCManagerTest, InitializeEndsAtTheFirstMissingPart)
+{
+    {
+        testsupport::HostEnv env(false);
+        UKCManager ukc;
+        ukc.initialize();
+        EXPECT_TRUE(env.logged("alerts manager in nullptr"));
+        EXPECT_TRUE(env.logged("settings in nullptr"));
+        EXPECT_FALSE(env.logged("ownship in nullptr")) << "nothing after the settings";
+    }
+    testsupport::HostEnv env;
+    env.initializeCore();
+    UKCManager ukc;
+    ukc.initialize();
+    EXPECT_EQ(env.alerts->count("createKey", 3025), 1u);
+    EXPECT_EQ(env.alerts->count("createKey", 3024), 1u);
+    EXPECT_FALSE(env.logged("alerts manager in nullptr"));
+    EXPECT_FALSE(env.logged("ownship in nullptr"));
+}
+
+// A stored value changes (and is signalled) only when it really differs.
+TEST(UKCManagerTest, SettersSignalRealChangesOnly)
+{
+    struct Case
+    {
+        double stored, value;
+        bool signalled;
+    };
+    const Case cases[] = {
+        {0.0, 0.0, false},  {0.0, 1e-13, true}, {10.0, 10.0 + 1e-12, false},
+        {10.0, 10.5, true}, {kNaN, kNaN, true}, {5.0, kNaN, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.stored << " -> " << c.value);
+        UKCManager ukc;
+        ukc.setSafetyDepth(c.stored);
+        QSignalSpy changed(&ukc, &UKCManager::safetyDepthChanged);
+        ukc.setSafetyDepth(c.value);
+        EXPECT_EQ(changed.count(), c.signalled ? 1 : 0);
+    }
+}
+
+TEST(UKCManagerTest, OnlyAnEcdisMaySwitchUkcManagement)
+{
+    using korvel::ecs::App;
+    for (const auto& [type, may] : {std::pair{App::Zintra_VARUVO, false}, std::pair{App::Zintra_ECDIS, true}}) {
+        SCOPED_TRACE(int(type));
+        testsupport::HostEnv env;
+        env.app->Initialize(type, env.paths.getApplicationPaths());
+        testsupport::takeQtWarnings();
+        EXPECT_EQ(env.app->ukcManager()->canSwitchUKCEnabled(), may);
+    }
+}
+
+}  // namespace
