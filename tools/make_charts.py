@@ -22,8 +22,8 @@ ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)),
 OUT = os.path.join(ROOT, "data", "charts", "enc_storage", "Demo")
 EXCHANGE = os.path.join(ROOT, "data", "exchange", "skarvel", "ENC_ROOT")
 
-CONTOURS = [2.0, 5.0, 10.0, 20.0]
-BANDS = [(0.0, 2.0), (2.0, 5.0), (5.0, 10.0), (10.0, 20.0)]
+CONTOURS = [2.0, 5.0, 10.0, 20.0, 30.0, 50.0]
+BANDS = [(0.0, 2.0), (2.0, 5.0), (5.0, 10.0), (10.0, 20.0), (20.0, 30.0), (30.0, 50.0)]
 
 
 def stations(x0, x1, step):

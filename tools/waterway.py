@@ -14,7 +14,7 @@ METRES_PER_DEG_LON = 111_320.0 * math.cos(math.radians(ORIGIN_LAT))
 AMPLITUDE = 1500.0      # m, sideways swing of the centre line
 WAVELENGTH = 6000.0     # m / rad
 HALF_WIDTH = 1500.0     # m, centre line to the coast
-MAX_DEPTH = 24.0        # m, on the centre line
+MAX_DEPTH = 60.0        # m, on the centre line: deeper than the default 30 m safety contour
 
 
 def to_lonlat(x, y):
