@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include "SceneFBO.h"
+#include "common/ControlStub.h"
 #include "common/HostFixture.h"
 #include "common/QuickItems.h"
 #include "common/TestSupport.h"
@@ -45,6 +46,9 @@ protected:
 
     QQuickItem* show(const QString& page)
     {
+        // The page's controls take the main window's surroundings.
+        testsupport::installControlStub(*m_env.app->getEngine(), m_env.app->getEngine()->rootContext(),
+                                        testsupport::sourceDir());
         QQmlComponent component(m_env.app->getEngine());
         component.setData(QStringLiteral("import QtQuick 2.15\nimport QtQuick.Window 2.15\n"
                                          "Window { width: 900; height: 900; visible: true\n"

@@ -88,8 +88,8 @@ PageFrame {
                     }
                     RowLayout {
                         visible: page.ukc !== null
-                        Label { text: qsTr("Correction valid for"); Layout.fillWidth: true }
-                        Label { objectName: "waterLevelMinutesLeft"; text: qsTr("%1 min").arg(page.minutesLeft) }
+                        LabelZintra { text: qsTr("Correction valid for"); Layout.fillWidth: true }
+                        LabelZintra { objectName: "waterLevelMinutesLeft"; text: qsTr("%1 min").arg(page.minutesLeft) }
                     }
                     SettingSwitch {
                         objectName: "ukcManagement"
@@ -100,11 +100,11 @@ PageFrame {
                     }
                     RowLayout {
                         visible: page.ukc !== null
-                        Label {
+                        LabelZintra {
                             text: page.ukc && page.ukc.ukcEnabled ? qsTr("Safety depth in force") : qsTr("UKC safety depth")
                             Layout.fillWidth: true
                         }
-                        Label {
+                        LabelZintra {
                             objectName: "ukcSafetyDepth"
                             readonly property real metres: page.ukc && page.ukc.ukcEnabled ? page.ukc.safetyDepth
                                                                                             : page.ukcSafetyDepth

@@ -2,11 +2,12 @@ import QtQuick 2.15
 import QtQuick.Layouts 1.15
 import HelpMethods 1.0
 import tolvek.settings 1.3
-import "qrc:/common/qml/Controls"
+import "qrc:/common/qml/Components"
+import "qrc:/common/qml/Components/Controls"
 import ".."
 
 // The grounding check: the zone it scans, how it alerts, and the safety values it checks with.
-Page {
+PageFrame {
     id: page
     title: qsTr("Grounding check")
     readonly property var groundingCheck: (typeof Settings !== "undefined" && Settings) ? Settings.GroundingCheck : null
@@ -49,14 +50,14 @@ Page {
         ColumnLayout {
             id: column
             width: parent.width
-            spacing: Theme.spacing
+            spacing: styles.spacing
 
-            Panel {
+            GroupFrame {
                 Layout.fillWidth: true
                 title: qsTr("Check zone")
                 ColumnLayout {
                     width: parent.width
-                    spacing: Theme.spacing
+                    spacing: styles.spacing
                     Repeater {
                         model: [
                             { text: qsTr("Draw safety zone"), key: GroundingCheckSettings.DRAW_CHECK_ZONE },
@@ -104,12 +105,12 @@ Page {
                 }
             }
 
-            Panel {
+            GroupFrame {
                 Layout.fillWidth: true
                 title: qsTr("Alerts")
                 ColumnLayout {
                     width: parent.width
-                    spacing: Theme.spacing
+                    spacing: styles.spacing
                     SettingChoice {
                         Layout.fillWidth: true
                         label: qsTr("Alert priority")
@@ -124,7 +125,7 @@ Page {
                     SettingSwitch {
                         objectName: "manualInput"
                         Layout.fillWidth: true
-                        Layout.leftMargin: Theme.margin * 2
+                        Layout.leftMargin: styles.margin * 2
                         enabled: page.useCatzoc
                         text: qsTr("Manual Input")
                         target: page.groundingCheck; key: GroundingCheckSettings.ALERT_USE_CATZOC_MANUAL_INPUT
@@ -132,7 +133,7 @@ Page {
                     SettingNumber {
                         objectName: "manualCatzoc"
                         Layout.fillWidth: true
-                        Layout.leftMargin: Theme.margin * 2
+                        Layout.leftMargin: styles.margin * 2
                         enabled: page.useCatzoc && page.manualCatzoc
                         label: qsTr("Position error"); unit: help.unitDepthLabel()
                         target: page.groundingCheck; key: GroundingCheckSettings.ALERT_CATZOC_MANUAL_INPUT_VALUE
@@ -142,25 +143,25 @@ Page {
                     }
                     RowLayout {
                         visible: page.useCatzoc && page.widget !== null && typeof page.widget.catzoc === "function"
-                        Label { text: qsTr("CATZOC at own ship"); Layout.fillWidth: true }
-                        Label { objectName: "catzocValue"; text: parent.visible ? String(page.widget.catzoc()) : "" }
+                        LabelZintra { text: qsTr("CATZOC at own ship"); Layout.fillWidth: true }
+                        LabelZintra { objectName: "catzocValue"; text: parent.visible ? String(page.widget.catzoc()) : "" }
                     }
                 }
             }
 
-            Panel {
+            GroupFrame {
                 Layout.fillWidth: true
                 title: qsTr("Safety values")
                 GridLayout {
                     width: parent.width
                     columns: 2
-                    columnSpacing: Theme.spacing
-                    Label { text: qsTr("Safety depth"); Layout.fillWidth: true }
-                    Label { objectName: "safetyDepth"; text: page.ukc ? page.depthText(page.ukc.safetyDepth) : qsTr("N/D") }
-                    Label { text: qsTr("Safety contour"); Layout.fillWidth: true }
-                    Label { objectName: "safetyContour"; text: page.ukc ? page.depthText(page.ukc.safetyContour) : qsTr("N/D") }
-                    Label { text: qsTr("Safety height"); Layout.fillWidth: true }
-                    Label { objectName: "safetyHeight"; text: page.ukc ? page.heightText(page.ukc.safetyHeight) : qsTr("N/D") }
+                    columnSpacing: styles.spacing
+                    LabelZintra { text: qsTr("Safety depth"); Layout.fillWidth: true }
+                    LabelZintra { objectName: "safetyDepth"; text: page.ukc ? page.depthText(page.ukc.safetyDepth) : qsTr("N/D") }
+                    LabelZintra { text: qsTr("Safety contour"); Layout.fillWidth: true }
+                    LabelZintra { objectName: "safetyContour"; text: page.ukc ? page.depthText(page.ukc.safetyContour) : qsTr("N/D") }
+                    LabelZintra { text: qsTr("Safety height"); Layout.fillWidth: true }
+                    LabelZintra { objectName: "safetyHeight"; text: page.ukc ? page.heightText(page.ukc.safetyHeight) : qsTr("N/D") }
                 }
             }
         }
