@@ -18,6 +18,7 @@
 #include "FakeSdkWrapper.h"
 #include "FakeSensorManager.h"
 #include "Platform.h"
+#include "SceneFBO.h"
 #include "core/App.h"
 #include "plugin/EcdisPlugin.h"
 #include "sdk/IOwnShipManager.h"
@@ -86,6 +87,7 @@ struct StartedModule
 
     StartedModule()
     {
+        sim::registerEngineQmlTypes();  // the main window's chart scenes
         platform.add(korvel::ids::kSdkWrapper, wrapper);
         platform.add(korvel::ids::kSensorManager, std::make_shared<sim::FakeSensorManager>());
         platform.remove(korvel::ids::kLogger);
@@ -104,6 +106,10 @@ void BM_MonitoringPass(benchmark::State& state)
     korvel::ecs::vessel::Targets targets(std::chrono::hours(24), nullptr);
     for (auto _ : state)
         targets.processTargets();
+    // A pass that ended early (a service missing) measures nothing.
+    const auto alerts = module.platform.alertsManager();
+    if (!alerts || alerts->count("rectify", 3043) == 0)
+        state.SkipWithError("the monitoring pass did not reach the capacity alerts");
     state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_MonitoringPass)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);

@@ -512,9 +512,12 @@ bool playNmea(const HostOptions& options, const sim::Platform& platform, const s
         std::weak_ptr<korvel::event_dispatch::IEventDispatcher>(platform.dispatcher()));
     feeder->setLogger(logger);
     const auto engine = engineOf(platform);
+    // Counted once the module has taken the log's last sentences off the event bus.
     QObject::connect(feeder.get(), &sim::NmeaFeeder::finished, [engine] {
-        if (engine)
-            std::fprintf(stderr, "ecs-host: %zu AIS targets\n", engine->fakeTargets().count(ITarget::Ais));
+        QTimer::singleShot(1000, [engine] {
+            if (engine)
+                std::fprintf(stderr, "ecs-host: %zu AIS targets\n", engine->fakeTargets().count(ITarget::Ais));
+        });
     });
     if (feeder->start(options.nmea, options.speed))
         return true;
