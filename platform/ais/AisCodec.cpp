@@ -13,32 +13,6 @@ namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
-std::vector<std::string_view> splitFields(std::string_view body)
-{
-    std::vector<std::string_view> fields;
-    size_t start = 0;
-    for (;;) {
-        const size_t comma = body.find(',', start);
-        if (comma == std::string_view::npos) {
-            fields.push_back(body.substr(start));
-            return fields;
-        }
-        fields.push_back(body.substr(start, comma - start));
-        start = comma + 1;
-    }
-}
-
 // A one-digit field ("1" … "9"); -1 when it is anything else.
 int digit(std::string_view field)
 {
@@ -390,13 +364,13 @@ std::optional<Message> Decoder::decode(std::string_view line)
         // What follows "*hh" (a receiver's own fields) is not part of the sentence.
         if (star + 2 >= body.size())
             return skip(Skip::BadChecksum);
-        const int hi = hexValue(body[star + 1]);
-        const int lo = hexValue(body[star + 2]);
+        const int hi = ulvaric::nmea::hexDigit(body[star + 1]);
+        const int lo = ulvaric::nmea::hexDigit(body[star + 2]);
         if (hi < 0 || lo < 0 || ulvaric::nmea::nmeaChecksum(body.substr(0, star)) != ((hi << 4) | lo))
             return skip(Skip::BadChecksum);
         body = body.substr(0, star);
     }
-    const auto f = splitFields(body);
+    const auto f = ulvaric::nmea::splitFields(body);
     if (f.size() < 7 || f[0].size() != 5 || (f[0].substr(2) != "VDM" && f[0].substr(2) != "VDO"))
         return skip(Skip::NotAis);
     const bool own = f[0].substr(2) == "VDO";

@@ -50,42 +50,26 @@ bool validPosition(const QGeoCoordinate& c)
     return c.isValid() && finite(c.latitude()) && finite(c.longitude());
 }
 
-std::vector<std::string> fieldsOf(const std::string& body)
-{
-    std::vector<std::string> fields;
-    size_t start = 0;
-    for (;;) {
-        const size_t comma = body.find(',', start);
-        if (comma == std::string::npos) {
-            fields.push_back(body.substr(start));
-            return fields;
-        }
-        fields.push_back(body.substr(start, comma - start));
-        start = comma + 1;
-    }
-}
-
 // The fields of a '$' sentence with a right (or no) checksum; empty otherwise.
 std::vector<std::string> checkedFields(const std::string& line)
 {
     if (line.size() < 7 || line.front() != '$')
         return {};
-    std::string body = line.substr(1);
+    std::string_view body = std::string_view(line).substr(1);
     const size_t star = body.find('*');
-    if (star != std::string::npos) {
-        if (star + 3 > body.size())
+    if (star != std::string_view::npos) {
+        if (star + 2 >= body.size())
             return {};
-        unsigned sum = 0;
-        try {
-            sum = static_cast<unsigned>(std::stoul(body.substr(star + 1, 2), nullptr, 16));
-        } catch (...) {
+        const int hi = ulvaric::nmea::hexDigit(body[star + 1]);
+        const int lo = ulvaric::nmea::hexDigit(body[star + 2]);
+        if (hi < 0 || lo < 0 || ulvaric::nmea::nmeaChecksum(body.substr(0, star)) != ((hi << 4) | lo))
             return {};
-        }
-        if (ulvaric::nmea::nmeaChecksum(std::string_view(body).substr(0, star)) != sum)
-            return {};
-        body.resize(star);
+        body = body.substr(0, star);
     }
-    return fieldsOf(body);
+    std::vector<std::string> fields;
+    for (const std::string_view field : ulvaric::nmea::splitFields(body))
+        fields.emplace_back(field);
+    return fields;
 }
 
 std::optional<double> number(const std::string& field)
@@ -1012,21 +996,12 @@ bool FakeTargets::remove(int type, unsigned long id)
     return true;
 }
 
-bool FakeTargets::getAisTarget(unsigned long id, std::shared_ptr<ITarget>& target)
+bool FakeTargets::getTarget(int type, unsigned long id, std::shared_ptr<ITarget>& target)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    const auto it = m_ais.find(id);
-    if (it == m_ais.end())
-        return false;
-    target = it->second.target;
-    return true;
-}
-
-bool FakeTargets::getArpaTarget(unsigned long id, std::shared_ptr<ITarget>& target)
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    const auto it = m_arpa.find(id);
-    if (it == m_arpa.end())
+    const Table& t = table(type);
+    const auto it = t.find(id);
+    if (it == t.end())
         return false;
     target = it->second.target;
     return true;
@@ -1304,7 +1279,7 @@ bool FakeAisManager::addSentences(const std::vector<std::string>& sentences)
 
 bool FakeAisManager::getTarget(unsigned long id, std::shared_ptr<ITarget>& target)
 {
-    return m_targets.getAisTarget(id, target);
+    return m_targets.getTarget(ITarget::Ais, id, target);
 }
 
 bool FakeAisManager::getOwnShipTarget(std::shared_ptr<ITarget>& target)
@@ -1381,7 +1356,7 @@ bool FakeArpaManager::addSentences(const std::string& sourceId, const std::vecto
 
 bool FakeArpaManager::getTarget(unsigned long id, std::shared_ptr<ITarget>& target)
 {
-    return m_targets.getArpaTarget(id, target);
+    return m_targets.getTarget(ITarget::Arpa, id, target);
 }
 
 bool FakeArpaManager::getAllTargets(std::vector<std::shared_ptr<ITarget>>& targets)

@@ -124,7 +124,8 @@ public:
     void setAisScenes(const std::vector<ISDKScene*>& scenes);
     void setAisProperty(int property, const QVariant& value);
     bool addAisSentences(const std::vector<std::string>& sentences);
-    bool getAisTarget(unsigned long id, std::shared_ptr<ITarget>& target);
+    // Either manager's target of an id (ITarget::Ais or ::Arpa).
+    bool getTarget(int type, unsigned long id, std::shared_ptr<ITarget>& target);
     bool getOwnShipTarget(std::shared_ptr<ITarget>& target);
     void notifyAisSelected(unsigned long id);
     bool deactivateAllTargets();
@@ -139,7 +140,6 @@ public:
     void setArpaScenes(const std::vector<ISDKScene*>& scenes);
     void setArpaProperty(int property, const QVariant& value);
     bool addArpaSentences(const std::string& sourceId, const std::vector<std::string>& sentences);
-    bool getArpaTarget(unsigned long id, std::shared_ptr<ITarget>& target);
     bool getAllArpaTargets(std::vector<std::shared_ptr<ITarget>>& targets);
     void setArpaSelected(unsigned long id, bool selected);
     void notifyArpaSelected(unsigned long id);

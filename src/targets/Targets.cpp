@@ -9,6 +9,7 @@
 
 #include "core/Log.h"
 #include "core/Lookup.h"
+#include "core/utils/EcsUtils.h"
 #include "korvel/bam/IAlertsManager.h"
 #include "sdk/IAisManager.h"
 #include "sdk/IArpaManager.h"
@@ -34,14 +35,31 @@ std::wstring translated(const char* text)
     return QObject::tr(text).toStdWString();
 }
 
-// One step: 360 or more loses 360, then below 0 gains 360.
-double normalise(double degrees)
+// A manager of the engine; null after the line naming what is missing.
+template<class Manager>
+Manager* managerOf(const std::shared_ptr<ISdkManager>& sdk, Manager* (ISdkManager::*get)(), const char* missing)
 {
-    if (degrees >= 360.0)
-        degrees -= 360.0;
-    if (degrees < 0.0)
-        degrees += 360.0;
-    return degrees;
+    if (!sdk)
+        return nullptr;
+    Manager* manager = ((*sdk).*get)();
+    if (!manager)
+        LOG_E << missing;
+    return manager;
+}
+
+IAisManager* aisOf(const std::shared_ptr<ISdkManager>& sdk)
+{
+    return managerOf(sdk, &ISdkManager::aisManager, "ais sdk is nullptr");
+}
+
+// Marks the selection in its owner and tells the owner it was selected.
+template<class Manager> void markSelected(Manager* manager, const std::shared_ptr<ITarget>& selected, bool flag)
+{
+    unsigned long id = 0;
+    if (manager && selected && selected->getId(id)) {
+        manager->setSelected(id, flag);
+        manager->notifyTargetSelected(id);
+    }
 }
 
 // The low 32 bits of an id, as signals and QML carry it.
@@ -241,20 +259,16 @@ bool Targets::clearSelection()
     switch (selected->getType()) {
     case -1: return false;
     case ITarget::Ais: {
-        IAisManager* ais = sdk->aisManager();
-        if (!ais) {
-            LOG_E << "ais sdk is nullptr";
+        IAisManager* ais = aisOf(sdk);
+        if (!ais)
             return false;
-        }
         ais->setSelected(id, false);
         break;
     }
     case ITarget::Arpa: {
-        IArpaManager* arpa = sdk->arpaManager();
-        if (!arpa) {
-            LOG_E << "arpa_sdk is nullptr";
+        IArpaManager* arpa = managerOf(sdk, &ISdkManager::arpaManager, "arpa_sdk is nullptr");
+        if (!arpa)
             return false;
-        }
         arpa->setSelected(id, false);
         break;
     }
@@ -273,38 +287,13 @@ bool Targets::clearSelection()
 
 void Targets::onAISClicked(bool flag)
 {
-    const auto sdk = lookup::sdkManager("sdk is nullptr");
-    if (!sdk)
-        return;
-    IAisManager* ais = sdk->aisManager();
-    if (!ais) {
-        LOG_E << "ais sdk is nullptr";
-        return;
-    }
-    const auto selected = getSelectedTarget();
-    unsigned long id = 0;
-    if (selected && selected->getId(id)) {
-        ais->setSelected(id, flag);
-        ais->notifyTargetSelected(id);
-    }
+    markSelected(aisOf(lookup::sdkManager("sdk is nullptr")), getSelectedTarget(), flag);
 }
 
 void Targets::onArpaClicked(bool flag)
 {
-    const auto sdk = lookup::sdkManager("sdk is nullptr");
-    if (!sdk)
-        return;
-    IArpaManager* arpa = sdk->arpaManager();
-    if (!arpa) {
-        LOG_E << "arpa_sdk is nullptr";
-        return;
-    }
-    const auto selected = getSelectedTarget();
-    unsigned long id = 0;
-    if (selected && selected->getId(id)) {
-        arpa->setSelected(id, flag);
-        arpa->notifyTargetSelected(id);
-    }
+    markSelected(managerOf(lookup::sdkManager("sdk is nullptr"), &ISdkManager::arpaManager, "arpa_sdk is nullptr"),
+                 getSelectedTarget(), flag);
 }
 
 void Targets::onUSWClicked(bool flag)
@@ -326,14 +315,9 @@ int Targets::isTargetSelected()
 
 void Targets::setTargetActive(int foid, bool active)
 {
-    const auto sdk = lookup::sdkManager("sdk is nullptr");
-    if (!sdk)
+    IAisManager* ais = aisOf(lookup::sdkManager("sdk is nullptr"));
+    if (!ais)
         return;
-    IAisManager* ais = sdk->aisManager();
-    if (!ais) {
-        LOG_E << "ais sdk is nullptr";
-        return;
-    }
     // The button knows the low 32 bits only: the full id is the selected target's when they
     // match, else that of an AIS target whose id ends in them, a plain MMSI first.
     const auto low = static_cast<uint32_t>(foid);
@@ -371,23 +355,17 @@ void Targets::setTargetActive(int foid, bool active)
 bool Targets::resetTargetsPastTrack()
 {
     const auto sdk = lookup::sdkManager("sdk is nullptr");
-    if (!sdk)
+    IAisManager* ais = aisOf(sdk);
+    if (!ais)
         return false;
-    IAisManager* ais = sdk->aisManager();
-    if (!ais) {
-        LOG_E << "ais sdk is nullptr";
-        return false;
-    }
     std::vector<std::shared_ptr<ITarget>> targets;
     if (ais->getAllTargets(targets, nullptr)) {
         for (const auto& target : targets)
             target->resetPastTrack();
     }
-    IArpaManager* arpa = sdk->arpaManager();
-    if (!arpa) {
-        LOG_E << "arpa sdk is nullptr";
+    IArpaManager* arpa = managerOf(sdk, &ISdkManager::arpaManager, "arpa sdk is nullptr");
+    if (!arpa)
         return false;
-    }
     targets.clear();
     if (arpa->getAllTargets(targets)) {
         for (const auto& target : targets)
@@ -430,12 +408,12 @@ bool Targets::createTrackerData(const QGeoCoordinate& position, double radius, C
         LOG_E << "failed to calculate inverse gc";
         return false;
     }
-    const double bearing = normalise(azimuth);
+    const double bearing = ecsUtils::normalizeAngle(azimuth);
     info.lat = position.latitude();
     info.lon = position.longitude();
     info.distance = distance;
     info.bearing = bearing;
-    info.relativeBearing = normalise(bearing - normalise(heading));
+    info.relativeBearing = ecsUtils::normalizeAngle(bearing - ecsUtils::normalizeAngle(heading));
     info.scale = scale;
     info.radius = radius;
     return true;
@@ -550,13 +528,9 @@ void Targets::pass()
     if (!alerts)
         return;
     const auto sdk = lookup::sdkManager("sdk is nullptr");
-    if (!sdk)
+    IAisManager* ais = aisOf(sdk);
+    if (!ais)
         return;
-    IAisManager* ais = sdk->aisManager();
-    if (!ais) {
-        LOG_E << "ais sdk is nullptr";
-        return;
-    }
     settings::Settings* settings = lookup::settings("settings is nullptr");
     if (!settings)
         return;

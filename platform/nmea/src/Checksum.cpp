@@ -24,4 +24,30 @@ std::string withChecksum(std::string_view body, char start)
     return out;
 }
 
+int hexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+std::vector<std::string_view> splitFields(std::string_view body)
+{
+    std::vector<std::string_view> fields;
+    size_t start = 0;
+    for (;;) {
+        const size_t comma = body.find(',', start);
+        if (comma == std::string_view::npos) {
+            fields.push_back(body.substr(start));
+            return fields;
+        }
+        fields.push_back(body.substr(start, comma - start));
+        start = comma + 1;
+    }
+}
+
 }  // namespace ulvaric::nmea

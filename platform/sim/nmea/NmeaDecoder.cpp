@@ -29,32 +29,6 @@ struct Malformed : std::runtime_error
     using std::runtime_error::runtime_error;
 };
 
-std::vector<std::string_view> splitFields(std::string_view body)
-{
-    std::vector<std::string_view> fields;
-    size_t start = 0;
-    for (;;) {
-        const size_t comma = body.find(',', start);
-        if (comma == std::string_view::npos) {
-            fields.push_back(body.substr(start));
-            return fields;
-        }
-        fields.push_back(body.substr(start, comma - start));
-        start = comma + 1;
-    }
-}
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 // Fields of one sentence with typed, checked access; a field that is present but does not
 // parse makes the whole sentence malformed.
 class Fields
@@ -419,8 +393,8 @@ NmeaDecoder::Result NmeaDecoder::decodeSentence(std::string_view line)
         }
         if (star + 3 != body.size())
             throw Malformed("bad checksum field");
-        const int hi = hexValue(body[star + 1]);
-        const int lo = hexValue(body[star + 2]);
+        const int hi = ulvaric::nmea::hexDigit(body[star + 1]);
+        const int lo = ulvaric::nmea::hexDigit(body[star + 2]);
         if (hi < 0 || lo < 0)
             throw Malformed("bad checksum field");
         hasCrc = true;
@@ -431,7 +405,7 @@ NmeaDecoder::Result NmeaDecoder::decodeSentence(std::string_view line)
     if (line.front() == '$' && line.size() > kMaxSentenceLength)
         throw Malformed("line too long");
 
-    const Fields f(splitFields(body));
+    const Fields f(ulvaric::nmea::splitFields(body));
     const auto address = f.text(0);
     Result result;
     result.outcome = Outcome::Ignored;
