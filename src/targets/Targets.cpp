@@ -421,17 +421,16 @@ bool Targets::createTrackerData(const QGeoCoordinate& position, double radius, C
 
 bool Targets::aquireTrackerTarget(const QGeoCoordinate& position, double radius)
 {
-    const auto radar = lookup::radarPlugin("radarPlugin in nullptr");
-    if (!radar)
-        return false;
-    ClickedPosInfo info;
-    const bool filled = createTrackerData(position, radius, info);
-    if (filled)
-        radar->acquireTarget(-1, info);
-    return filled;
+    return askRadar(&IRadarPlugin::acquireTarget, position, radius);
 }
 
 bool Targets::cancelTrackerTarget(const QGeoCoordinate& position, double radius)
+{
+    return askRadar(&IRadarPlugin::cancelTarget, position, radius);
+}
+
+bool Targets::askRadar(void (IRadarPlugin::*request)(int, const ClickedPosInfo&), const QGeoCoordinate& position,
+                       double radius)
 {
     const auto radar = lookup::radarPlugin("radarPlugin in nullptr");
     if (!radar)
@@ -439,7 +438,7 @@ bool Targets::cancelTrackerTarget(const QGeoCoordinate& position, double radius)
     ClickedPosInfo info;
     const bool filled = createTrackerData(position, radius, info);
     if (filled)
-        radar->cancelTarget(-1, info);
+        ((*radar).*request)(-1, info);
     return filled;
 }
 

@@ -111,6 +111,9 @@ signals:
 
 private:
     void asyncProcessTargets();
+    // Acquire or cancel at the position: the plug-in's request with -1 and the filled record.
+    bool askRadar(void (IRadarPlugin::*request)(int, const ClickedPosInfo&), const QGeoCoordinate& position,
+                  double radius);
     // One pass; the caller holds m_mutex.
     void pass();
     void checkSelection(ISdkManager& sdk, IAisManager& ais);

@@ -338,7 +338,7 @@ TEST_F(TargetsTest, TheMainWindowShowsThePageOfTheSelectedKind)
 
 // ---- monitoring ----
 
-TEST_F(TargetsTest, TheWorkerIsNamedAndRunsNoPassOnceStopped)
+TEST_F(TargetsTest, ConcurrentWorkerIsNamedAndRunsNoPassOnceStopped)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (targets->workerName() != "Targets proc" && std::chrono::steady_clock::now() < deadline)

@@ -487,7 +487,7 @@ TEST(FakeTargetsTest, ManagersKeepSelectionActivationAndMarks)
     EXPECT_EQ(a->pastTrackResets(), 1);
 }
 
-TEST(FakeTargetsTest, TheGateHoldsTheNextListBeforeTheEngineLock)
+TEST(FakeTargetsTest, ConcurrentListWaitsAtTheGateBeforeTheEngineLock)
 {
     TargetsFixture f;
     f.report(211000009, 1, 1, 0, 1);
@@ -510,7 +510,7 @@ TEST(FakeTargetsTest, TheGateHoldsTheNextListBeforeTheEngineLock)
     EXPECT_TRUE(f.engine->aisManager()->getAllTargets(all, nullptr));  // the gate was for one call
 }
 
-TEST(FakeTargetsTest, TheTickingThreadTicksWithTheClockUntilStopped)
+TEST(FakeTargetsTest, TicksFromItsThreadWithTheClockUntilStopped)
 {
     TargetsFixture f;
     const auto target = f.report(211000011, 1, 1, 0, 1);

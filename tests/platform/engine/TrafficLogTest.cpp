@@ -8,6 +8,7 @@
 #include <QProcess>
 
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <optional>
 
@@ -141,6 +142,10 @@ TEST(TrafficLogTest, TheEngineMeetsTheLogsPredictions)
     const int lost = predicted.value("sart").toObject().value("lost").toInt();
     EXPECT_FALSE(lostAt[lost - 1]);
     EXPECT_TRUE(lostAt[lost]);
+    std::printf(
+        "alarm raised at %lld s (script %d), rectified at %lld s (script %d); SART lost at %d s, as the script says\n",
+        static_cast<long long>(raised[0]), alarm.value("start").toInt(), static_cast<long long>(rectified[0]),
+        alarm.value("end").toInt(), lost);
 
     for (const QJsonValue& value : predicted.value("ships").toArray()) {
         const QJsonObject ship = value.toObject();
