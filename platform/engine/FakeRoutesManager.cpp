@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QDateTime>
 #include <QLineF>
 
 #include "FakeSDKScene.h"
 #include "FakeSdkManager.h"
 #include "Hazards.h"
 #include "RouteGeometry.h"
+#include "korvel/event_dispatch/Events.h"
+#include "sdk/StartVoyageResult.h"
 
 namespace sim {
 
@@ -82,6 +85,18 @@ QString sceneName(ISDKScene* scene)
 FakeRoutesManager::FakeRoutesManager(CallJournal& journal) : m_journal(journal)
 {
     m_storeSource = [] { return ChartStore::shared(); };
+    m_clock = [] { return QDateTime::currentMSecsSinceEpoch(); };
+}
+
+FakeRoutesManager::~FakeRoutesManager()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_postMutex);
+        m_stopPoster = true;
+    }
+    m_postChanged.notify_all();
+    if (m_poster.joinable())
+        m_poster.join();
 }
 
 bool FakeRoutesManager::failing(const char* operation) const
@@ -129,6 +144,8 @@ void FakeRoutesManager::setScenes(const std::vector<ISDKScene*>& scenes)
     }
     m_journal.record(QStringLiteral("IRoutesManager::setScenes"), sceneNames(scenes));
     showOnScenes();
+    if (const auto voyage = activeVoyage())
+        showVoyage(voyage, voyageNextWaypoint());
 }
 
 void FakeRoutesManager::showOnScenes()
@@ -203,29 +220,241 @@ bool FakeRoutesManager::stopRouteEdit()
     return false;
 }
 
-bool FakeRoutesManager::routeDepths(std::shared_ptr<Route> route, std::vector<double>&)
+bool FakeRoutesManager::routeDepths(std::shared_ptr<Route> route, std::vector<double>& depths)
 {
     m_journal.record(QStringLiteral("IRoutesManager::routeDepths"),
                      {route ? QString::fromStdWString(route->uid) : QStringLiteral("-")});
-    return false;  // LATER(voyage): depths along the route
+    const auto store = storeFor(nullptr);
+    if (!route || failing("routeDepths"))
+        return false;
+    static const int depthArea = classCodeOf(QStringLiteral("DEPARE"));
+    static const int shallowEnd = attributeCodeOf(QStringLiteral("DRVAL1"));
+    std::vector<double> found;
+    for (const Waypoint& wp : route->waypoints) {
+        double shallowest = qQNaN();
+        const double lat = wp.position.latitude(), lon = wp.position.longitude();
+        if (store && isFollowable(wp.position)) {
+            for (const auto& cell : store->cellsByScale()) {
+                if (!cell->contains(lat, lon))
+                    continue;
+                for (const auto& object : cell->features) {
+                    if (object->classCode != depthArea || !areaContains(object->geometry, QPointF(lon, lat)))
+                        continue;
+                    const double depth = numberAttribute(*object, shallowEnd);
+                    if (std::isfinite(depth) && !(depth >= shallowest))
+                        shallowest = depth;
+                }
+            }
+        }
+        found.push_back(std::isfinite(shallowest) ? shallowest : 0.0);
+    }
+    depths = std::move(found);
+    return true;
+}
+
+void FakeRoutesManager::setOwnShipSource(std::function<OwnShipSnapshot()> source)
+{
+    std::lock_guard<std::mutex> lock(m_voyageMutex);
+    m_ownShipSource = std::move(source);
+}
+
+void FakeRoutesManager::setClock(std::function<qint64()> clock)
+{
+    std::lock_guard<std::mutex> lock(m_voyageMutex);
+    m_clock = std::move(clock);
+}
+
+void FakeRoutesManager::setEventSink(EventSink sink)
+{
+    std::lock_guard<std::mutex> lock(m_postMutex);
+    m_sink = std::move(sink);
+}
+
+std::shared_ptr<const Route> FakeRoutesManager::activeVoyage() const
+{
+    std::lock_guard<std::mutex> lock(m_voyageMutex);
+    return m_voyage ? m_voyage->track().sharedRoute() : nullptr;
+}
+
+int FakeRoutesManager::voyageNextWaypoint() const
+{
+    std::lock_guard<std::mutex> lock(m_voyageMutex);
+    return m_voyage ? m_voyage->nextWaypoint() : -1;
+}
+
+void FakeRoutesManager::scriptStartResult(std::optional<int> result)
+{
+    std::lock_guard<std::mutex> lock(m_voyageMutex);
+    m_scriptedStart = result;
+}
+
+void FakeRoutesManager::setStopAnswer(bool answer)
+{
+    std::lock_guard<std::mutex> lock(m_voyageMutex);
+    m_stopAnswer = answer;
+}
+
+void FakeRoutesManager::scriptVoyageParameters(bool answer, std::shared_ptr<FakeVoyageParameters> parameters)
+{
+    std::lock_guard<std::mutex> lock(m_voyageMutex);
+    m_scriptedParameters.emplace_back(answer, std::move(parameters));
+}
+
+// Under the voyage lock.
+int FakeRoutesManager::startResult(const std::shared_ptr<Route>& route, unsigned firstWaypoint) const
+{
+    if (m_scriptedStart)
+        return *m_scriptedStart;
+    if (!route)
+        return SVR_InvalidArguments;
+    if (route->waypoints.empty())
+        return SVR_EmptyRoute;
+    if (m_voyage)
+        return SVR_AnotherRouteActivated;
+    if (firstWaypoint >= route->waypoints.size())
+        return SVR_InvalidArguments;
+    if (std::any_of(route->waypoints.begin(), route->waypoints.end(),
+                    [](const Waypoint& wp) { return !isFollowable(wp.position); }))
+        return SVR_IncorrectRouteGeometry;
+    const OwnShipSnapshot ship = m_ownShipSource ? m_ownShipSource() : OwnShipSnapshot();
+    if (!ship.position.isValid() || !isFollowable(ship.position))
+        return SVR_NoShipPosition;
+    if (!std::isfinite(ship.sog))
+        return SVR_NoOwnShipSpeed;
+    if (!std::isfinite(ship.cog))
+        return SVR_NoOwnShipCourse;
+    return SVR_Started;
 }
 
 void FakeRoutesManager::startVoyage(std::shared_ptr<Route> route, unsigned firstWaypoint)
 {
     m_journal.record(QStringLiteral("IRoutesManager::startVoyage"),
                      {route ? QString::fromStdWString(route->uid) : QStringLiteral("-"), firstWaypoint});
+    std::shared_ptr<const Route> shown;
+    int next = -1;
+    int result = SVR_Started;
+    {
+        std::lock_guard<std::mutex> lock(m_voyageMutex);
+        result = startResult(route, firstWaypoint);
+        // A scripted success still needs a route to follow.
+        if (result == SVR_Started && route && !route->waypoints.empty() && !m_voyage) {
+            m_voyage = std::make_unique<ActiveVoyage>(std::make_shared<const Route>(*route), firstWaypoint);
+            shown = m_voyage->track().sharedRoute();
+            next = m_voyage->nextWaypoint();
+        }
+    }
+    if (shown)
+        showVoyage(shown, next);
+    post(static_cast<int>(Events::VoyageActivated), static_cast<StartVoyageResult>(result));
 }
 
 bool FakeRoutesManager::stopVoyage()
 {
     m_journal.record(QStringLiteral("IRoutesManager::stopVoyage"), {});
-    return false;
+    {
+        std::lock_guard<std::mutex> lock(m_voyageMutex);
+        if (!m_stopAnswer)
+            return false;
+        m_voyage.reset();
+    }
+    showVoyage(nullptr, -1);
+    post(static_cast<int>(Events::VoyageDeactivated), std::any());
+    return true;
 }
 
-bool FakeRoutesManager::voyageParameters(std::shared_ptr<VoyagePredictParameters>, IVoyageParametersSP&)
+bool FakeRoutesManager::voyageParameters(std::shared_ptr<VoyagePredictParameters> predict,
+                                         IVoyageParametersSP& parameters)
 {
-    m_journal.record(QStringLiteral("IRoutesManager::voyageParameters"), {});
-    return false;
+    m_journal.record(QStringLiteral("IRoutesManager::voyageParameters"),
+                     predict ? QVariantList{predict->predictedRunNm, predict->zoneWidthM, predict->zoneLengthM,
+                                            predict->cog, predict->hdg, predict->position.latitude(),
+                                            predict->position.longitude()}
+                             : QVariantList{QStringLiteral("-")});
+    std::shared_ptr<FakeVoyageParameters> computed;
+    std::shared_ptr<const Route> route;
+    int next = -1;
+    bool moved = false;
+    {
+        std::lock_guard<std::mutex> lock(m_voyageMutex);
+        if (!m_scriptedParameters.empty()) {
+            const auto scripted = m_scriptedParameters.front();
+            m_scriptedParameters.pop_front();
+            if (scripted.first)
+                parameters = scripted.second;
+            return scripted.first;
+        }
+        if (!m_voyage)
+            return false;
+        const OwnShipSnapshot ship = m_ownShipSource ? m_ownShipSource() : OwnShipSnapshot();
+        const int before = m_voyage->nextWaypoint();
+        if (!m_voyage->parameters(ship, predict.get(), m_clock(), computed))
+            return false;
+        next = m_voyage->nextWaypoint();
+        moved = next != before;
+        route = m_voyage->track().sharedRoute();
+    }
+    if (moved)
+        showVoyage(route, next);
+    parameters = computed;
+    return true;
+}
+
+void FakeRoutesManager::showVoyage(std::shared_ptr<const Route> route, int next)
+{
+    std::vector<std::weak_ptr<FakeSDKScene>> scenes;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        scenes = m_scenes;
+    }
+    for (const auto& weak : scenes) {
+        if (const auto scene = weak.lock())
+            scene->setActiveVoyage(route, next);
+    }
+}
+
+void FakeRoutesManager::post(int id, std::any payload)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_postMutex);
+        if (m_stopPoster)
+            return;
+        m_posts.emplace_back(id, std::move(payload));
+        if (!m_poster.joinable())
+            m_poster = std::thread([this] { runPoster(); });
+    }
+    m_postChanged.notify_all();
+}
+
+void FakeRoutesManager::runPoster()
+{
+    std::unique_lock<std::mutex> lock(m_postMutex);
+    for (;;) {
+        m_postChanged.wait(lock, [this] { return m_stopPoster || !m_posts.empty(); });
+        if (m_posts.empty())
+            return;
+        auto event = std::move(m_posts.front());
+        m_posts.pop_front();
+        const EventSink sink = m_sink;
+        m_posting = true;
+        lock.unlock();
+        if (sink)
+            sink(event.first, event.second, korvel::event_dispatch::EventIdentity::empty());
+        lock.lock();
+        m_posting = false;
+        m_postChanged.notify_all();
+    }
+}
+
+bool FakeRoutesManager::waitEventsPosted(std::chrono::milliseconds timeout)
+{
+    std::unique_lock<std::mutex> lock(m_postMutex);
+    return m_postChanged.wait_for(lock, timeout, [this] { return m_posts.empty() && !m_posting; });
+}
+
+std::thread::id FakeRoutesManager::eventThreadId() const
+{
+    std::lock_guard<std::mutex> lock(m_postMutex);
+    return m_poster.get_id();
 }
 
 std::shared_ptr<IRouteEditLayer> FakeRoutesManager::getRouteEditLayer()
@@ -365,6 +594,13 @@ bool FakeRoutesManager::checkRoute(ISDKScene* mainScene, std::shared_ptr<Route> 
     }
     results = std::move(checked);
     return true;
+}
+
+QJsonObject voyageSection(const FakeRoutesManager* routes)
+{
+    const auto route = routes ? routes->activeVoyage() : nullptr;
+    return {{QStringLiteral("active"), route != nullptr},
+            {QStringLiteral("route"), route ? QString::fromStdWString(route->name) : QString()}};
 }
 
 }  // namespace sim

@@ -1,8 +1,13 @@
 #pragma once
 // Stand-in for the engine's routes manager: shows routes on the main scene, checks them against
-// the chart data by the hazard rules (Hazards.h) and lists the cells along them. Editing and the
-// voyage answer false or empty for now, journalled.
+// the chart data by the hazard rules (Hazards.h), lists the cells along them, gives the depths at
+// their waypoints and follows one of them as the voyage (ActiveVoyage.h), answering starts and
+// stops with host events from a thread of its own. Editing answers false or empty for now,
+// journalled.
+#include <any>
+#include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -13,8 +18,13 @@
 #include <thread>
 #include <vector>
 
+#include <QJsonObject>
+
+#include "ActiveVoyage.h"
 #include "CallJournal.h"
 #include "ChartData.h"
+#include "FakeOwnShip.h"
+#include "korvel/event_dispatch/IEventDispatcher.h"
 #include "sdk/IRoutesManager.h"
 
 namespace sim {
@@ -36,7 +46,12 @@ public:
         std::thread::id thread;
     };
 
+    // Where the host events 36 and 37 go (sim::HostEventSink has this form).
+    using EventSink =
+        std::function<void(int id, const std::any& payload, const korvel::event_dispatch::EventIdentity& identity)>;
+
     explicit FakeRoutesManager(CallJournal& journal);
+    ~FakeRoutesManager() override;
 
     void setScenes(const std::vector<ISDKScene*>& scenes) override;
     bool showRoute(std::shared_ptr<Route> route) override;
@@ -60,6 +75,24 @@ public:
     // Copies of the shown routes, in the order first shown.
     std::vector<std::shared_ptr<const Route>> shownRoutes() const;
 
+    // The voyage: own ship as the engine's own-ship object holds it, the clock of the ETA (ms since
+    // the epoch), and the sink its events are posted to, from the manager's own thread.
+    void setOwnShipSource(std::function<OwnShipSnapshot()> source);
+    void setClock(std::function<qint64()> clock);
+    void setEventSink(EventSink sink);
+    // Copy of the route followed, or null; and the waypoint steered to (-1 without a voyage).
+    std::shared_ptr<const Route> activeVoyage() const;
+    int voyageNextWaypoint() const;
+    // Until cleared, every start answers this result instead of the computed one.
+    void scriptStartResult(std::optional<int> result);
+    // What stopVoyage answers (true unless scripted); false keeps the voyage and posts nothing.
+    void setStopAnswer(bool answer);
+    // One voyageParameters call each, in order, instead of the computed answer.
+    void scriptVoyageParameters(bool answer, std::shared_ptr<FakeVoyageParameters> parameters);
+    // Waits until every posted event has reached the sink; false on timeout.
+    bool waitEventsPosted(std::chrono::milliseconds timeout = std::chrono::seconds(5));
+    std::thread::id eventThreadId() const;
+
     // Test controls.
     std::vector<CheckCall> checkCalls() const;
     // checkRoute answers `answer` with copies of `results` instead of looking at the chart.
@@ -68,12 +101,17 @@ public:
     // While closed, checkRoute waits (after being journalled) until the gate opens.
     void setCheckGateClosed(bool closed);
     int checksWaiting() const;
-    // The operation ("checkRoute", "showRoute", "getRouteCoverageDatasets") answers false.
+    // The operation ("checkRoute", "showRoute", "getRouteCoverageDatasets", "routeDepths")
+    // answers false.
     void setFailing(const std::string& operation, bool failing);
 
 private:
     bool failing(const char* operation) const;
     void showOnScenes();
+    void showVoyage(std::shared_ptr<const Route> route, int next);
+    int startResult(const std::shared_ptr<Route>& route, unsigned firstWaypoint) const;
+    void post(int id, std::any payload);
+    void runPoster();
     std::shared_ptr<const ChartStore> storeFor(ISDKScene* scene) const;
 
     CallJournal& m_journal;
@@ -87,6 +125,26 @@ private:
     bool m_gateClosed = false;
     int m_waiting = 0;
     std::set<std::string> m_failing;
+
+    mutable std::mutex m_voyageMutex;
+    std::unique_ptr<ActiveVoyage> m_voyage;
+    std::function<OwnShipSnapshot()> m_ownShipSource;
+    std::function<qint64()> m_clock;
+    std::optional<int> m_scriptedStart;
+    bool m_stopAnswer = true;
+    std::deque<std::pair<bool, std::shared_ptr<FakeVoyageParameters>>> m_scriptedParameters;
+
+    // The events' own thread, started with the first event.
+    mutable std::mutex m_postMutex;
+    std::condition_variable m_postChanged;
+    EventSink m_sink;
+    std::deque<std::pair<int, std::any>> m_posts;
+    bool m_posting = false;
+    bool m_stopPoster = false;
+    std::thread m_poster;
 };
+
+// The run report's "voyage": {"active", "route"} of the voyage the manager follows.
+QJsonObject voyageSection(const FakeRoutesManager* routes);
 
 }  // namespace sim

@@ -781,6 +781,16 @@ void FakeSDKScene::showTargets(std::weak_ptr<FakeTargets> targets, int typeBit, 
     notify(ContentChanged);
 }
 
+void FakeSDKScene::setActiveVoyage(std::shared_ptr<const Route> route, int nextWaypoint)
+{
+    {
+        Lock lock(m_mutex);
+        m_voyage = std::move(route);
+        m_voyageNext = nextWaypoint;
+    }
+    notify(ContentChanged);
+}
+
 SceneSnapshot FakeSDKScene::snapshot() const
 {
     SceneSnapshot s;
@@ -813,6 +823,8 @@ SceneSnapshot FakeSDKScene::snapshot() const
             s.palette = palette->second.toInt();
         s.hiddenViewingGroups = m_hiddenViewingGroups;
         s.routes = m_routes;
+        s.voyage = m_voyage;
+        s.voyageNext = m_voyageNext;
         ownShip = m_ownShip.lock();
         s.highlighted = std::dynamic_pointer_cast<const FakeChartObject>(m_highlighted);
 

@@ -125,6 +125,8 @@ public:
     // Targets drawn and picked on this scene: the engine's targets of the types (bits
     // FakeTargets::kAisBit, kArpaBit) their managers were given this scene for.
     void showTargets(std::weak_ptr<FakeTargets> targets, int typeBit, bool shown);
+    // The voyage the routes manager follows (null for none) and its next waypoint.
+    void setActiveVoyage(std::shared_ptr<const Route> route, int nextWaypoint);
     // Everything a frame needs.
     SceneSnapshot snapshot() const;
 
@@ -198,6 +200,8 @@ private:
     std::vector<std::shared_ptr<const Route>> m_routes;
     std::weak_ptr<FakeTargets> m_targets;
     int m_targetTypes = 0;
+    std::shared_ptr<const Route> m_voyage;
+    int m_voyageNext = -1;
     std::function<void(int)> m_listener;
     std::set<QString> m_failing;
     std::set<int> m_failingKinds;

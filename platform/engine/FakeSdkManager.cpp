@@ -64,6 +64,11 @@ FakeSdkManager::FakeSdkManager()
     // Routes and CATZOC are looked up in the chart data the chart-data manager holds.
     m_routes.setChartStoreSource([this] { return m_senc.chartStore(); });
     m_groundCheck.setChartStoreSource([this] { return m_senc.chartStore(); });
+    // The voyage follows the own-ship object the module writes.
+    m_routes.setOwnShipSource([this] {
+        const auto ship = m_ownShip.fakeOwnShip(0);
+        return ship ? ship->snapshot() : OwnShipSnapshot();
+    });
 }
 
 FakeSdkManager::~FakeSdkManager()

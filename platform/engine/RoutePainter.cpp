@@ -1,5 +1,6 @@
 // The shown routes on a scene: legs as the engine follows them, the cross-track limits as thin
-// lines beside them, and the waypoints as circles with their names.
+// lines beside them, and the waypoints as circles with their names. The active voyage is drawn
+// the same way over them in its own colour, its next waypoint filled.
 #include <cmath>
 
 #include <QPainter>
@@ -18,6 +19,15 @@ QColor routeColour(int palette)
     case 1: return {200, 110, 30};
     case 2: return {110, 60, 20};
     default: return {230, 100, 0};
+    }
+}
+
+QColor voyageColour(int palette)
+{
+    switch (palette) {
+    case 1: return {200, 40, 90};
+    case 2: return {120, 20, 50};
+    default: return {220, 0, 80};
     }
 }
 
@@ -49,46 +59,52 @@ QPolygonF beside(const QPolygonF& line, double offset)
     return result;
 }
 
+void paintRoute(QPainter& painter, const Route& route, const QColor& colour, int filled, double metresPerPixel,
+                const ViewProjection& projection)
+{
+    const double step = std::max(50.0, metresPerPixel * 10.0);
+    const std::vector<Waypoint>& wps = route.waypoints;
+    for (size_t i = 0; i + 1 < wps.size(); ++i) {
+        const QPolygonF leg = legInItem(wps[i], wps[i + 1], projection, step);
+        if (leg.size() < 2)
+            continue;
+        painter.setPen(QPen(colour, 2.0));
+        painter.drawPolyline(leg);
+        painter.setPen(QPen(colour, 1.0, Qt::DashLine));
+        for (double xtd : {wps[i].xtdStarboard, -wps[i].xtdPort}) {
+            if (std::isfinite(xtd) && xtd != 0.0 && metresPerPixel > 0.0)
+                painter.drawPolyline(beside(leg, xtd * 1852.0 / metresPerPixel));
+        }
+    }
+    painter.setPen(QPen(colour, 2.0));
+    for (size_t i = 0; i < wps.size(); ++i) {
+        QPointF at;
+        if (!isFollowable(wps[i].position) ||
+            !projection.geoToItem(QPointF(wps[i].position.longitude(), wps[i].position.latitude()), at))
+            continue;
+        painter.setBrush(static_cast<int>(i) == filled ? QBrush(colour) : QBrush(Qt::NoBrush));
+        painter.drawEllipse(at, 5.0, 5.0);
+        const QString name =
+            wps[i].name.empty() ? QStringLiteral("WP %1").arg(i + 1) : QString::fromStdWString(wps[i].name);
+        painter.drawText(at + QPointF(8.0, -6.0), name);
+    }
+}
+
 }  // namespace
 
 void paintRoutes(QPainter& painter, const SceneSnapshot& scene, const ViewProjection& projection)
 {
-    if (scene.routes.empty())
+    if (scene.routes.empty() && !scene.voyage)
         return;
-    const QColor colour = routeColour(scene.palette);
     const double metresPerPixel = scene.view.metresPerPixel();
-    const double step = std::max(50.0, metresPerPixel * 10.0);
     painter.save();
     QFont font = painter.font();
     font.setPixelSize(12);
     painter.setFont(font);
-    for (const auto& route : scene.routes) {
-        const std::vector<Waypoint>& wps = route->waypoints;
-        for (size_t i = 0; i + 1 < wps.size(); ++i) {
-            const QPolygonF leg = legInItem(wps[i], wps[i + 1], projection, step);
-            if (leg.size() < 2)
-                continue;
-            painter.setPen(QPen(colour, 2.0));
-            painter.drawPolyline(leg);
-            painter.setPen(QPen(colour, 1.0, Qt::DashLine));
-            for (double xtd : {wps[i].xtdStarboard, -wps[i].xtdPort}) {
-                if (std::isfinite(xtd) && xtd != 0.0 && metresPerPixel > 0.0)
-                    painter.drawPolyline(beside(leg, xtd * 1852.0 / metresPerPixel));
-            }
-        }
-        painter.setPen(QPen(colour, 2.0));
-        for (size_t i = 0; i < wps.size(); ++i) {
-            QPointF at;
-            if (!isFollowable(wps[i].position) ||
-                !projection.geoToItem(QPointF(wps[i].position.longitude(), wps[i].position.latitude()), at))
-                continue;
-            painter.setBrush(Qt::NoBrush);
-            painter.drawEllipse(at, 5.0, 5.0);
-            const QString name =
-                wps[i].name.empty() ? QStringLiteral("WP %1").arg(i + 1) : QString::fromStdWString(wps[i].name);
-            painter.drawText(at + QPointF(8.0, -6.0), name);
-        }
-    }
+    for (const auto& route : scene.routes)
+        paintRoute(painter, *route, routeColour(scene.palette), -1, metresPerPixel, projection);
+    if (scene.voyage)
+        paintRoute(painter, *scene.voyage, voyageColour(scene.palette), scene.voyageNext, metresPerPixel, projection);
     painter.restore();
 }
 

@@ -105,6 +105,8 @@ struct SceneSnapshot
     double anchorRadius = 0.0;  // m
     std::shared_ptr<const FakeChartObject> highlighted;
     std::vector<std::shared_ptr<const Route>> routes;  // shown routes
+    std::shared_ptr<const Route> voyage;  // the route followed, drawn over the shown ones
+    int voyageNext = -1;
     std::vector<QRectF> cellFrames;  // (west, south, width, height) of the framed cells
     GroundingPicture grounding;
     std::vector<TargetPicture> targets;
@@ -112,7 +114,8 @@ struct SceneSnapshot
 };
 
 void paintScene(QPainter& painter, const SceneSnapshot& scene);
-// The shown routes: legs, cross-track limits and waypoints with their names (RoutePainter.cpp).
+// The shown routes and the active voyage: legs, cross-track limits and waypoints with their names,
+// the voyage in its own colour with its next waypoint filled (RoutePainter.cpp).
 void paintRoutes(QPainter& painter, const SceneSnapshot& scene, const ViewProjection& projection);
 // The grounding check's zone, sector, beams and found objects (GroundingPainter.cpp).
 void paintGrounding(QPainter& painter, const SceneSnapshot& scene, const ViewProjection& projection);

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,14 +16,18 @@
 #include "korvel/sensors/SensorTypes.h"
 
 class QObject;
+struct Route;
 
 namespace korvel::ecs {
 
-// The active voyage (routes), as the chart window and the GUI root see it.
+// The active voyage (routes), as the chart window, the GUI root, the data server and the settings
+// records see it.
 class IVoyageState
 {
 public:
     virtual bool isVoyageActivated() const = 0;
+    // The route followed (a copy of the stored one), or null; held from the start request on.
+    virtual std::shared_ptr<Route> getVoyage() const = 0;
     virtual QMetaObject::Connection followVoyageActivated(QObject* receiver, std::function<void(bool)> slot) = 0;
 
     // What the AIS voyage data tell of the active voyage: the destination (the route's last

@@ -1,16 +1,46 @@
 #include "routes/VoyageProcessor.h"
 
 #include <QCoreApplication>
+#include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 
-#include "core/Lookup.h"
+#include <algorithm>
+#include <cmath>
+#include <unordered_set>
+
 #include "core/Log.h"
+#include "core/Lookup.h"
 #include "core/MessageSink.h"
+#include "core/utils/EcsUtils.h"
+#include "korvel/bam/IAlertsManager.h"
+#include "routes/Routes.h"
+#include "routes/VoyageParameters.h"
+#include "sdk/IGroundCheckManager.h"
+#include "sdk/IRoutesManager.h"
+#include "sdk/ISdkManager.h"
+#include "sdk/StartVoyageResult.h"
+#include "sensors/OwnShip.h"
 #include "settings/CommonData.h"
+#include "settings/EcsSettings.h"
+#include "settings/GroundingCheckSettings.h"
 #include "settings/Settings.h"
 
 namespace korvel::ecs::voyage {
 
+const std::string VoyageProcessor::kXTDErrorMnemonic = "XTDError";
+const std::string VoyageProcessor::kXTDPredictErrorMnemonic = "XTDPredictError";
+const std::string VoyageProcessor::kTwolAlertMnemonic = "TwolIn";
+const std::string VoyageProcessor::kTurnAlertMnemonic = "TurnCourse";
+const QString VoyageProcessor::kActiveEventMarkMnemonic = QStringLiteral("ActiveEvent_");
+
 namespace {
+
+using settings::CommonData;
+using settings::EcsSettings;
+using settings::GroundingCheckSettings;
+
+constexpr int kMessageSeconds = 15;
+const std::string kEventMarkPrefix = "ActiveVoyageEvent_";
 
 // Text shown for a failed start; empty for success and unknown codes.
 QString startFailureText(int result)
@@ -34,7 +64,7 @@ QString startFailureText(int result)
     }
 }
 
-settings::CommonData* commonData()
+CommonData* commonData()
 {
     settings::Settings* s = lookup::settings("settings is nullptr");
     if (!s)
@@ -44,50 +74,578 @@ settings::CommonData* commonData()
     return s->commonData();
 }
 
+void showMessage(const QString& text)
+{
+    if (IMessageSink* messages = lookup::messages())
+        messages->addMessage(text, kMessageSeconds);
+}
+
+// The chart engine's routes manager, or null with the line of whoever asks.
+IRoutesManager* routesManager(const std::shared_ptr<ISdkManager>& sdk)
+{
+    if (!sdk)
+        return nullptr;
+    IRoutesManager* routes = sdk->routesManager();
+    if (!routes)
+        LOG_E << "route manager is nullptr";
+    return routes;
+}
+
+// Chart accuracy in metres by the zone of confidence at own ship.
+double accuracyOfCategory(int category)
+{
+    switch (category) {
+    case 0: return 0.0;
+    case 1: return 5.0;
+    case 2: return 20.0;
+    case 3: return 50.0;
+    case 4:
+    case 5: return 500.0;
+    default: return 1000.0;
+    }
+}
+
+std::wstring wide(const QString& text)
+{
+    return text.toStdWString();
+}
+
+QString courseText(double degrees)
+{
+    return QString::number(ecsUtils::normalizeAngle(degrees), 'f', 1);
+}
+
 }  // namespace
 
-VoyageProcessor::VoyageProcessor(QObject* parent) : QObject(parent) {}
+VoyageProcessor::VoyageProcessor(QObject* parent) : QObject(parent), m_timer(new QTimer)
+{
+    qRegisterMetaType<IVoyageParametersSP>("IVoyageParametersSP");
+}
+
+VoyageProcessor::~VoyageProcessor()
+{
+    // The tasks post back to this object.
+    for (QFuture<void>& task : m_tasks)
+        task.waitForFinished();
+    delete m_timer;
+}
 
 void VoyageProcessor::initialize()
 {
     settings::Settings* s = lookup::settings("settings is nullptr");
     if (!s)
         return;
-    if (!s->ecsSettings())
+    EcsSettings* ecs = s->ecsSettings();
+    if (!ecs) {
         LOG_E << "ecs settings is nullptr";
-    if (!s->groundingCheckSettings())
+        return;
+    }
+    const auto apply = [this](EcsSettings::E_EcsSettings key, const QVariant& value) {
+        switch (key) {
+        case EcsSettings::ROUTE_ALERT_TIME_TO_TURN: m_timeToTurn = value.toInt(); break;
+        case EcsSettings::ROUTE_ALERT_TIME_TO_TURN_IS_WARNING: m_turnAlertIsWarning = value.toBool(); break;
+        case EcsSettings::ROUTE_ALERT_TIME_DEVIATION_ERROR: m_deviationErrorTime = value.toInt(); break;
+        default: break;
+        }
+    };
+    for (auto key : {EcsSettings::ROUTE_ALERT_TIME_TO_TURN, EcsSettings::ROUTE_ALERT_TIME_TO_TURN_IS_WARNING,
+                     EcsSettings::ROUTE_ALERT_TIME_DEVIATION_ERROR})
+        apply(key, ecs->getSetting(key));
+    connect(ecs, &EcsSettings::settingChanged, this, apply);
+
+    m_alertsManager = lookup::alertsManager();
+    clearAlerts();
+
+    activateRouteOnStart();
+
+    GroundingCheckSettings* gc = s->groundingCheckSettings();
+    if (!gc) {
         LOG_E << "gcSettings is nullptr";
+        return;
+    }
+    m_useManualCatzoc = gc->getSetting(GroundingCheckSettings::ALERT_USE_CATZOC_MANUAL_INPUT).toBool();
+    m_manualCatzoc = gc->getSetting(GroundingCheckSettings::ALERT_CATZOC_MANUAL_INPUT_VALUE).toDouble();
+    connect(gc, &GroundingCheckSettings::settingChanged, this,
+            [this](GroundingCheckSettings::E_GroundingCheckSettings key, const QVariant& value) {
+                if (key == GroundingCheckSettings::ALERT_USE_CATZOC_MANUAL_INPUT)
+                    m_useManualCatzoc = value.toBool();
+                else if (key == GroundingCheckSettings::ALERT_CATZOC_MANUAL_INPUT_VALUE)
+                    m_manualCatzoc = value.toDouble();
+            });
 }
 
-void VoyageProcessor::setActivated(bool activated)
+void VoyageProcessor::holdVoyage(std::shared_ptr<Route> voyage)
 {
-    m_activated = activated;
-    emit isVoyageActivatedChanged(activated);
+    m_voyage = std::move(voyage);
+    m_marksBefore.clear();
+    if (!m_voyage)
+        return;
+    unsigned count = 0;
+    for (const Waypoint& wp : m_voyage->waypoints) {
+        m_marksBefore.push_back(count);
+        count += static_cast<unsigned>(wp.eventMarks.size());
+    }
+    m_marksBefore.push_back(count);
+}
+
+bool VoyageProcessor::activateVoyage(std::shared_ptr<Route> route, unsigned startIndex)
+{
+    if (m_voyage || !route)
+        return false;
+    holdVoyage(std::make_shared<Route>(*route));
+    setIsVoyageStatusProcessing(true);
+    runTask(Task::Start, [voyage = m_voyage, startIndex] {
+        IRoutesManager* routes = routesManager(lookup::sdkManager("SDK manager is nullptr"));
+        if (!routes)
+            return false;
+        routes->startVoyage(voyage, startIndex);
+        return true;
+    });
+    return true;
+}
+
+bool VoyageProcessor::deactivateVoyage()
+{
+    setIsVoyageStatusProcessing(true);
+    runTask(Task::Stop, [] {
+        IRoutesManager* routes = routesManager(lookup::sdkManager("SDK manager is nullptr"));
+        return routes && routes->stopVoyage();
+    });
+    return true;
+}
+
+void VoyageProcessor::restartVoyage(unsigned index)
+{
+    m_restartUnderWay = true;
+    setIsVoyageStatusProcessing(true);
+    // The voyage held now: only the GUI thread replaces it.
+    runTask(Task::Restart, [voyage = m_voyage, index] {
+        IRoutesManager* routes = routesManager(lookup::sdkManager("SDK manager is nullptr"));
+        if (!routes || !routes->stopVoyage())
+            return false;
+        routes->startVoyage(voyage, index);
+        return true;
+    });
+}
+
+void VoyageProcessor::runTask(Task task, std::function<bool()> body)
+{
+    m_tasks.erase(std::remove_if(m_tasks.begin(), m_tasks.end(), [](const QFuture<void>& f) { return f.isFinished(); }),
+                  m_tasks.end());
+    m_tasks.push_back(QtConcurrent::run(QThreadPool::globalInstance(), [this, task, body = std::move(body)] {
+        bool reached = false;
+        try {
+            reached = body();
+        } catch (const std::exception& e) {
+            LOG_E << "voyage task failed: " << e.what();
+        } catch (...) {
+            LOG_E << "voyage task failed";
+        }
+        // No event will follow: the GUI thread must hear of it, or "processing" stays set.
+        if (!reached)
+            QMetaObject::invokeMethod(
+                this, [this, task] { onTaskFailed(task); }, Qt::QueuedConnection);
+    }));
+}
+
+void VoyageProcessor::onTaskFailed(Task task)
+{
+    m_restartUnderWay = false;
+    setIsVoyageStatusProcessing(false);
+    if (task != Task::Start)
+        return;
+    holdVoyage(nullptr);
+    m_isVoyageActivated = false;
+    emit isVoyageActivatedChanged(false);
+    showMessage(startFailureText(SVR_InternalError1));
 }
 
 void VoyageProcessor::onVoyageActivated(StartVoyageResult result)
 {
+    const bool restarting = m_restartUnderWay;
+    m_restartUnderWay = false;
+    setIsVoyageStatusProcessing(false);
     const int code = static_cast<int>(result);
-    if (code == 0) {
-        setActivated(true);
+    if (code == SVR_Started) {
+        setIsVoyageActivated(true);
+        startTrackingVoyage();
+        if (m_voyage)
+            storeActivatedRoute(QString::fromStdWString(m_voyage->uid));
         return;
     }
     const QString text = startFailureText(code);
     if (text.isEmpty())
         return;
-    if (IMessageSink* messages = lookup::messages())
-        messages->addMessage(text, 15);
-    m_voyage.reset();
+    showMessage(text);
     // Told also when already inactive: the route list waits for the outcome.
-    setActivated(false);
+    m_isVoyageActivated = false;
+    emit isVoyageActivatedChanged(false);
+    holdVoyage(nullptr);
+    // The stop of a restart was answered, but its end went unheard.
+    if (restarting)
+        endVoyage();
 }
 
 void VoyageProcessor::onVoyageDeactivated()
 {
-    m_voyage.reset();
-    if (auto* common = commonData())
-        common->setCommonData(settings::CommonData::ACTIVATED_ROUTE_ID, QString());
-    setActivated(false);
+    if (m_restartUnderWay)
+        return;
+    setIsVoyageStatusProcessing(false);
+    setIsVoyageActivated(false);
+    holdVoyage(nullptr);
+    endVoyage();
+}
+
+void VoyageProcessor::endVoyage()
+{
+    stopTrackingVoyage();
+    m_lastParameters.reset();
+    storeActivatedRoute(QString());
+    removeVoyageAlerts();
+}
+
+void VoyageProcessor::storeActivatedRoute(const QString& uid)
+{
+    if (CommonData* common = commonData())
+        common->setCommonData(CommonData::ACTIVATED_ROUTE_ID, uid);
+}
+
+IVoyageState::Arrival VoyageProcessor::arrival() const
+{
+    Arrival arrival;
+    if (!m_voyage)
+        return arrival;
+    if (!m_voyage->waypoints.empty())
+        arrival.destination = QString::fromStdWString(m_voyage->waypoints.back().name).toStdString();
+    QVariant eta;
+    bool ok = false;
+    if (m_lastParameters && m_lastParameters->getAttributeValue(VP_EtaSeconds, eta)) {
+        const qint64 seconds = eta.toLongLong(&ok);
+        arrival.etaSeconds = ok ? seconds : 0;
+    }
+    return arrival;
+}
+
+void VoyageProcessor::activateRouteOnStart()
+{
+    settings::Settings* s = lookup::settings(lookup::quiet);
+    CommonData* common = s ? s->commonData() : nullptr;
+    if (!common)
+        return;
+    const QString uid = common->getCommonData(CommonData::ACTIVATED_ROUTE_ID).toString();
+    if (uid.isEmpty() || !m_timer)
+        return;
+    LOG_T << "Voyage " << uid << " is active";
+    m_timer->setInterval(m_intervalMs);
+    m_timer->start();
+    connect(
+        m_timer, &QTimer::timeout, m_timer, [this, uid] { startUpAttempt(uid); }, Qt::DirectConnection);
+}
+
+void VoyageProcessor::startUpAttempt(const QString& uid)
+{
+    if (m_isVoyageStatusProcessing)
+        return;
+    if (m_startUpAttempts <= 0) {
+        LOG_T << "Failed to activate voyage " << uid;
+        showMessage(tr("Failed to activate existing route"));
+        m_timer->stop();
+        m_timer->deleteLater();
+        m_timer = nullptr;
+        setIsVoyageActivated(false);
+        return;
+    }
+    LOG_T << "Try to activate voyage " << uid << " attempt " << m_startUpAttempts;
+    std::shared_ptr<Route> route;
+    Routes* routes = lookup::routes(lookup::quiet);
+    if (routes && routes->getRoute(uid, route))
+        activateVoyage(route, 0);
+    else
+        --m_startUpAttempts;
+}
+
+void VoyageProcessor::startTrackingVoyage()
+{
+    stopTrackingVoyage();
+    // The start-up timer, idle when nothing was to be taken up again.
+    if (m_timer) {
+        m_timer->disconnect();
+        m_timer->deleteLater();
+    }
+    m_timer = new QTimer;
+    m_timer->setInterval(m_intervalMs);
+    connect(m_timer, &QTimer::timeout, this, &VoyageProcessor::trackVoyage);
+    m_timer->start();
+}
+
+void VoyageProcessor::stopTrackingVoyage()
+{
+    if (!m_timer || !m_timer->isActive())
+        return;
+    m_timer->disconnect();
+    m_timer->stop();
+    m_timer->deleteLater();
+    m_timer = nullptr;
+}
+
+void VoyageProcessor::trackVoyage()
+{
+    const std::shared_ptr<ISdkManager> sdk = lookup::sdkManager(lookup::quiet);
+    if (!sdk)
+        return;
+    IRoutesManager* routes = sdk->routesManager();
+    if (!routes) {
+        LOG_E << "routes manager is nullptr";
+        return;
+    }
+    const auto predict = getPredictParameters();
+    if (!routes->voyageParameters(predict, m_lastParameters) || !m_lastParameters)
+        return;
+    emit voyageParametersChanged(m_lastParameters);
+    processTurningAlerts(m_lastParameters);
+    processXTDErrorAlerts(m_lastParameters);
+    processActiveEventMarks(m_lastParameters);
+}
+
+std::shared_ptr<VoyagePredictParameters> VoyageProcessor::getPredictParameters()
+{
+    const std::shared_ptr<ISdkManager> sdk = lookup::sdkManager("sdk nullptr");
+    if (!sdk)
+        return nullptr;
+    IGroundCheckManager* gc = sdk->groundCheckManager();
+    if (!gc) {
+        LOG_E << "gc nullptr";
+        return nullptr;
+    }
+    vessel::OwnShip* ownShip = lookup::ownShip("ownship nullptr");
+    if (!ownShip)
+        return nullptr;
+    int category = 6;
+    IChartObjectSP holder;
+    gc->getCatzoc(ownShip->position(), holder, category);
+    const double accuracy = category >= 3 && m_useManualCatzoc ? m_manualCatzoc : accuracyOfCategory(category);
+
+    auto predict = std::make_shared<VoyagePredictParameters>();
+    double value = 0.0;
+    if (ownShip->getManeurZoneLength(static_cast<int>(accuracy), value))
+        predict->zoneLengthM = value;
+    if (ownShip->getManeurZoneWidth(static_cast<int>(accuracy), value))
+        predict->zoneWidthM = value;
+    double speed = ownShip->sog();
+    if (std::isnan(speed))
+        speed = ownShip->stw();
+    if (!std::isnan(speed))
+        predict->predictedRunNm = speed * m_deviationErrorTime / 60.0;
+    predict->cog = ownShip->cog();
+    predict->hdg = ownShip->hdg();
+    predict->position = ownShip->position();
+    return predict;
+}
+
+void VoyageProcessor::setIsVoyageActivated(bool newIsVoyageActivated)
+{
+    if (m_isVoyageActivated == newIsVoyageActivated)
+        return;
+    m_isVoyageActivated = newIsVoyageActivated;
+    emit isVoyageActivatedChanged(m_isVoyageActivated);
+}
+
+void VoyageProcessor::setIsVoyageStatusProcessing(bool newIsVoyageStatusProcessing)
+{
+    if (m_isVoyageStatusProcessing == newIsVoyageStatusProcessing)
+        return;
+    m_isVoyageStatusProcessing = newIsVoyageStatusProcessing;
+    emit isVoyageStatusProcessingChanged();
+}
+
+int VoyageProcessor::turnAlertId() const
+{
+    return m_turnAlertIsWarning ? 3028 : 3026;
+}
+
+int VoyageProcessor::turnAlertPriority() const
+{
+    return m_turnAlertIsWarning ? korvel::bam::Warning : korvel::bam::Caution;
+}
+
+void VoyageProcessor::processXTDErrorAlerts(IVoyageParametersSP parameters)
+{
+    const auto alerts = m_alertsManager.lock();
+    if (!alerts || !parameters)
+        return;
+    const auto inside = parameter<bool>(*parameters, VP_InsideXtd);
+    if (!inside)
+        return;
+    if (!*inside) {
+        // Repeated every step while outside: the manager keeps one alert.
+        if (m_xtdErrorKey)
+            alerts->raise(m_xtdErrorKey, korvel::bam::Alarm, korvel::bam::CategoryA, L"XTD Limit Err.",
+                          L"XTD Limit Error", wide(tr("XTD Limit error")));
+        alerts->rectify(m_xtdPredictErrorKey);
+        return;
+    }
+    alerts->rectify(m_xtdErrorKey);
+    const auto predicted = parameter<bool>(*parameters, VP_PredictedInsideXtd);
+    if (!predicted)
+        return;
+    if (*predicted) {
+        alerts->rectify(m_xtdPredictErrorKey);
+        return;
+    }
+    if (!m_xtdPredictErrorKey || alerts->findAlert(m_xtdPredictErrorKey))
+        return;
+    alerts->raise(m_xtdPredictErrorKey, korvel::bam::Caution, korvel::bam::CategoryA, L"XTD Limit",
+                  wide(QStringLiteral("XTD Limit: %1 min.").arg(m_deviationErrorTime)),
+                  wide(tr("XTD Limit error in %1 min.").arg(m_deviationErrorTime)));
+}
+
+void VoyageProcessor::processTurningAlerts(IVoyageParametersSP parameters)
+{
+    const auto alerts = m_alertsManager.lock();
+    if (!alerts || !parameters)
+        return;
+    const auto turning = parameter<bool>(*parameters, VP_Turning);
+    if (!turning)
+        return;
+    if (*turning) {
+        if (m_turnAlertKey)
+            return;
+        // The turn replaces the wheel-over alert.
+        if (m_twolAlertKey) {
+            alerts->terminate(m_twolAlertKey);
+            m_twolAlertKey.reset();
+        }
+        const auto course = parameter<double>(*parameters, VP_CurrentLegCourse);
+        if (!course)
+            return;
+        m_turnAlertKey = alerts->createKey("", kTurnAlertMnemonic, turnAlertId());
+        if (!m_turnAlertKey)
+            return;
+        const QString text = QStringLiteral("WOL: %1").arg(courseText(*course));
+        alerts->raise(m_turnAlertKey, turnAlertPriority(), korvel::bam::CategoryA, wide(text), wide(text),
+                      wide(tr("Turn on course %1").arg(courseText(*course))));
+        return;
+    }
+    alerts->rectify(m_turnAlertKey);
+    m_turnAlertKey.reset();
+    const auto toWheelOver = parameter<int>(*parameters, VP_TimeToWheelOverMs);
+    if (!toWheelOver)
+        return;
+    const auto next = parameter<int>(*parameters, VP_NextWaypoint);
+    if (!next)
+        return;
+    const auto afterTurn = parameter<int>(*parameters, VP_AfterTurn);
+    if (!afterTurn)
+        return;
+    if (m_timeToTurn <= *toWheelOver / 1000) {
+        alerts->rectify(m_twolAlertKey);
+        m_twolAlertKey.reset();
+        return;
+    }
+    if (*next == *afterTurn || m_twolAlertKey)
+        return;
+    const auto course = parameter<double>(*parameters, VP_NextLegCourse);
+    if (!course)
+        return;
+    m_twolAlertKey = alerts->createKey("", kTwolAlertMnemonic, turnAlertId());
+    if (!m_twolAlertKey)
+        return;
+    // The minutes of the setting, not those left.
+    const int minutes = m_timeToTurn / 60;
+    const QString text = QStringLiteral("WOL: %1, %2 min").arg(courseText(*course)).arg(minutes);
+    alerts->raise(m_twolAlertKey, turnAlertPriority(), korvel::bam::CategoryA, wide(text), wide(text),
+                  wide(tr("Turn on course: %1° in %2 min").arg(courseText(*course)).arg(minutes)));
+}
+
+void VoyageProcessor::processActiveEventMarks(IVoyageParametersSP parameters)
+{
+    const auto alerts = m_alertsManager.lock();
+    if (!alerts || !parameters)
+        return;
+    std::vector<unsigned> active;
+    parameters->activeEventMarks(active);
+    for (unsigned index : active) {
+        if (m_eventMarkKeys.count(index))
+            continue;
+        RouteEventMark mark;
+        if (!findEventMark(index, mark))
+            continue;
+        const auto key = alerts->createKey("", kEventMarkPrefix + std::to_string(mark.id), 3028);
+        if (!key) {
+            LOG_E << "Failed to create voyage event mark alert key";
+            continue;
+        }
+        const QString description = QString::fromStdWString(mark.description);
+        if (!alerts->raise(key, korvel::bam::Warning, korvel::bam::CategoryB, L"Event point",
+                           L"Event point: " + mark.description, wide(tr("Event point: %1").arg(description)))) {
+            LOG_E << "Failed to raise voyage event mark alert";
+            continue;
+        }
+        m_eventMarkKeys.emplace(index, key);
+    }
+    const std::unordered_set<unsigned> still(active.begin(), active.end());
+    for (auto it = m_eventMarkKeys.begin(); it != m_eventMarkKeys.end();) {
+        if (still.count(it->first)) {
+            ++it;
+            continue;
+        }
+        alerts->rectify(it->second);
+        it = m_eventMarkKeys.erase(it);
+    }
+}
+
+bool VoyageProcessor::findEventMark(unsigned index, RouteEventMark& mark) const
+{
+    if (!m_voyage || m_marksBefore.empty() || index >= m_marksBefore.back())
+        return false;
+    // The last waypoint whose marks begin at or before the index holds it.
+    const auto after = std::upper_bound(m_marksBefore.begin(), m_marksBefore.end(), index);
+    const size_t waypoint = static_cast<size_t>(after - m_marksBefore.begin()) - 1;
+    mark = m_voyage->waypoints[waypoint].eventMarks[index - m_marksBefore[waypoint]];
+    return true;
+}
+
+void VoyageProcessor::clearAlerts()
+{
+    const auto alerts = m_alertsManager.lock();
+    if (!alerts)
+        return;
+    for (const auto& alert : alerts->getAlerts(nullptr)) {
+        const auto key = alert ? alert->key() : nullptr;
+        if (!key) {
+            LOG_E << "failed to get key";
+            continue;
+        }
+        const std::string mnemonic = key->mnemonic();
+        const QString text = QString::fromStdString(mnemonic);
+        const bool ours = mnemonic == kXTDErrorMnemonic || mnemonic == kXTDPredictErrorMnemonic ||
+                          mnemonic == kTwolAlertMnemonic || mnemonic == kTurnAlertMnemonic ||
+                          (text.contains(kActiveEventMarkMnemonic) && text.split('_').size() == 2) ||
+                          mnemonic.rfind(kEventMarkPrefix, 0) == 0;
+        if (ours)
+            alerts->terminate(key);
+    }
+    if (!m_xtdErrorKey)
+        m_xtdErrorKey = alerts->createKey("", kXTDErrorMnemonic, 3024);
+    if (!m_xtdPredictErrorKey)
+        m_xtdPredictErrorKey = alerts->createKey("", kXTDPredictErrorMnemonic, 3026);
+}
+
+void VoyageProcessor::removeVoyageAlerts()
+{
+    const auto alerts = lookup::alertsManager(lookup::quiet);
+    if (!alerts)
+        return;
+    alerts->terminate(m_twolAlertKey);
+    alerts->terminate(m_turnAlertKey);
+    alerts->terminate(m_xtdErrorKey);
+    alerts->terminate(m_xtdPredictErrorKey);
+    for (const auto& entry : m_eventMarkKeys)
+        alerts->terminate(entry.second);
+    m_eventMarkKeys.clear();
+    // Forgotten, or the next voyage would count them as raised and stay silent.
+    m_twolAlertKey.reset();
+    m_turnAlertKey.reset();
 }
 
 }  // namespace korvel::ecs::voyage

@@ -12,6 +12,7 @@
 #include "core/Lookup.h"
 #include "core/utils/EcsUtils.h"
 #include "korvel/logbook/ILogbookPlugin.h"
+#include "korvel/routes/Route.h"
 #include "korvel/sensors/SensorTypes.h"
 #include "sdk/ISDKScene.h"
 #include "settings/ChartInternal.h"
@@ -258,8 +259,13 @@ void Settings::getCurrentSettings(LogRecordSettings* record)
             record->scale = truncated(main.value().toDouble());
     }
 
-    // LATER(voyage): fields 7 and 16 (the active route's minimum distance and name) stay absent
-    // until the active voyage hands its route to this folder.
+    // The voyage's route: its route-check minimum distance (whole metres) and its name.
+    if (IVoyageState* voyage = lookup::voyageState(lookup::quiet)) {
+        if (const std::shared_ptr<Route> route = voyage->getVoyage()) {
+            record->permissibleDistance = static_cast<double>(route->checkSettings.minDist);
+            record->activatedRoute = QString::fromStdWString(route->name).toUtf8().toStdString();
+        }
+    }
 
     if (m_groundingCheck) {
         const bool manual =

@@ -11,6 +11,7 @@
 
 #include <functional>
 
+#include "ActiveVoyage.h"
 #include "common/ViewModelFixture.h"
 #include "chartdata/ChartObjectsModel.h"
 #include "chartdata/ObjInfoModels.h"
@@ -26,7 +27,9 @@
 #include "planning/RoutesEditModel.h"
 #include "planning/RoutesEventModel.h"
 #include "planning/RoutesListModel.h"
+#include "routes/VoyageProcessor.h"
 #include "routes/VoyageWidgetModel.h"
+#include "sdk/StartVoyageResult.h"
 #include "safety/AlertModel.h"
 #include "safety/GroundCheckWidgetModel.h"
 #include "sensors/DeviceNodesSettings.h"
@@ -138,7 +141,33 @@ const std::vector<Case>& cases()
         {"RoutesHazardsModel", [](QObject* o, HostEnv&) { return (new RoutesEditModel(o))->hazardsModel(); }, rowsOnly},
         {"RoutesListModel", plain<RoutesListModel>(), rowsOnly},
         {"RoutesEncsModel", [](QObject* o, HostEnv&) { return (new RoutesListModel(o))->getEncsModel(); }, rowsOnly},
-        {"VoyageWidgetModel", plain<VoyageWidgetModel>(), rowsOnly},
+        // A voyage activated and answered by the engine, one tracking step, its depths, a unit
+        // change and its end.
+        {"VoyageWidgetModel", plain<VoyageWidgetModel>(),
+         [](QAbstractItemModel* m, HostEnv& env) {
+             auto* model = static_cast<VoyageWidgetModel*>(m);
+             model->initialize();
+             auto* voyage = env.app->GetVoyageProcessor();
+             auto route = std::make_shared<Route>();
+             for (double lon : {3.0, 3.1, 3.2}) {
+                 Waypoint wp;
+                 wp.position = QGeoCoordinate(54.0, lon);
+                 route->waypoints.push_back(wp);
+             }
+             ASSERT_TRUE(voyage->activateVoyage(route, 0));
+             voyage->onVoyageActivated(static_cast<StartVoyageResult>(0));
+             auto parameters = std::make_shared<sim::FakeVoyageParameters>();
+             parameters->waypointTime = [](int index, int64_t& ms) {
+                 ms = index * 60000;
+                 return true;
+             };
+             env.sdk->fakeRoutesManager().scriptVoyageParameters(true, parameters);
+             QMetaObject::invokeMethod(voyage, "trackVoyage");
+             QTest::qWait(100);
+             env.app->GetSettings()->ecsSettings()->setSetting(korvel::ecs::settings::EcsSettings::UNITS_DEPTH, 1,
+                                                               false);
+             voyage->onVoyageDeactivated();
+         }},
         {"GroundCheckWidgetModel", plain<GroundCheckWidgetModel>(), rowsOnly},
         {"SACertsModel", [](QObject* o, HostEnv&) { return (new SencWidgetModel(o))->GetSACertsModel(); }, rowsOnly},
         {"SencTreeModel", [](QObject* o, HostEnv&) { return (new SencWidgetModel(o))->GetSencTreeModel(); },

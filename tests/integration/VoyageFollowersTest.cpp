@@ -14,7 +14,7 @@ namespace {
 using namespace korvel::ecs::gui;
 using namespace viewmodels_test;
 
-// The voyage widgets hold rows only while a voyage is monitored.
+// The grounding-check widget holds rows only while a voyage is monitored.
 template<class M> void expectRowsFollowTheVoyage(HostEnv& env)
 {
     auto* voyage = env.app->GetVoyageProcessor();
@@ -37,7 +37,6 @@ using VoyageWidgetsTest = EcsSettingsTest;
 
 TEST_F(VoyageWidgetsTest, RowsFollowTheVoyage)
 {
-    expectRowsFollowTheVoyage<VoyageWidgetModel>(env);
     expectRowsFollowTheVoyage<GroundCheckWidgetModel>(env);
 }
 
@@ -49,8 +48,8 @@ TEST(RouteEditorTest, WithoutCoreComponentsNothingIsFollowed)
     VoyageWidgetModel voyage;
     voyage.initialize();
     EXPECT_TRUE(env.logged("routes is nullptr"));
-    EXPECT_TRUE(env.logged("voyageProcessor is nullptr"));
-    EXPECT_FALSE(voyage.isVoyageActive());
+    EXPECT_TRUE(env.logged("voyage processor is nullptr"));
+    EXPECT_EQ(voyage.rowCount(), 0);
 }
 
 }  // namespace

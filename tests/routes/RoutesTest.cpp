@@ -111,7 +111,7 @@ TEST_F(RoutesTest, TwoRoutesOfOneUidBothLoadAndTheFirstIsActedOn)
     found->name = L"first, saved";
     ASSERT_TRUE(routes.saveRoute("dup"));
     std::vector<std::wstring> names;
-    for (const std::wstring& uid : {L"other", L"dup"}) {
+    for (const wchar_t* uid : {L"other", L"dup"}) {
         Route read;
         ASSERT_TRUE(db->readRoute(uid, read));
         names.push_back(read.name);

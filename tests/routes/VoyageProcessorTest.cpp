@@ -1,71 +1,398 @@
+// The voyage's activation, restart and stop through the engine stand-in, the start-up
+// reactivation, the tracking step and the prediction.
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
+#include <QThread>
 
-#include "common/ComponentFixture.h"
-#include "routes/VoyageProcessor.h"
-#include "settings/ChartSettings.h"
-#include "settings/CommonData.h"
-#include "settings/Settings.h"
+#include <cmath>
+#include <thread>
 
-using components_test::HostEnv;
-using korvel::ecs::voyage::VoyageProcessor;
+#include "FakeSdkManager.h"
+#include "VoyageFixture.h"
+#include "sdk/StartVoyageResult.h"
+#include "settings/EcsSettings.h"
+#include "settings/GroundingCheckSettings.h"
 
-TEST(VoyageProcessorTest, ActivationOutcomes)
+namespace {
+
+using namespace voyagetest;
+using korvel::ecs::settings::EcsSettings;
+using korvel::ecs::settings::GroundingCheckSettings;
+
+std::vector<bool> flags(const QSignalSpy& spy)
 {
-    HostEnv env(false);
+    std::vector<bool> values;
+    for (const auto& args : spy)
+        values.push_back(args.at(0).toBool());
+    return values;
+}
+
+using VoyageProcessorTest = VoyageFixture;
+
+TEST_F(VoyageProcessorTest, StartAndStopThroughTheEngine)
+{
+    QSignalSpy activated(voyage, &VoyageProcessor::isVoyageActivatedChanged);
+    QSignalSpy processing(voyage, &VoyageProcessor::isVoyageStatusProcessingChanged);
+    EXPECT_FALSE(voyage->activateVoyage(nullptr, 0));
+    EXPECT_FALSE(voyage->isVoyageStatusProcessing());
+
+    auto route = corner();
+    ASSERT_TRUE(voyage->activateVoyage(route, 0));
+    EXPECT_TRUE(voyage->isVoyageStatusProcessing());
+    route->name = L"changed";
+    route->waypoints.clear();
+    ASSERT_NE(voyage->getVoyage(), nullptr);
+    EXPECT_EQ(routetest::difference(*voyage->getVoyage(), *corner()), "") << "a deep copy";
+    EXPECT_FALSE(voyage->activateVoyage(corner(L"other"), 0)) << "still starting";
+
+    settle();
+    EXPECT_TRUE(voyage->isVoyageActivated());
+    EXPECT_FALSE(voyage->isVoyageStatusProcessing());
+    EXPECT_EQ(flags(activated), std::vector<bool>{true});
+    EXPECT_EQ(processing.count(), 2);
+    EXPECT_EQ(activatedRouteId(), "corner");
+    ASSERT_NE(engine.activeVoyage(), nullptr);
+    EXPECT_EQ(engine.activeVoyage()->uid, L"corner");
+    EXPECT_FALSE(voyage->activateVoyage(corner(L"other"), 0)) << "one voyage at a time";
+
+    EXPECT_TRUE(voyage->deactivateVoyage());
+    EXPECT_TRUE(voyage->isVoyageStatusProcessing());
+    settle();
+    EXPECT_FALSE(voyage->isVoyageActivated());
+    EXPECT_FALSE(voyage->isVoyageStatusProcessing());
+    EXPECT_EQ(voyage->getVoyage(), nullptr);
+    EXPECT_EQ(voyage->lastVoyageParameters(), nullptr);
+    EXPECT_EQ(activatedRouteId(), "");
+    EXPECT_EQ(flags(activated), (std::vector<bool>{true, false}));
+    EXPECT_TRUE(voyage->activateVoyage(corner(L"other"), 0));
+}
+
+TEST_F(VoyageProcessorTest, AFailedStartIsShownAndDropsTheVoyage)
+{
     struct Case
     {
         int result;
-        bool activeAfter;
-        int emitted;  // isVoyageActivatedChanged
+        const char* message;
     };
-    // 0 starts; a failure code reports "inactive" even when already inactive; others are ignored.
-    const Case cases[] = {{0, true, 1}, {3, false, 1}, {14, false, 1}, {15, false, 0}, {-1, false, 0}};
+    const Case cases[] = {{SVR_NoShipPosition, "Failed to activate route: No ship position"},
+                          {SVR_CannotFindRoute, "Failed to activate route: Cannot find route"},
+                          {SVR_InternalError13, "Failed to activate route: Internal error"},
+                          {SVR_TrackingModeEnabled, "Failed to activate route: Tracking mode enabled"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.result);
-        VoyageProcessor voyage;
-        QSignalSpy changed(&voyage, &VoyageProcessor::isVoyageActivatedChanged);
-        voyage.onVoyageActivated(static_cast<StartVoyageResult>(c.result));
-        EXPECT_EQ(voyage.isVoyageActivated(), c.activeAfter);
-        ASSERT_EQ(changed.count(), c.emitted);
-        if (c.emitted) {
-            EXPECT_EQ(changed.at(0).at(0).toBool(), c.activeAfter);
-        }
+        engine.scriptStartResult(c.result);
+        QSignalSpy activated(voyage, &VoyageProcessor::isVoyageActivatedChanged);
+        ASSERT_TRUE(voyage->activateVoyage(corner(), 0));
+        settle();
+        // Told although it was never active: the route list waits for the outcome.
+        EXPECT_EQ(flags(activated), std::vector<bool>{false});
+        EXPECT_FALSE(voyage->isVoyageStatusProcessing());
+        EXPECT_EQ(voyage->getVoyage(), nullptr);
+        EXPECT_TRUE(messages().contains(c.message)) << messages().join(" | ").toStdString();
+        EXPECT_EQ(activatedRouteId(), "");
     }
 }
 
-TEST(VoyageProcessorTest, FailedStartOfActiveVoyageDeactivates)
+TEST_F(VoyageProcessorTest, AnUnknownResultOnlyEndsTheRequest)
 {
-    HostEnv env(false);
-    VoyageProcessor voyage;
-    voyage.onVoyageActivated(static_cast<StartVoyageResult>(0));
-    voyage.onVoyageActivated(static_cast<StartVoyageResult>(7));
-    EXPECT_FALSE(voyage.isVoyageActivated());
-    EXPECT_FALSE(voyage.getVoyage());
+    engine.scriptStartResult(15);
+    QSignalSpy activated(voyage, &VoyageProcessor::isVoyageActivatedChanged);
+    ASSERT_TRUE(voyage->activateVoyage(corner(), 0));
+    settle();
+    EXPECT_FALSE(voyage->isVoyageStatusProcessing());
+    EXPECT_NE(voyage->getVoyage(), nullptr);
+    EXPECT_EQ(activated.count(), 0);
+    EXPECT_FALSE(voyage->activateVoyage(corner(), 0)) << "held until a stop";
+    engine.scriptStartResult(std::nullopt);
+    voyage->deactivateVoyage();
+    settle();
+    EXPECT_TRUE(voyage->activateVoyage(corner(), 0));
 }
 
-TEST(VoyageProcessorTest, DeactivationClearsTheStoredRoute)
+TEST_F(VoyageProcessorTest, RestartFollowsTheVoyageFromTheChosenWaypoint)
 {
-    HostEnv env;
-    env.initializeCore();
-    auto* s = env.app->GetSettings();
-    ASSERT_TRUE(s && s->commonData());
-    s->commonData()->setCommonData(korvel::ecs::settings::CommonData::ACTIVATED_ROUTE_ID, "route-7");
-    VoyageProcessor voyage;
-    voyage.onVoyageActivated(static_cast<StartVoyageResult>(0));
-    QSignalSpy changed(&voyage, &VoyageProcessor::isVoyageActivatedChanged);
-    voyage.onVoyageDeactivated();
-    EXPECT_FALSE(voyage.isVoyageActivated());
-    ASSERT_EQ(changed.count(), 1);
-    EXPECT_FALSE(changed.at(0).at(0).toBool());
-    EXPECT_EQ(s->commonData()->getCommonData(korvel::ecs::settings::CommonData::ACTIVATED_ROUTE_ID).toString(), "");
+    voyage->initialize();
+    ASSERT_TRUE(voyage->activateVoyage(corner(), 0));
+    settle();
+    QSignalSpy activated(voyage, &VoyageProcessor::isVoyageActivatedChanged);
+    voyage->restartVoyage(2);
+    EXPECT_TRUE(voyage->isVoyageStatusProcessing());
+    settle();
+    // The stop inside the restart was not taken for the end of the voyage.
+    EXPECT_EQ(activated.count(), 0);
+    EXPECT_TRUE(voyage->isVoyageActivated());
+    EXPECT_FALSE(voyage->isVoyageStatusProcessing());
+    EXPECT_EQ(engine.voyageNextWaypoint(), 2);
+    EXPECT_EQ(activatedRouteId(), "corner");
+    const auto journal = env.sdk->journal().texts();
+    EXPECT_EQ(journal.filter("Voyage(").size(), 3) << journal.join("\n").toStdString();
+
+    // A restart whose new start fails ends the voyage completely.
+    QMetaObject::invokeMethod(voyage, "trackVoyage");
+    ASSERT_NE(voyage->lastVoyageParameters(), nullptr);
+    engine.scriptStartResult(SVR_NoShipPosition);
+    voyage->restartVoyage(1);
+    settle();
+    EXPECT_FALSE(voyage->isVoyageActivated());
+    EXPECT_EQ(voyage->getVoyage(), nullptr);
+    EXPECT_EQ(voyage->lastVoyageParameters(), nullptr);
+    EXPECT_EQ(activatedRouteId(), "");
+    EXPECT_GE(env.alerts->count("terminate", 3024), 1u);
+    EXPECT_TRUE(messages().contains("Failed to activate route: No ship position"));
 }
 
-TEST(VoyageProcessorTest, InitializeWithoutSettingsIsLogged)
+// Requests that cannot reach the engine, or whose stop is refused, end without an event: the
+// processor must not stay "processing" for ever.
+TEST_F(VoyageProcessorTest, RequestsThatReachNoEngineEndCleanly)
 {
-    HostEnv env(false);
-    VoyageProcessor voyage;
-    voyage.initialize();
-    EXPECT_TRUE(env.logged("settings is nullptr", 4));
+    QSignalSpy activated(voyage, &VoyageProcessor::isVoyageActivatedChanged);
+    env.sdk->setRoutesManagerPresent(false);
+    ASSERT_TRUE(voyage->activateVoyage(corner(), 0));
+    ASSERT_TRUE(routetest::waitUntil([&] { return !voyage->isVoyageStatusProcessing(); }));
+    EXPECT_EQ(voyage->getVoyage(), nullptr);
+    EXPECT_EQ(flags(activated), std::vector<bool>{false});
+    EXPECT_TRUE(messages().contains("Failed to activate route: Internal error"));
+    EXPECT_TRUE(env.logged("route manager is nullptr"));
+    EXPECT_TRUE(voyage->activateVoyage(corner(), 0)) << "another try is possible";
+    ASSERT_TRUE(routetest::waitUntil([&] { return !voyage->isVoyageStatusProcessing(); }));
+    env.sdk->setRoutesManagerPresent(true);
+
+    ASSERT_TRUE(voyage->activateVoyage(corner(), 0));
+    settle();
+    ASSERT_TRUE(voyage->isVoyageActivated());
+    engine.setStopAnswer(false);
+    voyage->restartVoyage(2);
+    ASSERT_TRUE(routetest::waitUntil([&] { return !voyage->isVoyageStatusProcessing(); }));
+    EXPECT_TRUE(voyage->isVoyageActivated()) << "the engine still follows it";
+    voyage->deactivateVoyage();
+    ASSERT_TRUE(routetest::waitUntil([&] { return !voyage->isVoyageStatusProcessing(); }));
+    EXPECT_TRUE(voyage->isVoyageActivated());
+
+    // The restart flag went with the refused stop: a later stop is heard.
+    engine.setStopAnswer(true);
+    voyage->deactivateVoyage();
+    settle();
+    EXPECT_FALSE(voyage->isVoyageActivated());
+
+    env.app->setSdkManager(std::weak_ptr<ISdkManager>());
+    voyage->deactivateVoyage();
+    ASSERT_TRUE(routetest::waitUntil([&] { return !voyage->isVoyageStatusProcessing(); }));
+    EXPECT_TRUE(env.logged("SDK manager is nullptr"));
 }
+
+// Every handler runs on the GUI thread, although the engine answers from a thread of its own.
+TEST_F(VoyageProcessorTest, AnswersFromItsThreadAreHandledOnTheGuiThread)
+{
+    std::vector<bool> onGuiThread;
+    const auto record = [&] { onGuiThread.push_back(QThread::currentThread() == qApp->thread()); };
+    QObject::connect(voyage, &VoyageProcessor::isVoyageActivatedChanged, record);
+    QObject::connect(voyage, &VoyageProcessor::isVoyageStatusProcessingChanged, record);
+    voyage->setIntervalMs(20);
+    ASSERT_TRUE(voyage->activateVoyage(corner(), 0));
+    settle();
+    voyage->restartVoyage(2);
+    settle();
+    voyage->deactivateVoyage();
+    settle();
+    EXPECT_FALSE(voyage->isVoyageActivated());
+    EXPECT_EQ(onGuiThread.size(), 8u);
+    EXPECT_EQ(std::count(onGuiThread.begin(), onGuiThread.end(), false), 0);
+    EXPECT_NE(engine.eventThreadId(), std::this_thread::get_id());
+}
+
+struct StartUp : VoyageFixture
+{
+    void SetUp() override
+    {
+        VoyageFixture::SetUp();
+        voyage->setIntervalMs(20);
+        ASSERT_TRUE(env.routesDb->database()->insertRoute(*corner()));
+        auto* routes = env.app->GetRoutes();
+        routes->asyncLoadRoutes();
+        ASSERT_TRUE(routetest::waitUntil([routes] { return routes->getRoutes()->size() == 1; }));
+    }
+    void start(const QString& uid)
+    {
+        common()->setCommonData(korvel::ecs::settings::CommonData::ACTIVATED_ROUTE_ID, uid);
+        env.logger->clear();
+        voyage->initialize();
+    }
+    int logged(const std::string& text) const { return static_cast<int>(env.logger->countContaining(text)); }
+};
+
+TEST_F(StartUp, TheStoredRouteIsActivatedAgain)
+{
+    start("corner");
+    EXPECT_TRUE(env.logged("Voyage corner is active", 0));
+    ASSERT_TRUE(routetest::waitUntil([&] { return voyage->isVoyageActivated(); }));
+    EXPECT_TRUE(env.logged("Try to activate voyage corner attempt 3", 0));
+    EXPECT_EQ(engine.activeVoyage()->uid, L"corner");
+    // The tracking timer took over: no more attempts.
+    const int attempts = logged("Try to activate voyage");
+    ASSERT_TRUE(routetest::waitUntil([&] { return voyage->lastVoyageParameters() != nullptr; }));
+    QTest::qWait(100);
+    EXPECT_EQ(logged("Try to activate voyage"), attempts);
+}
+
+TEST_F(StartUp, AnUnknownRouteIsTriedThreeTimes)
+{
+    start("gone");
+    ASSERT_TRUE(routetest::waitUntil([&] { return logged("Failed to activate voyage gone") == 1; }));
+    EXPECT_EQ(logged("Try to activate voyage gone attempt 3"), 1);
+    EXPECT_EQ(logged("Try to activate voyage gone attempt 2"), 1);
+    EXPECT_EQ(logged("Try to activate voyage gone attempt 1"), 1);
+    EXPECT_TRUE(messages().contains("Failed to activate existing route"));
+    QTest::qWait(100);
+    EXPECT_EQ(logged("Try to activate voyage"), 3);
+    EXPECT_FALSE(voyage->isVoyageActivated());
+    EXPECT_TRUE(env.sdk->journal().entries(QStringLiteral("IRoutesManager::startVoyage")).empty());
+}
+
+TEST_F(StartUp, ARouteThatFailsToStartIsRetriedUntilItStarts)
+{
+    engine.scriptStartResult(SVR_NoShipPosition);
+    start("corner");
+    const auto starts = [this] {
+        return env.sdk->journal().entries(QStringLiteral("IRoutesManager::startVoyage")).size();
+    };
+    ASSERT_TRUE(routetest::waitUntil([&] { return starts() >= 4; }));
+    EXPECT_EQ(logged("attempt 2"), 0) << "the count falls only for a route not found";
+    EXPECT_TRUE(messages().contains("Failed to activate route: No ship position"));
+    engine.scriptStartResult(std::nullopt);
+    ASSERT_TRUE(routetest::waitUntil([&] { return voyage->isVoyageActivated(); }));
+}
+
+TEST_F(StartUp, NoStoredRouteStartsNothing)
+{
+    start("");
+    QTest::qWait(100);
+    EXPECT_EQ(logged("Voyage "), 0);
+    EXPECT_EQ(logged("Try to activate"), 0);
+    EXPECT_FALSE(voyage->isVoyageStatusProcessing());
+}
+
+TEST_F(VoyageProcessorTest, EachTrackingStepPublishesTheParametersThenRaisesAlerts)
+{
+    voyage->initialize();
+    ASSERT_TRUE(voyage->activateVoyage(corner(), 0));
+    settle();
+    QSignalSpy published(voyage, &VoyageProcessor::voyageParametersChanged);
+    auto scripted = std::make_shared<sim::FakeVoyageParameters>();
+    scripted->values = {{VP_Turning, true}, {VP_CurrentLegCourse, 90.0}, {VP_InsideXtd, false}};
+    engine.scriptVoyageParameters(true, scripted);
+    std::vector<std::string> order;
+    QObject::connect(voyage, &VoyageProcessor::voyageParametersChanged,
+                     [&] { order.push_back(env.alerts->journal().empty() ? "published first" : "alerts first"); });
+    env.alerts->clearJournal();
+    QMetaObject::invokeMethod(voyage, "trackVoyage");
+    ASSERT_EQ(published.count(), 1);
+    EXPECT_EQ(published.at(0).at(0).value<IVoyageParametersSP>(), scripted);
+    EXPECT_EQ(voyage->lastVoyageParameters(), scripted);
+    EXPECT_EQ(order, std::vector<std::string>{"published first"});
+    // Turning first, then the cross-track alerts.
+    std::vector<unsigned> raisedIds;
+    for (const auto& call : env.alerts->journal())
+        if (call.op == "raise")
+            raisedIds.push_back(call.alertId);
+    EXPECT_EQ(raisedIds, (std::vector<unsigned>{3028, 3024}));
+
+    // No answer: nothing published, the last parameters stay.
+    engine.scriptVoyageParameters(false, nullptr);
+    QMetaObject::invokeMethod(voyage, "trackVoyage");
+    EXPECT_EQ(published.count(), 1);
+    EXPECT_EQ(voyage->lastVoyageParameters(), scripted);
+
+    env.sdk->setRoutesManagerPresent(false);
+    QMetaObject::invokeMethod(voyage, "trackVoyage");
+    EXPECT_TRUE(env.logged("routes manager is nullptr"));
+}
+
+TEST_F(VoyageProcessorTest, PredictedRunFromTheSpeedAndTheDeviationTime)
+{
+    // Before initialize the deviation time is the setting's default of 10 minutes.
+    moveShip(54.0, 3.02, qQNaN(), 90.0);
+    ownShip()->setStw(12.0, 0.0);
+    auto predict = voyage->getPredictParameters();
+    ASSERT_NE(predict, nullptr);
+    EXPECT_DOUBLE_EQ(predict->predictedRunNm, 2.0);
+    EXPECT_DOUBLE_EQ(predict->cog, 90.0);
+    EXPECT_DOUBLE_EQ(predict->position.latitude(), 54.0);
+
+    EcsSettings* ecs = env.app->GetSettings()->ecsSettings();
+    ecs->setSetting(EcsSettings::ROUTE_ALERT_TIME_DEVIATION_ERROR, 20, false);
+    voyage->initialize();
+    struct Case
+    {
+        double sog, stw;
+        double run;
+    };
+    const Case cases[] = {{6.0, 12.0, 2.0}, {qQNaN(), 3.0, 1.0}, {qQNaN(), qQNaN(), 0.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.sog << " " << c.stw);
+        moveShip(54.0, 3.02, c.sog, 90.0);
+        ownShip()->setStw(c.stw, 0.0);
+        EXPECT_DOUBLE_EQ(voyage->getPredictParameters()->predictedRunNm, c.run);
+    }
+    ecs->setSetting(EcsSettings::ROUTE_ALERT_TIME_DEVIATION_ERROR, 30, false);
+    moveShip(54.0, 3.02, 6.0, 90.0);
+    EXPECT_DOUBLE_EQ(voyage->getPredictParameters()->predictedRunNm, 3.0) << "follows the setting";
+}
+
+TEST_F(VoyageProcessorTest, ChartAccuracyOfTheZoneFromTheCatzocAtOwnShip)
+{
+    voyage->initialize();
+    moveShip(54.0, 3.02, 10.0, 90.0);
+    ownShip()->setStw(10.0, 0.0);
+    GroundingCheckSettings* gc = env.app->GetSettings()->groundingCheckSettings();
+    gc->setSetting(GroundingCheckSettings::ALERT_CATZOC_MANUAL_INPUT_VALUE, 42.0);
+    struct Case
+    {
+        int category;
+        bool manual;
+        int accuracy;
+    };
+    const Case cases[] = {{0, false, 0}, {1, false, 5},   {2, true, 20},    {3, false, 50},   {3, true, 42},
+                          {4, true, 42}, {5, false, 500}, {6, false, 1000}, {-1, false, 1000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.category << (c.manual ? " manual" : ""));
+        env.sdk->fakeGroundCheckManager().scriptCatzoc(54.0, 3.02, c.category);
+        gc->setSetting(GroundingCheckSettings::ALERT_USE_CATZOC_MANUAL_INPUT, c.manual);
+        double length = 0.0, width = 0.0;
+        ASSERT_TRUE(ownShip()->getManeurZoneLength(c.accuracy, length));
+        ASSERT_TRUE(ownShip()->getManeurZoneWidth(c.accuracy, width));
+        const auto predict = voyage->getPredictParameters();
+        ASSERT_NE(predict, nullptr);
+        EXPECT_DOUBLE_EQ(predict->zoneLengthM, length);
+        EXPECT_DOUBLE_EQ(predict->zoneWidthM, width);
+    }
+
+    env.sdk->setGroundCheckManagerPresent(false);
+    EXPECT_EQ(voyage->getPredictParameters(), nullptr);
+    EXPECT_TRUE(env.logged("gc nullptr"));
+    env.app->setSdkManager(std::weak_ptr<ISdkManager>());
+    EXPECT_EQ(voyage->getPredictParameters(), nullptr);
+    EXPECT_TRUE(env.logged("sdk nullptr"));
+}
+
+TEST_F(VoyageProcessorTest, ArrivalAndSettingsRecordFollowTheVoyage)
+{
+    EXPECT_TRUE(voyage->arrival().destination.empty());
+    EXPECT_EQ(voyage->arrival().etaSeconds, 0);
+    ASSERT_TRUE(voyage->activateVoyage(corner(), 0));
+    settle();
+    EXPECT_EQ(voyage->arrival().destination, "North End");
+    EXPECT_EQ(voyage->arrival().etaSeconds, 0) << "no parameters yet";
+    QMetaObject::invokeMethod(voyage, "trackVoyage");
+    QVariant eta;
+    ASSERT_TRUE(voyage->lastVoyageParameters()->getAttributeValue(VP_EtaSeconds, eta));
+    EXPECT_EQ(voyage->arrival().etaSeconds, eta.toLongLong());
+    EXPECT_GT(eta.toLongLong(), QDateTime::currentSecsSinceEpoch());
+
+    LogRecordSettingsActual record;
+    env.app->GetSettings()->getCurrentSettings(&record);
+    EXPECT_EQ(record.permissibleDistance, 370.0);
+    EXPECT_EQ(record.activatedRoute, "Corner");
+}
+
+}  // namespace

@@ -5,6 +5,7 @@
 
 #include "FakeSensorManager.h"
 #include "StoreFixture.h"
+#include "routes/VoyageProcessor.h"
 #include "safety/UKCManager.h"
 #include "sensors/SensorsListModel.h"
 #include "settings/SettingsRecord.h"
@@ -295,6 +296,14 @@ TEST_F(Records, FieldsComeFromTheirSources)
     EXPECT_EQ(r.safetyDepth, 12.0);
     EXPECT_FALSE(r.permissibleDistance.has_value());  // no active route
     EXPECT_FALSE(r.activatedRoute.has_value());
+    // A voyage held: its route's minimum distance to hazards and its name.
+    auto route = std::make_shared<Route>();
+    route->name = L"Skarvel \u00d8st";
+    route->checkSettings.minDist = 370;
+    ASSERT_TRUE(m_app->GetVoyageProcessor()->activateVoyage(route, 0));
+    const LogRecordSettingsActual held = snapshot();
+    EXPECT_EQ(held.permissibleDistance, 370.0);
+    EXPECT_EQ(held.activatedRoute, "Skarvel \u00d8st");
     EXPECT_DOUBLE_EQ(*r.hazardDetectionDistance, 1.852);
     EXPECT_EQ(r.hazardDetectionTime, 390);
     EXPECT_DOUBLE_EQ(*r.targetActivationDistance, 3.704);

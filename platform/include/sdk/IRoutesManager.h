@@ -9,15 +9,12 @@
 
 #include "korvel/routes/Route.h"
 #include "sdk/IChartCell.h"
+#include "sdk/IVoyageParameters.h"
 
 class ISDKScene;
 // LATER(route editor): the route builder and the edit layer.
 class IRouteBuilder;
 class IRouteEditLayer;
-// LATER(voyage): the voyage's parameters and what they are predicted from.
-class IVoyageParameters;
-struct VoyagePredictParameters;
-using IVoyageParametersSP = std::shared_ptr<IVoyageParameters>;
 
 class IRoutesManager
 {
@@ -31,12 +28,13 @@ public:
     // Empty on failure.
     virtual std::shared_ptr<IRouteBuilder> editRoute(std::shared_ptr<Route> route) = 0;
     virtual bool stopRouteEdit() = 0;
-    // One depth in metres per waypoint.
+    // One depth in metres per waypoint: the shallowest charted depth area holding it, 0 for none.
     virtual bool routeDepths(std::shared_ptr<Route> route, std::vector<double>& depths) = 0;
     // The outcome arrives later as host event 36 (StartVoyageResult).
     virtual void startVoyage(std::shared_ptr<Route> route, unsigned firstWaypoint) = 0;
     // Followed by host event 37.
     virtual bool stopVoyage() = 0;
+    // `parameters` is written only when the answer is true.
     virtual bool voyageParameters(std::shared_ptr<VoyagePredictParameters> predict,
                                   IVoyageParametersSP& parameters) = 0;
     // Per dataset, the cells whose extent a leg of the route crosses at that date (seconds).

@@ -1,5 +1,5 @@
 // The engine stand-in's route services: the route check by the hazard rules, the cells along a
-// route, the CATZOC query and the shown routes on the main scene.
+// route, the CATZOC query and the shown routes on the main scene (the voyage: VoyageTest.cpp).
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -416,18 +416,12 @@ TEST_F(RoutesManagerTest, ShownRoutesAreKeptByCopyAndDrawnOnTheMainScene)
     EXPECT_EQ(routeColourAt(paint(), middle), 0);
 }
 
-TEST_F(RoutesManagerTest, EditingAndVoyageAnswerNothingYet)
+TEST_F(RoutesManagerTest, EditingAnswersNothingYet)
 {
     EXPECT_EQ(routes.editRoute(testLeg()), nullptr);
     EXPECT_FALSE(routes.stopRouteEdit());
-    std::vector<double> depths;
-    EXPECT_FALSE(routes.routeDepths(testLeg(), depths));
-    routes.startVoyage(testLeg(), 0);
-    EXPECT_FALSE(routes.stopVoyage());
-    IVoyageParametersSP parameters;
-    EXPECT_FALSE(routes.voyageParameters(nullptr, parameters));
     EXPECT_EQ(routes.getRouteEditLayer(), nullptr);
-    EXPECT_EQ(sdk.journal().size(), 7u);
+    EXPECT_EQ(sdk.journal().size(), 3u);
 }
 
 }  // namespace

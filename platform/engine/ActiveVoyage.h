@@ -1,0 +1,109 @@
+#pragma once
+// The engine's monitoring of one voyage: the route's geometry, fixed when the voyage starts, and
+// the parameters it gives for own ship at each moment (sdk/IVoyageParameters.h).
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "FakeOwnShip.h"
+#include "korvel/routes/Route.h"
+#include "sdk/IVoyageParameters.h"
+
+namespace sim {
+
+// Parameters as the engine hands them out: values by code, waypoint times and active marks.
+// Tests fill one to script an answer.
+class FakeVoyageParameters : public IVoyageParameters
+{
+public:
+    bool getAttributeValue(int code, QVariant& value) const override;
+    bool timeToWaypoint(int index, int64_t& msFromNow) const override;
+    void activeEventMarks(std::vector<unsigned>& indices) const override;
+
+    std::map<int, QVariant> values;
+    // Asked for a waypoint's time; without it every waypoint answers false.
+    std::function<bool(int index, int64_t& msFromNow)> waypointTime;
+    std::vector<unsigned> activeMarks;
+};
+
+// The route as the engine follows it: legs (rhumb line for geometry 0, else great circle), the
+// wheel-over line of each turn and the event marks by their distance along the route.
+class VoyageTrack
+{
+public:
+    // Where a position lies against one leg, metres.
+    struct OnLeg
+    {
+        double crossTrack = 0.0;  // positive to starboard
+        double along = 0.0;  // from the leg's start, negative before it
+    };
+    struct Mark
+    {
+        unsigned index;  // counted over all marks in route order
+        double along;  // metres from the first waypoint
+        double warningMetres;
+        double warningSeconds;
+    };
+
+    // Every waypoint position must be followable.
+    explicit VoyageTrack(std::shared_ptr<const Route> route);
+
+    const Route& route() const { return *m_route; }
+    std::shared_ptr<const Route> sharedRoute() const { return m_route; }
+    int waypointCount() const { return static_cast<int>(m_route->waypoints.size()); }
+    // Metres along the route from the first waypoint to waypoint i.
+    double startOf(int waypoint) const { return m_start[waypoint]; }
+    double length() const { return m_start.empty() ? 0.0 : m_start.back(); }
+    double legLength(int leg) const { return m_legs[leg].length; }
+    double legCourse(int leg) const { return m_legs[leg].courseOut; }
+    // A course change at the waypoint (not the first or the last).
+    bool turnAt(int waypoint) const;
+    // How far before (and after) the waypoint its turn begins (and ends), metres.
+    double wheelOverOffset(int waypoint) const;
+    OnLeg onLeg(int leg, const QGeoCoordinate& position) const;
+    // The position lies beyond the bisector of the turn at the waypoint (for the last one: beyond
+    // the line across the last leg there).
+    bool beyond(int waypoint, const QGeoCoordinate& position) const;
+    // The marks ordered by their distance along the route.
+    const std::vector<Mark>& marks() const { return m_marks; }
+    double widestMarkWarningMetres() const { return m_widestWarningMetres; }
+    double longestMarkWarningSeconds() const { return m_longestWarningSeconds; }
+
+private:
+    struct Leg
+    {
+        double length = 0.0;
+        double courseOut = 0.0;  // at its start
+        double courseIn = 0.0;  // at its end
+    };
+
+    std::shared_ptr<const Route> m_route;
+    std::vector<Leg> m_legs;
+    std::vector<double> m_start;
+    std::vector<double> m_turn;  // course change at each waypoint, degrees
+    std::vector<Mark> m_marks;
+    double m_widestWarningMetres = 0.0;
+    double m_longestWarningSeconds = 0.0;
+};
+
+// One voyage from its start to its stop: follows own ship from waypoint to waypoint.
+class ActiveVoyage
+{
+public:
+    ActiveVoyage(std::shared_ptr<const Route> route, unsigned firstWaypoint);
+
+    // The parameters for own ship now; false without a position. Advances the next waypoint.
+    bool parameters(const OwnShipSnapshot& ship, const VoyagePredictParameters* predict, qint64 nowMs,
+                    std::shared_ptr<FakeVoyageParameters>& out);
+    int nextWaypoint() const { return m_next; }
+    const VoyageTrack& track() const { return *m_track; }
+
+private:
+    bool insideLimits(int leg, double crossTrack) const;
+
+    std::shared_ptr<const VoyageTrack> m_track;
+    int m_next = 0;
+};
+
+}  // namespace sim

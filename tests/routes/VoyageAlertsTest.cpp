@@ -1,0 +1,298 @@
+// The route-monitoring alerts: each tracking step's parameters turned into cross-track, turn,
+// wheel-over and event-point alerts in the alert manager stand-in.
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "ActiveVoyage.h"
+#include "FakeAlertsManager.h"
+#include "VoyageFixture.h"
+#include "settings/EcsSettings.h"
+
+namespace {
+
+using namespace voyagetest;
+using korvel::ecs::settings::EcsSettings;
+using Values = std::map<int, QVariant>;
+
+struct VoyageAlertsTest : VoyageFixture
+{
+    size_t from = 0;
+
+    void SetUp() override
+    {
+        VoyageFixture::SetUp();
+        // The steps are the test's: the tracking timer stays out of the way.
+        voyage->setIntervalMs(3'600'000);
+        voyage->initialize();
+    }
+
+    void hold(std::shared_ptr<Route> route)
+    {
+        ASSERT_TRUE(voyage->activateVoyage(route, 0));
+        settle();
+        ASSERT_TRUE(voyage->isVoyageActivated());
+        from = env.alerts->journal().size();
+    }
+
+    static IVoyageParametersSP parameters(Values values, std::vector<unsigned> marks = {})
+    {
+        auto p = std::make_shared<sim::FakeVoyageParameters>();
+        p->values = std::move(values);
+        p->activeMarks = std::move(marks);
+        return p;
+    }
+
+    // What reached the alert manager since the last look: "raise TwolIn 3028", ...
+    std::vector<std::string> calls()
+    {
+        std::vector<std::string> seen;
+        const auto journal = env.alerts->journal();
+        for (size_t i = from; i < journal.size(); ++i) {
+            const auto& c = journal[i];
+            if (c.op == "raise" || c.op == "rectify" || c.op == "terminate" || c.op == "createKey")
+                seen.push_back(c.op + (c.title.empty() ? std::string() : " " + c.title) +
+                               (c.alertId ? " " + std::to_string(c.alertId) : std::string()));
+        }
+        from = journal.size();
+        return seen;
+    }
+
+    sim::FakeAlertsManager::Call lastRaise() const
+    {
+        const auto journal = env.alerts->journal();
+        for (auto it = journal.rbegin(); it != journal.rend(); ++it)
+            if (it->op == "raise")
+                return *it;
+        return {};
+    }
+};
+
+using Calls = std::vector<std::string>;
+
+TEST_F(VoyageAlertsTest, CrossTrackLimitAndPrediction)
+{
+    hold(corner());
+    struct Step
+    {
+        Values values;
+        Calls expected;
+    };
+    const Step steps[] = {
+        {{{VP_InsideXtd, false}}, {"raise XTDError 3024", "rectify XTDPredictError 3026"}},
+        {{{VP_InsideXtd, false}}, {"raise XTDError 3024", "rectify XTDPredictError 3026"}},
+        {{{VP_InsideXtd, true}, {VP_PredictedInsideXtd, true}},
+         {"rectify XTDError 3024", "rectify XTDPredictError 3026"}},
+        {{{VP_InsideXtd, true}, {VP_PredictedInsideXtd, false}},
+         {"rectify XTDError 3024", "raise XTDPredictError 3026"}},
+        // Standing already: not raised again.
+        {{{VP_InsideXtd, true}, {VP_PredictedInsideXtd, false}}, {"rectify XTDError 3024"}},
+        {{{VP_InsideXtd, true}}, {"rectify XTDError 3024"}},
+        {{}, {}},
+        {{{VP_InsideXtd, 0}}, {}},
+    };
+    int n = 0;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(n++);
+        voyage->processXTDErrorAlerts(parameters(s.values));
+        EXPECT_EQ(calls(), s.expected);
+        if (n == 1) {
+            const auto raise = lastRaise();
+            EXPECT_EQ(raise.priority, 2);
+            EXPECT_EQ(raise.category, 0);
+            EXPECT_EQ(raise.shortText, L"XTD Limit Err.");
+            EXPECT_EQ(raise.description, L"XTD Limit Error");
+            EXPECT_EQ(raise.translated, L"XTD Limit error");
+        }
+        if (n == 4) {
+            const auto raise = lastRaise();
+            EXPECT_EQ(raise.priority, 0);
+            EXPECT_EQ(raise.shortText, L"XTD Limit");
+            EXPECT_EQ(raise.description, L"XTD Limit: 10 min.");
+            EXPECT_EQ(raise.translated, L"XTD Limit error in 10 min.");
+        }
+    }
+}
+
+TEST_F(VoyageAlertsTest, WheelOverAndTurn)
+{
+    hold(corner());
+    const auto ahead = [](int ms, int next, int afterTurn) {
+        return Values{{VP_Turning, false},
+                      {VP_TimeToWheelOverMs, ms},
+                      {VP_NextWaypoint, next},
+                      {VP_AfterTurn, afterTurn},
+                      {VP_NextLegCourse, -10.0}};
+    };
+    const Values turning{{VP_Turning, true}, {VP_CurrentLegCourse, -10.0}};
+    struct Step
+    {
+        Values values;
+        Calls expected;
+    };
+    // Time to turn: 300 s.
+    const Step steps[] = {
+        {ahead(299'999, 1, 2), {"rectify", "createKey TwolIn 3028", "raise TwolIn 3028"}},
+        {ahead(200'000, 1, 2), {"rectify"}},
+        {ahead(300'000, 1, 2), {"rectify", "rectify TwolIn 3028"}},
+        {ahead(100'000, 1, 1), {"rectify"}},
+        {ahead(100'000, 1, 2), {"rectify", "createKey TwolIn 3028", "raise TwolIn 3028"}},
+        // The turn takes the wheel-over alert's place.
+        {turning, {"terminate TwolIn 3028", "createKey TurnCourse 3028", "raise TurnCourse 3028"}},
+        {turning, {}},
+        {ahead(400'000, 2, 2), {"rectify TurnCourse 3028", "rectify"}},
+        {{}, {}},
+        {{{VP_Turning, 1}}, {}},
+        {{{VP_Turning, false}, {VP_NextWaypoint, 1}}, {"rectify"}},
+    };
+    int n = 0;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(n++);
+        voyage->processTurningAlerts(parameters(s.values));
+        EXPECT_EQ(calls(), s.expected);
+        if (n == 1) {
+            const auto raise = lastRaise();
+            EXPECT_EQ(raise.priority, 1);
+            EXPECT_EQ(raise.category, 0);
+            EXPECT_EQ(raise.shortText, L"WOL: 350.0, 5 min");
+            EXPECT_EQ(raise.description, L"WOL: 350.0, 5 min");
+            EXPECT_EQ(raise.translated, L"Turn on course: 350.0\u00b0 in 5 min");
+        }
+        if (n == 6) {
+            const auto raise = lastRaise();
+            EXPECT_EQ(raise.shortText, L"WOL: 350.0");
+            EXPECT_EQ(raise.translated, L"Turn on course 350.0");
+        }
+    }
+
+    // Turn alerts set as cautions.
+    EcsSettings* ecs = env.app->GetSettings()->ecsSettings();
+    ecs->setSetting(EcsSettings::ROUTE_ALERT_TIME_TO_TURN_IS_WARNING, false, false);
+    ecs->setSetting(EcsSettings::ROUTE_ALERT_TIME_TO_TURN, 600, false);
+    voyage->processTurningAlerts(parameters(ahead(500'000, 1, 2)));
+    EXPECT_EQ(calls(), (Calls{"rectify", "createKey TwolIn 3026", "raise TwolIn 3026"}));
+    EXPECT_EQ(lastRaise().priority, 0);
+    EXPECT_EQ(lastRaise().shortText, L"WOL: 350.0, 10 min");
+    voyage->processTurningAlerts(parameters(turning));
+    EXPECT_EQ(calls(), (Calls{"terminate TwolIn 3026", "createKey TurnCourse 3026", "raise TurnCourse 3026"}));
+}
+
+TEST_F(VoyageAlertsTest, EventPointsWhileTheirMarksAreActive)
+{
+    auto route = corner();
+    const auto mark = [](uint64_t id, const std::wstring& text) {
+        RouteEventMark m;
+        m.id = id;
+        m.description = text;
+        return m;
+    };
+    route->waypoints[0].eventMarks = {mark(101, L"Bay entrance"), mark(102, L"Pilot \u00e5")};
+    route->waypoints[2].eventMarks = {mark(301, L"Berth")};
+    hold(route);
+
+    RouteEventMark found;
+    ASSERT_TRUE(voyage->findEventMark(2, found));
+    EXPECT_EQ(found.id, 301u);
+    EXPECT_FALSE(voyage->findEventMark(3, found));
+
+    struct Step
+    {
+        std::vector<unsigned> active;
+        Calls expected;
+    };
+    const Step steps[] = {
+        {{1}, {"createKey ActiveVoyageEvent_102 3028", "raise ActiveVoyageEvent_102 3028"}},
+        {{1}, {}},
+        {{1, 2}, {"createKey ActiveVoyageEvent_301 3028", "raise ActiveVoyageEvent_301 3028"}},
+        {{2}, {"rectify ActiveVoyageEvent_102 3028"}},
+        // Back again: a new alert; an index beyond the marks raises nothing.
+        {{1, 2, 7}, {"createKey ActiveVoyageEvent_102 3028", "raise ActiveVoyageEvent_102 3028"}},
+    };
+    int n = 0;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(n++);
+        voyage->processActiveEventMarks(parameters({}, s.active));
+        EXPECT_EQ(calls(), s.expected);
+        if (n == 1) {
+            const auto raise = lastRaise();
+            EXPECT_EQ(raise.priority, 1);
+            EXPECT_EQ(raise.category, 1);
+            EXPECT_EQ(raise.shortText, L"Event point");
+            EXPECT_EQ(raise.description, L"Event point: Pilot \u00e5");
+            EXPECT_EQ(raise.translated, L"Event point: Pilot \u00e5");
+        }
+    }
+    voyage->processActiveEventMarks(parameters({}, {}));
+    auto ended = calls();
+    std::sort(ended.begin(), ended.end());
+    EXPECT_EQ(ended, (Calls{"rectify ActiveVoyageEvent_102 3028", "rectify ActiveVoyageEvent_301 3028"}));
+
+    // A failed key or raise is logged and tried again on the next step.
+    env.alerts->setFailCreateKey(true);
+    voyage->processActiveEventMarks(parameters({}, {0}));
+    EXPECT_TRUE(env.logged("Failed to create voyage event mark alert key"));
+    env.alerts->setFailCreateKey(false);
+    env.alerts->setFailRaise(true);
+    voyage->processActiveEventMarks(parameters({}, {0}));
+    EXPECT_TRUE(env.logged("Failed to raise voyage event mark alert"));
+    env.alerts->setFailRaise(false);
+    calls();
+    voyage->processActiveEventMarks(parameters({}, {0}));
+    EXPECT_EQ(calls(), (Calls{"createKey ActiveVoyageEvent_101 3028", "raise ActiveVoyageEvent_101 3028"}));
+}
+
+TEST_F(VoyageAlertsTest, AVanishedAlertManagerOnlyStopsTheAlertWork)
+{
+    hold(corner());
+    env.alerts.reset();
+    voyage->processXTDErrorAlerts(parameters({{VP_InsideXtd, false}}));
+    voyage->processTurningAlerts(parameters({{VP_Turning, true}, {VP_CurrentLegCourse, 1.0}}));
+    voyage->processActiveEventMarks(parameters({}, {0}));
+    voyage->deactivateVoyage();
+    settle();
+    EXPECT_FALSE(voyage->isVoyageActivated());
+}
+
+// Voyage alerts a previous run left standing go at start-up; others stay.
+TEST_F(VoyageFixture, StartUpRemovesStaleVoyageAlerts)
+{
+    const std::pair<std::string, unsigned> stale[] = {
+        {"XTDError", 3024},      {"XTDPredictError", 3026},      {"TwolIn", 3028},          {"TurnCourse", 3026},
+        {"ActiveEvent_5", 3028}, {"ActiveVoyageEvent_77", 3028}, {"ActiveEvent_a_b", 3028}, {"Depth", 3001}};
+    for (const auto& s : stale)
+        env.alerts->preload(s.first, s.second, 1);
+    voyage->initialize();
+    std::vector<std::string> standing;
+    for (const auto& alert : env.alerts->alerts())
+        if (!alert->isRemoved())
+            standing.push_back(alert->title());
+    EXPECT_EQ(standing, (std::vector<std::string>{"ActiveEvent_a_b", "Depth"}));
+    size_t keys = 0;
+    for (const auto& call : env.alerts->journal())
+        keys += call.op == "createKey" && (call.title == "XTDError" || call.title == "XTDPredictError");
+    EXPECT_EQ(keys, 2u);
+}
+
+TEST_F(VoyageAlertsTest, AtTheEndEveryVoyageAlertGoesAndTheNextVoyageRaisesThemAgain)
+{
+    auto route = corner();
+    RouteEventMark mark;
+    mark.id = 9;
+    route->waypoints[0].eventMarks = {mark};
+    hold(route);
+    voyage->processTurningAlerts(parameters({{VP_Turning, true}, {VP_CurrentLegCourse, 90.0}}));
+    voyage->processActiveEventMarks(parameters({}, {0}));
+    calls();
+    voyage->deactivateVoyage();
+    settle();
+    EXPECT_EQ(calls(), (Calls{"terminate", "terminate TurnCourse 3028", "terminate XTDError 3024",
+                              "terminate XTDPredictError 3026", "terminate ActiveVoyageEvent_9 3028"}));
+
+    hold(route);
+    voyage->processTurningAlerts(parameters({{VP_Turning, true}, {VP_CurrentLegCourse, 90.0}}));
+    voyage->processActiveEventMarks(parameters({}, {0}));
+    EXPECT_EQ(calls(), (Calls{"createKey TurnCourse 3028", "raise TurnCourse 3028",
+                              "createKey ActiveVoyageEvent_9 3028", "raise ActiveVoyageEvent_9 3028"}));
+}
+
+}  // namespace
