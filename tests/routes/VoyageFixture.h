@@ -113,15 +113,7 @@ struct VoyageFixture : ::testing::Test
         return common()->getCommonData(korvel::ecs::settings::CommonData::ACTIVATED_ROUTE_ID).toString();
     }
 
-    QStringList messages() const
-    {
-        QStringList texts;
-        auto* model = env.app->GetGui()->messagesModel();
-        const int role = model->roleNames().key("message");
-        for (int row = 0; row < model->rowCount(); ++row)
-            texts << model->index(row, 0).data(role).toString();
-        return texts;
-    }
+    QStringList messages() const { return env.app->GetGui()->messagesModel()->messageTexts(); }
 };
 
 }  // namespace voyagetest
