@@ -139,18 +139,22 @@ bool FakeChartObject::getTarget(std::shared_ptr<ITarget>& value) const
     return true;
 }
 
+bool FeatureGeometry::partPoints(size_t part, std::vector<QGeoCoordinate>& points) const
+{
+    if (part >= parts.size())
+        return false;
+    const std::vector<QPointF>& ring = parts[part];
+    const bool closed = type == Area && ring.size() > 1 && ring.front() == ring.back();
+    const size_t count = closed ? ring.size() - 1 : ring.size();
+    // A cell across 180° keeps longitudes beyond it; a coordinate holds them within ±180.
+    for (size_t i = 0; i < count; ++i)
+        points.emplace_back(ring[i].y(), std::remainder(ring[i].x(), 360.0));
+    return true;
+}
+
 bool FakeChartObject::getGeometryPoints(std::vector<QGeoCoordinate>& points) const
 {
-    if (geometry.parts.empty())
-        return false;
-    std::vector<QPointF> part = geometry.parts.front();
-    // The outer ring without its closing repeat.
-    if (geometry.type == FeatureGeometry::Area && part.size() > 1 && part.front() == part.back())
-        part.pop_back();
-    // A cell across 180° keeps longitudes beyond it; a coordinate holds them within ±180.
-    for (const QPointF& p : part)
-        points.emplace_back(p.y(), std::remainder(p.x(), 360.0));
-    return true;
+    return geometry.partPoints(0, points);
 }
 
 bool FakeChartObject::isEqual(const IChartObjectSP& other) const

@@ -100,6 +100,9 @@ struct FeatureGeometry
     std::vector<std::vector<QPointF>> parts;
     std::vector<double> depths;  // third coordinate of points (soundings), NaN when absent
     QRectF bounds;  // (west, south, width, height)
+
+    // One part as coordinates: a ring without its closing repeat, longitudes within ±180.
+    bool partPoints(size_t part, std::vector<QGeoCoordinate>& points) const;
 };
 
 class FakeChartObject : public IChartObject

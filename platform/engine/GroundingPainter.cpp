@@ -41,8 +41,10 @@ void paintHazard(QPainter& p, const HazardObject& hazard, const ViewProjection& 
             p.drawEllipse(at, 8, 8);
         return;
     }
-    for (const auto& part : g.parts) {
-        const QPolygonF polygon = inItem(part, projection);
+    for (size_t i = 0; i < g.parts.size(); ++i) {
+        if (hazard.part() && *hazard.part() != i)
+            continue;
+        const QPolygonF polygon = inItem(g.parts[i], projection);
         if (g.type == FeatureGeometry::Area)
             p.drawPolygon(polygon);
         else

@@ -67,6 +67,29 @@ bool nonEmpty(ClipperLib::Clipper& clipper, bool open)
     }
 }
 
+// Each part of a line; the rings of an area that lie within no other ring (holes stay with
+// the ring around them).
+std::vector<size_t> piecesOf(const FeatureGeometry& g)
+{
+    std::vector<size_t> pieces;
+    for (size_t i = 0; i < g.parts.size(); ++i) {
+        if (g.parts[i].size() < 2)
+            continue;
+        bool outer = true;
+        if (g.type == FeatureGeometry::Area) {
+            const ClipperLib::IntPoint first = toInt(g.parts[i].front());
+            int around = 0;
+            for (size_t j = 0; j < g.parts.size(); ++j)
+                if (j != i && g.parts[j].size() > 2 && ClipperLib::PointInPolygon(first, toPath(g.parts[j])) == 1)
+                    ++around;
+            outer = around % 2 == 0;
+        }
+        if (outer)
+            pieces.push_back(i);
+    }
+    return pieces;
+}
+
 }  // namespace
 
 // ---- the index ----
@@ -106,11 +129,12 @@ GroundingIndex::GroundingIndex(const ChartStore& store)
                 const auto& points = g.parts.front();
                 for (size_t i = 0; i < points.size(); ++i) {
                     const double depth = i < g.depths.size() ? g.depths[i] : qQNaN();
-                    add({object, cell->cellType, QRectF(points[i], QSizeF(0, 0)), int(i), depth});
+                    add({object, cell->cellType, QRectF(points[i], QSizeF(0, 0)), int(i), depth, {}});
                 }
                 continue;
             }
-            add({object, cell->cellType, g.bounds});
+            const bool parts = g.parts.size() > 1 && g.type != FeatureGeometry::Point;
+            add({object, cell->cellType, g.bounds, -1, qQNaN(), parts ? piecesOf(g) : std::vector<size_t>()});
         }
     }
 }
@@ -203,10 +227,22 @@ std::vector<ZoneHazard> GroundingIndex::search(const std::vector<QPointF>& zoneI
             continue;
         if (!touches(entry, zonePath(shift)))
             continue;
-        ZoneHazard hazard{entry.object, entry.cellType, priority, std::nullopt};
+        ZoneHazard hazard{entry.object, entry.cellType, priority, std::nullopt, std::nullopt};
         if (entry.point >= 0)
             hazard.point = entry.object->geometry.parts.front()[size_t(entry.point)];
-        found.push_back(std::move(hazard));
+        // Whoever reads the points of an object sees one part: each part in the zone comes
+        // back on its own, so that none is missed.
+        const size_t before = found.size();
+        if (entry.pieces.size() > 1) {
+            for (size_t piece : entry.pieces) {
+                if (!partsTouch(entry.object->geometry, {piece}, zonePath(shift)))
+                    continue;
+                found.push_back(hazard);
+                found.back().part = piece;
+            }
+        }
+        if (found.size() == before)
+            found.push_back(std::move(hazard));
     }
     return found;
 }
@@ -223,13 +259,22 @@ bool GroundingIndex::touches(const Entry& entry, const ClipperLib::Path& zonePat
                     return true;
         return false;
     }
+    std::vector<size_t> all(g.parts.size());
+    for (size_t i = 0; i < all.size(); ++i)
+        all[i] = i;
+    return partsTouch(g, all, zonePath);
+}
+
+bool GroundingIndex::partsTouch(const FeatureGeometry& g, const std::vector<size_t>& parts,
+                                const ClipperLib::Path& zonePath)
+{
     ClipperLib::Clipper clipper;
     const bool open = g.type == FeatureGeometry::Line;
     try {
-        for (const auto& part : g.parts) {
-            if (part.size() < 2)
+        for (size_t i : parts) {
+            if (g.parts[i].size() < 2)
                 continue;
-            clipper.AddPath(toPath(part), ClipperLib::ptSubject, !open);
+            clipper.AddPath(toPath(g.parts[i]), ClipperLib::ptSubject, !open);
         }
         clipper.AddPath(zonePath, ClipperLib::ptClip, true);
     } catch (const ClipperLib::clipperException&) {
@@ -281,7 +326,7 @@ std::vector<std::shared_ptr<const HazardObject>> FakeGroundingCheckResults::haza
     for (const ZoneHazard& hazard : m_found) {
         if (rules.priority(*hazard.object, hazard.cellType) <= 0)
             continue;
-        out.push_back(std::make_shared<const HazardObject>(hazard.object, hazard.priority, hazard.point));
+        out.push_back(std::make_shared<const HazardObject>(hazard.object, hazard.priority, hazard.point, hazard.part));
     }
     return out;
 }

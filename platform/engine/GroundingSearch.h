@@ -18,13 +18,15 @@
 
 namespace sim {
 
-// One object found in a zone: a sounding comes as the one point found dangerous.
+// One object found in a zone: a sounding comes as the one point found dangerous, a multi-part
+// line or area as each of its parts in the zone.
 struct ZoneHazard
 {
     std::shared_ptr<const FakeChartObject> object;
     int cellType = 0;
     int priority = 0;  // under the rules of the check, every class switched on
     std::optional<QPointF> point;  // (longitude, latitude) of a sounding
+    std::optional<size_t> part;  // of a multi-part object
 };
 
 class GroundingIndex
@@ -46,10 +48,16 @@ private:
         QRectF bounds;  // (west, south, width, height)
         int point = -1;  // a sounding's point, by its index in the first part; -1 the whole object
         double depth = qQNaN();  // of that point
+        // The parts a multi-part line (each) or area (each outer ring) comes back as; empty
+        // for an object of one part.
+        std::vector<size_t> pieces;
     };
 
     void add(Entry entry);
     bool touches(const Entry& entry, const ClipperLib::Path& zone) const;
+    // The parts given, as lines or as rings under the odd-even rule, touch the zone.
+    static bool partsTouch(const FeatureGeometry& geometry, const std::vector<size_t>& parts,
+                           const ClipperLib::Path& zone);
     qint64 key(int x, int y) const { return (static_cast<qint64>(x) << 32) ^ static_cast<quint32>(y); }
 
     std::vector<Entry> m_entries;

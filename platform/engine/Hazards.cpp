@@ -208,13 +208,16 @@ bool HazardRules::knows(const FakeChartObject& object, int cellType)
     return rules.contains(object.classCode);
 }
 
-HazardObject::HazardObject(std::shared_ptr<const FakeChartObject> object, int priority, std::optional<QPointF> point)
-    : m_object(std::move(object)), m_priority(priority), m_point(point)
+HazardObject::HazardObject(std::shared_ptr<const FakeChartObject> object, int priority, std::optional<QPointF> point,
+                           std::optional<size_t> part)
+    : m_object(std::move(object)), m_priority(priority), m_point(point), m_part(part)
 {
 }
 
 bool HazardObject::getGeometryPoints(std::vector<QGeoCoordinate>& points) const
 {
+    if (m_part)
+        return m_object->geometry.partPoints(*m_part, points);
     if (!m_point)
         return m_object->getGeometryPoints(points);
     points.emplace_back(m_point->y(), std::remainder(m_point->x(), 360.0));
@@ -233,7 +236,7 @@ bool HazardObject::getAttributeValue(int code, QVariant& value) const
 bool HazardObject::isEqual(const IChartObjectSP& other) const
 {
     if (const auto* hazard = dynamic_cast<const HazardObject*>(other.get()))
-        return hazard->m_point == m_point &&
+        return hazard->m_point == m_point && hazard->m_part == m_part &&
                (hazard->m_object == m_object ||
                 m_object->isEqual(std::const_pointer_cast<FakeChartObject>(hazard->m_object)));
     return m_object->isEqual(other);

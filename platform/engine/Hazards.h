@@ -35,12 +35,14 @@ struct HazardRules
 };
 
 // A returned hazard: the chart object, answering its priority as attribute 56004. A dangerous
-// point of a sounding is a hazard of its own, whose geometry is that point.
+// point of a sounding is a hazard of its own, whose geometry is that point; so is each part of
+// a multi-part line or area in the zone, whose geometry is that part (a reader of the points
+// sees one part only).
 class HazardObject : public IChartObject
 {
 public:
     HazardObject(std::shared_ptr<const FakeChartObject> object, int priority,
-                 std::optional<QPointF> point = std::nullopt);
+                 std::optional<QPointF> point = std::nullopt, std::optional<size_t> part = std::nullopt);
 
     bool getObjectGroup(int& value) const override { return m_object->getObjectGroup(value); }
     bool getFeatureClass(int& value) const override { return m_object->getFeatureClass(value); }
@@ -55,11 +57,14 @@ public:
     int priority() const { return m_priority; }
     // (longitude, latitude) of a sounding's point.
     const std::optional<QPointF>& point() const { return m_point; }
+    // The part of a multi-part object; none for the whole object.
+    const std::optional<size_t>& part() const { return m_part; }
 
 private:
     std::shared_ptr<const FakeChartObject> m_object;
     int m_priority;
     std::optional<QPointF> m_point;
+    std::optional<size_t> m_part;
 };
 
 // The objects of a chart store that a rule may pick, their geometry cut into points and

@@ -49,6 +49,7 @@ struct Placed
     double ahead = 0.0;
     double across = 0.0;
     double size = 0.0;  // a square's side; a line runs across the course, this long
+    bool secondPart = false;  // a line or square written as the second part, the first 1 NM to port
 };
 
 inline Placed point(const QString& properties, double ahead, double across = 0.0)
@@ -62,6 +63,11 @@ inline Placed square(const QString& properties, double ahead, double across, dou
 inline Placed lineAcross(const QString& properties, double ahead, double across, double length)
 {
     return {properties, Placed::Line, ahead, across, length};
+}
+inline Placed secondOfTwo(Placed placed)
+{
+    placed.secondPart = true;
+    return placed;
 }
 
 class GroundingTest : public ::testing::Test
@@ -164,19 +170,31 @@ protected:
         for (const Placed& o : objects) {
             QString geometry;
             const double half = o.size / 2.0;
+            const auto line = [&](double across) {
+                return QStringLiteral("[%1, %2]")
+                    .arg(coordinate(o.ahead, across - half), coordinate(o.ahead, across + half));
+            };
+            const auto ring = [&](double across) {
+                return QStringLiteral("[[%1, %2, %3, %4, %1]]")
+                    .arg(coordinate(o.ahead - half, across - half), coordinate(o.ahead + half, across - half),
+                         coordinate(o.ahead + half, across + half), coordinate(o.ahead - half, across + half));
+            };
+            const double port = o.across - kNm;
             switch (o.shape) {
             case Placed::Point:
                 geometry = QStringLiteral(R"({"type": "Point", "coordinates": %1})").arg(coordinate(o.ahead, o.across));
                 break;
             case Placed::Line:
-                geometry = QStringLiteral(R"({"type": "LineString", "coordinates": [%1, %2]})")
-                               .arg(coordinate(o.ahead, o.across - half), coordinate(o.ahead, o.across + half));
+                geometry = o.secondPart
+                               ? QStringLiteral(R"({"type": "MultiLineString", "coordinates": [%1, %2]})")
+                                     .arg(line(port), line(o.across))
+                               : QStringLiteral(R"({"type": "LineString", "coordinates": %1})").arg(line(o.across));
                 break;
             case Placed::Square:
-                geometry =
-                    QStringLiteral(R"({"type": "Polygon", "coordinates": [[%1, %2, %3, %4, %1]]})")
-                        .arg(coordinate(o.ahead - half, o.across - half), coordinate(o.ahead + half, o.across - half),
-                             coordinate(o.ahead + half, o.across + half), coordinate(o.ahead - half, o.across + half));
+                geometry = o.secondPart
+                               ? QStringLiteral(R"({"type": "MultiPolygon", "coordinates": [%1, %2]})")
+                                     .arg(ring(port), ring(o.across))
+                               : QStringLiteral(R"({"type": "Polygon", "coordinates": %1})").arg(ring(o.across));
                 break;
             }
             features << QStringLiteral(R"({"type": "Feature", "id": %1, "properties": %2, "geometry": %3})")

@@ -80,6 +80,11 @@ TEST_F(GroundingOracle, HazardsAheadOnEveryHeading)
         {"shallow area half over the side", {square(kShallowArea, 0.5 * kNm, half, 200)}, {true, false, false, 1}},
         {"rock astern", {point(kRock, -0.1 * kNm)}, {}},
         {"restricted area", {square(kRestricted, 0.5 * kNm, 0, 300)}, {false, false, true, 1}},
+        // The first part lies off the zone: the second must not be lost behind it.
+        {"second part of a shallow area",
+         {secondOfTwo(square(kShallowArea, 0.8 * kNm, 0, 200))},
+         {true, false, false, 1}},
+        {"second part of a contour", {secondOfTwo(lineAcross(kContour, 0.6 * kNm, 0, 400))}, {false, true, false, 1}},
         {"contour, rock and restricted area",
          {square(kShallowArea, 0.8 * kNm, 0, 200), point(kRock, 0.5 * kNm), square(kRestricted, 0.5 * kNm, 0, 300)},
          {true, true, true, 3}},
