@@ -67,6 +67,107 @@ bool nonEmpty(ClipperLib::Clipper& clipper, bool open)
     }
 }
 
+// The zone's bounding box in integer coordinates, widened so that points rounded onto it stay
+// clear of the zone.
+struct IntBox
+{
+    double left, bottom, right, top;
+};
+
+IntBox boxOf(const ClipperLib::Path& path)
+{
+    constexpr double kMargin = 1000.0;  // 1/3,600 degree
+    IntBox box{double(path.front().X), double(path.front().Y), double(path.front().X), double(path.front().Y)};
+    for (const ClipperLib::IntPoint& p : path) {
+        box.left = std::min(box.left, double(p.X));
+        box.right = std::max(box.right, double(p.X));
+        box.bottom = std::min(box.bottom, double(p.Y));
+        box.top = std::max(box.top, double(p.Y));
+    }
+    return {box.left - kMargin, box.bottom - kMargin, box.right + kMargin, box.top + kMargin};
+}
+
+using DoublePoint = std::pair<double, double>;
+
+ClipperLib::IntPoint rounded(const DoublePoint& p)
+{
+    return {static_cast<ClipperLib::cInt>(std::llround(p.first)),
+            static_cast<ClipperLib::cInt>(std::llround(p.second))};
+}
+
+// The part of a ring within the box, edge by edge (Sutherland-Hodgman): what the ring shares
+// with anything inside the box is unchanged, and a long ring shrinks to the few vertices near
+// the zone before the exact test.
+ClipperLib::Path ringInBox(const std::vector<QPointF>& ring, const IntBox& box)
+{
+    std::vector<DoublePoint> in, out;
+    in.reserve(ring.size());
+    for (const QPointF& p : ring) {
+        const ClipperLib::IntPoint i = toInt(p);
+        in.emplace_back(double(i.X), double(i.Y));
+    }
+    for (int edge = 0; edge < 4 && !in.empty(); ++edge) {
+        const bool alongX = edge < 2;
+        const double bound = edge == 0 ? box.left : edge == 1 ? box.right : edge == 2 ? box.bottom : box.top;
+        const bool keepAbove = edge == 0 || edge == 2;
+        const auto inside = [&](const DoublePoint& p) {
+            const double v = alongX ? p.first : p.second;
+            return keepAbove ? v >= bound : v <= bound;
+        };
+        const auto cut = [&](const DoublePoint& a, const DoublePoint& b) {
+            const double t =
+                alongX ? (bound - a.first) / (b.first - a.first) : (bound - a.second) / (b.second - a.second);
+            return DoublePoint(a.first + t * (b.first - a.first), a.second + t * (b.second - a.second));
+        };
+        out.clear();
+        for (size_t i = 0; i < in.size(); ++i) {
+            const DoublePoint& previous = in[(i + in.size() - 1) % in.size()];
+            const DoublePoint& current = in[i];
+            if (inside(current)) {
+                if (!inside(previous))
+                    out.push_back(cut(previous, current));
+                out.push_back(current);
+            } else if (inside(previous)) {
+                out.push_back(cut(previous, current));
+            }
+        }
+        in.swap(out);
+    }
+    ClipperLib::Path path;
+    path.reserve(in.size());
+    for (const DoublePoint& p : in)
+        path.push_back(rounded(p));
+    return path;
+}
+
+// The segments of a line within the box (Liang-Barsky), each on its own.
+void lineInBox(const std::vector<QPointF>& line, const IntBox& box, ClipperLib::Paths& pieces)
+{
+    for (size_t i = 1; i < line.size(); ++i) {
+        const ClipperLib::IntPoint a = toInt(line[i - 1]), b = toInt(line[i]);
+        const double x = double(a.X), y = double(a.Y), dx = double(b.X - a.X), dy = double(b.Y - a.Y);
+        double t0 = 0.0, t1 = 1.0;
+        bool outside = false;
+        for (const auto& [p, q] : {std::pair<double, double>{-dx, x - box.left},
+                                   {dx, box.right - x},
+                                   {-dy, y - box.bottom},
+                                   {dy, box.top - y}}) {
+            if (p == 0.0) {
+                outside = outside || q < 0.0;
+                continue;
+            }
+            const double r = q / p;
+            if (p < 0.0)
+                t0 = std::max(t0, r);
+            else
+                t1 = std::min(t1, r);
+        }
+        if (outside || t0 > t1)
+            continue;
+        pieces.push_back({rounded({x + t0 * dx, y + t0 * dy}), rounded({x + t1 * dx, y + t1 * dy})});
+    }
+}
+
 // Each part of a line; the rings of an area that lie within no other ring (holes stay with
 // the ring around them).
 std::vector<size_t> piecesOf(const FeatureGeometry& g)
@@ -270,12 +371,23 @@ bool GroundingIndex::partsTouch(const FeatureGeometry& g, const std::vector<size
 {
     ClipperLib::Clipper clipper;
     const bool open = g.type == FeatureGeometry::Line;
-    try {
-        for (size_t i : parts) {
-            if (g.parts[i].size() < 2)
-                continue;
-            clipper.AddPath(toPath(g.parts[i]), ClipperLib::ptSubject, !open);
+    const IntBox box = boxOf(zonePath);
+    ClipperLib::Paths subject;
+    for (size_t i : parts) {
+        if (g.parts[i].size() < 2)
+            continue;
+        if (open) {
+            lineInBox(g.parts[i], box, subject);
+        } else {
+            ClipperLib::Path ring = ringInBox(g.parts[i], box);
+            if (ring.size() >= 3)
+                subject.push_back(std::move(ring));
         }
+    }
+    if (subject.empty())
+        return false;
+    try {
+        clipper.AddPaths(subject, ClipperLib::ptSubject, !open);
         clipper.AddPath(zonePath, ClipperLib::ptClip, true);
     } catch (const ClipperLib::clipperException&) {
         return true;

@@ -1,5 +1,6 @@
 #include "safety/GeoClipping.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/Log.h"
@@ -36,6 +37,25 @@ bool intersect(const Path& subject, const Path& zone, bool open, Paths& pieces)
         LOG_E << "clipping failed: " << e.what();
         return false;
     }
+}
+
+// The bounding boxes of the two paths meet (edges included).
+bool boxesMeet(const Path& a, const Path& b)
+{
+    if (a.empty() || b.empty())
+        return false;
+    const auto box = [](const Path& path) {
+        ClipperLib::IntRect r{path.front().X, path.front().Y, path.front().X, path.front().Y};
+        for (const Point& p : path) {
+            r.left = std::min(r.left, p.X);
+            r.right = std::max(r.right, p.X);
+            r.top = std::min(r.top, p.Y);
+            r.bottom = std::max(r.bottom, p.Y);
+        }
+        return r;
+    };
+    const ClipperLib::IntRect ra = box(a), rb = box(b);
+    return ra.left <= rb.right && rb.left <= ra.right && ra.top <= rb.bottom && rb.top <= ra.bottom;
 }
 
 }  // namespace
@@ -80,12 +100,17 @@ bool touchesPoint(const Path& zone, const Point& point)
 
 bool overlaps(const Path& subject, const Path& zone)
 {
+    // Most objects the engine finds lie beside the narrow alert zone: no clipping for them.
+    if (!boxesMeet(subject, zone))
+        return false;
     Paths pieces;
     return !intersect(subject, zone, false, pieces) || !pieces.empty();
 }
 
 bool crossesOpen(const Path& line, const Path& zone)
 {
+    if (!boxesMeet(line, zone))
+        return false;
     Paths pieces;
     return !intersect(line, zone, true, pieces) || !pieces.empty();
 }
