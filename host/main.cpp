@@ -28,6 +28,7 @@
 #include "DemoCharts.h"
 #include "FakeSdkWrapper.h"
 #include "FakeSensorManager.h"
+#include "ActiveRoute.h"
 #include "ModuleDriver.h"
 #include "ModuleLoader.h"
 #include "Platform.h"
@@ -181,6 +182,7 @@ struct HostOptions
     MockServices mockServices = MockServices::WhenNoSystemBus;
     QString report;
     QStringList routes;  // route files to import before the module starts
+    QString activateRoute;  // stored route to mark active before the module starts
     bool vdrFailing = false;
     QStringList bridgePeers;
     QString chartsRoot;  // empty: the one under the system root
@@ -224,6 +226,11 @@ void describeOptions(QCommandLineParser& parser)
          "Before the module starts, import the RTZ route file FILE (RTZP when it ends in .rtzp) into "
          "the routes database, unless a stored route has its name. May be given more than once.",
          "FILE"},
+        {"activate-route",
+         "After the --route imports, mark the first stored route named NAME (\"_\" may stand for its "
+         "blanks) as the active route in the module's common data, with the route page beside the "
+         "chart, so that the module takes it up at its start as after a restart in mid-voyage.",
+         "NAME"},
         {"vdr-failing", "The VDR output reports every transfer as failed (the \"Lost VDR\" alert)."},
         {"bridge-peer",
          "Add a simulated workstation of that NAME to the bridge (repeatable); the first one holds "
@@ -343,6 +350,7 @@ bool readOptions(const QCoreApplication& app, HostOptions& options)
         options.report = QFileInfo(parser.value("report")).absoluteFilePath();
     for (const QString& route : parser.values("route"))
         options.routes << QFileInfo(route).absoluteFilePath();
+    options.activateRoute = parser.value("activate-route");
     options.vdrFailing = parser.isSet("vdr-failing");
     options.bridgePeers = parser.values("bridge-peer");
     if (parser.isSet("charts-root"))
@@ -456,6 +464,22 @@ void importRoutes(const QStringList& files, const sim::Platform& platform)
     }
 }
 
+// --activate-route: the stored route's uid into the module's common data, one line either way.
+void activateStoredRoute(const QString& name, const sim::Platform& platform)
+{
+    const auto service = platform.routes();
+    const auto manager = service ? service->manager() : nullptr;
+    const auto database = manager ? manager->database() : nullptr;
+    if (name.isEmpty() || !database)
+        return;
+    const QString configRoot = QString::fromStdString(platform.applicationSettings()->getApplicationPaths().configRoot);
+    const host::MarkedRoute marked = host::markRouteActive(name, *database, configRoot);
+    if (marked.uid.isEmpty())
+        std::fprintf(stderr, "route: %s\n", qPrintable(marked.error));
+    else
+        std::fprintf(stderr, "route: \"%s\" active as %s\n", qPrintable(marked.name), qPrintable(marked.uid));
+}
+
 // The bridge's outputs beside the NMEA inputs; copies of the VDR's files in DIR/vdr.
 std::unique_ptr<sim::DemoOutputs> makeOutputs(const HostOptions& options, const sim::Platform& platform)
 {
@@ -496,6 +520,10 @@ void describeRun(sim::RunReport& report, const sim::Platform& platform, const st
         return sim::chartsSection(engine ? engine->fakeSencManager().chartStore() : nullptr);
     });
     report.add("logbook", [&platform] { return sim::logbookSection(platform.logBook().get()); });
+    report.add("voyage", [&platform] {
+        const auto engine = engineOf(platform);
+        return sim::voyageSection(engine ? &engine->fakeRoutesManager() : nullptr);
+    });
     report.add("grounding", [&platform] {
         const auto engine = engineOf(platform);
         return sim::groundingSection(engine ? &engine->fakeGroundCheckManager() : nullptr);
@@ -662,6 +690,7 @@ int run(QGuiApplication& app, const HostOptions& options)
     if (!host::seedPlatformFiles(systemRoot, QString::fromStdString(shared), QGuiApplication::applicationDisplayName()))
         return 1;
     importRoutes(options.routes, *platform);
+    activateStoredRoute(options.activateRoute, *platform);
     const auto outputs = makeOutputs(options, *platform);
     std::unique_ptr<sim::NmeaFeeder> feeder;
     // The bridge of this console and the simulated workstations.

@@ -8,6 +8,7 @@ import "qrc:/common/qml/Components"
 import "qrc:/common/qml/Components/Dialogs"
 import "qrc:/common/style"
 import "qrc:/common/qml/MessageWidgets"
+import "qrc:/common/qml/Voyage"
 import "ScaleSteps.js" as ScaleSteps
 
 // The main window: command column, chart, bottom panel and the right panel.
@@ -280,6 +281,7 @@ TolvekWindow {
         sf: window.sf
         devices: ExternalDevices
         voyage: VoyageProcessor
+        voyageModel: VoyageModel
         onPageChosen: {
             pageIndex = index
             window.storeCommon(CommonData.OPENED_OVERVIEW_WIDGET_INDEX, index)
@@ -469,22 +471,16 @@ TolvekWindow {
         color: styles.bottomWidget.colorBackgroundSecond
     }
 
-    // The voyage widget's place, while a voyage runs.
-    // LATER(voyage widget): its rows.
-    Rectangle {
+    // The voyage strip below the chart, while a voyage runs.
+    VoyageWidget {
         objectName: "voyageWidget"
-        visible: VoyageProcessor ? VoyageProcessor.isVoyageActivated : false
+        visible: active
+        anchors.left: commandColumn.right
         anchors.right: rightPanel.left
         anchors.bottom: basement.top
-        anchors.margins: styles.spacing
-        width: styles.fieldWidth * 1.5
-        height: styles.controlHeight * 2
-        radius: styles.radius
-        color: styles.bottomWidget.colorBackground
-        LabelZintra {
-            anchors.centerIn: parent
-            text: window.tr("Voyage")
-        }
+        height: implicitHeight
+        model: VoyageModel
+        processor: VoyageProcessor
     }
 
     // On-screen messages at the top right: the newest transient one above the permanent ones.

@@ -2,6 +2,7 @@ import QtQuick 2.15
 import QtQuick.Layouts 1.15
 import SDKQMLGL 1.0
 import "qrc:/common/qml/Components"
+import "qrc:/common/qml/Voyage"
 import "CursorWidget"
 
 // The panel right of the chart: alerts, navigation data, strips, the side pages with the
@@ -12,6 +13,7 @@ Rectangle {
     property real sf: 1
     property var devices: null
     property var voyage: null
+    property var voyageModel: null
     // Index into `pageNames` of the page shown; follows the stored value.
     property int pageIndex: 0
     property string cursorText: ""
@@ -84,12 +86,15 @@ Rectangle {
             }
         }
 
-        // LATER(route monitoring): the route-channel strip.
-        Rectangle {
+        // The cross-track channel while a voyage runs, else a thin separator.
+        RouteChannelWidget {
             objectName: "routeChannelStrip"
             Layout.fillWidth: true
-            Layout.preferredHeight: styles.spacing
-            color: styles.bottomWidget.colorHeader
+            Layout.preferredHeight: active ? implicitHeight : styles.spacing
+            clip: true
+            color: active ? styles.channelWidget.colorBackground : styles.bottomWidget.colorHeader
+            model: panel.voyageModel
+            processor: panel.voyage
         }
         // LATER(grounding-check widget): the grounding-check strip.
         Rectangle {
@@ -110,20 +115,26 @@ Rectangle {
                 anchors.fill: parent
                 visible: panel.shownIndex === 0
             }
-            // The side pages but the overview are placeholders:
+            VoyageInfoWidget {
+                objectName: "Route"
+                anchors.fill: parent
+                visible: panel.shownIndex === panel.pageNames.indexOf("Route")
+                model: panel.voyageModel
+                processor: panel.voyage
+            }
+            // The other side pages are placeholders:
             // LATER(echo-sounder depth diagram): Echo
             // LATER(AIS target details): AIS
             // LATER(ARPA target details): ARPA
-            // LATER(route monitoring): Route
             // LATER(distress targets): DSC target
             // LATER(wind indicator): Wind
             Repeater {
-                model: panel.pageNames.length - 1
+                model: panel.pageNames.filter(function(name) { return name !== "Overview" && name !== "Route" })
                 delegate: PlaceholderPage {
-                    objectName: panel.pageNames[index + 1]
+                    objectName: modelData
                     anchors.fill: parent
-                    title: qsTranslate("korvel::ecs::gui::Gui", panel.pageNames[index + 1])
-                    visible: panel.shownIndex === index + 1
+                    title: qsTranslate("korvel::ecs::gui::Gui", modelData)
+                    visible: panel.shownIndex === panel.pageNames.indexOf(modelData)
                 }
             }
         }

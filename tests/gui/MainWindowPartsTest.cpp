@@ -13,6 +13,8 @@
 
 #include "common/ControlStub.h"
 #include "common/TestSupport.h"
+#include "settings/EcsSettings.h"
+#include "settings/SettingsQml.h"
 #include "shell/TooltipController.h"
 
 namespace {
@@ -24,6 +26,10 @@ protected:
     {
         sim::registerEngineQmlTypes();
         qmlRegisterType<korvel::ecs::gui::TooltipController>("Tooltips", 1, 0, "TooltipController");
+        // The voyage strips read their units by the settings' key names.
+        using korvel::ecs::settings::EcsSettings;
+        korvel::ecs::settings::registerSettingsType<EcsSettings, EcsSettings::E_EcsSettings>("EcsSettings",
+                                                                                             "E_EcsSettings");
         // The main window's surroundings of the controls, and the abbreviation texts.
         ASSERT_TRUE(testsupport::installControlStub(m_engine, nullptr, testsupport::sourceDir()));
         m_engine.rootContext()->setContextProperty("TooltipControllerObj", &m_tips);

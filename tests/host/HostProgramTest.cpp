@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -394,4 +395,50 @@ TEST_F(HostProgramTest, RouteFilesAreImportedOnceAndReported)
     EXPECT_TRUE(second.contains(QStringLiteral("route: already stored \"Skarvel Sound East\"")))
         << second.toStdString();
     EXPECT_EQ(stored(), expected);
+}
+
+// The demo's voyage: the stored route named on the command line ("_" standing for its blanks)
+// becomes the active route in the module's common data, whose other keys stay, and the module
+// follows it from its start; a name no stored route has writes nothing.
+TEST_F(HostProgramTest, TheNamedStoredRouteIsFollowedFromTheStart)
+{
+    const QString demo = testsupport::sourceDir() + "/data/routes/Skarvel_Sound_East.rtz";
+    const QString dir = m_config.filePath("config/application-ecs/current_config");
+    ASSERT_TRUE(QDir().mkpath(dir));
+    QFile common(dir + "/common_data.json");
+    ASSERT_TRUE(common.open(QIODevice::WriteOnly));
+    common.write(QJsonDocument(QJsonObject{{"LOGBOOK_TIME_START", 1234}}).toJson());
+    common.close();
+    const auto stored = [&] {
+        EXPECT_TRUE(common.open(QIODevice::ReadOnly));
+        const QJsonObject object = QJsonDocument::fromJson(common.readAll()).object();
+        common.close();
+        return object;
+    };
+    const auto run = [&](const QStringList& arguments) {
+        start(arguments);
+        EXPECT_TRUE(m_host.waitForFinished(90000));
+        const QString output = QString::fromLocal8Bit(m_host.readAll());
+        EXPECT_EQ(m_host.exitCode(), 0) << output.toStdString();
+        return output;
+    };
+
+    const QString unknown = run({"--no-nmea", "--exit-after", "0", "--route", demo, "--activate-route", "Nowhere"});
+    EXPECT_TRUE(unknown.contains("route: no stored route \"Nowhere\"")) << unknown.toStdString();
+    EXPECT_EQ(stored().value("ACTIVATED_ROUTE_ID").toString(), "");
+    EXPECT_EQ(stored().value("LOGBOOK_TIME_START").toInt(), 1234);
+
+    // The route is stored from the first run; the demo log gives own ship's fix, speed and course.
+    const QString report = m_config.filePath("report.json");
+    const QString output = run({"--exit-after", "10", "--activate-route", "Skarvel_Sound_East", "--report", report});
+    const QRegularExpression marked("route: \"Skarvel Sound East\" active as (\\S+)");
+    const QRegularExpressionMatch match = marked.match(output);
+    ASSERT_TRUE(match.hasMatch()) << output.toStdString();
+    EXPECT_EQ(stored().value("ACTIVATED_ROUTE_ID").toString(), match.captured(1));
+    EXPECT_EQ(stored().value("LOGBOOK_TIME_START").toInt(), 1234);
+    QFile file(report);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QJsonDocument::fromJson(file.readAll()).object().value("voyage").toObject(),
+              (QJsonObject{{"active", true}, {"route", "Skarvel Sound East"}}))
+        << output.toStdString();
 }

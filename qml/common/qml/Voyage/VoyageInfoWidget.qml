@@ -1,0 +1,112 @@
+import QtQuick 2.15
+import QtQuick.Layouts 1.15
+import "qrc:/common/qml/Components"
+import "VoyageFormat.js" as Format
+
+// The route page beside the chart: the active route with its check status, the waypoint to
+// steer to (a choice restarts the voyage from it), and the figures of the moment.
+Rectangle {
+    id: root
+
+    property alias model: source.model
+    property alias processor: source.processor
+
+    readonly property bool active: source.active
+    readonly property var waypoints: { source.rowsRevision; return source.value("getWpList", []) }
+    readonly property int nextIndex: { source.revision; return source.value("nextWpIndex", 0) }
+    readonly property int checkStatus: { source.rowsRevision; return source.value("voyageCheckStatus", 0) }
+    // The figures, in the order shown: object name and label; their texts follow each step.
+    readonly property var figureNames: [
+        ["bearing", qsTr("BRG to WP")], ["wheelOver", qsTr("Dist to WOL")], ["nextLeg", qsTr("Next leg")],
+        ["timeToPoint", qsTr("Time to WP")], ["timeToEnd", qsTr("Time to end")], ["eta", qsTr("ETA")],
+        ["course", qsTr("CRS")], ["nextCourse", qsTr("Next CRS")]
+    ]
+    readonly property var figureTexts: {
+        source.revision
+        var nd = source.noData
+        var unit = source.distanceUnit
+        return [
+            Format.course(source.value("bearingToNextWp", NaN), nd),
+            Format.distance(source.value("distanceToWOL", NaN), unit, nd),
+            Format.distance(source.value("nextLegDistance", NaN), unit, nd),
+            root.active ? Format.duration(source.value("secsToNextPoint", NaN), nd) : nd,
+            root.active ? Format.duration(source.value("secsToEnd", NaN), nd) : nd,
+            source.value("etaTime", nd) + " " + source.value("etaDate", ""),
+            Format.course(source.value("currentLagDirection", NaN), nd),
+            Format.course(source.value("nextLagDirection", NaN), nd)
+        ]
+    }
+
+    // The list follows the waypoint steered to, also after the officer's choice.
+    function followNext() {
+        waypointList.currentIndex = root.nextIndex
+    }
+
+    color: styles.sideWidget.colorBackground
+
+    onNextIndexChanged: Qt.callLater(followNext)
+    onWaypointsChanged: Qt.callLater(followNext)
+
+    VoyageSource { id: source }
+
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.margins: styles.padding
+        spacing: styles.padding
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: styles.padding
+            LabelZintra {
+                objectName: "routeName"
+                Layout.fillWidth: true
+                elide: Text.ElideRight
+                color: styles.sideWidget.colorTextValue
+                text: { source.rowsRevision; return source.value("voyageName", "") }
+            }
+            // The route check's verdict: grey not checked, green clear, yellow warning, red alarm.
+            Rectangle {
+                objectName: "checkStatus"
+                Layout.preferredWidth: styles.indicatorSize * 0.7
+                Layout.preferredHeight: Layout.preferredWidth
+                radius: width / 2
+                border.color: styles.sideWidget.colorBorder
+                color: root.checkStatus === 1 ? styles.voyageWidget.colorXtdStarboard
+                     : root.checkStatus === 2 || root.checkStatus === 3 ? styles.voyageWidget.colorWarning
+                     : root.checkStatus === 4 ? styles.voyageWidget.colorAlarm
+                     : styles.sideWidget.colorTextDisabled
+            }
+        }
+        ComboBoxZintra {
+            id: waypointList
+            objectName: "waypointList"
+            Layout.fillWidth: true
+            autoWidth: false
+            enabled: root.active
+            model: root.waypoints
+            onActivated: if (root.model) root.model.newWaypointSelected(index)
+        }
+        Repeater {
+            model: root.figureNames
+            RowLayout {
+                objectName: modelData[0]
+                Layout.fillWidth: true
+                spacing: styles.padding
+                LabelZintra {
+                    Layout.fillWidth: true
+                    elide: Text.ElideRight
+                    font.pixelSize: styles.smallFontSize
+                    color: styles.sideWidget.colorText
+                    text: modelData[1]
+                }
+                LabelZintra {
+                    objectName: "value"
+                    font.pixelSize: styles.smallFontSize
+                    color: styles.sideWidget.colorTextValue
+                    text: root.figureTexts[index]
+                }
+            }
+        }
+        Item { Layout.fillHeight: true }
+    }
+}
