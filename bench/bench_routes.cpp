@@ -9,6 +9,7 @@
 #include <QQmlApplicationEngine>
 #include <QTemporaryDir>
 
+#include "BenchWaypoints.h"
 #include "FakeApplicationSettings.h"
 #include "FakeSdkManager.h"
 #include "SceneFBO.h"
@@ -37,15 +38,7 @@ Route longRoute(int count, const std::wstring& uid = L"long")
     route.uid = uid;
     route.name = L"Long route " + uid;
     for (int i = 0; i < count; ++i) {
-        Waypoint wp;
-        wp.position = alongTheSound(-9500.0 + 19000.0 * i / (count - 1), -300.0);
-        wp.number = static_cast<uint32_t>(i);
-        wp.name = L"WP " + std::to_wstring(i + 1);
-        wp.plannedSpeed = 12.0;
-        wp.turnRadius = 0.01;
-        wp.xtdPort = wp.xtdStarboard = 0.1;
-        wp.legGeometry = 0;
-        route.waypoints.push_back(wp);
+        route.waypoints.push_back(benchWaypoint(i, alongTheSound(-9500.0 + 19000.0 * i / (count - 1), -300.0)));
     }
     return route;
 }

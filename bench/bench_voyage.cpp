@@ -11,6 +11,7 @@
 
 #include <memory>
 
+#include "BenchWaypoints.h"
 #include "common/HostFixture.h"
 #include "core/App.h"
 #include "plugin/EventHandOver.h"
@@ -40,14 +41,7 @@ std::shared_ptr<Route> markedRoute()
     route->uid = L"bench-voyage";
     route->name = L"Bench voyage";
     for (int i = 0; i < kWaypoints; ++i) {
-        Waypoint wp;
-        wp.position = waypointAt(i);
-        wp.number = static_cast<uint32_t>(i);
-        wp.name = L"WP " + std::to_wstring(i + 1);
-        wp.plannedSpeed = 12.0;
-        wp.turnRadius = 0.01;
-        wp.xtdPort = wp.xtdStarboard = 0.1;
-        wp.legGeometry = 0;
+        Waypoint wp = benchWaypoint(i, waypointAt(i));
         if (i + 1 < kWaypoints) {
             for (int m = 0; m < kMarksPerLeg; ++m) {
                 RouteEventMark mark;
