@@ -402,6 +402,8 @@ std::unique_ptr<sim::Platform> makePlatform(const HostOptions& options, const QS
     platform->add(korvel::ids::kSdkWrapper, engine);
     // The engine's targets raise their alerts in the platform's alert manager.
     engine->manager()->setAlertsManager(platform->alertsManager());
+    // The engine answers voyage starts and stops with host events through the dispatcher.
+    engine->manager()->fakeRoutesManager().setEventSink(sim::postThrough(platform->dispatcher()));
     auto sensorManager = std::make_shared<sim::FakeSensorManager>();
     sensorManager->setConfigs(sim::nmeaSensorConfigs());
     sensorManager->setDispatcher(platform->dispatcher());
