@@ -877,6 +877,7 @@ SceneSnapshot FakeSDKScene::snapshot() const
     if (targets && targetTypes)
         s.targets = targets->pictures(targetTypes);
     s.cellFrames = cellFrames(s.store);
+    snapshotToolLayers(*this, s);
     s.ownShipPosition = s.ownShip.position.isValid() ? s.ownShip.position : positionParameter;
     return s;
 }

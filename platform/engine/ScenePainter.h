@@ -111,7 +111,18 @@ struct SceneSnapshot
     GroundingPicture grounding;
     std::vector<TargetPicture> targets;
     TargetPortrayal targetPortrayal;
+    // The measuring tools' layers while shown: the ERBL line and the loupe's outline.
+    struct Erbl
+    {
+        QGeoCoordinate origin;
+        double heading = qQNaN();
+        QGeoCoordinate point;
+    };
+    std::optional<Erbl> erbl;
+    std::vector<QGeoCoordinate> loupeContour;
 };
+
+class FakeSDKScene;
 
 void paintScene(QPainter& painter, const SceneSnapshot& scene);
 // The shown routes and the active voyage: legs, cross-track limits and waypoints with their names,
@@ -119,5 +130,10 @@ void paintScene(QPainter& painter, const SceneSnapshot& scene);
 void paintRoutes(QPainter& painter, const SceneSnapshot& scene, const ViewProjection& projection);
 // The grounding check's zone, sector, beams and found objects (GroundingPainter.cpp).
 void paintGrounding(QPainter& painter, const SceneSnapshot& scene, const ViewProjection& projection);
+// The ERBL line with its range and bearing, and the loupe's outline (ToolLayersPainter.cpp);
+// what those layers of the scene keep goes into the snapshot with snapshotToolLayers.
+void paintToolLayers(QPainter& painter, const SceneSnapshot& scene, const ViewProjection& projection);
+void snapshotToolLayers(const FakeSDKScene& scene, SceneSnapshot& snapshot);
+QColor toolLayerColour(int palette);
 
 }  // namespace sim

@@ -130,6 +130,7 @@ TolvekWindow {
     }
     onHideCustomButton: customButton.visible = false
     onShowEventEditWidget: eventEditor.openAt(pos, number, name, text)
+    onShowMFWIndex: rightPanel.pageIndex = widgetIndex
     // Without a fix (or off the chart) a value is not known: "N/D", never "NaN".
     function readout(value, decimals, unit) {
         return isFinite(value) ? value.toFixed(decimals) + unit : tr("N/D")

@@ -7,6 +7,11 @@
 
 #include "chart/IState.h"
 #include "chart/TolvekWindow.h"
+#include "chart/ERBLState.h"
+#include "chart/FixingPositionState.h"
+#include "chart/LensState.h"
+#include "chart/LoupeState.h"
+#include "chart/POIState.h"
 #include "chart/ToolStates.h"
 #include "chart/ViewingState.h"
 #include "core/Log.h"

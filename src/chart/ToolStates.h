@@ -13,22 +13,6 @@ public:
     explicit RouteState(QObject* parent = nullptr);
 };
 
-// LATER(position fixing tool)
-class FixingPositionState : public ViewingState
-{
-    Q_OBJECT
-public:
-    explicit FixingPositionState(QObject* parent = nullptr);
-};
-
-// LATER(ERBL tool)
-class ERBLState : public ViewingState
-{
-    Q_OBJECT
-public:
-    explicit ERBLState(QObject* parent = nullptr);
-};
-
 // LATER(zoom tool)
 class ZoomToolState : public ViewingState
 {
@@ -45,36 +29,12 @@ public:
     explicit ObjectInspectorState(QObject* parent = nullptr);
 };
 
-// LATER(loupe)
-class LoupeState : public ViewingState
-{
-    Q_OBJECT
-public:
-    explicit LoupeState(QObject* parent = nullptr);
-};
-
 // LATER(user marker tool)
 class UserMarkerState : public ViewingState
 {
     Q_OBJECT
 public:
     explicit UserMarkerState(QObject* parent = nullptr);
-};
-
-// LATER(lens)
-class LensState : public ViewingState
-{
-    Q_OBJECT
-public:
-    explicit LensState(QObject* parent = nullptr);
-};
-
-// LATER(POI tool)
-class POIState : public ViewingState
-{
-    Q_OBJECT
-public:
-    explicit POIState(QObject* parent = nullptr);
 };
 
 // LATER(geometry editing tool)

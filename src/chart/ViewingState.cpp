@@ -34,18 +34,33 @@ constexpr int kLongPressMs = 300;
 constexpr int kCursorSize = 48;
 const QString kCursorRoot = QStringLiteral(":/common/images/CursorIcons/");
 
-QPointF rounded(const QPointF& p)
+}  // namespace
+
+QPointF ViewingState::rounded(const QPointF& position)
 {
-    return QPointF(std::round(p.x()), std::round(p.y()));
+    return QPointF(std::round(position.x()), std::round(position.y()));
 }
 
-bool isMainScene(IScene* scene)
+bool ViewingState::isMainScene(IScene* scene)
 {
     QQuickItem* item = scene ? scene->item() : nullptr;
     return item && item->objectName() == QLatin1String("main");
 }
 
-}  // namespace
+ISDKScene* ViewingState::overviewSdkScene(const char* engineMissing, IScene** item) const
+{
+    if (!lookup::guiRoot("gui nullptr"))
+        return nullptr;
+    IScene* overview = lookup::scene(QStringLiteral("overview"), "ov scene nullptr");
+    if (!overview)
+        return nullptr;
+    if (item)
+        *item = overview;
+    ISDKScene* sdkScene = overview->sdkScene();
+    if (!sdkScene)
+        LOG_E << engineMissing;
+    return sdkScene;
+}
 
 ViewingState::ViewingState(QObject* parent)
     : ViewingState(StateType::Viewing, QStringLiteral("cursor_cross.png"), parent)
@@ -161,6 +176,7 @@ void ViewingState::onMousePress(IScene* scene, QMouseEvent* event)
     if (m_window)
         emit m_window->closeObjectSelectionMenu();
     m_pressPosition = rounded(event->localPos());
+    m_pressedButton = event->button();
 }
 
 void ViewingState::onMouseRelease(IScene* scene, QMouseEvent* event)
@@ -171,6 +187,7 @@ void ViewingState::onMouseRelease(IScene* scene, QMouseEvent* event)
     const double moved = std::abs(position.x() - m_pressPosition.x()) + std::abs(position.y() - m_pressPosition.y());
     if (moved < QGuiApplication::styleHints()->startDragDistance())
         buttonClicked(scene, event->button(), position);
+    m_pressedButton = 0;
     m_lastDragPosition = QPointF(0, 0);
 }
 

@@ -52,6 +52,10 @@ public:
     bool getObjectsFromScene(IScene* scene, const QPointF& position, std::list<std::shared_ptr<IChartObject>>& objects);
     void setCursor(IScene* scene);
 
+    // The scene item named "main".
+    static bool isMainScene(IScene* scene);
+    static QPointF rounded(const QPointF& position);
+
     int palette() const { return m_palette; }
     unsigned pickHalfSize() const { return m_pickHalfSize; }
     TolvekWindow* window() const { return m_window; }
@@ -66,6 +70,9 @@ protected:
                           const QPointF& position);
     void closeMenus();
     bool isRadarMode() const;
+    // The overview's engine scene, after the GUI root ("gui nullptr") and the overview item
+    // ("ov scene nullptr"); `engineMissing` is logged without the engine scene.
+    ISDKScene* overviewSdkScene(const char* engineMissing, IScene** item = nullptr) const;
 
     const StateType m_type;
     TolvekWindow* m_window = nullptr;
@@ -73,6 +80,8 @@ protected:
     unsigned m_pickHalfSize = 20;
     int m_palette = 0;
     QPointF m_pressPosition;
+    // The mouse button held on a scene; 0 when none.
+    int m_pressedButton = 0;
     QPointF m_lastDragPosition;
     QTimer m_longPressTimer;
     IScene* m_longPressScene = nullptr;

@@ -15,6 +15,7 @@ namespace gui {
 class DeviceNodesSettings;
 class SystemStatusModel;
 class NavigationWidgetModel;
+class PointsOfInterestsModel;
 }  // namespace gui
 
 class IGuiRoot
@@ -47,6 +48,8 @@ public:
     // survey feeds.
     virtual gui::SystemStatusModel* systemStatusModel() const { return nullptr; }
     virtual gui::NavigationWidgetModel* navigationWidgetModel() const { return nullptr; }
+    // Where the POI tool adds its points; this system has none.
+    virtual gui::PointsOfInterestsModel* pointsOfInterestsModel() const { return nullptr; }
 
 protected:
     ~IGuiRoot() = default;

@@ -5,6 +5,11 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QMouseEvent>
+#include <QTest>
+#include <QTouchDevice>
+#include <QTouchEvent>
+#include <QWheelEvent>
 #include <QQmlApplicationEngine>
 
 #include <memory>
@@ -47,6 +52,44 @@ TolvekWindow {
     SceneFBO { objectName: "main"; x: 0; y: 0; width: 600; height: 600 }
 }
 )";
+
+// Input as a scene item gets it, and where an item pixel lies on the chart.
+inline void mouse(QQuickItem* item, QEvent::Type type, QPointF pos, Qt::MouseButton button = Qt::LeftButton)
+{
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+    QMouseEvent event(type, pos, button, held, Qt::NoModifier);
+    QCoreApplication::sendEvent(item, &event);
+}
+
+inline void wheel(QQuickItem* item, QPointF pos, QPoint delta)
+{
+    QWheelEvent event(pos, pos, QPoint(), delta, Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(item, &event);
+}
+
+inline void touch(QQuickItem* item, QEvent::Type type, const QList<QPointF>& points)
+{
+    static QTouchDevice* device = QTest::createTouchDevice();
+    QList<QTouchEvent::TouchPoint> list;
+    int id = 0;
+    for (const QPointF& p : points) {
+        QTouchEvent::TouchPoint point(id++);
+        point.setPos(p);
+        point.setState(type == QEvent::TouchBegin ? Qt::TouchPointPressed
+                       : type == QEvent::TouchEnd ? Qt::TouchPointReleased
+                                                  : Qt::TouchPointMoved);
+        list << point;
+    }
+    QTouchEvent event(type, device, Qt::NoModifier, Qt::TouchPointStates(), list);
+    QCoreApplication::sendEvent(item, &event);
+}
+
+inline QPointF geoAt(sim::SceneFBO* item, QPointF pixel)
+{
+    QPointF geo;
+    item->fakeScene()->convertPoint(ISDKScene::ItemToGeo, pixel, geo);
+    return geo;
+}
 
 struct ChartEnv
 {

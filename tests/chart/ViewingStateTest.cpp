@@ -21,6 +21,10 @@
 #include "settings/Settings.h"
 
 using charttest::ChartEnv;
+using charttest::geoAt;
+using charttest::mouse;
+using charttest::touch;
+using charttest::wheel;
 using korvel::ecs::gui::StateType;
 using korvel::ecs::gui::TolvekWindow;
 using korvel::ecs::gui::ViewingState;
@@ -50,43 +54,6 @@ struct Viewing
     }
 
     bool ready() const { return main && overview && state; }
-
-    static void mouse(QQuickItem* item, QEvent::Type type, QPointF pos, Qt::MouseButton button = Qt::LeftButton)
-    {
-        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
-        QMouseEvent event(type, pos, button, held, Qt::NoModifier);
-        QCoreApplication::sendEvent(item, &event);
-    }
-
-    static void wheel(QQuickItem* item, QPointF pos, QPoint delta)
-    {
-        QWheelEvent event(pos, pos, QPoint(), delta, Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-        QCoreApplication::sendEvent(item, &event);
-    }
-
-    static void touch(QQuickItem* item, QEvent::Type type, const QList<QPointF>& points)
-    {
-        static QTouchDevice* device = QTest::createTouchDevice();
-        QList<QTouchEvent::TouchPoint> list;
-        int id = 0;
-        for (const QPointF& p : points) {
-            QTouchEvent::TouchPoint point(id++);
-            point.setPos(p);
-            point.setState(type == QEvent::TouchBegin ? Qt::TouchPointPressed
-                           : type == QEvent::TouchEnd ? Qt::TouchPointReleased
-                                                      : Qt::TouchPointMoved);
-            list << point;
-        }
-        QTouchEvent event(type, device, Qt::NoModifier, Qt::TouchPointStates(), list);
-        QCoreApplication::sendEvent(item, &event);
-    }
-
-    static QPointF geoAt(sim::SceneFBO* item, QPointF pixel)
-    {
-        QPointF geo;
-        item->fakeScene()->convertPoint(ISDKScene::ItemToGeo, pixel, geo);
-        return geo;
-    }
 
     static double scale(sim::SceneFBO* item)
     {
@@ -132,8 +99,8 @@ TEST(ViewingStateTest, ClickIsAMoveBelowTheStartDragDistance)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.release.x() * 1000 + c.release.y());
         radial.clear();
-        Viewing::mouse(v.main, QEvent::MouseButtonPress, QPointF(100, 100), Qt::RightButton);
-        Viewing::mouse(v.main, QEvent::MouseButtonRelease, c.release, Qt::RightButton);
+        mouse(v.main, QEvent::MouseButtonPress, QPointF(100, 100), Qt::RightButton);
+        mouse(v.main, QEvent::MouseButtonRelease, c.release, Qt::RightButton);
         EXPECT_EQ(radial.count(), c.click ? 1 : 0);
         if (c.click && radial.count() == 1) {
             EXPECT_EQ(radial.at(0).at(0).toPointF(), QPointF(std::round(c.release.x()), std::round(c.release.y())));
@@ -147,26 +114,26 @@ TEST(ViewingStateTest, DragPansFromTheSecondStepWithTheChartUnderThePointer)
     ASSERT_TRUE(v.ready());
     QSignalSpy cursor(v.env.window, &TolvekWindow::cursorGeoPositionChanged);
     const QGeoCoordinate start = Viewing::centre(v.main);
-    const QPointF grabbed = Viewing::geoAt(v.main, QPointF(200, 300));
+    const QPointF grabbed = geoAt(v.main, QPointF(200, 300));
 
-    Viewing::mouse(v.main, QEvent::MouseButtonPress, QPointF(200, 300));
-    Viewing::mouse(v.main, QEvent::MouseMove, QPointF(200, 300));
+    mouse(v.main, QEvent::MouseButtonPress, QPointF(200, 300));
+    mouse(v.main, QEvent::MouseMove, QPointF(200, 300));
     // The first step only records where the drag started.
     EXPECT_EQ(Viewing::centre(v.main), start);
     EXPECT_EQ(cursor.count(), 0);
 
-    Viewing::mouse(v.main, QEvent::MouseMove, QPointF(260, 250));
+    mouse(v.main, QEvent::MouseMove, QPointF(260, 250));
     // A double click is one more move.
-    Viewing::mouse(v.main, QEvent::MouseButtonDblClick, QPointF(320, 260));
-    Viewing::mouse(v.main, QEvent::MouseButtonRelease, QPointF(320, 260));
+    mouse(v.main, QEvent::MouseButtonDblClick, QPointF(320, 260));
+    mouse(v.main, QEvent::MouseButtonRelease, QPointF(320, 260));
     EXPECT_NE(Viewing::centre(v.main), start);
     // Within a tenth of a pixel (about 1e-4 degrees here).
-    expectNear(Viewing::geoAt(v.main, QPointF(320, 260)), grabbed, 1e-5);
+    expectNear(geoAt(v.main, QPointF(320, 260)), grabbed, 1e-5);
     EXPECT_EQ(cursor.count(), 2);
 
     // After the release the next drag starts afresh.
     const QGeoCoordinate after = Viewing::centre(v.main);
-    Viewing::mouse(v.main, QEvent::MouseMove, QPointF(10, 10));
+    mouse(v.main, QEvent::MouseMove, QPointF(10, 10));
     EXPECT_EQ(Viewing::centre(v.main), after);
 }
 
@@ -183,10 +150,10 @@ TEST(ViewingStateTest, WheelZoomsAboutThePointer)
         SCOPED_TRACE(c.delta.x() + c.delta.y() * 1000);
         for (sim::SceneFBO* item : {v.main, v.overview}) {
             const double before = Viewing::scale(item);
-            const QPointF under = Viewing::geoAt(item, QPointF(150, 80));
-            Viewing::wheel(item, QPointF(150, 80), c.delta);
+            const QPointF under = geoAt(item, QPointF(150, 80));
+            wheel(item, QPointF(150, 80), c.delta);
             EXPECT_NEAR(Viewing::scale(item), before / c.factor, before * 1e-9);
-            expectNear(Viewing::geoAt(item, QPointF(150, 80)), under, 1e-7);
+            expectNear(geoAt(item, QPointF(150, 80)), under, 1e-7);
         }
     }
 }
@@ -198,14 +165,14 @@ TEST(ViewingStateTest, RadarModeKeepsTheMainScaleAndIgnoresPinch)
     ASSERT_TRUE(v.env.app->GetAppModeManager()->activateMode(korvel::ecs::AppModeManager::Radar));
     const double mainBefore = Viewing::scale(v.main);
     const double overviewBefore = Viewing::scale(v.overview);
-    Viewing::wheel(v.main, QPointF(100, 100), QPoint(0, 120));
-    Viewing::wheel(v.overview, QPointF(100, 100), QPoint(0, 120));
+    wheel(v.main, QPointF(100, 100), QPoint(0, 120));
+    wheel(v.overview, QPointF(100, 100), QPoint(0, 120));
     EXPECT_DOUBLE_EQ(Viewing::scale(v.main), mainBefore);
     EXPECT_NEAR(Viewing::scale(v.overview), overviewBefore / 1.1, 1e-6);
 
-    Viewing::touch(v.main, QEvent::TouchBegin, {QPointF(100, 100), QPointF(200, 100)});
-    Viewing::touch(v.main, QEvent::TouchUpdate, {QPointF(100, 100), QPointF(200, 100)});
-    Viewing::touch(v.main, QEvent::TouchUpdate, {QPointF(50, 100), QPointF(250, 100)});
+    touch(v.main, QEvent::TouchBegin, {QPointF(100, 100), QPointF(200, 100)});
+    touch(v.main, QEvent::TouchUpdate, {QPointF(100, 100), QPointF(200, 100)});
+    touch(v.main, QEvent::TouchUpdate, {QPointF(50, 100), QPointF(250, 100)});
     EXPECT_DOUBLE_EQ(Viewing::scale(v.main), mainBefore);
 }
 
@@ -214,15 +181,15 @@ TEST(ViewingStateTest, PinchZoomsByTheRatioOfFingerDistancesAboutTheMidpoint)
     Viewing v;
     ASSERT_TRUE(v.ready());
     const double before = Viewing::scale(v.main);
-    Viewing::touch(v.main, QEvent::TouchBegin, {QPointF(100, 100), QPointF(200, 100)});
+    touch(v.main, QEvent::TouchBegin, {QPointF(100, 100), QPointF(200, 100)});
     // The first update with two fingers only records their distance.
-    Viewing::touch(v.main, QEvent::TouchUpdate, {QPointF(100, 100), QPointF(200, 100)});
+    touch(v.main, QEvent::TouchUpdate, {QPointF(100, 100), QPointF(200, 100)});
     EXPECT_DOUBLE_EQ(Viewing::scale(v.main), before);
-    const QPointF under = Viewing::geoAt(v.main, QPointF(150, 200));
-    Viewing::touch(v.main, QEvent::TouchUpdate, {QPointF(100, 200), QPointF(200, 200)});
-    Viewing::touch(v.main, QEvent::TouchUpdate, {QPointF(50, 200), QPointF(250, 200)});
+    const QPointF under = geoAt(v.main, QPointF(150, 200));
+    touch(v.main, QEvent::TouchUpdate, {QPointF(100, 200), QPointF(200, 200)});
+    touch(v.main, QEvent::TouchUpdate, {QPointF(50, 200), QPointF(250, 200)});
     EXPECT_NEAR(Viewing::scale(v.main), before / 2.0, before * 1e-9);
-    expectNear(Viewing::geoAt(v.main, QPointF(150, 200)), under, 1e-7);
+    expectNear(geoAt(v.main, QPointF(150, 200)), under, 1e-7);
 }
 
 TEST(ViewingStateTest, LongPressOpensTheRadialMenuOnMainOnly)
@@ -232,24 +199,24 @@ TEST(ViewingStateTest, LongPressOpensTheRadialMenuOnMainOnly)
     QSignalSpy radial(v.env.window, &TolvekWindow::openRadialMenu);
 
     // Held: the menu opens at the touch-begin position; lifting afterwards is no tap.
-    Viewing::touch(v.main, QEvent::TouchBegin, {QPointF(120, 130)});
+    touch(v.main, QEvent::TouchBegin, {QPointF(120, 130)});
     EXPECT_TRUE(QTest::qWaitFor([&] { return radial.count() == 1; }, 2000));
     EXPECT_EQ(radial.at(0).at(0).toPointF(), QPointF(120, 130));
-    Viewing::touch(v.main, QEvent::TouchEnd, {QPointF(121, 131)});
+    touch(v.main, QEvent::TouchEnd, {QPointF(121, 131)});
 
     // Moved: no long press, the chart is dragged instead.
     const QGeoCoordinate start = Viewing::centre(v.main);
-    Viewing::touch(v.main, QEvent::TouchBegin, {QPointF(120, 130)});
-    Viewing::touch(v.main, QEvent::TouchUpdate, {QPointF(140, 130)});
-    Viewing::touch(v.main, QEvent::TouchUpdate, {QPointF(180, 130)});
+    touch(v.main, QEvent::TouchBegin, {QPointF(120, 130)});
+    touch(v.main, QEvent::TouchUpdate, {QPointF(140, 130)});
+    touch(v.main, QEvent::TouchUpdate, {QPointF(180, 130)});
     QTest::qWait(400);
-    Viewing::touch(v.main, QEvent::TouchEnd, {QPointF(180, 130)});
+    touch(v.main, QEvent::TouchEnd, {QPointF(180, 130)});
     EXPECT_NE(Viewing::centre(v.main), start);
 
     // The overview ignores a long press.
-    Viewing::touch(v.overview, QEvent::TouchBegin, {QPointF(20, 20)});
+    touch(v.overview, QEvent::TouchBegin, {QPointF(20, 20)});
     QTest::qWait(400);
-    Viewing::touch(v.overview, QEvent::TouchEnd, {QPointF(20, 20)});
+    touch(v.overview, QEvent::TouchEnd, {QPointF(20, 20)});
     EXPECT_EQ(radial.count(), 1);
 }
 
@@ -280,7 +247,7 @@ TEST(ViewingStateTest, HoverShowsThePaletteCursorAndReportsThePosition)
     }
     ASSERT_EQ(cursor.count(), 4);
     const auto coordinate = cursor.last().at(0).value<QGeoCoordinate>();
-    expectNear(QPointF(coordinate.longitude(), coordinate.latitude()), Viewing::geoAt(v.main, QPointF(10, 21)));
+    expectNear(QPointF(coordinate.longitude(), coordinate.latitude()), geoAt(v.main, QPointF(10, 21)));
     // No own-ship position yet: no bearing or distance to show.
     EXPECT_TRUE(std::isnan(cursor.last().at(1).toDouble()));
     EXPECT_TRUE(std::isnan(cursor.last().at(2).toDouble()));
@@ -336,7 +303,7 @@ TEST(ViewingStateTest, MissingPiecesAreLoggedAndChangeNothing)
     v.main->fakeScene()->setConvertKindFailing(ISDKScene::GeoToPlane, false);
 
     v.main->setSdkSceneAbsent(true);
-    Viewing::wheel(v.main, QPointF(10, 10), QPoint(0, 120));
+    wheel(v.main, QPointF(10, 10), QPoint(0, 120));
     EXPECT_TRUE(v.env.logged("sdk scene is nullptr", 4));
     std::list<std::shared_ptr<IChartObject>> objects;
     EXPECT_FALSE(v.state->getObjectsFromScene(v.main, QPointF(10, 10), objects));

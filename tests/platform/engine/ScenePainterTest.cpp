@@ -162,6 +162,48 @@ TEST_F(ScenePainting, HiddenCellsAreLeftOutAndLayer10DrawsFrames)
     EXPECT_FALSE(framed(paint()));
 }
 
+TEST_F(ScenePainting, ErblLineAndLoupeOutlineWhileTheirLayersAreShown)
+{
+    ASSERT_TRUE(scene.addCustomLayer(2));
+    ASSERT_TRUE(scene.addCustomLayer(6));
+    auto* erbl = dynamic_cast<sim::FakeErblLayer*>(scene.getLayer(2));
+    auto* loupe = dynamic_cast<sim::FakeLoupeContourLayer*>(scene.getLayer(6));
+    ASSERT_TRUE(erbl && loupe);
+    const QColor tool = sim::toolLayerColour(0);
+    // The tool's colour somewhere along the segment between two points (dashes leave gaps).
+    const auto drawn = [&](const QImage& image, const QGeoCoordinate& a, const QGeoCoordinate& b) {
+        const QPointF from = itemAt(a);
+        const QPointF to = itemAt(b);
+        for (double f = 0.0; f <= 1.0; f += 0.02)
+            for (int d = -1; d <= 1; ++d)
+                if (image.pixelColor((from + (to - from) * f).toPoint() + QPoint(0, d)) == tool)
+                    return true;
+        return false;
+    };
+    const QGeoCoordinate from(10.02, 20.02);
+    const QGeoCoordinate to(10.02, 20.08);
+    // Away from the label at the line's end.
+    const QGeoCoordinate lineFrom(10.02, 20.03), lineTo(10.02, 20.05);
+    const QGeoCoordinate edgeFrom(10.07, 20.04), edgeTo(10.07, 20.06);
+    erbl->setOrigin(from, qQNaN());
+    erbl->setPoint(to);
+    loupe->setContour({QGeoCoordinate(10.07, 20.03), QGeoCoordinate(10.07, 20.07), QGeoCoordinate(10.04, 20.07),
+                       QGeoCoordinate(10.04, 20.03)});
+    const QImage shown = paint();
+    EXPECT_TRUE(drawn(shown, lineFrom, lineTo));
+    EXPECT_TRUE(drawn(shown, edgeFrom, edgeTo));
+    const auto snapshot = scene.snapshot();
+    ASSERT_TRUE(snapshot.erbl.has_value());
+    EXPECT_EQ(snapshot.erbl->point, to);
+    EXPECT_EQ(snapshot.loupeContour.size(), 4u);
+
+    erbl->setVisible(false);
+    loupe->setVisible(false);
+    const QImage hidden = paint();
+    EXPECT_FALSE(drawn(hidden, lineFrom, lineTo));
+    EXPECT_FALSE(drawn(hidden, edgeFrom, edgeTo));
+}
+
 TEST_F(ScenePainting, OwnShipAtItsPositionWithHeadingLineTurningWithTheChart)
 {
     const QGeoCoordinate position(10.02, 20.03);

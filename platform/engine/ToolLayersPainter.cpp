@@ -1,0 +1,98 @@
+// The measuring tools' layers on a scene: the ERBL line with its range and bearing, and the
+// loupe's outline of what the overview shows. What the layers keep is copied into the frame's
+// snapshot here too, so that the rest of the painter needs no knowledge of them.
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+
+#include "FakeLayers.h"
+#include "ScenePainter.h"
+#include "sdk/CustomLayers.h"
+
+namespace sim {
+
+QColor toolLayerColour(int palette)
+{
+    switch (palette) {
+    case 1: return {220, 220, 120};
+    case 2: return {140, 140, 60};
+    default: return {200, 0, 160};
+    }
+}
+
+namespace {
+
+constexpr double kMetresPerNm = 1852.0;
+
+bool toItem(const ViewProjection& projection, const QGeoCoordinate& geo, QPointF& item)
+{
+    return geo.isValid() && projection.geoToItem(QPointF(geo.longitude(), geo.latitude()), item);
+}
+
+void paintErbl(QPainter& p, const SceneSnapshot& s, const ViewProjection& projection, const QColor& colour)
+{
+    QPointF origin;
+    QPointF end;
+    if (!s.erbl || !toItem(projection, s.erbl->origin, origin) || !toItem(projection, s.erbl->point, end))
+        return;
+    p.setPen(QPen(colour, 2.0));
+    p.setBrush(Qt::NoBrush);
+    p.drawLine(origin, end);
+    p.drawEllipse(origin, 4, 4);
+    p.drawLine(end + QPointF(-6, 0), end + QPointF(6, 0));
+    p.drawLine(end + QPointF(0, -6), end + QPointF(0, 6));
+
+    const double range = s.erbl->origin.distanceTo(s.erbl->point) / kMetresPerNm;
+    const double bearing = s.erbl->origin.azimuthTo(s.erbl->point);
+    const QString label =
+        QStringLiteral("%1 NM  %2\u00b0").arg(range, 0, 'f', 2).arg(bearing, 5, 'f', 1, QLatin1Char('0'));
+    QFont font = p.font();
+    font.setPixelSize(13);
+    font.setBold(true);
+    p.setFont(font);
+    const QRectF box = QFontMetricsF(font).boundingRect(label).adjusted(-4, -2, 4, 2);
+    const QRectF at = box.translated(end + QPointF(10, -10) - box.bottomLeft());
+    p.fillRect(at, QColor(255, 255, 255, 200));
+    p.setPen(colour);
+    p.drawText(at, Qt::AlignCenter, label);
+}
+
+void paintLoupeContour(QPainter& p, const SceneSnapshot& s, const ViewProjection& projection, const QColor& colour)
+{
+    QPolygonF outline;
+    for (const QGeoCoordinate& corner : s.loupeContour) {
+        QPointF item;
+        if (!toItem(projection, corner, item))
+            return;
+        outline.append(item);
+    }
+    if (outline.size() < 3)
+        return;
+    p.setPen(QPen(colour, 2.0, Qt::DashLine));
+    p.setBrush(Qt::NoBrush);
+    p.drawPolygon(outline);
+}
+
+}  // namespace
+
+void snapshotToolLayers(const FakeSDKScene& scene, SceneSnapshot& snapshot)
+{
+    if (const auto* erbl = dynamic_cast<const FakeErblLayer*>(scene.layer(CLT_Erbl)); erbl && erbl->isVisible()) {
+        std::lock_guard<std::mutex> lock(erbl->mutex);
+        snapshot.erbl = SceneSnapshot::Erbl{erbl->origin, erbl->heading, erbl->point};
+    }
+    if (const auto* loupe = dynamic_cast<const FakeLoupeContourLayer*>(scene.layer(CLT_LoupeContour));
+        loupe && loupe->isVisible()) {
+        std::lock_guard<std::mutex> lock(loupe->mutex);
+        snapshot.loupeContour = loupe->contour;
+    }
+}
+
+void paintToolLayers(QPainter& painter, const SceneSnapshot& scene, const ViewProjection& projection)
+{
+    const QColor colour = toolLayerColour(scene.palette);
+    paintLoupeContour(painter, scene, projection, colour);
+    paintErbl(painter, scene, projection, colour);
+}
+
+}  // namespace sim

@@ -1,0 +1,46 @@
+#include "chart/POIState.h"
+
+#include "core/GuiRoot.h"
+#include "core/Log.h"
+#include "core/Lookup.h"
+#include "sdk/IScene.h"
+
+namespace korvel::ecs::gui {
+
+POIState::POIState(QObject* parent) : ViewingState(StateType::POI, QStringLiteral("cursor_geo.png"), parent) {}
+
+void POIState::buttonClicked(IScene* scene, Qt::MouseButton button, const QPointF& position)
+{
+    if (!scene)
+        return;
+    if (button == Qt::LeftButton && isMainScene(scene))
+        addPOI(scene, position);
+    else
+        ViewingState::buttonClicked(scene, button, position);
+}
+
+void POIState::addPOI(IScene* scene, const QPointF& position)
+{
+    if (!scene) {
+        LOG_E << "scene nullptr";
+        return;
+    }
+    if (!isMainScene(scene))
+        return;
+    IGuiRoot* gui = lookup::guiRoot("gui nullptr");
+    if (!gui)
+        return;
+    PointsOfInterestsModel* model = gui->pointsOfInterestsModel();
+    if (!model) {
+        LOG_E << "model nullptr";
+        return;
+    }
+    QGeoCoordinate geo;
+    if (!scenePosToGeoCoordinate(scene, position, geo)) {
+        LOG_E << "scenePosToGeoCoordinate nullptr";
+        return;
+    }
+    model->addPOI(geo);
+}
+
+}  // namespace korvel::ecs::gui
