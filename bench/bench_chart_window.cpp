@@ -17,6 +17,8 @@
 #include "ScenePainter.h"
 #include "chart/StateMachine.h"
 #include "chart/TolvekWindow.h"
+#include "chart/ViewingState.h"
+#include "sdk/IScene.h"
 #include "core/App.h"
 
 namespace {
@@ -142,5 +144,39 @@ void BM_SceneInfoCollection(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_SceneInfoCollection)->Unit(benchmark::kMicrosecond);
+
+// The pick under the pointer as every ARPA hover move and every click run it: the pick square,
+// the objects in it and the choice of those that can be acted on (goal: below 1 ms, the rate of
+// mouse moves), in the approach cell of the demo chart.
+void BM_PickUnderCursor(benchmark::State& state)
+{
+    StartedWindow started;
+    auto* scene = dynamic_cast<IScene*>(static_cast<QObject*>(started.main));
+    korvel::ecs::gui::ViewingState* viewing = nullptr;
+    if (started.window && started.window->stateMachine())
+        for (auto* candidate : started.window->stateMachine()->findChildren<korvel::ecs::gui::ViewingState*>())
+            if (candidate->getStateType() == korvel::ecs::gui::StateType::Viewing)
+                viewing = candidate;
+    if (!scene || !viewing) {
+        state.SkipWithError("chart window did not start");
+        return;
+    }
+    const QPointF position(640, 512);
+    size_t picked = 0;
+    for (auto _ : state) {
+        std::list<std::shared_ptr<IChartObject>> objects;
+        if (!viewing->getObjectsFromScene(scene, position, objects)) {
+            state.SkipWithError("pick failed");
+            return;
+        }
+        picked = objects.size();
+        viewing->onObjectsClicked(scene, std::move(objects), position);
+    }
+    if (picked == 0)
+        state.SkipWithError("nothing under the pointer");
+    state.counters["objects"] = static_cast<double>(picked);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_PickUnderCursor)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

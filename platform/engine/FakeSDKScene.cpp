@@ -131,6 +131,8 @@ void FakeLayer::touched(const char* operation, QVariantList args)
     }
     args.prepend(m_id);
     m_journal.record(QString::fromLatin1(operation), args);
+    if (m_changed)
+        m_changed();
 }
 
 FakeSDKScene::FakeSDKScene() = default;
@@ -215,14 +217,24 @@ FakeLayer* FakeSDKScene::addLayer(int layerId)
 {
     Lock lock(m_mutex);
     std::unique_ptr<FakeLayer>& slot = m_layers[layerId];
-    if (!slot)
+    if (!slot) {
         slot = std::make_unique<FakeLayer>(layerId, m_journal);
+        adopt(slot.get());
+    }
     return slot.get();
+}
+
+void FakeSDKScene::adopt(FakeLayer* layer)
+{
+    // A layer's new content is drawn at the next frame, as the engine's layers are.
+    if (layer)
+        layer->m_changed = [this] { notify(ContentChanged); };
 }
 
 void FakeSDKScene::setLayer(int layerId, std::unique_ptr<FakeLayer> layer)
 {
     Lock lock(m_mutex);
+    adopt(layer.get());
     m_layers[layerId] = std::move(layer);
 }
 
@@ -569,6 +581,7 @@ bool FakeSDKScene::addCustomLayer(int type)
             return false;
         m_customLayers.push_back(type);
         m_layers[type] = makeCustomLayer(type, m_journal);
+        adopt(m_layers[type].get());
     }
     m_journal.record(QStringLiteral("ISDKScene::addCustomLayer"), {type});
     return true;

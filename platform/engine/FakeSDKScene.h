@@ -56,8 +56,12 @@ protected:
     }
 
 private:
+    friend class FakeSDKScene;
+
     const int m_id;
     CallJournal& m_journal;
+    // Set once by the owning scene before the layer is handed out.
+    std::function<void()> m_changed;
     std::atomic<bool> m_visible{true};
     std::atomic<int> m_setVisibleCalls{0};
     std::atomic<int> m_calls{0};
@@ -182,6 +186,8 @@ public:
 private:
     bool failing(const char* operation) const;
     void notify(int change);
+    // The layer tells this scene of its changes.
+    void adopt(FakeLayer* layer);
     // Extents of the store's cells whose frames layer 10 draws.
     std::vector<QRectF> cellFrames(const std::shared_ptr<const ChartStore>& store) const;
     // Call with the lock held, after the trees change.

@@ -1,5 +1,6 @@
 #include "FakeSdkManager.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <GeographicLib/Geodesic.hpp>
@@ -47,6 +48,39 @@ void FakeUserObjectsManager::setScenes(const std::vector<ISDKScene*>& scenes)
 void FakeUserObjectsManager::setUserChartObjectsVisible(bool visible)
 {
     m_journal.record(QStringLiteral("IUserObjectsManager::setUserChartObjectsVisible"), {visible});
+}
+
+bool FakeUserObjectsManager::getObjectsInArea(ISDKScene* scene, const QGeoCoordinate& corner1,
+                                              const QGeoCoordinate& corner2, std::vector<MU::MasterObject>& objects)
+{
+    m_journal.record(QStringLiteral("IUserObjectsManager::getObjectsInArea"), {scene != nullptr});
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_pickFailing || !scene || !corner1.isValid() || !corner2.isValid())
+        return false;
+    const double west = std::min(corner1.longitude(), corner2.longitude());
+    const double east = std::max(corner1.longitude(), corner2.longitude());
+    const double south = std::min(corner1.latitude(), corner2.latitude());
+    const double north = std::max(corner1.latitude(), corner2.latitude());
+    for (const MU::MasterObject& object : m_objects) {
+        const auto& points = object.geometry.points;
+        if (std::any_of(points.begin(), points.end(), [&](const QGeoCoordinate& p) {
+                return p.longitude() >= west && p.longitude() <= east && p.latitude() >= south && p.latitude() <= north;
+            }))
+            objects.push_back(object);
+    }
+    return true;
+}
+
+void FakeUserObjectsManager::setObjects(std::vector<MU::MasterObject> objects)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_objects = std::move(objects);
+}
+
+void FakeUserObjectsManager::setPickFailing(bool failing)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_pickFailing = failing;
 }
 
 void FakeRadarOverlayManager::setScenes(const std::vector<ISDKScene*>& scenes)

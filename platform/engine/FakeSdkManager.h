@@ -32,9 +32,20 @@ public:
     explicit FakeUserObjectsManager(CallJournal& journal) : m_journal(journal) {}
     void setScenes(const std::vector<ISDKScene*>& scenes) override;
     void setUserChartObjectsVisible(bool visible) override;
+    // The kept objects with a geometry point inside the rectangle, in keeping order.
+    bool getObjectsInArea(ISDKScene* scene, const QGeoCoordinate& corner1, const QGeoCoordinate& corner2,
+                          std::vector<MU::MasterObject>& objects) override;
+
+    // Test controls: the objects the manager keeps; the pick answers false.
+    // LATER(manual updates): objects stored per cell and made by the object editor.
+    void setObjects(std::vector<MU::MasterObject> objects);
+    void setPickFailing(bool failing);
 
 private:
     CallJournal& m_journal;
+    std::mutex m_mutex;
+    std::vector<MU::MasterObject> m_objects;
+    bool m_pickFailing = false;
 };
 
 class FakeRadarOverlayManager : public IRadarOverlayManager
@@ -92,6 +103,7 @@ public:
 
     FakeOwnShipManager& fakeOwnShipManager() { return m_ownShip; }
     FakeSencManager& fakeSencManager() { return m_senc; }
+    FakeUserObjectsManager& fakeUserObjectsManager() { return m_userObjects; }
     FakeRoutesManager& fakeRoutesManager() { return m_routes; }
     FakeGroundCheckManager& fakeGroundCheckManager() { return m_groundCheck; }
     // Both target managers' tables, their tick and their controls.

@@ -328,6 +328,45 @@ bool FakeSencManager::hideCells(const std::vector<IChartCellSP>& cells)
     return setVisible(cells, false, "hideCells");
 }
 
+bool FakeSencManager::getObjectInspectorInfo(ISDKScene* scene, const QGeoCoordinate& corner1,
+                                             const QGeoCoordinate& corner2, ObjectInspectorInfo& info)
+{
+    m_journal.record(QStringLiteral("ISencManager::getObjectInspectorInfo"), {scene != nullptr});
+    if (failing("getObjectInspectorInfo") || !scene || !corner1.isValid() || !corner2.isValid())
+        return false;
+    const auto store = chartStore();
+    if (!store)
+        return false;
+    const double west = std::min(corner1.longitude(), corner2.longitude());
+    const double south = std::min(corner1.latitude(), corner2.latitude());
+    const QRectF rect(west, south, std::max(corner1.longitude(), corner2.longitude()) - west,
+                      std::max(corner1.latitude(), corner2.latitude()) - south);
+    info.coordinate = QGeoCoordinate(rect.center().y(), rect.center().x());
+    const auto& cells = store->cellsByScale();
+    for (auto it = cells.rbegin(); it != cells.rend(); ++it) {
+        const auto& cell = *it;
+        if (!cell->visible || !boundsTouch(cell->extent(), rect))
+            continue;
+        info.cells.push_back(cell);
+        for (const auto& object : cell->features) {
+            if (!boundsTouch(object->geometry.bounds, rect))
+                continue;
+            ObjectInspectorFeature feature;
+            feature.chartObject = object;
+            feature.name = object->acronym.toStdWString();
+            feature.alias = feature.name;
+            for (const auto& [name, value] : object->namedAttributes) {
+                ObjectInspectorFeatureAttribute attribute;
+                attribute.name = name.toStdWString();
+                attribute.value = value.toString().toStdWString();
+                feature.attributes.push_back(std::move(attribute));
+            }
+            info.features.push_back(std::move(feature));
+        }
+    }
+    return true;
+}
+
 bool FakeSencManager::setVisible(const std::vector<IChartCellSP>& cells, bool visible, const char* operation)
 {
     m_journal.record(QStringLiteral("ISencManager::") + QLatin1String(operation), {static_cast<int>(cells.size())});

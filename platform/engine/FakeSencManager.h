@@ -41,6 +41,10 @@ public:
                       ChartInstallationResults& results) override;
     bool showCells(const std::vector<IChartCellSP>& cells) override;
     bool hideCells(const std::vector<IChartCellSP>& cells) override;
+    // The visible cells whose extent meets the rectangle, best first, and their features met
+    // by it, with the attributes kept by acronym.
+    bool getObjectInspectorInfo(ISDKScene* scene, const QGeoCoordinate& corner1, const QGeoCoordinate& corner2,
+                                ObjectInspectorInfo& info) override;
 
     // The chart data: the shared default store unless one is set; a set store also goes to
     // the scenes given by setScenes, and so does every store an installation makes.
@@ -54,7 +58,7 @@ public:
     // Test controls.
     void setDatasetsFail(bool fail) { m_fail = fail; }
     // An operation ("checkChartSource", "installChartData", "deleteCharts", "showCells",
-    // "hideCells") that answers false at once.
+    // "hideCells", "getObjectInspectorInfo") that answers false at once.
     void setFailing(const QString& operation, bool failing);
     // The operation throws instead (a failing engine call that escapes).
     void setThrowing(const QString& operation, bool throwing);

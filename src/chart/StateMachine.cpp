@@ -5,13 +5,17 @@
 #include <QPointer>
 #include <QQuickFramebufferObject>
 
-#include "chart/IState.h"
-#include "chart/TolvekWindow.h"
+#include "chart/ARPAState.h"
 #include "chart/ERBLState.h"
 #include "chart/FixingPositionState.h"
+#include "chart/IState.h"
+#include "chart/LOPState.h"
 #include "chart/LensState.h"
 #include "chart/LoupeState.h"
+#include "chart/ManualUpdateSelectState.h"
+#include "chart/ObjectInspectorState.h"
 #include "chart/POIState.h"
+#include "chart/TolvekWindow.h"
 #include "chart/ToolStates.h"
 #include "chart/ViewingState.h"
 #include "core/Log.h"

@@ -9,11 +9,6 @@ ZoomToolState::ZoomToolState(QObject* parent)
 {
 }
 
-ObjectInspectorState::ObjectInspectorState(QObject* parent)
-    : ViewingState(StateType::ObjectInspector, QStringLiteral("cursor_frame.png"), parent)
-{
-}
-
 UserMarkerState::UserMarkerState(QObject* parent)
     : ViewingState(StateType::UserMarker, QStringLiteral("cursor_marker.png"), parent)
 {
@@ -23,14 +18,5 @@ EditGeometryState::EditGeometryState(QObject* parent)
     : ViewingState(StateType::EditGeometry, QStringLiteral("cursor_cross.png"), parent)
 {
 }
-
-LOPState::LOPState(QObject* parent) : ViewingState(StateType::LOP, QStringLiteral("cursor_frame.png"), parent) {}
-
-ManualUpdateSelectState::ManualUpdateSelectState(QObject* parent)
-    : ViewingState(StateType::ManualUpdateSelect, QStringLiteral("cursor_frame.png"), parent)
-{
-}
-
-ARPAState::ARPAState(QObject* parent) : ViewingState(StateType::ARPA, QStringLiteral("cursor_arpa_add.png"), parent) {}
 
 }  // namespace korvel::ecs::gui

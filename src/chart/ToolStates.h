@@ -21,14 +21,6 @@ public:
     explicit ZoomToolState(QObject* parent = nullptr);
 };
 
-// LATER(object inspector tool)
-class ObjectInspectorState : public ViewingState
-{
-    Q_OBJECT
-public:
-    explicit ObjectInspectorState(QObject* parent = nullptr);
-};
-
 // LATER(user marker tool)
 class UserMarkerState : public ViewingState
 {
@@ -43,30 +35,6 @@ class EditGeometryState : public ViewingState
     Q_OBJECT
 public:
     explicit EditGeometryState(QObject* parent = nullptr);
-};
-
-// LATER(lines of position tool)
-class LOPState : public ViewingState
-{
-    Q_OBJECT
-public:
-    explicit LOPState(QObject* parent = nullptr);
-};
-
-// LATER(manual-update selection tool)
-class ManualUpdateSelectState : public ViewingState
-{
-    Q_OBJECT
-public:
-    explicit ManualUpdateSelectState(QObject* parent = nullptr);
-};
-
-// LATER(ARPA target tool)
-class ARPAState : public ViewingState
-{
-    Q_OBJECT
-public:
-    explicit ARPAState(QObject* parent = nullptr);
 };
 
 }  // namespace korvel::ecs::gui

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QCoreApplication>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QHoverEvent>
@@ -14,6 +15,7 @@
 #include <QWheelEvent>
 
 #include "chart/AppModeManager.h"
+#include "chart/ChartObjectKinds.h"
 #include "chart/RadarModeManager.h"
 #include "chart/StateMachine.h"
 #include "chart/TolvekWindow.h"
@@ -23,8 +25,10 @@
 #include "sdk/IChartObject.h"
 #include "sdk/ISDKScene.h"
 #include "sdk/IScene.h"
+#include "sdk/ITarget.h"
 #include "settings/EcsSettings.h"
 #include "settings/Settings.h"
+#include "targets/Targets.h"
 
 namespace korvel::ecs::gui {
 
@@ -121,6 +125,8 @@ bool ViewingState::activate()
 
 void ViewingState::deactivate()
 {
+    disconnect(m_menuConnection);
+    m_menuConnection = {};
     if (!m_window) {
         LOG_E << "sceneControls nullptr";
         return;
@@ -227,19 +233,279 @@ void ViewingState::buttonClicked(IScene* scene, Qt::MouseButton button, const QP
     if (button == Qt::LeftButton) {
         std::list<std::shared_ptr<IChartObject>> objects;
         if (getObjectsFromScene(scene, position, objects) && !objects.empty())
-            onObjectsClicked(objects, scene, position);
+            onObjectsClicked(scene, objects, position);
     } else if (button == Qt::RightButton) {
         if (m_window)
             emit m_window->openRadialMenu(position);
     }
 }
 
-void ViewingState::onObjectsClicked(const std::list<std::shared_ptr<IChartObject>>& objects, IScene* scene,
+// Object picking
+
+namespace objectpick {
+
+using namespace chartobjects;
+
+enum class Picked { Target, Alert, Poi, Event, TrackPoint, Other };
+
+// The engine's attribute getter may throw; a throw reads as absent.
+bool readAttribute(const IChartObject& object, int code, QVariant& value)
+{
+    try {
+        return object.getAttributeValue(code, value);
+    } catch (...) {
+        return false;
+    }
+}
+
+bool readKindAndClass(const IChartObject& object, int& kind, int& classCode)
+{
+    try {
+        return object.getObjectGroup(kind) && object.getFeatureClass(classCode);
+    } catch (...) {
+        return false;
+    }
+}
+
+Picked pickedKind(int kind, int classCode)
+{
+    if (classCode == kTargetClass)
+        return Picked::Target;
+    if (kind == kOverlayKind && classCode >= kAlertClassFirst && classCode <= kAlertClassLast)
+        return Picked::Alert;
+    if (kind == kOverlayKind && classCode == kPoiClass)
+        return Picked::Poi;
+    if (kind == kChartKind && classCode == kEventClass)
+        return Picked::Event;
+    if (kind == kChartKind && classCode == kTrackPointClass)
+        return Picked::TrackPoint;
+    return Picked::Other;
+}
+
+// The first element of the row list attribute, when there is one.
+bool firstRow(const IChartObject& object, unsigned long& row)
+{
+    QVariant value;
+    if (!readAttribute(object, kRowListAttribute, value))
+        return false;
+    const QVariantList list = value.toList();
+    if (list.isEmpty())
+        return false;
+    row = list.first().toULongLong();
+    return true;
+}
+
+QString pickText(const char* text)
+{
+    return QCoreApplication::translate("ViewingState", text);
+}
+
+// "POI <name>" or "Event <name>", the number when the name is empty.
+QString namedLine(const IChartObject& object, const char* label, int nameCode, int numberCode, bool isUnsigned)
+{
+    QString detail;
+    QVariant name;
+    QVariant number;
+    if (readAttribute(object, nameCode, name) && !name.toString().isEmpty())
+        detail = name.toString();
+    else if (readAttribute(object, numberCode, number))
+        detail = isUnsigned ? QString::number(number.toUInt()) : QString::number(number.toInt());
+    return pickText(label) + QLatin1Char(' ') + detail;
+}
+
+QString targetLine(const IChartObject& object)
+{
+    std::shared_ptr<ITarget> target;
+    try {
+        if (!object.getTarget(target) || !target)
+            return pickText("Unknown");
+    } catch (...) {
+        return pickText("Unknown");
+    }
+    unsigned long id = 0;
+    switch (target->getType()) {
+    case ITarget::Ais:
+        return target->getId(id) ? pickText("AIS target") + QLatin1Char(' ') + QString::number(id)
+                                 : pickText("AIS target");
+    case ITarget::Arpa: {
+        QVariant number;
+        bool converted = false;
+        const int value = target->getAttributeValue(kArpaNumberAttribute, number) ? number.toInt(&converted) : 0;
+        return converted ? pickText("ARPA target") + QLatin1Char(' ') + QString::number(value)
+                         : pickText("ARPA target");
+    }
+    case ITarget::RadioStation:
+        return target->getId(id) ? pickText("USW target") + QLatin1Char(' ') + QString::number(id)
+                                 : pickText("USW target");
+    default: return pickText("Unknown");
+    }
+}
+
+}  // namespace objectpick
+
+QString ViewingState::objectMenuLine(const IChartObject& object)
+{
+    using namespace objectpick;
+    int kind = 0;
+    int classCode = 0;
+    if (!readKindAndClass(object, kind, classCode))
+        return pickText("Unknown");
+    switch (pickedKind(kind, classCode)) {
+    case Picked::Target: return targetLine(object);
+    case Picked::Alert: return pickText("Alert");
+    case Picked::Poi: return namedLine(object, "POI", kPoiNameAttribute, kPoiNumberAttribute, false);
+    case Picked::Event: return namedLine(object, "Event", kEventNameAttribute, kEventNumberAttribute, true);
+    case Picked::TrackPoint: {
+        unsigned long row = 0;
+        return firstRow(object, row) ? pickText("Track point") + QLatin1Char(' ') + QString::number(row)
+                                     : pickText("Track point");
+    }
+    case Picked::Other: break;
+    }
+    return pickText("Unknown");
+}
+
+void ViewingState::onObjectsClicked(IScene* scene, std::list<std::shared_ptr<IChartObject>> objects,
                                     const QPointF& position)
 {
-    Q_UNUSED(objects)
-    Q_UNUSED(scene)
-    Q_UNUSED(position)
+    using namespace objectpick;
+    m_candidates.clear();
+    if (objects.empty())
+        return;
+    std::list<std::shared_ptr<IChartObject>> candidates;
+    for (const auto& object : objects) {
+        int kind = 0;
+        int classCode = 0;
+        // An object the engine cannot describe makes the whole pick doubtful.
+        if (!object || !readKindAndClass(*object, kind, classCode))
+            return;
+        const Picked picked = pickedKind(kind, classCode);
+        unsigned long row = 0;
+        if (picked == Picked::Other || (picked == Picked::TrackPoint && !firstRow(*object, row)))
+            continue;
+        candidates.push_back(object);
+    }
+    if (candidates.empty())
+        return;
+    m_candidates = std::move(candidates);
+    m_clickPosition = position;
+    if (m_candidates.size() == 1) {
+        m_pendingScene = scene;
+        onObjectSelected(0);
+    } else {
+        showObjectSelectMenu(scene, m_candidates);
+    }
+}
+
+void ViewingState::showObjectSelectMenu(IScene* scene, std::list<std::shared_ptr<IChartObject>>& objects)
+{
+    if (!m_window) {
+        LOG_E << "sceneControls nullptr";
+        return;
+    }
+    QStringList lines;
+    for (const auto& object : objects)
+        lines << (object ? objectMenuLine(*object) : objectpick::pickText("Unknown"));
+    disconnect(m_menuConnection);
+    m_menuConnection =
+        connect(m_window, &TolvekWindow::objectSelectionMenuSelected, this, &ViewingState::onObjectSelected);
+    if (&objects != &m_candidates)
+        m_candidates = objects;
+    m_pendingScene = scene;
+    emit m_window->showObjectSelectionMenu(m_clickPosition, lines);
+}
+
+void ViewingState::onObjectSelected(unsigned int index)
+{
+    using namespace objectpick;
+    if (static_cast<int>(index) < 0 || index >= m_candidates.size()) {
+        LOG_E << "index invalid";
+        return;
+    }
+    // Held for the call: an action may release the candidates.
+    const std::shared_ptr<IChartObject> object = *std::next(m_candidates.begin(), index);
+    int kind = 0;
+    int classCode = 0;
+    if (!object || !readKindAndClass(*object, kind, classCode))
+        return;
+    switch (pickedKind(kind, classCode)) {
+    case Picked::Target: {
+        std::shared_ptr<ITarget> target;
+        try {
+            if (!object->getTarget(target) || !target)
+                return;
+        } catch (...) {
+            return;
+        }
+        if (vessel::Targets* targets = lookup::targets("targets nullptr"))
+            targets->selectTarget(target);
+        return;
+    }
+    case Picked::Alert:
+    case Picked::TrackPoint: {
+        const bool alert = pickedKind(kind, classCode) == Picked::Alert;
+        unsigned long row = 0;
+        if (!firstRow(*object, row))
+            return;
+        IGuiRoot* gui = lookup::guiRoot("gui nullptr");
+        if (!gui)
+            return;
+        ILogbookHighlight* logbook = gui->logbookHighlight();
+        if (!logbook) {
+            LOG_E << "logbookModel nullptr";
+            return;
+        }
+        // A hidden logbook keeps the pick pending.
+        if (!logbook->widgetVisible())
+            return;
+        if (alert)
+            logbook->highlightAlert(row);
+        else
+            logbook->highlightTrackPoint(row);
+        releasePendingSelection();
+        return;
+    }
+    case Picked::Poi: {
+        QVariant number;
+        if (!readAttribute(*object, kPoiNumberAttribute, number))
+            return;
+        if (m_window)
+            emit m_window->showPoiEditWidget(m_clickPosition, number.toInt());
+        releasePendingSelection();
+        return;
+    }
+    case Picked::Event:
+        onEventClicked(m_pendingScene, object, m_clickPosition);
+        releasePendingSelection();
+        return;
+    case Picked::Other: releasePendingSelection(); return;
+    }
+}
+
+void ViewingState::onEventClicked(IScene*, std::shared_ptr<IChartObject> object, const QPointF& position)
+{
+    using namespace objectpick;
+    if (!m_window) {
+        LOG_E << "sceneControls nullptr";
+        return;
+    }
+    QVariant number;
+    if (!object || !readAttribute(*object, kEventNumberAttribute, number))
+        return;
+    QVariant name;
+    QVariant text;
+    readAttribute(*object, kEventNameAttribute, name);
+    readAttribute(*object, kEventTextAttribute, text);
+    emit m_window->showEventEditWidget(position, static_cast<int>(number.toUInt()), name.toString(), text.toString());
+}
+
+void ViewingState::releasePendingSelection()
+{
+    disconnect(m_menuConnection);
+    m_menuConnection = {};
+    m_pendingScene = nullptr;
+    m_candidates.clear();
+    m_clickPosition = QPointF(0, 0);
 }
 
 void ViewingState::moveScene(ISDKScene* sdkScene, double dx, double dy)
@@ -440,21 +706,27 @@ bool ViewingState::getObjectsFromScene(IScene* scene, const QPointF& position,
     return sdkScene->getObjectsInRect(first, second, objects);
 }
 
+bool ViewingState::loadCursor(int palette, const QString& file, QCursor& cursor)
+{
+    QString folder = QStringLiteral("Day/");
+    if (palette == 1)
+        folder = QStringLiteral("Dusk/");
+    else if (palette == 2)
+        folder = QStringLiteral("Night/");
+    QPixmap picture(kCursorRoot + folder + file);
+    if (picture.isNull())
+        return false;
+    picture = picture.scaled(kCursorSize, kCursorSize, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    cursor = QCursor(picture, kCursorSize / 2, kCursorSize / 2);
+    return true;
+}
+
 void ViewingState::setCursor(IScene* scene)
 {
     QQuickItem* item = scene ? scene->item() : nullptr;
-    if (!item)
-        return;
-    QString folder = QStringLiteral("Day/");
-    if (m_palette == 1)
-        folder = QStringLiteral("Dusk/");
-    else if (m_palette == 2)
-        folder = QStringLiteral("Night/");
-    QPixmap picture(kCursorRoot + folder + getCursorFileName());
-    if (picture.isNull())
-        return;
-    picture = picture.scaled(kCursorSize, kCursorSize, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-    item->setCursor(QCursor(picture, kCursorSize / 2, kCursorSize / 2));
+    QCursor cursor;
+    if (item && loadCursor(m_palette, getCursorFileName(), cursor))
+        item->setCursor(cursor);
 }
 
 }  // namespace korvel::ecs::gui

@@ -2,7 +2,9 @@
 #include <list>
 #include <memory>
 
+#include <QCursor>
 #include <QGeoCoordinate>
+#include <QMetaObject>
 #include <QPointF>
 #include <QPointer>
 #include <QQuickItem>
@@ -51,10 +53,24 @@ public:
     bool createRectangleGeometry(IScene* scene, const QPointF& position, QGeoCoordinate& first, QGeoCoordinate& second);
     bool getObjectsFromScene(IScene* scene, const QPointF& position, std::list<std::shared_ptr<IChartObject>>& objects);
     void setCursor(IScene* scene);
+    // The cursor of a picture in the palette's folder; false when the picture does not load.
+    static bool loadCursor(int palette, const QString& file, QCursor& cursor);
 
     // The scene item named "main".
     static bool isMainScene(IScene* scene);
     static QPointF rounded(const QPointF& position);
+
+    // What a left click on the main chart picked: targets, alerts, points of interest, events
+    // and track points are acted on, one at once, several through the object selection menu.
+    void onObjectsClicked(IScene* scene, std::list<std::shared_ptr<IChartObject>> objects, const QPointF& position);
+    void showObjectSelectMenu(IScene* scene, std::list<std::shared_ptr<IChartObject>>& objects);
+    // Acts on the candidate with that index (the menu's line, or 0 for a single candidate).
+    void onObjectSelected(unsigned int index);
+    void onEventClicked(IScene* scene, std::shared_ptr<IChartObject> object, const QPointF& position);
+    // The menu line of a picked object.
+    static QString objectMenuLine(const IChartObject& object);
+    const std::list<std::shared_ptr<IChartObject>>& candidates() const { return m_candidates; }
+    bool menuConnected() const { return static_cast<bool>(m_menuConnection); }
 
     int palette() const { return m_palette; }
     unsigned pickHalfSize() const { return m_pickHalfSize; }
@@ -64,11 +80,9 @@ protected:
     // For the tool states: their type and the cursor file shown over the chart.
     ViewingState(StateType type, const QString& cursorFile, QObject* parent);
 
-    // The pick under a click.
-    // LATER(object picking): the selection menu of the objects found.
-    void onObjectsClicked(const std::list<std::shared_ptr<IChartObject>>& objects, IScene* scene,
-                          const QPointF& position);
     void closeMenus();
+    // Forgets the candidates and drops the menu connection.
+    void releasePendingSelection();
     bool isRadarMode() const;
     // The overview's engine scene, after the GUI root ("gui nullptr") and the overview item
     // ("ov scene nullptr"); `engineMissing` is logged without the engine scene.
@@ -87,6 +101,11 @@ protected:
     IScene* m_longPressScene = nullptr;
     QPointer<QQuickItem> m_longPressItem;
     double m_pinchDistance = 0.0;
+    // The pending object selection.
+    std::list<std::shared_ptr<IChartObject>> m_candidates;
+    IScene* m_pendingScene = nullptr;
+    QPointF m_clickPosition;
+    QMetaObject::Connection m_menuConnection;
 
 private slots:
     void touchLongClick();

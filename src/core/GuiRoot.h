@@ -16,7 +16,25 @@ class DeviceNodesSettings;
 class SystemStatusModel;
 class NavigationWidgetModel;
 class PointsOfInterestsModel;
+class ObservationModel;
+class ObjInfoTreeModel;
+class ManualUpdates;
 }  // namespace gui
+
+// The logbook tables that the chart's object picking highlights.
+class ILogbookHighlight
+{
+public:
+    // Whether the logbook widget is shown.
+    virtual bool widgetVisible() const = 0;
+    // Select the alarm row, or the n-th track point of the position table; nothing when that
+    // table does not exist.
+    virtual void highlightAlert(unsigned long row) = 0;
+    virtual void highlightTrackPoint(unsigned long number) = 0;
+
+protected:
+    ~ILogbookHighlight() = default;
+};
 
 class IGuiRoot
 {
@@ -50,6 +68,11 @@ public:
     virtual gui::NavigationWidgetModel* navigationWidgetModel() const { return nullptr; }
     // Where the POI tool adds its points; this system has none.
     virtual gui::PointsOfInterestsModel* pointsOfInterestsModel() const { return nullptr; }
+    // Where the chart's picking tools and object picking hand what they found.
+    virtual gui::ObservationModel* observationModel() const { return nullptr; }
+    virtual gui::ObjInfoTreeModel* objInfoTreeModel() const { return nullptr; }
+    virtual gui::ManualUpdates* manualUpdates() const { return nullptr; }
+    virtual ILogbookHighlight* logbookHighlight() const { return nullptr; }
 
 protected:
     ~IGuiRoot() = default;

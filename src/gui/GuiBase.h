@@ -109,6 +109,9 @@ public:
     // The model the table published as (or keyed by) `name`, or null.
     QObject* viewModel(std::string_view name) const;
     template<class T> T* viewModel(std::string_view name) const { return static_cast<T*>(viewModel(name)); }
+    // Puts `model` in the place of the model keyed `name`, which the caller gets back (tests: as
+    // if an allocation had failed, or a small model in place of one not built yet).
+    QObject* replaceViewModel(std::string_view name, QObject* model);
 
 signals:
     void scaleFactorChanged(double scaleFactor);
@@ -128,9 +131,6 @@ protected:
     void createViewModels(const ViewModelTable& rows);
     void publishViewModels(const ViewModelTable& rows, QQmlContext* context);
     void initializeViewModels(const ViewModelTable& rows);
-    // Puts `model` in the place of the model keyed `name`, which the caller gets back (tests: as
-    // if an allocation had failed).
-    QObject* replaceViewModel(std::string_view name, QObject* model);
     void onScreenSettingChanged(settings::EcsSettings::E_EcsSettings key, const QVariant& value);
     void resetChartOrientationAfterVoyage(bool active);
 

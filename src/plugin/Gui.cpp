@@ -15,15 +15,18 @@
 #include "settings/ChartSettings.h"
 #include "settings/Settings.h"
 
+#include "chartdata/ObjInfoModels.h"
 #include "planning/RouteTransferModel.h"
 #include "safety/AlertModel.h"
 #include "safety/EchoSounderDiagramModel.h"
 #include "safety/SARModel.h"
+#include "sensors/ObservationModel.h"
 #include "sensors/SensorsListModel.h"
 #include "sensors/DeviceNodesSettings.h"
 #include "sensors/SyncModel.h"
 #include "system/SystemInfoModel.h"
 #include "shell/ShortcutsManager.h"
+#include "userobjects/ManualUpdates.h"
 #include "shell/SystemStatusModel.h"
 #include "targets/AisMessagesModel.h"
 #include "targets/AisModel.h"
@@ -157,6 +160,22 @@ NavigationWidgetModel* Gui::navigationWidgetModel() const
 SystemStatusModel* Gui::systemStatusModel() const
 {
     return viewModel<SystemStatusModel>("SystemStatusModel");
+}
+ObservationModel* Gui::observationModel() const
+{
+    return viewModel<ObservationModel>("ObservationModel");
+}
+ObjInfoTreeModel* Gui::objInfoTreeModel() const
+{
+    return viewModel<ObjInfoTreeModel>("ObjectTreeModel");
+}
+ManualUpdates* Gui::manualUpdates() const
+{
+    return viewModel<ManualUpdates>("ManualUpdates");
+}
+ILogbookHighlight* Gui::logbookHighlight() const
+{
+    return dynamic_cast<ILogbookHighlight*>(viewModel("LogbookModel"));
 }
 RadarSensorSettingsModel* Gui::radarSensorSettingsModel() const
 {

@@ -58,6 +58,11 @@ public:
     SensorsListModel* sensorsListModel() const;
     NavigationWidgetModel* navigationWidgetModel() const override;
     SystemStatusModel* systemStatusModel() const override;
+    ObservationModel* observationModel() const override;
+    ObjInfoTreeModel* objInfoTreeModel() const override;
+    ManualUpdates* manualUpdates() const override;
+    // The logbook model, or a test's stand-in published under its name.
+    ILogbookHighlight* logbookHighlight() const override;
     RadarSensorSettingsModel* radarSensorSettingsModel() const;
     RadarRecordModel* radarRecordModel() const;
     SARModel* sarModel() const;

@@ -1,6 +1,7 @@
 #include "sensors/ObservationModel.h"
 
 #include "core/Log.h"
+#include "sdk/IChartObject.h"
 #include "korvel/sensors/ISensorManager.h"
 #include "sensors/Sensors.h"
 #include "core/Lookup.h"
@@ -43,6 +44,17 @@ void ObservationModel::refreshDevices()
         return;
     m_devices = devices;
     emit devicesChanged();
+}
+
+}  // namespace korvel::ecs::gui
+
+namespace korvel::ecs::gui {
+
+void ObservationModel::setObjectInfo(QGeoCoordinate coords, std::vector<std::shared_ptr<IChartObject>> objects)
+{
+    m_pickedPosition = coords;
+    m_pickedObjects = std::move(objects);
+    emit objectsUnderCursorChanged();
 }
 
 }  // namespace korvel::ecs::gui

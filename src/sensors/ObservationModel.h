@@ -1,8 +1,14 @@
 #pragma once
+#include <memory>
+#include <vector>
+
+#include <QGeoCoordinate>
 #include <QStringList>
 #include <QTimer>
 
 #include "core/RowListModel.h"
+
+class IChartObject;
 
 namespace korvel::ecs::gui {
 
@@ -20,13 +26,23 @@ public:
     QTimer* devicesTimer() { return &m_timer; }
     void refreshDevices();
 
+    // The lines-of-position tool's pick: the clicked position and the conspicuous chart objects
+    // around it, in pick order.
+    // LATER(position fixing): the objects-under-cursor list made from the pick.
+    void setObjectInfo(QGeoCoordinate coords, std::vector<std::shared_ptr<IChartObject>> objects);
+    QGeoCoordinate pickedPosition() const { return m_pickedPosition; }
+    const std::vector<std::shared_ptr<IChartObject>>& pickedObjects() const { return m_pickedObjects; }
+
 signals:
     void devicesChanged();
+    void objectsUnderCursorChanged();
 
 private:
     QStringList m_devices;
     QTimer m_timer;
     bool m_initialized = false;
+    QGeoCoordinate m_pickedPosition;
+    std::vector<std::shared_ptr<IChartObject>> m_pickedObjects;
 };
 
 }  // namespace korvel::ecs::gui

@@ -2,6 +2,8 @@
 
 #include <QQmlContext>
 
+#include "userobjects/ManualUpdatesHistoryTreeModel.h"
+
 namespace korvel::ecs::gui {
 
 namespace {
@@ -15,7 +17,8 @@ ManualUpdates::ManualUpdates(QObject* parent)
       m_objectAttributes(new RowListModel({"name", "code", "value"}, this)),
       m_slavesEditor(new RowListModel({"name", "code"}, this)),
       m_slaveAttributes(new RowListModel({"name", "code", "value"}, this)),
-      m_history(new RowTableModel({"time", "operation", "object"}, this))
+      m_history(new RowTableModel({"time", "operation", "object"}, this)),
+      m_historyTree(new ManualUpdatesHistoryTreeModel(this))
 {
     m_cleanup.setInterval(kCleanupIntervalMs);
     connect(&m_cleanup, &QTimer::timeout, this, &ManualUpdates::cleanupDue);
@@ -33,6 +36,7 @@ void ManualUpdates::setQmlContext(QQmlContext* context)
     context->setContextProperty("ManualUpdatesSlavesEditorModel", m_slavesEditor);
     context->setContextProperty("ManualUpdatesSlaveAttributesModel", m_slaveAttributes);
     context->setContextProperty("ManualUpdatesHistoryModel", m_history);
+    context->setContextProperty("ManualUpdatesHistoryTreeModel", m_historyTree);
 }
 
 void ManualUpdates::initialize()

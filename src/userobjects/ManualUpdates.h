@@ -7,6 +7,8 @@ class QQmlContext;
 
 namespace korvel::ecs::gui {
 
+class ManualUpdatesHistoryTreeModel;
+
 // The manual chart updates page and the models of its editors.
 // LATER(manual updates): the models' rows and the clean-up that cleanupDue asks for.
 class ManualUpdates : public QObject
@@ -26,6 +28,7 @@ public:
     RowListModel* slavesEditorModel() const { return m_slavesEditor; }
     RowListModel* slaveAttributesModel() const { return m_slaveAttributes; }
     RowTableModel* historyModel() const { return m_history; }
+    ManualUpdatesHistoryTreeModel* getManualUpdatesHistoryTreeModel() const { return m_historyTree; }
     QTimer* cleanupTimer() { return &m_cleanup; }
 
 signals:
@@ -39,6 +42,7 @@ private:
     RowListModel* m_slavesEditor = nullptr;
     RowListModel* m_slaveAttributes = nullptr;
     RowTableModel* m_history = nullptr;
+    ManualUpdatesHistoryTreeModel* m_historyTree = nullptr;
     QTimer m_cleanup;
 };
 

@@ -160,6 +160,7 @@ const char* const kAppNames[] = {"ObservationModel",
                                  "ManualUpdatesSlavesEditorModel",
                                  "ManualUpdatesSlaveAttributesModel",
                                  "ManualUpdatesHistoryModel",
+                                 "ManualUpdatesHistoryTreeModel",
                                  "PrintController",
                                  "CommunicationModel",
                                  "MediaDevicesModel"};
@@ -193,7 +194,7 @@ TEST_F(GuiRootTest, PublishesEveryModelAndOpensTheWindow)
 {
     TestGui gui;
     ASSERT_TRUE(gui.initialize(&m_engine));
-    static_assert(std::size(kBaseNames) == 60 && std::size(kAppNames) == 18);
+    static_assert(std::size(kBaseNames) == 60 && std::size(kAppNames) == 19);
     for (const char* name : kBaseNames)
         EXPECT_TRUE(published(name)) << name;
     for (const char* name : kAppNames)

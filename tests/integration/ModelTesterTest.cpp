@@ -12,6 +12,7 @@
 #include <functional>
 
 #include "ActiveVoyage.h"
+#include "FakeSDKScene.h"
 #include "common/ViewModelFixture.h"
 #include "chartdata/ChartObjectsModel.h"
 #include "chartdata/ObjInfoModels.h"
@@ -46,6 +47,7 @@
 #include "targets/RadarTargetModel.h"
 #include "targets/TargetsTableModel.h"
 #include "userobjects/ManualUpdates.h"
+#include "userobjects/ManualUpdatesHistoryTreeModel.h"
 #include "userobjects/MarkersModel.h"
 #include "widgets/NavtexModel.h"
 #include "widgets/WaterpostsModel.h"
@@ -195,7 +197,21 @@ const std::vector<Case>& cases()
              return (new SencWidgetModel(o))->GetSencUpdateListModel()->getUpdateRecordsModel();
          },
          rowsOnly},
-        {"ObjInfoTreeModel", plain<ObjInfoTreeModel>(), rowsOnly},
+        // The object inspector's picks over the shipped chart: one spot with features, then none.
+        {"ObjInfoTreeModel", plain<ObjInfoTreeModel>(),
+         [](QAbstractItemModel* m, HostEnv& env) {
+             auto* model = static_cast<ObjInfoTreeModel*>(m);
+             std::vector<std::shared_ptr<IChartDataSet>> datasets;
+             ASSERT_TRUE(env.sdk->sencManager()->getDatasets(datasets));
+             ObjectInspectorInfo info;
+             sim::FakeSDKScene scene;
+             ASSERT_TRUE(env.sdk->sencManager()->getObjectInspectorInfo(&scene, QGeoCoordinate(54.40, 2.80),
+                                                                        QGeoCoordinate(54.60, 3.10), info));
+             ASSERT_FALSE(info.features.empty());
+             model->setObjectInfo(info);
+             EXPECT_EQ(model->rowCount(), static_cast<int>(info.cells.size() + info.features.size()));
+             model->setObjectInfo({});
+         }},
         {"ObjInfoTableModel", plain<ObjInfoTableModel>(), rowsOnly},
         {"MarkersModel", plain<MarkersModel>(),
          [](QAbstractItemModel* m, HostEnv& env) {
@@ -260,6 +276,24 @@ const std::vector<Case>& cases()
          [](QObject* o, HostEnv&) { return (new ManualUpdates(o))->slaveAttributesModel(); }, rowsOnly},
         {"ManualUpdatesHistoryModel", [](QObject* o, HostEnv&) { return (new ManualUpdates(o))->historyModel(); },
          rowsOnly},
+        // Picked objects with slaves, then another pick, then none.
+        {"ManualUpdatesHistoryTreeModel",
+         [](QObject* o, HostEnv&) {
+             return static_cast<QAbstractItemModel*>((new ManualUpdates(o))->getManualUpdatesHistoryTreeModel());
+         },
+         [](QAbstractItemModel* m, HostEnv&) {
+             auto* model = static_cast<ManualUpdatesHistoryTreeModel*>(m);
+             MU::MasterObject buoy;
+             buoy.name = L"BOYLAT";
+             buoy.code = 17;
+             buoy.slaves.resize(2);
+             MU::MasterObject wreck;
+             wreck.name = L"WRECKS";
+             model->setObjects({buoy, wreck});
+             EXPECT_EQ(model->rowCount(model->index(0, 0)), 2);
+             model->setObjects({wreck});
+             model->setObjects({});
+         }},
         {"AisMessagesModel", plain<AisMessagesModel>(),
          [](QAbstractItemModel* m, HostEnv&) {
              auto* model = static_cast<AisMessagesModel*>(m);

@@ -47,7 +47,8 @@ TEST(PublishingModelsTest, LogbookAndManualUpdatesPublishTheirNames)
                            "ManualUpdatesObjectAttributesModel",
                            "ManualUpdatesSlavesEditorModel",
                            "ManualUpdatesSlaveAttributesModel",
-                           "ManualUpdatesHistoryModel"};
+                           "ManualUpdatesHistoryModel",
+                           "ManualUpdatesHistoryTreeModel"};
     for (const char* name : names)
         EXPECT_NE(context->contextProperty(name).value<QObject*>(), nullptr) << name;
     EXPECT_EQ(context->contextProperty("LogbookTrackModel").value<QObject*>(), logbook.table("LogbookTrackModel"));

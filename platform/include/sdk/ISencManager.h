@@ -27,4 +27,7 @@ public:
                               ChartInstallationResults& results) = 0;
     virtual bool showCells(const std::vector<IChartCellSP>& cells) = 0;
     virtual bool hideCells(const std::vector<IChartCellSP>& cells) = 0;
+    // The cells covering the rectangle and the features met by it, for the object information.
+    virtual bool getObjectInspectorInfo(ISDKScene* scene, const QGeoCoordinate& corner1, const QGeoCoordinate& corner2,
+                                        ObjectInspectorInfo& info) = 0;
 };

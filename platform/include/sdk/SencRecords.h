@@ -1,6 +1,8 @@
 #pragma once
 // Records of the engine's chart-data operations (ISencManager).
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -91,4 +93,37 @@ struct DatasetUpdateInfo
     std::wstring thirdText;
     bool canceled = false;
     std::vector<UpdateRecordInfo> records;
+};
+
+class IChartObject;
+class IChartCell;
+
+// One attribute of an inspected feature as the object information shows it.
+struct ObjectInspectorFeatureAttribute
+{
+    std::wstring name;
+    std::wstring value;
+    std::wstring filePath;
+    int32_t kind = 0;  // 1 text file, 2-5 picture, 6 tidal stream panel, other plain
+    int32_t quantity = 0;  // 2 height, 3 depth, other none
+    int32_t unit = 0;  // 0-44
+};
+
+// One feature found at an inspected spot.
+struct ObjectInspectorFeature
+{
+    std::shared_ptr<void> handle;
+    std::shared_ptr<IChartObject> chartObject;
+    std::wstring name;
+    std::wstring alias;
+    std::vector<ObjectInspectorFeatureAttribute> attributes;
+    std::map<std::wstring, std::vector<ObjectInspectorFeature>> relatedFeatures;
+};
+
+// What lies at an inspected spot: the covering cells and the features met.
+struct ObjectInspectorInfo
+{
+    QGeoCoordinate coordinate;  // the caller puts the click here
+    std::vector<std::shared_ptr<IChartCell>> cells;
+    std::vector<ObjectInspectorFeature> features;
 };

@@ -1,0 +1,120 @@
+#include "chart/ARPAState.h"
+
+#include <QCoreApplication>
+#include <QHoverEvent>
+#include <QQuickItem>
+
+#include "core/Log.h"
+#include "core/Lookup.h"
+#include "core/MessageSink.h"
+#include "sdk/IChartObject.h"
+#include "sdk/ISDKScene.h"
+#include "sdk/IScene.h"
+#include "sdk/ITarget.h"
+#include "targets/Targets.h"
+
+namespace korvel::ecs::gui {
+
+namespace {
+
+const QString kAddCursor = QStringLiteral("cursor_arpa_add.png");
+const QString kRemoveCursor = QStringLiteral("cursor_arpa_remove.png");
+constexpr int kNoRadarSeconds = 5;
+
+bool isArpaTarget(const IChartObject& object)
+{
+    try {
+        int classCode = 0;
+        std::shared_ptr<ITarget> target;
+        return object.getFeatureClass(classCode) && classCode == kTargetObjectClass && object.getTarget(target) &&
+               target && target->getType() == ITarget::Arpa;
+    } catch (...) {
+        return false;
+    }
+}
+
+}  // namespace
+
+ARPAState::ARPAState(QObject* parent) : ViewingState(StateType::ARPA, kAddCursor, parent), m_cursor(kAddCursor) {}
+
+QString ARPAState::getCursorFileName() const
+{
+    return m_cursor;
+}
+
+void ARPAState::applyCursor(IScene* scene)
+{
+    QQuickItem* item = scene ? scene->item() : nullptr;
+    if (!item)
+        return;
+    const auto key = std::make_pair(palette(), m_cursor);
+    auto it = m_cursors.find(key);
+    if (it == m_cursors.end()) {
+        QCursor cursor;
+        if (!loadCursor(key.first, key.second, cursor))
+            return;
+        it = m_cursors.emplace(key, cursor).first;
+    }
+    item->setCursor(it->second);
+}
+
+void ARPAState::onHoverEvent(IScene* scene, QHoverEvent* event)
+{
+    ViewingState::onHoverEvent(scene, event);
+    if (!scene || !event || !isMainScene(scene))
+        return;
+    std::list<std::shared_ptr<IChartObject>> objects;
+    if (!getObjectsFromScene(scene, rounded(event->posF()), objects))
+        return;
+    for (const auto& object : objects) {
+        if (object && isArpaTarget(*object)) {
+            m_cursor = kRemoveCursor;
+            m_hovered = object;
+            applyCursor(scene);
+            return;
+        }
+    }
+    m_cursor = kAddCursor;
+    m_hovered.reset();
+    applyCursor(scene);
+}
+
+void ARPAState::buttonClicked(IScene* scene, Qt::MouseButton button, const QPointF& position)
+{
+    if (!scene)
+        return;
+    if (button == Qt::LeftButton && isMainScene(scene))
+        processClick(scene, position);
+    else
+        ViewingState::buttonClicked(scene, button, position);
+}
+
+void ARPAState::processClick(IScene* scene, const QPointF& position)
+{
+    if (!scene) {
+        LOG_E << "scene nullptr";
+        return;
+    }
+    ISDKScene* sdkScene = scene->sdkScene();
+    if (!sdkScene) {
+        LOG_E << "sdk scene nullptr";
+        return;
+    }
+    vessel::Targets* targets = lookup::targets("targets nullptr");
+    if (!targets)
+        return;
+    QGeoCoordinate geo;
+    double pixelsPerNm = 0.0;
+    if (!scenePosToGeoCoordinate(scene, position, geo) || !sdkScene->getOneNmInPixels(pixelsPerNm) ||
+        !(pixelsPerNm > 0.0))
+        return;
+    const double radius = pickHalfSize() / pixelsPerNm * 0.5;
+    const bool done = m_hovered ? targets->cancelTrackerTarget(geo, radius) : targets->aquireTrackerTarget(geo, radius);
+    // Without a radar the request goes nowhere: the officer must not take silence for a track.
+    if (!done) {
+        if (IMessageSink* messages = lookup::messages())
+            messages->addMessage(QCoreApplication::translate("ARPAState", "No radar connected"), kNoRadarSeconds);
+    }
+}
+
+}  // namespace korvel::ecs::gui

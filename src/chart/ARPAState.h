@@ -1,0 +1,35 @@
+#pragma once
+#include <map>
+#include <memory>
+#include <utility>
+
+#include "chart/ViewingState.h"
+
+namespace korvel::ecs::gui {
+
+// The radar target tool: a click on the main chart asks the radar to acquire a tracked target
+// there, or to cancel the ARPA target the pointer rests on (the cursor shows which).
+class ARPAState : public ViewingState
+{
+    Q_OBJECT
+public:
+    explicit ARPAState(QObject* parent = nullptr);
+
+    QString getCursorFileName() const override;
+    void onHoverEvent(IScene* scene, QHoverEvent* event) override;
+    void buttonClicked(IScene* scene, Qt::MouseButton button, const QPointF& position) override;
+    void processClick(IScene* scene, const QPointF& position);
+
+    // The ARPA target last found under the pointer; it outlives a switch of tools.
+    const std::shared_ptr<IChartObject>& hoveredTarget() const { return m_hovered; }
+
+private:
+    // The cursor of the current file, loaded once per palette and file: hover runs at every move.
+    void applyCursor(IScene* scene);
+
+    QString m_cursor;
+    std::shared_ptr<IChartObject> m_hovered;
+    std::map<std::pair<int, QString>, QCursor> m_cursors;
+};
+
+}  // namespace korvel::ecs::gui

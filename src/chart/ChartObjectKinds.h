@@ -1,0 +1,27 @@
+#pragma once
+// The engine's numbering of the chart objects the chart tools act on: object kinds, class codes
+// and attribute codes of its own layers (targets, alerts, points of interest, logbook overlays).
+namespace korvel::ecs::gui::chartobjects {
+
+// Kinds (IChartObject::getObjectGroup).
+constexpr int kChartKind = 1;
+constexpr int kOverlayKind = 1000;
+
+// Class codes.
+constexpr int kTargetClass = 52004;
+constexpr int kAlertClassFirst = 100010;
+constexpr int kAlertClassLast = 100046;
+constexpr int kPoiClass = 100002;
+constexpr int kEventClass = 8197;
+constexpr int kTrackPointClass = 58006;
+
+// Attribute codes.
+constexpr int kRowListAttribute = 56001;  // list; its first element is the logbook row
+constexpr int kPoiNumberAttribute = 1000002;
+constexpr int kPoiNameAttribute = 1000010;
+constexpr int kEventNumberAttribute = 56102;
+constexpr int kEventNameAttribute = 116;
+constexpr int kEventTextAttribute = 158;
+constexpr int kArpaNumberAttribute = 52070;  // of the ARPA target
+
+}  // namespace korvel::ecs::gui::chartobjects

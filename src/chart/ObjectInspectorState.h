@@ -1,0 +1,17 @@
+#pragma once
+#include "chart/ViewingState.h"
+
+namespace korvel::ecs::gui {
+
+// The object inspector: a click on the main chart shows the cells and features found there.
+class ObjectInspectorState : public ViewingState
+{
+    Q_OBJECT
+public:
+    explicit ObjectInspectorState(QObject* parent = nullptr);
+
+    void buttonClicked(IScene* scene, Qt::MouseButton button, const QPointF& position) override;
+    void findInfo(IScene* scene, const QPointF& position);
+};
+
+}  // namespace korvel::ecs::gui
