@@ -79,14 +79,9 @@ void ARPAState::onHoverEvent(IScene* scene, QHoverEvent* event)
     applyCursor(scene);
 }
 
-void ARPAState::buttonClicked(IScene* scene, Qt::MouseButton button, const QPointF& position)
+void ARPAState::pickAt(IScene* scene, const QPointF& position)
 {
-    if (!scene)
-        return;
-    if (button == Qt::LeftButton && isMainScene(scene))
-        processClick(scene, position);
-    else
-        ViewingState::buttonClicked(scene, button, position);
+    processClick(scene, position);
 }
 
 void ARPAState::processClick(IScene* scene, const QPointF& position)

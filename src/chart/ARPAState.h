@@ -17,7 +17,7 @@ public:
 
     QString getCursorFileName() const override;
     void onHoverEvent(IScene* scene, QHoverEvent* event) override;
-    void buttonClicked(IScene* scene, Qt::MouseButton button, const QPointF& position) override;
+    void pickAt(IScene* scene, const QPointF& position) override;
     void processClick(IScene* scene, const QPointF& position);
 
     // The ARPA target last found under the pointer; it outlives a switch of tools.

@@ -20,14 +20,9 @@ bool LOPState::isConspicuous(int classCode)
     return classes.count(classCode) > 0;
 }
 
-void LOPState::buttonClicked(IScene* scene, Qt::MouseButton button, const QPointF& position)
+void LOPState::pickAt(IScene* scene, const QPointF& position)
 {
-    if (!scene)
-        return;
-    if (button == Qt::LeftButton && isMainScene(scene))
-        findInfo(scene, position);
-    else
-        ViewingState::buttonClicked(scene, button, position);
+    findInfo(scene, position);
 }
 
 void LOPState::findInfo(IScene* scene, const QPointF& position)

@@ -11,7 +11,7 @@ class LOPState : public ViewingState
 public:
     explicit LOPState(QObject* parent = nullptr);
 
-    void buttonClicked(IScene* scene, Qt::MouseButton button, const QPointF& position) override;
+    void pickAt(IScene* scene, const QPointF& position) override;
     void findInfo(IScene* scene, const QPointF& position);
     // The classes of objects a line of position can be taken from.
     static bool isConspicuous(int classCode);

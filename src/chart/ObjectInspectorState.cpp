@@ -16,14 +16,9 @@ ObjectInspectorState::ObjectInspectorState(QObject* parent)
 {
 }
 
-void ObjectInspectorState::buttonClicked(IScene* scene, Qt::MouseButton button, const QPointF& position)
+void ObjectInspectorState::pickAt(IScene* scene, const QPointF& position)
 {
-    if (!scene)
-        return;
-    if (button == Qt::LeftButton && isMainScene(scene))
-        findInfo(scene, position);
-    else
-        ViewingState::buttonClicked(scene, button, position);
+    findInfo(scene, position);
 }
 
 void ObjectInspectorState::findInfo(IScene* scene, const QPointF& position)

@@ -10,7 +10,7 @@ class ObjectInspectorState : public ViewingState
 public:
     explicit ObjectInspectorState(QObject* parent = nullptr);
 
-    void buttonClicked(IScene* scene, Qt::MouseButton button, const QPointF& position) override;
+    void pickAt(IScene* scene, const QPointF& position) override;
     void findInfo(IScene* scene, const QPointF& position);
 };
 

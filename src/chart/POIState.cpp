@@ -9,14 +9,9 @@ namespace korvel::ecs::gui {
 
 POIState::POIState(QObject* parent) : ViewingState(StateType::POI, QStringLiteral("cursor_geo.png"), parent) {}
 
-void POIState::buttonClicked(IScene* scene, Qt::MouseButton button, const QPointF& position)
+void POIState::pickAt(IScene* scene, const QPointF& position)
 {
-    if (!scene)
-        return;
-    if (button == Qt::LeftButton && isMainScene(scene))
-        addPOI(scene, position);
-    else
-        ViewingState::buttonClicked(scene, button, position);
+    addPOI(scene, position);
 }
 
 void POIState::addPOI(IScene* scene, const QPointF& position)

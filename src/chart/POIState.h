@@ -20,7 +20,7 @@ class POIState : public ViewingState
 public:
     explicit POIState(QObject* parent = nullptr);
 
-    void buttonClicked(IScene* scene, Qt::MouseButton button, const QPointF& position) override;
+    void pickAt(IScene* scene, const QPointF& position) override;
     void addPOI(IScene* scene, const QPointF& position);
 };
 

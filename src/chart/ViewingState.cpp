@@ -231,13 +231,18 @@ void ViewingState::buttonClicked(IScene* scene, Qt::MouseButton button, const QP
     if (!isMainScene(scene))
         return;
     if (button == Qt::LeftButton) {
-        std::list<std::shared_ptr<IChartObject>> objects;
-        if (getObjectsFromScene(scene, position, objects) && !objects.empty())
-            onObjectsClicked(scene, objects, position);
+        pickAt(scene, position);
     } else if (button == Qt::RightButton) {
         if (m_window)
             emit m_window->openRadialMenu(position);
     }
+}
+
+void ViewingState::pickAt(IScene* scene, const QPointF& position)
+{
+    std::list<std::shared_ptr<IChartObject>> objects;
+    if (getObjectsFromScene(scene, position, objects) && !objects.empty())
+        onObjectsClicked(scene, objects, position);
 }
 
 // Object picking

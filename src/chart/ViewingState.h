@@ -43,6 +43,9 @@ public:
     virtual void onMouseMove(IScene* scene, QMouseEvent* event);
     virtual void buttonDrag(IScene* scene, Qt::MouseButton button, const QPointF& position);
     virtual void buttonClicked(IScene* scene, Qt::MouseButton button, const QPointF& position);
+    // What a left click on the main chart does: here the chart object picking, in a picking
+    // tool its own pick. Other clicks stay the viewing state's.
+    virtual void pickAt(IScene* scene, const QPointF& position);
     virtual void processTouchZoom(IScene* scene, QTouchEvent* event);
 
     // Moves the chart by a pixel offset in the turned screen plane (y up).
