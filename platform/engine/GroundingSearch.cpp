@@ -197,25 +197,7 @@ std::vector<size_t> piecesOf(const FeatureGeometry& g)
 
 std::shared_ptr<const GroundingIndex> GroundingIndex::of(const std::shared_ptr<const ChartStore>& store)
 {
-    static std::mutex mutex;
-    static std::map<const ChartStore*,
-                    std::pair<std::weak_ptr<const ChartStore>, std::shared_ptr<const GroundingIndex>>>
-        built;
-    if (!store)
-        return nullptr;
-    std::lock_guard<std::mutex> lock(mutex);
-    for (auto it = built.begin(); it != built.end();) {
-        if (it->second.first.expired())
-            it = built.erase(it);
-        else
-            ++it;
-    }
-    auto& entry = built[store.get()];
-    if (!entry.second || entry.first.expired()) {
-        entry.first = store;
-        entry.second = std::make_shared<const GroundingIndex>(*store);
-    }
-    return entry.second;
+    return indexOfStore<GroundingIndex>(store);
 }
 
 GroundingIndex::GroundingIndex(const ChartStore& store)

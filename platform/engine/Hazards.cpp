@@ -244,24 +244,7 @@ bool HazardObject::isEqual(const IChartObjectSP& other) const
 
 std::shared_ptr<const HazardIndex> HazardIndex::of(const std::shared_ptr<const ChartStore>& store)
 {
-    static std::mutex mutex;
-    static std::map<const ChartStore*, std::pair<std::weak_ptr<const ChartStore>, std::shared_ptr<const HazardIndex>>>
-        built;
-    if (!store)
-        return nullptr;
-    std::lock_guard<std::mutex> lock(mutex);
-    for (auto it = built.begin(); it != built.end();) {
-        if (it->second.first.expired())
-            it = built.erase(it);
-        else
-            ++it;
-    }
-    auto& entry = built[store.get()];
-    if (!entry.second) {
-        entry.first = store;
-        entry.second = std::make_shared<const HazardIndex>(*store);
-    }
-    return entry.second;
+    return indexOfStore<HazardIndex>(store);
 }
 
 HazardIndex::HazardIndex(const ChartStore& store)

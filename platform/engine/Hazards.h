@@ -2,7 +2,9 @@
 // The engine's hazard rules, shared by the route check and the grounding check: which chart
 // objects are dangerous for given safety values and hazard classes, with their alert priority
 // (attribute 56004), and an index that finds them near a track without visiting every object.
+#include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <vector>
@@ -33,6 +35,29 @@ struct HazardRules
     // Whether some rule looks at objects of this class in such a cell.
     static bool knows(const FakeChartObject& object, int cellType);
 };
+
+// The index of a chart store, built on first use and kept while the store lives (one cache per
+// kind of index; indexes of stores gone are dropped at the next call).
+template<class Index> std::shared_ptr<const Index> indexOfStore(const std::shared_ptr<const ChartStore>& store)
+{
+    static std::mutex mutex;
+    static std::map<const ChartStore*, std::pair<std::weak_ptr<const ChartStore>, std::shared_ptr<const Index>>> built;
+    if (!store)
+        return nullptr;
+    std::lock_guard<std::mutex> lock(mutex);
+    for (auto it = built.begin(); it != built.end();) {
+        if (it->second.first.expired())
+            it = built.erase(it);
+        else
+            ++it;
+    }
+    auto& entry = built[store.get()];
+    if (!entry.second) {
+        entry.first = store;
+        entry.second = std::make_shared<const Index>(*store);
+    }
+    return entry.second;
+}
 
 // A returned hazard: the chart object, answering its priority as attribute 56004. A dangerous
 // point of a sounding is a hazard of its own, whose geometry is that point; so is each part of

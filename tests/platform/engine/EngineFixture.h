@@ -72,4 +72,15 @@ inline std::shared_ptr<const sim::ChartStore> testStore()
     return std::make_shared<sim::ChartStore>(std::vector<std::shared_ptr<sim::FakeChartDataSet>>{dataset});
 }
 
+// One cell (a whole GeoJSON cell file) in dataset "Test"; an empty store when it does not load,
+// with the reason in the returned text.
+inline std::shared_ptr<const sim::ChartStore> storeOfCell(const QString& json, QString* error)
+{
+    auto dataset = std::make_shared<sim::FakeChartDataSet>();
+    dataset->name = QStringLiteral("Test");
+    if (auto cell = sim::ChartStore::readCell(json.toUtf8(), QStringLiteral("Test"), error))
+        dataset->cells.push_back(cell);
+    return std::make_shared<sim::ChartStore>(std::vector<std::shared_ptr<sim::FakeChartDataSet>>{dataset});
+}
+
 }  // namespace enginetest

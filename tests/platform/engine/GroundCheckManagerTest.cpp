@@ -6,6 +6,7 @@
 #include <cmath>
 #include <thread>
 
+#include "EngineFixture.h"
 #include "FakeSdkManager.h"
 #include "sdk/FeatureAttributeCodeEnum.h"
 
@@ -25,13 +26,9 @@ std::shared_ptr<const sim::ChartStore> storeWith(const QString& features, const 
                                   : bounds,
                  features);
     QString error;
-    auto cell = sim::ChartStore::readCell(json.toUtf8(), QStringLiteral("Test"), &error);
-    EXPECT_TRUE(cell) << error.toStdString();
-    auto dataset = std::make_shared<sim::FakeChartDataSet>();
-    dataset->name = QStringLiteral("Test");
-    if (cell)
-        dataset->cells.push_back(cell);
-    return std::make_shared<sim::ChartStore>(std::vector<std::shared_ptr<sim::FakeChartDataSet>>{dataset});
+    auto store = enginetest::storeOfCell(json, &error);
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    return store;
 }
 
 QString feature(int id, const QString& properties, const QString& geometry)

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "FakeSDKScene.h"
+#include "EngineFixture.h"
 #include "FakeSdkManager.h"
 #include "ScenePainter.h"
 #include "sdk/FeatureAttributeCodeEnum.h"
@@ -27,13 +28,9 @@ std::shared_ptr<const sim::ChartStore> storeWith(const QString& features, int ce
                              .arg(cellType)
                              .arg(features);
     QString error;
-    auto cell = sim::ChartStore::readCell(json.toUtf8(), QStringLiteral("Test"), &error);
-    EXPECT_TRUE(cell) << error.toStdString();
-    auto dataset = std::make_shared<sim::FakeChartDataSet>();
-    dataset->name = QStringLiteral("Test");
-    if (cell)
-        dataset->cells.push_back(cell);
-    return std::make_shared<sim::ChartStore>(std::vector<std::shared_ptr<sim::FakeChartDataSet>>{dataset});
+    auto store = enginetest::storeOfCell(json, &error);
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    return store;
 }
 
 QString feature(const QString& properties, const QString& geometry)
