@@ -530,6 +530,9 @@ void describeRun(sim::RunReport& report, const sim::Platform& platform, const st
         const auto engine = engineOf(platform);
         return sim::groundingSection(engine ? &engine->fakeGroundCheckManager() : nullptr);
     });
+    report.add("sensorTroubles", [&platform] {
+        return sim::sensorTroublesSection(platform.service<sim::FakeSensorManager>(korvel::ids::kSensorManager).get());
+    });
 }
 
 // The demo voyage is optional; a log named on the command line is not.
@@ -538,8 +541,17 @@ bool playNmea(const HostOptions& options, const sim::Platform& platform, const s
 {
     if (options.nmea.isEmpty() || (!options.nmeaNamed && !QFileInfo::exists(options.nmea)))
         return true;
+    // The sensor manager watches what its sensors send, as the platform's does.
+    auto post = sim::postThrough(platform.dispatcher());
+    const std::weak_ptr<sim::FakeSensorManager> monitor =
+        platform.service<sim::FakeSensorManager>(korvel::ids::kSensorManager);
     feeder = std::make_unique<sim::NmeaFeeder>(
-        std::weak_ptr<korvel::event_dispatch::IEventDispatcher>(platform.dispatcher()));
+        [post, monitor](int id, const std::any& payload, const korvel::event_dispatch::EventIdentity& identity) {
+            post(id, payload, identity);
+            const auto* data = std::any_cast<korvel::sensors::SensorDataEvent>(&payload);
+            if (const auto manager = monitor.lock(); manager && data)
+                manager->watchData(*data);
+        });
     feeder->setLogger(logger);
     const auto engine = engineOf(platform);
     // Counted once the module has taken the log's last sentences off the event bus.

@@ -112,3 +112,8 @@ with open(os.path.join(ROOT, "icons", "close.svg"), "w") as f:
     f.write('<svg xmlns="http://www.w3.org/2000/svg" width="40" height="27" viewBox="0 0 40 27">'
             '<path d="M13 6 L27 21 M27 6 L13 21" stroke="#000000" stroke-width="3" '
             'stroke-linecap="round" fill="none"/></svg>\n')
+
+# The north mark of the wind rose: an arrowhead over an "N", red as on a compass card.
+png(os.path.join(ROOT, "icons", "Weather", "nord.png"),
+    union(poly((24, 2), (36, 20), (12, 20)), lines((14, 44, 14, 26), (14, 26, 34, 44), (34, 44, 34, 26), w=5)),
+    RED["Day"])

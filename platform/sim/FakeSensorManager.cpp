@@ -560,6 +560,45 @@ void FakeSensorManager::postWriteStatus(uint64_t messageNumber, bool success, Pr
     sink(static_cast<int>(Events::SensorWriteStatus), status, korvel::event_dispatch::EventIdentity::empty());
 }
 
+void FakeSensorManager::watchData(const SensorDataEvent& event)
+{
+    if (!event.data || event.data->formatter.empty())
+        return;
+    const bool bad = event.data->hasCrc && !event.data->crcValid;
+    HostEventSink sink;
+    SensorTrouble trouble;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const auto config = std::find_if(m_configs.begin(), m_configs.end(),
+                                         [&](const SensorConfig& c) { return c.id == event.source; });
+        trouble.sensorName = config != m_configs.end() ? config->name : event.source;
+        trouble.kind = 1;
+        trouble.sentence = event.data->formatter;
+        const auto standing = std::find_if(m_troubles.begin(), m_troubles.end(), [&](const SensorTrouble& t) {
+            return t.kind == 1 && t.sensorName == trouble.sensorName && t.sentence == trouble.sentence;
+        });
+        if (bad == (standing != m_troubles.end()))
+            return;
+        if (bad) {
+            trouble.dataType = event.data->dataType();
+            m_troubles.push_back(trouble);
+        } else {
+            trouble = *standing;
+            m_troubles.erase(standing);
+        }
+        sink = m_sink;
+    }
+    if (sink)
+        sink(static_cast<int>(bad ? Events::SensorTroubleAdded : Events::SensorTroubleRemoved), trouble,
+             korvel::event_dispatch::EventIdentity::empty());
+}
+
+std::vector<SensorTrouble> FakeSensorManager::sensorTroubles() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_troubles;
+}
+
 void FakeSensorManager::setDeadReckoning(bool deadReckoning)
 {
     std::lock_guard<std::mutex> lock(m_mutex);

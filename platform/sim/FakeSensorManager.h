@@ -121,6 +121,13 @@ public:
     // Posts event 18 {number, success, properties}.
     void postWriteStatus(uint64_t messageNumber, bool success, korvel::sensors::PropertyMap properties = {});
 
+    // The sensor monitor: a datum whose checksum is wrong raises the trouble "sentence invalid
+    // CRC" (kind 1) of its sensor and formatter as event 23; the next datum of that formatter
+    // from that sensor with a good checksum ends it as event 24. Any thread.
+    void watchData(const korvel::sensors::SensorDataEvent& event);
+    // The troubles standing now, in the order they arose.
+    std::vector<korvel::sensors::SensorTrouble> sensorTroubles() const;
+
     void setDeadReckoning(bool deadReckoning);
     void setDriftTimer(int seconds);
 
@@ -170,6 +177,7 @@ private:
     std::map<std::pair<int, int>, std::string> m_activeIds;
 
     HostEventSink m_sink;
+    std::vector<korvel::sensors::SensorTrouble> m_troubles;
     std::vector<Write> m_writes;
     uint64_t m_nextMessage = 1;
     bool m_writesRefused = false;

@@ -6,6 +6,7 @@
 
 #include "FakeAlertsManager.h"
 #include "FakeLogBook.h"
+#include "FakeSensorManager.h"
 #include "nmea/NmeaFeeder.h"
 #include "routes/FakeRoutesDatabase.h"
 
@@ -59,6 +60,18 @@ QJsonValue logbookSection(const FakeLogBook* logbook)
         for (const auto& record : logbook->encRecords())
             enc.append(QString::fromStdString(record.cellName));
     return QJsonObject{{"enc", enc}};
+}
+
+QJsonValue sensorTroublesSection(const FakeSensorManager* manager)
+{
+    QJsonArray troubles;
+    if (manager)
+        for (const auto& t : manager->sensorTroubles())
+            troubles.append(QJsonObject{{"sensor", QString::fromStdString(t.sensorName)},
+                                        {"kind", t.kind},
+                                        {"dataType", static_cast<int>(t.dataType)},
+                                        {"sentence", QString::fromStdString(t.sentence)}});
+    return troubles;
 }
 
 QJsonValue alertsSection(const FakeAlertsManager& manager)

@@ -15,6 +15,7 @@ namespace sim {
 class FakeAlertsManager;
 class FakeLogBook;
 class FakeRoutesDatabase;
+class FakeSensorManager;
 class NmeaFeeder;
 
 class RunReport
@@ -44,5 +45,9 @@ QJsonValue logbookSection(const FakeLogBook* logbook);
 
 // The stored routes in their order: {"name", "waypoints" (how many)}; empty without a database.
 QJsonValue routesSection(FakeRoutesDatabase* database);
+
+// The sensor troubles standing when the run ends: {"sensor", "kind", "dataType", "sentence"};
+// empty without a sensor manager.
+QJsonValue sensorTroublesSection(const FakeSensorManager* manager);
 
 }  // namespace sim

@@ -78,7 +78,7 @@ TEST(PaintedItemsTest, RegisteredTypesLoadAndPaintWithoutWarnings)
             property alias wind: arrow
             property alias sector: painter
             WindQmlModel { id: model }
-            WindPaintedItem { id: arrow; width: 40; height: 40; angle: 90 }
+            WindPaintedItem { id: arrow; width: 40; height: 40; nordAngle: 90 }
             GroundCheckWidgetPainter { id: painter; width: 80; height: 40; sectorAngle: 400 }
         })",
                       QUrl("qrc:/test/painted.qml"));
@@ -88,7 +88,7 @@ TEST(PaintedItemsTest, RegisteredTypesLoadAndPaintWithoutWarnings)
     auto* sector = root->property("sector").value<GroundCheckWidgetPainter*>();
     ASSERT_NE(arrow, nullptr);
     ASSERT_NE(sector, nullptr);
-    EXPECT_DOUBLE_EQ(arrow->angle(), 90);
+    EXPECT_DOUBLE_EQ(arrow->nordAngle(), 90);
     EXPECT_DOUBLE_EQ(sector->sectorAngle(), 360);  // clamped
 
     const auto drawnPixels = [](QQuickPaintedItem* item) {

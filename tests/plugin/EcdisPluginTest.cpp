@@ -14,7 +14,9 @@
 #include "Platform.h"
 #include "core/App.h"
 #include "plugin/EcdisPlugin.h"
+#include "plugin/Gui.h"
 #include "settings/Settings.h"
+#include "widgets/NavigationWidgetModel.h"
 #include "sensors/DataServer.h"
 
 using coretest::count;
@@ -224,6 +226,33 @@ TEST_F(EcdisPluginTest, EventsFromAForeignThreadAreHandledOnTheMainThreadInOrder
         EXPECT_EQ(received[i].first, "n" + std::to_string(i));
         EXPECT_TRUE(received[i].second) << i;
     }
+}
+
+TEST_F(EcdisPluginTest, SensorTroublesFromTheHostReachTheWidgetOnTheChosenThread)
+{
+    App* app = subscribeAndInitialize();
+    auto* gui = qobject_cast<korvel::ecs::gui::Gui*>(app->GetGui());
+    ASSERT_NE(gui, nullptr);
+    auto* model = gui->navigationWidgetModel();
+    ASSERT_NE(model, nullptr);
+    std::vector<bool> onMainThread;
+    QObject::connect(model, &korvel::ecs::gui::NavigationWidgetModel::sensorsStatusChanged, [&] {
+        onMainThread.push_back(QThread::currentThread() == QCoreApplication::instance()->thread());
+    });
+
+    auto dispatcher = m_platform.dispatcher();
+    const korvel::sensors::SensorTrouble trouble{"GPS1", 1, korvel::sensors::SensorDatatype::GnssLatLon, "GGA"};
+    dispatcher->deliver(23, EventIdentity::empty(), trouble, FakeEventDispatcher::Delivery::ForeignThread);
+    dispatcher->deliver(23, EventIdentity::empty(), trouble, FakeEventDispatcher::Delivery::ForeignThread);
+    ASSERT_TRUE(dispatcher->waitForeignIdle());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !onMainThread.empty(); }, 5000));
+    EXPECT_EQ(model->sensorsStatusList(), QStringList{"GPS1 sensor GGA sentence invalid CRC"});
+
+    dispatcher->deliver(24, EventIdentity::empty(), trouble, FakeEventDispatcher::Delivery::ForeignThread);
+    ASSERT_TRUE(dispatcher->waitForeignIdle());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return onMainThread.size() == 2; }, 5000));
+    EXPECT_TRUE(model->sensorsStatusList().isEmpty());
+    EXPECT_EQ(onMainThread, (std::vector<bool>{true, true}));
 }
 
 TEST_F(EcdisPluginTest, EventsOnTheMainThreadAreHandledAtOnce)

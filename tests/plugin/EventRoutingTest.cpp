@@ -251,7 +251,7 @@ const std::vector<Route>& routes()
          [](Routing& r) {
              r.send(23, SensorTrouble{"GPS1", 3, SensorDatatype::GnssLatLon, "GGA"});
              ASSERT_EQ(r.gui->navigationWidgetModel()->troubles().size(), 1u);
-             EXPECT_EQ(r.gui->navigationWidgetModel()->troubles()[0].kind, 3);
+             EXPECT_EQ(r.gui->navigationWidgetModel()->troubles().front().kind, 3);
          }},
         {24, "troubles", true,
          [](Routing& r) {

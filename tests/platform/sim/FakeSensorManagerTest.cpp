@@ -2,6 +2,8 @@
 // values, and trace callbacks from a foreign thread.
 #include <gtest/gtest.h>
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QTest>
 
 #include <atomic>
@@ -9,6 +11,7 @@
 
 #include "FakeEventDispatcher.h"
 #include "FakeSensorManager.h"
+#include "RunReport.h"
 
 using namespace korvel::sensors;
 
@@ -100,6 +103,46 @@ TEST(FakeSensorManager, ActiveSourcesAndParameterChoices)
     EXPECT_TRUE(manager.isPortConnected("c1"));
     manager.setSfi("EI0042");
     EXPECT_EQ(manager.getSfi(), "EI0042");
+}
+
+TEST(FakeSensorManager, ChecksumFailuresStandAsTroublesUntilAGoodSentence)
+{
+    sim::FakeSensorManager manager;
+    auto dispatcher = std::make_shared<sim::FakeEventDispatcher>();
+    manager.setDispatcher(dispatcher);
+    manager.setConfigs({config("gps-1", "GPS1")});
+    const auto datum = [](const std::string& source, const std::string& formatter, bool good) {
+        auto data = std::make_shared<GnssLatLon>();
+        data->formatter = formatter;
+        data->hasCrc = true;
+        data->crcValid = good;
+        return SensorDataEvent{SensorDatatype::GnssLatLon, data, source};
+    };
+    manager.watchData(datum("gps-1", "GGA", true));  // nothing standing: nothing to end
+    manager.watchData(datum("gps-1", "GGA", false));
+    manager.watchData(datum("gps-1", "GGA", false));  // already standing
+    manager.watchData(datum("gps-1", "GLL", true));  // another formatter
+    manager.watchData(datum("other", "GGA", false));  // not configured: its id names it
+    const auto troubles = manager.sensorTroubles();
+    ASSERT_EQ(troubles.size(), 2u);
+    EXPECT_EQ(troubles[0].sensorName, "GPS1");
+    EXPECT_EQ(troubles[0].kind, 1);
+    EXPECT_EQ(troubles[0].dataType, SensorDatatype::GnssLatLon);
+    EXPECT_EQ(troubles[0].sentence, "GGA");
+    EXPECT_EQ(troubles[1].sensorName, "other");
+    EXPECT_EQ(sim::sensorTroublesSection(&manager).toArray().at(0).toObject(),
+              (QJsonObject{{"sensor", "GPS1"}, {"kind", 1}, {"dataType", 0}, {"sentence", "GGA"}}));
+
+    manager.watchData(datum("gps-1", "GGA", true));
+    ASSERT_EQ(dispatcher->posted(23).size(), 2u);
+    const auto ended = dispatcher->posted(24);
+    ASSERT_EQ(ended.size(), 1u);
+    const auto* trouble = std::any_cast<SensorTrouble>(&ended[0].payload);
+    ASSERT_TRUE(trouble);
+    EXPECT_EQ(trouble->sensorName, "GPS1");
+    EXPECT_EQ(trouble->sentence, "GGA");
+    EXPECT_EQ(manager.sensorTroubles().size(), 1u);
+    EXPECT_TRUE(sim::sensorTroublesSection(nullptr).toArray().isEmpty());
 }
 
 TEST(FakeSensorManager, WritesAreNumberedAndReportedAsEvent18)

@@ -79,6 +79,10 @@ public:
 
     bool hasCrc = false;
     bool crcValid = false;
+    // Marks a sentence may carry for any kind of data; 0 = none. Integrity: 'D' doubtful,
+    // 'F' failed (INS integrity monitoring). Mode: the sentence's mode character ('E', 'M', ...).
+    char integrity = 0;
+    char modeMark = 0;
     std::string sentence;
     std::string talker;  // two letters, e.g. "GP"
     std::string formatter;  // e.g. "GGA"
