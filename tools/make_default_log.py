@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Writes data/nmea/default.nmea: a ship sailing east through Skarvel Sound (the fictional
 waterway of data/charts) at 12 knots for 15 minutes, keeping to the starboard side of the
-fairway. One second per step: GGA, RMC, VTG, HDT, ROT, VHW and DPT; ZDA every 10 s.
+fairway. One second per step: GGA, RMC, VTG, HDT, ROT, VHW, DPT and MWV (relative wind, slowly
+veering, 8 to 20 kn); ZDA every 10 s; MTW every minute, and once, at 5 s, an MTW whose checksum
+is wrong (the sensor trouble the demo shows until the next good MTW).
 """
 import datetime
 import math
@@ -22,6 +24,8 @@ START_X = -4000.0
 OFF_CENTRE = -300.0        # m, south of the centre line: starboard side going east
 LEEWAY = 1.5               # degrees the bow points left of the track
 CURRENT_KN = 0.4           # with the ship: over ground faster than through water
+WIND_FROM = 35.0           # degrees off the bow at the start; veers 0.05 degrees a second
+BAD_CHECKSUM_AT = 5        # s: the one sentence with a wrong checksum
 
 
 def sentence(body):
@@ -89,6 +93,14 @@ def seconds():
         lines.append(sentence("HEROT,%.1f,A" % rot))
         lines.append(sentence("VWVHW,%.1f,T,,M,%.1f,N,%.1f,K" % (heading, stw, stw * 1.852)))
         lines.append(sentence("SDDPT,%.1f,0.0,100" % depth))
+        wind_angle = (WIND_FROM + 0.05 * t) % 360.0
+        wind_speed = 14.0 + 6.0 * math.sin(2.0 * math.pi * t / 600.0)
+        lines.append(sentence("WIMWV,%.1f,R,%.1f,N,A" % (wind_angle, wind_speed)))
+        if t % 60 == 0:
+            lines.append(sentence("YXMTW,%.1f,C" % (14.0 + t / 600.0)))
+        if t == BAD_CHECKSUM_AT:
+            good = sentence("YXMTW,%.1f,C" % 14.0)
+            lines.append(good[:-2] + "%02X" % (int(good[-2:], 16) ^ 0x5A))
         if t % 10 == 0:
             lines.append(sentence("GPZDA,%s,%s,%s,%s,00,00" % (
                 hhmmss, now.strftime("%d"), now.strftime("%m"), now.strftime("%Y"))))

@@ -4,6 +4,8 @@ import SDKQMLGL 1.0
 import "qrc:/common/qml/Components"
 import "qrc:/common/qml/Voyage"
 import "CursorWidget"
+import "qrc:/common/qml/NavigationWidget"
+import "qrc:/common/qml/Weather"
 
 // The panel right of the chart: alerts, navigation data, strips, the side pages with the
 // overview chart, their tab bar, and the cursor readout.
@@ -71,19 +73,10 @@ Rectangle {
             }
         }
 
-        // LATER(navigation data widget): its blocks.
-        Rectangle {
+        NavigationWidget {
             id: navigationData
-            objectName: "navigationData"
             Layout.fillWidth: true
-            Layout.preferredHeight: styles.controlHeight * 3
-            color: styles.bottomWidget.colorBackgroundSecond
-            LabelZintra {
-                anchors.centerIn: parent
-                color: styles.bottomWidget.colorTextDisabled
-                font.pixelSize: styles.smallFontSize
-                text: qsTranslate("korvel::ecs::gui::Gui", "Navigation data")
-            }
+            Layout.preferredHeight: implicitHeight
         }
 
         // The cross-track channel while a voyage runs, else a thin separator.
@@ -127,15 +120,19 @@ Rectangle {
             // LATER(AIS target details): AIS
             // LATER(ARPA target details): ARPA
             // LATER(distress targets): DSC target
-            // LATER(wind indicator): Wind
             Repeater {
-                model: panel.pageNames.filter(function(name) { return name !== "Overview" && name !== "Route" })
+                model: panel.pageNames.filter(function(name) { return name !== "Overview" && name !== "Route" && name !== "Wind" })
                 delegate: PlaceholderPage {
                     objectName: modelData
                     anchors.fill: parent
                     title: qsTranslate("korvel::ecs::gui::Gui", modelData)
                     visible: panel.shownIndex === panel.pageNames.indexOf(modelData)
                 }
+            }
+            WindWidget {
+                objectName: "Wind"
+                anchors.fill: parent
+                visible: panel.shownIndex === panel.pageNames.indexOf("Wind")
             }
         }
 

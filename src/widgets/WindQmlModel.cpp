@@ -8,6 +8,12 @@
 
 namespace korvel::ecs::gui {
 
+WindQmlModel::WindQmlModel(QObject* parent) : QObject(parent)
+{
+    // The choice signal names the type unqualified: queued connections and QML look it up so.
+    qRegisterMetaType<WindTypes>("WindTypes");
+}
+
 void WindQmlModel::registerQml()
 {
     qmlRegisterType<WindQmlModel>("WindQmlModel", 1, 0, "WindQmlModel");

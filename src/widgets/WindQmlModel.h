@@ -33,7 +33,7 @@ public:
         WindTypes type = WIND_UNKNOWN;
     };
 
-    explicit WindQmlModel(QObject* parent = nullptr) : QObject(parent) {}
+    explicit WindQmlModel(QObject* parent = nullptr);
     static void registerQml();
 
     double nordAngle() const { return m_nordAngle; }

@@ -66,12 +66,17 @@ TEST(DemoData, DefaultLogIsValidAndSailsOnWaterInsideTheApproachChart)
     sim::NmeaDecoder decoder;
     int64_t lastTime = 0;
     int positions = 0;
+    int badChecksums = 0;
     QTextStream in(&log);
     while (!in.atEnd()) {
         const std::string line = in.readLine().toStdString();
         const auto result = decoder.decode(line);
         ASSERT_EQ(result.outcome, sim::NmeaDecoder::Outcome::Decoded) << line;
-        ASSERT_FALSE(result.badChecksum) << line;
+        // One water temperature sentence is corrupt on purpose: the demo's sensor trouble.
+        if (result.badChecksum) {
+            ++badChecksums;
+            EXPECT_EQ(line.substr(3, 3), "MTW") << line;
+        }
         if (result.logTimeMs) {
             EXPECT_GE(*result.logTimeMs, lastTime) << line;
             lastTime = *result.logTimeMs;
@@ -89,5 +94,6 @@ TEST(DemoData, DefaultLogIsValidAndSailsOnWaterInsideTheApproachChart)
         }
     }
     EXPECT_GE(positions, 180);  // minutes of sailing at one fix a second
+    EXPECT_EQ(badChecksums, 1);
     EXPECT_EQ(decoder.stats().malformed, 0u);
 }

@@ -1,0 +1,310 @@
+import QtQuick 2.15
+import QtQuick.Layouts 1.15
+import tolvek.navigationData 1.0
+import tolvek.settings 1.3
+import "qrc:/common/qml/Components"
+import "qrc:/common/js/Methods.js" as Methods
+
+// The navigation data widget: one row per data kind in the stored order and visibility, the
+// value from own ship, the wind model or the odometer, and beside it the state, the short text
+// and the source the navigation model gives. The button at the top opens the sensor troubles.
+Rectangle {
+    id: widget
+    objectName: "navigationData"
+
+    readonly property var model: typeof NavigationWidgetModel !== "undefined" ? NavigationWidgetModel : null
+    readonly property var ownShip: typeof OwnShip !== "undefined" ? OwnShip : null
+    readonly property var wind: typeof windModel !== "undefined" ? windModel : null
+    readonly property var ecs: (typeof Settings !== "undefined" && Settings) ? Settings.ECS : null
+
+    // Row numbers of the stored list (not the model's roles).
+    readonly property var rowNames: ["COG", "HDG", "SOG", "STW", "DPT", "POS", "ROT", qsTr("Area"), qsTr("Wind"),
+                                     qsTr("Odometer")]
+    readonly property var rowRoles: [NavigationData.COG_ROLE, NavigationData.HDG_ROLE, NavigationData.SOG_ROLE,
+                                     NavigationData.STW_ROLE, NavigationData.DPT_ROLE, NavigationData.POS_ROLE,
+                                     NavigationData.ROT_ROLE, -1, NavigationData.WIND_ROLE, -1]
+    // The visible row numbers, in their stored order.
+    property var rows: storedRows()
+    // Per model role: {state, text} of the value and of the source.
+    property var values: ({})
+    property var sources: ({})
+    property bool hdopGood: model ? model.isHdopGood : true
+    property var troubleLines: model ? model.sensorsStatusList() : []
+    readonly property alias troublesOpen: troubles.visible
+
+    // Own-ship values, NaN while unknown.
+    property real cog: NaN
+    property real hdg: NaN
+    property real sog: NaN
+    property real stw: NaN
+    property real rot: NaN
+    property real lat: NaN
+    property real lon: NaN
+    property var windInfo: []
+    property real trip: -1
+    property real total: -1
+    property string areaName: ""
+    property string distanceMark: ""
+
+    color: styles.naviWidget.colorBackground
+    implicitHeight: column.implicitHeight + 2 * styles.padding
+
+    function storedRows() {
+        var stored = ecs ? ecs.getSetting(EcsSettings.NAV_WIDGET_DATA_ORDER_AND_VISIBLE) : null
+        var list = []
+        if (stored && stored.length !== undefined)
+            for (var i = 0; i < stored.length; ++i)
+                list.push(stored[i])
+        if (list.length === 0)
+            for (var r = 0; r < 10; ++r)
+                list.push({"navigationRole": r, "index": r, "isVisible": true})
+        list.sort(function(a, b) { return Number(a.index) - Number(b.index) })
+        var shown = []
+        for (var j = 0; j < list.length; ++j) {
+            var row = Number(list[j].navigationRole)
+            if (list[j].isVisible !== false && row >= 0 && row < 10 && shown.indexOf(row) < 0)
+                shown.push(row)
+        }
+        return shown
+    }
+    function known(v) { return typeof v === "number" && !isNaN(v) }
+    function noData() { return qsTr("N/D") }
+    function number(v, decimals, unit) { return known(v) ? v.toFixed(decimals) + " " + unit : noData() }
+    function course(v) { return known(v) ? Methods.toCourseFormat(v) : noData() }
+    function valueText(row) {
+        switch (row) {
+        case 0: return course(cog)
+        case 1: return course(hdg)
+        case 2: return number(sog, 1, qsTr("kn"))
+        case 3: return number(stw, 1, qsTr("kn"))
+        case 4: return noData()
+        case 5: return known(lat) && known(lon) ? Methods.latString(lat) + "\n" + Methods.lonString(lon) : noData()
+        case 6: return number(rot, 1, qsTr("°/min"))
+        case 7: return areaName !== "" ? areaName : noData()
+        case 8:
+            if (windInfo.length < 5)
+                return noData()
+            return windInfo[0].toFixed(1) + " " + qsTr("kn") + "  " + Methods.toCourseFormat(windInfo[1])
+        case 9:
+            return trip >= 0 && total >= 0 ? trip.toFixed(1) + " / " + total.toFixed(1) + " " + qsTr("NM") : noData()
+        }
+        return noData()
+    }
+    // The text under the value: the model's short text, the distance mark, the wind reference.
+    function infoText(row) {
+        if (row === 7)
+            return distanceMark !== "" ? distanceMark : noData()
+        if (row === 8 && windInfo.length >= 5)
+            return [qsTr("True"), qsTr("Magnetic"), qsTr("Relative"), qsTr("Theoretical")][windInfo[4]] || ""
+        var entry = values[rowRoles[row]]
+        return entry ? entry.text : ""
+    }
+    function valueState(row) {
+        var entry = values[rowRoles[row]]
+        var state = entry ? entry.state : NavigationData.DataState_Normal
+        // A position of poor geometry is shown as a warning.
+        if (row === 5 && state === NavigationData.DataState_Normal && !hdopGood)
+            return NavigationData.DataState_Warning
+        return state
+    }
+    function sourceOf(row) {
+        var entry = sources[rowRoles[row]]
+        return entry ? entry : {"state": NavigationData.DataState_Normal, "text": ""}
+    }
+    function stateColor(state) {
+        if (state === NavigationData.DataState_Error)
+            return styles.naviWidget.colorAlarm
+        if (state === NavigationData.DataState_Warning)
+            return styles.naviWidget.colorWarning
+        return "transparent"
+    }
+    function refresh() {
+        if (ownShip) {
+            cog = ownShip.cog()
+            hdg = ownShip.hdg()
+            sog = ownShip.sog()
+            stw = ownShip.stw()
+            rot = ownShip.rot()
+            var p = ownShip.position()
+            lat = p.isValid ? p.latitude : NaN
+            lon = p.isValid ? p.longitude : NaN
+        }
+        if (model) {
+            trip = model.getTripDistance()
+            total = model.getTotalDistance()
+            areaName = model.areaName()
+            distanceMark = model.distanceMark()
+        }
+        windInfo = wind ? wind.windInfo() : []
+    }
+    function setEntry(table, role, state, text) {
+        var copy = Object.assign({}, table)
+        copy[role] = {"state": state, "text": text}
+        return copy
+    }
+
+    Component.onCompleted: refresh()
+
+    Connections {
+        target: widget.model
+        ignoreUnknownSignals: true
+        function onDataTypeDataChanged(role, status, info) { widget.values = widget.setEntry(widget.values, role, status, info) }
+        function onDataTypeSensorChanged(role, status, name) { widget.sources = widget.setEntry(widget.sources, role, status, name) }
+        function onSensorsStatusChanged() { widget.troubleLines = widget.model.sensorsStatusList() }
+        function onAreaNameChanged(name) { widget.areaName = name }
+        function onDistanceMarkChanged(mark) { widget.distanceMark = mark }
+        function onOdometerDistanceChanged(tripDistance, totalDistance) {
+            widget.trip = tripDistance
+            widget.total = totalDistance
+        }
+    }
+    Connections {
+        target: widget.ownShip
+        ignoreUnknownSignals: true
+        function onCogChanged(v) { widget.cog = v }
+        function onHdgChanged(v) { widget.hdg = v }
+        function onSogChanged(v) { widget.sog = v }
+        function onStwChanged(v) { widget.stw = v }
+        function onRotChanged(v) { widget.rot = v }
+        function onPositionChanged(latitude, longitude) {
+            widget.lat = latitude
+            widget.lon = longitude
+        }
+    }
+    Connections {
+        target: widget.wind
+        function onWindInfoChanged() { widget.windInfo = widget.wind.windInfo() }
+    }
+    Connections {
+        target: widget.ecs
+        function onSettingChanged(key, value) {
+            if (key === EcsSettings.NAV_WIDGET_DATA_ORDER_AND_VISIBLE)
+                widget.rows = widget.storedRows()
+        }
+    }
+
+    ColumnLayout {
+        id: column
+        anchors.fill: parent
+        anchors.margins: styles.padding
+        spacing: 1
+
+        RowLayout {
+            Layout.fillWidth: true
+            LabelZintra {
+                Layout.fillWidth: true
+                color: styles.naviWidget.colorHeaderText
+                font.pixelSize: styles.smallFontSize
+                text: qsTr("Navigation data")
+            }
+            SmartButtonZintra {
+                id: troublesButton
+                objectName: "sensorTroublesButton"
+                visible: widget.troubleLines.length > 0
+                implicitHeight: styles.controlHeight
+                buttonHighlighted: widget.troublesOpen
+                text: "\u26a0 " + widget.troubleLines.length
+                onClicked: troubles.visible = !troubles.visible
+            }
+        }
+
+        Repeater {
+            model: widget.rows
+            delegate: Rectangle {
+                readonly property int row: modelData
+                readonly property var source: widget.sourceOf(row)
+                objectName: "navigationRow" + row
+                Layout.fillWidth: true
+                implicitHeight: rowLayout.implicitHeight + 2
+                color: styles.naviWidget.colorBackgroundSecond
+
+                // The value beside the name; under it the short text and the source.
+                ColumnLayout {
+                    id: rowLayout
+                    anchors.fill: parent
+                    anchors.leftMargin: styles.padding
+                    anchors.rightMargin: styles.padding
+                    spacing: 0
+
+                    RowLayout {
+                        Layout.fillWidth: true
+                        spacing: styles.padding
+                        LabelZintra {
+                            Layout.preferredWidth: 52 * sdkView.sf
+                            color: styles.naviWidget.colorNameText
+                            font.pixelSize: styles.smallFontSize
+                            elide: Text.ElideRight
+                            text: widget.rowNames[row]
+                        }
+                        Rectangle {
+                            objectName: "value"
+                            Layout.fillWidth: true
+                            Layout.preferredHeight: valueText.implicitHeight
+                            color: widget.stateColor(widget.valueState(row))
+                            radius: styles.radius
+                            Text {
+                                id: valueText
+                                objectName: "valueText"
+                                width: parent.width
+                                horizontalAlignment: Text.AlignRight
+                                color: styles.naviWidget.colorValueText
+                                font.family: fontBold.name
+                                font.bold: true
+                                font.pixelSize: styles.fontSize
+                                elide: Text.ElideRight
+                                text: widget.valueText(row)
+                            }
+                        }
+                    }
+                    RowLayout {
+                        Layout.fillWidth: true
+                        spacing: styles.padding
+                        Text {
+                            objectName: "infoText"
+                            Layout.fillWidth: true
+                            color: styles.naviWidget.colorUnitText
+                            font.family: fontRegular.name
+                            font.pixelSize: styles.smallFontSize
+                            elide: Text.ElideRight
+                            text: widget.infoText(row)
+                        }
+                        Rectangle {
+                            objectName: "source"
+                            Layout.preferredWidth: Math.min(sourceText.implicitWidth, rowLayout.width / 2)
+                            Layout.preferredHeight: sourceText.implicitHeight
+                            visible: widget.rowRoles[row] >= 0
+                            color: widget.stateColor(source.state)
+                            radius: styles.radius
+                            Text {
+                                id: sourceText
+                                objectName: "sourceText"
+                                width: parent.width
+                                horizontalAlignment: Text.AlignRight
+                                color: styles.naviWidget.colorSourceText
+                                font.family: fontRegular.name
+                                font.pixelSize: styles.smallFontSize
+                                elide: Text.ElideRight
+                                text: source.text
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    // The troubles open over the chart, left of the panel.
+    SensorsStatusWidget {
+        id: troubles
+        objectName: "sensorTroubles"
+        visible: false
+        lines: widget.troubleLines
+        width: 360 * sdkView.sf
+        anchors.right: parent.left
+        anchors.top: parent.top
+        z: 10
+        onCloseRequested: visible = false
+    }
+    // The pane closes when the last trouble is over.
+    onTroubleLinesChanged: if (troubleLines.length === 0) troubles.visible = false
+}

@@ -1,0 +1,68 @@
+// The navigation data widget in a window: a sentence with a wrong checksum raises the sensor
+// manager's trouble, the host's event brings it to the widget, and the operator opens its pane.
+#include <gtest/gtest.h>
+
+#include <QQuickWindow>
+#include <QTest>
+
+#include "FakeSensorManager.h"
+#include "WidgetPagesFixture.h"
+#include "nmea/NmeaDecoder.h"
+#include "plugin/EventProcessor.h"
+
+namespace {
+
+using namespace widgetpages_test;
+
+TEST_F(WidgetPagesTest, TroublePaneOfABadSentenceInAWindow)
+{
+    // The host's road: sensor manager → event 23 → event processor → the GUI root's model.
+    korvel::ecs::EventProcessorEcdis processor;
+    env.sensorManager->setConfigs(sim::nmeaSensorConfigs());
+    env.sensorManager->setEventSink(
+        [&processor](int id, const std::any& payload, const korvel::event_dispatch::EventIdentity& identity) {
+            processor.ProcessEvent(id, identity, payload);
+        });
+
+    QQuickWindow window;
+    window.resize(800, 600);
+    window.setColor(Qt::darkGray);
+    stub->setParentItem(window.contentItem());
+    QQuickItem* widget = load("qrc:/common/qml/NavigationWidget/NavigationWidget.qml", 320, 420);
+    ASSERT_NE(widget, nullptr);
+    widget->setPosition({460, 10});
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    sim::NmeaDecoder decoder;
+    for (const char* line : {"$YXMTW,14.0,C*17", "$YXMTW,14.0,C*4D"})
+        for (const auto& event : decoder.decode(line).events)
+            env.sensorManager->watchData(event);
+    ASSERT_EQ(navigation->sensorsStatusList(), QStringList{"Echo sounder sensor MTW sentence invalid CRC"});
+
+    QQuickItem* button = find(widget, "sensorTroublesButton");
+    QQuickItem* pane = find(widget, "sensorTroubles");
+    ASSERT_TRUE(button && pane);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return button->isVisible() && button->width() > 0; }, 2000));
+    const QPointF centre = button->mapToScene({button->width() / 2, button->height() / 2});
+    QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pane->isVisible(); }, 2000));
+    EXPECT_EQ(testsupport::quickItems(pane, "troubleLine").size(), 1);
+
+    // The pane stands over the chart, left of the widget, in its own colours.
+    const QImage shot = window.grabWindow();
+    const QPointF inPane = pane->mapToScene({pane->width() - 4, pane->height() - 3});
+    EXPECT_EQ(shot.pixelColor(inPane.toPoint()), pane->property("color").value<QColor>());
+    EXPECT_LT(inPane.x(), widget->x());
+    EXPECT_TRUE(testsupport::screenshotIfAsked(&window, "sensor-troubles"));
+
+    // The next good sentence of that formatter ends the trouble and closes the pane.
+    for (const auto& event : decoder.decode("$YXMTW,14.0,C*17").events)
+        env.sensorManager->watchData(event);
+    EXPECT_TRUE(navigation->sensorsStatusList().isEmpty());
+    EXPECT_FALSE(pane->isVisible());
+    const QStringList warnings = testsupport::takeQtWarnings();
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join("\n").toStdString();
+}
+
+}  // namespace
