@@ -93,14 +93,6 @@ def seconds():
         lines.append(sentence("HEROT,%.1f,A" % rot))
         lines.append(sentence("VWVHW,%.1f,T,,M,%.1f,N,%.1f,K" % (heading, stw, stw * 1.852)))
         lines.append(sentence("SDDPT,%.1f,0.0,100" % depth))
-        wind_angle = (WIND_FROM + 0.05 * t) % 360.0
-        wind_speed = 14.0 + 6.0 * math.sin(2.0 * math.pi * t / 600.0)
-        lines.append(sentence("WIMWV,%.1f,R,%.1f,N,A" % (wind_angle, wind_speed)))
-        if t % 60 == 0:
-            lines.append(sentence("YXMTW,%.1f,C" % (14.0 + t / 600.0)))
-        if t == BAD_CHECKSUM_AT:
-            good = sentence("YXMTW,%.1f,C" % 14.0)
-            lines.append(good[:-2] + "%02X" % (int(good[-2:], 16) ^ 0x5A))
         if t % 10 == 0:
             lines.append(sentence("GPZDA,%s,%s,%s,%s,00,00" % (
                 hhmmss, now.strftime("%d"), now.strftime("%m"), now.strftime("%Y"))))
@@ -109,11 +101,26 @@ def seconds():
         yield t, lines, told
 
 
+def weather(t):
+    """The anemometer's and the water thermometer's sentences of second t (this log only: the
+    traffic log shares the own-ship sentences, not these)."""
+    wind_angle = (WIND_FROM + 0.05 * t) % 360.0
+    wind_speed = 14.0 + 6.0 * math.sin(2.0 * math.pi * t / 600.0)
+    lines = [sentence("WIMWV,%.1f,R,%.1f,N,A" % (wind_angle, wind_speed))]
+    if t % 60 == 0:
+        lines.append(sentence("YXMTW,%.1f,C" % (14.0 + t / 600.0)))
+    if t == BAD_CHECKSUM_AT:
+        good = sentence("YXMTW,%.1f,C" % 14.0)
+        lines.append(good[:-2] + "%02X" % (int(good[-2:], 16) ^ 0x5A))
+    return lines
+
+
 def main():
     os.makedirs(os.path.dirname(OUT), exist_ok=True)
     lines = []
-    for _, second, _ in seconds():
+    for t, second, _ in seconds():
         lines.extend(second)
+        lines.extend(weather(t))
     with open(OUT, "w", encoding="ascii", newline="\r\n") as f:
         f.write("\n".join(lines) + "\n")
     print("wrote %s (%d sentences, %d s)" % (os.path.relpath(OUT, ROOT), len(lines), SECONDS))
