@@ -262,12 +262,13 @@ TEST_F(HostProgramTest, BridgePeersHoldTheRoleInTheReport)
 
 TEST_F(HostProgramTest, ReportAccountsForTheRun)
 {
-    // Two fixes with a poor HDOP raise its alert twice; the garbage line is skipped.
+    // Two fixes with a poor HDOP raise its alert twice; the garbage line is skipped; a water
+    // temperature with a wrong checksum leaves its sensor trouble standing.
     QFile nmea(m_config.filePath("run.nmea"));
     ASSERT_TRUE(nmea.open(QIODevice::WriteOnly));
     nmea.write(sentence("GPGGA,100000.00,5429.3410,N,00256.3410,E,1,09,9.9,12.0,M,45.0,M,,") + "\n" +
                "no sentence here\n" + sentence("GPGGA,100001.00,5429.3416,N,00256.3467,E,1,09,9.5,12.0,M,45.0,M,,") +
-               "\n");
+               "\n$YXMTW,14.0,C*4D\n");
     nmea.close();
     const QString report = m_config.filePath("report.json");
     start({"--nmea", nmea.fileName(), "--exit-after", "3", "--report", report});
@@ -278,7 +279,7 @@ TEST_F(HostProgramTest, ReportAccountsForTheRun)
     QFile file(report);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << output.toStdString();
     const QJsonObject json = QJsonDocument::fromJson(file.readAll()).object();
-    EXPECT_EQ(json.value("nmea").toObject(), (QJsonObject{{"played", 2}, {"skipped", 1}}));
+    EXPECT_EQ(json.value("nmea").toObject(), (QJsonObject{{"played", 3}, {"skipped", 1}}));
     const QJsonArray alerts = json.value("alerts").toArray();
     ASSERT_EQ(alerts.size(), 1) << QJsonDocument(json).toJson().toStdString();
     EXPECT_EQ(alerts[0].toObject(),
@@ -289,6 +290,9 @@ TEST_F(HostProgramTest, ReportAccountsForTheRun)
     EXPECT_TRUE(json.value("logbook").toObject().value("enc").isArray());
     // Fixes without a course start no grounding check.
     EXPECT_EQ(json.value("grounding").toObject(), (QJsonObject{{"checks", 0}, {"unanswered", 0}}));
+    EXPECT_EQ(
+        json.value("sensorTroubles").toArray(),
+        (QJsonArray{QJsonObject{{"sensor", "Echo sounder"}, {"kind", 1}, {"dataType", 12}, {"sentence", "MTW"}}}));
     // Nothing beside the report: it was replaced whole.
     EXPECT_EQ(QDir(m_config.path()).entryList({"report.json*"}, QDir::Files), QStringList{"report.json"});
 
