@@ -138,15 +138,20 @@ NavigationWidgetModel::NavigationWidgetModel(QObject* parent) : QObject(parent),
 {
     for (const RoleRow& row : kRoleTable)
         m_states[row.role] = NavDataInfo{};
-    qmlRegisterUncreatableType<NavigationWidgetModel>("tolvek.navigationData", 1, 0, "NavigationData", QString());
-    // The signals name the enumerations unqualified: queued connections and QML look them up so.
-    qRegisterMetaType<E_NavDataRoles>("E_NavDataRoles");
-    qRegisterMetaType<E_DataTypeState>("E_DataTypeState");
+    registerQml();
     m_modeTexts = {{GnssModeIndicator::Autonomous, tr("Autonom")}, {GnssModeIndicator::Differential, tr("Diff")},
                    {GnssModeIndicator::Estimated, tr("Estim")},    {GnssModeIndicator::FloatRtk, tr("FRTK")},
                    {GnssModeIndicator::Manual, tr("Manual")},      {GnssModeIndicator::NoData, tr("N/D")},
                    {GnssModeIndicator::Precise, tr("Precise")},    {GnssModeIndicator::Rtk, tr("RTK")},
                    {GnssModeIndicator::Simulator, tr("Sim")},      {GnssModeIndicator::NotValid, tr("Not valid")}};
+}
+
+void NavigationWidgetModel::registerQml()
+{
+    qmlRegisterUncreatableType<NavigationWidgetModel>("tolvek.navigationData", 1, 0, "NavigationData", QString());
+    // The signals name the enumerations unqualified: queued connections and QML look them up so.
+    qRegisterMetaType<E_NavDataRoles>("E_NavDataRoles");
+    qRegisterMetaType<E_DataTypeState>("E_DataTypeState");
 }
 
 void NavigationWidgetModel::initialize()

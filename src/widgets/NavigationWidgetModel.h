@@ -55,6 +55,8 @@ public:
     };
 
     explicit NavigationWidgetModel(QObject* parent = nullptr);
+    // The QML type "NavigationData" (the enumerations); every construction makes it too.
+    static void registerQml();
     void initialize();
 
     bool isHdopGood() const { return m_isHdopGood; }

@@ -16,6 +16,9 @@
 #include "settings/EcsSettings.h"
 #include "settings/SettingsQml.h"
 #include "shell/TooltipController.h"
+#include "widgets/NavigationWidgetModel.h"
+#include "widgets/WindPaintedItem.h"
+#include "widgets/WindQmlModel.h"
 
 namespace {
 
@@ -30,6 +33,11 @@ protected:
         using korvel::ecs::settings::EcsSettings;
         korvel::ecs::settings::registerSettingsType<EcsSettings, EcsSettings::E_EcsSettings>("EcsSettings",
                                                                                              "E_EcsSettings");
+        // The right panel's widgets name the module's own types, as the GUI root registers them.
+        qmlRegisterUncreatableType<korvel::ecs::settings::EcsSettings>("tolvek.settings", 1, 0, "EcsSettings", {});
+        korvel::ecs::gui::NavigationWidgetModel::registerQml();
+        korvel::ecs::gui::WindPaintedItem::registerQml();
+        korvel::ecs::gui::WindQmlModel::registerQml();
         // The main window's surroundings of the controls, and the abbreviation texts.
         ASSERT_TRUE(testsupport::installControlStub(m_engine, nullptr, testsupport::sourceDir()));
         m_engine.rootContext()->setContextProperty("TooltipControllerObj", &m_tips);

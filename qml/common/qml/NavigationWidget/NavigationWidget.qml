@@ -1,7 +1,7 @@
 import QtQuick 2.15
 import QtQuick.Layouts 1.15
 import tolvek.navigationData 1.0
-import tolvek.settings 1.3
+import tolvek.settings 1.0
 import "qrc:/common/qml/Components"
 import "qrc:/common/js/Methods.js" as Methods
 
