@@ -1055,18 +1055,9 @@ bool FakeTargets::getAllArpaTargets(std::vector<std::shared_ptr<ITarget>>& targe
     return true;
 }
 
-void FakeTargets::setAisSelected(unsigned long id, bool selected)
+void FakeTargets::setSelected(int type, unsigned long id, bool selected)
 {
-    if (const auto t = target(ITarget::Ais, id)) {
-        std::lock_guard<std::mutex> lock(t->m_mutex);
-        t->m_selected = selected;
-    }
-    notifyScenes();
-}
-
-void FakeTargets::setArpaSelected(unsigned long id, bool selected)
-{
-    if (const auto t = target(ITarget::Arpa, id)) {
+    if (const auto t = target(type, id)) {
         std::lock_guard<std::mutex> lock(t->m_mutex);
         t->m_selected = selected;
     }
@@ -1121,16 +1112,10 @@ void FakeTargets::setAtoNText(unsigned long mmsi, const std::wstring& text)
     }
 }
 
-void FakeTargets::setAisProperty(int property, const QVariant& value)
+void FakeTargets::setProperty(int type, int property, const QVariant& value)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_aisProps[property] = value;
-}
-
-void FakeTargets::setArpaProperty(int property, const QVariant& value)
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_arpaProps[property] = value;
+    properties(type)[property] = value;
 }
 
 std::optional<QVariant> FakeTargets::property(int type, int property) const
@@ -1207,8 +1192,9 @@ std::vector<IChartObjectSP> FakeTargets::objectsIn(const QRectF& lonLatRect, int
     return out;
 }
 
-void FakeTargets::setScenes(int bit, const std::vector<ISDKScene*>& scenes)
+void FakeTargets::setScenes(int type, const std::vector<ISDKScene*>& scenes)
 {
+    const int bit = type == ITarget::Arpa ? kArpaBit : kAisBit;
     std::vector<std::weak_ptr<FakeSDKScene>> fresh;
     for (ISDKScene* scene : scenes) {
         if (auto* fake = dynamic_cast<FakeSDKScene*>(scene))
@@ -1217,7 +1203,7 @@ void FakeTargets::setScenes(int bit, const std::vector<ISDKScene*>& scenes)
     std::vector<std::weak_ptr<FakeSDKScene>> old;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        auto& list = bit == kAisBit ? m_aisScenes : m_arpaScenes;
+        auto& list = type == ITarget::Arpa ? m_arpaScenes : m_aisScenes;
         old = std::exchange(list, fresh);
     }
     for (const auto& weak : old) {
@@ -1228,16 +1214,6 @@ void FakeTargets::setScenes(int bit, const std::vector<ISDKScene*>& scenes)
         if (const auto scene = weak.lock())
             scene->showTargets(weak_from_this(), bit, true);
     }
-}
-
-void FakeTargets::setAisScenes(const std::vector<ISDKScene*>& scenes)
-{
-    setScenes(kAisBit, scenes);
-}
-
-void FakeTargets::setArpaScenes(const std::vector<ISDKScene*>& scenes)
-{
-    setScenes(kArpaBit, scenes);
 }
 
 void FakeTargets::notifyScenes()
@@ -1256,30 +1232,50 @@ void FakeTargets::notifyScenes()
 
 // ---- the managers ----
 
-void FakeAisManager::setScenes(const std::vector<ISDKScene*>& scenes)
+template<class Interface> void FakeTargetsManager<Interface>::record(const char* method, const QVariantList& args)
 {
-    m_journal.record(QStringLiteral("IAisManager::setScenes"), sceneNames(scenes));
-    m_targets.setAisScenes(scenes);
+    m_journal.record(m_name + QStringLiteral("::") + QLatin1String(method), args);
 }
 
-void FakeAisManager::setProperty(int property, const QVariant& value)
+template<class Interface> void FakeTargetsManager<Interface>::setScenes(const std::vector<ISDKScene*>& scenes)
 {
-    m_journal.record(QStringLiteral("IAisManager::setProperty"), {property, value});
-    m_targets.setAisProperty(property, value);
+    record("setScenes", sceneNames(scenes));
+    m_targets.setScenes(m_type, scenes);
 }
+
+template<class Interface> void FakeTargetsManager<Interface>::setProperty(int property, const QVariant& value)
+{
+    record("setProperty", {property, value});
+    m_targets.setProperty(m_type, property, value);
+}
+
+template<class Interface>
+bool FakeTargetsManager<Interface>::getTarget(unsigned long id, std::shared_ptr<ITarget>& target)
+{
+    return m_targets.getTarget(m_type, id, target);
+}
+
+template<class Interface> void FakeTargetsManager<Interface>::setSelected(unsigned long id, bool selected)
+{
+    record("setSelected", {qulonglong(id), selected});
+    m_targets.setSelected(m_type, id, selected);
+}
+
+template<class Interface> void FakeTargetsManager<Interface>::notifyTargetSelected(unsigned long id)
+{
+    record("notifyTargetSelected", {qulonglong(id)});
+}
+
+template class FakeTargetsManager<IAisManager>;
+template class FakeTargetsManager<IArpaManager>;
 
 bool FakeAisManager::addSentences(const std::vector<std::string>& sentences)
 {
     QVariantList args;
     for (const std::string& sentence : sentences)
         args.append(QString::fromStdString(sentence));
-    m_journal.record(QStringLiteral("IAisManager::addSentences"), args);
+    record("addSentences", args);
     return m_targets.addAisSentences(sentences);
-}
-
-bool FakeAisManager::getTarget(unsigned long id, std::shared_ptr<ITarget>& target)
-{
-    return m_targets.getTarget(ITarget::Ais, id, target);
 }
 
 bool FakeAisManager::getOwnShipTarget(std::shared_ptr<ITarget>& target)
@@ -1287,14 +1283,9 @@ bool FakeAisManager::getOwnShipTarget(std::shared_ptr<ITarget>& target)
     return m_targets.getOwnShipTarget(target);
 }
 
-void FakeAisManager::notifyTargetSelected(unsigned long id)
-{
-    m_journal.record(QStringLiteral("IAisManager::notifyTargetSelected"), {qulonglong(id)});
-}
-
 bool FakeAisManager::deactivateAllTargets()
 {
-    m_journal.record(QStringLiteral("IAisManager::deactivateAllTargets"), {});
+    record("deactivateAllTargets", {});
     return m_targets.deactivateAllTargets();
 }
 
@@ -1304,15 +1295,9 @@ bool FakeAisManager::getAllTargets(std::vector<std::shared_ptr<ITarget>>& target
     return m_targets.getAllAisTargets(targets, std::move(filter));
 }
 
-void FakeAisManager::setSelected(unsigned long id, bool selected)
-{
-    m_journal.record(QStringLiteral("IAisManager::setSelected"), {qulonglong(id), selected});
-    m_targets.setAisSelected(id, selected);
-}
-
 void FakeAisManager::setActive(unsigned long id, bool active)
 {
-    m_journal.record(QStringLiteral("IAisManager::setActive"), {qulonglong(id), active});
+    record("setActive", {qulonglong(id), active});
     m_targets.setActive(id, active);
 }
 
@@ -1323,26 +1308,14 @@ bool FakeAisManager::isAtoN(unsigned long mmsi, bool& aton)
 
 void FakeAisManager::setUnreadMark(unsigned long mmsi, bool unread)
 {
-    m_journal.record(QStringLiteral("IAisManager::setUnreadMark"), {qulonglong(mmsi), unread});
+    record("setUnreadMark", {qulonglong(mmsi), unread});
     m_targets.setUnreadMark(mmsi, unread);
 }
 
 void FakeAisManager::setAtoNText(unsigned long mmsi, const std::wstring& text)
 {
-    m_journal.record(QStringLiteral("IAisManager::setAtoNText"), {qulonglong(mmsi), QString::fromStdWString(text)});
+    record("setAtoNText", {qulonglong(mmsi), QString::fromStdWString(text)});
     m_targets.setAtoNText(mmsi, text);
-}
-
-void FakeArpaManager::setScenes(const std::vector<ISDKScene*>& scenes)
-{
-    m_journal.record(QStringLiteral("IArpaManager::setScenes"), sceneNames(scenes));
-    m_targets.setArpaScenes(scenes);
-}
-
-void FakeArpaManager::setProperty(int property, const QVariant& value)
-{
-    m_journal.record(QStringLiteral("IArpaManager::setProperty"), {property, value});
-    m_targets.setArpaProperty(property, value);
 }
 
 bool FakeArpaManager::addSentences(const std::string& sourceId, const std::vector<std::string>& sentences)
@@ -1350,29 +1323,13 @@ bool FakeArpaManager::addSentences(const std::string& sourceId, const std::vecto
     QVariantList args{QString::fromStdString(sourceId)};
     for (const std::string& sentence : sentences)
         args.append(QString::fromStdString(sentence));
-    m_journal.record(QStringLiteral("IArpaManager::addSentences"), args);
+    record("addSentences", args);
     return m_targets.addArpaSentences(sourceId, sentences);
-}
-
-bool FakeArpaManager::getTarget(unsigned long id, std::shared_ptr<ITarget>& target)
-{
-    return m_targets.getTarget(ITarget::Arpa, id, target);
 }
 
 bool FakeArpaManager::getAllTargets(std::vector<std::shared_ptr<ITarget>>& targets)
 {
     return m_targets.getAllArpaTargets(targets);
-}
-
-void FakeArpaManager::setSelected(unsigned long id, bool selected)
-{
-    m_journal.record(QStringLiteral("IArpaManager::setSelected"), {qulonglong(id), selected});
-    m_targets.setArpaSelected(id, selected);
-}
-
-void FakeArpaManager::notifyTargetSelected(unsigned long id)
-{
-    m_journal.record(QStringLiteral("IArpaManager::notifyTargetSelected"), {qulonglong(id)});
 }
 
 }  // namespace sim

@@ -120,29 +120,25 @@ public:
     FakeTargets(CallJournal& journal, std::function<OwnShipSnapshot()> ownShip);
     ~FakeTargets();
 
-    // AIS manager.
-    void setAisScenes(const std::vector<ISDKScene*>& scenes);
-    void setAisProperty(int property, const QVariant& value);
-    bool addAisSentences(const std::vector<std::string>& sentences);
-    // Either manager's target of an id (ITarget::Ais or ::Arpa).
+    // Either manager's (ITarget::Ais or ::Arpa).
+    void setScenes(int type, const std::vector<ISDKScene*>& scenes);
+    void setProperty(int type, int property, const QVariant& value);
     bool getTarget(int type, unsigned long id, std::shared_ptr<ITarget>& target);
+    void setSelected(int type, unsigned long id, bool selected);
+
+    // AIS manager.
+    bool addAisSentences(const std::vector<std::string>& sentences);
     bool getOwnShipTarget(std::shared_ptr<ITarget>& target);
-    void notifyAisSelected(unsigned long id);
     bool deactivateAllTargets();
     bool getAllAisTargets(std::vector<std::shared_ptr<ITarget>>& targets, std::shared_ptr<ITargetsFilter> filter);
-    void setAisSelected(unsigned long id, bool selected);
     void setActive(unsigned long id, bool active);
     bool isAtoN(unsigned long mmsi, bool& aton);
     void setUnreadMark(unsigned long mmsi, bool unread);
     void setAtoNText(unsigned long mmsi, const std::wstring& text);
 
     // ARPA manager.
-    void setArpaScenes(const std::vector<ISDKScene*>& scenes);
-    void setArpaProperty(int property, const QVariant& value);
     bool addArpaSentences(const std::string& sourceId, const std::vector<std::string>& sentences);
     bool getAllArpaTargets(std::vector<std::shared_ptr<ITarget>>& targets);
-    void setArpaSelected(unsigned long id, bool selected);
-    void notifyArpaSelected(unsigned long id);
 
     // One pass: dead reckoning, geometry, CPA/TCPA, lost and removal, alerts.
     void tick(int64_t nowMs);
@@ -232,6 +228,7 @@ private:
 
     Table& table(int type) { return type == ITarget::Arpa ? m_arpa : m_ais; }
     const Table& table(int type) const { return type == ITarget::Arpa ? m_arpa : m_ais; }
+    std::map<int, QVariant>& properties(int type) { return type == ITarget::Arpa ? m_arpaProps : m_aisProps; }
     const std::map<int, QVariant>& properties(int type) const
     {
         return type == ITarget::Arpa ? m_arpaProps : m_aisProps;
@@ -251,7 +248,6 @@ private:
     void endAlerts(int type, const Track& track, Actions& actions) const;
     std::string alertTitle(const char* prefix, int type, const Track& track) const;
     void perform(const Actions& actions);
-    void setScenes(int bit, const std::vector<ISDKScene*>& scenes);
     void notifyScenes();
     void run(std::chrono::milliseconds period);
 
@@ -280,44 +276,59 @@ private:
     std::thread m_ticker;
 };
 
-class FakeAisManager : public IAisManager
+// What the two managers do alike, written once: journal lines under the interface's name and
+// the tables of the manager's type.
+template<class Interface> class FakeTargetsManager : public Interface
 {
 public:
-    FakeAisManager(FakeTargets& targets, CallJournal& journal) : m_targets(targets), m_journal(journal) {}
     void setScenes(const std::vector<ISDKScene*>& scenes) override;
     void setProperty(int property, const QVariant& value) override;
-    bool addSentences(const std::vector<std::string>& sentences) override;
     bool getTarget(unsigned long id, std::shared_ptr<ITarget>& target) override;
-    bool getOwnShipTarget(std::shared_ptr<ITarget>& target) override;
+    void setSelected(unsigned long id, bool selected) override;
     void notifyTargetSelected(unsigned long id) override;
+
+protected:
+    FakeTargetsManager(FakeTargets& targets, CallJournal& journal, int type, const char* name)
+        : m_targets(targets), m_journal(journal), m_type(type), m_name(QString::fromLatin1(name))
+    {
+    }
+    void record(const char* method, const QVariantList& args);
+
+    FakeTargets& m_targets;
+    CallJournal& m_journal;
+    const int m_type;
+    const QString m_name;
+};
+
+extern template class FakeTargetsManager<IAisManager>;
+extern template class FakeTargetsManager<IArpaManager>;
+
+class FakeAisManager : public FakeTargetsManager<IAisManager>
+{
+public:
+    FakeAisManager(FakeTargets& targets, CallJournal& journal)
+        : FakeTargetsManager(targets, journal, ITarget::Ais, "IAisManager")
+    {
+    }
+    bool addSentences(const std::vector<std::string>& sentences) override;
+    bool getOwnShipTarget(std::shared_ptr<ITarget>& target) override;
     bool deactivateAllTargets() override;
     bool getAllTargets(std::vector<std::shared_ptr<ITarget>>& targets, std::shared_ptr<ITargetsFilter> filter) override;
-    void setSelected(unsigned long id, bool selected) override;
     void setActive(unsigned long id, bool active) override;
     bool isAtoN(unsigned long mmsi, bool& aton) override;
     void setUnreadMark(unsigned long mmsi, bool unread) override;
     void setAtoNText(unsigned long mmsi, const std::wstring& text) override;
-
-private:
-    FakeTargets& m_targets;
-    CallJournal& m_journal;
 };
 
-class FakeArpaManager : public IArpaManager
+class FakeArpaManager : public FakeTargetsManager<IArpaManager>
 {
 public:
-    FakeArpaManager(FakeTargets& targets, CallJournal& journal) : m_targets(targets), m_journal(journal) {}
-    void setScenes(const std::vector<ISDKScene*>& scenes) override;
-    void setProperty(int property, const QVariant& value) override;
+    FakeArpaManager(FakeTargets& targets, CallJournal& journal)
+        : FakeTargetsManager(targets, journal, ITarget::Arpa, "IArpaManager")
+    {
+    }
     bool addSentences(const std::string& sourceId, const std::vector<std::string>& sentences) override;
-    bool getTarget(unsigned long id, std::shared_ptr<ITarget>& target) override;
     bool getAllTargets(std::vector<std::shared_ptr<ITarget>>& targets) override;
-    void setSelected(unsigned long id, bool selected) override;
-    void notifyTargetSelected(unsigned long id) override;
-
-private:
-    FakeTargets& m_targets;
-    CallJournal& m_journal;
 };
 
 // CPA (NM) and TCPA (min, below 0 when passed) of a target at `relative` (NM east, north of own
