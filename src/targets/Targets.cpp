@@ -223,9 +223,9 @@ void Targets::selectTarget(std::shared_ptr<ITarget> target)
     }
     emit setAISActivateVisible(false, 0, 0, 0, false);
     // The selected target chosen again: the selection goes.
-    if (target->isEqual(getSelectedTarget()) && clearSelection())
+    const bool again = target->isEqual(getSelectedTarget());
+    if (clearSelection() && again)
         return;
-    clearSelection();
     selectTargetInt(target);
     switch (target->getType()) {
     case ITarget::Ais: onAISClicked(true); break;
@@ -389,11 +389,9 @@ bool Targets::createTrackerData(const QGeoCoordinate& position, double radius, C
     IScene* scene = lookup::scene(QStringLiteral("main"), "scene is nullptr");
     if (!scene)
         return false;
-    ISDKScene* sdkScene = scene->sdkScene();
-    if (!sdkScene) {
-        LOG_E << "sdk scene is nullptr";
+    ISDKScene* sdkScene = lookup::present(scene->sdkScene(), "sdk scene is nullptr");
+    if (!sdkScene)
         return false;
-    }
     double scale = 0;
     sdkScene->getScale(scale);
     const QGeoCoordinate own = ownShip->position();
