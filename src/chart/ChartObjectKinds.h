@@ -1,6 +1,8 @@
 #pragma once
 // The engine's numbering of the chart objects the chart tools act on: object kinds, class codes
 // and attribute codes of its own layers (targets, alerts, points of interest, logbook overlays).
+#include "sdk/ITarget.h"
+
 namespace korvel::ecs::gui::chartobjects {
 
 // Kinds (IChartObject::getObjectGroup).
@@ -8,7 +10,7 @@ constexpr int kChartKind = 1;
 constexpr int kOverlayKind = 1000;
 
 // Class codes.
-constexpr int kTargetClass = 52004;
+constexpr int kTargetClass = kTargetObjectClass;
 constexpr int kAlertClassFirst = 100010;
 constexpr int kAlertClassLast = 100046;
 constexpr int kPoiClass = 100002;
@@ -22,6 +24,6 @@ constexpr int kPoiNameAttribute = 1000010;
 constexpr int kEventNumberAttribute = 56102;
 constexpr int kEventNameAttribute = 116;
 constexpr int kEventTextAttribute = 158;
-constexpr int kArpaNumberAttribute = 52070;  // of the ARPA target
+constexpr int kArpaNumberAttribute = TA_ArpaNumber;  // of the ARPA target
 
 }  // namespace korvel::ecs::gui::chartobjects
