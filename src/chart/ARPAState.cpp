@@ -1,8 +1,9 @@
 #include "chart/ARPAState.h"
 
+#include <algorithm>
+
 #include <QCoreApplication>
 #include <QHoverEvent>
-#include <QQuickItem>
 
 #include "core/Log.h"
 #include "core/Lookup.h"
@@ -35,27 +36,11 @@ bool isArpaTarget(const IChartObject& object)
 
 }  // namespace
 
-ARPAState::ARPAState(QObject* parent) : ViewingState(StateType::ARPA, kAddCursor, parent), m_cursor(kAddCursor) {}
+ARPAState::ARPAState(QObject* parent) : ViewingState(StateType::ARPA, kAddCursor, parent) {}
 
 QString ARPAState::getCursorFileName() const
 {
-    return m_cursor;
-}
-
-void ARPAState::applyCursor(IScene* scene)
-{
-    QQuickItem* item = scene ? scene->item() : nullptr;
-    if (!item)
-        return;
-    const auto key = std::make_pair(palette(), m_cursor);
-    auto it = m_cursors.find(key);
-    if (it == m_cursors.end()) {
-        QCursor cursor;
-        if (!loadCursor(key.first, key.second, cursor))
-            return;
-        it = m_cursors.emplace(key, cursor).first;
-    }
-    item->setCursor(it->second);
+    return m_hovered ? kRemoveCursor : kAddCursor;
 }
 
 void ARPAState::onHoverEvent(IScene* scene, QHoverEvent* event)
@@ -66,25 +51,13 @@ void ARPAState::onHoverEvent(IScene* scene, QHoverEvent* event)
     std::list<std::shared_ptr<IChartObject>> objects;
     if (!getObjectsFromScene(scene, rounded(event->posF()), objects))
         return;
-    for (const auto& object : objects) {
-        if (object && isArpaTarget(*object)) {
-            m_cursor = kRemoveCursor;
-            m_hovered = object;
-            applyCursor(scene);
-            return;
-        }
-    }
-    m_cursor = kAddCursor;
-    m_hovered.reset();
-    applyCursor(scene);
+    const auto found = std::find_if(objects.begin(), objects.end(),
+                                    [](const auto& object) { return object && isArpaTarget(*object); });
+    m_hovered = found != objects.end() ? *found : nullptr;
+    setCursor(scene);
 }
 
 void ARPAState::pickAt(IScene* scene, const QPointF& position)
-{
-    processClick(scene, position);
-}
-
-void ARPAState::processClick(IScene* scene, const QPointF& position)
 {
     if (!scene) {
         LOG_E << "scene nullptr";

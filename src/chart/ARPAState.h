@@ -1,7 +1,5 @@
 #pragma once
-#include <map>
 #include <memory>
-#include <utility>
 
 #include "chart/ViewingState.h"
 
@@ -18,18 +16,12 @@ public:
     QString getCursorFileName() const override;
     void onHoverEvent(IScene* scene, QHoverEvent* event) override;
     void pickAt(IScene* scene, const QPointF& position) override;
-    void processClick(IScene* scene, const QPointF& position);
 
     // The ARPA target last found under the pointer; it outlives a switch of tools.
     const std::shared_ptr<IChartObject>& hoveredTarget() const { return m_hovered; }
 
 private:
-    // The cursor of the current file, loaded once per palette and file: hover runs at every move.
-    void applyCursor(IScene* scene);
-
-    QString m_cursor;
     std::shared_ptr<IChartObject> m_hovered;
-    std::map<std::pair<int, QString>, QCursor> m_cursors;
 };
 
 }  // namespace korvel::ecs::gui

@@ -1,7 +1,6 @@
 #include "chart/ERBLState.h"
 
 #include "chart/TolvekWindow.h"
-#include "core/GuiRoot.h"
 #include "core/Log.h"
 #include "core/Lookup.h"
 #include "sdk/CustomLayers.h"
@@ -22,25 +21,10 @@ void setOriginAtOwnShip(IErblLayer* layer, const vessel::OwnShip& ownShip)
 
 ERBLState::ERBLState(QObject* parent) : ViewingState(StateType::ERBL, QStringLiteral("cursor_measure.png"), parent)
 {
-    IGuiRoot* gui = lookup::guiRoot("gui nullptr");
-    if (!gui)
+    ISDKScene* sdkScene = lookup::sdkScene(QStringLiteral("main"), "main sdkScene nullptr");
+    if (!sdkScene)
         return;
-    auto* main = dynamic_cast<IScene*>(gui->getScene(QStringLiteral("main"), IGuiRoot::kMainWindow));
-    if (!main) {
-        LOG_E << "main scene nullptr";
-        return;
-    }
-    ISDKScene* sdkScene = main->sdkScene();
-    if (!sdkScene) {
-        LOG_E << "sdkScene nullptr";
-        return;
-    }
-    ILayer* layer = sdkScene->getLayer(CLT_Erbl);
-    if (!layer) {
-        LOG_E << "layer nullptr";
-        return;
-    }
-    m_layer = dynamic_cast<IErblLayer*>(layer);
+    m_layer = dynamic_cast<IErblLayer*>(sdkScene->getLayer(CLT_Erbl));
     if (!m_layer)
         LOG_E << "erbl layer nullptr";
 }

@@ -22,11 +22,6 @@ bool LOPState::isConspicuous(int classCode)
 
 void LOPState::pickAt(IScene* scene, const QPointF& position)
 {
-    findInfo(scene, position);
-}
-
-void LOPState::findInfo(IScene* scene, const QPointF& position)
-{
     IGuiRoot* gui = lookup::guiRoot("gui nullptr");
     if (!gui)
         return;

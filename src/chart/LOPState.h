@@ -12,7 +12,6 @@ public:
     explicit LOPState(QObject* parent = nullptr);
 
     void pickAt(IScene* scene, const QPointF& position) override;
-    void findInfo(IScene* scene, const QPointF& position);
     // The classes of objects a line of position can be taken from.
     static bool isConspicuous(int classCode);
 };

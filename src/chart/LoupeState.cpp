@@ -7,7 +7,6 @@
 #include <QQuickItem>
 
 #include "chart/TolvekWindow.h"
-#include "core/GuiRoot.h"
 #include "core/Log.h"
 #include "core/Lookup.h"
 #include "sdk/CustomLayers.h"
@@ -20,15 +19,9 @@ LoupeState::LoupeState(QObject* parent) : ViewingState(StateType::Loupe, QString
 
 bool LoupeState::activate()
 {
-    ViewingState::activate();
-    IGuiRoot* gui = lookup::guiRoot("gui nullptr");
-    if (!gui)
+    // False without the window, which the base has logged.
+    if (!ViewingState::activate())
         return false;
-    auto* window = qobject_cast<TolvekWindow*>(gui->getQuickWindow(IGuiRoot::kMainWindow));
-    if (!window) {
-        LOG_E << "window nullptr";
-        return false;
-    }
     ISDKScene* overviewSdk = overviewSdkScene("ov sdkScene nullptr");
     if (!overviewSdk)
         return false;
@@ -47,7 +40,7 @@ bool LoupeState::activate()
                 m_contour->setVisible(true);
         }
     }
-    emit window->showMFWIndex(0);
+    emit m_window->showMFWIndex(0);
     return true;
 }
 
@@ -67,8 +60,6 @@ void LoupeState::deactivate()
 
 void LoupeState::updateLoupe(IScene* scene, const QPointF& position)
 {
-    if (!lookup::guiRoot("gui nullptr"))
-        return;
     ISDKScene* mainSdk = scene ? scene->sdkScene() : nullptr;
     if (!mainSdk) {
         LOG_E << "mainSdkScene nullptr";

@@ -18,11 +18,6 @@ ObjectInspectorState::ObjectInspectorState(QObject* parent)
 
 void ObjectInspectorState::pickAt(IScene* scene, const QPointF& position)
 {
-    findInfo(scene, position);
-}
-
-void ObjectInspectorState::findInfo(IScene* scene, const QPointF& position)
-{
     IGuiRoot* gui = lookup::guiRoot("gui nullptr");
     if (!gui)
         return;

@@ -11,7 +11,6 @@ public:
     explicit ObjectInspectorState(QObject* parent = nullptr);
 
     void pickAt(IScene* scene, const QPointF& position) override;
-    void findInfo(IScene* scene, const QPointF& position);
 };
 
 }  // namespace korvel::ecs::gui

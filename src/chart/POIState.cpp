@@ -11,17 +11,6 @@ POIState::POIState(QObject* parent) : ViewingState(StateType::POI, QStringLitera
 
 void POIState::pickAt(IScene* scene, const QPointF& position)
 {
-    addPOI(scene, position);
-}
-
-void POIState::addPOI(IScene* scene, const QPointF& position)
-{
-    if (!scene) {
-        LOG_E << "scene nullptr";
-        return;
-    }
-    if (!isMainScene(scene))
-        return;
     IGuiRoot* gui = lookup::guiRoot("gui nullptr");
     if (!gui)
         return;

@@ -21,7 +21,6 @@ public:
     explicit POIState(QObject* parent = nullptr);
 
     void pickAt(IScene* scene, const QPointF& position) override;
-    void addPOI(IScene* scene, const QPointF& position);
 };
 
 }  // namespace korvel::ecs::gui

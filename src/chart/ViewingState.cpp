@@ -38,6 +38,22 @@ constexpr int kLongPressMs = 300;
 constexpr int kCursorSize = 48;
 const QString kCursorRoot = QStringLiteral(":/common/images/CursorIcons/");
 
+// The cursor of a picture in the palette's folder; false when the picture does not load.
+bool loadCursor(int palette, const QString& file, QCursor& cursor)
+{
+    QString folder = QStringLiteral("Day/");
+    if (palette == 1)
+        folder = QStringLiteral("Dusk/");
+    else if (palette == 2)
+        folder = QStringLiteral("Night/");
+    QPixmap picture(kCursorRoot + folder + file);
+    if (picture.isNull())
+        return false;
+    picture = picture.scaled(kCursorSize, kCursorSize, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    cursor = QCursor(picture, kCursorSize / 2, kCursorSize / 2);
+    return true;
+}
+
 }  // namespace
 
 QPointF ViewingState::rounded(const QPointF& position)
@@ -711,27 +727,21 @@ bool ViewingState::getObjectsFromScene(IScene* scene, const QPointF& position,
     return sdkScene->getObjectsInRect(first, second, objects);
 }
 
-bool ViewingState::loadCursor(int palette, const QString& file, QCursor& cursor)
-{
-    QString folder = QStringLiteral("Day/");
-    if (palette == 1)
-        folder = QStringLiteral("Dusk/");
-    else if (palette == 2)
-        folder = QStringLiteral("Night/");
-    QPixmap picture(kCursorRoot + folder + file);
-    if (picture.isNull())
-        return false;
-    picture = picture.scaled(kCursorSize, kCursorSize, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-    cursor = QCursor(picture, kCursorSize / 2, kCursorSize / 2);
-    return true;
-}
-
 void ViewingState::setCursor(IScene* scene)
 {
     QQuickItem* item = scene ? scene->item() : nullptr;
-    QCursor cursor;
-    if (item && loadCursor(m_palette, getCursorFileName(), cursor))
-        item->setCursor(cursor);
+    if (!item)
+        return;
+    // Loaded once per palette and file: a tool may set its cursor at every hover move.
+    const auto key = std::make_pair(m_palette, getCursorFileName());
+    auto it = m_cursors.find(key);
+    if (it == m_cursors.end()) {
+        QCursor cursor;
+        if (!loadCursor(key.first, key.second, cursor))
+            return;
+        it = m_cursors.emplace(key, cursor).first;
+    }
+    item->setCursor(it->second);
 }
 
 }  // namespace korvel::ecs::gui

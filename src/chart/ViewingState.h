@@ -1,6 +1,8 @@
 #pragma once
 #include <list>
+#include <map>
 #include <memory>
+#include <utility>
 
 #include <QCursor>
 #include <QGeoCoordinate>
@@ -55,9 +57,8 @@ public:
     // south-west on a north-up chart.
     bool createRectangleGeometry(IScene* scene, const QPointF& position, QGeoCoordinate& first, QGeoCoordinate& second);
     bool getObjectsFromScene(IScene* scene, const QPointF& position, std::list<std::shared_ptr<IChartObject>>& objects);
+    // Shows getCursorFileName() in the palette's folder over the scene's item.
     void setCursor(IScene* scene);
-    // The cursor of a picture in the palette's folder; false when the picture does not load.
-    static bool loadCursor(int palette, const QString& file, QCursor& cursor);
 
     // The scene item named "main".
     static bool isMainScene(IScene* scene);
@@ -109,6 +110,8 @@ protected:
     IScene* m_pendingScene = nullptr;
     QPointF m_clickPosition;
     QMetaObject::Connection m_menuConnection;
+    // The cursors shown so far, by palette and file.
+    std::map<std::pair<int, QString>, QCursor> m_cursors;
 
 private slots:
     void touchLongClick();
