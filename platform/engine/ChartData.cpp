@@ -666,6 +666,12 @@ bool boundsTouch(const QRectF& a, const QRectF& b)
     return a.left() <= b.right() && b.left() <= a.right() && a.top() <= b.bottom() && b.top() <= a.bottom();
 }
 
+QRectF cornerBounds(const QGeoCoordinate& corner1, const QGeoCoordinate& corner2)
+{
+    return QRectF(QPointF(corner1.longitude(), corner1.latitude()), QPointF(corner2.longitude(), corner2.latitude()))
+        .normalized();
+}
+
 bool areaContains(const FeatureGeometry& geometry, const QPointF& lonLat)
 {
     if (geometry.type != FeatureGeometry::Area ||

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <QByteArray>
+#include <QGeoCoordinate>
 #include <QJsonValue>
 #include <QString>
 #include <QStringList>
@@ -104,5 +105,7 @@ bool areaContains(const FeatureGeometry& geometry, const QPointF& lonLat);
 double numberAttribute(const FakeChartObject& object, int code, double fallback = qQNaN());
 // Overlap of two (lon, lat) rectangles, edges included (points have no area).
 bool boundsTouch(const QRectF& a, const QRectF& b);
+// The (lon, lat) rectangle with these two corners, given in either order.
+QRectF cornerBounds(const QGeoCoordinate& corner1, const QGeoCoordinate& corner2);
 
 }  // namespace sim

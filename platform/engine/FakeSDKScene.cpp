@@ -595,11 +595,7 @@ bool FakeSDKScene::getObjectsInRect(const QGeoCoordinate& corner1, const QGeoCoo
     const auto store = chartStore();
     if (!store)
         return false;
-    const double west = std::min(corner1.longitude(), corner2.longitude());
-    const double east = std::max(corner1.longitude(), corner2.longitude());
-    const double south = std::min(corner1.latitude(), corner2.latitude());
-    const double north = std::max(corner1.latitude(), corner2.latitude());
-    const QRectF rect(west, south, east - west, north - south);
+    const QRectF rect = cornerBounds(corner1, corner2);
     std::list<IChartObjectSP> found;
     // Targets lie over the chart: they come first.
     std::shared_ptr<FakeTargets> targets;

@@ -7,6 +7,7 @@
 #include <GeographicLib/Math.hpp>
 #include <GeographicLib/Rhumb.hpp>
 
+#include "ChartData.h"
 #include "FakeSDKScene.h"
 
 namespace sim {
@@ -57,14 +58,11 @@ bool FakeUserObjectsManager::getObjectsInArea(ISDKScene* scene, const QGeoCoordi
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_pickFailing || !scene || !corner1.isValid() || !corner2.isValid())
         return false;
-    const double west = std::min(corner1.longitude(), corner2.longitude());
-    const double east = std::max(corner1.longitude(), corner2.longitude());
-    const double south = std::min(corner1.latitude(), corner2.latitude());
-    const double north = std::max(corner1.latitude(), corner2.latitude());
+    const QRectF rect = cornerBounds(corner1, corner2);
     for (const MU::MasterObject& object : m_objects) {
         const auto& points = object.geometry.points;
         if (std::any_of(points.begin(), points.end(), [&](const QGeoCoordinate& p) {
-                return p.longitude() >= west && p.longitude() <= east && p.latitude() >= south && p.latitude() <= north;
+                return boundsTouch(QRectF(p.longitude(), p.latitude(), 0, 0), rect);
             }))
             objects.push_back(object);
     }

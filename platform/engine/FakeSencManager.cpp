@@ -337,10 +337,7 @@ bool FakeSencManager::getObjectInspectorInfo(ISDKScene* scene, const QGeoCoordin
     const auto store = chartStore();
     if (!store)
         return false;
-    const double west = std::min(corner1.longitude(), corner2.longitude());
-    const double south = std::min(corner1.latitude(), corner2.latitude());
-    const QRectF rect(west, south, std::max(corner1.longitude(), corner2.longitude()) - west,
-                      std::max(corner1.latitude(), corner2.latitude()) - south);
+    const QRectF rect = cornerBounds(corner1, corner2);
     info.coordinate = QGeoCoordinate(rect.center().y(), rect.center().x());
     const auto& cells = store->cellsByScale();
     for (auto it = cells.rbegin(); it != cells.rend(); ++it) {
