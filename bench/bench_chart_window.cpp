@@ -170,7 +170,7 @@ void BM_PickUnderCursor(benchmark::State& state)
             return;
         }
         picked = objects.size();
-        viewing->onObjectsClicked(scene, std::move(objects), position);
+        viewing->onObjectsClicked(std::move(objects), position);
     }
     if (picked == 0)
         state.SkipWithError("nothing under the pointer");

@@ -258,7 +258,7 @@ void ViewingState::pickAt(IScene* scene, const QPointF& position)
 {
     std::list<std::shared_ptr<IChartObject>> objects;
     if (getObjectsFromScene(scene, position, objects) && !objects.empty())
-        onObjectsClicked(scene, objects, position);
+        onObjectsClicked(std::move(objects), position);
 }
 
 // Object picking
@@ -386,13 +386,10 @@ QString ViewingState::objectMenuLine(const IChartObject& object)
     return pickText("Unknown");
 }
 
-void ViewingState::onObjectsClicked(IScene* scene, std::list<std::shared_ptr<IChartObject>> objects,
-                                    const QPointF& position)
+void ViewingState::onObjectsClicked(std::list<std::shared_ptr<IChartObject>> objects, const QPointF& position)
 {
     using namespace objectpick;
     m_candidates.clear();
-    if (objects.empty())
-        return;
     std::list<std::shared_ptr<IChartObject>> candidates;
     for (const auto& object : objects) {
         int kind = 0;
@@ -410,36 +407,31 @@ void ViewingState::onObjectsClicked(IScene* scene, std::list<std::shared_ptr<ICh
         return;
     m_candidates = std::move(candidates);
     m_clickPosition = position;
-    if (m_candidates.size() == 1) {
-        m_pendingScene = scene;
+    if (m_candidates.size() == 1)
         onObjectSelected(0);
-    } else {
-        showObjectSelectMenu(scene, m_candidates);
-    }
+    else
+        showObjectSelectMenu();
 }
 
-void ViewingState::showObjectSelectMenu(IScene* scene, std::list<std::shared_ptr<IChartObject>>& objects)
+void ViewingState::showObjectSelectMenu()
 {
     if (!m_window) {
         LOG_E << "sceneControls nullptr";
         return;
     }
     QStringList lines;
-    for (const auto& object : objects)
-        lines << (object ? objectMenuLine(*object) : objectpick::pickText("Unknown"));
+    for (const auto& object : m_candidates)
+        lines << objectMenuLine(*object);
     disconnect(m_menuConnection);
     m_menuConnection =
         connect(m_window, &TolvekWindow::objectSelectionMenuSelected, this, &ViewingState::onObjectSelected);
-    if (&objects != &m_candidates)
-        m_candidates = objects;
-    m_pendingScene = scene;
     emit m_window->showObjectSelectionMenu(m_clickPosition, lines);
 }
 
 void ViewingState::onObjectSelected(unsigned int index)
 {
     using namespace objectpick;
-    if (static_cast<int>(index) < 0 || index >= m_candidates.size()) {
+    if (index >= m_candidates.size()) {
         LOG_E << "index invalid";
         return;
     }
@@ -449,7 +441,8 @@ void ViewingState::onObjectSelected(unsigned int index)
     int classCode = 0;
     if (!object || !readKindAndClass(*object, kind, classCode))
         return;
-    switch (pickedKind(kind, classCode)) {
+    const Picked picked = pickedKind(kind, classCode);
+    switch (picked) {
     case Picked::Target: {
         std::shared_ptr<ITarget> target;
         try {
@@ -464,7 +457,6 @@ void ViewingState::onObjectSelected(unsigned int index)
     }
     case Picked::Alert:
     case Picked::TrackPoint: {
-        const bool alert = pickedKind(kind, classCode) == Picked::Alert;
         unsigned long row = 0;
         if (!firstRow(*object, row))
             return;
@@ -479,7 +471,7 @@ void ViewingState::onObjectSelected(unsigned int index)
         // A hidden logbook keeps the pick pending.
         if (!logbook->widgetVisible())
             return;
-        if (alert)
+        if (picked == Picked::Alert)
             logbook->highlightAlert(row);
         else
             logbook->highlightTrackPoint(row);
@@ -496,14 +488,14 @@ void ViewingState::onObjectSelected(unsigned int index)
         return;
     }
     case Picked::Event:
-        onEventClicked(m_pendingScene, object, m_clickPosition);
+        onEventClicked(*object, m_clickPosition);
         releasePendingSelection();
         return;
     case Picked::Other: releasePendingSelection(); return;
     }
 }
 
-void ViewingState::onEventClicked(IScene*, std::shared_ptr<IChartObject> object, const QPointF& position)
+void ViewingState::onEventClicked(const IChartObject& object, const QPointF& position)
 {
     using namespace objectpick;
     if (!m_window) {
@@ -511,12 +503,12 @@ void ViewingState::onEventClicked(IScene*, std::shared_ptr<IChartObject> object,
         return;
     }
     QVariant number;
-    if (!object || !readAttribute(*object, kEventNumberAttribute, number))
+    if (!readAttribute(object, kEventNumberAttribute, number))
         return;
     QVariant name;
     QVariant text;
-    readAttribute(*object, kEventNameAttribute, name);
-    readAttribute(*object, kEventTextAttribute, text);
+    readAttribute(object, kEventNameAttribute, name);
+    readAttribute(object, kEventTextAttribute, text);
     emit m_window->showEventEditWidget(position, static_cast<int>(number.toUInt()), name.toString(), text.toString());
 }
 
@@ -524,7 +516,6 @@ void ViewingState::releasePendingSelection()
 {
     disconnect(m_menuConnection);
     m_menuConnection = {};
-    m_pendingScene = nullptr;
     m_candidates.clear();
     m_clickPosition = QPointF(0, 0);
 }

@@ -66,11 +66,9 @@ public:
 
     // What a left click on the main chart picked: targets, alerts, points of interest, events
     // and track points are acted on, one at once, several through the object selection menu.
-    void onObjectsClicked(IScene* scene, std::list<std::shared_ptr<IChartObject>> objects, const QPointF& position);
-    void showObjectSelectMenu(IScene* scene, std::list<std::shared_ptr<IChartObject>>& objects);
+    void onObjectsClicked(std::list<std::shared_ptr<IChartObject>> objects, const QPointF& position);
     // Acts on the candidate with that index (the menu's line, or 0 for a single candidate).
     void onObjectSelected(unsigned int index);
-    void onEventClicked(IScene* scene, std::shared_ptr<IChartObject> object, const QPointF& position);
     // The menu line of a picked object.
     static QString objectMenuLine(const IChartObject& object);
     const std::list<std::shared_ptr<IChartObject>>& candidates() const { return m_candidates; }
@@ -85,6 +83,9 @@ protected:
     ViewingState(StateType type, const QString& cursorFile, QObject* parent);
 
     void closeMenus();
+    // Offers the candidates in the object selection menu at the click.
+    void showObjectSelectMenu();
+    void onEventClicked(const IChartObject& object, const QPointF& position);
     // Forgets the candidates and drops the menu connection.
     void releasePendingSelection();
     bool isRadarMode() const;
@@ -107,7 +108,6 @@ protected:
     double m_pinchDistance = 0.0;
     // The pending object selection.
     std::list<std::shared_ptr<IChartObject>> m_candidates;
-    IScene* m_pendingScene = nullptr;
     QPointF m_clickPosition;
     QMetaObject::Connection m_menuConnection;
     // The cursors shown so far, by palette and file.
