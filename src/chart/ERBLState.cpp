@@ -54,11 +54,9 @@ void ERBLState::deactivate()
 {
     if (m_layer)
         m_layer->setVisible(false);
-    // Without own ship its connections went with it.
-    if (lookup::ownShip("ownship nullptr")) {
-        disconnect(m_positionConnection);
-        disconnect(m_headingConnection);
-    }
+    // A connection whose own ship is gone disconnects as nothing.
+    disconnect(m_positionConnection);
+    disconnect(m_headingConnection);
     m_positionConnection = {};
     m_headingConnection = {};
     // The base closes the object menu and drops its connection.

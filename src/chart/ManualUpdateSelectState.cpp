@@ -21,7 +21,7 @@ ManualUpdateSelectState::ManualUpdateSelectState(QObject* parent)
 
 void ManualUpdateSelectState::buttonClicked(IScene* scene, Qt::MouseButton button, const QPointF& position)
 {
-    if (scene && button == Qt::LeftButton && isMainScene(scene))
+    if (button == Qt::LeftButton && isMainScene(scene))
         getObjects(scene, position);
 }
 
@@ -44,7 +44,7 @@ void ManualUpdateSelectState::getObjects(IScene* scene, const QPointF& position)
     std::vector<MU::MasterObject> objects;
     bool picked = false;
     try {
-        picked = manager->getObjectsInArea(scene ? scene->sdkScene() : nullptr, first, second, objects);
+        picked = manager->getObjectsInArea(scene->sdkScene(), first, second, objects);
     } catch (...) {
         picked = false;
     }

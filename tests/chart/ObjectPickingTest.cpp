@@ -464,7 +464,12 @@ TEST(PickingToolsTest, ManualUpdateSelectionHandsThePickedObjectsToTheHistory)
     // A right click, or a click on the overview, does nothing at all.
     QSignalSpy radial(p.window(), &TolvekWindow::openRadialMenu);
     p.click(kSpot, Qt::RightButton);
+    sim::SceneFBO* overview = p.env.item("overview");
+    ASSERT_TRUE(overview);
+    mouse(overview, QEvent::MouseButtonPress, QPointF(50, 50));
+    mouse(overview, QEvent::MouseButtonRelease, QPointF(50, 50));
     EXPECT_EQ(radial.count(), 0);
+    EXPECT_EQ(changed.count(), 2);
 
     const struct
     {
