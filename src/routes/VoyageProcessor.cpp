@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <unordered_set>
 
 #include "core/Log.h"
@@ -13,6 +14,7 @@
 #include "core/MessageSink.h"
 #include "core/utils/EcsUtils.h"
 #include "korvel/bam/IAlertsManager.h"
+#include "routes/ChartAccuracy.h"
 #include "routes/Routes.h"
 #include "routes/VoyageParameters.h"
 #include "sdk/IGroundCheckManager.h"
@@ -89,20 +91,6 @@ IRoutesManager* routesManager(const std::shared_ptr<ISdkManager>& sdk)
     if (!routes)
         LOG_E << "route manager is nullptr";
     return routes;
-}
-
-// Chart accuracy in metres by the zone of confidence at own ship.
-double accuracyOfCategory(int category)
-{
-    switch (category) {
-    case 0: return 0.0;
-    case 1: return 5.0;
-    case 2: return 20.0;
-    case 3: return 50.0;
-    case 4:
-    case 5: return 500.0;
-    default: return 1000.0;
-    }
 }
 
 std::wstring wide(const QString& text)
@@ -423,14 +411,21 @@ std::shared_ptr<VoyagePredictParameters> VoyageProcessor::getPredictParameters()
     int category = 6;
     IChartObjectSP holder;
     gc->getCatzoc(ownShip->position(), holder, category);
-    const double accuracy = category >= 3 && m_useManualCatzoc ? m_manualCatzoc : accuracyOfCategory(category);
+    const bool manual = category >= 3 && m_useManualCatzoc;
 
     auto predict = std::make_shared<VoyagePredictParameters>();
-    double value = 0.0;
-    if (ownShip->getManeurZoneLength(static_cast<int>(accuracy), value))
-        predict->zoneLengthM = value;
-    if (ownShip->getManeurZoneWidth(static_cast<int>(accuracy), value))
-        predict->zoneWidthM = value;
+    // A manual value from a hand-edited file may be no int at all: no zone rather than an
+    // undefined conversion.
+    if (!manual || std::abs(m_manualCatzoc) < static_cast<double>(std::numeric_limits<int>::max())) {
+        const int accuracy = manual ? static_cast<int>(m_manualCatzoc) : catzocPositionError(category);
+        double value = 0.0;
+        if (ownShip->getManeurZoneLength(accuracy, value))
+            predict->zoneLengthM = value;
+        if (ownShip->getManeurZoneWidth(accuracy, value))
+            predict->zoneWidthM = value;
+    } else {
+        LOG_E << "invalid manual position error " << m_manualCatzoc;
+    }
     double speed = ownShip->sog();
     if (std::isnan(speed))
         speed = ownShip->stw();
@@ -633,7 +628,8 @@ void VoyageProcessor::clearAlerts()
 
 void VoyageProcessor::removeVoyageAlerts()
 {
-    const auto alerts = lookup::alertsManager(lookup::quiet);
+    // The manager the keys were made with.
+    const auto alerts = m_alertsManager.lock();
     if (!alerts)
         return;
     alerts->terminate(m_twolAlertKey);

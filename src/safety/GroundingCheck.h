@@ -144,6 +144,8 @@ private:
     void applySetting(int key, const QVariant& value);
     // Makes the keys that are missing while the manager is there (at every check).
     void makeMissingKeys(const std::shared_ptr<korvel::bam::IAlertsManager>& alerts, bool warningPriority);
+    // The same, with the key lock held.
+    void makeKeysLocked(korvel::bam::IAlertsManager& alerts, bool warningPriority);
     // Raises or rectifies under the key lock; nothing without a key or a manager.
     void raiseOrRectify(const CheckSettings& settings, Key GroundingCheck::*key, bool raise, int priority, int category,
                         const char* shortText, const char* description) const;

@@ -5,6 +5,7 @@
 
 #include "core/Log.h"
 #include "core/utils/EcsUtils.h"
+#include "routes/ChartAccuracy.h"
 #include "safety/GroundingCheck.h"
 #include "sdk/CustomLayers.h"
 #include "sdk/ISdkManager.h"
@@ -31,20 +32,6 @@ bool destination(ISdkManager& sdk, const QGeoCoordinate& from, double bearing, d
                     sdk.directGreatCircle(lat, lon, from.latitude(), from.longitude(), bearing, distanceNm);
     to = ok ? QGeoCoordinate(lat, lon) : QGeoCoordinate();
     return ok;
-}
-
-// Metres of position error a chart of that zone of confidence allows for.
-int catzocMargin(int catzoc)
-{
-    switch (catzoc) {
-    case 0: return 0;
-    case 1: return 5;
-    case 2: return 20;
-    case 3: return 50;
-    case 4:
-    case 5: return 500;
-    default: return 1000;
-    }
 }
 
 void fail(GroundingCheck::Stop* why, GroundingCheck::Stop stop)
@@ -170,7 +157,7 @@ bool GroundingCheck::createAlertsGeometry(const CheckSettings& settings,
             }
             margin = static_cast<int>(manual);
         } else {
-            margin = catzocMargin(catzoc);
+            margin = catzocPositionError(catzoc);
         }
     }
     double width = 0.0;

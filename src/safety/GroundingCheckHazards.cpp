@@ -104,27 +104,30 @@ void GroundingCheck::createAlertKey()
         LOG_E << "bam is nullptr";
         return;
     }
+    // The hazard key carries the priority's id: remade under the same lock, so that no check
+    // sees it missing in between.
     std::lock_guard<std::mutex> lock(m_keyMutex);
     if (m_navHazardKey)
         alerts->terminate(m_navHazardKey);
-    m_navHazardKey =
-        alerts->createKey("", "Navigational hazard", m_settings.warningPriority ? kWarningHazardId : kCautionHazardId);
-    if (!m_safetyContourKey)
-        m_safetyContourKey = alerts->createKey("", "Cross fasety contour", kSafetyContourId);
-    if (!m_specialAreaKey)
-        m_specialAreaKey = alerts->createKey("", "Special area", kSpecialAreaId);
+    m_navHazardKey.reset();
+    makeKeysLocked(*alerts, m_settings.warningPriority);
 }
 
 void GroundingCheck::makeMissingKeys(const std::shared_ptr<korvel::bam::IAlertsManager>& alerts, bool warningPriority)
 {
     std::lock_guard<std::mutex> lock(m_keyMutex);
+    makeKeysLocked(*alerts, warningPriority);
+}
+
+void GroundingCheck::makeKeysLocked(korvel::bam::IAlertsManager& alerts, bool warningPriority)
+{
     if (!m_navHazardKey)
         m_navHazardKey =
-            alerts->createKey("", "Navigational hazard", warningPriority ? kWarningHazardId : kCautionHazardId);
+            alerts.createKey("", "Navigational hazard", warningPriority ? kWarningHazardId : kCautionHazardId);
     if (!m_safetyContourKey)
-        m_safetyContourKey = alerts->createKey("", "Cross fasety contour", kSafetyContourId);
+        m_safetyContourKey = alerts.createKey("", "Cross fasety contour", kSafetyContourId);
     if (!m_specialAreaKey)
-        m_specialAreaKey = alerts->createKey("", "Special area", kSpecialAreaId);
+        m_specialAreaKey = alerts.createKey("", "Special area", kSpecialAreaId);
 }
 
 void GroundingCheck::raiseOrRectify(const CheckSettings& settings, Key GroundingCheck::*key, bool raise, int priority,
