@@ -255,3 +255,38 @@ TEST_F(VoyageDocumentsTest, LegBarsStayInsideTheirCell)
 }
 
 }  // namespace
+
+// The figures in the officer's units, and no-data for what is no number.
+TEST(VoyageFormatTest, FiguresFollowTheUnits)
+{
+    QQmlEngine engine;
+    QQmlComponent component(&engine);
+    component.setData(
+        "import QtQuick 2.0\nimport \"qrc:/common/qml/Voyage/VoyageFormat.js\" as F\n"
+        "QtObject { function text(kind, value, unit) {\n"
+        "  return kind === 0 ? F.distance(value, unit, \"-\") : kind === 1 ? F.depth(value, unit, \"-\")\n"
+        "                    : F.speed(value, unit, \"-\") } }",
+        QUrl(QStringLiteral("qrc:/voyage-format-test.qml")));
+    std::unique_ptr<QObject> format(component.create());
+    ASSERT_NE(format, nullptr) << component.errorString().toStdString();
+    struct Case
+    {
+        int kind;  // 0 distance (NM), 1 depth (m), 2 speed (kn)
+        double value;
+        int unit;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {0, 2.5, 0, "2.50 NM"},    {0, 2.5, 1, "4.63 km"},  {0, 0.25, 1, "463 m"}, {0, qQNaN(), 0, "-"},
+        {1, 12.0, 0, "12.0 m"},    {1, 12.0, 1, "39.4 ft"}, {1, qQNaN(), 1, "-"},  {2, 10.0, 1, "10.0 kn"},
+        {2, 10.0, 0, "18.5 km/h"}, {2, qQNaN(), 0, "-"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.kind << " " << c.value << " unit " << c.unit);
+        QVariant shown;
+        ASSERT_TRUE(QMetaObject::invokeMethod(format.get(), "text", Q_RETURN_ARG(QVariant, shown),
+                                              Q_ARG(QVariant, c.kind), Q_ARG(QVariant, c.value),
+                                              Q_ARG(QVariant, c.unit)));
+        EXPECT_EQ(shown.toString().toStdString(), c.shown);
+    }
+}

@@ -1,4 +1,5 @@
 .pragma library
+.import "qrc:/common/js/Methods.js" as Methods
 // Texts of the voyage displays. A figure the engine does not give (NaN, undefined) reads as the
 // caller's no-data text, never as "nan".
 
@@ -16,7 +17,7 @@ function distance(nm, unit, noData) {
         return noData
     var miles = Number(nm)
     if (unit === 1) {
-        var km = miles * 1.852
+        var km = Methods.convertNMToKm(miles)
         return Math.abs(km) < 1 ? (km * 1000).toFixed(0) + " m" : km.toFixed(2) + " km"
     }
     return miles.toFixed(2) + " NM"
@@ -26,14 +27,14 @@ function distance(nm, unit, noData) {
 function depth(metres, unit, noData) {
     if (!valid(metres))
         return noData
-    return unit === 1 ? (Number(metres) * 3.2808).toFixed(1) + " ft" : Number(metres).toFixed(1) + " m"
+    return unit === 1 ? Methods.convertMeterToFoot(metres).toFixed(1) + " ft" : Number(metres).toFixed(1) + " m"
 }
 
 // Knots in the vessel-speed unit: 0 km/h, 1 kn.
 function speed(knots, unit, noData) {
     if (!valid(knots))
         return noData
-    return unit === 0 ? (Number(knots) * 1.852).toFixed(1) + " km/h" : Number(knots).toFixed(1) + " kn"
+    return unit === 0 ? Methods.convertKnToKmH(knots).toFixed(1) + " km/h" : Number(knots).toFixed(1) + " kn"
 }
 
 function course(degrees, noData) {
