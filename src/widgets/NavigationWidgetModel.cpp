@@ -5,7 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <mutex>
+#include <optional>
 
 #include "core/Log.h"
 #include "core/Lookup.h"
@@ -47,6 +47,13 @@ const RoleRow kRoleTable[] = {
     {NavigationWidgetModel::WIND_ROLE, SensorType::Weather, SensorDatatype::Anemometer},
 };
 
+const RoleRow* findRow(Role role)
+{
+    const auto row =
+        std::find_if(std::begin(kRoleTable), std::end(kRoleTable), [role](const RoleRow& r) { return r.role == role; });
+    return row == std::end(kRoleTable) ? nullptr : row;
+}
+
 bool isSpecialSource(const std::string& source)
 {
     return source == "DR" || source == "EP" || source == "MAN";
@@ -74,6 +81,18 @@ bool sameTrouble(const korvel::sensors::SensorTrouble& a, const korvel::sensors:
     return a.sensorName == b.sensorName && a.kind == b.kind && a.dataType == b.dataType && a.sentence == b.sentence;
 }
 
+// The vessel settings; `missing` is logged when the settings hold none.
+settings::VesselSettings* vesselSettings(const char* missing)
+{
+    settings::Settings* settings = lookup::settings("settings is nullptr");
+    if (!settings)
+        return nullptr;
+    settings::VesselSettings* vessel = settings->vesselSettings();
+    if (!vessel)
+        LOG_E << missing;
+    return vessel;
+}
+
 vessel::Odometer* ownShipOdometer()
 {
     vessel::OwnShip* ownShip = lookup::ownShip("ownship is nullptr");
@@ -85,45 +104,44 @@ vessel::Odometer* ownShipOdometer()
     return odometer;
 }
 
-// Data-type texts, in the general context; built once for the process.
+// Data-type texts, in the general context; built once for the process (a function-local
+// static is initialised thread-safely).
 const std::map<int, const char*>& dataTypeTexts()
 {
-    static std::once_flag once;
-    static std::map<int, const char*> texts;
-    std::call_once(once, [] {
-        texts = {{0, QT_TRANSLATE_NOOP("QObject", "LAT/LON")},
-                 {1, QT_TRANSLATE_NOOP("QObject", "Date/Time")},
-                 {2, QT_TRANSLATE_NOOP("QObject", "DATUM")},
-                 {3, QT_TRANSLATE_NOOP("QObject", "COG/SOG")},
-                 {4, QT_TRANSLATE_NOOP("QObject", "HDOP")},
-                 {5, QT_TRANSLATE_NOOP("QObject", "Deviation")},
-                 {6, QT_TRANSLATE_NOOP("QObject", "Magnetic variation")},
-                 {7, QT_TRANSLATE_NOOP("QObject", "Course")},
-                 {8, QT_TRANSLATE_NOOP("QObject", "Ownship data")},
-                 {9, QT_TRANSLATE_NOOP("QObject", "AIS targets data")},
-                 {10, QT_TRANSLATE_NOOP("QObject", "Depth")},
-                 {12, QT_TRANSLATE_NOOP("QObject", "Water temperature")},
-                 {13, QT_TRANSLATE_NOOP("QObject", "Radar parameters")},
-                 {14, QT_TRANSLATE_NOOP("QObject", "Radar targets message")},
-                 {15, QT_TRANSLATE_NOOP("QObject", "Radar targets data")},
-                 {16, QT_TRANSLATE_NOOP("QObject", "Radar target info")},
-                 {17, QT_TRANSLATE_NOOP("QObject", "Radar target position")},
-                 {18, QT_TRANSLATE_NOOP("QObject", "BAM heartbeat")},
-                 {19, QT_TRANSLATE_NOOP("QObject", "BAM acknowledge")},
-                 {20, QT_TRANSLATE_NOOP("QObject", "STW")},
-                 {21, QT_TRANSLATE_NOOP("QObject", "ROT")},
-                 {22, QT_TRANSLATE_NOOP("QObject", "RRT")},
-                 {23, QT_TRANSLATE_NOOP("QObject", "Distress info")},
-                 {24, QT_TRANSLATE_NOOP("QObject", "Distress additional info")},
-                 {25, QT_TRANSLATE_NOOP("QObject", "USW radio target info")},
-                 {26, QT_TRANSLATE_NOOP("QObject", "BNWAS")},
-                 {27, QT_TRANSLATE_NOOP("QObject", "AIS text message")},
-                 {28, QT_TRANSLATE_NOOP("QObject", "AIS text message ACK")},
-                 {29, QT_TRANSLATE_NOOP("QObject", "NAVTEX message")},
-                 {30, QT_TRANSLATE_NOOP("QObject", "Anemometer")},
-                 {31, QT_TRANSLATE_NOOP("QObject", "NSR")},
-                 {33, QT_TRANSLATE_NOOP("QObject", "Unknown type")}};
-    });
+    static const std::map<int, const char*> texts = {
+        {0, QT_TRANSLATE_NOOP("QObject", "LAT/LON")},
+        {1, QT_TRANSLATE_NOOP("QObject", "Date/Time")},
+        {2, QT_TRANSLATE_NOOP("QObject", "DATUM")},
+        {3, QT_TRANSLATE_NOOP("QObject", "COG/SOG")},
+        {4, QT_TRANSLATE_NOOP("QObject", "HDOP")},
+        {5, QT_TRANSLATE_NOOP("QObject", "Deviation")},
+        {6, QT_TRANSLATE_NOOP("QObject", "Magnetic variation")},
+        {7, QT_TRANSLATE_NOOP("QObject", "Course")},
+        {8, QT_TRANSLATE_NOOP("QObject", "Ownship data")},
+        {9, QT_TRANSLATE_NOOP("QObject", "AIS targets data")},
+        {10, QT_TRANSLATE_NOOP("QObject", "Depth")},
+        {12, QT_TRANSLATE_NOOP("QObject", "Water temperature")},
+        {13, QT_TRANSLATE_NOOP("QObject", "Radar parameters")},
+        {14, QT_TRANSLATE_NOOP("QObject", "Radar targets message")},
+        {15, QT_TRANSLATE_NOOP("QObject", "Radar targets data")},
+        {16, QT_TRANSLATE_NOOP("QObject", "Radar target info")},
+        {17, QT_TRANSLATE_NOOP("QObject", "Radar target position")},
+        {18, QT_TRANSLATE_NOOP("QObject", "BAM heartbeat")},
+        {19, QT_TRANSLATE_NOOP("QObject", "BAM acknowledge")},
+        {20, QT_TRANSLATE_NOOP("QObject", "STW")},
+        {21, QT_TRANSLATE_NOOP("QObject", "ROT")},
+        {22, QT_TRANSLATE_NOOP("QObject", "RRT")},
+        {23, QT_TRANSLATE_NOOP("QObject", "Distress info")},
+        {24, QT_TRANSLATE_NOOP("QObject", "Distress additional info")},
+        {25, QT_TRANSLATE_NOOP("QObject", "USW radio target info")},
+        {26, QT_TRANSLATE_NOOP("QObject", "BNWAS")},
+        {27, QT_TRANSLATE_NOOP("QObject", "AIS text message")},
+        {28, QT_TRANSLATE_NOOP("QObject", "AIS text message ACK")},
+        {29, QT_TRANSLATE_NOOP("QObject", "NAVTEX message")},
+        {30, QT_TRANSLATE_NOOP("QObject", "Anemometer")},
+        {31, QT_TRANSLATE_NOOP("QObject", "NSR")},
+        {33, QT_TRANSLATE_NOOP("QObject", "Unknown type")},
+    };
     return texts;
 }
 
@@ -148,10 +166,15 @@ NavigationWidgetModel::NavigationWidgetModel(QObject* parent) : QObject(parent),
 
 void NavigationWidgetModel::registerQml()
 {
-    qmlRegisterUncreatableType<NavigationWidgetModel>("tolvek.navigationData", 1, 0, "NavigationData", QString());
-    // The signals name the enumerations unqualified: queued connections and QML look them up so.
-    qRegisterMetaType<E_NavDataRoles>("E_NavDataRoles");
-    qRegisterMetaType<E_DataTypeState>("E_DataTypeState");
+    // Once per process: each registration would otherwise add another entry to the type registry.
+    static const bool registered = [] {
+        qmlRegisterUncreatableType<NavigationWidgetModel>("tolvek.navigationData", 1, 0, "NavigationData", QString());
+        // The signals name the enumerations unqualified: queued connections and QML look them up so.
+        qRegisterMetaType<E_NavDataRoles>("E_NavDataRoles");
+        qRegisterMetaType<E_DataTypeState>("E_DataTypeState");
+        return true;
+    }();
+    Q_UNUSED(registered)
 }
 
 void NavigationWidgetModel::initialize()
@@ -402,14 +425,9 @@ void NavigationWidgetModel::setIsHdopGood(bool isHdopGood)
 
 void NavigationWidgetModel::setSKP(double skp, bool from_sensor)
 {
-    settings::Settings* settings = lookup::settings("settings is nullptr");
-    if (!settings)
+    settings::VesselSettings* vessel = vesselSettings("ownshipSettings is nullptr");
+    if (!vessel)
         return;
-    settings::VesselSettings* vessel = settings->vesselSettings();
-    if (!vessel) {
-        LOG_E << "ownshipSettings is nullptr";
-        return;
-    }
     // A sensor-fed figure is in error until its next datum arrives.
     emit skpStateChanged(from_sensor ? DataState_Error : DataState_Normal);
     vessel->setSetting(settings::VesselSettings::RMS_FROM_SENSOR, from_sensor, true);
@@ -421,63 +439,50 @@ void NavigationWidgetModel::setSKP(double skp, bool from_sensor)
 void NavigationWidgetModel::onSensorSwitched(korvel::sensors::SwitchSensor switchInfo)
 {
     if (switchInfo.dataType == SensorDatatype::GnssDeviation) {
-        settings::Settings* settings = lookup::settings("settings is nullptr");
-        if (!settings)
-            return;
-        settings::VesselSettings* vessel = settings->vesselSettings();
-        if (!vessel) {
-            LOG_E << "gc settings is nullptr";
-            return;
-        }
-        if (vessel->getSetting(settings::VesselSettings::RMS_FROM_SENSOR).toBool())
+        settings::VesselSettings* vessel = vesselSettings("gc settings is nullptr");
+        if (vessel && vessel->getSetting(settings::VesselSettings::RMS_FROM_SENSOR).toBool())
             emit skpStateChanged(DataState_Error);
         return;
     }
-    for (const RoleRow& row : kRoleTable)
-        if (row.dataType == switchInfo.dataType && row.kind == switchInfo.sensorType)
-            processSensor(row.role, switchInfo.source, false);
+    reEvaluate(switchInfo.sensorType, switchInfo.dataType, false);
 }
 
 void NavigationWidgetModel::onSensorConfigChanged(korvel::sensors::SensorConfig config)
 {
-    const auto manager = lookup::sensorManager("sensor manager is nullptr");
-    if (!manager)
-        return;
-    for (const RoleRow& row : kRoleTable)
-        if (static_cast<int>(row.kind) == config.type)
-            processSensor(row.role, manager->getActiveSensorId(row.kind, row.dataType), true);
+    reEvaluate(static_cast<SensorType>(config.type), std::nullopt, true);
 }
 
-void NavigationWidgetModel::processSensor(E_NavDataRoles role, const std::string& sensorId, bool sensorOnly)
+void NavigationWidgetModel::reEvaluate(SensorType kind, std::optional<SensorDatatype> dataType, bool sensorOnly)
 {
-    // The new source shows itself with its next datum: until then the row waits for it.
-    Q_UNUSED(sensorId)
+    const auto fed = [&](const RoleRow& row) { return row.kind == kind && (!dataType || row.dataType == *dataType); };
+    if (std::none_of(std::begin(kRoleTable), std::end(kRoleTable), fed))
+        return;
     const auto manager = lookup::sensorManager("sensor manager is nullptr");
     if (!manager)
         return;
-    const auto row =
-        std::find_if(std::begin(kRoleTable), std::end(kRoleTable), [role](const RoleRow& r) { return r.role == role; });
-    if (row == std::end(kRoleTable))
-        return;
+    // The new source shows itself with its next datum: until then the rows wait for it.
     std::vector<korvel::sensors::SensorConfig> configs;
     manager->getSensorConfigs(configs);
-    const bool awaited = std::any_of(configs.begin(), configs.end(), [row](const korvel::sensors::SensorConfig& c) {
-        return c.type == static_cast<int>(row->kind);
+    const bool awaited = std::any_of(configs.begin(), configs.end(), [kind](const korvel::sensors::SensorConfig& c) {
+        return c.type == static_cast<int>(kind);
     });
     const State state = awaited ? DataState_Error : DataState_Normal;
-    emit dataTypeSensorChanged(role, state, QString());
-    if (!sensorOnly)
-        emit dataTypeDataChanged(role, state, QString());
+    for (const RoleRow& row : kRoleTable) {
+        if (!fed(row))
+            continue;
+        emit dataTypeSensorChanged(row.role, state, QString());
+        if (!sensorOnly)
+            emit dataTypeDataChanged(row.role, state, QString());
+    }
 }
 
 QString NavigationWidgetModel::getActiveSensorName(E_NavDataRoles role) const
 {
+    const RoleRow* row = findRow(role);
+    if (!row)
+        return {};
     const auto manager = lookup::sensorManager("sensor manager is nullptr");
     if (!manager)
-        return {};
-    const auto row =
-        std::find_if(std::begin(kRoleTable), std::end(kRoleTable), [role](const RoleRow& r) { return r.role == role; });
-    if (row == std::end(kRoleTable))
         return {};
     return QString::fromStdString(manager->getSensorName(manager->getActiveSensorId(row->kind, row->dataType)));
 }

@@ -6,17 +6,12 @@
 
 #include <list>
 #include <map>
-#include <memory>
-#include <string>
+#include <optional>
 
 #include "korvel/sensors/SensorData.h"
 #include "korvel/sensors/SensorEvents.h"
 
 struct DistanceMarkInfo;
-
-namespace korvel::sensors {
-class ISensorManager;
-}
 
 namespace korvel::ecs::gui {
 
@@ -110,7 +105,10 @@ private:
     void processHdop(const korvel::sensors::SensorDataEvent& event);
     void processSkp(const korvel::sensors::SensorDataEvent& event);
     void processGeneric(const korvel::sensors::SensorDataEvent& event);
-    void processSensor(E_NavDataRoles role, const std::string& sensorId, bool sensorOnly);
+    // Re-evaluates the rows fed by `kind` (only those of `dataType` when given) after a change
+    // of their source; `sensorOnly` leaves the values' states alone.
+    void reEvaluate(korvel::sensors::SensorType kind, std::optional<korvel::sensors::SensorDatatype> dataType,
+                    bool sensorOnly);
     bool isCRCValid(const korvel::sensors::SensorDataEvent& event) const;
     QString getSensorName(const korvel::sensors::SensorDataEvent& event) const;
     // The mode's text, or "N/D" for a mode without one.
