@@ -63,8 +63,6 @@ Rectangle {
                 circleBorderColor: styles.naviWidget.colorBorder
                 vesselBorderColor: styles.windWidget.colorText
                 vesselBackgroundColor: styles.windWidget.colorBackground
-                onWindAngleChanged: updateData()
-                onWindSpeedChanged: updateData()
             }
             // The arrow points from where the wind comes towards own ship.
             Item {
