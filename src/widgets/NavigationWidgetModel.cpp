@@ -297,7 +297,8 @@ void NavigationWidgetModel::processPos(const korvel::sensors::SensorDataEvent& e
         if (isInvalidMode(mode))
             dataState = DataState_Error;
     }
-    const QString info = !hasModeText(mode) ? tr("N/D") : (special ? QString() : modeText(mode));
+    // A special source names no mode, but an unknown one still reads "N/D".
+    const QString info = special && hasModeText(mode) ? QString() : modeText(mode);
     record(POS_ROLE, dataState);
     emit dataTypeSensorChanged(POS_ROLE, sensorState, getSensorName(event));
     emit dataTypeDataChanged(POS_ROLE, dataState, info);
