@@ -93,10 +93,13 @@ protected:
 class ISensorsList
 {
 public:
-    virtual const std::vector<korvel::sensors::SensorConfig>& getSensors() const = 0;
+    // A copy: a re-read while the caller walks it must not pull the list from under it.
+    virtual std::vector<korvel::sensors::SensorConfig> getSensors() const = 0;
     virtual std::vector<korvel::sensors::SensorConfig> getSpecificSensors(korvel::sensors::SensorType type) const = 0;
     // The list was read again.
     virtual QMetaObject::Connection followSensorsList(QObject* receiver, std::function<void()> slot) = 0;
+    // A sensor was switched on or off in the list as it stands.
+    virtual QMetaObject::Connection followSensorSwitched(QObject* receiver, std::function<void()> slot) = 0;
     // A sensor's parameters were edited.
     virtual QMetaObject::Connection followSensorParameters(QObject* receiver, std::function<void()> slot) = 0;
 

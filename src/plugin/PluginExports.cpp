@@ -4,6 +4,7 @@
 
 #include "plugin/EcdisPlugin.h"
 #include "core/Log.h"
+#include "core/utils/SystemLog.h"
 #include "core/utils/SystemPaths.h"
 
 #define ECS_EXPORT __attribute__((visibility("default")))
@@ -20,6 +21,7 @@ ECS_EXPORT void initInterface()
         if (!ptr_EcdisPlugin) {
             // A console leaves ECS_SYSTEM_ROOT unset; the demo host names its system root in it.
             korvel::ecs::SystemPaths::applyEnvironment();
+            korvel::ecs::systemLog::applyEnvironment();
             ptr_EcdisPlugin = std::make_shared<EcdisPlugin>();
         }
     } catch (const std::exception& e) {

@@ -51,9 +51,10 @@ bool ExternalDevices::initialize()
 {
     startPowerControl();
     initializeWifiWatching();
-    if (ISensorsList* list = lookup::sensorsList(lookup::quiet))
+    if (ISensorsList* list = lookup::sensorsList(lookup::quiet)) {
         list->followSensorsList(this, [this] { checkSensors(); });
-    // LATER(sensor pages): follow SensorsListModel::sensorSwithed as well.
+        list->followSensorSwitched(this, [this] { checkSensors(); });
+    }
     if (auto* sensors = lookup::sensors(lookup::quiet))
         connect(sensors, &sensorsProc::Sensors::dataFromMasterAvaliableChanged, this, &ExternalDevices::checkSensors);
     checkSensors();

@@ -223,10 +223,16 @@ const std::vector<Case>& cases()
          }},
         {"SensorsSettings", plain<SensorsListModel>(),
          [](QAbstractItemModel* m, HostEnv& env) {
-             env.sensorManager->setConfigs({sensor("g1", SensorType::Position), sensor("e1", SensorType::Echo)});
-             static_cast<SensorsListModel*>(m)->initialize();
+             auto* model = static_cast<SensorsListModel*>(m);
+             env.sensorManager->setConfigs({sensor("e1", SensorType::Echo), sensor("g1", SensorType::Position)});
+             model->initialize();
+             model->switchSensor(1);
+             model->setSensorPriority("g1", 4);
+             model->getAvailableDevices();
+             model->addDevice(0);
+             model->deleteSensor(0);
              env.sensorManager->setConfigs({sensor("g1", SensorType::Position)});
-             static_cast<SensorsListModel*>(m)->refresh();
+             model->readSensors();
          }},
         {"LoggerModel", plain<LoggerModel>(), rowsOnly},
         {"RadarListModel", plain<RadarListModel>(), rowsOnly},

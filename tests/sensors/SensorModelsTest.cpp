@@ -22,8 +22,8 @@ using namespace viewmodels_test;
 TEST(SensorsListModelTest, ReadsTheHostListAndPicksByType)
 {
     HostEnv env;
-    env.sensorManager->setConfigs({sensor("g1", SensorType::Position), sensor("e1", SensorType::Echo),
-                                   sensor("e2", SensorType::Echo, false), sensor("a1", SensorType::Arpa)});
+    env.sensorManager->setConfigs({sensor("a1", SensorType::Arpa), sensor("e1", SensorType::Echo),
+                                   sensor("e2", SensorType::Echo, false), sensor("g1", SensorType::Position)});
     SensorsListModel model;
     QSignalSpy listChanged(&model, &SensorsListModel::sensorsListChanged);
     model.initialize();
@@ -37,10 +37,13 @@ TEST(SensorsListModelTest, ReadsTheHostListAndPicksByType)
     EXPECT_EQ(echoes[1].id, "e2");
     EXPECT_TRUE(model.getSpecificSensors(SensorType::Weather).empty());
 
-    const QModelIndex first = model.index(0);
-    EXPECT_EQ(model.data(first, model.roleOf("typeName")).toString(), "Position");
-    EXPECT_EQ(model.data(model.index(1), model.roleOf("typeName")).toString(), "Echo");
-    EXPECT_EQ(model.data(model.index(3), model.roleOf("typeName")).toString(), "ARPA");
+    // Sorted by type: position, echo, echo, ARPA.
+    const auto typeText = [&](int row) {
+        return model.getSensorTypeText(model.data(model.index(row), SensorsListModel::TypeRole).toInt());
+    };
+    EXPECT_EQ(typeText(0), "Position");
+    EXPECT_EQ(typeText(1), "Echo");
+    EXPECT_EQ(typeText(3), "ARPA");
 }
 
 TEST(SensorsListModelTest, EditedParametersAreReReadOnlyWhenAccepted)
@@ -50,20 +53,21 @@ TEST(SensorsListModelTest, EditedParametersAreReReadOnlyWhenAccepted)
     SensorsListModel model;
     model.initialize();
     QSignalSpy changed(&model, &SensorsListModel::sensorParametersChanged);
+    EXPECT_FALSE(model.setEditableSensorParameters({{"PosX", 1.0}})) << "no sensor edited";
+    model.editDevice(0);
 
-    ASSERT_TRUE(model.setEditableSensorParameters("g1", {{"PosX", 12.5}, {"PosY", -3.0}}));
+    ASSERT_TRUE(model.setEditableSensorParameters({{"Name", "GPS"}, {"PosX", 12.5}, {"PosY", -3.0}}));
     EXPECT_EQ(changed.count(), 1);
     EXPECT_FLOAT_EQ(model.getSensors().at(0).posX, 12.5f);
     EXPECT_FLOAT_EQ(model.getSensors().at(0).posY, -3.0f);
 
     env.sensorManager->refuse("changeSensor");
-    EXPECT_FALSE(model.setEditableSensorParameters("g1", {{"PosX", 1.0}}));
-    EXPECT_FALSE(model.setEditableSensorParameters("unknown", {{"PosX", 1.0}}));
+    EXPECT_FALSE(model.setEditableSensorParameters({{"Name", "GPS"}, {"PosX", 1.0}}));
     EXPECT_EQ(changed.count(), 1);
     EXPECT_FLOAT_EQ(model.getSensors().at(0).posX, 12.5f);
 }
 
-TEST(SensorsListModelTest, DiscrepanciesAreKeptPerSource)
+TEST(SensorsListModelTest, DiscrepanciesAreToldPerSource)
 {
     HostEnv env;
     env.sensorManager->setConfigs({sensor("g2", SensorType::Position), sensor("h2", SensorType::Heading)});
@@ -83,18 +87,22 @@ TEST(SensorsListModelTest, DiscrepanciesAreKeptPerSource)
     position.sensorId = "g2";
     auto pos = std::make_shared<PositionDifference>();
     pos->latitude = 59.5;
+    pos->longitude = 10.5;
     position.difference = pos;
     model.setDiscrepansy(position);
 
-    diff->value = 4.0;  // the same source again replaces its entry
+    diff->value = 4.0;
     model.setDiscrepansy(heading);
 
-    EXPECT_EQ(spy.count(), 3);
-    const auto all = model.discrepancies();
-    ASSERT_EQ(all.size(), 2);
-    EXPECT_DOUBLE_EQ(all.value("h2").toMap().value("value").toDouble(), 4.0);
-    EXPECT_DOUBLE_EQ(all.value("g2").toMap().value("latitude").toDouble(), 59.5);
-    EXPECT_EQ(all.value("g2").toMap().value("name").toString(), "name-g2");
+    ASSERT_EQ(spy.count(), 3);
+    EXPECT_EQ(spy.at(0).at(0).toString(), "h2");
+    EXPECT_EQ(spy.at(0).at(1).toList(), QVariantList{2.5});
+    EXPECT_EQ(spy.at(1).at(0).toString(), "g2");
+    const QVariantList values = spy.at(1).at(1).toList();
+    ASSERT_EQ(values.size(), 4) << "with the engine: bearing and distance too";
+    EXPECT_DOUBLE_EQ(values[0].toDouble(), 59.5);
+    EXPECT_DOUBLE_EQ(values[1].toDouble(), 10.5);
+    EXPECT_EQ(spy.at(2).at(1).toList(), QVariantList{4.0});
 }
 
 TEST(SensorsListModelTest, WithoutSensorManagerNothingIsRecorded)
@@ -107,7 +115,6 @@ TEST(SensorsListModelTest, WithoutSensorManagerNothingIsRecorded)
     model.portConnectionStatusChanged("COM1 connected");
     EXPECT_TRUE(env.logged("sensor manager is nullptr"));
     EXPECT_EQ(spy.count(), 0);
-    EXPECT_TRUE(model.discrepancies().isEmpty());
     EXPECT_EQ(model.rowCount(), 0);
 }
 

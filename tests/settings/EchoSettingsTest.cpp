@@ -64,7 +64,7 @@ protected:
     void setSensors(std::vector<SensorConfig> configs)
     {
         m_sensors->setConfigs(std::move(configs));
-        m_model->refresh();
+        m_model->readSensors();
     }
     std::vector<int> events() const
     {

@@ -94,7 +94,7 @@ protected:
     void setSensors(std::vector<SensorConfig> configs)
     {
         m_sensorManager->setConfigs(std::move(configs));
-        m_sensors->refresh();
+        m_sensors->readSensors();
     }
     // Waits until the change-log timer is idle, then tells whether `change` started it.
     bool startsRecord(const std::function<void()>& change)

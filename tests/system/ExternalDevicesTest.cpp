@@ -69,7 +69,7 @@ struct StartedCore : HostEnv
     void setSensors(const std::vector<korvel::sensors::SensorConfig>& configs)
     {
         sensorManager->setConfigs(configs);
-        gui->sensorsListModel()->refresh();
+        gui->sensorsListModel()->readSensors();
     }
     korvel::ecs::gui::Gui* gui = nullptr;
 };

@@ -46,6 +46,7 @@ enum PortrayalParameterScene : int {
     PP_OwnShipTrackTimeLabelStep = 1008,  // seconds between those labels
     PP_Fixed1009 = 1009,  // no setting behind it: 0 after every settings load
     PP_OwnShipPastTrackLength = 1010,  // past track kept (s)
+    PP_MisclosureShown = 1011,  // own-ship object 1 drawn as a standby source's misclosure position
     PP_OwnShipHeadingLine = 1033,  // heading line
     PP_AnchorWatchOn = 1041,  // anchor-watch circle drawn and watched
     PP_AnchorWatchRadius = 1042,  // its radius (m)
