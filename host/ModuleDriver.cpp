@@ -53,13 +53,49 @@ void ModuleDriver::openPendingPage()
 {
     if (m_page.isEmpty())
         return;
-    QMetaObject::invokeMethod(m_window, "openWidget", Q_ARG(QVariant, QVariant(m_page)));
+    const QStringList path = m_page.split('/');
+    QMetaObject::invokeMethod(m_window, "openWidget", Q_ARG(QVariant, QVariant(path.first())));
     m_page.clear();
     // Room for a few rows, as an officer would drag the panel up.
-    if (QQuickItem* panel = findItem(m_window->contentItem(), QStringLiteral("basement")))
+    QQuickItem* panel = findItem(m_window->contentItem(), QStringLiteral("basement"));
+    if (panel)
         panel->setProperty("storedHeight", m_window->height() / 3);
+    if (path.size() > 1 && path.first() == QLatin1String("Settings"))
+        openSettingsPage(panel, path.mid(1));
     // The page loads its tree when it comes up.
     QMetaObject::invokeMethod(this, &ModuleDriver::expandChartCollection, Qt::QueuedConnection);
+}
+
+void ModuleDriver::openSettingsPage(QObject* panel, const QStringList& path)
+{
+    QVariant loader;
+    QVariant opened;
+    if (panel)
+        QMetaObject::invokeMethod(panel, "page", Q_RETURN_ARG(QVariant, loader),
+                                  Q_ARG(QVariant, QVariant(QStringLiteral("Settings"))));
+    QObject* settings =
+        loader.value<QObject*>() ? loader.value<QObject*>()->property("item").value<QObject*>() : nullptr;
+    if (settings)
+        QMetaObject::invokeMethod(settings, "open", Q_RETURN_ARG(QVariant, opened), Q_ARG(QVariant, path.first()));
+    if (!opened.toBool()) {
+        std::fprintf(stderr, "ecs-host: no settings page %s to open\n", qPrintable(path.first()));
+        return;
+    }
+    if (path.size() > 1 && path.first() == QLatin1String("Sensors"))
+        editSensor(path.at(1));
+}
+
+void ModuleDriver::editSensor(const QString& id)
+{
+    auto* sensors = qobject_cast<QAbstractItemModel*>(contextObject(QStringLiteral("SensorsSettings")));
+    const int idRole = sensors ? sensors->roleNames().key("idRole", -1) : -1;
+    for (int row = 0; sensors && row < sensors->rowCount(); ++row) {
+        if (sensors->index(row, 0).data(idRole).toString() == id) {
+            QMetaObject::invokeMethod(sensors, "editDevice", Q_ARG(int, row));
+            return;
+        }
+    }
+    std::fprintf(stderr, "ecs-host: no sensor %s to edit\n", qPrintable(id));
 }
 
 void ModuleDriver::expandChartCollection()

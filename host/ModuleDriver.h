@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 class QQuickWindow;
 
@@ -21,6 +22,7 @@ public:
     QObject* contextObject(const QString& name) const;
     // The main window's own way to a page of the bottom panel, once the module has started
     // its chart window (it then reopens the page of the last run, which would close ours).
+    // "Settings/<page>" opens a settings page, "Settings/Sensors/<id>" that sensor's editor.
     bool openPage(const QString& name);
     // Opens every dataset row of the chart collection, as a double click does.
     void expandChartCollection();
@@ -33,6 +35,9 @@ private slots:
     void installingChanged();
 
 private:
+    void openSettingsPage(QObject* panel, const QStringList& path);
+    void editSensor(const QString& id);
+
     QQuickWindow* m_window;
     std::function<void()> m_installed;
     QObject* m_senc = nullptr;

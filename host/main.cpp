@@ -245,7 +245,10 @@ void describeOptions(QCommandLineParser& parser)
          "(with --dataset).",
          "PATH"},
         {"dataset", "The dataset --install-charts installs into.", "NAME"},
-        {"open-page", "After start, open this page of the bottom panel (e.g. SencWidget).", "NAME"},
+        {"open-page",
+         "After start, open this page of the bottom panel (e.g. SencWidget; Settings/Sensors, or "
+         "Settings/Sensors/<sensor id> for that sensor's editor).",
+         "NAME"},
     });
 }
 
@@ -553,6 +556,12 @@ bool playNmea(const HostOptions& options, const sim::Platform& platform, const s
                 manager->watchData(*data);
         });
     feeder->setLogger(logger);
+    // The sensor manager traces what its sources send and publishes nothing of a switched-off one.
+    feeder->setSourceGate([manager = std::weak_ptr<sim::FakeSensorManager>(platform.service<sim::FakeSensorManager>(
+                               korvel::ids::kSensorManager))](const std::string& source, const std::string& sentence) {
+        const auto sensors = manager.lock();
+        return !sensors || sensors->playSentence(source, sentence);
+    });
     const auto engine = engineOf(platform);
     // Counted once the module has taken the log's last sentences off the event bus.
     QObject::connect(feeder.get(), &sim::NmeaFeeder::finished, [engine] {
@@ -686,6 +695,9 @@ int run(QGuiApplication& app, const HostOptions& options)
     }
     // The platform's tools, played: the module's "sudo" is the demo's stand-in.
     qputenv("PATH", QByteArray(ECS_DEMO_BIN) + ":" + qgetenv("PATH"));
+    // No syslog daemon need run here: the module's system-log lines are printed.
+    if (qEnvironmentVariableIsEmpty("ECS_SYSTEM_LOG"))
+        qputenv("ECS_SYSTEM_LOG", "stderr");
     QString error;
     const QString chartsRoot = host::prepareChartsRoot(options.chartsRoot, systemRoot, &error);
     if (chartsRoot.isEmpty() || !host::prepareDemoMedium(systemRoot, &error)) {

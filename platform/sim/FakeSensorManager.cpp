@@ -361,6 +361,7 @@ void FakeSensorManager::startTrace(const std::string& sensorId, std::shared_ptr<
     record("startTrace", sensorId);
     if (callback)
         m_traces.push_back({sensorId, std::move(callback)});
+    m_sortedTraces.erase(sensorId);
 }
 
 void FakeSensorManager::stopTrace(const std::string& sensorId, std::shared_ptr<ISensorTraceCallback> callback)
@@ -435,6 +436,40 @@ void FakeSensorManager::setTraceLine(const std::string& sensorId, const std::str
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_traceLines[sensorId] = line;
+}
+
+bool FakeSensorManager::playSentence(const std::string& sensorId, const std::string& sentence)
+{
+    // Taken first, as in traceOnce: a stopTrace after the look-up below waits for this call.
+    std::lock_guard<std::recursive_mutex> calling(m_traceCallMutex);
+    std::vector<Trace> traces;
+    ISensorTraceCallback::SortedTrace sorted;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const auto config = std::find_if(m_configs.begin(), m_configs.end(),
+                                         [&sensorId](const SensorConfig& c) { return c.id == sensorId; });
+        if (config != m_configs.end() && !config->active)
+            return false;
+        for (const auto& trace : m_traces)
+            if (trace.sensorId == sensorId)
+                traces.push_back(trace);
+        if (traces.empty())
+            return true;
+        // The address ("GPGGA") after the start character, past any tag block.
+        const size_t start = sentence.find_first_of("$!");
+        const size_t end = start == std::string::npos ? std::string::npos : sentence.find(',', start);
+        const std::string address = start == std::string::npos ? sentence : sentence.substr(start + 1, end - start - 1);
+        auto& table = m_sortedTraces[sensorId];
+        table[address] = {std::chrono::system_clock::now(), sentence};
+        sorted = table;
+    }
+    const std::string raw = sentence + "\r\n";
+    for (const auto& trace : traces) {
+        trace.callback->formatedTrace(sentence);
+        trace.callback->rawTrace(std::vector<char>(raw.begin(), raw.end()));
+        trace.callback->sortedTrace(sorted);
+    }
+    return true;
 }
 
 size_t FakeSensorManager::traceCallbackCount() const

@@ -138,6 +138,10 @@ public:
     void stopTraceDriver();
     void setTraceLine(const std::string& sensorId, const std::string& line);
     size_t traceCallbackCount() const;
+    // One sentence the demo's feeder plays for a source: traced to the callbacks that follow
+    // that sensor (as it is, raw with its line end, and the latest per address). False when the
+    // source is a configured sensor switched off, whose data the host then does not publish.
+    bool playSentence(const std::string& sensorId, const std::string& sentence);
 
     std::vector<Call> calls() const;
     size_t callCount(const std::string& operation) const;
@@ -203,6 +207,8 @@ private:
     };
     std::vector<Trace> m_traces;
     std::map<std::string, std::string> m_traceLines;
+    // The latest played sentence per address, per traced sensor; a new trace starts empty.
+    std::map<std::string, korvel::sensors::ISensorTraceCallback::SortedTrace> m_sortedTraces;
     // Held while callbacks run, so that stopTrace returns only once no call is under way
     // (a caller must not hold a lock its callback takes). Recursive: a callback may stop
     // its own trace.

@@ -33,7 +33,8 @@ PageFrame {
           file: "SettingsManage.qml" },
         { name: "VNC", text: qsTranslate("korvel::ecs::gui::Gui", "Remote assistance"), file: "VNC.qml" },
         { name: "Communication", text: qsTranslate("korvel::ecs::gui::Gui", "Communication"),
-          file: "Communication.qml" }
+          file: "Communication.qml" },
+        { name: "Sensors", text: qsTranslate("korvel::ecs::gui::Gui", "Sensors"), file: "Sensors.qml" }
     ]
     property string current: ""
     readonly property alias currentPage: pageLoader.item

@@ -342,6 +342,7 @@ NmeaDecoder::Result NmeaDecoder::decode(std::string_view line)
     }
     switch (result.outcome) {
     case Outcome::Decoded:
+        result.sentence.assign(line.data(), line.size());
         ++m_stats.decoded;
         m_stats.events += result.events.size();
         if (result.badChecksum)

@@ -57,6 +57,7 @@ public:
         std::optional<int64_t> logTimeMs;
         bool badChecksum = false;
         std::string reason;  // why a line was skipped
+        std::string sentence;  // a decoded line as it came, without its line end
     };
 
     explicit NmeaDecoder(NmeaSources sources = {});

@@ -54,6 +54,11 @@ void NmeaFeeder::setClock(std::function<qint64()> clock)
     m_clock = std::move(clock);
 }
 
+void NmeaFeeder::setSourceGate(SourceGate gate)
+{
+    m_gate = std::move(gate);
+}
+
 bool NmeaFeeder::start(const QString& path, double speed)
 {
     if (path == QLatin1String("-"))
@@ -281,7 +286,15 @@ void NmeaFeeder::post(NmeaDecoder::Result& result)
         return;
     if (!result.events.empty())
         ++m_played;
+    std::map<std::string, bool> open;  // by source: the gate is asked once per sentence
     for (auto& event : result.events) {
+        if (m_gate) {
+            auto gate = open.find(event.source);
+            if (gate == open.end())
+                gate = open.emplace(event.source, m_gate(event.source, result.sentence)).first;
+            if (!gate->second)
+                continue;
+        }
         event.time = korvel::sensors::nowMs();
         m_sink(static_cast<int>(Events::SensorData), event, korvel::event_dispatch::EventIdentity::empty());
     }

@@ -38,6 +38,10 @@ public:
     void setSources(const NmeaSources& sources);
     // Monotonic milliseconds; for tests.
     void setClock(std::function<qint64()> clock);
+    // Asked once per decoded sentence and source before its events are posted: false keeps that
+    // source's events back (the sensor manager's switched-off sensor).
+    using SourceGate = std::function<bool(const std::string& source, const std::string& sentence)>;
+    void setSourceGate(SourceGate gate);
 
     // `path` "-" reads standard input; a FIFO or a device is read as a stream until its
     // writer ends. `speed` > 0: 1 = the log's own pace. False when the file cannot be opened or
@@ -84,6 +88,7 @@ private:
     HostEventSink m_sink;
     std::weak_ptr<korvel::logger::ILogger> m_logger;
     std::function<qint64()> m_clock;
+    SourceGate m_gate;
     QElapsedTimer m_elapsed;
     NmeaDecoder m_decoder;
     QTimer m_timer;

@@ -294,3 +294,57 @@ TEST(FakeSensorManager, TraceCallbackMayStopItself)
     EXPECT_EQ(trace->formatted, 1);
     trace->onCall = nullptr;  // break the cycle
 }
+
+namespace {
+// What a traced sensor was shown, call by call.
+class RecordingTrace : public ISensorTraceCallback
+{
+public:
+    void sortedTrace(const SortedTrace& trace) override
+    {
+        sorted.clear();
+        for (const auto& [address, entry] : trace)
+            sorted.push_back(address + " " + entry.second);
+    }
+    void formatedTrace(const std::string& line) override { formatted.push_back(line); }
+    void rawTrace(const std::vector<char>& bytes) override { raw.emplace_back(bytes.begin(), bytes.end()); }
+
+    std::vector<std::string> formatted;
+    std::vector<std::string> raw;
+    std::vector<std::string> sorted;
+};
+}  // namespace
+
+TEST(FakeSensorManager, PlayedSentencesReachTheTraceOfTheirSensorWhileItIsOn)
+{
+    sim::FakeSensorManager manager;
+    SensorConfig gnss;
+    gnss.id = "gnss";
+    gnss.active = true;
+    SensorConfig log = gnss;
+    log.id = "log";
+    log.active = false;
+    manager.setConfigs({gnss, log});
+    auto trace = std::make_shared<RecordingTrace>();
+    manager.startTrace("gnss", trace);
+
+    const std::string gga1 = "$GPGGA,1*00", rmc = "\\s:gps*00\\$GPRMC,2*00", gga2 = "$GPGGA,3*00";
+    for (const std::string& sentence : {gga1, rmc, gga2})
+        EXPECT_TRUE(manager.playSentence("gnss", sentence));
+    EXPECT_EQ(trace->formatted, (std::vector<std::string>{gga1, rmc, gga2}));
+    EXPECT_EQ(trace->raw.back(), gga2 + "\r\n");
+    EXPECT_EQ(trace->sorted, (std::vector<std::string>{"GPGGA " + gga2, "GPRMC " + rmc})) << "latest per address";
+
+    // A switched-off sensor publishes nothing; a source no sensor names is not held back.
+    EXPECT_FALSE(manager.playSentence("log", "$VDVHW,,,,,5.0,N,,*00"));
+    EXPECT_TRUE(manager.playSentence("elsewhere", "$IIMTW,10,C*00"));
+    EXPECT_EQ(trace->formatted.size(), 3u);
+
+    // Stopped, and traced anew: the table starts empty.
+    manager.stopTrace("gnss", trace);
+    EXPECT_TRUE(manager.playSentence("gnss", gga1));
+    EXPECT_EQ(trace->formatted.size(), 3u);
+    manager.startTrace("gnss", trace);
+    manager.playSentence("gnss", rmc);
+    EXPECT_EQ(trace->sorted, (std::vector<std::string>{"GPRMC " + rmc}));
+}

@@ -348,3 +348,25 @@ TEST(NmeaFeeder, WarningsAreAggregatedPerInterval)
     EXPECT_EQ(feeder.stats().malformed, 5000u);
     EXPECT_EQ(feeder.stats().badChecksum, 5000u);
 }
+
+TEST(NmeaFeeder, SourceGateSeesEachSentenceOnceAndHoldsBackItsSource)
+{
+    QTemporaryDir dir;
+    const QString path = writeLog(dir, kPacedLog);
+    Received received;
+    sim::NmeaFeeder feeder(received.sink());
+    const sim::NmeaSources sources;
+    std::vector<std::pair<std::string, std::string>> asked;
+    feeder.setSourceGate([&](const std::string& source, const std::string& sentence) {
+        asked.emplace_back(source, sentence);
+        return source != sources.heading;
+    });
+    playDescriptor(path, feeder);
+    EXPECT_EQ(received.count(SensorDatatype::CompassHeading), 0u);
+    EXPECT_EQ(received.events.size(), 7u) << "two RMC of three events and a ZDA";
+    ASSERT_EQ(asked.size(), 6u) << "one question per sentence, whatever its events";
+    EXPECT_EQ(asked[0],
+              std::make_pair(sources.gnss, std::string("$GPRMC,094737,A,5251.0093,N,00518.8170,E,5.6,230.5,200818,1.4,"
+                                                       "E,A*1F")));
+    EXPECT_EQ(asked[5], std::make_pair(sources.heading, std::string("$HEHDT,232.0,T*2C")));
+}
