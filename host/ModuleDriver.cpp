@@ -54,10 +54,12 @@ void ModuleDriver::openPendingPage()
     if (m_page.isEmpty())
         return;
     const QStringList path = m_page.split('/');
-    QMetaObject::invokeMethod(m_window, "openWidget", Q_ARG(QVariant, QVariant(path.first())));
     m_page.clear();
-    // Room for a few rows, as an officer would drag the panel up.
     QQuickItem* panel = findItem(m_window->contentItem(), QStringLiteral("basement"));
+    // The window may have reopened this page of the last run: opening it again would close it.
+    if (!panel || !panel->property("opened").toBool() || panel->property("currentName").toString() != path.first())
+        QMetaObject::invokeMethod(m_window, "openWidget", Q_ARG(QVariant, QVariant(path.first())));
+    // Room for a few rows, as an officer would drag the panel up.
     if (panel)
         panel->setProperty("storedHeight", m_window->height() / 3);
     if (path.size() > 1 && path.first() == QLatin1String("Settings"))

@@ -37,21 +37,10 @@ struct AnchorEnv : RoadEnv
 
     explicit AnchorEnv(bool scene = true, bool bind = true) : RoadEnv(Bare)
     {
-        sim::registerEngineQmlTypes();
-        korvel::ecs::gui::registerTolvekWindowQmlType();
-        app->Initialize(korvel::ecs::App::Zintra_VARUVO, paths.getApplicationPaths());
-        QQmlApplicationEngine* engine = app->getEngine();
-        for (QObject* root : engine->rootObjects())
-            delete root;
-        testsupport::takeQtWarnings();
-        if (scene) {
-            engine->loadData("import QtQuick 2.15\nimport QtQuick.Window 2.15\nimport SDKQMLGL 1.0\n"
-                             "Window { width: 300; height: 300\n"
-                             "  SceneFBO { objectName: \"main\"; anchors.fill: parent } }\n");
-            main = engine->rootObjects().value(0)->findChild<sim::SceneFBO*>("main");
-            // The engine judges the alarm from the circle on this scene.
+        main = initializeWithMainScene(scene);
+        // The engine judges the alarm from the circle on this scene.
+        if (main)
             sdk->fakeOwnShipManager().setScenes({main->sdkScene()});
-        }
         if (bind) {
             ownShip()->initialize();
             ownShip()->setHdg(90, 0);

@@ -13,6 +13,8 @@
 #include "FakeLogger.h"
 #include "FakeSdkManager.h"
 #include "FakeSensorManager.h"
+#include "SceneFBO.h"
+#include "chart/TolvekWindow.h"
 #include "common/CoreReset.h"
 #include "common/TestSupport.h"
 #include "core/App.h"
@@ -43,22 +45,42 @@ struct RoadEnv
         app->setSensorManager(sensorManager);
         app->setAlertManager(alerts);
         app->setSdkManager(sdk);
-        if (build == Core) {
-            app->Initialize(korvel::ecs::App::Zintra_VARUVO, paths.getApplicationPaths());
-            // The main window needs the chart engine's scene items: without them its load
-            // fails, and the components are made all the same. Once a test of this program
-            // has registered them it loads; it goes at once, before it could try to render.
-            for (QObject* root : app->getEngine()->rootObjects())
-                delete root;
-            testsupport::takeQtWarnings();
-        }
+        if (build == Core)
+            initializeWithoutWindow();
         logger->clear();
+    }
+
+    // After a Bare build: the core made as the plug-in does, with a window that holds only the
+    // "main" scene item (none with `scene` false); that item, or null.
+    sim::SceneFBO* initializeWithMainScene(bool scene = true)
+    {
+        sim::registerEngineQmlTypes();
+        korvel::ecs::gui::registerTolvekWindowQmlType();
+        initializeWithoutWindow();
+        if (!scene)
+            return nullptr;
+        QQmlApplicationEngine* engine = app->getEngine();
+        engine->loadData("import QtQuick 2.15\nimport QtQuick.Window 2.15\nimport SDKQMLGL 1.0\n"
+                         "Window { width: 300; height: 300\n"
+                         "  SceneFBO { objectName: \"main\"; anchors.fill: parent } }\n");
+        return engine->rootObjects().value(0)->findChild<sim::SceneFBO*>("main");
     }
 
     ~RoadEnv()
     {
         testsupport::releaseCore();
         korvel::logger::LOG::setLogger({});
+    }
+
+    // The main window needs the chart engine's scene items: without them its load fails, and
+    // the components are made all the same. Once a test of this program has registered them
+    // it loads; it goes at once, before it could try to render.
+    void initializeWithoutWindow()
+    {
+        app->Initialize(korvel::ecs::App::Zintra_VARUVO, paths.getApplicationPaths());
+        for (QObject* root : app->getEngine()->rootObjects())
+            delete root;
+        testsupport::takeQtWarnings();
     }
 
     korvel::ecs::vessel::OwnShip* ownShip() const { return app->GetOwnShip(); }

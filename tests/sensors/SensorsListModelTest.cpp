@@ -971,17 +971,7 @@ struct MisclosureEnv : PageEnv
 
     MisclosureEnv() : PageEnv(Bare)
     {
-        sim::registerEngineQmlTypes();
-        korvel::ecs::gui::registerTolvekWindowQmlType();
-        app->Initialize(korvel::ecs::App::Zintra_VARUVO, paths.getApplicationPaths());
-        QQmlApplicationEngine* engine = app->getEngine();
-        for (QObject* root : engine->rootObjects())
-            delete root;
-        testsupport::takeQtWarnings();
-        engine->loadData("import QtQuick 2.15\nimport QtQuick.Window 2.15\nimport SDKQMLGL 1.0\n"
-                         "Window { width: 300; height: 300\n"
-                         "  SceneFBO { objectName: \"main\"; anchors.fill: parent } }\n");
-        main = engine->rootObjects().value(0)->findChild<sim::SceneFBO*>("main");
+        main = initializeWithMainScene();
         logger->clear();
     }
     std::optional<QVariant> shown() const { return main->fakeScene()->portrayalParameter(1011); }
