@@ -29,9 +29,7 @@ struct VoyageAlertsTest : VoyageFixture
 
     void hold(std::shared_ptr<Route> route)
     {
-        ASSERT_TRUE(voyage->activateVoyage(route, 0));
-        settle();
-        ASSERT_TRUE(voyage->isVoyageActivated());
+        activateSettled(route);
         from = env.alerts->journal().size();
     }
 

@@ -107,12 +107,6 @@ struct VoyageDocumentsTest : VoyageFixture
         return object;
     }
 
-    void activate(std::shared_ptr<Route> route)
-    {
-        ASSERT_TRUE(voyage->activateVoyage(route, 0));
-        settle();
-        ASSERT_TRUE(voyage->isVoyageActivated());
-    }
     // One tracking step, and what the documents put off until the event loop.
     void step()
     {
@@ -158,7 +152,7 @@ TEST_F(VoyageDocumentsTest, AVoyageIsDrawnAndFollowed)
     ASSERT_TRUE(strip && page && channel);
     // North of the first leg, which runs east: to port, inside its 0.1 NM limit.
     moveShip(54.0005, 3.02, 10.0, 90.0);
-    activate(corner());
+    activateSettled(corner());
     step();
 
     const auto dots = named(strip, "waypointDot");
@@ -208,7 +202,7 @@ TEST_F(VoyageDocumentsTest, MissingFiguresReadAsNoData)
     QObject* page = load("VoyageInfoWidget", 200, 400);
     QObject* channel = load("RouteChannelWidget", 200, 48);
     ASSERT_TRUE(strip && page && channel);
-    activate(corner());
+    activateSettled(corner());
 
     // Only the next waypoint: every other figure is missing.
     script({{VP_NextWaypoint, 1}});

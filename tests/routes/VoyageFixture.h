@@ -108,6 +108,15 @@ struct VoyageFixture : ::testing::Test
         }
     }
 
+    // Activates the route and waits until the engine's answer has made the voyage active (a
+    // loaded machine may take longer than the settling rounds).
+    void activateSettled(std::shared_ptr<Route> route)
+    {
+        ASSERT_TRUE(voyage->activateVoyage(std::move(route), 0));
+        settle();
+        ASSERT_TRUE(routetest::waitUntil([&] { return voyage->isVoyageActivated(); }));
+    }
+
     QString activatedRouteId() const
     {
         return common()->getCommonData(korvel::ecs::settings::CommonData::ACTIVATED_ROUTE_ID).toString();

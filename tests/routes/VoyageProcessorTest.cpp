@@ -158,9 +158,7 @@ TEST_F(VoyageProcessorTest, RequestsThatReachNoEngineEndCleanly)
     ASSERT_TRUE(routetest::waitUntil([&] { return !voyage->isVoyageStatusProcessing(); }));
     env.sdk->setRoutesManagerPresent(true);
 
-    ASSERT_TRUE(voyage->activateVoyage(corner(), 0));
-    settle();
-    ASSERT_TRUE(voyage->isVoyageActivated());
+    activateSettled(corner());
     engine.setStopAnswer(false);
     voyage->restartVoyage(2);
     ASSERT_TRUE(routetest::waitUntil([&] { return !voyage->isVoyageStatusProcessing(); }));

@@ -39,12 +39,6 @@ struct VoyageWidgetModelTest : VoyageFixture
         VoyageFixture::TearDown();
     }
 
-    void activate(std::shared_ptr<Route> route)
-    {
-        ASSERT_TRUE(voyage->activateVoyage(route, 0));
-        settle();
-        ASSERT_TRUE(voyage->isVoyageActivated());
-    }
     // One tracking step with these parameters.
     std::shared_ptr<sim::FakeVoyageParameters> track(std::map<int, QVariant> values)
     {
@@ -105,7 +99,7 @@ TEST_F(VoyageWidgetModelTest, RowsOfTheVoyage)
     route->waypoints[2].stayTime = 60;
     route->waypoints[1].speedScale = 14.0;
     route->checkStatus = RCS_Alarm;
-    activate(route);
+    activateSettled(route);
     ASSERT_EQ(model->rowCount(), 3);
     const QGeoCoordinate a(54.0, 3.0), b(54.0, 3.1), c(54.1, 3.1);
     const double leg1 = a.distanceTo(b) / 1852, leg2 = b.distanceTo(c) / 1852;
@@ -171,7 +165,7 @@ TEST_F(VoyageWidgetModelTest, AOneWaypointVoyage)
     QAbstractItemModelTester tester(model.get(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     auto route = corner();
     route->waypoints.resize(1);
-    activate(route);
+    activateSettled(route);
     ASSERT_EQ(model->rowCount(), 1);
     using M = VoyageWidgetModel;
     EXPECT_EQ(at(0, M::StartDistanceRole).toDouble(), 0.0);
@@ -185,7 +179,7 @@ TEST_F(VoyageWidgetModelTest, AOneWaypointVoyage)
 
 TEST_F(VoyageWidgetModelTest, FiguresOfTheMoment)
 {
-    activate(corner());
+    activateSettled(corner());
     const unsigned long eta =
         static_cast<unsigned long>(QDateTime(QDate(2031, 2, 7), QTime(14, 35), Qt::LocalTime).toMSecsSinceEpoch());
     track({{VP_NextWaypoint, 2},
@@ -287,7 +281,7 @@ TEST_F(VoyageWidgetModelTest, DepthsArriveForTheVoyageShown)
     EXPECT_EQ(model->maxDepth(), 0.0);
     engine.scriptStartResult(std::nullopt);
 
-    activate(route);
+    activateSettled(route);
     ASSERT_TRUE(routetest::waitUntil([&] { return model->maxDepth() > 0.0; }));
     using M = VoyageWidgetModel;
     EXPECT_EQ(at(0, M::DepthRole).toDouble(), 12.5);
@@ -300,7 +294,7 @@ TEST_F(VoyageWidgetModelTest, DepthsArriveForTheVoyageShown)
 
 TEST_F(VoyageWidgetModelTest, UnitChangesRedrawTheRows)
 {
-    activate(corner());
+    activateSettled(corner());
     QSignalSpy reset(model.get(), &QAbstractItemModel::modelReset);
     EcsSettings* ecs = env.app->GetSettings()->ecsSettings();
     for (auto key : {EcsSettings::UNITS_DISTANCE, EcsSettings::UNITS_DEPTH, EcsSettings::UNITS_VESSEL_SPEED})
@@ -312,7 +306,7 @@ TEST_F(VoyageWidgetModelTest, UnitChangesRedrawTheRows)
 
 TEST_F(VoyageWidgetModelTest, ChoosingTheWaypointToSteerTo)
 {
-    activate(corner());
+    activateSettled(corner());
     model->newWaypointSelected(7);
     model->newWaypointSelected(2);
     settle();
