@@ -134,6 +134,11 @@ IGroundCheckManager* FakeSdkManager::groundCheckManager()
     return m_groundCheckPresent ? &m_groundCheck : nullptr;
 }
 
+IDictionaryManager* FakeSdkManager::dictionaryManager()
+{
+    return m_dictionaryPresent ? &m_dictionaries : nullptr;
+}
+
 IAisManager* FakeSdkManager::aisManager()
 {
     return m_aisPresent ? &m_ais : nullptr;

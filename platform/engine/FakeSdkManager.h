@@ -9,6 +9,7 @@
 
 #include "CallJournal.h"
 #include "ChartData.h"
+#include "FakeDictionary.h"
 #include "FakeGroundCheckManager.h"
 #include "FakeOwnShip.h"
 #include "FakeRoutesManager.h"
@@ -75,8 +76,8 @@ public:
     IRadarOverlayManager* radarManager() override;
     // LATER(position fixing): the engine's position-fix calculator.
     IPositionFixCalculator* getPositionFixCalculator() override { return nullptr; }
-    // LATER(object editor): the engine's object dictionaries.
-    IDictionaryManager* dictionaryManager() override { return nullptr; }
+    // Null while switched absent.
+    IDictionaryManager* dictionaryManager() override;
 
     bool directGreatCircle(double& lat, double& lon, double lat0, double lon0, double azimuth,
                            double distanceNm) override;
@@ -97,6 +98,7 @@ public:
     void setOwnShipManagerPresent(bool present) { m_ownShipPresent = present; }
     void setSencManagerPresent(bool present) { m_sencPresent = present; }
     void setGroundCheckManagerPresent(bool present) { m_groundCheckPresent = present; }
+    void setDictionaryManagerPresent(bool present) { m_dictionaryPresent = present; }
     // A geodesy operation ("directGreatCircle", ...) that answers false.
     void setGeodesyFailing(const std::string& operation, bool failing);
     void setPresentationLibraryEdition(const std::string& edition);
@@ -139,6 +141,8 @@ private:
     std::atomic<bool> m_ownShipPresent{true};
     std::atomic<bool> m_sencPresent{true};
     std::atomic<bool> m_groundCheckPresent{true};
+    FakeDictionaryManager m_dictionaries;
+    std::atomic<bool> m_dictionaryPresent{true};
     mutable std::mutex m_mutex;
     std::string m_language;
     std::string m_edition = "4.0.0";

@@ -19,11 +19,26 @@ gui::EchoSounderDiagramModel* diagramModel()
 class EchoSounderDiagram : public sensorsProc::EchoSounderReceiver
 {
 public:
-    // LATER(echo-sounder depth diagram): depth points and temperature.
-    void addDptPoint(double, double, double) override {}
-    void addDbtPoint(double, double, double) override {}
-    void setTemperature(double) override {}
-    void setIsActiveEcho(bool) override {}
+    void addDptPoint(double depth, double offset, double maxRange) override
+    {
+        if (gui::EchoSounderDiagramModel* diagram = diagramModel())
+            diagram->addDptPoint(depth, offset, maxRange);
+    }
+    void addDbtPoint(double metres, double feet, double fathoms) override
+    {
+        if (gui::EchoSounderDiagramModel* diagram = diagramModel())
+            diagram->addDbtPoint(metres, feet, fathoms);
+    }
+    void setTemperature(double temperature) override
+    {
+        if (gui::EchoSounderDiagramModel* diagram = diagramModel())
+            diagram->setTemperature(temperature);
+    }
+    void setIsActiveEcho(bool active) override
+    {
+        if (gui::EchoSounderDiagramModel* diagram = diagramModel())
+            diagram->setIsActiveEcho(active);
+    }
     void onSensorDeleted(korvel::sensors::SensorType type) override
     {
         if (gui::EchoSounderDiagramModel* diagram = diagramModel())

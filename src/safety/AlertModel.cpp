@@ -1,53 +1,373 @@
 #include "safety/AlertModel.h"
 
-#include <QDateTime>
+#include <QQmlEngine>
+#include <QThread>
+
+#include <algorithm>
 
 #include "core/Log.h"
-#include "korvel/bam/IAlertsManager.h"
 #include "core/Lookup.h"
+#include "core/GuiRoot.h"
+#include "safety/GroundingCheck.h"
+#include "sdk/IDictionaryManager.h"
+#include "sdk/IScene.h"
+#include "sdk/ISDKScene.h"
+#include "sdk/ISdkManager.h"
+
+namespace korvel::bam {
+
+bool AllUnackAlertsFilter::isAllowed(const std::shared_ptr<IAlert>& alert) const
+{
+    if (!alert || alert->isExcluded())
+        return false;
+    if (alert->priority() != Caution) {
+        const int state = alert->state();
+        return state == RectifiedUnacknowledged || state == Silenced || state == Unacknowledged;
+    }
+    const std::any data = alert->userData();
+    const bool* read = std::any_cast<bool>(&data);
+    return !(read && *read);
+}
+
+}  // namespace korvel::bam
 
 namespace korvel::ecs::gui {
 
-AlertModel::AlertModel(QObject* parent)
-    : RowListModel({"title", "message", "id", "priority", "state", "raisedTime", "acknowledged", "silenced"}, parent)
+namespace bam = korvel::bam;
+using AlertSP = std::shared_ptr<bam::IAlert>;
+
+namespace {
+
+void sortAlerts(std::deque<AlertSP>& alerts, int order)
 {
-    qRegisterMetaType<AlertHazard>("AlertHazard");
+    const auto by = [&](auto less) { std::sort(alerts.begin(), alerts.end(), less); };
+    switch (order) {
+    case AlertModel::ByPriority:
+        by([](const AlertSP& a, const AlertSP& b) {
+            if (a->priority() != b->priority())
+                return a->priority() > b->priority();
+            return a->raisedTime() > b->raisedTime();
+        });
+        break;
+    case AlertModel::OldestFirst:
+        by([](const AlertSP& a, const AlertSP& b) { return a->raisedTime() < b->raisedTime(); });
+        break;
+    case AlertModel::NewestFirst:
+        by([](const AlertSP& a, const AlertSP& b) { return a->raisedTime() > b->raisedTime(); });
+        break;
+    case AlertModel::UnacknowledgedFirst:
+        by([](const AlertSP& a, const AlertSP& b) { return !a->isAcknowledged() && b->isAcknowledged(); });
+        break;
+    case AlertModel::AcknowledgedFirst:
+        by([](const AlertSP& a, const AlertSP& b) { return a->isAcknowledged() && !b->isAcknowledged(); });
+        break;
+    default: break;
+    }
+}
+
+// A text attribute: a value that does not convert reads as empty; an absent one leaves `field`.
+void readText(const IChartObject& object, int code, QString& field)
+{
+    object.getAttributeValueT<QString>(code, field);
+}
+
+}  // namespace
+
+AlertModel::AlertModel(QObject* parent)
+    : QAbstractListModel(parent), m_unackFilter(std::make_shared<bam::AllUnackAlertsFilter>())
+{
+    static const bool registered = [] {
+        qRegisterMetaType<AlertHazard>("AlertHazard");
+        qmlRegisterUncreatableType<AlertHazard>("AlertHazard", 1, 0, "AlertHazard", "MyStruct is a data type");
+        return true;
+    }();
+    Q_UNUSED(registered);
+}
+
+int AlertModel::rowCount(const QModelIndex& parent) const
+{
+    if (parent.isValid())
+        return 0;
+    std::lock_guard<std::mutex> lock(m_listLock);
+    return int(m_alerts.size());
+}
+
+QVariant AlertModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() < 0)
+        return {};
+    AlertSP alert;
+    {
+        std::lock_guard<std::mutex> lock(m_listLock);
+        if (size_t(index.row()) >= m_alerts.size())
+            return {};
+        alert = m_alerts[size_t(index.row())];
+    }
+    if (!alert)
+        return {};
+    switch (role) {
+    case AlertDataRole:
+        return QString::number(alert->priority()) + QString::number(alert->state()) +
+               QString::number(alert->isAcknowledged() ? 1 : 0);
+    case AlertIdRole: {
+        const auto key = alert->key();
+        return key ? QString::number(key->id()) : QString();
+    }
+    case AlertTextRole: return QString::fromStdWString(alert->message());
+    case AlertRaisedTimeRole: return qlonglong(alert->raisedTime()) * 1000;
+    case AlertIsAcknoledgedRole: return alert->isAcknowledged();
+    default: return {};
+    }
+}
+
+QHash<int, QByteArray> AlertModel::roleNames() const
+{
+    return {{AlertDataRole, "alertDataRole"},
+            {AlertIdRole, "alertIdRole"},
+            {AlertTextRole, "alertTextRole"},
+            {AlertRaisedTimeRole, "alertRaisedTimeRole"},
+            {AlertIsAcknoledgedRole, "alertIsAcknoledgedRole"}};
 }
 
 void AlertModel::initialize()
 {
-    rebuild();
+    qRegisterMetaType<bam::AlertChangedReason>("AlertChangedReason");
+    updateAlertsWidgetData();
 }
 
-void AlertModel::onAlertsChanged(const korvel::bam::AlertEventInfo& info)
+std::shared_ptr<bam::IAlertFilter> AlertModel::getFilter()
 {
-    if (info.alert)
-        emit alertChanged(QString::fromStdString(info.alert->title()), static_cast<int>(info.reason));
-    rebuild();
+    if (m_managerFilter)
+        return m_managerFilter;
+    auto manager = lookup::alertsManager(lookup::quiet);
+    if (!manager)
+        return {};
+    m_managerFilter = manager->createFilter(1, 1);
+    if (m_managerFilter)
+        m_managerFilter->setProperty(bam::kFilterExcludedState, std::any(bam::AlertState(bam::Normal)));
+    return m_managerFilter;
 }
 
-void AlertModel::rebuild()
+void AlertModel::updateAlertsWidgetData()
 {
-    auto alerts = lookup::alertsManager(lookup::quiet);
-    if (!alerts) {
-        LOG_E << "alerts manager is nullptr";
+    auto manager = lookup::alertsManager(lookup::quiet);
+    if (!manager)
         return;
+    // Asked and sorted before the lock: the manager may call back into the model.
+    std::deque<AlertSP> fresh = manager->getAlerts(getFilter());
+    fresh.erase(std::remove(fresh.begin(), fresh.end(), nullptr), fresh.end());
+    sortAlerts(fresh, m_sortOrder);
+    beginResetModel();
+    {
+        std::lock_guard<std::mutex> lock(m_listLock);
+        m_alerts.swap(fresh);
     }
-    QVector<QVariantMap> list;
-    for (const auto& alert : alerts->getAlerts(nullptr)) {
-        if (!alert)
+    endResetModel();
+    emit mostDangerousAlertChanged();
+}
+
+void AlertModel::queueRebuild()
+{
+    if (m_rebuildQueued.exchange(true))
+        return;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_rebuildQueued = false;
+            updateAlertsWidgetData();
+        },
+        Qt::QueuedConnection);
+}
+
+void AlertModel::onAlertsChanged(const bam::AlertEventInfo& info)
+{
+    if (info.alert && info.alert->priority() == bam::Caution) {
+        const unsigned r = info.reason;
+        info.alert->setUserData(r == bam::ReasonAcknowledged || r == bam::ReasonSilenced ||
+                                r == bam::ReasonResponsibilityTransferred);
+    }
+    queueRebuild();
+}
+
+AlertSP AlertModel::getMostDangerous() const
+{
+    auto manager = lookup::alertsManager(lookup::quiet);
+    if (!manager)
+        return {};
+    const auto admitted = manager->getAlerts(m_unackFilter);
+    return admitted.empty() ? AlertSP() : admitted.front();
+}
+
+void AlertModel::muteAll()
+{
+    if (auto manager = lookup::alertsManager(lookup::quiet))
+        manager->silenceAll();
+}
+
+void AlertModel::acknoledgeMostDangerous()
+{
+    const AlertSP alert = getMostDangerous();
+    auto manager = lookup::alertsManager(lookup::quiet);
+    if (alert && manager)
+        manager->acknowledge(alert->key());
+}
+
+void AlertModel::markAsReadCaution()
+{
+    const AlertSP alert = getMostDangerous();
+    if (!alert)
+        return;
+    alert->setUserData(true);
+    emit mostDangerousAlertChanged();
+}
+
+void AlertModel::acknoledge(int index)
+{
+    std::shared_ptr<bam::IAlertKey> key;
+    {
+        std::lock_guard<std::mutex> lock(m_listLock);
+        if (index < 0 || size_t(index) >= m_alerts.size())
+            return;
+        key = m_alerts[size_t(index)]->key();
+    }
+    if (auto manager = lookup::alertsManager(lookup::quiet))
+        manager->acknowledge(key);
+}
+
+void AlertModel::setSortOrder(int order)
+{
+    m_sortOrder = order;
+    updateAlertsWidgetData();
+}
+
+void AlertModel::setDefaultSort()
+{
+    setSortOrder(ByPriority);
+}
+
+void AlertModel::setSortByTime(bool incriment)
+{
+    setSortOrder(incriment ? OldestFirst : NewestFirst);
+}
+
+void AlertModel::setSortByAckn(bool incriment)
+{
+    setSortOrder(incriment ? UnacknowledgedFirst : AcknowledgedFirst);
+}
+
+QVariantList AlertModel::getAlertsCount() const
+{
+    unsigned counts[3] = {0, 0, 0};
+    std::lock_guard<std::mutex> lock(m_listLock);
+    for (const AlertSP& alert : m_alerts) {
+        const int priority = alert->priority();
+        if (priority == bam::Caution)
+            ++counts[0];
+        else if (priority == bam::Warning)
+            ++counts[1];
+        else if (priority == bam::Alarm || priority == bam::EmergencyAlarm)
+            ++counts[2];
+    }
+    return {counts[0], counts[1], counts[2]};
+}
+
+QStringList AlertModel::getMostDangerousInfo() const
+{
+    const AlertSP alert = getMostDangerous();
+    if (!alert)
+        return {};
+    return {QString::number(qlonglong(alert->raisedTime()) * 1000),
+            QString::fromStdWString(alert->message()),
+            QString::fromStdString(alert->title()),
+            QString::number(alert->priority()),
+            QString::number(alert->state()),
+            QString::number(alert->isAcknowledged() ? 1 : 0),
+            QString::number(alert->isSilenced() ? 1 : 0)};
+}
+
+QVariantList AlertModel::getAlertHazards()
+{
+    m_hazards.clear();
+    GroundingCheckBase* base = lookup::groundingCheck("grounding check base is nullptr");
+    if (!base)
+        return {};
+    auto* check = dynamic_cast<GroundingCheck*>(base);
+    if (!check) {
+        LOG_E << "grounding check is nullptr";
+        return {};
+    }
+    std::shared_ptr<IS57Dictionary> names;
+    if (auto sdk = lookup::sdkManager(lookup::quiet))
+        if (IDictionaryManager* dictionaries = sdk->dictionaryManager())
+            names = dictionaries->s57Dictionary();
+
+    std::vector<AlertHazard> found;
+    for (const IChartObjectSP& object : check->alertObjects()) {
+        int classCode = 0;
+        if (!object || !object->getFeatureClass(classCode))
             continue;
-        const auto key = alert->key();
-        list.append({{"title", QString::fromStdString(alert->title())},
-                     {"message", QString::fromStdWString(alert->message())},
-                     {"id", key ? int(key->id()) : -1},
-                     {"priority", alert->priority()},
-                     {"state", alert->state()},
-                     {"raisedTime", QDateTime::fromSecsSinceEpoch(alert->raisedTime(), Qt::UTC)},
-                     {"acknowledged", alert->isAcknowledged()},
-                     {"silenced", alert->isSilenced()}});
+        AlertHazard hazard;
+        std::wstring name;
+        if (names && names->getObjectName(object, name))
+            hazard.name = QString::fromStdWString(name);
+        QVariant priority;
+        bool ok = false;
+        if (object->getAttributeValue(HAZARD_PRIORITY, priority))
+            hazard.alertPriority = priority.toInt(&ok);
+        if (!ok)
+            hazard.alertPriority = 0;
+        if (hazard.name.isEmpty())
+            readText(*object, OBJNAM, hazard.name);
+        readText(*object, NINFOM, hazard.info);
+        if (hazard.info.isEmpty())
+            readText(*object, INFORM, hazard.info);
+        object->getGeometryPoints(hazard.points);
+        hazard.object = object;
+        found.push_back(std::move(hazard));
     }
-    setRows(list);
+    std::sort(found.begin(), found.end(),
+              [](const AlertHazard& a, const AlertHazard& b) { return a.alertPriority < b.alertPriority; });
+    for (const AlertHazard& hazard : found)
+        m_hazards.append(QVariant::fromValue(hazard));
+    return m_hazards;
+}
+
+namespace {
+
+// The main chart's engine scene, each missing piece logged by name.
+ISDKScene* mainSdkScene()
+{
+    IGuiRoot* gui = lookup::guiRoot(lookup::quiet);
+    if (!gui) {
+        LOG_E << "gui nullptr";
+        return nullptr;
+    }
+    IScene* scene = lookup::scene(QStringLiteral("main"), lookup::quiet);
+    if (!scene) {
+        LOG_E << "scene nullptr";
+        return nullptr;
+    }
+    ISDKScene* sdkScene = scene->sdkScene();
+    if (!sdkScene)
+        LOG_E << "sdkScene nullptr";
+    return sdkScene;
+}
+
+}  // namespace
+
+void AlertModel::highlightHazard(uint row)
+{
+    if (row >= uint(m_hazards.size()) || m_hazards.at(int(row)).userType() != qMetaTypeId<AlertHazard>())
+        return;
+    const AlertHazard hazard = m_hazards.at(int(row)).value<AlertHazard>();
+    if (ISDKScene* scene = mainSdkScene())
+        scene->highlightObject(hazard.object);
+}
+
+void AlertModel::clearHighlightHazard()
+{
+    if (ISDKScene* scene = mainSdkScene())
+        scene->clearObjectHighlight();
 }
 
 }  // namespace korvel::ecs::gui

@@ -1,44 +1,114 @@
 #pragma once
+// The alert panel's list: the host alert manager's alerts, sorted, with the most dangerous
+// unacknowledged one, acknowledging and silencing, and the chart objects behind the grounding
+// alerts for the navigational-hazards page.
+#include <QAbstractListModel>
+#include <QGeoCoordinate>
 #include <QMetaType>
 #include <QString>
+#include <QVariantList>
 
-#include "core/RowListModel.h"
+#include <atomic>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "korvel/bam/IAlertsManager.h"
+#include "sdk/IChartObject.h"
 
 namespace korvel::bam {
-struct AlertEventInfo;
-}
+
+// Admits the alerts that still need the officer's attention.
+class AllUnackAlertsFilter : public IAlertFilter
+{
+public:
+    bool setProperty(unsigned, const std::any&) override { return false; }
+    bool getProperty(unsigned, std::any&) const override { return false; }
+    bool isAllowed(const std::shared_ptr<IAlert>& alert) const override;
+};
+
+}  // namespace korvel::bam
 
 namespace korvel::ecs::gui {
 
-// A hazard an alert refers to, as QML reads it.
+// A chart object behind a grounding alert, as the hazards page reads it.
 struct AlertHazard
 {
     Q_GADGET
+    Q_PROPERTY(QString className MEMBER className)
     Q_PROPERTY(QString name MEMBER name)
-    Q_PROPERTY(double latitude MEMBER latitude)
-    Q_PROPERTY(double longitude MEMBER longitude)
+    Q_PROPERTY(QString info MEMBER info)
+    Q_PROPERTY(int alertPriority MEMBER alertPriority)
 public:
+    QString className;
     QString name;
-    double latitude = 0;
-    double longitude = 0;
+    QString info;
+    std::vector<QGeoCoordinate> points;
+    int alertPriority = 0;
+    IChartObjectSP object;
 };
 
-// The active alerts of the host's alert manager, most dangerous first.
-class AlertModel : public RowListModel
+class AlertModel : public QAbstractListModel
 {
     Q_OBJECT
 public:
+    enum Roles {
+        AlertDataRole = Qt::UserRole + 1,
+        AlertIdRole,
+        AlertTextRole,
+        AlertRaisedTimeRole,
+        AlertIsAcknoledgedRole,
+    };
+    enum SortOrder { ByPriority = 0, OldestFirst, NewestFirst, UnacknowledgedFirst, AcknowledgedFirst };
+
     explicit AlertModel(QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
     void initialize();
+    std::shared_ptr<korvel::bam::IAlert> getMostDangerous() const;
+    std::shared_ptr<korvel::bam::IAlertFilter> getFilter();
+    // Rebuilds the rows now, on the model's thread.
+    void updateAlertsWidgetData();
+    int sortOrder() const { return m_sortOrder; }
+
+    Q_INVOKABLE QVariantList getAlertsCount() const;
+    Q_INVOKABLE QVariantList getAlertHazards();
+
+public slots:
+    void muteAll();
+    void acknoledgeMostDangerous();
+    void markAsReadCaution();
+    void acknoledge(int index);
+    void setDefaultSort();
+    void setSortByTime(bool incriment);
+    void setSortByAckn(bool incriment);
+    // Any thread: the rebuild is queued to the model's thread, one per burst of changes.
     void onAlertsChanged(const korvel::bam::AlertEventInfo& info);
+    QStringList getMostDangerousInfo() const;
+    void highlightHazard(uint row);
+    void clearHighlightHazard();
 
 signals:
-    void alertChanged(const QString& title, int reason);
+    void mostDangerousAlertChanged();
 
 private:
-    void rebuild();
+    void setSortOrder(int order);
+    void queueRebuild();
+
+    mutable std::mutex m_listLock;  // guards m_alerts; never held across an alert-manager call
+    std::deque<std::shared_ptr<korvel::bam::IAlert>> m_alerts;
+    std::atomic<int> m_sortOrder{ByPriority};
+    std::shared_ptr<korvel::bam::IAlertFilter> m_managerFilter;  // model's thread
+    std::shared_ptr<korvel::bam::AllUnackAlertsFilter> m_unackFilter;
+    std::atomic<bool> m_rebuildQueued{false};
+    QVariantList m_hazards;  // model's thread
 };
 
 }  // namespace korvel::ecs::gui
 
 Q_DECLARE_METATYPE(korvel::ecs::gui::AlertHazard)
+Q_DECLARE_METATYPE(korvel::bam::AlertChangedReason)

@@ -4,28 +4,40 @@
 
 namespace korvel::ecs::gui {
 
-// The checked sector ahead of own ship in the grounding-check widget.
+class GroundCheckWidgetModel;
+
+// The grounding-check strip's hazard marks: a vertical line per column a hazard covers, alarm
+// lines (hazards in the manoeuvring zone) over warning lines.
 class GroundCheckWidgetPainter : public QQuickPaintedItem
 {
     Q_OBJECT
-    Q_PROPERTY(double sectorAngle READ sectorAngle WRITE setSectorAngle NOTIFY sectorAngleChanged)
-    Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY colorChanged)
+    Q_PROPERTY(QColor warningColor READ warningColor WRITE setWarningColor NOTIFY warningColorChanged)
+    Q_PROPERTY(QColor alarmColor READ alarmColor WRITE setAlarmColor NOTIFY alarmColorChanged)
+    Q_PROPERTY(int pointHazardWidth READ pointHazardWidth WRITE setPointHazardWidth NOTIFY pointHazardWidthChanged)
 public:
-    explicit GroundCheckWidgetPainter(QQuickItem* parent = nullptr) : QQuickPaintedItem(parent) {}
+    // Takes the GUI root's model.
+    explicit GroundCheckWidgetPainter(QQuickItem* parent = nullptr);
+    // With the given model (tests).
+    GroundCheckWidgetPainter(GroundCheckWidgetModel* model, QQuickItem* parent);
     void paint(QPainter* painter) override;
 
-    double sectorAngle() const { return m_sectorAngle; }
-    void setSectorAngle(double degrees);
-    QColor color() const { return m_color; }
-    void setColor(const QColor& color);
+    QColor warningColor() const { return m_warningColor; }
+    void setWarningColor(const QColor& color);
+    QColor alarmColor() const { return m_alarmColor; }
+    void setAlarmColor(const QColor& color);
+    int pointHazardWidth() const { return m_pointHazardWidth; }
+    void setPointHazardWidth(int width);
 
 signals:
-    void sectorAngleChanged();
-    void colorChanged();
+    void warningColorChanged();
+    void alarmColorChanged();
+    void pointHazardWidthChanged();
 
 private:
-    double m_sectorAngle = 30;
-    QColor m_color = Qt::green;
+    GroundCheckWidgetModel* m_model = nullptr;
+    QColor m_warningColor = Qt::red;
+    QColor m_alarmColor = Qt::red;
+    int m_pointHazardWidth = 4;
 };
 
 }  // namespace korvel::ecs::gui

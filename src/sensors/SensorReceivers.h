@@ -59,7 +59,7 @@ public:
     virtual ~SensorReceivers();
     // Whether the GUI root exists (the owner of every model here but the radio station).
     virtual bool hasGui() const;
-    // The GUI root's echo-sounder diagram; so far it takes only the sensor list changes.
+    // The GUI root's echo-sounder diagram: depth samples, water temperature, sensor list changes.
     virtual EchoSounderReceiver* echoSounder() const { return nullptr; }
     // The other receivers; the module gives none of them (see plugin/ModuleSensorReceivers.h).
     virtual TimeSettingsReceiver* timeSettings() const { return nullptr; }

@@ -32,7 +32,6 @@
 #include "routes/VoyageWidgetModel.h"
 #include "sdk/StartVoyageResult.h"
 #include "safety/AlertModel.h"
-#include "safety/GroundCheckWidgetModel.h"
 #include "sensors/DeviceNodesSettings.h"
 #include "sensors/ObservationModel.h"
 #include "sensors/SensorsListModel.h"
@@ -121,8 +120,13 @@ const std::vector<Case>& cases()
              const auto key = env.alerts->createKey("", "Depth", 3001);
              env.alerts->raise(key, korvel::bam::Alarm, korvel::bam::CategoryA, L"D", L"Depth", L"Depth");
              model->onAlertsChanged({korvel::bam::ReasonRaised, env.alerts->findAlert(key)});
+             QCoreApplication::processEvents();  // the rebuild is queued
+             ASSERT_EQ(model->rowCount(), 1);
+             model->setSortByTime(true);
              env.alerts->terminate(key);
              model->onAlertsChanged({korvel::bam::ReasonRemoved, nullptr});
+             QCoreApplication::processEvents();
+             EXPECT_EQ(model->rowCount(), 0);
          }},
         {"NetworkDevicesModel", plain<NetworkDevicesModel>(),
          [](QAbstractItemModel* m, HostEnv&) {
@@ -170,7 +174,6 @@ const std::vector<Case>& cases()
                                                                false);
              voyage->onVoyageDeactivated();
          }},
-        {"GroundCheckWidgetModel", plain<GroundCheckWidgetModel>(), rowsOnly},
         {"SACertsModel", [](QObject* o, HostEnv&) { return (new SencWidgetModel(o))->GetSACertsModel(); }, rowsOnly},
         {"SencTreeModel", [](QObject* o, HostEnv&) { return (new SencWidgetModel(o))->GetSencTreeModel(); },
          [](QAbstractItemModel* m, HostEnv& env) {

@@ -79,7 +79,7 @@ TEST(PaintedItemsTest, RegisteredTypesLoadAndPaintWithoutWarnings)
             property alias sector: painter
             WindQmlModel { id: model }
             WindPaintedItem { id: arrow; width: 40; height: 40; nordAngle: 90 }
-            GroundCheckWidgetPainter { id: painter; width: 80; height: 40; sectorAngle: 400 }
+            GroundCheckWidgetPainter { id: painter; width: 80; height: 40; pointHazardWidth: 6 }
         })",
                       QUrl("qrc:/test/painted.qml"));
     std::unique_ptr<QObject> root(component.create());
@@ -89,7 +89,7 @@ TEST(PaintedItemsTest, RegisteredTypesLoadAndPaintWithoutWarnings)
     ASSERT_NE(arrow, nullptr);
     ASSERT_NE(sector, nullptr);
     EXPECT_DOUBLE_EQ(arrow->nordAngle(), 90);
-    EXPECT_DOUBLE_EQ(sector->sectorAngle(), 360);  // clamped
+    EXPECT_EQ(sector->pointHazardWidth(), 6);
 
     const auto drawnPixels = [](QQuickPaintedItem* item) {
         QImage image(int(item->width()), int(item->height()), QImage::Format_ARGB32);
@@ -104,7 +104,7 @@ TEST(PaintedItemsTest, RegisteredTypesLoadAndPaintWithoutWarnings)
         return drawn;
     };
     EXPECT_GT(drawnPixels(arrow), 0);
-    EXPECT_GT(drawnPixels(sector), 0);
+    EXPECT_EQ(drawnPixels(sector), 0);  // no model published: nothing to draw
     EXPECT_EQ(testsupport::takeQtWarnings(), QStringList());
 }
 

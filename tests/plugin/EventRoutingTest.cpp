@@ -34,7 +34,6 @@
 #include "planning/RouteTransferModel.h"
 #include "routes/VoyageProcessor.h"
 #include "safety/AlertModel.h"
-#include "safety/EchoSounderDiagramModel.h"
 #include "safety/SARModel.h"
 #include "sensors/DataServer.h"
 #include "sensors/MasterSlaveHandler.h"
@@ -95,12 +94,10 @@ struct Routing
         count(app->GetVoyageProcessor(), &korvel::ecs::voyage::VoyageProcessor::isVoyageActivatedChanged, "voyage");
         count(app->GetMasterSlaveHandler(), &korvel::ecs::MasterSlaveHandler::isMasterChanged, "master");
         count(gui, &korvel::ecs::gui::GuiBase::openWidget, "openWidget");
-        count(gui->alertModel(), &korvel::ecs::gui::AlertModel::alertChanged, "alertList");
+        count(gui->alertModel(), &korvel::ecs::gui::AlertModel::mostDangerousAlertChanged, "alertList");
         count(gui->systemStatusModel(), &korvel::ecs::gui::SystemStatusModel::isAlertsSilencedChanged,
               "statusIndicators");
         count(gui->sensorsListModel(), &korvel::ecs::gui::SensorsListModel::sensorDiscrepancyChanged, "discrepancy");
-        count(gui->echoSounderDiagramModel(), &korvel::ecs::gui::EchoSounderDiagramModel::depthAlertsEnded,
-              "echoDeleted");
         count(gui->navigationWidgetModel(), &korvel::ecs::gui::NavigationWidgetModel::sensorsStatusChanged, "troubles");
         count(gui->aisMessagesModel(), &korvel::ecs::gui::AisMessagesModel::unreadCountChanged, "atonRead");
         count(gui->aisModel(), &korvel::ecs::gui::AisModel::rendezvousInfoReceived, "rendezvous");
@@ -166,13 +163,19 @@ const std::vector<Route>& routes()
          [](Routing& r) {
              auto alert = r.host.alerts->preload("Anchor watch", 3031, 2);
              r.host.alerts->silenceAll();
+             // The list rebuilds on its own turn of the event loop: only its turn is taken here.
+             const auto rebuild = [&r] { QCoreApplication::sendPostedEvents(r.gui->alertModel(), QEvent::MetaCall); };
+             rebuild();
+             const int list = r.at("alertList"), status = r.at("statusIndicators");
              // An update of an alert's text (kind 1) leaves the status indicators alone.
              r.send(11, korvel::bam::AlertEventInfo{korvel::bam::ReasonUpdated, alert});
-             EXPECT_EQ(r.at("alertList"), 1);
-             EXPECT_EQ(r.at("statusIndicators"), 0);
+             rebuild();
+             EXPECT_EQ(r.at("alertList"), list + 1);
+             EXPECT_EQ(r.at("statusIndicators"), status);
              r.send(11, korvel::bam::AlertEventInfo{korvel::bam::ReasonRaised, alert});
-             EXPECT_EQ(r.at("alertList"), 2);
-             EXPECT_EQ(r.at("statusIndicators"), 1);
+             rebuild();
+             EXPECT_EQ(r.at("alertList"), list + 2);
+             EXPECT_EQ(r.at("statusIndicators"), status + 1);
          }},
         {12, "bam", true,
          [](Routing& r) {
@@ -241,10 +244,13 @@ const std::vector<Route>& routes()
         {20, "sensorConfig", true, [](Routing& r) { r.send(20, testsupport::sensor("gps-2", SensorType::Position)); }},
         {22, "echoDeleted", true,
          [](Routing& r) {
-             // Only the deletion of an echo sounder matters.
+             // Only the deletion of an echo sounder matters: with none left the depth alerts end.
+             const auto ended = [&r] { r.reached["echoDeleted"] = int(r.host.alerts->count("terminate", 3025)); };
              r.send(22, SensorInfo{SensorType::Position, "gps-2", "GPS 2"});
+             ended();
              EXPECT_EQ(r.at("echoDeleted"), 0);
              r.send(22, SensorInfo{SensorType::Echo, "echo-1", "Echo"});
+             ended();
              EXPECT_EQ(r.at("echoDeleted"), 1);
          }},
         {23, "troubles", true,

@@ -35,18 +35,6 @@ double bearing(const QGeoCoordinate& a, const QGeoCoordinate& b)
     return std::fmod(azimuth1 + 360.0, 360.0);
 }
 
-std::shared_ptr<sim::FakeChartObject> object(int classCode, std::map<int, QVariant> attributes = {},
-                                             std::vector<QPointF> points = {QPointF(3.1, 54.2)})
-{
-    auto o = std::make_shared<sim::FakeChartObject>();
-    o->classCode = classCode;
-    for (const auto& [code, value] : attributes)
-        o->attributes.setValue(code, value);
-    o->geometry.type = points.size() == 1 ? sim::FeatureGeometry::Point : sim::FeatureGeometry::Line;
-    o->geometry.parts = {points};
-    return o;
-}
-
 TEST_F(GroundingTest, ACheckRunsOnItsWorkerAndDrawsOnTheGuiThread)
 {
     chart(kAt, 0.0, {point(kRock, 0.5 * kNm)});

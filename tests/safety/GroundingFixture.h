@@ -15,8 +15,10 @@
 #include <GeographicLib/Geodesic.hpp>
 
 #include <cmath>
+#include <map>
 #include <mutex>
 
+#include "FakeChartObjects.h"
 #include "FakeLayers.h"
 #include "FakeSDKScene.h"
 #include "SceneFBO.h"
@@ -68,6 +70,19 @@ inline Placed secondOfTwo(Placed placed)
 {
     placed.secondPart = true;
     return placed;
+}
+
+// A chart object for scripted check results: one point, or a line through the points (lon, lat).
+inline std::shared_ptr<sim::FakeChartObject> object(int classCode, std::map<int, QVariant> attributes = {},
+                                                    std::vector<QPointF> points = {QPointF(3.1, 54.2)})
+{
+    auto o = std::make_shared<sim::FakeChartObject>();
+    o->classCode = classCode;
+    for (const auto& [code, value] : attributes)
+        o->attributes.setValue(code, value);
+    o->geometry.type = points.size() == 1 ? sim::FeatureGeometry::Point : sim::FeatureGeometry::Line;
+    o->geometry.parts = {points};
+    return o;
 }
 
 class GroundingTest : public ::testing::Test

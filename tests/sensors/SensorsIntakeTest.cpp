@@ -616,18 +616,40 @@ TEST(SensorsIntakeTest, ConfigChangeIsSignalledBeforeTheEchoSounderHears)
     EXPECT_EQ(order, (std::vector<std::string>{"signal ES1", "sensorDeleted 3"}));
 }
 
-// Without a recorder in place the GUI root's own diagram hears of the change.
-TEST(SensorsIntakeTest, ConfigChangeReachesTheGuiEchoSounderDiagram)
+// Without a recorder in place the GUI root's own diagram takes the depths, the water temperature
+// and the configuration changes.
+TEST(SensorsIntakeTest, EchoDataAndConfigChangesReachTheGuiEchoSounderDiagram)
 {
     RoadEnv env;
     auto* gui = static_cast<korvel::ecs::gui::Gui*>(env.app->GetGui());
     auto* diagram = gui ? gui->echoSounderDiagramModel() : nullptr;
     ASSERT_TRUE(diagram && env.sensors());
-    QSignalSpy ended(diagram, &korvel::ecs::gui::EchoSounderDiagramModel::depthAlertsEnded);
+    const auto depth = [](int kind) {
+        return eventOf(SensorDatatype::EchoDepth, make<EchoDepth>([&](EchoDepth& r) {
+                           r.kind = kind;
+                           r.depth = 12;
+                           r.offset = 0.5;
+                           r.maxRange = 100;
+                           r.depthMeters = 13;
+                       }),
+                       "ES1");
+    };
+    env.sensors()->setData(depth(1));
+    env.sensors()->setData(depth(2));
+    env.sensors()->setData(eventOf(SensorDatatype::EchoWaterTemperature,
+                                   make<EchoWaterTemperature>([](EchoWaterTemperature& r) { r.temperature = 7.5; }),
+                                   "ES1"));
+    ASSERT_EQ(diagram->dptSamples().size(), 1u);
+    EXPECT_DOUBLE_EQ(diagram->dptSamples().back().offset, 0.5);
+    ASSERT_EQ(diagram->dbtSamples().size(), 1u);
+    EXPECT_DOUBLE_EQ(diagram->getDepthFromVibrator(), 13);
+    EXPECT_DOUBLE_EQ(diagram->temperature(), 7.5);
+    EXPECT_TRUE(diagram->isActiveEcho());
+
     SensorConfig config;
     config.type = static_cast<int>(SensorType::Echo);
     env.sensors()->setSensorConfigChanged(config);  // the last echo sounder went away
-    EXPECT_EQ(ended.count(), 1);
+    EXPECT_EQ(env.alerts->count("terminate", 3025), 1u);
 }
 
 // The manual values set in the sensor manager reach own ship at start as the source "MAN".
