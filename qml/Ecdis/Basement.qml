@@ -39,7 +39,8 @@ Rectangle {
     // The documents of the pages that are built, by page name; the others show a placeholder.
     readonly property var pageSources: ({
         "Settings": "qrc:/Ecdis/SettingsPages.qml",
-        "SencWidget": "qrc:/common/qml/SencWidget/SencWidget.qml"
+        "SencWidget": "qrc:/common/qml/SencWidget/SencWidget.qml",
+        "alertsWidget": "qrc:/common/qml/AlertsManager/AlertsWidget.qml"
     })
 
     // The operator dragged the handle to this height.
@@ -133,7 +134,6 @@ Rectangle {
         // A page is loaded when it is first shown; those not built yet are placeholders (the
         // settings page is an interim list), and their own pages take their places by object name:
         // LATER(NAVTEX messages): navtexWidget
-        // LATER(alert list): alertsWidget
         // LATER(position fixing): ObservationWidget
         // LATER(settings menu): Settings (the interim list of settings pages until then)
         // LATER(route list): Routes

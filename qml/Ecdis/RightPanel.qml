@@ -6,6 +6,9 @@ import "qrc:/common/qml/Voyage"
 import "CursorWidget"
 import "qrc:/common/qml/NavigationWidget"
 import "qrc:/common/qml/Weather"
+import "qrc:/common/qml/AlertsManager"
+import "qrc:/common/qml/GroundCheck"
+import "qrc:/common/qml/EchoSounder"
 
 // The panel right of the chart: alerts, navigation data, strips, the side pages with the
 // overview chart, their tab bar, and the cursor readout.
@@ -54,23 +57,12 @@ Rectangle {
         anchors.fill: parent
         spacing: styles.spacing / 2
 
-        // LATER(alert list): the most dangerous alert and its sound button.
-        Rectangle {
+        // The most dangerous alert with its silence and acknowledge buttons.
+        AlertMostDangerousSideView {
             id: alertRow
+            objectName: "alertRow"
             Layout.fillWidth: true
             Layout.preferredHeight: styles.controlHeight
-            color: styles.bottomWidget.colorBackgroundSecond
-            RowLayout {
-                anchors.fill: parent
-                spacing: styles.spacing / 2
-                SmartButtonZintra { text: "\u266a" }
-                LabelZintra {
-                    Layout.fillWidth: true
-                    elide: Text.ElideRight
-                    font.pixelSize: styles.smallFontSize
-                    text: qsTranslate("korvel::ecs::gui::Gui", "Alerts")
-                }
-            }
         }
 
         NavigationWidget {
@@ -89,12 +81,10 @@ Rectangle {
             model: panel.voyageModel
             processor: panel.voyage
         }
-        // LATER(grounding-check widget): the grounding-check strip.
-        Rectangle {
+        GroundCheckWidget {
             objectName: "groundCheckStrip"
             Layout.fillWidth: true
-            Layout.preferredHeight: styles.spacing
-            color: styles.bottomWidget.colorHeader
+            Layout.preferredHeight: implicitHeight
         }
 
         Item {
@@ -115,13 +105,17 @@ Rectangle {
                 model: panel.voyageModel
                 processor: panel.voyage
             }
+            EchoDiagramWidget {
+                objectName: "Echo"
+                anchors.fill: parent
+                visible: panel.shownIndex === panel.pageNames.indexOf("Echo")
+            }
             // The other side pages are placeholders:
-            // LATER(echo-sounder depth diagram): Echo
             // LATER(AIS target details): AIS
             // LATER(ARPA target details): ARPA
             // LATER(distress targets): DSC target
             Repeater {
-                model: panel.pageNames.filter(function(name) { return name !== "Overview" && name !== "Route" && name !== "Wind" })
+                model: panel.pageNames.filter(function(name) { return name !== "Overview" && name !== "Route" && name !== "Wind" && name !== "Echo" })
                 delegate: PlaceholderPage {
                     objectName: modelData
                     anchors.fill: parent

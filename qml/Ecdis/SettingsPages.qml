@@ -22,6 +22,8 @@ PageFrame {
           file: "Alarms/AlarmFilter.qml" },
         { name: "RoutesAlarms", text: qsTranslate("korvel::ecs::gui::Gui", "Route alarms"),
           file: "Alarms/RoutesAlarms.qml" },
+        { name: "Depth", text: qsTranslate("korvel::ecs::gui::Gui", "Depth alarms"), file: "Alarms/Depth.qml" },
+        { name: "Echosounder", text: qsTranslate("korvel::ecs::gui::Gui", "Echo sounder"), file: "Echosounder.qml" },
         { name: "AisFilter", text: qsTranslate("korvel::ecs::gui::Gui", "AIS filter"),
           file: "TargetsPages/AISFilter.qml" },
         { name: "AisSettings", text: qsTranslate("korvel::ecs::gui::Gui", "AIS settings"),

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 #include "core/Log.h"
 #include "core/Lookup.h"
@@ -25,11 +26,6 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr int kDepthContourClass = 43;
 constexpr double kApexMetres = 1.0;
 constexpr int kTimeToWheelOverLimitMs = 59999;
-
-bool sameObject(const IChartObjectSP& a, const IChartObjectSP& b)
-{
-    return a == b || (a && b && a->isEqual(b));
-}
 
 }  // namespace
 
@@ -275,11 +271,16 @@ bool GroundCheckWidgetModel::createHazardsFromObjects(const QGeoCoordinate& posi
         return true;
     };
 
+    // The check lists the same objects it found: the pointers answer nearly always.
+    std::unordered_set<const IChartObject*> zonePointers;
+    for (const IChartObjectSP& z : maneuverZone)
+        zonePointers.insert(z.get());
     for (const IChartObjectSP& object : found) {
         if (!object)
             continue;
-        const bool inZone = std::any_of(maneuverZone.begin(), maneuverZone.end(),
-                                        [&](const IChartObjectSP& z) { return sameObject(z, object); });
+        const bool inZone = zonePointers.count(object.get()) > 0 ||
+                            std::any_of(maneuverZone.begin(), maneuverZone.end(),
+                                        [&](const IChartObjectSP& z) { return z && z->isEqual(object); });
         std::vector<QGeoCoordinate> points;
         if (!object->getGeometryPoints(points) || points.empty())
             continue;

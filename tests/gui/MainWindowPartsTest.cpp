@@ -13,6 +13,9 @@
 
 #include "common/ControlStub.h"
 #include "common/TestSupport.h"
+#include "core/diagram/ChartDrawer.h"
+#include "safety/GroundCheckWidgetPainter.h"
+#include "settings/EchoSettings.h"
 #include "settings/EcsSettings.h"
 #include "settings/SettingsQml.h"
 #include "shell/TooltipController.h"
@@ -38,6 +41,12 @@ protected:
         korvel::ecs::gui::NavigationWidgetModel::registerQml();
         korvel::ecs::gui::WindPaintedItem::registerQml();
         korvel::ecs::gui::WindQmlModel::registerQml();
+        qmlRegisterType<korvel::ecs::gui::GroundCheckWidgetPainter>("GroundCheckWidgetPainter", 1, 0,
+                                                                    "GroundCheckWidgetPainter");
+        qmlRegisterType<ChartDrawer>("Charts", 1, 0, "ChartDrawer");
+        using korvel::ecs::settings::EchoSettings;
+        korvel::ecs::settings::registerSettingsType<EchoSettings, EchoSettings::E_EchoSettings>("EchoSettings",
+                                                                                                "E_EchoSettings");
         // The main window's surroundings of the controls, and the abbreviation texts.
         ASSERT_TRUE(testsupport::installControlStub(m_engine, nullptr, testsupport::sourceDir()));
         m_engine.rootContext()->setContextProperty("TooltipControllerObj", &m_tips);

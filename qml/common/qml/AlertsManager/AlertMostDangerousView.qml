@@ -1,0 +1,68 @@
+import QtQuick 2.15
+import QtQuick.Layouts 1.15
+import "qrc:/common/qml/Components"
+
+// The most dangerous alert in full: kind, time, title and message, the counts by kind, and the
+// acknowledge and silence buttons.
+Rectangle {
+    id: root
+
+    readonly property alias source: alerts
+
+    implicitHeight: column.implicitHeight + 2 * styles.padding
+    color: styles.alertMostDangerousWidget.colorBackground
+    border.color: alerts.present && (!alerts.flashing || alerts.blink) ? alerts.priorityColor(alerts.priority)
+                                                                       : styles.alertMostDangerousWidget.colorBorder
+    border.width: 2 * sdkView.sf
+
+    AlertSource { id: alerts }
+
+    ColumnLayout {
+        id: column
+        anchors.fill: parent
+        anchors.margins: styles.padding
+        spacing: styles.padding / 2
+
+        RowLayout {
+            Layout.fillWidth: true
+            LabelZintra {
+                objectName: "kind"
+                text: alerts.present ? alerts.priorityText(alerts.priority) : qsTr("No alerts")
+                color: alerts.present ? alerts.priorityColor(alerts.priority) : styles.alertMostDangerousWidget.colorText
+            }
+            LabelZintra {
+                objectName: "time"
+                text: alerts.timeText(alerts.raisedMs)
+                color: styles.alertMostDangerousWidget.colorText
+            }
+            Item { Layout.fillWidth: true }
+            LabelZintra {
+                objectName: "counts"
+                text: qsTr("A %1  W %2  C %3").arg(alerts.counts[2]).arg(alerts.counts[1]).arg(alerts.counts[0])
+                color: styles.alertMostDangerousWidget.colorText
+            }
+        }
+        LabelZintra {
+            objectName: "message"
+            Layout.fillWidth: true
+            elide: Text.ElideRight
+            text: alerts.message
+            color: styles.alertMostDangerousWidget.colorText
+        }
+        RowLayout {
+            Layout.fillWidth: true
+            SmartButtonZintra {
+                objectName: "acknowledge"
+                text: alerts.priority === 0 ? qsTr("Read") : qsTr("ACK")
+                enabled: alerts.present && !alerts.acknowledged
+                onClicked: alerts.acknowledge()
+            }
+            SmartButtonZintra {
+                objectName: "silence"
+                text: qsTr("Silence")
+                buttonHighlighted: alerts.silenced
+                onClicked: alerts.silence()
+            }
+        }
+    }
+}

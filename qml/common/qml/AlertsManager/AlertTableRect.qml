@@ -1,0 +1,99 @@
+import QtQuick 2.15
+import QtQuick.Layouts 1.15
+import "qrc:/common/qml/Components"
+
+// The alert list as a table: kind, identifier, message, time raised and acknowledgement, in the
+// list's order. A click selects a row.
+Rectangle {
+    id: root
+
+    property var model: (typeof AlertModel !== "undefined") ? AlertModel : null
+    property int selectedRow: -1
+    readonly property var columns: [qsTr("TYPE"), qsTr("ID"), qsTr("ALERT"), qsTr("TIME"), qsTr("ACK")]
+    readonly property var widths: [0.16, 0.1, 0.48, 0.16, 0.1]
+    property bool blink: true
+
+    color: styles.tableWidget.colorBackground
+
+    AlertSource { id: format; model: null }
+    Timer {
+        interval: 500
+        repeat: true
+        running: root.visible
+        onTriggered: root.blink = !root.blink
+    }
+    Connections {
+        target: root.model
+        ignoreUnknownSignals: true
+        function onModelReset() {
+            if (root.selectedRow >= list.count)
+                root.selectedRow = -1
+        }
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+        Row {
+            objectName: "header"
+            Layout.fillWidth: true
+            Layout.preferredHeight: styles.headerHeight
+            Repeater {
+                model: root.columns
+                Rectangle {
+                    width: root.width * root.widths[index]
+                    height: styles.headerHeight
+                    color: styles.tableWidget.colorHeaderBackground
+                    LabelZintra {
+                        anchors.centerIn: parent
+                        text: modelData
+                        color: styles.tableWidget.colorHeaderText
+                    }
+                }
+            }
+        }
+        ListView {
+            id: list
+            objectName: "rows"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            clip: true
+            model: root.model
+            delegate: Rectangle {
+                id: row
+                // priority, state, acknowledged
+                readonly property string kind: String(alertDataRole)
+                readonly property int priority: Number(kind.charAt(0))
+                readonly property bool unacknowledged: kind.charAt(2) === "0"
+                readonly property bool alarm: priority === 2 || priority === 3
+                readonly property var cells: [format.priorityText(priority), alertIdRole, alertTextRole,
+                    format.timeText(alertRaisedTimeRole), alertIsAcknoledgedRole ? "\u2713" : ""]
+                width: list.width
+                height: styles.controlHeight
+                color: index === root.selectedRow ? styles.tableWidget.colorRowBackgroundHighlighted
+                                                  : index % 2 ? styles.tableWidget.colorRowBackgroundSecond
+                                                              : styles.tableWidget.colorRowBackgroundFirst
+                Row {
+                    Repeater {
+                        model: row.cells
+                        LabelZintra {
+                            width: root.width * root.widths[index]
+                            height: row.height
+                            leftPadding: styles.padding
+                            verticalAlignment: Text.AlignVCenter
+                            elide: Text.ElideRight
+                            text: modelData
+                            color: row.alarm ? (row.unacknowledged && !root.blink ? "transparent"
+                                                                                   : styles.alertMostDangerousWidget.colorAlarm)
+                                             : styles.tableWidget.colorText
+                        }
+                    }
+                }
+                MouseArea {
+                    anchors.fill: parent
+                    onClicked: root.selectedRow = index
+                }
+            }
+        }
+    }
+}

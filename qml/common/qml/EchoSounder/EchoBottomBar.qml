@@ -1,0 +1,39 @@
+import QtQuick 2.15
+import QtQuick.Layouts 1.15
+import "qrc:/common/qml/Components"
+
+// The current depth in the chosen reference and the water temperature under the diagram.
+Rectangle {
+    id: root
+
+    readonly property var model: echo.model
+
+    implicitHeight: styles.controlHeight + 2 * styles.padding
+    color: styles.echosounderWidget.colorBackground
+
+    EchoSource { id: echo }
+
+    RowLayout {
+        anchors.fill: parent
+        anchors.margins: styles.padding
+        LabelZintra {
+            color: styles.echosounderWidget.colorNameText
+            text: root.model ? echo.referenceText(root.model.depthType) : ""
+        }
+        LabelZintra {
+            objectName: "currentDepth"
+            color: styles.echosounderWidget.colorValueText
+            text: echo.depthText(root.model ? root.model.currentDepth : NaN)
+        }
+        Item { Layout.fillWidth: true }
+        LabelZintra {
+            color: styles.echosounderWidget.colorNameText
+            text: qsTr("Water")
+        }
+        LabelZintra {
+            objectName: "temperature"
+            color: styles.echosounderWidget.colorValueText
+            text: echo.temperatureText(root.model ? root.model.temperature : NaN)
+        }
+    }
+}

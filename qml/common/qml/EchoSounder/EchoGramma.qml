@@ -1,0 +1,128 @@
+import QtQuick 2.15
+import Charts 1.0
+import tolvek.settings 1.3
+import "qrc:/common/qml/Components"
+
+// The depth diagram of the last 15 minutes, scrollable back in time, with the clearance line
+// and the control line, which the officer drags to set the control depth.
+Rectangle {
+    id: root
+
+    readonly property var model: echo.model
+    readonly property var echoSettings: (typeof Settings !== "undefined" && Settings) ? Settings.Echo : null
+    readonly property real multiplier: 5  // pixels per second
+    readonly property real contentWidth: 900 * multiplier
+    readonly property real bottomIndent: Math.round(20 * sdkView.sf)
+    property real depthScale: {
+        var stored = echoSettings ? Number(echoSettings.getSetting(EchoSettings.CURRENT_SCALE)) : NaN
+        return stored > 0 ? stored : 20
+    }
+    readonly property real plotHeight: Math.max(1, height - bottomIndent)
+    readonly property bool ready: width > 0 && height > bottomIndent
+
+    // Depth (m) to y and back.
+    function yOf(depth) { return depth * plotHeight / depthScale }
+    function depthAt(y) { return y * depthScale / plotHeight }
+    function initData() {
+        if (model && ready)
+            model.getInitData(contentWidth, height, bottomIndent, depthScale, multiplier)
+    }
+
+    color: styles.echosounderWidget.colorPlotBackground
+
+    EchoSource { id: echo }
+
+    Flickable {
+        id: flick
+        objectName: "diagramFlick"
+        anchors.fill: parent
+        contentWidth: root.contentWidth
+        contentHeight: height
+        contentX: Math.max(0, root.contentWidth - width)
+        flickableDirection: Flickable.HorizontalFlick
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+        onContentXChanged: if (root.model) root.model.onContentXChanged(contentX + width)
+
+        ChartDrawer {
+            id: drawer
+            objectName: "diagram"
+            width: root.contentWidth
+            height: flick.height
+            lineWidth: Math.max(1, Math.round(2 * sdkView.sf))
+            chartFillColor: styles.echosounderWidget.colorDepthFill
+            axisX.color: styles.echosounderWidget.colorGrid
+            axisX.labelsColor: styles.echosounderWidget.colorAxisText
+            axisY.color: styles.echosounderWidget.colorGrid
+            axisY.labelsColor: styles.echosounderWidget.colorAxisText
+            grid.color: styles.echosounderWidget.colorGrid
+            Component.onCompleted: {
+                model = root.model
+                root.initData()
+            }
+        }
+    }
+
+    Rectangle {
+        objectName: "clearanceLine"
+        readonly property real depth: root.model ? root.model.clearenceLineDepth : NaN
+        visible: isFinite(depth) && depth >= 0 && depth <= root.depthScale
+        y: visible ? root.yOf(depth) : 0
+        width: root.width
+        height: Math.max(1, Math.round(sdkView.sf))
+        color: styles.echosounderWidget.colorAlarmDepth
+    }
+    Rectangle {
+        id: controlLine
+        objectName: "controlLine"
+        readonly property real depth: root.model ? root.model.controlLineDepth : NaN
+        visible: isFinite(depth) && depth >= 0 && depth <= root.depthScale
+        y: visible ? root.yOf(depth) : 0
+        width: root.width
+        height: Math.max(2, Math.round(2 * sdkView.sf))
+        color: styles.echosounderWidget.colorWarningDepth
+        MouseArea {
+            id: drag
+            anchors.fill: parent
+            anchors.margins: -styles.padding
+            cursorShape: Qt.SizeVerCursor
+            drag.target: controlLine
+            drag.axis: Drag.YAxis
+            drag.minimumY: 0
+            drag.maximumY: root.plotHeight
+            onReleased: {
+                root.storeControlDepth(root.depthAt(controlLine.y))
+                controlLine.y = Qt.binding(function () { return controlLine.visible ? root.yOf(controlLine.depth) : 0 })
+            }
+        }
+    }
+    // One decimal, within the diagram's range.
+    function storeControlDepth(depth) {
+        var value = Math.round(Math.max(0, Math.min(depthScale, depth)) * 10) / 10
+        if (echoSettings)
+            echoSettings.setSetting(EchoSettings.ALARMS_DEPTH_CONTROL_DEPTH, value)
+    }
+
+    onHeightChanged: if (model && ready) model.onHeightChanged(height)
+    onDepthScaleChanged: if (model) model.onDepthScaleChanged(depthScale)
+    Connections {
+        target: root.echoSettings
+        ignoreUnknownSignals: true
+        function onSettingChanged(key, value) {
+            if (key === EchoSettings.CURRENT_SCALE && Number(value) > 0)
+                root.depthScale = Number(value)
+        }
+    }
+    Connections {
+        target: sdkView
+        ignoreUnknownSignals: true
+        function onPaletteChanged() { root.initData() }
+    }
+    Timer {
+        objectName: "dataTimer"
+        interval: 1000
+        repeat: true
+        running: root.visible && root.model !== null
+        onTriggered: root.model.onDataUpdate()
+    }
+}

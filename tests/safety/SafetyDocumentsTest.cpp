@@ -1,0 +1,215 @@
+// The safety views' documents over the GUI root's models: they load without a QML warning, show
+// the most dangerous alert and the list, pass the officer's acknowledge and silence on, mark the
+// grounding-check strip's margins, course to steer and turn, and write the echo settings.
+#include <gtest/gtest.h>
+
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
+
+#include "common/ControlStub.h"
+#include "common/QuickItems.h"
+#include "common/TestSupport.h"
+#include "common/ViewModelFixture.h"
+#include "safety/AlertModel.h"
+#include "safety/EchoSounderDiagramModel.h"
+#include "safety/GroundCheckWidgetModel.h"
+#include "settings/EchoSettings.h"
+#include "settings/Settings.h"
+
+namespace {
+
+using namespace korvel::ecs::gui;
+using korvel::ecs::settings::EchoSettings;
+namespace bam = korvel::bam;
+
+struct SafetyDocumentsTest : ::testing::Test
+{
+    testsupport::HostEnv env;
+    std::unique_ptr<QQmlEngine> qml;
+    std::vector<std::unique_ptr<QObject>> documents;
+    AlertModel* alerts = nullptr;
+    GroundCheckWidgetModel* strip = nullptr;
+    EchoSounderDiagramModel* echo = nullptr;
+
+    void SetUp() override
+    {
+        env.sensorManager->setConfigs({testsupport::sensor("ES1", korvel::sensors::SensorType::Echo)});
+        env.initializeCore();
+        QQmlContext* core = env.app->getEngine()->rootContext();
+        alerts = qobject_cast<AlertModel*>(core->contextProperty("AlertModel").value<QObject*>());
+        strip = qobject_cast<GroundCheckWidgetModel*>(core->contextProperty("GroundCheckModel").value<QObject*>());
+        echo =
+            qobject_cast<EchoSounderDiagramModel*>(core->contextProperty("EchoSounderDiagramModel").value<QObject*>());
+        ASSERT_TRUE(alerts && strip && echo);
+        alerts->initialize();
+        echo->initialize();
+        qml = std::make_unique<QQmlEngine>();
+        ASSERT_TRUE(testsupport::installControlStub(*qml, core, testsupport::sourceDir()));
+        for (const char* name : {"AlertModel", "GroundCheckModel", "EchoSounderDiagramModel"})
+            qml->rootContext()->setContextProperty(name, core->contextProperty(name));
+        testsupport::takeQtWarnings();
+    }
+    void TearDown() override
+    {
+        documents.clear();
+        qml.reset();
+        EXPECT_EQ(testsupport::takeQtWarnings(), QStringList());
+    }
+
+    QQuickItem* load(const QString& path, double width, double height)
+    {
+        QQmlComponent component(qml.get(), QUrl("qrc:/common/qml/" + path));
+        QObject* object = component.create();
+        EXPECT_NE(object, nullptr) << path.toStdString() << ": " << component.errorString().toStdString();
+        if (!object)
+            return nullptr;
+        object->setProperty("width", width);
+        object->setProperty("height", height);
+        documents.emplace_back(object);
+        return qobject_cast<QQuickItem*>(object);
+    }
+    static QQuickItem* item(QQuickItem* root, const QString& name)
+    {
+        const auto found = testsupport::quickItems(root, name);
+        return found.size() == 1 ? found.front() : nullptr;
+    }
+    static QString text(QQuickItem* root, const QString& name)
+    {
+        QQuickItem* found = item(root, name);
+        return found ? found->property("text").toString() : QStringLiteral("<missing>");
+    }
+    static void click(QQuickItem* button) { ASSERT_TRUE(button && QMetaObject::invokeMethod(button, "clicked")); }
+};
+
+TEST_F(SafetyDocumentsTest, EveryDocumentLoadsWithoutWarnings)
+{
+    const char* const paths[] = {
+        "AlertsManager/AlertTableRect.qml",
+        "AlertsManager/AlertButtonDelegate.qml",
+        "AlertsManager/AlertMostDangerousView.qml",
+        "AlertsManager/AlertMostDangerousSideView.qml",
+        "AlertsManager/AlertMostDangerousSmallView.qml",
+        "AlertsManager/AlertsWidget.qml",
+        "AlertsManager/NavHazardsInfoPage.qml",
+        "GroundCheck/GroundCheckWidget.qml",
+        "EchoSounder/EchoGramma.qml",
+        "EchoSounder/EchoTopBar.qml",
+        "EchoSounder/EchoBottomBar.qml",
+        "EchoSounder/EchoDiagramWidget.qml",
+        "Settings/TamrixSettingsPages/Echosounder.qml",
+        "Settings/TamrixSettingsPages/Alarms/Depth.qml",
+    };
+    for (const char* path : paths)
+        EXPECT_NE(load(path, 600, 300), nullptr) << path;
+    QCoreApplication::processEvents();
+}
+
+TEST_F(SafetyDocumentsTest, TheAlertViewsShowTheListAndPassActionsOn)
+{
+    QQuickItem* side = load("AlertsManager/AlertMostDangerousSideView.qml", 400, 24);
+    QQuickItem* page = load("AlertsManager/AlertsWidget.qml", 800, 400);
+    ASSERT_TRUE(side && page);
+    EXPECT_EQ(text(side, "message"), "No alerts");
+
+    const auto key = env.alerts->createKey("", "Cross fasety contour", 3031);
+    env.alerts->raise(key, bam::Alarm, bam::CategoryA, L"Cont", L"Crossing safety contour", L"Crossing safety contour");
+    alerts->onAlertsChanged({bam::ReasonRaised, env.alerts->findAlert(key)});
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(text(side, "message").endsWith("Crossing safety contour"));
+    EXPECT_EQ(text(item(page, "mostDangerous"), "kind"), "Alarm");
+    QQuickItem* table = item(page, "alertTable");
+    ASSERT_NE(table, nullptr);
+    QQuickItem* rows = item(table, "rows");
+    ASSERT_NE(rows, nullptr);
+    EXPECT_EQ(rows->property("count").toInt(), 1);
+
+    click(item(side, "acknowledge"));
+    EXPECT_EQ(env.alerts->count("acknowledge", 3031), 1u);
+    click(item(side, "silence"));
+    EXPECT_EQ(env.alerts->count("silenceAll", 0), 1u);
+    // The row's acknowledge button needs a chosen row.
+    QQuickItem* rowButton = item(page, "acknowledgeRow");
+    ASSERT_NE(rowButton, nullptr);
+    EXPECT_FALSE(rowButton->isEnabled());
+    table->setProperty("selectedRow", 0);
+    EXPECT_TRUE(rowButton->isEnabled());
+    click(rowButton);
+    EXPECT_EQ(env.alerts->count("acknowledge", 3031), 2u);
+}
+
+TEST_F(SafetyDocumentsTest, HazardPrioritiesReadAsTheirKinds)
+{
+    QQuickItem* page = load("AlertsManager/NavHazardsInfoPage.qml", 600, 300);
+    ASSERT_NE(page, nullptr);
+    const std::pair<int, const char*> cases[] = {{0, "N/D"},     {1, "Alarm"},           {2, "Warning"},
+                                                 {3, "Caution"}, {4, "Emergency alarm"}, {5, "N/D"}};
+    for (const auto& [priority, kind] : cases) {
+        QVariant shown;
+        ASSERT_TRUE(
+            QMetaObject::invokeMethod(page, "priorityText", Q_RETURN_ARG(QVariant, shown), Q_ARG(QVariant, priority)));
+        EXPECT_EQ(shown.toString(), kind) << priority;
+    }
+}
+
+TEST_F(SafetyDocumentsTest, TheStripShowsMarginsCourseToSteerAndTurns)
+{
+    strip->setScanZoneAngle(60);  // widget angle 150
+    QQuickItem* root = load("GroundCheck/GroundCheckWidget.qml", 300, 24);
+    ASSERT_NE(root, nullptr);
+    EXPECT_DOUBLE_EQ(item(root, "portMargin")->width(), (150.0 - 60.0) / 2 * 300 / 150);
+    EXPECT_FALSE(item(root, "courseToSteer")->isVisible());
+    EXPECT_FALSE(item(root, "turnArrow")->isVisible());
+
+    strip->setIsVoyaging(true);
+    strip->setCtsRelativeHdg(30);  // the widget angle becomes 1.25 × 60, raised to 120
+    QQuickItem* mark = item(root, "courseToSteer");
+    EXPECT_TRUE(mark->isVisible());
+    EXPECT_DOUBLE_EQ(mark->x() + mark->width() / 2, 150 + 30.0 * 300 / 120);
+    emit strip->prepareToTurn();
+    QQuickItem* arrow = item(root, "turnArrow");
+    EXPECT_TRUE(arrow->isVisible());
+    EXPECT_GT(arrow->x(), 150) << "to starboard";
+    strip->setIsVoyaging(false);
+    EXPECT_FALSE(arrow->isVisible());
+}
+
+TEST_F(SafetyDocumentsTest, TheEchoViewsWriteTheirSettings)
+{
+    EchoSettings* settings = env.app->GetSettings()->echoSettings();
+    settings->setSetting(EchoSettings::CURRENT_SCALE, 20);
+    QQuickItem* diagram = load("EchoSounder/EchoGramma.qml", 400, 220);
+    ASSERT_NE(diagram, nullptr);
+    // A dragged control line is stored with one decimal, within the diagram's range.
+    for (const auto& [dragged, stored] : {std::pair{7.26, 7.3}, {25.0, 20.0}, {-2.0, 0.0}}) {
+        QMetaObject::invokeMethod(diagram, "storeControlDepth", Q_ARG(QVariant, dragged));
+        EXPECT_DOUBLE_EQ(settings->getSetting(EchoSettings::ALARMS_DEPTH_CONTROL_DEPTH).toDouble(), stored) << dragged;
+    }
+
+    QQuickItem* bar = load("EchoSounder/EchoTopBar.qml", 400, 30);
+    ASSERT_NE(bar, nullptr);
+    QMetaObject::invokeMethod(item(bar, "range"), "activated", Q_ARG(int, 4));
+    EXPECT_EQ(settings->getSetting(EchoSettings::CURRENT_SCALE).toInt(), 100);
+    EXPECT_DOUBLE_EQ(diagram->property("depthScale").toDouble(), 100);
+    QMetaObject::invokeMethod(item(bar, "reference"), "activated", Q_ARG(int, 2));
+    EXPECT_EQ(echo->depthType(), 2);
+
+    settings->setSetting(EchoSettings::CURRENT_ECHOSOUNDER, "ES1");
+    settings->modifyParameters("ES1", {{"ze", 1.0}, {"zk", 0.5}, {"zt", 0.3}, {"sentIndex", 0}});
+    QQuickItem* page = load("Settings/TamrixSettingsPages/Echosounder.qml", 600, 500);
+    ASSERT_NE(page, nullptr);
+    QQuickItem* ze = item(page, "ze");
+    ASSERT_NE(ze, nullptr);
+    QObject* field = ze->property("field").value<QObject*>();
+    ASSERT_NE(field, nullptr);
+    field->setProperty("value", 2.5);
+    QMetaObject::invokeMethod(field, "valueModified");
+    const QVariantMap parameters = settings->getParameters("ES1");
+    EXPECT_DOUBLE_EQ(parameters.value("ze").toDouble(), 2.5);
+    EXPECT_DOUBLE_EQ(parameters.value("zk").toDouble(), 0.5);
+    EXPECT_DOUBLE_EQ(parameters.value("zt").toDouble(), 0.0) << "the further offsets are written as zeros";
+    EXPECT_DOUBLE_EQ(echo->ze(), 2.5);
+}
+
+}  // namespace
