@@ -402,6 +402,11 @@ std::unique_ptr<sim::Platform> makePlatform(const HostOptions& options, const QS
     engine->manager()->fakeSencManager().setDataRoot(chartsRoot, &unread);
     for (const QString& file : unread)
         std::fprintf(stderr, "ecs-host: chart data left out: %s\n", qPrintable(file));
+    // Manual updates and user-chart objects are kept beside the installed charts.
+    QStringList unreadObjects;
+    engine->manager()->fakeUserObjectsManager().setDataRoot(chartsRoot, &unreadObjects);
+    for (const QString& line : unreadObjects)
+        std::fprintf(stderr, "ecs-host: %s\n", qPrintable(line));
     platform->add(korvel::ids::kSdkWrapper, engine);
     // The engine's targets raise their alerts in the platform's alert manager.
     engine->manager()->setAlertsManager(platform->alertsManager());
@@ -532,6 +537,10 @@ void describeRun(sim::RunReport& report, const sim::Platform& platform, const st
     report.add("grounding", [&platform] {
         const auto engine = engineOf(platform);
         return sim::groundingSection(engine ? &engine->fakeGroundCheckManager() : nullptr);
+    });
+    report.add("userObjects", [&platform] {
+        const auto engine = engineOf(platform);
+        return sim::userObjectsSection(engine ? &engine->fakeUserObjectsManager() : nullptr);
     });
     report.add("sensorTroubles", [&platform] {
         return sim::sensorTroublesSection(platform.service<sim::FakeSensorManager>(korvel::ids::kSensorManager).get());

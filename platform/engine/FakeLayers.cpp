@@ -216,8 +216,15 @@ bool FakeGeometryEditLayer::clearGeometry()
 
 std::vector<QGeoCoordinate> FakeGeometryEditLayer::getBoundary() const
 {
-    Lock lock(mutex);
-    return m_boundary;
+    std::function<std::vector<QGeoCoordinate>()> framed;
+    {
+        Lock lock(mutex);
+        if (m_boundarySet)
+            return m_boundary;
+        framed = m_framedBoundary;
+    }
+    // Asked outside the layer's lock: the scene takes its own.
+    return framed ? framed() : std::vector<QGeoCoordinate>();
 }
 
 void FakeGeometryEditLayer::setSelection(const std::vector<QGeoCoordinate>& points)
@@ -234,6 +241,14 @@ void FakeGeometryEditLayer::setBoundary(std::vector<QGeoCoordinate> boundary)
 {
     Lock lock(mutex);
     m_boundary = std::move(boundary);
+    m_boundarySet = true;
+}
+
+void FakeGeometryEditLayer::useFramedBoundary()
+{
+    Lock lock(mutex);
+    m_boundary.clear();
+    m_boundarySet = false;
 }
 
 std::vector<QGeoCoordinate> FakeGeometryEditLayer::selection() const

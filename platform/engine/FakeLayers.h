@@ -123,14 +123,20 @@ public:
     void setSelection(const std::vector<QGeoCoordinate>& points) override;
     void clearSelection() override;
 
-    // Test controls.
+    // The boundary is the extent of the one cell framed on the scene's layer 10 (set by the
+    // scene), unless a test overrides it; useFramedBoundary ends the override.
     void setBoundary(std::vector<QGeoCoordinate> boundary);
+    void useFramedBoundary();
     std::vector<QGeoCoordinate> selection() const;
 
 private:
+    friend class FakeSDKScene;
+
     int m_type = Point;
     std::vector<QGeoCoordinate> m_points;
     std::vector<QGeoCoordinate> m_boundary;
+    bool m_boundarySet = false;
+    std::function<std::vector<QGeoCoordinate>()> m_framedBoundary;
     std::vector<QGeoCoordinate> m_selection;
 };
 

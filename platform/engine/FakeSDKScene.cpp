@@ -8,6 +8,7 @@
 #include "FakeLayers.h"
 #include "GroundingSearch.h"
 #include "FakeTargets.h"
+#include "FakeUserObjects.h"
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -229,6 +230,10 @@ void FakeSDKScene::adopt(FakeLayer* layer)
     // A layer's new content is drawn at the next frame, as the engine's layers are.
     if (layer)
         layer->m_changed = [this] { notify(ContentChanged); };
+    if (auto* edit = dynamic_cast<FakeGeometryEditLayer*>(layer)) {
+        std::lock_guard<std::mutex> layerLock(edit->mutex);
+        edit->m_framedBoundary = [this] { return framedCellBoundary(); };
+    }
 }
 
 void FakeSDKScene::setLayer(int layerId, std::unique_ptr<FakeLayer> layer)
@@ -596,7 +601,8 @@ bool FakeSDKScene::getObjectsInRect(const QGeoCoordinate& corner1, const QGeoCoo
     if (!store)
         return false;
     const QRectF rect = cornerBounds(corner1, corner2);
-    std::list<IChartObjectSP> found;
+    // Points being edited lie over everything.
+    std::list<IChartObjectSP> found = editPointsIn(rect);
     // Targets lie over the chart: they come first.
     std::shared_ptr<FakeTargets> targets;
     int types = 0;
@@ -886,6 +892,13 @@ SceneSnapshot FakeSDKScene::snapshot() const
     if (targets && targetTypes)
         s.targets = targets->pictures(targetTypes);
     s.cellFrames = cellFrames(s.store);
+    std::shared_ptr<const UserObjectStore> userObjects;
+    {
+        Lock lock(m_mutex);
+        userObjects = m_userObjects.lock();
+    }
+    if (userObjects)
+        s.userObjects = userObjects->pictures();
     snapshotToolLayers(*this, s);
     s.ownShipPosition = s.ownShip.position.isValid() ? s.ownShip.position : positionParameter;
     return s;
@@ -913,6 +926,62 @@ std::vector<QRectF> FakeSDKScene::cellFrames(const std::shared_ptr<const ChartSt
             frames.push_back(cell->extent());
     }
     return frames;
+}
+
+std::vector<QGeoCoordinate> FakeSDKScene::framedCellBoundary() const
+{
+    std::vector<IChartCellSP> shown;
+    if (const auto* layer = dynamic_cast<const FakeCellBoundaryLayer*>(this->layer(CLT_CellBoundary))) {
+        std::lock_guard<std::mutex> layerLock(layer->mutex);
+        shown = layer->shown;
+    }
+    if (shown.size() != 1 || !shown.front())
+        return {};
+    double bounds[4] = {0, 0, 0, 0};
+    const int codes[4] = {CA_SouthLatitude, CA_WestLongitude, CA_NorthLatitude, CA_EastLongitude};
+    const auto* fake = dynamic_cast<const FakeChartCell*>(shown.front().get());
+    for (int i = 0; i < 4; ++i) {
+        QVariant value;
+        if (shown.front()->getAttributeValue(codes[i], value) && value.canConvert<double>())
+            bounds[i] = value.toDouble();
+        else if (fake)
+            bounds[i] = i == 0 ? fake->south : i == 1 ? fake->west : i == 2 ? fake->north : fake->east;
+        else
+            return {};
+    }
+    return {QGeoCoordinate(bounds[0], bounds[1]), QGeoCoordinate(bounds[2], bounds[3])};
+}
+
+std::list<IChartObjectSP> FakeSDKScene::editPointsIn(const QRectF& rect) const
+{
+    std::list<IChartObjectSP> found;
+    const auto* edit = dynamic_cast<const FakeGeometryEditLayer*>(layer(CLT_GeometryEdit));
+    if (!edit)
+        return found;
+    const std::vector<QGeoCoordinate> points = edit->getPoints();
+    for (size_t i = 0; i < points.size(); ++i) {
+        const QPointF lonLat(points[i].longitude(), points[i].latitude());
+        if (!boundsTouch(QRectF(lonLat, QSizeF(0, 0)), rect))
+            continue;
+        auto object = std::make_shared<FakeChartObject>();
+        object->group = IGeometryEditLayer::kEditPointGroup;
+        object->classCode = IGeometryEditLayer::kEditPointClass;
+        object->attributes.setValue(IGeometryEditLayer::kEditPointIndexAttribute, QVariantList{static_cast<uint>(i)});
+        object->geometry.type = FeatureGeometry::Point;
+        object->geometry.parts = {{lonLat}};
+        object->geometry.bounds = QRectF(lonLat, QSizeF(0, 0));
+        found.push_back(std::move(object));
+    }
+    return found;
+}
+
+void FakeSDKScene::setUserObjects(std::weak_ptr<const UserObjectStore> store)
+{
+    {
+        Lock lock(m_mutex);
+        m_userObjects = std::move(store);
+    }
+    notify(ContentChanged);
 }
 
 void FakeSDKScene::setChangeListener(std::function<void(int change)> listener)

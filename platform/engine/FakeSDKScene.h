@@ -23,6 +23,7 @@
 namespace sim {
 
 class FakeTargets;
+class UserObjectStore;
 
 // A plain layer, and the base of the typed custom layers (FakeLayers.h).
 class FakeLayer : public virtual ILayer
@@ -131,6 +132,8 @@ public:
     void showTargets(std::weak_ptr<FakeTargets> targets, int typeBit, bool shown);
     // The voyage the routes manager follows (null for none) and its next waypoint.
     void setActiveVoyage(std::shared_ptr<const Route> route, int nextWaypoint);
+    // The user objects drawn on this scene (the user-objects manager's setScenes).
+    void setUserObjects(std::weak_ptr<const UserObjectStore> store);
     // Everything a frame needs.
     SceneSnapshot snapshot() const;
 
@@ -190,6 +193,10 @@ private:
     void adopt(FakeLayer* layer);
     // Extents of the store's cells whose frames layer 10 draws.
     std::vector<QRectF> cellFrames(const std::shared_ptr<const ChartStore>& store) const;
+    // South-west and north-east of the one cell framed on layer 10; empty otherwise.
+    std::vector<QGeoCoordinate> framedCellBoundary() const;
+    // The edit layer's points in the rectangle, as chart objects.
+    std::list<IChartObjectSP> editPointsIn(const QRectF& rect) const;
     // Call with the lock held, after the trees change.
     void updateHiddenViewingGroups();
     // The trees of the chart data when none were set; called under the lock.
@@ -206,6 +213,7 @@ private:
     std::vector<std::shared_ptr<const Route>> m_routes;
     std::weak_ptr<FakeTargets> m_targets;
     int m_targetTypes = 0;
+    std::weak_ptr<const UserObjectStore> m_userObjects;
     std::shared_ptr<const Route> m_voyage;
     int m_voyageNext = -1;
     std::function<void(int)> m_listener;

@@ -41,46 +41,6 @@ QVariantList sceneNames(const std::vector<ISDKScene*>& scenes)
     return names;
 }
 
-void FakeUserObjectsManager::setScenes(const std::vector<ISDKScene*>& scenes)
-{
-    m_journal.record(QStringLiteral("IUserObjectsManager::setScenes"), sceneNames(scenes));
-}
-
-void FakeUserObjectsManager::setUserChartObjectsVisible(bool visible)
-{
-    m_journal.record(QStringLiteral("IUserObjectsManager::setUserChartObjectsVisible"), {visible});
-}
-
-bool FakeUserObjectsManager::getObjectsInArea(ISDKScene* scene, const QGeoCoordinate& corner1,
-                                              const QGeoCoordinate& corner2, std::vector<MU::MasterObject>& objects)
-{
-    m_journal.record(QStringLiteral("IUserObjectsManager::getObjectsInArea"), {scene != nullptr});
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_pickFailing || !scene || !corner1.isValid() || !corner2.isValid())
-        return false;
-    const QRectF rect = cornerBounds(corner1, corner2);
-    for (const MU::MasterObject& object : m_objects) {
-        const auto& points = object.geometry.points;
-        if (std::any_of(points.begin(), points.end(), [&](const QGeoCoordinate& p) {
-                return boundsTouch(QRectF(p.longitude(), p.latitude(), 0, 0), rect);
-            }))
-            objects.push_back(object);
-    }
-    return true;
-}
-
-void FakeUserObjectsManager::setObjects(std::vector<MU::MasterObject> objects)
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_objects = std::move(objects);
-}
-
-void FakeUserObjectsManager::setPickFailing(bool failing)
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_pickFailing = failing;
-}
-
 void FakeRadarOverlayManager::setScenes(const std::vector<ISDKScene*>& scenes)
 {
     m_journal.record(QStringLiteral("IRadarOverlayManager::setScenes"), sceneNames(scenes));
@@ -96,6 +56,7 @@ FakeSdkManager::FakeSdkManager()
     // Routes and CATZOC are looked up in the chart data the chart-data manager holds.
     m_routes.setChartStoreSource([this] { return m_senc.chartStore(); });
     m_groundCheck.setChartStoreSource([this] { return m_senc.chartStore(); });
+    m_userObjects.setChartStoreSource([this] { return m_senc.chartStore(); });
     // The voyage follows the own-ship object the module writes.
     m_routes.setOwnShipSource([this] {
         const auto ship = m_ownShip.fakeOwnShip(0);

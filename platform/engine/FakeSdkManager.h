@@ -15,6 +15,7 @@
 #include "FakeRoutesManager.h"
 #include "FakeSencManager.h"
 #include "FakeTargets.h"
+#include "FakeUserObjects.h"
 #include "sdk/IAisManager.h"
 #include "sdk/IArpaManager.h"
 #include "sdk/IRadarOverlayManager.h"
@@ -26,28 +27,6 @@ namespace sim {
 
 // "main" (and "overview") as a sub-manager was given them: names of the scenes, "-" for null.
 QVariantList sceneNames(const std::vector<ISDKScene*>& scenes);
-
-class FakeUserObjectsManager : public IUserObjectsManager
-{
-public:
-    explicit FakeUserObjectsManager(CallJournal& journal) : m_journal(journal) {}
-    void setScenes(const std::vector<ISDKScene*>& scenes) override;
-    void setUserChartObjectsVisible(bool visible) override;
-    // The kept objects with a geometry point inside the rectangle, in keeping order.
-    bool getObjectsInArea(ISDKScene* scene, const QGeoCoordinate& corner1, const QGeoCoordinate& corner2,
-                          std::vector<MU::MasterObject>& objects) override;
-
-    // Test controls: the objects the manager keeps; the pick answers false.
-    // LATER(manual updates): objects stored per cell and made by the object editor.
-    void setObjects(std::vector<MU::MasterObject> objects);
-    void setPickFailing(bool failing);
-
-private:
-    CallJournal& m_journal;
-    std::mutex m_mutex;
-    std::vector<MU::MasterObject> m_objects;
-    bool m_pickFailing = false;
-};
 
 class FakeRadarOverlayManager : public IRadarOverlayManager
 {

@@ -91,6 +91,7 @@ public:
         }
         paintCellFrames();
         paintRoutes(p, s, m_projection);
+        paintUserObjects(p, s, m_projection);
         paintToolLayers(p, s, m_projection);
         paintGrounding(p, s, m_projection);
         paintAnchorWatch();

@@ -81,6 +81,15 @@ struct TargetPortrayal
     bool virtualAtons = true;
 };
 
+// A stored manual-update or user-chart object as drawn.
+struct UserObjectPicture
+{
+    int type = 0;  // geometry type: 1 point, 3 line, 4 area, 18 circle, 100 3-D point
+    std::vector<QGeoCoordinate> points;
+    double radiusNm = 0.0;
+    bool userChart = false;
+};
+
 // Everything a frame needs, copied from the scene so that drawing runs without its lock.
 struct SceneSnapshot
 {
@@ -120,6 +129,15 @@ struct SceneSnapshot
     };
     std::optional<Erbl> erbl;
     std::vector<QGeoCoordinate> loupeContour;
+    // The stored user objects shown, and the geometry being edited with its selection.
+    std::vector<UserObjectPicture> userObjects;
+    struct EditGeometry
+    {
+        int type = 0;  // the edit layer's kind
+        std::vector<QGeoCoordinate> points;
+        std::vector<QGeoCoordinate> selection;
+    };
+    std::optional<EditGeometry> editGeometry;
 };
 
 class FakeSDKScene;
@@ -134,6 +152,9 @@ void paintGrounding(QPainter& painter, const SceneSnapshot& scene, const ViewPro
 // what those layers of the scene keep goes into the snapshot with snapshotToolLayers.
 void paintToolLayers(QPainter& painter, const SceneSnapshot& scene, const ViewProjection& projection);
 void snapshotToolLayers(const FakeSDKScene& scene, SceneSnapshot& snapshot);
+// The stored manual updates and user-chart objects, and the geometry being edited with its
+// selected point (UserObjectsPainter.cpp).
+void paintUserObjects(QPainter& painter, const SceneSnapshot& scene, const ViewProjection& projection);
 QColor toolLayerColour(int palette);
 
 }  // namespace sim

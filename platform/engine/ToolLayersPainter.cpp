@@ -86,6 +86,15 @@ void snapshotToolLayers(const FakeSDKScene& scene, SceneSnapshot& snapshot)
         std::lock_guard<std::mutex> lock(loupe->mutex);
         snapshot.loupeContour = loupe->contour;
     }
+    if (const auto* edit = dynamic_cast<const FakeGeometryEditLayer*>(scene.layer(CLT_GeometryEdit));
+        edit && edit->isVisible()) {
+        SceneSnapshot::EditGeometry geometry;
+        geometry.type = edit->getGeometryType();
+        geometry.points = edit->getPoints();
+        geometry.selection = edit->selection();
+        if (!geometry.points.empty())
+            snapshot.editGeometry = std::move(geometry);
+    }
 }
 
 void paintToolLayers(QPainter& painter, const SceneSnapshot& scene, const ViewProjection& projection)

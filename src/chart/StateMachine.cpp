@@ -7,6 +7,7 @@
 
 #include "chart/ARPAState.h"
 #include "chart/ERBLState.h"
+#include "chart/EditGeometryState.h"
 #include "chart/FixingPositionState.h"
 #include "chart/IState.h"
 #include "chart/LOPState.h"

@@ -10,6 +10,8 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QStringList>
+
+#include "core/GuiRoot.h"
 #include <QThreadPool>
 #include <QVariant>
 
@@ -44,7 +46,7 @@ void registerTolvekWindowQmlType();
 // The chart window: the root window of the main QML document. Once its OpenGL context exists
 // it sets up the "main" and "overview" chart scenes, binds them to the chart engine and starts
 // the tool state machine; afterwards it switches tools and relays the tools' requests to QML.
-class TolvekWindow : public QQuickWindow
+class TolvekWindow : public QQuickWindow, public IChartToolStates
 {
     Q_OBJECT
 public:
@@ -72,6 +74,9 @@ public:
 
     bool activateState(StateType state);
     StateType getCurrentStateType() const;
+    bool activateToolState(int state) override { return activateState(static_cast<StateType>(state)); }
+    bool deactivateToolState() override { return deactivateState(); }
+    int currentToolState() const override { return static_cast<int>(getCurrentStateType()); }
     StateMachine* stateMachine() const { return m_stateMachine; }
     void setCursorGeoPosition(const QGeoCoordinate& position);
     unsigned number() const { return m_number; }

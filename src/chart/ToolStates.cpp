@@ -14,9 +14,4 @@ UserMarkerState::UserMarkerState(QObject* parent)
 {
 }
 
-EditGeometryState::EditGeometryState(QObject* parent)
-    : ViewingState(StateType::EditGeometry, QStringLiteral("cursor_cross.png"), parent)
-{
-}
-
 }  // namespace korvel::ecs::gui

@@ -29,12 +29,4 @@ public:
     explicit UserMarkerState(QObject* parent = nullptr);
 };
 
-// LATER(geometry editing tool)
-class EditGeometryState : public ViewingState
-{
-    Q_OBJECT
-public:
-    explicit EditGeometryState(QObject* parent = nullptr);
-};
-
 }  // namespace korvel::ecs::gui

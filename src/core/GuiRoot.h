@@ -2,6 +2,9 @@
 // What the GUI root offers the folders below it: the chart windows and their scene items, the
 // scale factor, the main window's pages and the view models that components take part in.
 // `GuiBase` implements it; main thread only.
+#include <vector>
+
+class QGeoCoordinate;
 class QObject;
 class QQuickWindow;
 class QString;
@@ -34,6 +37,31 @@ public:
 
 protected:
     ~ILogbookHighlight() = default;
+};
+
+// The chart window's tool states (`StateType` numbers), for the models that start a tool.
+class IChartToolStates
+{
+public:
+    // True when the state is (or already was) the current one.
+    virtual bool activateToolState(int state) = 0;
+    // Back to the previous state.
+    virtual bool deactivateToolState() = 0;
+    virtual int currentToolState() const = 0;
+
+protected:
+    ~IChartToolStates() = default;
+};
+
+// Takes the points the chart's geometry editing left on the edit layer after each change, in
+// layer order; each owner decides by its own editing state whether it takes them.
+class IEditedGeometryOwner
+{
+public:
+    virtual void takeEditedGeometry(const std::vector<QGeoCoordinate>& points) = 0;
+
+protected:
+    ~IEditedGeometryOwner() = default;
 };
 
 class IGuiRoot
@@ -73,6 +101,8 @@ public:
     virtual gui::ObjInfoTreeModel* objInfoTreeModel() const { return nullptr; }
     virtual gui::ManualUpdates* manualUpdates() const { return nullptr; }
     virtual ILogbookHighlight* logbookHighlight() const { return nullptr; }
+    // The search-and-rescue model and the object editor, those present, in that order.
+    virtual std::vector<IEditedGeometryOwner*> editedGeometryOwners() const { return {}; }
 
 protected:
     ~IGuiRoot() = default;

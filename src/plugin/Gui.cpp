@@ -27,6 +27,7 @@
 #include "system/SystemInfoModel.h"
 #include "shell/ShortcutsManager.h"
 #include "userobjects/ManualUpdates.h"
+#include "userobjects/ManualUpdatesObjectEditorModel.h"
 #include "shell/SystemStatusModel.h"
 #include "targets/AisMessagesModel.h"
 #include "targets/AisModel.h"
@@ -172,6 +173,16 @@ ObjInfoTreeModel* Gui::objInfoTreeModel() const
 ManualUpdates* Gui::manualUpdates() const
 {
     return viewModel<ManualUpdates>("ManualUpdates");
+}
+std::vector<IEditedGeometryOwner*> Gui::editedGeometryOwners() const
+{
+    std::vector<IEditedGeometryOwner*> owners;
+    if (auto* sar = dynamic_cast<IEditedGeometryOwner*>(viewModel("SARModel")))
+        owners.push_back(sar);
+    if (ManualUpdates* updates = manualUpdates())
+        if (auto* editor = updates->getManualUpdatesObjectEditorModel())
+            owners.push_back(editor);
+    return owners;
 }
 ILogbookHighlight* Gui::logbookHighlight() const
 {

@@ -61,6 +61,7 @@ public:
     ObservationModel* observationModel() const override;
     ObjInfoTreeModel* objInfoTreeModel() const override;
     ManualUpdates* manualUpdates() const override;
+    std::vector<IEditedGeometryOwner*> editedGeometryOwners() const override;
     // The logbook model, or a test's stand-in published under its name.
     ILogbookHighlight* logbookHighlight() const override;
     RadarSensorSettingsModel* radarSensorSettingsModel() const;

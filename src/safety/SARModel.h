@@ -1,7 +1,11 @@
 #pragma once
+#include <QGeoCoordinate>
 #include <QObject>
 
 #include <memory>
+#include <vector>
+
+#include "core/GuiRoot.h"
 
 namespace korvel::bam {
 class IAlertKey;
@@ -11,7 +15,7 @@ namespace korvel::ecs::gui {
 
 // Person overboard: the mark, its alarm and its stored state.
 // LATER(search and rescue): the search patterns.
-class SARModel : public QObject
+class SARModel : public QObject, public IEditedGeometryOwner
 {
     Q_OBJECT
     Q_PROPERTY(bool isMOBActive READ isMOBActive NOTIFY isMOBActiveChanged)
@@ -29,6 +33,11 @@ public:
     void activateMOB(double latitude, double longitude);
     // Switches the mark off and tells the other stations.
     void deactivateMOB();
+
+    // Points the chart's geometry editing sends: no search pattern is being edited here, so
+    // they are not taken. LATER(search and rescue): the commence point and search area.
+    void setChangedGeometry(const std::vector<QGeoCoordinate>& points) { Q_UNUSED(points) }
+    void takeEditedGeometry(const std::vector<QGeoCoordinate>& points) override { setChangedGeometry(points); }
 
     bool isMOBActive() const { return m_active; }
     double mobLatitude() const { return m_latitude; }

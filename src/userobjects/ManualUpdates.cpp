@@ -1,8 +1,15 @@
 #include "userobjects/ManualUpdates.h"
 
+#include <new>
+
 #include <QQmlContext>
 
+#include "core/Log.h"
+#include "userobjects/ManualUpdatesAttributesModel.h"
+#include "userobjects/ManualUpdatesDictionaryModel.h"
 #include "userobjects/ManualUpdatesHistoryTreeModel.h"
+#include "userobjects/ManualUpdatesObjectEditorModel.h"
+#include "userobjects/ManualUpdatesSlavesEditorModel.h"
 
 namespace korvel::ecs::gui {
 
@@ -12,11 +19,7 @@ constexpr int kCleanupIntervalMs = 6 * 60 * 60 * 1000;
 
 ManualUpdates::ManualUpdates(QObject* parent)
     : QObject(parent), m_datasets(new RowTableModel({"name", "objects", "modified"}, this)),
-      m_objectEditor(new RowListModel({"name", "code", "geometry"}, this)),
-      m_dictionary(new RowListModel({"name", "code"}, this)),
-      m_objectAttributes(new RowListModel({"name", "code", "value"}, this)),
-      m_slavesEditor(new RowListModel({"name", "code"}, this)),
-      m_slaveAttributes(new RowListModel({"name", "code", "value"}, this)),
+      m_objectEditor(new (std::nothrow) ManualUpdatesObjectEditorModel(this)),
       m_history(new RowTableModel({"time", "operation", "object"}, this)),
       m_historyTree(new ManualUpdatesHistoryTreeModel(this))
 {
@@ -30,13 +33,30 @@ void ManualUpdates::setQmlContext(QQmlContext* context)
         return;
     context->setContextProperty("ManualUpdates", this);
     context->setContextProperty("ManualUpdatesDatasetTableModel", m_datasets);
-    context->setContextProperty("ManualUpdatesObjectEditorModel", m_objectEditor);
-    context->setContextProperty("ManualUpdatesDictionaryModel", m_dictionary);
-    context->setContextProperty("ManualUpdatesObjectAttributesModel", m_objectAttributes);
-    context->setContextProperty("ManualUpdatesSlavesEditorModel", m_slavesEditor);
-    context->setContextProperty("ManualUpdatesSlaveAttributesModel", m_slaveAttributes);
+    publishEditor(context);
     context->setContextProperty("ManualUpdatesHistoryModel", m_history);
     context->setContextProperty("ManualUpdatesHistoryTreeModel", m_historyTree);
+}
+
+void ManualUpdates::publishEditor(QQmlContext* context)
+{
+    if (!m_objectEditor) {
+        LOG_E << "Failed create ManualUpdatesObjectEditorModel";
+        return;
+    }
+    context->setContextProperty("ManualUpdatesObjectEditorModel", m_objectEditor);
+    const auto publish = [&](const char* name, QObject* model) {
+        if (model)
+            context->setContextProperty(name, model);
+        else
+            LOG_E << "Failed create " << name;
+    };
+    publish("ManualUpdatesDictionaryModel", m_objectEditor->dictionaryModel());
+    publish("ManualUpdatesObjectAttributesModel", m_objectEditor->objectAttributesModel());
+    ManualUpdatesSlavesEditorModel* slaves = m_objectEditor->slavesEditorModel();
+    publish("ManualUpdatesSlavesEditorModel", slaves);
+    if (slaves)
+        publish("ManualUpdatesSlaveAttributesModel", slaves->getSlaveAttributesModel());
 }
 
 void ManualUpdates::initialize()

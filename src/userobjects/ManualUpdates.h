@@ -8,9 +8,11 @@ class QQmlContext;
 namespace korvel::ecs::gui {
 
 class ManualUpdatesHistoryTreeModel;
+class ManualUpdatesObjectEditorModel;
 
 // The manual chart updates page and the models of its editors.
-// LATER(manual updates): the models' rows and the clean-up that cleanupDue asks for.
+// LATER(manual updates): the cell table's and history's rows and the clean-up that cleanupDue
+// asks for.
 class ManualUpdates : public QObject
 {
     Q_OBJECT
@@ -22,11 +24,8 @@ public:
     void initialize();
 
     RowTableModel* datasetTableModel() const { return m_datasets; }
-    RowListModel* objectEditorModel() const { return m_objectEditor; }
-    RowListModel* dictionaryModel() const { return m_dictionary; }
-    RowListModel* objectAttributesModel() const { return m_objectAttributes; }
-    RowListModel* slavesEditorModel() const { return m_slavesEditor; }
-    RowListModel* slaveAttributesModel() const { return m_slaveAttributes; }
+    // The object editor with its dictionary, attribute and slave models; null when missing.
+    ManualUpdatesObjectEditorModel* getManualUpdatesObjectEditorModel() const { return m_objectEditor; }
     RowTableModel* historyModel() const { return m_history; }
     ManualUpdatesHistoryTreeModel* getManualUpdatesHistoryTreeModel() const { return m_historyTree; }
     QTimer* cleanupTimer() { return &m_cleanup; }
@@ -35,12 +34,11 @@ signals:
     void cleanupDue();
 
 private:
+    // The editor and its sub-models; a missing one is logged and not published.
+    void publishEditor(QQmlContext* context);
+
     RowTableModel* m_datasets = nullptr;
-    RowListModel* m_objectEditor = nullptr;
-    RowListModel* m_dictionary = nullptr;
-    RowListModel* m_objectAttributes = nullptr;
-    RowListModel* m_slavesEditor = nullptr;
-    RowListModel* m_slaveAttributes = nullptr;
+    ManualUpdatesObjectEditorModel* m_objectEditor = nullptr;
     RowTableModel* m_history = nullptr;
     ManualUpdatesHistoryTreeModel* m_historyTree = nullptr;
     QTimer m_cleanup;

@@ -444,19 +444,22 @@ TEST(PickingToolsTest, ManualUpdateSelectionHandsThePickedObjectsToTheHistory)
     auto* history = p.gui()->manualUpdates()->getManualUpdatesHistoryTreeModel();
     QSignalSpy changed(history, &korvel::ecs::gui::ManualUpdatesHistoryTreeModel::objectsChanged);
     const QPointF spot = geoAt(p.main, kSpot);
-    MU::MasterObject here;
-    here.name = L"BOYLAT";
-    here.geometry.points = {QGeoCoordinate(spot.y(), spot.x())};
-    MU::MasterObject far;
-    far.name = L"WRECKS";
-    far.geometry.points = {QGeoCoordinate(spot.y() + 0.1, spot.x())};
     auto& manager = p.env.sdk->fakeUserObjectsManager();
-    manager.setObjects({here, far});
+    const auto store = [&](const wchar_t* name, QGeoCoordinate at) {
+        MU::MasterObject object;
+        object.themeName = L"Mariners Objects";
+        object.name = name;
+        object.geometry.type = 1;
+        object.geometry.points = {at};
+        ASSERT_TRUE(manager.createUserChartFeature(object));
+    };
+    store(L"Mariner point", QGeoCoordinate(spot.y(), spot.x()));
+    store(L"Mariner point", QGeoCoordinate(spot.y() + 0.1, spot.x()));
     ASSERT_TRUE(p.window()->activateState(StateType::ManualUpdateSelect));
 
     p.click();
     ASSERT_EQ(history->objects().size(), 1u);
-    EXPECT_EQ(history->objects()[0].name, L"BOYLAT");
+    EXPECT_EQ(history->objects()[0].name, L"Mariner point");
     p.click(kAway);
     EXPECT_TRUE(history->objects().empty());
     EXPECT_EQ(changed.count(), 2);
@@ -476,7 +479,7 @@ TEST(PickingToolsTest, ManualUpdateSelectionHandsThePickedObjectsToTheHistory)
         const char* message;
         std::function<void(bool)> fault;
     } faults[] = {
-        {"failed to pick objects to update", [&](bool on) { manager.setPickFailing(on); }},
+        {"failed to pick objects to update", [&](bool on) { manager.setFailing("getObjectsInArea", on); }},
         {"user objects manager nullptr", [&](bool on) { p.env.sdk->setUserObjectsManagerPresent(!on); }},
         {"failed to get rectangle",
          [&](bool on) { p.main->fakeScene()->setConvertKindFailing(ISDKScene::ItemToGeo, on); }},

@@ -46,7 +46,10 @@
 #include "targets/RadarTargetModel.h"
 #include "targets/TargetsTableModel.h"
 #include "userobjects/ManualUpdates.h"
+#include "userobjects/ManualUpdatesAttributesModel.h"
 #include "userobjects/ManualUpdatesHistoryTreeModel.h"
+#include "userobjects/ManualUpdatesObjectEditorModel.h"
+#include "userobjects/ManualUpdatesSlavesEditorModel.h"
 #include "userobjects/MarkersModel.h"
 #include "widgets/NavtexModel.h"
 #include "widgets/WaterpostsModel.h"
@@ -273,16 +276,44 @@ const std::vector<Case>& cases()
          }},
         {"ManualUpdatesDatasetTableModel",
          [](QObject* o, HostEnv&) { return (new ManualUpdates(o))->datasetTableModel(); }, rowsOnly},
-        {"ManualUpdatesObjectEditorModel",
-         [](QObject* o, HostEnv&) { return (new ManualUpdates(o))->objectEditorModel(); }, rowsOnly},
-        {"ManualUpdatesDictionaryModel", [](QObject* o, HostEnv&) { return (new ManualUpdates(o))->dictionaryModel(); },
-         rowsOnly},
+        // The object editor's attribute rows as the editor loads a class, then the officer's
+        // additions, edits and removals; the slave editor's as a slave is created and picked.
         {"ManualUpdatesObjectAttributesModel",
-         [](QObject* o, HostEnv&) { return (new ManualUpdates(o))->objectAttributesModel(); }, rowsOnly},
-        {"ManualUpdatesSlavesEditorModel",
-         [](QObject* o, HostEnv&) { return (new ManualUpdates(o))->slavesEditorModel(); }, rowsOnly},
+         [](QObject* o, HostEnv&) {
+             return static_cast<QAbstractItemModel*>(
+                 (new ManualUpdates(o))->getManualUpdatesObjectEditorModel()->objectAttributesModel());
+         },
+         [](QAbstractItemModel* m, HostEnv& env) {
+             auto* editor = static_cast<ManualUpdatesObjectEditorModel*>(m->parent());
+             auto* model = static_cast<ManualUpdatesAttributesModel*>(m);
+             MU::MasterTemplateObject wreck;
+             ASSERT_TRUE(env.sdk->userObjectsManager()->getObjectTemplate(L"Dangers", L"Wreck", wreck));
+             editor->loadObjectTemplate("Dangers", "Wreck");
+             EXPECT_EQ(model->rowCount(), static_cast<int>(wreck.defaultAttributes.size()));
+             model->addNewAttributes(model->availableAttributes());
+             model->setNewValue("Object name", 0, "Hulk");
+             model->removeAttribute("Category of wreck");
+             model->setAttributesInfo({}, {});
+         }},
         {"ManualUpdatesSlaveAttributesModel",
-         [](QObject* o, HostEnv&) { return (new ManualUpdates(o))->slaveAttributesModel(); }, rowsOnly},
+         [](QObject* o, HostEnv&) {
+             return static_cast<QAbstractItemModel*>((new ManualUpdates(o))
+                                                         ->getManualUpdatesObjectEditorModel()
+                                                         ->slavesEditorModel()
+                                                         ->getSlaveAttributesModel());
+         },
+         [](QAbstractItemModel* m, HostEnv& env) {
+             auto* slaves = static_cast<ManualUpdatesSlavesEditorModel*>(m->parent());
+             MU::MasterTemplateObject buoy;
+             ASSERT_TRUE(
+                 env.sdk->userObjectsManager()->getObjectTemplate(L"Aids to navigation", L"Lateral buoy", buoy));
+             slaves->setSlavesInfo(buoy.slaveTemplates, {});
+             slaves->createSlaves({"Light"});
+             slaves->switchToSlave(0);
+             EXPECT_GT(m->rowCount(), 0);
+             static_cast<ManualUpdatesAttributesModel*>(m)->addValue("Colour");
+             slaves->deleteSlave(0);
+         }},
         {"ManualUpdatesHistoryModel", [](QObject* o, HostEnv&) { return (new ManualUpdates(o))->historyModel(); },
          rowsOnly},
         // Picked objects with slaves, then another pick, then none.

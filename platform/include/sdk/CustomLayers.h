@@ -157,6 +157,11 @@ class IGeometryEditLayer : public virtual ILayer
 {
 public:
     enum GeometryType : int { Point = 0, Line = 1, SearchAndRescueArea = 2, Area = 3, Circle = 4 };
+    // Each point shows on the scene as a chart object (ISDKScene::getObjectsInRect) of this
+    // group and class; the attribute holds a list whose first element is the point's index.
+    static constexpr int kEditPointGroup = 224;
+    static constexpr int kEditPointClass = 61157;
+    static constexpr int kEditPointIndexAttribute = 56001;
 
     // type: a GeometryType (a circle is its centre and a point on it).
     virtual void setGeometryType(int type) = 0;
