@@ -1,12 +1,20 @@
 // The demonstration logs against the demonstration charts with the default settings (UKC
 // management on: a 30 m safety contour): the voyage through the sound raises no grounding
 // alert; the log that heads for the north shore raises the contour alarm and the hazard and
-// rectifies both before its end.
+// rectifies both before its end; meanwhile the alert panel, the grounding-check strip and the
+// echo-sounder depth alerts show it.
 #include "GroundingFixture.h"
 
 #include <QTextStream>
 
+#include <functional>
+
 #include "ChartData.h"
+#include "safety/AlertModel.h"
+#include "safety/EchoSounderDiagramModel.h"
+#include "safety/GroundCheckWidgetModel.h"
+#include "settings/EchoSettings.h"
+#include "settings/VesselSettings.h"
 
 namespace {
 
@@ -40,8 +48,9 @@ protected:
         int gone = -1;  // the first second after the alert was rectified or removed
     };
 
-    // Plays the log one position at a time, each check awaited; when each alert stood.
-    std::map<std::string, Span> play(const QString& name)
+    // Plays the log one position at a time, each check awaited; when each alert stood. `each`
+    // is told every second with its depth, after the check.
+    std::map<std::string, Span> play(const QString& name, std::function<void(int second, double depth)> each = {})
     {
         std::map<std::string, Span> spans;
         QFile file(testsupport::sourceDir() + "/data/nmea/" + name);
@@ -75,6 +84,8 @@ protected:
                     int code = 0;
                     rockSeen = rockSeen || (object->getFeatureClass(code) && code == 153);
                 }
+                if (each)
+                    each(second, f[1].toDouble());
                 ++second;
             }
         }
@@ -106,6 +117,55 @@ TEST_F(GroundingDemo, HeadingForTheNorthShoreRaisesBothAndTurningAwayRectifiesTh
                                        std::to_string(spans["Cross fasety contour"].gone));
     RecordProperty("hazard", std::to_string(spans["Navigational hazard"].raised) + "-" +
                                  std::to_string(spans["Navigational hazard"].gone));
+}
+
+// What the officer sees on the way in: the contour alarm as the most dangerous alert, marks in
+// the strip, and the echo sounder's clearance warning as the depth falls. The log's depths fall
+// from 60 m to 49 m, never near the 23 m clearance: an approach margin of 27 m stands in for a
+// shallower bottom, without moving the safety values the grounding check works with.
+TEST_F(GroundingDemo, ThePanelTheStripAndTheEchoSounderShowTheShoal)
+{
+    using korvel::ecs::settings::EchoSettings;
+    using korvel::ecs::settings::VesselSettings;
+    env.sensorManager->setConfigs({testsupport::sensor("SD", korvel::sensors::SensorType::Echo)});
+    auto* echoSettings = env.app->GetSettings()->echoSettings();
+    echoSettings->setSetting(EchoSettings::ALARMS_DEPTH_CLEARENCE, true);
+    echoSettings->setSetting(EchoSettings::ALARMS_DEPTH_CLEARENCE_APPROACH, true);
+    echoSettings->setSetting(EchoSettings::ALARMS_DEPTH_CLEARENCE_APPROACH_DEPTH, 27.0);
+    const double clearance =
+        env.app->GetSettings()->vesselSettings()->getSetting(VesselSettings::VESSEL_CLEARENCE).toDouble();
+    korvel::ecs::gui::AlertModel alerts;
+    alerts.initialize();
+    korvel::ecs::gui::GroundCheckWidgetModel strip;
+    strip.initialize();
+    korvel::ecs::gui::EchoSounderDiagramModel echo;
+    echo.initialize();
+
+    int contourFirst = -1, marksFirst = -1, clearanceFirst = -1;
+    double clearanceDepth = qQNaN();
+    play("grounding.nmea", [&](int second, double depth) {
+        QCoreApplication::sendPostedEvents(&strip, QEvent::MetaCall);
+        const QStringList most = alerts.getMostDangerousInfo();
+        if (contourFirst < 0 && most.value(2) == "Cross fasety contour") {
+            contourFirst = second;
+            EXPECT_EQ(most.value(1), "Crossing safety contour");
+            EXPECT_EQ(most.value(3), "2") << "an alarm";
+        }
+        if (marksFirst < 0 && !strip.hazards().empty())
+            marksFirst = second;
+        echo.addDptPoint(depth, 0.0, 100);
+        if (clearanceFirst < 0 && env.alerts->alert("EchoSounder_Danger_clearance", 3025)) {
+            clearanceFirst = second;
+            clearanceDepth = depth;
+        }
+    });
+    EXPECT_GT(contourFirst, 20);
+    EXPECT_GE(marksFirst, 0);
+    EXPECT_LE(marksFirst, contourFirst) << "the strip marks the hazards by the time the alarm stands";
+    EXPECT_GT(clearanceFirst, contourFirst);
+    EXPECT_LE(clearanceDepth, clearance + 27.0);
+    EXPECT_FALSE(env.alerts->alert("EchoSounder_Minimal_clearance", 3024)) << "never within the clearance itself";
+    RecordProperty("echoClearanceAlarm", std::to_string(clearanceFirst));
 }
 
 }  // namespace
