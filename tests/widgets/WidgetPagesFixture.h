@@ -48,7 +48,7 @@ struct WidgetPagesTest : ::testing::Test
         stub =
             qobject_cast<QQuickItem*>(testsupport::installControlStub(*engine, core, testsupport::sourceDir(), &error));
         ASSERT_NE(stub, nullptr) << error.toStdString();
-        for (const char* name : {"NavigationWidgetModel", "OwnShip", "windModel"})
+        for (const char* name : {"NavigationWidgetModel", "OwnShip", "windModel", "EchoSounderDiagramModel"})
             engine->rootContext()->setContextProperty(name, core->contextProperty(name));
     }
     void TearDown() override { engine.reset(); }

@@ -7,6 +7,8 @@
 #include <cmath>
 
 #include "WidgetPagesFixture.h"
+#include "plugin/Gui.h"
+#include "safety/EchoSounderDiagramModel.h"
 #include "sensors/OwnShip.h"
 #include "settings/EcsSettings.h"
 #include "settings/Settings.h"
@@ -49,6 +51,10 @@ TEST_F(WidgetPagesTest, NavigationWidgetShowsValuesStatesAndSources)
     EXPECT_EQ(rowText(widget, 0, "valueText"), "078.9°");
     EXPECT_EQ(rowText(widget, 2, "valueText"), "12.1 kn");
     EXPECT_EQ(rowText(widget, 5, "valueText"), "54°30.000'N\n002°54.000'E");
+    auto* echo = static_cast<korvel::ecs::gui::Gui*>(env.app->GetGui())->echoSounderDiagramModel();
+    ASSERT_NE(echo, nullptr);
+    echo->setCurrentDepth(12.34);
+    EXPECT_EQ(rowText(widget, 4, "valueText"), "12.3 m") << "the echo sounder's current depth";
     EXPECT_EQ(rowColor(widget, 0, "value").alpha(), 0);
 
     auto fix = std::make_shared<GnssCogSog>();

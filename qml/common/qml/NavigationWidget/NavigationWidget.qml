@@ -67,6 +67,9 @@ Rectangle {
         }
         return shown
     }
+    // The echo sounder's current depth in the reference chosen on its page.
+    readonly property var echo: (typeof EchoSounderDiagramModel !== "undefined") ? EchoSounderDiagramModel : null
+    readonly property real depth: echo ? echo.currentDepth : NaN
     function known(v) { return typeof v === "number" && !isNaN(v) }
     function noData() { return qsTr("N/D") }
     function number(v, decimals, unit) { return known(v) ? v.toFixed(decimals) + " " + unit : noData() }
@@ -77,7 +80,7 @@ Rectangle {
         case 1: return course(hdg)
         case 2: return number(sog, 1, qsTr("kn"))
         case 3: return number(stw, 1, qsTr("kn"))
-        case 4: return noData()
+        case 4: return number(depth, 1, qsTr("m"))
         case 5: return known(lat) && known(lon) ? Methods.latString(lat) + "\n" + Methods.lonString(lon) : noData()
         case 6: return number(rot, 1, qsTr("°/min"))
         case 7: return areaName !== "" ? areaName : noData()
