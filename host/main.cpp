@@ -23,6 +23,7 @@
 #include <QTimer>
 
 #include "BridgePlayer.h"
+#include "logbook/LogbookRecorder.h"
 #include "ChartData.h"
 #include "DemoOutputs.h"
 #include "DemoCharts.h"
@@ -432,6 +433,13 @@ std::unique_ptr<sim::Platform> makePlatform(const HostOptions& options, const QS
     auto service = std::make_shared<sim::FakeRoutes>(std::make_shared<sim::FakeRoutesDatabaseManager>(routes));
     service->manager()->setLogger(logger);
     platform->add(korvel::ids::kRoutes, service);
+    // So does the logbook: a second run lists the first run's records.
+    auto logBook = std::make_shared<sim::FakeLogBook>(
+        QString::fromStdString(platform->applicationSettings()->getApplicationPaths().dataDir) +
+        QStringLiteral("/logbook/logbook.sqlite"));
+    logBook->setLogger(logger);
+    platform->add(korvel::ids::kLogbook, std::make_shared<sim::FakeLogbookPlugin>(logBook));
+    platform->alertsManager()->setLogBook(logBook);
     if (const auto alerts = platform->alertsManager()) {
         alerts->addObserver([](const sim::FakeAlertsManager::Change& change) {
             if (const std::string line = sim::alertChangeLine(change); !line.empty())
@@ -731,6 +739,10 @@ int run(QGuiApplication& app, const HostOptions& options)
     // The bridge of this console and the simulated workstations.
     auto bridge = std::make_shared<sim::BridgePlayer>(platform->dispatcher(), platform->bridge(), options.bridgePeers);
     bridge->start();
+    // The host logbook records the played voyage by itself.
+    auto recorder = std::make_shared<sim::LogbookRecorder>(
+        platform->logBook(), platform->service<sim::FakeSensorManager>(korvel::ids::kSensorManager));
+    recorder->subscribe(platform->dispatcher());
     sim::RunReport report;
     describeRun(report, *platform, feeder, *outputs, bridge);
 

@@ -83,9 +83,15 @@ void FakeZoomToolLayer::clearRectangle()
 
 bool FakeLogbookTrackLayer::setTrack(const std::vector<LogRecordTrack>& value, bool labels)
 {
+    auto points = std::make_shared<std::vector<TrackPoint>>();
+    for (const auto& record : value) {
+        if (record.lat && record.lon)
+            points->push_back({QPointF(*record.lon, *record.lat), record.time});
+    }
     update("ILogbookTrackLayer::setTrack", {static_cast<int>(value.size()), labels}, [&] {
         track = value;
         timeLabels = labels;
+        drawn = std::move(points);
     });
     return true;
 }

@@ -56,6 +56,8 @@ public:
 
     std::vector<LogRecordTrack> track;
     bool timeLabels = false;
+    // What the painter draws: the positioned records, made once per setTrack.
+    std::shared_ptr<const std::vector<TrackPoint>> drawn = std::make_shared<std::vector<TrackPoint>>();
 };
 
 class FakeAlertsLayer : public FakeLayer, public IAlertsLayer

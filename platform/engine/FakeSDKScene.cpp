@@ -840,6 +840,13 @@ SceneSnapshot FakeSDKScene::snapshot() const
         s.routes = m_routes;
         s.voyage = m_voyage;
         s.voyageNext = m_voyageNext;
+        if (const auto track = m_layers.find(CLT_LogbookTrack); track != m_layers.end()) {
+            if (const auto* layer = dynamic_cast<const FakeLogbookTrackLayer*>(track->second.get())) {
+                std::lock_guard<std::mutex> held(layer->mutex);
+                s.logbookTrack = layer->drawn;
+                s.logbookTrackLabels = layer->timeLabels;
+            }
+        }
         ownShip = m_ownShip.lock();
         s.highlighted = std::dynamic_pointer_cast<const FakeChartObject>(m_highlighted);
 

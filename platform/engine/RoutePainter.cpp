@@ -1,8 +1,9 @@
 // The shown routes on a scene: legs as the engine follows them, the cross-track limits as thin
 // lines beside them, and the waypoints as circles with their names. The active voyage is drawn
-// the same way over them in its own colour, its next waypoint filled.
+// the same way over them in its own colour, its next waypoint filled; and the logbook's track.
 #include <cmath>
 
+#include <QDateTime>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -105,6 +106,43 @@ void paintRoutes(QPainter& painter, const SceneSnapshot& scene, const ViewProjec
         paintRoute(painter, *route, routeColour(scene.palette), -1, metresPerPixel, projection);
     if (scene.voyage)
         paintRoute(painter, *scene.voyage, voyageColour(scene.palette), scene.voyageNext, metresPerPixel, projection);
+    painter.restore();
+}
+
+void paintLogbookTrack(QPainter& painter, const SceneSnapshot& scene, const ViewProjection& projection)
+{
+    if (!scene.logbookTrack || scene.logbookTrack->empty())
+        return;
+    const QColor colour = scene.palette == 2 ? QColor(120, 40, 120) : QColor(170, 40, 170);
+    QPolygonF line;
+    std::vector<std::pair<QPointF, int64_t>> shown;  // points at least 6 px apart
+    for (const TrackPoint& point : *scene.logbookTrack) {
+        QPointF at;
+        if (!projection.geoToItem(point.lonLat, at))
+            continue;
+        line.append(at);
+        if (shown.empty() || std::hypot(at.x() - shown.back().first.x(), at.y() - shown.back().first.y()) >= 6.0)
+            shown.emplace_back(at, point.time);
+    }
+    painter.save();
+    painter.setPen(QPen(colour, 2.0));
+    painter.drawPolyline(line);
+    painter.setBrush(colour);
+    for (const auto& [at, time] : shown)
+        painter.drawEllipse(at, 2.5, 2.5);
+    if (scene.logbookTrackLabels) {
+        QFont font = painter.font();
+        font.setPixelSize(11);
+        painter.setFont(font);
+        QPointF last(-1e9, -1e9);
+        for (const auto& [at, time] : shown) {
+            if (std::hypot(at.x() - last.x(), at.y() - last.y()) < 80.0)
+                continue;
+            last = at;
+            painter.drawText(at + QPointF(6.0, -4.0),
+                             QDateTime::fromMSecsSinceEpoch(time).toString(QStringLiteral("hh:mm")));
+        }
+    }
     painter.restore();
 }
 

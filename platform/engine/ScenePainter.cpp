@@ -94,6 +94,7 @@ public:
         paintUserObjects(p, s, m_projection);
         paintToolLayers(p, s, m_projection);
         paintGrounding(p, s, m_projection);
+        paintLogbookTrack(p, s, m_projection);
         paintAnchorWatch();
         if (s.highlighted)
             paintHighlight(*s.highlighted);

@@ -90,6 +90,13 @@ struct UserObjectPicture
     bool userChart = false;
 };
 
+// A point of the logbook track: (longitude, latitude) and its time (ms since the epoch).
+struct TrackPoint
+{
+    QPointF lonLat;
+    int64_t time = 0;
+};
+
 // Everything a frame needs, copied from the scene so that drawing runs without its lock.
 struct SceneSnapshot
 {
@@ -138,6 +145,8 @@ struct SceneSnapshot
         std::vector<QGeoCoordinate> selection;
     };
     std::optional<EditGeometry> editGeometry;
+    std::shared_ptr<const std::vector<TrackPoint>> logbookTrack;  // layer 4
+    bool logbookTrackLabels = false;
 };
 
 class FakeSDKScene;
@@ -156,5 +165,8 @@ void snapshotToolLayers(const FakeSDKScene& scene, SceneSnapshot& snapshot);
 // selected point (UserObjectsPainter.cpp).
 void paintUserObjects(QPainter& painter, const SceneSnapshot& scene, const ViewProjection& projection);
 QColor toolLayerColour(int palette);
+// The logbook track of layer 4: a line through its points, a dot at each where they lie apart,
+// time labels when asked (RoutePainter.cpp).
+void paintLogbookTrack(QPainter& painter, const SceneSnapshot& scene, const ViewProjection& projection);
 
 }  // namespace sim

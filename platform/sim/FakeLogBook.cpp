@@ -1,261 +1,958 @@
 #include "FakeLogBook.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <sstream>
+
+#include <sys/stat.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QVariant>
+
+#include "StandInLog.h"
+#include "TaskThread.h"
+#include "logbook/LogbookTables.h"
 
 namespace sim {
 
+using namespace logbook;
+
 namespace {
 
-// Records with from <= time <= to in ascending time; with an interval above 1 only the
-// first record of each interval-long bucket.
-template<class Record> std::vector<Record> window(std::vector<Record> all, int64_t from, int64_t to, int64_t interval)
+constexpr int kSqliteFull = 13;
+constexpr int kSqliteReadOnly = 8;
+
+int nativeCode(const QSqlError& error)
 {
-    std::stable_sort(all.begin(), all.end(), [](const Record& a, const Record& b) { return a.time < b.time; });
-    std::vector<Record> out;
-    bool first = true;
-    int64_t lastBucket = 0;
-    for (auto& record : all) {
-        if (record.time < from || record.time > to)
-            continue;
-        if (interval > 1) {
-            const int64_t bucket = (record.time - from) / interval;
-            if (!first && bucket == lastBucket)
-                continue;
-            lastBucket = bucket;
-        }
-        first = false;
-        out.push_back(std::move(record));
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok);
+    return ok ? code & 0xff : 0;
+}
+
+std::string args(std::initializer_list<std::string> parts)
+{
+    std::string joined;
+    for (const auto& part : parts) {
+        if (!joined.empty())
+            joined += ", ";
+        joined += part;
     }
-    return out;
+    return joined;
 }
 
-// Takes the record (whatever the answer) and numbers it.
-template<class Record>
-void keep(std::vector<std::unique_ptr<Record>>& kept, std::unique_ptr<Record> record, uint64_t& nextId, uint64_t& out)
+std::string window(int64_t from, int64_t to, int64_t interval)
 {
-    if (!record)
-        return;
-    record->id = nextId++;
-    out = record->id;
-    kept.push_back(std::move(record));
+    return args({std::to_string(from), std::to_string(to), std::to_string(interval)});
 }
 
-template<class Record> std::vector<Record> copies(const std::vector<std::unique_ptr<Record>>& kept)
+// A CSV field (RFC 4180): quoted when it holds a comma, quote, CR or LF, quotes doubled.
+QByteArray csvField(const QVariant& value)
 {
-    std::vector<Record> out;
-    for (const auto& record : kept)
-        out.push_back(*record);
+    if (value.isNull())
+        return {};
+    QByteArray text;
+    switch (static_cast<QMetaType::Type>(value.type())) {
+    case QMetaType::Double:
+        text = QLocale::c().toString(value.toDouble(), 'g', QLocale::FloatingPointShortest).toUtf8();
+        break;
+    case QMetaType::LongLong:
+    case QMetaType::Int: text = QByteArray::number(value.toLongLong()); break;
+    default: text = value.toString().toUtf8();
+    }
+    if (text.contains(',') || text.contains('"') || text.contains('\r') || text.contains('\n'))
+        return '"' + text.replace("\"", "\"\"") + '"';
+    return text;
+}
+
+QByteArray csvLine(const QList<QVariant>& fields)
+{
+    QByteArray line;
+    for (int i = 0; i < fields.size(); ++i) {
+        if (i > 0)
+            line += ',';
+        line += csvField(fields[i]);
+    }
+    return line + "\r\n";
+}
+
+// The export status of a failed file operation.
+int fileStatus(int error)
+{
+    switch (error) {
+    case EACCES:
+    case EPERM:
+    case EROFS: return ExportNoPermission;
+    case ENOSPC:
+    case EFBIG:
+    case EDQUOT: return ExportNoSpace;
+    default: return ExportFileSystemError;
+    }
+}
+
+// The same from a writer's message (Qt gives the system's text, injected faults their own).
+int fileStatus(const QString& message)
+{
+    for (const int error : {EACCES, EPERM, EROFS, ENOSPC, EFBIG, EDQUOT}) {
+        if (message.contains(QString::fromLocal8Bit(std::strerror(error)), Qt::CaseInsensitive))
+            return fileStatus(error);
+    }
+    return ExportFileSystemError;
+}
+
+// `name` in `dir`, or with "_2", "_3", … before the suffix when it is taken.
+QString freeName(const QString& dir, const QString& base, const QString& suffix)
+{
+    QString path = dir + QLatin1Char('/') + base + suffix;
+    for (int n = 2; QFileInfo::exists(path) || QFileInfo(path).isSymLink(); ++n)
+        path = dir + QLatin1Char('/') + base + QStringLiteral("_%1").arg(n) + suffix;
+    return path;
+}
+
+const char* const kHeaderFields[] = {
+    "ship_name",        "reserved_text", "reserved_number",    "imo", "mmsi", "call_sign",
+    "application_name", "serial_number", "application_version"};
+
+QList<QVariant> headerValues(const ExportHeader& h)
+{
+    return {QString::fromStdString(h.shipName),
+            QString::fromStdString(h.reservedText),
+            qlonglong(h.reservedNumber),
+            qlonglong(h.imo),
+            qlonglong(h.mmsi),
+            QString::fromStdString(h.callSign),
+            QString::fromStdString(h.applicationName),
+            QString::fromStdString(h.serialNumber),
+            QString::fromStdString(h.applicationVersion)};
+}
+
+}  // namespace
+
+// The connection and everything done with it; lives on the logbook's thread.
+struct FakeLogBook::Connection
+{
+    explicit Connection(const QString& file) : path(file)
+    {
+        static std::atomic<int> counter{0};
+        name = QStringLiteral("ecs-logbook-%1").arg(counter.fetch_add(1));
+    }
+
+    ~Connection() { close(); }
+
+    void close()
+    {
+        if (!db)
+            return;
+        db->close();
+        db.reset();
+        QSqlDatabase::removeDatabase(name);
+    }
+
+    // Opens the file, keeping an unreadable or foreign one aside (told in `keptAside`).
+    bool open(QString& error, QString& keptAside)
+    {
+        if (ready)
+            return true;
+        if (broken) {
+            error = QStringLiteral("logbook database %1 is not usable").arg(path);
+            return false;
+        }
+        if (!db && !connect(error))
+            return false;
+        const QString why = foreignOrBroken();
+        if (!why.isEmpty())
+            return startOver(why, error, keptAside);
+        return prepareSchema(error);
+    }
+
+    bool connect(QString& error)
+    {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        db = std::make_unique<QSqlDatabase>(QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name));
+        if (!db->isValid()) {
+            error = QStringLiteral("the SQLite driver of Qt SQL is not available");
+            db.reset();
+            QSqlDatabase::removeDatabase(name);
+            return false;
+        }
+        db->setDatabaseName(path);
+        db->setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+        if (!db->open()) {
+            error = QStringLiteral("cannot open the logbook database %1: %2").arg(path, db->lastError().text());
+            close();
+            return false;
+        }
+        return true;
+    }
+
+    // Why the file cannot be ours: not a database, damaged, or of another schema; empty when fine.
+    QString foreignOrBroken()
+    {
+        QSqlQuery query(*db);
+        if (!query.exec(QStringLiteral("PRAGMA quick_check")))
+            return query.lastError().text();
+        if (!query.next() || query.value(0).toString() != QLatin1String("ok"))
+            return query.value(0).toString();
+        query.finish();
+        if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next())
+            return query.lastError().text();
+        const int version = query.value(0).toInt();
+        query.finish();
+        if (version == kSchemaVersion)
+            return {};
+        if (version != 0)
+            return QStringLiteral("schema version %1, not %2").arg(version).arg(kSchemaVersion);
+        if (!query.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) || !query.next())
+            return query.lastError().text();
+        return query.value(0).toInt() == 0 ? QString() : QStringLiteral("tables of another program");
+    }
+
+    bool startOver(const QString& reason, QString& error, QString& keptAside)
+    {
+        close();
+        const QString aside = korvel::ecs::keepAside(path, false, QStringLiteral("broken"));
+        if (aside.isEmpty()) {
+            error =
+                QStringLiteral("logbook database %1 is unreadable (%2) and could not be moved aside").arg(path, reason);
+            broken = true;
+            return false;
+        }
+        for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+            if (QFileInfo::exists(path + QLatin1String(suffix)))
+                QFile::rename(path + QLatin1String(suffix), aside + QLatin1String(suffix));
+        }
+        keptAside = QStringLiteral("logbook database %1 is unreadable (%2): kept aside as %3, a fresh one starts")
+                        .arg(path, reason, aside);
+        return connect(error) && prepareSchema(error);
+    }
+
+    bool prepareSchema(QString& error)
+    {
+        QSqlQuery query(*db);
+        query.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
+        query.exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
+        if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next())
+            return fail(query, error);
+        const int version = query.value(0).toInt();
+        query.finish();
+        if (version == 0 && !transaction(error, [&](QString& why) {
+                for (const QString& statement : schema(QStringLiteral("main"))) {
+                    if (!query.exec(statement))
+                        return fail(query, why);
+                }
+                return query.exec(QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion)) || fail(query, why);
+            }))
+            return false;
+        ready = true;
+        return true;
+    }
+
+    static bool fail(const QSqlQuery& query, QString& error)
+    {
+        error = QStringLiteral("logbook database error: ") + query.lastError().text();
+        code = nativeCode(query.lastError());
+        return false;
+    }
+
+    template<class Body> bool transaction(QString& error, Body&& body)
+    {
+        QSqlQuery control(*db);
+        if (!control.exec(QStringLiteral("BEGIN IMMEDIATE")))
+            return fail(control, error);
+        if (body(error) && (control.exec(QStringLiteral("COMMIT")) || fail(control, error)))
+            return true;
+        control.exec(QStringLiteral("ROLLBACK"));
+        return false;
+    }
+
+    // Inserts the records; their new ids in `ids` when given.
+    template<class R>
+    bool insert(const Table<R>& table, const std::vector<const R*>& records, QString& error,
+                std::vector<qint64>* ids = nullptr)
+    {
+        QStringList names;
+        QStringList marks;
+        for (size_t i = 1; i < table.columns.size(); ++i) {
+            names << QLatin1String(table.columns[i].name);
+            marks << QStringLiteral("?");
+        }
+        QSqlQuery query(*db);
+        if (!query.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                               .arg(QLatin1String(table.name), names.join(QStringLiteral(", ")),
+                                    marks.join(QStringLiteral(", ")))))
+            return fail(query, error);
+        for (const R* record : records) {
+            for (size_t i = 1; i < table.columns.size(); ++i)
+                query.addBindValue(table.columns[i].get(*record));
+            if (!query.exec())
+                return fail(query, error);
+            if (ids)
+                ids->push_back(query.lastInsertId().toLongLong());
+        }
+        return true;
+    }
+
+    // The window's records in ascending time; with an interval above 1 only the first of each
+    // interval-long bucket counted from `from`, decided from the time column alone so that
+    // skipped rows are never built. Fails once `limit` records are filled and one more is due.
+    template<class R, class Out>
+    bool select(const Table<R>& table, int64_t from, int64_t to, int64_t interval, size_t limit, std::vector<Out>& out,
+                QString& error, const QString& extraWhere = {})
+    {
+        QSqlQuery query(*db);
+        query.setForwardOnly(true);
+        if (!query.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE time >= ? AND time <= ?%3 ORDER BY time, id")
+                               .arg(table.columnList(), QLatin1String(table.name), extraWhere)))
+            return fail(query, error);
+        query.addBindValue(qint64(from));
+        query.addBindValue(qint64(to));
+        if (!query.exec())
+            return fail(query, error);
+        bool first = true;
+        int64_t lastBucket = 0;
+        const int columns = static_cast<int>(table.columns.size());
+        while (query.next()) {
+            if (interval > 1) {
+                const int64_t bucket = (query.value(1).toLongLong() - from) / interval;
+                if (!first && bucket == lastBucket)
+                    continue;
+                lastBucket = bucket;
+            }
+            first = false;
+            if (out.size() >= limit) {
+                error = QStringLiteral("failure injected after %1 records").arg(limit);
+                return false;
+            }
+            Out record;
+            for (int i = 0; i < columns; ++i)
+                table.columns[i].set(record, query.value(i));
+            out.push_back(std::move(record));
+        }
+        return true;
+    }
+
+    QString path;
+    QString name;
+    std::unique_ptr<QSqlDatabase> db;
+    bool ready = false;
+    bool broken = false;
+    static thread_local int code;  // SQLite's code of the last failure
+    std::unique_ptr<QTemporaryDir> temporary;
+};
+
+thread_local int FakeLogBook::Connection::code = 0;
+
+namespace {
+
+const Table<LogRecordTrack>& tableOf(const LogRecordTrack*)
+{
+    return trackTable();
+}
+const Table<LogRecordAlarm>& tableOf(const LogRecordAlarm*)
+{
+    return alarmTable();
+}
+const Table<LogRecordOperationalMark>& tableOf(const LogRecordOperationalMark*)
+{
+    return markTable();
+}
+const Table<LogRecordEnc>& tableOf(const LogRecordEnc*)
+{
+    return encTable();
+}
+const Table<LogRecordEncInstall>& tableOf(const LogRecordEncInstall*)
+{
+    return encInstallTable();
+}
+const Table<LogRecordManualObservation>& tableOf(const LogRecordManualObservation*)
+{
+    return observationTable();
+}
+const Table<LogRecordRawSensorData>& tableOf(const LogRecordRawSensorData*)
+{
+    return rawSensorDataTable();
+}
+
+template<class R> std::vector<const R*> pointers(const std::vector<R>& records)
+{
+    std::vector<const R*> out;
+    out.reserve(records.size());
+    for (const auto& r : records)
+        out.push_back(&r);
     return out;
 }
 
 }  // namespace
 
-void FakeLogBook::note(const char* call)
+FakeLogBook::FakeLogBook(const QString& path) : m_path(path), m_thread(std::make_unique<TaskThread>())
 {
-    m_calls.emplace_back(call);
+    std::unique_ptr<QTemporaryDir> temporary;
+    if (m_path.isEmpty()) {
+        temporary = std::make_unique<QTemporaryDir>();
+        m_path = temporary->filePath(QStringLiteral("logbook.sqlite"));
+    }
+    m_connection = std::make_unique<Connection>(m_path);
+    m_connection->temporary = std::move(temporary);
 }
 
-bool FakeLogBook::unmodelled(const char* call)
+FakeLogBook::~FakeLogBook()
+{
+    // The connection is closed on the thread that opened it, then the thread ends.
+    m_thread->run([this] { m_connection->close(); });
+    m_thread.reset();
+}
+
+QString FakeLogBook::path() const
+{
+    return m_path;
+}
+
+void FakeLogBook::setLogger(std::weak_ptr<korvel::logger::ILogger> logger)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    note(call);
-    return false;
+    m_logger = std::move(logger);
+}
+
+void FakeLogBook::log(korvel::logger::LogSeverity severity, const QString& text) const
+{
+    std::shared_ptr<korvel::logger::ILogger> logger;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        logger = m_logger.lock();
+    }
+    logTo(logger, severity, text);
+}
+
+bool FakeLogBook::enter(const char* operation, std::string arguments)
+{
+    std::shared_ptr<Gate> gate;
+    std::chrono::milliseconds delay{0};
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_journal.push_back({operation, std::move(arguments), std::this_thread::get_id()});
+        const auto held = m_gates.find(operation);
+        if (held != m_gates.end()) {
+            gate = held->second;
+            m_gates.erase(held);
+        }
+        const auto slow = m_delays.find(operation);
+        if (slow != m_delays.end())
+            delay = slow->second;
+    }
+    if (gate)
+        gate->pass();
+    if (delay.count() > 0)
+        std::this_thread::sleep_for(delay);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_open;
+}
+
+bool FakeLogBook::onDatabase(const char* operation, const std::function<bool(Connection&, QString&)>& task) const
+{
+    QString error;
+    QString keptAside;
+    bool ok = false;
+    m_thread->run([&] {
+        Connection& c = *m_connection;
+        if (c.open(error, keptAside))
+            ok = task(c, error);
+    });
+    if (!keptAside.isEmpty())
+        log(korvel::logger::Error, keptAside);
+    if (!ok && !error.isEmpty())
+        log(korvel::logger::Warning, QStringLiteral("%1: %2").arg(QLatin1String(operation), error));
+    return ok;
+}
+
+size_t FakeLogBook::failLimit(const char* operation)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const auto found = m_failAfter.find(operation);
+    if (found == m_failAfter.end())
+        return SIZE_MAX;
+    const size_t limit = found->second;
+    m_failAfter.erase(found);
+    return limit;
+}
+
+template<class R, class Out>
+bool FakeLogBook::query(const char* operation, int64_t from, int64_t to, int64_t interval, std::vector<Out>& records)
+{
+    if (!enter(operation, window(from, to, interval)))
+        return false;
+    const size_t limit = failLimit(operation);
+    bool newestFirst = false;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        newestFirst = m_newestFirst;
+    }
+    std::vector<Out> found;
+    const bool ok = onDatabase(operation, [&](Connection& c, QString& error) {
+        return c.select(tableOf(static_cast<const R*>(nullptr)), from, to, interval, limit, found, error);
+    });
+    if (newestFirst)
+        std::reverse(found.begin(), found.end());
+    records.insert(records.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
+    return ok;
+}
+
+template<class R> bool FakeLogBook::insertAll(const char* operation, const std::vector<R>& records)
+{
+    return onDatabase(operation, [&](Connection& c, QString& error) {
+        return c.transaction(error, [&](QString& why) {
+            return c.insert(tableOf(static_cast<const R*>(nullptr)), pointers(records), why);
+        });
+    });
 }
 
 bool FakeLogBook::isOpen()
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    note("isOpen");
-    return m_open;
+    return enter("isOpen", {});
 }
 
-bool FakeLogBook::addOperationalMark(const LogRecordOperationalMark&, uint64_t&)
+bool FakeLogBook::addOperationalMark(const LogRecordOperationalMark& record, uint64_t& out)
 {
-    return unmodelled("addOperationalMark");
+    if (!enter("addOperationalMark", args({std::to_string(record.time)})))
+        return false;
+    return onDatabase("addOperationalMark", [&](Connection& c, QString& error) {
+        return c.transaction(error, [&](QString& why) {
+            QSqlQuery next(*c.db);
+            if (!next.exec(QStringLiteral("SELECT COALESCE(MAX(number), 0) + 1 FROM marks")) || !next.next())
+                return Connection::fail(next, why);
+            LogRecordOperationalMark mark = record;
+            mark.number = next.value(0).toUInt();
+            std::vector<qint64> ids;
+            if (!c.insert(markTable(), {&mark}, why, &ids))
+                return false;
+            out = static_cast<uint64_t>(ids.front());
+            return true;
+        });
+    });
 }
 
-bool FakeLogBook::writeManualObservation(const LogRecordManualObservation&, uint64_t&)
+bool FakeLogBook::writeManualObservation(const LogRecordManualObservation& record, uint64_t& out)
 {
-    return unmodelled("writeManualObservation");
+    if (!enter("writeManualObservation", args({std::to_string(record.time)})))
+        return false;
+    return onDatabase("writeManualObservation", [&](Connection& c, QString& error) {
+        std::vector<qint64> ids;
+        if (!c.insert(observationTable(), {&record}, error, &ids))
+            return false;
+        out = static_cast<uint64_t>(ids.front());
+        return true;
+    });
 }
 
 bool FakeLogBook::writeSettingsActual(std::unique_ptr<LogRecordSettingsActual> record, uint64_t& out)
 {
+    if (!enter("writeSettingsActual", args({std::to_string(record ? record->time : 0)})) || !record)
+        return false;
+    std::vector<qint64> ids;
+    const bool stored = onDatabase("writeSettingsActual", [&](Connection& c, QString& error) {
+        return c.insert<LogRecordSettings>(settingsActualTable(), {record.get()}, error, &ids);
+    });
+    if (stored)
+        out = static_cast<uint64_t>(ids.front());
     std::lock_guard<std::mutex> lock(m_mutex);
-    note("writeSettingsActual");
-    keep(m_actual, std::move(record), m_nextId, out);
-    return m_writeResult;
+    return stored && m_writeResult;
 }
 
 bool FakeLogBook::writeSettingsChanged(std::unique_ptr<LogRecordSettingsChanged> record, uint64_t& out)
 {
+    if (!enter("writeSettingsChanged", args({std::to_string(record ? record->time : 0)})) || !record)
+        return false;
+    std::vector<qint64> ids;
+    const bool stored = onDatabase("writeSettingsChanged", [&](Connection& c, QString& error) {
+        return c.insert<LogRecordSettings>(settingsChangedTable(), {record.get()}, error, &ids);
+    });
+    if (stored)
+        out = static_cast<uint64_t>(ids.front());
     std::lock_guard<std::mutex> lock(m_mutex);
-    note("writeSettingsChanged");
-    keep(m_changed, std::move(record), m_nextId, out);
-    return m_writeResult;
+    return stored && m_writeResult;
 }
 
 bool FakeLogBook::writeEncRecord(const LogRecordEnc& record)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    note("writeEncRecord");
-    if (!m_open || !m_encWriteResult)
+    if (!enter("writeEncRecord", args({std::to_string(record.time), record.cellName})))
         return false;
-    m_encRecords.push_back(record);
-    m_encRecords.back().id = m_nextId++;
-    return true;
-}
-
-void FakeLogBook::setEncWriteResult(bool result)
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_encWriteResult = result;
-}
-
-std::vector<LogRecordEnc> FakeLogBook::encRecords() const
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_encRecords;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_encWriteResult)
+            return false;
+    }
+    return insertAll("writeEncRecord", std::vector<LogRecordEnc>{record});
 }
 
 bool FakeLogBook::addEncInstall(const LogRecordEncInstall& record, uint64_t& out)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    note("addEncInstall");
-    if (!m_encInstallResult)
+    if (!enter("addEncInstall", args({std::to_string(record.action)})))
         return false;
-    m_encInstalls.push_back(record);
-    m_encInstalls.back().id = m_nextId++;
-    out = m_encInstalls.back().id;
-    return true;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_encInstallResult)
+            return false;
+    }
+    return onDatabase("addEncInstall", [&](Connection& c, QString& error) {
+        std::vector<qint64> ids;
+        if (!c.insert(encInstallTable(), {&record}, error, &ids))
+            return false;
+        out = static_cast<uint64_t>(ids.front());
+        return true;
+    });
 }
 
-bool FakeLogBook::getTrack(int64_t, int64_t, int64_t, int, std::vector<LogRecordTrack>&, uint64_t&)
+bool FakeLogBook::getTrack(int64_t fromMs, int64_t toMs, int64_t intervalMs, int, std::vector<LogRecordTrack>& records,
+                           uint64_t&)
 {
-    return unmodelled("getTrack");
+    return query<LogRecordTrack>("getTrack", fromMs, toMs, intervalMs, records);
 }
 
 bool FakeLogBook::getAlarms(int64_t fromMs, int64_t toMs, int64_t intervalMs, int, std::vector<LogRecordAlarm>& records,
                             uint64_t&)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    note("getAlarms");
-    if (!m_open)
-        return false;
-    records = window(m_alarms, fromMs, toMs, intervalMs);
-    return true;
+    return query<LogRecordAlarm>("getAlarms", fromMs, toMs, intervalMs, records);
 }
 
 bool FakeLogBook::getSettings(int64_t fromMs, int64_t toMs, int64_t intervalMs, int,
                               std::vector<LogRecordSettingsAll>& records, uint64_t&)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    note("getSettings");
-    if (!m_open)
+    if (!enter("getSettings", window(fromMs, toMs, intervalMs)))
         return false;
-    std::vector<LogRecordSettingsAll> all;
-    const auto add = [&all](const LogRecordSettings& record) {
-        LogRecordSettingsAll copy;
-        static_cast<LogRecordSettings&>(copy) = record;
-        all.push_back(std::move(copy));
-    };
-    for (const auto& record : m_actual)
-        add(*record);
-    for (const auto& record : m_changed)
-        add(*record);
-    records = window(std::move(all), fromMs, toMs, intervalMs);
+    const size_t limit = failLimit("getSettings");
+    std::vector<LogRecordSettingsAll> found;
+    const bool ok = onDatabase("getSettings", [&](Connection& c, QString& error) {
+        // Both kinds, merged by time, then thinned as one list.
+        std::vector<LogRecordSettingsAll> actual;
+        std::vector<LogRecordSettingsAll> changed;
+        if (!c.select(settingsActualTable(), fromMs, toMs, 0, SIZE_MAX, actual, error) ||
+            !c.select(settingsChangedTable(), fromMs, toMs, 0, SIZE_MAX, changed, error))
+            return false;
+        for (auto& r : actual)
+            r.type = LogRecordType::SettingsActual;
+        for (auto& r : changed)
+            r.type = LogRecordType::SettingsChanged;
+        std::vector<LogRecordSettingsAll> all;
+        std::merge(std::make_move_iterator(actual.begin()), std::make_move_iterator(actual.end()),
+                   std::make_move_iterator(changed.begin()), std::make_move_iterator(changed.end()),
+                   std::back_inserter(all), [](const auto& a, const auto& b) { return a.time < b.time; });
+        bool first = true;
+        int64_t lastBucket = 0;
+        for (auto& r : all) {
+            if (intervalMs > 1) {
+                const int64_t bucket = (r.time - fromMs) / intervalMs;
+                if (!first && bucket == lastBucket)
+                    continue;
+                lastBucket = bucket;
+            }
+            first = false;
+            if (found.size() >= limit) {
+                error = QStringLiteral("failure injected after %1 records").arg(limit);
+                return false;
+            }
+            found.push_back(std::move(r));
+        }
+        return true;
+    });
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_newestFirst)
+            std::reverse(found.begin(), found.end());
+    }
+    records.insert(records.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
+    return ok;
+}
+
+bool FakeLogBook::getEnc(int64_t fromMs, int64_t toMs, int64_t intervalMs, int, std::vector<LogRecordEnc>& records,
+                         uint64_t&)
+{
+    return query<LogRecordEnc>("getEnc", fromMs, toMs, intervalMs, records);
+}
+
+bool FakeLogBook::getObservations(int64_t fromMs, int64_t toMs, int64_t intervalMs, int,
+                                  std::vector<LogRecordManualObservation>& records, uint64_t&)
+{
+    return query<LogRecordManualObservation>("getObservations", fromMs, toMs, intervalMs, records);
+}
+
+bool FakeLogBook::getRawSensorData(int64_t fromMs, int64_t toMs, int64_t intervalMs, int,
+                                   std::vector<LogRecordRawSensorData>& records, uint64_t&)
+{
+    return query<LogRecordRawSensorData>("getRawSensorData", fromMs, toMs, intervalMs, records);
+}
+
+bool FakeLogBook::getEncInstall(int64_t fromMs, int64_t toMs, int64_t intervalMs, int,
+                                std::vector<LogRecordEncInstall>& records, uint64_t&)
+{
+    return query<LogRecordEncInstall>("getEncInstall", fromMs, toMs, intervalMs, records);
+}
+
+bool FakeLogBook::updateOperationalMark(int64_t timeMs, int32_t stdUtcOffsetMin, uint32_t number,
+                                        std::optional<std::string> name, std::optional<std::string> description,
+                                        uint64_t& id)
+{
+    if (!enter("updateOperationalMark",
+               args({std::to_string(timeMs), std::to_string(stdUtcOffsetMin), std::to_string(number),
+                     name.value_or("(none)"), description.value_or("(none)")})))
+        return false;
+    return onDatabase("updateOperationalMark", [&](Connection& c, QString& error) {
+        return c.transaction(error, [&](QString& why) {
+            QSqlQuery find(*c.db);
+            find.prepare(QStringLiteral("SELECT id FROM marks WHERE number = ?"));
+            find.addBindValue(qlonglong(number));
+            if (!find.exec())
+                return Connection::fail(find, why);
+            if (!find.next()) {
+                why = QStringLiteral("no mark number %1").arg(number);
+                return false;
+            }
+            id = static_cast<uint64_t>(find.value(0).toLongLong());
+            find.finish();
+            // A text given is stored as present, an empty one too; one not given stays.
+            QSqlQuery update(*c.db);
+            update.prepare(QStringLiteral("UPDATE marks SET name = CASE WHEN ? THEN ? ELSE name END,"
+                                          " description = CASE WHEN ? THEN ? ELSE description END WHERE number = ?"));
+            update.addBindValue(name.has_value() ? 1 : 0);
+            update.addBindValue(QString::fromStdString(name.value_or(std::string())));
+            update.addBindValue(description.has_value() ? 1 : 0);
+            update.addBindValue(QString::fromStdString(description.value_or(std::string())));
+            update.addBindValue(qlonglong(number));
+            return update.exec() || Connection::fail(update, why);
+        });
+    });
+}
+
+bool FakeLogBook::getOperationalMarks(int64_t fromMs, int64_t toMs, std::vector<LogRecordOperationalMark>& records,
+                                      uint64_t&)
+{
+    return query<LogRecordOperationalMark>("getOperationalMarks", fromMs, toMs, 0, records);
+}
+
+bool FakeLogBook::getOperationalMark(uint32_t number, LogRecordOperationalMark& record)
+{
+    if (!enter("getOperationalMark", std::to_string(number)))
+        return false;
+    std::vector<LogRecordOperationalMark> found;
+    const bool ok = onDatabase("getOperationalMark", [&](Connection& c, QString& error) {
+        return c.select(markTable(), INT64_MIN, INT64_MAX, 0, SIZE_MAX, found, error,
+                        QStringLiteral(" AND number = %1").arg(number));
+    });
+    if (!ok || found.empty())
+        return false;
+    record = found.front();
     return true;
 }
 
-bool FakeLogBook::getEnc(int64_t, int64_t, int64_t, int, std::vector<LogRecordEnc>&, uint64_t&)
-{
-    return unmodelled("getEnc");
-}
-
-bool FakeLogBook::getObservations(int64_t, int64_t, int64_t, int, std::vector<LogRecordManualObservation>&, uint64_t&)
-{
-    return unmodelled("getObservations");
-}
-
-bool FakeLogBook::getRawSensorData(int64_t, int64_t, int64_t, int, std::vector<LogRecordRawSensorData>&, uint64_t&)
-{
-    return unmodelled("getRawSensorData");
-}
-
-bool FakeLogBook::getEncInstall(int64_t, int64_t, int64_t, int, std::vector<LogRecordEncInstall>&, uint64_t&)
-{
-    return unmodelled("getEncInstall");
-}
-
-bool FakeLogBook::updateOperationalMark(int64_t, int32_t, uint32_t, std::optional<std::string>,
-                                        std::optional<std::string>, uint64_t&)
-{
-    return unmodelled("updateOperationalMark");
-}
-
-bool FakeLogBook::getOperationalMarks(int64_t, int64_t, std::vector<LogRecordOperationalMark>&, uint64_t&)
-{
-    return unmodelled("getOperationalMarks");
-}
-
-bool FakeLogBook::getOperationalMark(uint32_t, LogRecordOperationalMark&)
-{
-    return unmodelled("getOperationalMark");
-}
-
+// AIS text messages are the targets' records: not modelled here.
 bool FakeLogBook::addAisTextMessage(const LogRecordAisTextMessage&, std::string&)
 {
-    return unmodelled("addAisTextMessage");
+    enter("addAisTextMessage", {});
+    return false;
 }
 
 bool FakeLogBook::getAisTextMessages(uint64_t, uint64_t, int, std::vector<LogRecordAisTextMessage>&, uint64_t&)
 {
-    return unmodelled("getAisTextMessages");
-}
-
-void FakeLogBook::setAisTextMessageStatus(const std::string&, uint8_t)
-{
-    unmodelled("setAisTextMessageStatus");
-}
-
-void FakeLogBook::setAisTextMessageTime(const std::string&, uint64_t)
-{
-    unmodelled("setAisTextMessageTime");
-}
-
-void FakeLogBook::setAisTextMessagePinned(const std::string&, bool)
-{
-    unmodelled("setAisTextMessagePinned");
-}
-
-void FakeLogBook::setAisTextMessageSourceName(const std::string&, const std::string&)
-{
-    unmodelled("setAisTextMessageSourceName");
-}
-
-void FakeLogBook::setAisTextMessageDestinationName(const std::string&, const std::string&)
-{
-    unmodelled("setAisTextMessageDestinationName");
-}
-
-void FakeLogBook::setAisTextMessageRead(const std::string&, bool)
-{
-    unmodelled("setAisTextMessageRead");
-}
-
-void FakeLogBook::deleteAisTextMessage(const std::string&)
-{
-    unmodelled("deleteAisTextMessage");
-}
-
-bool FakeLogBook::exportRecords(const ExportHeader&, const std::list<ExportCriteria>&, const std::list<ExportFormat>&,
-                                const std::string&, int* status)
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    note("exportRecords");
-    if (status)
-        *status = ExportFileSystemError;
+    enter("getAisTextMessages", {});
     return false;
+}
+
+void FakeLogBook::setAisTextMessageStatus(const std::string& id, uint8_t)
+{
+    enter("setAisTextMessageStatus", id);
+}
+
+void FakeLogBook::setAisTextMessageTime(const std::string& id, uint64_t)
+{
+    enter("setAisTextMessageTime", id);
+}
+
+void FakeLogBook::setAisTextMessagePinned(const std::string& id, bool)
+{
+    enter("setAisTextMessagePinned", id);
+}
+
+void FakeLogBook::setAisTextMessageSourceName(const std::string& id, const std::string&)
+{
+    enter("setAisTextMessageSourceName", id);
+}
+
+void FakeLogBook::setAisTextMessageDestinationName(const std::string& id, const std::string&)
+{
+    enter("setAisTextMessageDestinationName", id);
+}
+
+void FakeLogBook::setAisTextMessageRead(const std::string& id, bool)
+{
+    enter("setAisTextMessageRead", id);
+}
+
+void FakeLogBook::deleteAisTextMessage(const std::string& id)
+{
+    enter("deleteAisTextMessage", id);
+}
+
+bool FakeLogBook::exportRecords(const ExportHeader& header, const std::list<ExportCriteria>& criteria,
+                                const std::list<ExportFormat>& formats, const std::string& dirUtf8, int* status)
+{
+    std::ostringstream described;
+    for (const auto& c : criteria)
+        described << (described.tellp() > 0 ? " " : "") << c.type << ":" << c.from << "-" << c.to;
+    described << " formats";
+    for (const auto f : formats)
+        described << " " << static_cast<int>(f);
+    int result = ExportOk;
+    const auto finish = [&](int code) {
+        result = code;
+        if (status)
+            *status = code;
+        return code == ExportOk;
+    };
+    if (!enter("exportRecords", args({described.str(), dirUtf8})))
+        return finish(ExportSqlError);
+
+    const QString dir = QString::fromUtf8(dirUtf8.c_str());
+    const QFileInfo target(dir);
+    if (dir.isEmpty() || target.isRelative() || !QFileInfo(target.absolutePath()).isDir())
+        return finish(ExportBadDirectory);
+    if (!target.isDir()) {
+        if (::mkdir(QFile::encodeName(dir).constData(), 0777) != 0)
+            return finish(fileStatus(errno));
+    }
+
+    const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+    for (const ExportFormat format : formats) {
+        if (format == ExportFormat::TextFile) {
+            QByteArray head = csvLine([] {
+                QList<QVariant> names;
+                for (const char* name : kHeaderFields)
+                    names << QString::fromLatin1(name);
+                return names;
+            }());
+            head += csvLine(headerValues(header));
+            const auto written = m_writer.write(freeName(dir, QStringLiteral("header_") + stamp, ".csv"), head);
+            if (!written)
+                return finish(fileStatus(written.error));
+            for (const auto& c : criteria) {
+                const QString table = tableOfKind(c.type);
+                if (table.isEmpty())
+                    continue;
+                QByteArray csv;
+                const bool read = onDatabase("exportRecords", [&](Connection& conn, QString& error) {
+                    QSqlQuery query(*conn.db);
+                    query.setForwardOnly(true);
+                    query.prepare(
+                        QStringLiteral("SELECT * FROM %1 WHERE time >= ? AND time <= ? ORDER BY time, id").arg(table));
+                    query.addBindValue(static_cast<qint64>(std::min<uint64_t>(c.from, INT64_MAX)));
+                    query.addBindValue(static_cast<qint64>(std::min<uint64_t>(c.to, INT64_MAX)));
+                    if (!query.exec())
+                        return Connection::fail(query, error);
+                    const QSqlRecord columns = query.record();
+                    QList<QVariant> names;
+                    for (int i = 0; i < columns.count(); ++i)
+                        names << columns.fieldName(i);
+                    csv = csvLine(names);
+                    while (query.next()) {
+                        QList<QVariant> values;
+                        for (int i = 0; i < columns.count(); ++i)
+                            values << query.value(i);
+                        csv += csvLine(values);
+                    }
+                    return true;
+                });
+                if (!read)
+                    return finish(ExportSqlError);
+                const auto file = m_writer.write(freeName(dir, exportNameOfKind(c.type) + '_' + stamp, ".csv"), csv);
+                if (!file)
+                    return finish(fileStatus(file.error));
+            }
+        } else if (format == ExportFormat::Database) {
+            const QString path = freeName(dir, QStringLiteral("logbook_") + stamp, QStringLiteral(".sqlite"));
+            const QString temporary = path + QStringLiteral(".part");
+            QFile::remove(temporary);
+            int sqlite = 0;
+            const bool made = onDatabase("exportRecords", [&](Connection& conn, QString& error) {
+                QSqlQuery query(*conn.db);
+                query.prepare(QStringLiteral("ATTACH DATABASE ? AS export"));
+                query.addBindValue(temporary);
+                if (!query.exec()) {
+                    Connection::fail(query, error);
+                    sqlite = Connection::code;
+                    return false;
+                }
+                const bool filled = conn.transaction(error, [&](QString& why) {
+                    QStringList made;
+                    std::vector<QString> statements = {QStringLiteral("CREATE TABLE export.header (%1)").arg([] {
+                        QStringList names;
+                        for (const char* name : kHeaderFields)
+                            names << QLatin1String(name);
+                        return names.join(QStringLiteral(", "));
+                    }())};
+                    for (const auto& c : criteria) {
+                        const QString table = tableOfKind(c.type);
+                        if (table.isEmpty() || made.contains(table))
+                            continue;
+                        made << table;
+                        for (const QString& statement : schema(QStringLiteral("export"))) {
+                            if (statement.contains(QStringLiteral("TABLE export.%1 ").arg(table)) ||
+                                statement.contains(QStringLiteral("INDEX export.%1_time ").arg(table)))
+                                statements.push_back(statement);
+                        }
+                    }
+                    for (const QString& statement : statements) {
+                        if (!query.exec(statement))
+                            return Connection::fail(query, why);
+                    }
+                    QSqlQuery head(*conn.db);
+                    head.prepare(QStringLiteral("INSERT INTO export.header VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+                    for (const QVariant& value : headerValues(header))
+                        head.addBindValue(value);
+                    if (!head.exec())
+                        return Connection::fail(head, why);
+                    for (const auto& c : criteria) {
+                        const QString table = tableOfKind(c.type);
+                        if (table.isEmpty())
+                            continue;
+                        QSqlQuery copy(*conn.db);
+                        copy.prepare(QStringLiteral("INSERT OR IGNORE INTO export.%1 SELECT * FROM main.%1"
+                                                    " WHERE time >= ? AND time <= ?")
+                                         .arg(table));
+                        copy.addBindValue(static_cast<qint64>(std::min<uint64_t>(c.from, INT64_MAX)));
+                        copy.addBindValue(static_cast<qint64>(std::min<uint64_t>(c.to, INT64_MAX)));
+                        if (!copy.exec())
+                            return Connection::fail(copy, why);
+                    }
+                    return true;
+                });
+                if (!filled)
+                    sqlite = Connection::code;
+                query.exec(QStringLiteral("DETACH DATABASE export"));
+                return filled;
+            });
+            if (!made) {
+                QFile::remove(temporary);
+                return finish(sqlite == kSqliteFull       ? ExportNoSpace
+                              : sqlite == kSqliteReadOnly ? ExportNoPermission
+                                                          : ExportSqlError);
+            }
+            if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) != 0) {
+                const int error = errno;
+                QFile::remove(temporary);
+                return finish(fileStatus(error));
+            }
+        }
+    }
+    return finish(result);
 }
 
 void FakeLogBook::setOpen(bool open)
@@ -276,41 +973,147 @@ void FakeLogBook::setEncInstallResult(bool result)
     m_encInstallResult = result;
 }
 
-std::vector<LogRecordEncInstall> FakeLogBook::encInstalls() const
+void FakeLogBook::setEncWriteResult(bool result)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return m_encInstalls;
+    m_encWriteResult = result;
+}
+
+void FakeLogBook::setNewestFirst(bool newestFirst)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_newestFirst = newestFirst;
+}
+
+void FakeLogBook::failAfter(const std::string& operation, size_t records)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_failAfter[operation] = records;
+}
+
+std::shared_ptr<Gate> FakeLogBook::hold(const std::string& operation)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    auto gate = std::make_shared<Gate>();
+    m_gates[operation] = gate;
+    return gate;
+}
+
+void FakeLogBook::setDelay(const std::string& operation, std::chrono::milliseconds delay)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_delays[operation] = delay;
 }
 
 void FakeLogBook::writeAlarm(const LogRecordAlarm& record)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_alarms.push_back(record);
-    m_alarms.back().id = m_nextId++;
+    insertAll("writeAlarm", std::vector<LogRecordAlarm>{record});
+}
+
+bool FakeLogBook::seed(const std::vector<LogRecordTrack>& records)
+{
+    return insertAll("seed track", records);
+}
+
+bool FakeLogBook::seed(const std::vector<LogRecordAlarm>& records)
+{
+    return insertAll("seed alarms", records);
+}
+
+bool FakeLogBook::seed(const std::vector<LogRecordOperationalMark>& records)
+{
+    return insertAll("seed marks", records);
+}
+
+bool FakeLogBook::seed(const std::vector<LogRecordEnc>& records)
+{
+    return insertAll("seed enc", records);
+}
+
+bool FakeLogBook::seed(const std::vector<LogRecordManualObservation>& records)
+{
+    return insertAll("seed observations", records);
+}
+
+bool FakeLogBook::seed(const std::vector<LogRecordRawSensorData>& records)
+{
+    return insertAll("seed raw sensor data", records);
+}
+
+std::vector<LogRecordEncInstall> FakeLogBook::encInstalls() const
+{
+    std::vector<LogRecordEncInstall> all;
+    onDatabase("encInstalls", [&](Connection& c, QString& error) {
+        return c.select(encInstallTable(), INT64_MIN, INT64_MAX, 0, SIZE_MAX, all, error);
+    });
+    return all;
+}
+
+std::vector<LogRecordEnc> FakeLogBook::encRecords() const
+{
+    std::vector<LogRecordEnc> all;
+    onDatabase("encRecords", [&](Connection& c, QString& error) {
+        return c.select(encTable(), INT64_MIN, INT64_MAX, 0, SIZE_MAX, all, error);
+    });
+    return inWritingOrder(std::move(all));
 }
 
 std::vector<LogRecordSettingsActual> FakeLogBook::settingsActual() const
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return copies(m_actual);
+    std::vector<LogRecordSettingsActual> all;
+    onDatabase("settingsActual", [&](Connection& c, QString& error) {
+        return c.select(settingsActualTable(), INT64_MIN, INT64_MAX, 0, SIZE_MAX, all, error);
+    });
+    return all;
 }
 
 std::vector<LogRecordSettingsChanged> FakeLogBook::settingsChanged() const
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return copies(m_changed);
+    std::vector<LogRecordSettingsChanged> all;
+    onDatabase("settingsChanged", [&](Connection& c, QString& error) {
+        return c.select(settingsChangedTable(), INT64_MIN, INT64_MAX, 0, SIZE_MAX, all, error);
+    });
+    return all;
 }
 
 std::vector<LogRecordAlarm> FakeLogBook::alarms() const
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_alarms;
+    std::vector<LogRecordAlarm> all;
+    onDatabase("alarms", [&](Connection& c, QString& error) {
+        return c.select(alarmTable(), INT64_MIN, INT64_MAX, 0, SIZE_MAX, all, error);
+    });
+    return all;
+}
+
+int64_t FakeLogBook::count(int kind) const
+{
+    const QString table = tableOfKind(kind);
+    if (table.isEmpty())
+        return -1;
+    int64_t n = -1;
+    onDatabase("count", [&](Connection& c, QString& error) {
+        QSqlQuery query(*c.db);
+        if (!query.exec(QStringLiteral("SELECT count(*) FROM %1").arg(table)) || !query.next())
+            return Connection::fail(query, error);
+        n = query.value(0).toLongLong();
+        return true;
+    });
+    return n;
 }
 
 std::vector<std::string> FakeLogBook::calls() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return m_calls;
+    std::vector<std::string> names;
+    for (const auto& call : m_journal)
+        names.push_back(call.operation);
+    return names;
+}
+
+std::vector<FakeLogBook::Call> FakeLogBook::journal() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_journal;
 }
 
 InterfaceInfo FakeLogbookPlugin::interfaceInfo() const

@@ -1,21 +1,47 @@
 #pragma once
+// The host logbook stand-in: every record kind in its table of one SQLite file (Qt SQL), the
+// way a host logbook keeps them across runs. Any thread may call, several at once: the calls
+// reach the database on one thread of the logbook's own; gates and delays hold a caller on its
+// own thread before that, so that other callers go on. Every call is journalled with its
+// arguments and calling thread.
+#include <chrono>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include <QString>
+
+#include "../engine/Gate.h"
 #include "Droppable.h"
+#include "core/utils/AtomicWriter.h"
 #include "korvel/logbook/ILogbookPlugin.h"
+#include "korvel/logger/ILogger.h"
 
 namespace sim {
 
-// The logbook stand-in: keeps the settings records it is given (it owns them whatever the
-// configured result), the chart installation records, the ENC records of the cells under own
-// ship and the alarm records the alert stand-in writes. Operations it does not model answer false; every call is journalled by name.
-// LATER(logbook tables): the other records, in an embedded database.
+class TaskThread;
+
 class FakeLogBook : public ILogBook
 {
 public:
+    static constexpr int kSchemaVersion = 1;
+
+    struct Call
+    {
+        std::string operation;
+        std::string arguments;
+        std::thread::id thread;
+    };
+
+    // The database file (made with its directory on first use); empty: "logbook.sqlite" in a
+    // temporary directory of its own. A file that is no database, or another program's, is
+    // kept aside as "<name>.broken-<UTC time>" and a fresh one starts.
+    explicit FakeLogBook(const QString& path = {});
+    ~FakeLogBook() override;
+
     bool isOpen() override;
     bool addOperationalMark(const LogRecordOperationalMark& record, uint64_t& out) override;
     bool writeManualObservation(const LogRecordManualObservation& record, uint64_t& out) override;
@@ -53,45 +79,90 @@ public:
     void setAisTextMessageDestinationName(const std::string& id, const std::string& name) override;
     void setAisTextMessageRead(const std::string& id, bool read) override;
     void deleteAisTextMessage(const std::string& id) override;
+    // Writes into `dirUtf8` (made, one level; its parent must exist): per text format one CSV
+    // file per criterion and a header file, per database format one SQLite file.
     bool exportRecords(const ExportHeader& header, const std::list<ExportCriteria>& criteria,
                        const std::list<ExportFormat>& formats, const std::string& dirUtf8, int* status) override;
 
-    // Test controls and inspection.
+    QString path() const;
+    // The stand-in's own lines (a file kept aside, database errors); else Qt's warning output.
+    void setLogger(std::weak_ptr<korvel::logger::ILogger> logger);
+
+    // Test controls. A closed logbook answers false to every query and write, filling nothing.
     void setOpen(bool open);
-    void setWriteResult(bool result);  // answer of the two settings writes
-    // Answer of addEncInstall; a refused record is not kept.
-    void setEncInstallResult(bool result);
-    std::vector<LogRecordEncInstall> encInstalls() const;
-    // Answer of writeEncRecord while open; a refused record is not kept.
-    void setEncWriteResult(bool result);
-    std::vector<LogRecordEnc> encRecords() const;
+    void setWriteResult(bool result);  // answer of the two settings writes (kept either way)
+    void setEncInstallResult(bool result);  // answer of addEncInstall; a refused record is not kept
+    void setEncWriteResult(bool result);  // answer of writeEncRecord; a refused record is not kept
     void writeAlarm(const LogRecordAlarm& record);
+    // Queries deliver newest first (a host may): the module must not rely on the order.
+    void setNewestFirst(bool newestFirst);
+    // The next call of the query fills at most `records` records, then answers false.
+    void failAfter(const std::string& operation, size_t records);
+    // The next call of `operation` waits at the returned gate, on the caller's thread.
+    std::shared_ptr<Gate> hold(const std::string& operation);
+    // Every call of `operation` takes this much longer (on the caller's thread).
+    void setDelay(const std::string& operation, std::chrono::milliseconds delay);
+    // Export files go through this writer: tests inject its faults.
+    korvel::ecs::AtomicWriter& writer() { return m_writer; }
+    // Bulk seeding, one transaction per call; the records' ids are given anew.
+    bool seed(const std::vector<LogRecordTrack>& records);
+    bool seed(const std::vector<LogRecordAlarm>& records);
+    bool seed(const std::vector<LogRecordOperationalMark>& records);
+    bool seed(const std::vector<LogRecordEnc>& records);
+    bool seed(const std::vector<LogRecordManualObservation>& records);
+    bool seed(const std::vector<LogRecordRawSensorData>& records);
+
+    // Inspection.
+    std::vector<LogRecordEncInstall> encInstalls() const;
+    std::vector<LogRecordEnc> encRecords() const;
     std::vector<LogRecordSettingsActual> settingsActual() const;
     std::vector<LogRecordSettingsChanged> settingsChanged() const;
     std::vector<LogRecordAlarm> alarms() const;
-    std::vector<std::string> calls() const;
+    // How many records a kind's table holds (LogRecordType), -1 when it has none.
+    int64_t count(int kind) const;
+    std::vector<std::string> calls() const;  // operation names in call order
+    std::vector<Call> journal() const;
 
 private:
-    void note(const char* call);  // the caller holds m_mutex
-    bool unmodelled(const char* call);  // journalled, answers false
+    struct Connection;
+
+    // Journals the call, then holds it at its gate or delay; false when the logbook is closed.
+    bool enter(const char* operation, std::string arguments);
+    // Runs the task on the database's thread with the connection open; false when it fails.
+    bool onDatabase(const char* operation, const std::function<bool(Connection&, QString&)>& task) const;
+    // The records a failing query may still fill (SIZE_MAX: it does not fail).
+    size_t failLimit(const char* operation);
+    template<class R, class Out>
+    bool query(const char* operation, int64_t from, int64_t to, int64_t interval, std::vector<Out>& records);
+    template<class R> bool insertAll(const char* operation, const std::vector<R>& records);
+    void log(korvel::logger::LogSeverity severity, const QString& text) const;
 
     mutable std::mutex m_mutex;
+    QString m_path;
+    std::weak_ptr<korvel::logger::ILogger> m_logger;
     bool m_open = true;
     bool m_writeResult = true;
-    uint64_t m_nextId = 1;
-    std::vector<std::unique_ptr<LogRecordSettingsActual>> m_actual;
-    std::vector<std::unique_ptr<LogRecordSettingsChanged>> m_changed;
-    std::vector<LogRecordAlarm> m_alarms;
     bool m_encInstallResult = true;
-    std::vector<LogRecordEncInstall> m_encInstalls;
     bool m_encWriteResult = true;
-    std::vector<LogRecordEnc> m_encRecords;
-    std::vector<std::string> m_calls;
+    bool m_newestFirst = false;
+    std::map<std::string, size_t> m_failAfter;
+    std::map<std::string, std::shared_ptr<Gate>> m_gates;
+    std::map<std::string, std::chrono::milliseconds> m_delays;
+    std::vector<Call> m_journal;
+    korvel::ecs::AtomicWriter m_writer;
+    std::unique_ptr<TaskThread> m_thread;
+    std::unique_ptr<Connection> m_connection;  // used on m_thread only
 };
 
 class FakeLogbookPlugin : public ILogbookPlugin
 {
 public:
+    // A logbook in a temporary file, or the one given (the demo host's, kept across runs).
+    explicit FakeLogbookPlugin(std::shared_ptr<FakeLogBook> logBook = std::make_shared<FakeLogBook>())
+        : m_logBook(std::move(logBook))
+    {
+    }
+
     InterfaceInfo interfaceInfo() const override;
     std::weak_ptr<ILogBook> getLogBook() override { return m_logBook.get(); }
 

@@ -1,5 +1,7 @@
 #include "RunReport.h"
 
+#include "FakeLogBook.h"
+
 #include <map>
 
 #include <QJsonArray>
@@ -134,6 +136,17 @@ QJsonValue routesSection(FakeRoutesDatabase* database)
                                       {"waypoints", qint64(route.waypoints.size())}});
     }
     return routes;
+}
+
+QJsonValue logbookSection(const FakeLogBook* logBook)
+{
+    const auto count = [logBook](LogRecordType kind) {
+        return logBook ? std::max<qint64>(logBook->count(static_cast<int>(kind)), 0) : 0;
+    };
+    return QJsonObject{{"track", count(LogRecordType::Track)},
+                       {"sentences", count(LogRecordType::RawSensorData)},
+                       {"alarms", count(LogRecordType::Alarms)},
+                       {"marks", count(LogRecordType::EventMarks)}};
 }
 
 }  // namespace sim

@@ -49,5 +49,7 @@ QJsonValue routesSection(FakeRoutesDatabase* database);
 // The sensor troubles standing when the run ends: {"sensor", "kind", "dataType", "sentence"};
 // empty without a sensor manager.
 QJsonValue sensorTroublesSection(const FakeSensorManager* manager);
+// How many records the logbook holds: {"track", "sentences", "alarms", "marks"}; zeros without one.
+QJsonValue logbookSection(const FakeLogBook* logBook);
 
 }  // namespace sim

@@ -1,37 +1,228 @@
 #include "logbook/LogbookModel.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QQmlContext>
+
+#include "core/Log.h"
+#include "core/Lookup.h"
+#include "core/MessageSink.h"
+#include "core/utils/EcsUtils.h"
+#include "korvel/logbook/ILogbookPlugin.h"
+#include "logbook/StandartPositionModel.h"
+#include "settings/Settings.h"
+#include "settings/VesselSettings.h"
 
 namespace korvel::ecs::gui {
 
-void LogbookModel::initialize(QQmlContext* context)
+namespace {
+
+struct Keyword
 {
-    if (m_tables.empty()) {
-        const auto add = [this](const char* name, QList<QByteArray> columns) {
-            m_tables.push_back({name, new RowTableModel(std::move(columns), this)});
-        };
-        add("LogbookTrackModel", {"time", "latitude", "longitude", "course", "speed"});
-        add("LogbookSentencesModel", {"time", "source", "sentence"});
-        add("LogbookENCModel", {"time", "cell", "edition", "update"});
-        add("LogbookAlertsModel", {"time", "alert", "state"});
-        add("LogbookSettingsModel", {"time", "setting", "value"});
-        add("LogbookEventsModel", {"time", "event", "text"});
-        add("LogbookObservationsModel", {"time", "kind", "value"});
-        add("LogbookLOPsModel", {"time", "kind", "value"});
-    }
-    if (!context)
-        return;
-    context->setContextProperty("LogbookModel", this);
-    for (const auto& t : m_tables)
-        context->setContextProperty(QString::fromLatin1(t.name), t.model);
+    const char* name;
+    LogRecordType kind;
+};
+
+const Keyword kKeywords[] = {
+    {"track", LogRecordType::Track},
+    {"alerts", LogRecordType::Alarms},
+    {"events", LogRecordType::EventMarks},
+    // Snapshots only (kind 4), not the changes (5): kept as the host knows the keyword.
+    {"settings", LogRecordType::SettingsActual},
+    {"enc", LogRecordType::Enc},
+    {"observations", LogRecordType::ManualObservations},
+    {"sentences", LogRecordType::RawSensorData},
+};
+
+uint32_t unsignedSetting(const QVariant& value)
+{
+    bool ok = false;
+    const uint number = value.toString().trimmed().toUInt(&ok);
+    return ok ? number : 0;
 }
 
-RowTableModel* LogbookModel::table(const QString& contextName) const
+}  // namespace
+
+LogbookModel::LogbookModel(QObject* parent) : QObject(parent) {}
+
+LogbookModel::~LogbookModel()
 {
-    for (const auto& t : m_tables)
-        if (contextName == QLatin1String(t.name))
-            return t.model;
+    m_workers.stop();
+}
+
+bool LogbookModel::initialize(QQmlContext* context)
+{
+    if (!m_track) {
+        m_track = new StandartPositionModel(this);
+        // Tables still to come keep an empty placeholder under their names.
+        for (const char* name :
+             {"LogbookSentencesModel", "LogbookENCModel", "LogbookAlertsModel", "LogbookSettingsModel",
+              "LogbookEventsModel", "LogbookObservationsModel", "LogbookLOPsModel"})
+            m_placeholders.push_back({name, new RowTableModel({"time"}, this)});
+    }
+    if (!context)
+        return true;
+    context->setContextProperty(QStringLiteral("LogbookModel"), this);
+    if (m_track)
+        context->setContextProperty(QStringLiteral("LogbookTrackModel"), m_track);
+    else
+        LOG_E << "Failed create logbook track model";
+    for (const auto& p : m_placeholders)
+        context->setContextProperty(QString::fromLatin1(p.name), p.model);
+    return true;
+}
+
+QAbstractItemModel* LogbookModel::table(const QString& contextName) const
+{
+    if (contextName == QLatin1String("LogbookTrackModel"))
+        return m_track;
+    for (const auto& p : m_placeholders) {
+        if (contextName == QLatin1String(p.name))
+            return p.model;
+    }
     return nullptr;
+}
+
+LogbookBaseModel* LogbookModel::modelOfKind(int kind) const
+{
+    switch (static_cast<LogRecordType>(kind)) {
+    case LogRecordType::Track: return m_track;
+    case LogRecordType::Alarms: return logbookAlertModel();
+    case LogRecordType::EventMarks: return logbookEventModel();
+    case LogRecordType::SettingsActual: return logbookSettingsModel();
+    case LogRecordType::Enc: return logbookENCModel();
+    case LogRecordType::ManualObservations: return logbookObservationsModel();
+    case LogRecordType::RawSensorData: return logbookSentencesModel();
+    default: return nullptr;
+    }
+}
+
+void LogbookModel::setIsBusy(bool busy)
+{
+    if (busy == m_busy)
+        return;
+    m_busy = busy;
+    emit isBusyChanged();
+}
+
+void LogbookModel::onWidgetVisibilityChanged(bool visible)
+{
+    m_widgetVisible = visible;
+}
+
+QStringList LogbookModel::getExportMedia()
+{
+    return m_media ? m_media() : ecsUtils::getAvaliableFlashes();
+}
+
+bool LogbookModel::getExportHeader(ExportHeader& header) const
+{
+    if (!lookup::app(lookup::quiet))
+        return false;
+    if (auto* settings = lookup::settings(lookup::quiet); settings && settings->vesselSettings()) {
+        using settings::VesselSettings;
+        VesselSettings* vessel = settings->vesselSettings();
+        header.callSign = vessel->getSetting(VesselSettings::CALL_SIGN).toString().toStdString();
+        header.reservedText.clear();
+        header.mmsi = unsignedSetting(vessel->getSetting(VesselSettings::MMSI));
+        header.imo = unsignedSetting(vessel->getSetting(VesselSettings::IMO));
+        header.shipName = vessel->getSetting(VesselSettings::SHIP_NAME).toString().toStdString();
+    }
+    header.applicationVersion = QCoreApplication::applicationVersion().toStdString();
+    header.serialNumber.clear();
+    header.applicationName = QCoreApplication::applicationName().toStdString();
+    return true;
+}
+
+QString LogbookModel::outcomeText(int status)
+{
+    if (status == ExportOk)
+        return tr("Export completed successfully.");
+    QString reason;
+    switch (status) {
+    case ExportBadDirectory: reason = tr("The directory is not specified correctly."); break;
+    case ExportNoPermission: reason = tr("Lack of permission to write data"); break;
+    case ExportNoSpace: reason = tr("There is not enough free space."); break;
+    case ExportSqlError: reason = tr("SQL Query Error"); break;
+    case ExportFileSystemError: reason = tr("Error in File System operations."); break;
+    default: reason = tr("Unknown error.");
+    }
+    return tr("Export failed.\n%1").arg(reason);
+}
+
+void LogbookModel::showOutcome(int status)
+{
+    if (IMessageSink* sink = lookup::messages())
+        sink->addMessage(outcomeText(status), 15);
+}
+
+bool LogbookModel::processExport(QString path, QStringList tables, bool export_db, bool export_text, bool erase)
+{
+    Q_UNUSED(erase)  // travels with the request; nothing is erased
+    ExportHeader header;
+    if (!getExportHeader(header)) {
+        LOG_E << "Export header failed";
+        return false;
+    }
+    // Only a listed medium: an empty or relative path would export beside the process or at
+    // the root of the file system.
+    const QString medium = QDir::cleanPath(path);
+    const QStringList media = getExportMedia();
+    const bool listed =
+        std::any_of(media.cbegin(), media.cend(), [&](const QString& m) { return QDir::cleanPath(m) == medium; });
+    if (path.isEmpty() || QDir::isRelativePath(path) || !listed) {
+        LOG_E << "export medium refused: \"" << path << "\"";
+        showOutcome(ExportBadDirectory);
+        return false;
+    }
+
+    std::vector<std::pair<int, std::shared_ptr<const LogbookBaseModel::Window>>> kinds;
+    for (const QString& table : tables) {
+        for (const auto& keyword : kKeywords) {
+            if (table == QLatin1String(keyword.name)) {
+                const int kind = static_cast<int>(keyword.kind);
+                LogbookBaseModel* model = modelOfKind(kind);
+                kinds.emplace_back(kind, model ? model->window() : nullptr);
+            }
+        }
+    }
+    std::list<ExportFormat> formats;
+    if (export_db)
+        formats.push_back(ExportFormat::Database);
+    if (export_text)
+        formats.push_back(ExportFormat::TextFile);
+    if (m_exporting)
+        return true;
+
+    m_exporting = true;
+    setIsBusy(true);
+    const std::string target = (medium + QStringLiteral("/zintra_export")).toUtf8().toStdString();
+    m_workers.start("LogbookM export", [this, header, kinds, formats, target]() -> Workers::Step {
+        int status = kStatusRunning;
+        if (auto logBook = lookup::logBook(lookup::quiet)) {
+            std::list<ExportCriteria> criteria;
+            for (const auto& [kind, window] : kinds) {
+                const uint64_t from = window ? static_cast<uint64_t>(window->from.load()) : UINT64_MAX;
+                const uint64_t to = window ? static_cast<uint64_t>(window->to.load()) : 0;
+                if (!window || from == UINT64_MAX || to == 0) {
+                    status = kStatusRefused;
+                    LOG_E << "invalid criterias";
+                    continue;
+                }
+                criteria.push_back({kind, from, to});
+            }
+            if (!criteria.empty() && !logBook->exportRecords(header, criteria, formats, target, &status))
+                LOG_E << "export errors";
+        } else {
+            LOG_E << "External logbook is nullptr";
+        }
+        return [this, status] {
+            m_exporting = false;
+            setIsBusy(false);
+            showOutcome(status);
+        };
+    });
+    return true;
 }
 
 }  // namespace korvel::ecs::gui

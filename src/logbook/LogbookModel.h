@@ -1,31 +1,92 @@
 #pragma once
+// The logbook hub: makes the logbook tables and publishes them, keeps whether the logbook widget
+// is shown, and exports chosen tables to a removable medium through the host logbook, one
+// export at a time on a worker of its own, with one outcome message each.
 #include <QObject>
+#include <QStringList>
+
+#include <atomic>
+#include <functional>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <vector>
 
 #include "core/RowListModel.h"
+#include "korvel/logbook/LogRecords.h"
+#include "logbook/LogbookBaseModel.h"
+#include "logbook/Workers.h"
 
 class QQmlContext;
 
 namespace korvel::ecs::gui {
 
-// The logbook pages: one table per kind of record.
-// LATER(logbook tables): the tables' rows, from the host logbook.
+class StandartPositionModel;
+
 class LogbookModel : public QObject
 {
     Q_OBJECT
+    Q_PROPERTY(bool isBusy READ isBusy WRITE setIsBusy NOTIFY isBusyChanged)
 public:
-    explicit LogbookModel(QObject* parent = nullptr) : QObject(parent) {}
-    // Creates the tables (once) and publishes this model and them to `context`.
-    void initialize(QQmlContext* context);
+    // Status of an export that has not been answered, and of one whose tables were all refused.
+    static constexpr int kStatusRunning = 99;
+    static constexpr int kStatusRefused = 100;
 
-    RowTableModel* table(const QString& contextName) const;
+    explicit LogbookModel(QObject* parent = nullptr);
+    ~LogbookModel() override;
+
+    // Makes the tables (once) and publishes them and the hub; refreshes nothing.
+    bool initialize(QQmlContext* context);
+
+    StandartPositionModel* logbookStandartPosModel() const { return m_track; }
+    // LATER(logbook tables): the ENC, alarm, settings, event, observation and sentence tables.
+    LogbookBaseModel* logbookENCModel() const { return nullptr; }
+    LogbookBaseModel* logbookAlertModel() const { return nullptr; }
+    LogbookBaseModel* logbookSettingsModel() const { return nullptr; }
+    LogbookBaseModel* logbookEventModel() const { return nullptr; }
+    LogbookBaseModel* logbookObservationsModel() const { return nullptr; }
+    LogbookBaseModel* logbookSentencesModel() const { return nullptr; }
+    // The model published under that name (a table not built yet: its empty placeholder).
+    QAbstractItemModel* table(const QString& contextName) const;
+
+    bool widgetVisible() const { return m_widgetVisible; }
+    bool isBusy() const { return m_busy; }
+    void setIsBusy(bool busy);
+
+    // Who the export comes from; false without the application core.
+    bool getExportHeader(ExportHeader& header) const;
+    // The outcome text of an export status.
+    static QString outcomeText(int status);
+    // Where the export media come from (tests: temporary directories, not mounted volumes).
+    void setMediaSource(std::function<QStringList()> source) { m_media = std::move(source); }
+
+public slots:
+    // Exports the named tables ("track", "alerts", "events", "settings", "enc", "observations",
+    // "sentences") into "zintra_export" on the medium `path`, one of getExportMedia().
+    bool processExport(QString path, QStringList tables, bool export_db, bool export_text, bool erase);
+    void onWidgetVisibilityChanged(bool visible);
+    QStringList getExportMedia();
+
+signals:
+    void isBusyChanged();
+    void showInfo(QString s);
 
 private:
-    struct Table
+    LogbookBaseModel* modelOfKind(int kind) const;
+    void showOutcome(int status);
+
+    StandartPositionModel* m_track = nullptr;
+    struct Placeholder
     {
         const char* name;
         RowTableModel* model;
     };
-    std::vector<Table> m_tables;
+    std::vector<Placeholder> m_placeholders;
+    bool m_widgetVisible = false;
+    bool m_busy = false;
+    bool m_exporting = false;  // the export marker
+    std::function<QStringList()> m_media;
+    Workers m_workers{this};
 };
 
 }  // namespace korvel::ecs::gui

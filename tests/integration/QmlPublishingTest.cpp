@@ -54,7 +54,7 @@ TEST(PublishingModelsTest, LogbookAndManualUpdatesPublishTheirNames)
     EXPECT_EQ(context->contextProperty("LogbookTrackModel").value<QObject*>(), logbook.table("LogbookTrackModel"));
 
     // A second initialise publishes the same tables again rather than new ones.
-    RowTableModel* track = logbook.table("LogbookTrackModel");
+    QAbstractItemModel* track = logbook.table("LogbookTrackModel");
     logbook.initialize(context);
     EXPECT_EQ(logbook.table("LogbookTrackModel"), track);
     logbook.initialize(nullptr);

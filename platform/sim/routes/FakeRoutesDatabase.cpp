@@ -17,6 +17,7 @@
 #include <QVariant>
 
 #include "StandInLog.h"
+#include "TaskThread.h"
 #include "core/utils/AtomicWriter.h"
 
 namespace sim {
@@ -109,65 +110,6 @@ QString describe(const QSqlError& error)
 }
 
 }  // namespace
-
-// Runs tasks one after the other on a thread of its own; the caller waits for its task.
-class FakeRoutesDatabase::Worker
-{
-public:
-    ~Worker()
-    {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_stop = true;
-        }
-        m_wake.notify_all();
-        if (m_thread.joinable())
-            m_thread.join();
-    }
-
-    void run(const std::function<void()>& task)
-    {
-        if (m_thread.joinable() && std::this_thread::get_id() == m_thread.get_id()) {
-            task();
-            return;
-        }
-        bool done = false;
-        std::unique_lock<std::mutex> lock(m_mutex);
-        if (!m_thread.joinable())
-            m_thread = std::thread([this] { loop(); });
-        m_tasks.push_back([&] {
-            task();
-            std::lock_guard<std::mutex> finished(m_mutex);
-            done = true;
-            m_done.notify_all();
-        });
-        m_wake.notify_all();
-        m_done.wait(lock, [&] { return done; });
-    }
-
-private:
-    void loop()
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        for (;;) {
-            m_wake.wait(lock, [this] { return m_stop || !m_tasks.empty(); });
-            if (m_tasks.empty())
-                return;
-            auto task = std::move(m_tasks.front());
-            m_tasks.pop_front();
-            lock.unlock();
-            task();
-            lock.lock();
-        }
-    }
-
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::condition_variable m_done;
-    std::deque<std::function<void()>> m_tasks;
-    bool m_stop = false;
-    std::thread m_thread;
-};
 
 // The connection and everything done with it; lives on the worker thread.
 struct FakeRoutesDatabase::Connection
@@ -515,7 +457,7 @@ struct FakeRoutesDatabase::Connection
     std::unique_ptr<QTemporaryDir> temporary;
 };
 
-FakeRoutesDatabase::FakeRoutesDatabase(const QString& path) : m_path(path), m_worker(std::make_unique<Worker>())
+FakeRoutesDatabase::FakeRoutesDatabase(const QString& path) : m_path(path), m_worker(std::make_unique<TaskThread>())
 {
     std::unique_ptr<QTemporaryDir> temporary;
     if (m_path.isEmpty()) {

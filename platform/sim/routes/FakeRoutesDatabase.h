@@ -16,6 +16,8 @@
 
 namespace sim {
 
+class TaskThread;
+
 class FakeRoutesDatabase : public IRoutesDatabase
 {
 public:
@@ -61,7 +63,6 @@ public:
 
 private:
     struct Connection;
-    class Worker;
 
     // Runs the operation on the database's thread with the connection open; false with
     // lastError set when it cannot be opened or the operation fails.
@@ -78,7 +79,7 @@ private:
     std::map<std::string, int> m_failing;  // calls still to fail, -1 every one
     bool m_allowDuplicates = false;
     int m_insertFailsAfter = -1;
-    std::unique_ptr<Worker> m_worker;
+    std::unique_ptr<TaskThread> m_worker;
     std::unique_ptr<Connection> m_connection;  // used on the worker only
 };
 

@@ -78,11 +78,11 @@ AtomicWriter::Fault AtomicWriter::failAt(Step step, int pass, int times)
     };
 }
 
-QString keepAside(const QString& path, bool hidden)
+QString keepAside(const QString& path, bool hidden, const QString& tag)
 {
     const QFileInfo info(path);
     const QString base = info.absolutePath() + QLatin1Char('/') + (hidden ? QStringLiteral(".") : QString()) +
-                         info.fileName() + QStringLiteral(".corrupt-") +
+                         info.fileName() + QLatin1Char('.') + tag + QLatin1Char('-') +
                          QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
     // Two in one millisecond get a number rather than failing.
     QString aside = base;

@@ -47,10 +47,10 @@ private:
     Fault m_fault;
 };
 
-// Moves an unreadable file out of the way as "<name>.corrupt-<UTC time>" in its directory,
+// Moves an unreadable file out of the way as "<name>.<tag>-<UTC time>" in its directory,
 // with a leading dot when `hidden` (for directories the module lists). Returns the new path,
 // empty when the file could not be moved.
-QString keepAside(const QString& path, bool hidden = false);
+QString keepAside(const QString& path, bool hidden = false, const QString& tag = QStringLiteral("corrupt"));
 
 // Removes the writer's temporary files that a process killed in the middle of a commit left
 // beside `fileName` in `directory` (beside any "*.json" when `fileName` is empty). Call it only

@@ -9,23 +9,15 @@
 
 namespace {
 
-TEST(Logbook, TakesOverSettingsRecordsWhateverItAnswers)
+TEST(Logbook, KeepsSettingsRecordsWhateverItAnswers)
 {
-    struct Probe : LogRecordSettingsActual
-    {
-        explicit Probe(bool* gone) : gone(gone) {}
-        ~Probe() override { *gone = true; }
-        bool* gone;
-    };
-
     for (const bool result : {true, false}) {
         SCOPED_TRACE(result);
         sim::FakeLogbookPlugin plugin;
         const std::weak_ptr<ILogBook> ref = plugin.getLogBook();
         plugin.logBook()->setWriteResult(result);
 
-        bool gone = false;
-        auto actual = std::make_unique<Probe>(&gone);
+        auto actual = std::make_unique<LogRecordSettingsActual>();
         actual->time = 1000;
         actual->safetyDepth = 12.5;
         auto changed = std::make_unique<LogRecordSettingsChanged>();
@@ -34,7 +26,6 @@ TEST(Logbook, TakesOverSettingsRecordsWhateverItAnswers)
         uint64_t out = 0;
         EXPECT_EQ(ref.lock()->writeSettingsActual(std::move(actual), out), result);
         EXPECT_EQ(ref.lock()->writeSettingsChanged(std::move(changed), out), result);
-        EXPECT_FALSE(gone) << "the logbook keeps the record";
 
         const auto kept = plugin.logBook()->settingsActual();
         ASSERT_EQ(kept.size(), 1u);
@@ -52,7 +43,6 @@ TEST(Logbook, TakesOverSettingsRecordsWhateverItAnswers)
 
         plugin.dropLogBook();
         EXPECT_TRUE(ref.expired());
-        EXPECT_TRUE(gone) << "and destroys it with itself";
     }
 }
 

@@ -47,12 +47,15 @@ struct LogRecordTrack
     std::optional<double> rms;  // m
 };
 
+// A new mark holds zeros; the writer puts 99999 where it has no position or HDOP.
 struct LogRecordOperationalMark : LogRecordBase
 {
-    double lat = 99999;  // 99999 = none
-    double lon = 99999;
-    int32_t modeIndicator = '0';
-    double hdop = 99999;
+    LogRecordOperationalMark() { type = LogRecordType::EventMarks; }
+
+    double lat = 0;  // 99999 = none
+    double lon = 0;
+    int32_t modeIndicator = 0;  // '0' none
+    double hdop = 0;  // 99999 = none
     double cog = 0;
     double sog = 0;  // m/s; NaN unknown
     std::optional<double> hdt;
@@ -68,6 +71,8 @@ struct LogRecordOperationalMark : LogRecordBase
 
 struct LogRecordAlarm : LogRecordBase
 {
+    LogRecordAlarm() { type = LogRecordType::Alarms; }
+
     double lat = -999;  // -999 = none
     double lon = -999;
     uint16_t alertId = 0;
@@ -80,6 +85,8 @@ struct LogRecordAlarm : LogRecordBase
 
 struct LogRecordEnc : LogRecordBase
 {
+    LogRecordEnc() { type = LogRecordType::Enc; }
+
     double lat = 0;  // the cell's north-east corner
     double lon = 0;
     std::string cellName;
@@ -91,6 +98,8 @@ struct LogRecordEnc : LogRecordBase
 
 struct LogRecordEncInstall : LogRecordBase
 {
+    LogRecordEncInstall() { type = LogRecordType::EncInstall; }
+
     int32_t action = 0;  // 0 install, 1 delete, 5 certificate install, 6 certificate delete, 7 update rejected
     std::string text;  // compact JSON {"results": [lines]}
 };
@@ -110,6 +119,8 @@ struct PositionLine
 
 struct LogRecordManualObservation : LogRecordBase
 {
+    LogRecordManualObservation() { type = LogRecordType::ManualObservations; }
+
     double lat = 0;
     double lon = 0;
     std::optional<int32_t> modeIndicator;
@@ -120,15 +131,17 @@ struct LogRecordManualObservation : LogRecordBase
     std::optional<double> stw;
     std::string enc;
     std::vector<PositionLine> lops;
-    double observedLat = 0;
-    double observedLon = 0;
-    double misclosureDistance = 2.2250738585072014e-308;  // NM; the smallest double = not set
+    double observedLat = 2.2250738585072014e-308;  // the smallest double = not set
+    double observedLon = 2.2250738585072014e-308;
+    double misclosureDistance = 2.2250738585072014e-308;  // NM
     double misclosureBearing = 2.2250738585072014e-308;  // degrees
     bool applied = false;
 };
 
 struct LogRecordRawSensorData : LogRecordBase
 {
+    LogRecordRawSensorData() { type = LogRecordType::RawSensorData; }
+
     std::string sensorId;
     std::string sensorName;
     uint64_t sensorPriority = 0;

@@ -1,0 +1,172 @@
+#include "logbook/LogbookBaseModel.h"
+
+#include <algorithm>
+
+#include <QDateTime>
+
+#include "core/Log.h"
+#include "core/Lookup.h"
+#include "korvel/logbook/ILogbookPlugin.h"
+
+namespace korvel::ecs::gui {
+
+namespace {
+
+// Decimal seconds since the epoch; anything else counts as 0.
+int64_t secondsText(const QString& text)
+{
+    bool ok = false;
+    const qulonglong seconds = text.toULongLong(&ok, 10);
+    return ok ? static_cast<int64_t>(seconds) * 1000 : 0;
+}
+
+}  // namespace
+
+LogbookBaseModel::LogbookBaseModel(QObject* parent) : QAbstractTableModel(parent)
+{
+    const QDate today = QDate::currentDate();
+    m_window->from = QDateTime(today, QTime(0, 0)).toMSecsSinceEpoch();
+    m_window->to = QDateTime(today, QTime(23, 59, 59)).toMSecsSinceEpoch();
+}
+
+LogbookBaseModel::~LogbookBaseModel()
+{
+    m_workers.stop();
+}
+
+int LogbookBaseModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : m_exposed;
+}
+
+bool LogbookBaseModel::canFetchMore(const QModelIndex& parent) const
+{
+    return !parent.isValid() && m_exposed < m_records;
+}
+
+void LogbookBaseModel::fetchMore(const QModelIndex& parent)
+{
+    if (!canFetchMore(parent))
+        return;
+    const int more = std::min(kBatch, m_records - m_exposed);
+    beginInsertRows({}, m_exposed, m_exposed + more - 1);
+    m_exposed += more;
+    endInsertRows();
+}
+
+void LogbookBaseModel::exposeUpTo(int row)
+{
+    if (row < m_exposed || row >= m_records)
+        return;
+    beginInsertRows({}, m_exposed, row);
+    m_exposed = row + 1;
+    endInsertRows();
+}
+
+void LogbookBaseModel::setRecordCount(int count, bool exposeAll)
+{
+    m_records = count;
+    m_exposed = exposeAll ? count : std::min(count, kBatch);
+}
+
+void LogbookBaseModel::refresh(QString from_int, QString to_int, int offset)
+{
+    m_window->interval = static_cast<int64_t>(offset) * 1000;
+    m_window->from = secondsText(from_int);
+    m_window->to = secondsText(to_int);
+    if (!isRunning(RefreshWorker))
+        startWorker(RefreshWorker, refreshThreadName(), refreshWork());
+    if (m_window->objectsVisible)
+        setObjectsVisibility(false);
+}
+
+void LogbookBaseModel::setObjectsVisibility(bool) {}
+
+QString LogbookBaseModel::getFrom() const
+{
+    return QString::number(m_window->from.load());
+}
+
+QString LogbookBaseModel::getTo() const
+{
+    return QString::number(m_window->to.load());
+}
+
+quint64 LogbookBaseModel::getFromUInt() const
+{
+    return static_cast<quint64>(m_window->from.load());
+}
+
+quint64 LogbookBaseModel::getToUInt() const
+{
+    return static_cast<quint64>(m_window->to.load());
+}
+
+int LogbookBaseModel::getOffset() const
+{
+    return static_cast<int>(m_window->interval.load());
+}
+
+bool LogbookBaseModel::isObjectsVisible() const
+{
+    return m_window->objectsVisible;
+}
+
+bool LogbookBaseModel::isBusy() const
+{
+    return m_busy;
+}
+
+std::shared_ptr<ILogBook> LogbookBaseModel::openLogBook(const char* missingText, const char* closedText)
+{
+    auto logBook = lookup::logBook(lookup::quiet);
+    if (!logBook) {
+        LOG_E << missingText;
+        return nullptr;
+    }
+    if (!logBook->isOpen()) {
+        LOG_E << closedText;
+        return nullptr;
+    }
+    return logBook;
+}
+
+bool LogbookBaseModel::startWorker(Marker marker, const char* threadName, Workers::Work work)
+{
+    if (marker != PoolTask && isRunning(marker))
+        return false;
+    if (marker == PoolTask)
+        ++m_poolTasks;
+    m_markers |= marker;
+    if (!m_busy) {
+        m_busy = true;
+        emit busyChanged(true);
+    }
+    Workers::Work wrapped = [this, marker, work = std::move(work)]() -> Workers::Step {
+        Workers::Step step = work();
+        // Runs on the GUI thread, only while the model lives.
+        return [this, marker, step = std::move(step)] {
+            if (step)
+                step();
+            workerEnded(marker);
+        };
+    };
+    if (marker == PoolTask)
+        m_workers.startOnPool(std::move(wrapped));
+    else
+        m_workers.start(threadName, std::move(wrapped));
+    return true;
+}
+
+void LogbookBaseModel::workerEnded(Marker marker)
+{
+    if (marker == PoolTask && --m_poolTasks > 0)
+        return;
+    m_markers &= ~marker;
+    if (m_markers == 0 && m_busy) {
+        m_busy = false;
+        emit busyChanged(false);
+    }
+}
+
+}  // namespace korvel::ecs::gui

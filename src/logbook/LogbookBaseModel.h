@@ -1,0 +1,104 @@
+#pragma once
+// The frame of the logbook tables: the query window and sampling interval, the busy and drawn
+// flags, and the workers that fetch records from the host logbook and draw them on the chart.
+//
+// Workers read the window through `Window` (atomics shared with them) and never the model: a
+// refresh worker queries into a vector of its own, and its end step swaps that vector in on the
+// GUI thread inside one model reset. Each kind of worker clears only its own marker; busy falls
+// once, when no worker of the model runs any more.
+//
+// Rows are exposed in batches (`fetchMore`), so that a view never builds all of a long window
+// at once; operations that address rows (selection, distance) use the whole list.
+#include <QAbstractTableModel>
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+#include "logbook/Workers.h"
+
+class ILogBook;
+
+namespace korvel::ecs::gui {
+
+class LogbookBaseModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    static constexpr int kBatch = 256;
+
+    // What workers share with the model: they may outlive it.
+    struct Window
+    {
+        std::atomic<int64_t> from{0};
+        std::atomic<int64_t> to{0};
+        std::atomic<int64_t> interval{0};
+        std::atomic<bool> objectsVisible{false};
+    };
+
+    explicit LogbookBaseModel(QObject* parent = nullptr);
+    ~LogbookBaseModel() override;
+
+    virtual bool initialize() { return true; }
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
+
+    std::shared_ptr<const Window> window() const { return m_window; }
+
+public slots:
+    virtual void refresh(QString from_int, QString to_int, int offset);
+    virtual void setObjectsVisibility(bool visible);
+    QString getFrom() const;
+    QString getTo() const;
+    quint64 getFromUInt() const;
+    quint64 getToUInt() const;
+    int getOffset() const;
+    virtual bool isObjectsVisible() const;
+    bool isBusy() const;
+
+signals:
+    void busyChanged(bool busy);
+    void selectRow(int row);
+    void visibilityColumnsChanged();
+
+protected:
+    enum Marker { RefreshWorker = 1, ShowWorker = 2, PoolTask = 4 };
+
+    // The worker body of a refresh: queries into its own vector and returns the GUI-thread
+    // step that takes the result (called inside the model reset).
+    virtual Workers::Work refreshWork() = 0;
+    virtual const char* refreshThreadName() const = 0;
+
+    // Starts a worker under `marker` (none while one of that marker runs; pool tasks may be
+    // several). Its step runs first, then the marker is cleared and busy may fall.
+    bool startWorker(Marker marker, const char* threadName, Workers::Work work);
+    bool isRunning(Marker marker) const { return (m_markers & marker) != 0; }
+
+    // Inside a model reset: how many records there are now, all exposed or a first batch.
+    void setRecordCount(int count, bool exposeAll = false);
+    // Exposes rows up to `row` (a selection beyond the exposed rows).
+    void exposeUpTo(int row);
+    int recordCount() const { return m_records; }
+
+    // The host logbook, open; null with the model's log line otherwise.
+    static std::shared_ptr<ILogBook> openLogBook(const char* missingText, const char* closedText);
+
+    std::shared_ptr<Window> m_window = std::make_shared<Window>();
+    mutable std::mutex m_mutex;  // the subclass's record list
+
+private:
+    void workerEnded(Marker marker);
+
+    int m_markers = 0;
+    int m_poolTasks = 0;
+    bool m_busy = false;
+    int m_records = 0;
+    int m_exposed = 0;
+    Workers m_workers{this};
+};
+
+}  // namespace korvel::ecs::gui

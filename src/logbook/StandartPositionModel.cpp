@@ -1,0 +1,326 @@
+#include "logbook/StandartPositionModel.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QDateTime>
+
+#include "core/Log.h"
+#include "core/Lookup.h"
+#include "core/utils/EcsUtils.h"
+#include "korvel/logbook/ILogbookPlugin.h"
+#include "sdk/CustomLayers.h"
+#include "sdk/IScene.h"
+#include "sdk/ISDKScene.h"
+#include "sdk/ISdkManager.h"
+#include "settings/CommonData.h"
+#include "settings/Settings.h"
+
+namespace korvel::ecs::gui {
+
+namespace {
+
+using settings::CommonData;
+
+constexpr double kKnotsPerMetrePerSecond = 1.944;
+
+const char* const kSwitches[] = {"cbNavMode",       "cbHDOP",    "cbCOG", "cbSOG", "cbHDG", "cbBladeRotation",
+                                 "cbBladeReversal", "cbRotRole", "cbDpt", "cbRms", "cbStw"};
+const QString kTimeMarks = QStringLiteral("cbTimeMarks");
+
+CommonData* commonData()
+{
+    auto* settings = lookup::settings(lookup::quiet);
+    return settings ? settings->commonData() : nullptr;
+}
+
+bool positioned(const LogRecordTrack& r)
+{
+    return r.lat.has_value() && r.lon.has_value();
+}
+
+QString oneDecimal(const std::optional<double>& value, const QString& unit = {})
+{
+    return value ? QString::number(*value, 'f', 1) + unit : StandartPositionModel::tr("N/D");
+}
+
+template<class T> std::optional<double> wide(const std::optional<T>& value)
+{
+    return value ? std::optional<double>(*value) : std::nullopt;
+}
+
+QVariant speed(const std::optional<double>& metresPerSecond)
+{
+    if (!metresPerSecond)
+        return -1;
+    return QString::number(*metresPerSecond * kKnotsPerMetrePerSecond, 'f', 1);
+}
+
+}  // namespace
+
+StandartPositionModel::StandartPositionModel(QObject* parent) : LogbookBaseModel(parent)
+{
+    for (const char* key : kSwitches)
+        m_columns.insert(QString::fromLatin1(key), true);
+    if (CommonData* common = commonData()) {
+        const QVariantMap stored = common->getCommonData(CommonData::LOGBOOK_STDPOS_COLUMNS_VISIBLE).toMap();
+        if (!stored.isEmpty()) {
+            // A stored map replaces the defaults whole; what is not a boolean reads as off.
+            m_columns.clear();
+            for (auto it = stored.cbegin(); it != stored.cend(); ++it)
+                m_columns.insert(it.key(), it.value().type() == QVariant::Bool && it.value().toBool());
+            m_timeMarks = m_columns.value(kTimeMarks).toBool();
+        }
+    }
+}
+
+int StandartPositionModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : kColumns;
+}
+
+QHash<int, QByteArray> StandartPositionModel::roleNames() const
+{
+    return {{DateRole, "dateRole"},
+            {IdRole, "idRole"},
+            {TimeRole, "timeRole"},
+            {TimeZoneRole, "timeZoneRole"},
+            {LatRole, "latRole"},
+            {LonRole, "lonRole"},
+            {NavModeRole, "navModeRole"},
+            {HdopRole, "hdopRole"},
+            {CogRole, "cogRole"},
+            {SpeedRole, "speedRole"},
+            {StwRole, "stwRole"},
+            {HdgRole, "hdgRole"},
+            {BladeRotationRole, "bladeRotationRole"},
+            {BladeReversalRole, "bladeReversalRole"},
+            {RotRole, "rotRole"},
+            {DptRole, "dptRole"},
+            {RmsRole, "rmsRole"},
+            {CrcRole, "crcRole"}};
+}
+
+QString StandartPositionModel::modeText(const std::optional<int32_t>& mode)
+{
+    if (!mode)
+        return tr("N/D");
+    switch (*mode) {
+    case '0': return tr("N/D");
+    case 'A': return tr("Autonomous");
+    case 'D': return tr("Differential");
+    case 'E': return tr("Dead Reckoning");
+    case 'F': return tr("Float RTK");
+    case 'M': return tr("Manual");
+    case 'N': return tr("Invalid");
+    case 'P': return tr("Precision");
+    case 'R': return tr("RTK");
+    case 'S': return tr("Simulator");
+    case 'V': return tr("Not valid");
+    case 'e': return tr("Estimated");
+    default: return {};
+    }
+}
+
+QString StandartPositionModel::zoneText(int32_t minutes)
+{
+    if (minutes == 0)
+        return QStringLiteral("00:00");
+    const int32_t magnitude = std::abs(minutes);
+    return QStringLiteral("%1%2:%3")
+        .arg(minutes > 0 ? QLatin1Char('+') : QLatin1Char('-'))
+        .arg(magnitude / 60, 2, 10, QLatin1Char('0'))
+        .arg(magnitude % 60, 2, 10, QLatin1Char('0'));
+}
+
+std::shared_ptr<const StandartPositionModel::Rows> StandartPositionModel::rows() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_rows;
+}
+
+QVariant StandartPositionModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.parent().isValid() || index.row() >= rowCount())
+        return {};
+    LogRecordTrack r;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (index.row() < 0 || static_cast<size_t>(index.row()) >= m_rows->size())
+            return {};
+        r = (*m_rows)[static_cast<size_t>(index.row())];
+    }
+    switch (role) {
+    case DateRole: return QDateTime::fromMSecsSinceEpoch(r.time).toString(QStringLiteral("dd/MM/yyyy"));
+    case IdRole: return QString::number(r.id);
+    case TimeRole: return QDateTime::fromMSecsSinceEpoch(r.time).toString(QStringLiteral("hh:mm:ss"));
+    case TimeZoneRole: return zoneText(r.utcOffset);
+    case LatRole: return r.lat ? ecsUtils::latToStr(*r.lat) : tr("N/D");
+    case LonRole: return r.lon ? ecsUtils::lonToStr(*r.lon) : tr("N/D");
+    case NavModeRole: return modeText(r.modeIndicator);
+    case HdopRole: return oneDecimal(r.hdop);
+    case CogRole: return oneDecimal(r.cog);
+    case SpeedRole: return speed(r.sog);
+    case StwRole: return speed(r.stw);
+    case HdgRole: return oneDecimal(r.hdg, QStringLiteral("°"));
+    case BladeRotationRole: return oneDecimal(wide(r.bladeRotation));
+    case BladeReversalRole: return oneDecimal(wide(r.bladeReversal), QStringLiteral("°"));
+    case RotRole: return oneDecimal(r.rot);
+    case DptRole: return oneDecimal(r.depth);
+    case RmsRole: return oneDecimal(r.rms);
+    case CrcRole: return tr("N/D");
+    default: return {};
+    }
+}
+
+Workers::Work StandartPositionModel::refreshWork()
+{
+    return [this, window = m_window]() -> Workers::Step {
+        auto found = std::make_shared<Rows>();
+        bool queried = false;
+        // The track table says the same whether the logbook is missing or closed.
+        if (auto logBook = openLogBook("External logbook is nullptr", "External logbook is nullptr")) {
+            uint64_t unused = 0;
+            queried = true;
+            if (!logBook->getTrack(window->from, window->to, window->interval, 1, *found, unused))
+                LOG_E << "select failed";
+        }
+        return [this, found, queried] {
+            beginResetModel();
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                if (queried)
+                    m_rows = found;
+                setRecordCount(static_cast<int>(m_rows->size()));
+            }
+            endResetModel();
+        };
+    };
+}
+
+void StandartPositionModel::setObjectsVisibility(bool visible)
+{
+    if (visible == m_window->objectsVisible)
+        return;
+    if (visible && rows()->empty())
+        return;
+    m_window->objectsVisible = visible;
+    if (!isRunning(ShowWorker))
+        startShow();
+}
+
+void StandartPositionModel::startShow()
+{
+    // The chart's scene is found on the GUI thread, where its items live; the engine takes the
+    // layer calls from the worker.
+    QString missing;
+    ISDKScene* scene = nullptr;
+    if (!lookup::guiRoot(lookup::quiet))
+        missing = QStringLiteral("gui is nullptr");
+    else if (IScene* item = lookup::scene(QStringLiteral("main"), lookup::quiet); !item)
+        missing = QStringLiteral("main scene is nullptr");
+    else if (scene = item->sdkScene(); !scene)
+        missing = QStringLiteral("sdk scene is nullptr");
+
+    // The span of the table, whichever order the host delivered it in.
+    const auto list = rows();
+    int64_t start = 0;
+    int64_t end = 0;
+    if (!list->empty()) {
+        start = std::min(list->front().time, list->back().time);
+        end = std::max(list->front().time, list->back().time);
+    }
+    const bool labels = m_timeMarks;
+    startWorker(ShowWorker, "StandartPosM show",
+                [window = m_window, missing, scene, empty = list->empty(), start, end, labels]() -> Workers::Step {
+                    if (!lookup::sdkManager(lookup::quiet)) {
+                        LOG_E << "SDK is nullptr";
+                        return {};
+                    }
+                    std::vector<LogRecordTrack> track;
+                    if (window->objectsVisible && !empty) {
+                        auto logBook = lookup::logBook(lookup::quiet);
+                        if (!logBook) {
+                            LOG_E << "External logbook is nullptr";
+                            return {};
+                        }
+                        uint64_t unused = 0;
+                        if (!logBook->getTrack(start, end, 1, 1, track, unused))
+                            return {};
+                    }
+                    if (!missing.isEmpty()) {
+                        LOG_E << missing;
+                        return {};
+                    }
+                    ILayer* layer = scene->getLayer(4);
+                    if (!layer) {
+                        LOG_E << "layer is nullptr";
+                        return {};
+                    }
+                    auto* trackLayer = dynamic_cast<ILogbookTrackLayer*>(layer);
+                    if (!trackLayer) {
+                        LOG_E << "track layer is nullptr";
+                        return {};
+                    }
+                    if (!trackLayer->setTrack(track, labels))
+                        window->objectsVisible = false;
+                    return {};
+                });
+}
+
+void StandartPositionModel::setVisibilityColumn(QString columnName, bool visible)
+{
+    if (columnName == kTimeMarks) {
+        m_timeMarks = visible;
+        if (m_window->objectsVisible)
+            setObjectsVisibility(visible);
+    }
+    m_columns.insert(columnName, visible);
+    emit visibilityColumnsChanged();
+    if (CommonData* common = commonData())
+        common->setCommonData(CommonData::LOGBOOK_STDPOS_COLUMNS_VISIBLE, m_columns);
+}
+
+bool StandartPositionModel::calculateTrackDistance()
+{
+    auto sdk = lookup::sdkManager("sdk is nullptr");
+    if (!sdk)
+        return true;
+    startWorker(PoolTask, nullptr, [this, sdk, list = rows()]() -> Workers::Step {
+        double sum = 0.0;
+        for (size_t i = 0; i + 1 < list->size(); ++i) {
+            const LogRecordTrack& a = (*list)[i];
+            const LogRecordTrack& b = (*list)[i + 1];
+            if (!positioned(a) || !positioned(b))
+                continue;
+            double nm = 0.0;
+            double azimuth1 = 0.0;
+            double azimuth2 = 0.0;
+            if (sdk->inverseGreatCircle(nm, azimuth1, azimuth2, *a.lat, *a.lon, *b.lat, *b.lon))
+                sum += nm;
+        }
+        // Told after busy has fallen: queued behind the end of this task.
+        return [this, sum] {
+            QMetaObject::invokeMethod(
+                this, [this, sum] { emit trackDistanceCalculated(sum); }, Qt::QueuedConnection);
+        };
+    });
+    return true;
+}
+
+void StandartPositionModel::highlightTrackPoint(const uint64_t& index)
+{
+    const auto list = rows();
+    uint64_t seen = 0;
+    for (size_t row = 0; row < list->size(); ++row) {
+        if (!positioned((*list)[row]))
+            continue;
+        if (seen++ == index) {
+            exposeUpTo(static_cast<int>(row));
+            emit selectRow(static_cast<int>(row));
+            return;
+        }
+    }
+}
+
+}  // namespace korvel::ecs::gui

@@ -1,0 +1,211 @@
+// The logbook hub: what it publishes, the export header and the export through the SQLite
+// stand-in onto a temporary medium, with one outcome message per export.
+#include <QDir>
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QTemporaryDir>
+
+#include "LogbookFixture.h"
+#include "gui/GuiBase.h"
+#include "logbook/LogbookModel.h"
+#include "logbook/StandartPositionModel.h"
+#include "settings/Settings.h"
+#include "settings/VesselSettings.h"
+#include "shell/MessagesModel.h"
+
+namespace logbook_test {
+namespace {
+
+using korvel::ecs::gui::LogbookModel;
+using korvel::ecs::settings::VesselSettings;
+
+class LogbookHub : public LogbookFixture
+{
+protected:
+    void SetUp() override
+    {
+        LogbookFixture::SetUp();
+        ASSERT_TRUE(medium.isValid());
+        hub.initialize(nullptr);
+        hub.setMediaSource([this] { return QStringList{medium.path()}; });
+        VesselSettings* vessel = env.app->GetSettings()->vesselSettings();
+        vessel->setSetting(VesselSettings::SHIP_NAME, "Tern");
+        vessel->setSetting(VesselSettings::MMSI, "257000000");
+        vessel->setSetting(VesselSettings::IMO, "not a number");
+        vessel->setSetting(VesselSettings::CALL_SIGN, "LAXY");
+        ASSERT_TRUE(book->seed({track(1000), track(2000)}));
+        hub.logbookStandartPosModel()->refresh("0", "10", 0);
+        ASSERT_TRUE(idle(*hub.logbookStandartPosModel()));
+    }
+
+    std::vector<std::string> exportCalls() const
+    {
+        std::vector<std::string> args;
+        for (const auto& call : book->journal())
+            if (call.operation == "exportRecords")
+                args.push_back(call.arguments);
+        return args;
+    }
+
+    // The transient messages shown so far.
+    QStringList shown() const
+    {
+        auto* gui = dynamic_cast<korvel::ecs::gui::GuiBase*>(korvel::ecs::lookup::guiRoot());
+        QStringList texts;
+        if (gui && gui->messagesModel())
+            for (const QVariantMap& row : gui->messagesModel()->rows())
+                texts << row.value("message").toString();
+        return texts.mid(m_seen);
+    }
+
+    // Runs an export to its end; the messages it showed.
+    QStringList exportAndWait(const QString& path, const QStringList& tables, bool db = true, bool text = true)
+    {
+        m_seen += shown().size();
+        if (hub.processExport(path, tables, db, text, false))
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !hub.isBusy(); }, 10000));
+        QTest::qWait(20);  // a second outcome would have come by now
+        return shown();
+    }
+
+    QTemporaryDir medium;
+    LogbookModel hub;
+    int m_seen = 0;
+};
+
+TEST_F(LogbookHub, PublishesTheTablesUnderTheirNames)
+{
+    QQmlApplicationEngine engine;
+    LogbookModel published;
+    EXPECT_TRUE(published.initialize(engine.rootContext()));
+    const char* names[] = {"LogbookModel",       "LogbookTrackModel",        "LogbookSentencesModel",
+                           "LogbookENCModel",    "LogbookAlertsModel",       "LogbookSettingsModel",
+                           "LogbookEventsModel", "LogbookObservationsModel", "LogbookLOPsModel"};
+    for (const char* name : names)
+        EXPECT_NE(engine.rootContext()->contextProperty(name).value<QObject*>(), nullptr) << name;
+    EXPECT_EQ(engine.rootContext()->contextProperty("LogbookTrackModel").value<QObject*>(),
+              published.logbookStandartPosModel());
+    auto* track = published.logbookStandartPosModel();
+    published.initialize(engine.rootContext());
+    EXPECT_EQ(published.logbookStandartPosModel(), track) << "made once";
+    EXPECT_EQ(track->rowCount(), 0) << "nothing refreshed";
+    EXPECT_FALSE(published.widgetVisible());
+    published.onWidgetVisibilityChanged(true);
+    EXPECT_TRUE(published.widgetVisible());
+}
+
+TEST_F(LogbookHub, HeaderIsTakenAtTheRequest)
+{
+    ExportHeader header;
+    ASSERT_TRUE(hub.getExportHeader(header));
+    EXPECT_EQ(header.shipName, "Tern");
+    EXPECT_EQ(header.mmsi, 257000000u);
+    EXPECT_EQ(header.imo, 0u) << "not a number";
+    EXPECT_EQ(header.callSign, "LAXY");
+    EXPECT_EQ(header.reservedNumber, 0u);
+    EXPECT_TRUE(header.serialNumber.empty());
+
+    const auto gate = book->hold("exportRecords");
+    ASSERT_TRUE(hub.processExport(medium.path(), {"track"}, false, true, false));
+    env.app->GetSettings()->vesselSettings()->setSetting(VesselSettings::SHIP_NAME, "Later");
+    ASSERT_TRUE(gate->waitHeld());
+    gate->open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !hub.isBusy(); }, 10000));
+    const QStringList files = QDir(medium.filePath("zintra_export")).entryList({"header_*"});
+    ASSERT_EQ(files.size(), 1);
+    QFile file(medium.filePath("zintra_export/" + files[0]));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains("Tern,"));
+}
+
+TEST_F(LogbookHub, ExportRequestsBecomeCriteriaAndOneOutcome)
+{
+    const QString target = medium.path() + "/zintra_export";
+    const struct
+    {
+        const char* what;
+        QStringList tables;
+        bool db, text;
+        std::vector<std::string> calls;
+        QStringList outcome;
+    } cases[] = {
+        {"repeats kept, other spellings skipped",
+         {"track", "Track", "track"},
+         true,
+         false,
+         {"1:0-10000 1:0-10000 formats 1, " + target.toStdString()},
+         {"Export completed successfully."}},
+        {"both formats off",
+         {"track"},
+         false,
+         false,
+         {"1:0-10000 formats, " + target.toStdString()},
+         {"Export completed successfully."}},
+        {"both formats",
+         {"track"},
+         true,
+         true,
+         {"1:0-10000 formats 1 0, " + target.toStdString()},
+         {"Export completed successfully."}},
+        {"no table", {}, true, true, {}, {"Export failed.\nUnknown error."}},
+        {"a table not built yet", {"alerts"}, true, true, {}, {"Export failed.\nUnknown error."}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const size_t before = exportCalls().size();
+        EXPECT_EQ(exportAndWait(medium.path(), c.tables, c.db, c.text), c.outcome);
+        const auto calls = exportCalls();
+        EXPECT_EQ(std::vector<std::string>(calls.begin() + before, calls.end()), c.calls);
+    }
+    EXPECT_TRUE(env.logged("invalid criterias"));
+    EXPECT_FALSE(QDir(target).entryList({"track_*.csv"}).isEmpty());
+}
+
+TEST_F(LogbookHub, OneExportAtATime)
+{
+    const auto gate = book->hold("exportRecords");
+    ASSERT_TRUE(hub.processExport(medium.path(), {"track"}, true, false, false));
+    EXPECT_TRUE(hub.isBusy());
+    ASSERT_TRUE(gate->waitHeld());
+    EXPECT_TRUE(hub.processExport(medium.path(), {"track"}, true, false, false)) << "answers true, starts nothing";
+    gate->open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !hub.isBusy(); }, 10000));
+    QTest::qWait(20);
+    EXPECT_EQ(exportCalls().size(), 1u);
+    EXPECT_EQ(shown(), QStringList{"Export completed successfully."});
+}
+
+TEST_F(LogbookHub, UnlistedMediaAreRefusedBeforeAnyWorker)
+{
+    for (const QString& path : {QString(), QString("relative"), medium.path() + "/../elsewhere"}) {
+        SCOPED_TRACE(path.toStdString());
+        EXPECT_EQ(exportAndWait(path, {"track"}),
+                  QStringList{"Export failed.\nThe directory is not specified correctly."});
+        EXPECT_FALSE(hub.isBusy());
+    }
+    EXPECT_TRUE(exportCalls().empty());
+    EXPECT_FALSE(QFileInfo::exists("/zintra_export"));
+}
+
+TEST_F(LogbookHub, HostFailuresAreToldByTheirStatus)
+{
+    QFile blocker(medium.filePath("zintra_export"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    EXPECT_EQ(exportAndWait(medium.path(), {"track"}), QStringList{"Export failed.\nError in File System operations."});
+    EXPECT_TRUE(env.logged("export errors"));
+
+    env.app->setLogBook({});
+    EXPECT_EQ(exportAndWait(medium.path(), {"track"}), QStringList{"Export failed.\nUnknown error."});
+    EXPECT_TRUE(env.logged("External logbook is nullptr"));
+
+    const std::pair<int, const char*> texts[] = {{2, "Lack of permission to write data"},
+                                                 {3, "There is not enough free space."},
+                                                 {4, "SQL Query Error"},
+                                                 {100, "Unknown error."}};
+    for (const auto& [status, text] : texts)
+        EXPECT_EQ(LogbookModel::outcomeText(status), QString("Export failed.\n") + text);
+}
+
+}  // namespace
+}  // namespace logbook_test
