@@ -61,7 +61,14 @@ QJsonValue logbookSection(const FakeLogBook* logbook)
     if (logbook)
         for (const auto& record : logbook->encRecords())
             enc.append(QString::fromStdString(record.cellName));
-    return QJsonObject{{"enc", enc}};
+    const auto count = [logbook](LogRecordType kind) {
+        return logbook ? std::max<qint64>(logbook->count(static_cast<int>(kind)), 0) : 0;
+    };
+    return QJsonObject{{"enc", enc},
+                       {"track", count(LogRecordType::Track)},
+                       {"sentences", count(LogRecordType::RawSensorData)},
+                       {"alarms", count(LogRecordType::Alarms)},
+                       {"marks", count(LogRecordType::EventMarks)}};
 }
 
 QJsonValue sensorTroublesSection(const FakeSensorManager* manager)
@@ -136,17 +143,6 @@ QJsonValue routesSection(FakeRoutesDatabase* database)
                                       {"waypoints", qint64(route.waypoints.size())}});
     }
     return routes;
-}
-
-QJsonValue logbookSection(const FakeLogBook* logBook)
-{
-    const auto count = [logBook](LogRecordType kind) {
-        return logBook ? std::max<qint64>(logBook->count(static_cast<int>(kind)), 0) : 0;
-    };
-    return QJsonObject{{"track", count(LogRecordType::Track)},
-                       {"sentences", count(LogRecordType::RawSensorData)},
-                       {"alarms", count(LogRecordType::Alarms)},
-                       {"marks", count(LogRecordType::EventMarks)}};
 }
 
 }  // namespace sim

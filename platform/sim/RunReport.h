@@ -39,8 +39,8 @@ QJsonValue nmeaSection(const NmeaFeeder* feeder);
 // state name in lower case, or "removed")}.
 QJsonValue alertsSection(const FakeAlertsManager& manager);
 
-// What the logbook holds: {"enc": the cell names of the ENC records, in order}; empty without
-// a logbook.
+// What the logbook holds: {"enc": the cell names of the ENC records, in order, and how many
+// records of "track", "sentences", "alarms", "marks"}; empty and zeros without a logbook.
 QJsonValue logbookSection(const FakeLogBook* logbook);
 
 // The stored routes in their order: {"name", "waypoints" (how many)}; empty without a database.
@@ -49,7 +49,5 @@ QJsonValue routesSection(FakeRoutesDatabase* database);
 // The sensor troubles standing when the run ends: {"sensor", "kind", "dataType", "sentence"};
 // empty without a sensor manager.
 QJsonValue sensorTroublesSection(const FakeSensorManager* manager);
-// How many records the logbook holds: {"track", "sentences", "alarms", "marks"}; zeros without one.
-QJsonValue logbookSection(const FakeLogBook* logBook);
 
 }  // namespace sim

@@ -46,17 +46,20 @@ bool LogbookBaseModel::canFetchMore(const QModelIndex& parent) const
 
 void LogbookBaseModel::fetchMore(const QModelIndex& parent)
 {
-    if (!canFetchMore(parent))
+    // A view that asks again while told of the rows just added gets them next time.
+    if (m_inserting || !canFetchMore(parent))
         return;
     const int more = std::min(kBatch, m_records - m_exposed);
+    m_inserting = true;
     beginInsertRows({}, m_exposed, m_exposed + more - 1);
     m_exposed += more;
     endInsertRows();
+    m_inserting = false;
 }
 
 void LogbookBaseModel::exposeUpTo(int row)
 {
-    if (row < m_exposed || row >= m_records)
+    if (m_inserting || row < m_exposed || row >= m_records)
         return;
     beginInsertRows({}, m_exposed, row);
     m_exposed = row + 1;

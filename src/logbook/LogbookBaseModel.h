@@ -98,6 +98,7 @@ private:
     bool m_busy = false;
     int m_records = 0;
     int m_exposed = 0;
+    bool m_inserting = false;
     Workers m_workers{this};
 };
 

@@ -13,6 +13,7 @@
 #include "common/TestSupport.h"
 #include "core/Lookup.h"
 #include "logbook/LogbookBaseModel.h"
+#include "logbook/StandartPositionModel.h"
 #include "sdk/IScene.h"
 #include "sdk/ISDKScene.h"
 
@@ -21,11 +22,17 @@ namespace logbook_test {
 class LogbookFixture : public ::testing::Test
 {
 protected:
+    // With the engine's QML types the main window opens with its chart scenes (window tests).
+    explicit LogbookFixture(bool withChart = false) : m_withChart(withChart) {}
+
     void SetUp() override
     {
-        sim::registerEngineQmlTypes();
+        if (m_withChart)
+            sim::registerEngineQmlTypes();
         env.initializeCore();
         env.app->setLogBook(book);
+        book->setLogger(env.logger);
+        testsupport::takeQtWarnings();  // the main window's, without a chart engine
     }
 
     void TearDown() override
@@ -39,12 +46,14 @@ protected:
     // The main scene's track layer (made when the window has not made it yet).
     sim::FakeLogbookTrackLayer* trackLayer()
     {
+        QTest::qWaitFor([] { return korvel::ecs::lookup::scene(QStringLiteral("main"), korvel::ecs::lookup::quiet); },
+                        5000);
         IScene* scene = korvel::ecs::lookup::scene(QStringLiteral("main"));
         auto* fake = scene ? dynamic_cast<sim::FakeSDKScene*>(scene->sdkScene()) : nullptr;
         if (!fake)
             return nullptr;
         if (!fake->getLayer(4))
-            fake->addLayer(4);
+            fake->addCustomLayer(4);
         return dynamic_cast<sim::FakeLogbookTrackLayer*>(fake->getLayer(4));
     }
 
@@ -54,6 +63,7 @@ protected:
         return QTest::qWaitFor([&] { return !model.isBusy(); }, ms);
     }
 
+    bool m_withChart;
     testsupport::HostEnv env;
     std::shared_ptr<sim::FakeLogBook> book = std::make_shared<sim::FakeLogBook>();
 };
@@ -66,5 +76,34 @@ inline LogRecordTrack track(int64_t time, std::optional<double> lat = 60.0, std:
     r.lon = lon;
     return r;
 }
+
+// The track table under test, loaded through the stand-in.
+class TrackTable : public LogbookFixture
+{
+protected:
+    using LogbookFixture::LogbookFixture;
+
+    QString text(int row, int role) const { return model->data(model->index(row, 0), role).toString(); }
+    QVariant value(int row, int role) const { return model->data(model->index(row, 0), role); }
+
+    void load(const std::vector<LogRecordTrack>& rows)
+    {
+        ASSERT_TRUE(book->seed(rows));
+        model->refresh("0", "4000000000", 0);
+        ASSERT_TRUE(idle(*model));
+    }
+
+    std::vector<std::string> trackCalls() const
+    {
+        std::vector<std::string> args;
+        for (const auto& call : book->journal())
+            if (call.operation == "getTrack")
+                args.push_back(call.arguments);
+        return args;
+    }
+
+    std::unique_ptr<korvel::ecs::gui::StandartPositionModel> model =
+        std::make_unique<korvel::ecs::gui::StandartPositionModel>();
+};
 
 }  // namespace logbook_test

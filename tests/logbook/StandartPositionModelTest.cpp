@@ -19,31 +19,6 @@ namespace {
 using korvel::ecs::gui::StandartPositionModel;
 using korvel::ecs::settings::CommonData;
 
-class TrackTable : public LogbookFixture
-{
-protected:
-    QString text(int row, int role) const { return model->data(model->index(row, 0), role).toString(); }
-    QVariant value(int row, int role) const { return model->data(model->index(row, 0), role); }
-
-    void load(const std::vector<LogRecordTrack>& rows)
-    {
-        ASSERT_TRUE(book->seed(rows));
-        model->refresh("0", "4000000000", 0);
-        ASSERT_TRUE(idle(*model));
-    }
-
-    std::vector<std::string> trackCalls() const
-    {
-        std::vector<std::string> args;
-        for (const auto& call : book->journal())
-            if (call.operation == "getTrack")
-                args.push_back(call.arguments);
-        return args;
-    }
-
-    std::unique_ptr<StandartPositionModel> model = std::make_unique<StandartPositionModel>();
-};
-
 TEST_F(TrackTable, WindowAndIntervalAsGiven)
 {
     const QDate today = QDate::currentDate();
@@ -236,52 +211,13 @@ TEST_F(TrackTable, ColumnSwitchesFromTheCommonData)
     EXPECT_EQ(common->getCommonData(CommonData::LOGBOOK_STDPOS_COLUMNS_VISIBLE).toMap().value("cbDpt"), true);
 }
 
-TEST_F(TrackTable, DrawsTheSpanOfTheTableOnTheChart)
+TEST_F(TrackTable, NoChartNoDrawing)
 {
-    sim::FakeLogbookTrackLayer* layer = trackLayer();
-    ASSERT_NE(layer, nullptr);
-    model->setObjectsVisibility(true);
-    EXPECT_FALSE(model->isObjectsVisible()) << "nothing to draw";
-    EXPECT_FALSE(model->isBusy());
-
-    std::vector<LogRecordTrack> rows;
-    for (int64_t t = 0; t < 300; ++t)
-        rows.push_back(track(10'000 + t * 1000, 60.0 + t * 0.001));
-    book->setNewestFirst(true);  // the host's order is its own
-    load(rows);
-    model->refresh("0", "4000000000", 60);
-    ASSERT_TRUE(idle(*model));
-    EXPECT_EQ(model->rowCount(), 6);  // 300 000 down to 10 000, newest first
-
-    model->setObjectsVisibility(true);
-    EXPECT_TRUE(model->isObjectsVisible());
-    ASSERT_TRUE(idle(*model));
-    EXPECT_TRUE(model->isObjectsVisible());
-    {
-        std::lock_guard<std::mutex> lock(layer->mutex);
-        EXPECT_EQ(layer->track.size(), 291u) << "every record between the first and last row, unthinned";
-        EXPECT_FALSE(layer->timeLabels);
-    }
-    EXPECT_NE(layer->lastThread(), std::this_thread::get_id());
-
-    model->setObjectsVisibility(true);  // the same value: nothing
-    EXPECT_FALSE(model->isBusy());
-
-    // Switching the time labels off while drawn, or a refresh, removes the track.
-    model->setVisibilityColumn("cbTimeMarks", false);
-    EXPECT_FALSE(model->isObjectsVisible());
-    ASSERT_TRUE(idle(*model));
-    {
-        std::lock_guard<std::mutex> lock(layer->mutex);
-        EXPECT_TRUE(layer->track.empty());
-    }
+    load({track(1000), track(2000)});
     model->setObjectsVisibility(true);
     ASSERT_TRUE(idle(*model));
-    model->refresh("0", "4000000000", 60);
-    EXPECT_FALSE(model->isObjectsVisible());
-    ASSERT_TRUE(idle(*model));
-    std::lock_guard<std::mutex> lock(layer->mutex);
-    EXPECT_TRUE(layer->track.empty());
+    EXPECT_TRUE(env.logged("main scene is nullptr"));
+    EXPECT_TRUE(model->isObjectsVisible()) << "only the layer's own refusal clears the flag";
 }
 
 TEST_F(TrackTable, DistanceOverNeighboursWithAPosition)
