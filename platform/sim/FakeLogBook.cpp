@@ -1040,13 +1040,24 @@ bool FakeLogBook::seed(const std::vector<LogRecordRawSensorData>& records)
     return insertAll("seed raw sensor data", records);
 }
 
+namespace {
+
+// Inspection lists records in the order they were written.
+template<class R> std::vector<R> inWritingOrder(std::vector<R> records)
+{
+    std::stable_sort(records.begin(), records.end(), [](const R& a, const R& b) { return a.id < b.id; });
+    return records;
+}
+
+}  // namespace
+
 std::vector<LogRecordEncInstall> FakeLogBook::encInstalls() const
 {
     std::vector<LogRecordEncInstall> all;
     onDatabase("encInstalls", [&](Connection& c, QString& error) {
         return c.select(encInstallTable(), INT64_MIN, INT64_MAX, 0, SIZE_MAX, all, error);
     });
-    return all;
+    return inWritingOrder(std::move(all));
 }
 
 std::vector<LogRecordEnc> FakeLogBook::encRecords() const
@@ -1064,7 +1075,7 @@ std::vector<LogRecordSettingsActual> FakeLogBook::settingsActual() const
     onDatabase("settingsActual", [&](Connection& c, QString& error) {
         return c.select(settingsActualTable(), INT64_MIN, INT64_MAX, 0, SIZE_MAX, all, error);
     });
-    return all;
+    return inWritingOrder(std::move(all));
 }
 
 std::vector<LogRecordSettingsChanged> FakeLogBook::settingsChanged() const
@@ -1073,7 +1084,7 @@ std::vector<LogRecordSettingsChanged> FakeLogBook::settingsChanged() const
     onDatabase("settingsChanged", [&](Connection& c, QString& error) {
         return c.select(settingsChangedTable(), INT64_MIN, INT64_MAX, 0, SIZE_MAX, all, error);
     });
-    return all;
+    return inWritingOrder(std::move(all));
 }
 
 std::vector<LogRecordAlarm> FakeLogBook::alarms() const
@@ -1082,7 +1093,7 @@ std::vector<LogRecordAlarm> FakeLogBook::alarms() const
     onDatabase("alarms", [&](Connection& c, QString& error) {
         return c.select(alarmTable(), INT64_MIN, INT64_MAX, 0, SIZE_MAX, all, error);
     });
-    return all;
+    return inWritingOrder(std::move(all));
 }
 
 int64_t FakeLogBook::count(int kind) const

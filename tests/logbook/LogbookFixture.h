@@ -46,8 +46,8 @@ protected:
     // The main scene's track layer (made when the window has not made it yet).
     sim::FakeLogbookTrackLayer* trackLayer()
     {
-        QTest::qWaitFor([] { return korvel::ecs::lookup::scene(QStringLiteral("main"), korvel::ecs::lookup::quiet); },
-                        5000);
+        (void)QTest::qWaitFor(
+            [] { return korvel::ecs::lookup::scene(QStringLiteral("main"), korvel::ecs::lookup::quiet); }, 5000);
         IScene* scene = korvel::ecs::lookup::scene(QStringLiteral("main"));
         auto* fake = scene ? dynamic_cast<sim::FakeSDKScene*>(scene->sdkScene()) : nullptr;
         if (!fake)

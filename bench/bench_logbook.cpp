@@ -1,0 +1,170 @@
+// The logbook: the track table from a refresh to its first screenful of formatted rows over the
+// SQLite stand-in, the track distance over a day at one second, and the recorder's inserts.
+#include <benchmark/benchmark.h>
+
+#include <ctime>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QThread>
+#include <QTimer>
+
+#include "FakeLogBook.h"
+#include "FakeSensorManager.h"
+#include "common/HostFixture.h"
+#include "logbook/LogbookRecorder.h"
+#include "logbook/StandartPositionModel.h"
+
+namespace {
+
+using korvel::ecs::gui::StandartPositionModel;
+
+// Runs the event loop until `done` holds; false after `ms`.
+template<class Done> bool waitUntil(Done done, int ms = 60000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::usleep(200);
+    }
+    return true;
+}
+
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+// A voyage at one record a second from `start`, every field present.
+std::shared_ptr<sim::FakeLogBook> voyage(int64_t start, int records)
+{
+    auto book = std::make_shared<sim::FakeLogBook>();
+    std::vector<LogRecordTrack> rows;
+    rows.reserve(records);
+    for (int i = 0; i < records; ++i) {
+        LogRecordTrack r;
+        r.time = start + int64_t(i) * 1000;
+        r.lat = 59.0 + i * 1e-5;
+        r.lon = 10.0 + i * 1e-5;
+        r.modeIndicator = 'D';
+        r.hdop = 0.9;
+        r.cog = 45.0;
+        r.sog = 5.0;
+        r.stw = 4.9;
+        r.hdg = 44.0;
+        r.rot = 0.5;
+        r.depth = 30.0;
+        rows.push_back(r);
+    }
+    book->seed(rows);
+    return book;
+}
+
+// Arguments: records, sampling interval in seconds. Reports the GUI thread's share.
+void BM_LogbookFirstRows(benchmark::State& state)
+{
+    const int records = static_cast<int>(state.range(0));
+    const int interval = static_cast<int>(state.range(1));
+    testsupport::HostEnv env;
+    const int64_t start = 1'700'000'000'000;
+    const auto book = voyage(start, records);  // the core holds it weakly
+    env.app->setLogBook(book);
+    StandartPositionModel model;
+    const QString from = QString::number(start / 1000);
+    const QString to = QString::number(start / 1000 + records);
+    double gui = 0.0;
+    QEventLoop loop;
+    QObject::connect(&model, &StandartPositionModel::busyChanged, &loop, [&loop](bool busy) {
+        if (!busy)
+            loop.quit();
+    });
+    for (auto _ : state) {
+        const double before = threadCpuMs();
+        model.refresh(from, to, interval);
+        // Sleeps in the event loop until the worker's end is delivered: the GUI thread's CPU time
+        // is then its own share of the work.
+        QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+        loop.exec();
+        if (model.isBusy())
+            state.SkipWithError("the refresh did not end");
+        for (int row = 0; row < 30 && row < model.rowCount(); ++row)
+            for (int role = StandartPositionModel::DateRole; role <= StandartPositionModel::CrcRole; ++role)
+                benchmark::DoNotOptimize(model.data(model.index(row, 0), role));
+        gui += threadCpuMs() - before;
+    }
+    state.counters["gui_thread_ms"] = benchmark::Counter(gui / double(state.iterations()));
+    state.counters["rows"] = model.rowCount();
+}
+// 10^5 records as they are; a 12-hour voyage at one second shown at one minute.
+BENCHMARK(BM_LogbookFirstRows)->Args({100000, 0})->Args({43200, 60})->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The host query alone (the stand-in's SQLite read), to tell where a refresh's time goes.
+void BM_LogbookTrackQuery(benchmark::State& state)
+{
+    const int64_t start = 1'700'000'000'000;
+    const auto book = voyage(start, 100000);
+    for (auto _ : state) {
+        std::vector<LogRecordTrack> rows;
+        uint64_t unused = 0;
+        book->getTrack(start, start + 100'000'000, 0, 1, rows, unused);
+        benchmark::DoNotOptimize(rows.data());
+    }
+}
+BENCHMARK(BM_LogbookTrackQuery)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_TrackDistance(benchmark::State& state)
+{
+    testsupport::HostEnv env;
+    const int64_t start = 1'700'000'000'000;
+    const auto book = voyage(start, 86400);
+    env.app->setLogBook(book);
+    StandartPositionModel model;
+    model.refresh(QString::number(start / 1000), QString::number(start / 1000 + 86400), 0);
+    waitUntil([&] { return !model.isBusy(); });
+    int told = 0;
+    QObject::connect(&model, &StandartPositionModel::trackDistanceCalculated, [&told](double) { ++told; });
+    for (auto _ : state) {
+        const int before = told;
+        model.calculateTrackDistance();
+        if (!waitUntil([&] { return told > before; }))
+            state.SkipWithError("no distance");
+    }
+    state.SetItemsProcessed(state.iterations() * 86399);
+}
+BENCHMARK(BM_TrackDistance)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// One position sentence: a raw-sentence record and, once a second of the injected clock, a
+// track record.
+void BM_RecorderInsert(benchmark::State& state)
+{
+    auto book = std::make_shared<sim::FakeLogBook>();
+    auto sensors = std::make_shared<sim::FakeSensorManager>();
+    auto recorder = std::make_shared<sim::LogbookRecorder>(book, sensors);
+    int64_t now = 1'700'000'000'000;
+    recorder->setClock([&now] { return now; });
+    int64_t received = 0;
+    for (auto _ : state) {
+        auto position = std::make_shared<korvel::sensors::GnssLatLon>();
+        position->sentence = "$GPGLL,5900.000,N,01000.000,E,120000,A,D*4C";
+        position->receivedMs = ++received;
+        position->latitude = 59.0;
+        position->longitude = 10.0;
+        position->modeIndicator = korvel::sensors::GnssModeIndicator::Differential;
+        korvel::sensors::SensorDataEvent event;
+        event.dataType = korvel::sensors::SensorDatatype::GnssLatLon;
+        event.data = position;
+        event.source = "GPS1";
+        now += 1000;
+        recorder->onEvent(14, {}, event);
+    }
+    state.SetItemsProcessed(state.iterations() * 2);  // records
+}
+BENCHMARK(BM_RecorderInsert)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,143 @@
+// The logbook window in the main window's surroundings (the stub of the house controls) over a
+// started core and the SQLite stand-in: pages, window and interval, update, drawing, export page.
+#include <QQmlComponent>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+#include "LogbookFixture.h"
+#include "common/ControlStub.h"
+#include "logbook/LogbookModel.h"
+
+namespace logbook_test {
+namespace {
+
+using korvel::ecs::gui::LogbookModel;
+using korvel::ecs::gui::StandartPositionModel;
+
+class LogbookWidget : public LogbookFixture
+{
+protected:
+    void SetUp() override
+    {
+        LogbookFixture::SetUp();
+        QQmlContext* core = env.app->getEngine()->rootContext();
+        hub = qobject_cast<LogbookModel*>(core->contextProperty("LogbookModel").value<QObject*>());
+        ASSERT_NE(hub, nullptr);
+        trackModel = hub->logbookStandartPosModel();
+        QString error;
+        ASSERT_TRUE(testsupport::installControlStub(engine, core, testsupport::sourceDir(), &error))
+            << error.toStdString();
+        for (const char* name : {"LogbookModel", "LogbookTrackModel"})
+            engine.rootContext()->setContextProperty(name, core->contextProperty(name));
+        // The column-width store does not keep widths yet (the house table asks it for them).
+        engine.rootContext()->setContextProperty("TableViewManager", QVariant());
+        QQmlComponent component(&engine, QUrl("qrc:/common/qml/LogbookWidget/LogbookWidget.qml"));
+        widget.reset(qobject_cast<QQuickItem*>(component.create()));
+        ASSERT_TRUE(widget) << component.errorString().toStdString();
+        widget->setSize({1200, 500});
+    }
+
+    void TearDown() override
+    {
+        widget.reset();
+        LogbookFixture::TearDown();
+    }
+
+    // Items made by repeaters are found through the item tree.
+    static QObject* find(QQuickItem* item, const QString& name)
+    {
+        for (QQuickItem* c : item->childItems()) {
+            if (c->objectName() == name)
+                return c;
+            if (QObject* found = find(c, name))
+                return found;
+        }
+        return item->findChild<QObject*>(name);
+    }
+    QObject* child(const char* name) const { return find(widget.get(), name); }
+    QVariant call(QObject* target, const char* method, QVariant a = {})
+    {
+        QVariant result;
+        if (a.isValid())
+            QMetaObject::invokeMethod(target, method, Q_RETURN_ARG(QVariant, result), Q_ARG(QVariant, a));
+        else
+            QMetaObject::invokeMethod(target, method, Q_RETURN_ARG(QVariant, result));
+        return result;
+    }
+    void click(const char* name) { QMetaObject::invokeMethod(child(name), "clicked"); }
+
+    QQmlEngine engine;
+    std::unique_ptr<QQuickItem> widget;
+    LogbookModel* hub = nullptr;
+    StandartPositionModel* trackModel = nullptr;
+};
+
+TEST_F(LogbookWidget, TrackPageFollowsTheControls)
+{
+    const int64_t now = QDateTime::currentMSecsSinceEpoch();
+    std::vector<LogRecordTrack> rows;
+    for (int64_t t = 0; t < 600; ++t)
+        rows.push_back(track(now - 600'000 + t * 1000, 60.0 + t * 0.0001));
+    ASSERT_TRUE(book->seed(rows));
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return widget->property("page").value<QObject*>() != nullptr; }, 5000));
+    EXPECT_EQ(widget->property("title").toString(), "Track");
+    EXPECT_NE(child("LogbookTrackTable"), nullptr);
+    ASSERT_TRUE(idle(*trackModel));
+    EXPECT_EQ(trackModel->getFromUInt() % 60000, 0u) << "today's window, from the label";
+
+    // A window through the range label, then the interval (the model keeps milliseconds).
+    QObject* range = child("rangeLabel");
+    QMetaObject::invokeMethod(range, "setRangeFromSeconds", Q_ARG(QVariant, double((now - 300'000) / 1000)),
+                              Q_ARG(QVariant, double(now / 1000 + 60)));
+    click("updateButton");
+    ASSERT_TRUE(idle(*trackModel));
+    EXPECT_EQ(trackModel->getFromUInt(), quint64((now - 300'000) / 1000 * 1000));
+    EXPECT_EQ(trackModel->getOffset(), 0);
+    EXPECT_NEAR(trackModel->rowCount(), 300, 2);
+
+    widget->setProperty("interval", 60);
+    call(widget.get(), "refreshPage");
+    ASSERT_TRUE(idle(*trackModel));
+    EXPECT_EQ(trackModel->getOffset(), 60000);
+    EXPECT_LE(trackModel->rowCount(), 7);
+
+    // Drawing: the button follows the page's drawn state.
+    EXPECT_EQ(child("showButton")->property("text").toString(), "Show on ENC");
+    click("showButton");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !trackModel->isBusy(); }, 5000));
+    QTest::qWait(20);
+    EXPECT_EQ(child("showButton")->property("text").toString(), "Hide");
+
+    // Settings and back.
+    click("settingsButton");
+    EXPECT_EQ(widget->property("mode").toString(), "TABLE_SETTINGS");
+    EXPECT_EQ(child("settingsButton")->property("text").toString(), "Back to table");
+    click("settingsButton");
+    EXPECT_EQ(widget->property("mode").toString(), "NORMAL");
+
+    EXPECT_TRUE(testsupport::takeQtWarnings().isEmpty());
+}
+
+TEST_F(LogbookWidget, PagesNotBuiltAndTheExportPage)
+{
+    ASSERT_TRUE(QTest::qWaitFor([&] { return widget->property("page").value<QObject*>() != nullptr; }, 5000));
+    const QStringList entries = child("pageSelector")->property("model").toStringList();
+    EXPECT_EQ(entries,
+              (QStringList{"Track", "ENC", "Alerts", "Settings", "Events", "Manual observations", "Sentences"}));
+    widget->setProperty("pageIndex", 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return widget->property("title").toString() == "Logbook"; }, 5000));
+    EXPECT_FALSE(child("showButton")->property("visible").toBool());
+
+    call(widget.get(), "openExport");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return widget->property("title").toString() == "Export"; }, 5000));
+    EXPECT_TRUE(child("exportButton")->property("visible").toBool());
+    EXPECT_FALSE(child("updateButton")->property("visible").toBool());
+    EXPECT_NE(child("export_track"), nullptr);
+    click("backButton");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return widget->property("mode").toString() == "NORMAL"; }, 5000));
+    EXPECT_TRUE(testsupport::takeQtWarnings().isEmpty());
+}
+
+}  // namespace
+}  // namespace logbook_test
