@@ -53,8 +53,7 @@ protected:
         auto* gui = dynamic_cast<korvel::ecs::gui::GuiBase*>(korvel::ecs::lookup::guiRoot());
         QStringList texts;
         if (gui && gui->messagesModel())
-            for (const QVariantMap& row : gui->messagesModel()->rows())
-                texts << row.value("message").toString();
+            texts = gui->messagesModel()->messageTexts();
         return texts.mid(m_seen);
     }
 
