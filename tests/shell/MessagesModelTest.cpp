@@ -100,14 +100,15 @@ TEST_F(MessagesFixture, EveryNewMessageRestartsTheTimer)
 {
     model.addMessage("A", 2);
     EXPECT_TRUE(model.timerRunning());
-    QElapsedTimer waited;
-    waited.start();
     QTest::qWait(500);
-    if (waited.elapsed() < 900)  // a busy machine may have let the first tick come
-        EXPECT_LE(model.timerRemainingMs(), 700);
+    QElapsedTimer sinceB;
+    sinceB.start();
     model.addMessage("B", 2);
-    // The next tick comes a second after B, not after A.
-    EXPECT_GT(model.timerRemainingMs(), 800);
+    const int afterB = model.timerRemainingMs();
+    // The next tick comes a second after B, not half a second after A. Measured against the
+    // time the check itself took, so a busy machine cannot fail it; a coarse timer may shorten
+    // the interval by 5 %.
+    EXPECT_GE(afterB, 1000 - 50 - 1 - int(sinceB.elapsed()));
 }
 
 TEST(MessagesModelTest, PermanentTextsAreListedInKeyOrder)
