@@ -22,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QVariant>
 
+#include "SqliteFile.h"
 #include "StandInLog.h"
 #include "TaskThread.h"
 #include "logbook/LogbookTables.h"
@@ -32,15 +33,7 @@ using namespace logbook;
 
 namespace {
 
-constexpr int kSqliteFull = 13;
-constexpr int kSqliteReadOnly = 8;
-
-int nativeCode(const QSqlError& error)
-{
-    bool ok = false;
-    const int code = error.nativeErrorCode().toInt(&ok);
-    return ok ? code & 0xff : 0;
-}
+constexpr int kBusyTimeoutMs = 5000;
 
 std::string args(std::initializer_list<std::string> parts)
 {
@@ -141,23 +134,11 @@ QList<QVariant> headerValues(const ExportHeader& h)
 }  // namespace
 
 // The connection and everything done with it; lives on the logbook's thread.
-struct FakeLogBook::Connection
+struct FakeLogBook::Connection : SqliteFile
 {
-    explicit Connection(const QString& file) : path(file)
+    explicit Connection(const QString& file)
+        : SqliteFile(file, QStringLiteral("logbook.sqlite"), QStringLiteral("logbook database"))
     {
-        static std::atomic<int> counter{0};
-        name = QStringLiteral("ecs-logbook-%1").arg(counter.fetch_add(1));
-    }
-
-    ~Connection() { close(); }
-
-    void close()
-    {
-        if (!db)
-            return;
-        db->close();
-        db.reset();
-        QSqlDatabase::removeDatabase(name);
     }
 
     // Opens the file, keeping an unreadable or foreign one aside (told in `keptAside`).
@@ -169,32 +150,13 @@ struct FakeLogBook::Connection
             error = QStringLiteral("logbook database %1 is not usable").arg(path);
             return false;
         }
-        if (!db && !connect(error))
+        if (!db && !connect(error, kBusyTimeoutMs))
             return false;
         const QString why = foreignOrBroken();
         if (!why.isEmpty())
-            return startOver(why, error, keptAside);
+            return moveAside(why, QStringLiteral("broken"), error, keptAside) && connect(error, kBusyTimeoutMs) &&
+                   prepareSchema(error);
         return prepareSchema(error);
-    }
-
-    bool connect(QString& error)
-    {
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        db = std::make_unique<QSqlDatabase>(QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name));
-        if (!db->isValid()) {
-            error = QStringLiteral("the SQLite driver of Qt SQL is not available");
-            db.reset();
-            QSqlDatabase::removeDatabase(name);
-            return false;
-        }
-        db->setDatabaseName(path);
-        db->setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
-        if (!db->open()) {
-            error = QStringLiteral("cannot open the logbook database %1: %2").arg(path, db->lastError().text());
-            close();
-            return false;
-        }
-        return true;
     }
 
     // Why the file cannot be ours: not a database, damaged, or of another schema; empty when fine.
@@ -217,25 +179,6 @@ struct FakeLogBook::Connection
         if (!query.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) || !query.next())
             return query.lastError().text();
         return query.value(0).toInt() == 0 ? QString() : QStringLiteral("tables of another program");
-    }
-
-    bool startOver(const QString& reason, QString& error, QString& keptAside)
-    {
-        close();
-        const QString aside = korvel::ecs::keepAside(path, false, QStringLiteral("broken"));
-        if (aside.isEmpty()) {
-            error =
-                QStringLiteral("logbook database %1 is unreadable (%2) and could not be moved aside").arg(path, reason);
-            broken = true;
-            return false;
-        }
-        for (const char* suffix : {"-journal", "-wal", "-shm"}) {
-            if (QFileInfo::exists(path + QLatin1String(suffix)))
-                QFile::rename(path + QLatin1String(suffix), aside + QLatin1String(suffix));
-        }
-        keptAside = QStringLiteral("logbook database %1 is unreadable (%2): kept aside as %3, a fresh one starts")
-                        .arg(path, reason, aside);
-        return connect(error) && prepareSchema(error);
     }
 
     bool prepareSchema(QString& error)
@@ -262,7 +205,7 @@ struct FakeLogBook::Connection
     static bool fail(const QSqlQuery& query, QString& error)
     {
         error = QStringLiteral("logbook database error: ") + query.lastError().text();
-        code = nativeCode(query.lastError());
+        code = sqlite::primaryCode(query.lastError());
         return false;
     }
 
@@ -343,13 +286,7 @@ struct FakeLogBook::Connection
         return true;
     }
 
-    QString path;
-    QString name;
-    std::unique_ptr<QSqlDatabase> db;
-    bool ready = false;
-    bool broken = false;
     static thread_local int code;  // SQLite's code of the last failure
-    std::unique_ptr<QTemporaryDir> temporary;
 };
 
 thread_local int FakeLogBook::Connection::code = 0;
@@ -396,15 +333,10 @@ template<class R> std::vector<const R*> pointers(const std::vector<R>& records)
 
 }  // namespace
 
-FakeLogBook::FakeLogBook(const QString& path) : m_path(path), m_thread(std::make_unique<TaskThread>())
+FakeLogBook::FakeLogBook(const QString& path)
+    : m_thread(std::make_unique<TaskThread>()), m_connection(std::make_unique<Connection>(path))
 {
-    std::unique_ptr<QTemporaryDir> temporary;
-    if (m_path.isEmpty()) {
-        temporary = std::make_unique<QTemporaryDir>();
-        m_path = temporary->filePath(QStringLiteral("logbook.sqlite"));
-    }
-    m_connection = std::make_unique<Connection>(m_path);
-    m_connection->temporary = std::move(temporary);
+    m_path = m_connection->path;
 }
 
 FakeLogBook::~FakeLogBook()
@@ -880,14 +812,14 @@ bool FakeLogBook::exportRecords(const ExportHeader& header, const std::list<Expo
             const QString path = freeName(dir, QStringLiteral("logbook_") + stamp, QStringLiteral(".sqlite"));
             const QString temporary = path + QStringLiteral(".part");
             QFile::remove(temporary);
-            int sqlite = 0;
+            int sqliteCode = 0;
             const bool made = onDatabase("exportRecords", [&](Connection& conn, QString& error) {
                 QSqlQuery query(*conn.db);
                 query.prepare(QStringLiteral("ATTACH DATABASE ? AS export"));
                 query.addBindValue(temporary);
                 if (!query.exec()) {
                     Connection::fail(query, error);
-                    sqlite = Connection::code;
+                    sqliteCode = Connection::code;
                     return false;
                 }
                 const bool filled = conn.transaction(error, [&](QString& why) {
@@ -935,15 +867,15 @@ bool FakeLogBook::exportRecords(const ExportHeader& header, const std::list<Expo
                     return true;
                 });
                 if (!filled)
-                    sqlite = Connection::code;
+                    sqliteCode = Connection::code;
                 query.exec(QStringLiteral("DETACH DATABASE export"));
                 return filled;
             });
             if (!made) {
                 QFile::remove(temporary);
-                return finish(sqlite == kSqliteFull       ? ExportNoSpace
-                              : sqlite == kSqliteReadOnly ? ExportNoPermission
-                                                          : ExportSqlError);
+                return finish(sqliteCode == sqlite::kFull       ? ExportNoSpace
+                              : sqliteCode == sqlite::kReadOnly ? ExportNoPermission
+                                                                : ExportSqlError);
             }
             if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) != 0) {
                 const int error = errno;

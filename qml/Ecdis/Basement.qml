@@ -40,8 +40,12 @@ Rectangle {
     readonly property var pageSources: ({
         "Settings": "qrc:/Ecdis/SettingsPages.qml",
         "SencWidget": "qrc:/common/qml/SencWidget/SencWidget.qml",
-        "alertsWidget": "qrc:/common/qml/AlertsManager/AlertsWidget.qml"
+        "alertsWidget": "qrc:/common/qml/AlertsManager/AlertsWidget.qml",
+        "Logbook": "qrc:/common/qml/LogbookWidget/LogbookWidget.qml"
     })
+    // Pages that carry the window buttons in their own top bar.
+    readonly property var pagesWithButtons: ["Logbook"]
+    readonly property bool buttonsShown: pagesWithButtons.indexOf(currentName) < 0
 
     // The operator dragged the handle to this height.
     signal heightChosen(real height)
@@ -119,6 +123,7 @@ Rectangle {
     WidgetSpecButtons {
         id: closeButton
         objectName: "basementButtons"
+        visible: basement.buttonsShown
         anchors.top: handle.bottom
         anchors.right: parent.right
         anchors.rightMargin: styles.spacing
@@ -128,7 +133,7 @@ Rectangle {
         id: stack
         anchors.top: handle.bottom
         anchors.left: parent.left
-        anchors.right: closeButton.left
+        anchors.right: basement.buttonsShown ? closeButton.left : parent.right
         anchors.bottom: parent.bottom
 
         // A page is loaded when it is first shown; those not built yet are placeholders (the
@@ -137,7 +142,6 @@ Rectangle {
         // LATER(position fixing): ObservationWidget
         // LATER(settings menu): Settings (the interim list of settings pages until then)
         // LATER(route list): Routes
-        // LATER(logbook tables): Logbook
         // LATER(object information): ObjectInfo
         // LATER(user markers): Markers
         // LATER(manuals list): Help

@@ -61,8 +61,9 @@ protected:
     QStringList exportAndWait(const QString& path, const QStringList& tables, bool db = true, bool text = true)
     {
         m_seen += shown().size();
-        if (hub.processExport(path, tables, db, text, false))
+        if (hub.processExport(path, tables, db, text, false)) {
             EXPECT_TRUE(QTest::qWaitFor([&] { return !hub.isBusy(); }, 10000));
+        }
         QTest::qWait(20);  // a second outcome would have come by now
         return shown();
     }

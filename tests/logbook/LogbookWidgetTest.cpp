@@ -29,8 +29,6 @@ protected:
             << error.toStdString();
         for (const char* name : {"LogbookModel", "LogbookTrackModel"})
             engine.rootContext()->setContextProperty(name, core->contextProperty(name));
-        // The column-width store does not keep widths yet (the house table asks it for them).
-        engine.rootContext()->setContextProperty("TableViewManager", QVariant());
         QQmlComponent component(&engine, QUrl("qrc:/common/qml/LogbookWidget/LogbookWidget.qml"));
         widget.reset(qobject_cast<QQuickItem*>(component.create()));
         ASSERT_TRUE(widget) << component.errorString().toStdString();
@@ -117,6 +115,27 @@ TEST_F(LogbookWidget, TrackPageFollowsTheControls)
     EXPECT_EQ(widget->property("mode").toString(), "NORMAL");
 
     EXPECT_TRUE(testsupport::takeQtWarnings().isEmpty());
+}
+
+TEST_F(LogbookWidget, BusyDisablesTheControlsUntilTheQueryEnds)
+{
+    ASSERT_TRUE(QTest::qWaitFor([&] { return widget->property("page").value<QObject*>() != nullptr; }, 5000));
+    ASSERT_TRUE(idle(*trackModel));
+    const auto gate = book->hold("getTrack");
+    click("updateButton");
+    ASSERT_TRUE(gate->waitHeld());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return widget->property("updating").toBool(); }, 5000));
+    EXPECT_TRUE(child("busyIndicator")->property("running").toBool());
+    for (const char* name : {"pageSelector", "shareControl", "pageLoader", "updateButton", "showButton",
+                             "distanceButton", "settingsButton", "rangeLabel", "intervalSelector"})
+        EXPECT_FALSE(child(name)->property("enabled").toBool()) << name;
+
+    gate->open();
+    ASSERT_TRUE(idle(*trackModel));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !widget->property("updating").toBool(); }, 5000));
+    EXPECT_FALSE(child("busyIndicator")->property("running").toBool());
+    for (const char* name : {"pageSelector", "shareControl", "updateButton", "rangeLabel", "intervalSelector"})
+        EXPECT_TRUE(child(name)->property("enabled").toBool()) << name;
 }
 
 TEST_F(LogbookWidget, PagesNotBuiltAndTheExportPage)

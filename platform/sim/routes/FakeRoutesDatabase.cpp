@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QVariant>
 
+#include "SqliteFile.h"
 #include "StandInLog.h"
 #include "TaskThread.h"
 #include "core/utils/AtomicWriter.h"
@@ -24,12 +25,6 @@ namespace sim {
 
 namespace {
 
-// SQLite's primary result codes the database tells apart.
-constexpr int kSqliteBusy = 5;
-constexpr int kSqliteLocked = 6;
-constexpr int kSqliteReadOnly = 8;
-constexpr int kSqliteFull = 13;
-constexpr int kSqliteNotADatabase = 26;
 constexpr int kNoPageLimit = 1073741823;
 
 const char* const kSchema[] = {
@@ -91,20 +86,13 @@ QGeoCoordinate position(const QSqlQuery& query, int first)
     return position;
 }
 
-int nativeCode(const QSqlError& error)
-{
-    bool ok = false;
-    const int code = error.nativeErrorCode().toInt(&ok);
-    return ok ? code & 0xff : 0;
-}
-
 QString describe(const QSqlError& error)
 {
-    switch (nativeCode(error)) {
-    case kSqliteBusy:
-    case kSqliteLocked: return QStringLiteral("routes database is locked");
-    case kSqliteFull: return QStringLiteral("routes database is full");
-    case kSqliteReadOnly: return QStringLiteral("routes database is read-only");
+    switch (sqlite::primaryCode(error)) {
+    case sqlite::kBusy:
+    case sqlite::kLocked: return QStringLiteral("routes database is locked");
+    case sqlite::kFull: return QStringLiteral("routes database is full");
+    case sqlite::kReadOnly: return QStringLiteral("routes database is read-only");
     default: return QStringLiteral("routes database error: ") + error.text();
     }
 }
@@ -112,23 +100,11 @@ QString describe(const QSqlError& error)
 }  // namespace
 
 // The connection and everything done with it; lives on the worker thread.
-struct FakeRoutesDatabase::Connection
+struct FakeRoutesDatabase::Connection : SqliteFile
 {
-    explicit Connection(const QString& file) : path(file)
+    explicit Connection(const QString& file)
+        : SqliteFile(file, QStringLiteral("routes.sqlite"), QStringLiteral("routes database"))
     {
-        static std::atomic<int> counter{0};
-        name = QStringLiteral("ecs-routes-%1").arg(counter.fetch_add(1));
-    }
-
-    ~Connection() { close(); }
-
-    void close()
-    {
-        if (!db)
-            return;
-        db->close();
-        db.reset();
-        QSqlDatabase::removeDatabase(name);
     }
 
     // Opens the file, keeping an unreadable one aside; false with the reason otherwise.
@@ -140,8 +116,8 @@ struct FakeRoutesDatabase::Connection
             return false;
         QSqlQuery check(*db);
         if (!check.exec(QStringLiteral("PRAGMA quick_check"))) {
-            const int code = nativeCode(check.lastError());
-            if (code == kSqliteBusy || code == kSqliteLocked) {
+            const int code = sqlite::primaryCode(check.lastError());
+            if (code == sqlite::kBusy || code == sqlite::kLocked) {
                 error = describe(check.lastError());
                 return false;
             }
@@ -155,21 +131,8 @@ struct FakeRoutesDatabase::Connection
 
     bool connect(QString& error)
     {
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        db = std::make_unique<QSqlDatabase>(QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name));
-        if (!db->isValid()) {
-            error = QStringLiteral("the SQLite driver of Qt SQL is not available");
-            db.reset();
-            QSqlDatabase::removeDatabase(name);
+        if (!SqliteFile::connect(error, busyTimeoutMs))
             return false;
-        }
-        db->setDatabaseName(path);
-        db->setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs));
-        if (!db->open()) {
-            error = QStringLiteral("cannot open the routes database %1: %2").arg(path, db->lastError().text());
-            close();
-            return false;
-        }
         QSqlQuery pragmas(*db);
         pragmas.exec(QStringLiteral("PRAGMA foreign_keys = ON"));
         pragmas.exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(busyTimeoutMs));
@@ -179,21 +142,7 @@ struct FakeRoutesDatabase::Connection
     // The file is no database: it goes aside (with its journal) and an empty one starts.
     bool startOver(const QString& reason, QString& error, QString& keptAside)
     {
-        close();
-        const QString aside = korvel::ecs::keepAside(path);
-        if (aside.isEmpty()) {
-            error =
-                QStringLiteral("routes database %1 is unreadable (%2) and could not be moved aside").arg(path, reason);
-            broken = true;
-            return false;
-        }
-        for (const char* suffix : {"-journal", "-wal", "-shm"}) {
-            if (QFileInfo::exists(path + QLatin1String(suffix)))
-                QFile::rename(path + QLatin1String(suffix), aside + QLatin1String(suffix));
-        }
-        keptAside = QStringLiteral("routes database %1 is unreadable (%2): kept aside as %3, an empty one starts")
-                        .arg(path, reason, aside);
-        return connect(error) && prepareSchema(error);
+        return moveAside(reason, QStringLiteral("corrupt"), error, keptAside) && connect(error) && prepareSchema(error);
     }
 
     bool prepareSchema(QString& error)
@@ -446,26 +395,15 @@ struct FakeRoutesDatabase::Connection
         query.exec(statement);
     }
 
-    QString path;
-    QString name;
-    std::unique_ptr<QSqlDatabase> db;
-    bool ready = false;
-    bool broken = false;  // kept as it is: every operation fails
     int busyTimeoutMs = kDefaultBusyTimeoutMs;
     int insertFailsAfter = -1;
     int statements = 0;
-    std::unique_ptr<QTemporaryDir> temporary;
 };
 
-FakeRoutesDatabase::FakeRoutesDatabase(const QString& path) : m_path(path), m_worker(std::make_unique<TaskThread>())
+FakeRoutesDatabase::FakeRoutesDatabase(const QString& path)
+    : m_worker(std::make_unique<TaskThread>()), m_connection(std::make_unique<Connection>(path))
 {
-    std::unique_ptr<QTemporaryDir> temporary;
-    if (m_path.isEmpty()) {
-        temporary = std::make_unique<QTemporaryDir>();
-        m_path = temporary->filePath(QStringLiteral("routes.sqlite"));
-    }
-    m_connection = std::make_unique<Connection>(m_path);
-    m_connection->temporary = std::move(temporary);
+    m_path = m_connection->path;
 }
 
 FakeRoutesDatabase::~FakeRoutesDatabase()

@@ -74,6 +74,11 @@ Rectangle {
     }
 
     color: styles.bottomWidget.colorBackground
+    // The lower panel makes the frame when it is first shown: the hub learns of it here.
+    Component.onCompleted: {
+        if (visible && typeof LogbookModel !== "undefined" && LogbookModel)
+            LogbookModel.onWidgetVisibilityChanged(true)
+    }
     onVisibleChanged: {
         if (typeof LogbookModel !== "undefined" && LogbookModel)
             LogbookModel.onWidgetVisibilityChanged(visible)

@@ -14,6 +14,8 @@ Item {
     property bool updating: false
     property bool objectsVisible: false
     property var media: []
+    // The boxes' own width follows their text's before the fonts have loaded.
+    readonly property real boxWidth: 220 * sdkView.sf
 
     // The keywords in the order the host takes them.
     readonly property var tables: [
@@ -62,6 +64,7 @@ Item {
             model: page.shownOrder
             delegate: CheckBoxZintra {
                 objectName: "export_" + modelData
+                width: page.boxWidth
                 text: page.textOf(modelData)
                 checked: page.chosen[modelData] === true
                 onClicked: {
@@ -71,8 +74,14 @@ Item {
                 }
             }
         }
-        CheckBoxZintra { id: dbBox; objectName: "exportDb"; text: qsTr("DB export"); checked: true }
-        CheckBoxZintra { id: textBox; objectName: "exportText"; text: qsTr("Text file export"); checked: true }
+        CheckBoxZintra { id: dbBox; objectName: "exportDb"; width: page.boxWidth; text: qsTr("DB export"); checked: true }
+        CheckBoxZintra {
+            id: textBox
+            objectName: "exportText"
+            width: page.boxWidth
+            text: qsTr("Text file export")
+            checked: true
+        }
     }
 
     ListDialog {

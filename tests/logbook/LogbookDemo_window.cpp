@@ -1,0 +1,173 @@
+// The logbook in the real main window under Xvfb: the demo voyage played fast into the host
+// logbook's recorder, the Logbook page of the lower panel, "Update", the track drawn with "Show on
+// ENC", the export page and an export to a temporary medium; a long track scrolled to its end.
+// Screenshots go to $ECS_SCREENSHOT_DIR when it is set.
+#include <QDir>
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include "LogbookFixture.h"
+#include "core/GuiRoot.h"
+#include "logbook/LogbookModel.h"
+#include "logbook/LogbookRecorder.h"
+#include "nmea/NmeaFeeder.h"
+
+namespace logbook_test {
+namespace {
+
+using korvel::ecs::gui::LogbookModel;
+
+class LogbookWindow : public TrackTable
+{
+protected:
+    LogbookWindow() : TrackTable(true) {}
+
+    void SetUp() override
+    {
+        TrackTable::SetUp();
+        window = korvel::ecs::lookup::guiRoot()->getQuickWindow(0);
+        ASSERT_NE(window, nullptr);
+        window->resize(1600, 900);
+        hub = qobject_cast<LogbookModel*>(
+            env.app->getEngine()->rootContext()->contextProperty("LogbookModel").value<QObject*>());
+        ASSERT_NE(hub, nullptr);
+    }
+
+    static QQuickItem* findItem(QQuickItem* item, const QString& name)
+    {
+        for (QQuickItem* c : item->childItems()) {
+            if (c->objectName() == name)
+                return c;
+            if (QQuickItem* found = findItem(c, name))
+                return found;
+        }
+        return nullptr;
+    }
+    QQuickItem* item(const char* name) const { return findItem(window->contentItem(), name); }
+    void click(const char* name) { QMetaObject::invokeMethod(item(name), "clicked"); }
+    // The lower panel's page loader carries the page's name; the frame is what it loaded.
+    QQuickItem* frame() const
+    {
+        QQuickItem* loader = item("Logbook");
+        return loader ? loader->property("item").value<QQuickItem*>() : nullptr;
+    }
+
+    // Opens the Logbook page of the lower panel and waits for its track table.
+    void openLogbook()
+    {
+        korvel::ecs::lookup::guiRoot()->showWidget("Logbook");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return item("LogbookTrackTable") != nullptr; }, 10000));
+        ASSERT_TRUE(idle(*hub->logbookStandartPosModel()));
+    }
+
+    void shoot(const char* file)
+    {
+        QTest::qWait(300);
+        const QImage image = window->grabWindow();
+        EXPECT_FALSE(image.isNull());
+        const QString dir = qEnvironmentVariable("ECS_SCREENSHOT_DIR");
+        if (!dir.isEmpty())
+            image.save(dir + "/" + file);
+    }
+
+    QQuickWindow* window = nullptr;
+    LogbookModel* hub = nullptr;
+};
+
+TEST_F(LogbookWindow, VoyageListedDrawnAndExported)
+{
+    const QString voyage = testsupport::sourceDir() + "/data/nmea/default.nmea";
+    if (!QFileInfo::exists(voyage))
+        GTEST_SKIP() << "no demo voyage in " << voyage.toStdString();
+
+    // The host logbook records the voyage as it is played, on today's clock.
+    auto recorder = std::make_shared<sim::LogbookRecorder>(book, env.sensorManager);
+    int64_t clock = QDateTime(QDate::currentDate(), QTime(1, 0)).toMSecsSinceEpoch();
+    recorder->setClock([&clock] { return clock += 250; });
+    env.dispatcher->setDelivery(sim::FakeEventDispatcher::Delivery::Synchronous);
+    env.dispatcher->setLoopBack(true);
+    recorder->subscribe(env.dispatcher);
+    sim::NmeaFeeder feeder(env.dispatcher);
+    ASSERT_TRUE(feeder.start(voyage, 50.0));
+    QTest::qWait(4000);
+    feeder.stop();
+    ASSERT_GT(book->count(1), 10) << feeder.played() << " played, " << book->count(12) << " sentences";
+
+    openLogbook();
+    auto* track = hub->logbookStandartPosModel();
+    EXPECT_TRUE(hub->widgetVisible());
+    EXPECT_EQ(item("basementButtons")->isVisible(), false) << "the frame carries the window buttons";
+    click("updateButton");
+    ASSERT_TRUE(idle(*track));
+    EXPECT_GT(track->rowCount(), 10);
+    QMetaObject::invokeMethod(item("basement"), "maximize");
+    shoot("logbook-track.png");
+    QMetaObject::invokeMethod(item("basement"), "minimize");
+
+    // "Show on ENC": layer 4 gets the track, the button reads "Hide"; the chart is centred on it.
+    sim::FakeLogbookTrackLayer* layer = trackLayer();
+    ASSERT_NE(layer, nullptr);
+    click("showButton");
+    ASSERT_TRUE(idle(*track));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return item("showButton")->property("text").toString() == "Hide"; }, 5000));
+    {
+        std::lock_guard<std::mutex> lock(layer->mutex);
+        ASSERT_FALSE(layer->track.empty());
+        const LogRecordTrack& first = layer->track[layer->track.size() / 2];
+        ISDKScene* scene = korvel::ecs::lookup::sdkScene("main");
+        ASSERT_NE(scene, nullptr);
+        scene->setCenter(QGeoCoordinate(*first.lat, *first.lon));
+    }
+    shoot("logbook-track-drawn.png");
+
+    // The export page, and an export of the track in both formats to a medium.
+    QMetaObject::invokeMethod(frame(), "openExport");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return item("export_track") != nullptr; }, 5000));
+    shoot("logbook-export.png");
+
+    QTemporaryDir medium;
+    hub->setMediaSource([&medium] { return QStringList{medium.path()}; });
+    ASSERT_TRUE(hub->processExport(medium.path(), {"track"}, true, true, false));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !hub->isBusy(); }, 10000));
+    const QStringList files = QDir(medium.filePath("zintra_export")).entryList(QDir::Files, QDir::Name);
+    for (const char* pattern : {"^track_.*\\.csv$", "^header_.*\\.csv$", "^logbook_.*\\.sqlite$"})
+        EXPECT_EQ(files.filter(QRegularExpression(pattern)).size(), 1)
+            << pattern << " in " << files.join(" ").toStdString();
+
+    // Closing the panel tells the hub.
+    korvel::ecs::lookup::guiRoot()->showWidget("Logbook");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !hub->widgetVisible(); }, 5000));
+}
+
+TEST_F(LogbookWindow, ALongTrackScrollsToItsLastRow)
+{
+    const int64_t start = QDateTime(QDate::currentDate(), QTime(1, 0)).toMSecsSinceEpoch();
+    std::vector<LogRecordTrack> rows;
+    for (int64_t t = 0; t < 10'000; ++t)
+        rows.push_back(track(start + t * 1000, 60.0 + t * 1e-5));
+    ASSERT_TRUE(book->seed(rows));
+
+    openLogbook();
+    auto* track = hub->logbookStandartPosModel();
+    EXPECT_LT(track->rowCount(), 10'000) << "rows are exposed in batches";
+
+    // Scrolling to the end makes the view fetch the next batch until none is left.
+    QQuickItem* table = item("LogbookTrackTable");
+    ASSERT_NE(table, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            QMetaObject::invokeMethod(table, "positionViewAtRow", Q_ARG(QVariant, track->rowCount() - 1),
+                                      Q_ARG(QVariant, 2 /* ListView.End */));
+            return track->rowCount() == 10'000;
+        },
+        30000))
+        << track->rowCount();
+    EXPECT_EQ(table->property("rowCount").toInt(), 10'000);
+}
+
+}  // namespace
+}  // namespace logbook_test
