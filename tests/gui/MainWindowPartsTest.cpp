@@ -125,7 +125,7 @@ Basement { width: 800; maxHeight: 600; sf: 1 }
     const Step steps[] = {
         {"Routes", true, true, "Routes"},
         {"Routes", true, false, "Routes"},  // the same page again hides the panel
-        {"Logbook", true, true, "Logbook"},
+        {"Markers", true, true, "Markers"},
         {"Routes", true, true, "Routes"},  // another page replaces it
         {"NoSuchPage", false, true, "Routes"},  // unknown: nothing changes
         {"ObjectInfo", true, true, "ObjectInfo"},

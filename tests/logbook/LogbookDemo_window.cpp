@@ -37,17 +37,10 @@ protected:
         ASSERT_NE(hub, nullptr);
     }
 
-    static QQuickItem* findItem(QQuickItem* item, const QString& name)
+    QQuickItem* item(const char* name) const
     {
-        for (QQuickItem* c : item->childItems()) {
-            if (c->objectName() == name)
-                return c;
-            if (QQuickItem* found = findItem(c, name))
-                return found;
-        }
-        return nullptr;
+        return qobject_cast<QQuickItem*>(findNamed(window->contentItem(), name));
     }
-    QQuickItem* item(const char* name) const { return findItem(window->contentItem(), name); }
     void click(const char* name) { QMetaObject::invokeMethod(item(name), "clicked"); }
     // The lower panel's page loader carries the page's name; the frame is what it loaded.
     QQuickItem* frame() const
@@ -107,6 +100,28 @@ TEST_F(LogbookWindow, VoyageListedDrawnAndExported)
     QMetaObject::invokeMethod(item("basement"), "maximize");
     shoot("logbook-track.png");
     QMetaObject::invokeMethod(item("basement"), "minimize");
+
+    // A window of two minutes through the range picker, then one row a minute.
+    const QDateTime from(QDate::currentDate(), QTime(1, 0));
+    QQuickItem* modal = item("modalLayer");
+    ASSERT_NE(modal, nullptr);
+    const int layers = modal->childItems().size();
+    click("rangeLabel");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return modal->childItems().size() > layers; }, 5000));
+    QQuickItem* picker = modal->childItems().last();
+    QMetaObject::invokeMethod(picker, "setStartDateTime", Q_ARG(QVariant, from));
+    QMetaObject::invokeMethod(picker, "setStopDateTime", Q_ARG(QVariant, from.addSecs(120)));
+    QMetaObject::invokeMethod(findNamed(picker, "applyButton"), "clicked");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return modal->childItems().size() == layers; }, 5000)) << "the picker closes";
+    ASSERT_TRUE(idle(*track));
+    EXPECT_EQ(track->getFromUInt(), quint64(from.toMSecsSinceEpoch()));
+    EXPECT_EQ(track->getToUInt(), quint64(from.addSecs(120).toMSecsSinceEpoch()));
+    const int everyRecord = track->rowCount();
+    EXPECT_GT(everyRecord, 3);
+    QMetaObject::invokeMethod(item("intervalSelector"), "activated", Q_ARG(int, 5));  // "1 min"
+    ASSERT_TRUE(QTest::qWaitFor([&] { return track->getOffset() == 60000; }, 5000));
+    ASSERT_TRUE(idle(*track));
+    EXPECT_LE(track->rowCount(), 3);
 
     // "Show on ENC": layer 4 gets the track, the button reads "Hide"; the chart is centred on it.
     sim::FakeLogbookTrackLayer* layer = trackLayer();

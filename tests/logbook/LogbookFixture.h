@@ -3,6 +3,7 @@
 // main scene is at hand.
 #include <gtest/gtest.h>
 
+#include <QQuickItem>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -67,6 +68,19 @@ protected:
     testsupport::HostEnv env;
     std::shared_ptr<sim::FakeLogBook> book = std::make_shared<sim::FakeLogBook>();
 };
+
+// The item (or other object) of that name below `root`: items made by repeaters are found
+// through the item tree, not as QObject children.
+inline QObject* findNamed(QQuickItem* root, const QString& name)
+{
+    for (QQuickItem* c : root->childItems()) {
+        if (c->objectName() == name)
+            return c;
+        if (QObject* found = findNamed(c, name))
+            return found;
+    }
+    return root->findChild<QObject*>(name);
+}
 
 inline LogRecordTrack track(int64_t time, std::optional<double> lat = 60.0, std::optional<double> lon = 5.0)
 {

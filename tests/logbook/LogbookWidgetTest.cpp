@@ -41,18 +41,7 @@ protected:
         LogbookFixture::TearDown();
     }
 
-    // Items made by repeaters are found through the item tree.
-    static QObject* find(QQuickItem* item, const QString& name)
-    {
-        for (QQuickItem* c : item->childItems()) {
-            if (c->objectName() == name)
-                return c;
-            if (QObject* found = find(c, name))
-                return found;
-        }
-        return item->findChild<QObject*>(name);
-    }
-    QObject* child(const char* name) const { return find(widget.get(), name); }
+    QObject* child(const char* name) const { return findNamed(widget.get(), name); }
     QVariant call(QObject* target, const char* method, QVariant a = {})
     {
         QVariant result;
