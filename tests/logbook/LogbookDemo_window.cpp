@@ -88,6 +88,10 @@ TEST_F(LogbookWindow, VoyageListedDrawnAndExported)
     ASSERT_TRUE(feeder.start(voyage, 50.0));
     QTest::qWait(4000);
     feeder.stop();
+    // The demo voyage carries one corrupt sentence on purpose; the player warns of it and of
+    // nothing else.
+    for (const QString& warning : testsupport::takeQtWarnings())
+        EXPECT_TRUE(warning.contains("bad checksum")) << warning.toStdString();
     ASSERT_GT(book->count(1), 10) << feeder.played() << " played, " << book->count(12) << " sentences";
 
     openLogbook();
