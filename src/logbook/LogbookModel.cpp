@@ -110,6 +110,19 @@ void LogbookModel::onWidgetVisibilityChanged(bool visible)
     m_widgetVisible = visible;
 }
 
+void LogbookModel::highlightAlert(unsigned long row)
+{
+    // LATER(alarm records table): the alarm table selects the row; until it exists a pick of an
+    // alarm mark selects nothing.
+    Q_UNUSED(row)
+}
+
+void LogbookModel::highlightTrackPoint(unsigned long number)
+{
+    if (m_track)
+        m_track->highlightTrackPoint(number);
+}
+
 QStringList LogbookModel::getExportMedia()
 {
     return m_media ? m_media() : ecsUtils::getAvaliableFlashes();

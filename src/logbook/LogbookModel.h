@@ -12,6 +12,7 @@
 #include <mutex>
 #include <vector>
 
+#include "core/GuiRoot.h"
 #include "core/RowListModel.h"
 #include "korvel/logbook/LogRecords.h"
 #include "logbook/LogbookBaseModel.h"
@@ -23,7 +24,7 @@ namespace korvel::ecs::gui {
 
 class StandartPositionModel;
 
-class LogbookModel : public QObject
+class LogbookModel : public QObject, public ILogbookHighlight
 {
     Q_OBJECT
     Q_PROPERTY(bool isBusy READ isBusy WRITE setIsBusy NOTIFY isBusyChanged)
@@ -49,7 +50,10 @@ public:
     // The model published under that name (a table not built yet: its empty placeholder).
     QAbstractItemModel* table(const QString& contextName) const;
 
-    bool widgetVisible() const { return m_widgetVisible; }
+    bool widgetVisible() const override { return m_widgetVisible; }
+    // A picked logbook mark on the chart selects its row in the shown table.
+    void highlightAlert(unsigned long row) override;
+    void highlightTrackPoint(unsigned long number) override;
     bool isBusy() const { return m_busy; }
     void setIsBusy(bool busy);
 

@@ -186,8 +186,6 @@ std::vector<IEditedGeometryOwner*> Gui::editedGeometryOwners() const
 }
 ILogbookHighlight* Gui::logbookHighlight() const
 {
-    // LATER(logbook tables): LogbookModel implements ILogbookHighlight once it keeps the widget's
-    // visibility and its alarm and position tables; until then a pick logs it missing.
     return dynamic_cast<ILogbookHighlight*>(viewModel("LogbookModel"));
 }
 RadarSensorSettingsModel* Gui::radarSensorSettingsModel() const

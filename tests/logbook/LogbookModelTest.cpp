@@ -94,6 +94,26 @@ TEST_F(LogbookHub, PublishesTheTablesUnderTheirNames)
     EXPECT_TRUE(published.widgetVisible());
 }
 
+TEST_F(LogbookHub, TheChartsPickSelectsTheRowInTheGuisTrackTable)
+{
+    korvel::ecs::IGuiRoot* gui = korvel::ecs::lookup::guiRoot();
+    ASSERT_NE(gui, nullptr);
+    korvel::ecs::ILogbookHighlight* picks = gui->logbookHighlight();
+    auto* published = dynamic_cast<LogbookModel*>(picks);
+    ASSERT_NE(published, nullptr) << "the GUI's logbook hub takes the chart's picks";
+    auto* track = published->logbookStandartPosModel();
+    ASSERT_NE(track, nullptr);
+    track->refresh("0", "10", 0);
+    ASSERT_TRUE(idle(*track));
+    QSignalSpy selected(track, &korvel::ecs::gui::StandartPositionModel::selectRow);
+    picks->highlightTrackPoint(1);
+    ASSERT_EQ(selected.count(), 1);
+    EXPECT_EQ(selected.at(0).at(0).toInt(), 1);
+    picks->highlightTrackPoint(2);
+    picks->highlightAlert(0);  // no alarm table yet: nothing to select
+    EXPECT_EQ(selected.count(), 1);
+}
+
 TEST_F(LogbookHub, HeaderIsTakenAtTheRequest)
 {
     ExportHeader header;
