@@ -1,7 +1,5 @@
 #include "RunReport.h"
 
-#include "FakeLogBook.h"
-
 #include <map>
 
 #include <QJsonArray>
