@@ -1,7 +1,6 @@
 #include "FakeLogBook.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -10,7 +9,6 @@
 #include <sys/stat.h>
 
 #include <QDateTime>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
@@ -19,7 +17,6 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringList>
-#include <QTemporaryDir>
 #include <QVariant>
 
 #include "SqliteFile.h"
@@ -113,6 +110,37 @@ QString freeName(const QString& dir, const QString& base, const QString& suffix)
         path = dir + QLatin1Char('/') + base + QStringLiteral("_%1").arg(n) + suffix;
     return path;
 }
+
+// What a query with a sampling interval keeps: above 1 ms, the first record of each interval-long
+// bucket counted from the window's start; and at most `limit` records, failing on one more.
+struct Thinning
+{
+    int64_t from;
+    int64_t interval;
+    size_t limit;
+    bool first = true;
+    int64_t lastBucket = 0;
+
+    bool skips(int64_t time)
+    {
+        if (interval > 1) {
+            const int64_t bucket = (time - from) / interval;
+            if (!first && bucket == lastBucket)
+                return true;
+            lastBucket = bucket;
+        }
+        first = false;
+        return false;
+    }
+
+    bool full(size_t kept, QString& error) const
+    {
+        if (kept < limit)
+            return false;
+        error = QStringLiteral("failure injected after %1 records").arg(limit);
+        return true;
+    }
+};
 
 const char* const kHeaderFields[] = {
     "ship_name",        "reserved_text", "reserved_number",    "imo", "mmsi", "call_sign",
@@ -263,21 +291,13 @@ struct FakeLogBook::Connection : SqliteFile
         query.addBindValue(qint64(to));
         if (!query.exec())
             return fail(query, error);
-        bool first = true;
-        int64_t lastBucket = 0;
+        Thinning thinning{from, interval, limit};
         const int columns = static_cast<int>(table.columns.size());
         while (query.next()) {
-            if (interval > 1) {
-                const int64_t bucket = (query.value(1).toLongLong() - from) / interval;
-                if (!first && bucket == lastBucket)
-                    continue;
-                lastBucket = bucket;
-            }
-            first = false;
-            if (out.size() >= limit) {
-                error = QStringLiteral("failure injected after %1 records").arg(limit);
+            if (thinning.skips(query.value(1).toLongLong()))
+                continue;
+            if (thinning.full(out.size(), error))
                 return false;
-            }
             Out record;
             for (int i = 0; i < columns; ++i)
                 table.columns[i].set(record, query.value(i));
@@ -292,35 +312,6 @@ struct FakeLogBook::Connection : SqliteFile
 thread_local int FakeLogBook::Connection::code = 0;
 
 namespace {
-
-const Table<LogRecordTrack>& tableOf(const LogRecordTrack*)
-{
-    return trackTable();
-}
-const Table<LogRecordAlarm>& tableOf(const LogRecordAlarm*)
-{
-    return alarmTable();
-}
-const Table<LogRecordOperationalMark>& tableOf(const LogRecordOperationalMark*)
-{
-    return markTable();
-}
-const Table<LogRecordEnc>& tableOf(const LogRecordEnc*)
-{
-    return encTable();
-}
-const Table<LogRecordEncInstall>& tableOf(const LogRecordEncInstall*)
-{
-    return encInstallTable();
-}
-const Table<LogRecordManualObservation>& tableOf(const LogRecordManualObservation*)
-{
-    return observationTable();
-}
-const Table<LogRecordRawSensorData>& tableOf(const LogRecordRawSensorData*)
-{
-    return rawSensorDataTable();
-}
 
 template<class R> std::vector<const R*> pointers(const std::vector<R>& records)
 {
@@ -420,7 +411,8 @@ size_t FakeLogBook::failLimit(const char* operation)
 }
 
 template<class R, class Out>
-bool FakeLogBook::query(const char* operation, int64_t from, int64_t to, int64_t interval, std::vector<Out>& records)
+bool FakeLogBook::query(const char* operation, const Table<R>& table, int64_t from, int64_t to, int64_t interval,
+                        std::vector<Out>& records)
 {
     if (!enter(operation, window(from, to, interval)))
         return false;
@@ -432,7 +424,7 @@ bool FakeLogBook::query(const char* operation, int64_t from, int64_t to, int64_t
     }
     std::vector<Out> found;
     const bool ok = onDatabase(operation, [&](Connection& c, QString& error) {
-        return c.select(tableOf(static_cast<const R*>(nullptr)), from, to, interval, limit, found, error);
+        return c.select(table, from, to, interval, limit, found, error);
     });
     if (newestFirst)
         std::reverse(found.begin(), found.end());
@@ -440,12 +432,11 @@ bool FakeLogBook::query(const char* operation, int64_t from, int64_t to, int64_t
     return ok;
 }
 
-template<class R> bool FakeLogBook::insertAll(const char* operation, const std::vector<R>& records)
+template<class R>
+bool FakeLogBook::insertAll(const char* operation, const Table<R>& table, const std::vector<R>& records)
 {
     return onDatabase(operation, [&](Connection& c, QString& error) {
-        return c.transaction(error, [&](QString& why) {
-            return c.insert(tableOf(static_cast<const R*>(nullptr)), pointers(records), why);
-        });
+        return c.transaction(error, [&](QString& why) { return c.insert(table, pointers(records), why); });
     });
 }
 
@@ -487,32 +478,28 @@ bool FakeLogBook::writeManualObservation(const LogRecordManualObservation& recor
     });
 }
 
-bool FakeLogBook::writeSettingsActual(std::unique_ptr<LogRecordSettingsActual> record, uint64_t& out)
+bool FakeLogBook::writeSettings(const char* operation, const Table<LogRecordSettings>& table,
+                                const LogRecordSettings* record, uint64_t& out)
 {
-    if (!enter("writeSettingsActual", args({std::to_string(record ? record->time : 0)})) || !record)
+    if (!enter(operation, args({std::to_string(record ? record->time : 0)})) || !record)
         return false;
     std::vector<qint64> ids;
-    const bool stored = onDatabase("writeSettingsActual", [&](Connection& c, QString& error) {
-        return c.insert<LogRecordSettings>(settingsActualTable(), {record.get()}, error, &ids);
-    });
+    const bool stored =
+        onDatabase(operation, [&](Connection& c, QString& error) { return c.insert(table, {record}, error, &ids); });
     if (stored)
         out = static_cast<uint64_t>(ids.front());
     std::lock_guard<std::mutex> lock(m_mutex);
     return stored && m_writeResult;
 }
 
+bool FakeLogBook::writeSettingsActual(std::unique_ptr<LogRecordSettingsActual> record, uint64_t& out)
+{
+    return writeSettings("writeSettingsActual", settingsActualTable(), record.get(), out);
+}
+
 bool FakeLogBook::writeSettingsChanged(std::unique_ptr<LogRecordSettingsChanged> record, uint64_t& out)
 {
-    if (!enter("writeSettingsChanged", args({std::to_string(record ? record->time : 0)})) || !record)
-        return false;
-    std::vector<qint64> ids;
-    const bool stored = onDatabase("writeSettingsChanged", [&](Connection& c, QString& error) {
-        return c.insert<LogRecordSettings>(settingsChangedTable(), {record.get()}, error, &ids);
-    });
-    if (stored)
-        out = static_cast<uint64_t>(ids.front());
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return stored && m_writeResult;
+    return writeSettings("writeSettingsChanged", settingsChangedTable(), record.get(), out);
 }
 
 bool FakeLogBook::writeEncRecord(const LogRecordEnc& record)
@@ -524,7 +511,7 @@ bool FakeLogBook::writeEncRecord(const LogRecordEnc& record)
         if (!m_encWriteResult)
             return false;
     }
-    return insertAll("writeEncRecord", std::vector<LogRecordEnc>{record});
+    return insertAll("writeEncRecord", encTable(), std::vector<LogRecordEnc>{record});
 }
 
 bool FakeLogBook::addEncInstall(const LogRecordEncInstall& record, uint64_t& out)
@@ -548,13 +535,13 @@ bool FakeLogBook::addEncInstall(const LogRecordEncInstall& record, uint64_t& out
 bool FakeLogBook::getTrack(int64_t fromMs, int64_t toMs, int64_t intervalMs, int, std::vector<LogRecordTrack>& records,
                            uint64_t&)
 {
-    return query<LogRecordTrack>("getTrack", fromMs, toMs, intervalMs, records);
+    return query("getTrack", trackTable(), fromMs, toMs, intervalMs, records);
 }
 
 bool FakeLogBook::getAlarms(int64_t fromMs, int64_t toMs, int64_t intervalMs, int, std::vector<LogRecordAlarm>& records,
                             uint64_t&)
 {
-    return query<LogRecordAlarm>("getAlarms", fromMs, toMs, intervalMs, records);
+    return query("getAlarms", alarmTable(), fromMs, toMs, intervalMs, records);
 }
 
 bool FakeLogBook::getSettings(int64_t fromMs, int64_t toMs, int64_t intervalMs, int,
@@ -579,20 +566,12 @@ bool FakeLogBook::getSettings(int64_t fromMs, int64_t toMs, int64_t intervalMs, 
         std::merge(std::make_move_iterator(actual.begin()), std::make_move_iterator(actual.end()),
                    std::make_move_iterator(changed.begin()), std::make_move_iterator(changed.end()),
                    std::back_inserter(all), [](const auto& a, const auto& b) { return a.time < b.time; });
-        bool first = true;
-        int64_t lastBucket = 0;
+        Thinning thinning{fromMs, intervalMs, limit};
         for (auto& r : all) {
-            if (intervalMs > 1) {
-                const int64_t bucket = (r.time - fromMs) / intervalMs;
-                if (!first && bucket == lastBucket)
-                    continue;
-                lastBucket = bucket;
-            }
-            first = false;
-            if (found.size() >= limit) {
-                error = QStringLiteral("failure injected after %1 records").arg(limit);
+            if (thinning.skips(r.time))
+                continue;
+            if (thinning.full(found.size(), error))
                 return false;
-            }
             found.push_back(std::move(r));
         }
         return true;
@@ -609,25 +588,25 @@ bool FakeLogBook::getSettings(int64_t fromMs, int64_t toMs, int64_t intervalMs, 
 bool FakeLogBook::getEnc(int64_t fromMs, int64_t toMs, int64_t intervalMs, int, std::vector<LogRecordEnc>& records,
                          uint64_t&)
 {
-    return query<LogRecordEnc>("getEnc", fromMs, toMs, intervalMs, records);
+    return query("getEnc", encTable(), fromMs, toMs, intervalMs, records);
 }
 
 bool FakeLogBook::getObservations(int64_t fromMs, int64_t toMs, int64_t intervalMs, int,
                                   std::vector<LogRecordManualObservation>& records, uint64_t&)
 {
-    return query<LogRecordManualObservation>("getObservations", fromMs, toMs, intervalMs, records);
+    return query("getObservations", observationTable(), fromMs, toMs, intervalMs, records);
 }
 
 bool FakeLogBook::getRawSensorData(int64_t fromMs, int64_t toMs, int64_t intervalMs, int,
                                    std::vector<LogRecordRawSensorData>& records, uint64_t&)
 {
-    return query<LogRecordRawSensorData>("getRawSensorData", fromMs, toMs, intervalMs, records);
+    return query("getRawSensorData", rawSensorDataTable(), fromMs, toMs, intervalMs, records);
 }
 
 bool FakeLogBook::getEncInstall(int64_t fromMs, int64_t toMs, int64_t intervalMs, int,
                                 std::vector<LogRecordEncInstall>& records, uint64_t&)
 {
-    return query<LogRecordEncInstall>("getEncInstall", fromMs, toMs, intervalMs, records);
+    return query("getEncInstall", encInstallTable(), fromMs, toMs, intervalMs, records);
 }
 
 bool FakeLogBook::updateOperationalMark(int64_t timeMs, int32_t stdUtcOffsetMin, uint32_t number,
@@ -668,7 +647,7 @@ bool FakeLogBook::updateOperationalMark(int64_t timeMs, int32_t stdUtcOffsetMin,
 bool FakeLogBook::getOperationalMarks(int64_t fromMs, int64_t toMs, std::vector<LogRecordOperationalMark>& records,
                                       uint64_t&)
 {
-    return query<LogRecordOperationalMark>("getOperationalMarks", fromMs, toMs, 0, records);
+    return query("getOperationalMarks", markTable(), fromMs, toMs, 0, records);
 }
 
 bool FakeLogBook::getOperationalMark(uint32_t number, LogRecordOperationalMark& record)
@@ -835,11 +814,8 @@ bool FakeLogBook::exportRecords(const ExportHeader& header, const std::list<Expo
                         if (table.isEmpty() || made.contains(table))
                             continue;
                         made << table;
-                        for (const QString& statement : schema(QStringLiteral("export"))) {
-                            if (statement.contains(QStringLiteral("TABLE export.%1 ").arg(table)) ||
-                                statement.contains(QStringLiteral("INDEX export.%1_time ").arg(table)))
-                                statements.push_back(statement);
-                        }
+                        for (const QString& statement : ddlOfKind(c.type, QStringLiteral("export")))
+                            statements.push_back(statement);
                     }
                     for (const QString& statement : statements) {
                         if (!query.exec(statement))
@@ -939,93 +915,74 @@ void FakeLogBook::setDelay(const std::string& operation, std::chrono::millisecon
 
 void FakeLogBook::writeAlarm(const LogRecordAlarm& record)
 {
-    insertAll("writeAlarm", std::vector<LogRecordAlarm>{record});
+    insertAll("writeAlarm", alarmTable(), std::vector<LogRecordAlarm>{record});
 }
 
 bool FakeLogBook::seed(const std::vector<LogRecordTrack>& records)
 {
-    return insertAll("seed track", records);
+    return insertAll("seed track", trackTable(), records);
 }
 
 bool FakeLogBook::seed(const std::vector<LogRecordAlarm>& records)
 {
-    return insertAll("seed alarms", records);
+    return insertAll("seed alarms", alarmTable(), records);
 }
 
 bool FakeLogBook::seed(const std::vector<LogRecordOperationalMark>& records)
 {
-    return insertAll("seed marks", records);
+    return insertAll("seed marks", markTable(), records);
 }
 
 bool FakeLogBook::seed(const std::vector<LogRecordEnc>& records)
 {
-    return insertAll("seed enc", records);
+    return insertAll("seed enc", encTable(), records);
 }
 
 bool FakeLogBook::seed(const std::vector<LogRecordManualObservation>& records)
 {
-    return insertAll("seed observations", records);
+    return insertAll("seed observations", observationTable(), records);
 }
 
 bool FakeLogBook::seed(const std::vector<LogRecordRawSensorData>& records)
 {
-    return insertAll("seed raw sensor data", records);
+    return insertAll("seed raw sensor data", rawSensorDataTable(), records);
 }
-
-namespace {
 
 // Inspection lists records in the order they were written.
-template<class R> std::vector<R> inWritingOrder(std::vector<R> records)
+template<class Out, class R>
+std::vector<Out> FakeLogBook::everything(const char* operation, const Table<R>& table) const
 {
-    std::stable_sort(records.begin(), records.end(), [](const R& a, const R& b) { return a.id < b.id; });
-    return records;
+    std::vector<Out> all;
+    onDatabase(operation, [&](Connection& c, QString& error) {
+        return c.select(table, INT64_MIN, INT64_MAX, 0, SIZE_MAX, all, error);
+    });
+    std::stable_sort(all.begin(), all.end(), [](const Out& a, const Out& b) { return a.id < b.id; });
+    return all;
 }
-
-}  // namespace
 
 std::vector<LogRecordEncInstall> FakeLogBook::encInstalls() const
 {
-    std::vector<LogRecordEncInstall> all;
-    onDatabase("encInstalls", [&](Connection& c, QString& error) {
-        return c.select(encInstallTable(), INT64_MIN, INT64_MAX, 0, SIZE_MAX, all, error);
-    });
-    return inWritingOrder(std::move(all));
+    return everything<LogRecordEncInstall>("encInstalls", encInstallTable());
 }
 
 std::vector<LogRecordEnc> FakeLogBook::encRecords() const
 {
-    std::vector<LogRecordEnc> all;
-    onDatabase("encRecords", [&](Connection& c, QString& error) {
-        return c.select(encTable(), INT64_MIN, INT64_MAX, 0, SIZE_MAX, all, error);
-    });
-    return inWritingOrder(std::move(all));
+    return everything<LogRecordEnc>("encRecords", encTable());
 }
 
 std::vector<LogRecordSettingsActual> FakeLogBook::settingsActual() const
 {
-    std::vector<LogRecordSettingsActual> all;
-    onDatabase("settingsActual", [&](Connection& c, QString& error) {
-        return c.select(settingsActualTable(), INT64_MIN, INT64_MAX, 0, SIZE_MAX, all, error);
-    });
-    return inWritingOrder(std::move(all));
+    return everything<LogRecordSettingsActual>("settingsActual", settingsActualTable());
 }
 
 std::vector<LogRecordSettingsChanged> FakeLogBook::settingsChanged() const
 {
-    std::vector<LogRecordSettingsChanged> all;
-    onDatabase("settingsChanged", [&](Connection& c, QString& error) {
-        return c.select(settingsChangedTable(), INT64_MIN, INT64_MAX, 0, SIZE_MAX, all, error);
-    });
-    return inWritingOrder(std::move(all));
+    return everything<LogRecordSettingsChanged>("settingsChanged", settingsChangedTable());
 }
 
 std::vector<LogRecordAlarm> FakeLogBook::alarms() const
 {
-    std::vector<LogRecordAlarm> all;
-    onDatabase("alarms", [&](Connection& c, QString& error) {
-        return c.select(alarmTable(), INT64_MIN, INT64_MAX, 0, SIZE_MAX, all, error);
-    });
-    return inWritingOrder(std::move(all));
+    return everything<LogRecordAlarm>("alarms", alarmTable());
 }
 
 int64_t FakeLogBook::count(int kind) const

@@ -24,6 +24,10 @@ namespace sim {
 
 class TaskThread;
 
+namespace logbook {
+template<class R> struct Table;
+}
+
 class FakeLogBook : public ILogBook
 {
 public:
@@ -133,8 +137,16 @@ private:
     // The records a failing query may still fill (SIZE_MAX: it does not fail).
     size_t failLimit(const char* operation);
     template<class R, class Out>
-    bool query(const char* operation, int64_t from, int64_t to, int64_t interval, std::vector<Out>& records);
-    template<class R> bool insertAll(const char* operation, const std::vector<R>& records);
+    bool query(const char* operation, const logbook::Table<R>& table, int64_t from, int64_t to, int64_t interval,
+               std::vector<Out>& records);
+    template<class R>
+    bool insertAll(const char* operation, const logbook::Table<R>& table, const std::vector<R>& records);
+    // The two settings writes, each into its table.
+    bool writeSettings(const char* operation, const logbook::Table<LogRecordSettings>& table,
+                       const LogRecordSettings* record, uint64_t& out);
+    // A table's records for inspection, in writing order.
+    template<class Out, class R>
+    std::vector<Out> everything(const char* operation, const logbook::Table<R>& table) const;
     void log(korvel::logger::LogSeverity severity, const QString& text) const;
 
     mutable std::mutex m_mutex;

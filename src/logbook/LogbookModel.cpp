@@ -63,10 +63,7 @@ bool LogbookModel::initialize(QQmlContext* context)
     if (!context)
         return true;
     context->setContextProperty(QStringLiteral("LogbookModel"), this);
-    if (m_track)
-        context->setContextProperty(QStringLiteral("LogbookTrackModel"), m_track);
-    else
-        LOG_E << "Failed create logbook track model";
+    context->setContextProperty(QStringLiteral("LogbookTrackModel"), m_track);
     for (const auto& p : m_placeholders)
         context->setContextProperty(QString::fromLatin1(p.name), p.model);
     return true;

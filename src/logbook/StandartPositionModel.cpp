@@ -237,6 +237,11 @@ void StandartPositionModel::startShow()
                         LOG_E << "SDK is nullptr";
                         return {};
                     }
+                    // Nothing to draw on: the track is not read for nothing.
+                    if (!missing.isEmpty()) {
+                        LOG_E << missing;
+                        return {};
+                    }
                     std::vector<LogRecordTrack> track;
                     if (window->objectsVisible && !empty) {
                         auto logBook = lookup::logBook(lookup::quiet);
@@ -247,10 +252,6 @@ void StandartPositionModel::startShow()
                         uint64_t unused = 0;
                         if (!logBook->getTrack(start, end, 1, 1, track, unused))
                             return {};
-                    }
-                    if (!missing.isEmpty()) {
-                        LOG_E << missing;
-                        return {};
                     }
                     ILayer* layer = scene->getLayer(4);
                     if (!layer) {

@@ -11,6 +11,7 @@
 #include "FakeLogBook.h"
 #include "SceneFBO.h"
 #include "common/HostFixture.h"
+#include "common/QuickItems.h"
 #include "common/TestSupport.h"
 #include "core/Lookup.h"
 #include "logbook/LogbookBaseModel.h"
@@ -73,13 +74,8 @@ protected:
 // through the item tree, not as QObject children.
 inline QObject* findNamed(QQuickItem* root, const QString& name)
 {
-    for (QQuickItem* c : root->childItems()) {
-        if (c->objectName() == name)
-            return c;
-        if (QObject* found = findNamed(c, name))
-            return found;
-    }
-    return root->findChild<QObject*>(name);
+    const QList<QQuickItem*> items = testsupport::quickItems(root, name);
+    return items.isEmpty() ? root->findChild<QObject*>(name) : items.first();
 }
 
 inline LogRecordTrack track(int64_t time, std::optional<double> lat = 60.0, std::optional<double> lon = 5.0)

@@ -217,6 +217,7 @@ TEST_F(TrackTable, NoChartNoDrawing)
     model->setObjectsVisibility(true);
     ASSERT_TRUE(idle(*model));
     EXPECT_TRUE(env.logged("main scene is nullptr"));
+    EXPECT_EQ(trackCalls().size(), 1u) << "the refresh's query only: nothing to draw on, nothing read";
     EXPECT_TRUE(model->isObjectsVisible()) << "only the layer's own refusal clears the flag";
 }
 

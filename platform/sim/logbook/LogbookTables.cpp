@@ -43,22 +43,26 @@ template<class R, class M, class T> Column<R> field(const char* name, std::optio
             }};
 }
 
+// The same column with a declared type of its own (a key, a constraint).
+template<class R> Column<R> typed(Column<R> column, const char* sqlType)
+{
+    column.sqlType = sqlType;
+    return column;
+}
+
 // id, time and utc_offset: the fields every record has, by name.
 template<class R> std::vector<Column<R>> base(std::vector<Column<R>> rest)
 {
     std::vector<Column<R>> columns = {
-        {"id", "INTEGER PRIMARY KEY", [](const R& r) { return toVariant(r.id); },
-         [](R& r, const QVariant& v) { fromVariant(v, r.id); }},
-        {"time", "INTEGER NOT NULL", [](const R& r) { return toVariant(r.time); },
-         [](R& r, const QVariant& v) { fromVariant(v, r.time); }},
-        {"utc_offset", "INTEGER NOT NULL", [](const R& r) { return toVariant(r.utcOffset); },
-         [](R& r, const QVariant& v) { fromVariant(v, r.utcOffset); }},
+        typed(field<R>("id", &R::id), "INTEGER PRIMARY KEY"),
+        typed(field<R>("time", &R::time), "INTEGER NOT NULL"),
+        typed(field<R>("utc_offset", &R::utcOffset), "INTEGER NOT NULL"),
     };
     columns.insert(columns.end(), rest.begin(), rest.end());
     return columns;
 }
 
-template<class R> Table<R> settingsTable(const char* name)
+Table<LogRecordSettings> settingsTable(const char* name)
 {
     using S = LogRecordSettings;
     return {name, base<S>({
@@ -112,19 +116,34 @@ struct KindName
     int kind;
     const char* table;
     const char* exportName;
+    std::vector<QString> (*ddl)(const QString& schema);
 };
 
+template<auto table> std::vector<QString> ddlOf(const QString& schema)
+{
+    return table().ddl(schema);
+}
+
 const KindName kKinds[] = {
-    {1, "track", "track"},
-    {2, "alarms", "alerts"},
-    {3, "marks", "events"},
-    {4, "settings_actual", "settings"},
-    {5, "settings_changed", "settings_changed"},
-    {8, "enc", "enc"},
-    {9, "enc_install", "enc_install"},
-    {11, "observations", "observations"},
-    {12, "raw_sensor_data", "sentences"},
+    {1, "track", "track", ddlOf<trackTable>},
+    {2, "alarms", "alerts", ddlOf<alarmTable>},
+    {3, "marks", "events", ddlOf<markTable>},
+    {4, "settings_actual", "settings", ddlOf<settingsActualTable>},
+    {5, "settings_changed", "settings_changed", ddlOf<settingsChangedTable>},
+    {8, "enc", "enc", ddlOf<encTable>},
+    {9, "enc_install", "enc_install", ddlOf<encInstallTable>},
+    {11, "observations", "observations", ddlOf<observationTable>},
+    {12, "raw_sensor_data", "sentences", ddlOf<rawSensorDataTable>},
 };
+
+const KindName* kindName(int kind)
+{
+    for (const auto& k : kKinds) {
+        if (k.kind == kind)
+            return &k;
+    }
+    return nullptr;
+}
 
 }  // namespace
 
@@ -186,42 +205,35 @@ const Table<LogRecordAlarm>& alarmTable()
 const Table<LogRecordOperationalMark>& markTable()
 {
     using R = LogRecordOperationalMark;
-    static const Table<R> table = [] {
-        Table<R> t{"marks", base<R>({
-                                field<R>("lat", &R::lat),
-                                field<R>("lon", &R::lon),
-                                field<R>("mode_indicator", &R::modeIndicator),
-                                field<R>("hdop", &R::hdop),
-                                field<R>("cog", &R::cog),
-                                field<R>("sog", &R::sog),
-                                field<R>("hdt", &R::hdt),
-                                field<R>("rotation", &R::rotation),
-                                field<R>("wing_rot", &R::wingRot),
-                                field<R>("circulation", &R::circulation),
-                                field<R>("depth", &R::depth),
-                                field<R>("number", &R::number),
-                                field<R>("name", &R::name),
-                                field<R>("description", &R::description),
-                                field<R>("screenshot_path", &R::screenshotPath),
-                            })};
-        for (auto& c : t.columns) {
-            if (QLatin1String(c.name) == QLatin1String("number"))
-                c.sqlType = "INTEGER NOT NULL UNIQUE";
-        }
-        return t;
-    }();
+    static const Table<R> table{"marks", base<R>({
+                                             field<R>("lat", &R::lat),
+                                             field<R>("lon", &R::lon),
+                                             field<R>("mode_indicator", &R::modeIndicator),
+                                             field<R>("hdop", &R::hdop),
+                                             field<R>("cog", &R::cog),
+                                             field<R>("sog", &R::sog),
+                                             field<R>("hdt", &R::hdt),
+                                             field<R>("rotation", &R::rotation),
+                                             field<R>("wing_rot", &R::wingRot),
+                                             field<R>("circulation", &R::circulation),
+                                             field<R>("depth", &R::depth),
+                                             typed(field<R>("number", &R::number), "INTEGER NOT NULL UNIQUE"),
+                                             field<R>("name", &R::name),
+                                             field<R>("description", &R::description),
+                                             field<R>("screenshot_path", &R::screenshotPath),
+                                         })};
     return table;
 }
 
 const Table<LogRecordSettings>& settingsActualTable()
 {
-    static const Table<LogRecordSettings> table = settingsTable<LogRecordSettings>("settings_actual");
+    static const Table<LogRecordSettings> table = settingsTable("settings_actual");
     return table;
 }
 
 const Table<LogRecordSettings>& settingsChangedTable()
 {
-    static const Table<LogRecordSettings> table = settingsTable<LogRecordSettings>("settings_changed");
+    static const Table<LogRecordSettings> table = settingsTable("settings_changed");
     return table;
 }
 
@@ -289,37 +301,29 @@ const Table<LogRecordRawSensorData>& rawSensorDataTable()
 
 QString tableOfKind(int kind)
 {
-    for (const auto& k : kKinds) {
-        if (k.kind == kind)
-            return QLatin1String(k.table);
-    }
-    return {};
+    const KindName* k = kindName(kind);
+    return k ? QLatin1String(k->table) : QString();
 }
 
 QString exportNameOfKind(int kind)
 {
-    for (const auto& k : kKinds) {
-        if (k.kind == kind)
-            return QLatin1String(k.exportName);
-    }
-    return {};
+    const KindName* k = kindName(kind);
+    return k ? QLatin1String(k->exportName) : QString();
+}
+
+std::vector<QString> ddlOfKind(int kind, const QString& schemaName)
+{
+    const KindName* k = kindName(kind);
+    return k ? k->ddl(schemaName) : std::vector<QString>();
 }
 
 std::vector<QString> schema(const QString& schemaName)
 {
     std::vector<QString> all;
-    const auto add = [&](const std::vector<QString>& statements) {
+    for (const auto& k : kKinds) {
+        const std::vector<QString> statements = k.ddl(schemaName);
         all.insert(all.end(), statements.begin(), statements.end());
-    };
-    add(trackTable().ddl(schemaName));
-    add(alarmTable().ddl(schemaName));
-    add(markTable().ddl(schemaName));
-    add(settingsActualTable().ddl(schemaName));
-    add(settingsChangedTable().ddl(schemaName));
-    add(encTable().ddl(schemaName));
-    add(encInstallTable().ddl(schemaName));
-    add(observationTable().ddl(schemaName));
-    add(rawSensorDataTable().ddl(schemaName));
+    }
     return all;
 }
 

@@ -46,6 +46,8 @@ const Table<LogRecordRawSensorData>& rawSensorDataTable();
 QString tableOfKind(int kind);
 // The name a kind's exported file starts with: its export keyword, or the table's name.
 QString exportNameOfKind(int kind);
+// The statements of a kind's table in the given schema; none for a kind the logbook has none of.
+std::vector<QString> ddlOfKind(int kind, const QString& schemaName);
 // Every table's statements, in the given schema.
 std::vector<QString> schema(const QString& schemaName);
 

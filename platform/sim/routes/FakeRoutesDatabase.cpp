@@ -1,25 +1,17 @@
 #include "routes/FakeRoutesDatabase.h"
 
-#include <atomic>
 #include <cmath>
-#include <condition_variable>
 #include <cstring>
-#include <deque>
 #include <functional>
-#include <thread>
 
-#include <QDir>
-#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <QVariant>
 
 #include "SqliteFile.h"
 #include "StandInLog.h"
 #include "TaskThread.h"
-#include "core/utils/AtomicWriter.h"
 
 namespace sim {
 
