@@ -7,10 +7,8 @@
 
 #include "core/Log.h"
 #include "core/Lookup.h"
-#include "core/GuiRoot.h"
 #include "safety/GroundingCheck.h"
 #include "sdk/IDictionaryManager.h"
-#include "sdk/IScene.h"
 #include "sdk/ISDKScene.h"
 #include "sdk/ISdkManager.h"
 
@@ -332,41 +330,18 @@ QVariantList AlertModel::getAlertHazards()
     return m_hazards;
 }
 
-namespace {
-
-// The main chart's engine scene, each missing piece logged by name.
-ISDKScene* mainSdkScene()
-{
-    IGuiRoot* gui = lookup::guiRoot(lookup::quiet);
-    if (!gui) {
-        LOG_E << "gui nullptr";
-        return nullptr;
-    }
-    IScene* scene = lookup::scene(QStringLiteral("main"), lookup::quiet);
-    if (!scene) {
-        LOG_E << "scene nullptr";
-        return nullptr;
-    }
-    ISDKScene* sdkScene = scene->sdkScene();
-    if (!sdkScene)
-        LOG_E << "sdkScene nullptr";
-    return sdkScene;
-}
-
-}  // namespace
-
 void AlertModel::highlightHazard(uint row)
 {
     if (row >= uint(m_hazards.size()) || m_hazards.at(int(row)).userType() != qMetaTypeId<AlertHazard>())
         return;
     const AlertHazard hazard = m_hazards.at(int(row)).value<AlertHazard>();
-    if (ISDKScene* scene = mainSdkScene())
+    if (ISDKScene* scene = lookup::sdkScene(QStringLiteral("main"), "main sdkScene is nullptr"))
         scene->highlightObject(hazard.object);
 }
 
 void AlertModel::clearHighlightHazard()
 {
-    if (ISDKScene* scene = mainSdkScene())
+    if (ISDKScene* scene = lookup::sdkScene(QStringLiteral("main"), "main sdkScene is nullptr"))
         scene->clearObjectHighlight();
 }
 
