@@ -32,6 +32,13 @@ EchoSettings* echoSettingsOf(settings::Settings* s)
     return s ? s->echoSettings() : nullptr;
 }
 
+// How much deeper the ship lies than at its designed waterline.
+double draughtOffset(VesselSettings& vessel)
+{
+    return vessel.getSetting(VesselSettings::VESSEL_DRAUGHT_CURRENT).toDouble() -
+           vessel.getSetting(VesselSettings::VESSEL_DRAUGHT_DESIGNED_WATERLINE).toDouble();
+}
+
 // The alerts compare offsets to the millimetre, rounded half away from zero.
 double millimetres(double value)
 {
@@ -87,15 +94,16 @@ void EchoSounderDiagramModel::initialize()
     settings::Settings* s = lookup::settings(lookup::quiet);
     if (EchoSettings* echo = echoSettingsOf(s)) {
         connect(echo, &EchoSettings::settingChanged, this,
-                [this](EchoSettings::E_EchoSettings key, const QVariant& value) { setEchoSettings(key, value); });
-        initializeEchoSettings();
+                [this, echo](EchoSettings::E_EchoSettings key, const QVariant& value) {
+                    setEchoSettings(*echo, key, value);
+                });
+        initializeEchoSettings(*echo, s->vesselSettings());
     }
     if (VesselSettings* vessel = s ? s->vesselSettings() : nullptr) {
         connect(vessel, &VesselSettings::settingChanged, this, [this, vessel](VesselSettings::E_VesselSettings key) {
             if (key == VesselSettings::VESSEL_DRAUGHT_CURRENT ||
                 key == VesselSettings::VESSEL_DRAUGHT_DESIGNED_WATERLINE) {
-                setZo(vessel->getSetting(VesselSettings::VESSEL_DRAUGHT_CURRENT).toDouble() -
-                      vessel->getSetting(VesselSettings::VESSEL_DRAUGHT_DESIGNED_WATERLINE).toDouble());
+                setZo(draughtOffset(*vessel));
                 calcControlDepths();
             } else if (key == VesselSettings::VESSEL_CLEARENCE) {
                 calcControlDepths();
@@ -111,12 +119,9 @@ void EchoSounderDiagramModel::initialize()
     calcControlDepths();
 }
 
-void EchoSounderDiagramModel::readEchoSounder()
+void EchoSounderDiagramModel::readEchoSounder(EchoSettings& echo)
 {
-    EchoSettings* echo = echoSettingsOf(lookup::settings(lookup::quiet));
-    if (!echo)
-        return;
-    const QVariantMap parameters = echo->getParameters(echo->getSetting(EchoSettings::CURRENT_ECHOSOUNDER).toString());
+    const QVariantMap parameters = echo.getParameters(echo.getSetting(EchoSettings::CURRENT_ECHOSOUNDER).toString());
     setZe(parameters.value("ze").toDouble());
     setZk(parameters.value("zk").toDouble());
     setZt(parameters.value("zt").toDouble());
@@ -125,25 +130,17 @@ void EchoSounderDiagramModel::readEchoSounder()
     setCalculateSentence(int(parameters.value("sentIndex").toDouble()));
 }
 
-void EchoSounderDiagramModel::initializeEchoSettings()
+void EchoSounderDiagramModel::initializeEchoSettings(EchoSettings& echo, VesselSettings* vessel)
 {
-    settings::Settings* s = lookup::settings(lookup::quiet);
-    EchoSettings* echo = echoSettingsOf(s);
-    if (!echo)
-        return;
-    readEchoSounder();
-    VesselSettings* vessel = s->vesselSettings();
-    setZo(vessel ? vessel->getSetting(VesselSettings::VESSEL_DRAUGHT_CURRENT).toDouble() -
-                       vessel->getSetting(VesselSettings::VESSEL_DRAUGHT_DESIGNED_WATERLINE).toDouble()
-                 : 0.0);
-    setClearenceEnabled(echo->getSetting(EchoSettings::ALARMS_DEPTH_CLEARENCE).toBool());
-    setSafetyContourEnabled(echo->getSetting(EchoSettings::ALARMS_DEPTH_SAFETY_DEPTH).toBool());
-    setControlDepthEnabled(echo->getSetting(EchoSettings::ALARMS_DEPTH_INTERSECTION_CONTROL_DEPTH).toBool());
-    setControlDepth(echo->getSetting(EchoSettings::ALARMS_DEPTH_CONTROL_DEPTH).toDouble());
-    calcControlDepths();
+    readEchoSounder(echo);
+    setZo(vessel ? draughtOffset(*vessel) : 0.0);
+    setClearenceEnabled(echo.getSetting(EchoSettings::ALARMS_DEPTH_CLEARENCE).toBool());
+    setSafetyContourEnabled(echo.getSetting(EchoSettings::ALARMS_DEPTH_SAFETY_DEPTH).toBool());
+    setControlDepthEnabled(echo.getSetting(EchoSettings::ALARMS_DEPTH_INTERSECTION_CONTROL_DEPTH).toBool());
+    setControlDepth(echo.getSetting(EchoSettings::ALARMS_DEPTH_CONTROL_DEPTH).toDouble());
 }
 
-void EchoSounderDiagramModel::setEchoSettings(int key, const QVariant& value)
+void EchoSounderDiagramModel::setEchoSettings(EchoSettings& echo, int key, const QVariant& value)
 {
     switch (key) {
     case EchoSettings::ALARMS_DEPTH_CLEARENCE: setClearenceEnabled(value.toBool()); break;
@@ -155,7 +152,7 @@ void EchoSounderDiagramModel::setEchoSettings(int key, const QVariant& value)
         break;
     case EchoSettings::CURRENT_ECHOSOUNDER:
     case EchoSettings::ECHOSOUNDERS_PARAMS:
-        readEchoSounder();
+        readEchoSounder(echo);
         calcControlDepths();
         break;
     default: break;  // the alerts read the approach settings themselves
@@ -467,8 +464,9 @@ void EchoSounderDiagramModel::calcAlerts()
     ChartSettings* chart = s->chartSettings();
     makeKeys(*alerts);
 
-    const QString name = echo->getCurrentEchoName();
+    // The name walks the sensor list: asked only for an alert to raise, not at every sample.
     const auto raise = [&](const Key& key, const AlertText& text) {
+        const QString name = echo->getCurrentEchoName();
         alerts->raise(key, text.priority, korvel::bam::CategoryA, text.shortText,
                       QString::fromLatin1(text.text).arg(name).toStdWString(), tr(text.text).arg(name).toStdWString());
     };

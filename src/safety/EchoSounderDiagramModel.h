@@ -17,6 +17,11 @@ class IAlertKey;
 class IAlertsManager;
 }  // namespace korvel::bam
 
+namespace korvel::ecs::settings {
+class EchoSettings;
+class VesselSettings;
+}  // namespace korvel::ecs::settings
+
 namespace korvel::ecs::gui {
 
 class EchoSounderDiagramModel : public IChartModel
@@ -223,9 +228,10 @@ private:
     void append(std::deque<Sample>& samples, const Sample& sample);
     void updateCurrentDepth();
     double depthIn(const Sample& sample) const;  // in the chosen reference
-    void initializeEchoSettings();
-    void readEchoSounder();
-    void setEchoSettings(int key, const QVariant& value);
+    // The initial values; the lines follow once all settings are read.
+    void initializeEchoSettings(settings::EchoSettings& echo, settings::VesselSettings* vessel);
+    void readEchoSounder(settings::EchoSettings& echo);
+    void setEchoSettings(settings::EchoSettings& echo, int key, const QVariant& value);
     void emitAll();
     // The view's divisions need a plot taller than its bottom indent and a width.
     bool viewUsable() const { return m_height > m_bottomIndent && m_width > 0; }
