@@ -121,7 +121,7 @@ void GroundCheckWidgetModel::setCurrentCourse(double value)
         emit currentCourseChanged(value);
 }
 
-void GroundCheckWidgetModel::calcWidgetAngle(double angle, double)
+void GroundCheckWidgetModel::calcWidgetAngle(double angle)
 {
     setWidgetScanAngle(std::clamp(1.25 * angle, 120.0, 180.0));
 }

@@ -61,7 +61,8 @@ public:
 
     Q_INVOKABLE int catzoc() const;
 
-    void calcWidgetAngle(double angle, double ignored = 0);
+    // The strip spans 1.25 times the angle, within 120 to 180 degrees.
+    void calcWidgetAngle(double angle);
     // The scan sector about the check course as one closed polygon; false for angle or length 0.
     bool createSectorPaths(const QGeoCoordinate& position, const GroundingCheckParameters& parameters, double angle,
                            clipping::Paths& paths) const;
