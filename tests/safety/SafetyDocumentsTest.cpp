@@ -119,6 +119,15 @@ TEST_F(SafetyDocumentsTest, TheAlertViewsShowTheListAndPassActionsOn)
     QCoreApplication::processEvents();
     EXPECT_TRUE(text(side, "message").endsWith("Crossing safety contour"));
     EXPECT_EQ(text(item(page, "mostDangerous"), "kind"), "Alarm");
+    // The unacknowledged alarm flashes: its colour goes in the off phase.
+    auto* flash = side->property("source").value<QObject*>();
+    ASSERT_NE(flash, nullptr);
+    EXPECT_TRUE(flash->property("flashing").toBool());
+    const QColor lit = side->property("color").value<QColor>();
+    flash->setProperty("blink", false);
+    EXPECT_NE(side->property("color").value<QColor>(), lit) << "off phase";
+    flash->setProperty("blink", true);
+    EXPECT_EQ(side->property("color").value<QColor>(), lit);
     QQuickItem* table = item(page, "alertTable");
     ASSERT_NE(table, nullptr);
     QQuickItem* rows = item(table, "rows");

@@ -10,8 +10,7 @@ Rectangle {
     readonly property alias source: alerts
 
     implicitHeight: styles.controlHeight
-    color: alerts.present && (!alerts.flashing || alerts.blink) ? alerts.priorityColor(alerts.priority)
-                                                                : styles.alertMostDangerousWidget.colorBackground
+    color: alerts.lit ? alerts.priorityColor(alerts.priority) : styles.alertMostDangerousWidget.colorBackground
 
     AlertSource { id: alerts }
 

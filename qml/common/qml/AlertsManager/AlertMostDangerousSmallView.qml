@@ -10,8 +10,7 @@ Rectangle {
     implicitWidth: styles.iconSize * 2
     implicitHeight: styles.iconSize
     radius: styles.radius
-    color: alerts.present && (!alerts.flashing || alerts.blink) ? alerts.priorityColor(alerts.priority)
-                                                                : styles.alertMostDangerousWidget.colorBackground
+    color: alerts.lit ? alerts.priorityColor(alerts.priority) : styles.alertMostDangerousWidget.colorBackground
     border.color: styles.alertMostDangerousWidget.colorBorder
 
     AlertSource { id: alerts }

@@ -11,8 +11,7 @@ Rectangle {
 
     implicitHeight: column.implicitHeight + 2 * styles.padding
     color: styles.alertMostDangerousWidget.colorBackground
-    border.color: alerts.present && (!alerts.flashing || alerts.blink) ? alerts.priorityColor(alerts.priority)
-                                                                       : styles.alertMostDangerousWidget.colorBorder
+    border.color: alerts.lit ? alerts.priorityColor(alerts.priority) : styles.alertMostDangerousWidget.colorBorder
     border.width: 2 * sdkView.sf
 
     AlertSource { id: alerts }

@@ -21,6 +21,8 @@ Item {
     // Only an unacknowledged alarm flashes.
     readonly property bool flashing: alarm && !acknowledged
     property bool blink: true
+    // Whether the views show the alert's colour now: always, or in the flashing alarm's on phase.
+    readonly property bool lit: present && (!flashing || blink)
 
     function refresh() {
         if (model) {
