@@ -150,6 +150,12 @@ TEST_F(GroundingDemo, ThePanelTheStripAndTheEchoSounderShowTheShoal)
             contourFirst = second;
             EXPECT_EQ(most.value(1), "Crossing safety contour");
             EXPECT_EQ(most.value(3), "2") << "an alarm";
+            // The hazards page lists the objects behind the alarm, by their priorities.
+            const QVariantList hazards = alerts.getAlertHazards();
+            EXPECT_FALSE(hazards.isEmpty());
+            for (int i = 1; i < hazards.size(); ++i)
+                EXPECT_LE(hazards[i - 1].value<korvel::ecs::gui::AlertHazard>().alertPriority,
+                          hazards[i].value<korvel::ecs::gui::AlertHazard>().alertPriority);
         }
         if (marksFirst < 0 && !strip.hazards().empty())
             marksFirst = second;
