@@ -13,6 +13,7 @@
 
 #include "core/Log.h"
 #include "core/Lookup.h"
+#include "core/utils/EcsUtils.h"
 #include "core/utils/SystemLog.h"
 #include "sdk/IOwnShipManager.h"
 #include "sdk/ISDKScene.h"
@@ -206,9 +207,7 @@ SensorsListModel::~SensorsListModel()
 {
     // The host may hold the callback beyond us: from here on its calls find no model.
     m_callback->detach();
-    // Not through the core, which may be going too.
-    if (auto manager = m_tracing.lock())
-        manager->stopTrace(m_editId, m_callback);
+    stopEditTrace();
 }
 
 void SensorsListModel::initialize()
@@ -395,23 +394,16 @@ void SensorsListModel::deleteSensor(int row)
 
 void SensorsListModel::switchSensor(int row)
 {
-    auto manager = lookup::sensorManager(lookup::quiet);
-    if (!manager || !validRow(row))
-        return;
-    SensorConfig& sensor = m_sensors[size_t(row)];
-    sensor.active = !sensor.active;
-    if (!manager->changeSensor(sensor)) {
-        // The switch shows what the host has, not what was asked.
-        sensor.active = !sensor.active;
-        return;
-    }
-    const std::string label = sensor.name.empty() ? sensor.id : sensor.name;
-    systemLog::write(LOG_NOTICE, "SNS-CHN - Sensor '" + label + (sensor.active ? "' enabled" : "' disabled"));
-    emit dataChanged(index(row), index(row));
-    emit sensorSwithed();
+    if (validRow(row))
+        changeActive(row, !m_sensors[size_t(row)].active, true);
 }
 
 void SensorsListModel::setSensorActive(int row, bool active)
+{
+    changeActive(row, active, false);
+}
+
+void SensorsListModel::changeActive(int row, bool active, bool toSystemLog)
 {
     auto manager = lookup::sensorManager(lookup::quiet);
     if (!manager || !validRow(row))
@@ -420,8 +412,13 @@ void SensorsListModel::setSensorActive(int row, bool active)
     const bool before = sensor.active;
     sensor.active = active;
     if (!manager->changeSensor(sensor)) {
+        // The switch shows what the host has, not what was asked.
         sensor.active = before;
         return;
+    }
+    if (toSystemLog) {
+        const std::string label = sensor.name.empty() ? sensor.id : sensor.name;
+        systemLog::write(LOG_NOTICE, "SNS-CHN - Sensor '" + label + (active ? "' enabled" : "' disabled"));
     }
     emit dataChanged(index(row), index(row));
     emit sensorSwithed();
@@ -986,7 +983,7 @@ void SensorsListModel::setDiscrepansy(const SensorDataDifferenceEvent& event)
             if (auto sdk = lookup::sdkManager(lookup::quiet))
                 if (sdk->inverseGreatCircle(distanceNm, bearing, back, position->fromLat, position->fromLon,
                                             position->toLat, position->toLon))
-                    values << bearing << distanceNm * 1852.0;
+                    values << bearing << ecsUtils::convertNmToM(distanceNm);
         }
         processShowDiscrepancy();
         break;

@@ -168,8 +168,11 @@ private:
                         const std::shared_ptr<korvel::sensors::ISensorManager>& manager) const;
     // The edited sensor's row after a re-read; leaves the editor when it is gone.
     void followEditedSensor();
-    // Ends the host's trace and empties the monitors, without their signals.
+    // Ends the host's trace (through the manager that holds the callback, not the core, which
+    // may be going too) and empties the monitors, without their signals.
     void stopEditTrace();
+    // Switches the row's sensor at the host; a refusal leaves the row as it was.
+    void changeActive(int row, bool active, bool toSystemLog);
     void appendLine(QStringList& monitor, const QString& line);
 
     std::vector<korvel::sensors::SensorConfig> m_sensors;
