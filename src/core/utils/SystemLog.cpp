@@ -4,21 +4,22 @@
 
 #include <cstdio>
 #include <mutex>
+#include <utility>
 
 #include <QString>
 
 namespace korvel::ecs::systemLog {
 
 namespace {
-std::mutex& sinkLock()
+struct State
 {
-    static std::mutex lock;
-    return lock;
-}
-Sink& currentSink()
+    std::mutex lock;
+    Sink sink;
+};
+State& state()
 {
-    static Sink sink;
-    return sink;
+    static State instance;
+    return instance;
 }
 }  // namespace
 
@@ -26,8 +27,8 @@ void write(int priority, const std::string& line)
 {
     Sink sink;
     {
-        std::lock_guard<std::mutex> lock(sinkLock());
-        sink = currentSink();
+        std::lock_guard<std::mutex> lock(state().lock);
+        sink = state().sink;
     }
     if (sink)
         sink(priority, line);
@@ -37,10 +38,8 @@ void write(int priority, const std::string& line)
 
 Sink setSink(Sink sink)
 {
-    std::lock_guard<std::mutex> lock(sinkLock());
-    Sink previous = std::move(currentSink());
-    currentSink() = std::move(sink);
-    return previous;
+    std::lock_guard<std::mutex> lock(state().lock);
+    return std::exchange(state().sink, std::move(sink));
 }
 
 void applyEnvironment()
