@@ -38,6 +38,7 @@
 #include "SystemRoot.h"
 #include "bus/MockSystemBus.h"
 #include "core/utils/AtomicWriter.h"
+#include "core/utils/SystemLog.h"
 #include "korvel/logger/ILogger.h"
 #include "nmea/NmeaDecoder.h"
 #include "nmea/NmeaFeeder.h"
@@ -574,10 +575,9 @@ bool playNmea(const HostOptions& options, const sim::Platform& platform, const s
         });
     feeder->setLogger(logger);
     // The sensor manager traces what its sources send and publishes nothing of a switched-off one.
-    feeder->setSourceGate([manager = std::weak_ptr<sim::FakeSensorManager>(platform.service<sim::FakeSensorManager>(
-                               korvel::ids::kSensorManager))](const std::string& source, const std::string& sentence) {
-        const auto sensors = manager.lock();
-        return !sensors || sensors->playSentence(source, sentence);
+    feeder->setSourceGate([monitor](const std::string& source, const std::string& sentence) {
+        const auto manager = monitor.lock();
+        return !manager || manager->playSentence(source, sentence);
     });
     const auto engine = engineOf(platform);
     // Counted once the module has taken the log's last sentences off the event bus.
@@ -713,8 +713,8 @@ int run(QGuiApplication& app, const HostOptions& options)
     // The platform's tools, played: the module's "sudo" is the demo's stand-in.
     qputenv("PATH", QByteArray(ECS_DEMO_BIN) + ":" + qgetenv("PATH"));
     // No syslog daemon need run here: the module's system-log lines are printed.
-    if (qEnvironmentVariableIsEmpty("ECS_SYSTEM_LOG"))
-        qputenv("ECS_SYSTEM_LOG", "stderr");
+    if (qEnvironmentVariableIsEmpty(korvel::ecs::systemLog::kVariable))
+        qputenv(korvel::ecs::systemLog::kVariable, "stderr");
     QString error;
     const QString chartsRoot = host::prepareChartsRoot(options.chartsRoot, systemRoot, &error);
     if (chartsRoot.isEmpty() || !host::prepareDemoMedium(systemRoot, &error)) {
