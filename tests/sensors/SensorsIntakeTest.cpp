@@ -120,6 +120,21 @@ template<class R> std::shared_ptr<R> make(std::function<void(R&)> fill = nullptr
     return r;
 }
 
+// A depth of the echo sounder `source`; `kind` 1 is a DPT, 2 a DBT, 0 neither.
+SensorDataEvent echoDepth(int kind, const std::string& source)
+{
+    return eventOf(SensorDatatype::EchoDepth, make<EchoDepth>([&](EchoDepth& r) {
+                       r.kind = kind;
+                       r.depth = 12;
+                       r.offset = 0.5;
+                       r.maxRange = 100;
+                       r.depthMeters = 13;
+                       r.depthFeet = 42.6;
+                       r.depthFathoms = 7.1;
+                   }),
+                   source);
+}
+
 SensorDataEvent position(double lat, double lon, GnssModeIndicator mode = GnssModeIndicator::Autonomous)
 {
     return eventOf(SensorDatatype::GnssLatLon, make<GnssLatLon>([&](GnssLatLon& r) {
@@ -413,27 +428,15 @@ TEST(SensorsIntakeTest, EchoSounderDataMoveTheCurrentEchoSounder)
 {
     Road road;
     ASSERT_TRUE(road.ready());
-    auto depth = [](int kind, const std::string& source) {
-        return eventOf(SensorDatatype::EchoDepth, make<EchoDepth>([&](EchoDepth& r) {
-                           r.kind = kind;
-                           r.depth = 12;
-                           r.offset = 0.5;
-                           r.maxRange = 100;
-                           r.depthMeters = 13;
-                           r.depthFeet = 42.6;
-                           r.depthFathoms = 7.1;
-                       }),
-                       source);
-    };
     auto* echo = road.env.app->GetSettings()->echoSettings();
     QSignalSpy stored(echo, &korvel::ecs::settings::EchoSettings::settingChanged);
 
-    road.sensors->setData(depth(0, "ES1"));  // neither DPT nor DBT
+    road.sensors->setData(echoDepth(0, "ES1"));  // neither DPT nor DBT
     EXPECT_TRUE(road.seams->calls.empty());
     EXPECT_EQ(stored.count(), 0);
 
-    road.sensors->setData(depth(1, "ES1"));
-    road.sensors->setData(depth(2, "ES1"));
+    road.sensors->setData(echoDepth(1, "ES1"));
+    road.sensors->setData(echoDepth(2, "ES1"));
     EXPECT_EQ(road.seams->calls, (std::vector<std::string>{"dpt 12 0.5 100", "dbt 13 42.6 7.1"}));
     EXPECT_EQ(road.currentEcho(), "ES1");
     EXPECT_EQ(stored.count(), 1);  // the same source again stores nothing
@@ -448,7 +451,7 @@ TEST(SensorsIntakeTest, EchoSounderDataMoveTheCurrentEchoSounder)
     // Without the diagram the point is lost, but the source is still followed.
     road.seams->calls.clear();
     road.seams->models = false;
-    road.sensors->setData(depth(2, "ES3"));
+    road.sensors->setData(echoDepth(2, "ES3"));
     EXPECT_TRUE(road.seams->calls.empty());
     EXPECT_EQ(road.currentEcho(), "ES3");
 }
@@ -624,18 +627,8 @@ TEST(SensorsIntakeTest, EchoDataAndConfigChangesReachTheGuiEchoSounderDiagram)
     auto* gui = static_cast<korvel::ecs::gui::Gui*>(env.app->GetGui());
     auto* diagram = gui ? gui->echoSounderDiagramModel() : nullptr;
     ASSERT_TRUE(diagram && env.sensors());
-    const auto depth = [](int kind) {
-        return eventOf(SensorDatatype::EchoDepth, make<EchoDepth>([&](EchoDepth& r) {
-                           r.kind = kind;
-                           r.depth = 12;
-                           r.offset = 0.5;
-                           r.maxRange = 100;
-                           r.depthMeters = 13;
-                       }),
-                       "ES1");
-    };
-    env.sensors()->setData(depth(1));
-    env.sensors()->setData(depth(2));
+    env.sensors()->setData(echoDepth(1, "ES1"));
+    env.sensors()->setData(echoDepth(2, "ES1"));
     env.sensors()->setData(eventOf(SensorDatatype::EchoWaterTemperature,
                                    make<EchoWaterTemperature>([](EchoWaterTemperature& r) { r.temperature = 7.5; }),
                                    "ES1"));
