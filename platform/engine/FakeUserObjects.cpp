@@ -29,10 +29,9 @@ namespace {
 const QString kManualUpdatesDir = QStringLiteral("manual_updates");
 const QString kUserChartDir = QStringLiteral("mariner_objects");
 const QString kUserChartFile = QStringLiteral("objects.geojson");
-constexpr int kCircle = 18;
-constexpr int kLine = 3;
-constexpr int kArea = 4;
-constexpr int kPoint3D = 100;
+constexpr int kCircle = MU::GeometryObject::Circle;
+constexpr int kLine = MU::GeometryObject::Line;
+constexpr int kArea = MU::GeometryObject::Area;
 
 std::wstring wide(const QJsonValue& value)
 {
@@ -524,24 +523,12 @@ bool FakeUserObjectsManager::deleteUserChartFeature(MU::MasterObject& object)
 
 bool FakeUserObjectsManager::getManualUpdateObjects(std::vector<MU::MasterObject>& objects)
 {
-    m_journal.record(QStringLiteral("IUserObjectsManager::getManualUpdateObjects"), {});
-    if (failing("getManualUpdateObjects"))
-        return false;
-    std::lock_guard<std::mutex> lock(m_store->m_mutex);
-    for (const auto& [id, o] : m_store->m_manualUpdates)
-        objects.push_back(o);
-    return true;
+    return list(Kind::ManualUpdate, "getManualUpdateObjects", objects);
 }
 
 bool FakeUserObjectsManager::getUserChartObjects(std::vector<MU::MasterObject>& objects)
 {
-    m_journal.record(QStringLiteral("IUserObjectsManager::getUserChartObjects"), {});
-    if (failing("getUserChartObjects"))
-        return false;
-    std::lock_guard<std::mutex> lock(m_store->m_mutex);
-    for (const auto& [id, o] : m_store->m_userChart)
-        objects.push_back(o);
-    return true;
+    return list(Kind::UserChart, "getUserChartObjects", objects);
 }
 
 bool FakeUserObjectsManager::setFeatureVisibility(const MU::MasterObject& object, bool visible)
@@ -567,10 +554,31 @@ bool FakeUserObjectsManager::setFeatureVisibility(const MU::MasterObject& object
     return true;
 }
 
+std::map<int, MU::MasterObject>& FakeUserObjectsManager::objectsOf(Kind kind)
+{
+    return kind == Kind::UserChart ? m_store->m_userChart : m_store->m_manualUpdates;
+}
+
+const MU::MasterTemplateObject* FakeUserObjectsManager::classOf(const MU::MasterObject& object) const
+{
+    return object.code != 0 ? m_catalogue.find(static_cast<uint32_t>(object.code))
+                            : m_catalogue.find(object.themeName, object.name);
+}
+
+bool FakeUserObjectsManager::list(Kind kind, const char* operation, std::vector<MU::MasterObject>& objects)
+{
+    m_journal.record(QStringLiteral("IUserObjectsManager::") + operation, {});
+    if (failing(operation))
+        return false;
+    std::lock_guard<std::mutex> lock(m_store->m_mutex);
+    for (const auto& [id, o] : objectsOf(kind))
+        objects.push_back(o);
+    return true;
+}
+
 QString FakeUserObjectsManager::refusal(const MU::MasterObject& object, Kind kind) const
 {
-    const MU::MasterTemplateObject* found = object.code != 0 ? m_catalogue.find(static_cast<uint32_t>(object.code))
-                                                             : m_catalogue.find(object.themeName, object.name);
+    const MU::MasterTemplateObject* found = classOf(object);
     if (!found)
         return QStringLiteral("class not in the catalogue");
     const auto& types = found->geometryTypes;
@@ -596,8 +604,7 @@ bool FakeUserObjectsManager::create(MU::MasterObject& object, Kind kind, const c
     m_journal.record(QStringLiteral("IUserObjectsManager::") + operation, {qtext(object.name)});
     if (failing(operation) || !refusal(object, kind).isEmpty())
         return false;
-    const MU::MasterTemplateObject* found = object.code != 0 ? m_catalogue.find(static_cast<uint32_t>(object.code))
-                                                             : m_catalogue.find(object.themeName, object.name);
+    const MU::MasterTemplateObject* found = classOf(object);
     MU::MasterObject stored = object;
     stored.code = static_cast<int32_t>(found->code);
     stored.themeName = m_catalogue.themeOf(found->code);
@@ -611,7 +618,7 @@ bool FakeUserObjectsManager::create(MU::MasterObject& object, Kind kind, const c
         stored.cell = m_userChartCell;
     {
         std::lock_guard<std::mutex> lock(m_store->m_mutex);
-        auto& objects = kind == Kind::UserChart ? m_store->m_userChart : m_store->m_manualUpdates;
+        auto& objects = objectsOf(kind);
         stored.id = m_nextId++;
         objects[stored.id] = stored;
         if (!save(kind, cellNameOf(stored.cell))) {
@@ -639,7 +646,7 @@ bool FakeUserObjectsManager::update(MU::MasterObject& object, Kind kind, const c
     }
     {
         std::lock_guard<std::mutex> lock(m_store->m_mutex);
-        auto& objects = kind == Kind::UserChart ? m_store->m_userChart : m_store->m_manualUpdates;
+        auto& objects = objectsOf(kind);
         const auto it = objects.find(object.id);
         if (it == objects.end())
             return false;
@@ -672,7 +679,7 @@ bool FakeUserObjectsManager::remove(MU::MasterObject& object, Kind kind, const c
         return false;
     {
         std::lock_guard<std::mutex> lock(m_store->m_mutex);
-        auto& objects = kind == Kind::UserChart ? m_store->m_userChart : m_store->m_manualUpdates;
+        auto& objects = objectsOf(kind);
         const auto it = objects.find(object.id);
         if (it == objects.end())
             return false;
@@ -692,6 +699,7 @@ bool FakeUserObjectsManager::save(Kind kind, const QString& cellName)
     const QString root = dataRoot();
     if (root.isEmpty())
         return true;
+    QJsonObject collection{{"type", "FeatureCollection"}};
     QJsonArray features;
     QString path;
     if (kind == Kind::UserChart) {
@@ -711,15 +719,11 @@ bool FakeUserObjectsManager::save(Kind kind, const QString& cellName)
         path = root + '/' + kManualUpdatesDir + '/' + cellName + QStringLiteral(".geojson");
         if (features.isEmpty())
             return !QFileInfo::exists(path) || QFile::remove(path);
-        const QJsonObject collection{{"type", "FeatureCollection"},
-                                     {"cell", cellName},
-                                     {"dataset", dataset},
-                                     {"nextId", m_nextId},
-                                     {"features", features}};
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        return m_writer.write(path, QJsonDocument(collection).toJson(QJsonDocument::Indented)).ok;
+        collection.insert("cell", cellName);
+        collection.insert("dataset", dataset);
     }
-    const QJsonObject collection{{"type", "FeatureCollection"}, {"nextId", m_nextId}, {"features", features}};
+    collection.insert("nextId", m_nextId);
+    collection.insert("features", features);
     QDir().mkpath(QFileInfo(path).absolutePath());
     return m_writer.write(path, QJsonDocument(collection).toJson(QJsonDocument::Indented)).ok;
 }
@@ -782,7 +786,7 @@ void FakeUserObjectsManager::readFile(const QString& path, Kind kind, QStringLis
     }
     std::lock_guard<std::mutex> lock(m_store->m_mutex);
     m_nextId = std::max(m_nextId, collection.value("nextId").toInt(1));
-    auto& kept = kind == Kind::UserChart ? m_store->m_userChart : m_store->m_manualUpdates;
+    auto& kept = objectsOf(kind);
     for (MU::MasterObject& o : objects) {
         m_nextId = std::max(m_nextId, o.id + 1);
         kept[o.id] = std::move(o);

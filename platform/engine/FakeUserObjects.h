@@ -120,6 +120,11 @@ public:
 private:
     enum class Kind { ManualUpdate, UserChart };
     bool failing(const char* operation) const;
+    // The store's objects of the kind; called with the store's lock held.
+    std::map<int, MU::MasterObject>& objectsOf(Kind kind);
+    // The catalogue class of the object: by code, or for a new one by theme and name.
+    const MU::MasterTemplateObject* classOf(const MU::MasterObject& object) const;
+    bool list(Kind kind, const char* operation, std::vector<MU::MasterObject>& objects);
     // Why the engine refuses to keep the object; empty when it would.
     QString refusal(const MU::MasterObject& object, Kind kind) const;
     bool create(MU::MasterObject& object, Kind kind, const char* operation);

@@ -7,6 +7,7 @@
 
 #include "ScenePainter.h"
 #include "sdk/CustomLayers.h"
+#include "sdk/UserObjectRecords.h"
 
 namespace sim {
 
@@ -78,9 +79,10 @@ void paintUserObjects(QPainter& p, const SceneSnapshot& s, const ViewProjection&
         const QColor colour = object.userChart ? (night ? QColor(150, 90, 0) : QColor(235, 130, 0))
                                                : (night ? QColor(120, 0, 110) : QColor(210, 0, 190));
         p.setPen(QPen(colour, 2.5));
-        const bool circle = object.type == 18;
+        const bool circle = object.type == MU::GeometryObject::Circle;
         const QPolygonF shape = outline(projection, object.points, circle, object.radiusNm);
-        drawShape(p, shape, circle || object.type == 4, object.type == 1 || object.type == 100, colour);
+        drawShape(p, shape, circle || object.type == MU::GeometryObject::Area,
+                  object.type == MU::GeometryObject::Point || object.type == MU::GeometryObject::Point3D, colour);
     }
     if (!s.editGeometry)
         return;

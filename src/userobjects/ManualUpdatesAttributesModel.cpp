@@ -94,10 +94,7 @@ void ManualUpdatesAttributesModel::createAttribute(MU::AttributeDescription desc
                                                    const MU::AttributeObject& object)
 {
     Attribute row;
-    row.object.code = description.code;
-    row.object.name = description.name;
-    row.object.type = description.type;
-    row.object.listed = description.listed;
+    row.object = MU::attributeAtDefault(description);
     row.object.value = object.value;
     const int available = availableOf(description.name);
     row.description = std::move(description);
@@ -108,8 +105,7 @@ void ManualUpdatesAttributesModel::createAttribute(MU::AttributeDescription desc
 
 void ManualUpdatesAttributesModel::createAttribute(MU::AttributeDescription description)
 {
-    MU::AttributeObject object;
-    object.value = description.defaultValue;
+    const MU::AttributeObject object = MU::attributeAtDefault(description);
     createAttribute(std::move(description), object);
 }
 

@@ -35,6 +35,24 @@ struct AttributeDescription : AttributeBase
     int32_t extraCode = 0;
 };
 
+// A new attribute of the description's kind, at its default value.
+inline AttributeObject attributeAtDefault(const AttributeDescription& description)
+{
+    AttributeObject attribute;
+    static_cast<AttributeBase&>(attribute) = description;
+    attribute.value = description.defaultValue;
+    return attribute;
+}
+
+inline std::vector<AttributeObject> attributesAtDefaults(const std::vector<AttributeDescription>& descriptions)
+{
+    std::vector<AttributeObject> attributes;
+    attributes.reserve(descriptions.size());
+    for (const AttributeDescription& description : descriptions)
+        attributes.push_back(attributeAtDefault(description));
+    return attributes;
+}
+
 struct FeatureBase
 {
     int32_t code = 0;  // class code; 0 in a new master (its class is then name and theme)
@@ -75,22 +93,15 @@ struct SlaveObject : FeatureBase
         SlaveObject slave;
         slave.name = slaveTemplate.name;
         slave.code = static_cast<int32_t>(static_cast<uint32_t>(slaveTemplate.code & 0xffffffffu));
-        for (const AttributeDescription& description : slaveTemplate.defaultAttributes) {
-            AttributeObject attribute;
-            attribute.code = description.code;
-            attribute.name = description.name;
-            attribute.type = description.type;
-            attribute.listed = description.listed;
-            attribute.value = description.defaultValue;
-            slave.attributes.push_back(std::move(attribute));
-        }
+        slave.attributes = attributesAtDefaults(slaveTemplate.defaultAttributes);
         return slave;
     }
 };
 
 struct GeometryObject
 {
-    int32_t type = 0;  // 0 none, 1 point, 3 line, 4 area, 18 circle, 100 3-D point
+    enum Type : int32_t { None = 0, Point = 1, Line = 3, Area = 4, Circle = 18, Point3D = 100 };
+    int32_t type = None;
     std::vector<QGeoCoordinate> points;  // an area is not closed; a 3-D point's altitude is its depth (m)
     double radius = 0.0;  // circle, nautical miles
     double extraValue = 0.0;

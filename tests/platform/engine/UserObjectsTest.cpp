@@ -99,6 +99,7 @@ TEST(UserObjectRecordsTest, ADefaultSlaveTakesTheLowCodeAndTheDefaultAttributesO
     light.code = 0x1'0000'004bULL;  // beyond 32 bits
     light.name = L"Light";
     light.defaultAttributes = {description(75, L"Colour", QVariantList{3})};
+    light.defaultAttributes[0].listed = true;
     light.optionalAttributes = {description(95, L"Height", 0)};
     const MU::SlaveObject slave = MU::SlaveObject::createDefaultSlave(light);
     EXPECT_EQ(slave.code, 0x4b);
@@ -108,6 +109,8 @@ TEST(UserObjectRecordsTest, ADefaultSlaveTakesTheLowCodeAndTheDefaultAttributesO
     ASSERT_EQ(slave.attributes.size(), 1u);
     EXPECT_EQ(slave.attributes[0].code, 75);
     EXPECT_EQ(slave.attributes[0].name, L"Colour");
+    EXPECT_EQ(slave.attributes[0].type, 1);
+    EXPECT_TRUE(slave.attributes[0].listed);
     EXPECT_EQ(slave.attributes[0].value, QVariant(QVariantList{3}));
 
     light.defaultAttributes.clear();
