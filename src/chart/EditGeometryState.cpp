@@ -1,6 +1,5 @@
 #include "chart/EditGeometryState.h"
 
-#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -15,6 +14,7 @@
 #include "sdk/IChartObject.h"
 #include "sdk/ISDKScene.h"
 #include "sdk/IScene.h"
+#include "userobjects/CellExtent.h"
 
 namespace korvel::ecs::gui {
 
@@ -54,15 +54,6 @@ bool longitudeInside(double longitude, double west, double east)
     return west <= east ? west < longitude && longitude < east : longitude > west || longitude < east;
 }
 
-double clampLongitude(double longitude, double west, double east)
-{
-    if (west <= east)
-        return std::min(std::max(longitude, west), east);
-    if (longitude >= west || longitude <= east)
-        return longitude;
-    return west - longitude <= longitude - east ? west : east;
-}
-
 }  // namespace
 
 double minDistance(std::pair<double, double> a, std::pair<double, double> b, std::pair<double, double> p)
@@ -83,25 +74,10 @@ double minDistance(std::pair<double, double> a, std::pair<double, double> b, std
 EditGeometryState::EditGeometryState(QObject* parent)
     : ViewingState(StateType::EditGeometry, QStringLiteral("cursor_cross.png"), parent)
 {
-    IGuiRoot* gui = lookup::guiRoot("gui nullptr");
-    if (!gui)
+    ISDKScene* sdkScene = lookup::sdkScene(QStringLiteral("main"), "main sdkScene nullptr");
+    if (!sdkScene)
         return;
-    auto* main = dynamic_cast<IScene*>(gui->getScene(QStringLiteral("main"), IGuiRoot::kMainWindow));
-    if (!main) {
-        LOG_E << "main scene nullptr";
-        return;
-    }
-    ISDKScene* sdkScene = main->sdkScene();
-    if (!sdkScene) {
-        LOG_E << "sdkScene nullptr";
-        return;
-    }
-    ILayer* layer = sdkScene->getLayer(CLT_GeometryEdit);
-    if (!layer) {
-        LOG_E << "layer nullptr";
-        return;
-    }
-    m_editLayer = dynamic_cast<IGeometryEditLayer*>(layer);
+    m_editLayer = dynamic_cast<IGeometryEditLayer*>(sdkScene->getLayer(CLT_GeometryEdit));
     if (!m_editLayer)
         LOG_E << "edit layer nullptr";
 }
@@ -119,29 +95,34 @@ void EditGeometryState::deactivate()
         emit m_window->hideCustomButton();
 }
 
-std::shared_ptr<IChartObject> EditGeometryState::pointUnderCursor(IScene* scene, const QPointF& position)
+std::vector<std::shared_ptr<IChartObject>> EditGeometryState::editPointsUnder(IScene* scene, const QPointF& position)
 {
     ISDKScene* sdkScene = scene ? scene->sdkScene() : nullptr;
     if (!sdkScene) {
         LOG_E << "sdk scene is nullptr";
-        return nullptr;
+        return {};
     }
     QGeoCoordinate first, second;
-    if (!createRectangleGeometry(scene, position, first, second))
-        return nullptr;
     std::list<std::shared_ptr<IChartObject>> objects;
-    if (!sdkScene->getObjectsInRect(first, second, objects))
-        return nullptr;
+    if (!createRectangleGeometry(scene, position, first, second) || !sdkScene->getObjectsInRect(first, second, objects))
+        return {};
+    std::vector<std::shared_ptr<IChartObject>> points;
     for (const auto& object : objects) {
         if (!object)
             continue;
-        switch (editPoint(*object)) {
-        case Pick::Match: return object;
-        case Pick::Stop: return nullptr;
-        default: break;
-        }
+        const Pick pick = editPoint(*object);
+        if (pick == Pick::Stop)
+            break;
+        if (pick == Pick::Match)
+            points.push_back(object);
     }
-    return nullptr;
+    return points;
+}
+
+std::shared_ptr<IChartObject> EditGeometryState::pointUnderCursor(IScene* scene, const QPointF& position)
+{
+    const auto points = editPointsUnder(scene, position);
+    return points.empty() ? nullptr : points.front();
 }
 
 void EditGeometryState::processSelector(IScene* scene, const QPointF& position)
@@ -149,31 +130,15 @@ void EditGeometryState::processSelector(IScene* scene, const QPointF& position)
     if (!m_editLayer)
         return;
     m_editLayer->clearSelection();
-    ISDKScene* sdkScene = scene ? scene->sdkScene() : nullptr;
-    if (!sdkScene) {
-        LOG_E << "sdk scene is nullptr";
-        return;
-    }
-    QGeoCoordinate first, second;
-    std::list<std::shared_ptr<IChartObject>> objects;
-    if (!createRectangleGeometry(scene, position, first, second) || !sdkScene->getObjectsInRect(first, second, objects))
-        return;
-    for (const auto& object : objects) {
-        if (!object)
-            continue;
-        const Pick pick = editPoint(*object);
-        if (pick == Pick::Stop)
-            return;
-        if (pick != Pick::Match)
-            continue;
-        std::vector<QGeoCoordinate> points;
+    for (const auto& point : editPointsUnder(scene, position)) {
+        std::vector<QGeoCoordinate> where;
         try {
-            if (!object->getGeometryPoints(points) || points.empty())
+            if (!point->getGeometryPoints(where) || where.empty())
                 continue;
         } catch (...) {
             continue;
         }
-        m_editLayer->setSelection(points);
+        m_editLayer->setSelection(where);
         return;
     }
 }
@@ -253,8 +218,7 @@ void EditGeometryState::fitPointIntoBoundary(QGeoCoordinate& position) const
         return;
     const QGeoCoordinate& sw = boundary[0];
     const QGeoCoordinate& ne = boundary[1];
-    position.setLatitude(std::min(std::max(position.latitude(), sw.latitude()), ne.latitude()));
-    position.setLongitude(clampLongitude(position.longitude(), sw.longitude(), ne.longitude()));
+    fitIntoExtent(position, sw.latitude(), sw.longitude(), ne.latitude(), ne.longitude());
 }
 
 void EditGeometryState::sendPoints()

@@ -56,6 +56,9 @@ public:
     bool deleteConnected() const { return static_cast<bool>(m_deleteConnection); }
 
 private:
+    // The edit points in the pick square around the position, in the scene's order; an object
+    // whose class does not read ends the list.
+    std::vector<std::shared_ptr<IChartObject>> editPointsUnder(IScene* scene, const QPointF& position);
     void deleteSelectedPoint();
     // The index an edit point carries; false when it cannot be read.
     static bool pointIndex(const std::shared_ptr<IChartObject>& point, int& index);

@@ -1,6 +1,5 @@
 #include "userobjects/ManualUpdatesObjectEditorModel.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include <QQuickWindow>
@@ -10,9 +9,9 @@
 #include "core/utils/EcsUtils.h"
 #include "sdk/CustomLayers.h"
 #include "sdk/ISDKScene.h"
-#include "sdk/IScene.h"
 #include "sdk/ISdkManager.h"
 #include "sdk/IUserObjectsManager.h"
+#include "userobjects/CellExtent.h"
 #include "userobjects/ManualUpdatesAttributesModel.h"
 #include "userobjects/ManualUpdatesDictionaryModel.h"
 #include "userobjects/ManualUpdatesSlavesEditorModel.h"
@@ -22,9 +21,9 @@ namespace korvel::ecs::gui {
 namespace {
 
 constexpr int kEditGeometryState = 11;
-constexpr int kLine = 3;
-constexpr int kArea = 4;
-constexpr int kCircle = 18;
+constexpr int kLine = MU::GeometryObject::Line;
+constexpr int kArea = MU::GeometryObject::Area;
+constexpr int kCircle = MU::GeometryObject::Circle;
 
 // The chart engine's root and its user-objects manager; both null without the core.
 std::shared_ptr<ISdkManager> engine()
@@ -35,6 +34,16 @@ std::shared_ptr<ISdkManager> engine()
 IUserObjectsManager* userObjects(const std::shared_ptr<ISdkManager>& sdk)
 {
     return sdk ? sdk->userObjectsManager() : nullptr;
+}
+
+// The main window's chart tool states; a missing one is logged.
+IChartToolStates* chartToolStates()
+{
+    IGuiRoot* gui = lookup::guiRoot("gui nullptr");
+    auto* window = gui ? dynamic_cast<IChartToolStates*>(gui->getQuickWindow(IGuiRoot::kMainWindow)) : nullptr;
+    if (gui && !window)
+        LOG_E << "chart window nullptr";
+    return window;
 }
 
 bool differs(double a, double b)
@@ -48,17 +57,6 @@ void dropClosingPoint(MU::GeometryObject& geometry)
     auto& points = geometry.points;
     if (geometry.type == kArea && points.size() > 2 && points.front() == points.back())
         points.pop_back();
-}
-
-// The longitude kept within [west, east], or for an extent across 180° within
-// [west, 180] and [-180, east]; outside it goes to the nearer edge.
-double clampLongitude(double longitude, double west, double east)
-{
-    if (west <= east)
-        return std::min(std::max(longitude, west), east);
-    if (longitude >= west || longitude <= east)
-        return longitude;
-    return west - longitude <= longitude - east ? west : east;
 }
 
 std::vector<MU::AttributeDescription> allDescriptions(const MU::MasterTemplateObject& objectTemplate)
@@ -127,19 +125,9 @@ void ManualUpdatesObjectEditorModel::setVisibility(bool visibility)
 
 bool ManualUpdatesObjectEditorModel::mainSceneLinks(Links& links) const
 {
-    links.gui = lookup::guiRoot("gui nullptr");
-    if (!links.gui)
+    links.sdkScene = lookup::sdkScene(QStringLiteral("main"), "sdkScene nullptr");
+    if (!links.sdkScene)
         return false;
-    links.scene = dynamic_cast<IScene*>(links.gui->getScene(QStringLiteral("main"), IGuiRoot::kMainWindow));
-    if (!links.scene) {
-        LOG_E << "scene nullptr";
-        return false;
-    }
-    links.sdkScene = links.scene->sdkScene();
-    if (!links.sdkScene) {
-        LOG_E << "sdkScene nullptr";
-        return false;
-    }
     links.editLayer = dynamic_cast<IGeometryEditLayer*>(links.sdkScene->getLayer(CLT_GeometryEdit));
     if (!links.editLayer) {
         LOG_E << "editLayer nullptr";
@@ -169,14 +157,9 @@ bool ManualUpdatesObjectEditorModel::startGeometryEditing()
 {
     if (!engine())
         return false;
-    IGuiRoot* gui = lookup::guiRoot("gui nullptr");
-    if (!gui)
+    IChartToolStates* window = chartToolStates();
+    if (!window)
         return false;
-    auto* window = dynamic_cast<IChartToolStates*>(gui->getQuickWindow(IGuiRoot::kMainWindow));
-    if (!window) {
-        LOG_E << "window is nullptr";
-        return false;
-    }
     Links links;
     if (!mainSceneLinks(links))
         return false;
@@ -198,11 +181,9 @@ bool ManualUpdatesObjectEditorModel::cancelGeometryEditing()
     if (!mainSceneLinks(links))
         return false;
     links.editLayer->clearGeometry();
-    auto* window = dynamic_cast<IChartToolStates*>(links.gui->getQuickWindow(IGuiRoot::kMainWindow));
-    if (!window) {
-        LOG_E << "stateMachine nullptr";
+    IChartToolStates* window = chartToolStates();
+    if (!window)
         return false;
-    }
     if (auto* frames = dynamic_cast<ICellBoundaryLayer*>(links.sdkScene->getLayer(CLT_CellBoundary))) {
         std::vector<IChartCellSP> cells;
         if (m_selectedDataset)
@@ -254,10 +235,8 @@ bool ManualUpdatesObjectEditorModel::fitPointsIntoBoundary(MU::GeometryObject& g
             return false;
     }
     const double south = extent[0], west = extent[1], north = extent[2], east = extent[3];
-    for (QGeoCoordinate& point : geometry.points) {
-        point.setLatitude(std::min(std::max(point.latitude(), south), north));
-        point.setLongitude(clampLongitude(point.longitude(), west, east));
-    }
+    for (QGeoCoordinate& point : geometry.points)
+        fitIntoExtent(point, south, west, north, east);
     return true;
 }
 
@@ -286,7 +265,6 @@ void ManualUpdatesObjectEditorModel::setGeometryPoints(const std::vector<QGeoCoo
         }
         geometry.points = {points.front()};
     }
-    dropClosingPoint(geometry);
     setGeometryObject(geometry);
 }
 
@@ -373,10 +351,10 @@ void ManualUpdatesObjectEditorModel::addCoords(std::vector<QGeoCoordinate> point
     if (points.empty())
         return;
     switch (geometry.type) {
-    case 0: return;
-    case 1:
+    case MU::GeometryObject::None: return;
+    case MU::GeometryObject::Point:
     case kCircle:
-    case 100:
+    case MU::GeometryObject::Point3D:
         if (!geometry.points.empty())
             return;
         geometry.points.push_back(points.front());
@@ -400,19 +378,9 @@ void ManualUpdatesObjectEditorModel::centerOnPoint(int ind)
     const auto& points = m_editingObject.geometry.points;
     if (ind < 0 || ind >= static_cast<int>(points.size()))
         return;
-    IGuiRoot* gui = lookup::guiRoot("gui is nullptr");
-    if (!gui)
+    ISDKScene* sdkScene = lookup::sdkScene(QStringLiteral("main"), "sdk scene is nullptr");
+    if (!sdkScene)
         return;
-    auto* scene = dynamic_cast<IScene*>(gui->getScene(QStringLiteral("main"), IGuiRoot::kMainWindow));
-    if (!scene) {
-        LOG_E << "main scene is nullptr";
-        return;
-    }
-    ISDKScene* sdkScene = scene->sdkScene();
-    if (!sdkScene) {
-        LOG_E << "sdk scene is nullptr";
-        return;
-    }
     const QGeoCoordinate& point = points[static_cast<size_t>(ind)];
     sdkScene->setCenter(QGeoCoordinate(point.latitude(), point.longitude()));
 }
@@ -441,15 +409,7 @@ void ManualUpdatesObjectEditorModel::loadObjectTemplate(QString themeName, QStri
         return;
     }
     m_template = objectTemplate;
-    for (const MU::AttributeDescription& description : m_template.defaultAttributes) {
-        MU::AttributeObject attribute;
-        attribute.code = description.code;
-        attribute.name = description.name;
-        attribute.type = description.type;
-        attribute.listed = description.listed;
-        attribute.value = description.defaultValue;
-        m_editingObject.attributes.push_back(std::move(attribute));
-    }
+    m_editingObject.attributes = MU::attributesAtDefaults(m_template.defaultAttributes);
     if (!m_objectAttributesModel) {
         LOG_E << "m_objectAttributesModel is nullptr";
         loadFailed();

@@ -10,7 +10,6 @@
 #include "sdk/UserObjectRecords.h"
 
 class IGeometryEditLayer;
-class IScene;
 class ISDKScene;
 
 namespace korvel::ecs::gui {
@@ -96,11 +95,9 @@ signals:
     void radiusChanged(double radius);
 
 private:
-    // The main scene's links, each missing one logged with its own line; false at the first.
+    // The main scene and its edit layer, a missing one logged; false at the first.
     struct Links
     {
-        IGuiRoot* gui = nullptr;
-        IScene* scene = nullptr;
         ISDKScene* sdkScene = nullptr;
         IGeometryEditLayer* editLayer = nullptr;
     };
