@@ -114,6 +114,7 @@ TEST_F(TrackTable, FailedQueryShowsWhatTheHostFilled)
 
 TEST_F(TrackTable, WorkerThreadsModelDestroyedWhileItsWorkerIsHeld)
 {
+    const long unused = book.use_count();
     const auto gate = book->hold("getTrack");
     model->refresh("0", "10", 0);
     ASSERT_TRUE(gate->waitHeld());
@@ -123,7 +124,9 @@ TEST_F(TrackTable, WorkerThreadsModelDestroyedWhileItsWorkerIsHeld)
     EXPECT_LT(timer.elapsed(), 5000);
     gate->open();
     EXPECT_TRUE(QTest::qWaitFor([&] { return gate->held() == 0; }, 5000));
-    QTest::qWait(50);  // the worker's end finds no model to tell
+    // The worker's end finds no model to tell; it must have let the logbook go before the
+    // fixture's logger does (a fixed pause was too short on a loaded machine).
+    EXPECT_TRUE(QTest::qWaitFor([&] { return book.use_count() == unused; }, 10000));
 }
 
 TEST_F(TrackTable, LongWindowIsExposedInBatches)
