@@ -95,16 +95,17 @@ TEST(ChartToolsWindow, ErblAndTheLoupeFromTheRadialMenu)
     EXPECT_TRUE(testsupport::screenshotIfAsked(window, "erbl-between-points"));
 
     // The loupe: the overview shows the chart under the cursor magnified, outlined on the main chart.
+    // Taken before the loupe starts: its first cursor move may come with the click that starts it.
+    double overviewScale = 0;
+    overview->fakeScene()->getScale(overviewScale);
+    QGeoCoordinate overviewCentre;
+    overview->fakeScene()->getCenter(overviewCentre);
     QTest::mouseClick(window, Qt::RightButton, Qt::NoModifier, centre);
     QQuickItem* loupe = radialButton(window, QStringLiteral("Loupe"));
     ASSERT_TRUE(loupe && loupe->isVisible());
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centreOf(loupe));
     ASSERT_EQ(window->getCurrentStateType(), StateType::Loupe);
     EXPECT_FALSE(layer->isVisible());
-    double overviewScale = 0;
-    overview->fakeScene()->getScale(overviewScale);
-    QGeoCoordinate overviewCentre;
-    overview->fakeScene()->getCenter(overviewCentre);
     const QPoint looked = centre + QPoint(120, 60);
     QTest::mouseMove(window, centre + QPoint(100, 50));
     QTest::mouseMove(window, looked);
