@@ -9,6 +9,11 @@
 #include "core/MessageSink.h"
 #include "core/utils/EcsUtils.h"
 #include "korvel/logbook/ILogbookPlugin.h"
+#include "logbook/ENCModel.h"
+#include "logbook/LOPsModel.h"
+#include "logbook/LogbookSettingsModel.h"
+#include "logbook/ObservationsModel.h"
+#include "logbook/SentencesModel.h"
 #include "logbook/StandartPositionModel.h"
 #include "settings/Settings.h"
 #include "settings/VesselSettings.h"
@@ -54,29 +59,46 @@ bool LogbookModel::initialize(QQmlContext* context)
 {
     if (!m_track) {
         m_track = new StandartPositionModel(this);
+        m_records.enc = new ENCModel(this);
+        m_records.settings = new LogbookSettingsModel(this);
+        m_records.observations = new ObservationsModel(this);
+        m_records.sentences = new SentencesModel(this);
         // Tables still to come keep an empty placeholder under their names.
-        for (const char* name :
-             {"LogbookSentencesModel", "LogbookENCModel", "LogbookAlertsModel", "LogbookSettingsModel",
-              "LogbookEventsModel", "LogbookObservationsModel", "LogbookLOPsModel"})
+        for (const char* name : {"LogbookAlertsModel", "LogbookEventsModel"})
             m_placeholders.push_back({name, new RowTableModel({"time"}, this)});
     }
     if (!context)
         return true;
     context->setContextProperty(QStringLiteral("LogbookModel"), this);
-    context->setContextProperty(QStringLiteral("LogbookTrackModel"), m_track);
-    for (const auto& p : m_placeholders)
-        context->setContextProperty(QString::fromLatin1(p.name), p.model);
+    for (const auto& [name, model] : tables())
+        context->setContextProperty(QString::fromLatin1(name), model);
     return true;
+}
+
+std::vector<std::pair<const char*, QAbstractItemModel*>> LogbookModel::tables() const
+{
+    const auto placeholder = [this](const char* name) -> QAbstractItemModel* {
+        for (const auto& p : m_placeholders)
+            if (qstrcmp(p.name, name) == 0)
+                return p.model;
+        return nullptr;
+    };
+    LOPsModel* lops = m_records.observations ? m_records.observations->getLOPsModel() : nullptr;
+    return {{"LogbookTrackModel", m_track},
+            {"LogbookSentencesModel", m_records.sentences},
+            {"LogbookENCModel", m_records.enc},
+            {"LogbookAlertsModel", placeholder("LogbookAlertsModel")},
+            {"LogbookSettingsModel", m_records.settings},
+            {"LogbookEventsModel", placeholder("LogbookEventsModel")},
+            {"LogbookObservationsModel", m_records.observations},
+            {"LogbookLOPsModel", lops}};
 }
 
 QAbstractItemModel* LogbookModel::table(const QString& contextName) const
 {
-    if (contextName == QLatin1String("LogbookTrackModel"))
-        return m_track;
-    for (const auto& p : m_placeholders) {
-        if (contextName == QLatin1String(p.name))
-            return p.model;
-    }
+    for (const auto& [name, model] : tables())
+        if (contextName == QLatin1String(name))
+            return model;
     return nullptr;
 }
 
@@ -86,10 +108,10 @@ LogbookBaseModel* LogbookModel::modelOfKind(int kind) const
     case LogRecordType::Track: return m_track;
     case LogRecordType::Alarms: return logbookAlertModel();
     case LogRecordType::EventMarks: return logbookEventModel();
-    case LogRecordType::SettingsActual: return logbookSettingsModel();
-    case LogRecordType::Enc: return logbookENCModel();
-    case LogRecordType::ManualObservations: return logbookObservationsModel();
-    case LogRecordType::RawSensorData: return logbookSentencesModel();
+    case LogRecordType::SettingsActual: return m_records.settings;
+    case LogRecordType::Enc: return m_records.enc;
+    case LogRecordType::ManualObservations: return m_records.observations;
+    case LogRecordType::RawSensorData: return m_records.sentences;
     default: return nullptr;
     }
 }

@@ -23,6 +23,10 @@ class QQmlContext;
 namespace korvel::ecs::gui {
 
 class StandartPositionModel;
+class ENCModel;
+class LogbookSettingsModel;
+class ObservationsModel;
+class SentencesModel;
 
 class LogbookModel : public QObject, public ILogbookHighlight
 {
@@ -40,13 +44,14 @@ public:
     bool initialize(QQmlContext* context);
 
     StandartPositionModel* logbookStandartPosModel() const { return m_track; }
-    // LATER(logbook tables): the ENC, alarm, settings, event, observation and sentence tables.
-    LogbookBaseModel* logbookENCModel() const { return nullptr; }
+    // The records tables.
+    ENCModel* logbookENCModel() const { return m_records.enc; }
+    LogbookSettingsModel* logbookSettingsModel() const { return m_records.settings; }
+    ObservationsModel* logbookObservationsModel() const { return m_records.observations; }
+    SentencesModel* logbookSentencesModel() const { return m_records.sentences; }
+    // LATER(logbook tables): the alarm and event tables.
     LogbookBaseModel* logbookAlertModel() const { return nullptr; }
-    LogbookBaseModel* logbookSettingsModel() const { return nullptr; }
     LogbookBaseModel* logbookEventModel() const { return nullptr; }
-    LogbookBaseModel* logbookObservationsModel() const { return nullptr; }
-    LogbookBaseModel* logbookSentencesModel() const { return nullptr; }
     // The model published under that name (a table not built yet: its empty placeholder).
     QAbstractItemModel* table(const QString& contextName) const;
 
@@ -77,9 +82,18 @@ signals:
 
 private:
     LogbookBaseModel* modelOfKind(int kind) const;
+    // The published tables in their order (null where a table is missing).
+    std::vector<std::pair<const char*, QAbstractItemModel*>> tables() const;
     void showOutcome(int status);
 
     StandartPositionModel* m_track = nullptr;
+    struct RecordsTables
+    {
+        ENCModel* enc = nullptr;
+        LogbookSettingsModel* settings = nullptr;
+        ObservationsModel* observations = nullptr;
+        SentencesModel* sentences = nullptr;
+    } m_records;
     struct Placeholder
     {
         const char* name;

@@ -9,12 +9,12 @@
 #include "core/Lookup.h"
 #include "core/utils/EcsUtils.h"
 #include "korvel/logbook/ILogbookPlugin.h"
+#include "logbook/LogbookTexts.h"
 #include "sdk/CustomLayers.h"
 #include "sdk/IScene.h"
 #include "sdk/ISDKScene.h"
 #include "sdk/ISdkManager.h"
 #include "settings/CommonData.h"
-#include "settings/Settings.h"
 
 namespace korvel::ecs::gui {
 
@@ -27,12 +27,6 @@ constexpr double kKnotsPerMetrePerSecond = 1.944;
 const char* const kSwitches[] = {"cbNavMode",       "cbHDOP",    "cbCOG", "cbSOG", "cbHDG", "cbBladeRotation",
                                  "cbBladeReversal", "cbRotRole", "cbDpt", "cbRms", "cbStw"};
 const QString kTimeMarks = QStringLiteral("cbTimeMarks");
-
-CommonData* commonData()
-{
-    auto* settings = lookup::settings(lookup::quiet);
-    return settings ? settings->commonData() : nullptr;
-}
 
 bool positioned(const LogRecordTrack& r)
 {
@@ -60,18 +54,11 @@ QVariant speed(const std::optional<double>& metresPerSecond)
 
 StandartPositionModel::StandartPositionModel(QObject* parent) : LogbookBaseModel(parent)
 {
+    QVariantMap defaults;
     for (const char* key : kSwitches)
-        m_columns.insert(QString::fromLatin1(key), true);
-    if (CommonData* common = commonData()) {
-        const QVariantMap stored = common->getCommonData(CommonData::LOGBOOK_STDPOS_COLUMNS_VISIBLE).toMap();
-        if (!stored.isEmpty()) {
-            // A stored map replaces the defaults whole; what is not a boolean reads as off.
-            m_columns.clear();
-            for (auto it = stored.cbegin(); it != stored.cend(); ++it)
-                m_columns.insert(it.key(), it.value().type() == QVariant::Bool && it.value().toBool());
-            m_timeMarks = m_columns.value(kTimeMarks).toBool();
-        }
-    }
+        defaults.insert(QString::fromLatin1(key), true);
+    m_columns = logbookText::columnSwitches(CommonData::LOGBOOK_STDPOS_COLUMNS_VISIBLE, defaults);
+    m_timeMarks = m_columns.value(kTimeMarks).toBool();
 }
 
 int StandartPositionModel::columnCount(const QModelIndex& parent) const
@@ -103,34 +90,12 @@ QHash<int, QByteArray> StandartPositionModel::roleNames() const
 
 QString StandartPositionModel::modeText(const std::optional<int32_t>& mode)
 {
-    if (!mode)
-        return tr("N/D");
-    switch (*mode) {
-    case '0': return tr("N/D");
-    case 'A': return tr("Autonomous");
-    case 'D': return tr("Differential");
-    case 'E': return tr("Dead Reckoning");
-    case 'F': return tr("Float RTK");
-    case 'M': return tr("Manual");
-    case 'N': return tr("Invalid");
-    case 'P': return tr("Precision");
-    case 'R': return tr("RTK");
-    case 'S': return tr("Simulator");
-    case 'V': return tr("Not valid");
-    case 'e': return tr("Estimated");
-    default: return {};
-    }
+    return logbookText::gnssMode(mode, tr("Estimated"));
 }
 
 QString StandartPositionModel::zoneText(int32_t minutes)
 {
-    if (minutes == 0)
-        return QStringLiteral("00:00");
-    const int32_t magnitude = std::abs(minutes);
-    return QStringLiteral("%1%2:%3")
-        .arg(minutes > 0 ? QLatin1Char('+') : QLatin1Char('-'))
-        .arg(magnitude / 60, 2, 10, QLatin1Char('0'))
-        .arg(magnitude % 60, 2, 10, QLatin1Char('0'));
+    return logbookText::zone(minutes);
 }
 
 std::shared_ptr<const StandartPositionModel::Rows> StandartPositionModel::rows() const
@@ -278,7 +243,7 @@ void StandartPositionModel::setVisibilityColumn(QString columnName, bool visible
     }
     m_columns.insert(columnName, visible);
     emit visibilityColumnsChanged();
-    if (CommonData* common = commonData())
+    if (CommonData* common = logbookText::commonData())
         common->setCommonData(CommonData::LOGBOOK_STDPOS_COLUMNS_VISIBLE, m_columns);
 }
 

@@ -7,6 +7,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <ctime>
+
 #include "FakeLayers.h"
 #include "FakeLogBook.h"
 #include "SceneFBO.h"
@@ -76,6 +78,42 @@ inline QObject* findNamed(QQuickItem* root, const QString& name)
 {
     const QList<QQuickItem*> items = testsupport::quickItems(root, name);
     return items.isEmpty() ? root->findChild<QObject*>(name) : items.first();
+}
+
+// Sets TZ for one scope: the tables show local times.
+class ScopedZone
+{
+public:
+    explicit ScopedZone(const char* zone) : m_old(qgetenv("TZ")), m_had(qEnvironmentVariableIsSet("TZ"))
+    {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~ScopedZone()
+    {
+        if (m_had)
+            qputenv("TZ", m_old);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+
+private:
+    QByteArray m_old;
+    bool m_had;
+};
+
+// Refreshes a table over the whole of the stand-in's time and waits for its end.
+inline bool refreshAll(korvel::ecs::gui::LogbookBaseModel& model, int ms = 10000)
+{
+    model.refresh("0", "4000000000", 0);
+    return QTest::qWaitFor([&] { return !model.isBusy(); }, ms);
+}
+
+// The local time of a date and time, in ms.
+inline int64_t localMs(int y, int mo, int d, int h = 12, int mi = 0, int s = 0)
+{
+    return QDateTime(QDate(y, mo, d), QTime(h, mi, s)).toMSecsSinceEpoch();
 }
 
 inline LogRecordTrack track(int64_t time, std::optional<double> lat = 60.0, std::optional<double> lon = 5.0)
