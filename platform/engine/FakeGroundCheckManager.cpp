@@ -51,6 +51,13 @@ bool FakeGroundCheckManager::getCatzoc(const QGeoCoordinate& position, IChartObj
 {
     ++m_queries;
     m_journal.record(QStringLiteral("IGroundCheckManager::getCatzoc"), {position.latitude(), position.longitude()});
+    std::shared_ptr<Gate> gate;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        gate = m_catzocGate;
+    }
+    if (gate)
+        gate->pass();
     if (m_failing)
         return false;
     std::function<std::shared_ptr<const ChartStore>()> source;

@@ -48,6 +48,12 @@ public:
     void scriptCatzoc(double latitude, double longitude, int catzoc);
     void setCatzocFailing(bool failing) { m_failing = failing; }
     int catzocQueries() const { return m_queries; }
+    // Queries wait there once journalled (null removes it).
+    void setCatzocGate(std::shared_ptr<Gate> gate)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_catzocGate = std::move(gate);
+    }
 
     // Checks answer these objects whatever the zone and the charts (nullopt: the rules again).
     void scriptResults(std::optional<std::vector<IChartObjectSP>> objects);
@@ -67,6 +73,7 @@ private:
     std::atomic<bool> m_runFailing{false};
     std::optional<std::vector<IChartObjectSP>> m_script;
     std::shared_ptr<Gate> m_gate;
+    std::shared_ptr<Gate> m_catzocGate;
     std::chrono::milliseconds m_delay{0};
     std::vector<Run> m_runs;
 };

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include <QDateTime>
-#include <QLineF>
 
 #include "FakeSDKScene.h"
 #include "FakeSdkManager.h"
@@ -37,19 +36,6 @@ double reach(double minDistanceNm, const Waypoint& wp)
 bool beyondLatitudeLimit(const std::vector<QPointF>& track)
 {
     return std::any_of(track.begin(), track.end(), [](const QPointF& p) { return std::abs(p.y()) > kLatitudeLimit; });
-}
-
-bool segmentMeetsRect(const QPointF& a, const QPointF& b, const QRectF& rect)
-{
-    if (rect.contains(a) || rect.contains(b))
-        return true;
-    const QLineF segment(a, b);
-    const QPointF corners[] = {rect.topLeft(), rect.topRight(), rect.bottomRight(), rect.bottomLeft()};
-    for (int i = 0; i < 4; ++i) {
-        if (segment.intersects(QLineF(corners[i], corners[(i + 1) % 4]), nullptr) == QLineF::BoundedIntersection)
-            return true;
-    }
-    return false;
 }
 
 // The track meets the cell's extent (which may cross 180°).
@@ -90,6 +76,9 @@ FakeRoutesManager::FakeRoutesManager(CallJournal& journal) : m_journal(journal)
 
 FakeRoutesManager::~FakeRoutesManager()
 {
+    // A builder the module still holds must not call back into a manager that is gone.
+    if (const auto session = m_edit->current())
+        session->stop();
     {
         std::lock_guard<std::mutex> lock(m_postMutex);
         m_stopPoster = true;
@@ -144,6 +133,7 @@ void FakeRoutesManager::setScenes(const std::vector<ISDKScene*>& scenes)
     }
     m_journal.record(QStringLiteral("IRoutesManager::setScenes"), sceneNames(scenes));
     showOnScenes();
+    showEditOnScenes();
     if (const auto voyage = activeVoyage())
         showVoyage(voyage, voyageNextWaypoint());
 }
@@ -211,13 +201,91 @@ std::shared_ptr<IRouteBuilder> FakeRoutesManager::editRoute(std::shared_ptr<Rout
 {
     m_journal.record(QStringLiteral("IRoutesManager::editRoute"),
                      {route ? QString::fromStdWString(route->uid) : QStringLiteral("-")});
-    return nullptr;  // LATER(route editor): the route builder
+    if (!route)
+        return nullptr;
+    std::shared_ptr<RouteEditSession> session;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_editFailing)
+            return nullptr;
+        if (const auto previous = m_edit->current())
+            previous->stop();
+        // Marks keep their ids; a mark without one, or with one taken, gets the next. The ids
+        // are written into the caller's route too: from now on they name the same marks.
+        std::set<uint64_t> taken;
+        for (const Waypoint& wp : route->waypoints) {
+            for (const RouteEventMark& mark : wp.eventMarks)
+                m_nextMarkId = std::max(m_nextMarkId, mark.id + 1);
+        }
+        for (Waypoint& wp : route->waypoints) {
+            for (RouteEventMark& mark : wp.eventMarks) {
+                if (mark.id == 0 || !taken.insert(mark.id).second) {
+                    mark.id = m_nextMarkId++;
+                    taken.insert(mark.id);
+                }
+            }
+        }
+        session = std::make_shared<RouteEditSession>(*route, m_nextMarkId, [this] { showEditOnScenes(); });
+        m_edit->set(session);
+    }
+    showEditOnScenes();
+    return std::make_shared<FakeRouteBuilder>(session);
 }
 
 bool FakeRoutesManager::stopRouteEdit()
 {
     m_journal.record(QStringLiteral("IRoutesManager::stopRouteEdit"), {});
-    return false;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_stopEditFailing)
+            return false;
+        if (const auto session = m_edit->current())
+            session->stop();
+        m_edit->set(nullptr);
+    }
+    showEditOnScenes();
+    return true;
+}
+
+std::shared_ptr<IRouteEditLayer> FakeRoutesManager::getRouteEditLayer()
+{
+    m_journal.record(QStringLiteral("IRoutesManager::getRouteEditLayer"), {});
+    // Without an edit the layer picks nothing; it follows the edits opened later.
+    return std::make_shared<FakeRouteEditLayer>(m_edit);
+}
+
+std::shared_ptr<const Route> FakeRoutesManager::editedRoute() const
+{
+    const auto session = m_edit->current();
+    return session ? std::make_shared<const Route>(session->route()) : nullptr;
+}
+
+void FakeRoutesManager::setEditFailing(bool failing)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_editFailing = failing;
+}
+
+void FakeRoutesManager::setStopEditFailing(bool failing)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_stopEditFailing = failing;
+}
+
+void FakeRoutesManager::showEditOnScenes()
+{
+    std::vector<std::weak_ptr<FakeSDKScene>> scenes;
+    const auto edit = m_edit->current();
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        scenes = m_scenes;
+    }
+    const auto route = edit ? std::make_shared<const Route>(edit->route()) : nullptr;
+    const auto highlight = edit ? edit->highlight() : std::nullopt;
+    for (const auto& weak : scenes) {
+        if (const auto scene = weak.lock())
+            scene->setEditedRoute(route, highlight);
+    }
 }
 
 bool FakeRoutesManager::routeDepths(std::shared_ptr<Route> route, std::vector<double>& depths)
@@ -455,12 +523,6 @@ std::thread::id FakeRoutesManager::eventThreadId() const
 {
     std::lock_guard<std::mutex> lock(m_postMutex);
     return m_poster.get_id();
-}
-
-std::shared_ptr<IRouteEditLayer> FakeRoutesManager::getRouteEditLayer()
-{
-    m_journal.record(QStringLiteral("IRoutesManager::getRouteEditLayer"), {});
-    return nullptr;
 }
 
 bool FakeRoutesManager::getRouteCoverageDatasets(std::shared_ptr<Route> route, int64_t dateSec,

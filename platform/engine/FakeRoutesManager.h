@@ -2,8 +2,8 @@
 // Stand-in for the engine's routes manager: shows routes on the main scene, checks them against
 // the chart data by the hazard rules (Hazards.h), lists the cells along them, gives the depths at
 // their waypoints and follows one of them as the voyage (ActiveVoyage.h), answering starts and
-// stops with host events from a thread of its own. Editing answers false or empty for now,
-// journalled.
+// stops with host events from a thread of its own. One route at a time is edited on the engine's
+// own copy (FakeRouteEdit.h), drawn on the scenes with its event marks and the hover highlight.
 #include <any>
 #include <chrono>
 #include <condition_variable>
@@ -24,6 +24,7 @@
 #include "CallJournal.h"
 #include "ChartData.h"
 #include "FakeOwnShip.h"
+#include "FakeRouteEdit.h"
 #include "korvel/event_dispatch/IEventDispatcher.h"
 #include "sdk/IRoutesManager.h"
 
@@ -70,6 +71,12 @@ public:
                     std::vector<std::shared_ptr<WaypointCheckResult>>& results) override;
     std::shared_ptr<IRouteEditLayer> getRouteEditLayer() override;
 
+    // The engine's copy of the route under edit, or null without an edit.
+    std::shared_ptr<const Route> editedRoute() const;
+    // editRoute answers empty (an edit that cannot be opened), stopRouteEdit false.
+    void setEditFailing(bool failing);
+    void setStopEditFailing(bool failing);
+
     // The chart data for coverage, and for checks on a scene without data of its own.
     void setChartStoreSource(std::function<std::shared_ptr<const ChartStore>()> source);
     // Copies of the shown routes, in the order first shown.
@@ -108,6 +115,7 @@ public:
 private:
     bool failing(const char* operation) const;
     void showOnScenes();
+    void showEditOnScenes();
     void showVoyage(std::shared_ptr<const Route> route, int next);
     int startResult(const std::shared_ptr<Route>& route, unsigned firstWaypoint) const;
     void post(int id, std::any payload);
@@ -125,6 +133,10 @@ private:
     bool m_gateClosed = false;
     int m_waiting = 0;
     std::set<std::string> m_failing;
+    std::shared_ptr<RouteEditSlot> m_edit = std::make_shared<RouteEditSlot>();
+    uint64_t m_nextMarkId = 1;  // guarded by the open session's lock
+    bool m_editFailing = false;
+    bool m_stopEditFailing = false;
 
     mutable std::mutex m_voyageMutex;
     std::unique_ptr<ActiveVoyage> m_voyage;

@@ -806,6 +806,16 @@ void FakeSDKScene::setActiveVoyage(std::shared_ptr<const Route> route, int nextW
     notify(ContentChanged);
 }
 
+void FakeSDKScene::setEditedRoute(std::shared_ptr<const Route> route, std::optional<QGeoCoordinate> highlight)
+{
+    {
+        Lock lock(m_mutex);
+        m_edited = std::move(route);
+        m_editHighlight = highlight;
+    }
+    notify(ContentChanged);
+}
+
 SceneSnapshot FakeSDKScene::snapshot() const
 {
     SceneSnapshot s;
@@ -840,6 +850,8 @@ SceneSnapshot FakeSDKScene::snapshot() const
         s.routes = m_routes;
         s.voyage = m_voyage;
         s.voyageNext = m_voyageNext;
+        s.edited = m_edited;
+        s.editHighlight = m_editHighlight;
         if (const auto track = m_layers.find(CLT_LogbookTrack); track != m_layers.end()) {
             if (const auto* layer = dynamic_cast<const FakeLogbookTrackLayer*>(track->second.get())) {
                 std::lock_guard<std::mutex> held(layer->mutex);

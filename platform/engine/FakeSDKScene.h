@@ -134,6 +134,8 @@ public:
     void setActiveVoyage(std::shared_ptr<const Route> route, int nextWaypoint);
     // The user objects drawn on this scene (the user-objects manager's setScenes).
     void setUserObjects(std::weak_ptr<const UserObjectStore> store);
+    // The route under edit (null: none) with the hover highlight.
+    void setEditedRoute(std::shared_ptr<const Route> route, std::optional<QGeoCoordinate> highlight);
     // Everything a frame needs.
     SceneSnapshot snapshot() const;
 
@@ -216,6 +218,8 @@ private:
     std::weak_ptr<const UserObjectStore> m_userObjects;
     std::shared_ptr<const Route> m_voyage;
     int m_voyageNext = -1;
+    std::shared_ptr<const Route> m_edited;
+    std::optional<QGeoCoordinate> m_editHighlight;
     std::function<void(int)> m_listener;
     std::set<QString> m_failing;
     std::set<int> m_failingKinds;

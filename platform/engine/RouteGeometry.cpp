@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QLineF>
+
 #include <GeographicLib/Geodesic.hpp>
 #include <GeographicLib/GeodesicLine.hpp>
 #include <GeographicLib/Rhumb.hpp>
@@ -62,6 +64,19 @@ std::vector<QPointF> legTrack(const Waypoint& from, const Waypoint& to, double s
     }
     track.emplace_back(b.longitude(), b.latitude());
     return track;
+}
+
+bool segmentMeetsRect(const QPointF& a, const QPointF& b, const QRectF& rect)
+{
+    if (rect.contains(a) || rect.contains(b))
+        return true;
+    const QLineF segment(a, b);
+    const QPointF corners[] = {rect.topLeft(), rect.topRight(), rect.bottomRight(), rect.bottomLeft()};
+    for (int i = 0; i < 4; ++i) {
+        if (segment.intersects(QLineF(corners[i], corners[(i + 1) % 4]), nullptr) == QLineF::BoundedIntersection)
+            return true;
+    }
+    return false;
 }
 
 }  // namespace sim

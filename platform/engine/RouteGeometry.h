@@ -4,6 +4,7 @@
 #include <vector>
 
 #include <QPointF>
+#include <QRectF>
 
 #include "korvel/routes/Route.h"
 
@@ -18,5 +19,8 @@ std::vector<QPointF> legTrack(const Waypoint& from, const Waypoint& to, double s
 
 // A waypoint's position is one the engine can follow.
 bool isFollowable(const QGeoCoordinate& position);
+
+// The segment (longitude, latitude) touches the rectangle or runs through it.
+bool segmentMeetsRect(const QPointF& a, const QPointF& b, const QRectF& rect);
 
 }  // namespace sim

@@ -1,6 +1,7 @@
 // The shown routes on a scene: legs as the engine follows them, the cross-track limits as thin
 // lines beside them, and the waypoints as circles with their names. The active voyage is drawn
-// the same way over them in its own colour, its next waypoint filled; and the logbook's track.
+// the same way over them in its own colour, its next waypoint filled; the route under edit over
+// all, with its event marks as diamonds and the hover highlight as a ring; and the logbook's track.
 #include <cmath>
 
 #include <QDateTime>
@@ -91,11 +92,34 @@ void paintRoute(QPainter& painter, const Route& route, const QColor& colour, int
     }
 }
 
+QColor editColour(int palette)
+{
+    switch (palette) {
+    case 1: return {40, 150, 200};
+    case 2: return {20, 80, 110};
+    default: return {0, 120, 220};
+    }
+}
+
+void paintEventMarks(QPainter& painter, const Route& route, const ViewProjection& projection)
+{
+    for (const Waypoint& wp : route.waypoints) {
+        for (const RouteEventMark& mark : wp.eventMarks) {
+            QPointF at;
+            if (!isFollowable(mark.position) ||
+                !projection.geoToItem(QPointF(mark.position.longitude(), mark.position.latitude()), at))
+                continue;
+            painter.drawPolygon(
+                QPolygonF({at + QPointF(0, -6), at + QPointF(6, 0), at + QPointF(0, 6), at + QPointF(-6, 0)}));
+        }
+    }
+}
+
 }  // namespace
 
 void paintRoutes(QPainter& painter, const SceneSnapshot& scene, const ViewProjection& projection)
 {
-    if (scene.routes.empty() && !scene.voyage)
+    if (scene.routes.empty() && !scene.voyage && !scene.edited)
         return;
     const double metresPerPixel = scene.view.metresPerPixel();
     painter.save();
@@ -106,6 +130,18 @@ void paintRoutes(QPainter& painter, const SceneSnapshot& scene, const ViewProjec
         paintRoute(painter, *route, routeColour(scene.palette), -1, metresPerPixel, projection);
     if (scene.voyage)
         paintRoute(painter, *scene.voyage, voyageColour(scene.palette), scene.voyageNext, metresPerPixel, projection);
+    if (scene.edited) {
+        const QColor colour = editColour(scene.palette);
+        paintRoute(painter, *scene.edited, colour, -1, metresPerPixel, projection);
+        painter.setBrush(Qt::NoBrush);
+        paintEventMarks(painter, *scene.edited, projection);
+        QPointF at;
+        if (scene.editHighlight && isFollowable(*scene.editHighlight) &&
+            projection.geoToItem(QPointF(scene.editHighlight->longitude(), scene.editHighlight->latitude()), at)) {
+            painter.setPen(QPen(colour, 3.0));
+            painter.drawEllipse(at, 10.0, 10.0);
+        }
+    }
     painter.restore();
 }
 

@@ -123,6 +123,8 @@ struct SceneSnapshot
     std::vector<std::shared_ptr<const Route>> routes;  // shown routes
     std::shared_ptr<const Route> voyage;  // the route followed, drawn over the shown ones
     int voyageNext = -1;
+    std::shared_ptr<const Route> edited;  // the route under edit, drawn over the others
+    std::optional<QGeoCoordinate> editHighlight;
     std::vector<QRectF> cellFrames;  // (west, south, width, height) of the framed cells
     GroundingPicture grounding;
     std::vector<TargetPicture> targets;

@@ -17,6 +17,7 @@
 #include "chart/ObjectInspectorState.h"
 #include "chart/POIState.h"
 #include "chart/TolvekWindow.h"
+#include "chart/RouteState.h"
 #include "chart/ToolStates.h"
 #include "chart/ViewingState.h"
 #include "core/Log.h"

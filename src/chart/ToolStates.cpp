@@ -2,8 +2,6 @@
 
 namespace korvel::ecs::gui {
 
-RouteState::RouteState(QObject* parent) : ViewingState(StateType::Route, QStringLiteral("cursor_cross.png"), parent) {}
-
 ZoomToolState::ZoomToolState(QObject* parent)
     : ViewingState(StateType::ZoomTool, QStringLiteral("cursor_zoom.png"), parent)
 {

@@ -5,14 +5,6 @@
 
 namespace korvel::ecs::gui {
 
-// LATER(route editing tool)
-class RouteState : public ViewingState
-{
-    Q_OBJECT
-public:
-    explicit RouteState(QObject* parent = nullptr);
-};
-
 // LATER(zoom tool)
 class ZoomToolState : public ViewingState
 {

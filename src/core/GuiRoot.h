@@ -22,6 +22,8 @@ class PointsOfInterestsModel;
 class ObservationModel;
 class ObjInfoTreeModel;
 class ManualUpdates;
+class RoutesEditModel;
+class RoutesListModel;
 }  // namespace gui
 
 // The logbook tables that the chart's object picking highlights.
@@ -103,6 +105,10 @@ public:
     virtual ILogbookHighlight* logbookHighlight() const { return nullptr; }
     // The search-and-rescue model and the object editor, those present, in that order.
     virtual std::vector<IEditedGeometryOwner*> editedGeometryOwners() const { return {}; }
+    // The route editor, which the chart's route tool drives, and the route list, whose widget
+    // mode the editor switches.
+    virtual gui::RoutesEditModel* routesEditModel() const { return nullptr; }
+    virtual gui::RoutesListModel* routesListModel() const { return nullptr; }
 
 protected:
     ~IGuiRoot() = default;

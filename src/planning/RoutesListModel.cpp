@@ -23,4 +23,12 @@ void RoutesListModel::initialize()
     connect(routes, &Routes::allRoutesCheckStatusReseted, this, &RoutesListModel::routesCheckStatusReset);
 }
 
+void RoutesListModel::setWidgetMode(int mode)
+{
+    if (mode == m_widgetMode)
+        return;
+    m_widgetMode = mode;
+    emit widgetModeChanged();
+}
+
 }  // namespace korvel::ecs::gui

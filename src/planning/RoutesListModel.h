@@ -16,18 +16,26 @@ public:
 class RoutesListModel : public RowListModel
 {
     Q_OBJECT
+    // The route widget's page: 0 list, 1 route editor, 5 check settings, 6 hazards, 7 event marks,
+    // 11 schedule, …
+    Q_PROPERTY(int widgetMode READ widgetMode WRITE setWidgetMode NOTIFY widgetModeChanged)
 public:
     explicit RoutesListModel(QObject* parent = nullptr);
     void initialize();
     // Owned by the list; virtual so that a test can take it away.
     virtual RoutesEncsModel* getEncsModel() const { return m_encs; }
 
+    int widgetMode() const { return m_widgetMode; }
+    Q_INVOKABLE void setWidgetMode(int mode);
+
 signals:
     void routesCheckStatusReset();
+    void widgetModeChanged();
 
 private:
     RoutesEncsModel* m_encs = nullptr;
     bool m_initialized = false;
+    int m_widgetMode = 0;
 };
 
 }  // namespace korvel::ecs::gui

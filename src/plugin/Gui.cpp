@@ -17,6 +17,8 @@
 
 #include "chartdata/ObjInfoModels.h"
 #include "planning/RouteTransferModel.h"
+#include "planning/RoutesEditModel.h"
+#include "planning/RoutesListModel.h"
 #include "safety/AlertModel.h"
 #include "safety/EchoSounderDiagramModel.h"
 #include "safety/SARModel.h"
@@ -203,6 +205,14 @@ SARModel* Gui::sarModel() const
 RouteTransferModel* Gui::routeTransferModel() const
 {
     return viewModel<RouteTransferModel>("RoutesTransferModel");
+}
+RoutesEditModel* Gui::routesEditModel() const
+{
+    return viewModel<RoutesEditModel>("RoutesEditModel");
+}
+RoutesListModel* Gui::routesListModel() const
+{
+    return viewModel<RoutesListModel>("RoutesListModel");
 }
 NavtexModel* Gui::navtexModel() const
 {

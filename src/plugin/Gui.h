@@ -68,6 +68,8 @@ public:
     RadarRecordModel* radarRecordModel() const;
     SARModel* sarModel() const;
     RouteTransferModel* routeTransferModel() const;
+    RoutesEditModel* routesEditModel() const override;
+    RoutesListModel* routesListModel() const override;
     NavtexModel* navtexModel() const;
     AisMessagesModel* aisMessagesModel() const;
     SyncModel* syncModel() const;

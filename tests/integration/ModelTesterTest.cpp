@@ -12,7 +12,9 @@
 #include <functional>
 
 #include "ActiveVoyage.h"
+#include "FakeChartObjects.h"
 #include "FakeSDKScene.h"
+#include "common/RouteFixture.h"
 #include "common/ViewModelFixture.h"
 #include "chartdata/ChartObjectsModel.h"
 #include "chartdata/ObjInfoModels.h"
@@ -25,10 +27,14 @@
 #include "network/NetworkDevicesModel.h"
 #include "planning/RouteTransferModel.h"
 #include "planning/RoutePrintModel.h"
+#include "core/Lookup.h"
+#include "planning/RouteHazardsModel.h"
 #include "planning/RoutesEditModel.h"
 #include "planning/RoutesEventModel.h"
 #include "planning/RoutesListModel.h"
+#include "routes/Routes.h"
 #include "routes/VoyageProcessor.h"
+#include "sdk/IRouteEdit.h"
 #include "routes/VoyageWidgetModel.h"
 #include "sdk/StartVoyageResult.h"
 #include "safety/AlertModel.h"
@@ -103,6 +109,29 @@ template<class M> std::function<QAbstractItemModel*(QObject*, HostEnv&)> plain()
     return [](QObject* owner, HostEnv&) { return new M(owner); };
 }
 
+void idle(RoutesEditModel& edit)
+{
+    EXPECT_TRUE(routetest::waitUntil([&] { return !edit.isBusy(); }));
+}
+
+// An edit of a stored three-waypoint route with a departure time.
+void openEdit(RoutesEditModel& edit)
+{
+    auto route = std::make_shared<Route>();
+    route->uid = L"tested";
+    route->etd = 1750000000;
+    for (double lon : {3.0, 3.1, 3.2}) {
+        Waypoint wp;
+        wp.position = QGeoCoordinate(54.5, lon);
+        wp.plannedSpeed = 10.0;
+        route->waypoints.push_back(wp);
+    }
+    ASSERT_TRUE(korvel::ecs::lookup::routes()->addRoute(route));
+    edit.setEditRoute(route);
+    idle(edit);
+    ASSERT_TRUE(edit.isEditing());
+}
+
 void rowsOnly(QAbstractItemModel* m, HostEnv&)
 {
     exerciseRows(m);
@@ -145,9 +174,56 @@ const std::vector<Case>& cases()
              b.open(QIODevice::WriteOnly);
              static_cast<Licenses*>(m)->loadLicenses(dir.path());
          }},
-        {"RoutesEditModel", plain<RoutesEditModel>(), rowsOnly},
-        {"RoutesEventModel", [](QObject* o, HostEnv&) { return (new RoutesEditModel(o))->eventModel(); }, rowsOnly},
-        {"RoutesHazardsModel", [](QObject* o, HostEnv&) { return (new RoutesEditModel(o))->hazardsModel(); }, rowsOnly},
+        // An edit opened, its waypoints inserted, moved, edited and deleted, recalculated, closed.
+        {"RoutesEditModel", plain<RoutesEditModel>(),
+         [](QAbstractItemModel* m, HostEnv&) {
+             auto* edit = static_cast<RoutesEditModel*>(m);
+             edit->initialize();
+             openEdit(*edit);
+             edit->insertWaypoint(1, QGeoCoordinate(54.55, 3.05));
+             idle(*edit);
+             RouteElement moved;
+             moved.kind = RouteElement::WaypointKind;
+             moved.number = 2;
+             moved.position = QGeoCoordinate(54.4, 3.2);
+             edit->movePoint(moved, true);
+             edit->wpDataNewValue({0, 1}, "plannedSpeedRole", 8.0);
+             edit->wpDataNewValue({2}, "isStreamUpRole", true);
+             idle(*edit);
+             edit->btnDeleteWpClicked({0, 2});
+             idle(*edit);
+             edit->btnCancelEditRouteClicked();
+         }},
+        // Marks placed, moved, typed and deleted on the edit's waypoints.
+        {"RoutesEventModel", [](QObject* o, HostEnv&) { return (new RoutesEditModel(o))->eventModel(); },
+         [](QAbstractItemModel* m, HostEnv&) {
+             auto* events = static_cast<RoutesEventModel*>(m);
+             auto* edit = static_cast<RoutesEditModel*>(m->parent());
+             edit->initialize();
+             openEdit(*edit);
+             edit->startEventMarkEdit(1);
+             events->createEventPoint(QGeoCoordinate(54.5, 3.11));
+             events->createEventPoint(QGeoCoordinate(54.5, 3.12));
+             events->setRouteEventData(0, "descriptionRole", "Pilot");
+             events->setEventPointPosition(edit->editableRoute()->waypoints[1].eventMarks[1].id,
+                                           QGeoCoordinate(54.6, 3.1));
+             edit->startEventMarkEdit(0);
+             edit->startEventMarkEdit(1);
+             events->btnDeletePointsClicked({0});
+             idle(*edit);
+             edit->btnCancelEditRouteClicked();
+         }},
+        {"RoutesHazardsModel", [](QObject* o, HostEnv&) { return (new RoutesEditModel(o))->hazardsModel(); },
+         [](QAbstractItemModel* m, HostEnv&) {
+             auto* hazards = static_cast<RouteHazardsModel*>(m);
+             auto result = std::make_shared<WaypointCheckResult>();
+             auto wreck = std::make_shared<sim::FakeChartObject>();
+             wreck->classCode = 159;
+             result->hazards = {wreck};
+             result->incorrectGeometry = true;
+             hazards->setWaypointCheckResults(result);
+             hazards->setWaypointCheckResults(std::make_shared<WaypointCheckResult>());
+         }},
         {"RoutesListModel", plain<RoutesListModel>(), rowsOnly},
         {"RoutesEncsModel", [](QObject* o, HostEnv&) { return (new RoutesListModel(o))->getEncsModel(); }, rowsOnly},
         // A voyage activated and answered by the engine, one tracking step, its depths, a unit

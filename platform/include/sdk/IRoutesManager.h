@@ -9,12 +9,10 @@
 
 #include "korvel/routes/Route.h"
 #include "sdk/IChartCell.h"
+#include "sdk/IRouteEdit.h"
 #include "sdk/IVoyageParameters.h"
 
 class ISDKScene;
-// LATER(route editor): the route builder and the edit layer.
-class IRouteBuilder;
-class IRouteEditLayer;
 
 class IRoutesManager
 {
@@ -25,7 +23,7 @@ public:
     // Drawn on the main scene until hidden; the engine keeps its own copy.
     virtual bool showRoute(std::shared_ptr<Route> route) = 0;
     virtual bool hideRoute(const Route& route) = 0;
-    // Empty on failure.
+    // Opens the engine's own copy of the route for editing; one edit at a time. Empty on failure.
     virtual std::shared_ptr<IRouteBuilder> editRoute(std::shared_ptr<Route> route) = 0;
     virtual bool stopRouteEdit() = 0;
     // One depth in metres per waypoint: the shallowest charted depth area holding it, 0 for none.
@@ -47,6 +45,7 @@ public:
                             const QHash<GroundCheckFilters, bool>& filters, const std::vector<int>& excludedClasses,
                             bool flag, double safetyDepth, double safetyContour, double safetyHeight,
                             double minDistanceNm, std::vector<std::shared_ptr<WaypointCheckResult>>& results) = 0;
+    // Over the route being edited.
     virtual std::shared_ptr<IRouteEditLayer> getRouteEditLayer() = 0;
     // LATER(man overboard and SAR): generateSearchRoute.
 };

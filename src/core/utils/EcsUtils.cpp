@@ -82,7 +82,57 @@ double strToCoordinate(const QString& text, double limit, const char* negative)
     return value;
 }
 
+// The suffix (minute sign and hemisphere letter) in each form the formatter may write: its
+// translation of the pair, the sign before its translation of the letter, and English.
+bool hasSuffix(const QString& suffix, const char* pair, const char* letter)
+{
+    return suffix == QObject::tr(pair) || suffix == QLatin1Char('\'') + QObject::tr(letter) ||
+           suffix == QLatin1String(pair);
+}
+
+bool parseCoordinate(const QString& text, double limit, const char* const hemispheres[4], double& out, bool* clamped)
+{
+    if (text.size() < 4)
+        return false;
+    const QString suffix = text.right(2);
+    const bool isNegative = hasSuffix(suffix, hemispheres[2], hemispheres[3]);
+    if (!isNegative && !hasSuffix(suffix, hemispheres[0], hemispheres[1]))
+        return false;
+    const QStringList parts = text.left(text.size() - 2).split(kDegree, Qt::KeepEmptyParts);
+    if (parts.size() != 2)
+        return false;
+    bool degreesOk = false;
+    bool minutesOk = false;
+    const double degrees = parts[0].toDouble(&degreesOk);
+    const double minutes = parts[1].toDouble(&minutesOk);
+    if (!degreesOk || !minutesOk || !std::isfinite(degrees) || !std::isfinite(minutes) || degrees < 0 || minutes < 0 ||
+        minutes >= 60.0)
+        return false;
+    double value = degrees + minutes / 60.0;
+    const bool atLimit = value >= limit;
+    if (atLimit)
+        value = limit;
+    if (clamped)
+        *clamped = atLimit;
+    out = isNegative ? -value : value;
+    return true;
+}
+
 }  // namespace
+
+bool parseLatitude(const QString& text, double& value, bool* clamped)
+{
+    static const char* const hemispheres[4] = {QT_TRANSLATE_NOOP("QObject", "'N"), QT_TRANSLATE_NOOP("QObject", "N"),
+                                               QT_TRANSLATE_NOOP("QObject", "'S"), QT_TRANSLATE_NOOP("QObject", "S")};
+    return parseCoordinate(text.trimmed(), 90.0, hemispheres, value, clamped);
+}
+
+bool parseLongitude(const QString& text, double& value, bool* clamped)
+{
+    static const char* const hemispheres[4] = {QT_TRANSLATE_NOOP("QObject", "'E"), QT_TRANSLATE_NOOP("QObject", "E"),
+                                               QT_TRANSLATE_NOOP("QObject", "'W"), QT_TRANSLATE_NOOP("QObject", "W")};
+    return parseCoordinate(text.trimmed(), 180.0, hemispheres, value, clamped);
+}
 
 QString latToStr(double degrees)
 {

@@ -13,6 +13,12 @@ QString lonToStr(double degrees);
 // Parse the texts above; unparsable text gives 0, the result is kept within ±90 / ±180.
 double strToLat(const QString& text);
 double strToLon(const QString& text);
+// Parse the texts above strictly: degrees, "°", minutes, the minute sign and a hemisphere
+// letter as the formatter writes it (translated, or the English one). False, with the value
+// untouched, for anything else. A value at or beyond 90 (180) becomes exactly that and sets
+// `clamped`.
+bool parseLatitude(const QString& text, double& value, bool* clamped = nullptr);
+bool parseLongitude(const QString& text, double& value, bool* clamped = nullptr);
 
 double convertNmToKm(double nm);
 double convertKmToNm(double km);

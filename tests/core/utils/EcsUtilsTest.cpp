@@ -100,6 +100,38 @@ TEST(CoordinateText, ParsesItsOwnForm)
         EXPECT_DOUBLE_EQ(c.parse(QString::fromUtf8(c.text)), c.degrees) << c.text;
 }
 
+// The strict parse reports what it could not read instead of answering 0°.
+TEST(CoordinateText, StrictParseReportsSuccess)
+{
+    struct Case
+    {
+        bool latitude;
+        const char* text;
+        bool ok;
+        double value;
+        bool clamped;
+    };
+    const Case cases[] = {
+        {true, "59°30.000'N", true, 59.5, false},   {true, "95°00.000'S", true, -90.0, true},
+        {true, "90°00.000'N", true, 90.0, true},    {false, "010°15.000'W", true, -10.25, false},
+        {false, "181°00.000'E", true, 180.0, true}, {true, "59°30.000'E", false, 0.0, false},
+        {true, "59.5", false, 0.0, false},          {true, "59°75.000'N", false, 0.0, false},
+        {true, "-5°00.000'N", false, 0.0, false},   {true, "", false, 0.0, false},
+        {false, "nan°00.000'E", false, 0.0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        double value = 0.0;
+        bool clamped = false;
+        const QString text = QString::fromUtf8(c.text);
+        const bool ok = c.latitude ? ecsUtils::parseLatitude(text, value, &clamped)
+                                   : ecsUtils::parseLongitude(text, value, &clamped);
+        EXPECT_EQ(ok, c.ok);
+        EXPECT_EQ(value, c.value);
+        EXPECT_EQ(clamped, c.clamped);
+    }
+}
+
 TEST(CoordinateText, RoundTripStaysWithinTheLastDigit)
 {
     for (double lat : {-89.5, -33.87, -0.5, 0.0, 12.345678, 59.93456, 89.99}) {

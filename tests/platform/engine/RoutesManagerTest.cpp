@@ -2,6 +2,11 @@
 // route, the CATZOC query and the shown routes on the main scene (the voyage: VoyageTest.cpp).
 #include <gtest/gtest.h>
 
+#include "FakeChartObjects.h"
+
+
+#include "sdk/IRouteEdit.h"
+
 #include <QImage>
 #include <QPainter>
 
@@ -413,12 +418,90 @@ TEST_F(RoutesManagerTest, ShownRoutesAreKeptByCopyAndDrawnOnTheMainScene)
     EXPECT_EQ(routeColourAt(paint(), middle), 0);
 }
 
-TEST_F(RoutesManagerTest, EditingAnswersNothingYet)
+TEST_F(RoutesManagerTest, TheBuilderChangesTheEnginesCopyUntilTheEditStops)
 {
-    EXPECT_EQ(routes.editRoute(testLeg()), nullptr);
+    auto route = testLeg();
+    RouteEventMark old;
+    old.position = QGeoCoordinate(54.0, 3.0);
+    old.id = 5;
+    route->waypoints[0].eventMarks = {old, RouteEventMark{}};
+    auto builder = routes.editRoute(route);
+    ASSERT_TRUE(builder);
+    // A mark without an id gets one past those the route brings, in the caller's route too.
+    EXPECT_EQ(route->waypoints[0].eventMarks[1].id, 6u);
+    builder->insertPoint(1, QGeoCoordinate(54.1, 3.0));
+    builder->setPointAttribute(1, RPA_RhumbLineLeg, true);
+    builder->setPointAttribute(1, RPA_XtdPort, 0.2);
+    builder->setPointAttribute(7, RPA_XtdPort, 0.2);  // no such point: ignored
+    builder->movePoint(2, QGeoCoordinate(54.0, 3.1));
+    uint64_t id = 0;
+    builder->addEventMark(1, QGeoCoordinate(54.05, 3.0), id);
+    EXPECT_EQ(id, 7u);
+    builder->moveEventMark(5, QGeoCoordinate(54.01, 3.01));
+    builder->deleteEventMark(6);
+    auto copy = routes.editedRoute();
+    ASSERT_TRUE(copy);
+    ASSERT_EQ(copy->waypoints.size(), 3u);
+    EXPECT_EQ(copy->waypoints[1].legGeometry, 0);
+    EXPECT_EQ(copy->waypoints[1].xtdPort, 0.2);
+    EXPECT_EQ(copy->waypoints[2].position, QGeoCoordinate(54.0, 3.1));
+    ASSERT_EQ(copy->waypoints[0].eventMarks.size(), 1u);
+    EXPECT_EQ(copy->waypoints[0].eventMarks[0].position, QGeoCoordinate(54.01, 3.01));
+    EXPECT_EQ(copy->waypoints[1].eventMarks.at(0).id, 7u);
+
+    EXPECT_TRUE(routes.stopRouteEdit());
+    EXPECT_FALSE(routes.editedRoute());
+    builder->removePoint(0);  // after the stop: nothing
+    routes.setEditFailing(true);
+    EXPECT_FALSE(routes.editRoute(route));
+    routes.setStopEditFailing(true);
     EXPECT_FALSE(routes.stopRouteEdit());
-    EXPECT_EQ(routes.getRouteEditLayer(), nullptr);
-    EXPECT_EQ(sdk.journal().size(), 3u);
+}
+
+TEST_F(RoutesManagerTest, TheEditLayerPicksTheOpenEdit)
+{
+    auto layer = routes.getRouteEditLayer();
+    ASSERT_TRUE(layer);
+    std::vector<std::shared_ptr<RouteElement>> found;
+    const QRectF aroundFirst(2.94, 53.99, 0.02, 0.02);
+    EXPECT_FALSE(layer->pickElements(15, aroundFirst, found));
+    unsigned index = 99;
+    EXPECT_FALSE(layer->getNewWaypointIndex(index));
+
+    auto route = testLeg();
+    route->waypoints.push_back(at(54.0, 3.15));
+    RouteEventMark mark;
+    mark.position = QGeoCoordinate(54.0, 2.951);
+    route->waypoints[0].eventMarks = {mark};
+    ASSERT_TRUE(routes.editRoute(route));
+    // Waypoints, then marks, then legs, each by its bit.
+    ASSERT_TRUE(layer->pickElements(15, aroundFirst, found));
+    ASSERT_EQ(found.size(), 3u);
+    EXPECT_EQ(found[0]->kind, RouteElement::WaypointKind);
+    EXPECT_EQ(found[1]->kind, RouteElement::EventMarkKind);
+    EXPECT_EQ(found[1]->eventMarkId, route->waypoints[0].eventMarks[0].id);
+    EXPECT_EQ(found[2]->kind, RouteElement::LegKind);
+    ASSERT_TRUE(layer->pickElements(2, QRectF(2.99, 53.999, 0.02, 0.002), found));
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0]->number, 0u);
+    // A rectangle of no size picks what lies on it.
+    EXPECT_TRUE(layer->pickElements(1, QRectF(3.05, 54.0, 0.0, 0.0), found));
+
+    struct Case
+    {
+        QRectF pick;
+        unsigned index;
+    };
+    for (const Case& c : {Case{QRectF(3.0, 54.05, 0.0, 0.0), 1}, Case{QRectF(3.1, 53.95, 0.0, 0.0), 2},
+                          Case{QRectF(3.3, 54.0, 0.0, 0.0), 3}}) {
+        layer->pickElements(15, c.pick, found);
+        ASSERT_TRUE(layer->getNewWaypointIndex(index));
+        EXPECT_EQ(index, c.index) << c.pick.x();
+    }
+    layer->highlightPosition(QGeoCoordinate(54.0, 3.0));
+    layer->clearHighlight();
+    EXPECT_TRUE(routes.stopRouteEdit());
+    EXPECT_FALSE(layer->pickElements(15, aroundFirst, found));
 }
 
 }  // namespace

@@ -1,0 +1,165 @@
+// The route editor's pages on a started core: they load and work without a QML warning, with and
+// without an open edit, and ask for other pages through their signal.
+#include <gtest/gtest.h>
+
+#include <QQmlApplicationEngine>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QSignalSpy>
+
+#include <memory>
+
+#include "SceneFBO.h"
+#include "common/ControlStub.h"
+#include "common/HostFixture.h"
+#include "common/QuickItems.h"
+#include "common/RouteFixture.h"
+#include "common/TestSupport.h"
+#include "core/App.h"
+#include "plugin/Gui.h"
+#include "planning/RoutesEditModel.h"
+#include "routes/Routes.h"
+
+namespace {
+
+using korvel::ecs::gui::RoutesEditModel;
+
+const char* const kPages[] = {"RoutePlaningPage", "RoutesSchedulePage", "RoutesCheckSettings", "RouteDangerList",
+                              "RouteEventMarksPage"};
+
+struct RoutePagesTest : ::testing::Test
+{
+    testsupport::HostEnv env;
+    std::unique_ptr<QQmlEngine> engine;
+    QQuickItem* stub = nullptr;
+    RoutesEditModel* editor = nullptr;
+
+    void SetUp() override
+    {
+        sim::registerEngineQmlTypes();
+        env.initializeCore();
+        // The main window cannot be drawn offscreen, and the edit's tasks run events.
+        for (QObject* root : env.app->getEngine()->rootObjects())
+            delete root;
+        auto* gui = qobject_cast<korvel::ecs::gui::Gui*>(env.app->GetGui());
+        ASSERT_NE(gui, nullptr);
+        editor = gui->routesEditModel();
+        ASSERT_NE(editor, nullptr);
+        editor->initialize();
+    }
+    // The pages' engine and the stub window. Events are not run from here on: the stub is a
+    // window that cannot be drawn offscreen.
+    void start(bool withEdit)
+    {
+        if (withEdit)
+            openEdit();
+        testsupport::takeQtWarnings();
+        QQmlContext* core = env.app->getEngine()->rootContext();
+        engine = std::make_unique<QQmlEngine>();
+        QString error;
+        stub =
+            qobject_cast<QQuickItem*>(testsupport::installControlStub(*engine, core, testsupport::sourceDir(), &error));
+        ASSERT_NE(stub, nullptr) << error.toStdString();
+        for (const char* name : {"RoutesEditModel", "RoutesEventModel", "RoutesHazardsModel"})
+            engine->rootContext()->setContextProperty(name, core->contextProperty(name));
+    }
+    void TearDown() override
+    {
+        engine.reset();
+        routetest::waitUntil([this] { return !editor->isBusy(); });
+    }
+
+    QQuickItem* load(const QString& page)
+    {
+        QQmlComponent component(engine.get(), QUrl("qrc:/common/qml/Routes/" + page + ".qml"));
+        auto* item = qobject_cast<QQuickItem*>(component.create());
+        EXPECT_NE(item, nullptr) << page.toStdString() << component.errorString().toStdString();
+        if (!item)
+            return nullptr;
+        item->setParent(stub);
+        item->setParentItem(stub);
+        item->setSize({900, 500});
+        return item;
+    }
+    QQuickItem* find(QQuickItem* root, const QString& name) const
+    {
+        const auto found = testsupport::quickItems(root, name);
+        return found.isEmpty() ? nullptr : found.first();
+    }
+    void openEdit()
+    {
+        auto route = std::make_shared<Route>();
+        route->uid = L"R1";
+        route->name = L"Harbour";
+        route->etd = 1750000000;
+        for (double lon : {3.0, 3.1, 3.2}) {
+            Waypoint wp;
+            wp.position = QGeoCoordinate(54.5, lon);
+            wp.plannedSpeed = 10.0;
+            route->waypoints.push_back(wp);
+        }
+        ASSERT_TRUE(env.app->GetRoutes()->addRoute(route));
+        editor->setEditRoute(route);
+        ASSERT_TRUE(routetest::waitUntil([this] { return !editor->isBusy(); }));
+        ASSERT_TRUE(editor->isEditing());
+    }
+};
+
+TEST_F(RoutePagesTest, EveryPageLoadsWithAndWithoutAnEdit)
+{
+    for (bool editing : {false, true}) {
+        start(editing);
+        for (const char* name : kPages) {
+            SCOPED_TRACE(std::string(name) + (editing ? " editing" : ""));
+            QQuickItem* page = load(name);
+            ASSERT_NE(page, nullptr);
+            delete page;
+            const QStringList warnings = testsupport::takeQtWarnings();
+            EXPECT_TRUE(warnings.isEmpty()) << warnings.join("\n").toStdString();
+        }
+        engine.reset();
+    }
+}
+
+TEST_F(RoutePagesTest, ThePlanningPageShowsTheRouteAndAsksForPages)
+{
+    start(true);
+    QQuickItem* page = load("RoutePlaningPage");
+    ASSERT_NE(page, nullptr);
+    QSignalSpy mode(page, SIGNAL(requestWidgetMode(int)));
+    QQuickItem* table = find(page, "waypointTable");
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->property("count").toInt(), 3);
+    EXPECT_TRUE(find(page, "fullDistance")->property("text").toString().startsWith("DISTANCE: 6.9"));
+    QMetaObject::invokeMethod(find(page, "schedule"), "clicked");
+    ASSERT_EQ(mode.count(), 1);
+    EXPECT_EQ(mode.front().at(0).toInt(), 11);
+    QMetaObject::invokeMethod(find(page, "cancel"), "clicked");
+    EXPECT_EQ(mode.back().at(0).toInt(), 0);
+    EXPECT_FALSE(editor->isEditing());
+    EXPECT_EQ(table->property("count").toInt(), 0);
+    const QStringList warnings = testsupport::takeQtWarnings();
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join("\n").toStdString();
+}
+
+TEST_F(RoutePagesTest, TheCheckSettingsPageSendsItsClasses)
+{
+    start(true);
+    QQuickItem* page = load("RoutesCheckSettings");
+    ASSERT_NE(page, nullptr);
+    QQuickItem* navigational = find(page, "class100");
+    ASSERT_NE(navigational, nullptr);
+    QMetaObject::invokeMethod(navigational, "clicked");
+    EXPECT_FALSE(find(page, "buoys")->isEnabled());
+    QMetaObject::invokeMethod(find(page, "apply"), "clicked");
+    const auto& params = editor->editableRoute()->checkSettings;
+    EXPECT_FALSE(params.checkSettings.value(NAVIGATIONAL_HAZARDS));
+    EXPECT_TRUE(params.checkSettings.value(CAUTION_AREA));
+    EXPECT_FALSE(params.isBouy);
+    const QStringList warnings = testsupport::takeQtWarnings();
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join("\n").toStdString();
+}
+
+}  // namespace
