@@ -543,6 +543,10 @@ void describeRun(sim::RunReport& report, const sim::Platform& platform, const st
         const auto engine = engineOf(platform);
         return sim::voyageSection(engine ? &engine->fakeRoutesManager() : nullptr);
     });
+    report.add("routeEdit", [&platform] {
+        const auto engine = engineOf(platform);
+        return sim::routeEditSection(engine ? &engine->fakeRoutesManager() : nullptr);
+    });
     report.add("grounding", [&platform] {
         const auto engine = engineOf(platform);
         return sim::groundingSection(engine ? &engine->fakeGroundCheckManager() : nullptr);

@@ -23,12 +23,12 @@ double planeDistance(const QPointF& p, const QPointF& a, const QPointF& b, doubl
     return std::hypot(pa.x() - ab.x() * along, pa.y() - ab.y() * along);
 }
 
-QPointF lonLat(const QGeoCoordinate& position)
+QPointF editPoint(const QGeoCoordinate& position)
 {
     return {position.longitude(), position.latitude()};
 }
 
-bool inside(const QRectF& rect, const QGeoCoordinate& position)
+bool rectHolds(const QRectF& rect, const QGeoCoordinate& position)
 {
     if (!position.isValid())
         return false;
@@ -41,7 +41,7 @@ bool legMeets(const Waypoint& from, const Waypoint& to, const QRectF& rect)
     if (!isFollowable(from.position) || !isFollowable(to.position))
         return false;
     // Quick refusal: a leg bulges little beyond its ends' box at the scales the chart edits on.
-    QRectF box = QRectF(lonLat(from.position), lonLat(to.position)).normalized();
+    QRectF box = QRectF(editPoint(from.position), editPoint(to.position)).normalized();
     const double margin = std::max(box.width(), box.height()) * 0.1;
     box.adjust(-margin, -margin, margin, margin);
     if (!box.intersects(rect) && !box.contains(rect.topLeft()))
@@ -240,7 +240,7 @@ bool FakeRouteEditLayer::pickElements(int kindFilter, const QRectF& geoRect,
     };
     if (kindFilter & RouteElement::WaypointKind) {
         for (size_t i = 0; i < wps.size(); ++i) {
-            if (inside(rect, wps[i].position))
+            if (rectHolds(rect, wps[i].position))
                 add(RouteElement::WaypointKind, wps[i].position, i);
         }
     }
@@ -248,7 +248,7 @@ bool FakeRouteEditLayer::pickElements(int kindFilter, const QRectF& geoRect,
         for (size_t i = 0; i < wps.size(); ++i) {
             for (size_t m = 0; m < wps[i].eventMarks.size(); ++m) {
                 const RouteEventMark& mark = wps[i].eventMarks[m];
-                if (!inside(rect, mark.position))
+                if (!rectHolds(rect, mark.position))
                     continue;
                 auto element = add(RouteElement::EventMarkKind, mark.position, i);
                 element->markIndex = static_cast<int>(m);
@@ -288,12 +288,12 @@ bool FakeRouteEditLayer::getNewWaypointIndex(unsigned& index)
         index = static_cast<unsigned>(wps.size());
         return true;
     }
-    const QPointF p = lonLat(*m_lastPick);
+    const QPointF p = editPoint(*m_lastPick);
     double best = std::numeric_limits<double>::infinity();
     unsigned chosen = static_cast<unsigned>(wps.size());
     for (size_t i = 0; i + 1 < wps.size(); ++i) {
         double along = 0.0;
-        const double d = planeDistance(p, lonLat(wps[i].position), lonLat(wps[i + 1].position), along);
+        const double d = planeDistance(p, editPoint(wps[i].position), editPoint(wps[i + 1].position), along);
         if (!(d < best))
             continue;
         best = d;

@@ -665,4 +665,18 @@ QJsonObject voyageSection(const FakeRoutesManager* routes)
             {QStringLiteral("route"), route ? QString::fromStdWString(route->name) : QString()}};
 }
 
+QJsonObject routeEditSection(const FakeRoutesManager* routes)
+{
+    const auto route = routes ? routes->editedRoute() : nullptr;
+    int marks = 0;
+    if (route) {
+        for (const Waypoint& wp : route->waypoints)
+            marks += static_cast<int>(wp.eventMarks.size());
+    }
+    return {{QStringLiteral("open"), route != nullptr},
+            {QStringLiteral("route"), route ? QString::fromStdWString(route->uid) : QString()},
+            {QStringLiteral("waypoints"), route ? static_cast<int>(route->waypoints.size()) : 0},
+            {QStringLiteral("eventMarks"), marks}};
+}
+
 }  // namespace sim

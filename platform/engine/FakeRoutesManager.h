@@ -158,5 +158,8 @@ private:
 
 // The run report's "voyage": {"active", "route"} of the voyage the manager follows.
 QJsonObject voyageSection(const FakeRoutesManager* routes);
+// The run report's "routeEdit": {"open", "route", "waypoints", "eventMarks"} of the edit open at
+// the end.
+QJsonObject routeEditSection(const FakeRoutesManager* routes);
 
 }  // namespace sim

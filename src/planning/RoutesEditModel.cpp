@@ -35,9 +35,8 @@ using settings::VesselSettings;
 const QString kNoTime = QStringLiteral("--.--.---- --:--");
 constexpr int kSaveFailedSeconds = 10;
 constexpr int kEventMarksMode = 7;
-constexpr int kLegSteps = 10;
 
-QString text(const std::wstring& value)
+QString editText(const std::wstring& value)
 {
     return QString::fromStdWString(value);
 }
@@ -105,7 +104,7 @@ QVariant RoutesEditModel::data(const QModelIndex& index, int role) const
     const Waypoint& wp = wps[row];
     const bool last = row + 1 == wps.size();
     switch (role) {
-    case NameRole: return text(wp.name);
+    case NameRole: return editText(wp.name);
     case LatRole: return ecsUtils::latToStr(wp.position.latitude());
     case LonRole: return ecsUtils::lonToStr(wp.position.longitude());
     case TurnRadiusRole: return QVariantList{wp.turnRadius, getTurnRadiusStatus(index.row())};
@@ -218,7 +217,7 @@ void RoutesEditModel::setEditRoute(std::shared_ptr<Route> route)
         LOG_E << "routes is nullptr";
         return;
     }
-    const QString uid = text(route->uid);
+    const QString uid = editText(route->uid);
     // An edit interrupted by a stop left its copy in the store: that copy is the edit.
     std::shared_ptr<Route> listed;
     const bool adopt = uid.contains(QLatin1String("EditableRoute")) && m_routes->getRoute(uid, listed) && listed;
@@ -265,7 +264,7 @@ void RoutesEditModel::btnSaveEditRouteClicked()
 {
     if (!m_routes || !m_route)
         return;
-    const QString copyUid = text(m_route->uid);
+    const QString copyUid = editText(m_route->uid);
     QString sourceUid = copyUid;
     if (sourceUid.startsWith(QLatin1String(kEditablePrefix)))
         sourceUid.remove(0, static_cast<int>(std::char_traits<char>::length(kEditablePrefix)));
@@ -301,7 +300,7 @@ bool RoutesEditModel::btnCancelEditRouteClicked()
 {
     if (!m_routes || !m_route)
         return false;
-    const QString copyUid = text(m_route->uid);
+    const QString copyUid = editText(m_route->uid);
     // The copy goes only once the engine has let the edit go: an edit kept open keeps its copy.
     if (!cancelEditRoute())
         return false;
@@ -342,7 +341,7 @@ bool RoutesEditModel::saveEditableRoute()
         LOG_E << "routes is nullptr";
         return false;
     }
-    return m_routes->saveRoute(text(m_route->uid));
+    return m_routes->saveRoute(editText(m_route->uid));
 }
 
 bool RoutesEditModel::resetRouteCheckStatus()
@@ -362,7 +361,7 @@ QString RoutesEditModel::editRouteName() const
         LOG_E << "route is nullptr";
         return {};
     }
-    return text(m_route->name);
+    return editText(m_route->name);
 }
 
 void RoutesEditModel::setEditRouteName(const QString& name)
@@ -591,7 +590,7 @@ QString RoutesEditModel::getWpName(int index) const
         return {};
     }
     const Waypoint& wp = m_route->waypoints[static_cast<size_t>(index)];
-    return wp.name.empty() ? QStringLiteral("WP %1").arg(index + 1) : text(wp.name);
+    return wp.name.empty() ? QStringLiteral("WP %1").arg(index + 1) : editText(wp.name);
 }
 
 // Cell edits

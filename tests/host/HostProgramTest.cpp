@@ -290,6 +290,9 @@ TEST_F(HostProgramTest, ReportAccountsForTheRun)
     EXPECT_TRUE(json.value("logbook").toObject().value("enc").isArray());
     // Fixes without a course start no grounding check.
     EXPECT_EQ(json.value("grounding").toObject(), (QJsonObject{{"checks", 0}, {"unanswered", 0}}));
+    // No route was opened for editing.
+    EXPECT_EQ(json.value("routeEdit").toObject(),
+              (QJsonObject{{"open", false}, {"route", ""}, {"waypoints", 0}, {"eventMarks", 0}}));
     EXPECT_EQ(
         json.value("sensorTroubles").toArray(),
         (QJsonArray{QJsonObject{{"sensor", "Echo sounder"}, {"kind", 1}, {"dataType", 12}, {"sentence", "MTW"}}}));
