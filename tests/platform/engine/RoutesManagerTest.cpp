@@ -4,7 +4,6 @@
 
 #include "FakeChartObjects.h"
 
-
 #include "sdk/IRouteEdit.h"
 
 #include <QImage>
