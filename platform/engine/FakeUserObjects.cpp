@@ -17,6 +17,7 @@
 #include "FakeChartObjects.h"
 #include "FakeSDKScene.h"
 #include "FakeSdkManager.h"
+#include "UserChartFile.h"
 
 #ifndef ECS_ENGINE_OBJECT_CATALOGUE
 #define ECS_ENGINE_OBJECT_CATALOGUE ""
@@ -573,6 +574,102 @@ bool FakeUserObjectsManager::list(Kind kind, const char* operation, std::vector<
     std::lock_guard<std::mutex> lock(m_store->m_mutex);
     for (const auto& [id, o] : objectsOf(kind))
         objects.push_back(o);
+    return true;
+}
+
+bool FakeUserObjectsManager::getCellsInArea(const QGeoCoordinate& topRight, const QGeoCoordinate& bottomLeft,
+                                            std::vector<IChartCellSP>& cells)
+{
+    m_journal.record(QStringLiteral("IUserObjectsManager::getCellsInArea"),
+                     {topRight.latitude(), topRight.longitude(), bottomLeft.latitude(), bottomLeft.longitude()});
+    if (failing("getCellsInArea") || !topRight.isValid() || !bottomLeft.isValid())
+        return false;
+    std::function<std::shared_ptr<const ChartStore>()> source;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        source = m_chartStore;
+    }
+    const auto store = source ? source() : nullptr;
+    if (!store)
+        return true;
+    // Longitudes as one run eastwards from the west edge; across 180° the east edge lies beyond.
+    const double west = bottomLeft.longitude();
+    double east = topRight.longitude();
+    if (east < west)
+        east += 360.0;
+    const double south = bottomLeft.latitude();
+    const double north = topRight.latitude();
+    for (const auto& cell : store->cellsByScale()) {
+        if (cell->cellType != IChartCell::kEncCell)
+            continue;
+        const QRectF extent = cell->extent();
+        if (extent.top() > north || extent.bottom() < south)
+            continue;
+        for (const double shift : {-360.0, 0.0, 360.0}) {
+            if (extent.left() + shift <= east && west <= extent.right() + shift) {
+                cells.push_back(cell);
+                break;
+            }
+        }
+    }
+    return true;
+}
+
+bool FakeUserObjectsManager::removeManualUpdateRecord(const MU::MasterObject& object)
+{
+    MU::MasterObject record = object;
+    return remove(record, Kind::ManualUpdate, "removeManualUpdateRecord");
+}
+
+bool FakeUserObjectsManager::exportUserChartFile(const std::wstring& path)
+{
+    m_journal.record(QStringLiteral("IUserObjectsManager::exportUserChartFile"), {qtext(path)});
+    if (failing("exportUserChartFile"))
+        return false;
+    std::vector<QByteArray> rows;
+    {
+        std::lock_guard<std::mutex> lock(m_store->m_mutex);
+        for (const auto& [id, o] : m_store->m_userChart)
+            rows.push_back(QJsonDocument(featureJson(o)).toJson(QJsonDocument::Compact));
+    }
+    QString error;
+    return userchartfile::write(qtext(path), rows, error);
+}
+
+bool FakeUserObjectsManager::importUserChartFile(const std::wstring& path)
+{
+    m_journal.record(QStringLiteral("IUserObjectsManager::importUserChartFile"), {qtext(path)});
+    std::vector<QByteArray> rows;
+    QString error;
+    if (failing("importUserChartFile") || !userchartfile::read(qtext(path), rows, error))
+        return false;
+    std::vector<MU::MasterObject> objects;
+    for (const QByteArray& row : rows) {
+        QJsonParseError parsed;
+        const QJsonDocument document = QJsonDocument::fromJson(row, &parsed);
+        MU::MasterObject o;
+        if (!document.isObject() || !readFeature(document.object(), o))
+            return false;
+        o.cell = m_userChartCell;
+        if (!refusal(o, Kind::UserChart).isEmpty())
+            return false;
+        objects.push_back(std::move(o));
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_store->m_mutex);
+        const auto before = m_store->m_userChart;
+        const int nextId = m_nextId;
+        for (MU::MasterObject& o : objects) {
+            o.id = m_nextId++;
+            m_store->m_userChart[o.id] = std::move(o);
+        }
+        if (!save(Kind::UserChart, QString())) {
+            m_store->m_userChart = before;
+            m_nextId = nextId;
+            return false;
+        }
+    }
+    redraw();
     return true;
 }
 

@@ -94,6 +94,14 @@ public:
     bool getManualUpdateObjects(std::vector<MU::MasterObject>& objects) override;
     bool getUserChartObjects(std::vector<MU::MasterObject>& objects) override;
     bool setFeatureVisibility(const MU::MasterObject& object, bool visible) override;
+    // The ENC cells of the chart data whose extent meets the rectangle.
+    bool getCellsInArea(const QGeoCoordinate& topRight, const QGeoCoordinate& bottomLeft,
+                        std::vector<IChartCellSP>& cells) override;
+    bool removeManualUpdateRecord(const MU::MasterObject& object) override;
+    // Every row must read as a user-chart object the store would keep; they are then stored
+    // under new ids, all in one write.
+    bool importUserChartFile(const std::wstring& path) override;
+    bool exportUserChartFile(const std::wstring& path) override;
 
     // Test and host controls. The files live under the root ("manual_updates/<CELL>.geojson",
     // "mariner_objects/objects.geojson"); without one the objects live in memory only. Setting

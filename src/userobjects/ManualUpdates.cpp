@@ -1,30 +1,65 @@
 #include "userobjects/ManualUpdates.h"
 
+#include <chrono>
 #include <new>
+#include <thread>
+#include <vector>
 
+#include <QDateTime>
+#include <QFileInfo>
 #include <QQmlContext>
+#include <QThread>
+#include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include "core/Log.h"
+#include "core/Lookup.h"
+#include "core/utils/EcsUtils.h"
+#include "sdk/ISdkManager.h"
+#include "sdk/IUserObjectsManager.h"
 #include "userobjects/ManualUpdatesAttributesModel.h"
+#include "userobjects/ManualUpdatesDatasetTableModel.h"
 #include "userobjects/ManualUpdatesDictionaryModel.h"
 #include "userobjects/ManualUpdatesHistoryTreeModel.h"
 #include "userobjects/ManualUpdatesObjectEditorModel.h"
 #include "userobjects/ManualUpdatesSlavesEditorModel.h"
+#include "userobjects/UserChartImportSearcher.h"
 
 namespace korvel::ecs::gui {
 
 namespace {
-constexpr int kCleanupIntervalMs = 6 * 60 * 60 * 1000;
+
+// The user-objects manager for import and export, each missing link logged.
+IUserObjectsManager* exchangeManager(std::shared_ptr<ISdkManager>& sdk)
+{
+    sdk = lookup::sdkManager("sdk is nullptr");
+    if (!sdk)
+        return nullptr;
+    IUserObjectsManager* manager = sdk->userObjectsManager();
+    if (!manager)
+        LOG_E << "user objects is nullptr";
+    return manager;
 }
 
+}  // namespace
+
 ManualUpdates::ManualUpdates(QObject* parent)
-    : QObject(parent), m_datasets(new RowTableModel({"name", "objects", "modified"}, this)),
+    : QObject(parent), m_datasetTable(new (std::nothrow) ManualUpdatesDatasetTableModel(this)),
       m_objectEditor(new (std::nothrow) ManualUpdatesObjectEditorModel(this)),
-      m_history(new RowTableModel({"time", "operation", "object"}, this)),
-      m_historyTree(new ManualUpdatesHistoryTreeModel(this))
+      m_historyTree(new (std::nothrow) ManualUpdatesHistoryTreeModel(this))
 {
-    m_cleanup.setInterval(kCleanupIntervalMs);
-    connect(&m_cleanup, &QTimer::timeout, this, &ManualUpdates::cleanupDue);
+}
+
+ManualUpdates::~ManualUpdates()
+{
+    if (m_searchThread) {
+        if (m_searcher)
+            m_searcher->stopSearch();
+        m_searchThread->quit();
+        m_searchThread->wait();
+        delete m_searchThread;
+    }
+    waitForPurge();
 }
 
 void ManualUpdates::setQmlContext(QQmlContext* context)
@@ -32,10 +67,15 @@ void ManualUpdates::setQmlContext(QQmlContext* context)
     if (!context)
         return;
     context->setContextProperty("ManualUpdates", this);
-    context->setContextProperty("ManualUpdatesDatasetTableModel", m_datasets);
+    if (m_datasetTable)
+        context->setContextProperty("ManualUpdatesDatasetTableModel", m_datasetTable);
+    else
+        LOG_E << "Failed create ManualUpdatesDatasetTableModel";
     publishEditor(context);
-    context->setContextProperty("ManualUpdatesHistoryModel", m_history);
-    context->setContextProperty("ManualUpdatesHistoryTreeModel", m_historyTree);
+    if (m_historyTree)
+        context->setContextProperty("ManualUpdatesHistoryModel", m_historyTree);
+    else
+        LOG_E << "Failed create ManualUpdatesHistoryModel";
 }
 
 void ManualUpdates::publishEditor(QQmlContext* context)
@@ -59,9 +99,178 @@ void ManualUpdates::publishEditor(QQmlContext* context)
         publish("ManualUpdatesSlaveAttributesModel", slaves->getSlaveAttributesModel());
 }
 
-void ManualUpdates::initialize()
+bool ManualUpdates::initialize()
 {
-    m_cleanup.start();
+    if (!m_purgeTimer) {
+        m_purgeTimer = new QTimer(this);
+        connect(m_purgeTimer, &QTimer::timeout, this, &ManualUpdates::onPurgeDue);
+    }
+    m_purgeTimer->setInterval(m_purgeIntervalMs);
+    m_purgeTimer->start();
+    return true;
+}
+
+void ManualUpdates::onPurgeDue()
+{
+    // Two clean-ups at once would delete the same records and count each other's deletions as
+    // failures.
+    if (m_purging.exchange(true)) {
+        LOG_W << "clearing old mu still running, skipped";
+        return;
+    }
+    LOG_I << "starting to clear 3 month older mu";
+    m_purge = QtConcurrent::run(QThreadPool::globalInstance(), [this] {
+        purgeOldManualUpdates();
+        m_purging = false;
+    });
+}
+
+void ManualUpdates::waitForPurge()
+{
+    m_purge.waitForFinished();
+}
+
+qint64 ManualUpdates::now() const
+{
+    return m_clock ? m_clock() : QDateTime::currentMSecsSinceEpoch();
+}
+
+int ManualUpdates::purgeOldManualUpdates()
+{
+    int failures = 0;
+    int passes = 0;
+    for (;;) {
+        if (!lookup::app(lookup::quiet))
+            return passes;
+        const auto sdk = lookup::sdkManager(lookup::quiet);
+        if (!sdk)
+            return passes;
+        IUserObjectsManager* manager = sdk->userObjectsManager();
+        if (!manager) {
+            LOG_E << "uo manager is nullptr";
+            return passes;
+        }
+        ++passes;
+        std::vector<MU::MasterObject> objects;
+        if (!manager->getManualUpdateObjects(objects)) {
+            LOG_E << "cant receive mu history";
+            return passes;
+        }
+        if (objects.empty())
+            return passes;
+        const qint64 current = now();
+        bool failed = false;
+        for (const MU::MasterObject& object : objects) {
+            if (current - object.editTime <= kMaxAgeMs)
+                continue;
+            if (!manager->removeManualUpdateRecord(object)) {
+                ++failures;
+                failed = true;
+                LOG_E << "failed to delete mu object";
+            }
+        }
+        if (!failed)
+            return passes;
+        if (m_pause)
+            m_pause();
+        else
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+        if (failures > kMaxPurgeFailures)
+            return passes;
+    }
+}
+
+bool ManualUpdates::exportUserChart(const QString& media)
+{
+    const QString path = media + QLatin1Char('/') + QStringLiteral("mariner_objects_") +
+                         QDateTime::fromMSecsSinceEpoch(now()).toLocalTime().toString(QStringLiteral("ddMMyy_hhmmss")) +
+                         QStringLiteral(".db3");
+    std::shared_ptr<ISdkManager> sdk;
+    IUserObjectsManager* manager = exchangeManager(sdk);
+    if (!manager)
+        return false;
+    // Only the root of a medium offered for export, never a path made up elsewhere.
+    const bool offered = getExportMedia().contains(media) && QFileInfo(media).isDir();
+    const bool done = offered && manager->exportUserChartFile(path.toStdWString());
+    if (!offered)
+        LOG_E << "export refused: not an export medium: " << media;
+    emit showInfo(done ? tr("Export completed successfully.") : tr("An error occurred while exporting."));
+    return done;
+}
+
+bool ManualUpdates::importUserChart(int index)
+{
+    if (index < 0 || index >= m_importUserChartPathes.size())
+        return false;
+    std::shared_ptr<ISdkManager> sdk;
+    IUserObjectsManager* manager = exchangeManager(sdk);
+    if (!manager)
+        return false;
+    const bool done = manager->importUserChartFile(m_importUserChartPathes.at(index).toStdWString());
+    emit showInfo(done ? tr("Import completed successfully") : tr("An error occurred while import"));
+    return done;
+}
+
+QStringList ManualUpdates::getExportMedia() const
+{
+    return m_media ? m_media() : ecsUtils::getAvaliableFlashes();
+}
+
+void ManualUpdates::scanUserChartsImport()
+{
+    // One search at a time: a second would mix its results into the first's and its thread's
+    // end would delete the running one.
+    if (m_importSearchInProcess) {
+        LOG_W << "user chart search already running";
+        return;
+    }
+    auto* thread = new QThread;
+    auto* searcher = new UserChartImportSearcher;
+    m_searchThread = thread;
+    m_searcher = searcher;
+    setImportUserChartPathes({});
+    setImportSearchInProcess(true);
+    searcher->moveToThread(thread);
+    connect(this, &ManualUpdates::startSearch, searcher, &UserChartImportSearcher::search);
+    connect(this, &ManualUpdates::stopImportSearch, searcher, &UserChartImportSearcher::stopSearch,
+            Qt::DirectConnection);
+    // The searcher goes with its thread's last deferred deletions.
+    connect(thread, &QThread::finished, searcher, &QObject::deleteLater, Qt::DirectConnection);
+    connect(thread, &QThread::finished, this, [this, thread, searcher] {
+        thread->deleteLater();
+        if (m_searchThread == thread) {
+            m_searchThread = nullptr;
+            m_searcher = nullptr;
+        }
+        setImportSearchInProcess(false);
+    });
+    connect(searcher, &UserChartImportSearcher::resultFound, this, [this](const QString& path) {
+        QStringList pathes = m_importUserChartPathes;
+        pathes.append(path);
+        setImportUserChartPathes(pathes);
+    });
+    connect(searcher, &UserChartImportSearcher::searchFinished, this, [thread] {
+        thread->quit();
+        thread->wait();
+    });
+    thread->start();
+    emit startSearch();
+}
+
+void ManualUpdates::setImportUserChartPathes(const QStringList& pathes)
+{
+    if (pathes == m_importUserChartPathes)
+        return;
+    m_importUserChartPathes = pathes;
+    emit importUserChartPathesChanged(m_importUserChartPathes);
+}
+
+void ManualUpdates::setImportSearchInProcess(bool inProcess)
+{
+    if (inProcess == m_importSearchInProcess)
+        return;
+    m_importSearchInProcess = inProcess;
+    emit importSearchInProcessChanged(m_importSearchInProcess);
 }
 
 }  // namespace korvel::ecs::gui

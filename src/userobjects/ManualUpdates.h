@@ -1,47 +1,103 @@
 #pragma once
-#include <QTimer>
+#include <atomic>
+#include <functional>
 
-#include "core/RowListModel.h"
+#include <QFuture>
+#include <QObject>
+#include <QStringList>
 
 class QQmlContext;
+class QThread;
+class QTimer;
 
 namespace korvel::ecs::gui {
 
+class ManualUpdatesDatasetTableModel;
 class ManualUpdatesHistoryTreeModel;
 class ManualUpdatesObjectEditorModel;
+class UserChartImportSearcher;
 
-// The manual chart updates page and the models of its editors.
-// LATER(manual updates): the cell table's and history's rows and the clean-up that cleanupDue
-// asks for.
+// The manual-updates page: its models, the periodic clean-up of old manual updates, and the
+// user chart's export to and import from removable media.
 class ManualUpdates : public QObject
 {
     Q_OBJECT
+    Q_PROPERTY(QStringList importUserChartPathes READ importUserChartPathes WRITE setImportUserChartPathes NOTIFY
+                   importUserChartPathesChanged)
+    Q_PROPERTY(bool importSearchInProcess READ importSearchInProcess WRITE setImportSearchInProcess NOTIFY
+                   importSearchInProcessChanged)
 public:
-    explicit ManualUpdates(QObject* parent = nullptr);
-    // Publishes this object and its models to `context`.
-    void setQmlContext(QQmlContext* context);
-    // Starts the periodic clean-up.
-    void initialize();
+    // A manual update older than this is dropped by the clean-up.
+    static constexpr qint64 kMaxAgeMs = 7'889'400'000;
+    static constexpr int kPurgeIntervalMs = 6 * 60 * 60 * 1000;
+    // Passes after failed deletions stop once more failures than this were counted.
+    static constexpr int kMaxPurgeFailures = 10;
 
-    RowTableModel* datasetTableModel() const { return m_datasets; }
+    explicit ManualUpdates(QObject* parent = nullptr);
+    ~ManualUpdates() override;
+
+    // Publishes this object and its models to `context`; a missing one is logged.
+    void setQmlContext(QQmlContext* context);
+    // Starts the periodic clean-up; its first run is one interval later.
+    bool initialize();
+
+    ManualUpdatesDatasetTableModel* getManualUpdatesDatasetTableModel() const { return m_datasetTable; }
     // The object editor with its dictionary, attribute and slave models; null when missing.
     ManualUpdatesObjectEditorModel* getManualUpdatesObjectEditorModel() const { return m_objectEditor; }
-    RowTableModel* historyModel() const { return m_history; }
     ManualUpdatesHistoryTreeModel* getManualUpdatesHistoryTreeModel() const { return m_historyTree; }
-    QTimer* cleanupTimer() { return &m_cleanup; }
+
+    QStringList importUserChartPathes() const { return m_importUserChartPathes; }
+    bool importSearchInProcess() const { return m_importSearchInProcess; }
+
+    // One clean-up, on the calling thread: passes until one deletes without failure or more
+    // than kMaxPurgeFailures failed. Returns the number of passes made.
+    int purgeOldManualUpdates();
+    // The clean-up's clock (ms since the epoch, also the export file's time), the pause between
+    // passes and the timer's interval; for tests.
+    void setClock(std::function<qint64()> clock) { m_clock = std::move(clock); }
+    void setPurgePause(std::function<void()> pause) { m_pause = std::move(pause); }
+    void setPurgeInterval(int ms) { m_purgeIntervalMs = ms; }
+    QTimer* purgeTimer() const { return m_purgeTimer; }
+    // The export media in place of the mounted volumes; for tests.
+    void setMediaSource(std::function<QStringList()> source) { m_media = std::move(source); }
+    // Waits for a clean-up started by the timer.
+    void waitForPurge();
+
+public slots:
+    bool importUserChart(int index);
+    bool exportUserChart(const QString& media);
+    QStringList getExportMedia() const;
+    void scanUserChartsImport();
+    void setImportUserChartPathes(const QStringList& pathes);
+    void setImportSearchInProcess(bool inProcess);
 
 signals:
-    void cleanupDue();
+    void showInfo(QString info);
+    void startSearch();
+    void stopImportSearch();
+    void importUserChartPathesChanged(QStringList importUserChartPathes);
+    void importSearchInProcessChanged(bool importSearchInProcess);
 
 private:
-    // The editor and its sub-models; a missing one is logged and not published.
     void publishEditor(QQmlContext* context);
+    void onPurgeDue();
+    qint64 now() const;
 
-    RowTableModel* m_datasets = nullptr;
+    ManualUpdatesDatasetTableModel* m_datasetTable = nullptr;
     ManualUpdatesObjectEditorModel* m_objectEditor = nullptr;
-    RowTableModel* m_history = nullptr;
     ManualUpdatesHistoryTreeModel* m_historyTree = nullptr;
-    QTimer m_cleanup;
+    QStringList m_importUserChartPathes;
+    QThread* m_searchThread = nullptr;
+    UserChartImportSearcher* m_searcher = nullptr;
+    bool m_importSearchInProcess = false;
+    QTimer* m_purgeTimer = nullptr;
+
+    std::function<qint64()> m_clock;
+    std::function<void()> m_pause;
+    std::function<QStringList()> m_media;
+    int m_purgeIntervalMs = kPurgeIntervalMs;
+    std::atomic<bool> m_purging{false};
+    QFuture<void> m_purge;
 };
 
 }  // namespace korvel::ecs::gui

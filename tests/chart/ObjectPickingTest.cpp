@@ -442,7 +442,7 @@ TEST(PickingToolsTest, ManualUpdateSelectionHandsThePickedObjectsToTheHistory)
     Picks p;
     ASSERT_TRUE(p.main);
     auto* history = p.gui()->manualUpdates()->getManualUpdatesHistoryTreeModel();
-    QSignalSpy changed(history, &korvel::ecs::gui::ManualUpdatesHistoryTreeModel::objectsChanged);
+    QSignalSpy changed(history, &korvel::ecs::gui::ManualUpdatesHistoryTreeModel::modelReseted);
     const QPointF spot = geoAt(p.main, kSpot);
     auto& manager = p.env.sdk->fakeUserObjectsManager();
     const auto store = [&](const wchar_t* name, QGeoCoordinate at) {

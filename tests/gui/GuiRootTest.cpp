@@ -160,7 +160,6 @@ const char* const kAppNames[] = {"ObservationModel",
                                  "ManualUpdatesSlavesEditorModel",
                                  "ManualUpdatesSlaveAttributesModel",
                                  "ManualUpdatesHistoryModel",
-                                 "ManualUpdatesHistoryTreeModel",
                                  "PrintController",
                                  "CommunicationModel",
                                  "MediaDevicesModel"};
@@ -194,7 +193,7 @@ TEST_F(GuiRootTest, PublishesEveryModelAndOpensTheWindow)
 {
     TestGui gui;
     ASSERT_TRUE(gui.initialize(&m_engine));
-    static_assert(std::size(kBaseNames) == 60 && std::size(kAppNames) == 19);
+    static_assert(std::size(kBaseNames) == 60 && std::size(kAppNames) == 18);
     for (const char* name : kBaseNames)
         EXPECT_TRUE(published(name)) << name;
     for (const char* name : kAppNames)

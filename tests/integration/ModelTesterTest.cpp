@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -53,6 +54,7 @@
 #include "targets/TargetsTableModel.h"
 #include "userobjects/ManualUpdates.h"
 #include "userobjects/ManualUpdatesAttributesModel.h"
+#include "userobjects/ManualUpdatesDatasetTableModel.h"
 #include "userobjects/ManualUpdatesHistoryTreeModel.h"
 #include "userobjects/ManualUpdatesObjectEditorModel.h"
 #include "userobjects/ManualUpdatesSlavesEditorModel.h"
@@ -351,7 +353,10 @@ const std::vector<Case>& cases()
              static_cast<NavtexModel*>(m)->refreshHeaders();
          }},
         {"ManualUpdatesDatasetTableModel",
-         [](QObject* o, HostEnv&) { return (new ManualUpdates(o))->datasetTableModel(); }, rowsOnly},
+         [](QObject* o, HostEnv&) {
+             return static_cast<QAbstractItemModel*>((new ManualUpdates(o))->getManualUpdatesDatasetTableModel());
+         },
+         rowsOnly},
         // The object editor's attribute rows as the editor loads a class, then the officer's
         // additions, edits and removals; the slave editor's as a slave is created and picked.
         {"ManualUpdatesObjectAttributesModel",
@@ -390,25 +395,40 @@ const std::vector<Case>& cases()
              static_cast<ManualUpdatesAttributesModel*>(m)->addValue("Colour");
              slaves->deleteSlave(0);
          }},
-        {"ManualUpdatesHistoryModel", [](QObject* o, HostEnv&) { return (new ManualUpdates(o))->historyModel(); },
-         rowsOnly},
-        // Picked objects with slaves, then another pick, then none.
-        {"ManualUpdatesHistoryTreeModel",
+        // Picked objects with slaves, then another pick, then none; then the engine's history.
+        {"ManualUpdatesHistoryModel",
          [](QObject* o, HostEnv&) {
              return static_cast<QAbstractItemModel*>((new ManualUpdates(o))->getManualUpdatesHistoryTreeModel());
          },
-         [](QAbstractItemModel* m, HostEnv&) {
+         [](QAbstractItemModel* m, HostEnv& env) {
              auto* model = static_cast<ManualUpdatesHistoryTreeModel*>(m);
+             auto& store = env.sdk->fakeUserObjectsManager();
+             auto cell = std::make_shared<sim::FakeChartCell>();
+             cell->name = "ZZ5SKV01";
              MU::MasterObject buoy;
              buoy.name = L"BOYLAT";
              buoy.code = 17;
              buoy.slaves.resize(2);
+             buoy.cell = cell;
              MU::MasterObject wreck;
              wreck.name = L"WRECKS";
+             wreck.cell = store.userChartCell();
              model->setObjects({buoy, wreck});
-             EXPECT_EQ(model->rowCount(model->index(0, 0)), 2);
+             EXPECT_EQ(model->rowCount(), 2);
+             EXPECT_EQ(model->rowCount(model->index(1, 0)), 1);
+             EXPECT_EQ(model->rowCount(model->index(0, 0, model->index(1, 0))), 2);
              model->setObjects({wreck});
              model->setObjects({});
+             MU::MasterObject point;
+             point.themeName = L"Mariners Objects";
+             point.name = L"Mariner point";
+             point.geometry.type = 1;
+             point.geometry.points = {QGeoCoordinate(54.5, 12.5)};
+             ASSERT_TRUE(store.createUserChartFeature(point));
+             QSignalSpy rebuilt(model, &ManualUpdatesHistoryTreeModel::modelReseted);
+             model->refresh();
+             EXPECT_TRUE(rebuilt.wait(5000));
+             EXPECT_EQ(model->rowCount(), 1);
          }},
         {"AisMessagesModel", plain<AisMessagesModel>(),
          [](QAbstractItemModel* m, HostEnv&) {

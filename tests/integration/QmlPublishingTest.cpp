@@ -47,8 +47,7 @@ TEST(PublishingModelsTest, LogbookAndManualUpdatesPublishTheirNames)
                            "ManualUpdatesObjectAttributesModel",
                            "ManualUpdatesSlavesEditorModel",
                            "ManualUpdatesSlaveAttributesModel",
-                           "ManualUpdatesHistoryModel",
-                           "ManualUpdatesHistoryTreeModel"};
+                           "ManualUpdatesHistoryModel"};
     for (const char* name : names)
         EXPECT_NE(context->contextProperty(name).value<QObject*>(), nullptr) << name;
     EXPECT_EQ(context->contextProperty("LogbookTrackModel").value<QObject*>(), logbook.table("LogbookTrackModel"));

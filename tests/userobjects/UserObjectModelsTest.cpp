@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QGeoCoordinate>
+#include <QTimer>
 
 #include "common/ViewModelFixture.h"
 #include "userobjects/ManualUpdates.h"
@@ -15,10 +16,11 @@ using namespace viewmodels_test;
 TEST(PublishingModelsTest, ManualUpdatesCleanupEverySixHours)
 {
     ManualUpdates manual;
-    EXPECT_EQ(manual.cleanupTimer()->interval(), 6 * 60 * 60 * 1000);
-    EXPECT_FALSE(manual.cleanupTimer()->isActive());
-    manual.initialize();
-    EXPECT_TRUE(manual.cleanupTimer()->isActive());
+    EXPECT_EQ(manual.purgeTimer(), nullptr);
+    EXPECT_TRUE(manual.initialize());
+    ASSERT_NE(manual.purgeTimer(), nullptr);
+    EXPECT_EQ(manual.purgeTimer()->interval(), 6 * 60 * 60 * 1000);
+    EXPECT_TRUE(manual.purgeTimer()->isActive());
 }
 
 TEST(MarkersModelTest, DistanceAndBearingFollowOwnShip)

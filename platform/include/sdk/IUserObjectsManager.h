@@ -40,4 +40,14 @@ public:
     virtual bool getManualUpdateObjects(std::vector<MU::MasterObject>& objects) = 0;
     virtual bool getUserChartObjects(std::vector<MU::MasterObject>& objects) = 0;
     virtual bool setFeatureVisibility(const MU::MasterObject& object, bool visible) = 0;
+    // Appends the ENC cells whose extent meets the rectangle; a top-right longitude west of the
+    // bottom-left one means the rectangle crosses 180°.
+    virtual bool getCellsInArea(const QGeoCoordinate& topRight, const QGeoCoordinate& bottomLeft,
+                                std::vector<IChartCellSP>& cells) = 0;
+    // Drops a manual update for good (the periodic clean-up of old ones).
+    virtual bool removeManualUpdateRecord(const MU::MasterObject& object) = 0;
+    // A ".db3" file of user-chart objects: import adds every object of the file or none; export
+    // writes all user-chart objects into a new file, replacing one of that name.
+    virtual bool importUserChartFile(const std::wstring& path) = 0;
+    virtual bool exportUserChartFile(const std::wstring& path) = 0;
 };

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QObject>
 #include <QStorageInfo>
 
@@ -268,6 +269,16 @@ QStringList mediaRoots(const QStringList& roots, const QString& mediaRoot)
 
 QStringList getAvaliableFlashes()
 {
+    const QString media = QDir::cleanPath(korvel::ecs::SystemPaths::current().mediaRoot);
+    // A media root moved away from the system's (the demo host, tests) holds one directory per
+    // volume.
+    if (media != QDir::cleanPath(korvel::ecs::SystemPaths().mediaRoot)) {
+        QStringList volumes;
+        for (const QFileInfo& entry :
+             QDir(media).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Name))
+            volumes << entry.absoluteFilePath();
+        return volumes;
+    }
     QStringList roots;
     for (const QStorageInfo& volume : QStorageInfo::mountedVolumes())
         roots << volume.rootPath();

@@ -44,7 +44,8 @@ double normalizeAngle(double degrees);
 int degreesToGeoInt(double degrees);
 double geoIntToDegrees(int value);
 
-// Roots of the mounted volumes at or below the media root (SystemPaths), in the system's order.
+// Roots of the mounted volumes at or below the media root (SystemPaths), in the system's order;
+// under a media root moved elsewhere, its first-level directories by name.
 QStringList getAvaliableFlashes();
 // The filter behind getAvaliableFlashes: keeps the roots that are `mediaRoot` or lie below it
 // (the system's media root when empty).

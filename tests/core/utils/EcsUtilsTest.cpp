@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+
+#include <QFile>
+
+#include <QTemporaryDir>
+
 #include <cmath>
 #include <limits>
 
@@ -237,6 +243,20 @@ TEST(RemovableMedia, OnlyRootsUnderMedia)
     EXPECT_EQ(ecsUtils::mediaRoots(moved, "/srv/sys/media/"), QStringList({"/srv/sys/media", "/srv/sys/media/STICK"}));
     const korvel::ecs::ScopedSystemPaths redirected(korvel::ecs::SystemPaths::under("/srv/sys"));
     EXPECT_EQ(ecsUtils::mediaRoots(moved), QStringList({"/srv/sys/media", "/srv/sys/media/STICK"}));
+}
+
+TEST(RemovableMedia, AMovedMediaRootListsItsDirectories)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(QDir(root.path()).mkpath("usb1"));
+    ASSERT_TRUE(QDir(root.path()).mkpath("usb0/inner"));
+    QFile file(root.filePath("notes.txt"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(QFile::link(root.filePath("usb0"), root.filePath("link")));
+    korvel::ecs::SystemPaths paths = korvel::ecs::SystemPaths::current();
+    paths.mediaRoot = root.path();
+    const korvel::ecs::ScopedSystemPaths redirected(paths);
+    EXPECT_EQ(ecsUtils::getAvaliableFlashes(), QStringList({root.filePath("usb0"), root.filePath("usb1")}));
 }
 
 TEST(RemovableMedia, RealMountTable)

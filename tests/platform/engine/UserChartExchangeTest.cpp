@@ -1,0 +1,315 @@
+// The user-objects stand-in's cells in an area, the purge's removal and the ".db3" exchange file.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include "ChartData.h"
+#include "FakeChartObjects.h"
+#include "FakeUserObjects.h"
+#include "UserChartFile.h"
+
+namespace {
+
+using sim::FakeUserObjectsManager;
+
+std::shared_ptr<sim::FakeChartCell> cell(const char* name, double south, double west, double north, double east,
+                                         int type = IChartCell::kEncCell)
+{
+    auto c = std::make_shared<sim::FakeChartCell>();
+    c->name = name;
+    c->dataset = "Test";
+    c->cellType = type;
+    c->south = south;
+    c->west = west;
+    c->north = north;
+    c->east = east;
+    return c;
+}
+
+std::shared_ptr<const sim::ChartStore> storeOf(std::vector<std::shared_ptr<sim::FakeChartCell>> cells)
+{
+    auto dataset = std::make_shared<sim::FakeChartDataSet>();
+    dataset->name = "Test";
+    dataset->cells = std::move(cells);
+    return std::make_shared<sim::ChartStore>(std::vector<std::shared_ptr<sim::FakeChartDataSet>>{dataset});
+}
+
+QStringList names(const std::vector<IChartCellSP>& cells)
+{
+    QStringList list;
+    for (const auto& c : cells) {
+        std::wstring name;
+        c->getName(name);
+        list << QString::fromStdWString(name);
+    }
+    std::sort(list.begin(), list.end());
+    return list;
+}
+
+TEST(UserObjectsCellsInArea, EncCellsMeetingTheRectangleAlsoAcross180)
+{
+    sim::CallJournal journal;
+    FakeUserObjectsManager manager(journal);
+    const auto store = storeOf({cell("NORTHSEA", 54, 10, 55, 12), cell("SOUTHSEA", 50, 10, 51, 12),
+                                cell("DATELINE", -20, 178, -18, -178), cell("FIJIEAST", -20, -179.5, -19, -179),
+                                cell("USERCHRT", 54, 10, 55, 12, IChartCell::kUserChartCell)});
+    manager.setChartStoreSource([&] { return store; });
+    const struct
+    {
+        QGeoCoordinate topRight, bottomLeft;
+        QStringList found;
+    } cases[] = {
+        {{54.5, 11.0}, {54.2, 10.5}, {"NORTHSEA"}},  // inside one cell; the user chart is no ENC cell
+        {{56.0, 13.0}, {49.0, 9.0}, {"NORTHSEA", "SOUTHSEA"}},
+        {{55.0, 12.0}, {55.0, 12.0}, {"NORTHSEA"}},  // a corner touching
+        {{53.0, 11.0}, {52.0, 10.5}, {}},  // between the cells
+        {{-19.0, -179.2}, {-19.5, 179.8}, {"DATELINE", "FIJIEAST"}},  // the rectangle across 180°
+        {{-19.0, -179.8}, {-19.5, 179.8}, {"DATELINE"}},
+        {{-19.0, 179.5}, {-19.5, 179.0}, {"DATELINE"}},  // west of 180° inside the cell across it
+        {{-19.0, -178.5}, {-19.5, -179.0}, {"DATELINE", "FIJIEAST"}},
+    };
+    for (const auto& c : cases) {
+        std::vector<IChartCellSP> cells;
+        ASSERT_TRUE(manager.getCellsInArea(c.topRight, c.bottomLeft, cells));
+        EXPECT_EQ(names(cells), c.found) << c.topRight.toString().toStdString();
+    }
+    // Appended to what the vector holds.
+    std::vector<IChartCellSP> cells{store->cellsByScale().front()};
+    ASSERT_TRUE(manager.getCellsInArea({54.5, 11.0}, {54.2, 10.5}, cells));
+    EXPECT_EQ(cells.size(), 2u);
+    manager.setFailing("getCellsInArea", true);
+    EXPECT_FALSE(manager.getCellsInArea({54.5, 11.0}, {54.2, 10.5}, cells));
+}
+
+struct Exchange : ::testing::Test
+{
+    sim::CallJournal journal;
+    FakeUserObjectsManager manager{journal};
+    QTemporaryDir root;
+    QTemporaryDir media;
+    std::shared_ptr<const sim::ChartStore> store = storeOf({cell("ZZ9TEST1", 10, 20, 10.5, 20.5)});
+
+    void SetUp() override
+    {
+        manager.setChartStoreSource([this] { return store; });
+        manager.setDataRoot(root.filePath("a"));
+    }
+    static MU::MasterObject userObject(const wchar_t* name, int type, std::vector<QGeoCoordinate> points)
+    {
+        MU::MasterObject o;
+        o.themeName = L"Mariners Objects";
+        o.name = name;
+        o.geometry.type = type;
+        o.geometry.points = std::move(points);
+        o.visible = true;
+        return o;
+    }
+    QString file(const char* name) const { return media.filePath(name); }
+    // A ".db3" of the given rows through plain SQL.
+    void writeRows(const QString& path, const QStringList& rows, const char* schema = nullptr)
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "hostile");
+            db.setDatabaseName(path);
+            ASSERT_TRUE(db.open());
+            QSqlQuery q(db);
+            ASSERT_TRUE(q.exec(schema ? schema : "CREATE TABLE objects(id INTEGER PRIMARY KEY, json TEXT)"));
+            for (const QString& row : rows) {
+                q.prepare("INSERT INTO objects(json) VALUES(?)");
+                q.bindValue(0, row);
+                ASSERT_TRUE(q.exec());
+            }
+            db.close();
+        }
+        QSqlDatabase::removeDatabase("hostile");
+    }
+    static std::vector<MU::MasterObject> userChart(FakeUserObjectsManager& m)
+    {
+        std::vector<MU::MasterObject> objects;
+        m.getUserChartObjects(objects);
+        return objects;
+    }
+};
+
+TEST_F(Exchange, AnExportReadIntoAFreshStandInGivesTheSameObjects)
+{
+    MU::MasterObject area = userObject(L"Caution area", 4, {{10.0, 20.0}, {10.0, 20.1}, {10.1, 20.1}});
+    area.attributes = {{}};
+    area.attributes[0].code = 116;
+    area.attributes[0].name = L"Object name";
+    area.attributes[0].type = 1;
+    area.attributes[0].value = "Anchoring";
+    MU::MasterObject circle = userObject(L"Caution area", 18, {{10.2, 20.2}});
+    circle.geometry.radius = 0.5;
+    circle.visible = false;
+    ASSERT_TRUE(manager.createUserChartFeature(area));
+    ASSERT_TRUE(manager.createUserChartFeature(circle));
+    // A manual update is no user-chart object: it stays behind.
+    MU::MasterObject wreck = userObject(L"Wreck", 1, {{10.1, 20.1}});
+    wreck.themeName = L"Dangers";
+    wreck.cell = store->cellsByScale().front();
+    ASSERT_TRUE(manager.createManualUpdateFeature(wreck));
+
+    const QString path = file("mariner_objects_310524_142501.db3");
+    ASSERT_TRUE(manager.exportUserChartFile(path.toStdWString()));
+    EXPECT_FALSE(QFile::exists(path + ".part"));
+
+    FakeUserObjectsManager fresh(journal);
+    fresh.setDataRoot(root.filePath("b"));
+    MU::MasterObject own = userObject(L"Caution area", 18, {{10.3, 20.3}});
+    own.geometry.radius = 1;
+    ASSERT_TRUE(fresh.createUserChartFeature(own));
+    ASSERT_TRUE(fresh.importUserChartFile(path.toStdWString()));
+    const auto before = userChart(manager);
+    const auto after = userChart(fresh);
+    ASSERT_EQ(after.size(), 3u);
+    for (size_t i = 0; i < before.size(); ++i) {
+        const MU::MasterObject& a = before[i];
+        const MU::MasterObject& b = after[i + 1];
+        EXPECT_NE(b.id, own.id);
+        EXPECT_EQ(b.name, a.name);
+        EXPECT_EQ(b.code, a.code);
+        EXPECT_EQ(b.themeName, a.themeName);
+        EXPECT_EQ(b.geometry.type, a.geometry.type);
+        EXPECT_EQ(b.geometry.points, a.geometry.points);
+        EXPECT_EQ(b.geometry.radius, a.geometry.radius);
+        EXPECT_EQ(b.editTime, a.editTime);
+        EXPECT_EQ(b.visible, a.visible);
+        EXPECT_EQ(b.updateState, a.updateState);
+        ASSERT_EQ(b.attributes.size(), a.attributes.size());
+        for (size_t k = 0; k < a.attributes.size(); ++k)
+            EXPECT_EQ(b.attributes[k].value, a.attributes[k].value);
+    }
+    // Kept by the store: a new stand-in on the same root reads them back.
+    FakeUserObjectsManager reread(journal);
+    reread.setDataRoot(root.filePath("b"));
+    EXPECT_EQ(reread.userChartCount(), 3);
+
+    // A second export of the same name replaces the first file.
+    ASSERT_TRUE(manager.deleteUserChartFeature(circle));
+    ASSERT_TRUE(manager.exportUserChartFile(path.toStdWString()));
+    FakeUserObjectsManager third(journal);
+    ASSERT_TRUE(third.importUserChartFile(path.toStdWString()));
+    EXPECT_EQ(third.userChartCount(), 1);
+}
+
+TEST_F(Exchange, HostileFilesAreRefusedWholeAndNothingIsImported)
+{
+    MU::MasterObject point = userObject(L"Mariner point", 1, {{10.0, 20.0}});
+    ASSERT_TRUE(manager.createUserChartFeature(point));
+    const QString good = file("good.db3");
+    ASSERT_TRUE(manager.exportUserChartFile(good.toStdWString()));
+    QFile goodFile(good);
+    ASSERT_TRUE(goodFile.open(QIODevice::ReadOnly));
+    const QByteArray goodBytes = goodFile.readAll();
+    goodFile.close();
+    QString validRow;
+    {
+        std::vector<QByteArray> rows;
+        QString error;
+        ASSERT_TRUE(sim::userchartfile::read(good, rows, error));
+        ASSERT_EQ(rows.size(), 1u);
+        validRow = QString::fromUtf8(rows[0]);
+    }
+
+    const auto written = [](const QString& path, const QByteArray& bytes) {
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    written(file("text.db3"), "id,json\n1,{}\n");
+    written(file("truncated.db3"), goodBytes.left(goodBytes.size() / 2));
+    writeRows(file("columns.db3"), {}, "CREATE TABLE objects(id INTEGER PRIMARY KEY, data BLOB)");
+    writeRows(file("notjson.db3"), {validRow, "{not json"});
+    // The valid row with one change to the feature.
+    const auto changed = [&](const std::function<void(QJsonObject & properties, QJsonObject & geometry)>& change) {
+        QJsonObject feature = QJsonDocument::fromJson(validRow.toUtf8()).object();
+        QJsonObject properties = feature.value("properties").toObject();
+        QJsonObject geometry = feature.value("geometry").toObject();
+        change(properties, geometry);
+        feature.insert("properties", properties);
+        feature.insert("geometry", geometry);
+        return QString::fromUtf8(QJsonDocument(feature).toJson(QJsonDocument::Compact));
+    };
+    writeRows(file("class.db3"), {validRow, changed([](QJsonObject& p, QJsonObject&) {
+                                      p.insert("class", "Unicorn");
+                                      p.insert("code", 999999);
+                                  })});
+    writeRows(file("geometry.db3"),
+              {validRow, changed([](QJsonObject&, QJsonObject& g) { g.insert("coordinates", QJsonArray()); })});
+    writeRows(file("latitude.db3"), {validRow, changed([](QJsonObject&, QJsonObject& g) {
+                                         g.insert("coordinates", QJsonArray{20.0, 95.0});
+                                     })});
+    writeRows(file("linetype.db3"), {validRow, changed([](QJsonObject& p, QJsonObject&) {
+                                         QJsonObject mu = p.value("mu").toObject();
+                                         mu.insert("geometryType", 3);
+                                         p.insert("mu", mu);
+                                     })});
+    {
+        // Over the limit: made sparse, so it costs no disk.
+        QFile big(file("big.db3"));
+        ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+        big.write(goodBytes);
+        ASSERT_TRUE(big.resize(sim::userchartfile::kMaxBytes + 1));
+    }
+
+    FakeUserObjectsManager target(journal);
+    target.setDataRoot(root.filePath("c"));
+    for (const char* name : {"text.db3", "truncated.db3", "columns.db3", "notjson.db3", "class.db3", "geometry.db3",
+                             "latitude.db3", "linetype.db3", "big.db3", "absent.db3"}) {
+        EXPECT_FALSE(target.importUserChartFile(file(name).toStdWString())) << name;
+        EXPECT_EQ(target.userChartCount(), 0) << name;
+    }
+    // Read-only: no journal or other file was made beside the files on the medium.
+    EXPECT_EQ(QDir(media.path()).entryList(QDir::Files).size(), 10);
+    EXPECT_TRUE(target.importUserChartFile(good.toStdWString()));
+    EXPECT_EQ(target.userChartCount(), 1);
+}
+
+TEST_F(Exchange, AFailedWriteKeepsTheStoreAndTheOldFile)
+{
+    MU::MasterObject point = userObject(L"Mariner point", 1, {{10.0, 20.0}});
+    ASSERT_TRUE(manager.createUserChartFeature(point));
+    const QString good = file("good.db3");
+    ASSERT_TRUE(manager.exportUserChartFile(good.toStdWString()));
+
+    // The store's file cannot be written: the import is undone.
+    FakeUserObjectsManager target(journal);
+    target.setDataRoot(root.filePath("d"));
+    target.writer().setFault(korvel::ecs::AtomicWriter::failAt(korvel::ecs::AtomicWriter::Step::Write, 0, 1));
+    EXPECT_FALSE(target.importUserChartFile(good.toStdWString()));
+    EXPECT_EQ(target.userChartCount(), 0);
+    EXPECT_TRUE(target.importUserChartFile(good.toStdWString()));
+    EXPECT_EQ(target.userChartCount(), 1);
+
+    // An export into a directory that does not exist writes nothing.
+    EXPECT_FALSE(manager.exportUserChartFile(file("gone/x.db3").toStdWString()));
+    manager.setFailing("exportUserChartFile", true);
+    EXPECT_FALSE(manager.exportUserChartFile(good.toStdWString()));
+}
+
+TEST_F(Exchange, TheClearingRemovesOneManualUpdate)
+{
+    MU::MasterObject wreck = userObject(L"Wreck", 1, {{10.1, 20.1}});
+    wreck.themeName = L"Dangers";
+    wreck.cell = store->cellsByScale().front();
+    ASSERT_TRUE(manager.createManualUpdateFeature(wreck));
+    MU::MasterObject point = userObject(L"Mariner point", 1, {{10.0, 20.0}});
+    ASSERT_TRUE(manager.createUserChartFeature(point));
+    EXPECT_FALSE(manager.removeManualUpdateRecord(point));  // a user-chart object is no manual update
+    EXPECT_TRUE(manager.removeManualUpdateRecord(wreck));
+    EXPECT_EQ(manager.manualUpdateCount(), 0);
+    EXPECT_EQ(manager.userChartCount(), 1);
+    EXPECT_FALSE(manager.removeManualUpdateRecord(wreck));
+}
+
+}  // namespace
