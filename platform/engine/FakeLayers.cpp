@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "FakeChartObjects.h"
+
 namespace sim {
 
 namespace {
@@ -53,8 +55,9 @@ void FakeMarkersLayer::highlightMarker(const QGeoCoordinate& position)
 void FakeMarkersLayer::setMarkerPosition(int index, const QGeoCoordinate& position)
 {
     update("IMarkersLayer::setMarkerPosition", {index, coordinate(position)}, [&] {
-        if (index >= 0 && index < static_cast<int>(markers.size()))
-            markers[index].position = position;
+        for (Marker& marker : markers)
+            if (marker.index == index)
+                marker.position = position;
     });
 }
 
@@ -363,6 +366,29 @@ void FakeRuvantaTargetsLayer::selectTarget(uint64_t mmsi)
 void FakeRendezvousLayer::setRendezvous(const RendezvousInfo& info)
 {
     update("IRendezvousLayer::setRendezvous", {}, [&] { rendezvous = info; });
+}
+
+}  // namespace sim
+
+namespace sim {
+
+void FakeMarkersLayer::objectsIn(const QRectF& rect, std::list<IChartObjectSP>& objects) const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    for (const Marker& marker : markers) {
+        const QPointF point(marker.position.longitude(), marker.position.latitude());
+        if (!marker.position.isValid() || point.x() < rect.left() || point.x() > rect.right() ||
+            point.y() < rect.top() || point.y() > rect.bottom())
+            continue;
+        auto object = std::make_shared<FakeChartObject>();
+        object->group = kUserMarkerKind;
+        object->classCode = kUserMarkerClass;
+        object->attributes.setValue(kUserMarkerIndexAttribute, marker.index);
+        object->geometry.type = FeatureGeometry::Point;
+        object->geometry.parts = {{point}};
+        object->geometry.bounds = QRectF(point, QSizeF(0, 0));
+        objects.push_back(std::move(object));
+    }
 }
 
 }  // namespace sim

@@ -20,6 +20,12 @@ public:
     void setMarkers(const QGeoCoordinate& ownShip, const std::vector<Marker>& markers) override;
     void highlightMarker(const QGeoCoordinate& position) override;
     void setMarkerPosition(int index, const QGeoCoordinate& position) override;
+    // The markers inside (west, south, width, height) as chart objects of kind 1000, class
+    // 100004, with their index as attribute 1000002.
+    void objectsIn(const QRectF& rect, std::list<IChartObjectSP>& objects) const;
+    static constexpr int kUserMarkerKind = 1000;
+    static constexpr int kUserMarkerClass = 100004;
+    static constexpr int kUserMarkerIndexAttribute = 1000002;
 
     QGeoCoordinate ownShip;
     std::vector<Marker> markers;

@@ -601,8 +601,10 @@ bool FakeSDKScene::getObjectsInRect(const QGeoCoordinate& corner1, const QGeoCoo
     if (!store)
         return false;
     const QRectF rect = cornerBounds(corner1, corner2);
-    // Points being edited lie over everything.
+    // Points being edited lie over everything, then the user's markers.
     std::list<IChartObjectSP> found = editPointsIn(rect);
+    if (const auto* markers = dynamic_cast<const FakeMarkersLayer*>(layer(CLT_Markers)))
+        markers->objectsIn(rect, found);
     // Targets lie over the chart: they come first.
     std::shared_ptr<FakeTargets> targets;
     int types = 0;

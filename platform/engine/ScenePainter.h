@@ -149,6 +149,11 @@ struct SceneSnapshot
     std::optional<EditGeometry> editGeometry;
     std::shared_ptr<const std::vector<TrackPoint>> logbookTrack;  // layer 4
     bool logbookTrackLabels = false;
+    // The user markers (index, position), the one highlighted (invalid: none) and the zoom
+    // tool's rectangle (four corners, or empty).
+    std::vector<std::pair<int, QGeoCoordinate>> markers;
+    QGeoCoordinate highlightedMarker;
+    std::vector<QGeoCoordinate> zoomRectangle;
 };
 
 class FakeSDKScene;

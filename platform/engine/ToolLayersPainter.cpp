@@ -1,5 +1,5 @@
-// The measuring tools' layers on a scene: the ERBL line with its range and bearing, and the
-// loupe's outline of what the overview shows. What the layers keep is copied into the frame's
+// The tools' layers on a scene: the ERBL line with its range and bearing, the loupe's outline
+// of what the overview shows, the user markers with their highlight and the zoom rectangle. What the layers keep is copied into the frame's
 // snapshot here too, so that the rest of the painter needs no knowledge of them.
 #include <QFontMetricsF>
 #include <QPainter>
@@ -73,6 +73,48 @@ void paintLoupeContour(QPainter& p, const SceneSnapshot& s, const ViewProjection
     p.drawPolygon(outline);
 }
 
+void paintMarkers(QPainter& p, const SceneSnapshot& s, const ViewProjection& projection, const QColor& colour)
+{
+    QFont font = p.font();
+    font.setPixelSize(12);
+    font.setBold(true);
+    p.setFont(font);
+    for (const auto& [index, position] : s.markers) {
+        QPointF at;
+        if (!toItem(projection, position, at))
+            continue;
+        QPolygonF diamond;
+        diamond << at + QPointF(0, -8) << at + QPointF(8, 0) << at + QPointF(0, 8) << at + QPointF(-8, 0);
+        p.setPen(QPen(colour, 2.0));
+        p.setBrush(QColor(255, 255, 255, 160));
+        p.drawPolygon(diamond);
+        p.drawText(at + QPointF(10, -6), QString::number(index));
+        if (s.highlightedMarker.isValid() && s.highlightedMarker == position) {
+            p.setBrush(Qt::NoBrush);
+            p.setPen(QPen(colour, 1.5, Qt::DashLine));
+            p.drawEllipse(at, 14, 14);
+        }
+    }
+}
+
+void paintZoomRectangle(QPainter& p, const SceneSnapshot& s, const ViewProjection& projection, const QColor& colour)
+{
+    QPolygonF outline;
+    for (const QGeoCoordinate& corner : s.zoomRectangle) {
+        QPointF item;
+        if (!toItem(projection, corner, item))
+            return;
+        outline.append(item);
+    }
+    if (outline.size() != 4)
+        return;
+    QColor fill = colour;
+    fill.setAlpha(40);
+    p.setPen(QPen(colour, 1.5, Qt::DashLine));
+    p.setBrush(fill);
+    p.drawPolygon(outline);
+}
+
 }  // namespace
 
 void snapshotToolLayers(const FakeSDKScene& scene, SceneSnapshot& snapshot)
@@ -95,6 +137,18 @@ void snapshotToolLayers(const FakeSDKScene& scene, SceneSnapshot& snapshot)
         if (!geometry.points.empty())
             snapshot.editGeometry = std::move(geometry);
     }
+    if (const auto* markers = dynamic_cast<const FakeMarkersLayer*>(scene.layer(CLT_Markers));
+        markers && markers->isVisible()) {
+        std::lock_guard<std::mutex> lock(markers->mutex);
+        for (const Marker& marker : markers->markers)
+            snapshot.markers.emplace_back(marker.index, marker.position);
+        snapshot.highlightedMarker = markers->highlighted;
+    }
+    if (const auto* zoom = dynamic_cast<const FakeZoomToolLayer*>(scene.layer(CLT_ZoomTool));
+        zoom && zoom->isVisible()) {
+        std::lock_guard<std::mutex> lock(zoom->mutex);
+        snapshot.zoomRectangle = zoom->rectangle;
+    }
 }
 
 void paintToolLayers(QPainter& painter, const SceneSnapshot& scene, const ViewProjection& projection)
@@ -102,6 +156,8 @@ void paintToolLayers(QPainter& painter, const SceneSnapshot& scene, const ViewPr
     const QColor colour = toolLayerColour(scene.palette);
     paintLoupeContour(painter, scene, projection, colour);
     paintErbl(painter, scene, projection, colour);
+    paintMarkers(painter, scene, projection, colour);
+    paintZoomRectangle(painter, scene, projection, colour);
 }
 
 }  // namespace sim

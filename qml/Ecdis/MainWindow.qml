@@ -9,6 +9,8 @@ import "qrc:/common/qml/Components/Dialogs"
 import "qrc:/common/style"
 import "qrc:/common/qml/MessageWidgets"
 import "qrc:/common/qml/Voyage"
+import "qrc:/common/qml/Radar"
+import "qrc:/common/qml/SDKControlElements"
 import "ScaleSteps.js" as ScaleSteps
 
 // The main window: command column, chart, bottom panel and the right panel.
@@ -307,9 +309,42 @@ TolvekWindow {
             onFrameRendered: window.reportFrameTime(ms)
         }
 
+        // The radar display: its azimuth circle over the chart, its range in place of the scale.
+        readonly property var radar: typeof RadarModeMng !== "undefined" ? RadarModeMng : null
+        readonly property bool radarMode: radar ? radar.isRadarModeOn : false
+
+        AzimuthCircle {
+            anchors.fill: parent
+            visible: chartArea.radarMode
+            range: chartArea.radar ? chartArea.radar.range : 0
+            ringsVisible: chartArea.radar ? chartArea.radar.isRRVisible : false
+            pixelsPerNm: {
+                mainScene.chartScale
+                return visible && typeof CommonModel !== "undefined" ? CommonModel.getOneNmInPixels("main") : 0
+            }
+        }
+
+        ComboboxScaleRadarMode {
+            anchors.top: parent.top
+            anchors.right: parent.right
+            anchors.margins: styles.spacing
+            visible: chartArea.radarMode
+            radar: chartArea.radar
+            distanceUnit: window.ecsValue(EcsSettings.UNITS_DISTANCE, 0)
+        }
+
+        RadarModeControls {
+            anchors.top: parent.top
+            anchors.left: parent.left
+            anchors.margins: styles.spacing
+            visible: chartArea.radarMode
+            radar: chartArea.radar
+        }
+
         ComboBoxZintra {
             id: scaleSelector
             objectName: "scaleSelector"
+            visible: !chartArea.radarMode
             anchors.top: parent.top
             anchors.right: parent.right
             anchors.margins: styles.spacing

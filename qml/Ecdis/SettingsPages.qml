@@ -11,6 +11,7 @@ PageFrame {
     // One row per settings page: its name, button text and file under pagesRoot.
     readonly property var entries: [
         { name: "Units", text: qsTranslate("korvel::ecs::gui::Gui", "Units"), file: "Units.qml" },
+        { name: "Navigation", text: qsTranslate("korvel::ecs::gui::Gui", "Navigation"), file: "Navigation.qml" },
         { name: "Portrayal", text: qsTranslate("korvel::ecs::gui::Gui", "Portrayal"), file: "Portrayal.qml" },
         { name: "Vectors", text: qsTranslate("korvel::ecs::gui::Gui", "Vectors"), file: "Vectors.qml" },
         { name: "Dimensions", text: qsTranslate("korvel::ecs::gui::Gui", "Vessel dimensions"),

@@ -1,6 +1,7 @@
 #include "chart/AppModeManager.h"
 
 #include <QQmlContext>
+#include <QQmlEngine>
 
 #include <new>
 
@@ -28,6 +29,7 @@ AppModeManager::AppModeManager(QObject* parent) : QObject(parent)
     static const int registered =
         qRegisterMetaType<AppModeManager::AppModeEnum>("korvel::ecs::AppModeManager::AppModeEnum");
     Q_UNUSED(registered)
+    qmlRegisterUncreatableType<AppModeManager>("tolvek.app", 1, 0, "AppModes", QString());
 }
 
 bool AppModeManager::initialize(QQmlContext* context)
@@ -59,16 +61,16 @@ IAppMode* AppModeManager::getManager(AppModeEnum mode) const
 
 bool AppModeManager::activateMode(AppModeEnum mode)
 {
+    // A mode without a manager is refused before the current one is left.
+    IAppMode* target = getManager(mode);
+    if (mode != ECS && !target)
+        return false;
     if (m_mode != ECS && m_mode != mode) {
         if (IAppMode* current = getManager(m_mode))
             current->deactivate();
     }
-
-    if (mode != ECS) {
-        IAppMode* manager = getManager(mode);
-        if (!manager || !manager->activate())
-            return false;
-    }
+    if (target && !target->activate())
+        return false;
 
     LOG_I << "mode:" << static_cast<int>(mode) << " activated";
     m_mode = mode;

@@ -3,6 +3,9 @@
 // and attribute codes of its own layers (targets, alerts, points of interest, logbook overlays).
 #include "sdk/ITarget.h"
 
+class IChartObject;
+class QVariant;
+
 namespace korvel::ecs::gui::chartobjects {
 
 // Kinds (IChartObject::getObjectGroup).
@@ -16,6 +19,7 @@ constexpr int kAlertClassLast = 100046;
 constexpr int kPoiClass = 100002;
 constexpr int kEventClass = 8197;
 constexpr int kTrackPointClass = 58006;
+constexpr int kUserMarkerClass = 100004;  // of kind kOverlayKind
 
 // Attribute codes.
 constexpr int kRowListAttribute = 56001;  // list; its first element is the logbook row
@@ -25,5 +29,14 @@ constexpr int kEventNumberAttribute = 56102;
 constexpr int kEventNameAttribute = 116;
 constexpr int kEventTextAttribute = 158;
 constexpr int kArpaNumberAttribute = TA_ArpaNumber;  // of the ARPA target
+constexpr int kMarkerIndexAttribute = 1000002;  // int, the user marker's index
 
 }  // namespace korvel::ecs::gui::chartobjects
+
+namespace korvel::ecs::gui::objectpick {
+
+// The engine's getters may throw; a throw reads as absent.
+bool readAttribute(const IChartObject& object, int code, QVariant& value);
+bool readKindAndClass(const IChartObject& object, int& kind, int& classCode);
+
+}  // namespace korvel::ecs::gui::objectpick

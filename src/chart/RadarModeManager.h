@@ -1,17 +1,30 @@
 #pragma once
+#include <QList>
+#include <QMetaObject>
 #include <QObject>
+#include <QVariant>
+
+#include <utility>
+#include <vector>
 
 #include "chart/IAppMode.h"
+#include "settings/EcsSettings.h"
 
 class QQmlContext;
 
 namespace korvel::ecs {
 
-// The radar display mode: entered and left.
-// LATER(radar display mode): the range table, the palette and the chart switch.
+// The radar display mode: the main scene's scale follows a range from a fixed table, the chart
+// can be hidden, range rings drawn; the scene runs on the dusk palette with the heading line on
+// and own ship in the middle. Drives the current radar's transmission and range.
 class RadarModeManager : public QObject, public IAppMode
 {
     Q_OBJECT
+    Q_PROPERTY(bool isRadarModeOn READ isRadarModeOn NOTIFY isRadarModeOnChanged)
+    Q_PROPERTY(bool isChartVisible READ isChartVisible WRITE setIsChartVisible NOTIFY isChartVisibleChanged)
+    Q_PROPERTY(bool isRRVisible READ isRRVisible WRITE setIsRRVisible NOTIFY isRRVisibleChanged)
+    Q_PROPERTY(double range READ range WRITE setRangeFromQml NOTIFY rangeChanged)
+    Q_PROPERTY(bool isTransmitEnabled READ isTransmitEnabled WRITE setIsTransmitEnabled NOTIFY isTransmitEnabledChanged)
 public:
     explicit RadarModeManager(QObject* parent = nullptr);
 
@@ -20,13 +33,55 @@ public:
     int type() const override;
     bool activate() override;
     bool deactivate() override;
-    bool isRadarModeOn() const { return m_on; }
 
+    bool isRadarModeOn() const { return m_on; }
+    bool isChartVisible() const { return m_chartVisible; }
+    void setIsChartVisible(bool visible);
+    bool isRRVisible() const { return m_rangeRingsVisible; }
+    void setIsRRVisible(bool visible);
+    double range() const { return m_range; }
+    void setRange(double range, bool save);
+    bool isTransmitEnabled() const;
+    void setIsTransmitEnabled(bool enabled);
+
+    Q_INVOKABLE int marginOffset() const { return m_margin; }
     // true: the next smaller range, false: the next larger one.
     Q_INVOKABLE void setRangeStep(bool next);
+    // The table range of that index (the range box's list), stored.
+    Q_INVOKABLE void setRangeIndex(int index);
+    // The table's ranges, NM, ascending.
+    Q_INVOKABLE QVariantList ranges() const;
+
+    // The reference scale of a table range with the margin; 0 for a range not in the table.
+    int getRefScale(double range) const;
+    // The scene scale that shows a reference scale at that latitude.
+    static int refScaleToScale(int refScale, double latitude);
+    // Sets the dusk palette on the main scene.
+    bool changeMainScenePalette() const;
+    bool saveEcsSetting(settings::EcsSettings::E_EcsSettings key, const QVariant& value) const;
+
+signals:
+    void isRadarModeOnChanged();
+    void isChartVisibleChanged();
+    void isRRVisibleChanged();
+    void rangeChanged();
+    void isTransmitEnabledChanged();
 
 private:
+    void setRangeFromQml(double range) { setRange(range, false); }
+    // The table range nearest to `range`.
+    double nearestTableRange(double range) const;
+    void dropConnections();
+    // The radar takes the chart range, or the largest of its own below it.
+    void followRadarRange(double range);
+
+    std::vector<std::pair<double, int>> m_table;
+    int m_margin = 10;
+    bool m_chartVisible = false;
+    bool m_rangeRingsVisible = false;
     bool m_on = false;
+    double m_range = 0.0;
+    QList<QMetaObject::Connection> m_connections;
 };
 
 }  // namespace korvel::ecs

@@ -269,7 +269,6 @@ using namespace chartobjects;
 
 enum class Picked { Target, Alert, Poi, Event, TrackPoint, Other };
 
-// The engine's attribute getter may throw; a throw reads as absent.
 bool readAttribute(const IChartObject& object, int code, QVariant& value)
 {
     try {

@@ -24,6 +24,7 @@ class ObjInfoTreeModel;
 class ManualUpdates;
 class RoutesEditModel;
 class RoutesListModel;
+class MarkersModel;
 }  // namespace gui
 
 // The logbook tables that the chart's object picking highlights.
@@ -102,6 +103,7 @@ public:
     virtual gui::ObservationModel* observationModel() const { return nullptr; }
     virtual gui::ObjInfoTreeModel* objInfoTreeModel() const { return nullptr; }
     virtual gui::ManualUpdates* manualUpdates() const { return nullptr; }
+    virtual gui::MarkersModel* markersModel() const { return nullptr; }
     virtual ILogbookHighlight* logbookHighlight() const { return nullptr; }
     // The search-and-rescue model and the object editor, those present, in that order.
     virtual std::vector<IEditedGeometryOwner*> editedGeometryOwners() const { return {}; }

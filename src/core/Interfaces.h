@@ -16,6 +16,7 @@
 #include "korvel/sensors/SensorTypes.h"
 
 class QObject;
+class IVoyageParameters;
 struct Route;
 
 namespace korvel::ecs {
@@ -28,6 +29,8 @@ public:
     virtual bool isVoyageActivated() const = 0;
     // The route followed (a copy of the stored one), or null; held from the start request on.
     virtual std::shared_ptr<Route> getVoyage() const = 0;
+    // The engine's voyage parameters read last (the next waypoint among them), or null.
+    virtual std::shared_ptr<IVoyageParameters> lastVoyageParameters() const = 0;
     virtual QMetaObject::Connection followVoyageActivated(QObject* receiver, std::function<void(bool)> slot) = 0;
 
     // What the AIS voyage data tell of the active voyage: the destination (the route's last

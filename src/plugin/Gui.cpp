@@ -28,6 +28,7 @@
 #include "sensors/SyncModel.h"
 #include "system/SystemInfoModel.h"
 #include "shell/ShortcutsManager.h"
+#include "userobjects/MarkersModel.h"
 #include "userobjects/ManualUpdates.h"
 #include "userobjects/ManualUpdatesObjectEditorModel.h"
 #include "shell/SystemStatusModel.h"
@@ -185,6 +186,9 @@ std::vector<IEditedGeometryOwner*> Gui::editedGeometryOwners() const
         if (auto* editor = updates->getManualUpdatesObjectEditorModel())
             owners.push_back(editor);
     return owners;
+MarkersModel* Gui::markersModel() const
+{
+    return viewModel<MarkersModel>("MarkersModel");
 }
 ILogbookHighlight* Gui::logbookHighlight() const
 {

@@ -62,6 +62,7 @@ public:
     ObjInfoTreeModel* objInfoTreeModel() const override;
     ManualUpdates* manualUpdates() const override;
     std::vector<IEditedGeometryOwner*> editedGeometryOwners() const override;
+    MarkersModel* markersModel() const override;
     // The logbook model, or a test's stand-in published under its name.
     ILogbookHighlight* logbookHighlight() const override;
     RadarSensorSettingsModel* radarSensorSettingsModel() const;

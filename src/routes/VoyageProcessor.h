@@ -59,7 +59,7 @@ public:
     void onVoyageDeactivated();
 
     std::shared_ptr<Route> getVoyage() const override { return m_voyage; }
-    IVoyageParametersSP lastVoyageParameters() const { return m_lastParameters; }
+    IVoyageParametersSP lastVoyageParameters() const override { return m_lastParameters; }
     bool isVoyageActivated() const override { return m_isVoyageActivated; }
     bool isVoyageStatusProcessing() const { return m_isVoyageStatusProcessing; }
     QMetaObject::Connection followVoyageActivated(QObject* receiver, std::function<void(bool)> slot) override

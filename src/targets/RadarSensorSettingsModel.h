@@ -16,6 +16,9 @@ public:
     enum E_RadarSettings {
         OverlayOn = 1002,
         RadarCurrentId = 1006,
+        RangeNm_list = 1058,  // the radar's ranges, NM, as strings, ascending
+        RangeNm_id = 1059,  // index of the radar's range in that list
+        ONWA_transmit = 1214,  // transmission on or off
     };
     Q_ENUM(E_RadarSettings)
     // The name a setting is stored under in the settings map.

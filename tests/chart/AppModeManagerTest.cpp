@@ -35,8 +35,8 @@ TEST(AppModeTest, SwitchingStoresAndAnnouncesTheMode)
         {AppModeManager::ECS, true, AppModeManager::ECS, false},
         {AppModeManager::Radar, true, AppModeManager::Radar, true},
         {AppModeManager::Radar, true, AppModeManager::Radar, true},
-        // An unknown mode leaves radar but keeps its number.
-        {static_cast<AppModeManager::AppModeEnum>(2), false, AppModeManager::Radar, false},
+        // A mode without a manager changes nothing: radar stays on.
+        {static_cast<AppModeManager::AppModeEnum>(2), false, AppModeManager::Radar, true},
         {AppModeManager::Radar, true, AppModeManager::Radar, true},
         {AppModeManager::ECS, true, AppModeManager::ECS, false},
     };

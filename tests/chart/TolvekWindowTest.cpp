@@ -162,11 +162,11 @@ TEST(TolvekWindowTest, StartUpFollowsSettingsAndOwnShipAfterwards)
     ASSERT_TRUE(portrayal(main, 63));
     EXPECT_EQ(portrayal(main, 63)->toDouble(), 70.0);
 
-    // Resizing an item re-applies its motion mode.
-    const int refreshes = overview->fakeScene()->refreshCount();
+    // Resizing an item re-applies its motion mode: the overview keeps own ship a third below.
     overview->setWidth(250);
     overview->setHeight(150);
-    EXPECT_EQ(overview->fakeScene()->refreshCount(), refreshes + 2);
+    ASSERT_TRUE(env.window->overviewMotionStrategy());
+    EXPECT_EQ(env.window->overviewMotionStrategy()->fixingY(), -50);
 }
 
 TEST(TolvekWindowTest, StoredScalesAndCentresAreRestoredWhenValid)

@@ -14,6 +14,7 @@
 
 #include "ChartFixture.h"
 #include "chart/AppModeManager.h"
+#include "chart/RadarModeManager.h"
 #include "chart/IState.h"
 #include "chart/ViewingState.h"
 #include "gui/GuiBase.h"
@@ -163,12 +164,16 @@ TEST(ViewingStateTest, RadarModeKeepsTheMainScaleAndIgnoresPinch)
     Viewing v;
     ASSERT_TRUE(v.ready());
     ASSERT_TRUE(v.env.app->GetAppModeManager()->activateMode(korvel::ecs::AppModeManager::Radar));
-    const double mainBefore = Viewing::scale(v.main);
+    auto* radar = dynamic_cast<korvel::ecs::RadarModeManager*>(
+        v.env.app->GetAppModeManager()->getManager(korvel::ecs::AppModeManager::Radar));
+    ASSERT_TRUE(radar);
     const double overviewBefore = Viewing::scale(v.overview);
+    // The wheel steps the radar range instead of zooming.
     wheel(v.main, QPointF(100, 100), QPoint(0, 120));
     wheel(v.overview, QPointF(100, 100), QPoint(0, 120));
-    EXPECT_DOUBLE_EQ(Viewing::scale(v.main), mainBefore);
+    EXPECT_EQ(radar->range(), 1.5);
     EXPECT_NEAR(Viewing::scale(v.overview), overviewBefore / 1.1, 1e-6);
+    const double mainBefore = Viewing::scale(v.main);
 
     touch(v.main, QEvent::TouchBegin, {QPointF(100, 100), QPointF(200, 100)});
     touch(v.main, QEvent::TouchUpdate, {QPointF(100, 100), QPointF(200, 100)});

@@ -111,7 +111,7 @@ protected:
 TEST_F(Pages, EveryPageLoadsWithoutWarnings)
 {
     for (const char* page :
-         {"SettingsManage.qml", "Units.qml", "Portrayal.qml", "Vectors.qml", "VesselDimensions.qml",
+         {"SettingsManage.qml", "Units.qml", "Navigation.qml", "Portrayal.qml", "Vectors.qml", "VesselDimensions.qml",
           "Alarms/AlarmFilter.qml", "Alarms/GroundCheck.qml", "Alarms/RoutesAlarms.qml", "TargetsPages/AISFilter.qml",
           "TargetsPages/AISSettings.qml", "TargetsPages/CPA_TCPA.qml"}) {
         SCOPED_TRACE(page);
@@ -150,6 +150,13 @@ TEST_F(Pages, NumbersOutsideTheirRangeAreNeverStored)
          "999.9",
          999.9},
         {"Portrayal.qml", "waterLevelDuration", ecs(EcsSettings::WATER_LEVEL_DURATION), {"0", "121"}, "120", 120},
+        {"Navigation.qml", "resetEdge", ecs(EcsSettings::RESET_DISPLAY_EDGE_PERCENT), {"9", "76"}, "75", 75},
+        {"Navigation.qml",
+         "stabilisationDeviation",
+         ecs(EcsSettings::RESET_DISPLAY_HDG_STAB_DEVIATION),
+         {"-1", "46"},
+         "0",
+         0},
         {"Alarms/RoutesAlarms.qml",
          "timeToXtd",
          ecs(EcsSettings::ROUTE_ALERT_TIME_DEVIATION_ERROR),

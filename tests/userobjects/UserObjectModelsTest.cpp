@@ -4,6 +4,9 @@
 #include <QGeoCoordinate>
 #include <QTimer>
 
+#include <algorithm>
+#include <vector>
+
 #include "common/ViewModelFixture.h"
 #include "userobjects/ManualUpdates.h"
 #include "userobjects/MarkersModel.h"
@@ -41,6 +44,75 @@ TEST(MarkersModelTest, DistanceAndBearingFollowOwnShip)
     env.markers->setRefuseAll(true);
     EXPECT_FALSE(model.reload());
     EXPECT_TRUE(env.logged("failed to read markers"));
+}
+
+int indexAt(const MarkersModel& model, int row)
+{
+    return model.rows().at(row).value("index").toInt();
+}
+
+std::vector<int> storedIndices(const sim::FakeMarkersDatabase& db)
+{
+    std::vector<int> indices;
+    for (const Marker& m : db.markers())
+        indices.push_back(m.index);
+    std::sort(indices.begin(), indices.end());
+    return indices;
+}
+
+TEST(MarkersModelTest, PlacingTakesTheSmallestFreeIndexUpToFour)
+{
+    HostEnv env;
+    env.markers->insertMarker({3, QGeoCoordinate(60.0, 10.0), 0, 0, 0});
+    env.markers->insertMarker({1, QGeoCoordinate(60.1, 10.0), 0, 0, 0});
+    MarkersModel model;
+    ASSERT_EQ(model.rowCount(), 2);
+    EXPECT_EQ(indexAt(model, 0), 1);  // the list is kept by index
+
+    for (double lat : {61.0, 62.0, 63.0})
+        model.createMarker(QGeoCoordinate(lat, 11.0));
+    ASSERT_EQ(model.rowCount(), 4);
+    EXPECT_EQ(storedIndices(*env.markers), (std::vector<int>{1, 2, 3, 4}));
+    for (int row = 0; row < 4; ++row)
+        EXPECT_EQ(indexAt(model, row), row + 1);
+    EXPECT_EQ(model.rows().at(1).value("latitude").toDouble(), 61.0);
+
+    model.deleteMarker(2);
+    EXPECT_EQ(storedIndices(*env.markers), (std::vector<int>{1, 3, 4}));
+    model.createMarker(QGeoCoordinate(64.0, 11.0));
+    EXPECT_EQ(indexAt(model, 1), 2);
+    EXPECT_EQ(model.rows().at(1).value("latitude").toDouble(), 64.0);
+
+    model.updateMarkerPosition(3, QGeoCoordinate(65.0, 12.0));
+    for (const Marker& m : env.markers->markers()) {
+        if (m.index == 3) {
+            EXPECT_EQ(m.position, QGeoCoordinate(65.0, 12.0));
+        }
+    }
+    EXPECT_EQ(model.rows().at(2).value("latitude").toDouble(), 65.0);
+}
+
+TEST(MarkersModelTest, RefusalsLeaveListAndDatabaseAlike)
+{
+    HostEnv env;
+    MarkersModel model;
+    env.markers->setRefuseAll(true);
+    model.createMarker(QGeoCoordinate(60.0, 10.0));
+    EXPECT_EQ(model.rowCount(), 0);
+    EXPECT_TRUE(env.logged("Inserting marker error"));
+
+    env.markers->setRefuseAll(false);
+    model.createMarker(QGeoCoordinate(60.0, 10.0));
+    env.markers->setRefuseAll(true);
+    model.deleteMarker(1);
+    model.updateMarkerPosition(1, QGeoCoordinate(61.0, 10.0));
+    ASSERT_EQ(model.rowCount(), 1);
+    EXPECT_EQ(model.rows().at(0).value("latitude").toDouble(), 60.0);
+
+    env.app->setMarkersDatabase({});
+    model.createMarker(QGeoCoordinate(62.0, 10.0));
+    EXPECT_EQ(model.rowCount(), 1);
+    EXPECT_TRUE(env.logged("markersDB is nullptr"));
 }
 
 }  // namespace
