@@ -30,6 +30,7 @@
 #include "FakeSdkWrapper.h"
 #include "FakeSensorManager.h"
 #include "ActiveRoute.h"
+#include "FirstStart.h"
 #include "ModuleDriver.h"
 #include "ModuleLoader.h"
 #include "Platform.h"
@@ -736,6 +737,13 @@ int run(QGuiApplication& app, const HostOptions& options)
     const std::string shared = platform->applicationSettings()->getApplicationPaths().sharedDataDir;
     if (!host::seedPlatformFiles(systemRoot, QString::fromStdString(shared), QGuiApplication::applicationDisplayName()))
         return 1;
+    {
+        const QString configRoot =
+            QString::fromStdString(platform->applicationSettings()->getApplicationPaths().configRoot);
+        QString firstStart;
+        if (!host::seedFirstStartSettings(configRoot, &firstStart))
+            std::fprintf(stderr, "ecs-host: first-start settings not written: %s\n", qPrintable(firstStart));
+    }
     importRoutes(options.routes, *platform);
     activateStoredRoute(options.activateRoute, *platform);
     const auto outputs = makeOutputs(options, *platform);

@@ -1,0 +1,33 @@
+#include "FirstStart.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include "core/utils/AtomicWriter.h"
+
+namespace host {
+
+bool seedFirstStartSettings(const QString& configRoot, QString* error)
+{
+    const QString dir = configRoot + QStringLiteral("/application-ecs/current_config");
+    const QString path = dir + QStringLiteral("/ecs.json");
+    // Anything in its place (even a broken file) is the module's to read or keep aside.
+    if (QFileInfo(path).exists() || QFileInfo(path).isSymLink())
+        return true;
+    if (!QDir().mkpath(dir)) {
+        if (error)
+            *error = QStringLiteral("cannot create %1").arg(dir);
+        return false;
+    }
+    // The module completes the file from its built-in defaults.
+    const QJsonObject settings{{QStringLiteral("OWNSHIP_TRACKING_ENABLED"), true}};
+    const auto written =
+        korvel::ecs::AtomicWriter().write(path, QJsonDocument(settings).toJson(QJsonDocument::Indented));
+    if (!written && error)
+        *error = written.error;
+    return static_cast<bool>(written);
+}
+
+}  // namespace host
