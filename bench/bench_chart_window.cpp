@@ -1,5 +1,6 @@
 // The chart window's hot paths: one frame of its main scene after start-up, mouse input
-// through the state machine into pan and zoom, and the scene survey of the status indicators.
+// through the state machine into pan and zoom, the scene survey of the status indicators, and
+// the motion modes run at every own-ship position, course and heading.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -15,11 +16,15 @@
 #include "FakeSdkManager.h"
 #include "SceneFBO.h"
 #include "ScenePainter.h"
+#include "chart/MotionModeStrategies.h"
 #include "chart/StateMachine.h"
 #include "chart/TolvekWindow.h"
 #include "chart/ViewingState.h"
 #include "sdk/IScene.h"
 #include "core/App.h"
+#include "sensors/OwnShip.h"
+#include "settings/EcsSettings.h"
+#include "settings/Settings.h"
 
 namespace {
 
@@ -178,5 +183,68 @@ void BM_PickUnderCursor(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_PickUnderCursor)->Unit(benchmark::kMicrosecond);
+
+// One run of each main-scene motion mode (argument: motion mode × 5 + orientation) for one
+// own-ship signal, with tracking on and the reset edge at 50 %, so that the true-motion modes
+// convert own ship (kinds 9 then 3) and re-centre at every run and the relative ones place it
+// at a fixing position off the centre (kinds 7 then 6). Three signals arrive per fix: a run
+// well under a millisecond leaves the fix rate far behind.
+void BM_MainMotionStrategyExec(benchmark::State& state)
+{
+    StartedWindow started;
+    auto* strategy = started.window ? started.window->mainMotionStrategy() : nullptr;
+    auto* ecs = started.app ? started.app->GetSettings()->ecsSettings() : nullptr;
+    if (!strategy || !ecs) {
+        state.SkipWithError("chart window did not start");
+        return;
+    }
+    using korvel::ecs::settings::EcsSettings;
+    ecs->setSetting(EcsSettings::OWNSHIP_TRACKING_ENABLED, true, false);
+    ecs->setSetting(EcsSettings::RESET_DISPLAY_EDGE_PERCENT, 50, false);
+    ecs->setSetting(EcsSettings::FIXING_POSITION_X, 100, false);
+    ecs->setSetting(EcsSettings::FIXING_POSITION_Y, -150, false);
+    ecs->setSetting(EcsSettings::MOTION_MODE, static_cast<int>(state.range(0) / 5), false);
+    ecs->setSetting(EcsSettings::CHART_ORIENTATION, static_cast<int>(state.range(0) % 5), false);
+    korvel::ecs::vessel::OwnShip* ship = started.app->GetOwnShip();
+    ship->SetPosition(54.4895, 2.945, 0, 0, 0, 0);
+    ship->setCog(75.0);
+    ship->setHdg(80.0, 0.0);
+    double heading = 80.0;
+    for (auto _ : state) {
+        strategy->exec();
+        // A turn of a few degrees each time, as a ship under way gives.
+        heading = heading > 100.0 ? 60.0 : heading + 3.0;
+        state.PauseTiming();
+        ship->setHdg(heading, 0.0);
+        state.ResumeTiming();
+    }
+    state.SetLabel(strategy->strategyName().toStdString());
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_MainMotionStrategyExec)->DenseRange(0, 9)->Unit(benchmark::kMicrosecond);
+
+// One step of the overview's tracking: course up, own ship a third below the centre.
+void BM_OverviewTrack(benchmark::State& state)
+{
+    StartedWindow started;
+    auto* strategy = started.window ? started.window->overviewMotionStrategy() : nullptr;
+    if (!strategy) {
+        state.SkipWithError("chart window did not start");
+        return;
+    }
+    korvel::ecs::vessel::OwnShip* ship = started.app->GetOwnShip();
+    ship->SetPosition(54.4895, 2.945, 0, 0, 0, 0);
+    ship->setCog(75.0);
+    started.app->GetSettings()->ecsSettings()->setSetting(
+        korvel::ecs::settings::EcsSettings::OVERVIEW_OWNSHIP_TRACKING_ENABLED, true, false);
+    if (!strategy->isTracking()) {
+        state.SkipWithError("overview does not track");
+        return;
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(strategy->ownship_track());
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_OverviewTrack)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -102,8 +102,12 @@ TEST_F(HostProgramTest, ExitAfterEndsCleanly)
     // Without a system bus the host mocks the platform's services, and the module reaches them.
     EXPECT_TRUE(output.contains("ecs-host: mock services on unix:path=")) << output.toStdString();
     EXPECT_FALSE(output.contains("system bus is not available")) << output.toStdString();
-    // The settings were written whole.
-    EXPECT_TRUE(QFileInfo(m_config.filePath("config/application-ecs/current_config/ecs.json")).size() > 0);
+    // The settings were written whole, and a first start follows own ship.
+    QFile ecs(m_config.filePath("config/application-ecs/current_config/ecs.json"));
+    ASSERT_TRUE(ecs.open(QIODevice::ReadOnly));
+    const QJsonObject settings = QJsonDocument::fromJson(ecs.readAll()).object();
+    EXPECT_EQ(settings.value("OWNSHIP_TRACKING_ENABLED"), QJsonValue(true));
+    EXPECT_TRUE(settings.contains("CHART_ORIENTATION"));
 }
 
 TEST_F(HostProgramTest, InterruptEndsCleanly)
