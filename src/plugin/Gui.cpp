@@ -186,6 +186,7 @@ std::vector<IEditedGeometryOwner*> Gui::editedGeometryOwners() const
         if (auto* editor = updates->getManualUpdatesObjectEditorModel())
             owners.push_back(editor);
     return owners;
+}
 MarkersModel* Gui::markersModel() const
 {
     return viewModel<MarkersModel>("MarkersModel");
