@@ -1,6 +1,7 @@
 #include "FirstStart.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -21,8 +22,15 @@ bool seedFirstStartSettings(const QString& configRoot, QString* error)
             *error = QStringLiteral("cannot create %1").arg(dir);
         return false;
     }
-    // The module completes the file from its built-in defaults.
-    const QJsonObject settings{{QStringLiteral("OWNSHIP_TRACKING_ENABLED"), true}};
+    // The module's own defaults with the one change: a file with keys missing would make the
+    // module report its settings as restored.
+    QFile defaults(QStringLiteral(ECS_DEFAULT_ECS_SETTINGS));
+    const QJsonDocument document =
+        defaults.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(defaults.readAll()) : QJsonDocument();
+    if (!document.isObject())
+        return true;
+    QJsonObject settings = document.object();
+    settings.insert(QStringLiteral("OWNSHIP_TRACKING_ENABLED"), true);
     const auto written =
         korvel::ecs::AtomicWriter().write(path, QJsonDocument(settings).toJson(QJsonDocument::Indented));
     if (!written && error)
