@@ -23,7 +23,6 @@
 #include <QTimer>
 
 #include "BridgePlayer.h"
-#include "logbook/LogbookRecorder.h"
 #include "ChartData.h"
 #include "DemoOutputs.h"
 #include "DemoCharts.h"
@@ -41,6 +40,7 @@
 #include "core/utils/AtomicWriter.h"
 #include "core/utils/SystemLog.h"
 #include "korvel/logger/ILogger.h"
+#include "logbook/LogbookRecorder.h"
 #include "nmea/NmeaDecoder.h"
 #include "nmea/NmeaFeeder.h"
 
@@ -429,20 +429,18 @@ std::unique_ptr<sim::Platform> makePlatform(const HostOptions& options, const QS
         settings->setApplicationPaths(paths);
     }
     // The routes database lives in the data directory and outlasts the run.
+    const QString dataDir = QString::fromStdString(platform->applicationSettings()->getApplicationPaths().dataDir);
     sim::FakeRoutesDatabaseManager::Options routes;
-    routes.databasePath = QString::fromStdString(platform->applicationSettings()->getApplicationPaths().dataDir) +
-                          QStringLiteral("/routes/routes.sqlite");
+    routes.databasePath = dataDir + QStringLiteral("/routes/routes.sqlite");
     auto service = std::make_shared<sim::FakeRoutes>(std::make_shared<sim::FakeRoutesDatabaseManager>(routes));
     service->manager()->setLogger(logger);
     platform->add(korvel::ids::kRoutes, service);
     // So does the logbook: a second run lists the first run's records.
-    auto logBook = std::make_shared<sim::FakeLogBook>(
-        QString::fromStdString(platform->applicationSettings()->getApplicationPaths().dataDir) +
-        QStringLiteral("/logbook/logbook.sqlite"));
+    auto logBook = std::make_shared<sim::FakeLogBook>(dataDir + QStringLiteral("/logbook/logbook.sqlite"));
     logBook->setLogger(logger);
     platform->add(korvel::ids::kLogbook, std::make_shared<sim::FakeLogbookPlugin>(logBook));
-    platform->alertsManager()->setLogBook(logBook);
     if (const auto alerts = platform->alertsManager()) {
+        alerts->setLogBook(logBook);
         alerts->addObserver([](const sim::FakeAlertsManager::Change& change) {
             if (const std::string line = sim::alertChangeLine(change); !line.empty())
                 std::fprintf(stderr, "ecs-host: %s\n", line.c_str());

@@ -11,6 +11,7 @@
 #include <QTouchEvent>
 #include <QWheelEvent>
 #include <QQmlApplicationEngine>
+#include <QThreadPool>
 
 #include <memory>
 #include <string>
@@ -108,8 +109,12 @@ struct ChartEnv
         app = freshApp();
         if (withSdk)
             app->setSdkManager(sdk);
-        if (initialize)
+        if (initialize) {
             app->Initialize(korvel::ecs::App::Zintra_VARUVO, paths.getApplicationPaths());
+            // The start-up's pool work (the route store's load) logs what it misses: let it end
+            // here, not after a test has cleared the log to see what it does itself.
+            QThreadPool::globalInstance()->waitForDone(10000);
+        }
     }
 
     ~ChartEnv()
