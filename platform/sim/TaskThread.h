@@ -29,12 +29,15 @@ public:
 
     void run(const std::function<void()>& task)
     {
+        // The thread is made by the first caller, so it is read under the lock: callers on
+        // several threads may come first at once.
+        std::unique_lock<std::mutex> lock(m_mutex);
         if (m_thread.joinable() && std::this_thread::get_id() == m_thread.get_id()) {
+            lock.unlock();
             task();
             return;
         }
         bool done = false;
-        std::unique_lock<std::mutex> lock(m_mutex);
         if (!m_thread.joinable())
             m_thread = std::thread([this] { loop(); });
         m_tasks.push_back([&] {

@@ -7,6 +7,7 @@
 #include "core/Log.h"
 #include "core/Lookup.h"
 #include "korvel/logbook/ILogbookPlugin.h"
+#include "sdk/IScene.h"
 
 namespace korvel::ecs::gui {
 
@@ -118,6 +119,23 @@ bool LogbookBaseModel::isObjectsVisible() const
 bool LogbookBaseModel::isBusy() const
 {
     return m_busy;
+}
+
+ISDKScene* LogbookBaseModel::mainChartScene(QString& missing)
+{
+    if (!lookup::guiRoot(lookup::quiet)) {
+        missing = QStringLiteral("gui is nullptr");
+        return nullptr;
+    }
+    IScene* item = lookup::scene(QStringLiteral("main"), lookup::quiet);
+    if (!item) {
+        missing = QStringLiteral("main scene is nullptr");
+        return nullptr;
+    }
+    ISDKScene* scene = item->sdkScene();
+    if (!scene)
+        missing = QStringLiteral("sdk scene is nullptr");
+    return scene;
 }
 
 std::shared_ptr<ILogBook> LogbookBaseModel::openLogBook(const char* missingText, const char* closedText)

@@ -20,6 +20,7 @@
 #include "logbook/Workers.h"
 
 class ILogBook;
+class ISDKScene;
 
 namespace korvel::ecs::gui {
 
@@ -84,6 +85,9 @@ protected:
     void exposeUpTo(int row);
     int recordCount() const { return m_records; }
 
+    // The chart scene of "main", looked up on the GUI thread (where the scene items live) for a
+    // show worker; null with the text its worker logs otherwise.
+    static ISDKScene* mainChartScene(QString& missing);
     // The host logbook, open; null with the model's log line otherwise.
     static std::shared_ptr<ILogBook> openLogBook(const char* missingText, const char* closedText);
 

@@ -3,12 +3,10 @@
 #include <limits>
 
 #include "core/Log.h"
-#include "core/Lookup.h"
 #include "core/utils/EcsUtils.h"
 #include "logbook/LOPsModel.h"
 #include "logbook/LogbookTexts.h"
 #include "sdk/CustomLayers.h"
-#include "sdk/IScene.h"
 #include "sdk/ISDKScene.h"
 
 namespace korvel::ecs::gui {
@@ -158,13 +156,7 @@ void ObservationsModel::startShow()
     // The chart's scene is found on the GUI thread, where its items live; the engine takes the
     // layer call from the worker.
     QString missing;
-    ISDKScene* scene = nullptr;
-    if (!lookup::guiRoot(lookup::quiet))
-        missing = QStringLiteral("gui is nullptr");
-    else if (IScene* item = lookup::scene(QStringLiteral("main"), lookup::quiet); !item)
-        missing = QStringLiteral("main scene is nullptr");
-    else if (scene = item->sdkScene(); !scene)
-        missing = QStringLiteral("sdk scene is nullptr");
+    ISDKScene* scene = mainChartScene(missing);
 
     startWorker(ShowWorker, "ObservationsM show",
                 [window = m_window, missing, scene, list = rows()]() -> Workers::Step {

@@ -1,9 +1,6 @@
 #include "logbook/StandartPositionModel.h"
 
 #include <algorithm>
-#include <cmath>
-
-#include <QDateTime>
 
 #include "core/Log.h"
 #include "core/Lookup.h"
@@ -11,7 +8,6 @@
 #include "korvel/logbook/ILogbookPlugin.h"
 #include "logbook/LogbookTexts.h"
 #include "sdk/CustomLayers.h"
-#include "sdk/IScene.h"
 #include "sdk/ISDKScene.h"
 #include "sdk/ISdkManager.h"
 #include "settings/CommonData.h"
@@ -52,7 +48,7 @@ QVariant speed(const std::optional<double>& metresPerSecond)
 
 }  // namespace
 
-StandartPositionModel::StandartPositionModel(QObject* parent) : LogbookBaseModel(parent)
+StandartPositionModel::StandartPositionModel(QObject* parent) : RecordTable(parent)
 {
     QVariantMap defaults;
     for (const char* key : kSwitches)
@@ -98,27 +94,15 @@ QString StandartPositionModel::zoneText(int32_t minutes)
     return logbookText::zone(minutes);
 }
 
-std::shared_ptr<const StandartPositionModel::Rows> StandartPositionModel::rows() const
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_rows;
-}
-
 QVariant StandartPositionModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.parent().isValid() || index.row() >= rowCount())
-        return {};
     LogRecordTrack r;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (index.row() < 0 || static_cast<size_t>(index.row()) >= m_rows->size())
-            return {};
-        r = (*m_rows)[static_cast<size_t>(index.row())];
-    }
+    if (!record(index, r))
+        return {};
     switch (role) {
-    case DateRole: return QDateTime::fromMSecsSinceEpoch(r.time).toString(QStringLiteral("dd/MM/yyyy"));
+    case DateRole: return logbookText::localTime(r.time, QStringLiteral("dd/MM/yyyy"));
     case IdRole: return QString::number(r.id);
-    case TimeRole: return QDateTime::fromMSecsSinceEpoch(r.time).toString(QStringLiteral("hh:mm:ss"));
+    case TimeRole: return logbookText::localTime(r.time, QStringLiteral("hh:mm:ss"));
     case TimeZoneRole: return zoneText(r.utcOffset);
     case LatRole: return r.lat ? ecsUtils::latToStr(*r.lat) : tr("N/D");
     case LonRole: return r.lon ? ecsUtils::lonToStr(*r.lon) : tr("N/D");
@@ -140,27 +124,12 @@ QVariant StandartPositionModel::data(const QModelIndex& index, int role) const
 
 Workers::Work StandartPositionModel::refreshWork()
 {
-    return [this, window = m_window]() -> Workers::Step {
-        auto found = std::make_shared<Rows>();
-        bool queried = false;
-        // The track table says the same whether the logbook is missing or closed.
-        if (auto logBook = openLogBook("External logbook is nullptr", "External logbook is nullptr")) {
-            uint64_t unused = 0;
-            queried = true;
-            if (!logBook->getTrack(window->from, window->to, window->interval, 1, *found, unused))
-                LOG_E << "select failed";
-        }
-        return [this, found, queried] {
-            beginResetModel();
-            {
-                std::lock_guard<std::mutex> lock(m_mutex);
-                if (queried)
-                    m_rows = found;
-                setRecordCount(static_cast<int>(m_rows->size()));
-            }
-            endResetModel();
-        };
-    };
+    // The track table says the same whether the logbook is missing or closed.
+    return queryWork("External logbook is nullptr", [](ILogBook& book, const Window& window, Rows& rows) {
+        uint64_t unused = 0;
+        if (!book.getTrack(window.from, window.to, window.interval, 1, rows, unused))
+            LOG_E << "select failed";
+    });
 }
 
 void StandartPositionModel::setObjectsVisibility(bool visible)
@@ -179,13 +148,7 @@ void StandartPositionModel::startShow()
     // The chart's scene is found on the GUI thread, where its items live; the engine takes the
     // layer calls from the worker.
     QString missing;
-    ISDKScene* scene = nullptr;
-    if (!lookup::guiRoot(lookup::quiet))
-        missing = QStringLiteral("gui is nullptr");
-    else if (IScene* item = lookup::scene(QStringLiteral("main"), lookup::quiet); !item)
-        missing = QStringLiteral("main scene is nullptr");
-    else if (scene = item->sdkScene(); !scene)
-        missing = QStringLiteral("sdk scene is nullptr");
+    ISDKScene* scene = mainChartScene(missing);
 
     // The span of the table, whichever order the host delivered it in.
     const auto list = rows();

@@ -4,17 +4,12 @@
 // finest step of the table's time span; measured on the thread pool.
 #include <QVariantMap>
 
-#include <memory>
-#include <vector>
-
 #include "korvel/logbook/LogRecords.h"
-#include "logbook/LogbookBaseModel.h"
-
-class ISDKScene;
+#include "logbook/RecordTable.h"
 
 namespace korvel::ecs::gui {
 
-class StandartPositionModel : public LogbookBaseModel
+class StandartPositionModel : public RecordTable<LogRecordTrack>
 {
     Q_OBJECT
     Q_PROPERTY(QVariantMap visibilityColumns READ visibilityColumns NOTIFY visibilityColumnsChanged)
@@ -68,12 +63,8 @@ protected:
     const char* refreshThreadName() const override { return "StandartPosM refresh"; }
 
 private:
-    using Rows = std::vector<LogRecordTrack>;
-
-    std::shared_ptr<const Rows> rows() const;
     void startShow();
 
-    std::shared_ptr<const Rows> m_rows = std::make_shared<Rows>();  // swapped whole, under m_mutex
     std::atomic<bool> m_timeMarks{false};
     QVariantMap m_columns;
 };
