@@ -82,16 +82,7 @@ TEST_F(EncTable, MissingOrClosedLogbookKeepsTheRows)
 {
     ASSERT_TRUE(book->seed(std::vector<LogRecordEnc>{encRecord(1000, 0, "A"), encRecord(2000, 0, "B")}));
     ASSERT_TRUE(refreshAll(model));
-    const struct
-    {
-        const char* what;
-        std::function<void()> spoil;
-        const char* logged;
-    } cases[] = {
-        {"closed", [this] { book->setOpen(false); }, "Logbook database is not open"},
-        {"missing", [this] { env.app->setLogBook({}); }, "External logbook is nullptr"},
-    };
-    for (const auto& c : cases) {
+    for (const Away& c : awayCases("Logbook database is not open")) {
         SCOPED_TRACE(c.what);
         c.spoil();
         env.logger->clear();

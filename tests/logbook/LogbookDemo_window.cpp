@@ -21,7 +21,7 @@ namespace {
 
 using korvel::ecs::gui::LogbookModel;
 
-class LogbookWindow : public TrackTable
+class LogbookWindow : public TrackTable, protected MainWindowParts
 {
 protected:
     LogbookWindow() : TrackTable(true) {}
@@ -37,18 +37,6 @@ protected:
         ASSERT_NE(hub, nullptr);
     }
 
-    QQuickItem* item(const char* name) const
-    {
-        return qobject_cast<QQuickItem*>(findNamed(window->contentItem(), name));
-    }
-    void click(const char* name) { QMetaObject::invokeMethod(item(name), "clicked"); }
-    // The lower panel's page loader carries the page's name; the frame is what it loaded.
-    QQuickItem* frame() const
-    {
-        QQuickItem* loader = item("Logbook");
-        return loader ? loader->property("item").value<QQuickItem*>() : nullptr;
-    }
-
     // Opens the Logbook page of the lower panel and waits for its track table.
     void openLogbook()
     {
@@ -57,17 +45,6 @@ protected:
         ASSERT_TRUE(idle(*hub->logbookStandartPosModel()));
     }
 
-    void shoot(const char* file)
-    {
-        QTest::qWait(300);
-        const QImage image = window->grabWindow();
-        EXPECT_FALSE(image.isNull());
-        const QString dir = qEnvironmentVariable("ECS_SCREENSHOT_DIR");
-        if (!dir.isEmpty())
-            image.save(dir + "/" + file);
-    }
-
-    QQuickWindow* window = nullptr;
     LogbookModel* hub = nullptr;
 };
 

@@ -3,11 +3,15 @@
 // main scene is at hand.
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <ctime>
+#include <functional>
+#include <vector>
 
 #include "FakeLayers.h"
 #include "FakeLogBook.h"
@@ -59,6 +63,19 @@ protected:
         if (!fake->getLayer(4))
             fake->addCustomLayer(4);
         return dynamic_cast<sim::FakeLogbookTrackLayer*>(fake->getLayer(4));
+    }
+
+    // The ways the host logbook can be away, with the line a table logs for each.
+    struct Away
+    {
+        const char* what;
+        std::function<void()> spoil;
+        const char* logged;
+    };
+    std::vector<Away> awayCases(const char* closedText)
+    {
+        return {{"closed", [this] { book->setOpen(false); }, closedText},
+                {"missing", [this] { env.app->setLogBook({}); }, "External logbook is nullptr"}};
     }
 
     // Waits until no worker of the model runs.
@@ -115,6 +132,35 @@ inline int64_t localMs(int y, int mo, int d, int h = 12, int mi = 0, int s = 0)
 {
     return QDateTime(QDate(y, mo, d), QTime(h, mi, s)).toMSecsSinceEpoch();
 }
+
+// The main window of a started core under Xvfb: its named items, the logbook frame of its lower
+// panel, and screenshots (to $ECS_SCREENSHOT_DIR when it is set).
+class MainWindowParts
+{
+protected:
+    QQuickItem* item(const char* name) const
+    {
+        return qobject_cast<QQuickItem*>(findNamed(window->contentItem(), name));
+    }
+    void click(const char* name) const { QMetaObject::invokeMethod(item(name), "clicked"); }
+    // The lower panel's page loader carries the page's name; the frame is what it loaded.
+    QQuickItem* frame() const
+    {
+        QQuickItem* loader = item("Logbook");
+        return loader ? loader->property("item").value<QQuickItem*>() : nullptr;
+    }
+    void shoot(const char* file) const
+    {
+        QTest::qWait(300);
+        const QImage image = window->grabWindow();
+        EXPECT_FALSE(image.isNull());
+        const QString dir = qEnvironmentVariable("ECS_SCREENSHOT_DIR");
+        if (!dir.isEmpty())
+            image.save(dir + "/" + file);
+    }
+
+    QQuickWindow* window = nullptr;
+};
 
 inline LogRecordTrack track(int64_t time, std::optional<double> lat = 60.0, std::optional<double> lon = 5.0)
 {

@@ -150,16 +150,7 @@ TEST_F(SettingsTable, MissingOrClosedLogbookKeepsTheSnapshots)
     write(22);
     ASSERT_TRUE(refreshAll(model));
     model.setCurrPageNumb(1);
-    const struct
-    {
-        const char* what;
-        std::function<void()> spoil;
-        const char* logged;
-    } cases[] = {
-        {"closed", [this] { book->setOpen(false); }, "Logbook database is not open"},
-        {"missing", [this] { env.app->setLogBook({}); }, "External logbook is nullptr"},
-    };
-    for (const auto& c : cases) {
+    for (const Away& c : awayCases("Logbook database is not open")) {
         SCOPED_TRACE(c.what);
         c.spoil();
         env.logger->clear();

@@ -79,15 +79,8 @@ TEST_F(TrackTable, WorkerThreadsSecondRefreshWhileHeldReadsTheSecondWindow)
 TEST_F(TrackTable, MissingOrClosedLogbookKeepsTheRows)
 {
     load({track(1000), track(2000)});
-    const struct
-    {
-        const char* what;
-        std::function<void()> spoil;
-    } cases[] = {
-        {"closed", [this] { book->setOpen(false); }},
-        {"missing", [this] { env.app->setLogBook({}); }},
-    };
-    for (const auto& c : cases) {
+    // The track table logs the same line for both.
+    for (const Away& c : awayCases("External logbook is nullptr")) {
         SCOPED_TRACE(c.what);
         c.spoil();
         env.logger->clear();
@@ -98,7 +91,7 @@ TEST_F(TrackTable, MissingOrClosedLogbookKeepsTheRows)
         EXPECT_EQ(model->rowCount(), 2);
         EXPECT_EQ(busy.count(), 2);
         EXPECT_EQ(reset.count(), 1);
-        EXPECT_TRUE(env.logged("External logbook is nullptr"));
+        EXPECT_TRUE(env.logged(c.logged));
     }
 }
 
