@@ -17,6 +17,7 @@
 #include "core/utils/EcsUtils.h"
 #include "sdk/ISdkManager.h"
 #include "sdk/IUserObjectsManager.h"
+#include "userobjects/GuiLinks.h"
 #include "userobjects/ManualUpdatesAttributesModel.h"
 #include "userobjects/ManualUpdatesDatasetTableModel.h"
 #include "userobjects/ManualUpdatesDictionaryModel.h"
@@ -26,22 +27,6 @@
 #include "userobjects/UserChartImportSearcher.h"
 
 namespace korvel::ecs::gui {
-
-namespace {
-
-// The user-objects manager for import and export, each missing link logged.
-IUserObjectsManager* exchangeManager(std::shared_ptr<ISdkManager>& sdk)
-{
-    sdk = lookup::sdkManager("sdk is nullptr");
-    if (!sdk)
-        return nullptr;
-    IUserObjectsManager* manager = sdk->userObjectsManager();
-    if (!manager)
-        LOG_E << "user objects is nullptr";
-    return manager;
-}
-
-}  // namespace
 
 ManualUpdates::ManualUpdates(QObject* parent)
     : QObject(parent), m_datasetTable(new (std::nothrow) ManualUpdatesDatasetTableModel(this)),
@@ -142,14 +127,10 @@ int ManualUpdates::purgeOldManualUpdates()
     for (;;) {
         if (!lookup::app(lookup::quiet))
             return passes;
-        const auto sdk = lookup::sdkManager(lookup::quiet);
-        if (!sdk)
+        std::shared_ptr<ISdkManager> sdk;
+        IUserObjectsManager* manager = userObjectsManager(sdk, lookup::quiet, "uo manager is nullptr");
+        if (!manager)
             return passes;
-        IUserObjectsManager* manager = sdk->userObjectsManager();
-        if (!manager) {
-            LOG_E << "uo manager is nullptr";
-            return passes;
-        }
         ++passes;
         std::vector<MU::MasterObject> objects;
         if (!manager->getManualUpdateObjects(objects)) {
@@ -186,7 +167,7 @@ bool ManualUpdates::exportUserChart(const QString& media)
                          QDateTime::fromMSecsSinceEpoch(now()).toLocalTime().toString(QStringLiteral("ddMMyy_hhmmss")) +
                          QStringLiteral(".db3");
     std::shared_ptr<ISdkManager> sdk;
-    IUserObjectsManager* manager = exchangeManager(sdk);
+    IUserObjectsManager* manager = userObjectsManager(sdk, "sdk is nullptr", "user objects is nullptr");
     if (!manager)
         return false;
     // Only the root of a medium offered for export, never a path made up elsewhere.
@@ -203,7 +184,7 @@ bool ManualUpdates::importUserChart(int index)
     if (index < 0 || index >= m_importUserChartPathes.size())
         return false;
     std::shared_ptr<ISdkManager> sdk;
-    IUserObjectsManager* manager = exchangeManager(sdk);
+    IUserObjectsManager* manager = userObjectsManager(sdk, "sdk is nullptr", "user objects is nullptr");
     if (!manager)
         return false;
     const bool done = manager->importUserChartFile(m_importUserChartPathes.at(index).toStdWString());

@@ -14,6 +14,7 @@
 #include "sdk/IUserObjectsManager.h"
 #include "userobjects/ManualUpdates.h"
 #include "userobjects/ManualUpdatesObjectEditorModel.h"
+#include "userobjects/CellExtent.h"
 #include "userobjects/GuiLinks.h"
 
 namespace korvel::ecs::gui {
@@ -125,8 +126,8 @@ void ManualUpdatesDatasetTableModel::refreshTable()
 {
     if (!lookup::app(lookup::quiet))
         return;
-    const auto sdk = lookup::sdkManager(lookup::quiet);
-    IUserObjectsManager* userObjects = sdk ? sdk->userObjectsManager() : nullptr;
+    std::shared_ptr<ISdkManager> sdk;
+    IUserObjectsManager* userObjects = userObjectsManager(sdk, lookup::quiet, nullptr);
     if (!userObjects)
         return;
     IScene* scene = sceneItemOf(QStringLiteral("main"), {"Gui  nullptr", "main scene nullptr", nullptr});
@@ -162,22 +163,17 @@ void ManualUpdatesDatasetTableModel::locateSceneToCell(int row)
     if (row < 0 || row >= rowCount())
         return;
     const IChartCellSP& cell = m_rows[static_cast<size_t>(row)];
-    double corners[4] = {};
-    const int codes[4] = {CA_SouthLatitude, CA_WestLongitude, CA_NorthLatitude, CA_EastLongitude};
-    for (int i = 0; i < 4; ++i) {
-        QVariant value;
-        bool ok = false;
-        if (!cell->getAttributeValue(codes[i], value) || (corners[i] = value.toDouble(&ok), !ok))
-            return;
-    }
+    CellBounds bounds;
+    if (!cell || !readCellBounds(*cell, bounds))
+        return;
     const auto sdk = lookup::sdkManager(lookup::quiet);
     if (!sdk)
         return;
     double distance = 0, course = 0, reverse = 0;
-    if (!sdk->inverseRhumbLine(distance, course, reverse, corners[0], corners[1], corners[2], corners[3]))
+    if (!sdk->inverseRhumbLine(distance, course, reverse, bounds.south, bounds.west, bounds.north, bounds.east))
         return;
     double lat = 0, lon = 0;
-    if (!sdk->directRhumbLine(lat, lon, corners[0], corners[1], course, distance / 2.0))
+    if (!sdk->directRhumbLine(lat, lon, bounds.south, bounds.west, course, distance / 2.0))
         return;
     if (ISDKScene* sdkScene =
             engineSceneOf(QStringLiteral("main"), {"gui is nullptr", "main scene is nullptr", "sdk scene is nullptr"}))

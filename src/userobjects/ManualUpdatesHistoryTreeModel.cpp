@@ -29,26 +29,18 @@ const std::wstring& userChartName()
     return name;
 }
 
-IUserObjectsManager* historyManager(std::shared_ptr<ISdkManager>& sdk)
+// The earliest and latest edit times among the objects; false when there are none.
+bool editTimeRange(const std::vector<MU::MasterObject>& objects, qint64& earliest, qint64& latest)
 {
-    sdk = lookup::sdkManager(lookup::quiet);
-    if (!sdk)
-        return nullptr;
-    IUserObjectsManager* manager = sdk->userObjectsManager();
-    if (!manager)
-        LOG_E << "ManualUpdateManager is nullptr";
-    return manager;
-}
-
-IChartToolStates* mainWindowStates(const char* noWindow)
-{
-    IGuiRoot* gui = lookup::guiRoot("gui is nullptr");
-    if (!gui)
-        return nullptr;
-    auto* window = dynamic_cast<IChartToolStates*>(gui->getQuickWindow(IGuiRoot::kMainWindow));
-    if (!window)
-        LOG_E << noWindow;
-    return window;
+    if (objects.empty())
+        return false;
+    const auto [first, last] =
+        std::minmax_element(objects.begin(), objects.end(), [](const MU::MasterObject& a, const MU::MasterObject& b) {
+            return a.editTime < b.editTime;
+        });
+    earliest = first->editTime;
+    latest = last->editTime;
+    return true;
 }
 
 }  // namespace
@@ -349,13 +341,11 @@ bool ManualUpdatesHistoryTreeModel::rebuild(quint64 start, quint64 end, std::vec
 
 bool ManualUpdatesHistoryTreeModel::getEarlierAndLatestObjectsTime(quint64& earliest, quint64& latest) const
 {
-    if (m_objects.empty())
+    qint64 first = 0, last = 0;
+    if (!editTimeRange(m_objects, first, last))
         return false;
-    const auto [first, last] = std::minmax_element(
-        m_objects.begin(), m_objects.end(),
-        [](const MU::MasterObject& a, const MU::MasterObject& b) { return a.editTime < b.editTime; });
-    earliest = static_cast<quint64>(first->editTime);
-    latest = static_cast<quint64>(last->editTime);
+    earliest = static_cast<quint64>(first);
+    latest = static_cast<quint64>(last);
     return true;
 }
 
@@ -380,7 +370,7 @@ void ManualUpdatesHistoryTreeModel::refresh()
 void ManualUpdatesHistoryTreeModel::load()
 {
     std::shared_ptr<ISdkManager> sdk;
-    IUserObjectsManager* manager = historyManager(sdk);
+    IUserObjectsManager* manager = userObjectsManager(sdk, lookup::quiet, "ManualUpdateManager is nullptr");
     if (!manager)
         return;
     std::vector<MU::MasterObject> loaded;
@@ -398,13 +388,10 @@ void ManualUpdatesHistoryTreeModel::load()
     }
     QDateTime earliest = QDateTime::currentDateTimeUtc();
     QDateTime latest = earliest;
-    if (!loaded.empty()) {
-        const auto [first, last] =
-            std::minmax_element(loaded.begin(), loaded.end(), [](const MU::MasterObject& a, const MU::MasterObject& b) {
-                return a.editTime < b.editTime;
-            });
-        earliest = QDateTime::fromMSecsSinceEpoch(first->editTime);
-        latest = QDateTime::fromMSecsSinceEpoch(last->editTime);
+    qint64 first = 0, last = 0;
+    if (editTimeRange(loaded, first, last)) {
+        earliest = QDateTime::fromMSecsSinceEpoch(first);
+        latest = QDateTime::fromMSecsSinceEpoch(last);
     }
     {
         // The tree points into the model's own list: the GUI thread swaps this one in.
@@ -441,7 +428,7 @@ bool ManualUpdatesHistoryTreeModel::setObjects(const std::vector<MU::MasterObjec
 
 bool ManualUpdatesHistoryTreeModel::activateStatePickToObjectsFromChart()
 {
-    IChartToolStates* window = mainWindowStates("state machine is nullptr");
+    IChartToolStates* window = mainWindowToolStates("gui is nullptr", "state machine is nullptr");
     if (!window)
         return false;
     window->activateToolState(13);
@@ -450,7 +437,7 @@ bool ManualUpdatesHistoryTreeModel::activateStatePickToObjectsFromChart()
 
 bool ManualUpdatesHistoryTreeModel::deactivateStatePickToObjectsFromChart()
 {
-    IChartToolStates* window = mainWindowStates("window is nullptr");
+    IChartToolStates* window = mainWindowToolStates("gui is nullptr", "window is nullptr");
     if (!window)
         return false;
     window->deactivateToolState();
@@ -475,7 +462,7 @@ bool ManualUpdatesHistoryTreeModel::switchObjectVisibility(const QModelIndex& in
     if (!object)
         return false;
     std::shared_ptr<ISdkManager> sdk;
-    IUserObjectsManager* manager = historyManager(sdk);
+    IUserObjectsManager* manager = userObjectsManager(sdk, lookup::quiet, "ManualUpdateManager is nullptr");
     if (!manager)
         return false;
     if (!manager->setFeatureVisibility(*object, !object->visible)) {
@@ -507,7 +494,7 @@ bool ManualUpdatesHistoryTreeModel::removeObject(const QModelIndex& index)
     if (!object)
         return false;
     std::shared_ptr<ISdkManager> sdk;
-    IUserObjectsManager* manager = historyManager(sdk);
+    IUserObjectsManager* manager = userObjectsManager(sdk, lookup::quiet, "ManualUpdateManager is nullptr");
     if (!manager)
         return false;
     std::wstring dataset;

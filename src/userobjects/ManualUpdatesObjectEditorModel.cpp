@@ -12,6 +12,7 @@
 #include "sdk/ISdkManager.h"
 #include "sdk/IUserObjectsManager.h"
 #include "userobjects/CellExtent.h"
+#include "userobjects/GuiLinks.h"
 #include "userobjects/ManualUpdatesAttributesModel.h"
 #include "userobjects/ManualUpdatesDictionaryModel.h"
 #include "userobjects/ManualUpdatesSlavesEditorModel.h"
@@ -34,16 +35,6 @@ std::shared_ptr<ISdkManager> engine()
 IUserObjectsManager* userObjects(const std::shared_ptr<ISdkManager>& sdk)
 {
     return sdk ? sdk->userObjectsManager() : nullptr;
-}
-
-// The main window's chart tool states; a missing one is logged.
-IChartToolStates* chartToolStates()
-{
-    IGuiRoot* gui = lookup::guiRoot("gui nullptr");
-    auto* window = gui ? dynamic_cast<IChartToolStates*>(gui->getQuickWindow(IGuiRoot::kMainWindow)) : nullptr;
-    if (gui && !window)
-        LOG_E << "chart window nullptr";
-    return window;
 }
 
 bool differs(double a, double b)
@@ -157,7 +148,7 @@ bool ManualUpdatesObjectEditorModel::startGeometryEditing()
 {
     if (!engine())
         return false;
-    IChartToolStates* window = chartToolStates();
+    IChartToolStates* window = mainWindowToolStates("gui nullptr", "chart window nullptr");
     if (!window)
         return false;
     Links links;
@@ -181,7 +172,7 @@ bool ManualUpdatesObjectEditorModel::cancelGeometryEditing()
     if (!mainSceneLinks(links))
         return false;
     links.editLayer->clearGeometry();
-    IChartToolStates* window = chartToolStates();
+    IChartToolStates* window = mainWindowToolStates("gui nullptr", "chart window nullptr");
     if (!window)
         return false;
     if (auto* frames = dynamic_cast<ICellBoundaryLayer*>(links.sdkScene->getLayer(CLT_CellBoundary))) {
@@ -219,24 +210,11 @@ bool ManualUpdatesObjectEditorModel::fitPointsIntoBoundary(MU::GeometryObject& g
 {
     if (!m_selectedDataset)
         return false;
-    double extent[4] = {0, 0, 0, 0};  // south, west, north, east
-    const int codes[4] = {CA_SouthLatitude, CA_WestLongitude, CA_NorthLatitude, CA_EastLongitude};
-    for (int i = 0; i < 4; ++i) {
-        QVariant value;
-        bool converts = false;
-        try {
-            if (!m_selectedDataset->getAttributeValue(codes[i], value))
-                return false;
-        } catch (...) {
-            return false;
-        }
-        extent[i] = value.toDouble(&converts);
-        if (!converts)
-            return false;
-    }
-    const double south = extent[0], west = extent[1], north = extent[2], east = extent[3];
+    CellBounds bounds;
+    if (!readCellBounds(*m_selectedDataset, bounds))
+        return false;
     for (QGeoCoordinate& point : geometry.points)
-        fitIntoExtent(point, south, west, north, east);
+        fitIntoExtent(point, bounds.south, bounds.west, bounds.north, bounds.east);
     return true;
 }
 

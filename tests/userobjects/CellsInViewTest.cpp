@@ -10,6 +10,7 @@
 #include "userobjects/ManualUpdates.h"
 #include "userobjects/ManualUpdatesDatasetTableModel.h"
 #include "userobjects/ManualUpdatesObjectEditorModel.h"
+#include "userobjects/TestCells.h"
 
 namespace {
 
@@ -19,17 +20,7 @@ using charttest::ChartEnv;
 std::shared_ptr<sim::FakeChartCell> cell(const char* name, const char* dataset, double south, double west, double north,
                                          double east, QVariant scale = 12000u)
 {
-    auto c = std::make_shared<sim::FakeChartCell>();
-    c->name = name;
-    c->dataset = dataset;
-    c->south = south;
-    c->west = west;
-    c->north = north;
-    c->east = east;
-    c->attributes.setValue(CA_SouthLatitude, south);
-    c->attributes.setValue(CA_WestLongitude, west);
-    c->attributes.setValue(CA_NorthLatitude, north);
-    c->attributes.setValue(CA_EastLongitude, east);
+    auto c = userobjects_test::cellWithExtent(name, dataset, south, west, north, east);
     c->attributes.setValue(CA_CompilationScale, scale);
     return c;
 }
@@ -171,6 +162,28 @@ TEST_F(CellsInView, TheChosenCellGoesToTheEditorAndTheChartCentresOnIt)
     ASSERT_TRUE(main->fakeScene()->getScale(after));
     EXPECT_DOUBLE_EQ(after, scale);
     EXPECT_TRUE(env.logger->lines().empty());
+}
+
+TEST_F(CellsInView, ACellWithoutAReadableCornerMovesNothing)
+{
+    auto missing = cell("ZZ4MISS1", "Test", 41, 42, 43, 44);
+    missing->attributes.remove(CA_NorthLatitude);
+    auto throwing = cell("ZZ4THRW1", "Test", 41, 42, 43, 44);
+    throwing->attributes.setThrows(CA_EastLongitude);
+    auto text = cell("ZZ4TEXT1", "Test", 41, 42, 43, 44);
+    text->attributes.setValue(CA_SouthLatitude, "south");
+    useCells({missing, throwing, text});
+    look(42, 43, 2000000);
+    table->refreshTable();
+    ASSERT_EQ(table->rowCount(), 3);
+    look(10, 10, 2000000);
+    for (int row = 0; row < 3; ++row) {
+        table->locateSceneToCell(row);
+        QGeoCoordinate centre;
+        ASSERT_TRUE(main->fakeScene()->getCenter(centre));
+        EXPECT_DOUBLE_EQ(centre.latitude(), 10) << row;
+        EXPECT_DOUBLE_EQ(centre.longitude(), 10) << row;
+    }
 }
 
 TEST_F(CellsInView, MissingLinksKeepTheRows)

@@ -12,28 +12,14 @@
 #include "userobjects/ManualUpdatesAttributesModel.h"
 #include "userobjects/ManualUpdatesObjectEditorModel.h"
 #include "userobjects/ManualUpdatesSlavesEditorModel.h"
+#include "userobjects/TestCells.h"
 
 namespace {
 
 using namespace korvel::ecs::gui;
 using charttest::ChartEnv;
 using Points = std::vector<QGeoCoordinate>;
-
-std::shared_ptr<sim::FakeChartCell> cellOf(const char* name, double south, double west, double north, double east)
-{
-    auto cell = std::make_shared<sim::FakeChartCell>();
-    cell->name = name;
-    cell->dataset = "Test";
-    cell->south = south;
-    cell->west = west;
-    cell->north = north;
-    cell->east = east;
-    cell->attributes.setValue(CA_SouthLatitude, south);
-    cell->attributes.setValue(CA_WestLongitude, west);
-    cell->attributes.setValue(CA_NorthLatitude, north);
-    cell->attributes.setValue(CA_EastLongitude, east);
-    return cell;
-}
+using userobjects_test::cellWithExtent;
 
 struct Editor : ::testing::Test
 {
@@ -250,16 +236,19 @@ TEST_F(Editor, PointsGoingToTheChartStayInTheSelectedCellAlsoAcross180)
         QGeoCoordinate typed;
         QGeoCoordinate kept;
     } cases[] = {
-        {"north-east", cellOf("ZZ5CELL1", 54, 10, 55, 11), QGeoCoordinate(56, 12), QGeoCoordinate(55, 11)},
-        {"south-west", cellOf("ZZ5CELL1", 54, 10, 55, 11), QGeoCoordinate(0, 0), QGeoCoordinate(54, 10)},
-        {"inside", cellOf("ZZ5CELL1", 54, 10, 55, 11), QGeoCoordinate(54.5, 10.5), QGeoCoordinate(54.5, 10.5)},
-        {"across 180, west part", cellOf("ZZ5DATE1", -20, 170, -10, -170), QGeoCoordinate(-15, 175),
+        {"north-east", cellWithExtent("ZZ5CELL1", "Test", 54, 10, 55, 11), QGeoCoordinate(56, 12),
+         QGeoCoordinate(55, 11)},
+        {"south-west", cellWithExtent("ZZ5CELL1", "Test", 54, 10, 55, 11), QGeoCoordinate(0, 0),
+         QGeoCoordinate(54, 10)},
+        {"inside", cellWithExtent("ZZ5CELL1", "Test", 54, 10, 55, 11), QGeoCoordinate(54.5, 10.5),
+         QGeoCoordinate(54.5, 10.5)},
+        {"across 180, west part", cellWithExtent("ZZ5DATE1", "Test", -20, 170, -10, -170), QGeoCoordinate(-15, 175),
          QGeoCoordinate(-15, 175)},
-        {"across 180, east part", cellOf("ZZ5DATE1", -20, 170, -10, -170), QGeoCoordinate(-15, -175),
+        {"across 180, east part", cellWithExtent("ZZ5DATE1", "Test", -20, 170, -10, -170), QGeoCoordinate(-15, -175),
          QGeoCoordinate(-15, -175)},
-        {"across 180, nearer west", cellOf("ZZ5DATE1", -20, 170, -10, -170), QGeoCoordinate(-15, 160),
+        {"across 180, nearer west", cellWithExtent("ZZ5DATE1", "Test", -20, 170, -10, -170), QGeoCoordinate(-15, 160),
          QGeoCoordinate(-15, 170)},
-        {"across 180, nearer east", cellOf("ZZ5DATE1", -20, 170, -10, -170), QGeoCoordinate(-15, -160),
+        {"across 180, nearer east", cellWithExtent("ZZ5DATE1", "Test", -20, 170, -10, -170), QGeoCoordinate(-15, -160),
          QGeoCoordinate(-15, -170)},
     };
     for (const auto& c : cases) {
@@ -275,7 +264,7 @@ TEST_F(Editor, PointsGoingToTheChartStayInTheSelectedCellAlsoAcross180)
     }
     // Without a cell, or with one whose extent does not read, points go as typed.
     ASSERT_TRUE(load("Dangers", "Wreck"));
-    auto unreadable = cellOf("ZZ5CELL1", 54, 10, 55, 11);
+    auto unreadable = cellWithExtent("ZZ5CELL1", "Test", 54, 10, 55, 11);
     unreadable->attributes.setThrows(CA_EastLongitude);
     editor->setSelectedDataset(unreadable);
     editor->addEmptyCoord();
@@ -330,7 +319,7 @@ TEST_F(Editor, SavingStoresByKindAndAFailureKeepsTheEditOpen)
     EXPECT_NEAR(objects[0].geometry.radius, 2.986, 0.001);
 
     // A new object with a cell selected is a manual update of that cell.
-    auto cell = cellOf("ZZ5CELL1", 54, 10, 55, 11);
+    auto cell = cellWithExtent("ZZ5CELL1", "Test", 54, 10, 55, 11);
     ASSERT_TRUE(load("Dangers", "Wreck"));
     editor->setSelectedDataset(cell);
     editor->setGeometryPoints({QGeoCoordinate(54.5, 10.5)});
