@@ -114,6 +114,15 @@ struct Exchange : ::testing::Test
         return o;
     }
     QString file(const char* name) const { return media.filePath(name); }
+    // One user-chart point, exported as "good.db3" on the medium.
+    QString exportedPoint()
+    {
+        MU::MasterObject point = userObject(L"Mariner point", 1, {{10.0, 20.0}});
+        EXPECT_TRUE(manager.createUserChartFeature(point));
+        const QString good = file("good.db3");
+        EXPECT_TRUE(manager.exportUserChartFile(good.toStdWString()));
+        return good;
+    }
     // A ".db3" of the given rows through plain SQL.
     void writeRows(const QString& path, const QStringList& rows, const char* schema = nullptr)
     {
@@ -204,10 +213,7 @@ TEST_F(Exchange, AnExportReadIntoAFreshStandInGivesTheSameObjects)
 
 TEST_F(Exchange, HostileFilesAreRefusedWholeAndNothingIsImported)
 {
-    MU::MasterObject point = userObject(L"Mariner point", 1, {{10.0, 20.0}});
-    ASSERT_TRUE(manager.createUserChartFeature(point));
-    const QString good = file("good.db3");
-    ASSERT_TRUE(manager.exportUserChartFile(good.toStdWString()));
+    const QString good = exportedPoint();
     QFile goodFile(good);
     ASSERT_TRUE(goodFile.open(QIODevice::ReadOnly));
     const QByteArray goodBytes = goodFile.readAll();
@@ -277,10 +283,7 @@ TEST_F(Exchange, HostileFilesAreRefusedWholeAndNothingIsImported)
 
 TEST_F(Exchange, AFailedWriteKeepsTheStoreAndTheOldFile)
 {
-    MU::MasterObject point = userObject(L"Mariner point", 1, {{10.0, 20.0}});
-    ASSERT_TRUE(manager.createUserChartFeature(point));
-    const QString good = file("good.db3");
-    ASSERT_TRUE(manager.exportUserChartFile(good.toStdWString()));
+    const QString good = exportedPoint();
 
     // The store's file cannot be written: the import is undone.
     FakeUserObjectsManager target(journal);
@@ -290,6 +293,16 @@ TEST_F(Exchange, AFailedWriteKeepsTheStoreAndTheOldFile)
     EXPECT_EQ(target.userChartCount(), 0);
     EXPECT_TRUE(target.importUserChartFile(good.toStdWString()));
     EXPECT_EQ(target.userChartCount(), 1);
+
+    // A failed export leaves the earlier file of that name as it was: here its temporary file
+    // cannot be made.
+    MU::MasterObject second = userObject(L"Mariner point", 1, {{10.1, 20.1}});
+    ASSERT_TRUE(manager.createUserChartFeature(second));
+    ASSERT_TRUE(QDir(media.path()).mkdir("good.db3.part"));
+    EXPECT_FALSE(manager.exportUserChartFile(good.toStdWString()));
+    FakeUserObjectsManager reader(journal);
+    ASSERT_TRUE(reader.importUserChartFile(good.toStdWString()));
+    EXPECT_EQ(reader.userChartCount(), 1);
 
     // An export into a directory that does not exist writes nothing.
     EXPECT_FALSE(manager.exportUserChartFile(file("gone/x.db3").toStdWString()));
