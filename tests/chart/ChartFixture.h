@@ -142,6 +142,8 @@ struct ChartEnv
     {
         QMetaObject::invokeMethod(window, "onOpenGLContextCreated", Qt::DirectConnection,
                                   Q_ARG(QOpenGLContext*, context));
+        // The GUI's start starts the route store's load too: the same reason as above.
+        QThreadPool::globalInstance()->waitForDone(10000);
     }
 
     sim::SceneFBO* item(const char* name) const
@@ -150,6 +152,15 @@ struct ChartEnv
     }
 
     bool logged(const std::string& text, int severity) const { return logger->contains(text, severity); }
+
+    // Every line logged, one per row, for a failure's message.
+    std::string logText() const
+    {
+        std::string all;
+        for (const auto& line : logger->lines())
+            all += line.text + "\n";
+        return all;
+    }
 
     int count(const std::string& text) const
     {

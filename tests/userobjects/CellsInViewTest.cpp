@@ -161,7 +161,7 @@ TEST_F(CellsInView, TheChosenCellGoesToTheEditorAndTheChartCentresOnIt)
     double after = 0;
     ASSERT_TRUE(main->fakeScene()->getScale(after));
     EXPECT_DOUBLE_EQ(after, scale);
-    EXPECT_TRUE(env.logger->lines().empty());
+    EXPECT_TRUE(env.logger->lines().empty()) << env.logText();
 }
 
 TEST_F(CellsInView, ACellWithoutAReadableCornerMovesNothing)
