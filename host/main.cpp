@@ -33,6 +33,7 @@
 #include "ModuleDriver.h"
 #include "ModuleLoader.h"
 #include "Platform.h"
+#include "MarkersStandIn.h"
 #include "RunReport.h"
 #include "SceneFBO.h"
 #include "SystemRoot.h"
@@ -553,6 +554,10 @@ void describeRun(sim::RunReport& report, const sim::Platform& platform, const st
     report.add("userObjects", [&platform] {
         const auto engine = engineOf(platform);
         return sim::userObjectsSection(engine ? &engine->fakeUserObjectsManager() : nullptr);
+    });
+    report.add("markers", [&platform] {
+        const auto markers = platform.markers();
+        return sim::markersSection(markers ? markers->database().get() : nullptr);
     });
     report.add("sensorTroubles", [&platform] {
         return sim::sensorTroublesSection(platform.service<sim::FakeSensorManager>(korvel::ids::kSensorManager).get());

@@ -41,7 +41,9 @@ Rectangle {
         "Settings": "qrc:/Ecdis/SettingsPages.qml",
         "SencWidget": "qrc:/common/qml/SencWidget/SencWidget.qml",
         "alertsWidget": "qrc:/common/qml/AlertsManager/AlertsWidget.qml",
-        "Logbook": "qrc:/common/qml/LogbookWidget/LogbookWidget.qml"
+        "Logbook": "qrc:/common/qml/LogbookWidget/LogbookWidget.qml",
+        "ManualUpdateRoot": "qrc:/common/qml/ManualUpdates/ManualUpdateRootWidget.qml",
+        "Markers": "qrc:/common/qml/Markers/MarkersWidget.qml"
     })
     // Pages that carry the window buttons in their own top bar.
     readonly property var pagesWithButtons: ["Logbook"]
@@ -143,9 +145,7 @@ Rectangle {
         // LATER(settings menu): Settings (the interim list of settings pages until then)
         // LATER(route list): Routes
         // LATER(object information): ObjectInfo
-        // LATER(user markers): Markers
         // LATER(manuals list): Help
-        // LATER(manual updates): ManualUpdateRoot
         // LATER(radar page): Radar
         // LATER(operational settings): OperationalSettings
         // LATER(search and rescue): SAR

@@ -1,188 +1,316 @@
 #include "userobjects/MarkersModel.h"
 
-#include <GeographicLib/Geodesic.hpp>
-
 #include <algorithm>
+#include <cmath>
 
-#include "core/Lookup.h"
+#include "core/GuiRoot.h"
 #include "core/Log.h"
+#include "core/Lookup.h"
 #include "core/utils/EcsUtils.h"
-#include "korvel/markers/IMarkers.h"
 #include "sdk/CustomLayers.h"
 #include "sdk/ISDKScene.h"
+#include "sdk/ISdkManager.h"
 #include "sensors/OwnShip.h"
+#include "userobjects/GuiLinks.h"
 
 namespace korvel::ecs::gui {
 
 namespace {
-constexpr double kMetresPerNm = 1852.0;
 
-QVariantMap rowOfMarker(const Marker& m)
+QString bearingText(double degrees)
 {
-    return {{"index", m.index},
-            {"latitude", m.position.latitude()},
-            {"longitude", m.position.longitude()},
-            {"distance", m.distance},
-            {"bearing", m.peleng},
-            {"reverseBearing", m.reversePeleng}};
+    const QString text = QString::number(degrees, 'f', 2);
+    // 359.996° rounds to 360.00: shown as north.
+    return (text == QString::number(360.0, 'f', 2) ? QStringLiteral("0.0") : text) + QStringLiteral("°");
 }
 
-Marker markerOfRow(const QVariantMap& row)
+bool sameValue(double a, double b)
 {
-    Marker m;
-    m.index = row.value("index").toInt();
-    m.position = QGeoCoordinate(row.value("latitude").toDouble(), row.value("longitude").toDouble());
-    m.distance = row.value("distance").toDouble();
-    m.peleng = row.value("bearing").toDouble();
-    m.reversePeleng = row.value("reverseBearing").toDouble();
-    return m;
+    return std::abs(a - b) * 1e12 <= std::min(std::abs(a), std::abs(b));
+}
+
+// "DD°MM.mmm'H" after the row editors: degrees and minutes, S and W negative, at most `limit`.
+// Minutes of 60 or more, or a text that does not read, give false.
+bool parseCoordinate(const QString& text, double limit, QChar negative, double& value)
+{
+    if (text.size() < 2)
+        return false;
+    const QChar hemisphere = text.back();
+    const QStringList parts = text.left(text.size() - 2).split(QStringLiteral("°"));
+    if (parts.size() != 2)
+        return false;
+    bool degreesOk = false;
+    bool minutesOk = false;
+    const double degrees = parts[0].toDouble(&degreesOk);
+    const double minutes = parts[1].toDouble(&minutesOk);
+    if (!degreesOk || !minutesOk || !std::isfinite(degrees) || !(minutes >= 0 && minutes < 60))
+        return false;
+    value = std::min(degrees + minutes / 60.0, limit);
+    if (hemisphere == negative)
+        value = -value;
+    return true;
 }
 
 }  // namespace
 
-MarkersModel::MarkersModel(QObject* parent)
-    : RowListModel({"index", "latitude", "longitude", "distance", "bearing", "reverseBearing"}, parent)
+MarkersModel::MarkersModel(QObject* parent) : QAbstractTableModel(parent)
 {
-    reload();
+    const auto database = lookup::markersDatabase("markersDB is nullptr");
+    if (database && !database->getAllMarkers(m_markers))
+        LOG_E << "Getting all markers error";
 }
 
-bool MarkersModel::reload()
+int MarkersModel::rowCount(const QModelIndex& parent) const
 {
-    auto db = lookup::markersDatabase(lookup::quiet);
-    if (!db)
-        return false;
-    std::vector<Marker> markers;
-    if (!db->getAllMarkers(markers)) {
-        LOG_E << "failed to read markers";
-        return false;
+    return parent.isValid() ? 0 : static_cast<int>(m_markers.size());
+}
+
+int MarkersModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : 7;
+}
+
+QVariant MarkersModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() < 0 || index.row() >= rowCount())
+        return {};
+    const Marker& marker = m_markers[static_cast<size_t>(index.row())];
+    switch (role) {
+    case IndexRole: return marker.index;
+    case LatRole: return ecsUtils::latToStr(marker.position.latitude());
+    case LonRole: return ecsUtils::lonToStr(marker.position.longitude());
+    case DistanceRole: return m_computed ? QString::number(marker.distance, 'g', 6) : QString();
+    case PelengRole: return m_computed ? bearingText(marker.peleng) : QString();
+    case ReversePelengRole: return m_computed ? bearingText(marker.reversePeleng) : QString();
+    default: return {};
     }
-    std::sort(markers.begin(), markers.end(), [](const Marker& a, const Marker& b) { return a.index < b.index; });
-    QVector<QVariantMap> list;
-    for (const auto& m : markers)
-        list.append(rowOfMarker(m));
-    setRows(list);
-    updateDistances();
-    return true;
+}
+
+QHash<int, QByteArray> MarkersModel::roleNames() const
+{
+    return {{IndexRole, "IndexRole"},       {LatRole, "LatRole"},       {LonRole, "LonRole"},
+            {DistanceRole, "DistanceRole"}, {PelengRole, "PelengRole"}, {ReversePelengRole, "ReversePelengRole"}};
 }
 
 void MarkersModel::initialize()
 {
-    if (m_initialized)
-        return;
-    auto* ownShip = lookup::ownShip("ownship is nullptr");
+    sendMarkersToSdk();
+    if (vessel::OwnShip* ownShip = lookup::ownShip(lookup::quiet))
+        connect(ownShip, &vessel::OwnShip::positionChanged, this, &MarkersModel::onOwnshipPositionChanged,
+                Qt::UniqueConnection);
+}
+
+void MarkersModel::onOwnshipPositionChanged(double, double)
+{
+    sendMarkersToSdk();
+}
+
+void MarkersModel::sendMarkersToSdk()
+{
+    vessel::OwnShip* ownShip = lookup::ownShip("ownship is nullptr");
     if (!ownShip)
         return;
-    m_initialized = true;
-    connect(ownShip, &vessel::OwnShip::positionChanged, this, &MarkersModel::onOwnShipPositionChanged);
-    // The scenes exist by now: the stored markers appear on the chart.
-    redrawMarkers();
-}
-
-void MarkersModel::onOwnShipPositionChanged(double latitude, double longitude)
-{
-    m_lat = latitude;
-    m_lon = longitude;
-    updateDistances();
-}
-
-int MarkersModel::rowOf(int index) const
-{
-    for (int i = 0; i < rows().size(); ++i)
-        if (rows().at(i).value("index").toInt() == index)
-            return i;
-    return -1;
-}
-
-void MarkersModel::createMarker(const QGeoCoordinate& position)
-{
-    if (rows().size() >= kMaxMarkers || !position.isValid())
+    const QGeoCoordinate position = ownShip->position();
+    calculateMarkers(position);
+    IGuiRoot* gui = lookup::guiRoot("gui is nullptr");
+    if (!gui)
         return;
-    auto db = lookup::markersDatabase("markersDB is nullptr");
-    if (!db)
+    for (const char* name : {"main", "overview"}) {
+        auto* scene = dynamic_cast<IScene*>(gui->getScene(QString::fromLatin1(name), IGuiRoot::kMainWindow));
+        if (!scene)
+            continue;
+        ISDKScene* sdkScene = scene->sdkScene();
+        if (!sdkScene) {
+            LOG_E << "sdk scene is nullptr";
+            continue;
+        }
+        auto* layer = dynamic_cast<IMarkersLayer*>(sdkScene->getLayer(CLT_Markers));
+        if (!layer) {
+            LOG_E << "markers layer is nullptr";
+            continue;
+        }
+        layer->setMarkers(position, m_markers);
+    }
+}
+
+void MarkersModel::calculateMarkers(const QGeoCoordinate& ownShipPosition)
+{
+    const auto sdk = lookup::sdkManager("sdk is nullptr");
+    if (!sdk)
         return;
-    Marker marker;
-    marker.index = 1;
-    while (rowOf(marker.index) >= 0)
-        ++marker.index;
-    marker.position = position;
-    if (!db->insertMarker(marker)) {
+    // Without a position there is nothing to measure from: the table shows no stale figures.
+    const bool known = ownShipPosition.isValid();
+    if (known) {
+        for (Marker& marker : m_markers) {
+            double distance = 0, azimuth = 0, reverse = 0;
+            if (sdk->inverseGreatCircle(distance, azimuth, reverse, ownShipPosition.latitude(),
+                                        ownShipPosition.longitude(), marker.position.latitude(),
+                                        marker.position.longitude())) {
+                marker.distance = distance;
+                marker.peleng = azimuth;
+                marker.reversePeleng = reverse;
+            }
+        }
+    }
+    m_computed = known;
+    if (!m_markers.empty())
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+}
+
+void MarkersModel::createMarker(const QGeoCoordinate& coords)
+{
+    if (rowCount() >= kMaxMarkers)
+        return;
+    int free = 1;
+    while (rowOf(free) >= 0)
+        ++free;
+    const Marker marker{free, coords, 0, 0, 0};
+    const auto database = lookup::markersDatabase("markersDB is nullptr");
+    if (!database)
+        return;
+    if (!database->insertMarker(marker)) {
         LOG_E << "Inserting marker error";
         return;
     }
-    int row = 0;
-    while (row < rows().size() && rows().at(row).value("index").toInt() < marker.index)
-        ++row;
-    insertRowAt(row, rowOfMarker(marker));
-    updateDistances();
-    redrawMarkers();
+    beginResetModel();
+    m_markers.push_back(marker);
+    std::sort(m_markers.begin(), m_markers.end(), [](const Marker& a, const Marker& b) { return a.index < b.index; });
+    sendMarkersToSdk();
+    endResetModel();
 }
 
-void MarkersModel::updateMarkerPosition(int index, const QGeoCoordinate& position)
+void MarkersModel::placeMarkerInCenter()
 {
-    const int row = rowOf(index);
-    if (row < 0 || !position.isValid())
+    ISDKScene* scene =
+        engineSceneOf(QStringLiteral("main"), {"gui is nullptr", "main scene is nullptr", "sdk scene is nullptr"});
+    if (!scene)
         return;
-    auto db = lookup::markersDatabase("markersDB is nullptr");
-    if (!db)
-        return;
-    QVariantMap values = rows().at(row);
-    values.insert("latitude", position.latitude());
-    values.insert("longitude", position.longitude());
-    if (!db->updateMarker(markerOfRow(values))) {
-        LOG_E << "Updating marker error";
+    QGeoCoordinate centre;
+    if (!scene->getCenter(centre)) {
+        LOG_E << "failed to get coordinates";
         return;
     }
-    updateRow(row, values);
-    updateDistances();
+    createMarker(centre);
 }
 
-void MarkersModel::deleteMarker(int index)
+void MarkersModel::btnMarkerDeleteClicked(int row)
 {
-    const int row = rowOf(index);
+    if (row < 0 || row >= rowCount()) {
+        LOG_E << "row is larger than markers size";
+        return;
+    }
+    removeRow(row);
+}
+
+void MarkersModel::deleteMarker(int id)
+{
+    const int row = rowOf(id);
+    if (row >= 0)
+        removeRow(row);
+}
+
+void MarkersModel::removeRow(int row)
+{
+    const auto database = lookup::markersDatabase("markersDB is nullptr");
+    if (!database)
+        return;
+    const int id = m_markers[static_cast<size_t>(row)].index;
+    if (!database->removeMarker(id)) {
+        LOG_E << "Removing marker " << id << " error";
+        return;
+    }
+    beginResetModel();
+    m_markers.erase(m_markers.begin() + row);
+    endResetModel();
+    sendMarkersToSdk();
+}
+
+void MarkersModel::updateMarkerPosition(int id, const QGeoCoordinate& coords)
+{
+    const int row = rowOf(id);
     if (row < 0)
         return;
-    auto db = lookup::markersDatabase("markersDB is nullptr");
-    if (!db)
+    Marker& marker = m_markers[static_cast<size_t>(row)];
+    marker.position = coords;
+    const auto database = lookup::markersDatabase("markersDB is nullptr");
+    if (!database)
         return;
-    // A refused delete keeps the marker: the list stays what the database holds.
-    if (!db->removeMarker(index)) {
-        LOG_E << "Deleting marker error";
-        return;
-    }
-    removeRowAt(row);
-    redrawMarkers();
+    if (!database->updateMarker(marker))
+        LOG_E << "Updating marker " << id << " error";
+    if (vessel::OwnShip* ownShip = lookup::ownShip("ownship is nullptr"))
+        calculateMarkers(ownShip->position());
 }
 
-void MarkersModel::redrawMarkers() const
+void MarkersModel::setMarkerLatitude(int row, const QString& latitude)
 {
-    std::vector<Marker> markers;
-    for (const QVariantMap& row : rows())
-        markers.push_back(markerOfRow(row));
-    const QGeoCoordinate ownShip =
-        std::abs(m_lat) <= 90 && std::abs(m_lon) <= 180 ? QGeoCoordinate(m_lat, m_lon) : QGeoCoordinate();
-    for (const char* name : {"main", "overview"}) {
-        ISDKScene* scene = lookup::sdkScene(QString::fromLatin1(name), lookup::quiet);
-        if (auto* layer = scene ? dynamic_cast<IMarkersLayer*>(scene->getLayer(CLT_Markers)) : nullptr)
-            layer->setMarkers(ownShip, markers);
-    }
+    setCoordinate(row, latitude, true);
 }
 
-void MarkersModel::updateDistances()
+void MarkersModel::setMarkerLongitude(int row, const QString& longitude)
 {
-    // Also covers the host's "no position" (99999).
-    if (std::abs(m_lat) > 90 || std::abs(m_lon) > 180)
+    setCoordinate(row, longitude, false);
+}
+
+void MarkersModel::setCoordinate(int row, const QString& text, bool latitude)
+{
+    double value = 0;
+    if (!parseCoordinate(text, latitude ? 90.0 : 180.0, latitude ? QLatin1Char('S') : QLatin1Char('W'), value))
         return;
-    const auto& geod = GeographicLib::Geodesic::WGS84();
-    for (int i = 0; i < rows().size(); ++i) {
-        QVariantMap row = rows().at(i);
-        double metres = 0, azi1 = 0, azi2 = 0;
-        geod.Inverse(m_lat, m_lon, row.value("latitude").toDouble(), row.value("longitude").toDouble(), metres, azi1,
-                     azi2);
-        row.insert("distance", metres / kMetresPerNm);
-        row.insert("bearing", ecsUtils::normalizeAngle(azi1));
-        row.insert("reverseBearing", ecsUtils::normalizeAngle(azi2 + 180.0));
-        updateRow(i, row);
+    if (row < 0 || row >= rowCount())
+        return;
+    Marker changed = m_markers[static_cast<size_t>(row)];
+    const double current = latitude ? changed.position.latitude() : changed.position.longitude();
+    if (sameValue(value, current))
+        return;
+    if (latitude)
+        changed.position.setLatitude(value);
+    else
+        changed.position.setLongitude(value);
+    const auto database = lookup::markersDatabase("markersDB is nullptr");
+    if (!database)
+        return;
+    if (!database->updateMarker(changed)) {
+        LOG_E << "Updating marker " << changed.index << " error";
+        return;
     }
+    m_markers[static_cast<size_t>(row)] = changed;
+    sendMarkersToSdk();
+}
+
+void MarkersModel::markerCenterMap(int row)
+{
+    if (row < 0 || row >= rowCount()) {
+        LOG_E << "row is larger than markers size";
+        return;
+    }
+    ISDKScene* scene =
+        engineSceneOf(QStringLiteral("main"), {"gui is nullptr", "main scene is nullptr", "sdk scene is nullptr"});
+    if (scene && !scene->setCenter(m_markers[static_cast<size_t>(row)].position))
+        LOG_E << "setGeoCentr error";
+}
+
+void MarkersModel::setBtnPlacePressed(bool pressed)
+{
+    if (pressed == m_btnPlacePressed)
+        return;
+    m_btnPlacePressed = pressed;
+    emit btnPlacePressedChanged(pressed);
+}
+
+void MarkersModel::setBtnReplacePressed(bool pressed)
+{
+    if (pressed == m_btnReplacePressed)
+        return;
+    m_btnReplacePressed = pressed;
+    emit btnReplacePressedChanged(pressed);
+}
+
+int MarkersModel::rowOf(int id) const
+{
+    for (size_t i = 0; i < m_markers.size(); ++i)
+        if (m_markers[i].index == id)
+            return static_cast<int>(i);
+    return -1;
 }
 
 }  // namespace korvel::ecs::gui

@@ -111,7 +111,7 @@ TEST(MarkerAndZoomToolsWindow, ZoomRectangleAndAMarkerDrag)
     const QPoint dropped = centre + QPoint(120, 80);
     drag(window, centre, dropped);
     const QPointF geo = charttest::geoAt(main, main->mapFromScene(dropped));
-    EXPECT_NEAR(model->rows().at(0).value("latitude").toDouble(), geo.y(), 1e-9);
+    EXPECT_NEAR(model->markers().at(0).position.latitude(), geo.y(), 1e-9);
     EXPECT_NEAR(markers->markers().at(0).position.longitude(), geo.x(), 1e-9);
     auto* layer = dynamic_cast<sim::FakeMarkersLayer*>(main->fakeScene()->layer(CLT_Markers));
     ASSERT_TRUE(layer);

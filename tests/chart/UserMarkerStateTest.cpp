@@ -70,13 +70,12 @@ struct Markers
     // The marker's pixel on the main scene.
     QPointF pixelOf(int index) const
     {
-        for (const QVariantMap& row : model->rows()) {
-            if (row.value("index").toInt() != index)
+        for (const Marker& marker : model->markers()) {
+            if (marker.index != index)
                 continue;
             QPointF pixel;
-            main->fakeScene()->convertPoint(
-                ISDKScene::GeoToItem, QPointF(row.value("longitude").toDouble(), row.value("latitude").toDouble()),
-                pixel);
+            main->fakeScene()->convertPoint(ISDKScene::GeoToItem,
+                                            QPointF(marker.position.longitude(), marker.position.latitude()), pixel);
             return pixel;
         }
         return {};
@@ -85,8 +84,8 @@ struct Markers
     std::vector<int> indices() const
     {
         std::vector<int> list;
-        for (const QVariantMap& row : model->rows())
-            list.push_back(row.value("index").toInt());
+        for (const Marker& marker : model->markers())
+            list.push_back(marker.index);
         return list;
     }
 
@@ -118,7 +117,7 @@ TEST(UserMarkerTest, ClicksOnFreeChartPlaceUpToFourMarkers)
     EXPECT_EQ(m.db->markers().size(), 4u);
     EXPECT_EQ(m.layer()->markers.size(), 4u);
     const QPointF first = geoAt(m.main, {100, 100});
-    EXPECT_NEAR(m.model->rows().at(0).value("longitude").toDouble(), first.x(), 1e-9);
+    EXPECT_NEAR(m.model->markers().at(0).position.longitude(), first.x(), 1e-9);
 
     // A click on a marker neither adds nor deletes one, and the overview shows nothing new.
     m.model->deleteMarker(4);
@@ -192,7 +191,7 @@ TEST(UserMarkerTest, DraggingMovesTheMarkerWhileTheOverviewFollowsIt)
         mouse(m.main, QEvent::MouseMove, at);
         const QPointF geo = geoAt(m.main, at);
         const QGeoCoordinate expected(geo.y(), geo.x());
-        EXPECT_NEAR(m.model->rows().at(0).value("latitude").toDouble(), expected.latitude(), 1e-9);
+        EXPECT_NEAR(m.model->markers().at(0).position.latitude(), expected.latitude(), 1e-9);
         EXPECT_NEAR(m.db->markers().at(0).position.longitude(), expected.longitude(), 1e-9);
         EXPECT_EQ(m.layer()->markers.at(0).position, expected);
         EXPECT_EQ(m.layer()->highlighted, expected);
@@ -216,10 +215,10 @@ TEST(UserMarkerTest, DraggingMovesTheMarkerWhileTheOverviewFollowsIt)
 
     // A press and release shorter than the drag distance on a marker is a click: nothing moves.
     const QPointF at = m.pixelOf(1);
-    const QVariantMap before = m.model->rows().at(0);
+    const QGeoCoordinate before = m.model->markers().at(0).position;
     mouse(m.main, QEvent::MouseButtonPress, at);
     mouse(m.main, QEvent::MouseButtonRelease, at + QPointF(1, 0));
-    EXPECT_EQ(m.model->rows().at(0), before);
+    EXPECT_EQ(m.model->markers().at(0).position, before);
     EXPECT_EQ(m.indices(), (std::vector<int>{1}));
 }
 

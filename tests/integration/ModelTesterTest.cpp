@@ -297,13 +297,20 @@ const std::vector<Case>& cases()
              model->setObjectInfo({});
          }},
         {"ObjInfoTableModel", plain<ObjInfoTableModel>(), rowsOnly},
-        {"MarkersModel", plain<MarkersModel>(),
-         [](QAbstractItemModel* m, HostEnv& env) {
+        // Stored markers read at start, one created, measured, deleted, dragged and edited.
+        {"MarkersModel",
+         [](QObject* o, HostEnv& env) {
              env.markers->insertMarker({1, QGeoCoordinate(59.9, 10.7), 0, 0, 0});
              env.markers->insertMarker({2, QGeoCoordinate(60.0, 10.8), 0, 0, 0});
+             return static_cast<QAbstractItemModel*>(new MarkersModel(o));
+         },
+         [](QAbstractItemModel* m, HostEnv&) {
              auto* model = static_cast<MarkersModel*>(m);
-             model->reload();
-             model->onOwnShipPositionChanged(59.8, 10.6);
+             model->createMarker(QGeoCoordinate(60.1, 10.9));
+             model->calculateMarkers(QGeoCoordinate(59.8, 10.6));
+             model->deleteMarker(1);
+             model->updateMarkerPosition(3, QGeoCoordinate(60.2, 10.9));
+             model->setMarkerLatitude(0, QString::fromUtf8("60\u00b006.000'N"));
          }},
         {"SensorsSettings", plain<SensorsListModel>(),
          [](QAbstractItemModel* m, HostEnv& env) {

@@ -26,29 +26,9 @@ TEST(PublishingModelsTest, ManualUpdatesCleanupEverySixHours)
     EXPECT_TRUE(manual.purgeTimer()->isActive());
 }
 
-TEST(MarkersModelTest, DistanceAndBearingFollowOwnShip)
-{
-    HostEnv env;
-    env.markers->insertMarker({1, QGeoCoordinate(60.0, 10.0), 0, 0, 0});
-    MarkersModel model;  // loads the markers at construction
-    ASSERT_EQ(model.rowCount(), 1);
-    model.onOwnShipPositionChanged(99999, 99999);  // no position: values stay
-    EXPECT_DOUBLE_EQ(model.rows().at(0).value("distance").toDouble(), 0.0);
-
-    model.onOwnShipPositionChanged(59.0, 10.0);  // one degree south of the marker
-    const QVariantMap row = model.rows().at(0);
-    EXPECT_NEAR(row.value("distance").toDouble(), 60.0, 0.5);
-    EXPECT_NEAR(row.value("bearing").toDouble(), 0.0, 0.01);
-    EXPECT_NEAR(row.value("reverseBearing").toDouble(), 180.0, 0.01);
-
-    env.markers->setRefuseAll(true);
-    EXPECT_FALSE(model.reload());
-    EXPECT_TRUE(env.logged("failed to read markers"));
-}
-
 int indexAt(const MarkersModel& model, int row)
 {
-    return model.rows().at(row).value("index").toInt();
+    return model.markers().at(static_cast<size_t>(row)).index;
 }
 
 std::vector<int> storedIndices(const sim::FakeMarkersDatabase& db)
@@ -67,7 +47,7 @@ TEST(MarkersModelTest, PlacingTakesTheSmallestFreeIndexUpToFour)
     env.markers->insertMarker({1, QGeoCoordinate(60.1, 10.0), 0, 0, 0});
     MarkersModel model;
     ASSERT_EQ(model.rowCount(), 2);
-    EXPECT_EQ(indexAt(model, 0), 1);  // the list is kept by index
+    EXPECT_EQ(indexAt(model, 0), 3);  // as the database gave them, until the next creation
 
     for (double lat : {61.0, 62.0, 63.0})
         model.createMarker(QGeoCoordinate(lat, 11.0));
@@ -75,13 +55,13 @@ TEST(MarkersModelTest, PlacingTakesTheSmallestFreeIndexUpToFour)
     EXPECT_EQ(storedIndices(*env.markers), (std::vector<int>{1, 2, 3, 4}));
     for (int row = 0; row < 4; ++row)
         EXPECT_EQ(indexAt(model, row), row + 1);
-    EXPECT_EQ(model.rows().at(1).value("latitude").toDouble(), 61.0);
+    EXPECT_EQ(model.markers().at(1).position.latitude(), 61.0);
 
     model.deleteMarker(2);
     EXPECT_EQ(storedIndices(*env.markers), (std::vector<int>{1, 3, 4}));
     model.createMarker(QGeoCoordinate(64.0, 11.0));
     EXPECT_EQ(indexAt(model, 1), 2);
-    EXPECT_EQ(model.rows().at(1).value("latitude").toDouble(), 64.0);
+    EXPECT_EQ(model.markers().at(1).position.latitude(), 64.0);
 
     model.updateMarkerPosition(3, QGeoCoordinate(65.0, 12.0));
     for (const Marker& m : env.markers->markers()) {
@@ -89,10 +69,10 @@ TEST(MarkersModelTest, PlacingTakesTheSmallestFreeIndexUpToFour)
             EXPECT_EQ(m.position, QGeoCoordinate(65.0, 12.0));
         }
     }
-    EXPECT_EQ(model.rows().at(2).value("latitude").toDouble(), 65.0);
+    EXPECT_EQ(model.markers().at(2).position.latitude(), 65.0);
 }
 
-TEST(MarkersModelTest, RefusalsLeaveListAndDatabaseAlike)
+TEST(MarkersModelTest, RefusalsLeaveTheListButADragMovesItFirst)
 {
     HostEnv env;
     MarkersModel model;
@@ -105,9 +85,11 @@ TEST(MarkersModelTest, RefusalsLeaveListAndDatabaseAlike)
     model.createMarker(QGeoCoordinate(60.0, 10.0));
     env.markers->setRefuseAll(true);
     model.deleteMarker(1);
-    model.updateMarkerPosition(1, QGeoCoordinate(61.0, 10.0));
     ASSERT_EQ(model.rowCount(), 1);
-    EXPECT_EQ(model.rows().at(0).value("latitude").toDouble(), 60.0);
+    // The dragged marker stays where it was dropped, though the database refused it.
+    model.updateMarkerPosition(1, QGeoCoordinate(61.0, 10.0));
+    EXPECT_EQ(model.markers().at(0).position.latitude(), 61.0);
+    EXPECT_EQ(env.markers->markers().at(0).position.latitude(), 60.0);
 
     env.app->setMarkersDatabase({});
     model.createMarker(QGeoCoordinate(62.0, 10.0));

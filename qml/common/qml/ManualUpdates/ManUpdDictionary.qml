@@ -13,6 +13,8 @@ PageFrame {
                                            ? ManualUpdatesDictionaryModel : null
     readonly property var editor: typeof ManualUpdatesObjectEditorModel !== "undefined"
                                   ? ManualUpdatesObjectEditorModel : null
+    // The classes of manual updates (opened from the cell table) rather than of the user chart.
+    property bool forManualUpdate: false
     property var dictionary: ({})
     property var themes: []
 
@@ -29,7 +31,7 @@ PageFrame {
     }
 
     title: qsTr("Object classes")
-    Component.onCompleted: if (dictionaryModel) dictionaryModel.asyncLoadDictionary(false)
+    Component.onCompleted: if (dictionaryModel) dictionaryModel.asyncLoadDictionary(forManualUpdate)
 
     Connections {
         target: page.dictionaryModel
