@@ -1,5 +1,5 @@
 // The shown routes on a scene: legs as the engine follows them, the cross-track limits as thin
-// lines beside them, and the waypoints as circles with their names. The active voyage is drawn
+// lines beside them (when they lie clear of the leg), and the waypoints as circles with their names. The active voyage is drawn
 // the same way over them in its own colour, its next waypoint filled; the route under edit over
 // all, with its event marks as diamonds and the hover highlight as a ring; and the logbook's track.
 #include <cmath>
@@ -14,6 +14,8 @@
 namespace sim {
 
 namespace {
+
+constexpr double kMinLimitOffsetPx = 5.0;
 
 QColor routeColour(int palette)
 {
@@ -74,8 +76,10 @@ void paintRoute(QPainter& painter, const Route& route, const QColor& colour, int
         painter.drawPolyline(leg);
         painter.setPen(QPen(colour, 1.0, Qt::DashLine));
         for (double xtd : {wps[i].xtdStarboard, -wps[i].xtdPort}) {
-            if (std::isfinite(xtd) && xtd != 0.0 && metresPerPixel > 0.0)
-                painter.drawPolyline(beside(leg, xtd * 1852.0 / metresPerPixel));
+            const double offset = metresPerPixel > 0.0 ? xtd * 1852.0 / metresPerPixel : 0.0;
+            // A limit this close to its leg would read as the leg drawn twice.
+            if (std::isfinite(offset) && std::abs(offset) >= kMinLimitOffsetPx)
+                painter.drawPolyline(beside(leg, offset));
         }
     }
     painter.setPen(QPen(colour, 2.0));

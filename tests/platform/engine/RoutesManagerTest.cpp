@@ -417,6 +417,46 @@ TEST_F(RoutesManagerTest, ShownRoutesAreKeptByCopyAndDrawnOnTheMainScene)
     EXPECT_EQ(routeColourAt(paint(), middle), 0);
 }
 
+TEST_F(RoutesManagerTest, CrossTrackLimitsAreDrawnOnlyClearOfTheirLeg)
+{
+    scene->setChartStore(storeWith(QString()));
+    scene->setViewSize(400, 400);
+    ASSERT_TRUE(scene->setCenter(QGeoCoordinate(54.0, 3.0)));
+    routes.setScenes({scene.get()});
+    // Route-coloured pixels 4 to 40 px above and below the leg, across 40 columns at its middle.
+    const auto besideLeg = [this] {
+        QImage image(400, 400, QImage::Format_RGB32);
+        image.fill(Qt::black);
+        QPainter painter(&image);
+        sim::paintScene(painter, scene->snapshot());
+        QPointF middle;
+        scene->convertPoint(ISDKScene::GeoToItem, QPointF(3.0, 54.0), middle);
+        int hits = 0;
+        for (int dx = -20; dx <= 20; ++dx)
+            for (int dy = 4; dy <= 40; ++dy)
+                for (int side : {-1, 1}) {
+                    const QColor c = image.pixelColor(middle.toPoint() + QPoint(dx, side * dy));
+                    hits += c.red() > c.green() + 40 && c.red() > c.blue() + 60;  // orange on the sea
+                }
+        return hits;
+    };
+    struct Case
+    {
+        double xtdNm;
+        double scale;  // 3780 px a metre: 25000 gives 6.6 m a pixel
+        bool drawn;
+    };
+    for (const Case& c : {Case{0.0108, 25000, false}, Case{0.1, 25000, true}, Case{0.0108, 5000, true}}) {
+        auto route = testLeg();
+        route->waypoints[0].xtdPort = c.xtdNm;
+        route->waypoints[0].xtdStarboard = c.xtdNm;
+        ASSERT_TRUE(scene->setScale(c.scale));
+        ASSERT_TRUE(routes.showRoute(route));
+        EXPECT_EQ(besideLeg() > 0, c.drawn) << c.xtdNm << " NM at 1:" << c.scale;
+        ASSERT_TRUE(routes.hideRoute(*route));
+    }
+}
+
 TEST_F(RoutesManagerTest, TheBuilderChangesTheEnginesCopyUntilTheEditStops)
 {
     auto route = testLeg();
@@ -497,10 +537,17 @@ TEST_F(RoutesManagerTest, TheEditLayerPicksTheOpenEdit)
         ASSERT_TRUE(layer->getNewWaypointIndex(index));
         EXPECT_EQ(index, c.index) << c.pick.x();
     }
+    // The scene shows the edit with the highlight, and nothing of it once it stops.
+    routes.setScenes({scene.get()});
+    ASSERT_TRUE(scene->snapshot().edited);
+    EXPECT_EQ(scene->snapshot().edited->waypoints.size(), 3u);
     layer->highlightPosition(QGeoCoordinate(54.0, 3.0));
+    EXPECT_EQ(scene->snapshot().editHighlight, QGeoCoordinate(54.0, 3.0));
     layer->clearHighlight();
+    EXPECT_FALSE(scene->snapshot().editHighlight);
     EXPECT_TRUE(routes.stopRouteEdit());
     EXPECT_FALSE(layer->pickElements(15, aroundFirst, found));
+    EXPECT_FALSE(scene->snapshot().edited);
 }
 
 }  // namespace
