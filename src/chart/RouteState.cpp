@@ -303,6 +303,9 @@ void RouteState::onDeleteButtonClicked()
     if (m_model && m_forDeletion)
         m_model->deletePoint(*m_forDeletion);
     m_forDeletion.reset();
+    // The ring would otherwise stay where the deleted element was until the pointer moves.
+    if (m_layer)
+        m_layer->clearHighlight();
 }
 
 }  // namespace korvel::ecs::gui

@@ -208,14 +208,17 @@ TEST_F(RouteStateTest, TheDeleteButtonDeletesTheRightClickedWaypoint)
     QSignalSpy hidden(env.window, &TolvekWindow::hideCustomButton);
     click((waypointPixel(0) + waypointPixel(1)) / 2, Qt::RightButton);
     EXPECT_EQ(shown.count(), 0);
+    hover(main, waypointPixel(2));
     click(waypointPixel(2), Qt::RightButton);
     ASSERT_EQ(shown.count(), 1);
     EXPECT_EQ(shown.front().at(1).toString(), "Delete");
     EXPECT_TRUE(state->deleteButtonShown());
+    ASSERT_TRUE(main->fakeScene()->snapshot().editHighlight);
     emit env.window->customButtonClicked();
     idle();
     EXPECT_EQ(edited->waypoints.size(), 2u);
     EXPECT_FALSE(state->deleteButtonShown());
+    EXPECT_FALSE(main->fakeScene()->snapshot().editHighlight) << "no ring where the waypoint was";
 
     // A wheel turn, a press and a switch of tools hide it.
     for (int way = 0; way < 3; ++way) {
@@ -284,6 +287,9 @@ TEST_F(RouteStateTest, TheOverviewStaysTheViewingStates)
     EXPECT_EQ(menu.count(), 0);
     mouse(overview, QEvent::MouseButtonPress, QPointF(100, 100), Qt::RightButton);
     mouse(overview, QEvent::MouseButtonRelease, QPointF(100, 100), Qt::RightButton);
+    // On the main chart a left click on free water would add a waypoint.
+    mouse(overview, QEvent::MouseButtonPress, QPointF(100, 100));
+    mouse(overview, QEvent::MouseButtonRelease, QPointF(100, 100));
     EXPECT_EQ(edited->waypoints.size(), 3u);
 }
 
