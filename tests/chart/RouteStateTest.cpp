@@ -15,6 +15,7 @@
 #include "common/RouteFixture.h"
 #include "core/GuiRoot.h"
 #include "core/Lookup.h"
+#include "planning/EditorFixture.h"
 #include "planning/RoutesEditModel.h"
 #include "planning/RoutesListModel.h"
 #include "routes/Routes.h"
@@ -60,14 +61,7 @@ struct RouteStateTest : ::testing::Test
         editor = korvel::ecs::lookup::guiRoot()->routesEditModel();
         ASSERT_TRUE(editor);
         editor->initialize();
-        auto route = std::make_shared<Route>();
-        route->uid = L"R1";
-        for (double lon : {3.0, 3.1, 3.2}) {
-            Waypoint wp;
-            wp.position = QGeoCoordinate(54.5, lon);
-            wp.plannedSpeed = 10.0;
-            route->waypoints.push_back(wp);
-        }
+        auto route = editortest::straightRoute(L"R1", 3);
         ASSERT_TRUE(env.app->GetRoutes()->addRoute(route));
         editor->setEditRoute(route);
         idle();

@@ -29,6 +29,7 @@
 #include "planning/RouteTransferModel.h"
 #include "planning/RoutePrintModel.h"
 #include "core/Lookup.h"
+#include "planning/EditorFixture.h"
 #include "planning/RouteHazardsModel.h"
 #include "planning/RoutesEditModel.h"
 #include "planning/RoutesEventModel.h"
@@ -119,15 +120,8 @@ void idle(RoutesEditModel& edit)
 // An edit of a stored three-waypoint route with a departure time.
 void openEdit(RoutesEditModel& edit)
 {
-    auto route = std::make_shared<Route>();
-    route->uid = L"tested";
+    auto route = editortest::straightRoute(L"tested", 3);
     route->etd = 1750000000;
-    for (double lon : {3.0, 3.1, 3.2}) {
-        Waypoint wp;
-        wp.position = QGeoCoordinate(54.5, lon);
-        wp.plannedSpeed = 10.0;
-        route->waypoints.push_back(wp);
-    }
     ASSERT_TRUE(korvel::ecs::lookup::routes()->addRoute(route));
     edit.setEditRoute(route);
     idle(edit);

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "SceneFBO.h"
+#include "EditorFixture.h"
 #include "common/ControlStub.h"
 #include "common/HostFixture.h"
 #include "common/QuickItems.h"
@@ -90,16 +91,9 @@ struct RoutePagesTest : ::testing::Test
     }
     void openEdit()
     {
-        auto route = std::make_shared<Route>();
-        route->uid = L"R1";
+        auto route = editortest::straightRoute(L"R1", 3);
         route->name = L"Harbour";
         route->etd = 1750000000;
-        for (double lon : {3.0, 3.1, 3.2}) {
-            Waypoint wp;
-            wp.position = QGeoCoordinate(54.5, lon);
-            wp.plannedSpeed = 10.0;
-            route->waypoints.push_back(wp);
-        }
         ASSERT_TRUE(env.app->GetRoutes()->addRoute(route));
         editor->setEditRoute(route);
         ASSERT_TRUE(routetest::waitUntil([this] { return !editor->isBusy(); }));
