@@ -599,8 +599,10 @@ TEST_F(EditorTest, TheEnginesCopyFollowsEveryEdit)
     auto edited = open(straightRoute(L"R1", 3));
     auto& events = *model->eventModel();
     model->insertWaypoint(1, QGeoCoordinate(54.55, 3.05));  // from the chart, on a leg
+    idle();  // busy with the recalculation, the editor would refuse the next insertion
     model->btnCreateWpClicked();  // at the chart's centre
     idle();
+    ASSERT_EQ(edited->waypoints.size(), 5u);
     model->movePoint(element(RouteElement::WaypointKind, 2, QGeoCoordinate(54.45, 3.12)), false);
     model->movePoint(element(RouteElement::WaypointKind, 2, QGeoCoordinate(54.44, 3.13)), true);
     idle();
