@@ -244,8 +244,7 @@ void RoutesEditModel::calculateXTD()
                     continue;
                 const double h = *limits[i];
                 Waypoint& wp = m_route->waypoints[i];
-                if (!(std::abs(wp.xtdPort - h) * 1e12 <= std::min(std::abs(wp.xtdPort), std::abs(h))) ||
-                    !(std::abs(wp.xtdStarboard - h) * 1e12 <= std::min(std::abs(wp.xtdStarboard), std::abs(h))))
+                if (!qFuzzyCompare(wp.xtdPort, h) || !qFuzzyCompare(wp.xtdStarboard, h))
                     changed = true;
                 wp.xtdPort = h;
                 wp.xtdStarboard = h;

@@ -463,8 +463,8 @@ void RoutesEditModel::btnCreateWpClicked()
         LOG_E << "failed to get coordinate";
         return;
     }
+    // The insertion recalculates the route itself.
     insertWaypoint(static_cast<unsigned>(m_route->waypoints.size()), centre);
-    calculateEditableRoute();
 }
 
 void RoutesEditModel::removeWaypointRow(int row)
