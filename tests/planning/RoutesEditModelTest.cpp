@@ -608,6 +608,9 @@ TEST_F(EditorTest, TheEnginesCopyFollowsEveryEdit)
     idle();
     model->deletePoint(element(RouteElement::WaypointKind, 0));
     idle();
+    // Each step took: the copies below could agree on a step that both refused.
+    ASSERT_EQ(edited->waypoints.size(), 4u);
+    EXPECT_EQ(edited->waypoints[1].position, QGeoCoordinate(54.44, 3.13));
     model->wpDataNewValue({0, 1}, "turnRadiusRole", 0.05);
     model->wpDataNewValue({1}, "legGeometryRole", 0);
     model->wpDataNewValue({2}, "latRole", QString::fromUtf8("54°40.000'N"));
