@@ -127,6 +127,15 @@ TEST_F(RoutePagesTest, ThePlanningPageShowsTheRouteAndAsksForPages)
     ASSERT_NE(table, nullptr);
     EXPECT_EQ(table->property("count").toInt(), 3);
     EXPECT_TRUE(find(page, "fullDistance")->property("text").toString().startsWith("DISTANCE: 6.9"));
+    // The turn radius in the small-distance unit (metres by default) both ways.
+    editor->wpDataNewValue({0}, "turnRadiusRole", 0.05);
+    QQuickItem* turning = find(page, "turning");
+    ASSERT_NE(turning, nullptr);
+    EXPECT_EQ(turning->property("text").toString(), "93");
+    QMetaObject::invokeMethod(turning, "clicked");  // selects the row the edit goes to
+    QMetaObject::invokeMethod(turning, "accepted", Q_ARG(QString, "185.2"));
+    EXPECT_DOUBLE_EQ(editor->editableRoute()->waypoints[0].turnRadius, 0.1);
+    ASSERT_TRUE(routetest::waitUntil([this] { return !editor->isBusy(); }));
     QMetaObject::invokeMethod(find(page, "schedule"), "clicked");
     ASSERT_EQ(mode.count(), 1);
     EXPECT_EQ(mode.front().at(0).toInt(), 11);

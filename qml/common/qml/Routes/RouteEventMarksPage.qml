@@ -1,6 +1,7 @@
 import QtQuick 2.15
 import QtQuick.Layouts 1.15
 import "qrc:/common/qml/Components"
+import HelpMethods 1.0
 
 // The event marks of one waypoint of the edited route (route widget mode 7): placed at the
 // chart's centre or on the chart with the route tool, edited in place.
@@ -15,7 +16,7 @@ Rectangle {
     property var selectedRows: []
     signal requestWidgetMode(int mode)
 
-    RouteUnits { id: units }
+    HelpMethods { id: units }
 
     function toggle(row) {
         var rows = selectedRows.slice()
@@ -30,7 +31,6 @@ Rectangle {
     color: styles.sideWidget.colorBackground
     enabled: !editor || !editor.isBusy
     onVisibleChanged: {
-        units.refresh()
         if (visible && chartWindow)
             chartWindow.activateState(2)
     }
@@ -60,7 +60,7 @@ Rectangle {
             LabelZintra {
                 objectName: "notification"
                 Layout.preferredWidth: 120 * sdkView.sf
-                text: qsTr("NOTIFICATION FOR") + "\n(" + (units.distanceIsKm ? qsTr("km") : qsTr("NM")) + ") (" + qsTr("min") + ")"
+                text: qsTr("NOTIFICATION FOR") + "\n(" + units.unitDistanceLabel() + ") (" + qsTr("min") + ")"
             }
             Item { Layout.preferredWidth: 24 * sdkView.sf }
         }
@@ -103,12 +103,12 @@ Rectangle {
                     RouteTableCell {
                         objectName: "distance"
                         Layout.preferredWidth: 60 * sdkView.sf
-                        text: (units.distanceIsKm ? distAlarmRole * 1.852 : distAlarmRole).toFixed(2)
+                        text: units.checkDistanceRead(distAlarmRole).toFixed(2)
                         editable: true
                         validator: DoubleValidator { bottom: 0; top: 999; decimals: 2; notation: DoubleValidator.StandardNotation }
                         onAccepted: {
                             var v = parseFloat(text)
-                            page.events.setRouteEventData(index, "distAlarmRole", units.distanceIsKm ? v / 1.852 : v)
+                            page.events.setRouteEventData(index, "distAlarmRole", units.checkDistanceWrite(v))
                         }
                     }
                     RouteTableCell {

@@ -1,6 +1,7 @@
 import QtQuick 2.15
 import QtQuick.Layouts 1.15
 import "qrc:/common/qml/Components"
+import HelpMethods 1.0
 
 // The route planning page (route widget mode 1): the edited route's waypoints, edited in place
 // or on the chart with the route tool, which is on while the page is shown.
@@ -71,7 +72,7 @@ Rectangle {
         function onSelectWp(index) { page.select(index); table.positionViewAtIndex(index, ListView.Contain) }
     }
 
-    RouteUnits { id: units }
+    HelpMethods { id: units }
 
     ColumnLayout {
         anchors.fill: parent
@@ -108,7 +109,7 @@ Rectangle {
             Layout.fillWidth: true
             spacing: 0
             Repeater {
-                model: ["", "", qsTr("№"), qsTr("LAT"), qsTr("LON"), qsTr("TURNING") + " (" + units.radiusUnit + ")",
+                model: ["", "", qsTr("№"), qsTr("LAT"), qsTr("LON"), qsTr("TURNING") + " (" + units.unitSmallDistanceLabel() + ")",
                         qsTr("XTD PORT"), qsTr("XTD STB"), qsTr("SPEED"), qsTr("LEG GEOMETRY"), qsTr("LEG DIST"),
                         qsTr("LEG BEARING"), qsTr("CURRENT"), qsTr("WP NAME")]
                 delegate: LabelZintra {

@@ -63,12 +63,15 @@ Rectangle {
         RouteTableCell {
             objectName: "turning"
             Layout.preferredWidth: row.planner.columnWidths[5] * sdkView.sf
-            text: row.shown.radiusText(row.radius[0])
+            text: {
+                var nm = parseFloat(row.radius[0])
+                return isFinite(nm) ? row.shown.checkSmallDistanceRead(nm).toFixed(row.shown.smallDistanceIsCbl ? 2 : 0) : "--"
+            }
             warning: !row.radius[1]
             editable: true
             validator: DoubleValidator { bottom: 0 }
             onClicked: row.planner.select(index)
-            onAccepted: row.planner.edit("turnRadiusRole", row.shown.radiusToNm(text))
+            onAccepted: row.planner.edit("turnRadiusRole", row.shown.checkSmallDistanceWrite(parseFloat(text)))
         }
         RouteTableCell {
             objectName: "xtdPort"
