@@ -136,6 +136,15 @@ TEST_F(RoutePagesTest, ThePlanningPageShowsTheRouteAndAsksForPages)
     QMetaObject::invokeMethod(turning, "accepted", Q_ARG(QString, "185.2"));
     EXPECT_DOUBLE_EQ(editor->editableRoute()->waypoints[0].turnRadius, 0.1);
     ASSERT_TRUE(routetest::waitUntil([this] { return !editor->isBusy(); }));
+    // "Calculate XTD" asks first; "Yes" starts the calculation.
+    QQuickItem* xtd = find(page, "xtdDialog");
+    ASSERT_NE(xtd, nullptr);
+    QMetaObject::invokeMethod(find(page, "calculateXtd"), "clicked");
+    EXPECT_TRUE(xtd->isVisible());
+    QSignalSpy busy(editor, &RoutesEditModel::isBusyChanged);
+    QMetaObject::invokeMethod(find(xtd, "applyButton"), "clicked");
+    EXPECT_GE(busy.count(), 1);
+    ASSERT_TRUE(routetest::waitUntil([this] { return !editor->isBusy(); }));
     QMetaObject::invokeMethod(find(page, "schedule"), "clicked");
     ASSERT_EQ(mode.count(), 1);
     EXPECT_EQ(mode.front().at(0).toInt(), 11);

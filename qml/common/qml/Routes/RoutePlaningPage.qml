@@ -1,6 +1,7 @@
 import QtQuick 2.15
 import QtQuick.Layouts 1.15
 import "qrc:/common/qml/Components"
+import "qrc:/common/qml/Components/Dialogs"
 import HelpMethods 1.0
 
 // The route planning page (route widget mode 1): the edited route's waypoints, edited in place
@@ -46,7 +47,7 @@ Rectangle {
         var off = editor ? editor.getOffCheckSettings() : []
         if (off.length > 0) {
             excludedText.text = off.join("\n")
-            excludedDialog.visible = true
+            excludedDialog.open()
         } else if (editor) {
             editor.btnCheckRouteClicked()
         }
@@ -154,7 +155,7 @@ Rectangle {
                 onClicked: page.multiSelect = checked
             }
             ButtonZintra { objectName: "checkRoute"; text: qsTr("Check route"); enabled: page.editing && table.count > 1; onClicked: page.checkRoute() }
-            ButtonZintra { objectName: "calculateXtd"; text: qsTr("Calculate XTD"); enabled: page.editing && table.count > 1; onClicked: xtdDialog.visible = true }
+            ButtonZintra { objectName: "calculateXtd"; text: qsTr("Calculate XTD"); enabled: page.editing && table.count > 1; onClicked: xtdDialog.open() }
             ButtonZintra { objectName: "schedule"; text: qsTr("Schedule"); enabled: page.editing; onClicked: page.requestWidgetMode(11) }
             ButtonZintra { objectName: "print"; text: qsTr("Print"); enabled: page.editing; onClicked: page.requestWidgetMode(9) }
             ButtonZintra {
@@ -185,19 +186,27 @@ Rectangle {
 
     readonly property var columnWidths: [24, 24, 28, 86, 92, 60, 60, 60, 50, 50, 56, 56, 40, 80]
 
-    RouteQuestion {
+    SimpleDialog {
         id: xtdDialog
         objectName: "xtdDialog"
-        text: qsTr("Calculate route XTD?")
-        acceptText: qsTr("Yes")
-        onAccepted: page.editor.calculateXTD()
+        title: qsTr("Calculate route XTD?")
+        applyText: qsTr("Yes")
+        onApply: {
+            close()
+            page.editor.calculateXTD()
+        }
+        onCancel: close()
     }
-    RouteQuestion {
+    SimpleDialog {
         id: excludedDialog
         objectName: "excludedDialog"
-        text: qsTr("Attention! Excluded from the audit:")
-        acceptText: qsTr("Check")
-        onAccepted: page.editor.btnCheckRouteClicked()
-        LabelZintra { id: excludedText; objectName: "excludedText" }
+        title: qsTr("Attention! Excluded from the audit:")
+        applyText: qsTr("Check")
+        onApply: {
+            close()
+            page.editor.btnCheckRouteClicked()
+        }
+        onCancel: close()
+        LabelZintra { id: excludedText; objectName: "excludedText"; width: parent.width; wrapMode: Text.WordWrap }
     }
 }

@@ -1,6 +1,7 @@
 import QtQuick 2.15
 import QtQuick.Layouts 1.15
 import "qrc:/common/qml/Components"
+import "qrc:/common/qml/Components/Dialogs"
 
 // The schedule of the edited route (route widget mode 11): arrival, stay and departure per
 // waypoint. A departure is chosen no earlier than the arrival; the first one is the route's.
@@ -22,7 +23,7 @@ Rectangle {
         picker.earliest = earliest
         var start = new Date(Math.max(earliest * 1000, Date.now()))
         picker.date = start
-        picker.visible = true
+        picker.open()
     }
 
     color: styles.sideWidget.colorBackground
@@ -86,14 +87,16 @@ Rectangle {
     }
 
     // The date and time of a departure; minutes only.
-    RouteQuestion {
+    SimpleDialog {
         id: picker
         objectName: "etdPicker"
         property double earliest: 0
         property var date: new Date()
-        text: qsTr("ETD")
-        acceptText: qsTr("OK")
-        onAccepted: {
+        title: qsTr("ETD")
+        applyText: qsTr("OK")
+        onCancel: close()
+        onApply: {
+            close()
             var chosen = new Date(dateField.text.replace(" ", "T"))
             var seconds = Math.floor(chosen.getTime() / 60000) * 60
             if (isFinite(seconds) && seconds >= earliest && page.editor)
@@ -102,7 +105,7 @@ Rectangle {
         TextEditZintra {
             id: dateField
             objectName: "etdText"
-            Layout.fillWidth: true
+            width: parent.width
             text: Qt.formatDateTime(picker.date, "yyyy-MM-dd hh:mm")
             inputMask: "9999-99-99 99:99"
         }
