@@ -921,6 +921,7 @@ SceneSnapshot FakeSDKScene::snapshot() const
     if (userObjects)
         s.userObjects = userObjects->pictures();
     snapshotToolLayers(*this, s);
+    snapshotObservations(*this, s);
     s.ownShipPosition = s.ownShip.position.isValid() ? s.ownShip.position : positionParameter;
     return s;
 }

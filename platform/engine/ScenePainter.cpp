@@ -95,6 +95,7 @@ public:
         paintToolLayers(p, s, m_projection);
         paintGrounding(p, s, m_projection);
         paintLogbookTrack(p, s, m_projection);
+        paintObservations(p, s, m_projection);
         paintAnchorWatch();
         if (s.highlighted)
             paintHighlight(*s.highlighted);

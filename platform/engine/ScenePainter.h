@@ -15,6 +15,7 @@
 #include "korvel/routes/Route.h"
 
 class QPainter;
+struct Observation;
 
 namespace sim {
 
@@ -154,6 +155,7 @@ struct SceneSnapshot
     std::vector<std::pair<int, QGeoCoordinate>> markers;
     QGeoCoordinate highlightedMarker;
     std::vector<QGeoCoordinate> zoomRectangle;
+    std::shared_ptr<const std::vector<Observation>> observations;  // layer 13
 };
 
 class FakeSDKScene;
@@ -175,5 +177,11 @@ QColor toolLayerColour(int palette);
 // The logbook track of layer 4: a line through its points, a dot at each where they lie apart,
 // time labels when asked (RoutePainter.cpp).
 void paintLogbookTrack(QPainter& painter, const SceneSnapshot& scene, const ViewProjection& projection);
+// The manual observations of layer 13: each fix, the reference points of its lines of position
+// and each line from its point on its bearing (ObservationPainter.cpp), copied into the snapshot
+// with snapshotObservations.
+void paintObservations(QPainter& painter, const SceneSnapshot& scene, const ViewProjection& projection);
+void snapshotObservations(const FakeSDKScene& scene, SceneSnapshot& snapshot);
+QColor observationColour(int palette);
 
 }  // namespace sim

@@ -27,7 +27,8 @@ protected:
         QString error;
         ASSERT_TRUE(testsupport::installControlStub(engine, core, testsupport::sourceDir(), &error))
             << error.toStdString();
-        for (const char* name : {"LogbookModel", "LogbookTrackModel"})
+        for (const char* name : {"LogbookModel", "LogbookTrackModel", "LogbookSentencesModel", "LogbookENCModel",
+                                 "LogbookSettingsModel", "LogbookObservationsModel", "LogbookLOPsModel"})
             engine.rootContext()->setContextProperty(name, core->contextProperty(name));
         QQmlComponent component(&engine, QUrl("qrc:/common/qml/LogbookWidget/LogbookWidget.qml"));
         widget.reset(qobject_cast<QQuickItem*>(component.create()));
@@ -127,13 +128,45 @@ TEST_F(LogbookWidget, BusyDisablesTheControlsUntilTheQueryEnds)
         EXPECT_TRUE(child(name)->property("enabled").toBool()) << name;
 }
 
+TEST_F(LogbookWidget, RecordsPagesLoadWithoutWarnings)
+{
+    ASSERT_TRUE(QTest::qWaitFor([&] { return widget->property("page").value<QObject*>() != nullptr; }, 5000));
+    ASSERT_TRUE(idle(*trackModel));
+    const struct
+    {
+        int index;
+        const char *title, *table;
+        bool draws, settings, paged;
+    } pages[] = {
+        {1, "ENC log", "LogbookENCsTable", false, false, false},
+        {3, "Settings log", "LogbookSettingsTable", false, false, true},
+        {5, "Observations log", "LogbookObservationsTable", true, false, false},
+        {6, "Sentences", "LogbookSentencesTable", false, true, false},
+    };
+    for (const auto& p : pages) {
+        SCOPED_TRACE(p.title);
+        widget->setProperty("pageIndex", p.index);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return widget->property("title").toString() == p.title; }, 5000));
+        EXPECT_NE(child(p.table), nullptr);
+        EXPECT_EQ(child("showButton")->property("visible").toBool(), p.draws);
+        EXPECT_EQ(child("settingsButton")->property("visible").toBool(), p.settings);
+        EXPECT_EQ(child("pagesControl")->property("visible").toBool(), p.paged);
+        QTest::qWait(50);
+    }
+    // The lines of position, as the observations page lays them over its table.
+    QQmlComponent lops(&engine, QUrl("qrc:/common/qml/LogbookWidget/Pages/LOPsTable.qml"));
+    std::unique_ptr<QObject> table(lops.create());
+    EXPECT_NE(table, nullptr) << lops.errorString().toStdString();
+    EXPECT_TRUE(testsupport::takeQtWarnings().isEmpty());
+}
+
 TEST_F(LogbookWidget, PagesNotBuiltAndTheExportPage)
 {
     ASSERT_TRUE(QTest::qWaitFor([&] { return widget->property("page").value<QObject*>() != nullptr; }, 5000));
     const QStringList entries = child("pageSelector")->property("model").toStringList();
     EXPECT_EQ(entries,
               (QStringList{"Track", "ENC", "Alerts", "Settings", "Events", "Manual observations", "Sentences"}));
-    widget->setProperty("pageIndex", 1);
+    widget->setProperty("pageIndex", 2);  // the alerts
     ASSERT_TRUE(QTest::qWaitFor([&] { return widget->property("title").toString() == "Logbook"; }, 5000));
     EXPECT_FALSE(child("showButton")->property("visible").toBool());
 

@@ -20,7 +20,7 @@ using M = ObservationsModel;
 
 constexpr double kNotSet = std::numeric_limits<double>::min();
 
-PositionLine line(char type, const std::string& mark, double distance = 1.5, int64_t time = 0)
+PositionLine positionLine(char type, const std::string& mark, double distance = 1.5, int64_t time = 0)
 {
     PositionLine l;
     l.type = type;
@@ -33,7 +33,7 @@ PositionLine line(char type, const std::string& mark, double distance = 1.5, int
     return l;
 }
 
-LogRecordManualObservation observation(int64_t time, std::vector<PositionLine> lops = {})
+LogRecordManualObservation manualObservation(int64_t time, std::vector<PositionLine> lops = {})
 {
     LogRecordManualObservation r;
     r.time = time;
@@ -54,7 +54,7 @@ protected:
 TEST_F(ObservationsTable, RowTexts)
 {
     ScopedZone zone("Europe/Berlin");
-    LogRecordManualObservation full = observation(localMs(2026, 2, 1, 10, 20, 30));
+    LogRecordManualObservation full = manualObservation(localMs(2026, 2, 1, 10, 20, 30));
     full.utcOffset = -90;
     full.lat = 59.5;
     full.lon = 10.75;
@@ -68,10 +68,10 @@ TEST_F(ObservationsTable, RowTexts)
     full.misclosureBearing = kNotSet;
     full.misclosureDistance = 0.25;
     full.applied = true;
-    LogRecordManualObservation bare = observation(full.time + 1000);
+    LogRecordManualObservation bare = manualObservation(full.time + 1000);
     bare.modeIndicator = 'Q';
     bare.misclosureBearing = 181.25;
-    LogRecordManualObservation noMode = observation(full.time + 2000);
+    LogRecordManualObservation noMode = manualObservation(full.time + 2000);
     ASSERT_TRUE(book->seed(std::vector<LogRecordManualObservation>{full, bare, noMode}));
     ASSERT_TRUE(refreshAll(model));
     ASSERT_EQ(model.rowCount(), 3);
@@ -117,7 +117,8 @@ TEST_F(ObservationsTable, RowTexts)
 TEST_F(ObservationsTable, LinesOfPositionOfAChosenObservation)
 {
     ASSERT_TRUE(book->seed(std::vector<LogRecordManualObservation>{
-        observation(1000, {line('A', "Lighthouse"), line('B', "Beacon")}), observation(2000, {line('D', "Buoy")})}));
+        manualObservation(1000, {positionLine('A', "Lighthouse"), positionLine('B', "Beacon")}),
+        manualObservation(2000, {positionLine('D', "Buoy")})}));
     QAbstractItemModelTester observed(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
     QAbstractItemModelTester lines(lops, QAbstractItemModelTester::FailureReportingMode::Fatal);
     ASSERT_TRUE(refreshAll(model));
@@ -155,7 +156,8 @@ TEST_F(ObservationsTable, LinesOfPositionOfAChosenObservation)
 
 TEST_F(ObservationsTable, ClosedOrMissingLogbookKeepsTheRows)
 {
-    ASSERT_TRUE(book->seed(std::vector<LogRecordManualObservation>{observation(1000, {line('A', "Mark")})}));
+    ASSERT_TRUE(
+        book->seed(std::vector<LogRecordManualObservation>{manualObservation(1000, {positionLine('A', "Mark")})}));
     ASSERT_TRUE(refreshAll(model));
     ASSERT_TRUE(model.loadLOPs(0));
     const struct
@@ -179,7 +181,7 @@ TEST_F(ObservationsTable, ClosedOrMissingLogbookKeepsTheRows)
 
 TEST_F(ObservationsTable, WithoutAChartNothingIsDrawnAndBusyFalls)
 {
-    ASSERT_TRUE(book->seed(std::vector<LogRecordManualObservation>{observation(1000)}));
+    ASSERT_TRUE(book->seed(std::vector<LogRecordManualObservation>{manualObservation(1000)}));
     ASSERT_TRUE(refreshAll(model));
     QSignalSpy busy(&model, &M::busyChanged);
     model.setObjectsVisibility(true);
@@ -191,7 +193,8 @@ TEST_F(ObservationsTable, WithoutAChartNothingIsDrawnAndBusyFalls)
 
 TEST_F(ObservationsTable, WhatTheChartLayerIsGiven)
 {
-    LogRecordManualObservation r = observation(5000, {line('A', "Tower", 0.0, 1700000000999), line('B', "Rock", 2.5)});
+    LogRecordManualObservation r =
+        manualObservation(5000, {positionLine('A', "Tower", 0.0, 1700000000999), positionLine('B', "Rock", 2.5)});
     r.lat = 59;
     r.lon = 10;
     r.modeIndicator = 'A';
@@ -239,10 +242,10 @@ TEST_F(LopTable, RowTexts)
     EXPECT_EQ(model.rowCount(), 0);
     EXPECT_FALSE(model.data(model.index(0, 0), LOPsModel::MarkRole).isValid());
 
-    PositionLine l = line('B', "Skarvel light", 1.25, localMs(2026, 4, 3, 7, 8, 9));
+    PositionLine l = positionLine('B', "Skarvel light", 1.25, localMs(2026, 4, 3, 7, 8, 9));
     l.sensorName = "Radar 1";
     l.enc = "name:ZZ5SKV01";
-    model.setLOPs({l, line('X', "")});
+    model.setLOPs({l, positionLine('X', "")});
     ASSERT_EQ(model.rowCount(), 2);
     EXPECT_EQ(model.columnCount(), 9);
     EXPECT_EQ(model.columnCount(model.index(0, 0)), 0);

@@ -13,7 +13,7 @@ namespace {
 using korvel::ecs::gui::SentencesModel;
 using korvel::ecs::settings::CommonData;
 
-LogRecordRawSensorData sentence(int64_t time, const std::string& content, int32_t dataType = 0)
+LogRecordRawSensorData rawSentence(int64_t time, const std::string& content, int32_t dataType = 0)
 {
     LogRecordRawSensorData r;
     r.time = time;
@@ -34,13 +34,13 @@ protected:
 TEST_F(SentencesTable, RowTexts)
 {
     ScopedZone zone("Europe/Berlin");
-    LogRecordRawSensorData gga = sentence(localMs(2026, 5, 6, 23, 59, 58), "$GPGGA,<b>&amp;\"x\"*47", 0);
+    LogRecordRawSensorData gga = rawSentence(localMs(2026, 5, 6, 23, 59, 58), "$GPGGA,<b>&amp;\"x\"*47", 0);
     gga.utcOffset = 180;
     gga.sensorId = "GP";
     gga.sensorName = "GNSS 1";
     gga.sensorPriority = 2;
     gga.sensorActive = true;
-    LogRecordRawSensorData other = sentence(localMs(2026, 5, 7, 0, 0, 1), "$RATTM", 13);
+    LogRecordRawSensorData other = rawSentence(localMs(2026, 5, 7, 0, 0, 1), "$RATTM", 13);
     other.utcOffset = -330;
     ASSERT_TRUE(book->seed(std::vector<LogRecordRawSensorData>{gga, other}));
     ASSERT_TRUE(refreshAll(*model));
@@ -122,8 +122,8 @@ TEST_F(SentencesTable, ColumnSwitchesKeptInTheCommonData)
 
 TEST_F(SentencesTable, ClosedLogbookKeepsTheRowsAndAFailedQueryShowsWhatCame)
 {
-    ASSERT_TRUE(
-        book->seed(std::vector<LogRecordRawSensorData>{sentence(1000, "a"), sentence(2000, "b"), sentence(3000, "c")}));
+    ASSERT_TRUE(book->seed(
+        std::vector<LogRecordRawSensorData>{rawSentence(1000, "a"), rawSentence(2000, "b"), rawSentence(3000, "c")}));
     ASSERT_TRUE(refreshAll(*model));
     book->setOpen(false);
     ASSERT_TRUE(refreshAll(*model));
@@ -141,7 +141,7 @@ TEST_F(SentencesTable, FetchedToTheEndUnderTheTester)
 {
     std::vector<LogRecordRawSensorData> rows;
     for (int i = 0; i < 1000; ++i)
-        rows.push_back(sentence(1000 + i * 100, "$GPVTG," + std::to_string(i), 3));
+        rows.push_back(rawSentence(1000 + i * 100, "$GPVTG," + std::to_string(i), 3));
     ASSERT_TRUE(book->seed(rows));
     QAbstractItemModelTester tester(model.get(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     ASSERT_TRUE(refreshAll(*model));

@@ -318,3 +318,38 @@ TEST_F(ScenePainting, GroundingCheckZoneHazardsSectorAndBeams)
     layer->setBeams({}, {}, {}, {});
     EXPECT_EQ(paint(), before);
 }
+
+TEST_F(ScenePainting, ObservationsOfLayer13WithTheirFixAndLines)
+{
+    ASSERT_TRUE(scene.addCustomLayer(13));
+    auto* layer = dynamic_cast<sim::FakeObservationLayer*>(scene.getLayer(13));
+    ASSERT_NE(layer, nullptr);
+    const QColor colour = sim::observationColour(0);
+    const auto drawnNear = [&](const QImage& image, const QGeoCoordinate& at, int radius) {
+        const QPoint centre = itemAt(at).toPoint();
+        for (int dx = -radius; dx <= radius; ++dx)
+            for (int dy = -radius; dy <= radius; ++dy)
+                if (image.pixelColor(centre + QPoint(dx, dy)) == colour)
+                    return true;
+        return false;
+    };
+    Observation fix;
+    fix.fixLatitude = 10.05;
+    fix.fixLongitude = 20.05;
+    LopPoint mark;
+    mark.latitude = 10.02;
+    mark.longitude = 20.02;
+    mark.bearing = 90.0f;  // the line runs east from the mark
+    mark.distance = 1.5f;
+    fix.lops.push_back(mark);
+    layer->setObservations({fix});
+    const QImage shown = paint();
+    EXPECT_TRUE(drawnNear(shown, QGeoCoordinate(10.05, 20.05), 8)) << "the fix";
+    EXPECT_TRUE(drawnNear(shown, QGeoCoordinate(10.02, 20.02), 3)) << "the mark";
+    EXPECT_TRUE(drawnNear(shown, QGeoCoordinate(10.02, 20.035), 3)) << "on the bearing line";
+    EXPECT_FALSE(drawnNear(shown, QGeoCoordinate(10.035, 20.02), 2)) << "not north of the mark";
+
+    layer->setObservations({});
+    const QImage removed = paint();
+    EXPECT_FALSE(drawnNear(removed, QGeoCoordinate(10.05, 20.05), 8));
+}

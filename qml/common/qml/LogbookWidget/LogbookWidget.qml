@@ -2,6 +2,7 @@ import QtQuick 2.15
 import QtQuick.Controls 2.15
 import "qrc:/common/qml/Components"
 import "qrc:/common/qml/Components/RangePicker"
+import "Components"
 
 // The logbook window of the lower panel: a page per table, the time window and sampling
 // interval they are read with, drawing on the chart, and the export page.
@@ -23,12 +24,12 @@ Rectangle {
     // Page documents; the tables not built yet show an empty page.
     readonly property var pages: [
         { text: qsTr("Track"), file: "StandartPosition", built: true },
-        { text: qsTr("ENC"), file: "ENC", built: false },
+        { text: qsTr("ENC"), file: "ENC", built: true },
         { text: qsTr("Alerts"), file: "Alerts", built: false },
-        { text: qsTr("Settings"), file: "SettingsView", built: false },
+        { text: qsTr("Settings"), file: "SettingsView", built: true },
         { text: qsTr("Events"), file: "Event", built: false },
-        { text: qsTr("Manual observations"), file: "ObservationsTable", built: false },
-        { text: qsTr("Sentences"), file: "Sentences", built: false }
+        { text: qsTr("Manual observations"), file: "ObservationsTable", built: true },
+        { text: qsTr("Sentences"), file: "Sentences", built: true }
     ]
     readonly property var intervals: [
         { text: qsTr("As is"), value: 0 }, { text: qsTr("1 h"), value: 3600 }, { text: qsTr("30 min"), value: 1800 },
@@ -84,6 +85,13 @@ Rectangle {
             LogbookModel.onWidgetVisibilityChanged(visible)
         if (visible)
             refreshPage()
+    }
+
+    // A page asks for the frame's state (the observations for LOPS).
+    Connections {
+        target: root.page
+        ignoreUnknownSignals: true
+        function onModeRequested(mode) { root.mode = mode }
     }
 
     Component {
@@ -193,6 +201,12 @@ Rectangle {
                 visible: root.mode === "NORMAL" && root.page !== null && root.page.canDraw === true
                 enabled: !root.updating
                 onClicked: root.drawn ? root.page.hideObjects() : root.page.showObjects()
+            }
+            PagesControl {
+                objectName: "pagesControl"
+                visible: root.mode === "NORMAL" && root.page !== null && root.page.paged === true
+                enabled: !root.updating
+                model: visible ? root.page.pagedModel : null
             }
             ButtonZintra {
                 objectName: "distanceButton"
