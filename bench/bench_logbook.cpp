@@ -47,14 +47,21 @@ double threadCpuMs()
     return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
+// A stand-in holding `records` records of one kind, each filled by `fill(record, index)`.
+template<class Record, class Fill> std::shared_ptr<sim::FakeLogBook> seeded(int records, Fill fill)
+{
+    auto book = std::make_shared<sim::FakeLogBook>();
+    std::vector<Record> rows(static_cast<size_t>(records));
+    for (int i = 0; i < records; ++i)
+        fill(rows[static_cast<size_t>(i)], i);
+    book->seed(rows);
+    return book;
+}
+
 // A voyage at one record a second from `start`, every field present.
 std::shared_ptr<sim::FakeLogBook> voyage(int64_t start, int records)
 {
-    auto book = std::make_shared<sim::FakeLogBook>();
-    std::vector<LogRecordTrack> rows;
-    rows.reserve(records);
-    for (int i = 0; i < records; ++i) {
-        LogRecordTrack r;
+    return seeded<LogRecordTrack>(records, [start](LogRecordTrack& r, int i) {
         r.time = start + int64_t(i) * 1000;
         r.lat = 59.0 + i * 1e-5;
         r.lon = 10.0 + i * 1e-5;
@@ -66,20 +73,13 @@ std::shared_ptr<sim::FakeLogBook> voyage(int64_t start, int records)
         r.hdg = 44.0;
         r.rot = 0.5;
         r.depth = 30.0;
-        rows.push_back(r);
-    }
-    book->seed(rows);
-    return book;
+    });
 }
 
 // Raw sentences at ten a second from `start`, three strings each.
 std::shared_ptr<sim::FakeLogBook> sentences(int64_t start, int records)
 {
-    auto book = std::make_shared<sim::FakeLogBook>();
-    std::vector<LogRecordRawSensorData> rows;
-    rows.reserve(records);
-    for (int i = 0; i < records; ++i) {
-        LogRecordRawSensorData r;
+    return seeded<LogRecordRawSensorData>(records, [start](LogRecordRawSensorData& r, int i) {
         r.time = start + int64_t(i) * 100;
         r.sensorId = "GP";
         r.sensorName = "GNSS 1";
@@ -87,10 +87,7 @@ std::shared_ptr<sim::FakeLogBook> sentences(int64_t start, int records)
         r.sensorActive = true;
         r.dataType = 0;
         r.content = "$GPGGA,120000.00,5929.341,N,01056.341,E,1,08,0.9,12.0,M,40.0,M,,*" + std::to_string(i % 100);
-        rows.push_back(r);
-    }
-    book->seed(rows);
-    return book;
+    });
 }
 
 // Refreshes `model` over [from, to] until its first screenful of rows is formatted, as often

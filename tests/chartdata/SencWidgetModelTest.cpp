@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <ctime>
 #include <thread>
 
 #include <QSignalSpy>
 
 #include "ChartDataFixture.h"
+#include "common/ScopedZone.h"
 #include "chartdata/SencWidgetModel.h"
 #include "korvel/event_dispatch/Events.h"
 
@@ -65,28 +65,7 @@ SetFile base(const QString& cell, int edition = 1)
     return {cell + ".000", bytes(baseCell(cell, edition))};
 }
 
-// Sets TZ for one scope.
-class ScopedZone
-{
-public:
-    explicit ScopedZone(const char* zone) : m_old(qgetenv("TZ")), m_had(qEnvironmentVariableIsSet("TZ"))
-    {
-        qputenv("TZ", zone);
-        tzset();
-    }
-    ~ScopedZone()
-    {
-        if (m_had)
-            qputenv("TZ", m_old);
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
-
-private:
-    QByteArray m_old;
-    bool m_had;
-};
+using testsupport::ScopedZone;
 
 // Results of an operation and what the page and the journal must show for them.
 struct ResultCase

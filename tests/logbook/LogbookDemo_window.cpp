@@ -3,8 +3,6 @@
 // ENC", the export page and an export to a temporary medium; a long track scrolled to its end.
 // Screenshots go to $ECS_SCREENSHOT_DIR when it is set.
 #include <QDir>
-#include <QQmlApplicationEngine>
-#include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QRegularExpression>
@@ -19,8 +17,6 @@
 namespace logbook_test {
 namespace {
 
-using korvel::ecs::gui::LogbookModel;
-
 class LogbookWindow : public TrackTable, protected MainWindowParts
 {
 protected:
@@ -29,12 +25,7 @@ protected:
     void SetUp() override
     {
         TrackTable::SetUp();
-        window = korvel::ecs::lookup::guiRoot()->getQuickWindow(0);
-        ASSERT_NE(window, nullptr);
-        window->resize(1600, 900);
-        hub = qobject_cast<LogbookModel*>(
-            env.app->getEngine()->rootContext()->contextProperty("LogbookModel").value<QObject*>());
-        ASSERT_NE(hub, nullptr);
+        takeMainWindow(env);
     }
 
     // Opens the Logbook page of the lower panel and waits for its track table.
@@ -44,8 +35,6 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([&] { return item("LogbookTrackTable") != nullptr; }, 10000));
         ASSERT_TRUE(idle(*hub->logbookStandartPosModel()));
     }
-
-    LogbookModel* hub = nullptr;
 };
 
 TEST_F(LogbookWindow, VoyageListedDrawnAndExported)

@@ -4,12 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
 
-#include <ctime>
 #include <functional>
 #include <vector>
 
@@ -18,9 +19,12 @@
 #include "SceneFBO.h"
 #include "common/HostFixture.h"
 #include "common/QuickItems.h"
+#include "common/ScopedZone.h"
 #include "common/TestSupport.h"
+#include "core/GuiRoot.h"
 #include "core/Lookup.h"
 #include "logbook/LogbookBaseModel.h"
+#include "logbook/LogbookModel.h"
 #include "logbook/StandartPositionModel.h"
 #include "sdk/IScene.h"
 #include "sdk/ISDKScene.h"
@@ -97,28 +101,7 @@ inline QObject* findNamed(QQuickItem* root, const QString& name)
     return items.isEmpty() ? root->findChild<QObject*>(name) : items.first();
 }
 
-// Sets TZ for one scope: the tables show local times.
-class ScopedZone
-{
-public:
-    explicit ScopedZone(const char* zone) : m_old(qgetenv("TZ")), m_had(qEnvironmentVariableIsSet("TZ"))
-    {
-        qputenv("TZ", zone);
-        tzset();
-    }
-    ~ScopedZone()
-    {
-        if (m_had)
-            qputenv("TZ", m_old);
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
-
-private:
-    QByteArray m_old;
-    bool m_had;
-};
+using testsupport::ScopedZone;
 
 // Refreshes a table over the whole of the stand-in's time and waits for its end.
 inline bool refreshAll(korvel::ecs::gui::LogbookBaseModel& model, int ms = 10000)
@@ -133,11 +116,21 @@ inline int64_t localMs(int y, int mo, int d, int h = 12, int mi = 0, int s = 0)
     return QDateTime(QDate(y, mo, d), QTime(h, mi, s)).toMSecsSinceEpoch();
 }
 
-// The main window of a started core under Xvfb: its named items, the logbook frame of its lower
-// panel, and screenshots (to $ECS_SCREENSHOT_DIR when it is set).
+// The main window of a started core under Xvfb: its named items, the logbook hub and frame of
+// its lower panel, and screenshots (to $ECS_SCREENSHOT_DIR when it is set).
 class MainWindowParts
 {
 protected:
+    // The main window at a size the logbook's pages fit, and the hub its QML was given.
+    void takeMainWindow(testsupport::HostEnv& env)
+    {
+        window = korvel::ecs::lookup::guiRoot()->getQuickWindow(0);
+        ASSERT_NE(window, nullptr);
+        window->resize(1600, 900);
+        hub = qobject_cast<korvel::ecs::gui::LogbookModel*>(
+            env.app->getEngine()->rootContext()->contextProperty("LogbookModel").value<QObject*>());
+        ASSERT_NE(hub, nullptr);
+    }
     QQuickItem* item(const char* name) const
     {
         return qobject_cast<QQuickItem*>(findNamed(window->contentItem(), name));
@@ -160,6 +153,7 @@ protected:
     }
 
     QQuickWindow* window = nullptr;
+    korvel::ecs::gui::LogbookModel* hub = nullptr;
 };
 
 inline LogRecordTrack track(int64_t time, std::optional<double> lat = 60.0, std::optional<double> lon = 5.0)

@@ -160,16 +160,7 @@ TEST_F(ObservationsTable, ClosedOrMissingLogbookKeepsTheRows)
         book->seed(std::vector<LogRecordManualObservation>{manualObservation(1000, {positionLine('A', "Mark")})}));
     ASSERT_TRUE(refreshAll(model));
     ASSERT_TRUE(model.loadLOPs(0));
-    const struct
-    {
-        const char* what;
-        std::function<void()> spoil;
-        const char* logged;
-    } cases[] = {
-        {"closed", [this] { book->setOpen(false); }, "Logbook database is not open"},
-        {"missing", [this] { env.app->setLogBook({}); }, "External logbook is nullptr"},
-    };
-    for (const auto& c : cases) {
+    for (const Away& c : awayCases("Logbook database is not open")) {
         SCOPED_TRACE(c.what);
         c.spoil();
         env.logger->clear();

@@ -3,8 +3,6 @@
 // sentences page switches its columns and opens a sentence, an observation's lines of position
 // laid over its table and drawn on the chart; the demo voyage played into the logbook shows its
 // settings snapshots and its sentences. Screenshots go to $ECS_SCREENSHOT_DIR when it is set.
-#include <QQmlApplicationEngine>
-#include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickWindow>
 
@@ -32,7 +30,7 @@ using korvel::ecs::settings::VesselSettings;
 
 enum Page { TrackPage = 0, EncPage = 1, SettingsPage = 3, ObservationsPage = 5, SentencesPage = 6 };
 
-class RecordsWindow : public LogbookFixture
+class RecordsWindow : public LogbookFixture, protected MainWindowParts
 {
 protected:
     RecordsWindow() : LogbookFixture(true) {}
@@ -40,24 +38,9 @@ protected:
     void SetUp() override
     {
         LogbookFixture::SetUp();
-        window = korvel::ecs::lookup::guiRoot()->getQuickWindow(0);
-        ASSERT_NE(window, nullptr);
-        window->resize(1600, 900);
-        hub = qobject_cast<LogbookModel*>(
-            env.app->getEngine()->rootContext()->contextProperty("LogbookModel").value<QObject*>());
-        ASSERT_NE(hub, nullptr);
+        takeMainWindow(env);
     }
 
-    QQuickItem* item(const char* name) const
-    {
-        return qobject_cast<QQuickItem*>(findNamed(window->contentItem(), name));
-    }
-    void click(const char* name) { QMetaObject::invokeMethod(item(name), "clicked"); }
-    QQuickItem* frame() const
-    {
-        QQuickItem* loader = item("Logbook");
-        return loader ? loader->property("item").value<QQuickItem*>() : nullptr;
-    }
     QQuickItem* page() const { return frame() ? frame()->property("page").value<QQuickItem*>() : nullptr; }
 
     // Opens the Logbook page of the lower panel on one of its pages, refreshed.
@@ -75,12 +58,18 @@ protected:
         QQuickItem* selector = item("pageSelector");
         selector->setProperty("currentIndex", int(index));
         QMetaObject::invokeMethod(selector, "activated", Q_ARG(int, int(index)));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return page() && page()->property("title").toString() != "Track"; }, 5000) ||
-                    index == TrackPage);
+        // The frame's page document of that index is loaded (its refresh begins as it loads).
+        const QString file =
+            frame()->property("pages").toList().value(index).toMap().value("file").toString() + "_QMLTYPE";
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return frame()->property("pageIndex").toInt() == index && page() &&
+                       QString(page()->metaObject()->className()).startsWith(file);
+            },
+            5000));
         if (model) {
             ASSERT_TRUE(idle(*model));
         }
-        QTest::qWait(50);
     }
 
     // Where a row of a table is on the window (its first visible column).
@@ -110,21 +99,8 @@ protected:
         return shown;
     }
 
-    void shoot(const char* file)
-    {
-        QTest::qWait(300);
-        const QImage image = window->grabWindow();
-        EXPECT_FALSE(image.isNull());
-        const QString dir = qEnvironmentVariable("ECS_SCREENSHOT_DIR");
-        if (!dir.isEmpty())
-            image.save(dir + "/" + file);
-    }
-
     // A time of today, `minutes` before now (the frame opens on today).
     static int64_t today(int minutes) { return QDateTime::currentMSecsSinceEpoch() - minutes * 60'000; }
-
-    QQuickWindow* window = nullptr;
-    LogbookModel* hub = nullptr;
 };
 
 TEST_F(RecordsWindow, EncTableKeepsAColumnWidthAcrossAReload)
@@ -189,13 +165,14 @@ TEST_F(RecordsWindow, SettingsPageRebuildsItsColumnsPageByPage)
     EXPECT_EQ(groups->property("currentIndex").toInt(), 0);
 
     click("nextPage");
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return item("LogbookSettingsTable") != table || model->currPageNumb() == 1; }, 5000));
-    QTest::qWait(50);
-    table = item("LogbookSettingsTable");
-    EXPECT_EQ(model->currPageNumb(), 1);
-    // The settings store's own start-up snapshot may have joined the 25 on a slow machine.
-    EXPECT_EQ(table->property("columnCount").toInt(), model->snapshotCount() - 20 + 1) << "rebuilt on resetTable";
+    // The settings store's own snapshots (at start-up, after a change) may have joined the 25 on
+    // a slow machine: the last page holds what the first did not.
+    const auto lastPageShown = [&] {
+        table = item("LogbookSettingsTable");
+        return model->currPageNumb() == 1 && table &&
+               table->property("columnCount").toInt() == model->snapshotCount() - 20 + 1;
+    };
+    ASSERT_TRUE(QTest::qWaitFor(lastPageShown, 5000)) << "rebuilt on resetTable";
     EXPECT_EQ(column(table, 0)->property("width").toInt(), 351);
     EXPECT_FALSE(item("nextPage")->property("enabled").toBool());
     EXPECT_TRUE(item("previousPage")->property("enabled").toBool());

@@ -120,17 +120,23 @@ TEST_F(SentencesTable, ColumnSwitchesKeptInTheCommonData)
     EXPECT_TRUE(added.visibilityColumns().value("cbNew").toBool()) << "a new key is added";
 }
 
-TEST_F(SentencesTable, ClosedLogbookKeepsTheRowsAndAFailedQueryShowsWhatCame)
+TEST_F(SentencesTable, ClosedOrMissingLogbookKeepsTheRowsAndAFailedQueryShowsWhatCame)
 {
     ASSERT_TRUE(book->seed(
         std::vector<LogRecordRawSensorData>{rawSentence(1000, "a"), rawSentence(2000, "b"), rawSentence(3000, "c")}));
     ASSERT_TRUE(refreshAll(*model));
-    book->setOpen(false);
-    ASSERT_TRUE(refreshAll(*model));
-    EXPECT_EQ(model->rowCount(), 3);
-    EXPECT_TRUE(env.logged("External logbook is nullptr"));
+    // The table logs the same line for both.
+    for (const Away& c : awayCases("External logbook is nullptr")) {
+        SCOPED_TRACE(c.what);
+        c.spoil();
+        env.logger->clear();
+        ASSERT_TRUE(refreshAll(*model));
+        EXPECT_EQ(model->rowCount(), 3);
+        EXPECT_TRUE(env.logged(c.logged));
+    }
 
     book->setOpen(true);
+    env.app->setLogBook(book);
     book->failAfter("getRawSensorData", 1);
     ASSERT_TRUE(refreshAll(*model));
     EXPECT_EQ(model->rowCount(), 1);
