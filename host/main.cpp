@@ -547,6 +547,11 @@ void describeRun(sim::RunReport& report, const sim::Platform& platform, const st
         const auto engine = engineOf(platform);
         return sim::routeEditSection(engine ? &engine->fakeRoutesManager() : nullptr);
     });
+    report.add("search", [&platform] {
+        const auto engine = engineOf(platform);
+        return engine ? sim::searchSection(&engine->fakeRoutesManager(), &engine->fakeOwnShipManager())
+                      : sim::searchSection(nullptr, nullptr);
+    });
     report.add("grounding", [&platform] {
         const auto engine = engineOf(platform);
         return sim::groundingSection(engine ? &engine->fakeGroundCheckManager() : nullptr);

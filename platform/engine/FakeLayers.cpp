@@ -216,11 +216,21 @@ void FakeGeometryEditLayer::removePointAt(int index)
 
 bool FakeGeometryEditLayer::clearGeometry()
 {
+    bool cleared = false;
     update("IGeometryEditLayer::clearGeometry", {}, [&] {
+        cleared = !m_clearRefused;
+        if (!cleared)
+            return;
         m_points.clear();
         m_selection.clear();
     });
-    return true;
+    return cleared;
+}
+
+void FakeGeometryEditLayer::setClearRefused(bool refused)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    m_clearRefused = refused;
 }
 
 std::vector<QGeoCoordinate> FakeGeometryEditLayer::getBoundary() const

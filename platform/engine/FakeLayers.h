@@ -136,10 +136,13 @@ public:
     void setBoundary(std::vector<QGeoCoordinate> boundary);
     void useFramedBoundary();
     std::vector<QGeoCoordinate> selection() const;
+    // clearGeometry answers false and keeps the points.
+    void setClearRefused(bool refused);
 
 private:
     friend class FakeSDKScene;
 
+    bool m_clearRefused = false;
     int m_type = Point;
     std::vector<QGeoCoordinate> m_points;
     std::vector<QGeoCoordinate> m_boundary;

@@ -149,7 +149,17 @@ OwnShipSnapshot FakeSdkOwnShip::snapshot() const
     s.stern = number(VAC_CcrpStern);
     s.port = number(VAC_CcrpPort);
     s.starboard = number(VAC_CcrpStarboard);
+    s.mobMark = m_mobMark;
     return s;
+}
+
+void FakeSdkOwnShip::setMobMark(const QGeoCoordinate& mark)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_mobMark = mark;
+    }
+    changed();
 }
 
 void FakeSdkOwnShip::changed()
@@ -219,26 +229,51 @@ std::weak_ptr<ISdkOwnShip> FakeOwnShipManager::ownShip(int index)
 
 bool FakeOwnShipManager::addMobMark(const QGeoCoordinate& position)
 {
-    if (!position.isValid())
+    m_journal.record(QStringLiteral("IOwnShipManager::addMobMark"), {QVariant::fromValue(position)});
+    if (!position.isValid() || mobFails("addMobMark"))
         return false;
+    std::shared_ptr<FakeSdkOwnShip> ship;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_mob = position;
+        ship = m_ownShips[0];
     }
-    m_journal.record(QStringLiteral("IOwnShipManager::addMobMark"), {QVariant::fromValue(position)});
+    if (ship)
+        ship->setMobMark(position);
     return true;
 }
 
 bool FakeOwnShipManager::removeMobMark(int which)
 {
+    m_journal.record(QStringLiteral("IOwnShipManager::removeMobMark"), {which});
+    if (mobFails("removeMobMark"))
+        return false;
+    std::shared_ptr<FakeSdkOwnShip> ship;
     bool had = false;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         had = m_mob.has_value();
         m_mob.reset();
+        ship = m_ownShips[0];
     }
-    m_journal.record(QStringLiteral("IOwnShipManager::removeMobMark"), {which});
+    if (ship)
+        ship->setMobMark(QGeoCoordinate());
     return had;
+}
+
+void FakeOwnShipManager::setMobFailing(const std::string& operation, bool failing)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (failing)
+        m_mobFailing.insert(operation);
+    else
+        m_mobFailing.erase(operation);
+}
+
+bool FakeOwnShipManager::mobFails(const char* operation) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_mobFailing.count(operation) > 0;
 }
 
 std::shared_ptr<FakeSdkOwnShip> FakeOwnShipManager::fakeOwnShip(int index) const

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <string>
 #include <vector>
 
 #include <QGeoCoordinate>
@@ -28,6 +29,7 @@ struct OwnShipSnapshot
     double stern = qQNaN();
     double port = qQNaN();
     double starboard = qQNaN();
+    QGeoCoordinate mobMark;  // the man-overboard mark; invalid: none
 };
 
 class FakeSdkOwnShip : public ISdkOwnShip
@@ -50,6 +52,8 @@ public:
     void setAnchorWatchAlarm(std::optional<bool> alarm);
     void setAnchorWatchScene(std::weak_ptr<FakeSDKScene> scene);
     void setClock(std::function<qint64()> clock);
+    // The man-overboard mark drawn with own ship (set by the manager); invalid: none.
+    void setMobMark(const QGeoCoordinate& mark);
     // Called after each change that shows on the chart.
     void setChangedCallback(std::function<void()> callback);
     // Time-stamped positions since the last resetTrack.
@@ -69,6 +73,7 @@ private:
     QGeoCoordinate m_position;
     std::vector<std::pair<qint64, QGeoCoordinate>> m_track;
     std::optional<bool> m_alarm;
+    QGeoCoordinate m_mobMark;
     std::weak_ptr<FakeSDKScene> m_anchorScene;
     std::function<qint64()> m_clock;
     std::function<void()> m_changed;
@@ -91,12 +96,17 @@ public:
     std::shared_ptr<FakeSdkOwnShip> fakeOwnShip(int index) const;
     void destroyOwnShip(int index);
     std::optional<QGeoCoordinate> mobMark() const;
+    // "addMobMark" or "removeMobMark" answers false and changes nothing (still journalled).
+    void setMobFailing(const std::string& operation, bool failing);
 
 private:
+    bool mobFails(const char* operation) const;
+
     CallJournal& m_journal;
     mutable std::mutex m_mutex;
     std::shared_ptr<FakeSdkOwnShip> m_ownShips[2];
     std::optional<QGeoCoordinate> m_mob;
+    std::set<std::string> m_mobFailing;
 };
 
 }  // namespace sim

@@ -4,11 +4,13 @@
 #include <cmath>
 
 #include <QDateTime>
+#include <QJsonArray>
 
 #include "FakeSDKScene.h"
 #include "FakeSdkManager.h"
 #include "Hazards.h"
 #include "RouteGeometry.h"
+#include "SearchPatterns.h"
 #include "korvel/event_dispatch/Events.h"
 #include "sdk/StartVoyageResult.h"
 
@@ -523,6 +525,51 @@ std::thread::id FakeRoutesManager::eventThreadId() const
 {
     std::lock_guard<std::mutex> lock(m_postMutex);
     return m_poster.get_id();
+}
+
+bool FakeRoutesManager::generateSearchRoute(const SARPatternParams& params, Route& route)
+{
+    m_journal.record(QStringLiteral("IRoutesManager::generateSearchRoute"),
+                     {params.pattern, params.side, params.commencePoint.latitude(), params.commencePoint.longitude(),
+                      params.legBearing, params.speedKn, params.searchRadiusNm, params.trackSpacingNm, params.flag,
+                      static_cast<int>(params.searchArea.size())});
+    std::vector<Waypoint> waypoints;
+    QString why;
+    const bool laid = !failing("generateSearchRoute") && layOutSearch(params, waypoints, why);
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_searchCalls.emplace_back(params, laid);
+    }
+    if (!laid)
+        return false;
+    route.waypoints = std::move(waypoints);
+    route.name = (QStringLiteral("SAR %1 %2")
+                      .arg(searchPatternName(params.pattern).toLower(),
+                           QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))))
+                     .toStdWString();
+    return true;
+}
+
+std::vector<std::pair<SARPatternParams, bool>> FakeRoutesManager::searchCalls() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_searchCalls;
+}
+
+QJsonObject searchSection(const FakeRoutesManager* routes, const FakeOwnShipManager* ownShip)
+{
+    QJsonArray calls;
+    if (routes) {
+        for (const auto& [params, answer] : routes->searchCalls())
+            calls.append(QJsonObject{{"pattern", params.pattern}, {"answer", answer}});
+    }
+    const std::optional<QGeoCoordinate> mark = ownShip ? ownShip->mobMark() : std::nullopt;
+    QJsonObject mob{{"active", mark.has_value()}};
+    if (mark) {
+        mob.insert("latitude", mark->latitude());
+        mob.insert("longitude", mark->longitude());
+    }
+    return QJsonObject{{"mob", mob}, {"routes", calls}};
 }
 
 bool FakeRoutesManager::getRouteCoverageDatasets(std::shared_ptr<Route> route, int64_t dateSec,

@@ -70,6 +70,7 @@ public:
                     double safetyHeight, double minDistanceNm,
                     std::vector<std::shared_ptr<WaypointCheckResult>>& results) override;
     std::shared_ptr<IRouteEditLayer> getRouteEditLayer() override;
+    bool generateSearchRoute(const SARPatternParams& params, Route& route) override;
 
     // The engine's copy of the route under edit, or null without an edit.
     std::shared_ptr<const Route> editedRoute() const;
@@ -108,8 +109,10 @@ public:
     // While closed, checkRoute waits (after being journalled) until the gate opens.
     void setCheckGateClosed(bool closed);
     int checksWaiting() const;
-    // The operation ("checkRoute", "showRoute", "getRouteCoverageDatasets", "routeDepths")
-    // answers false.
+    // Every generateSearchRoute's parameters and whether it answered true, in order.
+    std::vector<std::pair<SARPatternParams, bool>> searchCalls() const;
+    // The operation ("checkRoute", "showRoute", "getRouteCoverageDatasets", "routeDepths",
+    // "generateSearchRoute") answers false.
     void setFailing(const std::string& operation, bool failing);
 
 private:
@@ -137,6 +140,7 @@ private:
     uint64_t m_nextMarkId = 1;  // guarded by the open session's lock
     bool m_editFailing = false;
     bool m_stopEditFailing = false;
+    std::vector<std::pair<SARPatternParams, bool>> m_searchCalls;
 
     mutable std::mutex m_voyageMutex;
     std::unique_ptr<ActiveVoyage> m_voyage;
@@ -155,6 +159,10 @@ private:
     bool m_stopPoster = false;
     std::thread m_poster;
 };
+
+// The run report's "search": {"mob": {"active", "latitude", "longitude"} of the man-overboard mark,
+// "routes": [{"pattern", "answer"}] of each search route asked for, in order}.
+QJsonObject searchSection(const FakeRoutesManager* routes, const FakeOwnShipManager* ownShip);
 
 // The run report's "voyage": {"active", "route"} of the voyage the manager follows.
 QJsonObject voyageSection(const FakeRoutesManager* routes);

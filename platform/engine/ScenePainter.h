@@ -148,6 +148,9 @@ struct SceneSnapshot
         std::vector<QGeoCoordinate> selection;
     };
     std::optional<EditGeometry> editGeometry;
+    // Layer 12: the search's commence point and area.
+    QGeoCoordinate searchCommencePoint;
+    std::vector<QGeoCoordinate> searchArea;
     std::shared_ptr<const std::vector<TrackPoint>> logbookTrack;  // layer 4
     bool logbookTrackLabels = false;
     // The user markers (index, position), the one highlighted (invalid: none) and the zoom
@@ -166,7 +169,8 @@ void paintScene(QPainter& painter, const SceneSnapshot& scene);
 void paintRoutes(QPainter& painter, const SceneSnapshot& scene, const ViewProjection& projection);
 // The grounding check's zone, sector, beams and found objects (GroundingPainter.cpp).
 void paintGrounding(QPainter& painter, const SceneSnapshot& scene, const ViewProjection& projection);
-// The ERBL line with its range and bearing, and the loupe's outline (ToolLayersPainter.cpp);
+// The ERBL line with its range and bearing, the loupe's outline, the search's commence point and
+// area, and the man-overboard mark (ToolLayersPainter.cpp);
 // what those layers of the scene keep goes into the snapshot with snapshotToolLayers.
 void paintToolLayers(QPainter& painter, const SceneSnapshot& scene, const ViewProjection& projection);
 void snapshotToolLayers(const FakeSDKScene& scene, SceneSnapshot& snapshot);

@@ -1,5 +1,6 @@
 // The tools' layers on a scene: the ERBL line with its range and bearing, the loupe's outline
-// of what the overview shows, the user markers with their highlight and the zoom rectangle. What the layers keep is copied into the frame's
+// of what the overview shows, the user markers with their highlight, the zoom rectangle, the
+// search's commence point and area (layer 12) and the man-overboard mark. What the layers keep is copied into the frame's
 // snapshot here too, so that the rest of the painter needs no knowledge of them.
 #include <QFontMetricsF>
 #include <QPainter>
@@ -115,6 +116,50 @@ void paintZoomRectangle(QPainter& p, const SceneSnapshot& s, const ViewProjectio
     p.drawPolygon(outline);
 }
 
+void paintSearch(QPainter& p, const SceneSnapshot& s, const ViewProjection& projection, const QColor& colour)
+{
+    QPolygonF area;
+    for (const QGeoCoordinate& corner : s.searchArea) {
+        QPointF item;
+        if (toItem(projection, corner, item))
+            area.append(item);
+    }
+    p.setPen(QPen(colour, 2.0, Qt::DashDotLine));
+    p.setBrush(Qt::NoBrush);
+    if (area.size() >= 3)
+        p.drawPolygon(area);
+    else if (area.size() == 2)
+        p.drawLine(area[0], area[1]);
+    QPointF at;
+    if (!toItem(projection, s.searchCommencePoint, at))
+        return;
+    // A circle with a cross: the commence search point.
+    p.setPen(QPen(colour, 2.0));
+    p.drawEllipse(at, 8, 8);
+    p.drawLine(at + QPointF(-12, 0), at + QPointF(12, 0));
+    p.drawLine(at + QPointF(0, -12), at + QPointF(0, 12));
+}
+
+void paintMobMark(QPainter& p, const SceneSnapshot& s, const ViewProjection& projection)
+{
+    QPointF at;
+    if (!toItem(projection, s.ownShip.mobMark, at))
+        return;
+    // Red circle with a white cross, and its name beside it.
+    const QColor red(230, 20, 20);
+    p.setPen(QPen(Qt::white, 2.0));
+    p.setBrush(red);
+    p.drawEllipse(at, 10, 10);
+    p.drawLine(at + QPointF(-6, -6), at + QPointF(6, 6));
+    p.drawLine(at + QPointF(-6, 6), at + QPointF(6, -6));
+    QFont font = p.font();
+    font.setPixelSize(13);
+    font.setBold(true);
+    p.setFont(font);
+    p.setPen(red);
+    p.drawText(at + QPointF(14, 5), QStringLiteral("POB"));
+}
+
 }  // namespace
 
 void snapshotToolLayers(const FakeSDKScene& scene, SceneSnapshot& snapshot)
@@ -149,6 +194,12 @@ void snapshotToolLayers(const FakeSDKScene& scene, SceneSnapshot& snapshot)
         std::lock_guard<std::mutex> lock(zoom->mutex);
         snapshot.zoomRectangle = zoom->rectangle;
     }
+    if (const auto* search = dynamic_cast<const FakeSARLayer*>(scene.layer(CLT_SearchAndRescue));
+        search && search->isVisible()) {
+        std::lock_guard<std::mutex> lock(search->mutex);
+        snapshot.searchCommencePoint = search->commencePoint;
+        snapshot.searchArea = search->searchArea;
+    }
 }
 
 void paintToolLayers(QPainter& painter, const SceneSnapshot& scene, const ViewProjection& projection)
@@ -158,6 +209,8 @@ void paintToolLayers(QPainter& painter, const SceneSnapshot& scene, const ViewPr
     paintErbl(painter, scene, projection, colour);
     paintMarkers(painter, scene, projection, colour);
     paintZoomRectangle(painter, scene, projection, colour);
+    paintSearch(painter, scene, projection, colour);
+    paintMobMark(painter, scene, projection);
 }
 
 }  // namespace sim

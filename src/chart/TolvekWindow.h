@@ -77,6 +77,7 @@ public:
     bool activateToolState(int state) override { return activateState(static_cast<StateType>(state)); }
     bool deactivateToolState() override { return deactivateState(); }
     int currentToolState() const override { return static_cast<int>(getCurrentStateType()); }
+    bool hasToolStates() const override { return m_stateMachine != nullptr; }
     StateMachine* stateMachine() const { return m_stateMachine; }
     void setCursorGeoPosition(const QGeoCoordinate& position);
     unsigned number() const { return m_number; }

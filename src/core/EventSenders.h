@@ -4,6 +4,5 @@
 namespace korvel::ecs {
 
 inline constexpr const char* kBridgeSenderName = "master_slave_handler";
-inline constexpr const char* kManOverboardSenderName = "sar_model";
 
 }  // namespace korvel::ecs

@@ -51,6 +51,8 @@ public:
     // Back to the previous state.
     virtual bool deactivateToolState() = 0;
     virtual int currentToolState() const = 0;
+    // False until the window's state machine exists.
+    virtual bool hasToolStates() const = 0;
 
 protected:
     ~IChartToolStates() = default;

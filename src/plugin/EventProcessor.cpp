@@ -367,9 +367,8 @@ bool EventProcessorBase::ProcessEvent(int id, const EventIdentity& identity, con
         break;
     }
     case Events::ManOverboard: {
-        // Our own man-overboard mark echoed back would raise the alarm a second time.
-        if (identity.sender == kManOverboardSenderName)
-            break;
+        // Every console sends under the same name: our own echo is refused by the model itself
+        // (the mark is already on, or already off).
         const auto* mob = std::any_cast<MobEvent>(&payload);
         if (!mob) {
             LOG_E << "cast error";

@@ -297,6 +297,9 @@ TEST_F(HostProgramTest, ReportAccountsForTheRun)
     // No route was opened for editing.
     EXPECT_EQ(json.value("routeEdit").toObject(),
               (QJsonObject{{"open", false}, {"route", ""}, {"waypoints", 0}, {"eventMarks", 0}}));
+    // No man overboard, no search.
+    EXPECT_EQ(json.value("search").toObject(),
+              (QJsonObject{{"mob", QJsonObject{{"active", false}}}, {"routes", QJsonArray()}}));
     EXPECT_EQ(
         json.value("sensorTroubles").toArray(),
         (QJsonArray{QJsonObject{{"sensor", "Echo sounder"}, {"kind", 1}, {"dataType", 12}, {"sentence", "MTW"}}}));

@@ -15,6 +15,12 @@
 #include "core/App.h"
 #include "plugin/EcdisPlugin.h"
 #include "plugin/Gui.h"
+#include "FakeAlertsManager.h"
+#include "FakeSdkManager.h"
+#include "korvel/payloads/EventPayloads.h"
+#include "safety/SARModel.h"
+#include "sensors/OwnShip.h"
+#include "settings/EcsSettings.h"
 #include "settings/Settings.h"
 #include "widgets/NavigationWidgetModel.h"
 #include "sensors/DataServer.h"
@@ -22,6 +28,7 @@
 using coretest::count;
 using korvel::ecs::App;
 using korvel::ecs::EcdisPlugin;
+using korvel::ecs::settings::EcsSettings;
 using korvel::event_dispatch::EventIdentity;
 using sim::FakeEventDispatcher;
 
@@ -274,6 +281,81 @@ TEST_F(EcdisPluginTest, EventsQueuedBeforeTheEndAreDroppedAfterIt)
     // The plug-in goes while its event still waits in the main thread's queue.
     m_plugin.reset();
     EXPECT_NO_FATAL_FAILURE(testsupport::drainEvents());
+}
+
+// Every console runs this module: a bus that hands our own man-overboard event back must not
+// make a second mark or alarm, whichever way it delivers.
+TEST_F(EcdisPluginTest, ManOverboardOverALoopingBusOnTheChosenThread)
+{
+    App* app = subscribeAndInitialize();
+    auto sdk = std::make_shared<sim::FakeSdkManager>();
+    app->setSdkManager(sdk);
+    app->setAlertManager(m_platform.alertsManager());
+    app->GetOwnShip()->initialize();
+    sdk->fakeOwnShipManager().fakeOwnShip(0)->setPosition(QGeoCoordinate(59.91, 10.75));
+    auto* model = qobject_cast<korvel::ecs::gui::Gui*>(app->GetGui())->sarModel();
+    ASSERT_NE(model, nullptr);
+
+    auto dispatcher = m_platform.dispatcher();
+    auto alerts = m_platform.alertsManager();
+    dispatcher->setLoopBack(true);
+    const auto calls = [&](const char* operation) { return sdk->journal().entries(operation).size(); };
+    // Lets every delivery of the current way arrive and be handled on the main thread (the
+    // hand-over from a foreign thread wakes the main thread every 10 ms at most).
+    const auto settle = [&] {
+        EXPECT_TRUE(dispatcher->waitForeignIdle());
+        QTest::qWait(100);
+        testsupport::drainEvents();
+    };
+    using Delivery = FakeEventDispatcher::Delivery;
+    for (const Delivery how : {Delivery::MainThread, Delivery::Synchronous, Delivery::ForeignThread}) {
+        SCOPED_TRACE(static_cast<int>(how));
+        dispatcher->setDelivery(how);
+        dispatcher->clear();
+        sdk->journal().clear();
+        alerts->clearJournal();
+
+        ASSERT_TRUE(model->activateMOB());
+        settle();
+        EXPECT_EQ(calls("IOwnShipManager::addMobMark"), 1u);
+        EXPECT_EQ(alerts->count("raise", 3097), 1u);
+        EXPECT_EQ(dispatcher->posted(65).size(), 1u);
+
+        ASSERT_TRUE(model->deactivateMOB());
+        settle();
+        EXPECT_EQ(calls("IOwnShipManager::removeMobMark"), 1u);
+        EXPECT_EQ(alerts->count("rectify", 3097), 1u);
+        EXPECT_EQ(dispatcher->posted(65).size(), 2u);
+        EXPECT_FALSE(model->isMOBActive());
+
+        // Another console's mark: placed, stored and alarmed, and not sent on.
+        dispatcher->deliver(65, EventIdentity::empty(), MobEvent{55.1, 37.2, true});
+        settle();
+        EXPECT_TRUE(model->isMOBActive());
+        EXPECT_EQ(sdk->fakeOwnShipManager().mobMark(), QGeoCoordinate(55.1, 37.2));
+        EXPECT_DOUBLE_EQ(app->GetSettings()->ecsSettings()->getSetting(EcsSettings::MOB_LAT).toDouble(), 55.1);
+        EXPECT_EQ(alerts->count("raise", 3097), 2u);
+        EXPECT_EQ(dispatcher->posted(65).size(), 2u);
+
+        // Switched off there: off here, said once more, and the echo of that ends it.
+        dispatcher->deliver(65, EventIdentity::empty(), MobEvent{0, 0, false});
+        settle();
+        EXPECT_FALSE(model->isMOBActive());
+        EXPECT_EQ(calls("IOwnShipManager::removeMobMark"), 2u);
+        EXPECT_EQ(dispatcher->posted(65).size(), 3u);
+
+        // A restart with the mark stored brings it back and says nothing.
+        app->GetSettings()->ecsSettings()->setSetting(EcsSettings::MOB_ACTIVE, true, true);
+        korvel::ecs::gui::SARModel restarted;
+        restarted.initialize();
+        settle();
+        EXPECT_TRUE(restarted.isMOBActive());
+        EXPECT_EQ(sdk->fakeOwnShipManager().mobMark(), QGeoCoordinate(55.1, 37.2));
+        EXPECT_EQ(alerts->count("raise", 3097), 3u);
+        EXPECT_EQ(dispatcher->posted(65).size(), 3u);
+        sdk->fakeOwnShipManager().removeMobMark(1);
+        app->GetSettings()->ecsSettings()->setSetting(EcsSettings::MOB_ACTIVE, false, true);
+    }
 }
 
 }  // namespace

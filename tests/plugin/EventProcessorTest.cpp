@@ -230,15 +230,16 @@ TEST_F(EventProcessorTest, ExceptionFromSensorDataCountsAsCastFailure)
 TEST_F(EventProcessorTest, OwnEchoesAreNotEvenUnpacked)
 {
     initializedCore();
-    // Payloads of the wrong type would otherwise log.
+    // A payload of the wrong type would otherwise log.
     send(61, std::any(1), korvel::ecs::kBridgeSenderName);
-    send(65, std::any(1), korvel::ecs::kManOverboardSenderName);
     EXPECT_EQ(m_log.logger->count(), 0u);
     // The same from anyone else is checked.
     send(61, std::any(1), "bridge");
-    send(65, std::any(1), "bridge");
     EXPECT_EQ(count(*m_log.logger, "Failed to cast event", 4), 1u);
-    EXPECT_EQ(count(*m_log.logger, "cast error", 4), 1u);
+    // Every console sends man overboard under the same identity: each one is looked at.
+    send(65, std::any(1), "");
+    send(65, std::any(1), "sar_model");
+    EXPECT_EQ(count(*m_log.logger, "cast error", 4), 2u);
 }
 
 TEST_F(EventProcessorTest, IdsWithoutHandlers)

@@ -381,8 +381,7 @@ const std::vector<Route>& routes()
          [](Routing& r) {
              r.send(65, MobEvent{59.5, 10.25, true});
              EXPECT_TRUE(r.gui->sarModel()->isMOBActive());
-             EXPECT_DOUBLE_EQ(r.gui->sarModel()->mobLatitude(), 59.5);
-             EXPECT_DOUBLE_EQ(r.gui->sarModel()->mobLongitude(), 10.25);
+             EXPECT_EQ(r.host.sdk->fakeOwnShipManager().mobMark(), QGeoCoordinate(59.5, 10.25));
              r.send(65, MobEvent{0, 0, false});
              EXPECT_FALSE(r.gui->sarModel()->isMOBActive());
          }},

@@ -1,6 +1,7 @@
 #pragma once
 // The engine's routes: shown, edited, checked against the chart and followed as a voyage.
 // Callable from the GUI thread and from pool threads (route checks, voyage tasks).
+#include <QGeoCoordinate>
 #include <QHash>
 
 #include <cstdint>
@@ -13,6 +14,20 @@
 #include "sdk/IVoyageParameters.h"
 
 class ISDKScene;
+
+// What a search route is generated from. Values not given: bearing 361, the others 9999.
+struct SARPatternParams
+{
+    int pattern = 0;  // 0 square, 1 sector, 2 parallel track
+    int side = 0;  // first turn: 0 right, 1 left
+    QGeoCoordinate commencePoint;
+    double legBearing = 361.0;  // ° of the first leg (parallel track: of the tracks)
+    double speedKn = 9999.0;
+    double searchRadiusNm = 9999.0;
+    double trackSpacingNm = 9999.0;
+    bool flag = true;
+    std::vector<QGeoCoordinate> searchArea;  // parallel track: the area's corners
+};
 
 class IRoutesManager
 {
@@ -47,5 +62,6 @@ public:
                             double minDistanceNm, std::vector<std::shared_ptr<WaypointCheckResult>>& results) = 0;
     // Over the route being edited.
     virtual std::shared_ptr<IRouteEditLayer> getRouteEditLayer() = 0;
-    // LATER(man overboard and SAR): generateSearchRoute.
+    // Fills the route's waypoints and name with the pattern; false when it cannot be laid out.
+    virtual bool generateSearchRoute(const SARPatternParams& params, Route& route) = 0;
 };

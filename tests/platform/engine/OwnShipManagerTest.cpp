@@ -119,4 +119,15 @@ TEST(OwnShipManager, ManOverboardMark)
     EXPECT_EQ(sdk.fakeOwnShipManager().mobMark(), QGeoCoordinate(54.5, 3.0));
     EXPECT_TRUE(manager->removeMobMark(1));
     EXPECT_FALSE(sdk.fakeOwnShipManager().mobMark());
+
+    // Refusals change nothing.
+    sdk.fakeOwnShipManager().setMobFailing("addMobMark", true);
+    EXPECT_FALSE(manager->addMobMark(QGeoCoordinate(54.5, 3.0)));
+    EXPECT_FALSE(sdk.fakeOwnShipManager().mobMark());
+    sdk.fakeOwnShipManager().setMobFailing("addMobMark", false);
+    ASSERT_TRUE(manager->addMobMark(QGeoCoordinate(54.5, 3.0)));
+    sdk.fakeOwnShipManager().setMobFailing("removeMobMark", true);
+    EXPECT_FALSE(manager->removeMobMark(1));
+    EXPECT_EQ(sdk.fakeOwnShipManager().mobMark(), QGeoCoordinate(54.5, 3.0));
+    EXPECT_EQ(sdk.fakeOwnShipManager().fakeOwnShip(0)->snapshot().mobMark, QGeoCoordinate(54.5, 3.0));
 }
