@@ -44,6 +44,17 @@ EcsSettings* mobSettings()
     return lookup::present(all->ecsSettings(), "ecs settings is nullptr");
 }
 
+// The engine's own-ship manager, which holds the mark: nothing without an engine; `missing`
+// logged when the engine has no manager.
+IOwnShipManager* mobManager(const char* missing)
+{
+    auto sdk = lookup::sdkManager(lookup::quiet);
+    IOwnShipManager* manager = sdk ? sdk->ownShipManager() : nullptr;
+    if (sdk && !manager)
+        LOG_E << missing;
+    return manager;
+}
+
 void publishMob(const MobEvent& event)
 {
     if (auto dispatcher = lookup::eventDispatcher(lookup::quiet))
@@ -145,14 +156,8 @@ void SARModel::initialize()
         LOG_E << "stored mob position is not a position: " << latitude << " " << longitude;
         return;
     }
-    auto sdk = lookup::sdkManager(lookup::quiet);
-    IOwnShipManager* manager = sdk ? sdk->ownShipManager() : nullptr;
-    if (!manager) {
-        if (sdk)
-            LOG_E << "ownship manager is nullptr";
-        return;
-    }
-    if (!manager->addMobMark(QGeoCoordinate(latitude, longitude)))
+    IOwnShipManager* manager = mobManager("ownship manager is nullptr");
+    if (!manager || !manager->addMobMark(QGeoCoordinate(latitude, longitude)))
         return;
     setIsMOBActive(true);
     raiseAlarm();
@@ -189,15 +194,8 @@ bool SARModel::placeMark(const QGeoCoordinate& position, bool published)
         LOG_E << "mob position is not a position: " << latitude << " " << longitude;
         return false;
     }
-    auto sdk = lookup::sdkManager(lookup::quiet);
-    if (!sdk)
-        return false;
-    IOwnShipManager* manager = sdk->ownShipManager();
-    if (!manager) {
-        LOG_E << "ownship manager is nullptr";
-        return false;
-    }
-    if (!manager->addMobMark(position))
+    IOwnShipManager* manager = mobManager("ownship manager is nullptr");
+    if (!manager || !manager->addMobMark(position))
         return false;
     // On before the event leaves: a bus that echoes it back then finds the mark on.
     setIsMOBActive(true);
@@ -216,15 +214,8 @@ bool SARModel::deactivateMOB()
 {
     if (!m_mobActive)
         return false;
-    auto sdk = lookup::sdkManager(lookup::quiet);
-    if (!sdk)
-        return false;
-    IOwnShipManager* manager = sdk->ownShipManager();
-    if (!manager) {
-        LOG_E << "Ownship is nullptr";
-        return false;
-    }
-    if (!manager->removeMobMark(1))
+    IOwnShipManager* manager = mobManager("Ownship is nullptr");
+    if (!manager || !manager->removeMobMark(1))
         return false;
     setIsMOBActive(false);
     publishMob({0, 0, false});

@@ -318,6 +318,14 @@ TEST(SearchWithoutWindow, MissingPiecesAreNamedAndNothingChanges)
         EXPECT_TRUE(env.logged("window is nullptr", 4));
         EXPECT_EQ(model.state(), 0);
     }
+    {
+        ChartEnv env;
+        SARModel model;
+        env.load("import QtQuick.Window 2.15\nWindow {}");  // a window without the chart's tool states
+        model.setActiveState(SARModel::PickingPoint);
+        EXPECT_TRUE(env.logged("sm is nullptr", 4)) << env.logText();
+        EXPECT_EQ(model.state(), 0);
+    }
 }
 
 }  // namespace

@@ -123,8 +123,9 @@ TEST_F(SearchRoutes, ParallelTracksCoverTheAreaFromTheEndNearestTheCommencePoint
     EXPECT_GT(w[0].longitude(), w[1].longitude()) << "the first track starts at its eastern end";
     for (size_t i = 0; i + 1 < w.size(); i += 2) {
         EXPECT_NEAR(nm(w[i], w[i + 1]), 2.0, 0.02) << "tracks span the box";
-        if (i + 2 < w.size())
+        if (i + 2 < w.size()) {
             EXPECT_NEAR(nm(w[i + 1], w[i + 2]), 0.25, 0.005) << "one spacing to the next track";
+        }
     }
 
     // Without a bearing the tracks follow the area's longest side.
