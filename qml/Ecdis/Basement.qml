@@ -43,7 +43,8 @@ Rectangle {
         "alertsWidget": "qrc:/common/qml/AlertsManager/AlertsWidget.qml",
         "Logbook": "qrc:/common/qml/LogbookWidget/LogbookWidget.qml",
         "ManualUpdateRoot": "qrc:/common/qml/ManualUpdates/ManualUpdateRootWidget.qml",
-        "Markers": "qrc:/common/qml/Markers/MarkersWidget.qml"
+        "Markers": "qrc:/common/qml/Markers/MarkersWidget.qml",
+        "SAR": "qrc:/common/qml/SAR/SARWidget.qml"
     })
     // Pages that carry the window buttons in their own top bar.
     readonly property var pagesWithButtons: ["Logbook"]
@@ -148,7 +149,6 @@ Rectangle {
         // LATER(manuals list): Help
         // LATER(radar page): Radar
         // LATER(operational settings): OperationalSettings
-        // LATER(search and rescue): SAR
         // LATER(targets table): TargetsTableWidget
         Repeater {
             id: pages

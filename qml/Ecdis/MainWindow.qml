@@ -10,6 +10,7 @@ import "qrc:/common/style"
 import "qrc:/common/qml/MessageWidgets"
 import "qrc:/common/qml/Voyage"
 import "qrc:/common/qml/Radar"
+import "qrc:/common/qml/SAR"
 import "qrc:/common/qml/SDKControlElements"
 import "ScaleSteps.js" as ScaleSteps
 
@@ -231,6 +232,12 @@ TolvekWindow {
                 checked: window.stdDisplayEnabled
                 buttonHighlighted: checked
                 onClicked: Gui.setSTDDisplayEnabled(!Gui.getSTDDisplayEnabled())
+            }
+            PobButton {
+                dialogParent: sdkView.contentItem
+                // The column is as wide as one button: a wider word may not widen it.
+                leftPadding: 2 * sdkView.sf
+                rightPadding: 2 * sdkView.sf
             }
         }
         // LATER(indication panels): the side indication.
