@@ -10,7 +10,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "SceneFBO.h"
+#include "StartedCoreFixture.h"
 #include "common/ControlStub.h"
 #include "common/HostFixture.h"
 #include "common/QuickItems.h"
@@ -27,21 +27,13 @@ using korvel::ecs::settings::GroundingCheckSettings;
 
 namespace {
 
-class SafetyPagesTest : public ::testing::Test
+class SafetyPagesTest : public safety_test::StartedCore
 {
 protected:
-    void SetUp() override
-    {
-        sim::registerEngineQmlTypes();
-        m_env.initializeCore();
-        QSignalSpy ready(m_env.app->GetGui(), &korvel::ecs::gui::GuiBase::scenesReady);
-        ASSERT_TRUE(ready.count() > 0 || ready.wait(20000));
-        testsupport::takeQtWarnings();
-    }
     void TearDown() override
     {
         m_window.reset();
-        EXPECT_EQ(testsupport::takeQtWarnings().join("\n").toStdString(), "");
+        StartedCore::TearDown();
     }
 
     QQuickItem* show(const QString& page)
@@ -76,7 +68,6 @@ protected:
     UKCManager* ukc() { return m_env.app->ukcManager(); }
     GroundingCheckSettings* gc() { return m_env.app->GetSettings()->groundingCheckSettings(); }
 
-    testsupport::HostEnv m_env;
     std::unique_ptr<QQuickWindow> m_window;
 };
 

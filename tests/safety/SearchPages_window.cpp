@@ -9,7 +9,7 @@
 #include <QTest>
 
 #include "FakeServices.h"
-#include "SceneFBO.h"
+#include "StartedCoreFixture.h"
 #include "common/HostFixture.h"
 #include "common/QuickItems.h"
 #include "common/TestSupport.h"
@@ -25,15 +25,14 @@ namespace {
 
 using korvel::ecs::gui::SARModel;
 
-class SearchPagesTest : public ::testing::Test
+class SearchPagesTest : public safety_test::StartedCore
 {
 protected:
     void SetUp() override
     {
-        sim::registerEngineQmlTypes();
-        m_env.initializeCore();
-        QSignalSpy ready(m_env.app->GetGui(), &korvel::ecs::gui::GuiBase::scenesReady);
-        ASSERT_TRUE(ready.count() > 0 || ready.wait(20000));
+        StartedCore::SetUp();
+        if (HasFatalFailure())
+            return;
         m_window = m_env.app->GetGui()->getQuickWindow(0);
         ASSERT_NE(m_window, nullptr);
         m_window->resize(1600, 900);
@@ -42,7 +41,6 @@ protected:
         ASSERT_NE(m_model, nullptr);
         testsupport::takeQtWarnings();
     }
-    void TearDown() override { EXPECT_EQ(testsupport::takeQtWarnings().join("\n").toStdString(), ""); }
 
     QQuickItem* find(const char* name) const { return testsupport::quickItems(m_window->contentItem(), name).value(0); }
     QQuickItem* item(const char* name) const
@@ -75,7 +73,6 @@ protected:
     }
     QStringList messages() const { return m_env.app->GetGui()->messagesModel()->messageTexts(); }
 
-    testsupport::HostEnv m_env;
     QQuickWindow* m_window = nullptr;
     SARModel* m_model = nullptr;
 };
