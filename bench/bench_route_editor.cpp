@@ -3,47 +3,22 @@
 // 500-waypoint route (goal: well under 1 ms) and a cell edit over 500 selected rows.
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QHoverEvent>
-#include <QQmlApplicationEngine>
-#include <QQuickItem>
-#include <QTemporaryDir>
-#include <QThread>
 
 #include <memory>
 
 #include "BenchWaypoints.h"
-#include "FakeApplicationSettings.h"
-#include "FakeSdkManager.h"
+#include "RouteBenchCore.h"
 #include "SceneFBO.h"
 #include "chart/StateType.h"
-#include "chart/TolvekWindow.h"
-#include "common/CoreReset.h"
-#include "core/App.h"
-#include "core/GuiRoot.h"
-#include "core/Lookup.h"
 #include "planning/RoutesEditModel.h"
-#include "routes/FakeRoutesDatabaseManager.h"
 #include "routes/Routes.h"
-#include "sdk/IOwnShipManager.h"
-#include "sensors/OwnShip.h"
 
 namespace {
 
 using korvel::ecs::gui::RoutesEditModel;
 
-const char* const kWindow = R"(
-import QtQuick 2.15
-import TolvekWindow 1.0
-import SDKQMLGL 1.0
-TolvekWindow {
-    width: 800; height: 600
-    SceneFBO { objectName: "main"; width: 800; height: 600 }
-}
-)";
-
-std::shared_ptr<Route> zigzag(int count)
+std::shared_ptr<Route> editorZigzag(int count)
 {
     auto route = std::make_shared<Route>();
     route->uid = L"bench";
@@ -55,75 +30,27 @@ std::shared_ptr<Route> zigzag(int count)
 
 bool waitIdle(RoutesEditModel& editor)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (editor.isBusy()) {
-        if (timer.elapsed() > 60000)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::usleep(100);
-    }
-    return true;
+    return routebench::waitFor([&] { return !editor.isBusy(); });
 }
 
-// A started core with a chart window and the route tool, the GUI root's editor on a route.
-struct EditorBench
+// The GUI root's editor on a stored editorZigzag route.
+struct EditorBench : routebench::RouteBenchCore
 {
-    QTemporaryDir dir;
-    std::shared_ptr<sim::FakeSdkManager> sdk = std::make_shared<sim::FakeSdkManager>();
-    std::shared_ptr<sim::FakeRoutesDatabaseManager> database;
-    sim::FakeApplicationSettings paths;
-    korvel::ecs::App* app = nullptr;
-    korvel::ecs::gui::TolvekWindow* window = nullptr;
-    QQuickItem* main = nullptr;
-    RoutesEditModel* editor = nullptr;
-
     explicit EditorBench(int waypoints)
     {
-        sim::registerEngineQmlTypes();
-        korvel::ecs::gui::registerTolvekWindowQmlType();
-        sim::FakeRoutesDatabaseManager::Options options;
-        options.databasePath = dir.filePath(QStringLiteral("routes.sqlite"));
-        database = std::make_shared<sim::FakeRoutesDatabaseManager>(options);
-        app = testsupport::freshApp();
-        app->setSdkManager(sdk);
-        app->setRoutesDatabaseManager(database);
-        app->Initialize(korvel::ecs::App::Zintra_VARUVO, paths.getApplicationPaths());
-        QQmlApplicationEngine* engine = app->getEngine();
-        for (QObject* root : engine->rootObjects())
-            delete root;
-        engine->loadData(kWindow);
-        const auto roots = engine->rootObjects();
-        window = roots.isEmpty() ? nullptr : qobject_cast<korvel::ecs::gui::TolvekWindow*>(roots.first());
-        if (!window)
+        if (!RouteBenchCore::ready())
             return;
-        main = window->findChild<QQuickItem*>(QStringLiteral("main"));
-        QMetaObject::invokeMethod(window, "onOpenGLContextCreated", Qt::DirectConnection,
-                                  Q_ARG(QOpenGLContext*, nullptr));
-        app->GetOwnShip()->initialize();
-        if (auto ship = sdk->fakeOwnShipManager().ownShip(0).lock()) {
-            for (const auto& [code, value] : {std::pair<int, double>{VAC_CcrpBow, 60.0},
-                                              {VAC_CcrpStern, 40.0},
-                                              {VAC_CcrpPort, 8.0},
-                                              {VAC_CcrpStarboard, 12.0}})
-                ship->setAttribute(code, value);
-        }
-        editor = korvel::ecs::lookup::guiRoot()->routesEditModel();
-        if (!editor)
-            return;
-        editor->initialize();
-        auto route = zigzag(waypoints);
+        auto route = editorZigzag(waypoints);
         app->GetRoutes()->addRoute(route);
         editor->setEditRoute(route);
         waitIdle(*editor);
     }
-    ~EditorBench() { testsupport::releaseCore(); }
-    bool ready() const { return window && main && editor && editor->isEditing(); }
+    bool ready() const { return RouteBenchCore::ready() && editor->isEditing(); }
 };
 
 void BM_EditorLengthAndSchedule1000Waypoints(benchmark::State& state)
 {
-    const auto route = zigzag(1000);
+    const auto route = editorZigzag(1000);
     double length = 0.0;
     std::vector<WaypointSchedule> schedule;
     for (auto _ : state) {

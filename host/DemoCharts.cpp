@@ -62,18 +62,26 @@ QString prepareChartsRoot(const QString& named, const QString& systemRoot, QStri
     return root;
 }
 
+// One folder of the demo medium, copied from the project once; made beside and renamed into
+// place, so that a start cut short copies again.
+bool seedMediumFolder(const QString& medium, const QString& name, const QString& source, QString* error)
+{
+    const QString folder = medium + QLatin1Char('/') + name;
+    if (QFileInfo::exists(folder))
+        return true;
+    const QString copy = medium + QStringLiteral("/.") + name + QStringLiteral("-copy");
+    QDir(copy).removeRecursively();
+    if (!copyTree(source, copy, error))
+        return false;
+    return QDir().rename(copy, folder) ? true : fail(error, QStringLiteral("cannot rename ") + copy);
+}
+
 bool prepareDemoMedium(const QString& systemRoot, QString* error)
 {
     const QString medium =
         QDir::cleanPath(korvel::ecs::SystemPaths::under(systemRoot).mediaRoot) + QStringLiteral("/DEMO_USB");
-    const QString set = medium + QStringLiteral("/skarvel");
-    if (QFileInfo::exists(set))
-        return true;
-    const QString copy = medium + QStringLiteral("/.skarvel-copy");
-    QDir(copy).removeRecursively();
-    if (!copyTree(QStringLiteral(ECS_DEMO_EXCHANGE), copy, error))
-        return false;
-    return QDir().rename(copy, set) ? true : fail(error, QStringLiteral("cannot rename ") + copy);
+    return seedMediumFolder(medium, QStringLiteral("skarvel"), QStringLiteral(ECS_DEMO_EXCHANGE), error) &&
+           seedMediumFolder(medium, QStringLiteral("routes"), QStringLiteral(ECS_DEMO_ROUTES), error);
 }
 
 }  // namespace host

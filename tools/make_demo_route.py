@@ -95,7 +95,7 @@ def route_document(name, westbound):
 def main():
     os.makedirs(OUT, exist_ok=True)
     for file_name, name, westbound in (("Skarvel_Sound_East.rtz", "Skarvel Sound East", False),
-                                       ("Skarvel_Sound_West.rtz", "Skarvel Sound West", True)):
+                                       ("Skarvel_Sound_West.rtz", "Skarvel_Sound_West", True)):
         path = os.path.join(OUT, file_name)
         route_document(name, westbound).write(path, encoding="UTF-8", xml_declaration=True)
         with open(path, "a", encoding="utf-8") as f:

@@ -44,7 +44,8 @@ Rectangle {
         "Logbook": "qrc:/common/qml/LogbookWidget/LogbookWidget.qml",
         "ManualUpdateRoot": "qrc:/common/qml/ManualUpdates/ManualUpdateRootWidget.qml",
         "Markers": "qrc:/common/qml/Markers/MarkersWidget.qml",
-        "SAR": "qrc:/common/qml/SAR/SARWidget.qml"
+        "SAR": "qrc:/common/qml/SAR/SARWidget.qml",
+        "Routes": "qrc:/common/qml/Routes/RoutesWidget.qml"
     })
     // Pages that carry the window buttons in their own top bar.
     readonly property var pagesWithButtons: ["Logbook"]
@@ -144,7 +145,6 @@ Rectangle {
         // LATER(NAVTEX messages): navtexWidget
         // LATER(position fixing): ObservationWidget
         // LATER(settings menu): Settings (the interim list of settings pages until then)
-        // LATER(route list): Routes
         // LATER(object information): ObjectInfo
         // LATER(manuals list): Help
         // LATER(radar page): Radar

@@ -357,10 +357,12 @@ void RoutesEditModel::setRouteCheckSettings(int catzoc, int minDist, double skp,
 
 QStringList RoutesEditModel::getOffCheckSettings() const
 {
+    return m_route ? offCheckSettings(m_route->checkSettings) : QStringList();
+}
+
+QStringList RoutesEditModel::offCheckSettings(const RouteCheckSettingsParams& params)
+{
     QStringList off;
-    if (!m_route)
-        return off;
-    const RouteCheckSettingsParams& params = m_route->checkSettings;
     for (GroundCheckFilters filter : kGroundCheckFilters) {
         if (!params.checkSettings.value(filter, true))
             off.append(Routes::getTrStringFromHazard(filter));

@@ -32,7 +32,6 @@ namespace {
 
 using settings::VesselSettings;
 
-const QString kNoTime = QStringLiteral("--.--.---- --:--");
 constexpr int kSaveFailedSeconds = 10;
 constexpr int kEventMarksMode = 7;
 
@@ -116,8 +115,8 @@ QVariant RoutesEditModel::data(const QModelIndex& index, int role) const
     case LegBearRole: return last ? 0.0 : wp.position.azimuthTo(wps[row + 1].position);
     case IndexRole: return index.row() + 1;
     case IsStreamUpRole: return wp.isStreamUp;
-    case EtaRole: return row == 0 || row >= m_schedule.size() ? kNoTime : timeText(m_schedule[row].eta);
-    case EtdRole: return last || row >= m_schedule.size() ? kNoTime : timeText(m_schedule[row].etd);
+    case EtaRole: return row == 0 || row >= m_schedule.size() ? noTimeText() : timeText(m_schedule[row].eta);
+    case EtdRole: return last || row >= m_schedule.size() ? noTimeText() : timeText(m_schedule[row].etd);
     case StayTimeRole: return wp.stayTime;
     case DangerRole: return row < m_checkResults.size() && m_checkResults[row] ? m_checkResults[row]->status : 0;
     default: return {};

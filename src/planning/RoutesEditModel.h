@@ -60,6 +60,8 @@ public:
         DangerRole,  // 280
     };
     static constexpr const char* kEditablePrefix = "EditableRoute_";
+    // What the route tables show for a time that is not set.
+    static QString noTimeText() { return QStringLiteral("--.--.---- --:--"); }
     // What the check settings page accepts.
     static constexpr int kMaxCatzoc = 999;
     static constexpr int kMaxMinDistance = 9260;
@@ -110,6 +112,9 @@ public:
     Q_INVOKABLE bool isEditing() const { return static_cast<bool>(m_route); }
     Q_INVOKABLE QVariantMap getRouteCheckSettings() const;
     Q_INVOKABLE QStringList getOffCheckSettings() const;
+    // The texts of the classes a check with these settings leaves out, in the settings page's
+    // order, then the safe-water buoys.
+    static QStringList offCheckSettings(const RouteCheckSettingsParams& params);
     Q_INVOKABLE void calculateXTD();
     Q_INVOKABLE int getHazardsWpIndex() const;
 

@@ -31,7 +31,12 @@ void CommonModel::initialize()
 
 QString CommonModel::getDateFormat() const
 {
-    switch (m_dateFormat) {
+    return dateFormatText(m_dateFormat);
+}
+
+QString CommonModel::dateFormatText(int format)
+{
+    switch (format) {
     case 1: return QStringLiteral("yyyy.MM.dd");
     case 2: return QStringLiteral("MM.dd.yyyy");
     default: return QStringLiteral("dd.MM.yyyy");

@@ -19,6 +19,8 @@ public:
     int dateFormat() const { return m_dateFormat; }
     // The date format text of the setting: 1 "yyyy.MM.dd", 2 "MM.dd.yyyy", else "dd.MM.yyyy".
     Q_INVOKABLE QString getDateFormat() const;
+    // The same rule for a value of the setting.
+    static QString dateFormatText(int format);
     // Pixels one nautical mile covers in that chart scene ("main", "overview") at its present
     // scale; 0 when the scene or its engine scene is missing or cannot tell.
     Q_INVOKABLE double getOneNmInPixels(const QString& sceneName) const;

@@ -1,5 +1,6 @@
 // Every item model of the GUI root and its sub-models under QAbstractItemModelTester, while it
 // is filled the way its owner fills it.
+#include <QThreadPool>
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModelTester>
@@ -220,7 +221,38 @@ const std::vector<Case>& cases()
              hazards->setWaypointCheckResults(result);
              hazards->setWaypointCheckResults(std::make_shared<WaypointCheckResult>());
          }},
-        {"RoutesListModel", plain<RoutesListModel>(), rowsOnly},
+        {"RoutesListModel", plain<RoutesListModel>(),
+         [](QAbstractItemModel* m, HostEnv& env) {
+             auto* list = static_cast<RoutesListModel*>(m);
+             auto* store = korvel::ecs::lookup::routes();
+             auto database = env.routesDb->database();
+             for (int created : {3, 1, 2}) {
+                 Route route;
+                 route.uid = std::to_wstring(created);
+                 route.createdTime = created;
+                 route.etd = 1750000000;
+                 for (double lon : {3.0, 3.1, 3.2}) {
+                     Waypoint wp;
+                     wp.position = QGeoCoordinate(54.5, lon);
+                     wp.plannedSpeed = 10.0;
+                     route.waypoints.push_back(wp);
+                 }
+                 ASSERT_TRUE(database->insertRoute(route));
+             }
+             list->initialize();
+             store->asyncLoadRoutes();
+             ASSERT_TRUE(routetest::waitUntil([&] { return list->rowCount() == 3; }));
+             auto added = std::make_shared<Route>();
+             added->uid = L"0";
+             ASSERT_TRUE(store->addRoute(added));
+             list->setRouteEtd(1, 1760000000);
+             QThreadPool::globalInstance()->waitForDone();
+             QCoreApplication::processEvents();
+             list->resetAllRoutesCheckStatus();
+             ASSERT_TRUE(store->deleteRoute("2"));
+             QCoreApplication::processEvents();
+             EXPECT_EQ(list->rowCount(), 3);
+         }},
         {"RoutesEncsModel", [](QObject* o, HostEnv&) { return (new RoutesListModel(o))->getEncsModel(); }, rowsOnly},
         // A voyage activated and answered by the engine, one tracking step, its depths, a unit
         // change and its end.

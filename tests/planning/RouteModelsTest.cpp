@@ -150,7 +150,7 @@ TEST(RouteEditorTest, SubModelsBelongToTheirOwners)
     EXPECT_EQ(list->getEncsModel()->parent(), list);
 }
 
-TEST(RouteEditorTest, InitializeTakesTheRouteStoreAndFollowsItsReset)
+TEST(RouteEditorTest, InitializeTakesTheRouteStore)
 {
     HostEnv env;
     env.initializeCore();
@@ -158,12 +158,6 @@ TEST(RouteEditorTest, InitializeTakesTheRouteStoreAndFollowsItsReset)
     edit.initialize();
     EXPECT_EQ(edit.routes(), env.app->GetRoutes());
     EXPECT_EQ(edit.scene(), korvel::ecs::lookup::sceneItem("main", korvel::ecs::lookup::quiet));
-
-    RoutesListModel list;
-    list.initialize();
-    QSignalSpy reset(&list, &RoutesListModel::routesCheckStatusReset);
-    emit env.app->GetRoutes()->allRoutesCheckStatusReseted();
-    EXPECT_EQ(reset.count(), 1);
 }
 
 }  // namespace

@@ -21,14 +21,18 @@
 #include "core/App.h"
 #include "plugin/Gui.h"
 #include "planning/RoutesEditModel.h"
+#include "planning/RoutesListModel.h"
+#include "routes/VoyageProcessor.h"
 #include "routes/Routes.h"
 
 namespace {
 
 using korvel::ecs::gui::RoutesEditModel;
+using korvel::ecs::gui::RoutesListModel;
 
-const char* const kPages[] = {"RoutePlaningPage", "RoutesSchedulePage", "RoutesCheckSettings", "RouteDangerList",
-                              "RouteEventMarksPage"};
+const char* const kPages[] = {"RoutePlaningPage", "RoutesSchedulePage",  "RoutesCheckSettings",
+                              "RouteDangerList",  "RouteEventMarksPage", "RoutesTablePage",
+                              "ImportRoutePage",  "ExportRoutePage",     "RoutesWidget"};
 
 struct RoutePagesTest : ::testing::Test
 {
@@ -63,7 +67,8 @@ struct RoutePagesTest : ::testing::Test
         stub =
             qobject_cast<QQuickItem*>(testsupport::installControlStub(*engine, core, testsupport::sourceDir(), &error));
         ASSERT_NE(stub, nullptr) << error.toStdString();
-        for (const char* name : {"RoutesEditModel", "RoutesEventModel", "RoutesHazardsModel"})
+        for (const char* name :
+             {"RoutesEditModel", "RoutesEventModel", "RoutesHazardsModel", "RoutesListModel", "VoyageProcessor"})
             engine->rootContext()->setContextProperty(name, core->contextProperty(name));
     }
     void TearDown() override
@@ -170,6 +175,79 @@ TEST_F(RoutePagesTest, TheCheckSettingsPageSendsItsClasses)
     EXPECT_FALSE(params.checkSettings.value(NAVIGATIONAL_HAZARDS));
     EXPECT_TRUE(params.checkSettings.value(CAUTION_AREA));
     EXPECT_FALSE(params.isBouy);
+    const QStringList warnings = testsupport::takeQtWarnings();
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join("\n").toStdString();
+}
+
+// The list page's questions before an activation, a check that leaves classes out and a
+// deletion; a clear route starts at once.
+TEST_F(RoutePagesTest, TheListPageAsksBeforeItActs)
+{
+    auto* gui = qobject_cast<korvel::ecs::gui::Gui*>(env.app->GetGui());
+    RoutesListModel* list = gui->routesListModel();
+    ASSERT_NE(list, nullptr);
+    list->initialize();
+    struct Stored
+    {
+        const wchar_t* name;
+        int32_t status;
+    };
+    for (const Stored& s :
+         {Stored{L"Unchecked", RCS_NotChecked}, Stored{L"Dangerous", RCS_Alarm}, Stored{L"Clear", RCS_Clear}}) {
+        auto route = std::make_shared<Route>();
+        route->uid = s.name;
+        route->name = s.name;
+        route->createdTime = list->rowCount() + 1;
+        route->checkStatus = s.status;
+        route->waypoints.resize(2);
+        route->checkSettings.checkSettings[CAUTION_AREA] = s.status == RCS_Clear;
+        ASSERT_TRUE(env.app->GetRoutes()->addRoute(route));
+    }
+    ASSERT_EQ(list->rowCount(), 3);
+    start(false);
+    QQuickItem* page = load("RoutesTablePage");
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(find(page, "routeTable")->property("count").toInt(), 3);
+    QQuickItem* question = find(page, "activateDialog");
+    ASSERT_NE(question, nullptr);
+    auto* voyage = env.app->GetVoyageProcessor();
+
+    const char* const expected[] = {"Route \"Unchecked\" not checked.\nContinue?",
+                                    "Route \"Dangerous\" dangerous.\nContinue?"};
+    for (int row : {0, 1}) {
+        page->setProperty("currentRow", row);
+        QMetaObject::invokeMethod(find(page, "activate"), "clicked");
+        EXPECT_TRUE(question->isVisible()) << row;
+        EXPECT_EQ(question->property("text").toString(), expected[row]);
+        QMetaObject::invokeMethod(find(question, "reject"), "clicked");
+        EXPECT_FALSE(voyage->isVoyageStatusProcessing()) << row;
+    }
+    page->setProperty("currentRow", 1);
+    QMetaObject::invokeMethod(find(page, "activate"), "clicked");
+    QMetaObject::invokeMethod(find(question, "accept"), "clicked");
+    EXPECT_TRUE(voyage->isVoyageStatusProcessing());
+    EXPECT_EQ(find(page, "activate")->property("text").toString(), "Processing...");
+
+    QSignalSpy checks(list, &RoutesListModel::startCheckRoute);
+    QQuickItem* excluded = find(page, "excludedDialog");
+    page->setProperty("currentRow", 0);
+    QMetaObject::invokeMethod(find(page, "check"), "clicked");
+    EXPECT_TRUE(excluded->isVisible());
+    EXPECT_EQ(find(page, "excludedText")->property("text").toString(),
+              korvel::ecs::Routes::getTrStringFromHazard(CAUTION_AREA));
+    EXPECT_EQ(checks.count(), 0);
+    QMetaObject::invokeMethod(find(excluded, "accept"), "clicked");
+    EXPECT_EQ(checks.count(), 1);
+    page->setProperty("currentRow", 2);
+    QMetaObject::invokeMethod(find(page, "check"), "clicked");
+    EXPECT_EQ(checks.count(), 2);
+
+    QQuickItem* deletion = find(page, "deleteDialog");
+    QMetaObject::invokeMethod(find(page, "delete"), "clicked");
+    EXPECT_TRUE(deletion->property("text").toString().contains("\"Clear\""));
+    EXPECT_EQ(list->rowCount(), 3);
+    QMetaObject::invokeMethod(find(deletion, "accept"), "clicked");
+    EXPECT_EQ(list->rowCount(), 2);
     const QStringList warnings = testsupport::takeQtWarnings();
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join("\n").toStdString();
 }

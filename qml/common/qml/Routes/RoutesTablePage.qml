@@ -1,0 +1,286 @@
+import QtQuick 2.15
+import QtQuick.Layouts 1.15
+import "qrc:/common/qml/Components"
+
+// The route list (route widget mode 0): one row per stored route with its check state, the
+// actions on the chosen route and the ways to the other route pages.
+Rectangle {
+    id: page
+
+    readonly property var list: typeof RoutesListModel !== "undefined" ? RoutesListModel : null
+    readonly property var voyage: typeof VoyageProcessor !== "undefined" ? VoyageProcessor : null
+    readonly property bool voyageActive: !!voyage && voyage.isVoyageActivated
+    readonly property bool voyageStarting: !!voyage && voyage.isVoyageStatusProcessing
+    property int currentRow: -1
+    property bool checking: false
+    readonly property bool hasRoute: !!list && currentRow >= 0 && currentRow < table.count
+    // Asks the route widget for another page: 1 editor, 2 import, 3 export, 8 route exchange,
+    // 9 print.
+    signal requestWidgetMode(int mode)
+
+    function routeName(row) {
+        return list ? list.getRouteNameByIndex(row) : ""
+    }
+    // "Activate": at once for a clear route, after a question for an unchecked or dangerous one.
+    function activate() {
+        if (!list)
+            return
+        if (voyageActive) {
+            list.btnDeactivateRouteClicked()
+            return
+        }
+        var status = list.getRouteCheckStatus(currentRow)
+        if (status < 0)
+            return
+        if (status === 0) {
+            startVoyage(currentRow)
+            return
+        }
+        activateDialog.row = currentRow
+        activateDialog.text = qsTr("Route") + " \"" + routeName(currentRow) + "\" "
+                + (status === 1 ? qsTr("not checked.") : qsTr("dangerous.")) + "\n" + qsTr("Continue?")
+        activateDialog.visible = true
+    }
+    function startVoyage(row) {
+        if (!list.btnActivateRouteClicked(row))
+            info.showInfo(qsTr("An internal error occured during route activating"))
+    }
+    function checkRoute() {
+        var off = list ? list.getOffCheckSettings(currentRow) : []
+        if (off.length > 0) {
+            excludedDialog.row = currentRow
+            excludedText.text = off.join("\n")
+            excludedDialog.visible = true
+        } else if (list) {
+            list.btnCheckRouteClicked(currentRow)
+        }
+    }
+    function statusIcon(status) {
+        switch (status) {
+        case 1: return "\u2714"
+        case 2: case 3: return "\u25B2"
+        case 4: return "\u26A0"
+        default: return "\u2716"
+        }
+    }
+    function statusColor(status) {
+        switch (status) {
+        case 1: return styles.voyageWidget.colorNameText
+        case 2: return "orange"
+        case 3: return styles.voyageWidget.colorWarning
+        case 4: return styles.voyageWidget.colorAlarm
+        default: return styles.controls.colorText
+        }
+    }
+
+    color: styles.sideWidget.colorBackground
+
+    Connections {
+        target: page.list
+        ignoreUnknownSignals: true
+        function onStartCheckRoute() { page.checking = true }
+        function onStopCheckRoute() { page.checking = false }
+        function onRowsRemoved() { if (page.currentRow >= table.count) page.currentRow = table.count - 1 }
+        function onModelReset() { if (page.currentRow >= table.count) page.currentRow = -1 }
+    }
+
+    RouteUnits { id: units }
+
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.margins: styles.padding
+        spacing: styles.padding
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 0
+            Repeater {
+                model: ["", qsTr("NAME"), qsTr("Ver."), qsTr("FROM"), qsTr("TO"),
+                        qsTr("DISTANCE") + " (" + (units.distanceIsKm ? qsTr("km") : qsTr("NM")) + ")",
+                        qsTr("ETD"), qsTr("ETA"), ""]
+                delegate: LabelZintra {
+                    Layout.preferredWidth: page.columnWidths[index] * sdkView.sf
+                    Layout.fillWidth: index === 1
+                    font.pixelSize: 10 * sdkView.sf
+                    elide: Text.ElideRight
+                    text: modelData
+                }
+            }
+        }
+
+        ListView {
+            id: table
+            objectName: "routeTable"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            clip: true
+            model: page.list
+            delegate: Rectangle {
+                id: row
+                objectName: "routeRow" + index
+                width: table.width
+                height: 24 * sdkView.sf
+                color: index === page.currentRow ? styles.controls.colorBackgroundHighlighted : "transparent"
+                MouseArea { anchors.fill: parent; onClicked: page.currentRow = index }
+                RowLayout {
+                    anchors.fill: parent
+                    spacing: 0
+                    LabelZintra {
+                        objectName: "status"
+                        Layout.preferredWidth: page.columnWidths[0] * sdkView.sf
+                        horizontalAlignment: Text.AlignHCenter
+                        color: page.statusColor(DangerRole)
+                        text: page.statusIcon(DangerRole)
+                        SequentialAnimation on opacity {
+                            running: DangerRole === 4
+                            loops: Animation.Infinite
+                            NumberAnimation { to: 0.2; duration: 500 }
+                            NumberAnimation { to: 1; duration: 500 }
+                        }
+                    }
+                    RouteTableCell {
+                        objectName: "name"; Layout.fillWidth: true; Layout.preferredWidth: page.columnWidths[1] * sdkView.sf
+                        text: NameRole; onClicked: page.currentRow = index
+                    }
+                    RouteTableCell {
+                        Layout.preferredWidth: page.columnWidths[2] * sdkView.sf
+                        text: VersionRole; onClicked: page.currentRow = index
+                    }
+                    RouteTableCell {
+                        objectName: "from"; Layout.preferredWidth: page.columnWidths[3] * sdkView.sf
+                        text: FromRole !== undefined ? FromRole : ""; onClicked: page.currentRow = index
+                    }
+                    RouteTableCell {
+                        objectName: "to"; Layout.preferredWidth: page.columnWidths[4] * sdkView.sf
+                        text: ToRole !== undefined ? ToRole : ""; onClicked: page.currentRow = index
+                    }
+                    RouteTableCell {
+                        objectName: "distance"; Layout.preferredWidth: page.columnWidths[5] * sdkView.sf
+                        text: (units.distanceIsKm ? DistanceRole * 1.852 : DistanceRole).toFixed(2)
+                        onClicked: page.currentRow = index
+                    }
+                    RouteTableCell {
+                        objectName: "etd"; Layout.preferredWidth: page.columnWidths[6] * sdkView.sf
+                        text: EtdRole
+                        onClicked: {
+                            page.currentRow = index
+                            etdPicker.row = index
+                            etdPicker.visible = true
+                        }
+                    }
+                    RouteTableCell {
+                        objectName: "eta"; Layout.preferredWidth: page.columnWidths[7] * sdkView.sf
+                        text: EtaRole; onClicked: page.currentRow = index
+                    }
+                    CheckBoxZintra {
+                        objectName: "shown"
+                        Layout.preferredWidth: page.columnWidths[8] * sdkView.sf
+                        checked: ShowRole
+                        onClicked: {
+                            if (checked)
+                                page.list.btnShowRouteClicked(index)
+                            else
+                                page.list.btnHideRouteClicked(index)
+                            checked = Qt.binding(function() { return ShowRole })
+                        }
+                    }
+                }
+            }
+        }
+
+        ShowInfoZintra { id: info; objectName: "info"; Layout.fillWidth: true; target: page.list }
+
+        RowLayout {
+            Layout.fillWidth: true
+            BusyIndicatorRoute { running: page.checking }
+            Flow {
+                Layout.fillWidth: true
+                spacing: styles.spacing
+                layoutDirection: Qt.RightToLeft
+                ButtonZintra {
+                    objectName: "activate"
+                    text: page.voyageStarting ? qsTr("Processing...") : page.voyageActive ? qsTr("Deactivate") : qsTr("Activate")
+                    enabled: !page.voyageStarting && (page.voyageActive || page.hasRoute)
+                    onClicked: page.activate()
+                }
+                ButtonZintra {
+                    objectName: "check"; text: qsTr("Check route")
+                    enabled: page.hasRoute && !page.checking; onClicked: page.checkRoute()
+                }
+                ButtonZintra {
+                    objectName: "delete"; text: qsTr("Delete"); enabled: page.hasRoute
+                    onClicked: {
+                        deleteDialog.row = page.currentRow
+                        deleteDialog.text = qsTr("Delete route") + " \"" + page.routeName(page.currentRow) + "\"?"
+                        deleteDialog.visible = true
+                    }
+                }
+                ButtonZintra {
+                    objectName: "edit"; text: qsTr("Edit"); enabled: page.hasRoute
+                    onClicked: page.list.btnEditRouteClicked(page.currentRow)
+                }
+                ButtonZintra { objectName: "create"; text: qsTr("Create"); enabled: !!page.list; onClicked: page.list.btnCreateRouteClicked() }
+                ButtonZintra {
+                    objectName: "charts"; text: qsTr("Charts by route"); enabled: page.hasRoute
+                    onClicked: page.list.btnChartsByRouteClicked(page.currentRow)
+                }
+                ButtonZintra { objectName: "print"; text: qsTr("Print"); enabled: page.hasRoute; onClicked: page.requestWidgetMode(9) }
+                ButtonZintra {
+                    objectName: "exchange"; text: qsTr("Route exchange")
+                    visible: !!page.list && page.list.isRoute450TransferLogicEnabled
+                    onClicked: page.requestWidgetMode(8)
+                }
+                ButtonZintra {
+                    objectName: "export"; text: qsTr("Export"); enabled: page.hasRoute
+                    onClicked: { page.list.exportRouteId = page.currentRow; page.requestWidgetMode(3) }
+                }
+                ButtonZintra { objectName: "import"; text: qsTr("Import"); onClicked: page.requestWidgetMode(2) }
+            }
+        }
+    }
+
+    readonly property var columnWidths: [24, 120, 36, 150, 150, 90, 110, 110, 30]
+
+    RouteQuestion {
+        id: activateDialog
+        objectName: "activateDialog"
+        property int row: -1
+        acceptText: qsTr("Yes")
+        onAccepted: page.startVoyage(row)
+    }
+    RouteQuestion {
+        id: excludedDialog
+        objectName: "excludedDialog"
+        property int row: -1
+        text: qsTr("Attention! Excluded from the audit:")
+        acceptText: qsTr("Check")
+        onAccepted: page.list.btnCheckRouteClicked(row)
+        LabelZintra { id: excludedText; objectName: "excludedText" }
+    }
+    RouteQuestion {
+        id: deleteDialog
+        objectName: "deleteDialog"
+        property int row: -1
+        acceptText: qsTr("Delete")
+        onAccepted: page.list.btnDeleteRouteClicked(row)
+    }
+    RouteQuestion {
+        id: etdPicker
+        objectName: "etdPicker"
+        property int row: -1
+        text: qsTr("ETD")
+        onVisibleChanged: if (visible) etdField.text = Qt.formatDateTime(new Date(), "yyyy-MM-dd hh:mm")
+        onAccepted: {
+            var chosen = new Date(etdField.text.replace(" ", "T"))
+            var seconds = Math.floor(chosen.getTime() / 60000) * 60
+            if (isFinite(seconds) && seconds > 0)
+                page.list.setRouteEtd(row, seconds)
+        }
+        TextEditZintra {
+            id: etdField
+            objectName: "etdText"
+            Layout.fillWidth: true
+            inputMask: "9999-99-99 99:99"
+        }
+    }
+}
