@@ -30,12 +30,17 @@ EcsSettings::EcsSettings(const QString& directory, QObject* parent)
                    ":/Varuvo/defaults_settings/ecs.json", kTexts)
 {
     registerSettingsType<EcsSettings, EcsSettings::E_EcsSettings>("EcsSettings", "E_EcsSettings");
+    registerQmlHelpers();
+    connect(this, &EcsSettings::settingChanged, this,
+            [this](E_EcsSettings key, const QVariant& value) { onEcsSettingChanged(key, value); });
+}
+
+void EcsSettings::registerQmlHelpers()
+{
     static std::once_flag helpers;
     std::call_once(helpers, [] {
         qmlRegisterType(QUrl("qrc:/common/qml/Settings/Other/HelpMethods.qml"), "HelpMethods", 1, 0, "HelpMethods");
     });
-    connect(this, &EcsSettings::settingChanged, this,
-            [this](E_EcsSettings key, const QVariant& value) { onEcsSettingChanged(key, value); });
 }
 
 QVariant EcsSettings::getSetting(E_EcsSettings key)

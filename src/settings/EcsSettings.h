@@ -78,6 +78,8 @@ public:
     Q_ENUM(E_EcsSettings)
 
     explicit EcsSettings(const QString& directory = QString(), QObject* parent = nullptr);
+    // The QML helper type "HelpMethods" (unit texts after these settings), registered once.
+    static void registerQmlHelpers();
 
     Q_INVOKABLE QVariant getSetting(E_EcsSettings key);
     Q_INVOKABLE void setSetting(E_EcsSettings key, const QVariant& value, bool save);

@@ -36,6 +36,8 @@ protected:
         using korvel::ecs::settings::EcsSettings;
         korvel::ecs::settings::registerSettingsType<EcsSettings, EcsSettings::E_EcsSettings>("EcsSettings",
                                                                                              "E_EcsSettings");
+        // The route pages take their units from the settings' QML helper.
+        EcsSettings::registerQmlHelpers();
         // The right panel's widgets name the module's own types, as the GUI root registers them.
         qmlRegisterUncreatableType<korvel::ecs::settings::EcsSettings>("tolvek.settings", 1, 0, "EcsSettings", {});
         korvel::ecs::gui::NavigationWidgetModel::registerQml();

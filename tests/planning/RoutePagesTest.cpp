@@ -218,13 +218,13 @@ TEST_F(RoutePagesTest, TheListPageAsksBeforeItActs)
         page->setProperty("currentRow", row);
         QMetaObject::invokeMethod(find(page, "activate"), "clicked");
         EXPECT_TRUE(question->isVisible()) << row;
-        EXPECT_EQ(question->property("text").toString(), expected[row]);
-        QMetaObject::invokeMethod(find(question, "reject"), "clicked");
+        EXPECT_EQ(question->property("title").toString(), expected[row]);
+        QMetaObject::invokeMethod(find(question, "cancelButton"), "clicked");
         EXPECT_FALSE(voyage->isVoyageStatusProcessing()) << row;
     }
     page->setProperty("currentRow", 1);
     QMetaObject::invokeMethod(find(page, "activate"), "clicked");
-    QMetaObject::invokeMethod(find(question, "accept"), "clicked");
+    QMetaObject::invokeMethod(find(question, "applyButton"), "clicked");
     EXPECT_TRUE(voyage->isVoyageStatusProcessing());
     EXPECT_EQ(find(page, "activate")->property("text").toString(), "Processing...");
 
@@ -236,7 +236,7 @@ TEST_F(RoutePagesTest, TheListPageAsksBeforeItActs)
     EXPECT_EQ(find(page, "excludedText")->property("text").toString(),
               korvel::ecs::Routes::getTrStringFromHazard(CAUTION_AREA));
     EXPECT_EQ(checks.count(), 0);
-    QMetaObject::invokeMethod(find(excluded, "accept"), "clicked");
+    QMetaObject::invokeMethod(find(excluded, "applyButton"), "clicked");
     EXPECT_EQ(checks.count(), 1);
     page->setProperty("currentRow", 2);
     QMetaObject::invokeMethod(find(page, "check"), "clicked");
@@ -244,9 +244,9 @@ TEST_F(RoutePagesTest, TheListPageAsksBeforeItActs)
 
     QQuickItem* deletion = find(page, "deleteDialog");
     QMetaObject::invokeMethod(find(page, "delete"), "clicked");
-    EXPECT_TRUE(deletion->property("text").toString().contains("\"Clear\""));
+    EXPECT_TRUE(deletion->property("title").toString().contains("\"Clear\""));
     EXPECT_EQ(list->rowCount(), 3);
-    QMetaObject::invokeMethod(find(deletion, "accept"), "clicked");
+    QMetaObject::invokeMethod(find(deletion, "applyButton"), "clicked");
     EXPECT_EQ(list->rowCount(), 2);
     const QStringList warnings = testsupport::takeQtWarnings();
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join("\n").toStdString();

@@ -1,6 +1,8 @@
 import QtQuick 2.15
 import QtQuick.Layouts 1.15
 import "qrc:/common/qml/Components"
+import "qrc:/common/qml/Components/Dialogs"
+import HelpMethods 1.0
 
 // The route list (route widget mode 0): one row per stored route with its check state, the
 // actions on the chosen route and the ways to the other route pages.
@@ -37,9 +39,9 @@ Rectangle {
             return
         }
         activateDialog.row = currentRow
-        activateDialog.text = qsTr("Route") + " \"" + routeName(currentRow) + "\" "
+        activateDialog.title = qsTr("Route") + " \"" + routeName(currentRow) + "\" "
                 + (status === 1 ? qsTr("not checked.") : qsTr("dangerous.")) + "\n" + qsTr("Continue?")
-        activateDialog.visible = true
+        activateDialog.open()
     }
     function startVoyage(row) {
         if (!list.btnActivateRouteClicked(row))
@@ -50,7 +52,7 @@ Rectangle {
         if (off.length > 0) {
             excludedDialog.row = currentRow
             excludedText.text = off.join("\n")
-            excludedDialog.visible = true
+            excludedDialog.open()
         } else if (list) {
             list.btnCheckRouteClicked(currentRow)
         }
@@ -84,7 +86,7 @@ Rectangle {
         function onModelReset() { if (page.currentRow >= table.count) page.currentRow = -1 }
     }
 
-    RouteUnits { id: units }
+    HelpMethods { id: units }
 
     ColumnLayout {
         anchors.fill: parent
@@ -96,7 +98,7 @@ Rectangle {
             spacing: 0
             Repeater {
                 model: ["", qsTr("NAME"), qsTr("Ver."), qsTr("FROM"), qsTr("TO"),
-                        qsTr("DISTANCE") + " (" + (units.distanceIsKm ? qsTr("km") : qsTr("NM")) + ")",
+                        qsTr("DISTANCE") + " (" + units.unitDistanceLabel() + ")",
                         qsTr("ETD"), qsTr("ETA"), ""]
                 delegate: LabelZintra {
                     Layout.preferredWidth: page.columnWidths[index] * sdkView.sf
@@ -156,7 +158,7 @@ Rectangle {
                     }
                     RouteTableCell {
                         objectName: "distance"; Layout.preferredWidth: page.columnWidths[5] * sdkView.sf
-                        text: (units.distanceIsKm ? DistanceRole * 1.852 : DistanceRole).toFixed(2)
+                        text: units.checkDistanceRead(DistanceRole).toFixed(2)
                         onClicked: page.currentRow = index
                     }
                     RouteTableCell {
@@ -165,7 +167,7 @@ Rectangle {
                         onClicked: {
                             page.currentRow = index
                             etdPicker.row = index
-                            etdPicker.visible = true
+                            etdPicker.open()
                         }
                     }
                     RouteTableCell {
@@ -211,8 +213,8 @@ Rectangle {
                     objectName: "delete"; text: qsTr("Delete"); enabled: page.hasRoute
                     onClicked: {
                         deleteDialog.row = page.currentRow
-                        deleteDialog.text = qsTr("Delete route") + " \"" + page.routeName(page.currentRow) + "\"?"
-                        deleteDialog.visible = true
+                        deleteDialog.title = qsTr("Delete route") + " \"" + page.routeName(page.currentRow) + "\"?"
+                        deleteDialog.open()
                     }
                 }
                 ButtonZintra {
@@ -241,36 +243,51 @@ Rectangle {
 
     readonly property var columnWidths: [24, 120, 36, 150, 150, 90, 110, 110, 30]
 
-    RouteQuestion {
+    SimpleDialog {
         id: activateDialog
         objectName: "activateDialog"
         property int row: -1
-        acceptText: qsTr("Yes")
-        onAccepted: page.startVoyage(row)
+        applyText: qsTr("Yes")
+        onApply: {
+            close()
+            page.startVoyage(row)
+        }
+        onCancel: close()
     }
-    RouteQuestion {
+    SimpleDialog {
         id: excludedDialog
         objectName: "excludedDialog"
         property int row: -1
-        text: qsTr("Attention! Excluded from the audit:")
-        acceptText: qsTr("Check")
-        onAccepted: page.list.btnCheckRouteClicked(row)
-        LabelZintra { id: excludedText; objectName: "excludedText" }
+        title: qsTr("Attention! Excluded from the audit:")
+        applyText: qsTr("Check")
+        onApply: {
+            close()
+            page.list.btnCheckRouteClicked(row)
+        }
+        onCancel: close()
+        LabelZintra { id: excludedText; objectName: "excludedText"; width: parent.width; wrapMode: Text.WordWrap }
     }
-    RouteQuestion {
+    SimpleDialog {
         id: deleteDialog
         objectName: "deleteDialog"
         property int row: -1
-        acceptText: qsTr("Delete")
-        onAccepted: page.list.btnDeleteRouteClicked(row)
+        applyText: qsTr("Delete")
+        onApply: {
+            close()
+            page.list.btnDeleteRouteClicked(row)
+        }
+        onCancel: close()
     }
-    RouteQuestion {
+    SimpleDialog {
         id: etdPicker
         objectName: "etdPicker"
         property int row: -1
-        text: qsTr("ETD")
+        title: qsTr("ETD")
+        applyText: qsTr("OK")
         onVisibleChanged: if (visible) etdField.text = Qt.formatDateTime(new Date(), "yyyy-MM-dd hh:mm")
-        onAccepted: {
+        onCancel: close()
+        onApply: {
+            close()
             var chosen = new Date(etdField.text.replace(" ", "T"))
             var seconds = Math.floor(chosen.getTime() / 60000) * 60
             if (isFinite(seconds) && seconds > 0)
@@ -279,7 +296,7 @@ Rectangle {
         TextEditZintra {
             id: etdField
             objectName: "etdText"
-            Layout.fillWidth: true
+            width: parent.width
             inputMask: "9999-99-99 99:99"
         }
     }
