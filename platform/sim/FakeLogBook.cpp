@@ -665,52 +665,124 @@ bool FakeLogBook::getOperationalMark(uint32_t number, LogRecordOperationalMark& 
     return true;
 }
 
-// AIS text messages are the targets' records: not modelled here.
-bool FakeLogBook::addAisTextMessage(const LogRecordAisTextMessage&, std::string&)
+// AIS text messages are kept in memory, in the order added (ids "ais-<n>"): the module reads
+// them all at start, so no query by window is needed.
+bool FakeLogBook::addAisTextMessage(const LogRecordAisTextMessage& record, std::string& id)
 {
-    enter("addAisTextMessage", {});
-    return false;
+    if (!enter("addAisTextMessage", args({std::to_string(record.time)})))
+        return false;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_aisTextAddResult)
+        return false;
+    LogRecordAisTextMessage kept = record;
+    kept.id = "ais-" + std::to_string(m_nextAisTextId++);
+    id = kept.id;
+    m_aisTexts.push_back(std::move(kept));
+    return true;
 }
 
-bool FakeLogBook::getAisTextMessages(uint64_t, uint64_t, int, std::vector<LogRecordAisTextMessage>&, uint64_t&)
+bool FakeLogBook::getAisTextMessages(uint64_t from, uint64_t to, int, std::vector<LogRecordAisTextMessage>& records,
+                                     uint64_t& count)
 {
-    enter("getAisTextMessages", {});
-    return false;
+    if (!enter("getAisTextMessages", args({std::to_string(from), std::to_string(to)})))
+        return false;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_aisTextReadResult)
+        return false;
+    records.clear();
+    for (const auto& r : m_aisTexts)
+        if (r.time >= from && r.time <= to)
+            records.push_back(r);
+    count = records.size();
+    return true;
 }
 
-void FakeLogBook::setAisTextMessageStatus(const std::string& id, uint8_t)
+template<class Change> void FakeLogBook::changeAisText(const char* operation, const std::string& id, Change change)
 {
-    enter("setAisTextMessageStatus", id);
+    if (!enter(operation, id))
+        return;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (auto& r : m_aisTexts)
+        if (r.id == id) {
+            change(r);
+            return;
+        }
 }
 
-void FakeLogBook::setAisTextMessageTime(const std::string& id, uint64_t)
+void FakeLogBook::setAisTextMessageStatus(const std::string& id, uint8_t status)
 {
-    enter("setAisTextMessageTime", id);
+    changeAisText("setAisTextMessageStatus", id, [&](LogRecordAisTextMessage& r) { r.status = status; });
 }
 
-void FakeLogBook::setAisTextMessagePinned(const std::string& id, bool)
+void FakeLogBook::setAisTextMessageTime(const std::string& id, uint64_t timeMs)
 {
-    enter("setAisTextMessagePinned", id);
+    changeAisText("setAisTextMessageTime", id, [&](LogRecordAisTextMessage& r) { r.time = timeMs; });
 }
 
-void FakeLogBook::setAisTextMessageSourceName(const std::string& id, const std::string&)
+void FakeLogBook::setAisTextMessagePinned(const std::string& id, bool pinned)
 {
-    enter("setAisTextMessageSourceName", id);
+    changeAisText("setAisTextMessagePinned", id, [&](LogRecordAisTextMessage& r) { r.pinned = pinned; });
 }
 
-void FakeLogBook::setAisTextMessageDestinationName(const std::string& id, const std::string&)
+void FakeLogBook::setAisTextMessageSourceName(const std::string& id, const std::string& name)
 {
-    enter("setAisTextMessageDestinationName", id);
+    changeAisText("setAisTextMessageSourceName", id, [&](LogRecordAisTextMessage& r) { r.sourceName = name; });
 }
 
-void FakeLogBook::setAisTextMessageRead(const std::string& id, bool)
+void FakeLogBook::setAisTextMessageDestinationName(const std::string& id, const std::string& name)
 {
-    enter("setAisTextMessageRead", id);
+    changeAisText("setAisTextMessageDestinationName", id,
+                  [&](LogRecordAisTextMessage& r) { r.destinationName = name; });
+}
+
+void FakeLogBook::setAisTextMessageRead(const std::string& id, bool read)
+{
+    changeAisText("setAisTextMessageRead", id, [&](LogRecordAisTextMessage& r) { r.read = read; });
 }
 
 void FakeLogBook::deleteAisTextMessage(const std::string& id)
 {
-    enter("deleteAisTextMessage", id);
+    if (!enter("deleteAisTextMessage", id))
+        return;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_aisTexts.erase(std::remove_if(m_aisTexts.begin(), m_aisTexts.end(),
+                                    [&](const LogRecordAisTextMessage& r) { return r.id == id; }),
+                     m_aisTexts.end());
+}
+
+void FakeLogBook::setAisTextAddResult(bool result)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_aisTextAddResult = result;
+}
+
+void FakeLogBook::setAisTextReadResult(bool result)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_aisTextReadResult = result;
+}
+
+std::vector<LogRecordAisTextMessage> FakeLogBook::aisTextMessages() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_aisTexts;
+}
+
+void FakeLogBook::seedAisTextMessages(size_t count, uint64_t firstTimeMs)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (size_t i = 0; i < count; ++i) {
+        LogRecordAisTextMessage r;
+        r.id = "ais-" + std::to_string(m_nextAisTextId++);
+        r.time = firstTimeMs + i * 1000;
+        r.type = i % 2 ? 8 : 14;
+        r.sourceMmsi = 211000000 + i % 500;
+        r.destinationMmsi = i % 3 == 0 ? 257000000 : 0;
+        r.text = "SEEDED MESSAGE " + std::to_string(i);
+        r.status = 255;
+        r.read = i % 4 != 0;
+        m_aisTexts.push_back(std::move(r));
+    }
 }
 
 bool FakeLogBook::exportRecords(const ExportHeader& header, const std::list<ExportCriteria>& criteria,

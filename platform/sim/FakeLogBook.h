@@ -122,6 +122,13 @@ public:
     std::vector<LogRecordSettingsActual> settingsActual() const;
     std::vector<LogRecordSettingsChanged> settingsChanged() const;
     std::vector<LogRecordAlarm> alarms() const;
+    // AIS text messages (kept in memory, not in the file): answers of add and read-all while
+    // open (a refused add keeps nothing), the records in the order added, and `count` stored
+    // messages one second apart from `firstTimeMs` (for the benchmark).
+    void setAisTextAddResult(bool result);
+    void setAisTextReadResult(bool result);
+    std::vector<LogRecordAisTextMessage> aisTextMessages() const;
+    void seedAisTextMessages(size_t count, uint64_t firstTimeMs = 1700000000000);
     // How many records a kind's table holds (LogRecordType), -1 when it has none.
     int64_t count(int kind) const;
     std::vector<std::string> calls() const;  // operation names in call order
@@ -148,6 +155,7 @@ private:
     template<class Out, class R>
     std::vector<Out> everything(const char* operation, const logbook::Table<R>& table) const;
     void log(korvel::logger::LogSeverity severity, const QString& text) const;
+    template<class Change> void changeAisText(const char* operation, const std::string& id, Change change);
 
     mutable std::mutex m_mutex;
     QString m_path;
@@ -164,6 +172,10 @@ private:
     korvel::ecs::AtomicWriter m_writer;
     std::unique_ptr<TaskThread> m_thread;
     std::unique_ptr<Connection> m_connection;  // used on m_thread only
+    bool m_aisTextAddResult = true;
+    bool m_aisTextReadResult = true;
+    uint64_t m_nextAisTextId = 1;
+    std::vector<LogRecordAisTextMessage> m_aisTexts;
 };
 
 class FakeLogbookPlugin : public ILogbookPlugin

@@ -4,15 +4,22 @@
 #include "core/App.h"
 #include "plugin/Gui.h"
 #include "safety/EchoSounderDiagramModel.h"
+#include "targets/AisMessagesModel.h"
+#include "targets/UswRadioStationHandler.h"
 
 namespace korvel::ecs {
 
 namespace {
 
-gui::EchoSounderDiagramModel* diagramModel()
+gui::Gui* moduleGui()
 {
     App* app = lookup::app(lookup::quiet);
-    auto* gui = app ? qobject_cast<gui::Gui*>(app->GetGui()) : nullptr;
+    return app ? qobject_cast<gui::Gui*>(app->GetGui()) : nullptr;
+}
+
+gui::EchoSounderDiagramModel* diagramModel()
+{
+    gui::Gui* gui = moduleGui();
     return gui ? gui->echoSounderDiagramModel() : nullptr;
 }
 
@@ -55,6 +62,17 @@ ModuleSensorReceivers::~ModuleSensorReceivers() = default;
 sensorsProc::EchoSounderReceiver* ModuleSensorReceivers::echoSounder() const
 {
     return diagramModel() ? m_echoSounder.get() : nullptr;
+}
+
+sensorsProc::AisMessagesReceiver* ModuleSensorReceivers::aisMessages() const
+{
+    gui::Gui* gui = moduleGui();
+    return gui ? gui->aisMessagesModel() : nullptr;
+}
+
+sensorsProc::RadioStationReceiver* ModuleSensorReceivers::radioStation() const
+{
+    return lookup::uswRadioStationHandler(lookup::quiet);
 }
 
 }  // namespace korvel::ecs

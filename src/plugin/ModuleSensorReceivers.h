@@ -1,6 +1,7 @@
 #pragma once
-// The sensor intake's receivers in this module: the GUI root's echo-sounder diagram, looked up
-// at each call (the GUI root may make or drop it at any time).
+// The sensor intake's receivers in this module: the GUI root's echo-sounder diagram and AIS
+// messages, looked up at each call (the GUI root may make or drop them at any time), and the
+// core's radio-station handler.
 #include <memory>
 
 #include "sensors/SensorReceivers.h"
@@ -15,8 +16,8 @@ public:
     sensorsProc::EchoSounderReceiver* echoSounder() const override;
     // LATER(time settings): timeSettings(), the GNSS time for the time page.
     // LATER(route exchange): routeTransfer(), the RRT replies of other stations.
-    // LATER(AIS text messages): aisMessages(), received messages and their acknowledgements.
-    // LATER(distress targets): radioStation(), the radio station's distress reports.
+    sensorsProc::AisMessagesReceiver* aisMessages() const override;
+    sensorsProc::RadioStationReceiver* radioStation() const override;
 
 private:
     std::unique_ptr<sensorsProc::EchoSounderReceiver> m_echoSounder;

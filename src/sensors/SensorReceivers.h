@@ -40,8 +40,9 @@ class AisMessagesReceiver
 {
 public:
     virtual ~AisMessagesReceiver() = default;
-    virtual void addNewMessage(const korvel::sensors::AisTextMessage& message) = 0;
-    virtual void setMessageReceiveStatus(const korvel::sensors::AisTextMessageAck& ack) = 0;
+    // Whether the message was listed or handed on; whether the acknowledgement found its row.
+    virtual bool addNewMessage(const korvel::sensors::AisTextMessage& message) = 0;
+    virtual bool setMessageReceiveStatus(const korvel::sensors::AisTextMessageAck& ack) = 0;
 };
 
 class RadioStationReceiver
@@ -49,7 +50,7 @@ class RadioStationReceiver
 public:
     virtual ~RadioStationReceiver() = default;
     virtual void addDistressInfo(const korvel::sensors::SensorDataEvent& event) = 0;
-    virtual void handleVuvevInfo(const korvel::sensors::SensorDataEvent& event) = 0;
+    virtual void handlePruvsInfo(const korvel::sensors::SensorDataEvent& event) = 0;
 };
 
 class SensorReceivers

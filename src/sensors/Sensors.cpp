@@ -332,7 +332,7 @@ void Sensors::setData(const SensorDataEvent& event)
         break;
     case SensorDatatype::UswRadioTargetInfo:
         if (RadioStationReceiver* radio = m_receivers->radioStation())
-            radio->handleVuvevInfo(event);
+            radio->handlePruvsInfo(event);
         break;
     case SensorDatatype::AisTextMessage:
         if (const auto r = recordOf<AisTextMessage>(event)) {

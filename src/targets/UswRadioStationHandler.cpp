@@ -1,39 +1,710 @@
 #include "targets/UswRadioStationHandler.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTimerEvent>
 
-#include "core/Lookup.h"
+#include <cmath>
+#include <set>
+
+#include "core/GuiRoot.h"
 #include "core/Log.h"
+#include "core/Lookup.h"
+#include "korvel/bam/IAlertsManager.h"
+#include "sdk/CustomLayers.h"
+#include "sdk/IScene.h"
+#include "sdk/ISDKScene.h"
+#include "sdk/ISdkManager.h"
+#include "sensors/OwnShip.h"
+#include "settings/ChartSettings.h"
 #include "settings/Settings.h"
+#include "targets/Targets.h"
 
-using korvel::ecs::App;
+using korvel::ecs::AtomicWriter;
+using korvel::ecs::settings::ChartSettings;
+using korvel::sensors::DistressAdditionalInfo;
+using korvel::sensors::DistressInfo;
+using korvel::sensors::SensorDataEvent;
+using korvel::sensors::SensorDatatype;
+using korvel::sensors::UswRadioTargetInfo;
+using korvel::tolvek_sdk::IRuvantaTargetsLayer;
+using korvel::tolvek_sdk::RuvantaTarget;
+namespace lookup = korvel::ecs::lookup;
 
-UswRadioStationHandler::UswRadioStationHandler(QObject* parent) : QObject(parent) {}
+namespace {
+
+constexpr uint64_t kNoMmsi = UINT64_MAX;
+
+// The chart-engine scene behind a scene item, each missing link logged in its own words.
+ISDKScene* uswSdkScene(const QString& name, const char* sceneMissing)
+{
+    if (!lookup::guiRoot("gui is nullptr"))
+        return nullptr;
+    IScene* scene = lookup::scene(name, sceneMissing);
+    if (!scene)
+        return nullptr;
+    return lookup::present(scene->sdkScene(), "sdk scene is nullptr");
+}
+
+IRuvantaTargetsLayer* uswLayer(const QString& sceneName, const char* sceneMissing = "scene is nullptr")
+{
+    ISDKScene* scene = uswSdkScene(sceneName, sceneMissing);
+    return scene ? dynamic_cast<IRuvantaTargetsLayer*>(scene->getLayer(UswRadioStationHandler::kLayer)) : nullptr;
+}
+
+// The layer's picture of a record.
+RuvantaTarget layerRecordOf(const UswTargetInfo& info)
+{
+    RuvantaTarget t;
+    t.mmsi = info.mmsi;
+    t.position = info.position;
+    t.distCode = info.distCode;
+    t.cog = info.cog;
+    t.sog = info.sog;
+    return t;
+}
+
+std::wstring wide(const QString& text)
+{
+    return text.toStdWString();
+}
+
+// A JSON number, or NaN when absent or null.
+double optionalNumber(const QJsonObject& object, const char* key)
+{
+    const QJsonValue value = object.value(key);
+    if (value.isUndefined() || value.isNull())
+        return qQNaN();
+    return value.toDouble(0.0);
+}
+
+}  // namespace
+
+QString distressNatureText(int code)
+{
+    static const char* const kTexts[] = {QT_TRANSLATE_NOOP("QObject", "Fire, explosion"),
+                                         QT_TRANSLATE_NOOP("QObject", "Flood"),
+                                         QT_TRANSLATE_NOOP("QObject", "Collision"),
+                                         QT_TRANSLATE_NOOP("QObject", "Stranding"),
+                                         QT_TRANSLATE_NOOP("QObject", "Roll, danger of overturning"),
+                                         QT_TRANSLATE_NOOP("QObject", "Sinking"),
+                                         QT_TRANSLATE_NOOP("QObject", "The ship is disabled and drifting"),
+                                         QT_TRANSLATE_NOOP("QObject", "An unspecified disaster"),
+                                         QT_TRANSLATE_NOOP("QObject", "The crew leaves the ship"),
+                                         QT_TRANSLATE_NOOP("QObject", "Pirate/Armed attack"),
+                                         QT_TRANSLATE_NOOP("QObject", "Person overboard"),
+                                         "",
+                                         QT_TRANSLATE_NOOP("QObject", "EPIRB transmission (EPIRB)")};
+    if (static_cast<unsigned>(code) >= std::size(kTexts))
+        return {};
+    return *kTexts[code] ? QObject::tr(kTexts[code]) : QString();
+}
+
+// ---- UswTargetInfo
+
+UswTargetInfo::UswTargetInfo(uint64_t mmsi_, const QGeoCoordinate& position_, uint64_t time_)
+    : mmsi(mmsi_), position(position_), cog(qQNaN()), sog(qQNaN()), brg(qQNaN()), dist(qQNaN()), time(time_)
+{
+}
+
+UswTargetInfo::~UswTargetInfo()
+{
+    dropMarks();
+}
+
+void UswTargetInfo::dropMarks()
+{
+    if (m_marksDropped)
+        return;
+    m_marksDropped = true;
+    // Never throws into the list that drops it.
+    try {
+        for (const char* scene : {"main", "overview"})
+            if (IRuvantaTargetsLayer* layer = uswLayer(scene))
+                layer->removeTarget(mmsi);
+        if (alertKey)
+            if (auto alerts = lookup::alertsManager(lookup::quiet))
+                alerts->terminate(alertKey);
+        alertKey.reset();
+    } catch (...) {
+        LOG_E << "removing radio-station target " << mmsi << " failed";
+    }
+}
+
+// ---- UswRadioStationHandler
+
+UswRadioStationHandler::UswRadioStationHandler(QObject* parent)
+    : QObject(parent), m_clock([] { return uint64_t(QDateTime::currentSecsSinceEpoch()); })
+{
+    m_timer = startTimer(kTickMs, Qt::CoarseTimer);
+}
+
+UswRadioStationHandler::~UswRadioStationHandler()
+{
+    std::list<Record> gone;
+    {
+        std::lock_guard<std::mutex> lock(*m_mutex);
+        gone.swap(m_targets);
+    }
+    for (const Record& r : gone)
+        r->dropMarks();
+}
+
+QString UswRadioStationHandler::storeFile() const
+{
+    return m_storageDir.isEmpty() ? QString() : QDir(m_storageDir).filePath(kFileName);
+}
 
 void UswRadioStationHandler::initialize()
 {
-    korvel::ecs::settings::Settings* settings = korvel::ecs::lookup::settings("settings nullptr");
+    korvel::ecs::settings::Settings* settings = lookup::settings("settings nullptr");
     if (!settings)
         return;
-    const QString dataDir = QString::fromStdString(settings->getAppPaths().dataDir);
-    if (!dataDir.isEmpty()) {
-        m_dir = QDir(dataDir).filePath(kDirName);
-        if (!QDir().mkpath(m_dir))
-            LOG_E << "failed to create " << m_dir;
-    }
-    if (!settings->chartSettings())
+    const QString root = QString::fromStdString(settings->getAppPaths().configRoot);
+    m_storageDir = root + "/" + kDirName;
+    if (!QDir().mkpath(m_storageDir))
+        LOG_E << "failed to create " << m_storageDir;
+    if (!readJson())
+        LOG_E << "failed to load usw targets";
+    // The vector settings apply and are followed whatever the read gave.
+    ChartSettings* chart = settings->chartSettings();
+    if (!chart) {
         LOG_E << "chartSettings nullptr";
+        return;
+    }
+    applyChartSettings();
+    connect(chart, &ChartSettings::settingChanged, this, [this](ChartSettings::E_ChartSettings key, const QVariant&) {
+        if (key == ChartSettings::AIS_VELOCITY_VECTOR_OVER_GROUND || key == ChartSettings::AIS_VELOCITY_VECTOR_LENGTH ||
+            key == ChartSettings::AIS_VELOCITY_VECTOR_TIME_MARK_STEP)
+            applyChartSettings();
+    });
 }
 
-void UswRadioStationHandler::setTargetSelection(std::shared_ptr<ITarget> target, bool selected)
+void UswRadioStationHandler::applyChartSettings()
 {
-    Q_UNUSED(target);
-    Q_UNUSED(selected);
+    korvel::ecs::settings::Settings* settings = lookup::settings(lookup::quiet);
+    ChartSettings* chart = settings ? settings->chartSettings() : nullptr;
+    if (!chart)
+        return;
+    const bool show = chart->getSetting(ChartSettings::AIS_VELOCITY_VECTOR_OVER_GROUND).toBool();
+    const int length = chart->getSetting(ChartSettings::AIS_VELOCITY_VECTOR_LENGTH).toInt();
+    const int step = chart->getSetting(ChartSettings::AIS_VELOCITY_VECTOR_TIME_MARK_STEP).toInt();
+    if (IRuvantaTargetsLayer* layer = uswLayer("main", "main scene is nullptr"))
+        layer->setVectorsDisplay(show, length, step);
+}
+
+UswRadioStationHandler::Record UswRadioStationHandler::find(uint64_t mmsi) const
+{
+    for (const Record& r : m_targets)
+        if (r->mmsi == mmsi)
+            return r;
+    return {};
+}
+
+void UswRadioStationHandler::handlePruvsInfo(const SensorDataEvent& event)
+{
+    const auto report = std::dynamic_pointer_cast<UswRadioTargetInfo>(event.data);
+    if (!report)
+        return;
+    if (report->mmsi == kNoMmsi || std::isnan(report->latitude) || std::isnan(report->cog) || std::isnan(report->sog)) {
+        LOG_T << "; invalid target";
+        return;
+    }
+    const QGeoCoordinate position(report->latitude, report->longitude);
+    if (!position.isValid())
+        return;
+    Record record;
+    bool created = false;
+    {
+        std::lock_guard<std::mutex> lock(*m_mutex);
+        record = find(report->mmsi);
+        if (record) {
+            record->position = position;
+            record->cog = report->cog;
+            record->sog = report->sog;
+            record->time = now();
+        } else {
+            record = std::make_shared<UswTargetInfo>(report->mmsi, position, now());
+            record->cog = report->cog;
+            record->sog = report->sog;
+            created = true;
+        }
+    }
+    updateTargetOnLayers(record);
+    updateBearingDistance(record);
+    if (created) {
+        processDistress(record);
+        std::lock_guard<std::mutex> lock(*m_mutex);
+        m_targets.push_back(record);
+    }
+}
+
+void UswRadioStationHandler::addDistressInfo(const SensorDataEvent& event)
+{
+    switch (event.dataType) {
+    case SensorDatatype::DistressInfo: handleDistressInfo(std::dynamic_pointer_cast<DistressInfo>(event.data)); break;
+    case SensorDatatype::DistressAdditionalInfo:
+        handleDistressAdditionalInfo(std::dynamic_pointer_cast<DistressAdditionalInfo>(event.data));
+        break;
+    default: LOG_T << "; Unknow info type"; break;
+    }
+}
+
+void UswRadioStationHandler::handleDistressInfo(const std::shared_ptr<DistressInfo>& info)
+{
+    if (!info || info->callCode != "12" || !info->expansionFollows)
+        return;
+    std::lock_guard<std::mutex> lock(*m_mutex);
+    m_pendingDistress[info->mmsi] = info;
+}
+
+void UswRadioStationHandler::handleDistressAdditionalInfo(const std::shared_ptr<DistressAdditionalInfo>& info)
+{
+    if (!info)
+        return;
+    std::shared_ptr<DistressInfo> first;
+    {
+        std::lock_guard<std::mutex> lock(*m_mutex);
+        const auto it = m_pendingDistress.find(info->mmsi);
+        if (it == m_pendingDistress.end())
+            return;
+        first = it->second;
+        m_pendingDistress.erase(it);
+    }
+    double lat = double(first->latDegrees) +
+                 (double(first->latMinutes) + double(info->latMinutesExt) / 10000.0) * 100.0 / 6000.0;
+    double lon = double(first->lonDegrees) +
+                 (double(first->lonMinutes) + double(info->lonMinutesExt) / 10000.0) * 100.0 / 6000.0;
+    if (first->quadrant == 1 || first->quadrant == 3)
+        lon = -lon;
+    if (first->quadrant == 2 || first->quadrant == 3)
+        lat = -lat;
+    const QGeoCoordinate position(lat, lon);
+    if (!position.isValid())
+        return;
+    Record record;
+    bool created = false;
+    {
+        std::lock_guard<std::mutex> lock(*m_mutex);
+        record = find(first->mmsi);
+        if (!record) {
+            record = std::make_shared<UswTargetInfo>(first->mmsi, position, now());
+            created = true;
+        }
+        record->position = position;
+        record->distCode = first->natureCode;
+        record->time = now();
+        if (created)
+            m_targets.push_back(record);
+    }
+    refresh(record);
+    calcHasDistressTarget();
+    saveJson();
+}
+
+void UswRadioStationHandler::refresh(const Record& record)
+{
+    updateTargetOnLayers(record);
+    updateBearingDistance(record);
+    processDistress(record);
+}
+
+void UswRadioStationHandler::updateTargetOnLayers(const Record& record)
+{
+    RuvantaTarget picture;
+    {
+        std::lock_guard<std::mutex> lock(*m_mutex);
+        picture = layerRecordOf(*record);
+    }
+    for (const char* scene : {"main", "overview"})
+        if (IRuvantaTargetsLayer* layer = uswLayer(scene))
+            layer->addOrUpdateTarget(picture);
+}
+
+void UswRadioStationHandler::updateBearingDistance(const Record& record)
+{
+    auto* ownShip = lookup::ownShip(lookup::quiet);
+    auto sdk = lookup::sdkManager(lookup::quiet);
+    if (!ownShip || !sdk)
+        return;
+    const QGeoCoordinate own = ownShip->position();
+    QGeoCoordinate target;
+    {
+        std::lock_guard<std::mutex> lock(*m_mutex);
+        target = record->position;
+    }
+    double distance = 0.0, azimuth = 0.0, back = 0.0;
+    if (!sdk->inverseGreatCircle(distance, azimuth, back, own.latitude(), own.longitude(), target.latitude(),
+                                 target.longitude()))
+        return;
+    std::lock_guard<std::mutex> lock(*m_mutex);
+    record->brg = azimuth;
+    record->dist = distance;
+}
+
+void UswRadioStationHandler::processDistress(const Record& record)
+{
+    auto alerts = lookup::alertsManager("alert manager is nullptr");
+    if (!alerts)
+        return;
+    uint64_t mmsi = 0;
+    int32_t code = -1;
+    std::shared_ptr<korvel::bam::IAlertKey> held;
+    {
+        std::lock_guard<std::mutex> lock(*m_mutex);
+        mmsi = record->mmsi;
+        code = record->distCode;
+        held = std::move(record->alertKey);
+        record->alertKey.reset();
+    }
+    if (held)
+        alerts->terminate(held);
+    if (code == -1)
+        return;
+    auto key = alerts->createKey("", "USW" + std::to_string(mmsi), kAlertId);
+    const QString number = QString::number(mmsi);
+    const QString shortText = QStringLiteral("%1 %2 SOS").arg("Vessel", number);
+    const QString text = static_cast<uint32_t>(code) < 13
+                             ? QStringLiteral("%1 %2 %3").arg("Vessel", number, distressNatureText(code))
+                             : shortText;
+    alerts->raise(key, 2, 1, wide(shortText), wide(text), wide(text));
+    std::lock_guard<std::mutex> lock(*m_mutex);
+    record->alertKey = std::move(key);
+}
+
+void UswRadioStationHandler::calcHasDistressTarget()
+{
+    bool any = false;
+    {
+        std::lock_guard<std::mutex> lock(*m_mutex);
+        for (const Record& r : m_targets)
+            any = any || r->distCode != -1;
+    }
+    setHasDistressTarget(any);
+}
+
+void UswRadioStationHandler::setHasDistressTarget(bool value)
+{
+    if (m_hasDistressTarget == value)
+        return;
+    m_hasDistressTarget = value;
+    emit hasDistressTargetChanged(value);
+}
+
+void UswRadioStationHandler::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() == m_timer)
+        tick();
+}
+
+void UswRadioStationHandler::tick()
+{
+    std::list<Record> gone;
+    {
+        std::lock_guard<std::mutex> lock(*m_mutex);
+        const uint64_t current = now();
+        for (auto it = m_targets.begin(); it != m_targets.end();) {
+            // Unsigned: a record stamped in the future ages at once.
+            if ((*it)->distCode == -1 && current - (*it)->time > kMaxAgeSeconds) {
+                gone.push_back(*it);
+                it = m_targets.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    for (const Record& r : gone)
+        r->dropMarks();  // outside the guard
+    calcHasDistressTarget();
+    saveJson();
 }
 
 bool UswRadioStationHandler::getTarget(unsigned long mmsi, std::shared_ptr<ITarget>& target) const
 {
-    Q_UNUSED(mmsi);
-    Q_UNUSED(target);
-    return false;
+    std::lock_guard<std::mutex> lock(*m_mutex);
+    const Record record = find(mmsi);
+    if (!record)
+        return false;
+    target = std::make_shared<UswTarget>(record, m_mutex);
+    return true;
+}
+
+void UswRadioStationHandler::getAllTargets(std::vector<std::shared_ptr<ITarget>>& targets) const
+{
+    std::lock_guard<std::mutex> lock(*m_mutex);
+    for (const Record& r : m_targets)
+        targets.push_back(std::make_shared<UswTarget>(r, m_mutex));
+}
+
+void UswRadioStationHandler::setTargetSelection(std::shared_ptr<ITarget> target, bool selected)
+{
+    IRuvantaTargetsLayer* layer = uswLayer("main", "main scene is nullptr");
+    if (!layer)
+        return;
+    unsigned long id = 0;
+    const bool known = target && target->getId(id);
+    layer->selectTarget(selected && known ? id : 0);
+}
+
+QVariantMap UswRadioStationHandler::targetInfoToMap(const std::shared_ptr<UswTargetInfo>& info) const
+{
+    std::lock_guard<std::mutex> lock(*m_mutex);
+    return {{"mmsi", QVariant::fromValue(static_cast<unsigned long>(info->mmsi))},
+            {"cog", info->cog},
+            {"sog", info->sog},
+            {"distCode", info->distCode},
+            {"time", QVariant::fromValue(static_cast<unsigned long>(info->time))},
+            {"lat", info->position.latitude()},
+            {"lon", info->position.longitude()}};
+}
+
+QVariantMap UswRadioStationHandler::getSelectedTargetData() const
+{
+    auto* targets = lookup::targets("targets is nullptr");
+    if (!targets)
+        return {};
+    const auto selected = std::dynamic_pointer_cast<UswTarget>(targets->getSelectedTarget());
+    unsigned long mmsi = 0;
+    if (!selected || !selected->getId(mmsi))
+        return {};
+    Record record;
+    {
+        std::lock_guard<std::mutex> lock(*m_mutex);
+        record = find(mmsi);
+    }
+    if (!record)
+        return {};
+    QVariantMap map = targetInfoToMap(record);
+    std::lock_guard<std::mutex> lock(*m_mutex);
+    map.insert("brg", record->brg);
+    map.insert("dist", record->dist);
+    return map;
+}
+
+void UswRadioStationHandler::stopSelectedTargetDistress()
+{
+    auto* targets = lookup::targets("targets is nullptr");
+    if (!targets)
+        return;
+    const auto selected = std::dynamic_pointer_cast<UswTarget>(targets->getSelectedTarget());
+    if (!selected)
+        return;
+    unsigned long mmsi = 0;
+    if (selected->getId(mmsi)) {
+        Record record;
+        {
+            std::lock_guard<std::mutex> lock(*m_mutex);
+            record = find(mmsi);
+            if (record) {
+                record->distCode = -1;
+                record->time = now();
+            }
+        }
+        if (record)
+            refresh(record);
+    }
+    saveJson();
+    calcHasDistressTarget();
+}
+
+void UswRadioStationHandler::centerOnFirstDistressTarget()
+{
+    ISDKScene* scene = uswSdkScene("main", "main scene is nullptr");
+    if (!scene)
+        return;
+    // The first ship in distress; the first record only when none is.
+    QGeoCoordinate position;
+    {
+        std::lock_guard<std::mutex> lock(*m_mutex);
+        if (m_targets.empty())
+            return;
+        position = m_targets.front()->position;
+        for (const Record& r : m_targets)
+            if (r->distCode != -1) {
+                position = r->position;
+                break;
+            }
+    }
+    scene->setCenter(position);
+}
+
+// ---- the store
+
+QByteArray UswRadioStationHandler::serialize() const
+{
+    std::vector<Record> records;
+    {
+        std::lock_guard<std::mutex> lock(*m_mutex);
+        records.assign(m_targets.begin(), m_targets.end());
+    }
+    QJsonArray array;
+    for (const Record& r : records)
+        array.append(QJsonObject::fromVariantMap(targetInfoToMap(r)));
+    return QJsonDocument(array).toJson();
+}
+
+bool UswRadioStationHandler::saveJson()
+{
+    if (m_storageDir.isEmpty())
+        return false;
+    const QByteArray content = serialize();
+    if (m_loaded && content == m_written)
+        return true;  // nothing changed since the last write
+    const AtomicWriter::Result result = m_writer.write(storeFile(), content);
+    if (!result) {
+        LOG_E << "failed to write " << storeFile() << ": " << result.error;
+        return false;
+    }
+    m_written = content;
+    m_loaded = true;
+    return true;
+}
+
+bool UswRadioStationHandler::readJson()
+{
+    QFile file(storeFile());
+    if (m_storageDir.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray bytes = file.readAll();
+    file.close();
+    const int nul = bytes.indexOf('\0');
+    if (nul >= 0)
+        bytes.truncate(nul);
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError || !document.isArray()) {
+        // Unreadable: kept aside, the records held stay and the next write makes a new file.
+        const QString aside = korvel::ecs::keepAside(storeFile());
+        LOG_E << "radio-station targets file unreadable ("
+              << (error.error != QJsonParseError::NoError ? error.errorString() : QStringLiteral("not an array"))
+              << "), kept as " << aside;
+        m_loaded = true;
+        return true;
+    }
+    const QJsonArray array = document.array();
+    // Records received before the load are newer than the stored ones of their MMSI.
+    std::set<uint64_t> held;
+    {
+        std::lock_guard<std::mutex> lock(*m_mutex);
+        for (const Record& r : m_targets)
+            held.insert(r->mmsi);
+    }
+    for (int i = 0; i < array.size(); ++i) {
+        if (!array.at(i).isObject()) {
+            LOG_W << "radio-station targets file: element " << i << " is no object, skipped";
+            continue;
+        }
+        const QJsonObject o = array.at(i).toObject();
+        if (!o.contains("mmsi") || !o.contains("lat") || !o.contains("lon"))
+            continue;
+        bool mmsiOk = false;
+        const uint64_t mmsi = o.value("mmsi").toString().toULongLong(&mmsiOk, 10);
+        if (!o.value("mmsi").isString() || !mmsiOk) {
+            LOG_W << "radio-station targets file: element " << i << " has no decimal \"mmsi\", skipped";
+            continue;
+        }
+        int32_t code = -1;
+        if (o.contains("distCode")) {
+            const QJsonValue v = o.value("distCode");
+            const double d = v.toDouble(qQNaN());
+            if (!v.isDouble() || d != std::floor(d) || d < INT32_MIN || d > INT32_MAX) {
+                LOG_W << "radio-station targets file: element " << i << " has no whole \"distCode\", skipped";
+                continue;
+            }
+            code = static_cast<int32_t>(d);
+        }
+        if (held.count(mmsi))
+            continue;
+        auto record = std::make_shared<UswTargetInfo>(
+            mmsi, QGeoCoordinate(o.value("lat").toDouble(0.0), o.value("lon").toDouble(0.0)),
+            o.contains("time") ? o.value("time").toString().toULongLong() : 0);
+        record->cog = optionalNumber(o, "cog");
+        record->sog = optionalNumber(o, "sog");
+        record->distCode = code;
+        {
+            std::lock_guard<std::mutex> lock(*m_mutex);
+            m_targets.push_back(record);
+        }
+        refresh(record);
+    }
+    m_written = bytes;
+    m_loaded = true;
+    return true;
+}
+
+// ---- UswTarget
+
+UswTarget::UswTarget(std::weak_ptr<UswTargetInfo> info, std::shared_ptr<std::mutex> guard)
+    : m_info(std::move(info)), m_guard(std::move(guard))
+{
+}
+
+bool UswTarget::read(const std::function<void(const UswTargetInfo&)>& reader) const
+{
+    std::lock_guard<std::mutex> lock(*m_guard);
+    const auto info = m_info.lock();
+    if (!info)
+        return false;
+    reader(*info);
+    return true;
+}
+
+bool UswTarget::isEqual(std::shared_ptr<ITarget> other) const
+{
+    uint64_t mmsi = 0;
+    if (!read([&](const UswTargetInfo& i) { mmsi = i.mmsi; }) || !other)
+        return false;
+    unsigned long id = 0;
+    return other->getId(id) && other->getType() == ITarget::RadioStation && id == mmsi;
+}
+
+bool UswTarget::getId(unsigned long& id) const
+{
+    return read([&](const UswTargetInfo& i) { id = i.mmsi; });
+}
+
+bool UswTarget::getPosition(QGeoCoordinate& position) const
+{
+    return read([&](const UswTargetInfo& i) { position = i.position; });
+}
+
+bool UswTarget::getAttributeValue(int code, QVariant& value) const
+{
+    if (code == TA_Selected) {
+        if (!read([](const UswTargetInfo&) {}))
+            return false;
+        // Asked outside the guard: the selection may be a view of this handler too.
+        auto* targets = lookup::targets(lookup::quiet);
+        if (!targets)
+            return false;
+        const auto selected = targets->getSelectedTarget();
+        value = selected ? isEqual(selected) : false;
+        return true;
+    }
+    QVariant out;
+    const bool known = read([&](const UswTargetInfo& i) {
+        switch (code) {
+        case TA_Cog: out = i.cog; break;
+        case TA_Sog: out = i.sog; break;
+        case TA_LastReport: out = QVariant::fromValue(static_cast<unsigned long>(i.time)); break;
+        case TA_TrueBearing: out = i.brg; break;
+        case TA_Distance: out = i.dist; break;
+        case TA_Mmsi: out = QVariant::fromValue(static_cast<unsigned long>(i.mmsi)); break;
+        case TA_DistressCode: out = int(i.distCode); break;
+        default: break;
+        }
+    });
+    if (!known || !out.isValid())
+        return false;
+    value = out;
+    return true;
+}
+
+QString UswTarget::getSourceName() const
+{
+    return QObject::tr("DSC");
 }

@@ -1,30 +1,165 @@
 #pragma once
+// The vessels reported by the DSC radio station: position reports and two-part distress calls,
+// one record per MMSI, drawn on the DSC layer (14) of both scenes, one alarm per ship in
+// distress, kept in "uswTargets.json" across restarts.
+//
+// Threads: host events and the timer reach the handler on the main thread, which alone changes
+// the records; the target-monitoring worker reads them through getTarget and UswTarget. One
+// mutex guards the list, the pending first halves and the record fields; it is never held
+// across a call to the alert manager, a layer or another target.
+#include <QGeoCoordinate>
 #include <QObject>
-#include <QString>
+#include <QVariantMap>
 
+#include <cstdint>
+#include <functional>
+#include <list>
 #include <memory>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
 
-class ITarget;
+#include "core/utils/AtomicWriter.h"
+#include "sdk/ITarget.h"
+#include "sensors/SensorReceivers.h"
 
-// Distress targets reported by the radio station.
-// LATER(distress targets): the targets, their store and alarms; so far the store's directory.
-class UswRadioStationHandler : public QObject
+namespace korvel::bam {
+class IAlertKey;
+}
+namespace korvel::tolvek_sdk {
+class IRuvantaTargetsLayer;
+}
+
+// One radio-station target. Destroying it removes its marks and ends its alarm, unless the
+// handler did so when it dropped the record (on the main thread: a view on the monitoring
+// worker may hold the last reference for a moment).
+struct UswTargetInfo
 {
-    Q_OBJECT
-public:
-    // Directory under the application data path that holds the stored targets.
-    static constexpr const char* kDirName = "usw_radiostation";
+    UswTargetInfo(uint64_t mmsi, const QGeoCoordinate& position, uint64_t time);
+    virtual ~UswTargetInfo();
+    UswTargetInfo(const UswTargetInfo&) = delete;
+    UswTargetInfo& operator=(const UswTargetInfo&) = delete;
+    // Removes the marks on "main" then "overview" and ends the alarm; once.
+    void dropMarks();
 
-    explicit UswRadioStationHandler(QObject* parent = nullptr);
-
-    void initialize();
-    QString storageDir() const { return m_dir; }
-
-    // Marks a radio-station target as selected or not.
-    void setTargetSelection(std::shared_ptr<ITarget> target, bool selected);
-    // The radio-station target of an MMSI; false when there is none (as yet, never).
-    bool getTarget(unsigned long mmsi, std::shared_ptr<ITarget>& target) const;
+    uint64_t mmsi = 0;
+    QGeoCoordinate position;
+    double cog;
+    double sog;
+    double brg;
+    double dist;
+    int32_t distCode = -1;  // nature of distress 0-12; -1 not in distress
+    uint64_t time = 0;  // last update, s since the epoch
+    std::shared_ptr<korvel::bam::IAlertKey> alertKey;
 
 private:
-    QString m_dir;
+    bool m_marksDropped = false;
 };
+
+class UswRadioStationHandler : public QObject, public korvel::ecs::sensorsProc::RadioStationReceiver
+{
+    Q_OBJECT
+    Q_PROPERTY(bool hasDistressTarget READ hasDistressTarget WRITE setHasDistressTarget NOTIFY hasDistressTargetChanged)
+public:
+    static constexpr const char* kDirName = "usw_radiostation";
+    static constexpr const char* kFileName = "uswTargets.json";
+    static constexpr int kTickMs = 15000;
+    static constexpr uint64_t kMaxAgeSeconds = 60;
+    static constexpr int kAlertId = 3097;
+    static constexpr int kLayer = 14;
+
+    using Clock = std::function<uint64_t()>;  // seconds since the epoch
+
+    explicit UswRadioStationHandler(QObject* parent = nullptr);
+    ~UswRadioStationHandler() override;
+
+    void initialize();
+    QString storageDir() const { return m_storageDir; }
+    QString storeFile() const;
+
+    // Host sensor data: a position report (25), a distress call's halves (23, 24).
+    void handlePruvsInfo(const korvel::sensors::SensorDataEvent& event) override;
+    void addDistressInfo(const korvel::sensors::SensorDataEvent& event) override;
+
+    // Any thread. A new view of the first record with that MMSI; false when there is none.
+    bool getTarget(unsigned long mmsi, std::shared_ptr<ITarget>& target) const;
+    // Appends a view of every record, in list order.
+    void getAllTargets(std::vector<std::shared_ptr<ITarget>>& targets) const;
+    void setTargetSelection(std::shared_ptr<ITarget> target, bool selected);
+    QVariantMap targetInfoToMap(const std::shared_ptr<UswTargetInfo>& info) const;
+
+    bool readJson();
+    bool saveJson();
+
+    bool hasDistressTarget() const { return m_hasDistressTarget; }
+    Q_INVOKABLE QVariantMap getSelectedTargetData() const;
+    Q_INVOKABLE void stopSelectedTargetDistress();
+
+    // The timer's work: age out quiet records, recompute the distress flag, write the store.
+    void tick();
+    void setClock(Clock clock) { m_clock = std::move(clock); }
+    korvel::ecs::AtomicWriter& writer() { return m_writer; }
+    // The shared guard a view takes for one read.
+    const std::shared_ptr<std::mutex>& guard() const { return m_mutex; }
+
+public slots:
+    void setHasDistressTarget(bool value);
+    void centerOnFirstDistressTarget();
+
+signals:
+    void hasDistressTargetChanged(bool hasDistressTarget);
+
+protected:
+    void timerEvent(QTimerEvent* event) override;
+
+private:
+    using Record = std::shared_ptr<UswTargetInfo>;
+
+    uint64_t now() const { return m_clock(); }
+    Record find(uint64_t mmsi) const;  // the caller holds the mutex
+    void handleDistressInfo(const std::shared_ptr<korvel::sensors::DistressInfo>& info);
+    void handleDistressAdditionalInfo(const std::shared_ptr<korvel::sensors::DistressAdditionalInfo>& info);
+    void refresh(const Record& record);  // layers, bearing and distance, distress
+    void updateTargetOnLayers(const Record& record);
+    void updateBearingDistance(const Record& record);
+    void processDistress(const Record& record);
+    void calcHasDistressTarget();
+    void applyChartSettings();
+    QByteArray serialize() const;
+
+    std::shared_ptr<std::mutex> m_mutex = std::make_shared<std::mutex>();
+    std::list<Record> m_targets;
+    std::unordered_map<uint64_t, std::shared_ptr<korvel::sensors::DistressInfo>> m_pendingDistress;
+    QString m_storageDir;
+    bool m_hasDistressTarget = false;
+    bool m_loaded = false;
+    QByteArray m_written;  // the store's content as last written or read
+    Clock m_clock;
+    korvel::ecs::AtomicWriter m_writer;
+    int m_timer = 0;
+};
+
+// One record seen as a chart target (type 2). Holds the record weakly: once it is gone every
+// read but the type and the source name answers false.
+class UswTarget : public ITarget
+{
+public:
+    UswTarget(std::weak_ptr<UswTargetInfo> info, std::shared_ptr<std::mutex> guard);
+    bool isEqual(std::shared_ptr<ITarget> other) const override;
+    int getType() const override { return ITarget::RadioStation; }
+    bool getId(unsigned long& id) const override;
+    bool getPosition(QGeoCoordinate& position) const override;
+    bool getAttributeValue(int code, QVariant& value) const override;
+    void resetPastTrack() override {}
+    QString getSourceName() const override;
+
+private:
+    // Runs `read` on the record under the guard; false when the record is gone.
+    bool read(const std::function<void(const UswTargetInfo&)>& read) const;
+
+    std::weak_ptr<UswTargetInfo> m_info;
+    std::shared_ptr<std::mutex> m_guard;
+};
+
+// The nature-of-distress text of a code (translated), empty outside 0-12.
+QString distressNatureText(int code);

@@ -16,6 +16,7 @@ namespace {
 // main window stores one.
 const QStringList kAllowed = {
     "default setting error: BASEMENT_WIDGET_HEIGHT",
+    "failed to load usw targets",  // no store file before the first write
 };
 
 class FirstStart : public ::testing::Test

@@ -50,6 +50,8 @@
 #include "system/Licenses.h"
 #include "system/LoggerModel.h"
 #include "system/MediaDevicesModel.h"
+#include "FakeLogBook.h"
+#include "core/App.h"
 #include "targets/AisMessagesModel.h"
 #include "targets/RadarListModel.h"
 #include "targets/RadarTargetModel.h"
@@ -127,6 +129,27 @@ void openEdit(RoutesEditModel& edit)
     edit.setEditRoute(route);
     idle(edit);
     ASSERT_TRUE(edit.isEditing());
+}
+
+// Stored, received, repeated, replaced at the limit, pinned, read and removed messages.
+void exerciseAisMessages(AisMessagesModel* model, HostEnv& env)
+{
+    static std::shared_ptr<sim::FakeLogBook> logBook;
+    logBook = std::make_shared<sim::FakeLogBook>();
+    env.app->setLogBook(logBook);
+    logBook->seedAisTextMessages(3);
+    ASSERT_TRUE(model->initialize());
+    korvel::sensors::AisTextMessage text;
+    text.messageNumber = 14;
+    for (int i = 0; i < AisMessagesModel::kLimit + 2; ++i) {
+        text.sourceMmsi = 211000100 + uint64_t(i % 7);
+        text.text = "MESSAGE " + std::to_string(i);
+        model->addNewMessage(text);
+    }
+    model->addNewMessage(text);  // a repeat
+    model->setData(model->index(1, 0), true, AisMessagesModel::PinnedRole);
+    model->setData(model->index(2, 0), true, AisMessagesModel::IsReadRole);
+    model->removeMessage(model->index(0, 0).data(AisMessagesModel::IdRole).toString());
 }
 
 void rowsOnly(QAbstractItemModel* m, HostEnv&)
@@ -464,23 +487,19 @@ const std::vector<Case>& cases()
              EXPECT_EQ(model->rowCount(), 1);
          }},
         {"AisMessagesModel", plain<AisMessagesModel>(),
-         [](QAbstractItemModel* m, HostEnv&) {
-             auto* model = static_cast<AisMessagesModel*>(m);
-             model->addMessage(1, "a", QDateTime::fromSecsSinceEpoch(10));
-             model->addMessage(2, "b", QDateTime::fromSecsSinceEpoch(20));
-             model->atonsMessageRead(1);
-         }},
+         [](QAbstractItemModel* m, HostEnv& env) { exerciseAisMessages(static_cast<AisMessagesModel*>(m), env); }},
         {"AisMessagesProxyModel",
          [](QObject* o, HostEnv&) {
              auto* proxy = new AisMessagesProxyModel(o);
              proxy->initialize(new AisMessagesModel(o));
              return static_cast<QAbstractItemModel*>(proxy);
          },
-         [](QAbstractItemModel* m, HostEnv&) {
-             auto* source = static_cast<AisMessagesModel*>(static_cast<QSortFilterProxyModel*>(m)->sourceModel());
-             source->addMessage(1, "a", QDateTime::fromSecsSinceEpoch(10));
-             source->addMessage(2, "b", QDateTime::fromSecsSinceEpoch(30));
-             source->atonsMessageRead(2);
+         [](QAbstractItemModel* m, HostEnv& env) {
+             auto* proxy = static_cast<AisMessagesProxyModel*>(m);
+             exerciseAisMessages(static_cast<AisMessagesModel*>(proxy->sourceModel()), env);
+             proxy->setShowFilter(2);
+             proxy->setFilterName("n/d");
+             proxy->setSortColumn(6);
          }},
         {"PrintController", plain<RoutePrintModel>(),
          [](QAbstractItemModel* m, HostEnv&) { static_cast<RoutePrintModel*>(m)->initialize(); }},

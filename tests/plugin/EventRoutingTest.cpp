@@ -36,6 +36,7 @@
 #include "safety/AlertModel.h"
 #include "safety/SARModel.h"
 #include "sensors/DataServer.h"
+#include "FakeLogBook.h"
 #include "sensors/MasterSlaveHandler.h"
 #include "sensors/Sensors.h"
 #include "sensors/SensorsListModel.h"
@@ -99,7 +100,6 @@ struct Routing
               "statusIndicators");
         count(gui->sensorsListModel(), &korvel::ecs::gui::SensorsListModel::sensorDiscrepancyChanged, "discrepancy");
         count(gui->navigationWidgetModel(), &korvel::ecs::gui::NavigationWidgetModel::sensorsStatusChanged, "troubles");
-        count(gui->aisMessagesModel(), &korvel::ecs::gui::AisMessagesModel::unreadCountChanged, "atonRead");
         count(gui->aisModel(), &korvel::ecs::gui::AisModel::rendezvousInfoReceived, "rendezvous");
         count(gui->radarSensorSettingsModel(), &korvel::ecs::gui::RadarSensorSettingsModel::radarsListChanged,
               "radarMap");
@@ -276,13 +276,26 @@ const std::vector<Route>& routes()
          }},
         {38, "atonRead", true,
          [](Routing& r) {
-             auto* messages = r.gui->aisMessagesModel();
-             messages->addMessage(111, "first", QDateTime::currentDateTimeUtc(), true);
-             messages->addMessage(222, "second", QDateTime::currentDateTimeUtc(), true);
-             r.reached["atonRead"] = 0;
-             // The number names the station whose messages were read.
-             r.send(38, 222u);
-             EXPECT_EQ(messages->unreadCount(), 1);
+             // An aid to navigation's text stands unread on its target until the officer read it.
+             auto logBook = std::make_shared<sim::FakeLogBook>();
+             r.app->setLogBook(logBook);
+             sim::InjectedTarget aton;
+             aton.id = 992570001;
+             aton.kind = ATK_RealAton;
+             aton.position = QGeoCoordinate(54.5, 3.0);
+             const auto target = r.host.sdk->fakeTargets().inject(aton);
+             AisTextMessage text;
+             text.sourceMmsi = 992570001;
+             text.text = "LIGHT UNLIT";
+             text.messageNumber = 14;
+             ASSERT_TRUE(r.gui->aisMessagesModel()->addNewMessage(text));
+             // The number names the station whose text was read.
+             r.send(38, 992570001u);
+             QVariant unread;
+             ASSERT_TRUE(target->getAttributeValue(TA_UnreadMessages, unread));
+             r.reached["atonRead"] = unread.toBool() ? 0 : 1;
+             r.send(38, 992570001u);  // read already: nothing more
+             r.app->setLogBook({});
          }},
         {39, "rendezvous", true,
          [](Routing& r) {

@@ -60,10 +60,18 @@ public:
     void onSensorDeleted(SensorType type) override { add("sensorDeleted", {double(type)}); }
     void setGnssTime(const std::shared_ptr<GnssDatetime>& time) override { add("gnssTime", {double(time->utcMs)}); }
     void readRrtSentention(const SensorDataEvent& e) override { add("rrt " + e.source, {}); }
-    void addNewMessage(const AisTextMessage& m) override { add("aisText " + m.text, {}); }
-    void setMessageReceiveStatus(const AisTextMessageAck& a) override { add("aisAck", {double(a.sequentialId)}); }
+    bool addNewMessage(const AisTextMessage& m) override
+    {
+        add("aisText " + m.text, {});
+        return true;
+    }
+    bool setMessageReceiveStatus(const AisTextMessageAck& a) override
+    {
+        add("aisAck", {double(a.sequentialId)});
+        return true;
+    }
     void addDistressInfo(const SensorDataEvent& e) override { add("distress", {double(static_cast<int>(e.dataType))}); }
-    void handleVuvevInfo(const SensorDataEvent& e) override { add("radioTarget " + e.source, {}); }
+    void handlePruvsInfo(const SensorDataEvent& e) override { add("radioTarget " + e.source, {}); }
 
 private:
     template<class T> T* model() const

@@ -1,4 +1,4 @@
-// Radar settings, radar recording, AIS messages and rendezvous, and the targets table.
+// Radar settings, radar recording, rendezvous, and the targets table.
 #include <gtest/gtest.h>
 
 #include <QQmlApplicationEngine>
@@ -7,7 +7,7 @@
 
 #include "CallJournal.h"
 #include "common/ViewModelFixture.h"
-#include "targets/AisMessagesModel.h"
+#include "core/Lookup.h"
 #include "targets/AisModel.h"
 #include "targets/RadarRecordModel.h"
 #include "targets/RadarSensorSettingsModel.h"
@@ -120,43 +120,6 @@ TEST(RadarRecordModelTest, RecordingRunsTheRefreshUntilStopped)
     EXPECT_EQ(spy.count(), 2);
 }
 
-TEST(AisMessagesModelTest, ReadElsewhereClearsTheUnreadMarksOfThatStation)
-{
-    AisMessagesModel model;
-    model.addMessage(111, "a", QDateTime::fromSecsSinceEpoch(10));
-    model.addMessage(222, "b", QDateTime::fromSecsSinceEpoch(20));
-    model.addMessage(111, "c", QDateTime::fromSecsSinceEpoch(30));
-    model.addMessage(333, "d", QDateTime::fromSecsSinceEpoch(40), false);
-    EXPECT_EQ(model.unreadCount(), 3);
-
-    QSignalSpy spy(&model, &AisMessagesModel::unreadCountChanged);
-    EXPECT_TRUE(model.atonsMessageRead(111));
-    EXPECT_EQ(model.unreadCount(), 1);
-    EXPECT_FALSE(model.atonsMessageRead(111));  // nothing unread any more
-    EXPECT_FALSE(model.atonsMessageRead(333));
-    EXPECT_FALSE(model.atonsMessageRead(999));
-    EXPECT_EQ(spy.count(), 1);
-}
-
-TEST(AisMessagesModelTest, ProxyShowsTheNewestFirst)
-{
-    AisMessagesModel model;
-    AisMessagesProxyModel proxy;
-    proxy.initialize(&model);
-    model.addMessage(1, "old", QDateTime::fromSecsSinceEpoch(10));
-    model.addMessage(2, "new", QDateTime::fromSecsSinceEpoch(50));
-    model.addMessage(3, "mid", QDateTime::fromSecsSinceEpoch(30));
-    const int text = model.roleOf("text");
-    ASSERT_EQ(proxy.rowCount(), 3);
-    EXPECT_EQ(proxy.index(0, 0).data(text).toString(), "new");
-    EXPECT_EQ(proxy.index(1, 0).data(text).toString(), "mid");
-    EXPECT_EQ(proxy.index(2, 0).data(text).toString(), "old");
-
-    AisMessagesProxyModel empty;
-    empty.initialize(nullptr);
-    EXPECT_EQ(empty.rowCount(), 0);
-}
-
 TEST(AisModelTest, RendezvousIsKeptAndAnnouncedEvenWithoutTheScene)
 {
     HostEnv env;
@@ -170,7 +133,10 @@ TEST(AisModelTest, RendezvousIsKeptAndAnnouncedEvenWithoutTheScene)
     EXPECT_EQ(model.rendezvousInfo().id, 7u);
     EXPECT_TRUE(env.logged("gui is nullptr"));
 
-    env.initializeCore();  // GUI root without an open chart window
+    env.initializeCore();
+    // Without a "main" scene (there is one when an earlier test registered the engine's types).
+    if (QObject* main = korvel::ecs::lookup::sceneItem("main", korvel::ecs::lookup::quiet))
+        main->setObjectName("gone");
     model.setRendezvousInfo(info);
     EXPECT_TRUE(env.logged("main scene is nullptr"));
     EXPECT_EQ(spy.count(), 2);

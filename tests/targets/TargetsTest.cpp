@@ -19,7 +19,6 @@
 #include "settings/Settings.h"
 #include "settings/TargetsSettings.h"
 #include "targets/Targets.h"
-#include "targets/UswRadioStationHandler.h"
 
 using korvel::ecs::settings::TargetsSettings;
 using korvel::ecs::vessel::Targets;
@@ -623,28 +622,4 @@ TEST_F(TargetsTest, ConcurrentMainThreadOperationsReturnWhileAPassIsHeld)
     EXPECT_EQ(gate->held(), 1);
     gate->open();
     targets.reset();
-}
-
-TEST(UswRadioStationHandlerTest, InitializeCreatesItsStorageUnderTheDataPath)
-{
-    using components_test::HostEnv;
-    {
-        HostEnv env(false);
-        UswRadioStationHandler handler;
-        handler.initialize();
-        EXPECT_TRUE(env.logged("settings nullptr", 4));
-    }
-    HostEnv env;
-    env.initializeCore();
-    const QString dataDir = QString::fromStdString(env.paths.getApplicationPaths().dataDir);
-    ASSERT_FALSE(QDir(dataDir).exists("usw_radiostation"));
-    UswRadioStationHandler handler;
-    handler.initialize();
-    EXPECT_TRUE(QDir(dataDir).exists("usw_radiostation"));
-    EXPECT_EQ(handler.storageDir(), QDir(dataDir).filePath("usw_radiostation"));
-    handler.initialize();  // already there: no complaint
-    EXPECT_FALSE(env.logger->contains("failed to create"));
-    // No radio-station targets are known as yet.
-    std::shared_ptr<ITarget> none;
-    EXPECT_FALSE(handler.getTarget(257000001, none));
 }

@@ -1,0 +1,608 @@
+// The radio station's targets: position reports, two-part distress calls with their alarms,
+// ageing, the views the selection and the monitoring worker use, and the store across restarts.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+
+#include <atomic>
+#include <cmath>
+#include <thread>
+
+#include "FakeLayers.h"
+#include "SceneFBO.h"
+#include "common/HostFixture.h"
+#include "common/TestSupport.h"
+#include "core/Lookup.h"
+#include "sdk/ISDKScene.h"
+#include "sensors/OwnShip.h"
+#include "settings/ChartSettings.h"
+#include "settings/Settings.h"
+#include "targets/Targets.h"
+#include "targets/UswRadioStationHandler.h"
+
+using korvel::ecs::AtomicWriter;
+using korvel::ecs::settings::ChartSettings;
+using korvel::ecs::vessel::Targets;
+using namespace korvel::sensors;
+namespace lookup = korvel::ecs::lookup;
+
+namespace {
+
+constexpr uint64_t kStart = 1700000000;
+
+SensorDataEvent eventOf(SensorDatatype type, std::shared_ptr<SensorData> data)
+{
+    SensorDataEvent event;
+    event.dataType = type;
+    event.data = std::move(data);
+    event.source = "dsc-1";
+    return event;
+}
+
+SensorDataEvent report(uint64_t mmsi, double lat, double lon, double cog = 90.0, double sog = 5.0)
+{
+    auto r = std::make_shared<UswRadioTargetInfo>();
+    r->mmsi = mmsi;
+    r->latitude = lat;
+    r->longitude = lon;
+    r->cog = cog;
+    r->sog = sog;
+    return eventOf(SensorDatatype::UswRadioTargetInfo, r);
+}
+
+// First half of a distress call: 54°30' N, 3°15' E unless told.
+SensorDataEvent firstHalf(uint64_t mmsi, int nature = 5, std::string code = "12", bool expansion = true,
+                          int quadrant = 0, int latDeg = 54, int latMin = 30, int lonDeg = 3, int lonMin = 15)
+{
+    auto d = std::make_shared<DistressInfo>();
+    d->mmsi = mmsi;
+    d->natureCode = nature;
+    d->callCode = std::move(code);
+    d->expansionFollows = expansion;
+    d->quadrant = quadrant;
+    d->latDegrees = latDeg;
+    d->latMinutes = latMin;
+    d->lonDegrees = lonDeg;
+    d->lonMinutes = lonMin;
+    return eventOf(SensorDatatype::DistressInfo, d);
+}
+
+SensorDataEvent secondHalf(uint64_t mmsi, int latExt = 0, int lonExt = 0)
+{
+    auto d = std::make_shared<DistressAdditionalInfo>();
+    d->mmsi = mmsi;
+    d->latMinutesExt = latExt;
+    d->lonMinutesExt = lonExt;
+    return eventOf(SensorDatatype::DistressAdditionalInfo, d);
+}
+
+// A started core with the DSC layer on both scenes; the core's handler on the test's clock.
+class UswTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        testsupport::takeQtWarnings();
+        sim::registerEngineQmlTypes();
+        env = std::make_unique<testsupport::HostEnv>();
+        env->initializeCore();
+        if (auto* core = lookup::targets(lookup::quiet))
+            core->stop();
+        for (const char* scene : {"main", "overview"})
+            if (ISDKScene* s = lookup::sdkScene(scene))
+                s->addCustomLayer(UswRadioStationHandler::kLayer);
+        handler = lookup::uswRadioStationHandler();
+        ASSERT_TRUE(handler);
+        handler->setClock([this] { return now; });
+        lookup::ownShip()->initialize();  // binds the engine's own ship, as the start does
+        lookup::ownShip()->SetPosition(54.0, 3.0, 0, 0, 0, 0);
+        env->alerts->clearJournal();
+        env->logger->clear();
+    }
+    void TearDown() override
+    {
+        env.reset();
+        EXPECT_TRUE(testsupport::takeQtWarnings().isEmpty());
+    }
+
+    sim::FakeRuvantaTargetsLayer* layer(const char* scene = "main") const
+    {
+        ISDKScene* s = lookup::sdkScene(scene);
+        return s ? dynamic_cast<sim::FakeRuvantaTargetsLayer*>(s->getLayer(UswRadioStationHandler::kLayer)) : nullptr;
+    }
+    std::shared_ptr<ITarget> target(uint64_t mmsi) const
+    {
+        std::shared_ptr<ITarget> t;
+        handler->getTarget(mmsi, t);
+        return t;
+    }
+    QVariant attribute(const std::shared_ptr<ITarget>& t, int code) const
+    {
+        QVariant v;
+        return t && t->getAttributeValue(code, v) ? v : QVariant();
+    }
+    void distress(uint64_t mmsi, int nature = 5)
+    {
+        handler->addDistressInfo(firstHalf(mmsi, nature));
+        handler->addDistressInfo(secondHalf(mmsi));
+    }
+    std::shared_ptr<sim::FakeAlert> alarm(uint64_t mmsi) const
+    {
+        return env->alerts->alert("USW" + std::to_string(mmsi), 3097);
+    }
+    bool alarmStands(uint64_t mmsi) const
+    {
+        const auto a = alarm(mmsi);
+        return a && !a->isRemoved();
+    }
+    QString storeFile() const
+    {
+        return QString::fromStdString(env->paths.getApplicationPaths().configRoot) +
+               "/usw_radiostation/uswTargets.json";
+    }
+    void writeStore(const QByteArray& content) const
+    {
+        QDir().mkpath(QFileInfo(storeFile()).path());
+        QFile f(storeFile());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
+    QJsonArray stored() const
+    {
+        QFile f(storeFile());
+        return f.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(f.readAll()).array() : QJsonArray();
+    }
+
+    std::unique_ptr<testsupport::HostEnv> env;
+    UswRadioStationHandler* handler = nullptr;
+    uint64_t now = kStart;
+};
+
+}  // namespace
+
+// ---- reports, distress calls, alarms, ageing
+
+TEST_F(UswTest, ReportsMakeOrUpdateOneRecordAndBadOnesAreRefused)
+{
+    handler->handlePruvsInfo(report(211000001, 54.2, 3.1));
+    now += 10;
+    handler->handlePruvsInfo(report(211000001, 54.3, 3.2, 45.0, 7.5));
+    std::vector<std::shared_ptr<ITarget>> all;
+    handler->getAllTargets(all);
+    ASSERT_EQ(all.size(), 1u);
+    QGeoCoordinate p;
+    ASSERT_TRUE(all[0]->getPosition(p));
+    EXPECT_DOUBLE_EQ(p.latitude(), 54.3);
+    EXPECT_EQ(attribute(all[0], 52002).toDouble(), 45.0);
+    EXPECT_EQ(attribute(all[0], 52006).toDouble(), 7.5);
+    EXPECT_EQ(attribute(all[0], 52041).toULongLong(), kStart + 10);
+    EXPECT_EQ(attribute(all[0], 52446).toInt(), -1);
+    // Bearing and distance from own ship (54°N 3°E), by the engine's geodesic.
+    EXPECT_NEAR(attribute(all[0], 52046).toDouble(), 19.3, 0.3);
+    EXPECT_GT(attribute(all[0], 52044).toDouble(), 0.0);
+    ASSERT_TRUE(layer("main") && layer("overview"));
+    EXPECT_EQ(layer("main")->targets.count(211000001), 1u);
+    EXPECT_EQ(layer("overview")->targets.at(211000001).cog, 45.0);
+    EXPECT_EQ(env->alerts->journal().size(), 0u);  // no alarm for a report
+
+    struct Case
+    {
+        const char* what;
+        SensorDataEvent event;
+        bool logged;
+    };
+    const Case refused[] = {
+        {"no MMSI", report(UINT64_MAX, 54.0, 3.0), true},
+        {"NaN latitude", report(211000002, qQNaN(), 3.0), true},
+        {"NaN course", report(211000002, 54.0, 3.0, qQNaN()), true},
+        {"NaN speed", report(211000002, 54.0, 3.0, 90.0, qQNaN()), true},
+        {"NaN longitude", report(211000002, 54.0, qQNaN()), false},
+        {"latitude 91", report(211000002, 91.0, 3.0), false},
+        {"another datum", eventOf(SensorDatatype::UswRadioTargetInfo, std::make_shared<DistressInfo>()), false},
+    };
+    for (const Case& c : refused) {
+        env->logger->clear();
+        handler->handlePruvsInfo(c.event);
+        EXPECT_FALSE(target(211000002)) << c.what;
+        EXPECT_EQ(env->logger->contains("; invalid target", 0), c.logged) << c.what;
+    }
+    all.clear();
+    handler->getAllTargets(all);
+    handler->getAllTargets(all);  // appends
+    EXPECT_EQ(all.size(), 2u);
+}
+
+TEST_F(UswTest, DistressHalvesMakeThePositionAndTheAlarm)
+{
+    struct Case
+    {
+        const char* what;
+        int quadrant, latDeg, latMin, lonDeg, lonMin, latExt, lonExt;
+        double lat, lon;
+    };
+    const Case cases[] = {
+        {"south-west", 3, 12, 30, 4, 15, 5000, 0, -(12 + 30.5 * 100 / 6000), -(4 + 15.0 * 100 / 6000)},
+        {"north-east", 0, 12, 30, 4, 15, 5000, 0, 12 + 30.5 * 100 / 6000, 4 + 15.0 * 100 / 6000},
+        {"north-west", 1, 10, 0, 20, 6, 0, 2500, 10.0, -(20 + 6.25 * 100 / 6000)},
+        {"south-east", 2, 10, 0, 20, 6, 0, 0, -10.0, 20 + 6.0 * 100 / 6000},
+    };
+    uint64_t mmsi = 211000010;
+    for (const Case& c : cases) {
+        ++mmsi;
+        handler->addDistressInfo(firstHalf(mmsi, 5, "12", true, c.quadrant, c.latDeg, c.latMin, c.lonDeg, c.lonMin));
+        EXPECT_FALSE(target(mmsi)) << c.what << ": nothing before the second half";
+        handler->addDistressInfo(secondHalf(mmsi, c.latExt, c.lonExt));
+        QGeoCoordinate p;
+        ASSERT_TRUE(target(mmsi) && target(mmsi)->getPosition(p)) << c.what;
+        EXPECT_NEAR(p.latitude(), c.lat, 1e-12) << c.what;
+        EXPECT_NEAR(p.longitude(), c.lon, 1e-12) << c.what;
+        EXPECT_TRUE(std::isnan(attribute(target(mmsi), 52002).toDouble())) << c.what;
+        EXPECT_TRUE(alarmStands(mmsi)) << c.what;
+    }
+    EXPECT_TRUE(handler->hasDistressTarget());
+    EXPECT_EQ(layer()->targets.at(mmsi).distCode, 5);
+}
+
+TEST_F(UswTest, HalvesThatMakeNoCallChangeNothing)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<SensorDataEvent> events;
+    };
+    const Case cases[] = {
+        {"second half alone", {secondHalf(211000020)}},
+        {"not a distress call", {firstHalf(211000020, 5, "16"), secondHalf(211000020)}},
+        {"no expansion announced", {firstHalf(211000020, 5, "12", false), secondHalf(211000020)}},
+        {"another ship's second half", {firstHalf(211000021), secondHalf(211000020)}},
+        // The first half is used up even so: a second expansion finds nothing.
+        {"latitude above 90",
+         {firstHalf(211000020, 5, "12", true, 0, 90, 30), secondHalf(211000020), secondHalf(211000020)}},
+        {"empty datum", {eventOf(SensorDatatype::DistressInfo, std::make_shared<DistressAdditionalInfo>())}},
+    };
+    for (const Case& c : cases) {
+        for (const auto& e : c.events)
+            handler->addDistressInfo(e);
+        EXPECT_FALSE(target(211000020)) << c.what;
+    }
+    EXPECT_EQ(env->alerts->count("raise", 3097), 0u);
+    handler->addDistressInfo(eventOf(SensorDatatype::UswRadioTargetInfo, std::make_shared<UswRadioTargetInfo>()));
+    EXPECT_TRUE(env->logger->contains("; Unknow info type", 0));
+
+    // A second first half replaces the first.
+    handler->addDistressInfo(firstHalf(211000022, 1, "12", true, 0, 50));
+    handler->addDistressInfo(firstHalf(211000022, 2, "12", true, 0, 51));
+    handler->addDistressInfo(secondHalf(211000022));
+    EXPECT_EQ(attribute(target(211000022), 52446).toInt(), 2);
+    QGeoCoordinate p;
+    target(211000022)->getPosition(p);
+    EXPECT_NEAR(p.latitude(), 51.5, 1e-12);
+}
+
+TEST_F(UswTest, AlarmTextsByNatureOfDistress)
+{
+    struct Case
+    {
+        int code;
+        std::wstring text;
+    };
+    const Case cases[] = {
+        {5, L"Vessel 211000030 Sinking"}, {12, L"Vessel 211000030 EPIRB transmission (EPIRB)"},
+        {11, L"Vessel 211000030 "},       {13, L"Vessel 211000030 SOS"},
+        {-2, L"Vessel 211000030 SOS"},
+    };
+    for (const Case& c : cases) {
+        distress(211000030, c.code);
+        const auto a = alarm(211000030);
+        ASSERT_TRUE(a) << c.code;
+        EXPECT_EQ(a->message(), c.text) << c.code;
+        EXPECT_EQ(a->shortText(), L"Vessel 211000030 SOS") << c.code;
+        EXPECT_EQ(a->priority(), 2);
+        EXPECT_EQ(a->category(), 1);
+    }
+    // Every repeated call ended the alarm before and raised a new one.
+    EXPECT_EQ(env->alerts->count("terminate", 3097), 4u);
+    EXPECT_EQ(env->alerts->count("raise", 3097), 5u);
+    // A later report leaves the alarm alone.
+    handler->handlePruvsInfo(report(211000030, 54.5, 3.2));
+    EXPECT_EQ(env->alerts->count("terminate", 3097), 4u);
+    EXPECT_TRUE(alarmStands(211000030));
+}
+
+TEST_F(UswTest, QuietRecordsAgeOutAndShipsInDistressStayUntilEnded)
+{
+    QSignalSpy flag(handler, &UswRadioStationHandler::hasDistressTargetChanged);
+    handler->handlePruvsInfo(report(211000040, 54.2, 3.1));
+    distress(211000041);
+    ASSERT_EQ(flag.count(), 1);
+
+    now += 60;
+    handler->tick();
+    EXPECT_TRUE(target(211000040)) << "60 s is not yet too old";
+    now += 1;
+    handler->tick();
+    EXPECT_FALSE(target(211000040));
+    EXPECT_EQ(layer("main")->targets.count(211000040), 0u);
+    EXPECT_EQ(layer("overview")->targets.count(211000040), 0u);
+
+    now += 3600;
+    handler->tick();
+    ASSERT_TRUE(target(211000041)) << "in distress: never aged";
+    EXPECT_EQ(flag.count(), 1);
+
+    // The officer ends the distress: the alarm goes at once, the record ages from then on.
+    auto* targets = lookup::targets();
+    targets->selectTarget(target(211000041));
+    EXPECT_EQ(layer()->selected, 211000041u);
+    handler->stopSelectedTargetDistress();
+    EXPECT_FALSE(alarmStands(211000041));
+    EXPECT_FALSE(handler->hasDistressTarget());
+    ASSERT_EQ(flag.count(), 2);
+    EXPECT_EQ(layer()->targets.at(211000041).distCode, -1);
+    now += 61;
+    handler->tick();
+    EXPECT_FALSE(target(211000041));
+
+    // A record stamped in the future ages at once (the difference is unsigned).
+    handler->handlePruvsInfo(report(211000042, 54.2, 3.1));
+    now -= 100;
+    handler->tick();
+    EXPECT_FALSE(target(211000042));
+}
+
+TEST_F(UswTest, BannerCentresOnTheShipInDistress)
+{
+    ISDKScene* main = lookup::sdkScene("main");
+    handler->centerOnFirstDistressTarget();  // nothing held: nothing done
+    handler->handlePruvsInfo(report(211000050, 50.0, 1.0));
+    handler->centerOnFirstDistressTarget();
+    QGeoCoordinate centre;
+    main->getCenter(centre);
+    EXPECT_DOUBLE_EQ(centre.latitude(), 50.0) << "none in distress: the first record";
+    handler->addDistressInfo(firstHalf(211000051, 5, "12", true, 0, 52, 0, 2, 0));
+    handler->addDistressInfo(secondHalf(211000051));
+    handler->centerOnFirstDistressTarget();
+    main->getCenter(centre);
+    EXPECT_DOUBLE_EQ(centre.latitude(), 52.0);
+    EXPECT_DOUBLE_EQ(centre.longitude(), 2.0);
+}
+
+// ---- views, selection and the monitoring worker
+
+TEST_F(UswTest, ViewsCompareByMmsiAndKindAndGoQuietWithTheirRecord)
+{
+    handler->handlePruvsInfo(report(211000060, 54.2, 3.1));
+    const auto a = target(211000060);
+    const auto b = target(211000060);
+    ASSERT_TRUE(a && b);
+    EXPECT_NE(a, b);
+    EXPECT_TRUE(a->isEqual(b));
+    EXPECT_FALSE(a->isEqual(nullptr));
+    sim::InjectedTarget ais;
+    ais.id = 211000060;
+    ais.position = QGeoCoordinate(54.2, 3.1);
+    EXPECT_FALSE(a->isEqual(env->sdk->fakeTargets().inject(ais))) << "an AIS target of the same MMSI";
+    EXPECT_EQ(a->getSourceName(), "DSC");
+    EXPECT_FALSE(attribute(a, 52043).isValid()) << "no name";
+    QVariant untouched = 7;
+    EXPECT_FALSE(a->getAttributeValue(52043, untouched));
+    EXPECT_EQ(untouched.toInt(), 7);
+
+    // 52407: only the selected one.
+    EXPECT_FALSE(attribute(a, 52407).toBool());
+    lookup::targets()->selectTarget(a);
+    EXPECT_EQ(lookup::targets()->isTargetSelected(), 2);
+    EXPECT_TRUE(attribute(b, 52407).toBool());
+    QVariantMap data = handler->getSelectedTargetData();
+    EXPECT_EQ(data.value("mmsi").toULongLong(), 211000060u);
+    EXPECT_TRUE(data.contains("brg") && data.contains("dist"));
+    EXPECT_TRUE(lookup::targets()->clearSelection());
+    EXPECT_EQ(layer()->selected, 0u);
+    EXPECT_TRUE(handler->getSelectedTargetData().isEmpty());
+
+    now += 61;
+    handler->tick();
+    unsigned long id = 0;
+    QGeoCoordinate p;
+    EXPECT_FALSE(a->getId(id));
+    EXPECT_FALSE(a->getPosition(p));
+    EXPECT_FALSE(a->isEqual(b));
+    EXPECT_FALSE(attribute(a, 52100).isValid());
+    EXPECT_EQ(a->getType(), 2);
+    EXPECT_EQ(a->getSourceName(), "DSC");
+}
+
+TEST_F(UswTest, MonitoringDropsTheSelectionOnceItsRecordAgedOut)
+{
+    Targets targets(std::chrono::hours(24), nullptr);
+    handler->handlePruvsInfo(report(211000070, 54.2, 3.1));
+    targets.selectTarget(target(211000070));
+    targets.processTargets();
+    EXPECT_TRUE(targets.getSelectedTarget());
+    now += 61;
+    handler->tick();
+    targets.processTargets();
+    EXPECT_FALSE(targets.getSelectedTarget());
+}
+
+TEST_F(UswTest, ConcurrentReadsOfTheWorkerWhileRecordsChangeAndAge)
+{
+    std::atomic<bool> stop{false};
+    std::atomic<int> reads{0};
+    std::thread worker([&] {
+        while (!stop) {
+            std::shared_ptr<ITarget> t;
+            if (handler->getTarget(211000080 + unsigned(reads % 3), t)) {
+                QVariant v;
+                QGeoCoordinate p;
+                unsigned long id = 0;
+                t->getAttributeValue(52002, v);
+                t->getAttributeValue(52446, v);
+                t->getAttributeValue(52407, v);
+                t->getPosition(p);
+                t->getId(id);
+            }
+            ++reads;
+        }
+    });
+    for (int i = 0; i < 300; ++i) {
+        handler->handlePruvsInfo(report(211000080 + unsigned(i % 3), 54.0 + i * 0.001, 3.0, i % 360, 5.0));
+        if (i % 7 == 0)
+            distress(211000081, i % 13);
+        if (i % 50 == 0) {
+            now += 61;
+            handler->tick();
+        }
+    }
+    stop = true;
+    worker.join();
+    EXPECT_GT(reads.load(), 0);
+}
+
+// ---- the store
+
+TEST_F(UswTest, StoreKeepsShipsInDistressWithTheirAlarmAcrossARestart)
+{
+    handler->initialize();
+    EXPECT_TRUE(env->logger->contains("failed to load usw targets", 4)) << "first start: no file";
+    handler->handlePruvsInfo(report(211000090, 54.2, 3.1, 12.5, 3.0));
+    distress(211000091, 9);
+    const QJsonArray array = stored();
+    ASSERT_EQ(array.size(), 2);
+    const QJsonObject ship = array.at(1).toObject();
+    EXPECT_EQ(ship.keys(), (QStringList{"cog", "distCode", "lat", "lon", "mmsi", "sog", "time"}));
+    EXPECT_EQ(ship.value("mmsi").toString(), "211000091");
+    EXPECT_EQ(ship.value("time").toString(), QString::number(kStart));
+    EXPECT_TRUE(ship.value("cog").isNull() && ship.value("sog").isNull());
+    EXPECT_EQ(ship.value("distCode").toInt(), 9);
+
+    // Nothing changed: no write (an injected failure would show one).
+    handler->writer().setFault(AtomicWriter::failAt(AtomicWriter::Step::Open));
+    handler->tick();
+    EXPECT_FALSE(env->logger->contains("failed to write"));
+    // A change whose write fails keeps the previous file.
+    now += 5;
+    handler->handlePruvsInfo(report(211000090, 54.4, 3.1, 12.5, 3.0));
+    handler->tick();
+    EXPECT_TRUE(env->logger->contains("failed to write"));
+    EXPECT_EQ(stored(), array);
+    handler->writer().setFault({});
+
+    // A restart: a new handler reads the file; the ship in distress is back with its alarm.
+    env->alerts->clearJournal();
+    UswRadioStationHandler restarted;
+    restarted.setClock([this] { return now; });
+    restarted.initialize();
+    std::shared_ptr<ITarget> back;
+    ASSERT_TRUE(restarted.getTarget(211000091, back));
+    EXPECT_EQ(attribute(back, 52446).toInt(), 9);
+    EXPECT_TRUE(std::isnan(attribute(back, 52002).toDouble()));
+    EXPECT_EQ(env->alerts->count("raise", 3097), 1u);
+    EXPECT_FALSE(restarted.hasDistressTarget()) << "until the first tick";
+    now += 120;
+    restarted.tick();
+    EXPECT_TRUE(restarted.hasDistressTarget());
+    EXPECT_FALSE(restarted.getTarget(211000090, back)) << "quiet and old: gone at the first tick";
+}
+
+TEST_F(UswTest, StoreReadSkipsWhatWouldMislead)
+{
+    // Held before the load: kept, and the stored record of that MMSI is skipped.
+    handler->handlePruvsInfo(report(211000100, 54.2, 3.1));
+    writeStore(QByteArray(R"([
+        {"mmsi": "211000100", "lat": 10, "lon": 10, "distCode": 3},
+        {"mmsi": "211000101", "lat": 54.5, "lon": 3.5, "cog": null, "time": "1700000000"},
+        {"mmsi": "211000102", "lat": 54.6, "lon": 3.6, "distCode": 3.5},
+        {"mmsi": 211000103, "lat": 54.7, "lon": 3.7},
+        {"mmsi": "abc", "lat": 54.7, "lon": 3.7},
+        {"mmsi": "211000104", "lat": 54.8},
+        {"lon": 3.8, "lat": 54.8, "mmsi": "211000105", "distCode": 6},
+        {"mmsi": "211000105", "lat": 54.9, "lon": 3.9},
+        "not an object"
+    ])") + QByteArray("\0garbage", 8));
+    handler->initialize();
+    std::vector<std::shared_ptr<ITarget>> all;
+    handler->getAllTargets(all);
+    std::vector<unsigned long> ids;
+    for (const auto& t : all) {
+        unsigned long id = 0;
+        t->getId(id);
+        ids.push_back(id);
+    }
+    EXPECT_EQ(ids, (std::vector<unsigned long>{211000100, 211000101, 211000105, 211000105}));
+    EXPECT_EQ(attribute(all[0], 52446).toInt(), -1) << "the held record wins";
+    EXPECT_EQ(attribute(all[1], 52446).toInt(), -1) << "no distCode: not in distress";
+    EXPECT_TRUE(std::isnan(attribute(all[1], 52006).toDouble())) << "no sog: unknown";
+    EXPECT_EQ(attribute(all[2], 52446).toInt(), 6);
+    EXPECT_FALSE(alarmStands(211000102)) << "3.5 raises no false alarm";
+    EXPECT_TRUE(alarmStands(211000105));
+    EXPECT_TRUE(env->logger->contains("no whole \"distCode\""));
+    EXPECT_TRUE(env->logger->contains("no decimal \"mmsi\""));
+    EXPECT_TRUE(env->logger->contains("is no object"));
+}
+
+TEST_F(UswTest, UnreadableStoreIsKeptAsideAndTheRecordsHeldSurvive)
+{
+    struct Case
+    {
+        const char* what;
+        QByteArray content;
+    };
+    const Case cases[] = {{"not JSON", "[{\"mmsi\": "}, {"not an array", "{\"mmsi\": \"1\"}"}};
+    for (const Case& c : cases) {
+        distress(211000110);
+        writeStore(c.content);
+        UswRadioStationHandler reader;
+        reader.setClock([this] { return now; });
+        reader.initialize();
+        const QStringList aside =
+            QDir(QFileInfo(storeFile()).path()).entryList({"uswTargets.json.corrupt-*"}, QDir::Files);
+        EXPECT_EQ(aside.size(), 1) << c.what;
+        for (const QString& name : aside)
+            QFile::remove(QFileInfo(storeFile()).path() + "/" + name);
+        EXPECT_FALSE(QFile::exists(storeFile())) << c.what;
+        // The core's handler, which read before, still holds its ship and alarm.
+        EXPECT_TRUE(target(211000110)) << c.what;
+        EXPECT_TRUE(alarmStands(211000110)) << c.what;
+    }
+}
+
+TEST_F(UswTest, VectorSettingsApplyWithoutAStoreAndFollowTheirKeysOnly)
+{
+    ChartSettings* chart = lookup::settings()->chartSettings();
+    chart->setSetting(ChartSettings::AIS_VELOCITY_VECTOR_OVER_GROUND, true);
+    chart->setSetting(ChartSettings::AIS_VELOCITY_VECTOR_LENGTH, 600);
+    chart->setSetting(ChartSettings::AIS_VELOCITY_VECTOR_TIME_MARK_STEP, 60);
+    handler->initialize();  // first start: no file
+    EXPECT_TRUE(layer()->vectorsShown);
+    EXPECT_EQ(layer()->vectorLengthSec, 600);
+    EXPECT_EQ(layer()->timeMarkStepSec, 60);
+    EXPECT_FALSE(layer("overview")->vectorsShown) << "main only";
+    chart->setSetting(ChartSettings::AIS_VELOCITY_VECTOR_LENGTH, 300);
+    EXPECT_EQ(layer()->vectorLengthSec, 300);
+}
+
+TEST(UswHandlerWithoutHostTest, MissingServicesAreLoggedAndNothingIsStored)
+{
+    testsupport::HostEnv env(false);
+    UswRadioStationHandler handler;
+    handler.initialize();
+    EXPECT_TRUE(env.logged("settings nullptr", 4));
+    EXPECT_TRUE(handler.storageDir().isEmpty());
+    EXPECT_FALSE(handler.saveJson()) << "no store before initialize";
+    handler.addDistressInfo(firstHalf(211000120));
+    handler.addDistressInfo(secondHalf(211000120));
+    EXPECT_TRUE(env.logged("alert manager is nullptr", 4));
+    std::shared_ptr<ITarget> t;
+    ASSERT_TRUE(handler.getTarget(211000120, t));
+    QVariant selected;
+    EXPECT_FALSE(t->getAttributeValue(52407, selected)) << "no Targets: no answer";
+    handler.stopSelectedTargetDistress();
+    EXPECT_TRUE(env.logged("targets is nullptr", 4));
+    EXPECT_TRUE(handler.getSelectedTargetData().isEmpty());
+}
