@@ -3,7 +3,9 @@
 #include <cstdio>
 
 #include <QAbstractItemModel>
+#include <QMetaEnum>
 #include <QQmlContext>
+#include <QQmlExpression>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -38,6 +40,34 @@ QObject* ModuleDriver::contextObject(const QString& name) const
 {
     QQmlEngine* engine = m_window ? qmlEngine(m_window) : nullptr;
     return engine ? engine->rootContext()->contextProperty(name).value<QObject*>() : nullptr;
+}
+
+bool ModuleDriver::registerOwnShip(const QString& mmsi, const QString& name)
+{
+    QObject* settings = contextObject(QStringLiteral("Settings"));
+    QObject* vessel = settings ? settings->property("Vessel").value<QObject*>() : nullptr;
+    QQmlEngine* engine = m_window ? qmlEngine(m_window) : nullptr;
+    if (!vessel || !engine || mmsi.isEmpty())
+        return false;
+    const QMetaObject* meta = vessel->metaObject();
+    const QMetaEnum keys = meta->enumerator(meta->indexOfEnumerator("E_VesselSettings"));
+    const int mmsiKey = keys.keyToValue("MMSI");
+    const int nameKey = keys.keyToValue("SHIP_NAME");
+    if (mmsiKey < 0 || nameKey < 0)
+        return false;
+    // Through QML, as the registration page calls it (the keys are numbers there).
+    QQmlContext values(engine->rootContext());
+    values.setContextProperty(QStringLiteral("mmsi"), mmsi);
+    values.setContextProperty(QStringLiteral("name"), name);
+    QQmlExpression current(&values, nullptr, QStringLiteral("Settings.Vessel.getSetting(%1)").arg(mmsiKey));
+    if (!current.evaluate().toString().isEmpty())
+        return false;
+    QQmlExpression write(&values, nullptr,
+                         QStringLiteral("Settings.Vessel.setSetting(%1, mmsi); Settings.Vessel.setSetting(%2, name)")
+                             .arg(mmsiKey)
+                             .arg(nameKey));
+    write.evaluate();
+    return !write.hasError();
 }
 
 bool ModuleDriver::openPage(const QString& name)

@@ -24,6 +24,9 @@ public:
     // its chart window (it then reopens the page of the last run, which would close ours).
     // "Settings/<page>" opens a settings page, "Settings/Sensors/<id>" that sensor's editor.
     bool openPage(const QString& name);
+    // Writes own ship's MMSI and name into the vessel settings while the MMSI is empty, as the
+    // operator does on the registration page at a first start; true when written.
+    bool registerOwnShip(const QString& mmsi, const QString& name);
     // Opens every dataset row of the chart collection, as a double click does.
     void expandChartCollection();
     // As the install page does it: true when the installation was started.

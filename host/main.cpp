@@ -13,6 +13,9 @@
 #include <cstdlib>
 #include <QCoreApplication>
 #include <QDir>
+#include <chrono>
+
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
@@ -30,6 +33,7 @@
 #include "FakeSensorManager.h"
 #include "ActiveRoute.h"
 #include "FirstStart.h"
+#include "AisCodec.h"
 #include "ModuleDriver.h"
 #include "ModuleLoader.h"
 #include "Platform.h"
@@ -417,7 +421,17 @@ std::unique_ptr<sim::Platform> makePlatform(const HostOptions& options, const QS
     // The engine answers voyage starts and stops with host events through the dispatcher.
     engine->manager()->fakeRoutesManager().setEventSink(sim::postThrough(platform->dispatcher()));
     auto sensorManager = std::make_shared<sim::FakeSensorManager>();
-    sensorManager->setConfigs(sim::nmeaSensorConfigs());
+    // The log's sensors and the DSC radio station; the AIS unit answers the text messages it sends.
+    auto configs = sim::nmeaSensorConfigs();
+    korvel::sensors::SensorConfig dsc;
+    dsc.type = static_cast<int>(korvel::sensors::SensorType::DscRadio);
+    dsc.id = dsc.connectionId = sim::NmeaSources().dsc;
+    dsc.name = "DSC radio station";
+    dsc.portType = korvel::sensors::PortNone;
+    dsc.active = true;
+    configs.push_back(dsc);
+    sensorManager->setConfigs(configs);
+    sensorManager->setTransponderLoop(true, std::chrono::seconds(3));
     sensorManager->setDispatcher(platform->dispatcher());
     platform->add(korvel::ids::kSensorManager, sensorManager);
     // As on the real bus, what is published reaches every subscriber, the module included.
@@ -626,9 +640,30 @@ void printInstallationJournal(const sim::Platform& platform)
         std::fprintf(stderr, "ecs-host: installation journal: %s\n", qPrintable(line.toString()));
 }
 
+// Own ship's MMSI and name as its transponder reports them in the log (the first static report
+// of an !AIVDO sentence); empty when there is none.
+std::pair<QString, QString> ownShipOfLog(const QString& path)
+{
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return {};
+    sim::ais::Decoder decoder;
+    for (int lines = 0; lines < 100000 && !file.atEnd(); ++lines) {
+        const QByteArray line = file.readLine(sim::kMaxNmeaLineLength).trimmed();
+        if (!line.startsWith("!AIVDO"))
+            continue;
+        if (const auto m = decoder.decode(line.toStdString()); m && m->type == 5)
+            return {QString::number(m->mmsi), QString::fromStdString(m->shipname)};
+    }
+    return {};
+}
+
 // The page and installation asked for on the command line, once the window is up.
 void driveModule(host::ModuleDriver& driver, const HostOptions& options)
 {
+    const auto [mmsi, name] = ownShipOfLog(options.nmea);
+    if (driver.registerOwnShip(mmsi, name))
+        std::fprintf(stderr, "ecs-host: own ship registered as %s %s\n", qPrintable(mmsi), qPrintable(name));
     if (!options.openPage.isEmpty() && !driver.openPage(options.openPage))
         std::fprintf(stderr, "ecs-host: no page %s to open\n", qPrintable(options.openPage));
     if (options.installCharts.isEmpty())

@@ -10,7 +10,12 @@ around own ship in Skarvel Sound, each station reporting at its real interval:
 - SKARVEL FERRY, leaving the north shore as the log starts and crossing ahead of own ship at 5 kn
   with a CPA of about 0.2 NM: the only dangerous target, from when its TCPA falls to 12 min until
   it has passed;
-- an AIS-SART in the water ahead, sending for the first 3 minutes only.
+- an AIS-SART in the water ahead, sending for the first 3 minutes only;
+- STORMY, a fishing vessel drifting on the south side, reported by the DSC radio station (the
+  stand-in's own sentence $PECSU every 30 s), which sends a distress call (DSC and its DSE
+  expansion, flooding) at 420 s;
+- a safety broadcast (message 14) from the ferry at 120 s and a safety message (12) from NORDKAP
+  addressed to own ship at 200 s.
 
 Own ship's transponder adds its VDO position and static reports, and one echo as VDM.
 
@@ -143,6 +148,32 @@ def msg24b(mmsi, shiptype, callsign, dims):
             + bits(1, 4) + bits(4711, 20) + text(callsign, 7) + dimensions(*dims) + bits(0, 6))
 
 
+def msg12(mmsi, sequence, destination, message):
+    return (bits(12, 6) + bits(0, 2) + bits(mmsi, 30) + bits(sequence, 2) + bits(destination, 30) + bits(0, 2)
+            + text(message, len(message)))
+
+
+def msg14(mmsi, message):
+    return bits(14, 6) + bits(0, 2) + bits(mmsi, 30) + bits(0, 2) + text(message, len(message))
+
+
+def nmea(body):
+    return "$%s*%02X" % (body, checksum(body))
+
+
+def dsc_distress(mmsi, nature, lon, lat, t):
+    """A DSC distress call with its expansion: degrees and minutes, then ten-thousandths."""
+    quadrant = (1 if lon < 0 else 0) + (2 if lat < 0 else 0)
+    lat_min, lon_min = abs(lat) * 60.0, abs(lon) * 60.0
+    lat_d, lat_m, lat_x = int(lat_min // 60), int(lat_min % 60), int(round((lat_min % 1) * 10000)) % 10000
+    lon_d, lon_m, lon_x = int(lon_min // 60), int(lon_min % 60), int(round((lon_min % 1) * 10000)) % 10000
+    when = voyage.START + voyage.datetime.timedelta(seconds=t)
+    position = "%d%02d%02d%03d%02d" % (quadrant, lat_d, lat_m, lon_d, lon_m)
+    address = "%09d0" % mmsi
+    return [nmea("CDDSC,12,%s,12,%02d,00,%s,%02d%02d,,,S,E" % (address, nature, position, when.hour, when.minute)),
+            nmea("CDDSE,1,1,A,%s,00,%04d%04d" % (address, lat_x, lon_x))]
+
+
 def msg21(mmsi, aid_type, name, lon, lat, virtual, second):
     return (bits(21, 6) + bits(0, 2) + bits(mmsi, 30) + bits(aid_type, 5) + text(name, 20) + bits(1, 1)
             + position_bits(lon, lat) + dimensions(1, 1, 1, 1) + bits(7, 4) + bits(second, 6) + bits(0, 1)
@@ -223,6 +254,21 @@ ATONS = [  # mmsi, aid type, name, x, y, virtual
     (992570002, 29, "WRECK MARK V", 600.0, w.centre(600.0) - 950.0, True),
 ]
 SART = (972570001, -2600.0, w.centre(-2600.0) + 900.0)
+DSC_VESSEL = (257400001, "STORMY", -1200.0, -700.0)  # mmsi, name, x, metres south of the centre line
+DSC_DRIFT_KN = 0.8
+DSC_DISTRESS_AT = 420  # s
+DSC_NATURE = 1  # flooding
+FERRY_BROADCAST_AT = 120
+FERRY_BROADCAST = "SKARVEL FERRY CROSSING THE SOUND"
+ADDRESSED_AT = 200
+ADDRESSED = "KEEP CLEAR OF THE FERRY LANE"
+
+
+def dsc_vessel(t):
+    """Drifting east with the stream."""
+    _, _, x, south = DSC_VESSEL
+    x += DSC_DRIFT_KN * KNOTS * t
+    return x, w.centre(x) + south, 90.0, DSC_DRIFT_KN
 SART_LAST_REPORT = 120  # s: it sends at 0, 60 and 120 s
 
 # ---- what the engine will make of it ----
@@ -317,6 +363,17 @@ def main():
         for mmsi, aid_type, name, ax, ay, virtual in ATONS:
             if t % 180 == 8:
                 lines += encapsulate(msg21(mmsi, aid_type, name, *lonlat(ax, ay), virtual, second), channel="B")
+        mmsi, _, _, _ = DSC_VESSEL
+        dx, dy, dcog, dsog = dsc_vessel(t)
+        dlon, dlat = lonlat(dx, dy)
+        if t % 30 == 15:
+            lines.append(nmea("PECSU,%d,%.5f,%.5f,%.1f,%.1f" % (mmsi, dlat, dlon, dcog, dsog)))
+        if t == DSC_DISTRESS_AT:
+            lines += dsc_distress(mmsi, DSC_NATURE, dlon, dlat, t)
+        if t == FERRY_BROADCAST_AT:
+            lines += encapsulate(msg14(257000009, FERRY_BROADCAST))
+        if t == ADDRESSED_AT:
+            lines += encapsulate(msg12(244000001, 0, OWN_MMSI, ADDRESSED))
         mmsi, sx, sy = SART
         if t <= SART_LAST_REPORT and t % 60 == 0:
             lines += encapsulate(msg1(mmsi, 14, *lonlat(sx, sy), 0.0, None, None, second))

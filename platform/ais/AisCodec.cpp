@@ -84,12 +84,23 @@ size_t neededBits(int type, int partno)
     case 19: return 308;
     case 21: return 272;
     case 24: return partno == 0 ? 160 : 162;
+    case 6: return 88;
+    case 8: return 56;
+    case 12: return 72;
+    case 14: return 40;
     default: return 0;
     }
 }
 
-bool decodes(int type)
+bool isText(int type)
 {
+    return type == 6 || type == 8 || type == 12 || type == 14;
+}
+
+bool decodes(int type, bool textMessages)
+{
+    if (isText(type))
+        return textMessages;
     switch (type) {
     case 1:
     case 2:
@@ -176,7 +187,21 @@ size_t Stats::skippedTotal() const
     return total;
 }
 
-bool decodePayload(std::string_view payload, unsigned fillBits, Message& out, Skip& reason)
+namespace {
+
+// The text of a text telegram (DAC 1, FI 0) in a binary message's data from `data` on.
+void textTelegram(const Reader& r, size_t data, Message& m)
+{
+    if (m.dac != 1 || m.fid != 0 || r.size() < data + 12)
+        return;
+    m.ack_required = r.b(data);
+    m.text_seqno = static_cast<int>(r.u(data + 1, 11));
+    m.text = r.text(data + 12, (r.size() - data - 12) / 6);
+}
+
+}  // namespace
+
+bool decodePayload(std::string_view payload, unsigned fillBits, Message& out, Skip& reason, bool textMessages)
 {
     if (fillBits > 5) {
         reason = Skip::BadFillBits;
@@ -197,7 +222,7 @@ bool decodePayload(std::string_view payload, unsigned fillBits, Message& out, Sk
     m.type = static_cast<int>(r.u(0, 6));
     m.repeat = static_cast<int>(r.u(6, 2));
     m.mmsi = r.u(8, 30);
-    if (!decodes(m.type)) {
+    if (!decodes(m.type, textMessages)) {
         reason = Skip::UnknownType;
         return false;
     }
@@ -309,6 +334,26 @@ bool decodePayload(std::string_view payload, unsigned fillBits, Message& out, Sk
                 dimensions(r, 132, m);
         }
         break;
+    case 6:
+        m.seqno = static_cast<int>(r.u(38, 2));
+        m.dest_mmsi = r.u(40, 30);
+        m.retransmit = r.b(70);
+        m.dac = static_cast<int>(r.u(72, 10));
+        m.fid = static_cast<int>(r.u(82, 6));
+        textTelegram(r, 88, m);
+        break;
+    case 8:
+        m.dac = static_cast<int>(r.u(40, 10));
+        m.fid = static_cast<int>(r.u(50, 6));
+        textTelegram(r, 56, m);
+        break;
+    case 12:
+        m.seqno = static_cast<int>(r.u(38, 2));
+        m.dest_mmsi = r.u(40, 30);
+        m.retransmit = r.b(70);
+        m.text = r.text(72, (r.size() - 72) / 6);
+        break;
+    case 14: m.text = r.text(40, (r.size() - 40) / 6); break;
     default: break;
     }
     out = std::move(m);
@@ -333,7 +378,7 @@ std::optional<Message> Decoder::finish(std::string_view payload, unsigned fillBi
 {
     Message m;
     Skip reason = Skip::NotAis;
-    if (!decodePayload(payload, fillBits, m, reason))
+    if (!decodePayload(payload, fillBits, m, reason, m_textMessages))
         return skip(reason);
     m.own = own;
     m.channel = channel;

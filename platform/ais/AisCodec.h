@@ -59,7 +59,9 @@ struct Eta
 // 18 as 1–3 without status and turn; 19 as 18 plus shipname, shiptype, dimensions, epfd, dte;
 // 21 aid_type, name (with its extension), accuracy, lon, lat, dimensions, epfd, off_position,
 // virtual_aid, raim; 24 partno, then part A shipname, part B shiptype, callsign and dimensions
-// or mothership_mmsi.
+// or mothership_mmsi. With text messages asked for: 6 seqno, dest_mmsi, retransmit, dac, fid;
+// 8 dac, fid; both with ack_required, text_seqno and text for a text telegram (DAC 1, FI 0);
+// 12 seqno, dest_mmsi, retransmit, text; 14 text.
 struct Message
 {
     int type = 0;
@@ -103,6 +105,15 @@ struct Message
     int partno = -1;  // type 24: 0 part A, 1 part B
     uint32_t mothership_mmsi = 0;  // type 24 part B of an auxiliary craft, else 0
 
+    int seqno = 0;
+    uint32_t dest_mmsi = 0;
+    bool retransmit = false;
+    int dac = 0;
+    int fid = 0;
+    bool ack_required = false;
+    int text_seqno = 0;
+    std::string text;  // up to its first '@', less trailing blanks
+
     // Scaled readers; NaN where the message says "not available" or has no such field.
     double longitude() const;  // degrees; NaN outside [-180, 180]
     double latitude() const;  // degrees; NaN outside [-90, 90]
@@ -128,6 +139,9 @@ struct Stats
 class Decoder
 {
 public:
+    // `textMessages` also decodes types 6, 8, 12 and 14 (the engine's decoder leaves them).
+    explicit Decoder(bool textMessages = false) : m_textMessages(textMessages) {}
+
     // One line (no line end needed; one is tolerated). A message when the line completes one;
     // otherwise nothing, and the reason is counted (a first part waiting for the rest is not
     // a skip).
@@ -150,6 +164,7 @@ private:
     std::optional<Message> skip(Skip reason);
     std::optional<Message> finish(std::string_view payload, unsigned fillBits, bool own, char channel);
 
+    bool m_textMessages = false;
     Stats m_stats;
     std::optional<Skip> m_lastSkip;
     // One group in reassembly per (own, channel).
@@ -158,6 +173,6 @@ private:
 
 // The six-bit payload of one complete message (no sentence around it) decoded; false with
 // `reason` set when it cannot be.
-bool decodePayload(std::string_view payload, unsigned fillBits, Message& out, Skip& reason);
+bool decodePayload(std::string_view payload, unsigned fillBits, Message& out, Skip& reason, bool textMessages = false);
 
 }  // namespace sim::ais

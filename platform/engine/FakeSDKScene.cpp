@@ -922,6 +922,7 @@ SceneSnapshot FakeSDKScene::snapshot() const
         s.userObjects = userObjects->pictures();
     snapshotToolLayers(*this, s);
     snapshotObservations(*this, s);
+    snapshotDscLayer(*this, s);
     s.ownShipPosition = s.ownShip.position.isValid() ? s.ownShip.position : positionParameter;
     return s;
 }

@@ -262,6 +262,8 @@ TargetPicture FakeTarget::picture() const
     p.active = m_active;
     p.selected = m_selected;
     p.dangerous = m_dangerous;
+    const auto unread = m_attributes.find(TA_UnreadMessages);
+    p.unread = unread != m_attributes.end() && unread->second.toBool();
     return p;
 }
 
@@ -444,6 +446,8 @@ void FakeTargets::reported(int type, Track& track, int64_t now, Actions& actions
 
 void FakeTargets::applyAis(const ais::Message& m, int64_t now, Actions& actions)
 {
+    if (m.type == 6 || m.type == 8 || m.type == 12 || m.type == 14)
+        return;
     const bool position = m.type != 5 && m.type != 24;
     if (m.own) {
         if (m.type == 4 || m.type == 9 || m.type == 21)

@@ -260,7 +260,8 @@ private:
     std::map<int, QVariant> m_arpaProps;
     std::shared_ptr<FakeTarget> m_ownAis;
     unsigned long m_ownMmsi = 0;
-    ais::Decoder m_decoder;
+    // Text messages are decoded too, and left to the transponder's own road (no target).
+    ais::Decoder m_decoder{true};
     std::map<std::string, int> m_arpaSources;  // radar source → index
     std::function<int64_t()> m_clock;
     std::weak_ptr<korvel::bam::IAlertsManager> m_alerts;

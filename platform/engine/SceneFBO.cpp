@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QQuickWindow>
+#include <QTimer>
 #include <QtQml>
 
 namespace sim {
@@ -26,6 +27,7 @@ public:
         auto* scene = static_cast<SceneFBO*>(item);
         m_snapshot = scene->fakeScene()->snapshot();
         m_window = scene->window();
+        m_frames->blinking = hasDistress(m_snapshot);
     }
 
     void render() override
@@ -277,6 +279,14 @@ void SceneFBO::reportFrames()
         return;
     m_reportedFrames = frames;
     emit frameRendered(m_frames->lastFrameNs / 1e6);
+    // A ship in distress blinks: the next phase is drawn half a second on.
+    if (m_frames->blinking && !m_blinkPending) {
+        m_blinkPending = true;
+        QTimer::singleShot(500, this, [this] {
+            m_blinkPending = false;
+            update();
+        });
+    }
 }
 
 }  // namespace sim

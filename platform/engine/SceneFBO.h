@@ -30,6 +30,7 @@ public:
     {
         std::atomic<int> frames{0};
         std::atomic<qint64> lastFrameNs{0};
+        std::atomic<bool> blinking{false};  // the last frame showed a ship in distress
     };
 
     explicit SceneFBO(QQuickItem* parent = nullptr);
@@ -105,6 +106,7 @@ private:
     SceneTouchCallback m_touch;
     SceneHoverCallback m_hover;
     std::shared_ptr<FrameState> m_frames;
+    bool m_blinkPending = false;
     int m_reportedFrames = 0;
     std::atomic<int> m_beforeRendering{0};
     std::atomic<int> m_afterRendering{0};

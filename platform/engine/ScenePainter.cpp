@@ -100,6 +100,7 @@ public:
         if (s.highlighted)
             paintHighlight(*s.highlighted);
         paintTargets();
+        paintDscTargets(p, s, m_projection);
         if (s.ownShipShown)
             paintOwnShip();
     }
@@ -482,6 +483,17 @@ private:
                 const double r = size + 3;
                 p.drawLine(at + QPointF(-r, -r), at + QPointF(r, r));
                 p.drawLine(at + QPointF(-r, r), at + QPointF(r, -r));
+            }
+            if (t.unread) {
+                // A closed envelope beside the symbol: a text message waits.
+                const QRectF envelope(at + QPointF(size + 2, -size - 8), QSizeF(10, 7));
+                p.setPen(QPen(pal.black, 1.0));
+                p.setBrush(pal.yellow);
+                p.drawRect(envelope);
+                p.drawLine(envelope.topLeft(), envelope.center());
+                p.drawLine(envelope.topRight(), envelope.center());
+                p.setBrush(Qt::NoBrush);
+                p.setPen(pen);
             }
             if (t.selected) {
                 const double r = size + 6;

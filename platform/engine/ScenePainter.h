@@ -66,6 +66,18 @@ struct TargetPicture
     bool selected = false;
     bool lost = false;
     bool dangerous = false;
+    bool unread = false;  // a text message not read yet (attribute 52413)
+};
+
+// One DSC radio-station target of layer 14.
+struct DscPicture
+{
+    uint64_t mmsi = 0;
+    QGeoCoordinate position;
+    int distCode = -1;  // -1: not in distress
+    double cog = qQNaN();
+    double sog = qQNaN();
+    bool selected = false;
 };
 
 // Which targets a scene shows and how (portrayal parameters 3007, 3016–3025).
@@ -159,6 +171,10 @@ struct SceneSnapshot
     QGeoCoordinate highlightedMarker;
     std::vector<QGeoCoordinate> zoomRectangle;
     std::shared_ptr<const std::vector<Observation>> observations;  // layer 13
+    // Layer 14 while shown; vectors of that many seconds (0: none); the blink phase of the frame.
+    std::vector<DscPicture> dscTargets;
+    double dscVectorSeconds = 0.0;
+    bool blinkOn = true;
 };
 
 class FakeSDKScene;
@@ -187,5 +203,10 @@ void paintLogbookTrack(QPainter& painter, const SceneSnapshot& scene, const View
 void paintObservations(QPainter& painter, const SceneSnapshot& scene, const ViewProjection& projection);
 void snapshotObservations(const FakeSDKScene& scene, SceneSnapshot& snapshot);
 QColor observationColour(int palette);
+// The DSC targets of layer 14 (DscTargetsPainter.cpp); a frame with a ship in distress blinks,
+// so its scene item draws again until none is.
+void paintDscTargets(QPainter& painter, const SceneSnapshot& scene, const ViewProjection& projection);
+void snapshotDscLayer(const FakeSDKScene& scene, SceneSnapshot& snapshot);
+bool hasDistress(const SceneSnapshot& scene);
 
 }  // namespace sim

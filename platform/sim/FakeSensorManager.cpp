@@ -36,6 +36,7 @@ FakeSensorManager::FakeSensorManager()
 FakeSensorManager::~FakeSensorManager()
 {
     stopTraceDriver();
+    stopTransponderLoop();
 }
 
 InterfaceInfo FakeSensorManager::interfaceInfo() const
@@ -249,7 +250,92 @@ uint64_t FakeSensorManager::acceptWrite(Write write)
         hook(write);
     if (report)
         postWriteStatus(write.messageNumber, success);
+    answerLater(write);
     return write.messageNumber;
+}
+
+void FakeSensorManager::setTransponderLoop(bool on, std::chrono::milliseconds delay, std::optional<uint32_t> ackType)
+{
+    if (!on) {
+        stopTransponderLoop();
+        return;
+    }
+    std::lock_guard<std::mutex> lock(m_ackMutex);
+    m_loopOn = true;
+    m_loopDelay = delay;
+    m_loopAckType = ackType;
+    if (m_ackThread.joinable())
+        return;
+    m_ackStop = false;
+    m_ackThread = std::thread([this] {
+        std::unique_lock<std::mutex> lock(m_ackMutex);
+        while (!m_ackStop) {
+            if (m_acks.empty()) {
+                m_ackWake.wait(lock);
+                continue;
+            }
+            if (std::chrono::steady_clock::now() < m_acks.front().due) {
+                m_ackWake.wait_until(lock, m_acks.front().due);
+                continue;
+            }
+            const PendingAck due = m_acks.front();
+            m_acks.pop_front();
+            lock.unlock();
+            HostEventSink sink;
+            {
+                std::lock_guard<std::mutex> sinkLock(m_mutex);
+                sink = m_sink;
+            }
+            if (sink) {
+                auto ack = std::make_shared<AisTextMessageAck>();
+                ack->sequentialId = due.sequence;
+                ack->ackType = due.type;
+                SensorDataEvent event;
+                event.dataType = SensorDatatype::AisTextMessageAck;
+                event.data = ack;
+                event.source = due.sensorId;
+                sink(static_cast<int>(Events::SensorData), event, korvel::event_dispatch::EventIdentity::empty());
+            }
+            lock.lock();
+        }
+    });
+}
+
+void FakeSensorManager::stopTransponderLoop()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_ackMutex);
+        m_loopOn = false;
+        m_ackStop = true;
+        m_acks.clear();
+    }
+    m_ackWake.notify_all();
+    if (m_ackThread.joinable())
+        m_ackThread.join();
+}
+
+void FakeSensorManager::answerLater(const Write& write)
+{
+    // "!--ABM,<total>,<number>,<sequential id>,..." and the same for BBM; one answer per
+    // message, on its last sentence.
+    const std::string& s = write.data;
+    if (s.size() < 7 || (s.compare(3, 4, "ABM,") != 0 && s.compare(3, 4, "BBM,") != 0))
+        return;
+    std::string first = s.substr(0, s.find_first_of("\r\n*"));
+    std::vector<std::string> fields;
+    size_t start = 0;
+    for (size_t comma; (comma = first.find(',', start)) != std::string::npos; start = comma + 1)
+        fields.push_back(first.substr(start, comma - start));
+    fields.push_back(first.substr(start));
+    if (fields.size() < 4 || fields[3].size() != 1 || fields[3][0] < '0' || fields[3][0] > '9')
+        return;
+    const bool addressed = s.compare(3, 3, "ABM") == 0;
+    std::lock_guard<std::mutex> lock(m_ackMutex);
+    if (!m_loopOn)
+        return;
+    m_acks.push_back({std::chrono::steady_clock::now() + m_loopDelay, write.sensorId, uint8_t(fields[3][0] - '0'),
+                      m_loopAckType.value_or(addressed ? 0u : 3u)});
+    m_ackWake.notify_all();
 }
 
 uint64_t FakeSensorManager::writeSentence(const std::string& sensorId, const std::string& sentence)

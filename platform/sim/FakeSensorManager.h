@@ -2,6 +2,8 @@
 #include <chrono>
 #include <climits>
 #include <condition_variable>
+#include <optional>
+#include <deque>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -118,6 +120,11 @@ public:
     // Called inside every accepted write with its journal entry (no lock held).
     void setWriteHook(std::function<void(const Write&)> hook);
     std::vector<Write> writes() const;
+    // The transponder loop, off by default: every accepted ABM or BBM is answered `delay` later
+    // (from a thread of its own) by event 14 with an AisTextMessageAck of the sentence's
+    // sequential id, type 0 for ABM and 3 for BBM unless `ackType` is given.
+    void setTransponderLoop(bool on, std::chrono::milliseconds delay = std::chrono::milliseconds(2000),
+                            std::optional<uint32_t> ackType = std::nullopt);
     // Posts event 18 {number, success, properties}.
     void postWriteStatus(uint64_t messageNumber, bool success, korvel::sensors::PropertyMap properties = {});
 
@@ -217,6 +224,24 @@ private:
     std::mutex m_driverMutex;
     std::condition_variable m_driverWake;
     bool m_driverStop = false;
+
+    struct PendingAck
+    {
+        std::chrono::steady_clock::time_point due;
+        std::string sensorId;
+        uint8_t sequence = 0;
+        uint32_t type = 0;
+    };
+    void answerLater(const Write& write);
+    void stopTransponderLoop();
+    bool m_loopOn = false;  // under m_ackMutex
+    std::chrono::milliseconds m_loopDelay{2000};
+    std::optional<uint32_t> m_loopAckType;
+    std::deque<PendingAck> m_acks;
+    std::thread m_ackThread;
+    std::mutex m_ackMutex;
+    std::condition_variable m_ackWake;
+    bool m_ackStop = false;
 };
 
 }  // namespace sim

@@ -66,7 +66,8 @@ QJsonValue logbookSection(const FakeLogBook* logbook)
                        {"track", count(LogRecordType::Track)},
                        {"sentences", count(LogRecordType::RawSensorData)},
                        {"alarms", count(LogRecordType::Alarms)},
-                       {"marks", count(LogRecordType::EventMarks)}};
+                       {"marks", count(LogRecordType::EventMarks)},
+                       {"aisTextMessages", logbook ? int(logbook->aisTextMessages().size()) : 0}};
 }
 
 QJsonValue sensorTroublesSection(const FakeSensorManager* manager)

@@ -281,6 +281,45 @@ TolvekWindow {
         color: styles.bottomWidget.colorBackgroundSecond
     }
 
+    // Over the side pages while a ship is in distress, blinking; a click centres the chart on it.
+    Rectangle {
+        id: sosBanner
+        objectName: "sosBanner"
+        readonly property var station: typeof UswStationModel !== "undefined" ? UswStationModel : null
+        property bool lit: true
+        signal clicked()
+        parent: rightPanel.overviewScene.parent
+        z: 50
+        anchors.top: parent.top
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.topMargin: styles.spacing
+        width: 140 * sdkView.sf
+        height: 44 * sdkView.sf
+        radius: 4 * sdkView.sf
+        visible: station !== null && station.hasDistressTarget
+        color: lit ? styles.alertMostDangerousWidget.colorAlarm : styles.alertMostDangerousWidget.colorBackground
+        border.width: 2
+        border.color: styles.alertMostDangerousWidget.colorAlarm
+        onClicked: if (station) station.centerOnFirstDistressTarget()
+        Timer {
+            interval: 500
+            repeat: true
+            running: sosBanner.visible
+            onTriggered: sosBanner.lit = !sosBanner.lit
+        }
+        LabelZintra {
+            anchors.centerIn: parent
+            textFormat: Text.PlainText
+            font.pixelSize: 26 * sdkView.sf
+            color: sosBanner.lit ? "white" : styles.alertMostDangerousWidget.colorAlarm
+            text: "SOS"
+        }
+        MouseArea {
+            anchors.fill: parent
+            onClicked: sosBanner.clicked()
+        }
+    }
+
     RightPanel {
         id: rightPanel
         objectName: "rightPanel"

@@ -9,6 +9,7 @@ import "qrc:/common/qml/Weather"
 import "qrc:/common/qml/AlertsManager"
 import "qrc:/common/qml/GroundCheck"
 import "qrc:/common/qml/EchoSounder"
+import "qrc:/common/qml/AisTarget"
 
 // The panel right of the chart: alerts, navigation data, strips, the side pages with the
 // overview chart, their tab bar, and the cursor readout.
@@ -113,9 +114,16 @@ Rectangle {
             // The other side pages are placeholders:
             // LATER(AIS target details): AIS
             // LATER(ARPA target details): ARPA
-            // LATER(distress targets): DSC target
+            UswStationTargetWidget {
+                objectName: "DSC target"
+                anchors.fill: parent
+                visible: panel.shownIndex === panel.pageNames.indexOf("DSC target")
+            }
             Repeater {
-                model: panel.pageNames.filter(function(name) { return name !== "Overview" && name !== "Route" && name !== "Wind" && name !== "Echo" })
+                model: panel.pageNames.filter(function(name) {
+                    return name !== "Overview" && name !== "Route" && name !== "Wind" && name !== "Echo"
+                           && name !== "DSC target"
+                })
                 delegate: PlaceholderPage {
                     objectName: modelData
                     anchors.fill: parent

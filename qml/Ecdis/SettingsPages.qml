@@ -30,6 +30,8 @@ PageFrame {
         { name: "AisSettings", text: qsTranslate("korvel::ecs::gui::Gui", "AIS settings"),
           file: "TargetsPages/AISSettings.qml" },
         { name: "CpaTcpa", text: "CPA/TCPA", file: "TargetsPages/CPA_TCPA.qml" },
+        { name: "AisMessages", text: qsTranslate("korvel::ecs::gui::Gui", "AIS messages"),
+          file: "TargetsPages/AisMessagesList.qml" },
         { name: "DeviceNodes", text: qsTranslate("korvel::ecs::gui::Gui", "Workstations"),
           file: "DeviceNodesSettings.qml" },
         { name: "SettingsManage", text: qsTranslate("korvel::ecs::gui::Gui", "Settings management"),

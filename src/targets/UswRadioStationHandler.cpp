@@ -39,20 +39,25 @@ namespace {
 
 constexpr uint64_t kNoMmsi = UINT64_MAX;
 
-// The chart-engine scene behind a scene item, each missing link logged in its own words.
-ISDKScene* uswSdkScene(const QString& name, const char* sceneMissing)
+// The chart-engine scene behind a scene item, each missing link logged in its own words (nothing
+// when quiet: the marks of records dropped while the module shuts down).
+ISDKScene* uswSdkScene(const QString& name, const char* sceneMissing, bool quiet = false)
 {
-    if (!lookup::guiRoot("gui is nullptr"))
+    const auto missing = [quiet](const char* text) {
+        return quiet ? lookup::Missing(lookup::quiet) : lookup::Missing(text);
+    };
+    if (!lookup::guiRoot(missing("gui is nullptr")))
         return nullptr;
-    IScene* scene = lookup::scene(name, sceneMissing);
+    IScene* scene = lookup::scene(name, missing(sceneMissing));
     if (!scene)
         return nullptr;
-    return lookup::present(scene->sdkScene(), "sdk scene is nullptr");
+    return lookup::present(scene->sdkScene(), missing("sdk scene is nullptr"));
 }
 
-IRuvantaTargetsLayer* uswLayer(const QString& sceneName, const char* sceneMissing = "scene is nullptr")
+IRuvantaTargetsLayer* uswLayer(const QString& sceneName, const char* sceneMissing = "scene is nullptr",
+                               bool quiet = false)
 {
-    ISDKScene* scene = uswSdkScene(sceneName, sceneMissing);
+    ISDKScene* scene = uswSdkScene(sceneName, sceneMissing, quiet);
     return scene ? dynamic_cast<IRuvantaTargetsLayer*>(scene->getLayer(UswRadioStationHandler::kLayer)) : nullptr;
 }
 
@@ -124,7 +129,7 @@ void UswTargetInfo::dropMarks()
     // Never throws into the list that drops it.
     try {
         for (const char* scene : {"main", "overview"})
-            if (IRuvantaTargetsLayer* layer = uswLayer(scene))
+            if (IRuvantaTargetsLayer* layer = uswLayer(scene, "scene is nullptr", true))
                 layer->removeTarget(mmsi);
         if (alertKey)
             if (auto alerts = lookup::alertsManager(lookup::quiet))

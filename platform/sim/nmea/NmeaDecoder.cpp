@@ -297,6 +297,26 @@ void addPosition(Builder& out, const Fields& f, size_t latField, GnssModeIndicat
     record->modeIndicator = mode;
 }
 
+// Fixed-width decimal digits; anything else makes the sentence malformed.
+uint64_t digits(std::string_view text, size_t count, const char* what)
+{
+    if (text.size() != count)
+        throw Malformed(std::string(what) + " is not " + std::to_string(count) + " digits");
+    uint64_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            throw Malformed(std::string(what) + " is not " + std::to_string(count) + " digits");
+        value = value * 10 + uint64_t(c - '0');
+    }
+    return value;
+}
+
+// A DSC address: the MMSI followed by one 0.
+uint64_t dscMmsi(std::string_view address)
+{
+    return digits(address, 10, "DSC address") / 10;
+}
+
 }  // namespace
 
 std::vector<SensorConfig> nmeaSensorConfigs(const NmeaSources& sources)
@@ -419,6 +439,24 @@ NmeaDecoder::Result NmeaDecoder::decodeSentence(std::string_view line)
     for (char c : address)
         if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
             throw Malformed("bad address field");
+    if (address == "PECSU") {
+        // The stand-in's own position report of a radio-station target.
+        Builder out(result, line, "P", address, hasCrc, crcValid);
+        f.require(6);
+        auto record = out.add<UswRadioTargetInfo>(SensorDatatype::UswRadioTargetInfo, m_sources.dsc);
+        constexpr double none = std::numeric_limits<double>::quiet_NaN();
+        const auto lat = f.number(2, -90.0, 90.0, "latitude");
+        const auto lon = f.number(3, -180.0, 180.0, "longitude");
+        if (f.empty(1) || !lat || !lon)
+            throw Malformed("PECSU without MMSI or position");
+        record->mmsi = digits(f.text(1), f.text(1).size(), "MMSI");
+        record->latitude = *lat;
+        record->longitude = *lon;
+        record->cog = f.direction(4, "course").value_or(none);
+        record->sog = f.number(5, 0.0, kMaxKnots, "speed").value_or(none);
+        result.outcome = Outcome::Decoded;
+        return result;
+    }
     if (address.front() == 'P')
         return result;
 
@@ -605,6 +643,46 @@ NmeaDecoder::Result NmeaDecoder::decodeSentence(std::string_view line)
             result.logTimeMs = utcMs(*year, *month, *day, *time);
             out.add<GnssDatetime>(SensorDatatype::GnssDatetime, src.gnss)->utcMs = *result.logTimeMs;
         }
+    } else if (formatter == "DSC") {
+        // Only distress calls with their position carry a datum the module takes.
+        f.require(12);
+        auto record = out.add<DistressInfo>(SensorDatatype::DistressInfo, src.dsc);
+        record->callCode = std::string(f.text(1));
+        record->mmsi = dscMmsi(f.text(2));
+        record->natureCode = f.empty(4) ? 0 : int32_t(digits(f.text(4), f.text(4).size(), "nature"));
+        const auto position = f.text(6);
+        if (!position.empty()) {
+            digits(position, 10, "DSC position");
+            record->quadrant = position[0] - '0';
+            record->latDegrees = int32_t(digits(position.substr(1, 2), 2, "latitude"));
+            record->latMinutes = int32_t(digits(position.substr(3, 2), 2, "latitude"));
+            record->lonDegrees = int32_t(digits(position.substr(5, 3), 3, "longitude"));
+            record->lonMinutes = int32_t(digits(position.substr(8, 2), 2, "longitude"));
+        }
+        record->expansionFollows = f.letter(11) == 'E';
+    } else if (formatter == "DSE") {
+        // The enhanced position (code 00): ten-thousandths of the minutes of latitude and longitude.
+        f.require(7);
+        const uint64_t mmsi = dscMmsi(f.text(4));
+        for (size_t i = 5; i + 1 < f.size(); i += 2) {
+            if (f.text(i) != "00")
+                continue;
+            const uint64_t data = digits(f.text(i + 1), 8, "DSE position");
+            auto record = out.add<DistressAdditionalInfo>(SensorDatatype::DistressAdditionalInfo, src.dsc);
+            record->mmsi = mmsi;
+            record->latMinutesExt = int32_t(data / 10000);
+            record->lonMinutesExt = int32_t(data % 10000);
+            break;
+        }
+    } else if (formatter == "ABK") {
+        f.require(6);
+        const auto sequence = f.integer(4);
+        const auto type = f.integer(5);
+        if (!sequence || *sequence > 9 || !type)
+            throw Malformed("bad ABK");
+        auto record = out.add<AisTextMessageAck>(SensorDatatype::AisTextMessageAck, src.ais);
+        record->sequentialId = uint8_t(*sequence);
+        record->ackType = uint32_t(*type);
     } else if (formatter == "VDM" || formatter == "VDO") {
         f.require(7);
         const auto count = f.integer(1);
@@ -620,6 +698,16 @@ NmeaDecoder::Result NmeaDecoder::decodeSentence(std::string_view line)
         record->partNumber = *number;
         if (const auto group = f.integer(3))
             record->groupId = *group;
+        // A received text message, once all its parts are in.
+        if (formatter == "VDM") {
+            if (const auto m = m_texts.decode(sentence); m && !m->text.empty()) {
+                auto text = out.add<AisTextMessage>(SensorDatatype::AisTextMessage, src.ais);
+                text->text = m->text;
+                text->sourceMmsi = m->mmsi;
+                text->destinationMmsi = m->type == 6 || m->type == 12 ? m->dest_mmsi : 0;
+                text->messageNumber = m->type;
+            }
+        }
     } else {
         return result;
     }

@@ -1,11 +1,16 @@
 #pragma once
-// A small NMEA 0183 decoder: one log line in, the sensor manager's records out.
+// A small NMEA 0183 decoder: one log line in, the sensor manager's records out. Besides the
+// sensors' sentences it reads what the radio station and the AIS unit report: DSC and DSE
+// (distress calls, data types 23 and 24), the stand-in's own position report of a radio-station
+// target "$PECSU,<mmsi>,<lat °>,<lon °>,<cog °>,<sog kn>" (25; the host's own form is not
+// modelled), ABK (28) and the AIS text messages of VDM lines (27).
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "AisCodec.h"
 #include "korvel/sensors/SensorData.h"
 #include "korvel/sensors/SensorEvents.h"
 #include "ulvaric/nmea/Checksum.h"
@@ -21,6 +26,7 @@ struct NmeaSources
     std::string echo = "nmea-echo";
     std::string ais = "nmea-ais";
     std::string weather = "nmea-wind";
+    std::string dsc = "nmea-dsc";
 };
 
 // Longer lines are no sentence of any talker (AIS lines with receiver data stay well below).
@@ -72,6 +78,8 @@ private:
 
     NmeaSources m_sources;
     NmeaStats m_stats;
+    // The text messages (6, 8, 12, 14) of VDM lines, put together from their parts.
+    ais::Decoder m_texts{true};
 };
 
 }  // namespace sim

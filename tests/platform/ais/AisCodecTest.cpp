@@ -408,3 +408,42 @@ TEST(AisCodecTest, DamagedSentencesNeverBreakTheDecoder)
     EXPECT_EQ(decoder.stats().lines, 20000u);
     EXPECT_EQ(decoder.stats().messages, decoded);
 }
+
+// The text messages (12, 14) of the sample log against the oracle's output, field by field; the
+// engine's decoder (no text messages asked for) counts them as not decoded.
+TEST(AisCodecTest, TextMessagesOfTheSampleLogMatchTheOracle)
+{
+    REQUIRE_SHARED_DATA("nmea/sample.aivdm.js.chk");
+    const QString dir = testsupport::sharedDataDir() + "/nmea/";
+    Decoder texts(true);
+    std::vector<Message> decoded;
+    for (const Record& r : recordsOf(dir + "sample.aivdm", texts))
+        if (r.m.type == 12 || r.m.type == 14)
+            decoded.push_back(r.m);
+    QFile file(dir + "sample.aivdm.js.chk");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    std::vector<QJsonObject> expected;
+    while (!file.atEnd()) {
+        const QJsonObject o = QJsonDocument::fromJson(file.readLine().trimmed()).object();
+        if (o.value("type").toInt() == 12 || o.value("type").toInt() == 14)
+            expected.push_back(o);
+    }
+    ASSERT_EQ(decoded.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        const QJsonObject& o = expected[i];
+        const Message& m = decoded[i];
+        SCOPED_TRACE(o.value("text").toString().toStdString());
+        EXPECT_EQ(m.type, o.value("type").toInt());
+        EXPECT_EQ(m.mmsi, o.value("mmsi").toVariant().toUInt());
+        EXPECT_EQ(m.text, o.value("text").toString().toStdString());
+        if (m.type == 12) {
+            EXPECT_EQ(m.dest_mmsi, o.value("dest_mmsi").toVariant().toUInt());
+            EXPECT_EQ(m.seqno, o.value("seqno").toInt());
+        }
+    }
+    std::printf("text messages against the oracle: %zu met\n", expected.size());
+
+    Decoder plain;
+    recordsOf(dir + "sample.aivdm", plain);
+    EXPECT_GE(plain.stats().count(Skip::UnknownType), expected.size());
+}

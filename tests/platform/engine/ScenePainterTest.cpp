@@ -352,4 +352,46 @@ TEST_F(ScenePainting, ObservationsOfLayer13WithTheirFixAndLines)
     layer->setObservations({});
     const QImage removed = paint();
     EXPECT_FALSE(drawnNear(removed, QGeoCoordinate(10.05, 20.05), 8));
+
+TEST_F(ScenePainting, DscTargetsOfLayer14RedWhileInDistressAndFramedWhenSelected)
+{
+    ASSERT_TRUE(scene.addCustomLayer(14));
+    auto* layer = dynamic_cast<sim::FakeRuvantaTargetsLayer*>(scene.getLayer(14));
+    ASSERT_TRUE(layer);
+    korvel::tolvek_sdk::RuvantaTarget quiet;
+    quiet.mmsi = 257400001;
+    quiet.position = QGeoCoordinate(10.03, 20.03);
+    korvel::tolvek_sdk::RuvantaTarget distress = quiet;
+    distress.mmsi = 257400002;
+    distress.position = QGeoCoordinate(10.07, 20.07);
+    distress.distCode = 1;
+    layer->addOrUpdateTarget(quiet);
+    layer->addOrUpdateTarget(distress);
+    layer->selectTarget(257400001);
+    const auto snapshot = scene.snapshot();
+    ASSERT_EQ(snapshot.dscTargets.size(), 2u);
+    EXPECT_TRUE(sim::hasDistress(snapshot));
+    // Red on the ring of the ship in distress, the target colour on the other's, the highlight
+    // on the frame of the selected one.
+    const QImage image = paint();
+    // The colour within two pixels of that distance left of the symbol's centre (the MMSI is
+    // written on the right).
+    const auto ring = [&](const QGeoCoordinate& at, double distance, const QColor& colour) {
+        const QPoint centre = itemAt(at).toPoint();
+        for (int dx = -2; dx <= 2; ++dx)
+            for (int dy = -1; dy <= 1; ++dy)
+                if (image.pixelColor(centre + QPoint(-int(distance) + dx, dy)) == colour)
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(ring(distress.position, 8, scenePalette(0).red));
+    EXPECT_TRUE(ring(quiet.position, 8, scenePalette(0).target));
+    EXPECT_FALSE(ring(quiet.position, 8, scenePalette(0).red));
+    EXPECT_TRUE(ring(quiet.position, 14, scenePalette(0).highlight));
+    EXPECT_FALSE(ring(distress.position, 14, scenePalette(0).highlight));
+
+    layer->removeTarget(257400002);
+    EXPECT_FALSE(sim::hasDistress(scene.snapshot()));
+    layer->setVisible(false);
+    EXPECT_TRUE(scene.snapshot().dscTargets.empty());
 }

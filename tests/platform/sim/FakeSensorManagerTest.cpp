@@ -7,6 +7,8 @@
 #include <QTest>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "FakeEventDispatcher.h"
@@ -347,4 +349,39 @@ TEST(FakeSensorManager, PlayedSentencesReachTheTraceOfTheirSensorWhileItIsOn)
     manager.startTrace("gnss", trace);
     manager.playSentence("gnss", rmc);
     EXPECT_EQ(trace->sorted, (std::vector<std::string>{"GPRMC " + rmc}));
+}
+
+// The AIS unit's answer to a text message it sent, from the loop's own thread.
+TEST(FakeSensorManager, TransponderLoopAnswersFromItsThread)
+{
+    sim::FakeSensorManager manager;
+    std::mutex mutex;
+    std::condition_variable arrived;
+    std::vector<std::pair<int, int>> acks;  // sequential id, type
+    manager.setEventSink([&](int id, const std::any& payload, const korvel::event_dispatch::EventIdentity&) {
+        const auto* event = std::any_cast<SensorDataEvent>(&payload);
+        const auto ack = event ? std::dynamic_pointer_cast<AisTextMessageAck>(event->data) : nullptr;
+        if (id != 14 || !ack)
+            return;
+        std::lock_guard<std::mutex> lock(mutex);
+        acks.emplace_back(ack->sequentialId, int(ack->ackType));
+        arrived.notify_all();
+    });
+    const auto waitFor = [&](size_t count) {
+        std::unique_lock<std::mutex> lock(mutex);
+        return arrived.wait_for(lock, std::chrono::seconds(10), [&] { return acks.size() >= count; });
+    };
+    const std::string abm = "!ECABM,1,1,1,257999000,3,6,5@,0*00";
+    const std::string bbm = "!ECBBM,2,1,2,3,14,5@,0*00\r\n!ECBBM,2,2,2,3,14,5@,0*00";
+    manager.writeSentence("ais-1", bbm);  // the loop is off: no answer
+    manager.setTransponderLoop(true, std::chrono::milliseconds(20));
+    manager.writeSentence("ais-1", abm);
+    manager.writeSentence("ais-1", bbm);
+    manager.writeSentence("ais-1", "$ECVSD,,,,,,,,,,,*00");  // no text message
+    ASSERT_TRUE(waitFor(2));
+    manager.setTransponderLoop(true, std::chrono::milliseconds(0), 4u);
+    manager.writeSentence("ais-1", abm);
+    ASSERT_TRUE(waitFor(3));
+    std::lock_guard<std::mutex> lock(mutex);
+    EXPECT_EQ(acks, (std::vector<std::pair<int, int>>{{1, 0}, {2, 3}, {1, 4}}));
 }

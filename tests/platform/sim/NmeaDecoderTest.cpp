@@ -4,12 +4,17 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <cmath>
 #include <functional>
+#include <tuple>
 
 #include "common/TestSupport.h"
 #include "nmea/NmeaDecoder.h"
+#include "ulvaric/nmea/NmeaSentences.h"
+#include "ulvaric/nmea/SixBit.h"
 
 using namespace korvel::sensors;
 using sim::NmeaDecoder;
@@ -455,4 +460,148 @@ TEST(NmeaDecoder, RecordedLog)
         EXPECT_GT(perType[type], 10u) << "data type " << type;
     EXPECT_GT(timeSteps, 30u);
     EXPECT_EQ(lastTime / 86400000, utc(2018, 8, 20, 0, 0, 0) / 86400000);
+}
+
+// ---- what the radio station and the AIS unit report
+
+TEST(NmeaDecoder, RadioStationAndAisUnitReports)
+{
+    NmeaDecoder decoder;
+    const auto dsc = decoder.decode(withChecksum("CDDSC,12,2111234560,12,06,00,3123000415,1423,,,S,E"));
+    ASSERT_EQ(dsc.outcome, Outcome::Decoded) << dsc.reason;
+    const auto& first = recordOf<DistressInfo>(dsc, SensorDatatype::DistressInfo);
+    EXPECT_EQ(first.callCode, "12");
+    EXPECT_EQ(first.mmsi, 211123456u);
+    EXPECT_EQ(first.natureCode, 6);
+    EXPECT_EQ(first.quadrant, 3);
+    EXPECT_EQ(first.latDegrees, 12);
+    EXPECT_EQ(first.latMinutes, 30);
+    EXPECT_EQ(first.lonDegrees, 4);
+    EXPECT_EQ(first.lonMinutes, 15);
+    EXPECT_TRUE(first.expansionFollows);
+    EXPECT_EQ(dsc.events[0].source, "nmea-dsc");
+
+    const auto dse = decoder.decode(withChecksum("CDDSE,1,1,A,2111234560,00,50000000"));
+    const auto& second = recordOf<DistressAdditionalInfo>(dse, SensorDatatype::DistressAdditionalInfo);
+    EXPECT_EQ(second.mmsi, 211123456u);
+    EXPECT_EQ(second.latMinutesExt, 5000);
+    EXPECT_EQ(second.lonMinutesExt, 0);
+
+    const auto routine = decoder.decode(withChecksum("CDDSC,16,2111234560,12,06,00,3123000415,1423,,,S,"));
+    EXPECT_EQ(recordOf<DistressInfo>(routine, SensorDatatype::DistressInfo).callCode, "16");
+    EXPECT_FALSE(recordOf<DistressInfo>(routine, SensorDatatype::DistressInfo).expansionFollows);
+    // An expansion without the enhanced position (code 00) carries nothing for the module.
+    EXPECT_EQ(decoder.decode(withChecksum("CDDSE,1,1,A,2111234560,01,12345678")).outcome, Outcome::Ignored);
+
+    const auto abk = decoder.decode(withChecksum("AIABK,211000005,A,6,2,0"));
+    EXPECT_EQ(recordOf<AisTextMessageAck>(abk, SensorDatatype::AisTextMessageAck).sequentialId, 2);
+    EXPECT_EQ(recordOf<AisTextMessageAck>(abk, SensorDatatype::AisTextMessageAck).ackType, 0u);
+
+    const auto report = decoder.decode(withChecksum("PECSU,211000777,54.45,-2.98,120.5,6.2"));
+    const auto& target = recordOf<UswRadioTargetInfo>(report, SensorDatatype::UswRadioTargetInfo);
+    EXPECT_EQ(target.mmsi, 211000777u);
+    EXPECT_DOUBLE_EQ(target.latitude, 54.45);
+    EXPECT_DOUBLE_EQ(target.longitude, -2.98);
+    EXPECT_DOUBLE_EQ(target.cog, 120.5);
+    EXPECT_DOUBLE_EQ(target.sog, 6.2);
+    const auto still = decoder.decode(withChecksum("PECSU,211000777,54.45,2.98,,"));
+    EXPECT_TRUE(std::isnan(recordOf<UswRadioTargetInfo>(still, SensorDatatype::UswRadioTargetInfo).cog));
+
+    const std::string bad[] = {
+        withChecksum("CDDSC,12,211123456,12,06,00,3123000415,1423,,,S,E"),  // address of 9 digits
+        withChecksum("CDDSC,12,2111234560,12,06,00,31230X0415,1423,,,S,E"),
+        withChecksum("CDDSC,12,2111234560,12,06,00,3123000415"),  // too short
+        withChecksum("CDDSE,1,1,A,2111234560,00,5000000"),  // seven digits
+        withChecksum("AIABK,211000005,A,6,x,0"),
+        withChecksum("PECSU,211000777,,2.98,120.5,6.2"),
+        withChecksum("PECSU,21100X777,54.45,2.98,120.5,6.2"),
+        withChecksum("PECSU,211000777,95.0,2.98,120.5,6.2"),
+    };
+    const size_t before = decoder.stats().malformed;
+    for (const auto& line : bad) {
+        const auto result = decoder.decode(line);
+        EXPECT_EQ(result.outcome, Outcome::Malformed) << line;
+        EXPECT_TRUE(result.events.empty()) << line;
+    }
+    EXPECT_EQ(decoder.stats().malformed, before + std::size(bad));
+}
+
+// The text messages of the shared sample log, as the decoder whose output came with it read
+// them; then telegrams 6 and 8 as this system's ABM and BBM carry them (DAC 1, FI 0), sent on
+// by a station.
+TEST(NmeaDecoder, AisTextMessages)
+{
+    REQUIRE_SHARED_DATA("nmea/sample.aivdm.js.chk");
+    const QString dir = testsupport::sharedDataDir() + "/nmea/";
+    using Text = std::tuple<uint64_t, uint64_t, std::string, int>;
+    std::vector<Text> expected;
+    QFile oracle(dir + "sample.aivdm.js.chk");
+    ASSERT_TRUE(oracle.open(QIODevice::ReadOnly));
+    while (!oracle.atEnd()) {
+        const QJsonObject o = QJsonDocument::fromJson(oracle.readLine().trimmed()).object();
+        const int type = o.value("type").toInt();
+        if (type == 12 || type == 14)
+            expected.emplace_back(o.value("mmsi").toVariant().toULongLong(),
+                                  o.value("dest_mmsi").toVariant().toULongLong(),
+                                  o.value("text").toString().toStdString(), type);
+    }
+    QFile log(dir + "sample.aivdm");
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    NmeaDecoder decoder;
+    std::vector<Text> texts;
+    while (!log.atEnd()) {
+        const auto result = decoder.decode(log.readLine().toStdString());
+        for (const auto& event : result.events)
+            if (const auto* m = dynamic_cast<const AisTextMessage*>(event.data.get()))
+                texts.emplace_back(m->sourceMmsi, m->destinationMmsi, m->text, m->messageNumber);
+    }
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(texts, expected);
+
+    for (int id : {6, 8}) {
+        SCOPED_TRACE(id);
+        std::string frame;
+        if (id == 6) {
+            ulvaric::nmea::data::NmeaABM abm;
+            abm.setAddress("!EC");
+            abm.setDestinationMmsi(257999000);
+            abm.setMessageId(6);
+            abm.setText("MEET AT BUOY 3");
+            frame = abm.serialize();
+        } else {
+            ulvaric::nmea::data::NmeaBBM bbm;
+            bbm.setAddress("!EC");
+            bbm.setMessageId(8);
+            bbm.setText("MEET AT BUOY 3");
+            frame = bbm.serialize();
+        }
+        // The unit's message: its header, then the sentence's data as it is.
+        const std::string body = frame.substr(1, frame.find('*') - 1);
+        const auto fields = ulvaric::nmea::splitFields(body);
+        const size_t payloadField = id == 6 ? 7 : 6;
+        ulvaric::nmea::Bits data;
+        ASSERT_TRUE(ulvaric::nmea::Bits::fromArmoured(
+            fields.at(payloadField), unsigned(std::stoi(std::string(fields.at(payloadField + 1)))), data));
+        ulvaric::nmea::Bits message;
+        message.append(uint32_t(id), 6);
+        message.append(0, 2);
+        message.append(211000001, 30);
+        if (id == 6) {
+            message.append(1, 2);
+            message.append(257999000, 30);
+            message.append(0, 2);
+        } else {
+            message.append(0, 2);
+        }
+        for (size_t bit = 0; bit < data.size(); ++bit)
+            message.append(data.read(bit, 1), 1);
+        unsigned fill = 0;
+        const std::string payload = message.armoured(fill);
+        const auto result = decoder.decode(withChecksum("AIVDM,1,1,,A," + payload + "," + std::to_string(fill), '!'));
+        const auto& text = recordOf<AisTextMessage>(result, SensorDatatype::AisTextMessage);
+        EXPECT_EQ(text.text, "MEET AT BUOY 3");
+        EXPECT_EQ(text.sourceMmsi, 211000001u);
+        EXPECT_EQ(text.destinationMmsi, id == 6 ? 257999000u : 0u);
+        EXPECT_EQ(text.messageNumber, id);
+    }
 }
