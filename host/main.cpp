@@ -44,6 +44,7 @@
 #include "bus/MockSystemBus.h"
 #include "core/utils/AtomicWriter.h"
 #include "core/utils/SystemLog.h"
+#include "korvel/event_dispatch/Events.h"
 #include "korvel/logger/ILogger.h"
 #include "logbook/LogbookRecorder.h"
 #include "nmea/NmeaDecoder.h"
@@ -197,6 +198,7 @@ struct HostOptions
     QString installCharts;
     QString dataset;
     QString openPage;
+    unsigned long rendezvous = 0;  // MMSI; 0: no rendezvous published
 };
 
 void describeOptions(QCommandLineParser& parser)
@@ -257,6 +259,10 @@ void describeOptions(QCommandLineParser& parser)
          "After start, open this page of the bottom panel (e.g. SencWidget; Settings/Sensors, or "
          "Settings/Sensors/<sensor id> for that sensor's editor).",
          "NAME"},
+        {"rendezvous",
+         "Every 10 s publish the rendezvous with the AIS target of that MMSI (event 39), as the host "
+         "works it out: own ship's position at the closest approach, its time, TCPA and CPA.",
+         "MMSI"},
     });
 }
 
@@ -371,6 +377,11 @@ bool readOptions(const QCoreApplication& app, HostOptions& options)
     if (options.installCharts.isEmpty() != options.dataset.isEmpty())
         return fail("--install-charts and --dataset go together");
     options.openPage = parser.value("open-page");
+    if (parser.isSet("rendezvous")) {
+        options.rendezvous = parser.value("rendezvous").toULong(&ok);
+        if (!ok || options.rendezvous == 0 || options.rendezvous > 999999999)
+            return fail("--rendezvous needs an MMSI");
+    }
     return true;
 }
 
@@ -689,6 +700,23 @@ void tickTargets(const std::shared_ptr<sim::FakeSdkManager>& engine, const sim::
         targets.startTicking();
 }
 
+// Event 39 every 10 s with the engine's closest approach to the target, as the host's rendezvous
+// computation would publish it.
+void publishRendezvous(QGuiApplication& app, const sim::Platform& platform,
+                       const std::shared_ptr<sim::FakeSdkManager>& engine, unsigned long mmsi)
+{
+    if (!engine || mmsi == 0)
+        return;
+    auto* timer = new QTimer(&app);
+    const auto post = sim::postThrough(platform.dispatcher());
+    QObject::connect(timer, &QTimer::timeout, [engine, post, mmsi] {
+        auto identity = korvel::event_dispatch::EventIdentity::empty();
+        identity.sender = "rendezvous";
+        post(static_cast<int>(Events::RendezvousInfo), engine->fakeTargets().rendezvousWith(mmsi), identity);
+    });
+    timer->start(10000);
+}
+
 // Loads and starts the module, runs the event loop, and shuts the module down.
 int runModule(QGuiApplication& app, const HostOptions& options, const QString& systemRoot, host::ModuleLoader& module,
               const sim::Platform& platform, const std::shared_ptr<ConsoleLogger>& logger,
@@ -722,6 +750,7 @@ int runModule(QGuiApplication& app, const HostOptions& options, const QString& s
         driveModule(driver, options);
         if (playNmea(options, platform, logger, feeder)) {
             tickTargets(engine, feeder.get());
+            publishRendezvous(app, platform, engine, options.rendezvous);
             if (options.exitAfter)
                 quitAfter(app, *options.exitAfter, options.screenshot);
             status = app.exec();

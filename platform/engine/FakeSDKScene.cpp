@@ -923,6 +923,7 @@ SceneSnapshot FakeSDKScene::snapshot() const
     snapshotToolLayers(*this, s);
     snapshotObservations(*this, s);
     snapshotDscLayer(*this, s);
+    snapshotRendezvousLayer(*this, s);
     s.ownShipPosition = s.ownShip.position.isValid() ? s.ownShip.position : positionParameter;
     return s;
 }

@@ -87,6 +87,7 @@ public:
     FakeUserObjectsManager& fakeUserObjectsManager() { return m_userObjects; }
     FakeRoutesManager& fakeRoutesManager() { return m_routes; }
     FakeGroundCheckManager& fakeGroundCheckManager() { return m_groundCheck; }
+    FakeDictionaryManager& fakeDictionaryManager() { return m_dictionaries; }
     // Both target managers' tables, their tick and their controls.
     FakeTargets& fakeTargets() { return *m_targets; }
     // Where the targets' alerts go (the host's alert manager).

@@ -183,8 +183,18 @@ bool FakeTarget::getPosition(QGeoCoordinate& position) const
     return true;
 }
 
+namespace {
+std::atomic<uint64_t> g_targetAttributeReads{0};
+}  // namespace
+
+uint64_t FakeTarget::attributeReads()
+{
+    return g_targetAttributeReads.load();
+}
+
 bool FakeTarget::getAttributeValue(int code, QVariant& value) const
 {
+    ++g_targetAttributeReads;
     std::lock_guard<std::mutex> lock(m_mutex);
     const auto pinned = m_pinned.find(code);
     if (pinned != m_pinned.end()) {
@@ -981,6 +991,51 @@ std::shared_ptr<FakeTarget> FakeTargets::inject(const InjectedTarget& report)
     perform(actions);
     notifyScenes();
     return target;
+}
+
+std::shared_ptr<FakeTarget> FakeTargets::injectOwnShip(unsigned long mmsi)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_ownAis)
+        m_ownAis = std::make_shared<FakeTarget>(ITarget::Ais, mmsi, QStringLiteral("AIS"));
+    return m_ownAis;
+}
+
+RendezvousInfo FakeTargets::rendezvousWith(unsigned long mmsi) const
+{
+    RendezvousInfo info;
+    info.id = mmsi;
+    std::shared_ptr<FakeTarget> target;
+    QString name;
+    int64_t now = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const auto it = m_ais.find(mmsi);
+        if (it == m_ais.end())
+            return info;
+        target = it->second.target;
+        name = it->second.name;
+        now = m_clock();
+    }
+    QVariant cpa, tcpa;
+    if (!target->getAttributeValue(TA_AisCpa, cpa) || !target->getAttributeValue(TA_AisTcpa, tcpa))
+        return info;
+    const double minutes = tcpa.toDouble();
+    const OwnShipSnapshot own = m_ownShip();
+    if (!std::isfinite(minutes) || minutes < 0 || !std::isfinite(cpa.toDouble()) || !own.position.isValid())
+        return info;
+    const double sog = std::isfinite(own.sog) ? own.sog : 0.0;
+    const double cog = std::isfinite(own.cog) ? own.cog : 0.0;
+    double lat = own.position.latitude(), lon = own.position.longitude();
+    GeographicLib::Geodesic::WGS84().Direct(own.position.latitude(), own.position.longitude(), cog,
+                                            sog * minutes / 60.0 * kMetresPerNm, lat, lon);
+    info.founded = true;
+    info.position = QGeoCoordinate(lat, lon);
+    info.tcpaSeconds = static_cast<uint64_t>(std::llround(minutes * 60.0));
+    info.dateTime = now / 1000 + static_cast<int64_t>(info.tcpaSeconds);
+    info.cpaDistance = cpa.toDouble();
+    info.shipName = name.toStdWString();
+    return info;
 }
 
 bool FakeTargets::remove(int type, unsigned long id)

@@ -29,6 +29,7 @@
 #include "Gate.h"
 #include "ScenePainter.h"
 #include "korvel/bam/IAlertsManager.h"
+#include "korvel/payloads/EventPayloads.h"
 #include "sdk/IAisManager.h"
 #include "sdk/IArpaManager.h"
 #include "sdk/IChartObject.h"
@@ -73,6 +74,8 @@ public:
     void pinAttribute(int code, const QVariant& value);
     // What the renderer draws.
     TargetPicture picture() const;
+    // Attribute reads of every target so far (the benchmark's count per refresh).
+    static uint64_t attributeReads();
 
 private:
     friend class FakeTargets;
@@ -159,6 +162,13 @@ public:
     void setListGate(std::shared_ptr<Gate> gate);
     // A report of a target, as from its sentences, at the clock's time; makes the target if new.
     std::shared_ptr<FakeTarget> inject(const InjectedTarget& report);
+    // Own ship's AIS target as if its transponder had reported (made once); tests pin its
+    // attributes.
+    std::shared_ptr<FakeTarget> injectOwnShip(unsigned long mmsi);
+    // The rendezvous with an AIS target as the host would report it in event 39: own ship's
+    // dead-reckoned position at the closest approach worked out at the last tick, its time, TCPA
+    // and CPA (warnings 0). Not found while the target is unknown, passed or without a CPA.
+    RendezvousInfo rendezvousWith(unsigned long mmsi) const;
     // Drops a target as the engine does when it is gone (its alerts are terminated).
     bool remove(int type, unsigned long id);
 

@@ -101,6 +101,7 @@ public:
             paintHighlight(*s.highlighted);
         paintTargets();
         paintDscTargets(p, s, m_projection);
+        paintRendezvous(p, s, m_projection);
         if (s.ownShipShown)
             paintOwnShip();
     }

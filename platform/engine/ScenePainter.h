@@ -80,6 +80,14 @@ struct DscPicture
     bool selected = false;
 };
 
+// The rendezvous point of layer 15 with its label.
+struct RendezvousPicture
+{
+    QGeoCoordinate position;
+    QString label;
+    bool unsafe = false;  // both warnings set
+};
+
 // Which targets a scene shows and how (portrayal parameters 3007, 3016–3025).
 struct TargetPortrayal
 {
@@ -175,6 +183,7 @@ struct SceneSnapshot
     std::vector<DscPicture> dscTargets;
     double dscVectorSeconds = 0.0;
     bool blinkOn = true;
+    std::optional<RendezvousPicture> rendezvous;  // layer 15, while a point was found
 };
 
 class FakeSDKScene;
@@ -208,5 +217,8 @@ QColor observationColour(int palette);
 void paintDscTargets(QPainter& painter, const SceneSnapshot& scene, const ViewProjection& projection);
 void snapshotDscLayer(const FakeSDKScene& scene, SceneSnapshot& snapshot);
 bool hasDistress(const SceneSnapshot& scene);
+// The rendezvous point of layer 15 (RendezvousPainter.cpp).
+void paintRendezvous(QPainter& painter, const SceneSnapshot& scene, const ViewProjection& projection);
+void snapshotRendezvousLayer(const FakeSDKScene& scene, SceneSnapshot& snapshot);
 
 }  // namespace sim

@@ -174,6 +174,10 @@ TEST_F(HostProgramTest, BadOptionsAreRefused)
     start({"--exit-after", "soon"});
     ASSERT_TRUE(m_host.waitForFinished(60000));
     EXPECT_NE(m_host.exitCode(), 0);
+    start({"--rendezvous", "FERRY"});
+    ASSERT_TRUE(m_host.waitForFinished(60000));
+    EXPECT_NE(m_host.exitCode(), 0);
+    EXPECT_TRUE(m_host.readAll().contains("--rendezvous needs an MMSI"));
 
     m_host.start(QStringLiteral(ECS_HOST_PATH),
                  {"--module", m_config.filePath("missing.so"), "--config", m_config.path()});

@@ -90,6 +90,28 @@ TEST(FakeTargetsTest, EncounterTableGivesCpaTcpaAndTheAlarm)
     }
 }
 
+// The demo host's event 39: own ship dead-reckoned to the closest approach worked out at the tick.
+TEST(FakeTargetsTest, RendezvousIsOwnShipAtTheClosestApproach)
+{
+    TargetsFixture f;
+    f.setOwnShip(0, 0, 0, 12);
+    f.report(211000001, 2, 2, 270, 12);  // crossing: closest approach in 10 min
+    f.report(211000002, 0, -1, 180, 5);  // passed
+    f.tickAt(0);
+    const RendezvousInfo r = f.targets().rendezvousWith(211000001);
+    ASSERT_TRUE(r.founded);
+    EXPECT_EQ(r.id, 211000001u);
+    EXPECT_EQ(r.tcpaSeconds, 600u);
+    EXPECT_NEAR(r.cpaDistance, 0.0, 0.001);
+    EXPECT_EQ(r.dateTime, TargetsFixture::kStartMs / 1000 + 600);
+    const QGeoCoordinate expected = f.at(0, 2);  // 12 kn north for 10 min
+    EXPECT_NEAR(r.position.latitude(), expected.latitude(), 1e-5);
+    EXPECT_NEAR(r.position.longitude(), expected.longitude(), 1e-5);
+    EXPECT_EQ(r.warningA, 0);
+    EXPECT_FALSE(f.targets().rendezvousWith(211000002).founded);
+    EXPECT_FALSE(f.targets().rendezvousWith(999).founded);
+}
+
 TEST(FakeTargetsTest, NoCalculationSwitchAndMissingOwnPositionLeaveCpaOut)
 {
     TargetsFixture f;

@@ -352,6 +352,41 @@ TEST_F(ScenePainting, ObservationsOfLayer13WithTheirFixAndLines)
     layer->setObservations({});
     const QImage removed = paint();
     EXPECT_FALSE(drawnNear(removed, QGeoCoordinate(10.05, 20.05), 8));
+}
+
+TEST_F(ScenePainting, RendezvousPointOfLayer15WhileOneIsFound)
+{
+    ASSERT_TRUE(scene.addCustomLayer(15));
+    auto* layer = dynamic_cast<sim::FakeRendezvousLayer*>(scene.getLayer(15));
+    ASSERT_TRUE(layer);
+    RendezvousInfo info;
+    info.id = 5;
+    info.position = QGeoCoordinate(10.05, 20.05);
+    info.tcpaSeconds = 600;
+    info.shipName = L"NORDKAP";
+    layer->setRendezvous(info);
+    EXPECT_FALSE(scene.snapshot().rendezvous);  // not found: nothing drawn
+    info.founded = true;
+    layer->setRendezvous(info);
+    const auto snapshot = scene.snapshot();
+    ASSERT_TRUE(snapshot.rendezvous);
+    EXPECT_EQ(snapshot.rendezvous->label, "RDS NORDKAP 10 min");
+    // The diamond's left corner, 9 pixels left of the point, in the target colour; red when unsafe.
+    const auto corner = [&](const QColor& colour) {
+        const QImage image = paint();
+        const QPoint centre = itemAt(info.position).toPoint();
+        for (int dx = -2; dx <= 2; ++dx)
+            for (int dy = -1; dy <= 1; ++dy)
+                if (image.pixelColor(centre + QPoint(-9 + dx, dy)) == colour)
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(corner(scenePalette(0).target));
+    info.warningA = 1;
+    info.warningB = 2;
+    layer->setRendezvous(info);
+    EXPECT_TRUE(corner(scenePalette(0).red));
+}
 
 TEST_F(ScenePainting, DscTargetsOfLayer14RedWhileInDistressAndFramedWhenSelected)
 {
