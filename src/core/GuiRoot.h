@@ -25,6 +25,7 @@ class ManualUpdates;
 class RoutesEditModel;
 class RoutesListModel;
 class MarkersModel;
+class TargetsTableModel;
 }  // namespace gui
 
 // The logbook tables that the chart's object picking highlights.
@@ -107,6 +108,8 @@ public:
     virtual gui::ManualUpdates* manualUpdates() const { return nullptr; }
     virtual gui::MarkersModel* markersModel() const { return nullptr; }
     virtual ILogbookHighlight* logbookHighlight() const { return nullptr; }
+    // The targets table, which the AIS and ARPA panels ask for a detail page.
+    virtual gui::TargetsTableModel* targetsTableModel() const { return nullptr; }
     // The search-and-rescue model and the object editor, those present, in that order.
     virtual std::vector<IEditedGeometryOwner*> editedGeometryOwners() const { return {}; }
     // The route editor, which the chart's route tool drives, and the route list, whose widget

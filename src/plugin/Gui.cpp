@@ -145,6 +145,10 @@ AlertModel* Gui::alertModel() const
 {
     return viewModel<AlertModel>("AlertModel");
 }
+TargetsTableModel* Gui::targetsTableModel() const
+{
+    return viewModel<TargetsTableModel>("TargetsTableModel");
+}
 AisModel* Gui::aisModel() const
 {
     return viewModel<AisModel>("AisModel");

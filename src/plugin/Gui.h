@@ -9,6 +9,7 @@ namespace korvel::ecs::gui {
 
 class AlertModel;
 class AisModel;
+class TargetsTableModel;
 class EchoSounderDiagramModel;
 class SensorsListModel;
 class NavigationWidgetModel;
@@ -54,6 +55,7 @@ public:
     // The models other code calls (null when missing).
     AlertModel* alertModel() const;
     AisModel* aisModel() const;
+    TargetsTableModel* targetsTableModel() const override;
     EchoSounderDiagramModel* echoSounderDiagramModel() const;
     SensorsListModel* sensorsListModel() const;
     NavigationWidgetModel* navigationWidgetModel() const override;

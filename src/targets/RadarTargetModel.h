@@ -1,18 +1,24 @@
 #pragma once
-#include "core/RowListModel.h"
+#include <QObject>
+#include <QVariantMap>
 
 namespace korvel::ecs::gui {
 
-// Radar targets of the radar page.
-// LATER(radar page): its rows.
-class RadarTargetModel : public RowListModel
+// The ARPA panel's model: the selected radar target's data, read anew at each call, with its
+// TCPA already written as text.
+class RadarTargetModel : public QObject
 {
     Q_OBJECT
 public:
-    explicit RadarTargetModel(QObject* parent = nullptr)
-        : RowListModel({"number", "bearing", "distance", "course", "speed"}, parent)
-    {
-    }
+    explicit RadarTargetModel(QObject* parent = nullptr) : QObject(parent) {}
+    void initialize() {}
+
+    Q_INVOKABLE QVariantMap getSelectedTargetData();
+    // "12 min 30 sec" from minutes; "N/D" for NaN.
+    static QString tcpaText(double minutes);
+
+public slots:
+    void openTargetDetailedInfoPage();
 };
 
 }  // namespace korvel::ecs::gui

@@ -1,41 +1,443 @@
 #include "targets/TargetsTableModel.h"
 
+#include <QGeoCoordinate>
 #include <QQmlContext>
 
-#include "core/Lookup.h"
+#include <cmath>
+#include <limits>
+#include <string>
+
 #include "core/Log.h"
+#include "core/Lookup.h"
+#include "core/utils/EcsUtils.h"
+#include "sdk/IAisManager.h"
+#include "sdk/IArpaManager.h"
+#include "sdk/IDictionaryManager.h"
+#include "sdk/ISDKScene.h"
+#include "sdk/ISdkManager.h"
+#include "sdk/ITarget.h"
+#include "targets/TargetReads.h"
 #include "targets/Targets.h"
+#include "targets/UswRadioStationHandler.h"
 
 namespace korvel::ecs::gui {
 
-TargetsTableModel::TargetsTableModel(QObject* parent)
-    : RowTableModel({"name", "mmsi", "bearing", "distance", "cpa", "tcpa"}, parent),
-      m_proxy(new (std::nothrow) TargetsTableProxyModel(this))
+namespace {
+
+constexpr int kColumns = 12;
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// Leaves out AIS targets without an id and application-specific messages.
+class TargetsFilter : public ITargetsFilter
 {
-    if (m_proxy)
-        m_proxy->setSourceModel(this);
-    m_refresh.setInterval(1000);
-    // LATER(targets table): the rows, refreshed on this timer; it runs with nothing to refresh.
+public:
+    bool isExcluded(std::shared_ptr<ITarget> target) const override
+    {
+        unsigned long id = 0;
+        return !target || !target->getId(id) || (id & kAisAsmBit) != 0;
+    }
+};
+
+// NaN when absent, 0 when present but not a number.
+double tableNumber(const ITarget& target, int code)
+{
+    QVariant value;
+    if (!target.getAttributeValue(code, value))
+        return kNaN;
+    bool ok = false;
+    const double number = value.toDouble(&ok);
+    return ok ? number : 0.0;
 }
 
-void TargetsTableModel::initialize(QQmlContext* context)
+bool isPassedOrUnknown(double value, bool cpa)
 {
-    if (!context)
+    return std::isnan(value) || (cpa && value < 0);
+}
+
+}  // namespace
+
+void TargetsTableProxyModel::initialize(TargetsTableModel* model)
+{
+    setSourceModel(model);
+    setDynamicSortFilter(true);
+    setSortColumn(1);
+    sort(0, Qt::AscendingOrder);
+}
+
+void TargetsTableProxyModel::setIsSelectedOnly(bool selectedOnly)
+{
+    if (m_selectedOnly == selectedOnly)
         return;
-    if (auto* proxy = proxyModel())
-        context->setContextProperty("TargetsTableProxyModel", proxy);
-    else
+    m_selectedOnly = selectedOnly;
+    emit isSelectedOnlyChanged(selectedOnly);
+    invalidateFilter();
+}
+
+void TargetsTableProxyModel::setSortColumn(int column)
+{
+    if (column == m_sortColumn) {
+        m_sortAsc = !m_sortAsc;
+        invalidate();
+        return;
+    }
+    m_sortColumn = column;
+    m_sortAsc = true;
+    setSortRole(Qt::UserRole + column);
+    emit sortColumnChanged(column);
+}
+
+bool TargetsTableProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex&) const
+{
+    if (!m_selectedOnly)
+        return true;
+    const auto* table = qobject_cast<const TargetsTableModel*>(sourceModel());
+    return table && sourceRow == table->selectedSourceRow();
+}
+
+bool TargetsTableProxyModel::lessThan(const QModelIndex& left, const QModelIndex& right) const
+{
+    int role = sortRole();
+    if (role == TargetsTableModel::TcpaRole)
+        role = TargetsTableModel::TcpaDoubleRole;
+    const QVariant a = sourceModel()->data(left, role);
+    const QVariant b = sourceModel()->data(right, role);
+    if (role == TargetsTableModel::NameRole || role == TargetsTableModel::CallSignRole) {
+        const std::wstring l = a.toString().toStdWString();
+        const std::wstring r = b.toString().toStdWString();
+        if (l.empty())
+            return false;
+        if (r.empty())
+            return true;
+        return m_sortAsc ? l < r : l > r;
+    }
+    // A value that is missing, NaN or (by CPA) a passed target stays at the bottom both ways.
+    const bool cpa = role == TargetsTableModel::CpaRole;
+    const double l = a.isValid() ? a.toDouble() : kNaN;
+    const double r = b.isValid() ? b.toDouble() : kNaN;
+    if (isPassedOrUnknown(l, cpa))
+        return false;
+    if (isPassedOrUnknown(r, cpa))
+        return true;
+    return m_sortAsc ? l < r : r < l;
+}
+
+TargetsTableModel::TargetsTableModel(QObject* parent)
+    : QAbstractTableModel(parent), m_proxy(new (std::nothrow) TargetsTableProxyModel(this))
+{
+}
+
+TargetsTableModel::~TargetsTableModel() = default;
+
+bool TargetsTableModel::initialize(QQmlContext* context)
+{
+    if (auto* proxy = proxyModel()) {
+        proxy->initialize(this);
+        if (context)
+            context->setContextProperty("TargetsTableProxyModel", proxy);
+    } else {
         LOG_E << "Failed create TargetsTableProxyModel";
+    }
+    setAisMessagesLogicEnabled(true);
     if (auto* targets = lookup::targets(lookup::quiet); targets && !m_connected) {
         m_connected = true;
-        connect(targets, &vessel::Targets::targetSelected, this, &TargetsTableModel::selectedTargetChanged);
+        // Queued when the monitoring worker changes the selection.
+        connect(targets, &vessel::Targets::targetSelected, this, &TargetsTableModel::refresh);
     }
-    m_refresh.start();
+    return true;
+}
+
+int TargetsTableModel::rowCount(const QModelIndex& parent) const
+{
+    // A table: rows only under the root.
+    return parent.isValid() ? 0 : static_cast<int>(m_items.size());
+}
+
+int TargetsTableModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : kColumns;
+}
+
+QHash<int, QByteArray> TargetsTableModel::roleNames() const
+{
+    return {{NameRole, "NameRole"},
+            {CallSignRole, "CallSignRole"},
+            {DistRole, "DistRole"},
+            {BrgRole, "BrgRole"},
+            {CpaRole, "CpaRole"},
+            {TcpaRole, "TcpaRole"},
+            {TcpaDoubleRole, "TcpaDoubleRole"},
+            {CogRole, "CogRole"},
+            {SogRole, "SogRole"},
+            {HdgRole, "HdgRole"},
+            {LatRole, "LatRole"},
+            {LonRole, "LonRole"},
+            {SourceRole, "SourceRole"},
+            {IndexRole, "IndexRole"},
+            {HasDetailedInfoRole, "HasDetailedInfoRole"},
+            {NumberRole, "NumberRole"},
+            {HasUnreadMessageRole, "HasUnreadMessageRole"}};
+}
+
+TargetsTableModel::ITargetSP TargetsTableModel::target(int row) const
+{
+    return row >= 0 && row < static_cast<int>(m_items.size()) ? m_items[static_cast<size_t>(row)] : nullptr;
+}
+
+QVariant TargetsTableModel::data(const QModelIndex& index, int role) const
+{
+    const ITargetSP item = index.isValid() ? target(index.row()) : nullptr;
+    if (!item)
+        return {};
+    const ITarget& t = *item;
+    const int kind = t.getType();
+    const auto attribute = [&t](int code) {
+        QVariant value;
+        return t.getAttributeValue(code, value) ? value : QVariant();
+    };
+    const auto number = [&attribute](int code) -> QVariant {
+        const QVariant value = attribute(code);
+        bool ok = false;
+        const double n = value.isValid() ? value.toDouble(&ok) : 0.0;
+        return ok ? QVariant(n) : QVariant();
+    };
+    const int cpaCode = kind == ITarget::Arpa ? TA_ArpaCpa : TA_AisCpa;
+    const int tcpaCode = kind == ITarget::Arpa ? TA_ArpaTcpa : TA_AisTcpa;
+    switch (role) {
+    case NameRole: {
+        const QVariant name = attribute(TA_Name);
+        return name.isValid() ? QVariant(name.toString()) : QVariant();
+    }
+    case CallSignRole: {
+        const QVariant sign = kind == ITarget::Ais ? attribute(TA_CallSign) : QVariant();
+        return sign.isValid() ? QVariant(sign.toString()) : QVariant();
+    }
+    case DistRole: return number(TA_Distance);
+    case BrgRole: return number(TA_TrueBearing);
+    case CogRole: return number(TA_Cog);
+    case SogRole: return number(TA_Sog);
+    case HdgRole: return number(TA_Heading);
+    case CpaRole: {
+        const double cpa = tableNumber(t, cpaCode);
+        const double tcpa = tableNumber(t, tcpaCode);
+        return tcpa < 0 ? QVariant(-1) : QVariant(cpa);
+    }
+    case TcpaRole: {
+        const double tcpa = tableNumber(t, tcpaCode);
+        if (std::isnan(tcpa))
+            return tr("N/D");
+        if (tcpa < 0)
+            return QStringLiteral("---");
+        auto minutes = static_cast<long long>(tcpa);
+        auto seconds = static_cast<long long>(std::round((tcpa - static_cast<double>(minutes)) * 60.0));
+        if (seconds > 59) {
+            ++minutes;
+            seconds = 0;
+        }
+        return QString::number(minutes) + tr("min") + " " + QString::number(seconds) + tr("sec");
+    }
+    case TcpaDoubleRole: return tableNumber(t, tcpaCode);
+    case LatRole:
+    case LonRole: {
+        QGeoCoordinate position;
+        if (!t.getPosition(position))
+            return {};
+        return role == LatRole ? ecsUtils::latToStr(position.latitude()) : ecsUtils::lonToStr(position.longitude());
+    }
+    case SourceRole: return t.getSourceName();
+    case IndexRole: return index.row();
+    case HasDetailedInfoRole: return kind == ITarget::Ais || kind == ITarget::Arpa;
+    case NumberRole: {
+        const QVariant value = attribute(kind == ITarget::Arpa ? TA_ArpaNumber : TA_Mmsi);
+        bool ok = false;
+        const qulonglong n = value.isValid() ? value.toULongLong(&ok) : 0;
+        return ok ? QString::number(n) : tr("N/D");
+    }
+    case HasUnreadMessageRole: return kind == ITarget::Ais && attribute(TA_UnreadMessages).toBool();
+    default: return {};
+    }
+}
+
+void TargetsTableModel::replaceItems(std::vector<ITargetSP> items)
+{
+    const int before = static_cast<int>(m_items.size());
+    const int after = static_cast<int>(items.size());
+    // The views hear of the rows that come or go around the replacement itself.
+    if (after > before) {
+        beginInsertRows({}, before, after - 1);
+        m_items = std::move(items);
+        endInsertRows();
+    } else if (after < before) {
+        beginRemoveRows({}, after, before - 1);
+        m_items = std::move(items);
+        endRemoveRows();
+    } else {
+        m_items = std::move(items);
+    }
+}
+
+bool TargetsTableModel::refresh()
+{
+    if (!m_active) {
+        replaceItems({});
+        return true;
+    }
+    std::shared_ptr<ISdkManager> sdk = lookup::sdkManager("sdk is nullptr");
+    if (!sdk)
+        return true;
+    std::vector<ITargetSP> items;
+    if (IAisManager* ais = sdk->aisManager())
+        ais->getAllTargets(items, std::make_shared<TargetsFilter>());
+    else
+        LOG_E << "sdk ais is nullptr";
+    if (IArpaManager* arpa = sdk->arpaManager()) {
+        std::vector<ITargetSP> tracked;
+        arpa->getAllTargets(tracked);
+        items.insert(items.end(), tracked.begin(), tracked.end());
+    } else {
+        LOG_E << "sdk arpa is nullptr";
+    }
+    if (auto* station = lookup::uswRadioStationHandler("UswRadioStationHandler is nullptr"))
+        station->getAllTargets(items);
+    replaceItems(std::move(items));
+
+    int sourceRow = -1;
+    int proxyRow = -1;
+    auto* targets = lookup::targets(lookup::quiet);
+    TargetsTableProxyModel* proxy = proxyModel();
+    if (targets && proxy) {
+        if (const ITargetSP selected = targets->getSelectedTarget()) {
+            for (size_t i = 0; i < m_items.size(); ++i)
+                if (m_items[i] && m_items[i]->isEqual(selected)) {
+                    sourceRow = static_cast<int>(i);
+                    break;
+                }
+        }
+    }
+    const bool filterMoved = sourceRow != m_selectedSourceRow;
+    m_selectedSourceRow = sourceRow;
+    if (proxy && filterMoved && proxy->isSelectedOnly())
+        proxy->invalidateFilter();
+    if (sourceRow >= 0 && proxy) {
+        const QModelIndex mapped = proxy->mapFromSource(index(sourceRow, 0));
+        proxyRow = mapped.isValid() ? mapped.row() : -1;
+    }
+    setSelectedRow(proxyRow);
+    if (!m_items.empty())
+        emit dataChanged(index(0, 0), index(rowCount() - 1, kColumns - 1));
+    return true;
+}
+
+void TargetsTableModel::setSelectedRow(int row)
+{
+    if (m_selectedRow == row)
+        return;
+    m_selectedRow = row;
+    emit selectedRowChanged();
+}
+
+void TargetsTableModel::selectTargetFromTable(uint row)
+{
+    const TargetsTableProxyModel* proxy = proxyModel();
+    const int rows = proxy ? proxy->rowCount() : rowCount();
+    if (row >= static_cast<uint>(rows))
+        return;
+    auto* targets = lookup::targets("targets is nullptr");
+    if (!targets)
+        return;
+    int sourceRow = static_cast<int>(row);
+    if (proxy) {
+        const QModelIndex mapped = proxy->mapToSource(proxy->index(sourceRow, 0));
+        if (!mapped.isValid())
+            return;
+        sourceRow = mapped.row();
+    }
+    if (const ITargetSP item = target(sourceRow))
+        targets->selectTarget(item);
+    refresh();
+}
+
+void TargetsTableModel::centerOnTarget(int rowIndex)
+{
+    const ITargetSP item = target(rowIndex);
+    QGeoCoordinate position;
+    if (!item || !item->getPosition(position))
+        return;
+    if (ISDKScene* scene = targets::targetSdkScene(QStringLiteral("main"), "main scene is nullptr"))
+        scene->setCenter(position);
+}
+
+QStringList TargetsTableModel::getTargetDetailedInfo(ITargetSP target)
+{
+    QStringList info;
+    const std::shared_ptr<IVesselDictionary> dictionary = targets::vesselDictionary("Vessel dictionary is nullptr");
+    if (!dictionary || !target)
+        return info;
+    for (int code = TA_Cog; code <= 52449; ++code) {
+        QVariant value;
+        int unit = -1;
+        std::wstring name;
+        if (!target->getAttributeValue(code, value) || !dictionary->getAttributeInfo(code, unit) ||
+            !dictionary->getAttributeName(code, name))
+            continue;
+        const QString title = QString::fromStdWString(name);
+        bool isInt = false;
+        const int coded = value.toInt(&isInt);
+        std::wstring text;
+        if (isInt && dictionary->getValueText(code, coded, text)) {
+            info << title + ";" + QString::fromStdWString(text) + ";";
+            continue;
+        }
+        const QString shown =
+            value.type() == QVariant::Double ? QString::number(value.toDouble(), 'f', 2) : value.toString();
+        info << title + ";" + shown + ";" + QString::number(unit);
+    }
+    return info;
+}
+
+void TargetsTableModel::setMode(int mode)
+{
+    if (m_mode == mode)
+        return;
+    m_mode = mode;
+    emit modeChanged(mode);
+}
+
+void TargetsTableModel::setAisMessagesLogicEnabled(bool enabled)
+{
+    if (m_aisMessagesLogicEnabled == enabled)
+        return;
+    m_aisMessagesLogicEnabled = enabled;
+    emit aisMessagesLogicEnabledChanged(enabled);
+}
+
+void TargetsTableModel::openTargetDetailedInfoPageByIndex(int index)
+{
+    const ITargetSP item = target(index);
+    if (!item)
+        return;
+    setMode(1);
+    emit targetDetailedInfoChanged(getTargetDetailedInfo(item));
+}
+
+void TargetsTableModel::openSelectedTargetDetailedInfo()
+{
+    if (m_selectedRow == -1)
+        return;
+    setMode(1);
+    const TargetsTableProxyModel* proxy = proxyModel();
+    const QModelIndex source = proxy ? proxy->mapToSource(proxy->index(m_selectedRow, 0)) : index(m_selectedRow, 0);
+    if (const ITargetSP item = source.isValid() ? target(source.row()) : nullptr)
+        emit targetDetailedInfoChanged(getTargetDetailedInfo(item));
 }
 
 void TargetsTableModel::shutdown()
 {
-    m_refresh.stop();
+    m_active = false;
+    beginResetModel();
+    m_items.clear();
+    m_selectedSourceRow = -1;
+    endResetModel();
+    setSelectedRow(-1);
 }
 
 }  // namespace korvel::ecs::gui

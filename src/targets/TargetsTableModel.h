@@ -1,44 +1,142 @@
 #pragma once
+#include <QAbstractTableModel>
 #include <QSortFilterProxyModel>
-#include <QTimer>
+#include <QStringList>
 
-#include "core/RowListModel.h"
+#include <atomic>
+#include <memory>
+#include <vector>
 
+class ITarget;
 class QQmlContext;
 
 namespace korvel::ecs::gui {
 
-// The sortable view of the targets table.
+class TargetsTableModel;
+
+// The sort order of the targets table. The proxy itself always sorts column 0 ascending; the
+// chosen column is the sort role and the direction lives in `lessThan`, so that targets without
+// a value (and passed ones, by CPA) stay at the bottom both ways.
 class TargetsTableProxyModel : public QSortFilterProxyModel
 {
     Q_OBJECT
+    Q_PROPERTY(bool isSelectedOnly READ isSelectedOnly WRITE setIsSelectedOnly NOTIFY isSelectedOnlyChanged)
+    Q_PROPERTY(int sortColumn READ sortColumn WRITE setSortColumn NOTIFY sortColumnChanged)
 public:
     explicit TargetsTableProxyModel(QObject* parent = nullptr) : QSortFilterProxyModel(parent) {}
+
+    void initialize(TargetsTableModel* model);
+    bool isSelectedOnly() const { return m_selectedOnly; }
+    int sortColumn() const { return m_sortColumn; }
+
+public slots:
+    // Only the selected target's row is kept while set.
+    void setIsSelectedOnly(bool selectedOnly);
+    // The same column again reverses the order; another sorts ascending by role 256 + column.
+    void setSortColumn(int column);
+    bool isSortAsc() const { return m_sortAsc; }
+
+signals:
+    void isSelectedOnlyChanged(bool selectedOnly);
+    void sortColumnChanged(int column);
+
+protected:
+    bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
+    bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
+
+private:
+    friend class TargetsTableModel;
+    bool m_selectedOnly = false;
+    int m_sortColumn = -1;
+    bool m_sortAsc = true;
 };
 
-// The targets table page: AIS and radar targets with their CPA/TCPA.
-class TargetsTableModel : public RowTableModel
+// Every AIS target (but application-specific messages), ARPA target and radio-station target in
+// one table; rebuilt by `refresh`, which the page's timer and each new selection call. The cells
+// read the engine's targets when asked.
+class TargetsTableModel : public QAbstractTableModel
 {
     Q_OBJECT
+    Q_PROPERTY(int mode READ mode WRITE setMode NOTIFY modeChanged)
+    Q_PROPERTY(bool aisMessagesLogicEnabled READ aisMessagesLogicEnabled WRITE setAisMessagesLogicEnabled NOTIFY
+                   aisMessagesLogicEnabledChanged)
+    Q_PROPERTY(int selectedRow READ selectedRow NOTIFY selectedRowChanged)
 public:
-    explicit TargetsTableModel(QObject* parent = nullptr);
-    virtual ~TargetsTableModel() override = default;
+    enum Roles {
+        NameRole = Qt::UserRole + 1,
+        CallSignRole,
+        DistRole,
+        BrgRole,
+        CpaRole,
+        TcpaRole,
+        TcpaDoubleRole,
+        CogRole,
+        SogRole,
+        HdgRole,
+        LatRole,
+        LonRole,
+        SourceRole,
+        IndexRole,
+        HasDetailedInfoRole,
+        NumberRole,
+        HasUnreadMessageRole,
+    };
+    Q_ENUM(Roles)
+    using ITargetSP = std::shared_ptr<ITarget>;
 
-    // Publishes the proxy and follows the target selection.
-    void initialize(QQmlContext* context);
+    explicit TargetsTableModel(QObject* parent = nullptr);
+    ~TargetsTableModel() override;
+
+    // Publishes the proxy and follows the target selection; always true.
+    bool initialize(QQmlContext* context);
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    // The core's release: the table empties and stays empty.
     virtual void shutdown();
 
     // Owned by the table; virtual so that a test can take it away.
     virtual TargetsTableProxyModel* proxyModel() const { return m_proxy; }
-    QTimer* refreshTimer() { return &m_refresh; }
-    bool isRunning() const { return m_refresh.isActive(); }
+
+    int mode() const { return m_mode; }
+    bool aisMessagesLogicEnabled() const { return m_aisMessagesLogicEnabled; }
+    int selectedRow() const { return m_selectedRow; }
+    // The source row of the selected target at the last refresh, or -1.
+    int selectedSourceRow() const { return m_selectedSourceRow; }
+    ITargetSP target(int row) const;
+
+    Q_INVOKABLE void selectTargetFromTable(uint row);
+
+public slots:
+    bool refresh();
+    void centerOnTarget(int rowIndex);
+    // "name;value;unit" for every attribute the target answers and the dictionary names.
+    QStringList getTargetDetailedInfo(ITargetSP target);
+    void setMode(int mode);
+    void openTargetDetailedInfoPageByIndex(int index);
+    void openSelectedTargetDetailedInfo();
+    void setAisMessagesLogicEnabled(bool enabled);
 
 signals:
-    void selectedTargetChanged();
+    void modeChanged(int mode);
+    void aisMessagesLogicEnabledChanged(bool enabled);
+    void selectedRowChanged();
+    void targetDetailedInfoChanged(QStringList info);
 
 private:
+    void replaceItems(std::vector<ITargetSP> items);
+    void setSelectedRow(int row);
+
+    std::atomic<bool> m_active{true};
     TargetsTableProxyModel* m_proxy = nullptr;
-    QTimer m_refresh;
+    bool m_aisMessagesLogicEnabled = false;
+    std::vector<ITargetSP> m_items;
+    int m_mode = 0;
+    int m_selectedRow = -1;
+    int m_selectedSourceRow = -1;
     bool m_connected = false;
 };
 

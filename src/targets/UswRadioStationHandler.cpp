@@ -22,6 +22,7 @@
 #include "sensors/OwnShip.h"
 #include "settings/ChartSettings.h"
 #include "settings/Settings.h"
+#include "targets/TargetReads.h"
 #include "targets/Targets.h"
 
 using korvel::ecs::AtomicWriter;
@@ -39,25 +40,10 @@ namespace {
 
 constexpr uint64_t kNoMmsi = UINT64_MAX;
 
-// The chart-engine scene behind a scene item, each missing link logged in its own words (nothing
-// when quiet: the marks of records dropped while the module shuts down).
-ISDKScene* uswSdkScene(const QString& name, const char* sceneMissing, bool quiet = false)
-{
-    const auto missing = [quiet](const char* text) {
-        return quiet ? lookup::Missing(lookup::quiet) : lookup::Missing(text);
-    };
-    if (!lookup::guiRoot(missing("gui is nullptr")))
-        return nullptr;
-    IScene* scene = lookup::scene(name, missing(sceneMissing));
-    if (!scene)
-        return nullptr;
-    return lookup::present(scene->sdkScene(), missing("sdk scene is nullptr"));
-}
-
 IRuvantaTargetsLayer* uswLayer(const QString& sceneName, const char* sceneMissing = "scene is nullptr",
                                bool quiet = false)
 {
-    ISDKScene* scene = uswSdkScene(sceneName, sceneMissing, quiet);
+    ISDKScene* scene = korvel::ecs::targets::targetSdkScene(sceneName, sceneMissing, quiet);
     return scene ? dynamic_cast<IRuvantaTargetsLayer*>(scene->getLayer(UswRadioStationHandler::kLayer)) : nullptr;
 }
 
@@ -518,7 +504,7 @@ void UswRadioStationHandler::stopSelectedTargetDistress()
 
 void UswRadioStationHandler::centerOnFirstDistressTarget()
 {
-    ISDKScene* scene = uswSdkScene("main", "main scene is nullptr");
+    ISDKScene* scene = korvel::ecs::targets::targetSdkScene("main", "main scene is nullptr");
     if (!scene)
         return;
     // The first ship in distress; the first record only when none is.

@@ -16,6 +16,7 @@
 #include "ActiveVoyage.h"
 #include "FakeChartObjects.h"
 #include "FakeSDKScene.h"
+#include "FakeTargets.h"
 #include "common/RouteFixture.h"
 #include "common/ViewModelFixture.h"
 #include "chartdata/ChartObjectsModel.h"
@@ -54,7 +55,6 @@
 #include "core/App.h"
 #include "targets/AisMessagesModel.h"
 #include "targets/RadarListModel.h"
-#include "targets/RadarTargetModel.h"
 #include "targets/TargetsTableModel.h"
 #include "userobjects/ManualUpdates.h"
 #include "userobjects/ManualUpdatesAttributesModel.h"
@@ -101,6 +101,29 @@ void exerciseRows(QAbstractItemModel* model)
         });
         tree->rebuild([](RowTreeModel::Node&) {});
     }
+}
+
+// Targets come, are replaced and go between refreshes; then the core's release empties the table.
+void exerciseTargetsTable(TargetsTableModel* table, HostEnv& env)
+{
+    sim::FakeTargets& targets = env.sdk->fakeTargets();
+    for (unsigned long mmsi : {211000001ul, 211000002ul, 211000003ul}) {
+        sim::InjectedTarget t;
+        t.id = mmsi;
+        t.name = QString("SHIP %1").arg(mmsi % 10);
+        t.position = QGeoCoordinate(54.0, 3.0 + static_cast<double>(mmsi % 10) / 100.0);
+        targets.inject(t);
+        table->refresh();
+    }
+    targets.remove(ITarget::Ais, 211000001);
+    targets.remove(ITarget::Ais, 211000002);
+    table->refresh();
+    sim::InjectedTarget late;
+    late.id = 211000009;
+    targets.inject(late);
+    table->refresh();
+    table->shutdown();
+    table->refresh();
 }
 
 struct Case
@@ -376,16 +399,18 @@ const std::vector<Case>& cases()
          }},
         {"LoggerModel", plain<LoggerModel>(), rowsOnly},
         {"RadarListModel", plain<RadarListModel>(), rowsOnly},
-        {"RadarTargetModel", plain<RadarTargetModel>(), rowsOnly},
         {"ChartObjectsModel", plain<ChartObjectsModel>(), rowsOnly},
-        {"TargetsTableModel", plain<TargetsTableModel>(), rowsOnly},
+        {"TargetsTableModel", plain<TargetsTableModel>(),
+         [](QAbstractItemModel* m, HostEnv& env) { exerciseTargetsTable(static_cast<TargetsTableModel*>(m), env); }},
         {"TargetsTableProxyModel",
          [](QObject* o, HostEnv&) {
-             return static_cast<QAbstractItemModel*>((new TargetsTableModel(o))->proxyModel());
+             auto* table = new TargetsTableModel(o);
+             table->initialize(nullptr);
+             return static_cast<QAbstractItemModel*>(table->proxyModel());
          },
-         [](QAbstractItemModel* m, HostEnv&) {
+         [](QAbstractItemModel* m, HostEnv& env) {
              auto* proxy = static_cast<QSortFilterProxyModel*>(m);
-             exerciseRows(proxy->sourceModel());
+             exerciseTargetsTable(static_cast<TargetsTableModel*>(proxy->sourceModel()), env);
          }},
         {"ShortcutsModel", plain<ShortcutsModel>(), rowsOnly},
         {"DocsModel", plain<DocsModel>(), rowsOnly},

@@ -44,6 +44,9 @@
 #include "shell/MessagesModel.h"
 #include "shell/SystemStatusModel.h"
 #include "targets/AisMessagesModel.h"
+#include "core/Lookup.h"
+#include "sdk/CustomLayers.h"
+#include "sdk/ISDKScene.h"
 #include "targets/AisModel.h"
 #include "targets/RadarRecordModel.h"
 #include "targets/RadarSensorSettingsModel.h"
@@ -299,6 +302,9 @@ const std::vector<Route>& routes()
          }},
         {39, "rendezvous", true,
          [](Routing& r) {
+             // Announced once the chart's rendezvous layer took the record.
+             if (ISDKScene* main = korvel::ecs::lookup::sdkScene("main"))
+                 main->addCustomLayer(CLT_Rendezvous);
              RendezvousInfo info;
              info.id = 5;
              info.cpaDistance = 0.4;

@@ -1,4 +1,4 @@
-// Radar settings, radar recording, rendezvous, and the targets table.
+// Radar settings and radar recording.
 #include <gtest/gtest.h>
 
 #include <QQmlApplicationEngine>
@@ -8,10 +8,8 @@
 #include "CallJournal.h"
 #include "common/ViewModelFixture.h"
 #include "core/Lookup.h"
-#include "targets/AisModel.h"
 #include "targets/RadarRecordModel.h"
 #include "targets/RadarSensorSettingsModel.h"
-#include "targets/TargetsTableModel.h"
 
 namespace {
 
@@ -118,55 +116,6 @@ TEST(RadarRecordModelTest, RecordingRunsTheRefreshUntilStopped)
     EXPECT_FALSE(model.isRecording());
     EXPECT_FALSE(model.refreshTimer()->isActive());
     EXPECT_EQ(spy.count(), 2);
-}
-
-TEST(AisModelTest, RendezvousIsKeptAndAnnouncedEvenWithoutTheScene)
-{
-    HostEnv env;
-    AisModel model;
-    QSignalSpy spy(&model, &AisModel::rendezvousInfoReceived);
-    RendezvousInfo info;
-    info.id = 7;
-    info.cpaDistance = 0.4;
-    model.setRendezvousInfo(info);
-    EXPECT_EQ(spy.count(), 1);
-    EXPECT_EQ(model.rendezvousInfo().id, 7u);
-    EXPECT_TRUE(env.logged("gui is nullptr"));
-
-    env.initializeCore();
-    // Without a "main" scene (there is one when an earlier test registered the engine's types).
-    if (QObject* main = korvel::ecs::lookup::sceneItem("main", korvel::ecs::lookup::quiet))
-        main->setObjectName("gone");
-    model.setRendezvousInfo(info);
-    EXPECT_TRUE(env.logged("main scene is nullptr"));
-    EXPECT_EQ(spy.count(), 2);
-}
-
-// Takes the proxy away, as a failed allocation would.
-class NoProxyTargetsTable : public TargetsTableModel
-{
-public:
-    TargetsTableProxyModel* proxyModel() const override { return nullptr; }
-};
-
-TEST(TargetsTableModelTest, InitializePublishesTheProxyAndShutdownStopsTheWork)
-{
-    HostEnv env;
-    QQmlApplicationEngine engine;
-    TargetsTableModel model;
-    model.initialize(engine.rootContext());
-    auto* published = engine.rootContext()->contextProperty("TargetsTableProxyModel").value<QObject*>();
-    EXPECT_EQ(published, model.proxyModel());
-    EXPECT_EQ(model.proxyModel()->sourceModel(), &model);
-    EXPECT_TRUE(model.isRunning());
-    model.shutdown();
-    EXPECT_FALSE(model.isRunning());
-
-    QQmlApplicationEngine other;
-    NoProxyTargetsTable broken;
-    broken.initialize(other.rootContext());
-    EXPECT_TRUE(env.logged("Failed create TargetsTableProxyModel"));
-    EXPECT_FALSE(other.rootContext()->contextProperty("TargetsTableProxyModel").isValid());
 }
 
 }  // namespace

@@ -1,0 +1,86 @@
+// The targets table's refresh with the proxy's sort on the GUI thread, as the page's one-second
+// timer runs it: 2,000 AIS, 50 ARPA and 20 DSC targets, sorted by name and by CPA. Goal: within
+// one frame (16 ms). The engine's attribute reads per refresh are counted: the cells read the
+// engine each time the view or the sort asks.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "FakeTargets.h"
+#include "common/HostFixture.h"
+#include "core/Lookup.h"
+#include "targets/Targets.h"
+#include "targets/TargetsTableModel.h"
+#include "targets/UswRadioStationHandler.h"
+
+namespace {
+
+using korvel::ecs::gui::TargetsTableModel;
+
+struct TrafficHost
+{
+    testsupport::HostEnv env;
+
+    TrafficHost()
+    {
+        env.initializeCore();
+        if (auto* targets = korvel::ecs::lookup::targets(korvel::ecs::lookup::quiet))
+            targets->stop();
+        sim::FakeTargets& engine = env.sdk->fakeTargets();
+        for (unsigned long i = 0; i < 2000; ++i) {
+            sim::InjectedTarget t;
+            t.id = 211000000 + i;
+            t.name = i % 10 == 0 ? QString() : QString("VESSEL %1").arg((i * 7919) % 2000);
+            t.position = QGeoCoordinate(54.0 + double(i % 50) / 100.0, 3.0 + double(i / 50) / 100.0);
+            t.cog = double(i % 360);
+            t.sog = double(i % 20);
+            auto target = engine.inject(t);
+            target->pinAttribute(TA_AisCpa, double((i * 37) % 100) / 10.0);
+            target->pinAttribute(TA_AisTcpa, double(int((i * 53) % 120) - 20));
+        }
+        for (unsigned long i = 0; i < 50; ++i) {
+            sim::InjectedTarget t;
+            t.type = ITarget::Arpa;
+            t.id = i + 1;
+            t.position = QGeoCoordinate(54.2, 3.2 + double(i) / 100.0);
+            t.arpaCpa = double(i % 10);
+            t.arpaTcpa = double(i % 30);
+            engine.inject(t);
+        }
+        auto* station = korvel::ecs::lookup::uswRadioStationHandler();
+        for (uint64_t i = 0; i < 20; ++i) {
+            auto r = std::make_shared<korvel::sensors::UswRadioTargetInfo>();
+            r->mmsi = 257400000 + i;
+            r->latitude = 54.3;
+            r->longitude = 3.0 + double(i) / 100.0;
+            r->cog = 10.0;
+            r->sog = 3.0;
+            korvel::sensors::SensorDataEvent event;
+            event.dataType = korvel::sensors::SensorDatatype::UswRadioTargetInfo;
+            event.data = r;
+            event.source = "dsc-1";
+            station->handlePruvsInfo(event);
+        }
+    }
+};
+
+// range(0): the view column sorted by (1 name, 5 CPA).
+void BM_TargetsTableRefreshAndSort(benchmark::State& state)
+{
+    TrafficHost host;
+    TargetsTableModel table;
+    table.initialize(nullptr);
+    table.proxyModel()->setSortColumn(int(state.range(0)));
+    table.refresh();
+    if (table.rowCount() != 2070)
+        state.SkipWithError("the table does not hold every target");
+    const uint64_t readsBefore = sim::FakeTarget::attributeReads();
+    for (auto _ : state)
+        table.refresh();
+    const double reads = double(sim::FakeTarget::attributeReads() - readsBefore);
+    state.counters["engineReadsPerRefresh"] = reads / double(state.iterations());
+    state.SetLabel(state.range(0) == 1 ? "by name" : "by CPA");
+}
+BENCHMARK(BM_TargetsTableRefreshAndSort)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond);
+
+}  // namespace

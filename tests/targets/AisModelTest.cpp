@@ -1,0 +1,451 @@
+// The AIS panel's model over the engine stand-in: the selected target's map by the kind of
+// station, the status and TCPA texts, the dictionary lookups, own ship as its transponder reports
+// it, and the rendezvous of event 39 with the chart's rendezvous layer.
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QSignalSpy>
+
+#include <cmath>
+#include <set>
+
+#include "FakeLayers.h"
+#include "FakeTargets.h"
+#include "SceneFBO.h"
+#include "common/HostFixture.h"
+#include "common/TestSupport.h"
+#include "core/Lookup.h"
+#include "sdk/CustomLayers.h"
+#include "sdk/ISDKScene.h"
+#include "targets/AisModel.h"
+#include "targets/RadarTargetModel.h"
+#include "targets/Targets.h"
+
+using korvel::ecs::gui::AisModel;
+using korvel::ecs::gui::RadarTargetModel;
+namespace lookup = korvel::ecs::lookup;
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+class AisModelTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        testsupport::takeQtWarnings();
+        sim::registerEngineQmlTypes();
+        env = std::make_unique<testsupport::HostEnv>();
+        env->initializeCore();
+        if (auto* core = lookup::targets(lookup::quiet))
+            core->stop();
+        env->logger->clear();
+    }
+    void TearDown() override
+    {
+        model.reset();
+        env.reset();
+        EXPECT_TRUE(testsupport::takeQtWarnings().isEmpty());
+    }
+
+    // An AIS target of that kind, selected.
+    std::shared_ptr<sim::FakeTarget> select(int kind, unsigned long mmsi = 211000001)
+    {
+        sim::InjectedTarget t;
+        t.id = mmsi;
+        t.kind = kind;
+        t.name = "SKARVEL";
+        t.position = QGeoCoordinate(54.1, 3.1);
+        t.cog = 90.0;
+        t.sog = 10.0;
+        t.heading = 88.0;
+        auto target = env->sdk->fakeTargets().inject(t);
+        lookup::targets()->selectTargetInt(target);
+        return target;
+    }
+    static std::set<QString> keys(const QVariantMap& map) { return {map.keyBegin(), map.keyEnd()}; }
+
+    std::unique_ptr<testsupport::HostEnv> env;
+    std::unique_ptr<AisModel> model = std::make_unique<AisModel>();
+};
+
+}  // namespace
+
+// ---- the selected target
+
+TEST_F(AisModelTest, TheKindOfStationShapesTheMap)
+{
+    EXPECT_TRUE(model->getSelectedTargetData().isEmpty());  // nothing selected
+    EXPECT_EQ(model->getSelectedTargetType(), -1);
+
+    struct Case
+    {
+        int kind;
+        std::set<QString> present;
+        std::set<QString> absent;
+    };
+    const Case cases[] = {
+        {2, {"name", "brg", "dist", "cog", "sog", "hdg", "mmsi", "coords", "stsnam"}, {"alt", "virt"}},
+        {10, {"name", "mmsi", "stsnam"}, {"alt"}},
+        {11, {"name", "mmsi", "stsnam"}, {"alt"}},
+        {4, {"name", "brg", "dist", "mmsi", "coords"}, {"cog", "sog", "hdg", "msg", "stsnam"}},
+        {5, {"name", "cog", "sog", "mmsi", "coords"}, {"callsign", "stsnam"}},
+        {7, {"name", "cog", "mmsi", "coords"}, {"stsnam", "tcpa"}},
+        {1, {}, {"name"}},
+        {12, {}, {"name"}},
+    };
+    for (const Case& c : cases) {
+        auto target = select(c.kind, 211000100 + static_cast<unsigned long>(c.kind));
+        target->pinAttribute(TA_TrueBearing, 120.0);
+        target->pinAttribute(TA_Distance, 2.5);
+        target->pinAttribute(TA_Altitude, 300.0);
+        target->pinAttribute(TA_VirtualAton, true);
+        target->pinAttribute(TA_CallSign, "LAPA");
+        target->pinAttribute(TA_UnreadMessages, true);
+        const QVariantMap map = model->getSelectedTargetData();
+        EXPECT_EQ(model->getSelectedTargetType(), c.kind);
+        for (const QString& key : c.present)
+            EXPECT_TRUE(map.contains(key)) << c.kind << " lacks " << key.toStdString();
+        for (const QString& key : c.absent)
+            EXPECT_FALSE(map.contains(key)) << c.kind << " has " << key.toStdString();
+        if (c.kind == 5) {
+            EXPECT_EQ(map.value("alt").toDouble(), 300.0);
+        }
+        if (c.kind == 7) {
+            EXPECT_TRUE(map.value("virt").toBool());
+        }
+    }
+
+    // A target whose kind cannot be read gives nothing.
+    auto unread = select(2, 211000200);
+    unread->pinAttribute(TA_AisKind, QVariant());
+    EXPECT_TRUE(model->getSelectedTargetData().isEmpty());
+    EXPECT_EQ(model->getSelectedTargetType(), -1);
+}
+
+TEST_F(AisModelTest, StatusLineNamesTheDeviceOrTheNavigationalStatus)
+{
+    struct Case
+    {
+        int kind;
+        unsigned long mmsi;
+        QVariant status;  // 52102; invalid: unreadable
+        QString caption;
+        QVariant sts;  // invalid: no "sts"
+    };
+    const Case cases[] = {
+        {6, 970123456, 14, "Type of device", "AIS-SART"},
+        {6, 972123456, 14, "Type of device", "AIS MOB"},
+        {6, 974123456, 14, "Type of device", "EPIRB-AIS"},
+        {6, 971123456, 14, "Type of device", "AIS-SART active"},  // other prefix: the status
+        {2, 211000001, 5, "Nav.status", "Moored"},
+        {2, 211000002, 12, "Nav.status", "Reserved"},
+        {2, 211000003, 44, "Nav.status", "N/D"},  // a code without a text
+        {2, 211000004, QVariant(), "Nav.status", QVariant()},
+    };
+    for (const Case& c : cases) {
+        auto target = select(c.kind, c.mmsi);
+        target->pinAttribute(TA_NavigationalStatus, c.status);
+        const QVariantMap map = model->getSelectedTargetData();
+        EXPECT_EQ(map.value("stsnam").toString(), c.caption) << c.mmsi;
+        EXPECT_EQ(map.value("sts"), c.sts) << c.mmsi;
+    }
+    // A device whose MMSI cannot be read falls back to its status.
+    auto device = select(6, 970000001);
+    device->pinAttribute(TA_Mmsi, QVariant());
+    device->pinAttribute(TA_NavigationalStatus, 14);
+    EXPECT_EQ(model->getSelectedTargetData().value("sts").toString(), "AIS-SART active");
+}
+
+TEST_F(AisModelTest, TcpaTextOfAVessel)
+{
+    const std::pair<double, const char*> cases[] = {
+        {12.5, "12min 30sec"}, {0.0, "0min 0sec"},     {-2.5, "-2min 30sec"},
+        {-0.5, "-0min 30sec"}, {59.999, "60min 0sec"}, {2.999, "3min 0sec"},
+    };
+    auto target = select(2);
+    for (const auto& [minutes, text] : cases) {
+        target->pinAttribute(TA_AisTcpa, minutes);
+        EXPECT_EQ(model->getSelectedTargetData().value("tcpa").toString(), text) << minutes;
+    }
+    target->pinAttribute(TA_AisTcpa, kNaN);
+    EXPECT_FALSE(model->getSelectedTargetData().contains("tcpa"));
+}
+
+TEST_F(AisModelTest, AtonStatusPagesAddTheirOwnKeys)
+{
+    auto aton = select(7, 992570001);
+    aton->pinAttribute(TA_AtonType, 20);
+    aton->pinAttribute(52144, 5);
+    aton->pinAttribute(52145, true);
+    QVariantMap map = model->getSelectedTargetData();
+    EXPECT_EQ(map.value("type").toString(), "Cardinal mark N");
+    EXPECT_EQ(map.value("page").toInt(), 5);
+    EXPECT_EQ(map.value("pageStr").toString(), "Mobile AtoN, movement");
+    EXPECT_EQ(map.value("mon").toString(), "Monitored");
+    EXPECT_FALSE(map.contains("dir"));  // 52146 not reported
+    aton->pinAttribute(52146, 1);
+    EXPECT_EQ(model->getSelectedTargetData().value("dir").toString(), "Off position, drifting");
+
+    aton->pinAttribute(52144, 7);
+    aton->pinAttribute(52132, 2);
+    aton->pinAttribute(52133, 1);
+    aton->pinAttribute(52134, 0);
+    map = model->getSelectedTargetData();
+    EXPECT_EQ(map.value("racon").toString(), "RACON operational");
+    EXPECT_EQ(map.value("light").toString(), "Light on");
+    EXPECT_EQ(map.value("hlth").toString(), "Good health");
+    EXPECT_FALSE(map.contains("mon"));
+
+    aton->pinAttribute(52144, 3);
+    map = model->getSelectedTargetData();
+    EXPECT_EQ(map.value("page").toInt(), 3);
+    EXPECT_TRUE(map.contains("pageStr"));
+    for (const char* key : {"dir", "mon", "racon", "light", "hlth"})
+        EXPECT_FALSE(map.contains(key)) << key;
+}
+
+TEST_F(AisModelTest, DictionaryLookupsAndTheirDefaults)
+{
+    EXPECT_EQ(model->getNavigationalStatusString(0), "Under way using engine");
+    EXPECT_EQ(model->getNavigationalStatusString(16), "");  // unknown: empty, the list's end
+    EXPECT_EQ(model->getAtoNStatusString(TA_NavigationalStatus, 16), "N/D");
+    EXPECT_EQ(model->getAtoNTypeString(31), "Light vessel, LANBY or rig");
+    const QVariantMap types = model->getVisibleShipTypes();
+    EXPECT_EQ(types.size(), 80);
+    EXPECT_TRUE(types.contains("20") && types.contains("99") && !types.contains("19"));
+    EXPECT_EQ(types.value("70").toString(), "Cargo");
+
+    auto& dictionary = env->sdk->fakeDictionaryManager().fakeVesselDictionary();
+    dictionary.setFailing(true);
+    EXPECT_EQ(model->getNavigationalStatusString(0), "");
+    EXPECT_EQ(model->getAtoNStatusString(TA_NavigationalStatus, 0), "N/D");
+    EXPECT_TRUE(model->getVisibleShipTypes().isEmpty());
+    dictionary.setFailing(false);
+    env->sdk->setDictionaryManagerPresent(false);
+    EXPECT_TRUE(model->getVisibleShipTypes().isEmpty());
+    EXPECT_FALSE(env->logger->countContaining("nullptr") > 0);  // the lookups fail silently
+}
+
+TEST_F(AisModelTest, AtonByMmsiDeactivationAndTheRequestsForMore)
+{
+    select(7, 992570001);
+    select(2, 211000001);
+    EXPECT_TRUE(model->isAisAtonByMmsi(992570001));
+    EXPECT_FALSE(model->isAisAtonByMmsi(211000001));
+    EXPECT_FALSE(model->isAisAtonByMmsi(123));  // the manager cannot answer
+    env->sdk->setAisManagerPresent(false);
+    EXPECT_FALSE(model->isAisAtonByMmsi(992570001));
+    model->deactivateAllAisTargets();
+    EXPECT_TRUE(env->logged("ais manager is nullptr"));
+    env->sdk->setAisManagerPresent(true);
+    model->deactivateAllAisTargets();
+    EXPECT_FALSE(env->logged("deactivate all ais targets failed"));
+
+    // More information goes to the targets table of the GUI root.
+    model->openTargetDetailedInfoPage();
+    EXPECT_FALSE(env->logged("targets table is nullptr"));
+    model->initialize();
+    EXPECT_FALSE(env->logged("settings is nullptr"));
+}
+
+// ---- own ship and the rendezvous
+
+TEST_F(AisModelTest, OwnShipAsTheTransponderReportsIt)
+{
+    EXPECT_TRUE(model->getAisOwnshipData().isEmpty());
+    EXPECT_TRUE(env->logged("failed to get ownship"));
+
+    auto own = env->sdk->fakeTargets().injectOwnShip(257999000);
+    own->pinAttribute(TA_Mmsi, 257999000u);
+    own->pinAttribute(TA_Name, "SKARVEL EXPLORER");
+    own->pinAttribute(TA_Cog, 97.5);
+    own->pinAttribute(TA_Heading, 90.0);
+    own->pinAttribute(TA_DimensionA, 40);
+    own->pinAttribute(TA_Draught, 6.2);
+    QVariantMap map = model->getAisOwnshipData();
+    EXPECT_EQ(map.value("mmsi").toUInt(), 257999000u);
+    EXPECT_EQ(map.value("name").toString(), "SKARVEL EXPLORER");
+    EXPECT_EQ(map.value("cog").toDouble(), 97.5);  // course over ground, not the heading
+    EXPECT_EQ(map.value("hdg").toDouble(), 90.0);
+    EXPECT_EQ(map.value("ccrpA").toInt(), 40);
+    EXPECT_FALSE(map.contains("timeArrival"));
+    EXPECT_FALSE(map.contains("src"));
+
+    const std::pair<unsigned, const char*> sources[] = {
+        {0, "N/D"}, {1, "N/D"}, {2, "GPS"}, {4, "GPS/GLONASS"}, {10, "Internal GNSS"}, {15, "N/D"}};
+    for (const auto& [code, text] : sources) {
+        own->pinAttribute(TA_PositionSource, code);
+        EXPECT_EQ(model->getAisOwnshipData().value("src").toString(), text) << code;
+    }
+
+    own->pinAttribute(TA_EtaMonth, 12);
+    own->pinAttribute(TA_EtaDay, 31);
+    own->pinAttribute(TA_EtaHour, 23);
+    EXPECT_FALSE(model->getAisOwnshipData().contains("timeArrival"));  // the minute is missing
+    own->pinAttribute(TA_EtaMinute, 59);
+    EXPECT_EQ(model->getAisOwnshipData().value("timeArrival").toString(), "31.12 23:59");
+    own->pinAttribute(TA_EtaMonth, 3);
+    own->pinAttribute(TA_EtaDay, 5);
+    own->pinAttribute(TA_EtaHour, 7);
+    own->pinAttribute(TA_EtaMinute, 0);
+    EXPECT_EQ(model->getAisOwnshipData().value("timeArrival").toString(), "05.03 07:00");
+
+    env->sdk->setAisManagerPresent(false);
+    EXPECT_TRUE(model->getAisOwnshipData().isEmpty());
+    EXPECT_TRUE(env->logged("ais manager is nullptr"));
+}
+
+TEST_F(AisModelTest, SendingToTheAisDevicesLogsOnlyItsFailures)
+{
+    model->sendDataToAisDevices();
+    EXPECT_FALSE(env->logged("data server is nullptr"));
+    EXPECT_FALSE(env->logged("failed to send data to AIS"));
+}
+
+// Without a started core: the sending, the rendezvous and the ARPA page's request for more.
+TEST(AisModelWithoutCoreTest, FailuresAreLoggedAndTheRecordIsKept)
+{
+    testsupport::HostEnv bare;
+    AisModel lone;
+    lone.sendDataToAisDevices();
+    EXPECT_TRUE(bare.logged("data server is nullptr"));
+
+    QSignalSpy received(&lone, &AisModel::rendezvousInfoReceived);
+    RendezvousInfo info;
+    info.id = 9;
+    info.founded = true;
+    lone.setRendezvousInfo(info);
+    EXPECT_EQ(lone.rendezvousInfo().id, 9u);
+    EXPECT_EQ(received.count(), 0);
+    EXPECT_TRUE(bare.logged("gui is nullptr"));
+    EXPECT_FALSE(lone.centerToRendezvous());
+
+    bare.logger->clear();
+    RadarTargetModel radar;
+    radar.openTargetDetailedInfoPage();
+    EXPECT_TRUE(bare.logger->lines().empty());
+}
+
+TEST_F(AisModelTest, RendezvousTextsAndCentring)
+{
+    RendezvousInfo info;
+    info.id = 0;
+    info.founded = false;
+    model->setRendezvousInfo(info);
+    EXPECT_TRUE(model->getRendezvousInfo().isEmpty());
+    EXPECT_FALSE(model->centerToRendezvous());  // nothing to centre on
+
+    const std::pair<uint64_t, const char*> times[] = {
+        {0, "0s"}, {45, "45s"}, {60, "60s"}, {61, "1m 1sec"}, {3600, "60m 0sec"}, {3661, "1h 1m"}, {7200, "2h 0m"}};
+    info.founded = true;
+    info.id = 3;
+    info.position = QGeoCoordinate(54.2, 3.3);
+    info.cpaDistance = 0.25;
+    info.dateTime = 1700000000;
+    info.shipName = L"NORDKAP";
+    for (const auto& [seconds, text] : times) {
+        info.tcpaSeconds = seconds;
+        model->setRendezvousInfo(info);
+        EXPECT_EQ(model->getRendezvousInfo().value("TCPA").toString(), text) << seconds;
+    }
+    const struct
+    {
+        int a, b;
+        bool warning;
+    } warnings[] = {{1, 0, false}, {0, 3, false}, {2, 2, true}};
+    for (const auto& w : warnings) {
+        info.warningA = w.a;
+        info.warningB = w.b;
+        model->setRendezvousInfo(info);
+        EXPECT_EQ(model->getRendezvousInfo().value("HAS_WARNING").toBool(), w.warning) << w.a << "," << w.b;
+    }
+    const QVariantMap map = model->getRendezvousInfo();
+    EXPECT_EQ(map.value("CPA").toDouble(), 0.25);
+    EXPECT_EQ(map.value("LAT").toDouble(), 54.2);
+    EXPECT_EQ(map.value("SHIP_NAME").toString(), "NORDKAP");
+    EXPECT_EQ(map.value("DateTime").toString(),
+              QDateTime::fromSecsSinceEpoch(1700000000).toLocalTime().toString("hh:mm dd/MM/yyyy"));
+
+    // Not found but with data: still centred on the stored point.
+    info.founded = false;
+    model->setRendezvousInfo(info);
+    EXPECT_TRUE(model->centerToRendezvous());
+    QGeoCoordinate centre;
+    ASSERT_TRUE(lookup::sdkScene("main")->getCenter(centre));
+    EXPECT_NEAR(centre.latitude(), 54.2, 1e-9);
+}
+
+TEST_F(AisModelTest, RendezvousReachesTheLayerBeforeItIsAnnounced)
+{
+    QSignalSpy received(model.get(), &AisModel::rendezvousInfoReceived);
+    RendezvousInfo info;
+    info.id = 9;
+    info.founded = true;
+    info.tcpaSeconds = 90;
+    // No rendezvous layer on the scene yet: kept, not announced, still given out.
+    model->setRendezvousInfo(info);
+    EXPECT_EQ(received.count(), 0);
+    EXPECT_EQ(model->getRendezvousInfo().value("TCPA").toString(), "1m 30sec");
+
+    ISDKScene* main = lookup::sdkScene("main");
+    ASSERT_TRUE(main);
+    main->addCustomLayer(CLT_Rendezvous);
+    auto* layer = dynamic_cast<sim::FakeRendezvousLayer*>(main->getLayer(CLT_Rendezvous));
+    ASSERT_TRUE(layer);
+    QObject::connect(model.get(), &AisModel::rendezvousInfoReceived,
+                     [&] { EXPECT_TRUE(layer->rendezvous.has_value()); });
+    model->setRendezvousInfo(info);
+    ASSERT_EQ(received.count(), 1);
+    EXPECT_TRUE(received[0][0].toBool());
+    EXPECT_EQ(layer->rendezvous->id, 9u);
+    info.founded = false;
+    model->setRendezvousInfo(info);
+    ASSERT_EQ(received.count(), 2);
+    EXPECT_FALSE(received[1][0].toBool());
+}
+
+// ---- the ARPA panel's model
+
+TEST_F(AisModelTest, ArpaTargetMapAndItsTcpaText)
+{
+    RadarTargetModel radar;
+    EXPECT_TRUE(radar.getSelectedTargetData().isEmpty());
+    EXPECT_TRUE(env->logged("selected target is nullptr"));
+
+    const std::pair<double, const char*> times[] = {
+        {0.0, "0 min 0 sec"},     {12.5, "12 min 30 sec"},  {59.999, "60 min 0 sec"},
+        {-0.25, "-0 min 15 sec"}, {-2.999, "-3 min 0 sec"}, {-2.5, "-2 min 30 sec"},
+        {5.0, "5 min 0 sec"},     {-5.0, "-5 min 0 sec"},   {kNaN, "N/D"},
+    };
+    for (const auto& [minutes, text] : times)
+        EXPECT_EQ(RadarTargetModel::tcpaText(minutes), text) << minutes;
+
+    sim::InjectedTarget t;
+    t.type = ITarget::Arpa;
+    t.id = 4;
+    t.position = QGeoCoordinate(54.1, 3.1);
+    t.arpaCpa = 0.7;
+    t.arpaTcpa = 12.5;
+    auto target = env->sdk->fakeTargets().inject(t);
+    target->pinAttribute(TA_ArpaTcpa, 12.5);
+    target->pinAttribute(TA_ArpaReference, true);
+    target->pinAttribute(TA_ArpaReferenceValue, 2u);
+    lookup::targets()->selectTargetInt(target);
+    QVariantMap map = radar.getSelectedTargetData();
+    EXPECT_EQ(map.value("number").toInt(), 4);
+    EXPECT_EQ(map.value("Status").toUInt(), 3u);
+    EXPECT_TRUE(map.value("isRef").toBool());
+    EXPECT_EQ(map.value("tcpa").toString(), "12 min 30 sec");
+    EXPECT_EQ(map.value("lat").toDouble(), 54.1);
+
+    // A target that answers nothing: only the TCPA, not available.
+    for (int code : {TA_Name, TA_ArpaNumber, TA_ArpaCpa, TA_Cog, TA_Sog, TA_TrueBearing, TA_RelativeBearing,
+                     TA_Distance, TA_ArpaStatus, TA_ArpaReference, TA_ArpaReferenceValue, TA_ArpaTcpa})
+        target->pinAttribute(code, QVariant());
+    map = radar.getSelectedTargetData();
+    map.remove("lat");
+    map.remove("lon");
+    EXPECT_EQ(map, (QVariantMap{{"tcpa", "N/D"}}));
+}

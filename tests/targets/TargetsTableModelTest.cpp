@@ -1,0 +1,387 @@
+// The targets table over the engine stand-in's AIS and ARPA targets and the radio station's
+// targets: the rows and their announcements, the cells by role, the sort order, the selection,
+// the detail page's entries and the centring.
+#include <gtest/gtest.h>
+
+#include <QAbstractItemModelTester>
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QSignalSpy>
+
+#include <cmath>
+#include <memory>
+
+#include "FakeTargets.h"
+#include "SceneFBO.h"
+#include "common/HostFixture.h"
+#include "common/TestSupport.h"
+#include "core/Lookup.h"
+#include "sdk/ISDKScene.h"
+#include "sensors/OwnShip.h"
+#include "targets/Targets.h"
+#include "targets/TargetsTableModel.h"
+#include "targets/UswRadioStationHandler.h"
+
+using korvel::ecs::gui::TargetsTableModel;
+using korvel::ecs::gui::TargetsTableProxyModel;
+using korvel::ecs::vessel::Targets;
+using namespace korvel::sensors;
+namespace lookup = korvel::ecs::lookup;
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+class TargetsTableTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        testsupport::takeQtWarnings();
+        sim::registerEngineQmlTypes();
+        env = std::make_unique<testsupport::HostEnv>();
+        env->initializeCore();
+        if (auto* core = lookup::targets(lookup::quiet))
+            core->stop();
+        table = std::make_unique<TargetsTableModel>();
+        table->initialize(nullptr);
+        proxy = table->proxyModel();
+        tableTester = std::make_unique<QAbstractItemModelTester>(table.get());
+        proxyTester = std::make_unique<QAbstractItemModelTester>(proxy);
+        env->logger->clear();
+    }
+    void TearDown() override
+    {
+        proxyTester.reset();
+        tableTester.reset();
+        table.reset();
+        env.reset();
+        EXPECT_TRUE(testsupport::takeQtWarnings().isEmpty());
+    }
+
+    sim::FakeTargets& engine() { return env->sdk->fakeTargets(); }
+    std::shared_ptr<sim::FakeTarget> ais(unsigned long mmsi, const QString& name = {}, double cpa = kNaN,
+                                         double tcpa = kNaN)
+    {
+        sim::InjectedTarget t;
+        t.id = mmsi;
+        t.name = name;
+        t.position = QGeoCoordinate(54.0 + (mmsi % 100) / 1000.0, 3.0);
+        auto target = engine().inject(t);
+        target->pinAttribute(TA_AisCpa, std::isnan(cpa) ? QVariant() : QVariant(cpa));
+        target->pinAttribute(TA_AisTcpa, std::isnan(tcpa) ? QVariant() : QVariant(tcpa));
+        return target;
+    }
+    std::shared_ptr<sim::FakeTarget> arpa(unsigned long id, double cpa, double tcpa)
+    {
+        sim::InjectedTarget t;
+        t.type = ITarget::Arpa;
+        t.id = id;
+        t.position = QGeoCoordinate(54.1, 3.1);
+        t.arpaCpa = cpa;
+        t.arpaTcpa = tcpa;
+        auto target = engine().inject(t);
+        target->pinAttribute(TA_ArpaNumber, static_cast<int>(id));
+        target->pinAttribute(TA_ArpaCpa, cpa);
+        target->pinAttribute(TA_ArpaTcpa, tcpa);
+        return target;
+    }
+    void radioStation(uint64_t mmsi)
+    {
+        auto r = std::make_shared<UswRadioTargetInfo>();
+        r->mmsi = mmsi;
+        r->latitude = 54.2;
+        r->longitude = 3.2;
+        r->cog = 90.0;
+        r->sog = 4.0;
+        SensorDataEvent event;
+        event.dataType = SensorDatatype::UswRadioTargetInfo;
+        event.data = r;
+        event.source = "dsc-1";
+        lookup::uswRadioStationHandler()->handlePruvsInfo(event);
+    }
+    QVariant cell(int row, int role) const { return table->data(table->index(row, 0), role); }
+    // The proxy's rows, top to bottom, by their number text.
+    QStringList order() const
+    {
+        QStringList numbers;
+        for (int r = 0; r < proxy->rowCount(); ++r)
+            numbers << proxy->data(proxy->index(r, 0), TargetsTableModel::NumberRole).toString();
+        return numbers;
+    }
+
+    std::unique_ptr<testsupport::HostEnv> env;
+    std::unique_ptr<TargetsTableModel> table;
+    TargetsTableProxyModel* proxy = nullptr;
+    std::unique_ptr<QAbstractItemModelTester> tableTester;
+    std::unique_ptr<QAbstractItemModelTester> proxyTester;
+};
+
+}  // namespace
+
+// ---- rows
+
+TEST_F(TargetsTableTest, RowsAreAisThenArpaThenRadioTargetsAndTheirChangesAreAnnounced)
+{
+    QSignalSpy changed(table.get(), &TargetsTableModel::dataChanged);
+    EXPECT_TRUE(table->refresh());
+    EXPECT_EQ(table->rowCount(), 0);
+    EXPECT_EQ(changed.count(), 0);  // no rows, no change announced
+
+    ais(211000001, "ALPHA");
+    ais(211000002, "BRAVO");
+    ais(211000003 | kAisAsmBit, "ASM");  // an application-specific message: never listed
+    ais(211000004, "NO ID")->setIdReadable(false);
+    arpa(7, 1.0, 5.0);
+    radioStation(257400001);
+    radioStation(257400002);
+    QSignalSpy inserted(table.get(), &TargetsTableModel::rowsInserted);
+    QSignalSpy removed(table.get(), &TargetsTableModel::rowsRemoved);
+    ASSERT_TRUE(table->refresh());
+    ASSERT_EQ(table->rowCount(), 5);
+    ASSERT_EQ(inserted.count(), 1);
+    EXPECT_EQ(inserted[0][1].toInt(), 0);
+    EXPECT_EQ(inserted[0][2].toInt(), 4);
+    EXPECT_EQ(table->columnCount(), 12);
+    const int kinds[] = {ITarget::Ais, ITarget::Ais, ITarget::Arpa, ITarget::RadioStation, ITarget::RadioStation};
+    for (int r = 0; r < 5; ++r)
+        EXPECT_EQ(table->target(r)->getType(), kinds[r]) << r;
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed[0][0].toModelIndex(), table->index(0, 0));
+    EXPECT_EQ(changed[0][1].toModelIndex(), table->index(4, 11));
+
+    // 5 rows, then 3: rows 3 and 4 go.
+    engine().remove(ITarget::Ais, 211000001);
+    engine().remove(ITarget::Ais, 211000002);
+    ASSERT_TRUE(table->refresh());
+    EXPECT_EQ(table->rowCount(), 3);
+    ASSERT_EQ(removed.count(), 1);
+    EXPECT_EQ(removed[0][1].toInt(), 3);
+    EXPECT_EQ(removed[0][2].toInt(), 4);
+
+    // After the core's release the table is empty for good.
+    QSignalSpy reset(table.get(), &TargetsTableModel::modelReset);
+    table->shutdown();
+    EXPECT_EQ(reset.count(), 1);
+    ais(211000009, "LATE");
+    EXPECT_TRUE(table->refresh());
+    EXPECT_EQ(table->rowCount(), 0);
+    EXPECT_EQ(proxy->rowCount(), 0);
+}
+
+TEST_F(TargetsTableTest, MissingServicesAreLoggedAndTheOtherGroupsStay)
+{
+    ais(211000001, "ALPHA");
+    arpa(7, 1.0, 5.0);
+    env->sdk->setAisManagerPresent(false);
+    ASSERT_TRUE(table->refresh());
+    EXPECT_TRUE(env->logged("sdk ais is nullptr"));
+    EXPECT_EQ(table->rowCount(), 1);
+    env->sdk->setAisManagerPresent(true);
+    env->sdk->setArpaManagerPresent(false);
+    ASSERT_TRUE(table->refresh());
+    EXPECT_TRUE(env->logged("sdk arpa is nullptr"));
+    EXPECT_EQ(table->rowCount(), 1);
+    env->sdk->setArpaManagerPresent(true);
+
+    // Without the engine the rows stay as they were.
+    env->app->setSdkManager({});
+    EXPECT_TRUE(table->refresh());
+    EXPECT_TRUE(env->logged("sdk is nullptr"));
+    EXPECT_EQ(table->rowCount(), 1);
+}
+
+// ---- cells
+
+TEST_F(TargetsTableTest, CellsByRole)
+{
+    auto passed = ais(211000001, "PASSED", 0.8, -2.0);
+    auto closing = ais(211000002, "CLOSING", 0.3, 12.999);
+    auto unknown = ais(211000003, {}, kNaN, kNaN);
+    passed->pinAttribute(TA_CallSign, "LAPA");
+    passed->pinAttribute(TA_UnreadMessages, true);
+    arpa(12, 1.5, 4.5);
+    radioStation(257400001);
+    ASSERT_TRUE(table->refresh());
+    ASSERT_EQ(table->rowCount(), 5);
+
+    struct Case
+    {
+        int row;
+        int role;
+        QVariant expected;
+    };
+    const Case cases[] = {
+        {0, TargetsTableModel::NameRole, "PASSED"},
+        {0, TargetsTableModel::CallSignRole, "LAPA"},
+        {0, TargetsTableModel::CpaRole, -1},
+        {0, TargetsTableModel::TcpaRole, "---"},
+        {0, TargetsTableModel::TcpaDoubleRole, -2.0},
+        {0, TargetsTableModel::NumberRole, "211000001"},
+        {0, TargetsTableModel::HasUnreadMessageRole, true},
+        {0, TargetsTableModel::HasDetailedInfoRole, true},
+        {0, TargetsTableModel::SourceRole, "AIS"},
+        {1, TargetsTableModel::CpaRole, 0.3},
+        {1, TargetsTableModel::TcpaRole, "13min 0sec"},  // 59.94 s round up to the next minute
+        {1, TargetsTableModel::HasUnreadMessageRole, false},
+        {1, TargetsTableModel::IndexRole, 1},
+        {2, TargetsTableModel::NameRole, QVariant()},
+        {2, TargetsTableModel::TcpaRole, "N/D"},
+        {3, TargetsTableModel::NumberRole, "12"},  // the ARPA target's number
+        {3, TargetsTableModel::CallSignRole, QVariant()},
+        {3, TargetsTableModel::CpaRole, 1.5},
+        {3, TargetsTableModel::TcpaRole, "4min 30sec"},
+        {3, TargetsTableModel::HasDetailedInfoRole, true},
+        {4, TargetsTableModel::NumberRole, "257400001"},  // a radio row: its MMSI, no detail page
+        {4, TargetsTableModel::HasDetailedInfoRole, false},
+        {4, TargetsTableModel::SourceRole, "DSC"},
+        {4, TargetsTableModel::LatRole, "54\u00b012.000'N"},
+        {4, TargetsTableModel::LonRole, "003\u00b012.000'E"},
+        {4, Qt::DisplayRole, QVariant()},
+        {4, TargetsTableModel::HasUnreadMessageRole, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(cell(c.row, c.role), c.expected) << c.row << " role " << c.role;
+    EXPECT_TRUE(std::isnan(cell(2, TargetsTableModel::CpaRole).toDouble()));
+    EXPECT_FALSE(table->data(table->index(9, 0), TargetsTableModel::NameRole).isValid());
+    EXPECT_EQ(table->roleNames().value(TargetsTableModel::HasUnreadMessageRole), "HasUnreadMessageRole");
+}
+
+// ---- sorting
+
+TEST_F(TargetsTableTest, SortingKeepsTargetsWithoutAValueAndPassedOnesAtTheBottom)
+{
+    ais(211000001, "CHARLIE", 0.9, 8.0);
+    ais(211000002, {}, kNaN, kNaN);
+    ais(211000003, "ALPHA", 0.2, -3.0);  // passed
+    ais(211000004, "BRAVO", 0.5, 2.0);
+    ASSERT_TRUE(table->refresh());
+    QSignalSpy column(proxy, &TargetsTableProxyModel::sortColumnChanged);
+
+    EXPECT_EQ(proxy->sortColumn(), 1);  // by name from the start
+    EXPECT_TRUE(proxy->isSortAsc());
+    EXPECT_EQ(order(), (QStringList{"211000003", "211000004", "211000001", "211000002"}));
+    proxy->setSortColumn(1);  // again: reversed, the nameless one still last
+    EXPECT_FALSE(proxy->isSortAsc());
+    EXPECT_EQ(order(), (QStringList{"211000001", "211000004", "211000003", "211000002"}));
+    EXPECT_EQ(column.count(), 0);
+
+    proxy->setSortColumn(5);  // CPA: the closest approaching first, the passed one below them
+    EXPECT_TRUE(proxy->isSortAsc());
+    EXPECT_EQ(column.count(), 1);
+    EXPECT_EQ(order().mid(0, 2), (QStringList{"211000004", "211000001"}));
+    const QStringList bottom = order().mid(2);
+    EXPECT_EQ(QSet<QString>(bottom.begin(), bottom.end()), (QSet<QString>{"211000003", "211000002"}));
+    proxy->setSortColumn(5);
+    EXPECT_EQ(order().mid(0, 2), (QStringList{"211000001", "211000004"}));
+
+    proxy->setSortColumn(6);  // TCPA by its number, not its text
+    EXPECT_EQ(order(), (QStringList{"211000003", "211000004", "211000001", "211000002"}));
+}
+
+// ---- selection
+
+TEST_F(TargetsTableTest, ARowClickSelectsTheTargetAndAVanishedSelectionClearsTheRow)
+{
+    ais(211000001, "CHARLIE");
+    ais(211000002, "ALPHA");
+    ASSERT_TRUE(table->refresh());
+    QSignalSpy selectedRow(table.get(), &TargetsTableModel::selectedRowChanged);
+    table->selectTargetFromTable(0);  // the proxy's first row: ALPHA
+    Targets* targets = lookup::targets();
+    ASSERT_TRUE(targets->getSelectedTarget());
+    unsigned long id = 0;
+    ASSERT_TRUE(targets->getSelectedTarget()->getId(id));
+    EXPECT_EQ(id, 211000002u);
+    EXPECT_EQ(table->selectedRow(), 0);
+    EXPECT_EQ(table->selectedSourceRow(), 1);
+    EXPECT_EQ(selectedRow.count(), 1);
+
+    // Only the selected row while asked.
+    proxy->setIsSelectedOnly(true);
+    EXPECT_EQ(order(), QStringList{"211000002"});
+    proxy->setIsSelectedOnly(false);
+    EXPECT_EQ(proxy->rowCount(), 2);
+
+    table->selectTargetFromTable(7);  // no such row
+    EXPECT_TRUE(targets->getSelectedTarget());
+    engine().remove(ITarget::Ais, 211000002);
+    ASSERT_TRUE(table->refresh());
+    EXPECT_EQ(table->selectedRow(), -1);
+}
+
+// ---- detail page and centring
+
+TEST_F(TargetsTableTest, DetailEntriesNameTheValueAndItsUnit)
+{
+    auto target = ais(211000001, "A;B");
+    target->pinAttribute(TA_Cog, 45.25);
+    target->pinAttribute(TA_NavigationalStatus, 0);
+    target->pinAttribute(TA_Draught, 7.5);
+    arpa(3, 1.0, 2.0);
+    ASSERT_TRUE(table->refresh());
+    QSignalSpy info(table.get(), &TargetsTableModel::targetDetailedInfoChanged);
+    QSignalSpy mode(table.get(), &TargetsTableModel::modeChanged);
+    table->openTargetDetailedInfoPageByIndex(0);
+    ASSERT_EQ(info.count(), 1);
+    EXPECT_EQ(table->mode(), 1);
+    EXPECT_EQ(mode.count(), 1);
+    const QStringList entries = info[0][0].toStringList();
+    EXPECT_TRUE(entries.contains("Course over ground;45.25;0"));
+    EXPECT_TRUE(entries.contains("Draught;7.50;3"));
+    EXPECT_TRUE(entries.contains("Navigational status;Under way using engine;"));
+    EXPECT_TRUE(entries.contains("Name;A;B;-1"));  // the page reads the value between the outer fields
+    EXPECT_TRUE(entries.contains("MMSI;211000001;-1"));
+
+    table->openTargetDetailedInfoPageByIndex(9);  // no such row: nothing
+    EXPECT_EQ(info.count(), 1);
+
+    // The selected target's page, through the proxy.
+    table->setMode(0);
+    table->selectTargetFromTable(1);
+    table->openSelectedTargetDetailedInfo();
+    ASSERT_EQ(info.count(), 2);
+    EXPECT_TRUE(info[1][0].toStringList().contains("Target number;3;-1"));
+
+    env->sdk->fakeDictionaryManager().setVesselDictionaryPresent(false);
+    EXPECT_TRUE(table->getTargetDetailedInfo(table->target(0)).isEmpty());
+    EXPECT_TRUE(env->logged("Vessel dictionary is nullptr"));
+}
+
+TEST_F(TargetsTableTest, CentringMovesTheMainChartToTheTarget)
+{
+    ais(211000001, "ALPHA");
+    ASSERT_TRUE(table->refresh());
+    table->centerOnTarget(0);
+    ISDKScene* main = lookup::sdkScene("main");
+    ASSERT_TRUE(main);
+    QGeoCoordinate centre;
+    ASSERT_TRUE(main->getCenter(centre));
+    EXPECT_NEAR(centre.latitude(), 54.001, 1e-6);
+    EXPECT_NEAR(centre.longitude(), 3.0, 1e-6);
+    table->centerOnTarget(5);  // no such row: nothing, no log
+    EXPECT_FALSE(env->logged("scene is nullptr"));
+}
+
+TEST(TargetsTableProxyTest, InitializePublishesTheProxyOrLogsItsAbsence)
+{
+    testsupport::HostEnv env(true, false);
+    QQmlApplicationEngine engine;
+    TargetsTableModel model;
+    QSignalSpy enabled(&model, &TargetsTableModel::aisMessagesLogicEnabledChanged);
+    EXPECT_TRUE(model.initialize(engine.rootContext()));
+    EXPECT_EQ(engine.rootContext()->contextProperty("TargetsTableProxyModel").value<QObject*>(), model.proxyModel());
+    EXPECT_EQ(model.proxyModel()->sourceModel(), &model);
+    EXPECT_TRUE(model.aisMessagesLogicEnabled());
+    EXPECT_EQ(enabled.count(), 1);
+
+    struct NoProxy : TargetsTableModel
+    {
+        TargetsTableProxyModel* proxyModel() const override { return nullptr; }
+    };
+    QQmlApplicationEngine other;
+    NoProxy broken;
+    EXPECT_TRUE(broken.initialize(other.rootContext()));
+    EXPECT_TRUE(env.logged("Failed create TargetsTableProxyModel"));
+    EXPECT_FALSE(other.rootContext()->contextProperty("TargetsTableProxyModel").isValid());
+}
