@@ -45,7 +45,8 @@ Rectangle {
         "ManualUpdateRoot": "qrc:/common/qml/ManualUpdates/ManualUpdateRootWidget.qml",
         "Markers": "qrc:/common/qml/Markers/MarkersWidget.qml",
         "SAR": "qrc:/common/qml/SAR/SARWidget.qml",
-        "Routes": "qrc:/common/qml/Routes/RoutesWidget.qml"
+        "Routes": "qrc:/common/qml/Routes/RoutesWidget.qml",
+        "TargetsTableWidget": "qrc:/common/qml/TargetsTable/TargetsTableWidget.qml"
     })
     // Pages that carry the window buttons in their own top bar.
     readonly property var pagesWithButtons: ["Logbook"]
@@ -64,6 +65,14 @@ Rectangle {
     }
     // Shows the page, or hides the panel when that page is already shown (the object
     // inspector stays). False for a name that is no page.
+    // Shows the page, also when it is shown already; false for a name that is no page.
+    function show(name) {
+        if (!hasPage(name))
+            return false
+        currentName = name
+        opened = true
+        return true
+    }
     function toggle(name) {
         if (!hasPage(name))
             return false
@@ -149,7 +158,6 @@ Rectangle {
         // LATER(manuals list): Help
         // LATER(radar page): Radar
         // LATER(operational settings): OperationalSettings
-        // LATER(targets table): TargetsTableWidget
         Repeater {
             id: pages
             model: basement.pageNames

@@ -97,6 +97,15 @@ TolvekWindow {
         storeCommon(CommonData.OPENED_BASEMENT_WIDGET, name)
     }
 
+    // A page of the bottom panel; `force` keeps it open when it is shown already.
+    function showBasementWidget(name, force) {
+        if (!force) {
+            openWidget(name)
+            return
+        }
+        if (basement.show(name))
+            storeCommon(CommonData.OPENED_BASEMENT_WIDGET, name)
+    }
     function sceneItem(name) {
         if (name === "main")
             return mainScene

@@ -10,6 +10,7 @@ import "qrc:/common/qml/AlertsManager"
 import "qrc:/common/qml/GroundCheck"
 import "qrc:/common/qml/EchoSounder"
 import "qrc:/common/qml/AisTarget"
+import "qrc:/common/qml/Radar"
 
 // The panel right of the chart: alerts, navigation data, strips, the side pages with the
 // overview chart, their tab bar, and the cursor readout.
@@ -111,9 +112,16 @@ Rectangle {
                 anchors.fill: parent
                 visible: panel.shownIndex === panel.pageNames.indexOf("Echo")
             }
-            // The other side pages are placeholders:
-            // LATER(AIS target details): AIS
-            // LATER(ARPA target details): ARPA
+            AISTargetWidget {
+                objectName: "AIS"
+                anchors.fill: parent
+                visible: panel.shownIndex === panel.pageNames.indexOf("AIS")
+            }
+            RadarTargetWidget {
+                objectName: "ARPA"
+                anchors.fill: parent
+                visible: panel.shownIndex === panel.pageNames.indexOf("ARPA")
+            }
             UswStationTargetWidget {
                 objectName: "DSC target"
                 anchors.fill: parent
@@ -122,7 +130,7 @@ Rectangle {
             Repeater {
                 model: panel.pageNames.filter(function(name) {
                     return name !== "Overview" && name !== "Route" && name !== "Wind" && name !== "Echo"
-                           && name !== "DSC target"
+                           && name !== "DSC target" && name !== "AIS" && name !== "ARPA"
                 })
                 delegate: PlaceholderPage {
                     objectName: modelData

@@ -32,6 +32,10 @@ PageFrame {
         { name: "CpaTcpa", text: "CPA/TCPA", file: "TargetsPages/CPA_TCPA.qml" },
         { name: "AisMessages", text: qsTranslate("korvel::ecs::gui::Gui", "AIS messages"),
           file: "TargetsPages/AisMessagesList.qml" },
+        { name: "AisOwnShip", text: qsTranslate("korvel::ecs::gui::Gui", "AIS own ship"),
+          file: "TargetsPages/AISOwnShip.qml" },
+        { name: "Registration", text: qsTranslate("korvel::ecs::gui::Gui", "Registration"),
+          file: "Registration.qml" },
         { name: "DeviceNodes", text: qsTranslate("korvel::ecs::gui::Gui", "Workstations"),
           file: "DeviceNodesSettings.qml" },
         { name: "SettingsManage", text: qsTranslate("korvel::ecs::gui::Gui", "Settings management"),
@@ -43,6 +47,7 @@ PageFrame {
     ]
     property string current: ""
     readonly property alias currentPage: pageLoader.item
+    readonly property var menu: typeof SettingsModel !== "undefined" ? SettingsModel : null
 
     // Shows the page of that name; false for a name that is no page.
     function open(name) {
@@ -79,6 +84,12 @@ PageFrame {
                 }
             }
         }
+    }
+    // Another page asked for a settings page by its id.
+    Component.onCompleted: if (menu && menu.currentNode() !== "") open(menu.currentNode())
+    Connections {
+        target: root.menu
+        function onNodeChanged(id) { root.open(id) }
     }
     Loader {
         id: pageLoader

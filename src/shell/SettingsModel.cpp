@@ -11,6 +11,12 @@ SettingsModel::SettingsModel(QObject* parent) : RowTreeModel({"name", "page"}, p
                                              "SettingsNode comes from the settings model");
 }
 
+void SettingsModel::changeNode(const QString& id)
+{
+    m_node = id;
+    emit nodeChanged(id);
+}
+
 void SettingsModel::initialize()
 {
     // LATER(settings menu): the menu entries; the tree is empty.

@@ -33,9 +33,18 @@ public:
     explicit SettingsModel(QObject* parent = nullptr);
     void initialize();
 
+    // The settings page of that id is to be shown (the AIS pages open "AisMessages"); kept until
+    // the settings page shows it.
+    Q_INVOKABLE void changeNode(const QString& id);
+    Q_INVOKABLE QString currentNode() const { return m_node; }
+
 signals:
+    void nodeChanged(const QString& id);
     // A short notice for the officer, emitted by the pages.
     void showInfo(const QString& text);
+
+private:
+    QString m_node;
 };
 
 }  // namespace korvel::ecs::gui

@@ -1,0 +1,128 @@
+import QtQuick 2.15
+import QtQuick.Layouts 1.15
+import "qrc:/common/qml/Components"
+import "qrc:/common/qml/Voyage"
+import "qrc:/common/qml/AisTarget/TargetFormat.js" as Format
+
+// The ARPA side page: the selected radar target's data every second while one is selected.
+Rectangle {
+    id: widget
+    objectName: "RadarTargetWidget"
+
+    readonly property var radar: typeof RadarTargetModel !== "undefined" ? RadarTargetModel : null
+    readonly property var targets: typeof Targets !== "undefined" ? Targets : null
+    readonly property var table: typeof TargetsTableModel !== "undefined" ? TargetsTableModel : null
+    property bool active: false
+    property var info: ({})
+    readonly property string noData: tr("N/D")
+    readonly property string statusText: {
+        switch (info.Status) {
+        case 1: return tr("Lost")
+        case 2: return tr("Query")
+        case 3: return tr("Tracking")
+        default: return noData
+        }
+    }
+    // The number's caption; a reference target's value follows once.
+    readonly property string numberCaption: tr("Number") + ":" + (info.isRef === true ? "; (R):" : "")
+
+    function tr(text) { return qsTranslate("korvel::ecs::gui::Gui", text) }
+    function refresh() { info = active && radar ? radar.getSelectedTargetData() : ({}) }
+    function showBottom(name) {
+        if (typeof sdkView !== "undefined" && sdkView && typeof sdkView.showBasementWidget === "function")
+            sdkView.showBasementWidget(name, true)
+    }
+
+    color: styles.bottomWidget.colorBackground
+    Component.onCompleted: active = targets !== null && targets.isTargetSelected() === 1
+
+    Connections {
+        target: widget.targets
+        function onTargetSelected(type, foid) {
+            widget.active = type === 1
+            widget.refresh()
+        }
+    }
+    Timer {
+        interval: 1000
+        repeat: true
+        triggeredOnStart: true
+        running: widget.visible && widget.active
+        onTriggered: widget.refresh()
+    }
+    VoyageSource { id: units }
+
+    LabelZintra {
+        objectName: "noTarget"
+        anchors.centerIn: parent
+        visible: !widget.active
+        text: widget.tr("No target selected")
+    }
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.margins: styles.spacing
+        spacing: styles.spacing / 2
+        visible: widget.active
+
+        GridLayout {
+            Layout.fillWidth: true
+            columns: 2
+            columnSpacing: styles.spacing
+            Repeater {
+                model: {
+                    var i = widget.info, n = widget.noData
+                    var rows = [
+                        [widget.tr("Name"), Format.text(i, "name", widget.tr("No data"))],
+                        [widget.numberCaption, Format.text(i, "number", widget.tr("No data"))
+                                               + (i.isRef === true ? " " + Format.text(i, "refValue", n) : "")],
+                        [widget.tr("LAT"), Format.latitude(i.lat, n)],
+                        [widget.tr("LON"), Format.longitude(i.lon, n)],
+                        ["COG", Format.course(i, "cog", n)],
+                        ["SOG", Format.speed(i, "sog", units.speedUnit, n)],
+                        [widget.tr("BRG true"), Format.course(i, "brgTrue", n)],
+                        [widget.tr("BRG rel."), Format.course(i, "brgRel", n)],
+                        ["DIST", Format.distance(i, "dist", units.distanceUnit, n)],
+                        ["CPA", Format.distance(i, "cpa", units.distanceUnit, n)],
+                        ["TCPA", Format.text(i, "tcpa", n)],
+                        [widget.tr("Status"), widget.statusText]
+                    ]
+                    var cells = []
+                    for (var r = 0; r < rows.length; ++r)
+                        cells.push(rows[r][0], rows[r][1])
+                    return cells
+                }
+                delegate: LabelZintra {
+                    objectName: (index % 2 ? "value_" : "caption_") + Math.floor(index / 2)
+                    Layout.fillWidth: index % 2 === 1
+                    textFormat: Text.PlainText
+                    font.bold: index % 2 === 0
+                    text: modelData
+                }
+            }
+        }
+        Item { Layout.fillHeight: true }
+        RowLayout {
+            Layout.fillWidth: true
+            ButtonZintra {
+                objectName: "tableButton"
+                Layout.fillWidth: true
+                text: widget.tr("Targets")
+                onClicked: {
+                    widget.showBottom("TargetsTableWidget")
+                    if (widget.table)
+                        widget.table.setMode(0)
+                }
+            }
+            ButtonZintra {
+                objectName: "moreButton"
+                Layout.fillWidth: true
+                text: widget.tr("More")
+                onClicked: {
+                    widget.showBottom("TargetsTableWidget")
+                    if (widget.radar)
+                        widget.radar.openTargetDetailedInfoPage()
+                }
+            }
+        }
+    }
+}
