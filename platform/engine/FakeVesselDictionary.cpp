@@ -9,11 +9,11 @@ namespace sim {
 
 namespace {
 
-using Texts = std::map<int, std::wstring>;
+using VesselTexts = std::map<int, std::wstring>;
 
-const Texts& navigationalStatus()
+const VesselTexts& vesselNavigationalStatus()
 {
-    static const Texts texts = {
+    static const VesselTexts texts = {
         {0, L"Under way using engine"},
         {1, L"At anchor"},
         {2, L"Not under command"},
@@ -36,10 +36,10 @@ const Texts& navigationalStatus()
 
 // Types 20 to 99; the second digit of the passenger, cargo, tanker and other groups is the
 // hazard category.
-const Texts& shipTypes()
+const VesselTexts& vesselShipTypes()
 {
-    static const Texts texts = [] {
-        Texts t = {
+    static const VesselTexts texts = [] {
+        VesselTexts t = {
             {20, L"Wing in ground"},
             {30, L"Fishing"},
             {31, L"Towing"},
@@ -84,9 +84,9 @@ const Texts& shipTypes()
     return texts;
 }
 
-const Texts& atonTypes()
+const VesselTexts& vesselAtonTypes()
 {
-    static const Texts texts = {
+    static const VesselTexts texts = {
         {0, L"Not specified"},
         {1, L"Reference point"},
         {2, L"RACON"},
@@ -124,9 +124,9 @@ const Texts& atonTypes()
 }
 
 // The coded AtoN fields: status page, RACON, light, health, direction of a mobile AtoN.
-const std::map<int, Texts>& atonStatus()
+const std::map<int, VesselTexts>& vesselAtonStatus()
 {
-    static const std::map<int, Texts> texts = {
+    static const std::map<int, VesselTexts> texts = {
         {52144,
          {{1, L"Reserved"},
           {2, L"Reserved"},
@@ -143,16 +143,16 @@ const std::map<int, Texts>& atonStatus()
     return texts;
 }
 
-struct Attribute
+struct VesselAttribute
 {
     const wchar_t* name;
     int unit;
 };
 
 // Units: 0 course, 1 speed, 2 rate of turn, 3 metres, 4 nautical miles, -1 none.
-const std::map<int, Attribute>& attributes()
+const std::map<int, VesselAttribute>& vesselAttributes()
 {
-    static const std::map<int, Attribute> table = {
+    static const std::map<int, VesselAttribute> table = {
         {TA_Cog, {L"Course over ground", 0}},
         {TA_Heading, {L"Heading", 0}},
         {TA_Sog, {L"Speed over ground", 1}},
@@ -208,16 +208,16 @@ const std::map<int, Attribute>& attributes()
     return table;
 }
 
-const Texts* valueTexts(int code)
+const VesselTexts* vesselValueTexts(int code)
 {
     switch (code) {
-    case TA_NavigationalStatus: return &navigationalStatus();
-    case TA_ShipType: return &shipTypes();
-    case TA_AtonType: return &atonTypes();
+    case TA_NavigationalStatus: return &vesselNavigationalStatus();
+    case TA_ShipType: return &vesselShipTypes();
+    case TA_AtonType: return &vesselAtonTypes();
     default: break;
     }
-    const auto found = atonStatus().find(code);
-    return found == atonStatus().end() ? nullptr : &found->second;
+    const auto found = vesselAtonStatus().find(code);
+    return found == vesselAtonStatus().end() ? nullptr : &found->second;
 }
 
 }  // namespace
@@ -232,8 +232,8 @@ bool FakeVesselDictionary::getAttributeInfo(int code, int& unit) const
 {
     if (!counted())
         return false;
-    const auto found = attributes().find(code);
-    if (found == attributes().end())
+    const auto found = vesselAttributes().find(code);
+    if (found == vesselAttributes().end())
         return false;
     unit = found->second.unit;
     return true;
@@ -243,7 +243,7 @@ bool FakeVesselDictionary::getValueText(int code, int value, std::wstring& text)
 {
     if (!counted())
         return false;
-    const Texts* texts = valueTexts(code);
+    const VesselTexts* texts = vesselValueTexts(code);
     if (!texts)
         return false;
     const auto found = texts->find(value);
@@ -257,8 +257,8 @@ bool FakeVesselDictionary::getAttributeName(int code, std::wstring& name) const
 {
     if (!counted())
         return false;
-    const auto found = attributes().find(code);
-    if (found == attributes().end())
+    const auto found = vesselAttributes().find(code);
+    if (found == vesselAttributes().end())
         return false;
     name = found->second.name;
     return true;
