@@ -41,8 +41,15 @@ PageFrame {
         }
         return typeof ownShip[name] === "function" ? ownShip[name]() : undefined
     }
+    // The active voyage's figure of that name (a property or an invokable), or no data.
     function voyageValue(name) {
-        return voyage && voyage[name] !== undefined && String(voyage[name]) !== "" ? String(voyage[name]) : noData
+        if (!voyage || voyage[name] === undefined)
+            return noData
+        var v = typeof voyage[name] === "function" ? voyage[name]() : voyage[name]
+        return v === undefined || v === null || String(v) === "" ? noData : String(v)
+    }
+    function settingMetres(key) {
+        return Format.fixed({ m: vessel ? vessel.getSetting(key) : undefined }, "m", 1, " " + qsTr("m"), noData)
     }
     function status(code) {
         var text = ais && code !== undefined ? ais.getNavigationalStatusString(code) : ""
@@ -72,10 +79,10 @@ PageFrame {
              type === n ? n : shipType(Number(type))],
             [qsTr("Maximum present static draught"), metres(i, "draught"),
              Format.fixed({ d: vessel ? vessel.getSetting(v.VESSEL_DRAUGHT_MAX) : undefined }, "d", 1, " " + qsTr("m"), n)],
-            [qsTr("CCRP from bow"), metres(i, "ccrpA"), setting(v.VESSEL_CCRP_A)],
-            [qsTr("CCRP from stern"), metres(i, "ccrpB"), setting(v.VESSEL_CCRP_B)],
-            [qsTr("CCRP from port"), metres(i, "ccrpC"), setting(v.VESSEL_CCRP_C)],
-            [qsTr("CCRP from starboard"), metres(i, "ccrpD"), setting(v.VESSEL_CCRP_D)],
+            [qsTr("CCRP from bow"), metres(i, "ccrpA"), settingMetres(v.VESSEL_CCRP_A)],
+            [qsTr("CCRP from stern"), metres(i, "ccrpB"), settingMetres(v.VESSEL_CCRP_B)],
+            [qsTr("CCRP from port"), metres(i, "ccrpC"), settingMetres(v.VESSEL_CCRP_C)],
+            [qsTr("CCRP from starboard"), metres(i, "ccrpD"), settingMetres(v.VESSEL_CCRP_D)],
             [qsTr("Position source"), Format.text(i, "src", n), n],
             [qsTr("LAT"), Format.latitude(i.lat, n), Format.latitude(own("latitude"), n)],
             [qsTr("LON"), Format.longitude(i.lon, n), Format.longitude(own("longitude"), n)],
