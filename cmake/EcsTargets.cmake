@@ -26,13 +26,17 @@ endfunction()
 
 # ecs_add_test(<name> SOURCES... [LIBS...] [WINDOW])
 # One GoogleTest program; every test in it becomes a CTest case. WINDOW tests run on
-# the xcb platform (scripts/test runs CTest under Xvfb); the others run offscreen.
+# the xcb platform, each program on an X server of its own (scripts/with-xvfb); the others run
+# offscreen.
 function(ecs_add_test name)
   cmake_parse_arguments(ARG "WINDOW" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ecs_test_main ${ARG_LIBS})
   if(ARG_WINDOW)
     set(platform xcb)
+    # Each window program gets an X server of its own: programs running side by side on one
+    # server take each other's window activation, and with it the keyboard focus.
+    set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/scripts/with-xvfb)
   else()
     set(platform offscreen)
   endif()
