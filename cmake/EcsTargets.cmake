@@ -1,6 +1,71 @@
 # Helpers shared by every folder. Each folder's sources are picked up by glob, so that
 # adding a file needs no edit of a CMakeLists.txt shared with other work.
 
+# Build speed. Every library is compiled as unity sources (a dozen of its files per compiler run),
+# and every library and program reuses one of two precompiled headers: the headers most of the
+# module includes, and those plus GoogleTest for the tests. Files of a unity source share one
+# translation unit, so names local to a file (anonymous namespaces, static functions and
+# constants, file-level type aliases and macros) must be unique within their library: name them
+# after their file. Test programs are no unity builds; their files include little beyond the
+# precompiled header.
+set(ecs_pch_headers
+    <algorithm> <any> <atomic> <chrono> <cmath> <cstdint> <functional> <map> <memory> <mutex>
+    <optional> <set> <string> <unordered_map> <vector>
+    <QObject> <QString> <QStringList> <QVariant> <QVariantMap> <QTimer> <QDir> <QFile> <QFileInfo>
+    <QDateTime> <QJsonArray> <QJsonDocument> <QJsonObject> <QHash> <QPointer> <QThread>
+    <QRegularExpression> <QColor> <QPainter> <QGeoCoordinate> <QAbstractListModel> <QQmlContext>
+    <QQmlEngine> <QQuickItem> <QQuickWindow> <nlohmann/json.hpp>)
+
+# The donors of the two precompiled headers. GCC uses a precompiled header only where every macro
+# it was made with is defined alike, so a donor has the include paths of the libraries in its
+# header but only the definitions that every target reusing it has.
+function(ecs_pch_donor name)
+  cmake_parse_arguments(ARG "" "" "HEADERS;LIBS;DEFINITIONS" ${ARGN})
+  set(donor_src ${PROJECT_BINARY_DIR}/ecs_pch_donor.cpp)
+  file(CONFIGURE OUTPUT ${donor_src} CONTENT "// Only the precompiled header is made from this.\n")
+  add_library(${name} OBJECT ${donor_src})
+  set_target_properties(${name} PROPERTIES AUTOMOC OFF)
+  foreach(lib ${ARG_LIBS})
+    target_include_directories(${name} SYSTEM PRIVATE
+                               $<TARGET_PROPERTY:${lib},INTERFACE_INCLUDE_DIRECTORIES>)
+  endforeach()
+  target_compile_definitions(${name} PRIVATE QT_CORE_LIB $<$<NOT:$<CONFIG:Debug>>:QT_NO_DEBUG>
+                             ${ARG_DEFINITIONS})
+  target_precompile_headers(${name} PRIVATE ${ARG_HEADERS})
+endfunction()
+
+function(ecs_add_pch_donors)
+  if(NOT ECS_PCH)
+    return()
+  endif()
+  set(qt Qt5::Core Qt5::Gui Qt5::Qml Qt5::Quick Qt5::Positioning nlohmann_json::nlohmann_json)
+  ecs_pch_donor(ecs_pch HEADERS ${ecs_pch_headers} LIBS ${qt})
+  if(NOT ECS_BUILD_TESTS)
+    return()
+  endif()
+  ecs_pch_donor(ecs_test_pch
+                HEADERS ${ecs_pch_headers} <gtest/gtest.h> <gmock/gmock.h> <QSignalSpy>
+                        <QTemporaryDir>
+                LIBS ${qt} Qt5::Test GTest::gtest GTest::gmock
+                DEFINITIONS GTEST_HAS_PTHREAD=1)
+endfunction()
+
+# ecs_build_fast(<target> [UNITY] [TEST]): the shared precompiled header (the tests' one with
+# TEST), and with UNITY (the libraries) unity sources.
+function(ecs_build_fast target)
+  cmake_parse_arguments(ARG "UNITY;TEST" "" "" ${ARGN})
+  if(ECS_UNITY AND ARG_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ECS_UNITY_BATCH})
+  endif()
+  if(ECS_PCH)
+    if(ARG_TEST)
+      target_precompile_headers(${target} REUSE_FROM ecs_test_pch)
+    else()
+      target_precompile_headers(${target} REUSE_FROM ecs_pch)
+    endif()
+  endif()
+endfunction()
+
 # ecs_add_subsystem(<name> [EXCLUDE files...] [DEPS targets...])
 # Builds src/<name>/**.cpp (but the EXCLUDE files) into the static library ecs_<name>. DEPS name
 # the folders (ecs_<folder>) whose headers the folder includes and the outside libraries; the
@@ -15,6 +80,7 @@ function(ecs_add_subsystem name)
   add_library(ecs_${name} STATIC ${srcs})
   target_include_directories(ecs_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(ecs_${name} PUBLIC ecs_platform_api ${ARG_DEPS})
+  ecs_build_fast(ecs_${name} UNITY)
   set(folders "")
   foreach(dep ${ARG_DEPS})
     if(dep MATCHES "^ecs_(.+)$")
@@ -32,6 +98,7 @@ function(ecs_add_test name)
   cmake_parse_arguments(ARG "WINDOW" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ecs_test_main ${ARG_LIBS})
+  ecs_build_fast(${name} TEST)
   if(ARG_WINDOW)
     set(platform xcb)
     # Each window program gets an X server of its own: programs running side by side on one

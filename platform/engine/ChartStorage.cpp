@@ -18,7 +18,7 @@ namespace sim {
 
 namespace {
 
-bool fail(QString* error, const QString& why)
+bool storageFail(QString* error, const QString& why)
 {
     if (error)
         *error = why;
@@ -57,7 +57,7 @@ bool linkOrCopy(const QString& from, const QString& to, QString* error)
     if (::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
         return true;
     const auto copied = korvel::ecs::AtomicWriter().copy(from, to);
-    return copied ? true : fail(error, copied.error);
+    return copied ? true : storageFail(error, copied.error);
 }
 
 }  // namespace
@@ -110,13 +110,13 @@ bool ChartStorage::commit(const QString& dataset, const DatasetChange& change, Q
     const bool replacing = QFileInfo(live).isDir();
     QString why = faultAt(Step::Stage);
     if (!why.isEmpty())
-        return fail(error, why);
+        return storageFail(error, why);
     const QString staging = makeHiddenDir(storageDir(), QStringLiteral(".staging-"));
     if (staging.isEmpty())
-        return fail(error, QStringLiteral("cannot make a staging directory in ") + storageDir());
+        return storageFail(error, QStringLiteral("cannot make a staging directory in ") + storageDir());
     auto abandon = [&](const QString& reason) {
         removeTree(staging);
-        return fail(error, reason);
+        return storageFail(error, reason);
     };
 
     // The live dataset, less what goes.
@@ -196,17 +196,17 @@ bool ChartStorage::removeDataset(const QString& dataset, QString* error) const
 {
     const QString live = datasetDir(dataset);
     if (!QFileInfo(live).isDir())
-        return fail(error, QStringLiteral("no dataset directory ") + live);
+        return storageFail(error, QStringLiteral("no dataset directory ") + live);
     QString why = faultAt(Step::Swap);
     if (!why.isEmpty())
-        return fail(error, why);
+        return storageFail(error, why);
     const QString aside = makeHiddenDir(storageDir(), QStringLiteral(".old-"));
     if (aside.isEmpty())
-        return fail(error, QStringLiteral("cannot make a directory in ") + storageDir());
+        return storageFail(error, QStringLiteral("cannot make a directory in ") + storageDir());
     if (::rename(QFile::encodeName(live).constData(), QFile::encodeName(aside).constData()) != 0) {
         const QString reason = systemError("rename");
         removeTree(aside);
-        return fail(error, reason);
+        return storageFail(error, reason);
     }
     syncDirectory(storageDir());
     if (faultAt(Step::Cleanup).isEmpty())

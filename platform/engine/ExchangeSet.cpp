@@ -13,7 +13,7 @@ namespace sim {
 
 namespace {
 
-bool fail(QString* why, const QString& text)
+bool exchangeFail(QString* why, const QString& text)
 {
     if (why)
         *why = text;
@@ -122,25 +122,25 @@ bool readCatalogue(const QString& setRoot, Catalogue& catalogue, QString* error)
     QByteArray bytes;
     QString why;
     if (!readSetFile(setRoot, QStringLiteral("CATALOG.031"), bytes, &why, kMaxCatalogueBytes))
-        return fail(error, why);
+        return exchangeFail(error, why);
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
     if (parseError.error != QJsonParseError::NoError)
-        return fail(error, QStringLiteral("not JSON: ") + parseError.errorString());
+        return exchangeFail(error, QStringLiteral("not JSON: ") + parseError.errorString());
     if (!document.isObject())
-        return fail(error, QStringLiteral("not a JSON object"));
+        return exchangeFail(error, QStringLiteral("not a JSON object"));
     const QJsonObject object = document.object();
     const QJsonValue files = object.value(QLatin1String("files"));
     if (!files.isArray())
-        return fail(error, QStringLiteral("no file list"));
+        return exchangeFail(error, QStringLiteral("no file list"));
     Catalogue read;
     for (const QJsonValue& file : files.toArray()) {
         if (!file.isString())
-            return fail(error, QStringLiteral("a file entry is not a text"));
+            return exchangeFail(error, QStringLiteral("a file entry is not a text"));
         read.files.append(file.toString());
     }
     if (object.contains(QLatin1String("kinds")) && !readCount(object.value(QLatin1String("kinds")), read.kinds))
-        return fail(error, QStringLiteral("kinds is not a number"));
+        return exchangeFail(error, QStringLiteral("kinds is not a number"));
     read.encrypted = object.value(QLatin1String("encrypted")).toBool(false);
     read.signatureOk = object.value(QLatin1String("signatureOk")).toBool(true);
     read.crcOk = object.value(QLatin1String("crcOk")).toBool(true);
@@ -150,7 +150,7 @@ bool readCatalogue(const QString& setRoot, Catalogue& catalogue, QString* error)
     for (auto it = crcs.begin(); it != crcs.end(); ++it) {
         const QString value = it.value().toString();
         if (!hex.match(value).hasMatch())
-            return fail(error, QStringLiteral("crc32 of %1 is not eight hex digits").arg(it.key()));
+            return exchangeFail(error, QStringLiteral("crc32 of %1 is not eight hex digits").arg(it.key()));
         read.crc32.insert(it.key(), value.toUInt(nullptr, 16));
     }
     catalogue = std::move(read);
@@ -160,22 +160,23 @@ bool readCatalogue(const QString& setRoot, Catalogue& catalogue, QString* error)
 bool checkEntryPath(const QString& entry, QString* why)
 {
     if (entry.isEmpty())
-        return fail(why, QStringLiteral("empty file name"));
+        return exchangeFail(why, QStringLiteral("empty file name"));
     if (entry.startsWith('/'))
-        return fail(why, QStringLiteral("absolute path"));
+        return exchangeFail(why, QStringLiteral("absolute path"));
     if (entry.contains('\\'))
-        return fail(why, QStringLiteral("backslash in the path"));
+        return exchangeFail(why, QStringLiteral("backslash in the path"));
     const QStringList parts = entry.split('/');
     for (const QString& part : parts) {
         if (part.isEmpty())
-            return fail(why, QStringLiteral("empty path component"));
+            return exchangeFail(why, QStringLiteral("empty path component"));
         if (part == QLatin1String(".") || part == QLatin1String(".."))
-            return fail(why, QStringLiteral("\"%1\" in the path").arg(part));
+            return exchangeFail(why, QStringLiteral("\"%1\" in the path").arg(part));
         if (!componentPattern().match(part).hasMatch())
-            return fail(why, QStringLiteral("path component \"%1\" is not 1 to 64 of A-Z a-z 0-9 _ . -").arg(part));
+            return exchangeFail(why,
+                                QStringLiteral("path component \"%1\" is not 1 to 64 of A-Z a-z 0-9 _ . -").arg(part));
     }
     if (!cellFilePattern().match(parts.last()).hasMatch())
-        return fail(why, QStringLiteral("\"%1\" is not a cell file name (NAME.NNN)").arg(parts.last()));
+        return exchangeFail(why, QStringLiteral("\"%1\" is not a cell file name (NAME.NNN)").arg(parts.last()));
     return true;
 }
 
@@ -198,22 +199,22 @@ bool readSetFile(const QString& setRoot, const QString& entry, QByteArray& bytes
         path += QLatin1Char('/') + parts.at(i);
         const QFileInfo info(path);
         if (info.isSymLink())
-            return fail(why, QStringLiteral("%1 is a symbolic link").arg(parts.mid(0, i + 1).join('/')));
+            return exchangeFail(why, QStringLiteral("%1 is a symbolic link").arg(parts.mid(0, i + 1).join('/')));
         if (!info.exists())
-            return fail(why, QStringLiteral("missing"));
+            return exchangeFail(why, QStringLiteral("missing"));
         const bool last = i == parts.size() - 1;
         if (last ? !info.isFile() : !info.isDir())
-            return fail(why, last ? QStringLiteral("not a regular file")
-                                  : QStringLiteral("%1 is not a directory").arg(parts.mid(0, i + 1).join('/')));
+            return exchangeFail(why, last ? QStringLiteral("not a regular file")
+                                          : QStringLiteral("%1 is not a directory").arg(parts.mid(0, i + 1).join('/')));
         if (last && info.size() > maxBytes)
-            return fail(why, QStringLiteral("larger than %1 bytes").arg(maxBytes));
+            return exchangeFail(why, QStringLiteral("larger than %1 bytes").arg(maxBytes));
     }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return fail(why, file.errorString());
+        return exchangeFail(why, file.errorString());
     bytes = file.read(maxBytes + 1);
     if (bytes.size() > maxBytes)
-        return fail(why, QStringLiteral("larger than %1 bytes").arg(maxBytes));
+        return exchangeFail(why, QStringLiteral("larger than %1 bytes").arg(maxBytes));
     return true;
 }
 
@@ -229,20 +230,20 @@ bool readUpdate(const QByteArray& json, CellUpdate& update, QString* why)
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(json, &parseError);
     if (parseError.error != QJsonParseError::NoError)
-        return fail(why, QStringLiteral("not JSON: ") + parseError.errorString());
+        return exchangeFail(why, QStringLiteral("not JSON: ") + parseError.errorString());
     const QJsonObject object = document.object();
     CellUpdate read;
     read.cell = object.value(QLatin1String("cell")).toString();
     if (!readCount(object.value(QLatin1String("edition")), read.edition) ||
         !readCount(object.value(QLatin1String("update")), read.update))
-        return fail(why, QStringLiteral("an update needs its cell, edition and update number"));
+        return exchangeFail(why, QStringLiteral("an update needs its cell, edition and update number"));
     read.issueDate = object.value(QLatin1String("issueDate"));
     if (!readDateMs(read.issueDate, read.issueDateMs))
-        return fail(why, QStringLiteral("the issue date is not YYYY-MM-DD"));
+        return exchangeFail(why, QStringLiteral("the issue date is not YYYY-MM-DD"));
     read.information = object.value(QLatin1String("information")).toString();
     const QJsonValue records = object.value(QLatin1String("records"));
     if (!records.isArray() && !(read.edition == 0 && records.isUndefined()))
-        return fail(why, QStringLiteral("no record list"));
+        return exchangeFail(why, QStringLiteral("no record list"));
     read.records = records.toArray();
     update = std::move(read);
     return true;
@@ -261,24 +262,24 @@ bool applyUpdate(QJsonObject& document, const CellUpdate& update, QString* why)
             feature = record.value(QLatin1String("feature")).toObject();
             int id = 0;
             if (!readJsonInteger(feature.value(QLatin1String("id")), id))
-                return fail(why, QStringLiteral("INSERT without a feature id"));
+                return exchangeFail(why, QStringLiteral("INSERT without a feature id"));
             if (findFeature(features, id) >= 0)
-                return fail(why, QStringLiteral("INSERT of feature %1, which the cell has already").arg(id));
+                return exchangeFail(why, QStringLiteral("INSERT of feature %1, which the cell has already").arg(id));
             features.append(feature);
         } else if (op == QLatin1String("DELETE") || op == QLatin1String("MODIFY") || op == QLatin1String("MOVE")) {
             int id = 0;
             if (!readJsonInteger(record.value(QLatin1String("id")), id))
-                return fail(why, QStringLiteral("%1 without a feature id").arg(op));
+                return exchangeFail(why, QStringLiteral("%1 without a feature id").arg(op));
             const int index = findFeature(features, id);
             if (index < 0)
-                return fail(why, QStringLiteral("%1 names feature %2, which the cell lacks").arg(op).arg(id));
+                return exchangeFail(why, QStringLiteral("%1 names feature %2, which the cell lacks").arg(op).arg(id));
             feature = features.at(index).toObject();
             if (op == QLatin1String("DELETE")) {
                 features.removeAt(index);
             } else if (op == QLatin1String("MODIFY")) {
                 const QJsonValue changes = record.value(QLatin1String("properties"));
                 if (!changes.isObject())
-                    return fail(why, QStringLiteral("MODIFY of feature %1 without properties").arg(id));
+                    return exchangeFail(why, QStringLiteral("MODIFY of feature %1 without properties").arg(id));
                 QJsonObject properties = feature.value(QLatin1String("properties")).toObject();
                 const QJsonObject changed = changes.toObject();
                 for (auto it = changed.begin(); it != changed.end(); ++it) {
@@ -292,12 +293,12 @@ bool applyUpdate(QJsonObject& document, const CellUpdate& update, QString* why)
             } else {
                 const QJsonValue geometry = record.value(QLatin1String("geometry"));
                 if (!geometry.isObject())
-                    return fail(why, QStringLiteral("MOVE of feature %1 without a geometry").arg(id));
+                    return exchangeFail(why, QStringLiteral("MOVE of feature %1 without a geometry").arg(id));
                 feature.insert(QLatin1String("geometry"), geometry);
                 features.replace(index, feature);
             }
         } else {
-            return fail(why, QStringLiteral("unknown record \"%1\"").arg(op));
+            return exchangeFail(why, QStringLiteral("unknown record \"%1\"").arg(op));
         }
         notes.append(QJsonObject{{QLatin1String("op"), op},
                                  {QLatin1String("name"), featureName(feature)},

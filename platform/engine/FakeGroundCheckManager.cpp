@@ -12,7 +12,7 @@ namespace sim {
 namespace {
 
 constexpr int kUnknownZone = 6;  // U: not assessed
-constexpr double kLatitudeLimit = 85.0;
+constexpr double kGridLatitudeLimit = 85.0;
 
 int catzocOf(const IChartCell& cell, int fallback)
 {
@@ -165,7 +165,7 @@ bool FakeGroundCheckManager::runGroundingCheck(std::shared_ptr<GroundingCheckPar
         ring.reserve(zone.size());
         for (const QGeoCoordinate& vertex : zone) {
             const double lat = vertex.latitude(), lon = vertex.longitude();
-            if (!std::isfinite(lat) || !std::isfinite(lon) || std::abs(lat) > kLatitudeLimit)
+            if (!std::isfinite(lat) || !std::isfinite(lon) || std::abs(lat) > kGridLatitudeLimit)
                 return false;
             const auto& cells = store->cellsByScale();
             if (std::none_of(cells.begin(), cells.end(), [&](const auto& cell) { return cell->contains(lat, lon); }))

@@ -8,7 +8,7 @@ namespace sim {
 
 namespace {
 
-using Lock = std::lock_guard<std::mutex>;
+using LayersLock = std::lock_guard<std::mutex>;
 
 QVariant coordinate(const QGeoCoordinate& c)
 {
@@ -161,7 +161,7 @@ bool FakeCellBoundaryLayer::hideCellBoundaries(const std::vector<IChartCellSP>& 
 
 bool FakeCellBoundaryLayer::isCellBoundaryShown(const IChartCellSP& cell)
 {
-    Lock lock(mutex);
+    LayersLock lock(mutex);
     return cell && std::any_of(shown.begin(), shown.end(), [&](const IChartCellSP& s) { return s->isEqual(cell); });
 }
 
@@ -172,7 +172,7 @@ void FakeGeometryEditLayer::setGeometryType(int type)
 
 int FakeGeometryEditLayer::getGeometryType() const
 {
-    Lock lock(mutex);
+    LayersLock lock(mutex);
     return m_type;
 }
 
@@ -183,14 +183,14 @@ void FakeGeometryEditLayer::setPoints(const std::vector<QGeoCoordinate>& points)
 
 std::vector<QGeoCoordinate> FakeGeometryEditLayer::getPoints() const
 {
-    Lock lock(mutex);
+    LayersLock lock(mutex);
     return m_points;
 }
 
 void FakeGeometryEditLayer::insertPointAt(int index, const QGeoCoordinate& point)
 {
     {
-        Lock lock(mutex);
+        LayersLock lock(mutex);
         index = std::max(0, std::min(index, static_cast<int>(m_points.size())));
         m_points.insert(m_points.begin() + index, point);
     }
@@ -237,7 +237,7 @@ std::vector<QGeoCoordinate> FakeGeometryEditLayer::getBoundary() const
 {
     std::function<std::vector<QGeoCoordinate>()> framed;
     {
-        Lock lock(mutex);
+        LayersLock lock(mutex);
         if (m_boundarySet)
             return m_boundary;
         framed = m_framedBoundary;
@@ -258,7 +258,7 @@ void FakeGeometryEditLayer::clearSelection()
 
 void FakeGeometryEditLayer::setBoundary(std::vector<QGeoCoordinate> boundary)
 {
-    Lock lock(mutex);
+    LayersLock lock(mutex);
     m_boundary = std::move(boundary);
     m_boundarySet = true;
 }
@@ -272,7 +272,7 @@ void FakeGeometryEditLayer::useFramedBoundary()
 
 std::vector<QGeoCoordinate> FakeGeometryEditLayer::selection() const
 {
-    Lock lock(mutex);
+    LayersLock lock(mutex);
     return m_selection;
 }
 
@@ -298,13 +298,13 @@ void FakeObservationLayer::removeObservationPoint(int index)
 
 int FakeObservationLayer::observationPointCount() const
 {
-    Lock lock(mutex);
+    LayersLock lock(mutex);
     return static_cast<int>(points.size());
 }
 
 bool FakeObservationLayer::getObservationPoint(int index, ObservationPoint& point) const
 {
-    Lock lock(mutex);
+    LayersLock lock(mutex);
     if (index < 0 || index >= static_cast<int>(points.size()))
         return false;
     point = points[index];

@@ -25,7 +25,7 @@ using vessel::OwnShip;
 
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kNoValue = std::numeric_limits<double>::quiet_NaN();
 constexpr double kHdopLimit = 4.0;
 constexpr int kHdopAlertId = 3056;
 
@@ -83,7 +83,7 @@ bool unusableMode(GnssModeIndicator mode)
 // A record's course outside 0–360 (361 = no course) is no value for own ship.
 double courseOrNaN(double course)
 {
-    return std::isfinite(course) && course >= 0.0 && course <= 360.0 ? course : kNaN;
+    return std::isfinite(course) && course >= 0.0 && course <= 360.0 ? course : kNoValue;
 }
 
 template<class Record> std::shared_ptr<Record> recordOf(const SensorDataEvent& event)
@@ -398,30 +398,30 @@ void Sensors::invalidate(OwnShip* ownShip, SensorDatatype type)
     case SensorDatatype::GnssLatLon: ownShip->setNoPosition(); break;
     case SensorDatatype::GnssDatum: ownShip->setDatumData(std::make_shared<GnssDatumData>(), ""); break;
     case SensorDatatype::GnssCogSog:
-        ownShip->setCog(kNaN);
-        ownShip->setSog(kNaN);
+        ownShip->setCog(kNoValue);
+        ownShip->setSog(kNoValue);
         break;
     case SensorDatatype::CompassHeading:
-        ownShip->setHdg(kNaN, 0.0);
+        ownShip->setHdg(kNoValue, 0.0);
         ownShip->setIsHdgMagnetic(false);
         break;
     case SensorDatatype::EchoDepth:
         if (EchoSounderReceiver* echo = m_receivers->hasGui() ? m_receivers->echoSounder() : nullptr) {
-            echo->addDbtPoint(kNaN, kNaN, kNaN);
-            echo->addDptPoint(kNaN, kNaN, kNaN);
+            echo->addDbtPoint(kNoValue, kNoValue, kNoValue);
+            echo->addDptPoint(kNoValue, kNoValue, kNoValue);
         }
         clearEchoSource();
         break;
     case SensorDatatype::EchoWaterTemperature:
         if (EchoSounderReceiver* echo = m_receivers->hasGui() ? m_receivers->echoSounder() : nullptr)
-            echo->setTemperature(kNaN);
+            echo->setTemperature(kNoValue);
         clearEchoSource();
         break;
     case SensorDatatype::Stw:
-        ownShip->setStw(kNaN, 0.0);
-        ownShip->setCtw(kNaN);
+        ownShip->setStw(kNoValue, 0.0);
+        ownShip->setCtw(kNoValue);
         break;
-    case SensorDatatype::Rot: ownShip->setRot(kNaN); break;
+    case SensorDatatype::Rot: ownShip->setRot(kNoValue); break;
     default: break;
     }
 }

@@ -15,8 +15,8 @@ namespace korvel::ecs::settings {
 
 namespace {
 
-const QString kMain = QStringLiteral("main");
-const QString kOverview = QStringLiteral("overview");
+const QString kPresetMain = QStringLiteral("main");
+const QString kPresetOverview = QStringLiteral("overview");
 const QString kVersion = QStringLiteral("version");
 const QString kDisplayMode = QStringLiteral("display_mode");
 const QString kDisplayGroups = QStringLiteral("display_groups");
@@ -76,7 +76,7 @@ QFileInfoList presetFiles(const QString& directory)
 ISDKScene* mainScene(const char* caller, const char* noGui, const char* noItem)
 {
     const bool gui = lookup::guiRoot(lookup::quiet) != nullptr;
-    QObject* item = lookup::sceneItem(kMain, lookup::quiet);
+    QObject* item = lookup::sceneItem(kPresetMain, lookup::quiet);
     ISDKScene* scene = chart::sdkSceneOf(item);
     const char* missing = !gui ? noGui : !item ? noItem : !scene ? " sdk scene is nullptr" : nullptr;
     if (missing)
@@ -265,7 +265,7 @@ bool ChartSettings::loadPreset(const QString& name)
     if (!scene)
         return false;
     // Found once for all the groups of the preset.
-    ISDKScene* overview = chart::scene(kOverview);
+    ISDKScene* overview = chart::scene(kPresetOverview);
 
     const QJsonObject object = document.object();
     if (object.contains(kDisplayMode))
@@ -308,7 +308,7 @@ bool ChartSettings::setDisplayGroupVisibility(const QString& name, bool visible)
     ISDKScene* main = mainScene(__func__, " gui nullptr", " main scene nullptr");
     if (!main)
         return false;
-    ISDKScene* overview = m_overviewGroups.contains(name) ? chart::scene(kOverview) : nullptr;
+    ISDKScene* overview = m_overviewGroups.contains(name) ? chart::scene(kPresetOverview) : nullptr;
     return setGroupVisible(main, overview, name, visible);
 }
 

@@ -33,19 +33,19 @@ ISDKScene* scene(const QString& name)
 
 namespace {
 
-const StoreTexts kTexts{"Chart settings not found. Creating from resources.",
-                        0,
-                        "Default chart settings created",
-                        0,
-                        "Cannot create default chart settings",
-                        "Failed to open file to load chart settings",
-                        "Failed to open file to load chart settings",
-                        "Failed to open file to save chart Settings",
-                        "Failed to save chart Settings",
-                        "Chart settings saved",
-                        "chart current file path: ",
-                        false,
-                        __FILE__};
+const StoreTexts kChartTexts{"Chart settings not found. Creating from resources.",
+                             0,
+                             "Default chart settings created",
+                             0,
+                             "Cannot create default chart settings",
+                             "Failed to open file to load chart settings",
+                             "Failed to open file to load chart settings",
+                             "Failed to open file to save chart Settings",
+                             "Failed to save chart Settings",
+                             "Chart settings saved",
+                             "chart current file path: ",
+                             false,
+                             __FILE__};
 
 const QString kMain = QStringLiteral("main");
 const QString kOverview = QStringLiteral("overview");
@@ -123,7 +123,7 @@ std::map<unsigned, unsigned> portrayalTable()
 
 ChartSettings::ChartSettings(const QString& directory, const QString& sharedDataDirectory, QObject* parent)
     : QObject(parent), SettingsFile(directory, "chart.json", "~/tamrix/config/modules/application-ecs/chart.json",
-                                    ":/common/defaults_settings/chart.json", kTexts),
+                                    ":/common/defaults_settings/chart.json", kChartTexts),
       m_portrayalParameters(portrayalTable()),
       m_overviewKeys{SHALLOW_CONTOUR,       DEEP_CONTOUR,        COLOR_MODE, SYMBOL_SIZE,
                      SYMBOLIZED_BOUNDARIES, PAPER_CHART_SYMBOLS, SCAMIN},

@@ -12,17 +12,17 @@
 namespace korvel::ecs::settings {
 
 namespace {
-const StoreTexts kTexts{"Common data not found. Creating from resources.",
-                        0,
-                        "Default common data created",
-                        0,
-                        "Cannot create default common data",
-                        "Failed to open file to load common data",
-                        "Failed to open file to load default common data",
-                        "Failed to open file to save commonData",
-                        "Failed to save commonData",
-                        nullptr,
-                        "common_Data current file path: "};
+const StoreTexts kCommonDataTexts{"Common data not found. Creating from resources.",
+                                  0,
+                                  "Default common data created",
+                                  0,
+                                  "Cannot create default common data",
+                                  "Failed to open file to load common data",
+                                  "Failed to open file to load default common data",
+                                  "Failed to open file to save commonData",
+                                  "Failed to save commonData",
+                                  nullptr,
+                                  "common_Data current file path: "};
 constexpr double kNoPosition = 99999.0;
 constexpr int kSaveIntervalMs = 1000;
 }  // namespace
@@ -30,7 +30,7 @@ constexpr int kSaveIntervalMs = 1000;
 CommonData::CommonData(const QString& directory, QObject* parent)
     : QObject(parent),
       SettingsFile(directory, "common_data.json", "~/tamrix/config/modules/application-ecs/common_data.json",
-                   ":/common/defaults_settings/common_data.json", kTexts)
+                   ":/common/defaults_settings/common_data.json", kCommonDataTexts)
 {
     registerSettingsType<CommonData, CommonData::E_CommonData>("CommonData", "E_CommonData");
 }

@@ -18,17 +18,17 @@
 namespace korvel::ecs::settings {
 
 namespace {
-const StoreTexts kTexts{"Echo Settings not found. Creating from resources.",
-                        0,
-                        "Default echo settings created",
-                        0,
-                        "Cannot create default echo settings",
-                        "Failed to open file to load echo Settings",
-                        "Failed to open file to load default echo settings",
-                        "Failed to open file to save echo Settings",
-                        "Failed to save echo Settings",
-                        "Echo settings saved",
-                        "echo current file path: "};
+const StoreTexts kEchoTexts{"Echo Settings not found. Creating from resources.",
+                            0,
+                            "Default echo settings created",
+                            0,
+                            "Cannot create default echo settings",
+                            "Failed to open file to load echo Settings",
+                            "Failed to open file to load default echo settings",
+                            "Failed to open file to save echo Settings",
+                            "Failed to save echo Settings",
+                            "Echo settings saved",
+                            "echo current file path: "};
 
 const QString kSentIndex = QStringLiteral("sentIndex");
 
@@ -61,7 +61,7 @@ void postSelectedSentence(int sentence)
 
 EchoSettings::EchoSettings(const QString& directory, QObject* parent)
     : QObject(parent), SettingsFile(directory, "echo.json", "~/pondrel/config/modules/application-ecs/echo.json",
-                                    ":/common/defaults_settings/echo.json", kTexts)
+                                    ":/common/defaults_settings/echo.json", kEchoTexts)
 {
     registerSettingsType<EchoSettings, EchoSettings::E_EchoSettings>("EchoSettings", "E_EchoSettings");
 }

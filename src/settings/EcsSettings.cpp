@@ -10,24 +10,24 @@
 namespace korvel::ecs::settings {
 
 namespace {
-const StoreTexts kTexts{"Application Settings not found. Copy from resources: ",
-                        2,
-                        "Ecs settings created from resources",
-                        2,
-                        "Cannot create ecs settings from resources",
-                        "Failed to open file to load ecs Settings",
-                        "Failed to open file to load default ecs settings",
-                        "Failed to open file to save Ecs Settings",
-                        "Failed to save Ecs Settings",
-                        "Application settings saved",
-                        "ecs current file path: ",
-                        true};
+const StoreTexts kEcsTexts{"Application Settings not found. Copy from resources: ",
+                           2,
+                           "Ecs settings created from resources",
+                           2,
+                           "Cannot create ecs settings from resources",
+                           "Failed to open file to load ecs Settings",
+                           "Failed to open file to load default ecs settings",
+                           "Failed to open file to save Ecs Settings",
+                           "Failed to save Ecs Settings",
+                           "Application settings saved",
+                           "ecs current file path: ",
+                           true};
 }  // namespace
 
 EcsSettings::EcsSettings(const QString& directory, QObject* parent)
     : QObject(parent),
       SettingsFile(directory, "ecs.json", "~/tamrix/config/modules/application-ecs/current_config/ecs.json",
-                   ":/Varuvo/defaults_settings/ecs.json", kTexts)
+                   ":/Varuvo/defaults_settings/ecs.json", kEcsTexts)
 {
     registerSettingsType<EcsSettings, EcsSettings::E_EcsSettings>("EcsSettings", "E_EcsSettings");
     registerQmlHelpers();

@@ -7,23 +7,23 @@
 namespace korvel::ecs::settings {
 
 namespace {
-const StoreTexts kTexts{"Alerts Settings not found. Creating from resources.",
-                        0,
-                        "Default alerts settings created",
-                        0,
-                        "Cannot create default alerts settings",
-                        "Failed to open file to load alerts Settings",
-                        "Failed to open file to load default alerts settings",
-                        "Failed to open file to save alerts Settings",
-                        "Failed to save alerts Settings",
-                        "Alerts settings saved",
-                        "grounding check settings current file path: "};
+const StoreTexts kGroundingCheckTexts{"Alerts Settings not found. Creating from resources.",
+                                      0,
+                                      "Default alerts settings created",
+                                      0,
+                                      "Cannot create default alerts settings",
+                                      "Failed to open file to load alerts Settings",
+                                      "Failed to open file to load default alerts settings",
+                                      "Failed to open file to save alerts Settings",
+                                      "Failed to save alerts Settings",
+                                      "Alerts settings saved",
+                                      "grounding check settings current file path: "};
 }  // namespace
 
 GroundingCheckSettings::GroundingCheckSettings(const QString& directory, QObject* parent)
     : QObject(parent),
       SettingsFile(directory, "groundingCheck.json", "~/tamrix/config/modules/application-ecs/groundingCheck.json",
-                   ":/Varuvo/defaults_settings/groundingCheck.json", kTexts)
+                   ":/Varuvo/defaults_settings/groundingCheck.json", kGroundingCheckTexts)
 {
     registerSettingsType<GroundingCheckSettings, GroundingCheckSettings::E_GroundingCheckSettings>(
         "GroundingCheckSettings", "E_GroundingCheckSettings");

@@ -9,22 +9,22 @@
 namespace korvel::ecs::settings {
 
 namespace {
-const StoreTexts kTexts{"Sensor Settings not found. Creating from resources.",
-                        0,
-                        "Default sensor settings created",
-                        0,
-                        "Cannot create default sensor settings",
-                        "Failed to open file to load sensor Settings",
-                        "Failed to open file to load default sensor settings",
-                        "Failed to open file to save sensor Settings",
-                        "Failed to save sensor Settings",
-                        "sensor settings saved",
-                        "Sensor current file path: "};
+const StoreTexts kSensorTexts{"Sensor Settings not found. Creating from resources.",
+                              0,
+                              "Default sensor settings created",
+                              0,
+                              "Cannot create default sensor settings",
+                              "Failed to open file to load sensor Settings",
+                              "Failed to open file to load default sensor settings",
+                              "Failed to open file to save sensor Settings",
+                              "Failed to save sensor Settings",
+                              "sensor settings saved",
+                              "Sensor current file path: "};
 }  // namespace
 
 SensorSettings::SensorSettings(const QString& directory, QObject* parent)
     : QObject(parent), SettingsFile(directory, "sensors.json", "~/pondrel/config/modules/application-ecs/sensors.json",
-                                    ":/common/defaults_settings/sensors.json", kTexts)
+                                    ":/common/defaults_settings/sensors.json", kSensorTexts)
 {
     registerSettingsType<SensorSettings, SensorSettings::E_SensorSettings>("SensorSettings", "E_SensorSettings");
 }

@@ -6,17 +6,17 @@
 namespace korvel::ecs::settings {
 
 namespace {
-const StoreTexts kTexts{"Targets Settings not found. Creating from resources.",
-                        0,
-                        "Default ais settings created",
-                        0,
-                        "Cannot create default ais settings",
-                        "Failed to open file to load ais Settings",
-                        "Failed to open file to load default ais settings",
-                        "Failed to open file to save ais Settings",
-                        "Failed to save ais Settings",
-                        "Ais settings saved",
-                        "ais current file path: "};
+const StoreTexts kTargetsTexts{"Targets Settings not found. Creating from resources.",
+                               0,
+                               "Default ais settings created",
+                               0,
+                               "Cannot create default ais settings",
+                               "Failed to open file to load ais Settings",
+                               "Failed to open file to load default ais settings",
+                               "Failed to open file to save ais Settings",
+                               "Failed to save ais Settings",
+                               "Ais settings saved",
+                               "ais current file path: "};
 
 // Property numbers of the chart engine's AIS and ARPA managers by key; -1: not passed.
 constexpr int kAisProperty[TargetsSettings::LENGTH] = {0,    2041, 2014, 2015, 2073, 2074, 2017, 2076, 2018, 2072,
@@ -27,7 +27,7 @@ constexpr int kArpaProperty[TargetsSettings::LENGTH] = {-1,   2041, 2014, 2015, 
 
 TargetsSettings::TargetsSettings(const QString& directory, QObject* parent)
     : QObject(parent), SettingsFile(directory, "targets.json", "~/pondrel/config/modules/application-ecs/targets.json",
-                                    ":/Varuvo/defaults_settings/targets.json", kTexts)
+                                    ":/Varuvo/defaults_settings/targets.json", kTargetsTexts)
 {
     registerSettingsType<TargetsSettings, TargetsSettings::E_TargetsSettings>("TargetsSettings", "E_TargetsSettings");
     // First receiver of every change: the engine hears of it before anyone else.

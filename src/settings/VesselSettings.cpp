@@ -7,22 +7,22 @@
 namespace korvel::ecs::settings {
 
 namespace {
-const StoreTexts kTexts{"Vessel Settings not found. Creating from resources.",
-                        0,
-                        "Default vessel settings created",
-                        0,
-                        "Cannot create default vessel settings",
-                        "Failed to open file to load vessel Settings",
-                        "Failed to open file to load default vessel settings",
-                        "Failed to open file to save vessel Settings",
-                        "Failed to save vessel Settings",
-                        "Vessel settings saved",
-                        "vessel current file path: "};
+const StoreTexts kVesselTexts{"Vessel Settings not found. Creating from resources.",
+                              0,
+                              "Default vessel settings created",
+                              0,
+                              "Cannot create default vessel settings",
+                              "Failed to open file to load vessel Settings",
+                              "Failed to open file to load default vessel settings",
+                              "Failed to open file to save vessel Settings",
+                              "Failed to save vessel Settings",
+                              "Vessel settings saved",
+                              "vessel current file path: "};
 }  // namespace
 
 VesselSettings::VesselSettings(const QString& directory, QObject* parent)
     : QObject(parent), SettingsFile(directory, "vessel.json", "~/tamrix/config/modules/application-ecs/vessel.json",
-                                    ":/Varuvo/defaults_settings/vessel.json", kTexts)
+                                    ":/Varuvo/defaults_settings/vessel.json", kVesselTexts)
 {
     registerSettingsType<VesselSettings, VesselSettings::E_VesselSettings>("VesselSettings", "E_VesselSettings");
 }

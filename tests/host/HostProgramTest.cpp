@@ -350,8 +350,9 @@ TEST_F(HostProgramTest, MockServicesEndWithTheHost)
         ASSERT_GE(at, 0) << m_output.toStdString();
         const QString path = m_output.mid(at).section('=', 1).section(',', 0, 0);
         const QString dir = QFileInfo(path).path();
-        if (c.end != End::ModuleMissing)  // that host is gone already
+        if (c.end != End::ModuleMissing) {  // that host is gone already
             ASSERT_FALSE(processesMentioning(dir).isEmpty()) << dir.toStdString();
+        }
 
         if (c.end == End::Terminate)
             ::kill(static_cast<pid_t>(m_host.processId()), SIGTERM);
@@ -363,8 +364,9 @@ TEST_F(HostProgramTest, MockServicesEndWithTheHost)
             EXPECT_EQ(m_host.exitCode(), 0) << m_output.toStdString();
             EXPECT_TRUE(m_output.contains("ecs-host: stopped"));
         }
-        if (c.end == End::ModuleMissing)
+        if (c.end == End::ModuleMissing) {
             EXPECT_NE(m_host.exitCode(), 0);
+        }
 
         // Children of a killed host are told by the kernel; give them a moment.
         QElapsedTimer timer;

@@ -540,7 +540,7 @@ const std::vector<Case>& cases()
              file.open(QIODevice::WriteOnly);
              file.write(R"({"b": {"Ip": "10.0.0.2", "Port": "22"}, "a": {"Ip": "10.0.0.1", "Port": "23"}})");
              file.close();
-             auto idle = [model] { QTest::qWaitFor([model] { return !model->ruleSwitching(); }, 10000); };
+             auto idle = [model] { EXPECT_TRUE(QTest::qWaitFor([model] { return !model->ruleSwitching(); }, 10000)); };
              model->initialize();
              idle();
              model->addRule("c", "10.0.0.3", 24, 1);

@@ -214,8 +214,9 @@ TEST(AnchorWatchTest, StoppingEndsBothAlertsAndKeepsTheAnchor)
     for (bool started : {true, false}) {
         SCOPED_TRACE(started ? "after a start" : "never started");
         AnchorEnv env;
-        if (started)
+        if (started) {
             ASSERT_TRUE(env.ownShip()->activateAnchorWatch(150));
+        }
         const QVariant lat = env.stored(VesselSettings::ANCHOR_WATCH_LAT);
         env.alerts->clearJournal();
         QSignalSpy enabled(env.ownShip(), &OwnShip::anchorWatchEnabledChanged);

@@ -292,8 +292,9 @@ TEST(ExternalDevicesTest, UpdateCheckForwardsTheToolsEnd)
         devices.checkUpdates();
         ASSERT_TRUE(finished.wait(10000));
         EXPECT_EQ(finished.at(0).at(1).toInt(), c.exitStatus);
-        if (c.exitStatus == 0 || !c.installed)
+        if (c.exitStatus == 0 || !c.installed) {
             EXPECT_EQ(finished.at(0).at(0).toInt(), c.exitCode);
+        }
     }
     EXPECT_EQ(fakes.runs("sudo").size(), 5u);
     EXPECT_EQ(fakes.runs("sudo")[0].arguments,
@@ -538,9 +539,12 @@ TEST_F(WifiTest, WifiFollowsTheDeviceTheSwitchesAndTheActiveConnection)
 
     QSignalSpy info(&m_devices, &ExternalDevices::wifiInfoChanged);
     // The SSID's bytes as UTF-8.
-    const QString active = connect(device, "bridge", QString::fromUtf8("Br\xc3\xbccke 5G"));
+    const QString active = connect(device, "bridge",
+                                   QString::fromUtf8("Br\xc3\xbc"
+                                                     "cke 5G"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return m_devices.isWifiConnected(); }, 5000));
-    EXPECT_EQ(m_devices.wifiInfo(), QString::fromUtf8("Br\xc3\xbccke 5G"));
+    EXPECT_EQ(m_devices.wifiInfo(), QString::fromUtf8("Br\xc3\xbc"
+                                                      "cke 5G"));
     nm("RemoveActiveConnection", {device, active});
     ASSERT_TRUE(QTest::qWaitFor([&] { return !m_devices.isWifiConnected(); }, 5000));
     EXPECT_EQ(m_devices.wifiInfo(), "Not connected");

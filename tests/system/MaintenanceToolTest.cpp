@@ -110,8 +110,9 @@ TEST_F(MaintenanceToolTest, OnlyANormalExitWithZeroSucceeds)
         EXPECT_EQ(result.succeeded(), c.succeeded);
         EXPECT_EQ(result.timedOut, c.timedOut);
         EXPECT_EQ(result.exitStatus, c.status);
-        if (c.status == QProcess::NormalExit)
+        if (c.status == QProcess::NormalExit) {
             EXPECT_EQ(result.exitCode, c.exitCode);
+        }
     }
     EXPECT_TRUE(m_logger->contains("maintenance tool check_updates still running after 300 ms, stopped", 4));
 }

@@ -165,7 +165,8 @@ Expected expectedFrom(const QString& path)
     e.count = static_cast<int>(radius.size());
     for (int i = 0; i < e.count; ++i) {
         e.radius.push_back(radius[i].value_or(defaultRadius.value_or(0.0)));
-        const Leg leg = i + 1 < e.count ? legs[i + 1] : Leg();
+        static const Leg noLeg;
+        const Leg& leg = i + 1 < e.count ? legs[i + 1] : noLeg;
         e.starboard.push_back(leg.starboard.value_or(defaultLeg.starboard.value_or(0.0)));
         e.port.push_back(leg.port.value_or(defaultLeg.port.value_or(0.0)));
         e.geometry.push_back(leg.geometry.value_or(defaultLeg.geometry.value_or(0)));
@@ -435,9 +436,10 @@ TEST_F(RouteFilesTest, ARouteRoundTripsThroughRtzAndRtzp)
     Route renamed;
     ASSERT_TRUE(import(exportDir() + "/" + QString::fromStdWString(route.name) + ".rtz", renamed, false, "Renamed"));
     EXPECT_EQ(renamed.name, L"Renamed");
-    if (schemasThere())
+    if (schemasThere()) {
         EXPECT_TRUE(validates(exportDir() + "/" + QString::fromStdWString(route.name) + ".rtz",
                               shared("rtz/schema/RTZ_Schema_version_1_0.xsd")));
+    }
 }
 
 TEST_F(RouteFilesTest, FileInfoOfAFileWithoutExtensionIsZero)
