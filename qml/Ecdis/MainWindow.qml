@@ -52,14 +52,21 @@ TolvekWindow {
         var value = common.getCommonData(key)
         return value === undefined || value === null || value === "" ? fallback : value
     }
+    // A number read from a settings file, kept within what its use allows; the fallback when the
+    // file holds no finite number there.
+    function bounded(value, fallback, low, high) {
+        if (typeof value !== "number" || !isFinite(value))
+            return fallback
+        return Math.min(Math.max(value, low), high)
+    }
     function storeCommon(key, value) {
         if (common)
             common.setCommonData(key, value)
     }
     function readEcsSettings() {
-        palette = ecsValue(EcsSettings.SYSTEM_DISPLAY_PALETTE, 0)
-        indicationLocation = ecsValue(EcsSettings.INDICATION_LOCATION, 0)
-        overviewWidth = Math.max(150, ecsValue(EcsSettings.OVERVIEW_WIDGET_WIDTH, 150))
+        palette = Math.round(bounded(ecsValue(EcsSettings.SYSTEM_DISPLAY_PALETTE, 0), 0, 0, 2))
+        indicationLocation = Math.round(bounded(ecsValue(EcsSettings.INDICATION_LOCATION, 0), 0, 0, 1))
+        overviewWidth = bounded(ecsValue(EcsSettings.OVERVIEW_WIDGET_WIDTH, 150), 150, 150, 100000)
         touchScreen = ecsValue(EcsSettings.SYSTEM_IS_TOUCH_SCREEN, false) === true
         showLicenseOnStart = ecsValue(EcsSettings.SHOW_LICENSE_ON_START, false) === true
     }
@@ -155,8 +162,8 @@ TolvekWindow {
 
     Component.onCompleted: {
         readEcsSettings()
-        rightPanel.pageIndex = commonValue(CommonData.OPENED_OVERVIEW_WIDGET_INDEX, 0)
-        basement.storedHeight = commonValue(CommonData.BASEMENT_WIDGET_HEIGHT, 0)
+        rightPanel.pageIndex = Math.round(bounded(commonValue(CommonData.OPENED_OVERVIEW_WIDGET_INDEX, 0), 0, 0, 1000))
+        basement.storedHeight = bounded(commonValue(CommonData.BASEMENT_WIDGET_HEIGHT, 0), 0, 0, 100000)
     }
 
     // The one style of the controls, and their fonts.
@@ -335,7 +342,8 @@ TolvekWindow {
         anchors.right: parent.right
         anchors.top: parent.top
         anchors.bottom: parent.bottom
-        width: window.overviewWidth
+        // From 150 pixels to half the window's width.
+        width: Math.min(window.overviewWidth, Math.max(150, window.width / 2))
         sf: window.sf
         devices: ExternalDevices
         voyage: VoyageProcessor
