@@ -9,14 +9,19 @@
 #include <mutex>
 #include <thread>
 
+#include <time.h>
+
 #include <QCoreApplication>
 #include <QEvent>
+#include <QEventLoop>
+#include <QTimer>
 
 #include "common/CoreReset.h"
 #include "FakeSensorManager.h"
 #include "Platform.h"
 #include "core/App.h"
 #include "plugin/EcdisPlugin.h"
+#include "plugin/EventHandOver.h"
 #include "korvel/sensors/SensorData.h"
 #include "korvel/sensors/SensorEvents.h"
 #include "sensors/Sensors.h"
@@ -141,5 +146,58 @@ void BM_Event14_ForeignThreadLatency(benchmark::State& state)
 }
 // Two seconds of events: the manual time is the latency alone, far below the pacing.
 BENCHMARK(BM_Event14_ForeignThreadLatency)->UseManualTime()->Iterations(1000)->Unit(benchmark::kMicrosecond);
+
+double threadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// What the intake costs the main thread at a sustained rate (events per second, the argument):
+// a foreign thread posts event 14 evenly for one second per iteration while the main thread runs
+// its event loop. Goals: at most 0.5 % of a core at 500/s, at most 4 µs per event at 2000/s.
+void BM_Event14_MainThreadCpu(benchmark::State& state)
+{
+    BoundModule module;
+    if (!module.sensors()) {
+        state.SkipWithError("the sensor intake was not created");
+        return;
+    }
+    std::atomic<int64_t> handled{0};
+    QObject::connect(module.sensors(), &korvel::ecs::sensorsProc::Sensors::sensorDataReceived,
+                     [&] { handled.fetch_add(1); });
+    // Rate 0: the module's main thread with no event at all, for reference.
+    const int64_t rate = state.range(0);
+    const auto period = std::chrono::nanoseconds(rate > 0 ? 1000000000 / rate : 2000000000);
+    double cpu = 0.0;
+    double wall = 0.0;
+    int64_t posted = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        const auto end = start + std::chrono::seconds(1);
+        std::thread poster([&] {
+            for (auto next = start; rate > 0 && next < end; next += period) {
+                std::this_thread::sleep_until(next);
+                if (module.plugin->isEventAcceptable(14))
+                    module.plugin->onEvent(14, module.identity, module.payload);
+                ++posted;
+            }
+        });
+        const double cpu0 = threadCpuSeconds();
+        QEventLoop loop;
+        QTimer::singleShot(1000 + 2 * korvel::ecs::EventHandOver::kIntervalMs, &loop, &QEventLoop::quit);
+        loop.exec();
+        cpu += threadCpuSeconds() - cpu0;
+        wall += std::chrono::duration<double>(Clock::now() - start).count();
+        poster.join();
+    }
+    state.counters["events"] = static_cast<double>(handled.load());
+    state.counters["main_cpu_pct"] = 100.0 * cpu / wall;
+    state.counters["us_per_event"] = handled.load() > 0 ? 1e6 * cpu / static_cast<double>(handled.load()) : 0.0;
+    if (handled.load() != posted)
+        state.SkipWithError("events were lost");
+}
+BENCHMARK(BM_Event14_MainThreadCpu)->Arg(0)->Arg(500)->Arg(2000)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace

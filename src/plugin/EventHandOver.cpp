@@ -7,7 +7,8 @@ namespace korvel::ecs {
 EventHandOver::EventHandOver(Handler handler, QObject* parent)
     : QObject(parent), m_handler(std::move(handler)), m_timer(this)
 {
-    m_timer.setSingleShot(true);
+    // Repeats while events keep coming: no timer to set up again at every batch.
+    m_timer.setSingleShot(false);
     m_timer.setTimerType(Qt::PreciseTimer);
     m_timer.setInterval(kIntervalMs);
     connect(&m_timer, &QTimer::timeout, this, &EventHandOver::onTick);
@@ -60,7 +61,8 @@ std::size_t EventHandOver::waiting() const
 void EventHandOver::onWake()
 {
     drain();
-    m_timer.start();
+    if (!m_timer.isActive())
+        m_timer.start();
 }
 
 void EventHandOver::onTick()
@@ -70,11 +72,11 @@ void EventHandOver::onTick()
         if (m_queue.empty()) {
             // Quiet: the next event wakes the thread again.
             m_scheduled = false;
+            m_timer.stop();
             return;
         }
     }
     drain();
-    m_timer.start();
 }
 
 void EventHandOver::drain()

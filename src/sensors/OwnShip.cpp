@@ -1,6 +1,7 @@
 #include "sensors/OwnShip.h"
 
 #include <QCoreApplication>
+#include <QThread>
 #include <QTimer>
 #include <QtGlobal>
 
@@ -204,7 +205,29 @@ void OwnShip::restoreLastPosition(const std::shared_ptr<ISdkOwnShip>& object)
     emit positionChanged(lat, lon);
 }
 
+OwnShip::EngineHold::EngineHold(OwnShip& ship)
+{
+    if (QThread::currentThread() != ship.thread())
+        return;
+    m_ship = &ship;
+    if (ship.m_holds++ == 0)
+        ship.m_heldObject = ship.lockedEngineObject();
+}
+
+OwnShip::EngineHold::~EngineHold()
+{
+    if (m_ship && --m_ship->m_holds == 0)
+        m_ship->m_heldObject.reset();
+}
+
 std::shared_ptr<ISdkOwnShip> OwnShip::engineObject() const
+{
+    if (QThread::currentThread() == thread() && m_holds > 0)
+        return m_heldObject;
+    return lockedEngineObject();
+}
+
+std::shared_ptr<ISdkOwnShip> OwnShip::lockedEngineObject() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_sdkOwnShip.lock();

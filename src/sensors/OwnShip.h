@@ -153,8 +153,25 @@ signals:
 private slots:
     void onVesselSettingsChanged(int setting, const QVariant& value);
 
+public:
+    // Holds the engine's own-ship object for one sensor record on own ship's thread: the
+    // setters, the anchor watch and the receivers of the signals then take it once, not for
+    // every value.
+    class EngineHold
+    {
+    public:
+        explicit EngineHold(OwnShip& ship);
+        ~EngineHold();
+        EngineHold(const EngineHold&) = delete;
+        EngineHold& operator=(const EngineHold&) = delete;
+
+    private:
+        OwnShip* m_ship = nullptr;  // null off own ship's thread
+    };
+
 private:
     std::shared_ptr<ISdkOwnShip> engineObject() const;
+    std::shared_ptr<ISdkOwnShip> lockedEngineObject() const;
     double readAttribute(int code) const;
     bool writeAttribute(int code, double value);
     // Emits `changed` only when the engine took the value.
@@ -190,6 +207,8 @@ private:
     std::weak_ptr<ISdkOwnShip> m_sdkOwnShip;
 
     // Main thread only: host events reach own ship there.
+    std::shared_ptr<ISdkOwnShip> m_heldObject;
+    int m_holds = 0;
     std::shared_ptr<korvel::bam::IAlertKey> m_anchorAlertKey;
     std::shared_ptr<korvel::bam::IAlertKey> m_anchorEscalationKey;
     std::shared_ptr<korvel::bam::IAlertFilter> m_anchorAlertFilter;

@@ -207,6 +207,7 @@ void Sensors::setData(const SensorDataEvent& event)
     OwnShip* ownShip = lookup::ownShip(lookup::quiet);
     if (!ownShip)
         return;
+    const OwnShip::EngineHold hold(*ownShip);
 
     switch (event.dataType) {
     case SensorDatatype::GnssLatLon:
