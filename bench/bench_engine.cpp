@@ -1,6 +1,11 @@
 #include <benchmark/benchmark.h>
 
+#include <QDir>
+#include <QFile>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPainter>
 
 #include "ChartData.h"
@@ -47,6 +52,85 @@ void BM_MainSceneFrame(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_MainSceneFrame)->Arg(12000)->Arg(40000)->Arg(150000)->Unit(benchmark::kMillisecond);
+
+// GeoJSON coordinates (nested arrays ending in [lon, lat]) moved east by dx degrees.
+QJsonValue shiftedEast(const QJsonValue& coordinates, double dx)
+{
+    QJsonArray array = coordinates.toArray();
+    if (!array.isEmpty() && array.first().isDouble()) {
+        array[0] = array.first().toDouble() + dx;
+        return array;
+    }
+    for (int i = 0; i < array.size(); ++i)
+        array[i] = shiftedEast(array.at(i), dx);
+    return array;
+}
+
+// The shipped chart data with every feature `times` times, the copies a few metres apart.
+std::shared_ptr<const sim::ChartStore> denserCharts(int times)
+{
+    std::vector<std::shared_ptr<sim::FakeChartDataSet>> datasets;
+    const QDir storage(sim::ChartStore::defaultRoot() + "/enc_storage");
+    for (const QString& name : storage.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+        auto dataset = std::make_shared<sim::FakeChartDataSet>();
+        dataset->name = name;
+        const QDir dir(storage.filePath(name));
+        for (const QString& file : dir.entryList({"*.geojson"}, QDir::Files, QDir::Name)) {
+            QFile in(dir.filePath(file));
+            if (!in.open(QIODevice::ReadOnly))
+                continue;
+            QJsonObject cell = QJsonDocument::fromJson(in.readAll()).object();
+            const QJsonArray features = cell.value("features").toArray();
+            QJsonArray copies;
+            int id = 0;
+            for (int copy = 0; copy < times; ++copy) {
+                for (const QJsonValue& value : features) {
+                    QJsonObject feature = value.toObject();
+                    QJsonObject geometry = feature.value("geometry").toObject();
+                    geometry["coordinates"] = shiftedEast(geometry.value("coordinates"), copy * 0.0002);
+                    feature["geometry"] = geometry;
+                    feature["id"] = ++id;
+                    copies.append(feature);
+                }
+            }
+            cell["features"] = copies;
+            if (auto read = sim::ChartStore::readCell(QJsonDocument(cell).toJson(), name))
+                dataset->cells.push_back(read);
+        }
+        datasets.push_back(dataset);
+    }
+    return std::make_shared<const sim::ChartStore>(std::move(datasets));
+}
+
+// A full-HD frame at one step of the chart window's scale list (first argument), over the demo
+// chart or one with ten times its features (second argument). Goal: at most 8 ms over the demo
+// chart and 16 ms over the denser one, at every step.
+void BM_ChartFrameFullHd(benchmark::State& state)
+{
+    MainScene main;
+    main.scene.setViewSize(1920, 1080);
+    main.scene.setScale(static_cast<double>(state.range(0)));
+    static const auto tenfold = denserCharts(10);
+    sim::SceneSnapshot snapshot = main.scene.snapshot();
+    if (state.range(1) == 10)
+        snapshot.store = tenfold;
+    if (!snapshot.store || snapshot.store->cellsByScale().empty()) {
+        state.SkipWithError("no chart data (data/charts)");
+        return;
+    }
+    QImage image(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        QPainter painter(&image);
+        sim::paintScene(painter, snapshot);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ChartFrameFullHd)
+    ->ArgsProduct({{500, 1000, 2500, 4000, 8000, 12000, 25000, 45000, 90000, 180000, 350000, 700000, 1500000, 3000000,
+                    6000000, 12000000, 25000000, 45000000, 100000000},
+                   {1, 10}})
+    ->ArgNames({"scale", "density"})
+    ->Unit(benchmark::kMillisecond);
 
 // A drag step and a wheel step as the viewing state makes them: plane conversions, a new
 // centre, and a zoom about the pointer.

@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
+#include <unordered_map>
 
 #include <GeographicLib/Geodesic.hpp>
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStaticText>
 
 #include "sdk/FeatureAttributeCodeEnum.h"
 #include "sdk/ITarget.h"
@@ -68,6 +72,133 @@ int firstColour(const FakeChartObject& object)
     return list.isEmpty() ? value.toInt() : list.front().toInt();
 }
 
+// One feature in the Mercator plane, with the attributes a frame asks of it.
+struct PlaneFeature
+{
+    const FakeChartObject* object = nullptr;
+    QPainterPath path;  // areas and lines
+    std::vector<QPointF> points;  // point features; NaN where the point does not project
+    std::vector<QString> labels;  // soundings: the depth as drawn, empty without a depth
+    double scamin = qQNaN();
+    double value1 = qQNaN();  // DRVAL1, VALDCO or VALSOU
+    double value2 = qQNaN();  // DRVAL2
+};
+
+// A loaded cell's features projected once: frames only map them with their view's transform.
+struct PlaneCell
+{
+    std::vector<PlaneFeature> areas;  // depth, dredged and land areas
+    std::vector<PlaneFeature> lines;  // depth contours and coastlines
+    std::vector<PlaneFeature> points;
+};
+
+QString soundingText(double depth)
+{
+    return QString::number(depth, 'f', depth < 31.0 && std::fmod(depth, 1.0) != 0.0 ? 1 : 0);
+}
+
+QPainterPath planePath(const FeatureGeometry& geometry, bool close)
+{
+    QPainterPath result;
+    result.setFillRule(Qt::OddEvenFill);
+    for (const auto& part : geometry.parts) {
+        QPolygonF polygon;
+        polygon.reserve(static_cast<int>(part.size()));
+        for (const QPointF& point : part) {
+            QPointF mercator;
+            if (geoToMercator(point, mercator))
+                polygon.append(mercator);
+        }
+        if (polygon.size() < 2)
+            continue;
+        result.addPolygon(polygon);
+        if (close)
+            result.closeSubpath();
+    }
+    return result;
+}
+
+std::shared_ptr<const PlaneCell> projectCell(const FakeChartCell& cell)
+{
+    auto projected = std::make_shared<PlaneCell>();
+    for (const auto& object : cell.features) {
+        const int c = object->classCode;
+        const FeatureGeometry& g = object->geometry;
+        PlaneFeature f;
+        f.object = object.get();
+        f.scamin = numberAttribute(*object, SCAMIN);
+        if (g.type == FeatureGeometry::Area && (c == kDEPARE || c == kDRGARE || c == kLNDARE || c == kSLCONS)) {
+            f.path = planePath(g, true);
+            f.value1 = numberAttribute(*object, DRVAL1, 0.0);
+            f.value2 = numberAttribute(*object, DRVAL2, 0.0);
+            projected->areas.push_back(std::move(f));
+        } else if (c == kDEPCNT || c == kCOALNE || (c == kLNDARE && g.type == FeatureGeometry::Line)) {
+            f.path = planePath(g, false);
+            f.value1 = c == kDEPCNT ? numberAttribute(*object, VALDCO) : qQNaN();
+            projected->lines.push_back(std::move(f));
+        } else if (g.type == FeatureGeometry::Point && !g.parts.empty()) {
+            for (std::size_t i = 0; i < g.parts.front().size(); ++i) {
+                QPointF mercator(qQNaN(), qQNaN());
+                geoToMercator(g.parts.front()[i], mercator);
+                f.points.push_back(mercator);
+                if (c == kSOUNDG) {
+                    const double depth = i < g.depths.size() ? g.depths[i] : qQNaN();
+                    f.labels.push_back(std::isfinite(depth) ? soundingText(depth) : QString());
+                }
+            }
+            f.value1 = numberAttribute(*object, VALSOU);
+            projected->points.push_back(std::move(f));
+        }
+    }
+    return projected;
+}
+
+// Projected cells by cell; a cell is never changed once loaded, and a new load makes new cells.
+std::shared_ptr<const PlaneCell> planeCell(const std::shared_ptr<FakeChartCell>& cell)
+{
+    struct Entry
+    {
+        std::weak_ptr<FakeChartCell> cell;
+        std::shared_ptr<const PlaneCell> projected;
+    };
+    static std::mutex mutex;
+    static std::unordered_map<const FakeChartCell*, Entry> cache;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        const auto it = cache.find(cell.get());
+        if (it != cache.end() && it->second.cell.lock() == cell)
+            return it->second.projected;
+    }
+    auto projected = projectCell(*cell);
+    std::lock_guard<std::mutex> lock(mutex);
+    for (auto it = cache.begin(); it != cache.end();)
+        it = it->second.cell.expired() ? cache.erase(it) : std::next(it);
+    cache[cell.get()] = {cell, projected};
+    return projected;
+}
+
+// Laid-out sounding texts, by text, for the thread that paints.
+const QStaticText& staticText(const QString& text, const QFont& font)
+{
+    thread_local QHash<QString, QStaticText> texts;
+    auto it = texts.find(text);
+    if (it == texts.end()) {
+        QStaticText laidOut(text);
+        laidOut.setTextFormat(Qt::PlainText);
+        laidOut.setPerformanceHint(QStaticText::AggressiveCaching);
+        laidOut.prepare(QTransform(), font);
+        it = texts.insert(text, laidOut);
+    }
+    return *it;
+}
+
+QPen cosmeticPen(const QColor& colour, double width, Qt::PenStyle style = Qt::SolidLine)
+{
+    QPen pen(colour, width, style);
+    pen.setCosmetic(true);
+    return pen;
+}
+
 class Painter
 {
 public:
@@ -75,6 +206,7 @@ public:
         : p(painter), s(scene), pal(scenePalette(scene.palette)), m_projection(scene.view)
     {
         const QRectF seen = s.view.geoBounds();
+        m_view = seen;
         // A margin so that symbols at the edge are drawn.
         m_seen = seen.adjusted(-seen.width() * 0.05, -seen.height() * 0.05, seen.width() * 0.05, seen.height() * 0.05);
     }
@@ -86,8 +218,10 @@ public:
             return;
         if (s.store) {
             effectiveSafetyContour();
-            for (const auto& cell : s.store->cellsByScale())
-                paintCell(*cell);
+            const auto& cells = s.store->cellsByScale();
+            const std::size_t firstFilled = coveringCell(cells);
+            for (std::size_t i = 0; i < cells.size(); ++i)
+                paintCell(cells[i], i >= firstFilled);
         }
         paintCellFrames();
         paintRoutes(p, s, m_projection);
@@ -109,16 +243,37 @@ public:
 private:
     bool toItem(const QPointF& lonLat, QPointF& item) const { return m_projection.geoToItem(lonLat, item); }
 
-    bool shown(const FakeChartObject& object) const
+    bool shownAtAll(const PlaneFeature& feature) const
     {
-        if (s.hiddenViewingGroups.count(object.viewingGroup))
+        if (s.hiddenViewingGroups.count(feature.object->viewingGroup))
             return false;
-        if (s.scaminFilter) {
-            const double scamin = numberAttribute(object, SCAMIN);
-            if (std::isfinite(scamin) && s.view.scale > scamin)
-                return false;
+        return !(s.scaminFilter && std::isfinite(feature.scamin) && s.view.scale > feature.scamin);
+    }
+
+    bool shown(const PlaneFeature& feature) const
+    {
+        return shownAtAll(feature) && boundsTouch(feature.object->geometry.bounds, m_seen);
+    }
+
+    // The last (best) displayed cell that holds the whole view with every area it has: its
+    // fills, which cover a cell whole, hide those of the cells before it. 0 when none does.
+    std::size_t coveringCell(const std::vector<std::shared_ptr<FakeChartCell>>& cells) const
+    {
+        for (std::size_t i = cells.size(); i-- > 0;) {
+            if (!cells[i]->visible || !cells[i]->extent().contains(m_view))
+                continue;
+            const auto plane = planeCell(cells[i]);
+            if (!plane->areas.empty() &&
+                std::all_of(plane->areas.begin(), plane->areas.end(), [&](const auto& f) { return shownAtAll(f); }))
+                return i;
         }
-        return boundsTouch(object.geometry.bounds, m_seen);
+        return 0;
+    }
+
+    // Whole turns that bring a cell next to the view's centre (cells across 180°).
+    int turnsTowardsView(const QRectF& extent) const
+    {
+        return static_cast<int>(std::lround((s.view.longitude - extent.center().x()) / 360.0));
     }
 
     // The shallowest contour in the data at or below the chosen safety contour.
@@ -166,80 +321,87 @@ private:
         return pal.veryShallow;
     }
 
-    void paintCell(const FakeChartCell& cell)
+    void paintCell(const std::shared_ptr<FakeChartCell>& cellPointer, bool fills)
     {
+        const FakeChartCell& cell = *cellPointer;
         if (!cell.visible)
             return;
         const QRectF extent = cell.extent();
         if (!boundsTouch(extent, m_seen) && !boundsTouch(extent.translated(-360, 0), m_seen))
             return;
+        const QTransform toItem = m_projection.mercatorToItem(turnsTowardsView(extent));
         // Better charts cover coarser ones only inside their own extent.
         QPolygonF clip;
         for (const QPointF& corner : {extent.topLeft(), extent.topRight(), extent.bottomRight(), extent.bottomLeft()}) {
-            QPointF item;
-            if (!toItem(corner, item))
+            QPointF mercator;
+            if (!geoToMercator(corner, mercator))
                 return;
-            clip.append(item);
+            clip.append(toItem.map(mercator));
         }
+        const std::shared_ptr<const PlaneCell> plane = planeCell(cellPointer);
         p.save();
-        p.setClipRegion(QRegion(clip.toPolygon()));
-        p.setPen(Qt::NoPen);
-        for (const auto& object : cell.features) {
-            const int c = object->classCode;
-            if (object->geometry.type != FeatureGeometry::Area || !shown(*object))
-                continue;
-            if (c == kDEPARE || c == kDRGARE)
-                p.setBrush(depthColour(numberAttribute(*object, DRVAL1, 0.0), numberAttribute(*object, DRVAL2, 0.0)));
-            else if (c == kLNDARE || c == kSLCONS)
-                p.setBrush(pal.land);
-            else
-                continue;
-            p.drawPath(path(object->geometry, true));
+        if (!extent.contains(m_view))
+            p.setClipRegion(QRegion(clip.toPolygon()));
+        const QTransform item = p.transform();
+        p.setTransform(toItem * item);
+        if (fills) {
+            // Edges of fills meet edges of fills: no antialiasing needed there.
+            p.setRenderHint(QPainter::Antialiasing, false);
+            p.setPen(Qt::NoPen);
+            for (const PlaneFeature& f : plane->areas) {
+                if (!shown(f))
+                    continue;
+                const int c = f.object->classCode;
+                p.setBrush(c == kDEPARE || c == kDRGARE ? depthColour(f.value1, f.value2) : pal.land);
+                p.drawPath(f.path);
+            }
+            p.setRenderHint(QPainter::Antialiasing, true);
         }
         p.setBrush(Qt::NoBrush);
-        for (const auto& object : cell.features) {
-            const int c = object->classCode;
-            if (!shown(*object))
+        const QPen coast = cosmeticPen(pal.coast, 1.5);
+        const QPen contour = cosmeticPen(pal.contour, 1.0);
+        const QPen safetyContour = cosmeticPen(pal.safetyContour, 2.0);
+        for (const PlaneFeature& f : plane->lines) {
+            if (!shown(f))
                 continue;
-            if (c == kDEPCNT) {
-                const double v = numberAttribute(*object, VALDCO);
-                const bool safety = v == m_safetyValue;
-                p.setPen(QPen(safety ? pal.safetyContour : pal.contour, safety ? 2.0 : 1.0));
-                p.drawPath(path(object->geometry, false));
-            } else if (c == kCOALNE || (c == kLNDARE && object->geometry.type == FeatureGeometry::Line)) {
-                p.setPen(QPen(pal.coast, 1.5));
-                p.drawPath(path(object->geometry, false));
-            }
+            if (f.object->classCode == kDEPCNT)
+                p.setPen(f.value1 == m_safetyValue ? safetyContour : contour);
+            else
+                p.setPen(coast);
+            p.drawPath(f.path);
         }
+        // Symbols and texts keep their size: drawn in item pixels at their mapped points.
+        p.setTransform(item);
         QFont font = p.font();
         font.setPixelSize(10);
         p.setFont(font);
-        for (const auto& object : cell.features) {
-            if (object->geometry.type != FeatureGeometry::Point || !shown(*object))
-                continue;
-            paintPoints(*object);
+        for (const PlaneFeature& f : plane->points) {
+            if (shown(f))
+                paintPoints(f, toItem);
         }
         p.restore();
     }
 
-    void paintPoints(const FakeChartObject& object)
+    void paintPoints(const PlaneFeature& feature, const QTransform& toItem)
     {
+        const FakeChartObject& object = *feature.object;
         const int c = object.classCode;
-        const auto& points = object.geometry.parts.front();
-        for (std::size_t i = 0; i < points.size(); ++i) {
-            QPointF at;
-            if (!toItem(points[i], at) || at.x() < -20 || at.y() < -20 || at.x() > s.view.width + 20 ||
-                at.y() > s.view.height + 20)
+        for (std::size_t i = 0; i < feature.points.size(); ++i) {
+            if (std::isnan(feature.points[i].x()))
+                continue;
+            const QPointF at = toItem.map(feature.points[i]);
+            if (at.x() < -20 || at.y() < -20 || at.x() > s.view.width + 20 || at.y() > s.view.height + 20)
                 continue;
             if (c == kSOUNDG) {
-                const double depth = i < object.geometry.depths.size() ? object.geometry.depths[i] : qQNaN();
-                if (!std::isfinite(depth))
+                if (i >= feature.labels.size() || feature.labels[i].isEmpty())
                     continue;
+                const double depth = object.geometry.depths[i];
                 p.setPen(depth < s.safetyDepth ? pal.soundingShallow : pal.soundingDeep);
-                const QString text = QString::number(depth, 'f', depth < 31.0 && std::fmod(depth, 1.0) != 0.0 ? 1 : 0);
-                p.drawText(QRectF(at.x() - 20, at.y() - 8, 40, 16), Qt::AlignCenter, text);
+                const QStaticText& text = staticText(feature.labels[i], p.font());
+                const QSizeF size = text.size();
+                p.drawStaticText(at - QPointF(size.width() / 2.0, size.height() / 2.0), text);
             } else if (c == kOBSTRN || c == kWRECKS || c == kUWTROC) {
-                paintDanger(object, at);
+                paintDanger(object, feature.value1, at);
             } else if (c >= kBOYCAR && c <= kBOYSPP) {
                 paintBuoy(object, at);
             } else if (c >= kBCNCAR && c <= kBCNSPP) {
@@ -298,9 +460,8 @@ private:
         p.drawEllipse(at, 2, 2);
     }
 
-    void paintDanger(const FakeChartObject& object, const QPointF& at)
+    void paintDanger(const FakeChartObject& object, double depth, const QPointF& at)
     {
-        const double depth = numberAttribute(object, VALSOU);
         // Dangers above the safety contour stand out.
         const bool dangerous = !(depth >= s.safetyContour);
         p.setPen(QPen(pal.danger, 1.0, dangerous ? Qt::SolidLine : Qt::DotLine));
@@ -544,6 +705,7 @@ private:
     const SceneSnapshot& s;
     const ScenePalette& pal;
     const ViewProjection m_projection;
+    QRectF m_view;
     QRectF m_seen;
     double m_safetyValue = qQNaN();
 };

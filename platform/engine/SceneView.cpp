@@ -77,6 +77,26 @@ bool ViewProjection::geoToItem(const QPointF& lonLat, QPointF& item) const
     return true;
 }
 
+QTransform ViewProjection::mercatorToItem(int turns) const
+{
+    if (!m_centreProjects)
+        return QTransform();
+    const double m = m_mercatorPerPixel;
+    const double m11 = m_cos / m, m21 = m_sin / m, m12 = m_sin / m, m22 = -m_cos / m;
+    const double centreX = (m_view.longitude - 360.0 * turns) * M_PI / 180.0 * kEarthRadius;
+    return QTransform(m11, m12, m21, m22, m_view.width / 2.0 - m11 * centreX - m21 * m_centreY,
+                      m_view.height / 2.0 - m12 * centreX - m22 * m_centreY);
+}
+
+bool geoToMercator(const QPointF& lonLat, QPointF& mercator)
+{
+    const double lat = lonLat.y();
+    if (!std::isfinite(lat) || !std::isfinite(lonLat.x()) || std::abs(lat) > kMaxLatitude)
+        return false;
+    mercator = QPointF(lonLat.x() * M_PI / 180.0 * kEarthRadius, mercatorY(lat));
+    return true;
+}
+
 bool SceneView::geoToPlane(const QPointF& lonLat, QPointF& plane) const
 {
     return ViewProjection(*this).geoToPlane(lonLat, plane);

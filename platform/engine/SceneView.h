@@ -4,6 +4,7 @@
 // at the centre latitude).
 #include <QPointF>
 #include <QRectF>
+#include <QTransform>
 
 namespace sim {
 
@@ -35,6 +36,11 @@ struct SceneView
     QRectF geoBounds() const;
 };
 
+// Metres on the sphere east of Greenwich (no wrap) and north of the equator in Mercator's
+// projection; false where it has no answer. Scale and rotation of a view are an affine map of
+// these, so a frame can draw paths made once.
+bool geoToMercator(const QPointF& lonLat, QPointF& mercator);
+
 // The projection of one view with the terms every point shares (centre, scale, rotation)
 // worked out once: SceneView converts through it, a frame draws all its points with one.
 class ViewProjection
@@ -45,6 +51,9 @@ public:
     bool geoToPlane(const QPointF& lonLat, QPointF& plane) const;
     bool planeToGeo(const QPointF& plane, QPointF& lonLat) const;
     bool geoToItem(const QPointF& lonLat, QPointF& item) const;
+    // Item pixels from Mercator metres (geoToMercator), with the longitude moved by whole
+    // turns; the identity when the centre does not project.
+    QTransform mercatorToItem(int turns = 0) const;
 
 private:
     SceneView m_view;

@@ -80,6 +80,30 @@ TEST_F(ScenePainting, LandAndDepthAreasInTheirColoursBetterChartOnTop)
     EXPECT_EQ(at(image, 9.99, 20.05), day.deep);
 }
 
+// Frames after the first reuse the cells' projected paths: each view must still put every area
+// where its own projection puts the point.
+TEST_F(ScenePainting, AreasStayInPlaceAcrossScalesRotationsAndCentres)
+{
+    const struct
+    {
+        double scale, rotation, lat, lon;
+    } views[] = {
+        {100000, 0, 10.05, 20.05},    {100000, 30, 10.05, 20.05}, {80000, 90, 10.05, 20.07},
+        {300000, -135, 10.04, 20.06}, {150000, 0, 10.06, 20.06},
+    };
+    const auto& day = scenePalette(0);
+    for (const auto& v : views) {
+        SCOPED_TRACE(testing::Message() << "1:" << v.scale << " " << v.rotation << "°");
+        ASSERT_TRUE(scene.setScale(v.scale));
+        ASSERT_TRUE(scene.setRotation(v.rotation));
+        ASSERT_TRUE(scene.setCenter(QGeoCoordinate(v.lat, v.lon)));
+        const QImage image = paint();
+        EXPECT_EQ(at(image, 10.08, 20.05), day.land);
+        EXPECT_EQ(at(image, 10.05, 20.09), day.veryShallow);
+        EXPECT_EQ(at(image, 10.015, 20.085), day.mediumShallow);
+    }
+}
+
 TEST_F(ScenePainting, DepthShadingFollowsTheContoursOfTheScene)
 {
     const struct
