@@ -19,22 +19,23 @@ namespace {
 using korvel::ecs::App;
 using korvel::ecs::settings::ChartSettings;
 
-// 4 trees of 30 top groups with 4 children each: 600 display groups.
-std::vector<DisplayGroupsTree> benchTrees()
+// 4 trees of top groups with 4 children each: `groups` display groups (600 by default); with
+// `inverted` every group's visibility the other way round.
+std::vector<DisplayGroupsTree> benchTrees(int groups = 600, bool inverted = false)
 {
     std::vector<DisplayGroupsTree> trees;
     int number = 10000;
     for (int t = 0; t < 4; ++t) {
         DisplayGroupsTree tree;
         tree.name = L"tree." + std::to_wstring(t);
-        for (int g = 0; g < 30; ++g) {
+        for (int g = 0; g < groups / 20; ++g) {
             DisplayGroup top;
             top.name = L"viewing_group." + std::to_wstring(number++);
-            top.visible = g % 2 == 0;
+            top.visible = (g % 2 == 0) != inverted;
             for (int c = 0; c < 4; ++c) {
                 DisplayGroup child;
                 child.name = L"viewing_group." + std::to_wstring(number++);
-                child.visible = c % 3 != 0;
+                child.visible = (c % 3 != 0) != inverted;
                 top.children.push_back(child);
             }
             tree.root.children.push_back(top);
@@ -44,12 +45,12 @@ std::vector<DisplayGroupsTree> benchTrees()
     return trees;
 }
 
-// The core with a window holding the scenes "main" and "overview", both with the trees, and a
-// system "Standard" preset covering every group.
+// The core with a window holding the scenes "main" and "overview", both with the trees, and two
+// system presets covering every group: "Standard" (the trees as made) and "Inverted".
 class ChartBench
 {
 public:
-    ChartBench()
+    explicit ChartBench(int groups = 600)
     {
         QDir(m_shared.path()).mkdir("presets");
         App* app = App::GetInstance();
@@ -68,13 +69,19 @@ public:
             auto* item = app->getEngine()->rootObjects().value(0)->findChild<sim::SceneFBO*>(name);
             if (!item)
                 return;
-            item->fakeScene()->setDisplayGroupsTrees(benchTrees());
             m_scenes.push_back(item->fakeScene());
         }
         ChartSettings capture(m_config.path() + "/", m_shared.path());
         capture.readChartObjectsPresets();
-        m_ready = capture.savePreset("Captured") &&
-                  QFile::rename(m_config.path() + "/presets/Captured.json", m_shared.path() + "/presets/Standard.json");
+        m_ready = true;
+        for (const bool inverted : {true, false}) {
+            for (sim::FakeSDKScene* scene : m_scenes)
+                scene->setDisplayGroupsTrees(benchTrees(groups, inverted));
+            const QString name = inverted ? "Inverted" : "Standard";
+            m_ready = m_ready && capture.savePreset("Captured") &&
+                      QFile::rename(m_config.path() + "/presets/Captured.json",
+                                    m_shared.path() + "/presets/" + name + ".json");
+        }
     }
     ~ChartBench() { testsupport::releaseCore(); }
 
@@ -120,10 +127,13 @@ void BM_ChartSettingsFirstLoad(benchmark::State& state)
 }
 BENCHMARK(BM_ChartSettingsFirstLoad)->Unit(benchmark::kMillisecond);
 
-// Applying a preset of 4 trees with 600 display groups to the scenes.
-void BM_LoadPreset600Groups(benchmark::State& state)
+// Applying a preset of 4 trees with N display groups (first argument) to the scenes: the one they
+// show already (second argument 0), or one that switches every group (1: the loads alternate
+// between two opposite presets). Goal: linear in N, at most 50 ms for 2400 groups.
+void BM_LoadPreset(benchmark::State& state)
 {
-    ChartBench bench;
+    const int groups = static_cast<int>(state.range(0));
+    ChartBench bench(groups);
     if (!bench.ready()) {
         state.SkipWithError("scenes not set up");
         return;
@@ -131,15 +141,21 @@ void BM_LoadPreset600Groups(benchmark::State& state)
     QTemporaryDir config;
     ChartSettings chart(config.path() + "/", bench.shared());
     chart.readChartObjectsPresets();
+    bool inverted = false;
     for (auto _ : state) {
-        if (!chart.loadPreset("Standard"))
+        if (state.range(1))
+            inverted = !inverted;
+        if (!chart.loadPreset(inverted ? "Inverted" : "Standard"))
             state.SkipWithError("load failed");
         state.PauseTiming();
         bench.forget();
         state.ResumeTiming();
     }
-    state.SetItemsProcessed(state.iterations() * 600);
+    state.SetItemsProcessed(state.iterations() * groups);
 }
-BENCHMARK(BM_LoadPreset600Groups)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadPreset)
+    ->ArgsProduct({{600, 2400, 9600}, {0, 1}})
+    ->ArgNames({"groups", "switched"})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -82,18 +82,15 @@ bool parseTrees(const QByteArray& json, std::vector<DisplayGroupsTree>& trees, Q
     return true;
 }
 
-// Sets every group of that name below (not including) the given one.
-bool setVisibleIn(DisplayGroup& group, const std::wstring& name, bool visible)
+// N of a group named "viewing_group.N"; -1 for other names.
+int viewingGroupNumber(const std::wstring& name)
 {
-    bool found = false;
-    for (DisplayGroup& child : group.children) {
-        if (child.name == name) {
-            child.visible = visible;
-            found = true;
-        }
-        found = setVisibleIn(child, name, visible) || found;
-    }
-    return found;
+    static const std::wstring kPrefix = L"viewing_group.";
+    if (name.compare(0, kPrefix.size(), kPrefix) != 0)
+        return -1;
+    bool ok = false;
+    const int number = QString::fromStdWString(name.substr(kPrefix.size())).toInt(&ok);
+    return ok ? number : -1;
 }
 
 const DisplayGroup* findIn(const DisplayGroup& group, const std::wstring& name)
@@ -203,10 +200,13 @@ bool FakeSDKScene::setDisplayGroupVisible(const std::wstring& name, bool visible
     {
         Lock lock(m_mutex);
         ensureTrees();
-        for (DisplayGroupsTree& tree : m_trees)
-            found = setVisibleIn(tree.root, name, visible) || found;
-        if (found)
-            updateHiddenViewingGroups();
+        const auto named = m_groupsByName.find(name);
+        found = named != m_groupsByName.end();
+        if (found) {
+            for (DisplayGroup* group : named->second)
+                group->visible = visible;
+            updateHiddenViewingGroup(viewingGroupNumber(name));
+        }
     }
     m_journal.record(QStringLiteral("ISDKScene::setDisplayGroupVisible"), {QString::fromStdWString(name), visible});
     if (found)
@@ -344,7 +344,13 @@ std::optional<bool> FakeSDKScene::displayGroupVisible(const QString& name) const
 {
     Lock lock(m_mutex);
     const std::wstring wanted = name.toStdWString();
-    const auto store = m_treesSet ? nullptr : chartStore();
+    if (m_treesSet) {
+        const auto named = m_groupsByName.find(wanted);
+        if (named == m_groupsByName.end())
+            return std::nullopt;
+        return named->second.front()->visible;
+    }
+    const auto store = chartStore();
     const std::vector<DisplayGroupsTree> ofData =
         store ? store->displayGroupsTrees() : std::vector<DisplayGroupsTree>();
     for (const DisplayGroupsTree& tree : m_treesSet ? m_trees : ofData) {
@@ -356,18 +362,15 @@ std::optional<bool> FakeSDKScene::displayGroupVisible(const QString& name) const
 
 namespace {
 
-void hiddenGroups(const DisplayGroup& group, std::set<int>& hidden)
+void indexGroups(DisplayGroup& group, std::unordered_map<std::wstring, std::vector<DisplayGroup*>>& byName,
+                 std::unordered_map<int, std::vector<DisplayGroup*>>& byViewingGroup)
 {
-    static const QString kPrefix = QStringLiteral("viewing_group.");
-    for (const DisplayGroup& child : group.children) {
-        const QString name = QString::fromStdWString(child.name);
-        if (!child.visible && name.startsWith(kPrefix)) {
-            bool ok = false;
-            const int number = name.mid(kPrefix.size()).toInt(&ok);
-            if (ok)
-                hidden.insert(number);
-        }
-        hiddenGroups(child, hidden);
+    for (DisplayGroup& child : group.children) {
+        byName[child.name].push_back(&child);
+        const int number = viewingGroupNumber(child.name);
+        if (number >= 0)
+            byViewingGroup[number].push_back(&child);
+        indexGroups(child, byName, byViewingGroup);
     }
 }
 
@@ -408,9 +411,26 @@ void FakeSDKScene::ensureTrees()
 
 void FakeSDKScene::updateHiddenViewingGroups()
 {
+    m_groupsByName.clear();
+    m_groupsByViewingGroup.clear();
+    for (DisplayGroupsTree& tree : m_trees)
+        indexGroups(tree.root, m_groupsByName, m_groupsByViewingGroup);
     m_hiddenViewingGroups.clear();
-    for (const DisplayGroupsTree& tree : m_trees)
-        hiddenGroups(tree.root, m_hiddenViewingGroups);
+    for (const auto& [number, groups] : m_groupsByViewingGroup)
+        updateHiddenViewingGroup(number);
+}
+
+void FakeSDKScene::updateHiddenViewingGroup(int number)
+{
+    const auto groups = m_groupsByViewingGroup.find(number);
+    if (groups == m_groupsByViewingGroup.end())
+        return;
+    const bool hidden =
+        std::any_of(groups->second.begin(), groups->second.end(), [](const DisplayGroup* g) { return !g->visible; });
+    if (hidden)
+        m_hiddenViewingGroups.insert(number);
+    else
+        m_hiddenViewingGroups.erase(number);
 }
 
 void FakeSDKScene::notify(int change)
@@ -753,7 +773,7 @@ void FakeSDKScene::setChartStore(std::shared_ptr<const ChartStore> store)
         if (m_treesOfData) {
             m_treesSet = false;
             m_trees.clear();
-            m_hiddenViewingGroups.clear();
+            updateHiddenViewingGroups();
         }
     }
     notify(ContentChanged);

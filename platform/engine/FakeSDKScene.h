@@ -2,6 +2,7 @@
 // Stand-in for one chart scene: keeps what it is told, answers from what tests configure.
 #include <atomic>
 #include <map>
+#include <unordered_map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -200,7 +201,9 @@ private:
     // The edit layer's points in the rectangle, as chart objects.
     std::list<IChartObjectSP> editPointsIn(const QRectF& rect) const;
     // Call with the lock held, after the trees change.
+    // Indexes the trees' groups and works out which viewing groups they hide.
     void updateHiddenViewingGroups();
+    void updateHiddenViewingGroup(int number);
     // The trees of the chart data when none were set; called under the lock.
     void ensureTrees();
 
@@ -238,6 +241,10 @@ private:
     std::map<int, bool> m_sceneParameterResults;
     std::set<int> m_unreadableSceneParameters;
     std::vector<DisplayGroupsTree> m_trees;
+    // The groups of the trees by name and by the viewing group they stand for: a switch finds
+    // its groups without walking the trees. Pointers into m_trees, remade when it is replaced.
+    std::unordered_map<std::wstring, std::vector<DisplayGroup*>> m_groupsByName;
+    std::unordered_map<int, std::vector<DisplayGroup*>> m_groupsByViewingGroup;
     // Until trees are set, the scene has those of its chart data (made on first use).
     bool m_treesSet = false;
     bool m_treesOfData = false;

@@ -274,12 +274,13 @@ bool ChartSettings::loadPreset(const QString& name)
         KLOG(4) << "failed display mode";
 
     if (object.contains(kDisplayGroups)) {
+        GroupStates states{groupStates(scene), groupStates(overview)};
         // QJsonObject iterates its members in ascending name order.
         const QJsonObject trees = object.value(kDisplayGroups).toObject();
         for (auto tree = trees.begin(); tree != trees.end(); ++tree) {
             const QJsonObject groups = tree.value().toObject();
             for (auto group = groups.begin(); group != groups.end(); ++group) {
-                if (!loadDisplayGroups(scene, overview, group.key(), group.value().toObject()))
+                if (!loadDisplayGroups(scene, overview, group.key(), group.value().toObject(), states))
                     KLOG(4) << "failed display groups";
             }
         }
@@ -288,17 +289,52 @@ bool ChartSettings::loadPreset(const QString& name)
     return true;
 }
 
+QHash<QString, bool> ChartSettings::groupStates(ISDKScene* scene)
+{
+    QHash<QString, bool> states;
+    std::vector<DisplayGroupsTree> trees;
+    if (!scene || !scene->getDisplayGroupsTrees(trees))
+        return states;
+    std::vector<const DisplayGroup*> pending;
+    for (const DisplayGroupsTree& tree : trees)
+        pending.push_back(&tree.root);
+    while (!pending.empty()) {
+        const DisplayGroup* group = pending.back();
+        pending.pop_back();
+        for (const DisplayGroup& child : group->children) {
+            states.insert(QString::fromStdWString(child.name), child.visible);
+            pending.push_back(&child);
+        }
+    }
+    return states;
+}
+
 bool ChartSettings::loadDisplayGroups(ISDKScene* main, ISDKScene* overview, const QString& name,
-                                      const QJsonObject& group) const
+                                      const QJsonObject& group, GroupStates& states) const
 {
     // Depth first: a group before its children.
-    if (group.contains(kVisible) && !setGroupVisible(main, overview, name, group.value(kVisible).toBool(false))) {
-        KLOG(4) << "failed to set display group visibility: " << name;
-        return false;
+    if (group.contains(kVisible)) {
+        const bool visible = group.value(kVisible).toBool(false);
+        const auto shows = [&](const QHash<QString, bool>& of) {
+            const auto it = of.constFind(name);
+            return it != of.constEnd() && *it == visible;
+        };
+        // A group the scenes do not list still goes to the engine, which says whether it knows it.
+        const bool unchanged =
+            shows(states.main) && (!overview || !m_overviewGroups.contains(name) || shows(states.overview));
+        if (!unchanged) {
+            if (!setGroupVisible(main, overview, name, visible)) {
+                KLOG(4) << "failed to set display group visibility: " << name;
+                return false;
+            }
+            states.main.insert(name, visible);
+            if (overview && m_overviewGroups.contains(name))
+                states.overview.insert(name, visible);
+        }
     }
     for (auto child = group.begin(); child != group.end(); ++child) {
         if (child.key() != kVisible)
-            loadDisplayGroups(main, overview, child.key(), child.value().toObject());
+            loadDisplayGroups(main, overview, child.key(), child.value().toObject(), states);
     }
     return true;
 }

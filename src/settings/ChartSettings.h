@@ -6,6 +6,7 @@
 #include <set>
 #include <vector>
 
+#include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QObject>
@@ -160,7 +161,16 @@ private:
     void loadHardSettings();
 
     void displayGroupToJson(QJsonObject& out, const DisplayGroup& group) const;
-    bool loadDisplayGroups(ISDKScene* main, ISDKScene* overview, const QString& name, const QJsonObject& group) const;
+    // Visibility of each display group of the scenes, as a preset load finds them and changes them:
+    // the load switches only groups whose visibility changes.
+    struct GroupStates
+    {
+        QHash<QString, bool> main;
+        QHash<QString, bool> overview;
+    };
+    static QHash<QString, bool> groupStates(ISDKScene* scene);
+    bool loadDisplayGroups(ISDKScene* main, ISDKScene* overview, const QString& name, const QJsonObject& group,
+                           GroupStates& states) const;
     // The overview (may be null) follows the overview groups only.
     bool setGroupVisible(ISDKScene* main, ISDKScene* overview, const QString& name, bool visible) const;
 

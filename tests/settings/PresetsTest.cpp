@@ -330,6 +330,37 @@ TEST_F(Presets, LoadAppliesGroupsDepthFirstInNameOrder)
     EXPECT_EQ(problems(), 0);
 }
 
+// The scenes are asked only for the groups whose visibility the preset changes.
+TEST_F(Presets, LoadSwitchesOnlyGroupsThatChange)
+{
+    userPreset("Dim.json", R"({
+        "version": 1, "display_mode": 1,
+        "display_groups": {
+            "Standard": {"viewing_group.21010": {"visible": false}, "viewing_group.21040": {"visible": true}},
+            "Text": {"texts.11": {"visible": false}, "texts.23": {"visible": true}}
+        }
+    })");
+    m_chart->readChartObjectsPresets();
+    clearJournals();
+    ASSERT_TRUE(m_chart->loadPreset("Dim"));
+    // The groups shown already stay untouched, on both scenes.
+    EXPECT_EQ(groupCalls(main()), (QStringList{"viewing_group.21010-", "texts.11-"}));
+    EXPECT_EQ(groupCalls(overview()), QStringList{"texts.11-"});
+
+    clearJournals();
+    ASSERT_TRUE(m_chart->loadPreset("Dim"));
+    EXPECT_TRUE(groupCalls(main()).isEmpty());
+    EXPECT_TRUE(groupCalls(overview()).isEmpty());
+    EXPECT_EQ(m_chart->getSetting(CS::CHART_OBJECTS_CURRENT_PRESET), QVariant("Dim"));
+
+    // A group switched on the overview alone is switched back there.
+    ASSERT_TRUE(overview().setDisplayGroupVisible(L"texts.11", true));
+    clearJournals();
+    ASSERT_TRUE(m_chart->loadPreset("Dim"));
+    EXPECT_EQ(groupCalls(overview()), QStringList{"texts.11-"});
+    EXPECT_EQ(problems(), 0);
+}
+
 TEST_F(Presets, LoadGoesOnPastGroupsTheSceneDoesNotKnow)
 {
     userPreset("Odd.json", R"({
