@@ -13,6 +13,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <ostream>
 
 #include "FakeApplicationSettings.h"
 #include "SceneFBO.h"
@@ -33,6 +34,12 @@ struct SweepCase
     const char* kind;
     QJsonValue value;
 };
+
+// Names the case in the test's name, the same in every run.
+void PrintTo(const SweepCase& c, std::ostream* os)
+{
+    *os << c.file << " " << c.kind;
+}
 
 QJsonValue longText()
 {

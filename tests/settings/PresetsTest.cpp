@@ -319,9 +319,9 @@ TEST_F(Presets, LoadAppliesGroupsDepthFirstInNameOrder)
     m_chart->readChartObjectsPresets();
     clearJournals();
     ASSERT_TRUE(m_chart->loadPreset("Order"));
-    EXPECT_EQ(groupCalls(main()),
-              (QStringList{"viewing_group.101000-", "viewing_group.101010-", "viewing_group.101020+",
-                           "viewing_group.2-", "viewing_group.21010-", "texts.11-", "texts.23-"}));
+    // viewing_group.101020 is shown already: it is not switched.
+    EXPECT_EQ(groupCalls(main()), (QStringList{"viewing_group.101000-", "viewing_group.101010-", "viewing_group.2-",
+                                               "viewing_group.21010-", "texts.11-", "texts.23-"}));
     // Only the overview groups reach the overview.
     EXPECT_EQ(groupCalls(overview()), (QStringList{"texts.11-", "texts.23-"}));
     EXPECT_EQ(main().sceneParameter(0), QVariant(2));

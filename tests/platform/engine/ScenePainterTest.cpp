@@ -88,7 +88,7 @@ TEST_F(ScenePainting, AreasStayInPlaceAcrossScalesRotationsAndCentres)
     {
         double scale, rotation, lat, lon;
     } views[] = {
-        {100000, 0, 10.05, 20.05},    {100000, 30, 10.05, 20.05}, {80000, 90, 10.05, 20.07},
+        {100000, 0, 10.05, 20.05},    {150000, 30, 10.05, 20.05}, {120000, 90, 10.05, 20.07},
         {300000, -135, 10.04, 20.06}, {150000, 0, 10.06, 20.06},
     };
     const auto& day = scenePalette(0);
