@@ -284,28 +284,6 @@ private:
         m_safetyValue = it == depths.end() ? qQNaN() : *it;
     }
 
-    QPainterPath path(const FeatureGeometry& geometry, bool close) const
-    {
-        QPainterPath result;
-        result.setFillRule(Qt::OddEvenFill);
-        for (const auto& part : geometry.parts) {
-            QPolygonF polygon;
-            polygon.reserve(static_cast<int>(part.size()));
-            for (const QPointF& point : part) {
-                QPointF item;
-                if (toItem(point, item))
-                    polygon.append(item);
-            }
-            if (polygon.size() < 2)
-                continue;
-            if (close)
-                result.addPolygon(polygon), result.closeSubpath();
-            else
-                result.addPolygon(polygon);
-        }
-        return result;
-    }
-
     QColor depthColour(double d1, double d2) const
     {
         if (d1 < 0.0 && !(d2 > 0.0))
@@ -488,7 +466,11 @@ private:
                     p.drawEllipse(at, 10, 10);
             }
         } else {
-            p.drawPath(path(object.geometry, object.geometry.type == FeatureGeometry::Area));
+            const QTransform item = p.transform();
+            p.setTransform(m_projection.mercatorToItem(turnsTowardsView(object.geometry.bounds)) * item);
+            p.setPen(cosmeticPen(pal.highlight, 3.0));
+            p.drawPath(planePath(object.geometry, object.geometry.type == FeatureGeometry::Area));
+            p.setTransform(item);
         }
     }
 
