@@ -265,7 +265,7 @@ void FakeGeometryEditLayer::setBoundary(std::vector<QGeoCoordinate> boundary)
 
 void FakeGeometryEditLayer::useFramedBoundary()
 {
-    Lock lock(mutex);
+    LayersLock lock(mutex);
     m_boundary.clear();
     m_boundarySet = false;
 }

@@ -80,8 +80,9 @@ TEST_F(TableViewManagerTest, BrokenFilesGiveNoWidths)
         writeFile(c.content);
         env.logger->clear();
         EXPECT_EQ(manager.getColumnsWidth("LogbookENCsTable"), c.widths);
-        if (c.logged)
+        if (c.logged) {
             EXPECT_TRUE(env.logged(c.logged)) << c.logged;
+        }
     }
     // The folder is there, the file is not.
     QFile::remove(folder + "LogbookENCsTable.json");
