@@ -104,6 +104,53 @@ TEST_F(ScenePainting, AreasStayInPlaceAcrossScalesRotationsAndCentres)
     }
 }
 
+// Areas of one colour are filled together: a hole stays open whichever way its ring runs, and
+// where two such areas overlap the water is filled, not cancelled out.
+TEST_F(ScenePainting, HolesStayOpenAndOverlapsFilledWhenAreasOfOneColourMeet)
+{
+    // A: 0–5 m, west half, with a hole (wound like its outer ring) from 20.02 to 20.05 E;
+    // B: 0–5 m, east of 20.04 E, over the eastern part of the hole.
+    const QByteArray json = R"({"type": "FeatureCollection",
+  "cell": {"name": "ZZ9HOLE1", "edition": 1, "update": 0, "compilationScale": 20000,
+           "bounds": {"south": 10.0, "west": 20.0, "north": 10.1, "east": 20.1}},
+  "features": [
+    {"type": "Feature", "id": 1, "properties": {"class": "DEPARE", "DRVAL1": 0.0, "DRVAL2": 5.0},
+     "geometry": {"type": "Polygon", "coordinates": [
+       [[20.0,10.0],[20.06,10.0],[20.06,10.1],[20.0,10.1],[20.0,10.0]],
+       [[20.02,10.04],[20.05,10.04],[20.05,10.06],[20.02,10.06],[20.02,10.04]]]}},
+    {"type": "Feature", "id": 2, "properties": {"class": "DEPARE", "DRVAL1": 0.0, "DRVAL2": 5.0},
+     "geometry": {"type": "Polygon", "coordinates": [[[20.04,10.0],[20.1,10.0],[20.1,10.1],[20.04,10.1],[20.04,10.0]]]}}
+  ]})";
+    auto dataset = std::make_shared<sim::FakeChartDataSet>();
+    dataset->name = QStringLiteral("Test");
+    dataset->cells.push_back(enginetest::testStore()->datasets().front()->cells.front());  // coarse, 30–50 m
+    QString error;
+    auto cell = sim::ChartStore::readCell(json, QStringLiteral("Test"), &error);
+    ASSERT_TRUE(cell) << error.toStdString();
+    dataset->cells.push_back(cell);
+    scene.setChartStore(
+        std::make_shared<sim::ChartStore>(std::vector<std::shared_ptr<sim::FakeChartDataSet>>{dataset}));
+    ASSERT_TRUE(scene.setScale(300000));
+
+    const QImage image = paint();
+    const auto& day = scenePalette(0);
+    const struct
+    {
+        double lat, lon;
+        QColor colour;
+    } points[] = {
+        {10.05, 20.03, day.deep},  // in the hole only: the coarse chart
+        {10.05, 20.045, day.veryShallow},  // in the hole and in B
+        {10.02, 20.05, day.veryShallow},  // in A and B
+        {10.02, 20.01, day.veryShallow},  // A alone
+        {10.05, 20.08, day.veryShallow},  // B alone
+    };
+    for (const auto& point : points) {
+        SCOPED_TRACE(testing::Message() << point.lat << " " << point.lon);
+        EXPECT_EQ(at(image, point.lat, point.lon), point.colour);
+    }
+}
+
 TEST_F(ScenePainting, DepthShadingFollowsTheContoursOfTheScene)
 {
     const struct
