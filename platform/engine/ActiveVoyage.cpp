@@ -8,13 +8,13 @@
 #include <GeographicLib/Rhumb.hpp>
 
 #include "RouteGeometry.h"
+#include "Units.h"
 
 namespace sim {
 
 namespace {
 
-constexpr double kMetresPerNm = 1852.0;
-constexpr double kEarthRadius = 6371008.8;  // m, the mean radius
+constexpr double kMeanEarthRadius = 6371008.8;  // m, the mean radius
 constexpr double kRadians = M_PI / 180.0;
 // A smaller course change is steered, not turned: it has no wheel-over line.
 constexpr double kSmallestTurnDegrees = 1.0;
@@ -41,7 +41,7 @@ double finiteOr(double value, double fallback)
     return std::isfinite(value) ? value : fallback;
 }
 
-double mercatorY(double latitude)
+double unitMercatorY(double latitude)
 {
     return std::asinh(std::tan(latitude * kRadians));
 }
@@ -134,17 +134,17 @@ VoyageTrack::OnLeg VoyageTrack::onLeg(int leg, const QGeoCoordinate& position) c
         double s13 = 0.0, azimuth = 0.0, back = 0.0;
         geodesic().Inverse(a.latitude(), a.longitude(), position.latitude(), position.longitude(), s13, azimuth, back);
         const double theta = (azimuth - m_legs[leg].courseOut) * kRadians;
-        const double delta = s13 / kEarthRadius;
-        on.crossTrack = kEarthRadius * std::asin(std::sin(delta) * std::sin(theta));
-        on.along = kEarthRadius * std::atan2(std::sin(delta) * std::cos(theta), std::cos(delta));
+        const double delta = s13 / kMeanEarthRadius;
+        on.crossTrack = kMeanEarthRadius * std::asin(std::sin(delta) * std::sin(theta));
+        on.along = kMeanEarthRadius * std::atan2(std::sin(delta) * std::cos(theta), std::cos(delta));
         return on;
     }
     // Rhumb line: straight on Mercator's chart, which keeps right angles; the foot of the
     // perpendicular is found there.
     const auto wrapped = [](double degrees) { return (normalized(degrees + 180.0) - 180.0) * kRadians; };
-    const double yA = mercatorY(a.latitude());
-    const double dxB = wrapped(b.longitude() - a.longitude()), dyB = mercatorY(b.latitude()) - yA;
-    const double dxP = wrapped(position.longitude() - a.longitude()), dyP = mercatorY(position.latitude()) - yA;
+    const double yA = unitMercatorY(a.latitude());
+    const double dxB = wrapped(b.longitude() - a.longitude()), dyB = unitMercatorY(b.latitude()) - yA;
+    const double dxP = wrapped(position.longitude() - a.longitude()), dyP = unitMercatorY(position.latitude()) - yA;
     const double squared = dxB * dxB + dyB * dyB;
     const double t = squared > 0.0 ? (dxP * dxB + dyP * dyB) / squared : 0.0;
     const double footLat = std::atan(std::sinh(yA + t * dyB)) / kRadians;

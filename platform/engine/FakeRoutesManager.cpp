@@ -13,12 +13,12 @@
 #include "SearchPatterns.h"
 #include "korvel/event_dispatch/Events.h"
 #include "sdk/StartVoyageResult.h"
+#include "Units.h"
 
 namespace sim {
 
 namespace {
 
-constexpr double kMetresPerNm = 1852.0;
 constexpr double kSampleMetres = 1000.0;  // legs are followed in steps of at most this
 constexpr double kLatitudeLimit = 85.0;
 constexpr double kShortestLegMetres = 1.0;

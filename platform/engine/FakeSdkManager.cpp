@@ -9,12 +9,11 @@
 
 #include "ChartData.h"
 #include "FakeSDKScene.h"
+#include "Units.h"
 
 namespace sim {
 
 namespace {
-
-constexpr double kManagerMetresPerNm = 1852.0;
 
 bool latitudeOk(double latitude)
 {
@@ -133,7 +132,7 @@ bool FakeSdkManager::directGreatCircle(double& lat, double& lon, double lat0, do
         !std::isfinite(distanceNm))
         return false;
     double outLat = 0.0, outLon = 0.0;
-    GeographicLib::Geodesic::WGS84().Direct(lat0, lon0, azimuth, distanceNm * kManagerMetresPerNm, outLat, outLon);
+    GeographicLib::Geodesic::WGS84().Direct(lat0, lon0, azimuth, distanceNm * kMetresPerNm, outLat, outLon);
     lat = outLat;
     lon = GeographicLib::Math::AngNormalize(outLon);
     return true;
@@ -147,7 +146,7 @@ bool FakeSdkManager::inverseGreatCircle(double& distanceNm, double& azimuth1, do
         return false;
     double metres = 0.0, azi1 = 0.0, azi2 = 0.0;
     GeographicLib::Geodesic::WGS84().Inverse(lat1, lon1, lat2, lon2, metres, azi1, azi2);
-    distanceNm = metres / kManagerMetresPerNm;
+    distanceNm = metres / kMetresPerNm;
     azimuth1 = azimuth360(azi1);
     // azi2 is the forward azimuth at point 2: the way back is opposite.
     azimuth2 = azimuth360(azi2 + 180.0);
@@ -162,7 +161,7 @@ bool FakeSdkManager::inverseRhumbLine(double& distanceNm, double& course, double
         return false;
     double metres = 0.0, azimuth = 0.0;
     GeographicLib::Rhumb::WGS84().Inverse(lat1, lon1, lat2, lon2, metres, azimuth);
-    distanceNm = metres / kManagerMetresPerNm;
+    distanceNm = metres / kMetresPerNm;
     course = azimuth360(azimuth);
     reverseCourse = azimuth360(azimuth + 180.0);
     return true;
@@ -175,7 +174,7 @@ bool FakeSdkManager::directRhumbLine(double& lat, double& lon, double lat0, doub
         !std::isfinite(distanceNm))
         return false;
     double outLat = 0.0, outLon = 0.0;
-    GeographicLib::Rhumb::WGS84().Direct(lat0, lon0, course, distanceNm * kManagerMetresPerNm, outLat, outLon);
+    GeographicLib::Rhumb::WGS84().Direct(lat0, lon0, course, distanceNm * kMetresPerNm, outLat, outLon);
     if (!std::isfinite(outLat) || !std::isfinite(outLon))
         return false;
     lat = outLat;

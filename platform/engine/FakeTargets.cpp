@@ -12,12 +12,11 @@
 #include "FakeSDKScene.h"
 #include "FakeSdkManager.h"
 #include "ulvaric/nmea/Checksum.h"
+#include "Units.h"
 
 namespace sim {
 
 namespace {
-
-constexpr double kMetresPerNm = 1852.0;
 
 bool finite(double v)
 {
