@@ -97,11 +97,10 @@ QString soundingText(double depth)
     return QString::number(depth, 'f', depth < 31.0 && std::fmod(depth, 1.0) != 0.0 ? 1 : 0);
 }
 
-// The geometry's parts in the Mercator plane, leaving out points that do not project and parts
-// left with fewer than `least` points.
-std::vector<QPolygonF> planeParts(const FeatureGeometry& geometry, int least)
+QPainterPath planePath(const FeatureGeometry& geometry, bool close)
 {
-    std::vector<QPolygonF> parts;
+    QPainterPath result;
+    result.setFillRule(Qt::OddEvenFill);
     for (const auto& part : geometry.parts) {
         QPolygonF polygon;
         polygon.reserve(static_cast<int>(part.size()));
@@ -110,52 +109,11 @@ std::vector<QPolygonF> planeParts(const FeatureGeometry& geometry, int least)
             if (geoToMercator(point, mercator))
                 polygon.append(mercator);
         }
-        if (polygon.size() >= least)
-            parts.push_back(std::move(polygon));
-    }
-    return parts;
-}
-
-QPainterPath planePath(const FeatureGeometry& geometry, bool close)
-{
-    QPainterPath result;
-    result.setFillRule(Qt::OddEvenFill);
-    for (const QPolygonF& polygon : planeParts(geometry, 2)) {
+        if (polygon.size() < 2)
+            continue;
         result.addPolygon(polygon);
         if (close)
             result.closeSubpath();
-    }
-    return result;
-}
-
-double signedArea(const QPolygonF& ring)
-{
-    double twice = 0.0;
-    for (int i = 0, j = ring.size() - 1; i < ring.size(); j = i++)
-        twice += ring[j].x() * ring[i].y() - ring[i].x() * ring[j].y();
-    return twice / 2.0;
-}
-
-// An area's rings turned so that outer rings run one way and holes the other way: under the
-// winding rule the areas of one colour then fill as one path, their union, with every pixel
-// filled once however many of them overlap.
-QPainterPath areaPath(const FeatureGeometry& geometry)
-{
-    std::vector<QPolygonF> rings = planeParts(geometry, 3);
-    QPainterPath result;
-    result.setFillRule(Qt::WindingFill);
-    for (std::size_t i = 0; i < rings.size(); ++i) {
-        // A ring inside an odd number of the others is a hole.
-        int depth = 0;
-        for (std::size_t j = 0; j < rings.size(); ++j) {
-            if (j != i && rings[j].containsPoint(rings[i].front(), Qt::OddEvenFill))
-                ++depth;
-        }
-        QPolygonF& ring = rings[i];
-        if ((depth % 2 == 1) == (signedArea(ring) > 0.0))
-            std::reverse(ring.begin(), ring.end());
-        result.addPolygon(ring);
-        result.closeSubpath();
     }
     return result;
 }
@@ -170,7 +128,7 @@ std::shared_ptr<const PlaneCell> projectCell(const FakeChartCell& cell)
         f.object = object.get();
         f.scamin = numberAttribute(*object, SCAMIN);
         if (g.type == FeatureGeometry::Area && (c == kDEPARE || c == kDRGARE || c == kLNDARE || c == kSLCONS)) {
-            f.path = areaPath(g);
+            f.path = planePath(g, true);
             f.value1 = numberAttribute(*object, DRVAL1, 0.0);
             f.value2 = numberAttribute(*object, DRVAL2, 0.0);
             projected->areas.push_back(std::move(f));
@@ -368,33 +326,13 @@ private:
             // Edges of fills meet edges of fills: no antialiasing needed there.
             p.setRenderHint(QPainter::Antialiasing, false);
             p.setPen(Qt::NoPen);
-            // Depth, dredged and land areas do not overlap within a cell: those of one colour
-            // are filled as one path. Shoreline constructions stand on them, in their order.
-            std::vector<std::pair<QRgb, QPainterPath>> byColour;
-            std::vector<const QPainterPath*> constructions;
             for (const PlaneFeature& f : plane->areas) {
                 if (!shown(f))
                     continue;
                 const int c = f.object->classCode;
-                if (c == kSLCONS) {
-                    constructions.push_back(&f.path);
-                    continue;
-                }
-                const QRgb colour = (c == kLNDARE ? pal.land : depthColour(f.value1, f.value2)).rgba();
-                const auto same = std::find_if(byColour.begin(), byColour.end(),
-                                               [colour](const auto& entry) { return entry.first == colour; });
-                if (same == byColour.end())
-                    byColour.emplace_back(colour, f.path);
-                else
-                    same->second.addPath(f.path);
+                p.setBrush(c == kDEPARE || c == kDRGARE ? depthColour(f.value1, f.value2) : pal.land);
+                p.drawPath(f.path);
             }
-            for (const auto& [colour, path] : byColour) {
-                p.setBrush(QColor::fromRgba(colour));
-                p.drawPath(path);
-            }
-            p.setBrush(pal.land);
-            for (const QPainterPath* path : constructions)
-                p.drawPath(*path);
             p.setRenderHint(QPainter::Antialiasing, true);
         }
         p.setBrush(Qt::NoBrush);
