@@ -22,14 +22,17 @@ using settings::GroundingCheckSettings;
 
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kNoCourse = std::numeric_limits<double>::quiet_NaN();
 constexpr int kDepthContourClass = 43;
 constexpr double kApexMetres = 1.0;
 constexpr int kTimeToWheelOverLimitMs = 59999;
 
 }  // namespace
 
-GroundCheckWidgetModel::GroundCheckWidgetModel(QObject* parent) : QObject(parent), m_cts(kNaN), m_currentCourse(kNaN) {}
+GroundCheckWidgetModel::GroundCheckWidgetModel(QObject* parent)
+    : QObject(parent), m_cts(kNoCourse), m_currentCourse(kNoCourse)
+{
+}
 
 GroundCheckWidgetModel::~GroundCheckWidgetModel() = default;
 
@@ -147,8 +150,8 @@ void GroundCheckWidgetModel::onVoyageActivatedChanged(bool isActivated)
         m_voyage = voyage ? voyage->getVoyage() : nullptr;
         return;
     }
-    setCtsRelativeHdg(kNaN);
-    setCts(kNaN);
+    setCtsRelativeHdg(kNoCourse);
+    setCts(kNoCourse);
     m_voyage.reset();
 }
 
@@ -194,7 +197,7 @@ void GroundCheckWidgetModel::onGroundingCheckFinished()
         LOG_E << "grounding check is nullptr";
     // Whatever stops the marks from being built, the strip never shows an older check's.
     if (!parameters) {
-        setCurrentCourse(kNaN);
+        setCurrentCourse(kNoCourse);
         clearHazards();
         return;
     }
