@@ -101,8 +101,7 @@ void ERBLState::buttonDrag(IScene* scene, Qt::MouseButton button, const QPointF&
         return;
     m_layer->setOrigin(origin, qQNaN());
     QGeoCoordinate point;
-    if (scenePosToGeoCoordinate(scene, position, point) && m_window)
-        m_window->setCursorGeoPosition(point);
+    cursorAt(scene, position, point);
     updateErbl(point);
 }
 

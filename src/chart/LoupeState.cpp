@@ -110,8 +110,7 @@ void LoupeState::onHoverEvent(IScene* scene, QHoverEvent* event)
     const QPointF position = rounded(event->posF());
     updateLoupe(scene, position);
     QGeoCoordinate geo;
-    if (scenePosToGeoCoordinate(scene, position, geo) && m_window)
-        m_window->setCursorGeoPosition(geo);
+    cursorAt(scene, position, geo);
 }
 
 void LoupeState::onMousePress(IScene* scene, QMouseEvent* event)

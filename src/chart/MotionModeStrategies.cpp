@@ -366,11 +366,7 @@ bool MainSceneMotionModeStrategy::relativeMotion_CourseUp()
     vessel::OwnShip* ownShip = ownShipOrLog();
     if (!ownShip)
         return false;
-    const double heading = headingOf(*ownShip);
-    m_scene->setRotation(-heading);
-    if (m_tracking)
-        relativeCentre(ownShip, pendingTurn(heading, m_scene->getRotation()));
-    return true;
+    return relativeUp(ownShip, headingOf(*ownShip));
 }
 
 bool MainSceneMotionModeStrategy::relativeMotion_LegUp()
@@ -379,10 +375,14 @@ bool MainSceneMotionModeStrategy::relativeMotion_LegUp()
     if (!ownShip)
         return false;
     // Without a voyage this stays relative, north up, until one starts.
-    const double bearing = currentLegBearing(lookup::voyageState(lookup::quiet));
-    m_scene->setRotation(-bearing);
+    return relativeUp(ownShip, currentLegBearing(lookup::voyageState(lookup::quiet)));
+}
+
+bool MainSceneMotionModeStrategy::relativeUp(vessel::OwnShip* ownShip, double up)
+{
+    m_scene->setRotation(-up);
     if (m_tracking)
-        relativeCentre(ownShip, pendingTurn(bearing, m_scene->getRotation()));
+        relativeCentre(ownShip, pendingTurn(up, m_scene->getRotation()));
     return true;
 }
 

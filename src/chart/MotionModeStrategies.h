@@ -95,6 +95,8 @@ private:
     void borderRecentre(vessel::OwnShip* ownShip);
     // Centres so that own ship is drawn at the fixing position.
     void relativeCentre(vessel::OwnShip* ownShip, double correction);
+    // Turns the scene so that `up` points up and keeps own ship where relative motion has it.
+    bool relativeUp(vessel::OwnShip* ownShip, double up);
     // Course stabilised up: turns when the heading left the deviation; answers whether it did.
     bool stabilisedTurn(double heading);
 

@@ -144,10 +144,8 @@ void RouteState::buttonDrag(IScene* scene, Qt::MouseButton button, const QPointF
         return;
     }
     QGeoCoordinate geo;
-    if (!scenePosToGeoCoordinate(scene, position, geo))
+    if (!cursorAt(scene, position, geo))
         return;
-    if (m_window)
-        m_window->setCursorGeoPosition(geo);
     if (m_dragged->kind != RouteElement::None)
         updatePointPosition(scene, geo);
 }

@@ -219,10 +219,8 @@ void UserMarkerState::buttonDrag(IScene* scene, Qt::MouseButton button, const QP
         return;
     }
     QGeoCoordinate geo;
-    if (!scenePosToGeoCoordinate(scene, position, geo))
+    if (!cursorAt(scene, position, geo))
         return;
-    if (m_window)
-        m_window->setCursorGeoPosition(geo);
     updateDragMarkerPosition(scene, geo);
 }
 

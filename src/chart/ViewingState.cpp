@@ -234,8 +234,7 @@ void ViewingState::buttonDrag(IScene* scene, Qt::MouseButton, const QPointF& pos
         return;
     }
     QGeoCoordinate geo;
-    if (m_window && scenePosToGeoCoordinate(scene, position, geo))
-        m_window->setCursorGeoPosition(geo);
+    cursorAt(scene, position, geo);
     const double dx = position.x() - m_lastDragPosition.x();
     const double dy = -(position.y() - m_lastDragPosition.y());
     m_lastDragPosition = position;
@@ -573,8 +572,7 @@ void ViewingState::onHoverEvent(IScene* scene, QHoverEvent* event)
     if (event->type() == QEvent::HoverEnter)
         setCursor(scene);
     QGeoCoordinate geo;
-    if (scenePosToGeoCoordinate(scene, rounded(event->posF()), geo) && m_window)
-        m_window->setCursorGeoPosition(geo);
+    cursorAt(scene, rounded(event->posF()), geo);
 }
 
 void ViewingState::onTouchEvent(IScene* scene, QTouchEvent* event)
@@ -668,6 +666,15 @@ bool ViewingState::scenePosToGeoCoordinate(IScene* scene, const QPointF& positio
         return false;
     out.setLatitude(geo.y());
     out.setLongitude(geo.x());
+    return true;
+}
+
+bool ViewingState::cursorAt(IScene* scene, const QPointF& position, QGeoCoordinate& geo) const
+{
+    if (!scenePosToGeoCoordinate(scene, position, geo))
+        return false;
+    if (m_window)
+        m_window->setCursorGeoPosition(geo);
     return true;
 }
 

@@ -53,6 +53,8 @@ public:
     // Moves the chart by a pixel offset in the turned screen plane (y up).
     void moveScene(ISDKScene* sdkScene, double dx, double dy);
     bool scenePosToGeoCoordinate(IScene* scene, const QPointF& position, QGeoCoordinate& out) const;
+    // The geographic position under `position`, shown as the cursor's read-out; false off the chart.
+    bool cursorAt(IScene* scene, const QPointF& position, QGeoCoordinate& geo) const;
     // The pick square around the position, turned with the chart: first north-east, second
     // south-west on a north-up chart.
     bool createRectangleGeometry(IScene* scene, const QPointF& position, QGeoCoordinate& first, QGeoCoordinate& second);

@@ -85,6 +85,21 @@ inline void touch(QQuickItem* item, QEvent::Type type, const QList<QPointF>& poi
     QCoreApplication::sendEvent(item, &event);
 }
 
+// A scene item's scale and centre as its engine scene has them.
+inline double sceneScale(sim::SceneFBO* item)
+{
+    double s = 0;
+    item->fakeScene()->getScale(s);
+    return s;
+}
+
+inline QGeoCoordinate sceneCentre(sim::SceneFBO* item)
+{
+    QGeoCoordinate c;
+    item->fakeScene()->getCenter(c);
+    return c;
+}
+
 inline QPointF geoAt(sim::SceneFBO* item, QPointF pixel)
 {
     QPointF geo;

@@ -17,32 +17,12 @@ using charttest::ChartEnv;
 using korvel::ecs::gui::StateType;
 using korvel::ecs::gui::TolvekWindow;
 
+using testsupport::centreOf;
+using testsupport::radialButton;
+
 namespace {
 
 const QGeoCoordinate kShip(54.49, 2.95);
-
-// The radial menu's button with that text.
-QQuickItem* radialButton(QQuickWindow* window, const QString& text)
-{
-    const auto menus = testsupport::quickItems(window->contentItem(), QStringLiteral("radialMenu"));
-    if (menus.isEmpty())
-        return nullptr;
-    std::function<QQuickItem*(QQuickItem*)> find = [&](QQuickItem* item) -> QQuickItem* {
-        for (QQuickItem* child : item->childItems()) {
-            if (child->property("text").toString() == text)
-                return child;
-            if (QQuickItem* found = find(child))
-                return found;
-        }
-        return nullptr;
-    };
-    return find(menus.first());
-}
-
-QPoint centreOf(QQuickItem* item)
-{
-    return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
-}
 
 }  // namespace
 

@@ -22,6 +22,8 @@ using korvel::ecs::gui::OverviewSceneMotionModeStrategy;
 using korvel::ecs::gui::StateType;
 using korvel::ecs::settings::EcsSettings;
 
+using charttest::sceneCentre;
+
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -77,13 +79,6 @@ struct Motion
         return pixel;
     }
 
-    static QGeoCoordinate centre(sim::SceneFBO* item)
-    {
-        QGeoCoordinate c;
-        item->fakeScene()->getCenter(c);
-        return c;
-    }
-
     static double rotation(sim::SceneFBO* item) { return item->fakeScene()->getRotation(); }
 };
 
@@ -135,7 +130,7 @@ TEST(MainMotionTest, TrueMotionTurnsAndRecentresOnlyOutsideTheResetRectangle)
             m.ship->setHdg(c.heading, 0);
         m.ship->SetPosition(geo.y(), geo.x(), 0, 0, 0, 0);
         expectSameRotation(Motion::rotation(m.main), c.rotation);
-        const QGeoCoordinate centre = Motion::centre(m.main);
+        const QGeoCoordinate centre = sceneCentre(m.main);
         if (c.recentred) {
             EXPECT_NEAR(centre.latitude(), geo.y(), 1e-9);
             EXPECT_NEAR(centre.longitude(), geo.x(), 1e-9);
@@ -252,14 +247,14 @@ TEST(MainMotionTest, RelativeMotionCentresOnOwnShipOrStaysWithTrackingOff)
     ASSERT_TRUE(m.ready());
     const QGeoCoordinate ship(54.51, 3.02);
     m.ship->SetPosition(ship.latitude(), ship.longitude(), 0, 0, 0, 0);
-    EXPECT_EQ(Motion::centre(m.main), ship);
+    EXPECT_EQ(sceneCentre(m.main), ship);
 
     m.set(EcsSettings::OWNSHIP_TRACKING_ENABLED, false);
     m.set(EcsSettings::CHART_ORIENTATION, 2);
     m.main->fakeScene()->setCenter(m.start);
     m.ship->setHdg(45, 0);
     expectSameRotation(Motion::rotation(m.main), -45);
-    EXPECT_EQ(Motion::centre(m.main), m.start);
+    EXPECT_EQ(sceneCentre(m.main), m.start);
 }
 
 TEST(MainMotionTest, SettingsChooseTheStrategyButMoveNothingUntilOwnShipChanges)
@@ -302,7 +297,7 @@ TEST(MainMotionTest, AnInvalidPositionLeavesTheCentreAlone)
         m.ship->SetPosition(kNaN, kNaN, 0, 0, 0, 0);
         m.ship->setHdg(30, 0);
         m.ship->setCog(30);
-        EXPECT_EQ(Motion::centre(m.main), m.start);
+        EXPECT_EQ(sceneCentre(m.main), m.start);
     }
 }
 
@@ -419,7 +414,7 @@ TEST(OverviewMotionTest, TrackingNeedsAPositionToStart)
     EXPECT_FALSE(m.overviewStrategy->isTracking());
     EXPECT_TRUE(m.ecs->getSetting(EcsSettings::OVERVIEW_OWNSHIP_TRACKING_ENABLED).toBool());
     m.ship->setCog(30);
-    EXPECT_EQ(Motion::centre(m.overview), m.start);
+    EXPECT_EQ(sceneCentre(m.overview), m.start);
     // The first position starts it: the track button has said "on" all along.
     m.shipAt(m.overview, {20, 20});
     EXPECT_TRUE(m.overviewStrategy->isTracking());

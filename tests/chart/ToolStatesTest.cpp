@@ -28,6 +28,9 @@ using korvel::ecs::gui::StateType;
 using korvel::ecs::gui::TolvekWindow;
 using korvel::ecs::settings::EcsSettings;
 
+using charttest::sceneCentre;
+using charttest::sceneScale;
+
 namespace {
 
 const QGeoCoordinate kShip(54.49, 2.95);
@@ -71,18 +74,6 @@ struct Tools
     {
         const QPointF p = geoAt(item, pixel);
         return QGeoCoordinate(p.y(), p.x());
-    }
-    static QGeoCoordinate centre(sim::SceneFBO* item)
-    {
-        QGeoCoordinate c;
-        item->fakeScene()->getCenter(c);
-        return c;
-    }
-    static double scale(sim::SceneFBO* item)
-    {
-        double s = 0;
-        item->fakeScene()->getScale(s);
-        return s;
     }
     void click(QPointF at, Qt::MouseButton button = Qt::LeftButton, sim::SceneFBO* item = nullptr) const
     {
@@ -134,12 +125,12 @@ TEST(ErblTest, ALeftDragMeasuresBetweenTwoPointsInsteadOfPanning)
     t.env.window->activateState(static_cast<int>(StateType::ERBL));
     auto* state = t.state<ERBLState>();
     QSignalSpy cursor(t.env.window, &TolvekWindow::cursorGeoPositionChanged);
-    const QGeoCoordinate centre = Tools::centre(t.main);
+    const QGeoCoordinate centre = sceneCentre(t.main);
     mouse(t.main, QEvent::MouseButtonPress, QPointF(100, 100));
     mouse(t.main, QEvent::MouseMove, QPointF(150, 120));
     mouse(t.main, QEvent::MouseMove, QPointF(250, 200));
     mouse(t.main, QEvent::MouseButtonRelease, QPointF(250, 200));
-    EXPECT_EQ(Tools::centre(t.main), centre);
+    EXPECT_EQ(sceneCentre(t.main), centre);
     EXPECT_FALSE(state->followsOwnShip());
     expectSame(t.erbl()->origin, Tools::geo(t.main, QPointF(100, 100)));
     EXPECT_TRUE(std::isnan(t.erbl()->heading));
@@ -156,12 +147,12 @@ TEST(ErblTest, ALeftDragMeasuresBetweenTwoPointsInsteadOfPanning)
     expectSame(t.erbl()->origin, QGeoCoordinate(54.51, 2.98));
 
     // The overview still pans.
-    const QGeoCoordinate overviewCentre = Tools::centre(t.overview);
+    const QGeoCoordinate overviewCentre = sceneCentre(t.overview);
     mouse(t.overview, QEvent::MouseButtonPress, QPointF(50, 50));
     mouse(t.overview, QEvent::MouseMove, QPointF(50, 50));
     mouse(t.overview, QEvent::MouseMove, QPointF(90, 80));
     mouse(t.overview, QEvent::MouseButtonRelease, QPointF(90, 80));
-    EXPECT_NE(Tools::centre(t.overview), overviewCentre);
+    EXPECT_NE(sceneCentre(t.overview), overviewCentre);
 }
 
 TEST(ErblTest, TouchTapsAndDragsMeasureAndALongPressOpensTheRadialMenu)
@@ -222,10 +213,10 @@ TEST(ErblTest, WithoutItsLayerTheToolMeasuresNothing)
     EXPECT_TRUE(t.env.logged("erbl layer nullptr", 4));
     state.initialize();
     EXPECT_FALSE(state.activate());
-    const QGeoCoordinate centre = Tools::centre(t.main);
+    const QGeoCoordinate centre = sceneCentre(t.main);
     state.buttonDrag(t.main, Qt::LeftButton, QPointF(10, 10));
     state.buttonDrag(t.main, Qt::LeftButton, QPointF(60, 60));
-    EXPECT_EQ(Tools::centre(t.main), centre);
+    EXPECT_EQ(sceneCentre(t.main), centre);
     QSignalSpy radial(t.env.window, &TolvekWindow::openRadialMenu);
     state.buttonClicked(t.main, Qt::RightButton, QPointF(60, 60));
     EXPECT_EQ(radial.count(), 1);
@@ -254,26 +245,26 @@ TEST(LoupeTest, TheOverviewFollowsTheCursorMagnifiedAndTheOutlineLagsOneStep)
     };
     const auto before = overviewArea();
     t.hover(QPointF(300, 300));
-    expectSame(Tools::centre(t.overview), Tools::geo(t.main, QPointF(300, 300)));
-    EXPECT_DOUBLE_EQ(Tools::scale(t.overview), best);
+    expectSame(sceneCentre(t.overview), Tools::geo(t.main, QPointF(300, 300)));
+    EXPECT_DOUBLE_EQ(sceneScale(t.overview), best);
     EXPECT_EQ(t.contour()->contour, before);
 
     const auto first = overviewArea();
     t.hover(QPointF(100, 120));
-    expectSame(Tools::centre(t.overview), Tools::geo(t.main, QPointF(100, 120)));
+    expectSame(sceneCentre(t.overview), Tools::geo(t.main, QPointF(100, 120)));
     EXPECT_EQ(t.contour()->contour, first);
 
     // Held down: a further 1.5 while the button is held, no pick and no pan.
     QSignalSpy menu(t.env.window, &TolvekWindow::showObjectSelectionMenu);
-    const QGeoCoordinate mainCentre = Tools::centre(t.main);
+    const QGeoCoordinate mainCentre = sceneCentre(t.main);
     mouse(t.main, QEvent::MouseButtonPress, QPointF(200, 200));
-    EXPECT_DOUBLE_EQ(Tools::scale(t.overview), best / 1.5);
+    EXPECT_DOUBLE_EQ(sceneScale(t.overview), best / 1.5);
     mouse(t.main, QEvent::MouseMove, QPointF(240, 220));
-    EXPECT_DOUBLE_EQ(Tools::scale(t.overview), best / 1.5);
-    expectSame(Tools::centre(t.overview), Tools::geo(t.main, QPointF(240, 220)));
+    EXPECT_DOUBLE_EQ(sceneScale(t.overview), best / 1.5);
+    expectSame(sceneCentre(t.overview), Tools::geo(t.main, QPointF(240, 220)));
     mouse(t.main, QEvent::MouseButtonRelease, QPointF(240, 220));
-    EXPECT_DOUBLE_EQ(Tools::scale(t.overview), best);
-    EXPECT_EQ(Tools::centre(t.main), mainCentre);
+    EXPECT_DOUBLE_EQ(sceneScale(t.overview), best);
+    EXPECT_EQ(sceneCentre(t.main), mainCentre);
     EXPECT_EQ(menu.count(), 0);
 
     QSignalSpy radial(t.env.window, &TolvekWindow::openRadialMenu);
@@ -281,11 +272,11 @@ TEST(LoupeTest, TheOverviewFollowsTheCursorMagnifiedAndTheOutlineLagsOneStep)
     EXPECT_EQ(radial.count(), 1);
 
     // A point that does not convert leaves the loupe where it is.
-    const QGeoCoordinate kept = Tools::centre(t.overview);
+    const QGeoCoordinate kept = sceneCentre(t.overview);
     t.main->fakeScene()->setConvertKindFailing(ISDKScene::ItemToGeo, true);
     t.hover(QPointF(10, 10));
     t.main->fakeScene()->setConvertKindFailing(ISDKScene::ItemToGeo, false);
-    EXPECT_EQ(Tools::centre(t.overview), kept);
+    EXPECT_EQ(sceneCentre(t.overview), kept);
 }
 
 TEST(LoupeTest, LeavingPutsTheOverviewBackAndHidesTheOutline)
@@ -293,14 +284,14 @@ TEST(LoupeTest, LeavingPutsTheOverviewBackAndHidesTheOutline)
     Tools t;
     ASSERT_TRUE(t.ready());
     t.overview->fakeScene()->setScale(250000);
-    const QGeoCoordinate centre = Tools::centre(t.overview);
+    const QGeoCoordinate centre = sceneCentre(t.overview);
     t.env.window->activateState(static_cast<int>(StateType::Loupe));
     t.hover(QPointF(500, 500));
-    ASSERT_NE(Tools::centre(t.overview), centre);
+    ASSERT_NE(sceneCentre(t.overview), centre);
     QSignalSpy closed(t.env.window, &TolvekWindow::closeObjectSelectionMenu);
     t.env.window->activateState(static_cast<int>(StateType::Viewing));
-    expectSame(Tools::centre(t.overview), centre);
-    EXPECT_DOUBLE_EQ(Tools::scale(t.overview), 250000);
+    expectSame(sceneCentre(t.overview), centre);
+    EXPECT_DOUBLE_EQ(sceneScale(t.overview), 250000);
     EXPECT_FALSE(t.contour()->isVisible());
     EXPECT_EQ(closed.count(), 1);
 
@@ -314,7 +305,7 @@ TEST(LoupeTest, LeavingPutsTheOverviewBackAndHidesTheOutline)
     EXPECT_FALSE(t.contour()->isVisible());
     EXPECT_EQ(closed.count(), 1);
     t.overview->setSdkSceneAbsent(false);
-    EXPECT_NE(Tools::centre(t.overview), centre);
+    EXPECT_NE(sceneCentre(t.overview), centre);
 }
 
 TEST(LoupeTest, WithoutTheOutlineLayerTheLoupeStillWorks)
@@ -324,7 +315,7 @@ TEST(LoupeTest, WithoutTheOutlineLayerTheLoupeStillWorks)
     t.main->fakeScene()->removeLayer(6);
     t.env.window->activateState(static_cast<int>(StateType::Loupe));
     t.hover(QPointF(300, 300));
-    expectSame(Tools::centre(t.overview), Tools::geo(t.main, QPointF(300, 300)));
+    expectSame(sceneCentre(t.overview), Tools::geo(t.main, QPointF(300, 300)));
 }
 
 TEST(LensTest, TheOverviewScaleOfActivationComesBack)
@@ -335,7 +326,7 @@ TEST(LensTest, TheOverviewScaleOfActivationComesBack)
     t.env.window->activateState(static_cast<int>(StateType::Lens));
     t.overview->fakeScene()->setScale(20000);
     t.env.window->activateState(static_cast<int>(StateType::Viewing));
-    EXPECT_DOUBLE_EQ(Tools::scale(t.overview), 150000);
+    EXPECT_DOUBLE_EQ(sceneScale(t.overview), 150000);
 
     // A scale that could not be read is not "restored" to anything.
     t.overview->fakeScene()->setFailing("getScale", true);
@@ -344,7 +335,7 @@ TEST(LensTest, TheOverviewScaleOfActivationComesBack)
     t.overview->fakeScene()->setFailing("getScale", false);
     t.overview->fakeScene()->setScale(30000);
     t.env.window->activateState(static_cast<int>(StateType::Viewing));
-    EXPECT_DOUBLE_EQ(Tools::scale(t.overview), 30000);
+    EXPECT_DOUBLE_EQ(sceneScale(t.overview), 30000);
 }
 
 // Fixing position and POI

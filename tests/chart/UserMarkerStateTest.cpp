@@ -23,6 +23,9 @@ using korvel::ecs::gui::StateType;
 using korvel::ecs::gui::TolvekWindow;
 using korvel::ecs::gui::UserMarkerState;
 
+using charttest::sceneCentre;
+using charttest::sceneScale;
+
 namespace {
 
 // A started window with the markers tool current, its markers in the host's database.
@@ -87,20 +90,6 @@ struct Markers
         for (const Marker& marker : model->markers())
             list.push_back(marker.index);
         return list;
-    }
-
-    static QGeoCoordinate centre(sim::SceneFBO* item)
-    {
-        QGeoCoordinate c;
-        item->fakeScene()->getCenter(c);
-        return c;
-    }
-
-    static double scale(sim::SceneFBO* item)
-    {
-        double s = 0;
-        item->fakeScene()->getScale(s);
-        return s;
     }
 };
 
@@ -182,7 +171,7 @@ TEST(UserMarkerTest, DraggingMovesTheMarkerWhileTheOverviewFollowsIt)
     Markers m;
     ASSERT_TRUE(m.ready());
     m.click(m.main, {100, 100});
-    const QGeoCoordinate overviewCentre = Markers::centre(m.overview);
+    const QGeoCoordinate overviewCentre = sceneCentre(m.overview);
     double best = 0;
     m.overview->fakeScene()->getBestScale(best);
 
@@ -195,23 +184,23 @@ TEST(UserMarkerTest, DraggingMovesTheMarkerWhileTheOverviewFollowsIt)
         EXPECT_NEAR(m.db->markers().at(0).position.longitude(), expected.longitude(), 1e-9);
         EXPECT_EQ(m.layer()->markers.at(0).position, expected);
         EXPECT_EQ(m.layer()->highlighted, expected);
-        EXPECT_EQ(Markers::centre(m.overview), expected);
-        EXPECT_DOUBLE_EQ(Markers::scale(m.overview), best / 1.5);
+        EXPECT_EQ(sceneCentre(m.overview), expected);
+        EXPECT_DOUBLE_EQ(sceneScale(m.overview), best / 1.5);
     }
     mouse(m.main, QEvent::MouseButtonRelease, {200, 250});
-    EXPECT_EQ(Markers::centre(m.overview), overviewCentre);
-    EXPECT_EQ(Markers::scale(m.overview), 40000);
+    EXPECT_EQ(sceneCentre(m.overview), overviewCentre);
+    EXPECT_EQ(sceneScale(m.overview), 40000);
     EXPECT_EQ(m.indices(), (std::vector<int>{1}));
 
     // A later pan that does not start on a marker also ends on the saved overview.
     m.overview->fakeScene()->setCenter(QGeoCoordinate(54.6, 3.1));
-    const QGeoCoordinate mainBefore = Markers::centre(m.main);
+    const QGeoCoordinate mainBefore = sceneCentre(m.main);
     mouse(m.main, QEvent::MouseButtonPress, {400, 400});
     mouse(m.main, QEvent::MouseMove, {420, 420});
     mouse(m.main, QEvent::MouseMove, {450, 460});
     mouse(m.main, QEvent::MouseButtonRelease, {450, 460});
-    EXPECT_NE(Markers::centre(m.main), mainBefore);
-    EXPECT_EQ(Markers::centre(m.overview), overviewCentre);
+    EXPECT_NE(sceneCentre(m.main), mainBefore);
+    EXPECT_EQ(sceneCentre(m.overview), overviewCentre);
 
     // A press and release shorter than the drag distance on a marker is a click: nothing moves.
     const QPointF at = m.pixelOf(1);

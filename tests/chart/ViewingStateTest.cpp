@@ -30,6 +30,9 @@ using korvel::ecs::gui::StateType;
 using korvel::ecs::gui::TolvekWindow;
 using korvel::ecs::gui::ViewingState;
 
+using charttest::sceneCentre;
+using charttest::sceneScale;
+
 namespace {
 
 // A started window over the shipped chart: both scenes in the sound at 1:40 000, north up.
@@ -55,20 +58,6 @@ struct Viewing
     }
 
     bool ready() const { return main && overview && state; }
-
-    static double scale(sim::SceneFBO* item)
-    {
-        double s = 0;
-        item->fakeScene()->getScale(s);
-        return s;
-    }
-
-    static QGeoCoordinate centre(sim::SceneFBO* item)
-    {
-        QGeoCoordinate c;
-        item->fakeScene()->getCenter(c);
-        return c;
-    }
 };
 
 void expectNear(QPointF a, QPointF b, double tolerance = 1e-9)
@@ -114,28 +103,28 @@ TEST(ViewingStateTest, DragPansFromTheSecondStepWithTheChartUnderThePointer)
     Viewing v;
     ASSERT_TRUE(v.ready());
     QSignalSpy cursor(v.env.window, &TolvekWindow::cursorGeoPositionChanged);
-    const QGeoCoordinate start = Viewing::centre(v.main);
+    const QGeoCoordinate start = sceneCentre(v.main);
     const QPointF grabbed = geoAt(v.main, QPointF(200, 300));
 
     mouse(v.main, QEvent::MouseButtonPress, QPointF(200, 300));
     mouse(v.main, QEvent::MouseMove, QPointF(200, 300));
     // The first step only records where the drag started.
-    EXPECT_EQ(Viewing::centre(v.main), start);
+    EXPECT_EQ(sceneCentre(v.main), start);
     EXPECT_EQ(cursor.count(), 0);
 
     mouse(v.main, QEvent::MouseMove, QPointF(260, 250));
     // A double click is one more move.
     mouse(v.main, QEvent::MouseButtonDblClick, QPointF(320, 260));
     mouse(v.main, QEvent::MouseButtonRelease, QPointF(320, 260));
-    EXPECT_NE(Viewing::centre(v.main), start);
+    EXPECT_NE(sceneCentre(v.main), start);
     // Within a tenth of a pixel (about 1e-4 degrees here).
     expectNear(geoAt(v.main, QPointF(320, 260)), grabbed, 1e-5);
     EXPECT_EQ(cursor.count(), 2);
 
     // After the release the next drag starts afresh.
-    const QGeoCoordinate after = Viewing::centre(v.main);
+    const QGeoCoordinate after = sceneCentre(v.main);
     mouse(v.main, QEvent::MouseMove, QPointF(10, 10));
-    EXPECT_EQ(Viewing::centre(v.main), after);
+    EXPECT_EQ(sceneCentre(v.main), after);
 }
 
 TEST(ViewingStateTest, WheelZoomsAboutThePointer)
@@ -150,10 +139,10 @@ TEST(ViewingStateTest, WheelZoomsAboutThePointer)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.delta.x() + c.delta.y() * 1000);
         for (sim::SceneFBO* item : {v.main, v.overview}) {
-            const double before = Viewing::scale(item);
+            const double before = sceneScale(item);
             const QPointF under = geoAt(item, QPointF(150, 80));
             wheel(item, QPointF(150, 80), c.delta);
-            EXPECT_NEAR(Viewing::scale(item), before / c.factor, before * 1e-9);
+            EXPECT_NEAR(sceneScale(item), before / c.factor, before * 1e-9);
             expectNear(geoAt(item, QPointF(150, 80)), under, 1e-7);
         }
     }
@@ -167,33 +156,33 @@ TEST(ViewingStateTest, RadarModeKeepsTheMainScaleAndIgnoresPinch)
     auto* radar = dynamic_cast<korvel::ecs::RadarModeManager*>(
         v.env.app->GetAppModeManager()->getManager(korvel::ecs::AppModeManager::Radar));
     ASSERT_TRUE(radar);
-    const double overviewBefore = Viewing::scale(v.overview);
+    const double overviewBefore = sceneScale(v.overview);
     // The wheel steps the radar range instead of zooming.
     wheel(v.main, QPointF(100, 100), QPoint(0, 120));
     wheel(v.overview, QPointF(100, 100), QPoint(0, 120));
     EXPECT_EQ(radar->range(), 1.5);
-    EXPECT_NEAR(Viewing::scale(v.overview), overviewBefore / 1.1, 1e-6);
-    const double mainBefore = Viewing::scale(v.main);
+    EXPECT_NEAR(sceneScale(v.overview), overviewBefore / 1.1, 1e-6);
+    const double mainBefore = sceneScale(v.main);
 
     touch(v.main, QEvent::TouchBegin, {QPointF(100, 100), QPointF(200, 100)});
     touch(v.main, QEvent::TouchUpdate, {QPointF(100, 100), QPointF(200, 100)});
     touch(v.main, QEvent::TouchUpdate, {QPointF(50, 100), QPointF(250, 100)});
-    EXPECT_DOUBLE_EQ(Viewing::scale(v.main), mainBefore);
+    EXPECT_DOUBLE_EQ(sceneScale(v.main), mainBefore);
 }
 
 TEST(ViewingStateTest, PinchZoomsByTheRatioOfFingerDistancesAboutTheMidpoint)
 {
     Viewing v;
     ASSERT_TRUE(v.ready());
-    const double before = Viewing::scale(v.main);
+    const double before = sceneScale(v.main);
     touch(v.main, QEvent::TouchBegin, {QPointF(100, 100), QPointF(200, 100)});
     // The first update with two fingers only records their distance.
     touch(v.main, QEvent::TouchUpdate, {QPointF(100, 100), QPointF(200, 100)});
-    EXPECT_DOUBLE_EQ(Viewing::scale(v.main), before);
+    EXPECT_DOUBLE_EQ(sceneScale(v.main), before);
     const QPointF under = geoAt(v.main, QPointF(150, 200));
     touch(v.main, QEvent::TouchUpdate, {QPointF(100, 200), QPointF(200, 200)});
     touch(v.main, QEvent::TouchUpdate, {QPointF(50, 200), QPointF(250, 200)});
-    EXPECT_NEAR(Viewing::scale(v.main), before / 2.0, before * 1e-9);
+    EXPECT_NEAR(sceneScale(v.main), before / 2.0, before * 1e-9);
     expectNear(geoAt(v.main, QPointF(150, 200)), under, 1e-7);
 }
 
@@ -210,13 +199,13 @@ TEST(ViewingStateTest, LongPressOpensTheRadialMenuOnMainOnly)
     touch(v.main, QEvent::TouchEnd, {QPointF(121, 131)});
 
     // Moved: no long press, the chart is dragged instead.
-    const QGeoCoordinate start = Viewing::centre(v.main);
+    const QGeoCoordinate start = sceneCentre(v.main);
     touch(v.main, QEvent::TouchBegin, {QPointF(120, 130)});
     touch(v.main, QEvent::TouchUpdate, {QPointF(140, 130)});
     touch(v.main, QEvent::TouchUpdate, {QPointF(180, 130)});
     QTest::qWait(400);
     touch(v.main, QEvent::TouchEnd, {QPointF(180, 130)});
-    EXPECT_NE(Viewing::centre(v.main), start);
+    EXPECT_NE(sceneCentre(v.main), start);
 
     // The overview ignores a long press.
     touch(v.overview, QEvent::TouchBegin, {QPointF(20, 20)});
@@ -298,13 +287,13 @@ TEST(ViewingStateTest, MissingPiecesAreLoggedAndChangeNothing)
 {
     Viewing v;
     ASSERT_TRUE(v.ready());
-    const QGeoCoordinate start = Viewing::centre(v.main);
+    const QGeoCoordinate start = sceneCentre(v.main);
 
     // A failed plane conversion leaves the centre.
     v.main->fakeScene()->setConvertKindFailing(ISDKScene::GeoToPlane, true);
     v.state->moveScene(v.main->fakeScene(), 10, 10);
     EXPECT_TRUE(v.env.logged("CoordinateTransfrom failure", 1));
-    EXPECT_EQ(Viewing::centre(v.main), start);
+    EXPECT_EQ(sceneCentre(v.main), start);
     v.main->fakeScene()->setConvertKindFailing(ISDKScene::GeoToPlane, false);
 
     v.main->setSdkSceneAbsent(true);
@@ -318,7 +307,7 @@ TEST(ViewingStateTest, MissingPiecesAreLoggedAndChangeNothing)
     EXPECT_TRUE(v.env.logged("scene is nullptr", 4));
     EXPECT_FALSE(out.isValid());
     v.main->setSdkSceneAbsent(false);
-    EXPECT_DOUBLE_EQ(Viewing::scale(v.main), 40000);
+    EXPECT_DOUBLE_EQ(sceneScale(v.main), 40000);
 }
 
 TEST(ViewingStateTest, StateOutsideAMachineOrCore)

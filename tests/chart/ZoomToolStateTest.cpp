@@ -16,6 +16,9 @@ using korvel::ecs::gui::StateType;
 using korvel::ecs::gui::TolvekWindow;
 using korvel::ecs::gui::ZoomToolState;
 
+using charttest::sceneCentre;
+using charttest::sceneScale;
+
 namespace {
 
 // The main scene 1000 × 800 pixels.
@@ -68,20 +71,6 @@ struct Zoom
         mouse(item, QEvent::MouseMove, to, button);
         mouse(item, QEvent::MouseButtonRelease, to, button);
     }
-
-    static double scale(sim::SceneFBO* item)
-    {
-        double s = 0;
-        item->fakeScene()->getScale(s);
-        return s;
-    }
-
-    static QGeoCoordinate centre(sim::SceneFBO* item)
-    {
-        QGeoCoordinate c;
-        item->fakeScene()->getCenter(c);
-        return c;
-    }
 };
 
 }  // namespace
@@ -108,14 +97,14 @@ TEST(ZoomToolTest, ReleaseZoomsByTheRectangleAgainstTheScene)
         ASSERT_TRUE(z.ready());
         z.drag(z.main, c.from, c.to);
         if (c.factor == 0) {
-            EXPECT_EQ(Zoom::scale(z.main), 40000);
+            EXPECT_EQ(sceneScale(z.main), 40000);
             EXPECT_EQ(z.layer()->rectangle.size(), 4u);  // still drawn
             continue;
         }
-        EXPECT_NEAR(Zoom::scale(z.main), 40000 * c.factor, 1e-6);
+        EXPECT_NEAR(sceneScale(z.main), 40000 * c.factor, 1e-6);
         // Centred on the rectangle's middle as converted after the scale change: back at the
         // old centre with the new scale, the new centre lies under the middle pixel.
-        const QGeoCoordinate centre = Zoom::centre(z.main);
+        const QGeoCoordinate centre = sceneCentre(z.main);
         z.main->fakeScene()->setCenter(QGeoCoordinate(54.5, 3.0));
         QPointF pixel;
         ASSERT_TRUE(z.main->fakeScene()->convertPoint(ISDKScene::GeoToItem,
@@ -155,27 +144,27 @@ TEST(ZoomToolTest, OtherInputKeepsTheViewingBehaviour)
     // A left click neither zooms nor opens anything.
     mouse(z.main, QEvent::MouseButtonPress, {200, 200});
     mouse(z.main, QEvent::MouseButtonRelease, {200, 200});
-    EXPECT_EQ(Zoom::scale(z.main), 40000);
+    EXPECT_EQ(sceneScale(z.main), 40000);
 
     // A right-button drag draws, but its release does not zoom; a right click opens the menu.
     z.drag(z.main, {100, 100}, {500, 200}, Qt::RightButton);
     EXPECT_EQ(z.layer()->rectangle.size(), 4u);
-    EXPECT_EQ(Zoom::scale(z.main), 40000);
+    EXPECT_EQ(sceneScale(z.main), 40000);
     mouse(z.main, QEvent::MouseButtonPress, {200, 200}, Qt::RightButton);
     mouse(z.main, QEvent::MouseButtonRelease, {200, 200}, Qt::RightButton);
     EXPECT_EQ(radial.count(), 1);
 
     // A drag on the overview pans it and draws nothing.
     z.layer()->clearRectangle();
-    const QGeoCoordinate before = Zoom::centre(z.overview);
+    const QGeoCoordinate before = sceneCentre(z.overview);
     z.drag(z.overview, {50, 50}, {150, 120});
-    EXPECT_NE(Zoom::centre(z.overview), before);
+    EXPECT_NE(sceneCentre(z.overview), before);
     EXPECT_TRUE(z.layer()->rectangle.empty());
 
     // A tap picks and does not zoom.
     touch(z.main, QEvent::TouchBegin, {QPointF(300, 300)});
     touch(z.main, QEvent::TouchEnd, {QPointF(300, 300)});
-    EXPECT_EQ(Zoom::scale(z.main), 40000);
+    EXPECT_EQ(sceneScale(z.main), 40000);
 }
 
 TEST(ZoomToolTest, ASceneWithoutSizeIsNotZoomed)
@@ -186,8 +175,8 @@ TEST(ZoomToolTest, ASceneWithoutSizeIsNotZoomed)
     z.main->setWidth(0);
     z.main->setHeight(0);
     z.state->processZoom(z.main, {500, 200});
-    EXPECT_EQ(Zoom::scale(z.main), 40000);
-    EXPECT_EQ(Zoom::centre(z.main), QGeoCoordinate(54.5, 3.0));
+    EXPECT_EQ(sceneScale(z.main), 40000);
+    EXPECT_EQ(sceneCentre(z.main), QGeoCoordinate(54.5, 3.0));
 }
 
 TEST(ZoomToolTest, OneFingerDragZoomsOnRelease)
@@ -199,5 +188,5 @@ TEST(ZoomToolTest, OneFingerDragZoomsOnRelease)
     touch(z.main, QEvent::TouchUpdate, {QPointF(500, 200)});
     EXPECT_EQ(z.layer()->rectangle.size(), 4u);
     touch(z.main, QEvent::TouchEnd, {QPointF(500, 200)});
-    EXPECT_NEAR(Zoom::scale(z.main), 40000 * 0.4, 1e-6);
+    EXPECT_NEAR(sceneScale(z.main), 40000 * 0.4, 1e-6);
 }

@@ -93,8 +93,7 @@ protected:
     static void click(QQuickItem* item)
     {
         ASSERT_TRUE(item);
-        QTest::mouseClick(item->window(), Qt::LeftButton, {},
-                          item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+        QTest::mouseClick(item->window(), Qt::LeftButton, {}, testsupport::centreOf(item));
     }
     void screenshot(QQuickWindow* window, const char* name)
     {

@@ -11,6 +11,7 @@
 
 #include "FakeLayers.h"
 #include "FakeTargets.h"
+#include "TargetsCoreFixture.h"
 #include "SceneFBO.h"
 #include "common/HostFixture.h"
 #include "common/TestSupport.h"
@@ -29,24 +30,18 @@ namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-class AisModelTest : public ::testing::Test
+class AisModelTest : public targetstest::TargetsCoreFixture
 {
 protected:
     void SetUp() override
     {
-        testsupport::takeQtWarnings();
-        sim::registerEngineQmlTypes();
-        env = std::make_unique<testsupport::HostEnv>();
-        env->initializeCore();
-        if (auto* core = lookup::targets(lookup::quiet))
-            core->stop();
+        TargetsCoreFixture::SetUp();
         env->logger->clear();
     }
     void TearDown() override
     {
         model.reset();
-        env.reset();
-        EXPECT_TRUE(testsupport::takeQtWarnings().isEmpty());
+        endCore();
     }
 
     // An AIS target of that kind, selected.
@@ -66,7 +61,6 @@ protected:
     }
     static std::set<QString> keys(const QVariantMap& map) { return {map.keyBegin(), map.keyEnd()}; }
 
-    std::unique_ptr<testsupport::HostEnv> env;
     std::unique_ptr<AisModel> model = std::make_unique<AisModel>();
 };
 

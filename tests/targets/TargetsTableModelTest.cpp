@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "FakeTargets.h"
+#include "TargetsCoreFixture.h"
 #include "SceneFBO.h"
 #include "common/HostFixture.h"
 #include "common/TestSupport.h"
@@ -32,17 +33,12 @@ namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-class TargetsTableTest : public ::testing::Test
+class TargetsTableTest : public targetstest::TargetsCoreFixture
 {
 protected:
     void SetUp() override
     {
-        testsupport::takeQtWarnings();
-        sim::registerEngineQmlTypes();
-        env = std::make_unique<testsupport::HostEnv>();
-        env->initializeCore();
-        if (auto* core = lookup::targets(lookup::quiet))
-            core->stop();
+        TargetsCoreFixture::SetUp();
         table = std::make_unique<TargetsTableModel>();
         table->initialize(nullptr);
         proxy = table->proxyModel();
@@ -55,8 +51,7 @@ protected:
         proxyTester.reset();
         tableTester.reset();
         table.reset();
-        env.reset();
-        EXPECT_TRUE(testsupport::takeQtWarnings().isEmpty());
+        endCore();
     }
 
     sim::FakeTargets& engine() { return env->sdk->fakeTargets(); }
@@ -110,7 +105,6 @@ protected:
         return numbers;
     }
 
-    std::unique_ptr<testsupport::HostEnv> env;
     std::unique_ptr<TargetsTableModel> table;
     TargetsTableProxyModel* proxy = nullptr;
     std::unique_ptr<QAbstractItemModelTester> tableTester;

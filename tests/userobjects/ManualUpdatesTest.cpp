@@ -8,6 +8,7 @@
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QSemaphore>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -315,7 +316,12 @@ TEST_F(Media, AStoppedSearchStillFinishesFromItsThread)
     updates.scanUserChartsImport();
     emit updates.stopImportSearch();
     QTRY_VERIFY_WITH_TIMEOUT(!updates.importSearchInProcess(), 10000);
-    EXPECT_LE(updates.importUserChartPathes().size(), 3);
+    // What it found before the stop are files of the medium, each once.
+    const QStringList listed = updates.importUserChartPathes();
+    EXPECT_EQ(QSet<QString>(listed.begin(), listed.end()).size(), listed.size());
+    for (const QString& path : listed)
+        EXPECT_TRUE(QStringList({usb0 + "/a.db3", usb0 + "/b.db3", usb0 + "/c.db3"}).contains(path))
+            << path.toStdString();
 }
 
 }  // namespace

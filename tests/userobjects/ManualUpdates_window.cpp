@@ -116,9 +116,7 @@ TEST(ManualUpdatesWindow, CellsAnUpdateItsHistoryAndAMarker)
     press(visibleItem(window, "selectButton"));
     press(visibleItem(window, "class Wreck"));
     ASSERT_TRUE(visibleItem(window, "ManUpdEditPage"));
-    QQuickItem* chart = main;
-    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier,
-                      chart->mapToScene(QPointF(chart->width() / 2, chart->height() / 2)).toPoint());
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, testsupport::centreOf(main));
     press(visibleItem(window, "saveButton"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return store.manualUpdateCount() == 1; }, 5000));
 
