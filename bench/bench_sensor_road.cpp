@@ -1,7 +1,10 @@
 // The main data road: 10 000 GNSS positions as host event 14 through the plug-in's onEvent,
 // the sensor intake and own ship into the chart engine's own-ship object, on the main thread.
 // "per_event" is the cost of one position. The anchor-watch variant runs with the engine's
-// alarm on and the alert raised, so every position also walks the alert list.
+// alarm on and the alert raised, so every position also walks the alert list. The
+// dead-reckoning variant has the dead-reckoning page's model connected, the sensor manager in
+// dead reckoning with drift whose timer runs out in a few minutes: each datum then runs the mode
+// check with its countdown line (goal: the check adds well under 10 % to a position).
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -17,6 +20,8 @@
 #include "FakeSensorManager.h"
 #include "Platform.h"
 #include "core/App.h"
+#include "gui/GuiBase.h"
+#include "sensors/DeadReconingModel.h"
 #include "plugin/EcdisPlugin.h"
 #include "korvel/sensors/SensorData.h"
 #include "korvel/sensors/SensorEvents.h"
@@ -34,12 +39,13 @@ struct StartedRoad
     sim::Platform platform;
     std::shared_ptr<sim::FakeSdkWrapper> wrapper = std::make_shared<sim::FakeSdkWrapper>();
     std::shared_ptr<korvel::ecs::EcdisPlugin> plugin = std::make_shared<korvel::ecs::EcdisPlugin>();
+    std::shared_ptr<sim::FakeSensorManager> sensorManager = std::make_shared<sim::FakeSensorManager>();
     std::vector<std::any> payloads;
 
     StartedRoad()
     {
         platform.add(korvel::ids::kSdkWrapper, wrapper);
-        platform.add(korvel::ids::kSensorManager, std::make_shared<sim::FakeSensorManager>());
+        platform.add(korvel::ids::kSensorManager, sensorManager);
         platform.remove(korvel::ids::kLogger);  // the road, not the log lines
         plugin->acceptInterfaceManager(platform.interfaceManager());
         plugin->allInterfacesIsRegistered();
@@ -70,9 +76,21 @@ struct StartedRoad
     }
 };
 
-void runPositions(benchmark::State& state, bool anchorAlarm)
+void runPositions(benchmark::State& state, bool anchorAlarm, bool deadReckoning = false)
 {
     StartedRoad road;
+    if (deadReckoning) {
+        auto* gui = App::GetInstance()->GetGui();
+        auto* model = gui ? gui->viewModel<korvel::ecs::gui::DeadReconingModel>("DeadReconingModel") : nullptr;
+        if (!model) {
+            state.SkipWithError("no dead-reckoning model");
+            return;
+        }
+        model->initialize();
+        road.sensorManager->setDeadReckoning(true);
+        road.sensorManager->setDrift({true, 2.5, 45.0, 1.0});
+        road.sensorManager->setDriftTimer(-200);
+    }
     auto* ownShip = App::GetInstance()->GetOwnShip();
     const auto alerts = road.platform.alertsManager();
     if (!alerts) {
@@ -101,6 +119,7 @@ void runPositions(benchmark::State& state, bool anchorAlarm)
         // The stand-in journals every call; that memory is not the module's cost.
         state.PauseTiming();
         alerts->clearJournal();
+        road.sensorManager->clearCalls();
         state.ResumeTiming();
     }
     if (moved != static_cast<int64_t>(state.iterations()) * kEvents)
@@ -123,5 +142,11 @@ void BM_SensorRoad_PositionsAnchorAlarm(benchmark::State& state)
     runPositions(state, true);
 }
 BENCHMARK(BM_SensorRoad_PositionsAnchorAlarm)->Unit(benchmark::kMillisecond);
+
+void BM_SensorRoad_PositionsDeadReckoning(benchmark::State& state)
+{
+    runPositions(state, false, true);
+}
+BENCHMARK(BM_SensorRoad_PositionsDeadReckoning)->Unit(benchmark::kMillisecond);
 
 }  // namespace

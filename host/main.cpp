@@ -441,6 +441,16 @@ std::unique_ptr<sim::Platform> makePlatform(const HostOptions& options, const QS
     dsc.portType = korvel::sensors::PortNone;
     dsc.active = true;
     configs.push_back(dsc);
+    // A pelorus on the starboard bridge wing, for bearings of manual position fixes.
+    korvel::sensors::SensorConfig pelorus;
+    pelorus.type = static_cast<int>(korvel::sensors::SensorType::Pelorus);
+    pelorus.id = pelorus.connectionId = "pelorus-1";
+    pelorus.name = "Pelorus starboard";
+    pelorus.portType = korvel::sensors::PortNone;
+    pelorus.active = true;
+    pelorus.posX = 4.0f;
+    pelorus.posY = 6.5f;
+    configs.push_back(pelorus);
     sensorManager->setConfigs(configs);
     sensorManager->setTransponderLoop(true, std::chrono::seconds(3));
     sensorManager->setDispatcher(platform->dispatcher());
@@ -591,6 +601,9 @@ void describeRun(sim::RunReport& report, const sim::Platform& platform, const st
     });
     report.add("sensorTroubles", [&platform] {
         return sim::sensorTroublesSection(platform.service<sim::FakeSensorManager>(korvel::ids::kSensorManager).get());
+    });
+    report.add("deadReckoning", [&platform] {
+        return sim::deadReckoningSection(platform.service<sim::FakeSensorManager>(korvel::ids::kSensorManager).get());
     });
 }
 

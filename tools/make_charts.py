@@ -148,6 +148,23 @@ def aids(cell, x0, x1):
     cell.point({"class": "UWTROC", "VALSOU": 1.2, "WATLEV": 3, "_viewingGroup": 34051}, 4500.0, 1, 0.93)
 
 
+def landmarks(cell):
+    """Conspicuous marks ashore along the sound, for bearings and distances of position fixes."""
+    for properties, x, side, fraction in (
+            ({"class": "LNDMRK", "CATLMK": [17], "CONVIS": 1, "OBJNAM": "Norrholm Church Spire"},
+             -3000.0, 1, 1.25),
+            ({"class": "LNDMRK", "CATLMK": [17], "CONVIS": 1, "OBJNAM": "Sudland Water Tower"},
+             1500.0, -1, 1.25),
+            ({"class": "LNDMRK", "CATLMK": [3], "CONVIS": 1, "OBJNAM": "Kvarn Chimney"},
+             5500.0, 1, 1.3),
+            ({"class": "LIGHTS", "COLOUR": [1], "HEIGHT": 21.0, "OBJNAM": "Norrholm Light"},
+             -6000.0, 1, 1.05),
+            ({"class": "LIGHTS", "COLOUR": [1], "HEIGHT": 17.0, "OBJNAM": "Sudland Light"},
+             3500.0, -1, 1.05)):
+        properties["_viewingGroup"] = 22220 if properties["class"] == "LNDMRK" else 27070
+        cell.point(properties, x, side, fraction)
+
+
 def distance_marks(cell, x0, x1):
     x = x0
     km = 0
@@ -232,9 +249,11 @@ def main():
     general = Cell("ZZ3SKV01", 90000, -25000.0, 25000.0, -12000.0, 12000.0, 500.0, 1500.0)
     general.build()
     aids(general, -8000.0, 8000.0)
+    landmarks(general)
     approach = Cell("ZZ5SKV01", 12000, -10000.0, 10000.0, -6000.0, 6000.0, 100.0, 500.0)
     approach.build()
     aids(approach, -8000.0, 8000.0)
+    landmarks(approach)
     distance_marks(approach, -10000.0, 10000.0)
     documents = {}
     for cell, information in ((general, "Skarvel Sound, general chart (demonstration, fictional)"),

@@ -99,6 +99,11 @@ IDictionaryManager* FakeSdkManager::dictionaryManager()
     return m_dictionaryPresent ? &m_dictionaries : nullptr;
 }
 
+IPositionFixCalculator* FakeSdkManager::getPositionFixCalculator()
+{
+    return m_positionFixPresent ? &m_positionFix : nullptr;
+}
+
 IAisManager* FakeSdkManager::aisManager()
 {
     return m_aisPresent ? &m_ais : nullptr;

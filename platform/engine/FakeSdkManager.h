@@ -16,6 +16,7 @@
 #include "FakeSencManager.h"
 #include "FakeTargets.h"
 #include "FakeUserObjects.h"
+#include "PositionFixCalculator.h"
 #include "sdk/IAisManager.h"
 #include "sdk/IArpaManager.h"
 #include "sdk/IRadarOverlayManager.h"
@@ -53,8 +54,8 @@ public:
     IArpaManager* arpaManager() override;
     IUserObjectsManager* userObjectsManager() override;
     IRadarOverlayManager* radarManager() override;
-    // LATER(position fixing): the engine's position-fix calculator.
-    IPositionFixCalculator* getPositionFixCalculator() override { return nullptr; }
+    // Null while switched absent.
+    IPositionFixCalculator* getPositionFixCalculator() override;
     // Null while switched absent.
     IDictionaryManager* dictionaryManager() override;
 
@@ -78,6 +79,7 @@ public:
     void setSencManagerPresent(bool present) { m_sencPresent = present; }
     void setGroundCheckManagerPresent(bool present) { m_groundCheckPresent = present; }
     void setDictionaryManagerPresent(bool present) { m_dictionaryPresent = present; }
+    void setPositionFixCalculatorPresent(bool present) { m_positionFixPresent = present; }
     // A geodesy operation ("directGreatCircle", ...) that answers false.
     void setGeodesyFailing(const std::string& operation, bool failing);
     void setPresentationLibraryEdition(const std::string& edition);
@@ -88,6 +90,7 @@ public:
     FakeRoutesManager& fakeRoutesManager() { return m_routes; }
     FakeGroundCheckManager& fakeGroundCheckManager() { return m_groundCheck; }
     FakeDictionaryManager& fakeDictionaryManager() { return m_dictionaries; }
+    FakePositionFixCalculator& fakePositionFixCalculator() { return m_positionFix; }
     // Both target managers' tables, their tick and their controls.
     FakeTargets& fakeTargets() { return *m_targets; }
     // Where the targets' alerts go (the host's alert manager).
@@ -123,6 +126,8 @@ private:
     std::atomic<bool> m_groundCheckPresent{true};
     FakeDictionaryManager m_dictionaries;
     std::atomic<bool> m_dictionaryPresent{true};
+    FakePositionFixCalculator m_positionFix;
+    std::atomic<bool> m_positionFixPresent{true};
     mutable std::mutex m_mutex;
     std::string m_language;
     std::string m_edition = "4.0.0";

@@ -1,6 +1,8 @@
 // The manual observations of layer 13 as the logbook hands them over: each fix with its mark,
 // the reference points of its lines of position, and each line from its point on its bearing,
-// as long as its distance.
+// as long as its distance. The lines being taken and the fix marks of the position fixing are
+// drawn the same way: a bearing without a distance as a line of a few miles, a distance without
+// a bearing as its circle.
 #include <QPainter>
 #include <QtMath>
 
@@ -14,6 +16,9 @@
 namespace sim {
 
 namespace {
+
+// How far a bearing without a distance is drawn.
+constexpr double kObservationLineNm = 3.0;
 
 // The point `nm` nautical miles from (lon, lat) on `bearing`: near enough for a drawn line.
 QPointF observationOffset(const QPointF& lonLat, double bearing, double nm)
@@ -42,8 +47,20 @@ void snapshotObservations(const FakeSDKScene& scene, SceneSnapshot& snapshot)
 {
     if (const auto* layer = dynamic_cast<const FakeObservationLayer*>(scene.layer(CLT_Observation))) {
         std::lock_guard<std::mutex> lock(layer->mutex);
-        if (!layer->observations.empty())
-            snapshot.observations = std::make_shared<const std::vector<Observation>>(layer->observations);
+        std::vector<Observation> all = layer->observations;
+        if (!layer->lops.empty()) {
+            Observation taken;
+            taken.lops = layer->lops;
+            all.push_back(std::move(taken));
+        }
+        for (const ObservationPoint& point : layer->points) {
+            Observation marked;
+            marked.fixLatitude = point.fix.isValid() ? point.fix.latitude() : qQNaN();
+            marked.fixLongitude = point.fix.isValid() ? point.fix.longitude() : qQNaN();
+            all.push_back(std::move(marked));
+        }
+        if (!all.empty())
+            snapshot.observations = std::make_shared<const std::vector<Observation>>(std::move(all));
     }
 }
 
@@ -59,11 +76,22 @@ void paintObservations(QPainter& painter, const SceneSnapshot& scene, const View
             QPointF markAt;
             if (!observationPlaced(lop.latitude, lop.longitude) || !projection.geoToItem(mark, markAt))
                 continue;
-            // The bearing line from the mark, as long as the line's distance.
-            QPointF endAt;
-            if (projection.geoToItem(observationOffset(mark, lop.bearing, lop.distance), endAt)) {
-                painter.setPen(QPen(colour, 2.0, Qt::DashLine));
-                painter.drawLine(markAt, endAt);
+            painter.setPen(QPen(colour, 2.0, Qt::DashLine));
+            painter.setBrush(Qt::NoBrush);
+            if (std::isfinite(lop.bearing)) {
+                // The bearing line from the mark, as long as the line's distance.
+                const double length = std::isfinite(lop.distance) ? lop.distance : kObservationLineNm;
+                QPointF endAt;
+                if (projection.geoToItem(observationOffset(mark, lop.bearing, length), endAt))
+                    painter.drawLine(markAt, endAt);
+            } else if (std::isfinite(lop.distance) && lop.distance > 0.0f) {
+                QPolygonF circle;
+                for (int step = 0; step <= 72; ++step) {
+                    QPointF at;
+                    if (projection.geoToItem(observationOffset(mark, step * 5.0, lop.distance), at))
+                        circle << at;
+                }
+                painter.drawPolyline(circle);
             }
             painter.setPen(QPen(colour, 1.5));
             painter.setBrush(colour);

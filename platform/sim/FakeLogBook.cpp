@@ -469,6 +469,11 @@ bool FakeLogBook::writeManualObservation(const LogRecordManualObservation& recor
 {
     if (!enter("writeManualObservation", args({std::to_string(record.time)})))
         return false;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_observationWriteResult)
+            return false;
+    }
     return onDatabase("writeManualObservation", [&](Connection& c, QString& error) {
         std::vector<qint64> ids;
         if (!c.insert(observationTable(), {&record}, error, &ids))
@@ -957,6 +962,12 @@ void FakeLogBook::setEncWriteResult(bool result)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_encWriteResult = result;
+}
+
+void FakeLogBook::setObservationWriteResult(bool result)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_observationWriteResult = result;
 }
 
 void FakeLogBook::setNewestFirst(bool newestFirst)

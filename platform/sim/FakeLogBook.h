@@ -97,6 +97,8 @@ public:
     void setWriteResult(bool result);  // answer of the two settings writes (kept either way)
     void setEncInstallResult(bool result);  // answer of addEncInstall; a refused record is not kept
     void setEncWriteResult(bool result);  // answer of writeEncRecord; a refused record is not kept
+    // Answer of writeManualObservation; a refused record is not kept.
+    void setObservationWriteResult(bool result);
     void writeAlarm(const LogRecordAlarm& record);
     // Queries deliver newest first (a host may): the module must not rely on the order.
     void setNewestFirst(bool newestFirst);
@@ -164,6 +166,7 @@ private:
     bool m_writeResult = true;
     bool m_encInstallResult = true;
     bool m_encWriteResult = true;
+    bool m_observationWriteResult = true;
     bool m_newestFirst = false;
     std::map<std::string, size_t> m_failAfter;
     std::map<std::string, std::shared_ptr<Gate>> m_gates;

@@ -1,6 +1,7 @@
 #include "FakeSensorManager.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "korvel/event_dispatch/Events.h"
 
@@ -391,7 +392,13 @@ ManualValue FakeSensorManager::getManualStw()
 
 void FakeSensorManager::setDrift(const DriftSettings& drift)
 {
-    storeValue("setDrift", m_drift, drift);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    record("setDrift");
+    m_drift = drift;
+    if (drift.enabled && drift.timer > 0.0)
+        m_driftEnds = now() + static_cast<int64_t>(std::llround(drift.timer * 3600.0));
+    else
+        m_driftEnds.reset();
 }
 
 DriftSettings FakeSensorManager::getDrift()
@@ -401,12 +408,21 @@ DriftSettings FakeSensorManager::getDrift()
 
 int FakeSensorManager::getDriftTimer()
 {
-    return readValue("getDriftTimer", m_driftTimer);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    record("getDriftTimer");
+    if (m_pinnedDriftTimer)
+        return *m_pinnedDriftTimer;
+    if (!m_driftEnds)
+        return INT_MIN;
+    const int64_t elapsed = now() - *m_driftEnds;
+    return static_cast<int>(std::clamp<int64_t>(elapsed, INT_MIN + 1, INT_MAX));
 }
 
 bool FakeSensorManager::isDeadReckoning()
 {
-    return readValue("isDeadReckoning", m_deadReckoning);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    record("isDeadReckoning");
+    return m_deadReckoning || m_manualPosition.enabled;
 }
 
 void FakeSensorManager::setPositionCorrection(double latitude, double longitude)
@@ -726,10 +742,24 @@ void FakeSensorManager::setDeadReckoning(bool deadReckoning)
     m_deadReckoning = deadReckoning;
 }
 
-void FakeSensorManager::setDriftTimer(int seconds)
+void FakeSensorManager::setDriftTimer(std::optional<int> seconds)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_driftTimer = seconds;
+    m_pinnedDriftTimer = seconds;
+}
+
+void FakeSensorManager::setClock(std::function<int64_t()> clock)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_clock = std::move(clock);
+}
+
+int64_t FakeSensorManager::now() const
+{
+    if (m_clock)
+        return m_clock();
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
 }
 
 std::vector<FakeSensorManager::Call> FakeSensorManager::calls() const

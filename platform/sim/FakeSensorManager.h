@@ -135,8 +135,13 @@ public:
     // The troubles standing now, in the order they arose.
     std::vector<korvel::sensors::SensorTrouble> sensorTroubles() const;
 
+    // Dead reckoning: on while set here or while the manual position is enabled.
     void setDeadReckoning(bool deadReckoning);
-    void setDriftTimer(int seconds);
+    // The drift timer (seconds, negative while it runs, INT_MIN without one): counted from each
+    // enabled setDrift with a timer of more than 0 hours, by the clock (seconds since the epoch),
+    // unless pinned here; nullopt unpins it.
+    void setDriftTimer(std::optional<int> seconds);
+    void setClock(std::function<int64_t()> clock);
 
     // Calls every registered trace callback once (formatedTrace, rawTrace, sortedTrace).
     void traceOnce();
@@ -158,6 +163,8 @@ private:
     void record(const std::string& operation, const std::string& arguments = {});
     bool refused(const std::string& operation, const std::string& key) const;
     uint64_t acceptWrite(Write write);
+    // The clock's seconds; under the lock.
+    int64_t now() const;
     // A stored value set or read under the lock, the call journalled.
     template<class T> void storeValue(const char* operation, T& slot, T value)
     {
@@ -200,7 +207,9 @@ private:
     korvel::sensors::ManualValue m_manualHeading;
     korvel::sensors::ManualValue m_manualStw;
     korvel::sensors::DriftSettings m_drift;
-    int m_driftTimer = INT_MIN;
+    std::optional<int> m_pinnedDriftTimer;
+    std::optional<int64_t> m_driftEnds;  // seconds since the epoch
+    std::function<int64_t()> m_clock;
     bool m_deadReckoning = false;
     std::pair<double, double> m_positionCorrection{0.0, 0.0};
     double m_headingCorrection = 0.0;

@@ -1,5 +1,7 @@
 #include "RunReport.h"
 
+#include <climits>
+
 #include <map>
 
 #include <QJsonArray>
@@ -67,7 +69,19 @@ QJsonValue logbookSection(const FakeLogBook* logbook)
                        {"sentences", count(LogRecordType::RawSensorData)},
                        {"alarms", count(LogRecordType::Alarms)},
                        {"marks", count(LogRecordType::EventMarks)},
+                       {"observations", count(LogRecordType::ManualObservations)},
                        {"aisTextMessages", logbook ? int(logbook->aisTextMessages().size()) : 0}};
+}
+
+QJsonValue deadReckoningSection(FakeSensorManager* manager)
+{
+    if (!manager)
+        return QJsonObject{};
+    const int timer = manager->getDriftTimer();
+    return QJsonObject{{"active", manager->isDeadReckoning()},
+                       {"manualPosition", manager->getManualPosition().enabled},
+                       {"drift", manager->getDrift().enabled},
+                       {"driftTimer", timer == INT_MIN ? QJsonValue() : QJsonValue(timer)}};
 }
 
 QJsonValue sensorTroublesSection(const FakeSensorManager* manager)

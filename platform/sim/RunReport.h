@@ -40,7 +40,8 @@ QJsonValue nmeaSection(const NmeaFeeder* feeder);
 QJsonValue alertsSection(const FakeAlertsManager& manager);
 
 // What the logbook holds: {"enc": the cell names of the ENC records, in order, and how many
-// records of "track", "sentences", "alarms", "marks"}; empty and zeros without a logbook.
+// records of "track", "sentences", "alarms", "marks", "observations"}; empty and zeros without a
+// logbook.
 QJsonValue logbookSection(const FakeLogBook* logbook);
 
 // The stored routes in their order: {"name", "waypoints" (how many)}; empty without a database.
@@ -49,5 +50,9 @@ QJsonValue routesSection(FakeRoutesDatabase* database);
 // The sensor troubles standing when the run ends: {"sensor", "kind", "dataType", "sentence"};
 // empty without a sensor manager.
 QJsonValue sensorTroublesSection(const FakeSensorManager* manager);
+
+// The sensor manager's dead reckoning at the end: {"active", "manualPosition" (enabled),
+// "drift" (enabled), "driftTimer" (seconds, null without a timer)}; empty without a manager.
+QJsonValue deadReckoningSection(FakeSensorManager* manager);
 
 }  // namespace sim

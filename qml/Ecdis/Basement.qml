@@ -22,7 +22,7 @@ Rectangle {
         "navtexWidget": qsTranslate("korvel::ecs::gui::Gui", "NAVTEX"),
         "alertsWidget": qsTranslate("korvel::ecs::gui::Gui", "Alerts"),
         "SencWidget": qsTranslate("korvel::ecs::gui::Gui", "Chart data"),
-        "ObservationWidget": qsTranslate("korvel::ecs::gui::Gui", "Observations"),
+        "ObservationWidget": qsTranslate("korvel::ecs::gui::Gui", "Manual observations"),
         "Settings": qsTranslate("korvel::ecs::gui::Gui", "Settings"),
         "Routes": qsTranslate("korvel::ecs::gui::Gui", "Routes"),
         "Logbook": qsTranslate("korvel::ecs::gui::Gui", "Logbook"),
@@ -40,6 +40,7 @@ Rectangle {
     readonly property var pageSources: ({
         "Settings": "qrc:/Ecdis/SettingsPages.qml",
         "SencWidget": "qrc:/common/qml/SencWidget/SencWidget.qml",
+        "ObservationWidget": "qrc:/common/qml/ManualObservation/ObservationWidget.qml",
         "alertsWidget": "qrc:/common/qml/AlertsManager/AlertsWidget.qml",
         "Logbook": "qrc:/common/qml/LogbookWidget/LogbookWidget.qml",
         "ManualUpdateRoot": "qrc:/common/qml/ManualUpdates/ManualUpdateRootWidget.qml",
@@ -152,7 +153,6 @@ Rectangle {
         // A page is loaded when it is first shown; those not built yet are placeholders (the
         // settings page is an interim list), and their own pages take their places by object name:
         // LATER(NAVTEX messages): navtexWidget
-        // LATER(position fixing): ObservationWidget
         // LATER(settings menu): Settings (the interim list of settings pages until then)
         // LATER(object information): ObjectInfo
         // LATER(manuals list): Help

@@ -17,6 +17,8 @@ PageFrame {
         { name: "Dimensions", text: qsTranslate("korvel::ecs::gui::Gui", "Vessel dimensions"),
           file: "VesselDimensions.qml" },
         { name: "Odometer", text: qsTranslate("korvel::ecs::gui::Gui", "Odometer"), file: "Odometer.qml" },
+        { name: "DeadReckoning", text: qsTranslate("korvel::ecs::gui::Gui", "Dead reckoning"),
+          file: "DeadReconing.qml" },
         { name: "GroundCheck", text: qsTranslate("korvel::ecs::gui::Gui", "Grounding check"),
           file: "Alarms/GroundCheck.qml" },
         { name: "GcFilter", text: qsTranslate("korvel::ecs::gui::Gui", "Alarm filter"),

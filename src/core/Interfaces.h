@@ -73,15 +73,20 @@ protected:
     ~IOwnShipPosition() = default;
 };
 
-// The radar overlay switch and the chosen radar (targets), for the chart window and the settings
-// records.
+// The radar overlay switch and the chosen radar (targets), for the chart window, the settings
+// records and the position fixing (the radar's antenna position and name).
 class IRadarOverlay
 {
 public:
     enum class Saved { Overlay, CurrentRadar };
 
     virtual bool isRadarLayerOn() const = 0;
+    // -1 without one.
     virtual int currentRadarIndex() const = 0;
+    // A radar's setting by number as the radar component reported it; invalid when unknown.
+    virtual QVariant setting(int radar, int setting) const = 0;
+    // Calls `slot` when the chosen radar changes.
+    virtual QMetaObject::Connection followCurrentRadar(QObject* receiver, std::function<void()> slot) = 0;
     // Calls `slot` when the overlay switch or the chosen radar of all radars is saved, with the
     // saved value.
     virtual QMetaObject::Connection followSavedOverlay(QObject* receiver,

@@ -1,28 +1,215 @@
 #include "sensors/DeadReconingModel.h"
 
-#include "korvel/sensors/ISensorManager.h"
-#include "sensors/Sensors.h"
+#include <climits>
+
+#include "core/Log.h"
 #include "core/Lookup.h"
+#include "core/MessageSink.h"
+#include "korvel/bam/IAlertsManager.h"
+#include "korvel/sensors/ISensorManager.h"
+#include "korvel/sensors/SensorData.h"
+#include "sensors/Sensors.h"
 
 namespace korvel::ecs::gui {
 
-void DeadReconingModel::initialize()
+using namespace korvel::sensors;
+
+namespace {
+
+constexpr int kModeAlertId = 3119;
+constexpr int kDriftTimerNone = INT_MIN;
+
+std::shared_ptr<ISensorManager> drSensorManager()
 {
-    if (m_initialized)
-        return;
-    m_initialized = sensorsProc::followSensorData(this, &DeadReconingModel::onSensorData);
+    return lookup::sensorManager("sensor manager is nullptr");
 }
 
-void DeadReconingModel::onSensorData(const korvel::sensors::SensorDataEvent& event)
+}  // namespace
+
+bool DeadReconingModel::initialize()
 {
-    if (event.dataType != korvel::sensors::SensorDatatype::GnssLatLon)
+    if (!m_initialized)
+        m_initialized = sensorsProc::followSensorData(this, &DeadReconingModel::onSensorDataReceived);
+    return true;
+}
+
+void DeadReconingModel::setManualPosition(double lat, double lon, bool enabled)
+{
+    if (auto manager = drSensorManager())
+        manager->setManualPosition({lat, lon, enabled});
+}
+
+void DeadReconingModel::setManualHeading(double course, bool enabled)
+{
+    if (auto manager = drSensorManager())
+        manager->setManualHeading({course, enabled});
+}
+
+void DeadReconingModel::setManualSTW(double speed, bool enabled)
+{
+    if (auto manager = drSensorManager())
+        manager->setManualStw({speed, enabled});
+}
+
+void DeadReconingModel::setDriftData(double speed, double course, double timeout, bool enabled)
+{
+    auto manager = drSensorManager();
+    if (!manager)
+        return;
+    DriftSettings drift;
+    drift.enabled = enabled;
+    drift.speed = speed;
+    drift.direction = course;
+    drift.timer = timeout;
+    manager->setDrift(drift);
+    emit driftParametersChanged();
+}
+
+void DeadReconingModel::setPositionCorrection(double lat, double lon)
+{
+    if (auto manager = drSensorManager())
+        manager->setPositionCorrection(lat, lon);
+}
+
+void DeadReconingModel::setHDGCorrection(double hdg)
+{
+    if (auto manager = drSensorManager())
+        manager->setHeadingCorrection(hdg);
+}
+
+void DeadReconingModel::setSpeedCorrection(double speed)
+{
+    if (auto manager = drSensorManager())
+        manager->setSpeedCorrection(speed);
+}
+
+QVariantList DeadReconingModel::getManualParameters()
+{
+    auto manager = drSensorManager();
+    if (!manager)
+        return {};
+    const ManualPosition position = manager->getManualPosition();
+    const ManualValue heading = manager->getManualHeading();
+    const ManualValue stw = manager->getManualStw();
+    const DriftSettings drift = manager->getDrift();
+    return {position.enabled, position.latitude, position.longitude, heading.enabled, heading.value, stw.enabled,
+            stw.value,        drift.enabled,     drift.speed,        drift.direction, drift.timer};
+}
+
+QVariantList DeadReconingModel::getCorrections()
+{
+    auto manager = drSensorManager();
+    if (!manager)
+        return {};
+    const auto position = manager->getPositionCorrection();
+    return {position.first, position.second, manager->getHeadingCorrection(), manager->getSpeedCorrection()};
+}
+
+void DeadReconingModel::onSensorDataReceived(const SensorDataEvent& event)
+{
+    prepareEP();
+    const SensorData* data = event.data.get();
+    switch (event.dataType) {
+    case SensorDatatype::CompassHeading:
+        if (const auto* heading = dynamic_cast<const CompassHeading*>(data))
+            emit courseReceived(heading->heading);
+        break;
+    case SensorDatatype::Stw:
+        if (const auto* stw = dynamic_cast<const SpeedTroughWater*>(data))
+            emit speedRecetived(stw->speed);
+        break;
+    case SensorDatatype::GnssLatLon:
+        if (const auto* position = dynamic_cast<const GnssLatLon*>(data))
+            emit positionReceived(position->latitude, position->longitude);
+        break;
+    default: break;
+    }
+}
+
+bool DeadReconingModel::takeKeys(const std::shared_ptr<bam::IAlertsManager>& alerts)
+{
+    if (m_keysOf.lock() != alerts || !m_drKey || !m_epKey) {
+        m_drKey = alerts->createKey("", "dr", kModeAlertId);
+        m_epKey = alerts->createKey("", "ep", kModeAlertId);
+        m_keysOf = alerts;
+    }
+    return m_drKey && m_epKey;
+}
+
+void DeadReconingModel::prepareEP()
+{
+    if (!lookup::guiRoot(lookup::quiet))
         return;
     auto manager = lookup::sensorManager(lookup::quiet);
-    const bool deadReckoning = manager && manager->isDeadReckoning();
-    if (deadReckoning == m_deadReckoning)
+    auto alerts = lookup::alertsManager(lookup::quiet);
+    if (!manager || !alerts || !takeKeys(alerts))
         return;
-    m_deadReckoning = deadReckoning;
-    emit isDeadReckoningChanged();
+    DriftSettings drift = manager->getDrift();
+    const bool active = manager->isDeadReckoning();
+    IMessageSink* messages = lookup::messages();
+    const QString key = QString::fromLatin1(kDriftMessageKey);
+    const auto removeMessage = [&] {
+        if (messages)
+            messages->removePermanentMessage(key);
+    };
+
+    if (active && !drift.enabled) {
+        if (m_modeAlert != DrAlert) {
+            m_modeAlert = DrAlert;
+            alerts->raise(m_drKey, 0, 1, L"DR activated", L"DR mode activated",
+                          tr("The DR mode without drift calculation is activated").toStdWString());
+            alerts->rectify(m_epKey);
+        }
+        removeMessage();
+        return;
+    }
+    if (active) {
+        if (m_modeAlert != EpAlert) {
+            m_modeAlert = EpAlert;
+            alerts->raise(m_epKey, 0, 1, L"EP activated", L"EP mode activated",
+                          tr("The DR mode with drift calculation is activated").toStdWString());
+            alerts->rectify(m_drKey);
+        }
+    } else {
+        // Cleared once when the mode ends (and at the first datum, for alerts an earlier run
+        // left standing), not on every datum.
+        if (m_modeAlert != NoModeAlert || !m_cleared) {
+            alerts->rectify(m_drKey);
+            alerts->rectify(m_epKey);
+        }
+        m_modeAlert = NoModeAlert;
+        m_cleared = true;
+        if (!drift.enabled) {
+            removeMessage();
+            return;
+        }
+    }
+
+    const QString text = tr("%1°, %2 kn")
+                             .arg(drift.direction, 5, 'f', 1, QLatin1Char('0'))
+                             .arg(drift.speed, 3, 'f', 1, QLatin1Char('0'));
+    const int timer = manager->getDriftTimer();
+    if (timer == kDriftTimerNone) {
+        if (messages)
+            messages->addPermanentMessage(key, tr("The drift timer (%1) is disabled").arg(text));
+    } else if (timer < -kDrMinutesWarning) {
+        removeMessage();
+    } else if (timer < 0) {
+        const int left = -timer;
+        if (messages)
+            messages->addPermanentMessage(key, tr("The time of drift calculation (%1) expires after %2: %3")
+                                                   .arg(text)
+                                                   .arg(left / 60, 2, 10, QLatin1Char('0'))
+                                                   .arg(left % 60, 2, 10, QLatin1Char('0')));
+    } else {
+        drift.enabled = false;
+        manager->setDrift(drift);
+        if (messages)
+            messages->addMessage(tr("Drift calculating (%1) has been discontinued").arg(text),
+                                 kDriftEndedMessageSeconds);
+        removeMessage();
+        emit driftDisabled();
+    }
 }
 
 }  // namespace korvel::ecs::gui

@@ -69,6 +69,11 @@ void RadarSensorSettingsModel::setSetting(int radar, int setting, const QVariant
     emit settingSaved(radar, setting, value);
 }
 
+QMetaObject::Connection RadarSensorSettingsModel::followCurrentRadar(QObject* receiver, std::function<void()> slot)
+{
+    return connect(this, &RadarSensorSettingsModel::currentRadarIndexChanged, receiver, std::move(slot));
+}
+
 QVariant RadarSensorSettingsModel::setting(int radar, int setting) const
 {
     return m_settings.value(radar).value(RadarSettings::keyName(setting));

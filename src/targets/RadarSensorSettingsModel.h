@@ -45,7 +45,8 @@ public:
                                                std::function<void(Saved, const QVariant&)> slot) override;
     void setIsRadarLayerOn(bool on);
     Q_INVOKABLE void setSetting(int radar, int setting, const QVariant& value);
-    Q_INVOKABLE QVariant setting(int radar, int setting) const;
+    Q_INVOKABLE QVariant setting(int radar, int setting) const override;
+    QMetaObject::Connection followCurrentRadar(QObject* receiver, std::function<void()> slot) override;
 
     void setSettingsMap(const SettingsMap& all);
     void setInfo(const RadarSettingMsg& msg);

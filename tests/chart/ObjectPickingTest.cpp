@@ -18,6 +18,7 @@
 #include "core/GuiRoot.h"
 #include "gui/GuiBase.h"
 #include "korvel/radar/IRadarPlugin.h"
+#include "core/utils/EcsUtils.h"
 #include "sensors/ObservationModel.h"
 #include "sensors/OwnShip.h"
 #include "shell/MessagesModel.h"
@@ -412,24 +413,25 @@ TEST(PickingToolsTest, LinesOfPositionTakeOnlyConspicuousObjects)
     auto* observations = p.gui()->observationModel();
     ASSERT_TRUE(observations);
     QSignalSpy picked(observations, &korvel::ecs::gui::ObservationModel::objectsUnderCursorChanged);
-    auto light = p.add(1, 75);
-    p.add(1, 17);  // a lateral buoy is no mark for a line of position
-    auto landmark = p.add(1, 74);
-    p.add(1, 39)->classUnreadable = true;
+    p.add(1, 75, {{OBJNAM, "Light A"}});
+    p.add(1, 17, {{OBJNAM, "Buoy"}});  // a lateral buoy is no mark for a line of position
+    p.add(1, 74, {{OBJNAM, "Tower"}});
+    p.add(1, 39, {{OBJNAM, "Daymark"}})->classUnreadable = true;
     ASSERT_TRUE(p.window()->activateState(StateType::LOP));
 
     p.click();
     ASSERT_EQ(picked.count(), 1);
     const QPointF clicked = geoAt(p.main, kSpot);
-    EXPECT_NEAR(observations->pickedPosition().latitude(), clicked.y(), 1e-9);
-    ASSERT_EQ(observations->pickedObjects().size(), 2u);
-    EXPECT_EQ(observations->pickedObjects()[0], light);
-    EXPECT_EQ(observations->pickedObjects()[1], landmark);
+    const QStringList listed = observations->getObjectsUnderCursor();
+    ASSERT_EQ(listed.size(), 3);
+    EXPECT_EQ(listed[0], "Cursor;" + ecsUtils::latToStr(clicked.y()) + ";" + ecsUtils::lonToStr(clicked.x()));
+    EXPECT_TRUE(listed[1].startsWith("Light A;"));
+    EXPECT_TRUE(listed[2].startsWith("Tower;"));
 
     // Nothing conspicuous nearby: the position still goes over, with no objects.
     p.click(kAway);
     ASSERT_EQ(picked.count(), 2);
-    EXPECT_TRUE(observations->pickedObjects().empty());
+    EXPECT_EQ(observations->getObjectsUnderCursor().size(), 1);
 
     p.main->fakeScene()->setConvertKindFailing(ISDKScene::ItemToGeo, true);
     p.click();

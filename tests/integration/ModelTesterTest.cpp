@@ -175,6 +175,26 @@ void exerciseAisMessages(AisMessagesModel* model, HostEnv& env)
     model->removeMessage(model->index(0, 0).data(AisMessagesModel::IdRole).toString());
 }
 
+// Rows added from picks, edited by every role, a device chosen, one removed, then all reset.
+void exerciseObservations(ObservationModel* model)
+{
+    model->initialize();
+    for (double lat : {54.5, 54.6, 54.7}) {
+        model->setObjectInfo(QGeoCoordinate(lat, 3.0), {});
+        model->chooseObjectUnderCursor(0);
+    }
+    const QModelIndex first = model->index(0, 0);
+    model->setData(first, "Tower", ObservationModel::NameRole);
+    model->setData(first, "54°31.000'N", ObservationModel::LatRole);
+    model->setData(first, "003°01.000'E", ObservationModel::LonRole);
+    model->setData(first, 0, ObservationModel::SensorRole);
+    model->setData(first, 45.0, ObservationModel::BearingRole);
+    model->setData(first, 2.5, ObservationModel::DistRole);
+    model->setData(model->index(1, 3), qlonglong(4102444800), ObservationModel::TimeRole);
+    model->removeLop(1);
+    model->reset();
+}
+
 void rowsOnly(QAbstractItemModel* m, HostEnv&)
 {
     exerciseRows(m);
@@ -414,7 +434,8 @@ const std::vector<Case>& cases()
          }},
         {"ShortcutsModel", plain<ShortcutsModel>(), rowsOnly},
         {"DocsModel", plain<DocsModel>(), rowsOnly},
-        {"ObservationModel", plain<ObservationModel>(), rowsOnly},
+        {"ObservationModel", plain<ObservationModel>(),
+         [](QAbstractItemModel* m, HostEnv&) { exerciseObservations(static_cast<ObservationModel*>(m)); }},
         {"RoutesTransferModel", plain<RouteTransferModel>(),
          [](QAbstractItemModel* m, HostEnv&) {
              korvel::sensors::SensorBinaryDataEvent event;

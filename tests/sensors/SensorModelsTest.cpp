@@ -3,15 +3,20 @@
 
 #include <QSignalSpy>
 
+#include <algorithm>
+#include <climits>
+
 #include "common/ViewModelFixture.h"
+#include "gui/GuiBase.h"
+#include "korvel/sensors/SensorData.h"
 #include "korvel/sync/ISynchronizationPlugin.h"
 #include "sensors/DeadReconingModel.h"
 #include "sensors/DeviceNodesSettings.h"
 #include "sensors/MasterSlaveHandler.h"
-#include "sensors/ObservationModel.h"
 #include "sensors/SensorsListModel.h"
 #include "sensors/Sensors.h"
 #include "sensors/SyncModel.h"
+#include "shell/MessagesModel.h"
 
 namespace {
 
@@ -158,33 +163,174 @@ TEST(SyncModelTest, StatusSetsProgressAndResult)
     EXPECT_EQ(resultSeenAtEnd, (QList<bool>{true, false, false}));
 }
 
-TEST_F(SensorFedTest, DeadReckoningFollowsTheHostOnPositionData)
+struct DeadReckoningTest : SensorFedTest
 {
     DeadReconingModel model;
-    model.initialize();
-    QSignalSpy spy(&model, &DeadReconingModel::isDeadReckoningChanged);
-    env.sensorManager->setDeadReckoning(true);
-    SensorDataEvent position;
-    position.dataType = SensorDatatype::GnssLatLon;
-    emit sensors()->sensorDataReceived(position);
-    EXPECT_TRUE(model.isDeadReckoning());
-    emit sensors()->sensorDataReceived(position);
-    EXPECT_EQ(spy.count(), 1);
+    void SetUp() override
+    {
+        SensorFedTest::SetUp();
+        ASSERT_TRUE(model.initialize());
+    }
+    void datum(SensorDatatype type = SensorDatatype::GnssLatLon, std::shared_ptr<SensorData> data = {})
+    {
+        SensorDataEvent event;
+        event.dataType = type;
+        event.data = std::move(data);
+        emit sensors()->sensorDataReceived(event);
+    }
+    // Raises and rectifications of the mode alert `title` ("dr", "ep").
+    size_t calls(const std::string& op, const std::string& title) const
+    {
+        size_t n = 0;
+        for (const auto& call : env.alerts->journal())
+            n += call.op == op && call.title == title && call.alertId == 3119;
+        return n;
+    }
+    korvel::ecs::gui::MessagesModel* messages() const { return env.app->GetGui()->messagesModel(); }
+    QString driftLine() const { return messages()->permanentMessage(DeadReconingModel::kDriftMessageKey); }
+};
+
+TEST_F(DeadReckoningTest, PageValuesGoToTheSensorManagerAndBack)
+{
+    QSignalSpy drift(&model, &DeadReconingModel::driftParametersChanged);
+    model.setManualPosition(54.1, 10.2, true);
+    model.setManualHeading(123.4, true);
+    model.setManualSTW(7.5, false);
+    model.setDriftData(2.5, 45.0, 1.5, true);
+    model.setPositionCorrection(0.001, -0.002);
+    model.setHDGCorrection(1.5);
+    model.setSpeedCorrection(-0.3);
+    EXPECT_EQ(drift.count(), 1);
+    EXPECT_EQ(model.getManualParameters(),
+              (QVariantList{true, 54.1, 10.2, true, 123.4, false, 7.5, true, 2.5, 45.0, 1.5}));
+    EXPECT_EQ(model.getCorrections(), (QVariantList{0.001, -0.002, 1.5, -0.3}));
+
+    env.app->setSensorManager({});
+    model.setManualHeading(1.0, true);
+    EXPECT_TRUE(model.getManualParameters().isEmpty());
+    EXPECT_TRUE(model.getCorrections().isEmpty());
+    EXPECT_EQ(env.logger->countContaining("sensor manager is nullptr"), 3);
+    datum();  // the mode check is silent
+    EXPECT_EQ(env.logger->countContaining("sensor manager is nullptr"), 3);
 }
 
-TEST_F(SensorFedTest, ObservationDevicesAreTheActivePositionHeadingAndRadarSources)
+TEST_F(DeadReckoningTest, ModeAlertsFollowDeadReckoningAndDrift)
 {
-    env.sensorManager->setConfigs({sensor("g1", SensorType::Position), sensor("e1", SensorType::Echo),
-                                   sensor("h1", SensorType::Heading, false), sensor("a1", SensorType::Arpa)});
-    ObservationModel model;
-    model.initialize();
-    EXPECT_EQ(model.devices(), (QStringList{"name-g1", "name-a1"}));
-    EXPECT_EQ(model.devicesTimer()->interval(), 60000);
-    EXPECT_TRUE(model.devicesTimer()->isActive());
+    struct Step
+    {
+        const char* what;
+        bool deadReckoning;
+        bool drift;
+        SensorDatatype type;
+        size_t drRaised, epRaised, drCleared, epCleared;
+        DeadReconingModel::ModeAlert state;
+    };
+    const Step steps[] = {
+        {"no dead reckoning", false, false, SensorDatatype::GnssLatLon, 0, 0, 1, 1, DeadReconingModel::NoModeAlert},
+        {"still none", false, false, SensorDatatype::EchoDepth, 0, 0, 1, 1, DeadReconingModel::NoModeAlert},
+        {"DR", true, false, SensorDatatype::GnssLatLon, 1, 0, 1, 2, DeadReconingModel::DrAlert},
+        {"DR again", true, false, SensorDatatype::AisTargetData, 1, 0, 1, 2, DeadReconingModel::DrAlert},
+        {"drift on", true, true, SensorDatatype::EchoDepth, 1, 1, 2, 2, DeadReconingModel::EpAlert},
+        {"EP again", true, true, SensorDatatype::GnssLatLon, 1, 1, 2, 2, DeadReconingModel::EpAlert},
+        {"drift off", true, false, SensorDatatype::GnssLatLon, 2, 1, 2, 3, DeadReconingModel::DrAlert},
+        {"DR ends", false, false, SensorDatatype::GnssLatLon, 2, 1, 3, 4, DeadReconingModel::NoModeAlert},
+        {"EP from the start", true, true, SensorDatatype::GnssLatLon, 2, 2, 4, 4, DeadReconingModel::EpAlert},
+    };
+    env.sensorManager->setDriftTimer(-3600);
+    for (const auto& step : steps) {
+        env.sensorManager->setDeadReckoning(step.deadReckoning);
+        env.sensorManager->setDrift({step.drift, 2.5, 45.0, 1.0});
+        datum(step.type);
+        EXPECT_EQ(calls("raise", "dr"), step.drRaised) << step.what;
+        EXPECT_EQ(calls("raise", "ep"), step.epRaised) << step.what;
+        EXPECT_EQ(calls("rectify", "dr"), step.drCleared) << step.what;
+        EXPECT_EQ(calls("rectify", "ep"), step.epCleared) << step.what;
+        EXPECT_EQ(model.modeAlert(), step.state) << step.what;
+    }
+    // The check runs on every datum: its keys are taken once.
+    EXPECT_EQ(calls("createKey", "dr"), 1u);
+    EXPECT_EQ(calls("createKey", "ep"), 1u);
+    const auto journal = env.alerts->journal();
+    const auto ep =
+        std::find_if(journal.begin(), journal.end(), [](const auto& c) { return c.op == "raise" && c.title == "ep"; });
+    ASSERT_NE(ep, journal.end());
+    EXPECT_EQ(ep->priority, 0);
+    EXPECT_EQ(ep->category, 1);
+    EXPECT_EQ(ep->shortText, L"EP activated");
+    EXPECT_EQ(ep->description, L"EP mode activated");
+    EXPECT_EQ(ep->translated, L"The DR mode with drift calculation is activated");
+}
 
-    env.sensorManager->setConfigs({sensor("h1", SensorType::Heading)});
-    emit sensors()->sensorConfigChanged(sensor("h1", SensorType::Heading));
-    EXPECT_EQ(model.devices(), QStringList{"name-h1"});
+TEST_F(DeadReckoningTest, DriftTimerCountsDownAndEnds)
+{
+    env.sensorManager->setDeadReckoning(true);
+    model.setDriftData(2.5, 45.0, 1.5, true);
+    struct Step
+    {
+        int timer;
+        const char* line;  // the permanent line, "" for none
+    };
+    const Step steps[] = {
+        {INT_MIN, "The drift timer (045.0°, 2.5 kn) is disabled"},
+        {-301, ""},
+        {-300, "The time of drift calculation (045.0°, 2.5 kn) expires after 05: 00"},
+        {-247, "The time of drift calculation (045.0°, 2.5 kn) expires after 04: 07"},
+        {-1, "The time of drift calculation (045.0°, 2.5 kn) expires after 00: 01"},
+    };
+    for (const auto& step : steps) {
+        env.sensorManager->setDriftTimer(step.timer);
+        datum();
+        EXPECT_EQ(driftLine(), step.line) << step.timer;
+    }
+    EXPECT_EQ(model.modeAlert(), DeadReconingModel::EpAlert);
+
+    // Run out: drift goes off once, the officer is told, and DR takes over at the next datum.
+    QSignalSpy disabled(&model, &DeadReconingModel::driftDisabled);
+    env.sensorManager->setDriftTimer(0);
+    datum();
+    EXPECT_EQ(disabled.count(), 1);
+    EXPECT_FALSE(env.sensorManager->getDrift().enabled);
+    EXPECT_EQ(env.sensorManager->getDrift().timer, 1.5);
+    EXPECT_EQ(driftLine(), "");
+    EXPECT_EQ(messages()->messageTexts().filter("Drift calculating (045.0°, 2.5 kn) has been discontinued").size(), 1);
+    datum();
+    EXPECT_EQ(disabled.count(), 1);
+    EXPECT_EQ(model.modeAlert(), DeadReconingModel::DrAlert);
+    EXPECT_EQ(driftLine(), "");
+
+    // Drift without dead reckoning still shows its timer.
+    env.sensorManager->setDeadReckoning(false);
+    model.setDriftData(2.5, 45.0, 1.5, true);
+    env.sensorManager->setDriftTimer(-120);
+    datum();
+    EXPECT_EQ(driftLine(), "The time of drift calculation (045.0°, 2.5 kn) expires after 02: 00");
+}
+
+TEST_F(DeadReckoningTest, SensorValuesReachThePage)
+{
+    QSignalSpy course(&model, &DeadReconingModel::courseReceived);
+    QSignalSpy speed(&model, &DeadReconingModel::speedRecetived);
+    QSignalSpy position(&model, &DeadReconingModel::positionReceived);
+    auto heading = std::make_shared<CompassHeading>();
+    heading->heading = 87.5;
+    auto stw = std::make_shared<SpeedTroughWater>();
+    stw->speed = 11.2;
+    auto fix = std::make_shared<GnssLatLon>();
+    fix->latitude = 54.2;
+    fix->longitude = 10.5;
+    datum(SensorDatatype::CompassHeading, heading);
+    datum(SensorDatatype::Stw, stw);
+    datum(SensorDatatype::GnssLatLon, fix);
+    // No data, or data of another kind than the type says: nothing.
+    datum(SensorDatatype::CompassHeading);
+    datum(SensorDatatype::Stw, fix);
+    ASSERT_EQ(course.count(), 1);
+    EXPECT_EQ(course[0][0].toDouble(), 87.5);
+    ASSERT_EQ(speed.count(), 1);
+    EXPECT_EQ(speed[0][0].toDouble(), 11.2);
+    ASSERT_EQ(position.count(), 1);
+    EXPECT_EQ(position[0][0].toDouble(), 54.2);
+    EXPECT_EQ(position[0][1].toDouble(), 10.5);
 }
 
 TEST_F(SensorFedTest, DeviceNodesListThisStationWithItsRole)

@@ -423,6 +423,26 @@ TEST_F(ScenePainting, ObservationsOfLayer13WithTheirFixAndLines)
     layer->setObservations({});
     const QImage removed = paint();
     EXPECT_FALSE(drawnNear(removed, QGeoCoordinate(10.05, 20.05), 8));
+
+    // The lines being taken: a bearing without a distance still shows its line, a distance
+    // without a bearing its circle; and the mark of a fix.
+    LopPoint bearingOnly = mark;
+    bearingOnly.distance = qQNaN();
+    LopPoint rangeOnly = mark;
+    rangeOnly.latitude = 10.04;
+    rangeOnly.longitude = 20.07;
+    rangeOnly.bearing = qQNaN();
+    rangeOnly.distance = 0.6f;  // 0.01° of latitude
+    layer->setLops({bearingOnly, rangeOnly});
+    ObservationPoint point;
+    point.fix = QGeoCoordinate(10.06, 20.08);
+    layer->addObservationPoint(point);
+    const QImage taken = paint();
+    EXPECT_TRUE(drawnNear(taken, QGeoCoordinate(10.02, 20.035), 3)) << "on the bearing line";
+    EXPECT_TRUE(drawnNear(taken, QGeoCoordinate(10.05, 20.07), 3)) << "on the distance circle";
+    EXPECT_TRUE(drawnNear(taken, QGeoCoordinate(10.03, 20.07), 3)) << "on the distance circle";
+    EXPECT_FALSE(drawnNear(taken, QGeoCoordinate(10.045, 20.07), 2)) << "inside the circle";
+    EXPECT_TRUE(drawnNear(taken, QGeoCoordinate(10.06, 20.08), 8)) << "the fix mark";
 }
 
 TEST_F(ScenePainting, RendezvousPointOfLayer15WhileOneIsFound)

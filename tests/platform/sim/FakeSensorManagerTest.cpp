@@ -236,6 +236,34 @@ TEST(FakeSensorManager, ManualValuesAndDeadReckoning)
     EXPECT_EQ(manager.getDriftTimer(), -600);
 }
 
+TEST(FakeSensorManager, DeadReckoningFollowsTheManualPositionAndTheDriftTimerCountsDown)
+{
+    sim::FakeSensorManager manager;
+    int64_t now = 1000000;
+    manager.setClock([&] { return now; });
+    manager.setManualPosition({54.1, 10.2, true});
+    EXPECT_TRUE(manager.isDeadReckoning());
+    manager.setManualPosition({54.1, 10.2, false});
+    EXPECT_FALSE(manager.isDeadReckoning());
+
+    // Half an hour of drift: counted down from the setting, then run out.
+    manager.setDrift({true, 1.5, 270.0, 0.5});
+    EXPECT_EQ(manager.getDriftTimer(), -1800);
+    now += 1500;
+    EXPECT_EQ(manager.getDriftTimer(), -300);
+    now += 301;
+    EXPECT_EQ(manager.getDriftTimer(), 1);
+    // No timer without drift or without hours; a pinned value wins until unpinned.
+    manager.setDrift({true, 1.5, 270.0, 0.0});
+    EXPECT_EQ(manager.getDriftTimer(), INT_MIN);
+    manager.setDrift({false, 1.5, 270.0, 2.0});
+    EXPECT_EQ(manager.getDriftTimer(), INT_MIN);
+    manager.setDriftTimer(-42);
+    EXPECT_EQ(manager.getDriftTimer(), -42);
+    manager.setDriftTimer(std::nullopt);
+    EXPECT_EQ(manager.getDriftTimer(), INT_MIN);
+}
+
 namespace {
 class CountingTrace : public ISensorTraceCallback
 {

@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 
 #include "FakeAlertsManager.h"
+#include "FakeSensorManager.h"
 #include "RunReport.h"
 
 namespace {
@@ -60,6 +61,20 @@ TEST(RunReportTest, SectionsAreAskedWhenCollected)
     report.add("list", [] { return QJsonArray{"a", "b"}; });
     ended = 3;
     EXPECT_EQ(report.collect(), (QJsonObject{{"ended", 3}, {"list", QJsonArray{"a", "b"}}}));
+}
+
+TEST(RunReportTest, DeadReckoningAsTheSensorManagerEndsIt)
+{
+    EXPECT_EQ(sim::deadReckoningSection(nullptr), QJsonObject{});
+    sim::FakeSensorManager manager;
+    EXPECT_EQ(
+        sim::deadReckoningSection(&manager),
+        (QJsonObject{{"active", false}, {"manualPosition", false}, {"drift", false}, {"driftTimer", QJsonValue()}}));
+    manager.setManualPosition({54.5, 3.0, true});
+    manager.setDrift({true, 1.0, 90.0, 0.5});
+    manager.setDriftTimer(-600);
+    EXPECT_EQ(sim::deadReckoningSection(&manager),
+              (QJsonObject{{"active", true}, {"manualPosition", true}, {"drift", true}, {"driftTimer", -600}}));
 }
 
 }  // namespace
