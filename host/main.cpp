@@ -40,6 +40,7 @@
 #include "MarkersStandIn.h"
 #include "RunReport.h"
 #include "SceneFBO.h"
+#include "StationLink.h"
 #include "SystemRoot.h"
 #include "bus/MockSystemBus.h"
 #include "core/utils/AtomicWriter.h"
@@ -199,6 +200,7 @@ struct HostOptions
     QString dataset;
     QString openPage;
     unsigned long rendezvous = 0;  // MMSI; 0: no rendezvous published
+    bool peer = true;  // the simulated peer station on the station bus
 };
 
 void describeOptions(QCommandLineParser& parser)
@@ -228,6 +230,7 @@ void describeOptions(QCommandLineParser& parser)
         {"mock-services", "Start a private system bus with mocked platform services for the run (the default "
                           "when no system bus is reachable)."},
         {"no-mock-services", "Start no mocked platform services."},
+        {"no-peer", "Run no simulated peer station (EI0002) on the station bus."},
         {"report",
          "When the host stops, write a JSON account of the run to FILE (NMEA lines played and "
          "skipped, alerts, stored routes, installed charts, ...).",
@@ -370,6 +373,7 @@ bool readOptions(const QCoreApplication& app, HostOptions& options)
     options.activateRoute = parser.value("activate-route");
     options.vdrFailing = parser.isSet("vdr-failing");
     options.bridgePeers = parser.values("bridge-peer");
+    options.peer = !parser.isSet("no-peer");
     if (parser.isSet("charts-root"))
         options.chartsRoot = QFileInfo(parser.value("charts-root")).absoluteFilePath();
     options.installCharts = parser.value("install-charts");
@@ -840,8 +844,12 @@ int run(QGuiApplication& app, const HostOptions& options)
     auto recorder = std::make_shared<sim::LogbookRecorder>(
         platform->logBook(), platform->service<sim::FakeSensorManager>(korvel::ids::kSensorManager));
     recorder->subscribe(platform->dispatcher());
+    // Route exchange with the other stations of the bridge.
+    auto stations = std::make_unique<host::StationLink>(
+        *platform->service<sim::FakeSensorManager>(korvel::ids::kSensorManager), systemRoot, options.peer);
     sim::RunReport report;
     describeRun(report, *platform, feeder, *outputs, bridge);
+    report.add("stationBus", [&stations] { return stations->section(); });
 
     host::ModuleLoader module(options.module);
     int status = runModule(app, options, systemRoot, module, *platform, logger, feeder);
@@ -849,6 +857,7 @@ int run(QGuiApplication& app, const HostOptions& options)
         status = 1;
     feeder.reset();
     bridge.reset();
+    stations.reset();
     // The services go before the library: the dispatcher's handler reference was made by the
     // module's code.
     platform.reset();

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "korvel/event_dispatch/Events.h"
+#include "StationBus.h"
 
 namespace sim {
 
@@ -36,8 +37,30 @@ FakeSensorManager::FakeSensorManager()
 
 FakeSensorManager::~FakeSensorManager()
 {
+    leaveBus();
     stopTraceDriver();
     stopTransponderLoop();
+}
+
+void FakeSensorManager::joinBus(std::shared_ptr<StationBus> bus, const QString& inbox)
+{
+    leaveBus();
+    if (!bus)
+        return;
+    bus->join(this, inbox);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_bus = std::move(bus);
+}
+
+void FakeSensorManager::leaveBus()
+{
+    std::shared_ptr<StationBus> bus;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        bus.swap(m_bus);
+    }
+    if (bus)
+        bus->leave(this);
 }
 
 InterfaceInfo FakeSensorManager::interfaceInfo() const
@@ -231,11 +254,16 @@ uint64_t FakeSensorManager::acceptWrite(Write write)
     bool report = false;
     bool success = true;
     std::function<void(const Write&)> hook;
+    std::shared_ptr<StationBus> bus;
     {
         const char* operation = write.withOptions ? "writeWithOptions" : "writeSentence";
         std::lock_guard<std::mutex> lock(m_mutex);
         record(operation, write.sensorId + " " + write.data);
-        if (m_writesRefused || refused(operation, write.sensorId)) {
+        // Route exchange with other stations travels on the bus, which may refuse a write; the
+        // other outputs addressed by SFI (the VDR's files) keep to the journal.
+        if (m_bus && write.options.count(WriteOption::Destinations) && isRouteSensor(write.sensorId))
+            bus = m_bus;
+        if (m_writesRefused || refused(operation, write.sensorId) || (bus && bus->takeRefusal())) {
             write.messageNumber = 0;
             m_writes.push_back(std::move(write));
             return 0;
@@ -249,6 +277,10 @@ uint64_t FakeSensorManager::acceptWrite(Write write)
     // Outside the lock: a receiver may call back into the manager.
     if (hook)
         hook(write);
+    if (bus) {
+        bus->post(this, write.messageNumber, write.data, write.options);
+        return write.messageNumber;
+    }
     if (report)
         postWriteStatus(write.messageNumber, success);
     answerLater(write);
@@ -679,6 +711,25 @@ std::vector<FakeSensorManager::Write> FakeSensorManager::writes() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_writes;
+}
+
+bool FakeSensorManager::isRouteSensor(const std::string& id) const
+{
+    for (const SensorConfig& config : m_configs)
+        if (config.id == id && config.type == static_cast<int>(SensorType::Routes))
+            return true;
+    return false;
+}
+
+void FakeSensorManager::postHostEvent(int id, const std::any& payload)
+{
+    HostEventSink sink;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        sink = m_sink;
+    }
+    if (sink)
+        sink(id, payload, korvel::event_dispatch::EventIdentity::empty());
 }
 
 void FakeSensorManager::postWriteStatus(uint64_t messageNumber, bool success, PropertyMap properties)

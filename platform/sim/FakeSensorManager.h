@@ -13,10 +13,13 @@
 #include <vector>
 
 #include "HostEventSink.h"
+#include <QString>
 #include "korvel/event_dispatch/IEventDispatcher.h"
 #include "korvel/sensors/ISensorManager.h"
 
 namespace sim {
+
+class StationBus;
 
 // The host sensor manager stand-in: configurations in memory with scripted refusals, a write
 // journal whose outcomes are posted as event 18 on request, manual/drift/correction storage,
@@ -127,6 +130,13 @@ public:
                             std::optional<uint32_t> ackType = std::nullopt);
     // Posts event 18 {number, success, properties}.
     void postWriteStatus(uint64_t messageNumber, bool success, korvel::sensors::PropertyMap properties = {});
+    // Any event, to the dispatcher or the sink.
+    void postHostEvent(int id, const std::any& payload);
+    // This station on the station bus: its writes to other stations (option 2) through a route
+    // sensor (type 12) go there, files it receives land in `inbox`. Every write stays in
+    // writes() as well.
+    void joinBus(std::shared_ptr<StationBus> bus, const QString& inbox);
+    void leaveBus();
 
     // The sensor monitor: a datum whose checksum is wrong raises the trouble "sentence invalid
     // CRC" (kind 1) of its sensor and formatter as event 23; the next datum of that formatter
@@ -162,6 +172,7 @@ public:
 private:
     void record(const std::string& operation, const std::string& arguments = {});
     bool refused(const std::string& operation, const std::string& key) const;
+    bool isRouteSensor(const std::string& id) const;  // under the lock
     uint64_t acceptWrite(Write write);
     // The clock's seconds; under the lock.
     int64_t now() const;
@@ -202,6 +213,7 @@ private:
     bool m_reportInsideWrite = false;
     bool m_reportSuccess = true;
     std::function<void(const Write&)> m_writeHook;
+    std::shared_ptr<StationBus> m_bus;
 
     korvel::sensors::ManualPosition m_manualPosition;
     korvel::sensors::ManualValue m_manualHeading;

@@ -1,47 +1,193 @@
 #pragma once
-#include <QTimer>
+// Route exchange with the other stations of the bridge network: the received and the sent
+// routes as two lists of records kept in "routes_plugin" under the configuration root, the
+// table the transfer page shows (one list at a time), the sending, receiving and answering
+// workflows, and the RRT sentences they exchange through the sensor manager.
+#include <QAbstractTableModel>
+#include <QJsonObject>
+#include <QStringList>
 
 #include <cstdint>
+#include <deque>
+#include <memory>
 #include <string>
-#include <vector>
 
+#include "core/utils/AtomicWriter.h"
+#include "korvel/sensors/SensorData.h"
 #include "korvel/sensors/SensorEvents.h"
-#include "core/RowListModel.h"
+#include "planning/RouteTranserStruct.h"
+#include "ulvaric/nmea/NmeaRRT.h"
+
+class IRoutesDatabaseManager;
+struct Route;
+namespace korvel::sensors {
+class ISensorManager;
+}
+namespace korvel::ecs {
+class IVoyageState;
+}
 
 namespace korvel::ecs::gui {
 
-// Routes exchanged with other stations: the received routes are the rows; the sent routes wait
-// for the outcome of their file write.
-class RouteTransferModel : public RowListModel
+class RoutesListModel;
+
+// What route exchange reaches outside itself. This default asks the core and the GUI root at
+// each use (any of them may be missing); a second station in a test gives its own.
+class RouteExchangeLinks
+{
+public:
+    virtual ~RouteExchangeLinks() = default;
+    virtual bool hasGui() const;
+    virtual std::shared_ptr<korvel::sensors::ISensorManager> sensorManager() const;
+    virtual std::shared_ptr<IRoutesDatabaseManager> routesDatabase() const;
+    // The route store's import and delete; hasRouteStore false when there is no store.
+    virtual bool hasRouteStore() const;
+    virtual bool importRoute(const QString& path, bool zipped, const QString& newName) const;
+    virtual bool deleteRoute(const QString& uid) const;
+    // The GUI root's route list: the routes to send, the stored twin of a received route, and
+    // the information bar (routeList, null for none).
+    virtual bool hasRouteList() const;
+    virtual bool getRouteByIndex(int row, std::shared_ptr<Route>& route) const;
+    virtual QString checkIfRouteExist(const RouteTranserStruct& record) const;
+    virtual RoutesListModel* routeList() const;
+    virtual IVoyageState* voyage() const;
+    // The module's configuration root; the lists live in "routes_plugin" below it.
+    virtual QString configurationRoot() const;
+    virtual QString sentSpool() const;
+    virtual QString receivedSpool() const;
+    // Seconds since the epoch.
+    virtual int64_t now() const;
+};
+
+class RouteTransferModel : public QAbstractTableModel
 {
     Q_OBJECT
+    Q_PROPERTY(bool isReceivedPage READ isReceivedPage WRITE setIsReceivedPage NOTIFY isReceivedPageChanged)
+    Q_PROPERTY(bool isWaitingReceivedRoute READ isWaitingReceivedRoute WRITE setIsWaitingReceivedRoute NOTIFY
+                   isWaitingReceivedRouteChanged)
+    Q_PROPERTY(QStringList receiversNames READ receiversNames WRITE setReceiversNames NOTIFY receiversNamesChanged)
 public:
-    struct SentRoute
-    {
-        uint64_t messageNumber = 0;
-        QString name;
-        QString sfi;
-        bool processed = false;  // the write result has been handled
+    enum Roles {
+        RouteNameRole = Qt::UserRole + 1,  // 257
+        RouteVersionRole,
+        RouteTimeChangedRole,
+        SenderNameRole,
+        ReceiverNameRole,
+        StatusRole,
+        TimeSentRole,
+        TimeReceivedRole,
+        IsMonitoredRole,  // 265
     };
+    Q_ENUM(Roles)
+
+    using Records = std::deque<RouteTranserStruct>;
+    static constexpr uint64_t kNoPending = std::numeric_limits<uint64_t>::max();
+    // Seconds after TimeSent without an answer before a sent record turns to 5.
+    static constexpr int64_t kReplyTimeout = 15;
+    // The largest received file taken (the route reader's limit).
+    static constexpr qint64 kMaxReceivedFile = 32 * 1024 * 1024;
+    // The longest route name, in UTF-8 bytes, that names a received file.
+    static constexpr int kMaxNameBytes = 200;
 
     explicit RouteTransferModel(QObject* parent = nullptr);
-    void initialize();
+    ~RouteTransferModel() override;
 
+    void setLinks(std::unique_ptr<RouteExchangeLinks> links);
+    const RouteExchangeLinks& links() const { return *m_links; }
+    // The reply timer's interval in ms, before initialize.
+    void setReplyInterval(int ms) { m_replyInterval = ms; }
+    int replyTimerId() const { return m_timerId; }
+    // Tests inject write failures here.
+    AtomicWriter& writer() { return m_writer; }
+
+    bool initialize();
+
+    // --- Table face
+    void timerEvent(QTimerEvent* event) override;
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    bool isReceivedPage() const { return m_isReceivedPage; }
+    void setIsReceivedPage(bool received);
+    bool isWaitingReceivedRoute() const { return m_isWaitingReceivedRoute; }
+    Q_INVOKABLE void setIsWaitingReceivedRoute(bool waiting);
+    QStringList receiversNames() const { return m_receiversNames; }
+    Q_INVOKABLE void setReceiversNames(const QStringList& names);
+
+    const Records& receivedRoutes() const { return m_received; }
+    const Records& sentRoutes() const { return m_sent; }
+    QString storageDir() const { return m_storageDir; }
+    QString listFile(bool received) const;
+
+    // --- Records and their files
+    bool jsonToRTStruct(const QJsonObject& object, RouteTranserStruct& record) const;
+    bool rtstructToJson(const RouteTranserStruct& record, QJsonObject& object) const;
+    bool readJson(bool received);
+    bool saveJson(bool received);
+
+    // --- The officer's actions
+    Q_INVOKABLE void sendRouteToReceivers(int routeIndex, const QStringList& receiversList, bool isZip = false);
+    Q_INVOKABLE bool acceptRoute(int index, const QString& dublicateUid = QString(), int saveMode = 0);
+    Q_INVOKABLE bool rejectRoute(int index);
+    Q_INVOKABLE void removeRoute(int index);
+    Q_INVOKABLE void removeAllRoutes();
+    Q_INVOKABLE QString isRouteExistInSystem(int index) const;
+    Q_INVOKABLE bool isRouteMonitored(int row) const;
+    Q_INVOKABLE bool isActiveRouteSensor() const;
+
+    // --- What the stations and the sensor manager deliver
     void addNewReceivedRoute(const korvel::sensors::SensorBinaryDataEvent& event);
     void updateSendRouteStatus(const korvel::sensors::SensorWriteStatus& status);
+    void readRrtSentention(const korvel::sensors::SensorDataEvent& event);
+    bool checkRouteToDelete(const RouteTranserStruct& record);
+    void checkForRepliesTimeout();
+    void checkForWaitingRoutes();
 
-    void addSentRoute(const SentRoute& route) { m_sent.push_back(route); }
-    const std::vector<SentRoute>& sentRoutes() const { return m_sent; }
-    QTimer* replyTimer() { return &m_replyTimer; }
+    // --- Sentences
+    std::string getCurrentRouteSensorId() const;
+    bool createRrtSentence(const RouteTranserStruct& record, QString& sentence) const;
+    void sendAnswerRrt(const RouteTranserStruct& record, ulvaric::nmea::data::NmeaRRT::IntendedAppStatus status);
 
-protected:
-    // The RRT sentence announcing a sent route; empty when it cannot be built.
-    virtual std::string buildRrt(const SentRoute& route) const;
+    // "N" and the block number in lower-case hex.
+    static std::string blockId(uint32_t blockNumber);
+    // Why a route name from another station cannot name a file in `directory`; empty when it can.
+    static QString unsafeNameReason(const QString& name, const QString& directory);
+
+signals:
+    void isReceivedPageChanged(bool isReceivedPage);
+    void isWaitingReceivedRouteChanged(bool isWaitingReceivedRoute);
+    void receiversNamesChanged(QStringList receiversNames);
+    void showInfo(QString info);
 
 private:
-    void pruneSent();
-    std::vector<SentRoute> m_sent;
-    QTimer m_replyTimer;
+    Records& list(bool received) { return received ? m_received : m_sent; }
+    bool shown(bool received) const { return received == m_isReceivedPage; }
+    void announceRow(bool received, int row);
+    void announceAll(bool received);
+    void putFront(bool received, const RouteTranserStruct& record);
+    bool validReceived(int index) const;
+    // The received file's place in the spool: its name, or the first "<name>_N" no other
+    // received record holds.
+    QString receivedPathFor(const QString& name, bool zipped, size_t recordRow) const;
+    void removeFile(const std::string& path) const;
+    uint64_t writeSentence(korvel::sensors::ISensorManager& manager, const std::string& sensorId,
+                           const QString& sentence, const std::string& sfi, const std::string& block) const;
+    void readInformation(const korvel::sensors::RouteSentenceRRT& rrt, const std::string& sfi,
+                         const std::string& block);
+    void readAnswer(const korvel::sensors::RouteSentenceRRT& rrt, const std::string& sfi);
+
+    std::unique_ptr<RouteExchangeLinks> m_links;
+    Records m_received;
+    Records m_sent;
+    bool m_isReceivedPage = true;
+    bool m_isWaitingReceivedRoute = false;
+    QStringList m_receiversNames;
+    QString m_storageDir;
+    int m_replyInterval = 5000;
+    int m_timerId = 0;
+    AtomicWriter m_writer;
 };
 
 }  // namespace korvel::ecs::gui

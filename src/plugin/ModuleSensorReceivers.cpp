@@ -2,6 +2,7 @@
 
 #include "core/Lookup.h"
 #include "core/App.h"
+#include "planning/RouteTransferModel.h"
 #include "plugin/Gui.h"
 #include "safety/EchoSounderDiagramModel.h"
 #include "targets/AisMessagesModel.h"
@@ -53,15 +54,40 @@ public:
     }
 };
 
+gui::RouteTransferModel* transferModel()
+{
+    gui::Gui* gui = moduleGui();
+    return gui ? gui->routeTransferModel() : nullptr;
+}
+
+// The RRT sentences of other stations, for the GUI root's route exchange.
+class RouteTransferForward : public sensorsProc::RouteTransferReceiver
+{
+public:
+    void readRrtSentention(const korvel::sensors::SensorDataEvent& event) override
+    {
+        if (gui::RouteTransferModel* transfer = transferModel())
+            transfer->readRrtSentention(event);
+    }
+};
+
 }  // namespace
 
-ModuleSensorReceivers::ModuleSensorReceivers() : m_echoSounder(std::make_unique<EchoSounderDiagram>()) {}
+ModuleSensorReceivers::ModuleSensorReceivers()
+    : m_echoSounder(std::make_unique<EchoSounderDiagram>()), m_routeTransfer(std::make_unique<RouteTransferForward>())
+{
+}
 
 ModuleSensorReceivers::~ModuleSensorReceivers() = default;
 
 sensorsProc::EchoSounderReceiver* ModuleSensorReceivers::echoSounder() const
 {
     return diagramModel() ? m_echoSounder.get() : nullptr;
+}
+
+sensorsProc::RouteTransferReceiver* ModuleSensorReceivers::routeTransfer() const
+{
+    return transferModel() ? m_routeTransfer.get() : nullptr;
 }
 
 sensorsProc::AisMessagesReceiver* ModuleSensorReceivers::aisMessages() const

@@ -1,7 +1,7 @@
 #pragma once
-// The sensor intake's receivers in this module: the GUI root's echo-sounder diagram and AIS
-// messages, looked up at each call (the GUI root may make or drop them at any time), and the
-// core's radio-station handler.
+// The sensor intake's receivers in this module: the GUI root's echo-sounder diagram, route
+// exchange and AIS messages, looked up at each call (the GUI root may make or drop them at any
+// time), and the core's radio-station handler.
 #include <memory>
 
 #include "sensors/SensorReceivers.h"
@@ -15,12 +15,13 @@ public:
     ~ModuleSensorReceivers() override;
     sensorsProc::EchoSounderReceiver* echoSounder() const override;
     // LATER(time settings): timeSettings(), the GNSS time for the time page.
-    // LATER(route exchange): routeTransfer(), the RRT replies of other stations.
+    sensorsProc::RouteTransferReceiver* routeTransfer() const override;
     sensorsProc::AisMessagesReceiver* aisMessages() const override;
     sensorsProc::RadioStationReceiver* radioStation() const override;
 
 private:
     std::unique_ptr<sensorsProc::EchoSounderReceiver> m_echoSounder;
+    std::unique_ptr<sensorsProc::RouteTransferReceiver> m_routeTransfer;
 };
 
 }  // namespace korvel::ecs

@@ -438,11 +438,22 @@ const std::vector<Case>& cases()
          [](QAbstractItemModel* m, HostEnv&) { exerciseObservations(static_cast<ObservationModel*>(m)); }},
         {"RoutesTransferModel", plain<RouteTransferModel>(),
          [](QAbstractItemModel* m, HostEnv&) {
+             auto* transfer = static_cast<RouteTransferModel*>(m);
+             QTemporaryDir dir;
+             QFile file(dir.filePath("route-a.rtz"));
+             file.open(QIODevice::WriteOnly);
+             file.close();
              korvel::sensors::SensorBinaryDataEvent event;
-             event.path = "/spool/route-a.rtz";
+             event.path = file.fileName().toStdString();
              event.properties[korvel::sensors::MEIProperty::SenderSfi] = std::string("II0001");
-             static_cast<RouteTransferModel*>(m)->addNewReceivedRoute(event);
-             static_cast<RouteTransferModel*>(m)->addNewReceivedRoute(event);
+             event.properties[korvel::sensors::MEIProperty::MimeType] = std::string("application/xml");
+             transfer->addNewReceivedRoute(event);
+             transfer->addNewReceivedRoute(event);
+             transfer->removeRoute(0);
+             transfer->setIsReceivedPage(false);
+             transfer->checkForRepliesTimeout();
+             transfer->setIsReceivedPage(true);
+             transfer->removeAllRoutes();
          }},
         {"DeviceNodeSettingsModel", plain<DeviceNodesSettings>(),
          [](QAbstractItemModel* m, HostEnv&) { static_cast<DeviceNodesSettings*>(m)->initialize(); }},

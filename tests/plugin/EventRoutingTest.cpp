@@ -210,16 +210,25 @@ const std::vector<Route>& routes()
          }},
         {16, "receivedRoute", true,
          [](Routing& r) {
+             QFile file(r.dir.filePath("Harbour.rtz"));
+             file.open(QIODevice::WriteOnly);
+             file.close();
              SensorBinaryDataEvent event;
-             event.path = "/spool/received/Harbour.rtz";
+             event.path = file.fileName().toStdString();
              event.properties[MEIProperty::SenderSfi] = std::string("II0002");
+             event.properties[MEIProperty::MimeType] = std::string("application/zip");
+             event.properties[MEIProperty::BlockNumber] = uint32_t(26);
              const int before = r.gui->routeTransferModel()->rowCount();
              r.send(16, event);
              ASSERT_EQ(r.gui->routeTransferModel()->rowCount(), before + 1);
-             const QModelIndex first = r.gui->routeTransferModel()->index(0, 0);
-             const auto roles = r.gui->routeTransferModel()->roleNames();
-             EXPECT_EQ(first.data(roles.key("name")).toString(), "Harbour");
-             EXPECT_EQ(first.data(roles.key("sfi")).toString(), "II0002");
+             const auto& received = r.gui->routeTransferModel()->receivedRoutes().front();
+             EXPECT_EQ(received.SenderSfi, "II0002");
+             EXPECT_EQ(received.BlockId, "N1a");
+             EXPECT_TRUE(received.IsZipped);
+             EXPECT_EQ(received.TransferStatus, -1);
+             // The arrival is logged at error severity, as the console's service engineers read it.
+             EXPECT_TRUE(r.host.logger->contains("GET ROUTE  FROM SFI II0002", 4));
+             r.host.logger->clear();
              ++r.reached["receivedRoute"];
          }},
         {17, "discrepancy", true,

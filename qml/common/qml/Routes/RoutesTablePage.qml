@@ -16,10 +16,28 @@ Rectangle {
     property int currentRow: -1
     property bool checking: false
     readonly property bool hasRoute: !!list && currentRow >= 0 && currentRow < table.count
+    readonly property var transfer: typeof RoutesTransferModel !== "undefined" ? RoutesTransferModel : null
+    readonly property var nodes: typeof DeviceNodeSettingsModel !== "undefined" ? DeviceNodeSettingsModel : null
+    readonly property bool exchangeEnabled: !!list && list.isRoute450TransferLogicEnabled
+    // Whether a route sensor is configured, asked again whenever the page is shown.
+    property bool routeSensor: false
     // Asks the route widget for another page: 1 editor, 2 import, 3 export, 8 route exchange,
     // 9 print.
     signal requestWidgetMode(int mode)
 
+    function refreshRouteSensor() {
+        routeSensor = !!transfer && transfer.isActiveRouteSensor()
+    }
+    // Only a name of Latin letters, digits and underscores travels to other stations.
+    function openReceivers() {
+        if (!list.isValidRouteNameByIndex(currentRow)) {
+            info.showInfo(qsTr("The name of route may contain only Latin letters, numbers and underscores.\nPlease rename the route prior to sending."))
+            return
+        }
+        receiversDialog.row = currentRow
+        receiversDialog.receivers = nodes ? nodes.getNodeNamesAndSfies() : transfer.receiversNames
+        receiversDialog.open()
+    }
     function routeName(row) {
         return list ? list.getRouteNameByIndex(row) : ""
     }
@@ -76,6 +94,8 @@ Rectangle {
     }
 
     color: styles.sideWidget.colorBackground
+    onVisibleChanged: if (visible) refreshRouteSensor()
+    Component.onCompleted: refreshRouteSensor()
 
     Connections {
         target: page.list
@@ -228,8 +248,25 @@ Rectangle {
                 }
                 ButtonZintra { objectName: "print"; text: qsTr("Print"); enabled: page.hasRoute; onClicked: page.requestWidgetMode(9) }
                 ButtonZintra {
+                    objectName: "sendToStations"; text: qsTr("Send to stations")
+                    visible: page.exchangeEnabled && page.routeSensor
+                    enabled: page.hasRoute && !!page.transfer
+                    onClicked: page.openReceivers()
+                }
+                ButtonZintra {
+                    id: exchangeButton
                     objectName: "exchange"; text: qsTr("Route exchange")
-                    visible: !!page.list && page.list.isRoute450TransferLogicEnabled
+                    visible: page.exchangeEnabled
+                    // Blinks while a received route waits for the officer.
+                    readonly property bool blinking: page.exchangeEnabled && !!page.transfer
+                                                     && page.transfer.isWaitingReceivedRoute
+                    onBlinkingChanged: if (!blinking) opacity = 1
+                    SequentialAnimation on opacity {
+                        running: exchangeButton.blinking
+                        loops: Animation.Infinite
+                        NumberAnimation { to: 0.3; duration: 500 }
+                        NumberAnimation { to: 1; duration: 500 }
+                    }
                     onClicked: page.requestWidgetMode(8)
                 }
                 ButtonZintra {
@@ -243,6 +280,17 @@ Rectangle {
 
     readonly property var columnWidths: [24, 120, 36, 150, 150, 90, 110, 110, 30]
 
+    ReceiversListDialog {
+        id: receiversDialog
+        objectName: "receiversDialog"
+        property int row: -1
+        receivers: page.transfer ? page.transfer.receiversNames : []
+        onSend: {
+            close()
+            page.transfer.sendRouteToReceivers(row, sfis, zipped)
+        }
+        onCancel: close()
+    }
     SimpleDialog {
         id: activateDialog
         objectName: "activateDialog"

@@ -10,11 +10,10 @@ Item {
     readonly property var list: typeof RoutesListModel !== "undefined" ? RoutesListModel : null
     readonly property int mode: list ? list.widgetMode : 0
     // By mode; null pages belong to later work and show the placeholder.
-    // LATER(route exchange): RoutesTransferPage.qml (8)
     // LATER(route printing): RouteEncPage.qml (4), RoutePrintPage.qml (9), RoutePrintSettingsPage.qml (10)
     readonly property var pages: ["RoutesTablePage.qml", "RoutePlaningPage.qml", "ImportRoutePage.qml",
         "ExportRoutePage.qml", null, "RoutesCheckSettings.qml", "RouteDangerList.qml",
-        "RouteEventMarksPage.qml", null, null, null, "RoutesSchedulePage.qml"]
+        "RouteEventMarksPage.qml", "RoutesTransferPage.qml", null, null, "RoutesSchedulePage.qml"]
     readonly property var placeholderTitles: ({
         4: qsTr("Charts by route"), 8: qsTr("Route exchange"), 9: qsTr("Print route"), 10: qsTr("Print settings")
     })
