@@ -11,12 +11,11 @@ Item {
     readonly property int mode: list ? list.widgetMode : 0
     // By mode; null pages belong to later work and show the placeholder.
     // LATER(route exchange): RoutesTransferPage.qml (8)
-    // LATER(route printing): RouteEncPage.qml (4), RoutePrintPage.qml (9), RoutePrintSettingsPage.qml (10)
     readonly property var pages: ["RoutesTablePage.qml", "RoutePlaningPage.qml", "ImportRoutePage.qml",
-        "ExportRoutePage.qml", null, "RoutesCheckSettings.qml", "RouteDangerList.qml",
-        "RouteEventMarksPage.qml", null, null, null, "RoutesSchedulePage.qml"]
+        "ExportRoutePage.qml", "RouteEncPage.qml", "RoutesCheckSettings.qml", "RouteDangerList.qml",
+        "RouteEventMarksPage.qml", null, "RoutePrintPage.qml", "RoutePrintSettingsPage.qml", "RoutesSchedulePage.qml"]
     readonly property var placeholderTitles: ({
-        4: qsTr("Charts by route"), 8: qsTr("Route exchange"), 9: qsTr("Print route"), 10: qsTr("Print settings")
+        8: qsTr("Route exchange")
     })
     // Any other mode shows the list.
     readonly property int shownMode: mode >= 0 && mode < pages.length ? mode : 0
