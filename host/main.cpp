@@ -873,6 +873,11 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationVersion(QStringLiteral(ECS_HOST_VERSION));
     answerWithoutDisplay(argc, argv);
 
+    // The route print preview's web engine shares the window's OpenGL contexts; as root (the
+    // console's demo runs so) its renderer cannot have the sandbox.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationDisplayName("application-ecs");
     app.setProperty("supportedLanguages", QStringList{"en", "ru"});

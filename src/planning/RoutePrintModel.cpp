@@ -1,16 +1,543 @@
 #include "planning/RoutePrintModel.h"
 
+#include <QDir>
+#include <QFile>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPrinter>
 #include <QPrinterInfo>
+#include <QTextDocument>
+#include <QThread>
+#include <QtConcurrent>
+
+#include <cstdio>
+#include <sys/prctl.h>
+
+#include "core/GuiRoot.h"
+#include "core/Log.h"
+#include "core/Lookup.h"
+#include "core/utils/EcsUtils.h"
+#include "planning/HTMLFormatter.h"
+#include "planning/RoutesEditModel.h"
+#include "planning/RoutesListModel.h"
+#include "planning/SafeFileName.h"
+#include "routes/Routes.h"
+#include "settings/EcsSettings.h"
+#include "settings/Settings.h"
 
 namespace korvel::ecs::gui {
 
-void RoutePrintModel::initialize()
+namespace {
+
+using settings::EcsSettings;
+
+const QString kNoTime = QStringLiteral("--.--.---- --:--");
+const QString kTimeFormat = QStringLiteral("dd.MM.yyyy hh:mm");
+
+QString localTime(int64_t seconds)
 {
-    const QString defaultName = QPrinterInfo::defaultPrinterName();
-    QVector<QVariantMap> list;
-    for (const QString& name : QPrinterInfo::availablePrinterNames())
-        list.append({{"name", name}, {"isDefault", name == defaultName}});
-    setRows(list);
+    return QDateTime::fromSecsSinceEpoch(seconds, Qt::LocalTime).toString(kTimeFormat);
+}
+
+QString fixed(double value, int decimals)
+{
+    return QString::number(value, 'f', decimals);
+}
+
+QString text(const std::wstring& value)
+{
+    return QString::fromStdWString(value).toHtmlEscaped();
+}
+
+QStringList escaped(QStringList texts)
+{
+    for (QString& t : texts)
+        t = t.toHtmlEscaped();
+    return texts;
+}
+
+QStringList summaryColumns(const PrintUnits& units)
+{
+    return {QObject::tr("Name"),
+            QObject::tr("Author"),
+            QObject::tr("Modified"),
+            QObject::tr("Version"),
+            QObject::tr("ETD"),
+            QObject::tr("Length") + "(" + (units.distance ? QObject::tr("km") : QObject::tr("NM")) + ")"};
+}
+
+QStringList summary(const Route& route, const PrintUnits& units)
+{
+    double metres = 0.0;
+    for (size_t i = 1; i < route.waypoints.size(); ++i)
+        metres += route.waypoints[i - 1].position.distanceTo(route.waypoints[i].position);
+    double length = ecsUtils::convertMetersToNm(metres);
+    if (units.distance)
+        length = ecsUtils::convertNmToKm(length);
+    return {QString::fromStdWString(route.name),
+            QString::fromStdWString(route.author),
+            route.changedTime == 0 ? QObject::tr("N/D") : localTime(route.changedTime),
+            QString::number(route.version),
+            route.etd == 0 ? kNoTime : localTime(route.etd),
+            fixed(length, 3)};
+}
+
+// A turn radius or cross-track limit held in NM.
+QString smallDistance(double nm, const PrintUnits& units)
+{
+    return units.smallDistance ? fixed(ecsUtils::convertNmToM(nm), 1) : fixed(nm * 10.0, 2);
+}
+
+QStringList waypointCells(const RouteDocumentInput& in, size_t n)
+{
+    const auto& wps = in.route.waypoints;
+    const Waypoint& wp = wps[n];
+    const bool last = n + 1 == wps.size();
+    double legDistance = 0.0, legDirection = 0.0;
+    if (!last) {
+        legDistance = ecsUtils::convertMetersToNm(wp.position.distanceTo(wps[n + 1].position));
+        if (in.units.distance)
+            legDistance = ecsUtils::convertNmToKm(legDistance);
+        legDirection = wp.position.azimuthTo(wps[n + 1].position);
+    }
+    const bool scheduled = n < in.schedule.size();
+    const double speed = in.units.vesselSpeed ? wp.plannedSpeed : ecsUtils::convertKnToKmH(wp.plannedSpeed);
+    return {waypointName(wp, int(n)).toHtmlEscaped(),
+            ecsUtils::latToStr(wp.position.latitude()),
+            ecsUtils::lonToStr(wp.position.longitude()),
+            smallDistance(wp.turnRadius, in.units),
+            smallDistance(wp.xtdPort, in.units),
+            smallDistance(wp.xtdStarboard, in.units),
+            fixed(speed, 2),
+            wp.legGeometry == 0   ? QStringLiteral("RL")
+            : wp.legGeometry == 1 ? QStringLiteral("GC")
+                                  : QString(),
+            fixed(legDistance, 2),
+            fixed(legDirection, 1),
+            wp.isStreamUp ? QStringLiteral("↓") : QStringLiteral("↑"),
+            secondsToString(n == 0 || last ? -1 : wp.stayTime),
+            n == 0 || !scheduled ? kNoTime : localTime(in.schedule[n].eta),
+            last || !scheduled ? kNoTime : localTime(in.schedule[n].etd)};
+}
+
+}  // namespace
+
+QString secondsToString(int seconds)
+{
+    const QString none = QStringLiteral("__");
+    const bool known = seconds >= 0;
+    return (known ? QString::number(seconds / 86400) : none) + QObject::tr("d ") +
+           (known ? QString::number(seconds % 86400 / 3600) : none) + QObject::tr("h ") +
+           (known ? QString::number(seconds % 3600 / 60) : none) + QObject::tr("m");
+}
+
+QString waypointName(const Waypoint& waypoint, int index)
+{
+    return waypoint.name.empty() ? QStringLiteral("WP ") + QString::number(index + 1)
+                                 : QString::fromStdWString(waypoint.name);
+}
+
+PrintUnits PrintUnits::current()
+{
+    PrintUnits units;
+    if (auto* all = lookup::settings(lookup::quiet); all && all->ecsSettings()) {
+        EcsSettings* ecs = all->ecsSettings();
+        units.distance = ecs->getSetting(EcsSettings::UNITS_DISTANCE).toInt();
+        units.smallDistance = ecs->getSetting(EcsSettings::UNITS_SMALL_DISTANCE).toInt();
+        units.vesselSpeed = ecs->getSetting(EcsSettings::UNITS_VESSEL_SPEED).toInt();
+    }
+    return units;
+}
+
+QStringList routeColumns()
+{
+    auto* all = lookup::settings(lookup::quiet);
+    return all && all->ecsSettings() ? summaryColumns(PrintUnits::current()) : QStringList();
+}
+
+QStringList routeInfo(const Route& route)
+{
+    return summary(route, PrintUnits::current());
+}
+
+QStringList routeColumnList(const PrintUnits& units)
+{
+    const QString small = units.smallDistance ? QObject::tr("(m)") : QObject::tr("(cbl)");
+    return {RoutePrintModel::tr("Name"),
+            RoutePrintModel::tr("Latitude"),
+            RoutePrintModel::tr("Longitude"),
+            RoutePrintModel::tr("Turn radius") + small,
+            RoutePrintModel::tr("XTD PORT") + small,
+            RoutePrintModel::tr("XTD STB") + small,
+            RoutePrintModel::tr("Speed") +
+                (units.vesselSpeed ? RoutePrintModel::tr("(kn)") : RoutePrintModel::tr("(km/h)")),
+            RoutePrintModel::tr("Leg geometry"),
+            RoutePrintModel::tr("Leg distance") +
+                (units.distance ? RoutePrintModel::tr("(km)") : RoutePrintModel::tr("(NM)")),
+            RoutePrintModel::tr("Leg direction (°)"),
+            RoutePrintModel::tr("Stream"),
+            RoutePrintModel::tr("Stay time"),
+            RoutePrintModel::tr("ETA"),
+            RoutePrintModel::tr("ETD")};
+}
+
+QString routeListDocument(const std::vector<std::shared_ptr<Route>>& routes, const PrintUnits& units)
+{
+    TableData table;
+    table.columnCount = 6;
+    table.rowCount = static_cast<int64_t>(routes.size());
+    table.columnTitles = summaryColumns(units);
+    quint64 key = 0;
+    for (const auto& route : routes) {
+        if (route)
+            table.rows.insert(key++, escaped(summary(*route, units)));
+    }
+    HTMLFormatter page(HTMLFormatter::Styled);
+    page.addHeader(RoutePrintModel::tr("ROUTE LIST"));
+    page.addLineBreak();
+    page.addTable(table);
+    return page.document();
+}
+
+QString routeDocument(const RouteDocumentInput& in)
+{
+    TableData description;
+    description.title = RoutePrintModel::tr("Description");
+    description.columnCount = 6;
+    description.rowCount = 1;
+    description.columnTitles = summaryColumns(in.units);
+    description.rows.insert(0, escaped(summary(in.route, in.units)));
+
+    TableData waypoints;
+    waypoints.title = RoutePrintModel::tr("Route waypoints");
+    const QStringList titles = routeColumnList(in.units);
+    for (int i = 0; i < RoutePrintModel::kColumns; ++i) {
+        if (in.columns[size_t(i)])
+            waypoints.columnTitles << titles[i];
+    }
+    waypoints.columnCount = waypoints.columnTitles.size();
+
+    TableData events;
+    events.title = RoutePrintModel::tr("Events");
+    events.columnCount = 5;
+    events.columnTitles = QStringList{
+        RoutePrintModel::tr("Latitude"), RoutePrintModel::tr("Longitude"), RoutePrintModel::tr("Description"),
+        RoutePrintModel::tr("Warning distance") +
+            (in.units.distance ? RoutePrintModel::tr("(km)") : RoutePrintModel::tr("(NM)")),
+        RoutePrintModel::tr("Warning time")};
+
+    const auto& wps = in.route.waypoints;
+    for (size_t n = 0; n < wps.size(); ++n) {
+        if (in.onlyNamed && wps[n].name.empty())
+            continue;
+        const QStringList all = waypointCells(in, n);
+        QStringList row;
+        for (int i = 0; i < RoutePrintModel::kColumns; ++i) {
+            if (in.columns[size_t(i)])
+                row << all[i];
+        }
+        const QString rowTitle = row.isEmpty() ? QString() : row.first();
+        waypoints.rows.insert(n, row);
+        for (const RouteEventMark& mark : wps[n].eventMarks) {
+            const double distance =
+                in.units.distance ? ecsUtils::convertNmToKm(mark.warningDistance) : mark.warningDistance;
+            events.rows.insert(quint64(events.rows.size()),
+                               {ecsUtils::latToStr(mark.position.latitude()),
+                                ecsUtils::lonToStr(mark.position.longitude()), text(mark.description),
+                                fixed(distance, 2), QString::number(mark.warningTime)});
+            events.rowTitles << rowTitle;
+        }
+    }
+    waypoints.rowCount = waypoints.rows.size();
+    events.rowCount = events.rows.size();
+
+    HTMLFormatter page(HTMLFormatter::Styled);
+    page.addHeader(RoutePrintModel::tr("ROUTE INFORMATION"));
+    page.addLineBreak();
+    for (const TableData* table : {&description, &waypoints, &events}) {
+        page.addTable(*table);
+        page.addLineBreak();
+    }
+    return page.document();
+}
+
+RoutePrintModel::RoutePrintModel(QObject* parent)
+    : QObject(parent), m_printerSource(&RoutePrintModel::systemPrinters),
+      m_clock([] { return QDateTime::currentDateTime(); })
+{
+    m_columns.fill(true);
+}
+
+RoutePrintModel::~RoutePrintModel()
+{
+    if (m_job)
+        m_job->wait();
+}
+
+bool RoutePrintModel::initialize()
+{
+    updatePrinterLists();
+    return true;
+}
+
+QVector<PrinterEntry> RoutePrintModel::systemPrinters()
+{
+    QVector<PrinterEntry> entries;
+    for (const QPrinterInfo& info : QPrinterInfo::availablePrinters()) {
+        const QString name = info.printerName();
+        entries.append({name, [name](QPrinter& printer) { printer.setPrinterName(name); }});
+    }
+    return entries;
+}
+
+void RoutePrintModel::updatePrinterLists()
+{
+    m_printers = m_printerSource ? m_printerSource() : QVector<PrinterEntry>();
+    m_printerNames = QStringList{tr("Save to PDF")};
+    for (const PrinterEntry& entry : m_printers)
+        m_printerNames << entry.name;
+    emit printerListChanged();
+    emit showInfo(tr("List of print devices has updated"));
+}
+
+QString RoutePrintModel::document() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_document;
+}
+
+void RoutePrintModel::setDocument(const QString& document)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_document = document;
+    }
+    emit documentChanged();
+}
+
+void RoutePrintModel::setPrevMode(int mode)
+{
+    if (m_prevMode == mode)
+        return;
+    m_prevMode = mode;
+    emit prevModeChanged();
+}
+
+void RoutePrintModel::setMediaIndex(int index)
+{
+    if (m_mediaIndex == index)
+        return;
+    m_mediaIndex = index;
+    emit mediaIndexChanged();
+}
+
+void RoutePrintModel::setIsPrinting(bool printing)
+{
+    if (m_isPrinting == printing)
+        return;
+    m_isPrinting = printing;
+    emit isPrintingChanged();
+}
+
+QStringList RoutePrintModel::getRouteColumnList() const
+{
+    return routeColumnList(PrintUnits::current());
+}
+
+bool RoutePrintModel::getColumnInclude(int index) const
+{
+    return index >= 0 && index < kColumns && m_columns[size_t(index)];
+}
+
+void RoutePrintModel::setColumnInclude(int index, bool flag)
+{
+    if (index >= 0 && index < kColumns)
+        m_columns[size_t(index)] = flag;
+}
+
+void RoutePrintModel::watch(quint64 generation, const QFuture<Result>& future)
+{
+    auto* watcher = new QFutureWatcher<Result>(this);
+    connect(watcher, &QFutureWatcher<Result>::finished, this, [this, watcher, generation] {
+        watcher->deleteLater();
+        // A later request wins; an older result is dropped.
+        if (generation != m_generation.load() || watcher->future().resultCount() == 0)
+            return;
+        const Result result = watcher->result();
+        if (result.landscape)
+            m_orientation = QPageLayout::Landscape;
+        m_documentName = result.name;
+        setDocument(result.html);
+    });
+    watcher->setFuture(future);
+}
+
+void RoutePrintModel::prepareRouteListToPrint()
+{
+    const quint64 generation = ++m_generation;
+    Routes* routes = lookup::routes("routes is nullptr");
+    if (!routes)
+        return;
+    const std::vector<std::shared_ptr<Route>>* collection = routes->getRoutes();
+    if (!collection || collection->empty()) {
+        LOG_E << "collection is nullptr";
+        return;
+    }
+    // The store may change while the task runs: it reads a copy of the list.
+    watch(generation, QtConcurrent::run([list = *collection, units = PrintUnits::current()] {
+              return Result{routeListDocument(list, units), tr("Route_list_"), false};
+          }));
+}
+
+void RoutePrintModel::prepareRouteToPrint()
+{
+    const quint64 generation = ++m_generation;
+    IGuiRoot* gui = lookup::guiRoot("GUI is nullptr");
+    if (!gui) {
+        emit showInfo(tr("User interface not available"));
+        return;
+    }
+    RoutesEditModel* editor = gui->routesEditModel();
+    if (!editor) {
+        LOG_E << "routesEditModel is nullptr";
+        emit showInfo(tr("Data model not available"));
+        return;
+    }
+    const std::shared_ptr<Route> route = editor->editableRoute();
+    if (!route)
+        return;
+    m_isRoutePrint = true;
+    // The editor keeps changing its route on this thread: the task gets copies.
+    auto input = std::make_shared<RouteDocumentInput>();
+    input->route = *route;
+    if (const auto* schedule = editor->routeWaypointSchedule())
+        input->schedule = *schedule;
+    input->columns = m_columns;
+    input->onlyNamed = m_onlyNamed;
+    input->units = PrintUnits::current();
+    watch(generation, QtConcurrent::run([input] {
+              const QString name = safeFileName(QString::fromStdWString(input->route.name)) + QLatin1Char('_') +
+                                   QString::number(input->route.version) + QLatin1Char('_');
+              return Result{routeDocument(*input), name, true};
+          }));
+}
+
+void RoutePrintModel::printFailure(const QString& why, const char* log)
+{
+    LOG_E << log;
+    emit showInfo(tr("Print failure: ") + why);
+}
+
+void RoutePrintModel::onPrintClicked()
+{
+    if (m_isPrinting) {
+        LOG_W << "print job already in progress";
+        return;
+    }
+    std::unique_ptr<QPrinter> printer;
+    QString file;
+    if (m_printerIndex >= 1) {
+        if (m_printerIndex > m_printers.size())
+            return;
+        printer = std::make_unique<QPrinter>(QPrinter::ScreenResolution);
+        if (m_printers[m_printerIndex - 1].select)
+            m_printers[m_printerIndex - 1].select(*printer);
+    } else {
+        IGuiRoot* gui = lookup::guiRoot(lookup::quiet);
+        if (!gui)
+            return printFailure(tr("user interface not available"), "GUI is nullptr");
+        RoutesListModel* list = gui->routesListModel();
+        if (!list)
+            return printFailure(tr("data model not available"), "routesListModel is nullptr");
+        const QStringList media = list->mediaDirs();
+        if (m_mediaIndex < 0 || m_mediaIndex >= media.size())
+            return printFailure(tr("incorrect media index"), "bad index");
+        file = media[m_mediaIndex] + QDir::separator() + m_documentName +
+               m_clock().toLocalTime().toString(QStringLiteral("dd.MM.yy_hh-mm-ss"));
+        printer = std::make_unique<QPrinter>(QPrinter::ScreenResolution);
+        printer->setOutputFormat(QPrinter::PdfFormat);
+    }
+    setIsPrinting(true);
+    printer->setPageOrientation(QPageLayout::Orientation(m_orientation));
+    printer->setPageSize(QPageSize(QPageSize::A4));
+    printer->setPageMargins(QMarginsF(8, 10, 8, 12), QPageLayout::Millimeter);
+    startJob(std::move(printer), file);
+}
+
+namespace {
+
+// A whole PDF: its header at the start and the end-of-file trailer at the end.
+bool completePdf(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.read(5) != "%PDF-")
+        return false;
+    const qint64 size = file.size();
+    if (!file.seek(qMax<qint64>(0, size - 64)))
+        return false;
+    return file.readAll().trimmed().endsWith("%%EOF");
+}
+
+}  // namespace
+
+void RoutePrintModel::startJob(std::unique_ptr<QPrinter> printer, const QString& file)
+{
+    // The PDF is written beside its place under a hidden name and takes its name only when whole.
+    const QString part = file.isEmpty()
+                             ? QString()
+                             : QFileInfo(file).dir().filePath(QLatin1Char('.') + QFileInfo(file).fileName() + ".part");
+    if (!part.isEmpty())
+        printer->setOutputFileName(part);
+    if (m_job)
+        m_job->wait();
+    m_job.reset(QThread::create([this, printer = std::shared_ptr<QPrinter>(std::move(printer)), file, part]() mutable {
+        ::prctl(PR_SET_NAME, "RoutePrintM print", 0, 0, 0);
+        // A medium that cannot take the file fails here, before the painter would.
+        const bool writable = part.isEmpty() || QFile(part).open(QIODevice::WriteOnly);
+        if (writable) {
+            QTextDocument text;
+            text.setPageSize(printer->pageLayout().paintRectPixels(printer->resolution()).size());
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                text.setHtml(m_document);
+            }
+            text.print(printer.get());
+        }
+        const bool failed = !writable || printer->printerState() == QPrinter::Error;
+        printer.reset();
+        QString message;
+        if (file.isEmpty()) {
+            message = failed ? tr("Print failure: ") + tr("printer not available") : tr("Print job has formed");
+        } else if (!failed && completePdf(part) &&
+                   std::rename(QFile::encodeName(part).constData(), QFile::encodeName(file).constData()) == 0) {
+            message = tr("Document sent to media");
+        } else {
+            LOG_E << "PDF not written: " << file;
+            QFile::remove(part);
+            message = tr("Print failure: ") + tr("cannot write file");
+        }
+        QMetaObject::invokeMethod(
+            this,
+            [this, message] {
+                setIsPrinting(false);
+                emit showInfo(message);
+            },
+            Qt::QueuedConnection);
+    }));
+    m_job->setObjectName(QStringLiteral("RoutePrintM print"));
+    m_job->start();
+}
+
+void RoutePrintModel::cleanup()
+{
+    setPrevMode(-1);
+    setMediaIndex(-1);
+    m_isRoutePrint = false;
+    m_documentName.clear();
+    m_onlyNamed = false;
+    m_orientation = QPageLayout::Portrait;
+    m_columns.fill(true);
+    setDocument(HTMLFormatter(HTMLFormatter::Styled).document());
 }
 
 }  // namespace korvel::ecs::gui

@@ -1,16 +1,155 @@
 #pragma once
-#include "core/RowListModel.h"
+#include <QDateTime>
+#include <QFutureWatcher>
+#include <QObject>
+#include <QStringList>
+#include <QVector>
+
+#include <array>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "korvel/routes/Route.h"
+
+class QPrinter;
+class QThread;
 
 namespace korvel::ecs::gui {
 
-// The printers a route document can go to.
-// LATER(route printing): the document, its preview and the output.
-class RoutePrintModel : public RowListModel
+// Texts of a route's summary and its waypoints. Without settings the summary has no columns.
+QString secondsToString(int seconds);
+QString waypointName(const Waypoint& waypoint, int index);
+QStringList routeColumns();
+QStringList routeInfo(const Route& route);
+
+// The unit settings a document is written in, read on the GUI thread at the request.
+struct PrintUnits
+{
+    int distance = 0;  // non-zero: km, else NM
+    int smallDistance = 0;  // non-zero: metres, else cables
+    int vesselSpeed = 0;  // non-zero: knots, else km/h
+    static PrintUnits current();
+};
+
+// What a route document is made of: copies taken on the GUI thread when it is asked for.
+struct RouteDocumentInput
+{
+    Route route;
+    std::vector<WaypointSchedule> schedule;
+    std::array<bool, 14> columns{};
+    bool onlyNamed = false;
+    PrintUnits units;
+};
+
+// The pages, for the preview and the benchmark. Every route text is escaped; the rest is markup.
+QString routeListDocument(const std::vector<std::shared_ptr<Route>>& routes, const PrintUnits& units);
+QString routeDocument(const RouteDocumentInput& input);
+QStringList routeColumnList(const PrintUnits& units);
+
+// A printer the officer can choose, and how a printer object is pointed at it.
+struct PrinterEntry
+{
+    QString name;
+    std::function<void(QPrinter&)> select;
+};
+using PrinterSource = std::function<QVector<PrinterEntry>()>;
+
+// The printable documents of the route list and of the route under edit, their preview text and
+// their output: a system printer, or a PDF file on removable media.
+// Documents are built on the global pool from copies; only the latest request's document is
+// kept. A print job runs on a thread of its own, which the destructor waits for; what it reports
+// reaches the model on the GUI thread.
+class RoutePrintModel : public QObject
 {
     Q_OBJECT
+    Q_PROPERTY(QString document READ document NOTIFY documentChanged)
+    Q_PROPERTY(int prevMode READ prevMode WRITE setPrevMode NOTIFY prevModeChanged)
+    Q_PROPERTY(int mediaIndex READ mediaIndex WRITE setMediaIndex NOTIFY mediaIndexChanged)
+    Q_PROPERTY(bool isPrinting READ isPrinting WRITE setIsPrinting NOTIFY isPrintingChanged)
 public:
-    explicit RoutePrintModel(QObject* parent = nullptr) : RowListModel({"name", "isDefault"}, parent) {}
-    void initialize();
+    static constexpr int kColumns = 14;
+
+    explicit RoutePrintModel(QObject* parent = nullptr);
+    ~RoutePrintModel() override;
+
+    bool initialize();
+
+    QString document() const;
+    void setDocument(const QString& document);
+    int prevMode() const { return m_prevMode; }
+    void setPrevMode(int mode);
+    int mediaIndex() const { return m_mediaIndex; }
+    void setMediaIndex(int index);
+    bool isPrinting() const { return m_isPrinting; }
+    void setIsPrinting(bool printing);
+
+    Q_INVOKABLE int printerIndex() const { return m_printerIndex; }
+    QString documentName() const { return m_documentName; }
+    int orientation() const { return m_orientation; }
+    quint64 generation() const { return m_generation.load(); }
+
+    // The system's printers unless replaced (before `initialize`).
+    void setPrinterSource(PrinterSource source) { m_printerSource = std::move(source); }
+    static QVector<PrinterEntry> systemPrinters();
+    // "Now" of the PDF file name.
+    void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
+
+public slots:
+    QStringList getPrinterList() const { return m_printerNames; }
+    void updatePrinterLists();
+    void onPrinterChanged(int index) { m_printerIndex = index; }
+    QStringList getRouteColumnList() const;
+    bool getColumnInclude(int index) const;
+    void setColumnInclude(int index, bool flag);
+    bool getIsOnlyNamed() const { return m_onlyNamed; }
+    void setIsOnlyNamed(bool flag) { m_onlyNamed = flag; }
+    bool getIsRoutePrint() const { return m_isRoutePrint; }
+    void prepareRouteListToPrint();
+    void prepareRouteToPrint();
+    void onPrintClicked();
+    void cleanup();
+
+signals:
+    void showInfo(const QString& info);
+    void printerListChanged();
+    void documentChanged();
+    void prevModeChanged();
+    void mediaIndexChanged();
+    void isPrintingChanged();
+
+private:
+    struct Result
+    {
+        QString html;
+        QString name;
+        bool landscape = false;
+    };
+    void watch(quint64 generation, const QFuture<Result>& future);
+    void printFailure(const QString& why, const char* log);
+    // Runs the job; `file` is the PDF to make, empty for a printer.
+    void startJob(std::unique_ptr<QPrinter> printer, const QString& file);
+
+    mutable std::mutex m_mutex;  // the document text
+    std::atomic<quint64> m_generation{0};
+    int m_printerIndex = 0;
+    QVector<PrinterEntry> m_printers;
+    QString m_documentName;
+    QStringList m_printerNames;
+    int m_orientation = 0;
+    bool m_isRoutePrint = false;
+    std::array<bool, kColumns> m_columns;
+    bool m_onlyNamed = false;
+    QString m_document;
+    int m_prevMode = -1;
+    int m_mediaIndex = -1;
+    bool m_isPrinting = false;
+    PrinterSource m_printerSource;
+    std::function<QDateTime()> m_clock;
+    // The print job; QTextDocument needs a QThread (its layout starts timers).
+    std::unique_ptr<QThread> m_job;
 };
 
 }  // namespace korvel::ecs::gui

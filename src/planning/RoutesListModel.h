@@ -12,9 +12,9 @@
 #include <thread>
 #include <vector>
 
-#include "core/RowListModel.h"
 #include "korvel/routes/Route.h"
 #include "planning/RouteTranserStruct.h"
+#include "planning/RoutesEncsModel.h"
 
 class IRoutesManager;
 
@@ -23,20 +23,6 @@ class Routes;
 }
 
 namespace korvel::ecs::gui {
-
-// The ENC cells a selected route crosses.
-// LATER(route printing): its rows (the ENC cells along a route).
-class RoutesEncsModel : public RowListModel
-{
-    Q_OBJECT
-public:
-    explicit RoutesEncsModel(QObject* parent = nullptr) : RowListModel({"name", "edition"}, parent) {}
-    void setRoute(std::shared_ptr<Route> route) { m_route = std::move(route); }
-    std::shared_ptr<Route> route() const { return m_route; }
-
-private:
-    std::shared_ptr<Route> m_route;
-};
 
 // The route list: one row per stored route (the editor's working copies excepted) in the order
 // of their creation, the actions of the list page, the page the route widget shows, and the

@@ -32,6 +32,9 @@ int main(int argc, char** argv)
     testsupport::pathFakes().putFirstOnPath();
     // Qt Quick Controls 1 (tree and table views) have a style of their own.
     qputenv("QT_QUICK_CONTROLS_1_STYLE", "Base");
+    // The route print preview's web engine, as the demo host has it (tests run as root).
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     ::testing::InitGoogleMock(&argc, argv);
     QGuiApplication app(argc, argv);
     qInstallMessageHandler(messageHandler);

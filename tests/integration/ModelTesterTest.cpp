@@ -29,7 +29,6 @@
 #include "network/NetworkConnectionsModel.h"
 #include "network/NetworkDevicesModel.h"
 #include "planning/RouteTransferModel.h"
-#include "planning/RoutePrintModel.h"
 #include "core/Lookup.h"
 #include "planning/EditorFixture.h"
 #include "planning/RouteHazardsModel.h"
@@ -319,7 +318,28 @@ const std::vector<Case>& cases()
              QCoreApplication::processEvents();
              EXPECT_EQ(list->rowCount(), 3);
          }},
-        {"RoutesEncsModel", [](QObject* o, HostEnv&) { return (new RoutesListModel(o))->getEncsModel(); }, rowsOnly},
+        // The demo cells along a route: a search, a clear and a second search.
+        {"RoutesEncsModel", [](QObject* o, HostEnv&) { return (new RoutesListModel(o))->getEncsModel(); },
+         [](QAbstractItemModel* m, HostEnv&) {
+             auto* encs = static_cast<RoutesEncsModel*>(m);
+             auto route = std::make_shared<Route>();
+             for (double lon : {2.7, 3.0, 3.3}) {
+                 Waypoint wp;
+                 wp.position = QGeoCoordinate(54.5, lon);
+                 route->waypoints.push_back(wp);
+             }
+             encs->setRoute(route);
+             const auto search = [encs] {
+                 encs->findCharts(1735689600);
+                 EXPECT_TRUE(routetest::waitUntil([encs] { return !encs->isBusy(); }, 20000));
+             };
+             search();
+             EXPECT_GT(encs->rowCount(), 0);
+             encs->showCellBorder(0, true);
+             encs->clear();
+             search();
+             EXPECT_GT(encs->rowCount(), 0);
+         }},
         // A voyage activated and answered by the engine, one tracking step, its depths, a unit
         // change and its end.
         {"VoyageWidgetModel", plain<VoyageWidgetModel>(),
@@ -558,8 +578,6 @@ const std::vector<Case>& cases()
              proxy->setFilterName("n/d");
              proxy->setSortColumn(6);
          }},
-        {"PrintController", plain<RoutePrintModel>(),
-         [](QAbstractItemModel* m, HostEnv&) { static_cast<RoutePrintModel*>(m)->initialize(); }},
         // Its file read at start (with the denials through the test program's stand-in sudo),
         // rules added, one allowed and denied, one removed.
         {"CommunicationModel", plain<CommunicationModel>(),

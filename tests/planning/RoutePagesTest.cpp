@@ -7,7 +7,9 @@
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QDir>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 #include <memory>
 
@@ -20,6 +22,8 @@
 #include "common/TestSupport.h"
 #include "core/App.h"
 #include "plugin/Gui.h"
+#include "core/utils/SystemPaths.h"
+#include "planning/RoutePrintModel.h"
 #include "planning/RoutesEditModel.h"
 #include "planning/RoutesListModel.h"
 #include "routes/VoyageProcessor.h"
@@ -27,12 +31,14 @@
 
 namespace {
 
+using korvel::ecs::gui::RoutePrintModel;
 using korvel::ecs::gui::RoutesEditModel;
+using korvel::ecs::gui::RoutesEncsModel;
 using korvel::ecs::gui::RoutesListModel;
 
-const char* const kPages[] = {"RoutePlaningPage", "RoutesSchedulePage",  "RoutesCheckSettings",
-                              "RouteDangerList",  "RouteEventMarksPage", "RoutesTablePage",
-                              "ImportRoutePage",  "ExportRoutePage",     "RoutesWidget"};
+const char* const kPages[] = {"RoutePlaningPage",    "RoutesSchedulePage", "RoutesCheckSettings",   "RouteDangerList",
+                              "RouteEventMarksPage", "RoutesTablePage",    "ImportRoutePage",       "ExportRoutePage",
+                              "RoutesWidget",        "RouteEncPage",       "RoutePrintSettingsPage"};
 
 struct RoutePagesTest : ::testing::Test
 {
@@ -67,8 +73,8 @@ struct RoutePagesTest : ::testing::Test
         stub =
             qobject_cast<QQuickItem*>(testsupport::installControlStub(*engine, core, testsupport::sourceDir(), &error));
         ASSERT_NE(stub, nullptr) << error.toStdString();
-        for (const char* name :
-             {"RoutesEditModel", "RoutesEventModel", "RoutesHazardsModel", "RoutesListModel", "VoyageProcessor"})
+        for (const char* name : {"RoutesEditModel", "RoutesEventModel", "RoutesHazardsModel", "RoutesListModel",
+                                 "VoyageProcessor", "RoutesEncsModel", "PrintController"})
             engine->rootContext()->setContextProperty(name, core->contextProperty(name));
     }
     void TearDown() override
@@ -77,10 +83,14 @@ struct RoutePagesTest : ::testing::Test
         routetest::waitUntil([this] { return !editor->isBusy(); });
     }
 
-    QQuickItem* load(const QString& page)
+    // A hidden page starts no web engine (the print preview's).
+    QQuickItem* load(const QString& page, bool visible = true)
     {
         QQmlComponent component(engine.get(), QUrl("qrc:/common/qml/Routes/" + page + ".qml"));
-        auto* item = qobject_cast<QQuickItem*>(component.create());
+        auto* item = qobject_cast<QQuickItem*>(component.beginCreate(engine->rootContext()));
+        if (item)
+            item->setVisible(visible);
+        component.completeCreate();
         EXPECT_NE(item, nullptr) << page.toStdString() << component.errorString().toStdString();
         if (!item)
             return nullptr;
@@ -115,6 +125,7 @@ TEST_F(RoutePagesTest, EveryPageLoadsWithAndWithoutAnEdit)
             QQuickItem* page = load(name);
             ASSERT_NE(page, nullptr);
             delete page;
+            delete load("RoutePrintPage", false);
             const QStringList warnings = testsupport::takeQtWarnings();
             EXPECT_TRUE(warnings.isEmpty()) << warnings.join("\n").toStdString();
         }
@@ -248,6 +259,131 @@ TEST_F(RoutePagesTest, TheListPageAsksBeforeItActs)
     EXPECT_EQ(list->rowCount(), 3);
     QMetaObject::invokeMethod(find(deletion, "applyButton"), "clicked");
     EXPECT_EQ(list->rowCount(), 2);
+    const QStringList warnings = testsupport::takeQtWarnings();
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join("\n").toStdString();
+}
+
+// The ENC page: a search through the date dialog, the CSV through the media dialog, and back.
+TEST_F(RoutePagesTest, TheEncPageSearchesExportsAndGoesBack)
+{
+    QTemporaryDir media;
+    QDir(media.path()).mkpath("USB");
+    korvel::ecs::SystemPaths paths = korvel::ecs::SystemPaths::current();
+    paths.mediaRoot = media.path();
+    korvel::ecs::ScopedSystemPaths redirected(paths);
+    auto* gui = qobject_cast<korvel::ecs::gui::Gui*>(env.app->GetGui());
+    RoutesEncsModel* encs = gui->routesListModel()->getEncsModel();
+    auto route = editortest::straightRoute(L"enc", 3);
+    route->name = L"Harbour";
+    route->waypoints[0].position = QGeoCoordinate(54.5, 2.7);
+    encs->setRoute(route);
+    start(false);
+    QQuickItem* page = load("RouteEncPage");
+    ASSERT_NE(page, nullptr);
+    QSignalSpy mode(page, SIGNAL(requestWidgetMode(int)));
+    EXPECT_EQ(find(page, "title")->property("text").toString(), "Charts by route: Harbour");
+
+    QMetaObject::invokeMethod(find(page, "findCharts"), "clicked");
+    QQuickItem* date = find(page, "dateDialog");
+    EXPECT_TRUE(date->isVisible());
+    date->setProperty("secondsSinceEpoche", 1735689600.0);
+    QMetaObject::invokeMethod(find(date, "applyButton"), "clicked");
+    EXPECT_TRUE(encs->isBusy());
+    EXPECT_FALSE(find(page, "cellTable")->isEnabled());
+    ASSERT_TRUE(routetest::waitUntil([encs] { return !encs->isBusy(); }, 20000));
+    EXPECT_EQ(encs->searchDate(), 1735689600u);
+    const int rows = find(page, "cellTable")->property("count").toInt();
+    EXPECT_GT(rows, 0);
+    EXPECT_EQ(rows, encs->rowCount());
+    QMetaObject::invokeMethod(find(page, "locate"), "clicked");
+
+    QMetaObject::invokeMethod(find(page, "export"), "clicked");
+    QQuickItem* devices = find(page, "mediaDialog");
+    EXPECT_TRUE(devices->isVisible());
+    EXPECT_EQ(devices->property("listModel").toStringList(), QStringList{media.path() + "/USB"});
+    QMetaObject::invokeMethod(devices, "toggle", Q_ARG(QVariant, 0));
+    QMetaObject::invokeMethod(find(devices, "applyButton"), "clicked");
+    ASSERT_TRUE(routetest::waitUntil([encs] { return !encs->isBusy(); }, 20000));
+    EXPECT_EQ(QDir(media.path() + "/USB").entryList(QDir::Files).size(), 1);
+
+    QMetaObject::invokeMethod(find(page, "back"), "clicked");
+    EXPECT_EQ(encs->rowCount(), 0);
+    ASSERT_EQ(mode.count(), 1);
+    EXPECT_EQ(mode.back().at(0).toInt(), 0);
+    const QStringList warnings = testsupport::takeQtWarnings();
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join("\n").toStdString();
+}
+
+// The list's print button, the preview's "Save" onto a medium, the settings page and "Back".
+TEST_F(RoutePagesTest, ThePrintPagesPrepareSaveAndReturn)
+{
+    QTemporaryDir media;
+    auto* gui = qobject_cast<korvel::ecs::gui::Gui*>(env.app->GetGui());
+    RoutesListModel* list = gui->routesListModel();
+    list->initialize();
+    ASSERT_TRUE(env.app->GetRoutes()->addRoute(editortest::straightRoute(L"listed", 2)));
+    auto* printer = gui->viewModel<RoutePrintModel>("PrintController");
+    ASSERT_NE(printer, nullptr);
+    printer->setPrinterSource([] { return QVector<korvel::ecs::gui::PrinterEntry>(); });
+    printer->initialize();
+    start(false);
+
+    QQuickItem* table = load("RoutesTablePage");
+    QSignalSpy tableMode(table, SIGNAL(requestWidgetMode(int)));
+    QSignalSpy documents(printer, &RoutePrintModel::documentChanged);
+    QMetaObject::invokeMethod(find(table, "print"), "clicked");
+    EXPECT_EQ(printer->prevMode(), 0);
+    ASSERT_EQ(tableMode.count(), 1);
+    EXPECT_EQ(tableMode.back().at(0).toInt(), 9);
+    ASSERT_TRUE(documents.count() > 0 || documents.wait(20000));
+
+    QQuickItem* preview = load("RoutePrintPage", false);
+    ASSERT_NE(preview, nullptr);
+    QSignalSpy previewMode(preview, SIGNAL(requestWidgetMode(int)));
+    EXPECT_EQ(find(preview, "print")->property("text").toString(), "Save");
+    EXPECT_FALSE(find(preview, "settings")->isVisible());
+    // "Save" scans the media: the one medium here is a redirected media root's folder.
+    korvel::ecs::SystemPaths paths = korvel::ecs::SystemPaths::current();
+    paths.mediaRoot = media.path();
+    korvel::ecs::ScopedSystemPaths redirected(paths);
+    QDir(media.path()).mkpath("USB");
+    QMetaObject::invokeMethod(find(preview, "print"), "clicked");
+    QQuickItem* devices = find(preview, "mediaDialog");
+    EXPECT_EQ(devices->property("listModel").toStringList(), QStringList{media.path() + "/USB"});
+    QMetaObject::invokeMethod(devices, "toggle", Q_ARG(QVariant, 0));
+    QMetaObject::invokeMethod(find(devices, "applyButton"), "clicked");
+    EXPECT_EQ(printer->mediaIndex(), 0);
+    EXPECT_TRUE(printer->isPrinting());
+    ASSERT_TRUE(routetest::waitUntil([printer] { return !printer->isPrinting(); }, 60000));
+    const QStringList saved = QDir(media.path() + "/USB").entryList(QDir::Files);
+    ASSERT_EQ(saved.size(), 1);
+    EXPECT_TRUE(saved.first().startsWith("Route_list_"));
+
+    QMetaObject::invokeMethod(find(preview, "back"), "clicked");
+    ASSERT_EQ(previewMode.count(), 1);
+    EXPECT_EQ(previewMode.back().at(0).toInt(), 0);
+    EXPECT_EQ(printer->prevMode(), -1);
+    EXPECT_EQ(printer->mediaIndex(), -1);
+
+    // The settings page hands its boxes to the model and asks for the preview again.
+    openEdit();
+    QQuickItem* settings = load("RoutePrintSettingsPage");
+    QSignalSpy settingsMode(settings, SIGNAL(requestWidgetMode(int)));
+    find(settings, "onlyNamed")->setProperty("checked", true);
+    QQuickItem* turnRadius = find(settings, "column3");
+    ASSERT_NE(turnRadius, nullptr);
+    turnRadius->setProperty("checked", false);
+    documents.clear();
+    QMetaObject::invokeMethod(find(settings, "apply"), "clicked");
+    EXPECT_FALSE(printer->getColumnInclude(3));
+    EXPECT_TRUE(printer->getColumnInclude(4));
+    EXPECT_TRUE(printer->getIsOnlyNamed());
+    EXPECT_TRUE(printer->getIsRoutePrint());
+    ASSERT_EQ(settingsMode.count(), 1);
+    EXPECT_EQ(settingsMode.back().at(0).toInt(), 9);
+    ASSERT_TRUE(documents.count() > 0 || documents.wait(20000));
+    EXPECT_TRUE(printer->document().contains("ROUTE INFORMATION"));
+    printer->cleanup();
     const QStringList warnings = testsupport::takeQtWarnings();
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join("\n").toStdString();
 }

@@ -10,6 +10,7 @@ Rectangle {
     id: page
 
     readonly property var editor: typeof RoutesEditModel !== "undefined" ? RoutesEditModel : null
+    readonly property var printer: typeof PrintController !== "undefined" ? PrintController : null
     readonly property var chartWindow: typeof sdkView !== "undefined" && sdkView && sdkView.window
                                        && typeof sdkView.window.activateState === "function" ? sdkView.window : null
     readonly property bool editing: !!editor && editor.isEditing() && revision >= 0
@@ -157,7 +158,14 @@ Rectangle {
             ButtonZintra { objectName: "checkRoute"; text: qsTr("Check route"); enabled: page.editing && table.count > 1; onClicked: page.checkRoute() }
             ButtonZintra { objectName: "calculateXtd"; text: qsTr("Calculate XTD"); enabled: page.editing && table.count > 1; onClicked: xtdDialog.open() }
             ButtonZintra { objectName: "schedule"; text: qsTr("Schedule"); enabled: page.editing; onClicked: page.requestWidgetMode(11) }
-            ButtonZintra { objectName: "print"; text: qsTr("Print"); enabled: page.editing; onClicked: page.requestWidgetMode(9) }
+            ButtonZintra {
+                objectName: "print"; text: qsTr("Print"); enabled: page.editing && !!page.printer
+                onClicked: {
+                    page.printer.prevMode = 1
+                    page.printer.prepareRouteToPrint()
+                    page.requestWidgetMode(9)
+                }
+            }
             ButtonZintra {
                 objectName: "eventMarks"
                 text: qsTr("Event marks")

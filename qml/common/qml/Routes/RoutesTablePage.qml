@@ -10,6 +10,7 @@ Rectangle {
     id: page
 
     readonly property var list: typeof RoutesListModel !== "undefined" ? RoutesListModel : null
+    readonly property var printer: typeof PrintController !== "undefined" ? PrintController : null
     readonly property var voyage: typeof VoyageProcessor !== "undefined" ? VoyageProcessor : null
     readonly property bool voyageActive: !!voyage && voyage.isVoyageActivated
     readonly property bool voyageStarting: !!voyage && voyage.isVoyageStatusProcessing
@@ -246,7 +247,14 @@ Rectangle {
                     objectName: "charts"; text: qsTr("Charts by route"); enabled: page.hasRoute
                     onClicked: page.list.btnChartsByRouteClicked(page.currentRow)
                 }
-                ButtonZintra { objectName: "print"; text: qsTr("Print"); enabled: page.hasRoute; onClicked: page.requestWidgetMode(9) }
+                ButtonZintra {
+                    objectName: "print"; text: qsTr("Print"); enabled: !!page.printer && table.count > 0
+                    onClicked: {
+                        page.printer.prevMode = 0
+                        page.printer.prepareRouteListToPrint()
+                        page.requestWidgetMode(9)
+                    }
+                }
                 ButtonZintra {
                     objectName: "sendToStations"; text: qsTr("Send to stations")
                     visible: page.exchangeEnabled && page.routeSensor

@@ -10,13 +10,11 @@ Item {
     readonly property var list: typeof RoutesListModel !== "undefined" ? RoutesListModel : null
     readonly property int mode: list ? list.widgetMode : 0
     // By mode; null pages belong to later work and show the placeholder.
-    // LATER(route printing): RouteEncPage.qml (4), RoutePrintPage.qml (9), RoutePrintSettingsPage.qml (10)
     readonly property var pages: ["RoutesTablePage.qml", "RoutePlaningPage.qml", "ImportRoutePage.qml",
-        "ExportRoutePage.qml", null, "RoutesCheckSettings.qml", "RouteDangerList.qml",
-        "RouteEventMarksPage.qml", "RoutesTransferPage.qml", null, null, "RoutesSchedulePage.qml"]
-    readonly property var placeholderTitles: ({
-        4: qsTr("Charts by route"), 8: qsTr("Route exchange"), 9: qsTr("Print route"), 10: qsTr("Print settings")
-    })
+        "ExportRoutePage.qml", "RouteEncPage.qml", "RoutesCheckSettings.qml", "RouteDangerList.qml",
+        "RouteEventMarksPage.qml", "RoutesTransferPage.qml", "RoutePrintPage.qml", "RoutePrintSettingsPage.qml",
+        "RoutesSchedulePage.qml"]
+    readonly property var placeholderTitles: ({})
     // Any other mode shows the list.
     readonly property int shownMode: mode >= 0 && mode < pages.length ? mode : 0
 
