@@ -28,6 +28,7 @@
 #include "BridgePlayer.h"
 #include "ChartData.h"
 #include "DemoOutputs.h"
+#include "FakeRadarComponent.h"
 #include "DemoCharts.h"
 #include "FakeSdkWrapper.h"
 #include "FakeSensorManager.h"
@@ -555,7 +556,8 @@ std::unique_ptr<sim::DemoOutputs> makeOutputs(const HostOptions& options, const 
 
 // The run report's sections: one line per stand-in that holds state.
 void describeRun(sim::RunReport& report, const sim::Platform& platform, const std::unique_ptr<sim::NmeaFeeder>& feeder,
-                 const sim::DemoOutputs& outputs, const std::shared_ptr<sim::BridgePlayer>& bridge)
+                 const sim::DemoOutputs& outputs, const std::shared_ptr<sim::BridgePlayer>& bridge,
+                 const std::shared_ptr<sim::FakeRadarComponent>& radar)
 {
     report.add("nmea", [&feeder] { return sim::nmeaSection(feeder.get()); });
     report.add("alerts", [&platform] {
@@ -569,6 +571,7 @@ void describeRun(sim::RunReport& report, const sim::Platform& platform, const st
     report.add("vdr", [&outputs] { return outputs.vdrSection(); });
     report.add("outputs", [&outputs] { return outputs.outputsSection(); });
     report.add("bridge", [&bridge] { return sim::bridgeSection(bridge.get()); });
+    report.add("radar", [&radar] { return sim::radarSection(radar.get()); });
     report.add("targets", [&platform] {
         const auto engine = engineOf(platform);
         return sim::targetsSection(engine ? &engine->fakeTargets() : nullptr);
@@ -840,6 +843,12 @@ int run(QGuiApplication& app, const HostOptions& options)
     // The bridge of this console and the simulated workstations.
     auto bridge = std::make_shared<sim::BridgePlayer>(platform->dispatcher(), platform->bridge(), options.bridgePeers);
     bridge->start();
+    // The radar component: two radars, recordings under the seventh application path; it sends
+    // its first map once the module listens (the event loop runs after the module's start).
+    auto radar = std::make_shared<sim::FakeRadarComponent>(
+        platform->dispatcher(), QString::fromStdString(platform->applicationSettings()->getApplicationPaths().dataDir));
+    radar->setEventLog([](const QString& line) { std::fprintf(stderr, "ecs-host: %s\n", qPrintable(line)); });
+    QTimer::singleShot(0, &app, [radar] { radar->start(); });
     // The host logbook records the played voyage by itself.
     auto recorder = std::make_shared<sim::LogbookRecorder>(
         platform->logBook(), platform->service<sim::FakeSensorManager>(korvel::ids::kSensorManager));
@@ -848,7 +857,7 @@ int run(QGuiApplication& app, const HostOptions& options)
     auto stations = std::make_unique<host::StationLink>(
         *platform->service<sim::FakeSensorManager>(korvel::ids::kSensorManager), systemRoot, options.peer);
     sim::RunReport report;
-    describeRun(report, *platform, feeder, *outputs, bridge);
+    describeRun(report, *platform, feeder, *outputs, bridge, radar);
     report.add("stationBus", [&stations] { return stations->section(); });
 
     host::ModuleLoader module(options.module);
@@ -858,6 +867,7 @@ int run(QGuiApplication& app, const HostOptions& options)
     feeder.reset();
     bridge.reset();
     stations.reset();
+    radar.reset();
     // The services go before the library: the dispatcher's handler reference was made by the
     // module's code.
     platform.reset();

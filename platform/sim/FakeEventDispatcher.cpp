@@ -45,13 +45,25 @@ InterfaceInfo FakeEventDispatcher::interfaceInfo() const
 void FakeEventDispatcher::postEvent(int id, const std::any& payload, const EventIdentity& identity)
 {
     bool loopBack;
+    Posted posted{id, payload, identity, std::this_thread::get_id()};
+    std::vector<PostObserver> observers;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_posted.push_back({id, payload, identity, std::this_thread::get_id()});
+        m_posted.push_back(posted);
         loopBack = m_loopBack;
+        observers = m_postObservers;
     }
+    // Without the lock: an observer may post or deliver in turn.
+    for (const auto& observer : observers)
+        observer(posted);
     if (loopBack)
         deliver(id, identity, payload);
+}
+
+void FakeEventDispatcher::addPostObserver(PostObserver observer)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_postObservers.push_back(std::move(observer));
 }
 
 void FakeEventDispatcher::subscribe(std::weak_ptr<IEventHandler> handler, int number)

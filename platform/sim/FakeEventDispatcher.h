@@ -59,6 +59,10 @@ public:
     Delivery delivery() const;
     // Posted events also go back to the subscribers (receivers that filter their own echoes).
     void setLoopBack(bool on);
+    // Called with every posted event on the poster's thread, after it is journalled: a stand-in
+    // that watches what the module publishes. Observers stay for the dispatcher's life.
+    using PostObserver = std::function<void(const Posted&)>;
+    void addPostObserver(PostObserver observer);
 
     // A host event, delivered to every subscriber in the current (or the given) way.
     void deliver(int id, const EventIdentity& identity, const std::any& payload);
@@ -92,6 +96,7 @@ private:
     std::vector<Posted> m_posted;
     Delivery m_delivery = Delivery::MainThread;
     bool m_loopBack = false;
+    std::vector<PostObserver> m_postObservers;
 
     std::mutex m_queueMutex;
     std::condition_variable m_queueChanged;

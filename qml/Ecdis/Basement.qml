@@ -47,7 +47,8 @@ Rectangle {
         "Markers": "qrc:/common/qml/Markers/MarkersWidget.qml",
         "SAR": "qrc:/common/qml/SAR/SARWidget.qml",
         "Routes": "qrc:/common/qml/Routes/RoutesWidget.qml",
-        "TargetsTableWidget": "qrc:/common/qml/TargetsTable/TargetsTableWidget.qml"
+        "TargetsTableWidget": "qrc:/common/qml/TargetsTable/TargetsTableWidget.qml",
+        "Radar": "qrc:/common/qml/Radar/Radar.qml"
     })
     // Pages that carry the window buttons in their own top bar.
     readonly property var pagesWithButtons: ["Logbook"]
@@ -156,7 +157,6 @@ Rectangle {
         // LATER(settings menu): Settings (the interim list of settings pages until then)
         // LATER(object information): ObjectInfo
         // LATER(manuals list): Help
-        // LATER(radar page): Radar
         // LATER(operational settings): OperationalSettings
         Repeater {
             id: pages

@@ -45,7 +45,8 @@ PageFrame {
         { name: "VNC", text: qsTranslate("korvel::ecs::gui::Gui", "Remote assistance"), file: "VNC.qml" },
         { name: "Communication", text: qsTranslate("korvel::ecs::gui::Gui", "Communication"),
           file: "Communication.qml" },
-        { name: "Sensors", text: qsTranslate("korvel::ecs::gui::Gui", "Sensors"), file: "Sensors.qml" }
+        { name: "Sensors", text: qsTranslate("korvel::ecs::gui::Gui", "Sensors"), file: "Sensors.qml" },
+        { name: "Radars", text: qsTranslate("korvel::ecs::gui::Gui", "Radars"), file: "RadarsSettingsWidget.qml" }
     ]
     property string current: ""
     readonly property alias currentPage: pageLoader.item

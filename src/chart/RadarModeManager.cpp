@@ -26,7 +26,6 @@ namespace korvel::ecs {
 namespace {
 
 using gui::RadarSensorSettingsModel;
-using gui::RadarSettings;
 using settings::EcsSettings;
 
 constexpr double kLargestRange = 24.0;
@@ -198,7 +197,7 @@ void RadarModeManager::followRadarRange(double range)
         LOG_D << "no current radar";
         return;
     }
-    const QStringList list = model->setting(radar, RadarSettings::RangeNm_list).toStringList();
+    const QStringList list = model->getSetting(radar, RadarSensorSettingsModel::RangeNm_list).toStringList();
     // The last entry below the range; an entry that is no number is never chosen.
     int below = -1;
     for (int i = 0; i < list.size(); ++i) {
@@ -207,11 +206,11 @@ void RadarModeManager::followRadarRange(double range)
         if (!number)
             continue;
         if (sameRange(entry, range)) {
-            model->setSetting(radar, RadarSettings::RangeNm_id, i);
+            model->setSetting(radar, RadarSensorSettingsModel::RangeNm_id, i);
             return;
         }
         if (below >= 0 && entry > range) {
-            model->setSetting(radar, RadarSettings::RangeNm_id, below);
+            model->setSetting(radar, RadarSensorSettingsModel::RangeNm_id, below);
             return;
         }
         below = i;
@@ -247,7 +246,7 @@ bool RadarModeManager::isTransmitEnabled() const
     RadarSensorSettingsModel* model = radarModel();
     if (!model || model->currentRadarIndex() == -1)
         return false;
-    return model->setting(model->currentRadarIndex(), RadarSettings::ONWA_transmit).toBool();
+    return model->getSetting(model->currentRadarIndex(), RadarSensorSettingsModel::ONWA_transmit).toBool();
 }
 
 void RadarModeManager::setIsTransmitEnabled(bool enabled)
@@ -259,7 +258,7 @@ void RadarModeManager::setIsTransmitEnabled(bool enabled)
         LOG_W << "no current radar";
         return;
     }
-    model->setSetting(model->currentRadarIndex(), RadarSettings::ONWA_transmit, enabled);
+    model->setSetting(model->currentRadarIndex(), RadarSensorSettingsModel::ONWA_transmit, enabled);
 }
 
 bool RadarModeManager::changeMainScenePalette() const
@@ -302,11 +301,11 @@ bool RadarModeManager::activate()
         if (model->currentRadarIndex() != -1)
             emit isTransmitEnabledChanged();
     });
-    m_connections << connect(model, &RadarSensorSettingsModel::settingSaved, this,
-                             [this, model](int radar, int key, const QVariant&) {
-                                 if (radar == model->currentRadarIndex() && key == RadarSettings::ONWA_transmit)
-                                     emit isTransmitEnabledChanged();
-                             });
+    m_connections << connect(
+        model, &RadarSensorSettingsModel::settingSaved, this, [this, model](int radar, int key, const QVariant&) {
+            if (radar == model->currentRadarIndex() && key == RadarSensorSettingsModel::ONWA_transmit)
+                emit isTransmitEnabledChanged();
+        });
 
     settings->chartSettings()->setSetting(settings::ChartSettings::OWNSHIP_HDG_LINE, true, true);
     changeMainScenePalette();

@@ -20,7 +20,6 @@ using charttest::ChartEnv;
 using korvel::ecs::AppModeManager;
 using korvel::ecs::RadarModeManager;
 using korvel::ecs::gui::RadarSensorSettingsModel;
-using korvel::ecs::gui::RadarSettings;
 using korvel::ecs::gui::StateType;
 using korvel::ecs::settings::ChartSettings;
 using korvel::ecs::settings::EcsSettings;
@@ -61,7 +60,7 @@ struct Radar
         return s;
     }
 
-    QVariant radarSetting(int key) const { return model->setting(0, key); }
+    QVariant radarSetting(int key) const { return model->getSetting(0, key); }
 };
 
 }  // namespace
@@ -137,7 +136,7 @@ TEST(RadarRangeTest, SteppingFollowsTheTableAndTheRadarsOwnRanges)
         r.radar->setRange(c.from, false);
         r.radar->setRangeStep(c.next);
         EXPECT_EQ(r.radar->range(), c.to);
-        EXPECT_EQ(r.radarSetting(RadarSettings::RangeNm_id).toInt(), c.rangeId);
+        EXPECT_EQ(r.radarSetting(RadarSensorSettingsModel::RangeNm_id).toInt(), c.rangeId);
     }
 }
 
@@ -147,7 +146,7 @@ TEST(RadarRangeTest, TheRangeListPicksATableRange)
     ASSERT_TRUE(r.ready());
     r.radar->setRangeIndex(5);
     EXPECT_EQ(r.radar->range(), 3.0);
-    EXPECT_EQ(r.radarSetting(RadarSettings::RangeNm_id).toInt(), 3);
+    EXPECT_EQ(r.radarSetting(RadarSensorSettingsModel::RangeNm_id).toInt(), 3);
     EXPECT_EQ(r.ecs->getSetting(EcsSettings::RADAR_MODE_RANGE).toDouble(), 3.0);
     for (int outside : {-1, 9}) {
         r.radar->setRangeIndex(outside);
@@ -230,19 +229,19 @@ TEST(RadarModeTest, TransmissionGoesThroughTheCurrentRadar)
     ASSERT_TRUE(r.env.app->GetAppModeManager()->activateMode(AppModeManager::Radar));
     EXPECT_FALSE(r.radar->isTransmitEnabled());
     r.radar->setIsTransmitEnabled(true);
-    EXPECT_TRUE(r.radarSetting(RadarSettings::ONWA_transmit).toBool());
+    EXPECT_TRUE(r.radarSetting(RadarSensorSettingsModel::ONWA_transmit).toBool());
     EXPECT_TRUE(r.radar->isTransmitEnabled());
     EXPECT_EQ(transmit.count(), 1);
     // Another radar's or another key's save says nothing.
-    r.model->setSetting(1, RadarSettings::ONWA_transmit, false);
-    r.model->setSetting(0, RadarSettings::RangeNm_id, 1);
+    r.model->setSetting(1, RadarSensorSettingsModel::ONWA_transmit, false);
+    r.model->setSetting(0, RadarSensorSettingsModel::RangeNm_id, 1);
     EXPECT_EQ(transmit.count(), 1);
 
     // No current radar: off, and nothing is stored.
     r.model->setSettingsMap({{RadarSensorSettingsModel::kGlobalEntry, {}}, {0, {{"ONWA_transmit", true}}}});
     EXPECT_FALSE(r.radar->isTransmitEnabled());
     r.radar->setIsTransmitEnabled(false);
-    EXPECT_TRUE(r.model->setting(0, RadarSettings::ONWA_transmit).toBool());
+    EXPECT_TRUE(r.model->getSetting(0, RadarSensorSettingsModel::ONWA_transmit).toBool());
 
     ASSERT_TRUE(r.env.app->GetAppModeManager()->activateMode(AppModeManager::ECS));
     const int before = transmit.count();

@@ -294,6 +294,8 @@ TEST_F(HostProgramTest, ReportAccountsForTheRun)
               (QJsonObject{{"id", 3056}, {"text", "HDOP exceeded"}, {"raised", 2}, {"state", "unacknowledged"}}));
     // The console alone on its bridge takes the role once it has described itself.
     EXPECT_EQ(json.value("bridge").toObject(), (QJsonObject{{"master", "console"}, {"nodes", 1}}));
+    // The radar component's two radars; nothing was recorded.
+    EXPECT_EQ(json.value("radar").toObject(), (QJsonObject{{"radars", 2}, {"recordings", 0}}));
     // The ENC records of the cells under own ship, as the chart window's surveys wrote them.
     EXPECT_TRUE(json.value("logbook").toObject().value("enc").isArray());
     // Fixes without a course start no grounding check.

@@ -54,6 +54,7 @@
 #include "core/App.h"
 #include "targets/AisMessagesModel.h"
 #include "targets/RadarListModel.h"
+#include "targets/RadarRecordModel.h"
 #include "targets/TargetsTableModel.h"
 #include "userobjects/ManualUpdates.h"
 #include "userobjects/ManualUpdatesAttributesModel.h"
@@ -197,6 +198,39 @@ void exerciseObservations(ObservationModel* model)
 void rowsOnly(QAbstractItemModel* m, HostEnv&)
 {
     exerciseRows(m);
+}
+
+// Every role of a row changed, and a change refused.
+void exerciseRadarList(QAbstractItemModel* model, HostEnv&)
+{
+    for (int role = RadarListModel::nameRole; role <= RadarListModel::opacityRole; ++role)
+        EXPECT_TRUE(
+            model->setData(model->index(role % 4, 0), role == RadarListModel::nameRole ? QVariant("X") : 1, role));
+    EXPECT_FALSE(model->setData(model->index(0, 0), 1, Qt::UserRole));
+}
+
+// Recordings listed, selected, recorded into, deleted and listed again.
+void exerciseRadarRecords(RadarRecordModel* model, const QString& dir)
+{
+    for (const char* name : {"a.db", "b.db", "c.db", "notes.txt"}) {
+        QFile file(QDir(dir).filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("x");
+    }
+    model->refresh();
+    model->setSelection(0, true);
+    model->setSelection(2, true);
+    model->selectAll();
+    model->selectAll();
+    model->setSelection(1, true);
+    model->setRefreshWhenRecording(true);
+    model->recordingStarted(QDir(dir).filePath("b.db").toStdString());
+    model->refreshTick();
+    model->deleteSelectedRecords();
+    model->recordingStopped();
+    model->setSelection(0, true);
+    model->deleteSelectedRecords();
+    model->refresh();
 }
 
 const std::vector<Case>& cases()
@@ -438,7 +472,16 @@ const std::vector<Case>& cases()
              model->readSensors();
          }},
         {"LoggerModel", plain<LoggerModel>(), rowsOnly},
-        {"RadarListModel", plain<RadarListModel>(), rowsOnly},
+        {"RadarListModel", plain<RadarListModel>(), exerciseRadarList},
+        {"RadarRecordModel",
+         [](QObject* owner, HostEnv&) {
+             static QTemporaryDir records;
+             return static_cast<QAbstractItemModel*>(new RadarRecordModel(records.path(), owner));
+         },
+         [](QAbstractItemModel* m, HostEnv&) {
+             auto* model = static_cast<RadarRecordModel*>(m);
+             exerciseRadarRecords(model, model->recordsDir());
+         }},
         {"ChartObjectsModel", plain<ChartObjectsModel>(), rowsOnly},
         {"TargetsTableModel", plain<TargetsTableModel>(),
          [](QAbstractItemModel* m, HostEnv& env) { exerciseTargetsTable(static_cast<TargetsTableModel*>(m), env); }},

@@ -347,7 +347,8 @@ const std::vector<Route>& routes()
         {47, "radarMap", true,
          [](Routing& r) {
              QMap<int, QMap<QString, QVariant>> map;
-             map[-1][korvel::ecs::gui::RadarSettings::keyName(korvel::ecs::gui::RadarSettings::RadarCurrentId)] = 2;
+             map[-1][korvel::ecs::gui::RadarSensorSettingsModel::key(
+                 korvel::ecs::gui::RadarSensorSettingsModel::RadarCurrentId)] = 2;
              r.send(47, map);
              EXPECT_EQ(r.gui->radarSensorSettingsModel()->currentRadarIndex(), 2);
          }},
@@ -357,16 +358,17 @@ const std::vector<Route>& routes()
          [](Routing& r) {
              QSignalSpy spy(r.gui->radarSensorSettingsModel(),
                             &korvel::ecs::gui::RadarSensorSettingsModel::infoChanged);
-             r.send(55, RadarSettingMsg{1, 4, QVariant(12.5)});
+             r.send(55, RadarSettingMsg{1, 1111, QVariant(12.5)});
              ASSERT_EQ(spy.count(), 1);
              EXPECT_EQ(spy.at(0).at(0).toInt(), 1);
-             EXPECT_EQ(spy.at(0).at(1).toInt(), 4);
+             EXPECT_EQ(spy.at(0).at(1).toInt(), 1111);
              EXPECT_EQ(spy.at(0).at(2), QVariant(12.5));
          }},
         {56, "radarMap", true,
          [](Routing& r) {
              QMap<int, QMap<QString, QVariant>> map;
-             map[-1][korvel::ecs::gui::RadarSettings::keyName(korvel::ecs::gui::RadarSettings::RadarCurrentId)] = 3;
+             map[-1][korvel::ecs::gui::RadarSensorSettingsModel::key(
+                 korvel::ecs::gui::RadarSensorSettingsModel::RadarCurrentId)] = 3;
              r.send(56, map);
              EXPECT_EQ(r.gui->radarSensorSettingsModel()->currentRadarIndex(), 3);
          }},
@@ -374,10 +376,10 @@ const std::vector<Route>& routes()
          [](Routing& r) {
              QSignalSpy spy(r.gui->radarSensorSettingsModel(),
                             &korvel::ecs::gui::RadarSensorSettingsModel::settingSaved);
-             r.send(57, RadarSettingMsg{2, 6, QVariant(true)});
+             r.send(57, RadarSettingMsg{2, 1032, QVariant(true)});
              ASSERT_EQ(spy.count(), 1);
              EXPECT_EQ(spy.at(0).at(0).toInt(), 2);
-             EXPECT_EQ(spy.at(0).at(1).toInt(), 6);
+             EXPECT_EQ(spy.at(0).at(1).toInt(), 1032);
          }},
         {59, "sync", true,
          [](Routing& r) {

@@ -75,10 +75,10 @@ struct Fixing : ::testing::Test
     void setRadar(int index, double x, double y, const QString& name)
     {
         RadarSensorSettingsModel::SettingsMap map;
-        map[RadarSensorSettingsModel::kGlobalEntry][RadarSettings::keyName(RadarSettings::RadarCurrentId)] = index;
-        map[index][RadarSettings::keyName(1020)] = x;
-        map[index][RadarSettings::keyName(1021)] = y;
-        map[index][RadarSettings::keyName(1025)] = name;
+        map[RadarSensorSettingsModel::kGlobalEntry][RadarSensorSettingsModel::key(RadarSensorSettingsModel::RadarCurrentId)] = index;
+        map[index][RadarSensorSettingsModel::key(1020)] = x;
+        map[index][RadarSensorSettingsModel::key(1021)] = y;
+        map[index][RadarSensorSettingsModel::key(1025)] = name;
         radars->setSettingsMap(map);
     }
     korvel::ecs::vessel::OwnShip* ownShip() const { return env.app->GetOwnShip(); }

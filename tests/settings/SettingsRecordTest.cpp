@@ -3,6 +3,7 @@
 #include <QTest>
 #include <QTimeZone>
 
+#include "FakeEventDispatcher.h"
 #include "FakeSensorManager.h"
 #include "StoreFixture.h"
 #include "routes/VoyageProcessor.h"
@@ -12,7 +13,6 @@
 #include "targets/RadarSensorSettingsModel.h"
 
 using korvel::ecs::gui::RadarSensorSettingsModel;
-using korvel::ecs::gui::RadarSettings;
 using korvel::ecs::gui::SensorsListModel;
 using korvel::ecs::settings::ChartSettings;
 using korvel::ecs::settings::CommonData;
@@ -60,6 +60,8 @@ protected:
             return;
         m_app->setLogBook(m_book);
         m_app->setSensorManager(m_sensorManager);
+        // The radar settings reach the radar component before they are stored.
+        m_app->setEventDispatcher(m_dispatcher);
         auto* gui = m_app->GetGui();
         m_sensors = gui->findChild<SensorsListModel*>();
         if (!m_sensors)
@@ -106,6 +108,7 @@ protected:
 
     std::shared_ptr<sim::FakeLogBook> m_book = std::make_shared<sim::FakeLogBook>();
     std::shared_ptr<sim::FakeSensorManager> m_sensorManager = std::make_shared<sim::FakeSensorManager>();
+    std::shared_ptr<sim::FakeEventDispatcher> m_dispatcher = std::make_shared<sim::FakeEventDispatcher>();
     SensorsListModel* m_sensors = nullptr;
     RadarSensorSettingsModel* m_radar = nullptr;
     QDateTime m_clock;
@@ -114,8 +117,8 @@ protected:
 TEST_F(Records, StartupRecordFollowsTheDelayWithTheRadarImageState)
 {
     m_radar->setSettingsMap({{-1,
-                              {{RadarSettings::keyName(RadarSettings::RadarCurrentId), 0},
-                               {RadarSettings::keyName(RadarSettings::OverlayOn), true}}}});
+                              {{RadarSensorSettingsModel::key(RadarSensorSettingsModel::RadarCurrentId), 0},
+                               {RadarSensorSettingsModel::key(RadarSensorSettingsModel::OverlayOn), true}}}});
     Settings& s = open(timing(30, 60));
     // Changes during the first seconds, the loads among them, start no record.
     s.vesselSettings()->setSetting(VesselSettings::VESSEL_DRAUGHT_CURRENT, 3.0);
@@ -214,13 +217,13 @@ TEST_F(Records, RadarImageCountsOnlyForAllRadarsAndTheTwoSettings)
     Settings& s = started(20);
     ASSERT_FALSE(s.radarImage());
     // The overlay alone shows no radar image.
-    EXPECT_FALSE(startsRecord([&] { m_radar->setSetting(-1, RadarSettings::OverlayOn, true); }));
-    EXPECT_FALSE(startsRecord([&] { m_radar->setSetting(0, RadarSettings::RadarCurrentId, 0); }));
+    EXPECT_FALSE(startsRecord([&] { m_radar->setSetting(-1, RadarSensorSettingsModel::OverlayOn, true); }));
+    EXPECT_FALSE(startsRecord([&] { m_radar->setSetting(0, RadarSensorSettingsModel::RadarCurrentId, 0); }));
     EXPECT_FALSE(startsRecord([&] { m_radar->setSetting(-1, 1003, 0); }));
-    EXPECT_TRUE(startsRecord([&] { m_radar->setSetting(-1, RadarSettings::RadarCurrentId, 0); }));
+    EXPECT_TRUE(startsRecord([&] { m_radar->setSetting(-1, RadarSensorSettingsModel::RadarCurrentId, 0); }));
     EXPECT_TRUE(s.radarImage());
-    EXPECT_FALSE(startsRecord([&] { m_radar->setSetting(-1, RadarSettings::RadarCurrentId, 1); }));
-    EXPECT_TRUE(startsRecord([&] { m_radar->setSetting(-1, RadarSettings::OverlayOn, QVariant()); }));
+    EXPECT_FALSE(startsRecord([&] { m_radar->setSetting(-1, RadarSensorSettingsModel::RadarCurrentId, 1); }));
+    EXPECT_TRUE(startsRecord([&] { m_radar->setSetting(-1, RadarSensorSettingsModel::OverlayOn, QVariant()); }));
     EXPECT_FALSE(s.radarImage());
     ASSERT_TRUE(QTest::qWaitFor([this] { return m_book->settingsChanged().size() == 2; }, 2000));
     EXPECT_EQ(m_book->settingsChanged()[0].radarImage, true);

@@ -1,0 +1,130 @@
+// The radar documents on a started core's radar models, fed by the radar component stand-in:
+// each loads and runs without a QML warning; the list and the parameter editors reach the model.
+#include <gtest/gtest.h>
+
+#include <QQmlComponent>
+#include <QTemporaryDir>
+
+#include "../widgets/WidgetPagesFixture.h"
+#include "FakeRadarComponent.h"
+#include "targets/RadarSensorSettingsModel.h"
+
+namespace {
+
+using Radar = korvel::ecs::gui::RadarSensorSettingsModel;
+
+struct RadarPagesTest : widgetpages_test::WidgetPagesTest
+{
+    QTemporaryDir data;
+    std::unique_ptr<sim::FakeRadarComponent> component;
+    Radar* radar = nullptr;
+
+    void SetUp() override
+    {
+        WidgetPagesTest::SetUp();
+        QQmlContext* core = env.app->getEngine()->rootContext();
+        for (const char* name : {"RadarSensorSettingsModel", "RadarRecordModel", "RadarListModel", "LogbookModel"})
+            engine->rootContext()->setContextProperty(name, core->contextProperty(name));
+        radar = core->contextProperty("RadarSensorSettingsModel").value<Radar*>();
+        ASSERT_NE(radar, nullptr);
+        component = std::make_unique<sim::FakeRadarComponent>(env.dispatcher, data.path());
+        radar->setSettingsMap(component->settings());
+        radar->setCurrentRadarIndex(1);
+        testsupport::takeQtWarnings();
+    }
+    void TearDown() override
+    {
+        const QStringList warnings = testsupport::takeQtWarnings();
+        EXPECT_TRUE(warnings.isEmpty()) << warnings.join("\n").toStdString();
+        WidgetPagesTest::TearDown();
+    }
+};
+
+}  // namespace
+
+TEST_F(RadarPagesTest, EveryDocumentLoads)
+{
+    const QString pages = "qrc:/common/qml/Settings/DeviceSettingsPage/RadarSettings/";
+    const QStringList documents = {
+        "qrc:/common/qml/Settings/TamrixSettingsPages/RadarsSettingsWidget.qml",
+        pages + "RadarList.qml",
+        pages + "RadarListDelegate.qml",
+        pages + "RadarSettingsDemo.qml",
+        pages + "RadarSettingsRTE.qml",
+        pages + "RadarExtRib6.qml",
+        pages + "RadarRpuSettings.qml",
+        pages + "RadarOnwaSettings.qml",
+        pages + "RadarSettingsAsterix240.qml",
+        pages + "RadarOscWindow.qml",
+        pages + "RadarSettingsArpaFilters.qml",
+        pages + "RadarSettingsArpaFilterSTC.qml",
+        pages + "RadarSettingsArpaTracker.qml",
+        pages + "RecordRadarPage.qml",
+        "qrc:/common/qml/Radar/Radar.qml",
+        "qrc:/common/qml/Radar/RadarViewDelegate.qml",
+        "qrc:/common/qml/Radar/RadarViewPanelDefault.qml",
+        "qrc:/common/qml/Radar/RadarViewPanelONWA.qml",
+        "qrc:/common/qml/Radar/RadarViewPanelRPU.qml",
+        "qrc:/common/qml/Radar/RadarControlsArpaTracker.qml",
+    };
+    radar->editRadar(1);
+    for (const QString& url : documents) {
+        SCOPED_TRACE(url.toStdString());
+        QQuickItem* page = load(url, 900, 600);
+        ASSERT_NE(page, nullptr);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(testsupport::takeQtWarnings(), QStringList());
+        delete page;
+    }
+}
+
+TEST_F(RadarPagesTest, TheDocumentsNameParametersByTheCatalogue)
+{
+    QQmlComponent component(engine.get());
+    component.setData("import QtQml 2.15\nimport tolvek.settings 1.3\n"
+                      "QtObject { property bool gain: RadarSettings.FilterGain === 1032;"
+                      " property int onwa: RadarSettings.HandlerONWA_KRA_1007;"
+                      " property int cfar: RadarSettings.RadarVideoFilter_Default }",
+                      QUrl());
+    std::unique_ptr<QObject> object(component.create());
+    ASSERT_NE(object, nullptr) << component.errorString().toStdString();
+    EXPECT_TRUE(object->property("gain").toBool());
+    EXPECT_EQ(object->property("onwa").toInt(), 5);
+    EXPECT_EQ(object->property("cfar").toInt(), 2);
+}
+
+TEST_F(RadarPagesTest, TheListShowsTheRadarsAndTheSettingsPageFollowsTheModel)
+{
+    QQuickItem* widget = load("qrc:/common/qml/Settings/TamrixSettingsPages/RadarsSettingsWidget.qml", 900, 600);
+    ASSERT_NE(widget, nullptr);
+    QCoreApplication::processEvents();
+    const auto names = testsupport::quickItems(widget, "radarName");
+    ASSERT_EQ(names.size(), 2);
+    EXPECT_EQ(names[0]->property("text").toString(), "Radar 1");
+    EXPECT_EQ(names[1]->property("text").toString(), "Radar 2");
+    // Only the radar in use offers its settings; they open its handler's page.
+    const auto edit = testsupport::quickItems(widget, "editRadarButton");
+    ASSERT_EQ(edit.size(), 2);
+    EXPECT_FALSE(edit[0]->isVisible());
+    ASSERT_TRUE(edit[1]->isVisible());
+    QMetaObject::invokeMethod(edit[1], "clicked");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(radar->radarSource(), Radar::kPagesDir + "RadarOnwaSettings.qml");
+    QQuickItem* onwa = find(widget, "radarOnwaSettings");
+    ASSERT_NE(onwa, nullptr);
+
+    // A switch of the page writes the radar in use.
+    QQuickItem* motor = find(onwa, "radarParameter1215");
+    ASSERT_NE(motor, nullptr);
+    QQuickItem* toggle = find(motor, "parameterSwitch");
+    ASSERT_NE(toggle, nullptr);
+    EXPECT_TRUE(toggle->property("active").toBool());
+    ASSERT_TRUE(QMetaObject::invokeMethod(toggle, "clicked"));
+    EXPECT_EQ(radar->getSetting(1, Radar::ONWA_motor), QVariant(false));
+    EXPECT_FALSE(env.dispatcher->posted(48).empty());
+
+    // Back at the list.
+    QMetaObject::invokeMethod(find(onwa, "radarBackButton"), "clicked");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(radar->radarSource(), Radar::kRadarListPage);
+}
