@@ -580,6 +580,10 @@ void describeRun(sim::RunReport& report, const sim::Platform& platform, const st
         const auto engine = engineOf(platform);
         return sim::chartsSection(engine ? engine->fakeSencManager().chartStore() : nullptr);
     });
+    report.add("certificates", [&platform] {
+        const auto engine = engineOf(platform);
+        return sim::certificatesSection(engine ? &engine->fakeSencManager() : nullptr);
+    });
     report.add("logbook", [&platform] { return sim::logbookSection(platform.logBook().get()); });
     report.add("voyage", [&platform] {
         const auto engine = engineOf(platform);

@@ -5,13 +5,17 @@
   GeoJSON form, the charts the demo starts with;
 - data/exchange/skarvel/ENC_ROOT/: an exchange set in the stand-in's form (see
   platform/engine/README.md) with the same two cells as base cells, an update of the approach
-  cell (a wreck added) and a harbour cell with two updates (a buoy moved, a light added).
+  cell (a wreck added) and a harbour cell with two updates (a buoy moved, a light added);
+- data/exchange/skarvel/IHO.CRT: a self-signed SA certificate (O and CN "IHO", valid ten years)
+  made by the openssl program, written only when absent (its key and dates cannot repeat).
 
-Run from anywhere; the output is deterministic.
+Run from anywhere; the output but the certificate is deterministic.
 """
 import json
 import os
+import subprocess
 import sys
+import tempfile
 import zlib
 
 sys.dont_write_bytecode = True
@@ -21,6 +25,7 @@ import waterway as w  # noqa: E402
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 OUT = os.path.join(ROOT, "data", "charts", "enc_storage", "Demo")
 EXCHANGE = os.path.join(ROOT, "data", "exchange", "skarvel", "ENC_ROOT")
+CERTIFICATE = os.path.join(ROOT, "data", "exchange", "skarvel", "IHO.CRT")
 
 CONTOURS = [2.0, 5.0, 10.0, 20.0, 30.0, 50.0]
 BANDS = [(0.0, 2.0), (2.0, 5.0), (5.0, 10.0), (10.0, 20.0), (20.0, 30.0), (30.0, 50.0)]
@@ -245,6 +250,18 @@ def exchange_set(approach_doc, general_doc, harbour_cell):
     return [(path, encode(document)) for path, document in files]
 
 
+def certificate():
+    """The demo medium's SA certificate: an EC P-256 key, self-signed, PEM, ten years."""
+    if os.path.exists(CERTIFICATE):
+        return
+    with tempfile.TemporaryDirectory() as scratch:
+        key = os.path.join(scratch, "key.pem")
+        subprocess.run(["openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:P-256",
+                        "-nodes", "-keyout", key, "-out", CERTIFICATE, "-days", "3650", "-subj", "/O=IHO/CN=IHO"],
+                       check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    print("wrote %s" % os.path.relpath(CERTIFICATE, ROOT))
+
+
 def main():
     general = Cell("ZZ3SKV01", 90000, -25000.0, 25000.0, -12000.0, 12000.0, 500.0, 1500.0)
     general.build()
@@ -271,6 +288,7 @@ def main():
                  "crc32": {path: "%08X" % (zlib.crc32(data) & 0xFFFFFFFF) for path, data in files}}
     write(os.path.join(EXCHANGE, "CATALOG.031"), encode(catalogue))
     print("wrote %s (%d files)" % (os.path.relpath(EXCHANGE, ROOT), len(files)))
+    certificate()
 
 
 if __name__ == "__main__":

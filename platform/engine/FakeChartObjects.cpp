@@ -92,6 +92,15 @@ bool FakeChartCell::isEqual(const IChartCellSP& other) const
     return cell && (cell == this || (cell->name == name && cell->dataset == dataset));
 }
 
+bool FakeChartCell::getUpdateHistory(int64_t fromMs, int64_t toMs, std::vector<DatasetUpdateInfo>& out) const
+{
+    for (const DatasetUpdateInfo& entry : history) {
+        if (entry.issueDateMs >= fromMs && entry.issueDateMs <= toMs)
+            out.push_back(entry);
+    }
+    return true;
+}
+
 bool FakeChartCell::contains(double latitude, double longitude) const
 {
     if (latitude < south || latitude > north)

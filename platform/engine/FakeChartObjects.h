@@ -66,6 +66,7 @@ public:
     bool isOutdated(bool& outdated) const override;
     bool isVisible() const override { return visible; }
     bool isEqual(const IChartCellSP& other) const override;
+    bool getUpdateHistory(int64_t fromMs, int64_t toMs, std::vector<DatasetUpdateInfo>& out) const override;
 
     // Bounds as a rectangle of (longitude, latitude); a cell crossing 180° has west > east.
     bool contains(double latitude, double longitude) const;

@@ -838,6 +838,21 @@ void FakeSDKScene::setEditedRoute(std::shared_ptr<const Route> route, std::optio
     notify(ContentChanged);
 }
 
+void FakeSDKScene::setUpdateHighlight(std::vector<std::vector<QGeoCoordinate>> records)
+{
+    {
+        Lock lock(m_mutex);
+        m_updateHighlight = std::move(records);
+    }
+    notify(ContentChanged);
+}
+
+std::vector<std::vector<QGeoCoordinate>> FakeSDKScene::updateHighlight() const
+{
+    Lock lock(m_mutex);
+    return m_updateHighlight;
+}
+
 SceneSnapshot FakeSDKScene::snapshot() const
 {
     SceneSnapshot s;
@@ -883,6 +898,7 @@ SceneSnapshot FakeSDKScene::snapshot() const
         }
         ownShip = m_ownShip.lock();
         s.highlighted = std::dynamic_pointer_cast<const FakeChartObject>(m_highlighted);
+        s.updateHighlight = m_updateHighlight;
 
         const std::map<int, QVariant>& pp = m_lastPortrayal;
         s.shallowContour = toNumber(pp, PP_ShallowContour).value_or(s.shallowContour);

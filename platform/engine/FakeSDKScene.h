@@ -137,6 +137,10 @@ public:
     void setUserObjects(std::weak_ptr<const UserObjectStore> store);
     // The route under edit (null: none) with the hover highlight.
     void setEditedRoute(std::shared_ptr<const Route> route, std::optional<QGeoCoordinate> highlight);
+    // The records of a cell's updates drawn highlighted (the chart manager's showCellUpdate);
+    // each record its points. Empty: none.
+    void setUpdateHighlight(std::vector<std::vector<QGeoCoordinate>> records);
+    std::vector<std::vector<QGeoCoordinate>> updateHighlight() const;
     // Everything a frame needs.
     SceneSnapshot snapshot() const;
 
@@ -228,6 +232,7 @@ private:
     std::set<int> m_failingKinds;
     int m_refreshCount = 0;
     IChartObjectSP m_highlighted;
+    std::vector<std::vector<QGeoCoordinate>> m_updateHighlight;
     std::shared_ptr<IGroundingCheckResults> m_grounding;
     bool m_groundingZone = false;
     std::vector<int> m_customLayers;

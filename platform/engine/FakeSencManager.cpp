@@ -7,9 +7,12 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
+#include <QFile>
 
 #include "ChartInstaller.h"
+#include "CertificateStore.h"
 #include "ExchangeSet.h"
 #include "FakeSDKScene.h"
 
@@ -107,6 +110,36 @@ bool logRunError(ChartInstallationResults& results, const QString& text)
 {
     results.logLines.push_back(text.toStdString());
     return false;
+}
+
+// A report cell's date: "yyyy-MM-dd" in UTC, empty for none.
+QString reportDate(const QVariant& value)
+{
+    bool ok = false;
+    const qint64 ms = value.toLongLong(&ok);
+    return ok && ms > 0 ? QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toString(QStringLiteral("yyyy-MM-dd"))
+                        : QString();
+}
+
+QString currencyText(int status)
+{
+    switch (status) {
+    case IChartCell::UpToDate: return QStringLiteral("Up to date");
+    case IChartCell::Outdated: return QStringLiteral("Outdated");
+    case IChartCell::Withdrawn: return QStringLiteral("Withdrawn");
+    default: return QStringLiteral("Not determined");
+    }
+}
+
+// The update's place in the cell's history; -1 when it is not there or cannot be rejected.
+int rejectableEntry(const FakeChartCell& cell, const DatasetUpdateInfo& update)
+{
+    for (size_t i = 1; i < cell.history.size(); ++i) {
+        const DatasetUpdateInfo& entry = cell.history[i];
+        if (entry.updateNumber == update.updateNumber && entry.editionNumber == update.editionNumber)
+            return entry.rejected ? -1 : static_cast<int>(i);
+    }
+    return -1;
 }
 
 }  // namespace
@@ -464,10 +497,10 @@ void FakeSencManager::setCommitFault(ChartStorage::Fault fault)
         m_storage->setFault(std::move(fault));
 }
 
-void FakeSencManager::setCertificateExpiries(std::vector<qint64> endMs)
+void FakeSencManager::setCertificatesAppend(bool append)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_certificateEnds = std::move(endMs);
+    m_certificatesAppend = append;
 }
 
 void FakeSencManager::setClock(std::function<qint64()> clock)
@@ -524,13 +557,25 @@ std::unique_ptr<ChartStorage> FakeSencManager::writableStorage(ChartInstallation
 
 SaCertificates FakeSencManager::certificates() const
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_certificateEnds.empty())
+    const std::vector<SACertificate> installed = certificateStore().list();
+    if (installed.empty())
         return SaCertificates::None;
-    const qint64 now = m_clock ? m_clock() : QDateTime::currentMSecsSinceEpoch();
-    const bool valid =
-        std::any_of(m_certificateEnds.begin(), m_certificateEnds.end(), [now](qint64 end) { return end > now; });
+    const qint64 at = now();
+    const bool valid = std::any_of(installed.begin(), installed.end(),
+                                   [at](const SACertificate& certificate) { return certificate.endMs > at; });
     return valid ? SaCertificates::Valid : SaCertificates::OnlyExpired;
+}
+
+CertificateStore FakeSencManager::certificateStore() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return CertificateStore(m_storage ? m_storage->root() : QString());
+}
+
+qint64 FakeSencManager::now() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_clock ? m_clock() : QDateTime::currentMSecsSinceEpoch();
 }
 
 std::vector<std::shared_ptr<FakeSDKScene>> FakeSencManager::scenes() const
@@ -572,6 +617,243 @@ void FakeSencManager::swapIn(std::shared_ptr<const ChartStore> store)
     }
     for (const auto& scene : scenes())
         scene->setChartStore(store);
+}
+
+}  // namespace sim
+
+namespace sim {
+
+std::shared_ptr<FakeSDKScene> FakeSencManager::sceneNamed(const std::wstring& name) const
+{
+    for (const auto& scene : scenes()) {
+        if (scene->name() == QString::fromStdWString(name))
+            return scene;
+    }
+    return nullptr;
+}
+
+std::shared_ptr<FakeChartCell> FakeSencManager::installedCell(const IChartCellSP& cell) const
+{
+    std::wstring dataset, name;
+    const auto store = chartStore();
+    if (!cell || !store || !cell->getDatasetName(dataset) || !cell->getName(name))
+        return nullptr;
+    const auto found = findDataset(*store, QString::fromStdWString(dataset));
+    if (!found)
+        return nullptr;
+    for (const auto& c : found->cells) {
+        if (c->name == QString::fromStdWString(name))
+            return c;
+    }
+    return nullptr;
+}
+
+bool FakeSencManager::showCellUpdate(const std::wstring& sceneName, const IChartCellSP& cell, uint32_t firstUpdate,
+                                     uint32_t lastUpdate)
+{
+    m_journal.record(QStringLiteral("ISencManager::showCellUpdate"),
+                     {QString::fromStdWString(sceneName), static_cast<int>(firstUpdate), static_cast<int>(lastUpdate)});
+    if (failing("showCellUpdate"))
+        return false;
+    const auto scene = sceneNamed(sceneName);
+    const auto installed = installedCell(cell);
+    if (!scene || !installed)
+        return false;
+    std::vector<std::vector<QGeoCoordinate>> records;
+    bool any = false;
+    for (const DatasetUpdateInfo& entry : installed->history) {
+        if (entry.rejected || entry.updateNumber < firstUpdate || entry.updateNumber > lastUpdate)
+            continue;
+        any = true;
+        for (const UpdateRecordInfo& record : entry.records) {
+            if (!record.geometry.empty())
+                records.push_back(record.geometry);
+        }
+    }
+    if (!any)
+        return false;
+    scene->setUpdateHighlight(std::move(records));
+    return true;
+}
+
+bool FakeSencManager::hideCellUpdate(const std::wstring& sceneName, const IChartCellSP& cell)
+{
+    m_journal.record(QStringLiteral("ISencManager::hideCellUpdate"), {QString::fromStdWString(sceneName)});
+    if (failing("hideCellUpdate") || !cell)
+        return false;
+    const auto scene = sceneNamed(sceneName);
+    if (!scene)
+        return false;
+    scene->setUpdateHighlight({});
+    return true;
+}
+
+bool FakeSencManager::rejectUpdate(const IChartCellSP& cell, const DatasetUpdateInfo& update)
+{
+    m_journal.record(QStringLiteral("ISencManager::rejectUpdate"), {static_cast<int>(update.updateNumber)});
+    passGate("rejectUpdate");
+    if (failing("rejectUpdate"))
+        return false;
+    std::lock_guard<std::mutex> changing(m_changeMutex);
+    ChartInstallationResults ignored;
+    const auto storage = writableStorage(ignored);
+    const auto installed = installedCell(cell);
+    if (!storage || !installed)
+        return false;
+    const int rejected = rejectableEntry(*installed, update);
+    if (rejected < 0)
+        return false;
+    const QString dataset = installed->dataset;
+    const QString keptDir = storage->datasetDir(dataset) + QLatin1Char('/') + installed->name;
+    QFile liveFile(storage->datasetDir(dataset) + QLatin1Char('/') + installed->name + QStringLiteral(".geojson"));
+    QByteArray base;
+    if (!liveFile.open(QIODevice::ReadOnly) ||
+        !readSetFile(keptDir, installed->name + QStringLiteral(".000"), base, nullptr))
+        return false;
+    const QJsonArray oldHistory = QJsonDocument::fromJson(liveFile.readAll())
+                                      .object()
+                                      .value(QLatin1String("cell"))
+                                      .toObject()
+                                      .value(QLatin1String("history"))
+                                      .toArray();
+
+    // The base and the kept updates before the rejected one, applied anew.
+    QJsonObject document = QJsonDocument::fromJson(base).object();
+    prepareBase(document, dataset);
+    const uint32_t stop = installed->history[static_cast<size_t>(rejected)].updateNumber;
+    for (uint32_t number = 1; number < stop; ++number) {
+        QByteArray bytes;
+        CellUpdate next;
+        const QString file = installed->name + QStringLiteral(".%1").arg(number, 3, 10, QLatin1Char('0'));
+        if (!readSetFile(keptDir, file, bytes, nullptr) || !readUpdate(bytes, next, nullptr))
+            return false;
+        if (next.edition == 0)
+            applyCancellation(document, next);
+        else if (!applyUpdate(document, next, nullptr))
+            return false;
+    }
+    // The rejected update and the later ones stay in the history, marked.
+    QJsonObject cellObject = document.value(QLatin1String("cell")).toObject();
+    QJsonArray history = cellObject.value(QLatin1String("history")).toArray();
+    for (int i = rejected; i < oldHistory.size(); ++i) {
+        QJsonObject entry = oldHistory.at(i).toObject();
+        entry.insert(QLatin1String("rejected"), true);
+        history.append(entry);
+    }
+    cellObject.insert(QLatin1String("history"), history);
+    document.insert(QLatin1String("cell"), cellObject);
+
+    const QByteArray bytes = QJsonDocument(document).toJson(QJsonDocument::Compact);
+    auto parsed = ChartStore::readCell(bytes, dataset);
+    if (!parsed)
+        return false;
+    ChartStorage::DatasetChange change;
+    change.cells[installed->name] = bytes;
+    const auto store = chartStore();
+    if (!store || !storage->commit(dataset, change, nullptr))
+        return false;
+    swapIn(withDataset(*store, dataset, {{installed->name, parsed}}, {}, false));
+    return true;
+}
+
+QJsonValue certificatesSection(FakeSencManager* senc)
+{
+    std::vector<SACertificate> installed;
+    return senc && senc->getCertificates(installed) ? static_cast<int>(installed.size()) : 0;
+}
+
+bool FakeSencManager::getCertificates(std::vector<SACertificate>& certificates)
+{
+    m_journal.record(QStringLiteral("ISencManager::getCertificates"), {});
+    bool append = false;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        append = m_certificatesAppend;
+    }
+    std::vector<SACertificate> installed = certificateStore().list();
+    if (failing("getCertificates")) {
+        if (append && !installed.empty())
+            certificates.push_back(installed.front());
+        return false;
+    }
+    if (!append)
+        certificates.clear();
+    certificates.insert(certificates.end(), installed.begin(), installed.end());
+    return true;
+}
+
+bool FakeSencManager::readCertificate(const std::wstring& path, SACertificate& certificate)
+{
+    m_journal.record(QStringLiteral("ISencManager::readCertificate"), {QString::fromStdWString(path)});
+    return !failing("readCertificate") && readCertificateFile(QString::fromStdWString(path), certificate);
+}
+
+bool FakeSencManager::installCertificateFile(const std::wstring& path, SACertInstallationResults& results)
+{
+    m_journal.record(QStringLiteral("ISencManager::installCertificateFile"), {QString::fromStdWString(path)});
+    if (failing("installCertificateFile"))
+        return false;
+    std::lock_guard<std::mutex> changing(m_changeMutex);
+    results.result = certificateStore().install(QString::fromStdWString(path), now(), results.certificate);
+    return results.result == IR_CertificateInstalled;
+}
+
+bool FakeSencManager::deleteCertificate(const SACertificate& certificate, SACertInstallationResults& results)
+{
+    m_journal.record(QStringLiteral("ISencManager::deleteCertificate"), {QString::fromStdWString(certificate.name)});
+    results.certificate = certificate;
+    if (failing("deleteCertificate")) {
+        results.result = IR_CertificateInternalError;
+        return false;
+    }
+    std::lock_guard<std::mutex> changing(m_changeMutex);
+    const bool removed = certificateStore().remove(certificate);
+    results.result = removed ? IR_CertificateDeleted : IR_CertificateInternalError;
+    return removed;
+}
+
+bool FakeSencManager::buildReport(int type, const std::vector<std::wstring>& excludedDatasets, SencReport& report)
+{
+    m_journal.record(QStringLiteral("ISencManager::buildReport"), {type, static_cast<int>(excludedDatasets.size())});
+    passGate("buildReport");
+    if (failing("buildReport"))
+        return false;
+    const auto store = chartStore();
+    const qint64 at = now();
+    const bool full = type == 0;
+    std::set<QString> excluded;
+    for (const auto& name : excludedDatasets)
+        excluded.insert(QString::fromStdWString(name));
+    QString rows;
+    for (const auto& dataset : store ? store->datasets() : std::vector<std::shared_ptr<FakeChartDataSet>>{}) {
+        if (excluded.count(dataset->name))
+            continue;
+        for (const auto& cell : dataset->cells) {
+            int status = IChartCell::NotDetermined;
+            cell->getCurrency(at, status);
+            if (!full && status == IChartCell::UpToDate)
+                continue;
+            QVariant issue, updated;
+            cell->getAttributeValue(CA_IssueDate, issue);
+            cell->getAttributeValue(CA_UpdateDate, updated);
+            rows +=
+                QStringLiteral("<tr><td>%1</td><td>%2</td><td>%3</td><td>%4</td><td>%5</td><td>%6</td><td>%7</td></tr>")
+                    .arg(dataset->name.toHtmlEscaped(), cell->name.toHtmlEscaped())
+                    .arg(cell->edition)
+                    .arg(cell->update)
+                    .arg(reportDate(issue), reportDate(updated), currencyText(status));
+        }
+    }
+    report.type = full ? 0 : 1;
+    report.creationMs = at;
+    report.html = (QStringLiteral("<html><body><h2>ENC Update Status Report (%1)</h2>"
+                                  "<table border=\"1\" cellspacing=\"0\" cellpadding=\"4\">"
+                                  "<tr><th>Dataset</th><th>Cell</th><th>Edition</th><th>Update</th>"
+                                  "<th>Issue date</th><th>Update date</th><th>Currency</th></tr>")
+                       .arg(full ? QStringLiteral("full") : QStringLiteral("short")) +
+                   rows + QStringLiteral("</table></body></html>"))
+                      .toStdWString();
+    return true;
 }
 
 }  // namespace sim

@@ -13,6 +13,7 @@
 #include <QJsonValue>
 
 #include "CallJournal.h"
+#include "CertificateStore.h"
 #include "ChartArchive.h"
 #include "ChartData.h"
 #include "ChartInstaller.h"
@@ -26,6 +27,10 @@ class FakeSDKScene;
 
 // The run report's "charts": [{"cell", "edition", "update"}] of every installed cell.
 QJsonValue chartsSection(const std::shared_ptr<const ChartStore>& store);
+
+class FakeSencManager;
+// The run report's "certificates": how many SA certificates are installed at the end.
+QJsonValue certificatesSection(FakeSencManager* senc);
 
 class FakeSencManager : public ISencManager
 {
@@ -45,6 +50,25 @@ public:
     // by it, with the attributes kept by acronym.
     bool getObjectInspectorInfo(ISDKScene* scene, const QGeoCoordinate& corner1, const QGeoCoordinate& corner2,
                                 ObjectInspectorInfo& info) override;
+    // The scene given to setScenes by that name draws the records of the updates first..last
+    // (not rejected) of the installed cell; false without such a scene, cell or record.
+    bool showCellUpdate(const std::wstring& sceneName, const IChartCellSP& cell, uint32_t firstUpdate,
+                        uint32_t lastUpdate) override;
+    bool hideCellUpdate(const std::wstring& sceneName, const IChartCellSP& cell) override;
+    // Rebuilds the cell from the base and updates kept beside it, up to the one before; that
+    // update and every later one are kept in the history as rejected. Committed like an
+    // installation. False, nothing changed, for an unknown or rejected update or a base.
+    bool rejectUpdate(const IChartCellSP& cell, const DatasetUpdateInfo& update) override;
+    // Certificates live under the data root (CertificateStore.h); without one none are kept.
+    bool getCertificates(std::vector<SACertificate>& certificates) override;
+    bool readCertificate(const std::wstring& path, SACertificate& certificate) override;
+    // True for result 40 only; 21 for a certificate expired at the stand-in's clock.
+    bool installCertificateFile(const std::wstring& path, SACertInstallationResults& results) override;
+    // 44, or false with 41 when no equal certificate is installed.
+    bool deleteCertificate(const SACertificate& certificate, SACertInstallationResults& results) override;
+    // "<html><body>…</body></html>": one table of the datasets' cells with edition, update, issue
+    // and update dates and currency; texts from the chart data escaped.
+    bool buildReport(int type, const std::vector<std::wstring>& excludedDatasets, SencReport& report) override;
 
     // The chart data: the shared default store unless one is set; a set store also goes to
     // the scenes given by setScenes, and so does every store an installation makes.
@@ -58,7 +82,9 @@ public:
     // Test controls.
     void setDatasetsFail(bool fail) { m_fail = fail; }
     // An operation ("checkChartSource", "installChartData", "deleteCharts", "showCells",
-    // "hideCells", "getObjectInspectorInfo") that answers false at once.
+    // "hideCells", "getObjectInspectorInfo", "showCellUpdate", "hideCellUpdate", "rejectUpdate",
+    // "getCertificates", "readCertificate", "installCertificateFile", "deleteCertificate",
+    // "buildReport") that answers false at once.
     void setFailing(const QString& operation, bool failing);
     // The operation throws instead (a failing engine call that escapes).
     void setThrowing(const QString& operation, bool throwing);
@@ -66,15 +92,21 @@ public:
     void setGate(const QString& operation, std::shared_ptr<Gate> gate);
     void setArchiveLimits(const ArchiveLimits& limits);
     void setCommitFault(ChartStorage::Fault fault);
-    // The end dates (ms) of the SA certificates encrypted data is checked against.
-    // LATER(certificates): the installed certificates take this list's place.
-    void setCertificateExpiries(std::vector<qint64> endMs);
+    // getCertificates appends to the caller's list (as an engine may); a failing read then
+    // leaves the first certificate in it.
+    void setCertificatesAppend(bool append);
+    // "Now" of certificate expiry, encrypted data and the report.
     void setClock(std::function<qint64()> clock);
 
 private:
     bool failing(const char* operation) const;
     void passGate(const char* operation);
     SaCertificates certificates() const;
+    CertificateStore certificateStore() const;
+    qint64 now() const;
+    std::shared_ptr<FakeSDKScene> sceneNamed(const std::wstring& name) const;
+    // The installed cell of that dataset and name, null when there is none.
+    std::shared_ptr<FakeChartCell> installedCell(const IChartCellSP& cell) const;
     // A copy of the writable storage (and the archive limits); null, with the log line, when
     // the data is read-only.
     std::unique_ptr<ChartStorage> writableStorage(ChartInstallationResults& results,
@@ -94,7 +126,7 @@ private:
     std::map<QString, std::shared_ptr<Gate>> m_gates;
     ArchiveLimits m_limits;
     ChartStorage::Fault m_commitFault;
-    std::vector<qint64> m_certificateEnds;
+    bool m_certificatesAppend = false;
     std::function<qint64()> m_clock;
     std::atomic<bool> m_fail{false};
     // One change of the storage at a time.

@@ -233,6 +233,7 @@ public:
         paintAnchorWatch();
         if (s.highlighted)
             paintHighlight(*s.highlighted);
+        paintUpdateHighlight();
         paintTargets();
         paintDscTargets(p, s, m_projection);
         paintRendezvous(p, s, m_projection);
@@ -471,6 +472,25 @@ private:
             p.setPen(cosmeticPen(pal.highlight, 3.0));
             p.drawPath(planePath(object.geometry, object.geometry.type == FeatureGeometry::Area));
             p.setTransform(item);
+        }
+    }
+
+    // Each record of a shown update: a ring round a point, a line through several.
+    void paintUpdateHighlight()
+    {
+        p.setPen(QPen(pal.highlight, 3.0));
+        p.setBrush(Qt::NoBrush);
+        for (const auto& record : s.updateHighlight) {
+            QPolygonF line;
+            for (const QGeoCoordinate& point : record) {
+                QPointF at;
+                if (toItem({point.longitude(), point.latitude()}, at))
+                    line.append(at);
+            }
+            if (line.size() == 1)
+                p.drawEllipse(line.front(), 12, 12);
+            else if (line.size() > 1)
+                p.drawPolyline(line);
         }
     }
 

@@ -141,6 +141,7 @@ struct SceneSnapshot
     std::optional<QGeoCoordinate> anchorCentre;
     double anchorRadius = 0.0;  // m
     std::shared_ptr<const FakeChartObject> highlighted;
+    std::vector<std::vector<QGeoCoordinate>> updateHighlight;  // the records of a shown update
     std::vector<std::shared_ptr<const Route>> routes;  // shown routes
     std::shared_ptr<const Route> voyage;  // the route followed, drawn over the shown ones
     int voyageNext = -1;

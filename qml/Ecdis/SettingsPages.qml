@@ -38,6 +38,8 @@ PageFrame {
           file: "TargetsPages/AISOwnShip.qml" },
         { name: "Registration", text: qsTranslate("korvel::ecs::gui::Gui", "Registration"),
           file: "Registration.qml" },
+        { name: "Certificates", text: qsTranslate("korvel::ecs::gui::Gui", "Certificates"),
+          file: "Certificates.qml" },
         { name: "DeviceNodes", text: qsTranslate("korvel::ecs::gui::Gui", "Workstations"),
           file: "DeviceNodesSettings.qml" },
         { name: "SettingsManage", text: qsTranslate("korvel::ecs::gui::Gui", "Settings management"),

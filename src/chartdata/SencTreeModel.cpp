@@ -6,6 +6,7 @@
 #include <QGeoCoordinate>
 #include <QQmlEngine>
 
+#include "chartdata/ChartDataCommon.h"
 #include "core/App.h"
 #include "core/GuiRoot.h"
 #include "core/Log.h"
@@ -68,19 +69,7 @@ ISencManager* sencManager(const std::shared_ptr<ISdkManager>& sdk)
     return senc;
 }
 
-// Scene "main" of the chart window with its engine scene; logs the missing step.
-ISDKScene* mainSdkScene()
-{
-    if (!korvel::ecs::lookup::guiRoot("gui is nullptr"))
-        return nullptr;
-    IScene* scene = korvel::ecs::lookup::scene(QStringLiteral("main"), "main scene is nullptr");
-    if (!scene)
-        return nullptr;
-    ISDKScene* sdkScene = scene->sdkScene();
-    if (!sdkScene)
-        LOG_E << "sdk scene is nullptr";
-    return sdkScene;
-}
+using korvel::ecs::chartdata::mainSdkScene;
 
 }  // namespace
 
@@ -473,33 +462,8 @@ void SencTreeModel::setDatasetFrameVisibility(const QModelIndex& index, bool vis
 void SencTreeModel::goToChart(const QModelIndex& index)
 {
     const TreeNode* node = nodeOf(index);
-    const auto cell = node ? node->cellPtr() : nullptr;
-    if (!cell)
-        return;
-    double corner[4] = {};
-    const int codes[4] = {CA_SouthLatitude, CA_WestLongitude, CA_NorthLatitude, CA_EastLongitude};
-    for (int i = 0; i < 4; ++i) {
-        QVariant value;
-        bool ok = false;
-        if (!attribute(*cell, codes[i], value))
-            return;
-        corner[i] = value.toDouble(&ok);
-        if (!ok)
-            return;
-    }
-    if (!korvel::ecs::lookup::app(korvel::ecs::lookup::quiet))
-        return;
-    const auto sdk = korvel::ecs::lookup::sdkManager(korvel::ecs::lookup::quiet);
-    if (!sdk)
-        return;
-    ISDKScene* scene = mainSdkScene();
-    if (!scene)
-        return;
-    double distance = 0, course = 0, reverse = 0, lat = 0, lon = 0;
-    if (!sdk->inverseRhumbLine(distance, course, reverse, corner[0], corner[1], corner[2], corner[3]) ||
-        !sdk->directRhumbLine(lat, lon, corner[0], corner[1], course, distance / 2))
-        return;
-    scene->setCenter(QGeoCoordinate(lat, lon));
+    if (const auto cell = node ? node->cellPtr() : nullptr)
+        korvel::ecs::chartdata::centreOnCell(*cell);
 }
 
 void SencTreeModel::deleteDataset(const QModelIndex& index)

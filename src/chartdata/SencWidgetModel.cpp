@@ -1,5 +1,6 @@
 #include "chartdata/SencWidgetModel.h"
 
+#include <cstdio>
 #include <optional>
 #include <unordered_map>
 #include <utility>
@@ -11,12 +12,17 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
+#include <QPrinter>
+#include <QTemporaryFile>
+#include <QTextDocument>
 #include <QRegularExpression>
 #include <QSet>
 #include <QThread>
 #include <QThreadPool>
 #include <QTimeZone>
 
+#include "chartdata/ChartDataCommon.h"
+#include "core/App.h"
 #include "core/Log.h"
 #include "core/Lookup.h"
 #include "core/utils/SystemPaths.h"
@@ -119,22 +125,6 @@ std::unordered_map<std::wstring, std::optional<int>> installedEditions(const QSt
 
 }  // namespace
 
-SencUpdateListModel::SencUpdateListModel(QObject* parent)
-    : RowListModel({"time", "name", "result"}, parent), m_records(new (std::nothrow) UpdateRecordsModel(this))
-{
-}
-
-void SencUpdateListModel::prepareDatasetUpdateHistory(std::shared_ptr<IChartCell> cell)
-{
-    m_cell = std::move(cell);
-}
-
-QString SencUpdateListModel::cellName() const
-{
-    std::wstring name;
-    return m_cell && m_cell->getName(name) ? QString::fromStdWString(name) : QString();
-}
-
 SencWidgetModel::SencWidgetModel(QObject* parent)
     : QObject(parent), m_certs(new (std::nothrow) SACertsModel(this)), m_tree(new (std::nothrow) SencTreeModel(this)),
       m_journal(new (std::nothrow) JournalTable(this)), m_updates(new (std::nothrow) SencUpdateListModel(this))
@@ -178,7 +168,10 @@ SencWidgetModel::SencWidgetModel(QObject* parent)
                 [this](const QString& ds, const ChartInstallationResults& res) {
                     processChartInstallResult(ds, res, ChartDeletion);
                 });
-    // LATER(certificates): certificateDeleted -> processCertificateInstallResult, action 6.
+    if (m_certs)
+        connect(m_certs, &SACertsModel::certificateDeleted, this, [this](const SACertInstallationResults& res) {
+            processCertificateInstallResult(res, CertificateDeletion);
+        });
 }
 
 SencWidgetModel::~SencWidgetModel()
@@ -236,15 +229,22 @@ void SencWidgetModel::setIsInstalling(bool installing)
 
 void SencWidgetModel::initialize()
 {
-    // LATER(certificates): SACertsModel::initialize and the installed certificates.
+    if (m_certs)
+        m_certs->initialize();
     const auto sdk = lookup::sdkManager("sdkManager is nullptr");
     if (!sdk)
         return;
-    if (!sdk->sencManager()) {
+    ISencManager* senc = sdk->sencManager();
+    if (!senc) {
         LOG_E << "sencManager is nullptr";
         return;
     }
     loadDatasets();
+    std::vector<SACertificate> installed;
+    if (!senc->getCertificates(installed))
+        installed.clear();
+    if (m_certs)
+        m_certs->setCertsInstalled(installed);
 }
 
 void SencWidgetModel::loadDatasets()
@@ -614,6 +614,202 @@ void SencWidgetModel::writeInstallationResultToLogbook(int action, const QString
     uint64_t id = 0;
     if (!logbook->addEncInstall(record, id))
         LOG_E << "insert failed";
+}
+
+QString SencWidgetModel::certificateDate(qint64 ms) const
+{
+    return chartdata::localDate(ms, chartdata::userDateFormat());
+}
+
+QVariantMap SencWidgetModel::getCertificateInfo(const QString& path)
+{
+    // Entries inside archives are reported by their archive's path; the engine reads files only.
+    if (path.contains(QLatin1String(".zip")) || path.contains(QLatin1String(".tar")))
+        return {};
+    const auto sdk = lookup::sdkManager("sdkManager is nullptr");
+    if (!sdk)
+        return {};
+    ISencManager* senc = sdk->sencManager();
+    if (!senc) {
+        LOG_E << "sencManager is nullptr";
+        return {};
+    }
+    std::vector<SACertificate> installed;
+    if (!senc->getCertificates(installed))
+        LOG_E << "failed to get installed certs";
+    SACertificate certificate;
+    if (!senc->readCertificate(path.toStdWString(), certificate))
+        return {};
+    const bool isInstalled = std::find(installed.begin(), installed.end(), certificate) != installed.end();
+    return {
+        {QStringLiteral("name"), QString::fromStdWString(certificate.name)},
+        {QStringLiteral("start"), certificateDate(certificate.beginMs)},
+        {QStringLiteral("end"), certificateDate(certificate.endMs)},
+        {QStringLiteral("isIHO"), certificate.isIHO},
+        {QStringLiteral("isInstalled"), isInstalled},
+        {QStringLiteral("isExpired"), certificate.endMs < QDateTime::currentMSecsSinceEpoch()},
+    };
+}
+
+bool SencWidgetModel::installCertificate(const QString& path)
+{
+    const auto sdk = lookup::sdkManager("sdkManager is nullptr");
+    if (!sdk)
+        return false;
+    ISencManager* senc = sdk->sencManager();
+    if (!senc) {
+        LOG_E << "sencManager is nullptr";
+        return false;
+    }
+    SACertInstallationResults results;
+    const bool installed = senc->installCertificateFile(path.toStdWString(), results);
+    if (installed) {
+        std::vector<SACertificate> certificates;
+        senc->getCertificates(certificates);
+        if (m_certs)
+            m_certs->setCertsInstalled(certificates);
+    }
+    processCertificateInstallResult(results, CertificateInstallation);
+    return installed;
+}
+
+void SencWidgetModel::processCertificateInstallResult(const SACertInstallationResults& results, int action)
+{
+    const SACertificate& certificate = results.certificate;
+    const QString name = QString::fromStdWString(certificate.name);
+    QString line;
+    if (action == CertificateInstallation) {
+        bool warnings = false, errors = false;
+        if (results.result == IR_CertificateInstalled) {
+            line = tr("SA Certificate %1 start: %2 end: %3 successfully installed.")
+                       .arg(name, certificateDate(certificate.beginMs), certificateDate(certificate.endMs));
+            if (!certificate.isIHO) {
+                line += QLatin1Char(' ') + m_messages.value(IR_NotAuthenticatedByIho);
+                warnings = true;
+            }
+        } else {
+            errors = isInstallationResultError(results.result);
+            warnings = !errors;
+            line = errors ? tr("An error occurred while installing SA certificate.")
+                          : tr("A warning occurred while installing SA certificate.");
+            if (m_messages.contains(results.result))
+                line += QLatin1Char(' ') + tableText(results.result, name);
+        }
+        emit showInfo(getInstallationMessageText(warnings, errors));
+    } else if (action == CertificateDeletion) {
+        if (results.result == IR_CertificateDeleted) {
+            line = tr("SA Certificate %1 start: %2 end: %3 %4 successfully deleted.")
+                       .arg(name, certificateDate(certificate.beginMs), certificateDate(certificate.endMs),
+                            certificate.isIHO ? tr("IHO") : tr("Non IHO"));
+        } else {
+            line = tr("An error occurred while SA certificate deletion.");
+            if (m_messages.contains(results.result))
+                line += QLatin1Char(' ') + tableText(results.result, name);
+        }
+    } else {
+        return;
+    }
+    writeInstallationResultToLogbook(action, {line});
+}
+
+void SencWidgetModel::btnReportClicked(bool full)
+{
+    // Raised here, on the GUI thread, so that a second click finds it raised.
+    if (m_isReportLoading)
+        return;
+    setIsReportLoading(true);
+    auto built = std::make_shared<std::optional<std::pair<SencReport, bool>>>();
+    startTask(
+        [full, built] {
+            if (!lookup::app(lookup::quiet))
+                return;
+            const auto sdk = lookup::sdkManager(lookup::quiet);
+            if (!sdk)
+                return;
+            ISencManager* senc = sdk->sencManager();
+            if (!senc) {
+                LOG_E << "senc manager nullptr";
+                return;
+            }
+            std::vector<std::wstring> excluded;
+            for (const QString& name : App::getPreinstalledDatasets())
+                excluded.push_back(name.toStdWString());
+            SencReport report;
+            const bool ok = senc->buildReport(full ? 0 : 1, excluded, report);
+            *built = std::make_pair(std::move(report), ok);
+        },
+        [this, built] {
+            // Stored and announced on the GUI thread before the flag falls.
+            QMetaObject::invokeMethod(
+                this,
+                [this, built] {
+                    if (*built) {
+                        m_report = (*built)->first;
+                        emit reportReceived((*built)->second);
+                    }
+                    setIsReportLoading(false);
+                },
+                Qt::QueuedConnection);
+        });
+}
+
+QString SencWidgetModel::addReportCss(const QString& html) const
+{
+    const int at = html.indexOf(QLatin1String("<html>"), 0, Qt::CaseSensitive);
+    if (at < 0)
+        return html;
+    static const QString style =
+        QStringLiteral("<head>"
+                       "<style type=\"text/css\">"
+                       "::-webkit-scrollbar {width: 24px;}"
+                       "::-webkit-scrollbar-track {-webkit-box-shadow: inset 0 0 6px rgba(0,0,0,0.3);border-radius: "
+                       "0px;background-color: #F8F8F8;}"
+                       "::-webkit-scrollbar-thumb {height: 24px;background-color: #0A4649;border-radius: 0px;}"
+                       "</style>"
+                       "</head>");
+    QString styled = html;
+    styled.insert(at + 6, style);
+    return styled;
+}
+
+QString SencWidgetModel::reportFileName(const QString& dir) const
+{
+    const QString time = QDateTime::fromMSecsSinceEpoch(m_report.creationMs, Qt::UTC)
+                             .toLocalTime()
+                             .toString(QStringLiteral("hh_mm_dd_MM_yy"));
+    return dir + QLatin1Char('/') + QStringLiteral("senc_report_") + time + QLatin1Char('_') +
+           (m_report.type == 0 ? tr("full") : tr("short")) + QStringLiteral(".pdf");
+}
+
+void SencWidgetModel::exportReport(const QString& path)
+{
+    const QString target = reportFileName(path);
+    // Printed beside the target first: only a new, whole file replaces it.
+    QTemporaryFile temporary(QDir(path).filePath(QStringLiteral(".senc_report_XXXXXX.pdf")));
+    bool ok = QFileInfo(path).isDir() && temporary.open();
+    if (ok) {
+        temporary.close();
+        const QString html = QString::fromStdWString(m_report.html);
+        ok = m_pdfPrinter ? m_pdfPrinter(html, temporary.fileName()) : [&] {
+            QTextDocument document;
+            document.setHtml(html);
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setPageSize(QPageSize(QPageSize::A4));
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(temporary.fileName());
+            document.print(&printer);
+            return printer.printerState() != QPrinter::Error;
+        }();
+        ok = ok && QFileInfo(temporary.fileName()).size() > 0;
+        // rename(2) replaces an older report in one step.
+        if (ok) {
+            ok = ::rename(QFile::encodeName(temporary.fileName()).constData(), QFile::encodeName(target).constData()) ==
+                 0;
+            if (ok)
+                temporary.setAutoRemove(false);
+        }
+    }
+    emit showInfo(ok ? tr("Export completed.") : tr("Export failed."));
 }
 
 }  // namespace korvel::ecs::gui

@@ -13,58 +13,15 @@
 #include <QModelIndex>
 #include <QObject>
 #include <QStringList>
+#include <QVariantMap>
 
+#include "chartdata/JournalTable.h"
+#include "chartdata/SACertsModel.h"
 #include "chartdata/SencTreeModel.h"
-#include "core/RowListModel.h"
+#include "chartdata/SencUpdateListModel.h"
 #include "sdk/SencRecords.h"
 
-// The installed SA certificates. LATER(certificates): the list and its deletion.
-class SACertsModel : public korvel::ecs::gui::RowListModel
-{
-    Q_OBJECT
-public:
-    explicit SACertsModel(QObject* parent = nullptr) : RowListModel({"name", "issuer", "expires"}, parent) {}
-};
-
 namespace korvel::ecs::gui {
-
-// The chart installation journal.
-// LATER(installation journal): its rows.
-class JournalTable : public RowTableModel
-{
-    Q_OBJECT
-public:
-    explicit JournalTable(QObject* parent = nullptr) : RowTableModel({"time", "operation", "dataset", "result"}, parent)
-    {
-    }
-};
-
-// The records of one chart update.
-class UpdateRecordsModel : public RowListModel
-{
-    Q_OBJECT
-public:
-    explicit UpdateRecordsModel(QObject* parent = nullptr) : RowListModel({"cell", "update", "status"}, parent) {}
-};
-
-// The update history of one cell; owns the records of the selected update.
-// LATER(chart update history): the rows of both and their rejection.
-class SencUpdateListModel : public RowListModel
-{
-    Q_OBJECT
-public:
-    explicit SencUpdateListModel(QObject* parent = nullptr);
-    // Virtual so that a test can take it away.
-    virtual UpdateRecordsModel* getUpdateRecordsModel() const { return m_records; }
-
-    void prepareDatasetUpdateHistory(std::shared_ptr<IChartCell> cell);
-    std::shared_ptr<IChartCell> cell() const { return m_cell; }
-    Q_INVOKABLE QString cellName() const;
-
-private:
-    UpdateRecordsModel* m_records = nullptr;
-    std::shared_ptr<IChartCell> m_cell;
-};
 
 class SencWidgetModel : public QObject
 {
@@ -102,6 +59,24 @@ public:
     void setIsSearching(bool searching);
     void setIsInstalling(bool installing);
 
+    // SA certificates.
+    Q_INVOKABLE QVariantMap getCertificateInfo(const QString& path);
+    Q_INVOKABLE bool installCertificate(const QString& path);
+    void processCertificateInstallResult(const SACertInstallationResults& results, int action);
+
+    // The chart data report: built on the pool (full or short), held, served with its style
+    // block and printed to PDF.
+    Q_INVOKABLE void btnReportClicked(bool full);
+    Q_INVOKABLE bool isReportFull() const { return m_report.type == 0; }
+    Q_INVOKABLE QString getReportHtml() const { return addReportCss(QString::fromStdWString(m_report.html)); }
+    QString addReportCss(const QString& html) const;
+    const SencReport& report() const { return m_report; }
+    // Where the PDF is printed first, before it replaces the target; tests make it fail.
+    using PdfPrinter = std::function<bool(const QString& html, const QString& path)>;
+    void setPdfPrinter(PdfPrinter printer) { m_pdfPrinter = std::move(printer); }
+    // dir + "/senc_report_" + local creation time "hh_mm_dd_MM_yy" + "_full"/"_short" + ".pdf".
+    QString reportFileName(const QString& dir) const;
+
     Q_INVOKABLE void btnScanEncsClicked();
     Q_INVOKABLE void btnScanCertsClicked();
     Q_INVOKABLE void cancelSearch();
@@ -121,6 +96,7 @@ public:
 
 public slots:
     void prepareDatasetUpdateHistory(const QModelIndex& index);
+    void exportReport(const QString& path);
 
 signals:
     void isReportLoadingChanged();
@@ -141,6 +117,7 @@ private:
     QStringList installationLines(const QString& dsName, const ChartInstallationResults& results, bool& warnings,
                                   bool& errors) const;
     QString tableText(InstallationResult result, const QString& name) const;
+    QString certificateDate(qint64 ms) const;
     // Runs the task on the global pool, then `last` whatever the task did; the destructor
     // waits for both.
     void startTask(std::function<void()> task, std::function<void()> last);
@@ -155,6 +132,7 @@ private:
     bool m_isSearching = false;
     bool m_isInstalling = false;
     SencReport m_report;
+    PdfPrinter m_pdfPrinter;
     QHash<InstallationResult, QString> m_messages;
 
     std::function<QDateTime()> m_clock;

@@ -1,49 +1,175 @@
+// The certificate expiry watch: its classes, its windows and next times as functions of a moment
+// in local time (daylight-saving days too), and the watcher thread fed by host event 41.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
+#include <QDateTime>
+#include <QSignalSpy>
+#include <QTimeZone>
 
+#include "ChartDataFixture.h"
 #include "chartdata/CertificatesWatcher.h"
-#include "common/ComponentFixture.h"
+#include "common/CertificateFixture.h"
+#include "common/ScopedZone.h"
+#include "plugin/EventProcessor.h"
 
-// With the engine stand-in bound, unlike the components' environment.
-using testsupport::HostEnv;
+namespace {
 
-TEST(CertificatesWatcherTest, WorkerStartsOnFirstUpdateAndStopsForGood)
+using korvel::ecs::CertificatesWatcher;
+using Status = CertificatesWatcher::CertificateStatus;
+using namespace chartdatatest;
+
+constexpr qint64 kDay = 86'400'000;
+
+// A local moment in Berlin: "2026-06-10 11:00:00.000".
+qint64 berlin(const char* text)
 {
-    HostEnv env;
-    korvel::ecs::CertificatesWatcher watcher;
-    EXPECT_FALSE(watcher.isRunning());
-    watcher.updateCertificates();
-    EXPECT_TRUE(watcher.isRunning());
-    // The engine has its chart-data manager: no complaint.
-    EXPECT_FALSE(env.logged("senc manager is nullptr", 4));
-    watcher.updateCertificates();
-    // The worker takes each wake-up on its own thread.
-    for (int i = 0; i < 200 && watcher.wakeCount() == 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    EXPECT_GE(watcher.wakeCount(), 1);
-
-    watcher.stop();
-    EXPECT_FALSE(watcher.isRunning());
-    watcher.updateCertificates();
-    EXPECT_FALSE(watcher.isRunning());
+    const QDateTime local = QDateTime::fromString(QString::fromLatin1(text), "yyyy-MM-dd HH:mm:ss.zzz");
+    return QDateTime(local.date(), local.time(), QTimeZone("Europe/Berlin")).toMSecsSinceEpoch();
 }
 
-TEST(CertificatesWatcherTest, WithoutTheChartDataManagerNothingStarts)
+TEST(CertificatesWatcherTest, ClassifiesByTimeLeft)
+{
+    testsupport::ScopedZone zone("Europe/Berlin");
+    const qint64 quiet = berlin("2026-06-10 15:00:00.000");  // in no window
+    struct Case
+    {
+        qint64 left;
+        bool forced;
+        std::optional<Status> status;
+    };
+    const Case cases[] = {
+        {-1, false, Status::Expired},
+        {0, false, Status::ExpiresIn24Hours},
+        {kDay - 1, false, Status::ExpiresIn24Hours},
+        {kDay, false, std::nullopt},
+        {kDay, true, Status::ExpiresIn7Days},
+        {7 * kDay - 1, true, Status::ExpiresIn7Days},
+        {7 * kDay, true, Status::ExpiresIn30Days},
+        {7 * kDay, false, std::nullopt},
+        {30 * kDay - 1, true, Status::ExpiresIn30Days},
+        {30 * kDay, true, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.left);
+        EXPECT_EQ(CertificatesWatcher::classify(quiet + c.left, quiet, c.forced), c.status);
+    }
+}
+
+TEST(CertificatesWatcherTest, WindowsOfTheLocalDay)
+{
+    testsupport::ScopedZone zone("Europe/Berlin");
+    struct Case
+    {
+        const char* at;
+        bool less7;
+        bool more7;
+    };
+    const Case cases[] = {
+        {"2026-06-10 11:00:00.000", true, true},
+        {"2026-06-10 11:59:59.999", true, true},
+        {"2026-06-10 12:00:00.000", false, false},
+        {"2026-06-10 00:00:00.000", true, false},
+        {"2026-06-10 03:59:59.999", true, false},
+        {"2026-06-10 04:00:00.000", false, false},
+        {"2026-06-10 23:00:00.000", true, false},
+        {"2026-06-10 22:59:59.999", false, false},
+        // Noon is the day's start plus twelve hours: 13:00 in spring, 11:00 in autumn.
+        {"2026-03-29 11:00:00.000", false, false},
+        {"2026-03-29 12:00:00.000", true, true},
+        {"2026-10-25 10:00:00.000", true, true},
+        {"2026-10-25 11:00:00.000", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.at);
+        EXPECT_EQ(CertificatesWatcher::shouldNotifyForLess7Days(berlin(c.at)), c.less7);
+        EXPECT_EQ(CertificatesWatcher::shouldNotifyForMore7Days(berlin(c.at)), c.more7);
+    }
+}
+
+TEST(CertificatesWatcherTest, NextCheckTimes)
+{
+    testsupport::ScopedZone zone("Europe/Berlin");
+    const std::pair<const char*, const char*> cases[] = {
+        {"2026-06-10 10:30:00.000", "2026-06-10 11:00:00.000"}, {"2026-06-10 11:00:00.000", "2026-06-10 12:00:00.000"},
+        {"2026-06-10 12:00:00.000", "2026-06-10 13:00:00.000"}, {"2026-06-10 22:15:00.000", "2026-06-10 23:00:00.000"},
+        {"2026-06-10 23:30:00.000", "2026-06-11 00:00:00.000"}, {"2026-06-10 00:00:00.005", "2026-06-10 01:00:00.005"},
+        {"2026-03-29 11:30:00.000", "2026-03-29 12:00:00.000"}, {"2026-03-29 12:00:00.000", "2026-03-29 13:00:00.000"},
+        {"2026-10-25 09:30:00.000", "2026-10-25 10:00:00.000"}, {"2026-10-25 10:00:00.000", "2026-10-25 11:00:00.000"},
+    };
+    for (const auto& [at, next] : cases) {
+        SCOPED_TRACE(at);
+        EXPECT_EQ(CertificatesWatcher::calculateNextCheckTime(berlin(at)), berlin(next));
+    }
+}
+
+TEST(CertificatesWatcherTest, ReadsIntoAFreshListAndStartsOnlyOnSuccess)
 {
     {
         // No engine at all: quiet.
-        HostEnv env(false);
-        korvel::ecs::CertificatesWatcher watcher;
+        testsupport::HostEnv env(false);
+        CertificatesWatcher watcher;
         watcher.updateCertificates();
         EXPECT_FALSE(watcher.isRunning());
         EXPECT_FALSE(env.logged("senc manager is nullptr", 4));
     }
-    HostEnv env;
+    ChartDataEnv env;
     env.sdk->setSencManagerPresent(false);
-    korvel::ecs::CertificatesWatcher watcher;
+    CertificatesWatcher watcher;
     watcher.updateCertificates();
-    EXPECT_FALSE(watcher.isRunning());
     EXPECT_TRUE(env.logged("senc manager is nullptr", 4));
+    env.sdk->setSencManagerPresent(true);
+    env.senc().setFailing("getCertificates", true);
+    watcher.updateCertificates();
+    EXPECT_TRUE(env.logged("failed to get certificates", 4));
+    EXPECT_FALSE(watcher.isRunning());
 }
+
+// Event 41 through the core's dispatch: the thread starts with its forced check and one
+// unforced check per new list; an appending engine doubles nothing; stop ends a long sleep.
+TEST(CertificatesWatcherTest, WorkerThreadsWarnAfterEvent41AndStopInTheirSleep)
+{
+    testsupport::ScopedZone zone("Europe/Berlin");
+    ChartDataEnv env;
+    env.initializeCore();
+    CertificatesWatcher* watcher = env.app->certificatesWatcher();
+    ASSERT_NE(watcher, nullptr);
+    // 15:00 local: no window is open, and the next check is an hour away.
+    const qint64 now = berlin("2026-06-10 15:00:00.000");
+    watcher->setClock([now] { return now; });
+    env.senc().setClock([now] { return now - 2 * kDay; });
+    env.senc().setCertificatesAppend(true);
+    for (const auto& [name, left] : {std::pair<QString, qint64>{"Soon", 12 * 3'600'000}, {"Later", 3 * kDay}}) {
+        const QString file = env.media + "/" + name + ".crt";
+        ASSERT_TRUE(certfixture::write(file, name, now, left));
+        SACertInstallationResults results;
+        ASSERT_TRUE(env.senc().installCertificateFile(file.toStdWString(), results));
+    }
+    // Received on this thread, as the certificates model receives them.
+    QObject receiver;
+    std::vector<std::pair<std::wstring, Status>> seen;
+    QObject::connect(watcher, &CertificatesWatcher::notification, &receiver,
+                     [&seen](const SACertificate& c, Status s) { seen.emplace_back(c.name, s); });
+    korvel::ecs::EventProcessorEcdis processor;
+    processor.ProcessEvent(41, korvel::event_dispatch::EventIdentity::empty(), std::any());
+    ASSERT_TRUE(watcher->isRunning());
+    // Forced: both; then two unforced checks (the list flag still set): "Soon" twice more.
+    ASSERT_TRUE(waitFor([&] { return seen.size() >= 4; }));
+    const std::vector<std::pair<std::wstring, Status>> first{{L"Later", Status::ExpiresIn7Days},
+                                                             {L"Soon", Status::ExpiresIn24Hours},
+                                                             {L"Soon", Status::ExpiresIn24Hours},
+                                                             {L"Soon", Status::ExpiresIn24Hours}};
+    EXPECT_EQ(seen, first);
+
+    // A second event while it sleeps: one unforced check over the list read afresh.
+    processor.ProcessEvent(41, korvel::event_dispatch::EventIdentity::empty(), std::any());
+    ASSERT_TRUE(waitFor([&] { return seen.size() >= 5; }));
+    EXPECT_EQ(seen.back(), std::make_pair(std::wstring(L"Soon"), Status::ExpiresIn24Hours));
+
+    // The next deadline is an hour away: stop returns all the same (a hang fails by timeout).
+    watcher->stop();
+    EXPECT_FALSE(watcher->isRunning());
+    processor.ProcessEvent(41, korvel::event_dispatch::EventIdentity::empty(), std::any());
+    EXPECT_FALSE(watcher->isRunning());
+}
+
+}  // namespace

@@ -8,7 +8,12 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <QQmlApplicationEngine>
+
 #include "FakeLogBook.h"
+#include "SceneFBO.h"
+#include "common/TestSupport.h"
+#include "core/App.h"
 #include "common/ExchangeSetFixture.h"
 #include "common/HostFixture.h"
 #include "core/utils/SystemPaths.h"
@@ -64,5 +69,34 @@ struct ChartDataEnv : testsupport::HostEnv
         return lines;
     }
 };
+
+// Initialises the env's core with a small window holding the scene item "main" (the main window
+// needs more than these tests give it) and hands that scene to the chart manager, as the chart
+// window does. Null when the window did not load.
+inline sim::FakeSDKScene* coreWithMainScene(ChartDataEnv& env)
+{
+    env.initializeCore();
+    QQmlApplicationEngine* engine = env.app->getEngine();
+    if (!engine)
+        return nullptr;
+    if (engine->rootObjects().isEmpty()) {
+        sim::registerEngineQmlTypes();
+        engine->loadData(R"(
+            import QtQuick 2.15
+            import QtQuick.Window 2.15
+            import SDKQMLGL 1.0
+            Window { width: 200; height: 100; SceneFBO { objectName: "main"; width: 200; height: 100 } })");
+    }
+    testsupport::takeQtWarnings();
+    if (engine->rootObjects().isEmpty())
+        return nullptr;
+    auto* item = engine->rootObjects().first()->findChild<sim::SceneFBO*>("main");
+    if (!item)
+        return nullptr;
+    sim::FakeSDKScene* scene = item->fakeScene();
+    env.senc().setScenes({scene, nullptr});
+    env.logger->clear();
+    return scene;
+}
 
 }  // namespace chartdatatest

@@ -1,4 +1,4 @@
-// Runs the Qt Quick tests of the chart install page (tests/chartdata/qml/tst_*.qml).
+// Runs the Qt Quick tests of the chart and certificate install pages (tests/chartdata/qml/tst_*.qml).
 #include <gtest/gtest.h>
 
 #include <QQmlEngine>

@@ -193,27 +193,9 @@ protected:
     void SetUp() override
     {
         env = std::make_unique<ChartDataEnv>();
-        env->initializeCore();
-        QQmlApplicationEngine* engine = env->app->getEngine();
-        ASSERT_NE(engine, nullptr);
-        if (engine->rootObjects().isEmpty()) {
-            // The main window needs the engine's QML types: a small window stands in for it.
-            sim::registerEngineQmlTypes();
-            engine->loadData(R"(
-                import QtQuick 2.15
-                import QtQuick.Window 2.15
-                import SDKQMLGL 1.0
-                Window { width: 200; height: 100; SceneFBO { objectName: "main"; width: 200; height: 100 } })");
-        }
-        testsupport::takeQtWarnings();
-        ASSERT_FALSE(engine->rootObjects().isEmpty());
-        auto* item = engine->rootObjects().first()->findChild<sim::SceneFBO*>("main");
-        ASSERT_NE(item, nullptr);
-        scene = item->fakeScene();
+        scene = coreWithMainScene(*env);
+        ASSERT_NE(scene, nullptr);
         scene->removeLayer(10);
-        // As the chart window hands its scenes to the chart manager.
-        env->senc().setScenes({scene, nullptr});
-        env->logger->clear();
     }
     void TearDown() override
     {

@@ -103,7 +103,7 @@ TEST(SencWidgetModelTest, OwnsItsChildrenCreatedInTheirOrder)
                                    model.GetSencUpdateListModel()};
     EXPECT_EQ(model.children().mid(0, 4), expected);
     ASSERT_NE(model.GetSencUpdateListModel()->getUpdateRecordsModel(), nullptr);
-    EXPECT_EQ(model.GetSencUpdateListModel()->getUpdateRecordsModel()->parent(), model.GetSencUpdateListModel());
+    EXPECT_EQ(model.GetSencUpdateListModel()->getUpdateRecordsModel()->parent(), &model);
     EXPECT_FALSE(model.isSearching());
     EXPECT_FALSE(model.isInstalling());
     EXPECT_FALSE(model.isReportLoading());

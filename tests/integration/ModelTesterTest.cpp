@@ -401,7 +401,6 @@ const std::vector<Case>& cases()
                                                                false);
              voyage->onVoyageDeactivated();
          }},
-        {"SACertsModel", [](QObject* o, HostEnv&) { return (new SencWidgetModel(o))->GetSACertsModel(); }, rowsOnly},
         {"SencTreeModel", [](QObject* o, HostEnv&) { return (new SencWidgetModel(o))->GetSencTreeModel(); },
          [](QAbstractItemModel* m, HostEnv& env) {
              auto* tree = static_cast<SencTreeModel*>(m);
@@ -419,14 +418,61 @@ const std::vector<Case>& cases()
              tree->setDatasets({});
              tree->setDatasets(datasets);
          }},
-        {"JournalModel", [](QObject* o, HostEnv&) { return (new SencWidgetModel(o))->GetJournalTable(); }, rowsOnly},
+        // Journal records read on the table's worker, one of them with two lines.
+        {"JournalModel", [](QObject* o, HostEnv&) { return (new SencWidgetModel(o))->GetJournalTable(); },
+         [](QAbstractItemModel* m, HostEnv& env) {
+             static std::shared_ptr<sim::FakeLogBook> logBook;
+             logBook = std::make_shared<sim::FakeLogBook>();
+             env.app->setLogBook(logBook);
+             for (const char* text : {R"({"results":["a","b"]})", R"({"results":["c"]})"}) {
+                 LogRecordEncInstall record;
+                 record.time = 1'700'000'000'000;
+                 record.text = text;
+                 uint64_t id = 0;
+                 ASSERT_TRUE(logBook->addEncInstall(record, id));
+             }
+             auto* journal = static_cast<JournalTable*>(m);
+             QSignalSpy loaded(journal, &JournalTable::loadFinished);
+             journal->refresh("0", "4000000000");
+             ASSERT_TRUE(loaded.wait(20000));
+             EXPECT_EQ(journal->rowCount(), 3);
+             exerciseRows(m);
+         }},
+        // The history of each cell of the shipped chart, one after the other, then closed.
         {"SencUpdateListModel", [](QObject* o, HostEnv&) { return (new SencWidgetModel(o))->GetSencUpdateListModel(); },
-         rowsOnly},
+         [](QAbstractItemModel* m, HostEnv& env) {
+             auto* list = static_cast<SencUpdateListModel*>(m);
+             std::vector<std::shared_ptr<IChartDataSet>> datasets;
+             ASSERT_TRUE(env.sdk->sencManager()->getDatasets(datasets));
+             for (const auto& dataset : datasets) {
+                 std::vector<IChartCellSP> cells;
+                 ASSERT_TRUE(dataset->getCells(cells));
+                 for (const auto& cell : cells) {
+                     list->prepareDatasetUpdateHistory(cell);
+                     exerciseRows(m);
+                     if (list->rowCount() > 0)
+                         list->showUpdate(0);
+                 }
+             }
+             list->close();
+         }},
         {"UpdateRecordsModel",
          [](QObject* o, HostEnv&) {
              return (new SencWidgetModel(o))->GetSencUpdateListModel()->getUpdateRecordsModel();
          },
-         rowsOnly},
+         [](QAbstractItemModel* m, HostEnv&) {
+             auto* records = static_cast<DatasetUpdateRecordsModel*>(m);
+             UpdateRecordInfo record;
+             record.operation = "MOVE";
+             record.objectName = L"Buoy";
+             DatasetUpdateInfo first, second;
+             first.records = {record};
+             second.records = {record, record};
+             records->setRecords(nullptr, {first, second});
+             EXPECT_EQ(records->rowCount(), 3);
+             exerciseRows(m);
+             records->setRecords(nullptr, {});
+         }},
         // The object inspector's picks over the shipped chart: one spot with features, then none.
         {"ObjInfoTreeModel", plain<ObjInfoTreeModel>(),
          [](QAbstractItemModel* m, HostEnv& env) {

@@ -51,6 +51,7 @@ public:
     bool isOutdated(bool&) const override { return false; }
     bool isVisible() const override { return true; }
     bool isEqual(const IChartCellSP& other) const override { return other.get() == this; }
+    bool getUpdateHistory(int64_t, int64_t, std::vector<DatasetUpdateInfo>&) const override { return false; }
 
 private:
     std::wstring m_name;

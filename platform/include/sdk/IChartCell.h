@@ -2,10 +2,13 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <QVariant>
 
 #include "sdk/FeatureAttributeCodeEnum.h"
+
+struct DatasetUpdateInfo;
 
 // Attribute codes of a cell (IChartCell::getAttributeValue), the engine's numbering.
 enum CellAttributeCode : int {
@@ -49,6 +52,8 @@ public:
     virtual bool isOutdated(bool& outdated) const = 0;
     virtual bool isVisible() const = 0;
     virtual bool isEqual(const IChartCellSP& other) const = 0;
+    // Appends the base edition and updates whose issue date lies in [fromMs, toMs], oldest first.
+    virtual bool getUpdateHistory(int64_t fromMs, int64_t toMs, std::vector<DatasetUpdateInfo>& history) const = 0;
 
     // Typed read (the module's shared utilities define it for double): converts the value,
     // leaves `value` untouched when the attribute is absent, false when the read throws.

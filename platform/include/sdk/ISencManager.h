@@ -30,4 +30,20 @@ public:
     // The cells covering the rectangle and the features met by it, for the object information.
     virtual bool getObjectInspectorInfo(ISDKScene* scene, const QGeoCoordinate& corner1, const QGeoCoordinate& corner2,
                                         ObjectInspectorInfo& info) = 0;
+
+    // The scene ("main", "overview") highlights the records of the cell's updates first..last.
+    virtual bool showCellUpdate(const std::wstring& sceneName, const IChartCellSP& cell, uint32_t firstUpdate,
+                                uint32_t lastUpdate) = 0;
+    virtual bool hideCellUpdate(const std::wstring& sceneName, const IChartCellSP& cell) = 0;
+    // Rolls the cell back to the update before `update`; it and every later one are rejected.
+    virtual bool rejectUpdate(const IChartCellSP& cell, const DatasetUpdateInfo& update) = 0;
+
+    // SA certificates.
+    virtual bool getCertificates(std::vector<SACertificate>& certificates) = 0;
+    virtual bool readCertificate(const std::wstring& path, SACertificate& certificate) = 0;
+    virtual bool installCertificateFile(const std::wstring& path, SACertInstallationResults& results) = 0;
+    virtual bool deleteCertificate(const SACertificate& certificate, SACertInstallationResults& results) = 0;
+
+    // type: 0 full, 1 short (only the cells not up to date); the excluded datasets are left out.
+    virtual bool buildReport(int type, const std::vector<std::wstring>& excludedDatasets, SencReport& report) = 0;
 };

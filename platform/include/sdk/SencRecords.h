@@ -26,7 +26,33 @@ enum InstallationResultCode : int {
     IR_IncorrectEdition = 31,  // an update of another edition
     IR_Cancelled = 32,  // the cell was cancelled (update of edition 0)
     IR_AlreadyInstalled = 33,  // that edition and update are there already
+    IR_CertificateInstalled = 40,
+    IR_CertificateInternalError = 41,  // also a file that does not read as a certificate
+    IR_CertificateAlreadyInstalled = 42,
+    IR_CertificateDeleted = 44,
 };
+
+// An SA (Scheme Administrator) certificate as the engine holds it.
+struct SACertificate
+{
+    std::wstring firstText;  // the serial number in hex
+    std::wstring name;  // subject CN
+    std::vector<uint8_t> toBeSigned;  // DER of the to-be-signed part
+    std::vector<uint8_t> algorithm;  // DER of the signature algorithm
+    std::vector<uint8_t> signature;
+    std::vector<uint8_t> publicKey;  // DER of the subject public key info
+    int64_t beginMs = 0;  // validity, ms since the epoch
+    int64_t endMs = 0;
+    bool isIHO = false;
+};
+Q_DECLARE_METATYPE(SACertificate)
+
+struct SACertInstallationResults
+{
+    InstallationResult result = 0;
+    SACertificate certificate;
+};
+Q_DECLARE_METATYPE(SACertInstallationResults)
 
 // What a directory holds, as the engine sees it (checkChartSource).
 class IChartSourceInfo

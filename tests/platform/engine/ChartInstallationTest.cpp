@@ -16,6 +16,7 @@
 #include "FakeLayers.h"
 #include "FakeSDKScene.h"
 #include "FakeSdkManager.h"
+#include "common/CertificateFixture.h"
 #include "common/ExchangeSetFixture.h"
 #include "common/TestSupport.h"
 
@@ -347,22 +348,22 @@ TEST_F(ChartInstallation, ACancelledCellIsWithdrawnFromTheUpdatesIssueDate)
     EXPECT_TRUE(installed->history.back().canceled);
 }
 
-TEST_F(ChartInstallation, EncryptedDataNeedsAnUnexpiredCertificate)
+TEST_F(ChartInstallation, EncryptedDataNeedsAnUnexpiredInstalledCertificate)
 {
-    const qint64 now = 1'700'000'000'000;
-    senc().setClock([now] { return now; });
-    struct Case
-    {
-        std::vector<qint64> ends;
-        int result;
+    qint64 now = 1'700'000'000'000;
+    senc().setClock([&now] { return now; });
+    const QString file = media.path() + "/SA.CRT";
+    ASSERT_TRUE(certfixture::write(file, "IHO", now, 3'600'000));
+    auto installEncrypted = [&] {
+        return resultsOf(install(writeSetNamed(QString::number(++sets), {base(A, 1 + sets)}, {{"encrypted", true}})));
     };
-    for (const Case& c : {Case{{}, 4}, Case{{now - 1}, 21}, Case{{now - 1, now + 1}, 27}}) {
-        SCOPED_TRACE(c.result);
-        senc().setCertificateExpiries(c.ends);
-        const auto results =
-            install(writeSetNamed(QString::number(++sets), {base(A, 1 + sets)}, {{"encrypted", true}}));
-        EXPECT_EQ(resultsOf(results), std::vector<int>{c.result});
-    }
+    EXPECT_EQ(installEncrypted(), std::vector<int>{4});
+    SACertInstallationResults installed;
+    ASSERT_TRUE(senc().installCertificateFile(file.toStdWString(), installed));
+    EXPECT_EQ(installEncrypted(), std::vector<int>{27});
+    // The only certificate has expired since.
+    now += 7'200'000;
+    EXPECT_EQ(installEncrypted(), std::vector<int>{21});
 }
 
 TEST_F(ChartInstallation, HostileEntriesAreRefusedAndNothingOutsideTheSetIsRead)

@@ -1,13 +1,14 @@
 import QtQuick 2.15
 
-// Information strip of a page: grows to its text in 200 ms, closes after 3 s or on a click.
-// The same text arriving while the strip is open is ignored.
+// Information strip of a page: grows to its text in 200 ms, closes after `showTime` ms (3 s)
+// or on a click. The same text arriving while the strip is open is ignored.
 Rectangle {
     id: root
 
     property var target: null
     property string text: ""
     property bool opened: false
+    property int showTime: 3000
 
     function showInfo(info) {
         if (opened && info === text)
@@ -35,7 +36,7 @@ Rectangle {
     }
     Timer {
         id: closeTimer
-        interval: 3000
+        interval: root.showTime
         onTriggered: root.opened = false
     }
     Text {

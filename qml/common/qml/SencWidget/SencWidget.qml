@@ -1,5 +1,6 @@
 import QtQuick 2.15
 import "qrc:/common/qml/Components"
+import "qrc:/common/qml/Components/Dialogs"
 
 // The chart-data widget: a title bar and one page, chosen by `mode`.
 Rectangle {
@@ -10,6 +11,9 @@ Rectangle {
     property var senc: typeof SencModel !== "undefined" ? SencModel : null
     property var tree: typeof SencTreeModel !== "undefined" ? SencTreeModel : null
     property var updates: typeof SencUpdateListModel !== "undefined" ? SencUpdateListModel : null
+    property var records: typeof UpdateRecordsModel !== "undefined" ? UpdateRecordsModel : null
+    property var journal: typeof JournalModel !== "undefined" ? JournalModel : null
+    property var logbook: typeof LogbookModel !== "undefined" ? LogbookModel : null
     property var masterRole: typeof MasterSlaveHandler !== "undefined" ? MasterSlaveHandler : null
     property var common: typeof CommonModel !== "undefined" ? CommonModel : null
     property var tables: typeof TableViewManager !== "undefined" ? TableViewManager : null
@@ -18,6 +22,8 @@ Rectangle {
                                          ? common.getDateFormat() : "dd.MM.yyyy"
     readonly property alias page: loader.item
     readonly property alias info: infoLine
+    readonly property alias exportDialog: exportDialog
+    readonly property bool reportLoading: senc ? senc.isReportLoading : false
 
     color: styles.bottomWidget.colorBackground
 
@@ -66,8 +72,21 @@ Rectangle {
             height: parent.height - styles.spacing
             visible: widget.mode === 0
             text: widget.tr("Report")
-            // LATER(chart data report): ask SencModel.btnReportClicked(false) for the page.
-            onClicked: widget.mode = 5
+            onClicked: {
+                widget.mode = 5
+                if (widget.senc)
+                    widget.senc.btnReportClicked(false)
+            }
+        }
+        ButtonZintra {
+            objectName: "exportButton"
+            anchors.right: parent.right
+            anchors.rightMargin: styles.spacing
+            anchors.verticalCenter: parent.verticalCenter
+            height: parent.height - styles.spacing
+            visible: widget.mode === 4 || (widget.mode === 5 && !widget.reportLoading)
+            text: widget.tr("Export")
+            onClicked: widget.openExport()
         }
     }
 
@@ -78,7 +97,21 @@ Rectangle {
         anchors.top: titleBar.bottom
         anchors.bottom: infoLine.top
         anchors.margins: styles.spacing
-        sourceComponent: widget.mode === 0 ? collection : widget.mode === 1 ? installEnc : placeholder
+        sourceComponent: [collection, installEnc, collection, installCert, journalPage, reportPage, updateList,
+                          updateRecords][widget.mode] || collection
+    }
+
+    // The removable media offered for an export of the journal (mode 4) or the report (mode 5).
+    function openExport() {
+        exportDialog.listModel = logbook && typeof logbook.getExportMedia === "function" ? logbook.getExportMedia() : []
+        exportDialog.clearSelection()
+        exportDialog.open()
+    }
+    function exportTo(path) {
+        if (mode === 4 && page)
+            page.exportTo(path)
+        else if (mode === 5 && senc)
+            senc.exportReport(path)
     }
 
     Component {
@@ -100,22 +133,58 @@ Rectangle {
             onBack: widget.mode = 0
         }
     }
-    // LATER(certificates and chart records): the pages of modes 3 to 7.
     Component {
-        id: placeholder
-        Item {
-            LabelZintra {
-                anchors.centerIn: parent
-                color: styles.bottomWidget.colorTextDisabled
-                text: qsTranslate("korvel::ecs::gui::Gui", "Not available")
-            }
-            ButtonZintra {
-                anchors.left: parent.left
-                anchors.bottom: parent.bottom
-                text: widget.tr("Back")
-                onClicked: widget.mode = 0
-            }
+        id: installCert
+        Install_Cert_page {
+            senc: widget.senc
+            onBack: widget.mode = 0
+            onShowInfo: infoLine.show(text)
         }
+    }
+    Component {
+        id: journalPage
+        InstallResultPage {
+            journal: widget.journal
+            onBack: widget.mode = 0
+            onShowInfo: infoLine.show(text)
+        }
+    }
+    Component {
+        id: reportPage
+        ReportPage {
+            senc: widget.senc
+            onBack: widget.mode = 0
+        }
+    }
+    Component {
+        id: updateList
+        AllEncUpadteList {
+            updates: widget.updates
+            master: widget.master
+            onBack: widget.mode = 0
+            onOpenMode: widget.mode = mode
+        }
+    }
+    Component {
+        id: updateRecords
+        EncUpdateInfoPage {
+            records: widget.records
+            onBack: widget.mode = 6
+        }
+    }
+
+    ListDialog {
+        id: exportDialog
+        objectName: "sencExportDialog"
+        title: widget.tr("Select a device to export:")
+        applyText: widget.tr("Export")
+        isApplyEnabledOnEmptyList: false
+        onApply: {
+            close()
+            if (selectedItems.length > 0)
+                widget.exportTo(listModel[selectedItems[0]])
+        }
+        onCancel: close()
     }
 
     // The information line: each result text for 3 s.
