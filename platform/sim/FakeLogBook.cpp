@@ -449,6 +449,11 @@ bool FakeLogBook::addOperationalMark(const LogRecordOperationalMark& record, uin
 {
     if (!enter("addOperationalMark", args({std::to_string(record.time)})))
         return false;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_markWriteResult)
+            return false;
+    }
     return onDatabase("addOperationalMark", [&](Connection& c, QString& error) {
         return c.transaction(error, [&](QString& why) {
             QSqlQuery next(*c.db);
@@ -970,6 +975,12 @@ void FakeLogBook::setObservationWriteResult(bool result)
     m_observationWriteResult = result;
 }
 
+void FakeLogBook::setMarkWriteResult(bool result)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_markWriteResult = result;
+}
+
 void FakeLogBook::setNewestFirst(bool newestFirst)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -998,7 +1009,21 @@ void FakeLogBook::setDelay(const std::string& operation, std::chrono::millisecon
 
 void FakeLogBook::writeAlarm(const LogRecordAlarm& record)
 {
-    insertAll("writeAlarm", alarmTable(), std::vector<LogRecordAlarm>{record});
+    LogRecordAlarm placed = record;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_shipPosition) {
+            placed.lat = m_shipPosition->first;
+            placed.lon = m_shipPosition->second;
+        }
+    }
+    insertAll("writeAlarm", alarmTable(), std::vector<LogRecordAlarm>{placed});
+}
+
+void FakeLogBook::setShipPosition(double lat, double lon)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_shipPosition = std::make_pair(lat, lon);
 }
 
 bool FakeLogBook::seed(const std::vector<LogRecordTrack>& records)

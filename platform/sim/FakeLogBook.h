@@ -8,8 +8,10 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <QString>
@@ -99,7 +101,12 @@ public:
     void setEncWriteResult(bool result);  // answer of writeEncRecord; a refused record is not kept
     // Answer of writeManualObservation; a refused record is not kept.
     void setObservationWriteResult(bool result);
+    void setMarkWriteResult(bool result);  // answer of addOperationalMark; a refused mark is not kept
+    // An alarm record of the alert manager, written where the ship was last (-999 before the
+    // first position).
     void writeAlarm(const LogRecordAlarm& record);
+    // The own-ship position the recorder saw last.
+    void setShipPosition(double lat, double lon);
     // Queries deliver newest first (a host may): the module must not rely on the order.
     void setNewestFirst(bool newestFirst);
     // The next call of the query fills at most `records` records, then answers false.
@@ -167,6 +174,8 @@ private:
     bool m_encInstallResult = true;
     bool m_encWriteResult = true;
     bool m_observationWriteResult = true;
+    bool m_markWriteResult = true;
+    std::optional<std::pair<double, double>> m_shipPosition;
     bool m_newestFirst = false;
     std::map<std::string, size_t> m_failAfter;
     std::map<std::string, std::shared_ptr<Gate>> m_gates;

@@ -10,6 +10,8 @@
 #include "core/utils/EcsUtils.h"
 #include "korvel/logbook/ILogbookPlugin.h"
 #include "logbook/ENCModel.h"
+#include "logbook/EventModel.h"
+#include "logbook/LogBookAlertModel.h"
 #include "logbook/LOPsModel.h"
 #include "logbook/LogbookSettingsModel.h"
 #include "logbook/ObservationsModel.h"
@@ -63,9 +65,8 @@ bool LogbookModel::initialize(QQmlContext* context)
         m_records.settings = new LogbookSettingsModel(this);
         m_records.observations = new ObservationsModel(this);
         m_records.sentences = new SentencesModel(this);
-        // Tables still to come keep an empty placeholder under their names.
-        for (const char* name : {"LogbookAlertsModel", "LogbookEventsModel"})
-            m_placeholders.push_back({name, new RowTableModel({"time"}, this)});
+        m_records.alerts = new LogBookAlertModel(this);
+        m_records.events = new EventModel(this);
     }
     if (!context)
         return true;
@@ -77,19 +78,13 @@ bool LogbookModel::initialize(QQmlContext* context)
 
 std::vector<std::pair<const char*, QAbstractItemModel*>> LogbookModel::tables() const
 {
-    const auto placeholder = [this](const char* name) -> QAbstractItemModel* {
-        for (const auto& p : m_placeholders)
-            if (qstrcmp(p.name, name) == 0)
-                return p.model;
-        return nullptr;
-    };
     LOPsModel* lops = m_records.observations ? m_records.observations->getLOPsModel() : nullptr;
     return {{"LogbookTrackModel", m_track},
             {"LogbookSentencesModel", m_records.sentences},
             {"LogbookENCModel", m_records.enc},
-            {"LogbookAlertsModel", placeholder("LogbookAlertsModel")},
+            {"LogbookAlertsModel", m_records.alerts},
             {"LogbookSettingsModel", m_records.settings},
-            {"LogbookEventsModel", placeholder("LogbookEventsModel")},
+            {"LogbookEventsModel", m_records.events},
             {"LogbookObservationsModel", m_records.observations},
             {"LogbookLOPsModel", lops}};
 }
@@ -131,9 +126,8 @@ void LogbookModel::onWidgetVisibilityChanged(bool visible)
 
 void LogbookModel::highlightAlert(unsigned long row)
 {
-    // LATER(alarm records table): the alarm table selects the row; until it exists a pick of an
-    // alarm mark selects nothing.
-    Q_UNUSED(row)
+    if (m_records.alerts)
+        m_records.alerts->highlightAlert(row);
 }
 
 void LogbookModel::highlightTrackPoint(unsigned long number)

@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "core/GuiRoot.h"
-#include "core/RowListModel.h"
 #include "korvel/logbook/LogRecords.h"
 #include "logbook/LogbookBaseModel.h"
 #include "logbook/Workers.h"
@@ -24,6 +23,8 @@ namespace korvel::ecs::gui {
 
 class StandartPositionModel;
 class ENCModel;
+class EventModel;
+class LogBookAlertModel;
 class LogbookSettingsModel;
 class ObservationsModel;
 class SentencesModel;
@@ -49,10 +50,10 @@ public:
     LogbookSettingsModel* logbookSettingsModel() const { return m_records.settings; }
     ObservationsModel* logbookObservationsModel() const { return m_records.observations; }
     SentencesModel* logbookSentencesModel() const { return m_records.sentences; }
-    // LATER(logbook tables): the alarm and event tables.
-    LogbookBaseModel* logbookAlertModel() const { return nullptr; }
-    LogbookBaseModel* logbookEventModel() const { return nullptr; }
-    // The model published under that name (a table not built yet: its empty placeholder).
+    LogBookAlertModel* logbookAlertModel() const { return m_records.alerts; }
+    // The event marks, whose addEventMark the event buttons and the shortcut call.
+    EventModel* logbookEventModel() const { return m_records.events; }
+    // The model published under that name.
     QAbstractItemModel* table(const QString& contextName) const;
 
     bool widgetVisible() const override { return m_widgetVisible; }
@@ -93,13 +94,9 @@ private:
         LogbookSettingsModel* settings = nullptr;
         ObservationsModel* observations = nullptr;
         SentencesModel* sentences = nullptr;
+        LogBookAlertModel* alerts = nullptr;
+        EventModel* events = nullptr;
     } m_records;
-    struct Placeholder
-    {
-        const char* name;
-        RowTableModel* model;
-    };
-    std::vector<Placeholder> m_placeholders;
     bool m_widgetVisible = false;
     bool m_busy = false;
     bool m_exporting = false;  // the export marker

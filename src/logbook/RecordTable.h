@@ -73,6 +73,23 @@ protected:
     // After the list was replaced (the observations empty their lines of position).
     virtual void tookRows() {}
 
+    // On the GUI thread: one record of the whole list changed in a copy of the list, swapped in
+    // under the lock so that readers keep the list they took; false outside the list.
+    template<class Change> bool changeRecord(int row, Change change)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (row < 0 || static_cast<size_t>(row) >= m_rows->size())
+                return false;
+            auto changed = std::make_shared<Rows>(*m_rows);
+            change((*changed)[static_cast<size_t>(row)]);
+            m_rows = std::move(changed);
+        }
+        if (row < rowCount())
+            emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+        return true;
+    }
+
 private:
     std::shared_ptr<const Rows> m_rows = std::make_shared<Rows>();  // swapped whole, under m_mutex
 };

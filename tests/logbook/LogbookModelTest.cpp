@@ -7,6 +7,7 @@
 
 #include "LogbookFixture.h"
 #include "gui/GuiBase.h"
+#include "logbook/LogBookAlertModel.h"
 #include "logbook/LogbookModel.h"
 #include "logbook/StandartPositionModel.h"
 #include "settings/Settings.h"
@@ -110,8 +111,17 @@ TEST_F(LogbookHub, TheChartsPickSelectsTheRowInTheGuisTrackTable)
     ASSERT_EQ(selected.count(), 1);
     EXPECT_EQ(selected.at(0).at(0).toInt(), 1);
     picks->highlightTrackPoint(2);
-    picks->highlightAlert(0);  // no alarm table yet: nothing to select
+    picks->highlightAlert(0);  // not the track table's
     EXPECT_EQ(selected.count(), 1);
+
+    auto* alarms = published->logbookAlertModel();
+    ASSERT_NE(alarms, nullptr);
+    ASSERT_TRUE(book->seed(std::vector<LogRecordAlarm>{LogRecordAlarm{}}));
+    alarms->refresh("0", "10", 0);
+    ASSERT_TRUE(idle(*alarms));
+    QSignalSpy alarmSelected(alarms, &korvel::ecs::gui::LogBookAlertModel::selectRow);
+    picks->highlightAlert(0);
+    EXPECT_EQ(alarmSelected.count(), 1);
 }
 
 TEST_F(LogbookHub, HeaderIsTakenAtTheRequest)
@@ -141,6 +151,10 @@ TEST_F(LogbookHub, HeaderIsTakenAtTheRequest)
 TEST_F(LogbookHub, ExportRequestsBecomeCriteriaAndOneOutcome)
 {
     const QString target = medium.path() + "/zintra_export";
+    const auto* alarms = hub.logbookAlertModel();
+    ASSERT_NE(alarms, nullptr);
+    const std::string alarmWindow =
+        "2:" + std::to_string(alarms->getFromUInt()) + "-" + std::to_string(alarms->getToUInt());
     const struct
     {
         const char* what;
@@ -168,7 +182,12 @@ TEST_F(LogbookHub, ExportRequestsBecomeCriteriaAndOneOutcome)
          {"1:0-10000 formats 1 0, " + target.toStdString()},
          {"Export completed successfully."}},
         {"no table", {}, true, true, {}, {"Export failed.\nUnknown error."}},
-        {"a table not built yet", {"alerts"}, true, true, {}, {"Export failed.\nUnknown error."}},
+        {"the alarm table's own window",
+         {"alerts"},
+         true,
+         true,
+         {alarmWindow + " formats 1 0, " + target.toStdString()},
+         {"Export completed successfully."}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -177,7 +196,6 @@ TEST_F(LogbookHub, ExportRequestsBecomeCriteriaAndOneOutcome)
         const auto calls = exportCalls();
         EXPECT_EQ(std::vector<std::string>(calls.begin() + before, calls.end()), c.calls);
     }
-    EXPECT_TRUE(env.logged("invalid criterias"));
     EXPECT_FALSE(QDir(target).entryList({"track_*.csv"}).isEmpty());
 }
 

@@ -7,6 +7,8 @@
 
 #include "LogbookFixture.h"
 #include "logbook/ENCModel.h"
+#include "logbook/EventModel.h"
+#include "logbook/LogBookAlertModel.h"
 #include "logbook/LOPsModel.h"
 #include "logbook/LogbookModel.h"
 #include "logbook/LogbookSettingsModel.h"
@@ -39,11 +41,15 @@ TEST_F(RecordsTables, WorkerThreadsNamedAsTheSystemKeepsThem)
         std::function<LogbookBaseModel*(QObject*)> make;
         const char* query;
         QByteArray thread;
+        const char* arguments = "10000, 20000, 5000";
     } cases[] = {
         {[](QObject* o) { return new ENCModel(o); }, "getEnc", "ENCModel refres"},
         {[](QObject* o) { return new LogbookSettingsModel(o); }, "getSettings", "LogbookSetsM re"},
         {[](QObject* o) { return new SentencesModel(o); }, "getRawSensorData", "SentencesM refr"},
         {[](QObject* o) { return new ObservationsModel(o); }, "getObservations", "ObservationsM r"},
+        {[](QObject* o) { return new LogBookAlertModel(o); }, "getAlarms", "LogBookAlertM r"},
+        // Marks are never thinned: the interval is not asked for.
+        {[](QObject* o) { return new EventModel(o); }, "getOperationalMarks", "EventModel refr", "10000, 20000, 0"},
     };
     QObject owner;
     for (const auto& c : cases) {
@@ -57,7 +63,7 @@ TEST_F(RecordsTables, WorkerThreadsNamedAsTheSystemKeepsThem)
         gate->open();
         ASSERT_TRUE(idle(*model));
         EXPECT_EQ(book->journal().back().operation, c.query);
-        EXPECT_EQ(book->journal().back().arguments, "10000, 20000, 5000");
+        EXPECT_EQ(book->journal().back().arguments, c.arguments);
         EXPECT_NE(book->journal().back().thread, std::this_thread::get_id());
     }
 }
@@ -74,6 +80,9 @@ TEST_F(RecordsTables, HubPublishesTheTablesItMade)
     EXPECT_EQ(published("LogbookSettingsModel"), hub.logbookSettingsModel());
     EXPECT_EQ(published("LogbookSentencesModel"), hub.logbookSentencesModel());
     EXPECT_EQ(published("LogbookObservationsModel"), hub.logbookObservationsModel());
+    EXPECT_EQ(published("LogbookAlertsModel"), hub.logbookAlertModel());
+    EXPECT_EQ(published("LogbookEventsModel"), hub.logbookEventModel());
+    ASSERT_NE(hub.logbookEventModel(), nullptr);
     ASSERT_NE(hub.logbookObservationsModel(), nullptr);
     EXPECT_EQ(published("LogbookLOPsModel"), hub.logbookObservationsModel()->getLOPsModel());
     EXPECT_EQ(hub.table("LogbookLOPsModel"), hub.logbookObservationsModel()->getLOPsModel());

@@ -62,6 +62,7 @@ void LogbookRecorder::take(const SensorDataEvent& event)
     const SensorData& data = *event.data;
     std::optional<LogRecordRawSensorData> raw;
     std::optional<LogRecordTrack> track;
+    std::optional<std::pair<double, double>> at;  // where the alarms are written from now on
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         const int64_t now = m_clock();
@@ -118,6 +119,7 @@ void LogbookRecorder::take(const SensorDataEvent& event)
                 m_latest.lat = v->latitude;
                 m_latest.lon = v->longitude;
                 m_latest.modeIndicator = static_cast<int32_t>(v->modeIndicator);
+                at.emplace(v->latitude, v->longitude);
                 const int64_t second = now / 1000;
                 if (second != m_lastTrackSecond) {
                     m_lastTrackSecond = second;
@@ -130,6 +132,8 @@ void LogbookRecorder::take(const SensorDataEvent& event)
         default: break;
         }
     }
+    if (at)
+        logBook->setShipPosition(at->first, at->second);
     if (raw)
         logBook->seed(std::vector<LogRecordRawSensorData>{*raw});
     if (track)
