@@ -43,7 +43,12 @@ PageFrame {
         { name: "VNC", text: qsTranslate("korvel::ecs::gui::Gui", "Remote assistance"), file: "VNC.qml" },
         { name: "Communication", text: qsTranslate("korvel::ecs::gui::Gui", "Communication"),
           file: "Communication.qml" },
-        { name: "Sensors", text: qsTranslate("korvel::ecs::gui::Gui", "Sensors"), file: "Sensors.qml" }
+        { name: "Sensors", text: qsTranslate("korvel::ecs::gui::Gui", "Sensors"), file: "Sensors.qml" },
+        { name: "Interface", text: qsTranslate("korvel::ecs::gui::Gui", "Interface"), file: "Interface.qml" },
+        { name: "Information", text: qsTranslate("korvel::ecs::gui::Gui", "System information"),
+          file: "Information.qml" },
+        { name: "Logger", text: qsTranslate("korvel::ecs::gui::Gui", "System log"), file: "Logger.qml" },
+        { name: "Licenses", text: qsTranslate("korvel::ecs::gui::Gui", "Software licenses"), file: "Licenses.qml" }
     ]
     property string current: ""
     readonly property alias currentPage: pageLoader.item

@@ -4,6 +4,7 @@
 #include "core/App.h"
 #include "plugin/Gui.h"
 #include "safety/EchoSounderDiagramModel.h"
+#include "system/TimeSettingModel.h"
 #include "targets/AisMessagesModel.h"
 #include "targets/UswRadioStationHandler.h"
 
@@ -62,6 +63,12 @@ ModuleSensorReceivers::~ModuleSensorReceivers() = default;
 sensorsProc::EchoSounderReceiver* ModuleSensorReceivers::echoSounder() const
 {
     return diagramModel() ? m_echoSounder.get() : nullptr;
+}
+
+sensorsProc::TimeSettingsReceiver* ModuleSensorReceivers::timeSettings() const
+{
+    gui::Gui* gui = moduleGui();
+    return gui ? gui->timeSettingModel() : nullptr;
 }
 
 sensorsProc::AisMessagesReceiver* ModuleSensorReceivers::aisMessages() const

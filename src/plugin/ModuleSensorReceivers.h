@@ -1,7 +1,7 @@
 #pragma once
-// The sensor intake's receivers in this module: the GUI root's echo-sounder diagram and AIS
-// messages, looked up at each call (the GUI root may make or drop them at any time), and the
-// core's radio-station handler.
+// The sensor intake's receivers in this module: the GUI root's echo-sounder diagram, time
+// settings and AIS messages, looked up at each call (the GUI root may make or drop them at any
+// time), and the core's radio-station handler.
 #include <memory>
 
 #include "sensors/SensorReceivers.h"
@@ -14,7 +14,8 @@ public:
     ModuleSensorReceivers();
     ~ModuleSensorReceivers() override;
     sensorsProc::EchoSounderReceiver* echoSounder() const override;
-    // LATER(time settings): timeSettings(), the GNSS time for the time page.
+    // The GUI root's time settings: the GNSS time for the time page and the clock.
+    sensorsProc::TimeSettingsReceiver* timeSettings() const override;
     // LATER(route exchange): routeTransfer(), the RRT replies of other stations.
     sensorsProc::AisMessagesReceiver* aisMessages() const override;
     sensorsProc::RadioStationReceiver* radioStation() const override;

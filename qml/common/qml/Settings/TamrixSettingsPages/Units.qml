@@ -10,6 +10,57 @@ PageFrame {
     id: page
     title: qsTr("Units")
     readonly property var ecs: (typeof Settings !== "undefined" && Settings) ? Settings.ECS : null
+    readonly property var time: typeof TimeSettingModel !== "undefined" ? TimeSettingModel : null
+    // Zones of the form region/city, grouped by region.
+    property var zones: ({})
+    property var regions: []
+    property string currentZone: ""
+
+    function readZones() {
+        var grouped = {}
+        var ids = time ? time.timeZoneIds() : []
+        for (var i = 0; i < ids.length; ++i) {
+            var parts = ids[i].split("/")
+            if (parts.length !== 2)
+                continue
+            if (!grouped[parts[0]])
+                grouped[parts[0]] = []
+            grouped[parts[0]].push(ids[i])
+        }
+        zones = grouped
+        regions = Object.keys(grouped).sort()
+    }
+    // The console's zone and the GNSS time, read every second.
+    function readTime() {
+        if (!time)
+            return
+        gnssTime.text = time.getGnssTime()
+        var zone = time.getCurrentTimeZone()
+        zoneDescription.text = time.getCurrentTimeZoneDescription()
+        if (zone === currentZone)
+            return
+        currentZone = zone
+        regionBox.currentIndex = regions.indexOf(zone.split("/")[0])
+        cityBox.currentIndex = cityBox.model ? cityBox.model.indexOf(zone) : -1
+    }
+
+    Component.onCompleted: {
+        readZones()
+        readTime()
+    }
+    Timer {
+        interval: 1000
+        repeat: true
+        running: page.visible && page.time !== null
+        onTriggered: page.readTime()
+    }
+    Connections {
+        target: page.time
+        function onTimeZoneChangedSignal(success) {
+            page.currentZone = ""
+            page.readTime()
+        }
+    }
 
     ColumnLayout {
         width: parent.width
@@ -77,6 +128,59 @@ PageFrame {
             label: qsTr("Date format")
             target: page.ecs; key: EcsSettings.UNITS_DATE_FORMAT
             choices: [{ text: "dd.MM.yyyy", value: 0 }, { text: "yyyy.MM.dd", value: 1 }, { text: "MM.dd.yyyy", value: 2 }]
+        }
+
+        BarLabelZintra { text: qsTr("Time") }
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: styles.spacing
+            LabelZintra { text: qsTr("Time zone"); Layout.fillWidth: true }
+            ComboBoxZintra {
+                id: regionBox
+                objectName: "timeZoneRegion"
+                model: page.regions
+                onActivated: cityBox.currentIndex = -1
+            }
+            ComboBoxZintra {
+                id: cityBox
+                objectName: "timeZoneCity"
+                model: regionBox.currentIndex >= 0 ? page.zones[page.regions[regionBox.currentIndex]] : []
+                onActivated: function (index) {
+                    if (page.time && model[index] !== page.currentZone)
+                        page.time.changeTimeZone(model[index])
+                }
+            }
+            LabelZintra { id: zoneDescription; objectName: "timeZoneDescription" }
+        }
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: styles.spacing
+            LabelZintra { text: qsTr("GNSS time"); Layout.fillWidth: true }
+            LabelZintra { id: gnssTime; objectName: "gnssTime" }
+            ButtonZintra {
+                objectName: "syncTime"
+                text: qsTr("Sync")
+                enabled: page.time !== null
+                onClicked: page.time.synchronizeGNSSTime()
+            }
+        }
+        Row {
+            spacing: styles.spacing
+            SwitchZintra {
+                id: autoSync
+                objectName: "syncTimeIf5SecDiff"
+                active: page.time ? page.time.isSyncGnssTime5secsDiff() : false
+                onClicked: {
+                    if (!page.time)
+                        return
+                    page.time.setSyncGnssTime5secsDiff(!active)
+                    active = page.time.isSyncGnssTime5secsDiff()
+                }
+            }
+            LabelZintra {
+                anchors.verticalCenter: autoSync.verticalCenter
+                text: qsTr("Set the clock from GNSS when they differ by more than 5 s")
+            }
         }
     }
 }
