@@ -62,124 +62,135 @@ PageFrame {
         }
     }
 
-    ColumnLayout {
-        width: parent.width
-        spacing: styles.spacing
+    // The page is taller than the panel: it scrolls.
+    Flickable {
+        id: scroll
+        anchors.fill: parent
+        contentHeight: column.implicitHeight
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
 
-        SettingChoice {
-            objectName: "distance"
-            Layout.fillWidth: true
-            label: qsTr("Distance")
-            target: page.ecs; key: EcsSettings.UNITS_DISTANCE
-            choices: [{ text: qsTr("NM"), value: 0 }, { text: qsTr("km"), value: 1 }]
-        }
-        SettingChoice {
-            objectName: "smallDistance"
-            Layout.fillWidth: true
-            label: qsTr("Short distance")
-            target: page.ecs; key: EcsSettings.UNITS_SMALL_DISTANCE
-            choices: [{ text: qsTr("cbl"), value: 0 }, { text: qsTr("m"), value: 1 }]
-        }
-        SettingChoice {
-            Layout.fillWidth: true
-            label: qsTr("Horizontal dimensions")
-            target: page.ecs; key: EcsSettings.UNITS_HORIZONTAL_MEASUREMENTS
-            choices: [{ text: qsTr("m"), value: 0 }, { text: qsTr("cm"), value: 1 }, { text: qsTr("ft"), value: 2 }]
-        }
-        SettingChoice {
-            Layout.fillWidth: true
-            label: qsTr("Vertical dimensions")
-            target: page.ecs; key: EcsSettings.UNITS_VERTICAL_MEASUREMENTS
-            choices: [{ text: qsTr("m"), value: 0 }, { text: qsTr("ft"), value: 1 }]
-        }
-        SettingChoice {
-            Layout.fillWidth: true
-            label: qsTr("Height")
-            target: page.ecs; key: EcsSettings.UNITS_HEIGHT
-            choices: [{ text: qsTr("m"), value: 0 }, { text: qsTr("ft"), value: 1 }]
-        }
-        SettingChoice {
-            objectName: "depth"
-            Layout.fillWidth: true
-            label: qsTr("Depth")
-            target: page.ecs; key: EcsSettings.UNITS_DEPTH
-            choices: [{ text: qsTr("m"), value: 0 }, { text: qsTr("ft"), value: 1 }]
-        }
-        SettingChoice {
-            Layout.fillWidth: true
-            label: qsTr("Vessel speed")
-            target: page.ecs; key: EcsSettings.UNITS_VESSEL_SPEED
-            choices: [{ text: qsTr("km/h"), value: 0 }, { text: qsTr("kn"), value: 1 }]
-        }
-        SettingChoice {
-            Layout.fillWidth: true
-            label: qsTr("Current speed")
-            target: page.ecs; key: EcsSettings.UNITS_COURSE_SPEED
-            choices: [{ text: qsTr("km/h"), value: 0 }, { text: qsTr("kn"), value: 1 }]
-        }
-        SettingChoice {
-            Layout.fillWidth: true
-            label: qsTr("Wind speed")
-            target: page.ecs; key: EcsSettings.UNITS_WIND_SPEED
-            choices: [{ text: qsTr("kn"), value: 0 }, { text: qsTr("m/sec"), value: 1 }, { text: qsTr("km/h"), value: 2 }]
-        }
-        SettingChoice {
-            Layout.fillWidth: true
-            label: qsTr("Date format")
-            target: page.ecs; key: EcsSettings.UNITS_DATE_FORMAT
-            choices: [{ text: "dd.MM.yyyy", value: 0 }, { text: "yyyy.MM.dd", value: 1 }, { text: "MM.dd.yyyy", value: 2 }]
-        }
-
-        BarLabelZintra { text: qsTr("Time") }
-        RowLayout {
-            Layout.fillWidth: true
+        ColumnLayout {
+            id: column
+            width: scroll.width
             spacing: styles.spacing
-            LabelZintra { text: qsTr("Time zone"); Layout.fillWidth: true }
-            ComboBoxZintra {
-                id: regionBox
-                objectName: "timeZoneRegion"
-                model: page.regions
-                onActivated: cityBox.currentIndex = -1
+
+            BarLabelZintra { text: qsTr("Time") }
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: styles.spacing
+                LabelZintra { text: qsTr("Time zone"); Layout.fillWidth: true }
+                ComboBoxZintra {
+                    id: regionBox
+                    objectName: "timeZoneRegion"
+                    model: page.regions
+                    onActivated: cityBox.currentIndex = -1
+                }
+                ComboBoxZintra {
+                    id: cityBox
+                    objectName: "timeZoneCity"
+                    model: regionBox.currentIndex >= 0 ? page.zones[page.regions[regionBox.currentIndex]] : []
+                    onActivated: function (index) {
+                        if (page.time && model[index] !== page.currentZone)
+                            page.time.changeTimeZone(model[index])
+                    }
+                }
+                LabelZintra { id: zoneDescription; objectName: "timeZoneDescription" }
             }
-            ComboBoxZintra {
-                id: cityBox
-                objectName: "timeZoneCity"
-                model: regionBox.currentIndex >= 0 ? page.zones[page.regions[regionBox.currentIndex]] : []
-                onActivated: function (index) {
-                    if (page.time && model[index] !== page.currentZone)
-                        page.time.changeTimeZone(model[index])
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: styles.spacing
+                LabelZintra { text: qsTr("GNSS time"); Layout.fillWidth: true }
+                LabelZintra { id: gnssTime; objectName: "gnssTime" }
+                ButtonZintra {
+                    objectName: "syncTime"
+                    text: qsTr("Sync")
+                    enabled: page.time !== null
+                    onClicked: page.time.synchronizeGNSSTime()
                 }
             }
-            LabelZintra { id: zoneDescription; objectName: "timeZoneDescription" }
-        }
-        RowLayout {
-            Layout.fillWidth: true
-            spacing: styles.spacing
-            LabelZintra { text: qsTr("GNSS time"); Layout.fillWidth: true }
-            LabelZintra { id: gnssTime; objectName: "gnssTime" }
-            ButtonZintra {
-                objectName: "syncTime"
-                text: qsTr("Sync")
-                enabled: page.time !== null
-                onClicked: page.time.synchronizeGNSSTime()
-            }
-        }
-        Row {
-            spacing: styles.spacing
-            SwitchZintra {
-                id: autoSync
-                objectName: "syncTimeIf5SecDiff"
-                active: page.time ? page.time.isSyncGnssTime5secsDiff() : false
-                onClicked: {
-                    if (!page.time)
-                        return
-                    page.time.setSyncGnssTime5secsDiff(!active)
-                    active = page.time.isSyncGnssTime5secsDiff()
+            Row {
+                spacing: styles.spacing
+                SwitchZintra {
+                    id: autoSync
+                    objectName: "syncTimeIf5SecDiff"
+                    active: page.time ? page.time.isSyncGnssTime5secsDiff() : false
+                    onClicked: {
+                        if (!page.time)
+                            return
+                        page.time.setSyncGnssTime5secsDiff(!active)
+                        active = page.time.isSyncGnssTime5secsDiff()
+                    }
+                }
+                LabelZintra {
+                    anchors.verticalCenter: autoSync.verticalCenter
+                    text: qsTr("Set the clock from GNSS when they differ by more than 5 s")
                 }
             }
-            LabelZintra {
-                anchors.verticalCenter: autoSync.verticalCenter
-                text: qsTr("Set the clock from GNSS when they differ by more than 5 s")
+            BarLabelZintra { text: qsTr("Units") }
+
+            SettingChoice {
+                objectName: "distance"
+                Layout.fillWidth: true
+                label: qsTr("Distance")
+                target: page.ecs; key: EcsSettings.UNITS_DISTANCE
+                choices: [{ text: qsTr("NM"), value: 0 }, { text: qsTr("km"), value: 1 }]
+            }
+            SettingChoice {
+                objectName: "smallDistance"
+                Layout.fillWidth: true
+                label: qsTr("Short distance")
+                target: page.ecs; key: EcsSettings.UNITS_SMALL_DISTANCE
+                choices: [{ text: qsTr("cbl"), value: 0 }, { text: qsTr("m"), value: 1 }]
+            }
+            SettingChoice {
+                Layout.fillWidth: true
+                label: qsTr("Horizontal dimensions")
+                target: page.ecs; key: EcsSettings.UNITS_HORIZONTAL_MEASUREMENTS
+                choices: [{ text: qsTr("m"), value: 0 }, { text: qsTr("cm"), value: 1 }, { text: qsTr("ft"), value: 2 }]
+            }
+            SettingChoice {
+                Layout.fillWidth: true
+                label: qsTr("Vertical dimensions")
+                target: page.ecs; key: EcsSettings.UNITS_VERTICAL_MEASUREMENTS
+                choices: [{ text: qsTr("m"), value: 0 }, { text: qsTr("ft"), value: 1 }]
+            }
+            SettingChoice {
+                Layout.fillWidth: true
+                label: qsTr("Height")
+                target: page.ecs; key: EcsSettings.UNITS_HEIGHT
+                choices: [{ text: qsTr("m"), value: 0 }, { text: qsTr("ft"), value: 1 }]
+            }
+            SettingChoice {
+                objectName: "depth"
+                Layout.fillWidth: true
+                label: qsTr("Depth")
+                target: page.ecs; key: EcsSettings.UNITS_DEPTH
+                choices: [{ text: qsTr("m"), value: 0 }, { text: qsTr("ft"), value: 1 }]
+            }
+            SettingChoice {
+                Layout.fillWidth: true
+                label: qsTr("Vessel speed")
+                target: page.ecs; key: EcsSettings.UNITS_VESSEL_SPEED
+                choices: [{ text: qsTr("km/h"), value: 0 }, { text: qsTr("kn"), value: 1 }]
+            }
+            SettingChoice {
+                Layout.fillWidth: true
+                label: qsTr("Current speed")
+                target: page.ecs; key: EcsSettings.UNITS_COURSE_SPEED
+                choices: [{ text: qsTr("km/h"), value: 0 }, { text: qsTr("kn"), value: 1 }]
+            }
+            SettingChoice {
+                Layout.fillWidth: true
+                label: qsTr("Wind speed")
+                target: page.ecs; key: EcsSettings.UNITS_WIND_SPEED
+                choices: [{ text: qsTr("kn"), value: 0 }, { text: qsTr("m/sec"), value: 1 }, { text: qsTr("km/h"), value: 2 }]
+            }
+            SettingChoice {
+                Layout.fillWidth: true
+                label: qsTr("Date format")
+                target: page.ecs; key: EcsSettings.UNITS_DATE_FORMAT
+                choices: [{ text: "dd.MM.yyyy", value: 0 }, { text: "yyyy.MM.dd", value: 1 }, { text: "MM.dd.yyyy", value: 2 }]
             }
         }
     }
