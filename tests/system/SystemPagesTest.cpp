@@ -82,8 +82,18 @@ protected:
         return item ? item->property("text").toString() : QString();
     }
     template<class T> T* model(const char* name) const { return m_gui->viewModel<T>(name); }
+    // A licence directory with the Qt licence, scanned by the GUI root's licences.
+    bool loadQtLicence()
+    {
+        QFile file(m_licences.filePath("01Лицензия Qt"));
+        if (!file.open(QIODevice::WriteOnly) || file.write("Qt licence text") < 0)
+            return false;
+        file.close();
+        return model<korvel::ecs::gui::Licenses>("LicensesModel")->loadLicenses(m_licences.path());
+    }
 
     QTemporaryDir m_root;
+    QTemporaryDir m_licences;
     testsupport::FakePrograms m_fakes;
     std::unique_ptr<ScopedSystemPaths> m_paths;
     HostEnv env;
@@ -140,25 +150,15 @@ TEST_F(SystemPagesTest, InterfaceReadsTheVolume)
 
 TEST_F(SystemPagesTest, LicensesShowTheChosenText)
 {
-    QTemporaryDir dir;
-    QFile file(dir.filePath("01Лицензия Qt"));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("Qt licence text");
-    file.close();
     QObject* page = load("Licenses.qml");
     EXPECT_EQ(text(page, "licenseText"), "");
-    ASSERT_TRUE(model<korvel::ecs::gui::Licenses>("LicensesModel")->loadLicenses(dir.path()));
+    ASSERT_TRUE(loadQtLicence());
     EXPECT_EQ(text(page, "licenseText"), "Qt licence text");
 }
 
 // The dialog at start takes the first document once the licences are scanned.
 TEST_F(SystemPagesTest, TheLicenceDialogShowsTheFirstDocument)
 {
-    QTemporaryDir dir;
-    QFile file(dir.filePath("01Лицензия Qt"));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("Qt licence text");
-    file.close();
     QQmlComponent component(env.app->getEngine());
     component.setData("import QtQuick 2.15\nimport QtQuick.Window 2.15\nimport \"qrc:/Ecdis\"\n"
                       "Window { width: 900; height: 640\n"
@@ -170,7 +170,7 @@ TEST_F(SystemPagesTest, TheLicenceDialogShowsTheFirstDocument)
     auto* dialog = m_window->property("dialog").value<QObject*>();
     ASSERT_NE(dialog, nullptr);
     EXPECT_FALSE(dialog->property("visible").toBool());
-    ASSERT_TRUE(model<korvel::ecs::gui::Licenses>("LicensesModel")->loadLicenses(dir.path()));
+    ASSERT_TRUE(loadQtLicence());
     EXPECT_TRUE(dialog->property("visible").toBool());
     EXPECT_EQ(dialog->property("title").toString(), "License Qt");
 }
