@@ -115,6 +115,11 @@ void ModuleDriver::openSettingsPage(QObject* panel, const QStringList& path)
     }
     if (path.size() > 1 && path.first() == QLatin1String("Sensors"))
         editSensor(path.at(1));
+    // The trace button of the log page, as an officer would press it.
+    if (path.size() > 1 && path.first() == QLatin1String("Logger") && path.at(1) == QLatin1String("trace")) {
+        if (QObject* logger = contextObject(QStringLiteral("LoggerModel")))
+            QMetaObject::invokeMethod(logger, "watchSystemlog");
+    }
 }
 
 void ModuleDriver::editSensor(const QString& id)

@@ -113,11 +113,23 @@ bool seedPlatformFiles(const QString& systemRoot, const QString& sharedDataDir, 
                                      .value(0)
                                      .absoluteFilePath() +
                                  "/copyright"},
+        {"03Лицензия BSD-3-Clause", "/usr/share/common-licenses/BSD"},
     };
     for (const auto& [name, source] : texts) {
         QFile file(source);
         if (file.open(QIODevice::ReadOnly))
             ok = writeOnce(licenses + QString::fromUtf8(name), file.readAll()) && ok;
+    }
+
+    // The platform's volume tool, played by a script that keeps the level beside itself.
+    const QString volumeTool = korvel::ecs::SystemPaths::under(systemRoot).volumeTool;
+    if (!QFileInfo::exists(volumeTool)) {
+        QFile tool(QStringLiteral(ECS_DEMO_BIN "/paudio-volume"));
+        ok = tool.open(QIODevice::ReadOnly) && QDir().mkpath(QFileInfo(volumeTool).path()) &&
+             writeOnce(volumeTool, tool.readAll()) &&
+             QFile::setPermissions(volumeTool, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                   QFile::ReadGroup | QFile::ExeGroup) &&
+             ok;
     }
     return ok;
 }

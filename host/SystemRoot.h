@@ -11,8 +11,9 @@ QString setUpSystemRoot(const QString& configDir);
 
 // Installs what a platform ships and the module reads: the standard display presets "Base",
 // "Standard" and "Full" in the presets folder of the shared-data directory (made for the
-// display-group trees of the installed charts) and the licence texts of the libraries the
-// module uses, in the licences directory of the module. What is there already is kept.
+// display-group trees of the installed charts), the licence texts of the libraries the module
+// uses, in the licences directory of the module, and the volume tool (the demo's script).
+// What is there already is kept.
 // False when a file cannot be written.
 bool seedPlatformFiles(const QString& systemRoot, const QString& sharedDataDir, const QString& moduleName);
 

@@ -261,7 +261,7 @@ void describeOptions(QCommandLineParser& parser)
         {"dataset", "The dataset --install-charts installs into.", "NAME"},
         {"open-page",
          "After start, open this page of the bottom panel (e.g. SencWidget; Settings/Sensors, or "
-         "Settings/Sensors/<sensor id> for that sensor's editor).",
+         "Settings/Sensors/<sensor id> for that sensor's editor; Settings/Logger/trace traces the log).",
          "NAME"},
         {"rendezvous",
          "Every 10 s publish the rendezvous with the AIS target of that MMSI (event 39), as the host "
@@ -615,6 +615,10 @@ void describeRun(sim::RunReport& report, const sim::Platform& platform, const st
     });
     report.add("deadReckoning", [&platform] {
         return sim::deadReckoningSection(platform.service<sim::FakeSensorManager>(korvel::ids::kSensorManager).get());
+    });
+    report.add("loggerSettings", [&platform] {
+        const auto settings = platform.applicationSettings();
+        return sim::loggerSettingsSection(settings ? settings->loggerSettings().get() : nullptr);
     });
 }
 

@@ -28,6 +28,18 @@ void FakeLoggerSettings::setSeverity(int severity)
     m_severity = severity;
 }
 
+void FakeLoggerSettings::commit()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    ++m_commits;
+}
+
+int FakeLoggerSettings::commits() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_commits;
+}
+
 FakeApplicationSettings::FakeApplicationSettings(const QString& root)
 {
     if (root.isEmpty()) {
@@ -78,6 +90,21 @@ void FakeApplicationSettings::setLoggerSettings(std::shared_ptr<FakeLoggerSettin
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_loggerSettings = std::move(settings);
+}
+
+std::shared_ptr<FakeLoggerSettings> FakeApplicationSettings::loggerSettings() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_loggerSettings;
+}
+
+QJsonObject loggerSettingsSection(const FakeLoggerSettings* settings)
+{
+    if (!settings)
+        return {};
+    return {{"type", QString::fromStdString(settings->getType())},
+            {"severity", settings->getSeverity()},
+            {"commits", settings->commits()}};
 }
 
 }  // namespace sim

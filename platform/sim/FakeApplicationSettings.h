@@ -1,4 +1,5 @@
 #pragma once
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <memory>
 #include <mutex>
@@ -7,7 +8,7 @@
 
 namespace sim {
 
-// The host logger's configuration, kept in memory.
+// The host logger's configuration, kept in memory; counts its commits.
 class FakeLoggerSettings : public korvel::logger::ILoggerSettings
 {
 public:
@@ -15,12 +16,14 @@ public:
     void setType(const std::string& type) override;
     int getSeverity() const override;
     void setSeverity(int severity) override;
-    void commit() override {}
+    void commit() override;
+    int commits() const;
 
 private:
     mutable std::mutex m_mutex;
     std::string m_type = "syslog";
     int m_severity = 2;
+    int m_commits = 0;
 };
 
 // The eight paths live under one root: a fresh temporary directory unless one is given.
@@ -39,6 +42,7 @@ public:
     void setApplicationPaths(const korvel::application_settings::ApplicationPaths& paths);
     // Null makes the logger configuration absent.
     void setLoggerSettings(std::shared_ptr<FakeLoggerSettings> settings);
+    std::shared_ptr<FakeLoggerSettings> loggerSettings() const;
 
 private:
     std::unique_ptr<QTemporaryDir> m_temp;
@@ -47,5 +51,8 @@ private:
     korvel::application_settings::ApplicationPaths m_paths;
     std::shared_ptr<FakeLoggerSettings> m_loggerSettings = std::make_shared<FakeLoggerSettings>();
 };
+
+// The run report's "loggerSettings": {"type", "severity", "commits"}; empty without one.
+QJsonObject loggerSettingsSection(const FakeLoggerSettings* settings);
 
 }  // namespace sim

@@ -14,6 +14,18 @@ void FakeLogger::log(korvel::logger::LogSeverity severity, const std::string& te
         child->log(severity, text);
 }
 
+korvel::logger::LogSeverity FakeLogger::severity() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_severity;
+}
+
+korvel::logger::LogSeverity FakeLogger::upperSeverity() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_upper;
+}
+
 std::vector<FakeLogger::Line> FakeLogger::lines() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);

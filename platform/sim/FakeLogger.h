@@ -31,6 +31,9 @@ public:
     int countContaining(const std::string& part) const;
     size_t count() const;
     void clear();
+    // The bounds last given to setLogSeverity.
+    korvel::logger::LogSeverity severity() const;
+    korvel::logger::LogSeverity upperSeverity() const;
 
 private:
     std::vector<Line> m_lines;

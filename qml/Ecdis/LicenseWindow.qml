@@ -11,14 +11,23 @@ InfoDialog {
 
     width: parent ? parent.width * 0.6 : 600
     applyText: qsTranslate("korvel::ecs::gui::Gui", "OK")
-    title: titleSource.count > 0 && titleSource.itemAt(0) ? titleSource.itemAt(0).title : ""
     onApply: close()
 
-    Repeater {
-        id: titleSource
-        model: dialog.licenses
-        delegate: Item { readonly property string title: model.title }
+    // Whether the licences have been scanned: the dialog then shows the first document, or
+    // says that none could be loaded.
+    property bool loaded: false
+    function read(scanned) {
+        var names = licenses ? licenses.getLicensesNames() : []
+        title = names.length > 0 ? names[0] : ""
+        licenseText.text = licenses ? licenses.getFirstLicenseText() : ""
+        loaded = loaded || scanned || names.length > 0
     }
+    Component.onCompleted: read(false)
+    Connections {
+        target: dialog.licenses
+        function onLicensesLoaded() { dialog.read(true) }
+    }
+
     Flickable {
         id: textArea
         width: parent.width
@@ -31,7 +40,7 @@ InfoDialog {
             wrapMode: Text.Wrap
             verticalAlignment: Text.AlignTop
             color: styles.controls.colorDialogText
-            text: dialog.visible && dialog.licenses ? dialog.licenses.text(0) : ""
+            textFormat: Text.PlainText
         }
     }
     CheckBoxZintra {

@@ -598,7 +598,7 @@ TolvekWindow {
         id: licenseWindow
         objectName: "licenseWindow"
         licenses: LicensesModel
-        visible: LicensesModel && LicensesModel.isLoaded && window.showLicenseOnStart
+        visible: loaded && window.showLicenseOnStart
         onDoNotShowChanged: {
             if (window.ecs)
                 window.ecs.setSetting(EcsSettings.SHOW_LICENSE_ON_START, !doNotShow, true)

@@ -48,7 +48,12 @@ PageFrame {
         { name: "Communication", text: qsTranslate("korvel::ecs::gui::Gui", "Communication"),
           file: "Communication.qml" },
         { name: "Sensors", text: qsTranslate("korvel::ecs::gui::Gui", "Sensors"), file: "Sensors.qml" },
-        { name: "Radars", text: qsTranslate("korvel::ecs::gui::Gui", "Radars"), file: "RadarsSettingsWidget.qml" }
+        { name: "Radars", text: qsTranslate("korvel::ecs::gui::Gui", "Radars"), file: "RadarsSettingsWidget.qml" },
+        { name: "Interface", text: qsTranslate("korvel::ecs::gui::Gui", "Interface"), file: "Interface.qml" },
+        { name: "Information", text: qsTranslate("korvel::ecs::gui::Gui", "System information"),
+          file: "Information.qml" },
+        { name: "Logger", text: qsTranslate("korvel::ecs::gui::Gui", "System log"), file: "Logger.qml" },
+        { name: "Licenses", text: qsTranslate("korvel::ecs::gui::Gui", "Software licenses"), file: "Licenses.qml" }
     ]
     property string current: ""
     readonly property alias currentPage: pageLoader.item

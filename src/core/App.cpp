@@ -172,5 +172,13 @@ std::weak_ptr<IBridgeModule> App::bridgeModule() const
 {
     return m_bridgeModule;
 }
+void App::setLoggerSettings(const std::weak_ptr<korvel::logger::ILoggerSettings>& p)
+{
+    m_loggerSettings = p;
+}
+std::shared_ptr<korvel::logger::ILoggerSettings> App::getLoggerSettings() const
+{
+    return m_loggerSettings.lock();
+}
 
 }  // namespace korvel::ecs

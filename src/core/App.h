@@ -96,6 +96,9 @@ public:
     std::shared_ptr<IRadarPlugin> getRadarPlugin() const;
     void setBridgeModule(const std::weak_ptr<IBridgeModule>& p);
     std::weak_ptr<IBridgeModule> bridgeModule() const;
+    // The host logger's configuration, from its application settings.
+    void setLoggerSettings(const std::weak_ptr<korvel::logger::ILoggerSettings>& p);
+    std::shared_ptr<korvel::logger::ILoggerSettings> getLoggerSettings() const;
 
     ApplicationType m_applicationType = Zintra_Tour;
 
@@ -151,6 +154,7 @@ private:
     std::weak_ptr<korvel::INavtex> m_navtex;
     std::weak_ptr<IRadarPlugin> m_radarPlugin;
     std::weak_ptr<IBridgeModule> m_bridgeModule;
+    std::weak_ptr<korvel::logger::ILoggerSettings> m_loggerSettings;
 };
 
 }  // namespace korvel::ecs

@@ -23,6 +23,9 @@ class ISensorManager;
 namespace korvel::sync {
 class ISynchronizationPlugin;
 }
+namespace korvel::logger {
+class ILoggerSettings;
+}  // namespace korvel::logger
 namespace korvel {
 class INavtex;
 }

@@ -26,6 +26,8 @@ class RoutesEditModel;
 class RoutesListModel;
 class MarkersModel;
 class TargetsTableModel;
+class CommonModel;
+class SettingsModel;
 }  // namespace gui
 
 // The logbook tables that the chart's object picking highlights.
@@ -116,6 +118,9 @@ public:
     // mode the editor switches.
     virtual gui::RoutesEditModel* routesEditModel() const { return nullptr; }
     virtual gui::RoutesListModel* routesListModel() const { return nullptr; }
+    // The date format the pages share, and the settings menu whose notices the pages show.
+    virtual gui::CommonModel* commonModel() const { return nullptr; }
+    virtual gui::SettingsModel* settingsModel() const { return nullptr; }
 
 protected:
     ~IGuiRoot() = default;

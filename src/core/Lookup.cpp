@@ -211,5 +211,9 @@ std::shared_ptr<IBridgeModule> bridgeModule(Missing missing)
     App* core = App::GetInstance();
     return present(core ? core->bridgeModule().lock() : std::shared_ptr<IBridgeModule>(), missing);
 }
+std::shared_ptr<korvel::logger::ILoggerSettings> loggerSettings(Missing missing)
+{
+    return service(&App::getLoggerSettings, missing);
+}
 
 }  // namespace korvel::ecs::lookup

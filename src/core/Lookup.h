@@ -102,5 +102,6 @@ std::shared_ptr<ILogBook> logBook(Missing missing = "logbook is nullptr");
 std::shared_ptr<korvel::INavtex> navtex(Missing missing = "navtex is nullptr");
 std::shared_ptr<IRadarPlugin> radarPlugin(Missing missing = "radar plugin is nullptr");
 std::shared_ptr<IBridgeModule> bridgeModule(Missing missing = "bridge module is nullptr");
+std::shared_ptr<korvel::logger::ILoggerSettings> loggerSettings(Missing missing = "logger settings is nullptr");
 
 }  // namespace korvel::ecs::lookup

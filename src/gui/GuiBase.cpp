@@ -29,7 +29,9 @@
 #include "settings/CommonData.h"
 #include "settings/EcsSettings.h"
 #include "settings/Settings.h"
+#include "shell/CommonModel.h"
 #include "shell/MessagesModel.h"
+#include "shell/SettingsModel.h"
 #include "shell/TooltipController.h"
 #include "system/Licenses.h"
 
@@ -202,6 +204,16 @@ void GuiBase::resetChartOrientationAfterVoyage(bool active)
     // Orientation 3 is offered only while a voyage runs.
     if (ecs->getSetting(settings::EcsSettings::CHART_ORIENTATION).toInt() == 3)
         ecs->setSetting(settings::EcsSettings::CHART_ORIENTATION, 0, true);
+}
+
+CommonModel* GuiBase::commonModel() const
+{
+    return viewModel<CommonModel>("CommonModel");
+}
+
+SettingsModel* GuiBase::settingsModel() const
+{
+    return viewModel<SettingsModel>("SettingsModel");
 }
 
 void GuiBase::postInitialize()

@@ -105,6 +105,8 @@ public:
 
     // The messages model behind the message sink (null when it could not be made).
     MessagesModel* messagesModel() const { return m_messagesModel; }
+    CommonModel* commonModel() const override;
+    SettingsModel* settingsModel() const override;
 
     // The model the table published as (or keyed by) `name`, or null.
     QObject* viewModel(std::string_view name) const;

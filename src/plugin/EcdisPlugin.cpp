@@ -120,8 +120,10 @@ void EcdisPlugin::bindServices()
 
     korvel::application_settings::ApplicationPaths paths;
     if (auto settings =
-            find<korvel::application_settings::IApplicationSettings>(korvel::ids::kApplicationSettings).lock())
+            find<korvel::application_settings::IApplicationSettings>(korvel::ids::kApplicationSettings).lock()) {
         paths = settings->getApplicationPaths();
+        m_app->setLoggerSettings(settings->getLoggerSettings());
+    }
 
     if (auto alerts = find<korvel::bam::IAlertManagerPlugin>(korvel::ids::kAlertManager).lock()) {
         alerts->setSource("EI");

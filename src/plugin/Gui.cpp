@@ -27,6 +27,7 @@
 #include "sensors/DeviceNodesSettings.h"
 #include "sensors/SyncModel.h"
 #include "system/SystemInfoModel.h"
+#include "system/TimeSettingModel.h"
 #include "shell/ShortcutsManager.h"
 #include "userobjects/MarkersModel.h"
 #include "userobjects/ManualUpdates.h"
@@ -238,6 +239,10 @@ SyncModel* Gui::syncModel() const
 SystemInfoModel* Gui::systemInfoModel() const
 {
     return viewModel<SystemInfoModel>("SystemInfoModel");
+}
+TimeSettingModel* Gui::timeSettingModel() const
+{
+    return viewModel<TimeSettingModel>("TimeSettingModel");
 }
 DeviceNodesSettings* Gui::deviceNodes() const
 {

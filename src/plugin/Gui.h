@@ -23,6 +23,7 @@ class AisMessagesModel;
 class SyncModel;
 class DeviceNodesSettings;
 class SystemInfoModel;
+class TimeSettingModel;
 
 class Gui : public GuiBase
 {
@@ -77,6 +78,7 @@ public:
     AisMessagesModel* aisMessagesModel() const;
     SyncModel* syncModel() const;
     SystemInfoModel* systemInfoModel() const;
+    TimeSettingModel* timeSettingModel() const;
 
 protected:
     void onServicePrivilegesTick();

@@ -5,6 +5,7 @@
 #include "planning/RouteTransferModel.h"
 #include "plugin/Gui.h"
 #include "safety/EchoSounderDiagramModel.h"
+#include "system/TimeSettingModel.h"
 #include "targets/AisMessagesModel.h"
 #include "targets/UswRadioStationHandler.h"
 
@@ -88,6 +89,12 @@ sensorsProc::EchoSounderReceiver* ModuleSensorReceivers::echoSounder() const
 sensorsProc::RouteTransferReceiver* ModuleSensorReceivers::routeTransfer() const
 {
     return transferModel() ? m_routeTransfer.get() : nullptr;
+}
+
+sensorsProc::TimeSettingsReceiver* ModuleSensorReceivers::timeSettings() const
+{
+    gui::Gui* gui = moduleGui();
+    return gui ? gui->timeSettingModel() : nullptr;
 }
 
 sensorsProc::AisMessagesReceiver* ModuleSensorReceivers::aisMessages() const

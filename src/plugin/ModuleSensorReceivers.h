@@ -1,6 +1,6 @@
 #pragma once
 // The sensor intake's receivers in this module: the GUI root's echo-sounder diagram, route
-// exchange and AIS messages, looked up at each call (the GUI root may make or drop them at any
+// exchange, time settings and AIS messages, looked up at each call (the GUI root may make or drop them at any
 // time), and the core's radio-station handler.
 #include <memory>
 
@@ -14,7 +14,8 @@ public:
     ModuleSensorReceivers();
     ~ModuleSensorReceivers() override;
     sensorsProc::EchoSounderReceiver* echoSounder() const override;
-    // LATER(time settings): timeSettings(), the GNSS time for the time page.
+    // The GUI root's time settings: the GNSS time for the time page and the clock.
+    sensorsProc::TimeSettingsReceiver* timeSettings() const override;
     sensorsProc::RouteTransferReceiver* routeTransfer() const override;
     sensorsProc::AisMessagesReceiver* aisMessages() const override;
     sensorsProc::RadioStationReceiver* radioStation() const override;

@@ -62,7 +62,7 @@ public:
     virtual bool hasGui() const;
     // The GUI root's echo-sounder diagram: depth samples, water temperature, sensor list changes.
     virtual EchoSounderReceiver* echoSounder() const { return nullptr; }
-    // The other receivers; the module gives none of them (see plugin/ModuleSensorReceivers.h).
+    // The other receivers (see plugin/ModuleSensorReceivers.h for those the module gives).
     virtual TimeSettingsReceiver* timeSettings() const { return nullptr; }
     virtual RouteTransferReceiver* routeTransfer() const { return nullptr; }
     virtual AisMessagesReceiver* aisMessages() const { return nullptr; }

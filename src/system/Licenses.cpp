@@ -4,36 +4,91 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <optional>
+
 namespace korvel::ecs::gui {
 
-Licenses::Licenses(QObject* parent) : RowListModel({"title", "path"}, parent) {}
+namespace {
+
+// The base names the platform gives its documents, and their titles.
+struct KnownLicense
+{
+    const char* baseName;  // UTF-8
+    const char* title;
+};
+
+// clang-format off
+constexpr KnownLicense kKnownLicenses[] = {
+    {"Лицензия Зинтра Тур",                   QT_TRANSLATE_NOOP("korvel::ecs::gui::Licenses", "Zintra Tour license")},
+    {"Лицензия конечного пользователя",       QT_TRANSLATE_NOOP("korvel::ecs::gui::Licenses", "End user license agrement")},
+    {"Информация о производителе-поставщике", QT_TRANSLATE_NOOP("korvel::ecs::gui::Licenses", "ECS manufacturer information")},
+    {"Лицензия Qt",                           QT_TRANSLATE_NOOP("korvel::ecs::gui::Licenses", "License Qt")},
+    {"Лицензия BOOST",                        QT_TRANSLATE_NOOP("korvel::ecs::gui::Licenses", "License BOOST")},
+    {"Лицензия BSD-3-Clause",                 QT_TRANSLATE_NOOP("korvel::ecs::gui::Licenses", "License BSD-3-Clause")},
+    {"Лицензия шрифта Lato",                  QT_TRANSLATE_NOOP("korvel::ecs::gui::Licenses", "License Lato font")},
+};
+// clang-format on
+
+std::optional<QString> licenseTitle(const QString& fileName)
+{
+    const QString base = fileName.mid(2);
+    for (const KnownLicense& known : kKnownLicenses) {
+        if (base == QString::fromUtf8(known.baseName))
+            return Licenses::tr(known.title);
+    }
+    return std::nullopt;
+}
+
+// The file's text up to its first zero byte; nothing when it cannot be read.
+std::optional<QString> readText(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QByteArray data = file.readAll();
+    const int end = data.indexOf('\0');
+    if (end >= 0)
+        data.truncate(end);
+    return QString::fromUtf8(data);
+}
+
+}  // namespace
 
 bool Licenses::loadLicenses(const QString& directory)
 {
-    const QDir dir(directory);
-    if (directory.isEmpty() || !dir.exists())
+    if (directory.isEmpty() || !QDir(directory).exists())
         return false;
-    QVector<QVariantMap> rows;
-    const auto files = dir.entryInfoList({"*.txt"}, QDir::Files | QDir::Readable, QDir::Name);
+    const QFileInfoList files = QDir(directory).entryInfoList(QDir::Files | QDir::NoSymLinks | QDir::NoDotAndDotDot,
+                                                              QDir::Name | QDir::IgnoreCase);
     for (const QFileInfo& file : files) {
-        QString title = file.completeBaseName();
-        title.replace('_', ' ');
-        rows.append({{"title", title}, {"path", file.absoluteFilePath()}});
+        if (const auto title = licenseTitle(file.fileName()))
+            m_documents.append({*title, file.absoluteFilePath()});
     }
-    setRows(rows);
-    m_loaded = true;
     emit licensesLoaded();
     return true;
 }
 
-QString Licenses::text(int row) const
+QStringList Licenses::getLicensesNames() const
 {
-    if (row < 0 || row >= rows().size())
-        return {};
-    QFile file(rows().at(row).value("path").toString());
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(file.readAll());
+    QStringList names;
+    for (const Document& document : m_documents)
+        names.append(document.title);
+    return names;
+}
+
+QString Licenses::getLicense(const QString& title) const
+{
+    for (const Document& document : m_documents) {
+        if (document.title == title)
+            return readText(document.path).value_or(QString());
+    }
+    return {};
+}
+
+QString Licenses::getFirstLicenseText() const
+{
+    const std::optional<QString> text = m_documents.isEmpty() ? std::nullopt : readText(m_documents.first().path);
+    return text.value_or(tr("An error occurred while loading license"));
 }
 
 }  // namespace korvel::ecs::gui

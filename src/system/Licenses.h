@@ -1,25 +1,40 @@
 #pragma once
-#include "core/RowListModel.h"
+// The licence and manufacturer texts the platform installs, one plain file each. Only the
+// documents this console knows are listed, by their file names after a two-character prefix
+// (which orders them); each gets its display title.
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVector>
 
 namespace korvel::ecs::gui {
 
-// The licence documents shown at start and on the about page.
-class Licenses : public RowListModel
+class Licenses : public QObject
 {
     Q_OBJECT
-    Q_PROPERTY(bool isLoaded READ isLoaded NOTIFY licensesLoaded)
 public:
-    explicit Licenses(QObject* parent = nullptr);
-    // Lists the text files of `directory` (by file name); false when it does not exist.
+    explicit Licenses(QObject* parent = nullptr) : QObject(parent) {}
+    // Appends the known documents of `directory` in name order (case ignored); false for an
+    // empty path or a missing directory.
     bool loadLicenses(const QString& directory);
-    bool isLoaded() const { return m_loaded; }
-    Q_INVOKABLE QString text(int row) const;
+
+public slots:
+    QStringList getLicensesNames() const;
+    // The text of the first document with that title; "" when none or unreadable.
+    QString getLicense(const QString& title) const;
+    // The text of the first document, or a line saying it could not be loaded.
+    QString getFirstLicenseText() const;
 
 signals:
     void licensesLoaded();
 
 private:
-    bool m_loaded = false;
+    struct Document
+    {
+        QString title;
+        QString path;
+    };
+    QVector<Document> m_documents;
 };
 
 }  // namespace korvel::ecs::gui

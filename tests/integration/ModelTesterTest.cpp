@@ -47,8 +47,6 @@
 #include "shell/DocsModel.h"
 #include "shell/SettingsModel.h"
 #include "shell/ShortcutsModel.h"
-#include "system/Licenses.h"
-#include "system/LoggerModel.h"
 #include "system/MediaDevicesModel.h"
 #include "FakeLogBook.h"
 #include "core/App.h"
@@ -262,14 +260,6 @@ const std::vector<Case>& cases()
              static_cast<NetworkDevicesModel*>(m)->refresh();
          }},
         {"NetworkConnectionsModel", plain<NetworkConnectionsModel>(), rowsOnly},
-        {"Licenses", plain<Licenses>(),
-         [](QAbstractItemModel* m, HostEnv&) {
-             QTemporaryDir dir;
-             QFile a(dir.filePath("b_licence.txt")), b(dir.filePath("a_licence.txt"));
-             a.open(QIODevice::WriteOnly);
-             b.open(QIODevice::WriteOnly);
-             static_cast<Licenses*>(m)->loadLicenses(dir.path());
-         }},
         // An edit opened, its waypoints inserted, moved, edited and deleted, recalculated, closed.
         {"RoutesEditModel", plain<RoutesEditModel>(),
          [](QAbstractItemModel* m, HostEnv&) {
@@ -517,7 +507,6 @@ const std::vector<Case>& cases()
              env.sensorManager->setConfigs({sensor("g1", SensorType::Position)});
              model->readSensors();
          }},
-        {"LoggerModel", plain<LoggerModel>(), rowsOnly},
         {"RadarListModel", plain<RadarListModel>(), exerciseRadarList},
         {"RadarRecordModel",
          [](QObject* owner, HostEnv&) {

@@ -19,6 +19,7 @@
 #include "FakeSdkManager.h"
 #include "korvel/payloads/EventPayloads.h"
 #include "safety/SARModel.h"
+#include "system/TimeSettingModel.h"
 #include "sensors/OwnShip.h"
 #include "settings/EcsSettings.h"
 #include "settings/Settings.h"
@@ -137,6 +138,7 @@ TEST_F(EcdisPluginTest, FullPlatformHandsEveryServiceToTheCore)
     EXPECT_TRUE(app->getLogBook());
     EXPECT_TRUE(app->getNavtex());
     EXPECT_TRUE(app->bridgeModule().lock());
+    EXPECT_EQ(app->getLoggerSettings(), m_platform.applicationSettings()->loggerSettings());
 
     EXPECT_EQ(app->m_applicationType, App::Zintra_VARUVO);
     ASSERT_NE(app->GetSettings(), nullptr);
@@ -260,6 +262,29 @@ TEST_F(EcdisPluginTest, SensorTroublesFromTheHostReachTheWidgetOnTheChosenThread
     ASSERT_TRUE(QTest::qWaitFor([&] { return onMainThread.size() == 2; }, 5000));
     EXPECT_TRUE(model->sensorsStatusList().isEmpty());
     EXPECT_EQ(onMainThread, (std::vector<bool>{true, true}));
+}
+
+TEST_F(EcdisPluginTest, GnssTimeFromTheHostReachesTheTimePageOnTheChosenThread)
+{
+    App* app = subscribeAndInitialize();
+    auto* gui = qobject_cast<korvel::ecs::gui::Gui*>(app->GetGui());
+    ASSERT_NE(gui, nullptr);
+    auto* model = gui->timeSettingModel();
+    ASSERT_NE(model, nullptr);
+    model->setSyncGnssTime5secsDiff(false);
+    EXPECT_EQ(model->getGnssTime(), "N/D");
+
+    auto time = std::make_shared<korvel::sensors::GnssDatetime>();
+    time->utcMs = QDateTime(QDate(2024, 3, 2), QTime(13, 5, 9), Qt::UTC).toMSecsSinceEpoch();
+    korvel::sensors::SensorDataEvent event;
+    event.dataType = korvel::sensors::SensorDatatype::GnssDatetime;
+    event.data = time;
+    event.source = "GPS1";
+    auto dispatcher = m_platform.dispatcher();
+    dispatcher->deliver(14, EventIdentity::empty(), event, FakeEventDispatcher::Delivery::ForeignThread);
+    ASSERT_TRUE(dispatcher->waitForeignIdle());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->getGnssTime() != "N/D"; }, 5000));
+    EXPECT_TRUE(model->getGnssTime().startsWith("13:05:09 "));
 }
 
 TEST_F(EcdisPluginTest, EventsOnTheMainThreadAreHandledAtOnce)

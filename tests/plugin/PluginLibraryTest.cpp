@@ -3,7 +3,9 @@
 #include <dlfcn.h>
 #include <thread>
 
+#include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "FakeSdkWrapper.h"
@@ -31,6 +33,8 @@ public:
 
     void SetUp() override
     {
+        // The module's system files (the node's SFI file) go below a root of this program's.
+        qputenv("ECS_SYSTEM_ROOT", QFile::encodeName(m_systemRoot.path()));
         if (!m_bus.start(sim::platformMocks(), &reason))
             return;
         m_bus.exportAddress();
@@ -52,6 +56,7 @@ public:
 
 private:
     sim::MockSystemBus m_bus;
+    QTemporaryDir m_systemRoot;
 };
 MockSystemBus* MockSystemBus::instance =
     static_cast<MockSystemBus*>(::testing::AddGlobalTestEnvironment(new MockSystemBus));

@@ -1,0 +1,90 @@
+import QtQuick 2.15
+import QtQuick.Layouts 1.15
+import "qrc:/common/qml/Components"
+import "qrc:/common/qml/Components/Controls"
+
+// System information: the application and its version, the chart engine's presentation
+// library, the station's SFI (the data server's talker and the four-digit number) and the
+// update check. Disabled while an export runs.
+PageFrame {
+    id: page
+    objectName: "informationPage"
+    title: qsTr("System information")
+
+    readonly property var info: typeof SystemInfoModel !== "undefined" ? SystemInfoModel : null
+    readonly property var devices: typeof ExternalDevices !== "undefined" ? ExternalDevices : null
+    readonly property var menu: typeof SettingsModel !== "undefined" ? SettingsModel : null
+    property bool checking: false
+
+    function notify(text) {
+        if (menu)
+            menu.showInfo(text)
+    }
+
+    enabled: !(info && info.isExporting)
+    Component.onCompleted: {
+        if (info) {
+            presLib.text = info.getPresLib()
+            sfiNumber.text = info.getSfiNumber()
+        }
+    }
+    Connections {
+        target: page.info
+        function onSfiChanged() { if (!sfiNumber.activeFocus) sfiNumber.text = page.info.getSfiNumber() }
+        function onSfiTalkerChanged() { if (!sfiNumber.activeFocus) sfiNumber.text = page.info.getSfiNumber() }
+    }
+    Connections {
+        target: page.devices
+        ignoreUnknownSignals: true
+        // The tool answers 0 after a normal end when there are updates.
+        function onCheckUpdatesFinished(exitCode, exitStatus) {
+            page.checking = false
+            if (exitStatus !== 0)
+                page.notify(qsTr("Update check failed"))
+            else if (exitCode === 0)
+                page.notify(qsTr("Updates found"))
+            else
+                page.notify(qsTr("No updates found"))
+        }
+    }
+
+    ColumnLayout {
+        anchors.left: parent.left
+        anchors.right: parent.right
+        spacing: styles.spacing
+
+        GridLayout {
+            columns: 2
+            columnSpacing: styles.margin
+            rowSpacing: styles.spacing / 2
+
+            LabelZintra { text: qsTr("Application") }
+            LabelZintra { objectName: "applicationName"; text: page.info ? page.info.applicationName : "" }
+            LabelZintra { text: qsTr("Presentation library") }
+            LabelZintra { id: presLib; objectName: "presLib" }
+            LabelZintra { text: qsTr("SFI") }
+            RowLayout {
+                spacing: styles.spacing / 2
+                LabelZintra { objectName: "sfiTalker"; text: page.info ? page.info.sfiTalker : "" }
+                TextEditZintra {
+                    id: sfiNumber
+                    objectName: "sfiNumber"
+                    maximumLength: 4
+                    validator: RegularExpressionValidator { regularExpression: /[0-9]{0,4}/ }
+                    // The model takes only a whole number; partial entries change nothing.
+                    onTextChanged: if (page.info && activeFocus) page.info.setSfiNumber(text)
+                }
+            }
+        }
+        ButtonZintra {
+            objectName: "checkUpdates"
+            text: page.checking ? qsTr("Checking for updates...") : qsTr("Check for updates")
+            enabled: page.devices !== null && !page.checking
+            onClicked: {
+                page.checking = true
+                page.devices.checkUpdates()
+            }
+        }
+        ShowInfoZintra { objectName: "info"; Layout.fillWidth: true; target: page.menu }
+    }
+}
