@@ -75,7 +75,8 @@ struct Fixing : ::testing::Test
     void setRadar(int index, double x, double y, const QString& name)
     {
         RadarSensorSettingsModel::SettingsMap map;
-        map[RadarSensorSettingsModel::kGlobalEntry][RadarSensorSettingsModel::key(RadarSensorSettingsModel::RadarCurrentId)] = index;
+        map[RadarSensorSettingsModel::kGlobalEntry]
+           [RadarSensorSettingsModel::key(RadarSensorSettingsModel::RadarCurrentId)] = index;
         map[index][RadarSensorSettingsModel::key(1020)] = x;
         map[index][RadarSensorSettingsModel::key(1021)] = y;
         map[index][RadarSensorSettingsModel::key(1025)] = name;
