@@ -603,9 +603,14 @@ void RouteTransferModel::updateSendRouteStatus(const SensorWriteStatus& status)
         LOG_E << "sensorManager is nulltpr";
         return;
     }
-    size_t row = 0;
-    while (row < m_sent.size() && (m_sent[row].MessageId != status.messageNumber || m_sent[row].IsProcessed))
-        ++row;
+    // The first sent record still waiting for this write's outcome.
+    const auto pendingRow = [this, &status] {
+        size_t row = 0;
+        while (row < m_sent.size() && (m_sent[row].MessageId != status.messageNumber || m_sent[row].IsProcessed))
+            ++row;
+        return row;
+    };
+    size_t row = pendingRow();
     if (row == m_sent.size())
         return;  // the outcome of another write, an answer sentence among them
     const RouteTranserStruct record = m_sent[row];
@@ -628,9 +633,7 @@ void RouteTransferModel::updateSendRouteStatus(const SensorWriteStatus& status)
     }
     LOG_T << "RRT of route " << transferUtf8(record.RouteName) << " sent to " << record.ReceiverSfi;
     // The write may have delivered events on this thread: find the record again.
-    row = 0;
-    while (row < m_sent.size() && (m_sent[row].MessageId != status.messageNumber || m_sent[row].IsProcessed))
-        ++row;
+    row = pendingRow();
     if (row == m_sent.size())
         return;
     RouteTranserStruct& sent = m_sent[row];

@@ -158,16 +158,16 @@ TEST_F(StationBusTest, ControlsLoseDamageOrRefuseTheNextMessage)
         std::function<void()> control;
         bool file;
         size_t received;  // events at B
-        int outcome;  // 1 success, 0 failure, -1 none
+        bool success;  // of the sender's last event 18
         const char* fate;
     };
     const Case cases[] = {
-        {"dropped", [&] { bus->dropNext(); }, false, 0, 1, "dropped"},
-        {"duplicated", [&] { bus->duplicateNext(); }, false, 2, 1, "delivered"},
-        {"flipped", [&] { bus->flipNextSentence(); }, false, 0, 1, "unparsed"},
-        {"unknown receiver", [] {}, true, 0, 0, "unknown receiver"},
-        {"failed delivery", [&] { bus->failNextDelivery(); }, true, 0, 0, "failed"},
-        {"truncated", [&] { bus->truncateNextFile(4); }, true, 1, 1, "delivered"},
+        {"dropped", [&] { bus->dropNext(); }, false, 0, true, "dropped"},
+        {"duplicated", [&] { bus->duplicateNext(); }, false, 2, true, "delivered"},
+        {"flipped", [&] { bus->flipNextSentence(); }, false, 0, true, "unparsed"},
+        {"unknown receiver", [] {}, true, 0, false, "unknown receiver"},
+        {"failed delivery", [&] { bus->failNextDelivery(); }, true, 0, false, "failed"},
+        {"truncated", [&] { bus->truncateNextFile(4); }, true, 1, true, "delivered"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -182,12 +182,8 @@ TEST_F(StationBusTest, ControlsLoseDamageOrRefuseTheNextMessage)
         bus->deliverAll();
         EXPECT_EQ(b.events.size(), c.received);
         const auto outcomes = a.payloads<SensorWriteStatus>(18);
-        if (c.outcome < 0) {
-            EXPECT_TRUE(outcomes.empty());
-        } else {
-            ASSERT_FALSE(outcomes.empty());
-            EXPECT_EQ(outcomes.back().success, c.outcome == 1);
-        }
+        ASSERT_FALSE(outcomes.empty());
+        EXPECT_EQ(outcomes.back().success, c.success);
         EXPECT_EQ(bus->journal().back().fate, c.fate);
     }
     EXPECT_TRUE(logger->contains("unreadable sentence"));
