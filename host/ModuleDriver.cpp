@@ -1,5 +1,7 @@
 #include "ModuleDriver.h"
 
+#include "RouteDemo.h"
+
 #include <cstdio>
 
 #include <QAbstractItemModel>
@@ -94,6 +96,8 @@ void ModuleDriver::openPendingPage()
         panel->setProperty("storedHeight", m_window->height() / 3);
     if (path.size() > 1 && path.first() == QLatin1String("Settings"))
         openSettingsPage(panel, path.mid(1));
+    if (path.size() > 1 && path.first() == QLatin1String("Routes") && !(new RouteDemo(*this, this))->start(path[1]))
+        std::fprintf(stderr, "ecs-host: no route demonstration %s\n", qPrintable(path[1]));
     // The page loads its tree when it comes up.
     QMetaObject::invokeMethod(this, &ModuleDriver::expandChartCollection, Qt::QueuedConnection);
 }

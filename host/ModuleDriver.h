@@ -22,7 +22,8 @@ public:
     QObject* contextObject(const QString& name) const;
     // The main window's own way to a page of the bottom panel, once the module has started
     // its chart window (it then reopens the page of the last run, which would close ours).
-    // "Settings/<page>" opens a settings page, "Settings/Sensors/<id>" that sensor's editor.
+    // "Settings/<page>" opens a settings page, "Settings/Sensors/<id>" that sensor's editor,
+    // "Routes/Print" and "Routes/Charts" the route pages' demonstrations (RouteDemo.h).
     bool openPage(const QString& name);
     // Writes own ship's MMSI and name into the vessel settings while the MMSI is empty, as the
     // operator does on the registration page at a first start; true when written.

@@ -261,7 +261,9 @@ void describeOptions(QCommandLineParser& parser)
         {"dataset", "The dataset --install-charts installs into.", "NAME"},
         {"open-page",
          "After start, open this page of the bottom panel (e.g. SencWidget; Settings/Sensors, or "
-         "Settings/Sensors/<sensor id> for that sensor's editor; Settings/Logger/trace traces the log).",
+         "Settings/Sensors/<sensor id> for that sensor's editor; Settings/Logger/trace traces the log; "
+         "Routes/Print prints the route list onto DEMO_USB, Routes/Charts lists the first route's chart "
+         "cells, frames them and exports them onto DEMO_USB).",
          "NAME"},
         {"rendezvous",
          "Every 10 s publish the rendezvous with the AIS target of that MMSI (event 39), as the host "

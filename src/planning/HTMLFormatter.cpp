@@ -41,7 +41,11 @@ void HTMLFormatter::addTable(const TableData& table)
     if (table.columnCount != 0) {
         const bool titled = !table.rowTitles.isEmpty();
         const auto cell = [&](const QString& beg, const QStringList& texts, int64_t i) {
-            out += kHtmlTdBeg + beg + (i < texts.size() ? texts.at(int(i)) : kHtmlEmptySpace3) + kHtmlPEnd + kHtmlTdEnd;
+            out += kHtmlTdBeg;
+            out += beg;
+            out += i < texts.size() ? texts.at(int(i)) : kHtmlEmptySpace3;
+            out += kHtmlPEnd;
+            out += kHtmlTdEnd;
         };
         if (!table.columnTitles.isEmpty()) {
             out += kHtmlTrBeg;

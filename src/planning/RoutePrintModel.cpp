@@ -11,6 +11,7 @@
 #include <QtConcurrent>
 
 #include <cstdio>
+#include <ctime>
 #include <sys/prctl.h>
 
 #include "core/GuiRoot.h"
@@ -34,9 +35,18 @@ using settings::EcsSettings;
 const QString kNoTime = QStringLiteral("--.--.---- --:--");
 const QString kTimeFormat = QStringLiteral("dd.MM.yyyy hh:mm");
 
+// "dd.MM.yyyy hh:mm" in local time. A document holds thousands of them: the C library's
+// conversion with the zone read once, not QDateTime's, which reads it again for each.
 QString localTime(int64_t seconds)
 {
-    return QDateTime::fromSecsSinceEpoch(seconds, Qt::LocalTime).toString(kTimeFormat);
+    const time_t at = static_cast<time_t>(seconds);
+    tm parts{};
+    if (!localtime_r(&at, &parts))
+        return QDateTime::fromSecsSinceEpoch(seconds, Qt::LocalTime).toString(kTimeFormat);
+    char text[40];
+    std::snprintf(text, sizeof text, "%02d.%02d.%04d %02d:%02d", parts.tm_mday, parts.tm_mon + 1, parts.tm_year + 1900,
+                  parts.tm_hour, parts.tm_min);
+    return QString::fromLatin1(text);
 }
 
 QString fixed(double value, int decimals)

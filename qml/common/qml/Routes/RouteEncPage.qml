@@ -104,14 +104,14 @@ Rectangle {
                     Item { Layout.fillWidth: true }
                     ButtonZintra {
                         objectName: "locate"
-                        Layout.preferredWidth: 30 * sdkView.sf
-                        text: "\u2316"
+                        Layout.preferredWidth: 60 * sdkView.sf
+                        text: qsTr("Centre")
                         onClicked: page.encs.centerCell(index)
                     }
                     ButtonZintra {
                         objectName: "frame"
-                        Layout.preferredWidth: 30 * sdkView.sf
-                        text: coverRole ? "\u25A3" : "\u25A1"
+                        Layout.preferredWidth: 60 * sdkView.sf
+                        text: coverRole ? qsTr("Unframe") : qsTr("Frame")
                         onClicked: page.toggleBorders(index, coverRole)
                     }
                 }

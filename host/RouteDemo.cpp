@@ -1,0 +1,90 @@
+#include "RouteDemo.h"
+
+#include <cstdio>
+
+#include <QDateTime>
+#include <QModelIndex>
+#include <QStringList>
+#include <QVariant>
+
+#include "ModuleDriver.h"
+
+namespace host {
+
+RouteDemo::RouteDemo(ModuleDriver& driver, QObject* parent) : QObject(parent), m_driver(driver) {}
+
+bool RouteDemo::start(const QString& what)
+{
+    m_list = m_driver.contextObject(QStringLiteral("RoutesListModel"));
+    if (!m_list)
+        return false;
+    if (what == QLatin1String("Print")) {
+        m_printer = m_driver.contextObject(QStringLiteral("PrintController"));
+        if (!m_printer)
+            return false;
+        connect(m_printer, SIGNAL(showInfo(QString)), this, SLOT(printInfo(QString)));
+        connect(m_printer, SIGNAL(documentChanged()), this, SLOT(documentReady()));
+        // The list page's "Print".
+        m_printer->setProperty("prevMode", 0);
+        QMetaObject::invokeMethod(m_printer, "prepareRouteListToPrint");
+        m_list->setProperty("widgetMode", 9);
+        return true;
+    }
+    if (what == QLatin1String("Charts")) {
+        m_encs = m_driver.contextObject(QStringLiteral("RoutesEncsModel"));
+        if (!m_encs)
+            return false;
+        connect(m_encs, SIGNAL(showInfo(QString)), this, SLOT(printInfo(QString)));
+        connect(m_encs, SIGNAL(isBusyChanged()), this, SLOT(encsBusyChanged()));
+        // "Charts by route" on the first row, then "Find charts" for today.
+        QMetaObject::invokeMethod(m_list, "btnChartsByRouteClicked", Q_ARG(int, 0));
+        QMetaObject::invokeMethod(m_encs, "findCharts",
+                                  Q_ARG(qulonglong, qulonglong(QDateTime::currentSecsSinceEpoch())));
+        return true;
+    }
+    return false;
+}
+
+void RouteDemo::printInfo(const QString& text)
+{
+    std::fprintf(stderr, "ecs-host: route pages: %s\n", qPrintable(text));
+}
+
+int RouteDemo::demoMedium(QString* path) const
+{
+    QMetaObject::invokeMethod(m_list, "btnScanMedia");
+    const QStringList dirs = m_list->property("mediaDirs").toStringList();
+    for (int i = 0; i < dirs.size(); ++i) {
+        if (dirs[i].endsWith(QLatin1String("/DEMO_USB"))) {
+            if (path)
+                *path = dirs[i];
+            return i;
+        }
+    }
+    return -1;
+}
+
+// The preview's "Save" onto the demo medium, once the document is there.
+void RouteDemo::documentReady()
+{
+    disconnect(m_printer, SIGNAL(documentChanged()), this, SLOT(documentReady()));
+    m_printer->setProperty("mediaIndex", demoMedium());
+    QMetaObject::invokeMethod(m_printer, "onPrintClicked");
+}
+
+// The search's end: every cell's border drawn, the chart on the first cell, the CSV exported.
+void RouteDemo::encsBusyChanged()
+{
+    if (m_encs->property("isBusy").toBool() || m_exporting)
+        return;
+    int rows = 0;
+    QMetaObject::invokeMethod(m_encs, "rowCount", Q_RETURN_ARG(int, rows), Q_ARG(QModelIndex, QModelIndex()));
+    for (int row = 0; row < rows; ++row)
+        QMetaObject::invokeMethod(m_encs, "showCellBorder", Q_ARG(int, row), Q_ARG(bool, true));
+    QString medium;
+    demoMedium(&medium);
+    m_exporting = true;
+    QMetaObject::invokeMethod(m_encs, "exportEncs", Q_ARG(QString, medium));
+}
+
+}  // namespace host

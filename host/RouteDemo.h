@@ -1,0 +1,36 @@
+#pragma once
+// The route pages' demonstrations, driven as their buttons are: the route list printed and saved
+// on the demo medium ("Print"), and the ENC cells along the first route with their borders on the
+// chart and their CSV file on the demo medium ("Charts").
+#include <QObject>
+#include <QString>
+
+namespace host {
+
+class ModuleDriver;
+
+class RouteDemo : public QObject
+{
+    Q_OBJECT
+public:
+    RouteDemo(ModuleDriver& driver, QObject* parent = nullptr);
+    // False when the module lacks a model the demonstration needs.
+    bool start(const QString& what);
+
+private slots:
+    void printInfo(const QString& text);
+    void documentReady();
+    void encsBusyChanged();
+
+private:
+    // The demo medium after a scan of the route list's media: its index, and its path.
+    int demoMedium(QString* path = nullptr) const;
+
+    ModuleDriver& m_driver;
+    QObject* m_list = nullptr;
+    QObject* m_printer = nullptr;
+    QObject* m_encs = nullptr;
+    bool m_exporting = false;
+};
+
+}  // namespace host
