@@ -437,7 +437,7 @@ const std::vector<Route>& routes()
          [](Routing& r) {
              r.send(73, std::filesystem::path("/var/radar/record-1"));
              EXPECT_TRUE(r.gui->radarRecordModel()->isRecording());
-             EXPECT_EQ(r.gui->radarRecordModel()->recordPath(), "/var/radar/record-1");
+             EXPECT_EQ(r.gui->radarRecordModel()->recordingPath(), "/var/radar/record-1");
          }},
         {75, "recording", false,
          [](Routing& r) {
