@@ -4,6 +4,7 @@
 
 #include "core/Log.h"
 #include "core/Lookup.h"
+#include "core/utils/Methods.h"
 #include "sdk/IChartCell.h"
 #include "sdk/ISDKScene.h"
 #include "sdk/IScene.h"
@@ -32,19 +33,6 @@ QString userDateFormat()
 QString localDate(qint64 ms, const QString& format)
 {
     return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toLocalTime().toString(format);
-}
-
-ISDKScene* mainSdkScene()
-{
-    if (!lookup::guiRoot("gui is nullptr"))
-        return nullptr;
-    IScene* scene = lookup::scene(QStringLiteral("main"), "main scene is nullptr");
-    if (!scene)
-        return nullptr;
-    ISDKScene* sdkScene = scene->sdkScene();
-    if (!sdkScene)
-        LOG_E << "sdk scene is nullptr";
-    return sdkScene;
 }
 
 void centreOnCell(const IChartCell& cell)

@@ -1,6 +1,6 @@
 #pragma once
-// What the chart-data models share: the user's date format, the main scene and the engine's
-// chart manager with their log lines, and SA certificate equality.
+// What the chart-data models share: the user's date format, the centring on a cell and SA
+// certificate equality.
 #include <memory>
 
 #include <QString>
@@ -25,9 +25,6 @@ namespace korvel::ecs::chartdata {
 QString userDateFormat();
 // A local date of ms since the epoch in that format.
 QString localDate(qint64 ms, const QString& format);
-// The scene "main" of the chart window with its engine scene; logs the missing step ("gui is
-// nullptr", "main scene is nullptr", "sdk scene is nullptr").
-ISDKScene* mainSdkScene();
 // Centres the main scene on the rhumb-line midpoint of the cell's extent; silent when an
 // attribute or the engine is missing.
 void centreOnCell(const IChartCell& cell);

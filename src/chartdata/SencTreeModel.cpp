@@ -11,6 +11,7 @@
 #include "core/GuiRoot.h"
 #include "core/Log.h"
 #include "core/Lookup.h"
+#include "core/utils/Methods.h"
 #include "sdk/CustomLayers.h"
 #include "sdk/ISDKScene.h"
 #include "sdk/IScene.h"
@@ -68,8 +69,6 @@ ISencManager* sencManager(const std::shared_ptr<ISdkManager>& sdk)
         LOG_E << "senc manager is nullptr";
     return senc;
 }
-
-using korvel::ecs::chartdata::mainSdkScene;
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include "core/App.h"
 #include "core/Log.h"
 #include "core/Lookup.h"
+#include "core/utils/Methods.h"
 #include "sdk/CustomLayers.h"
 #include "sdk/ISDKScene.h"
 #include "sdk/ISdkManager.h"
@@ -33,7 +34,7 @@ ISencManager* updatesSencManager()
 
 ICellBoundaryLayer* cellFrameLayer()
 {
-    ISDKScene* scene = chartdata::mainSdkScene();
+    ISDKScene* scene = ::mainSdkScene();
     if (!scene)
         return nullptr;
     auto* layer = dynamic_cast<ICellBoundaryLayer*>(scene->getLayer(CLT_CellBoundary));
@@ -117,7 +118,7 @@ void DatasetUpdateRecordsModel::centre(int row)
 {
     if (row < 0 || row >= static_cast<int>(m_records.size()) || m_records[static_cast<size_t>(row)].geometry.empty())
         return;
-    if (ISDKScene* scene = chartdata::mainSdkScene())
+    if (ISDKScene* scene = ::mainSdkScene())
         scene->setCenter(m_records[static_cast<size_t>(row)].geometry.front());
 }
 

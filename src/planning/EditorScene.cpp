@@ -3,6 +3,7 @@
 #include "core/GuiRoot.h"
 #include "core/Log.h"
 #include "core/Lookup.h"
+#include "core/utils/Methods.h"
 #include "sdk/ISDKScene.h"
 #include "sdk/IScene.h"
 
@@ -10,15 +11,7 @@ namespace korvel::ecs::gui::editorscene {
 
 ISDKScene* mainSdkScene()
 {
-    if (!lookup::guiRoot("gui is nullptr"))
-        return nullptr;
-    IScene* scene = lookup::scene(QStringLiteral("main"), "main scene is nullptr");
-    if (!scene)
-        return nullptr;
-    ISDKScene* sdkScene = scene->sdkScene();
-    if (!sdkScene)
-        LOG_E << "sdk scene is nullptr";
-    return sdkScene;
+    return ::mainSdkScene();
 }
 
 bool centreMainScene(const QGeoCoordinate& position)

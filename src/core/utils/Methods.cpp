@@ -19,3 +19,11 @@ ISDKScene* getSDKScene(const QString& objectName)
     IScene* scene = lookup::scene(objectName, " scene is nullptr");
     return scene ? lookup::present(scene->sdkScene(), " sdkScene is nullptr") : nullptr;
 }
+
+ISDKScene* mainSdkScene()
+{
+    if (!lookup::guiRoot("gui is nullptr"))
+        return nullptr;
+    IScene* scene = lookup::scene(QStringLiteral("main"), "main scene is nullptr");
+    return scene ? lookup::present(scene->sdkScene(), "sdk scene is nullptr") : nullptr;
+}

@@ -11,3 +11,6 @@ class ISDKScene;
 IScene* getScene(const QString& objectName);
 // The chart engine's scene behind that item.
 ISDKScene* getSDKScene(const QString& objectName);
+// The chart engine's scene behind "main", logging "gui is nullptr", "main scene is nullptr" or
+// "sdk scene is nullptr" for the missing step (the chart-data and route pages' wording).
+ISDKScene* mainSdkScene();
