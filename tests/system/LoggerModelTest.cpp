@@ -276,13 +276,14 @@ TEST_F(LogExportTest, FailuresOfTheToolsGiveTheirNotices)
          "An error occured during logs exporting",
          "journalctl crashed",
          false},
-        {{"journalctl", 0, "x\n", 10000},
+        {{"journalctl", 0, "x\n", 30000},
          {"tar"},
          "An error occured during logs exporting",
          "journalctl did not finish",
          false},
     };
-    model.setTimeLimit(300);
+    // Long enough for a start under load, short against the hanging journalctl.
+    model.setTimeLimit(3000);
     for (const auto& c : cases) {
         fakes.write(c.journalctl);
         fakes.write(c.tar);

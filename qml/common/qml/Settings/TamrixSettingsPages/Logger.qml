@@ -39,6 +39,8 @@ PageFrame {
         target: page.logger
         function onNewLogRecord(rec) { page.addRecord(rec) }
         function onIsWatchingChanged() { page.watching = page.logger.isWatching }
+        // The information page stays disabled while the export runs.
+        function onIsBusyChanged() { if (page.info) page.info.setIsExporting(page.logger.isBusy) }
     }
     ListModel { id: records }
 

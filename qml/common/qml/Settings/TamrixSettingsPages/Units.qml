@@ -95,6 +95,7 @@ PageFrame {
                             page.time.changeTimeZone(model[index])
                     }
                 }
+                LabelZintra { objectName: "currentTimeZone"; text: page.currentZone }
                 LabelZintra { id: zoneDescription; objectName: "timeZoneDescription" }
             }
             RowLayout {
