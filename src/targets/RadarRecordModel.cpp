@@ -100,6 +100,8 @@ QVariant RadarRecordModel::data(const QModelIndex& index, int role) const
             .formattedDataSize(file.size(), 2, QLocale::DataSizeIecFormat);
     }
     case SelectedRole: return m_selection.contains(name);
+    // A view takes a size hint for a size: none rather than false.
+    case Qt::SizeHintRole: return {};
     default: return false;
     }
 }

@@ -5,6 +5,7 @@
 #include <QSignalSpy>
 
 #include "ChartFixture.h"
+#include "FakeEventDispatcher.h"
 #include "chart/AppModeManager.h"
 #include "chart/RadarModeManager.h"
 #include "chart/StateMachine.h"
@@ -35,9 +36,12 @@ struct Radar
     RadarModeManager* radar = nullptr;
     RadarSensorSettingsModel* model = nullptr;
     EcsSettings* ecs = nullptr;
+    // The radar's values go out to the radar component through the host's dispatcher.
+    std::shared_ptr<sim::FakeEventDispatcher> dispatcher = std::make_shared<sim::FakeEventDispatcher>();
 
     explicit Radar(QStringList ranges = {"0.25", "0.5", "1", "2", "4"})
     {
+        env.app->setEventDispatcher(dispatcher);
         ecs = env.app->GetSettings()->ecsSettings();
         if (!env.load())
             return;

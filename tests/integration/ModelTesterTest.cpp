@@ -411,8 +411,8 @@ const std::vector<Case>& cases()
         // Journal records read on the table's worker, one of them with two lines.
         {"JournalModel", [](QObject* o, HostEnv&) { return (new SencWidgetModel(o))->GetJournalTable(); },
          [](QAbstractItemModel* m, HostEnv& env) {
-             static std::shared_ptr<sim::FakeLogBook> logBook;
-             logBook = std::make_shared<sim::FakeLogBook>();
+             // Not kept past the test: its task thread must end before the application does.
+             auto logBook = std::make_shared<sim::FakeLogBook>();
              env.app->setLogBook(logBook);
              for (const char* text : {R"({"results":["a","b"]})", R"({"results":["c"]})"}) {
                  LogRecordEncInstall record;
