@@ -31,6 +31,7 @@
 #include "settings/Settings.h"
 #include "settings/VesselSettings.h"
 #include "ulvaric/nmea/NmeaSentences.h"
+#include "sensors/MainScene.h"
 
 namespace korvel::ecs {
 
@@ -309,19 +310,9 @@ void DataServer::processVdr()
 
 std::shared_ptr<ICellsInfo> DataServer::mainSceneCells()
 {
-    IGuiRoot* gui = lookup::guiRoot("gui is nullptr");
-    if (!gui)
+    ISDKScene* sdkScene = mainSdkScene();
+    if (!sdkScene)
         return nullptr;
-    auto* scene = dynamic_cast<IScene*>(gui->getScene(QStringLiteral("main"), IGuiRoot::kMainWindow));
-    if (!scene) {
-        LOG_E << "main scene is nullptr";
-        return nullptr;
-    }
-    ISDKScene* sdkScene = scene->sdkScene();
-    if (!sdkScene) {
-        LOG_E << "sdk scene is nullptr";
-        return nullptr;
-    }
     auto info = sdkScene->getCellsInfo();
     if (!info)
         LOG_E << "info is nullptr";

@@ -15,9 +15,8 @@
 #include "korvel/logbook/ILogbookPlugin.h"
 #include "korvel/sensors/ISensorManager.h"
 #include "sdk/IPositionFixCalculator.h"
-#include "sdk/IScene.h"
-#include "sdk/ISDKScene.h"
 #include "sdk/ISdkManager.h"
+#include "sensors/MainScene.h"
 #include "sensors/OwnShip.h"
 #include "settings/ChartSettings.h"
 #include "settings/Settings.h"
@@ -276,20 +275,8 @@ QStringList ObservationModel::getAvalDevices() const
 
 IObservationLayer* ObservationModel::observationLayer() const
 {
-    IGuiRoot* gui = lookup::guiRoot("gui is nullptr");
-    if (!gui)
-        return nullptr;
-    auto* scene = dynamic_cast<IScene*>(gui->getScene(QStringLiteral("main"), IGuiRoot::kMainWindow));
-    if (!scene) {
-        LOG_E << "main scene is nullptr";
-        return nullptr;
-    }
-    ISDKScene* sdkScene = scene->sdkScene();
-    if (!sdkScene) {
-        LOG_E << "sdk scene is nullptr";
-        return nullptr;
-    }
-    return dynamic_cast<IObservationLayer*>(sdkScene->getLayer(CLT_Observation));
+    ISDKScene* sdkScene = mainSdkScene();
+    return sdkScene ? dynamic_cast<IObservationLayer*>(sdkScene->getLayer(CLT_Observation)) : nullptr;
 }
 
 bool ObservationModel::sendLopsToSdk() const
@@ -315,19 +302,9 @@ void ObservationModel::centerMapOnLop(int row)
 {
     if (!validRow(row))
         return;
-    IGuiRoot* gui = lookup::guiRoot("gui is nullptr");
-    if (!gui)
+    ISDKScene* sdkScene = mainSdkScene();
+    if (!sdkScene)
         return;
-    auto* scene = dynamic_cast<IScene*>(gui->getScene(QStringLiteral("main"), IGuiRoot::kMainWindow));
-    if (!scene) {
-        LOG_E << "main scene is nullptr";
-        return;
-    }
-    ISDKScene* sdkScene = scene->sdkScene();
-    if (!sdkScene) {
-        LOG_E << "sdk scene is nullptr";
-        return;
-    }
     const LopPoint& lop = m_observation.lops[row];
     if (!sdkScene->setCenter(QGeoCoordinate(lop.latitude, lop.longitude)))
         LOG_E << "setGeoCentr error";
