@@ -9,6 +9,7 @@
 #include "chart/AppModeManager.h"
 #include "chart/StateType.h"
 #include "chart/TolvekWindow.h"
+#include "core/utils/Methods.h"
 #include "core/GuiRoot.h"
 #include "core/Log.h"
 #include "core/Lookup.h"
@@ -42,23 +43,6 @@ bool sameRange(double a, double b)
 RadarSensorSettingsModel* radarModel()
 {
     return dynamic_cast<RadarSensorSettingsModel*>(lookup::radarOverlay(lookup::quiet));
-}
-
-// The main scene's engine scene, each missing step logged.
-ISDKScene* mainSdkScene()
-{
-    IGuiRoot* gui = lookup::guiRoot("gui is nullptr");
-    if (!gui)
-        return nullptr;
-    auto* item = dynamic_cast<IScene*>(gui->getScene(QStringLiteral("main"), IGuiRoot::kMainWindow));
-    if (!item) {
-        LOG_E << "main scene is nullptr";
-        return nullptr;
-    }
-    ISDKScene* scene = item->sdkScene();
-    if (!scene)
-        LOG_E << "sdk scene is nullptr";
-    return scene;
 }
 
 settings::Settings* settingsQuiet()

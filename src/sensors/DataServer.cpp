@@ -31,7 +31,7 @@
 #include "settings/Settings.h"
 #include "settings/VesselSettings.h"
 #include "ulvaric/nmea/NmeaSentences.h"
-#include "sensors/MainScene.h"
+#include "core/utils/Methods.h"
 
 namespace korvel::ecs {
 

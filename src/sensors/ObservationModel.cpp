@@ -16,7 +16,7 @@
 #include "korvel/sensors/ISensorManager.h"
 #include "sdk/IPositionFixCalculator.h"
 #include "sdk/ISdkManager.h"
-#include "sensors/MainScene.h"
+#include "core/utils/Methods.h"
 #include "sensors/OwnShip.h"
 #include "settings/ChartSettings.h"
 #include "settings/Settings.h"
