@@ -10,6 +10,8 @@
 #include <QTest>
 
 #include "chart/ChartFixture.h"
+#include "chartdata/ChartObjectsModel.h"
+#include "chartdata/DisplayGroupsTreeModel.h"
 #include "chartdata/ObjInfoTableModel.h"
 #include "chartdata/ObjInfoTreeModel.h"
 #include "common/QuickItems.h"
@@ -17,6 +19,8 @@
 #include "gui/GuiBase.h"
 
 using charttest::ChartEnv;
+using korvel::ecs::gui::ChartObjectsModel;
+using korvel::ecs::gui::DisplayGroupTreeNode;
 using korvel::ecs::gui::ObjInfoTableModel;
 using korvel::ecs::gui::ObjInfoTreeModel;
 using korvel::ecs::gui::StateType;
@@ -201,15 +205,19 @@ TEST_F(ObjectInfoWindow, AGroupSwitchedInTheTreeDialogComesBackOnCancel)
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centreOf(customize));
     ASSERT_TRUE(QTest::qWaitFor([&] { return shownItem(window, "displayGroupsTree") != nullptr; }, kWait));
 
-    // The wreck's group is in the "Other" tree.
+    // The first group of the "Other" tree (the soundings of the demo charts).
     QQuickItem* tab = shownItem(window, "treeTab1");
     ASSERT_TRUE(tab);
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centreOf(tab));
-    const QString dangers = "Isolated dangers: wrecks, obstructions, rocks";
+    auto* groups = env->app->GetGui()->viewModel<ChartObjectsModel>("ChartObjectsModel")->treeModel();
+    ASSERT_GT(groups->rowCount(), 0);
+    const DisplayGroupTreeNode* first = groups->getNodeByIndex(groups->index(0, 0));
+    ASSERT_TRUE(first && first->group());
+    const QString name = QString::fromStdWString(first->group()->name);
+    const QString text = QString::fromStdWString(first->group()->displayName);
     QQuickItem* box = nullptr;
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return (box = shownItemWithText(window, "groupBox", dangers)) != nullptr; }, kWait));
-    const auto shown = [&] { return main->fakeScene()->displayGroupVisible("viewing_group.34051").value_or(false); };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (box = shownItemWithText(window, "groupBox", text)) != nullptr; }, kWait));
+    const auto shown = [&] { return main->fakeScene()->displayGroupVisible(name).value_or(false); };
     ASSERT_TRUE(shown());
     QTest::qWait(200);
     EXPECT_TRUE(screenshotIfAsked(window, "chart-objects-tree-before"));

@@ -14,6 +14,11 @@ C1.TreeView {
     readonly property var treeModel: typeof ObjectTreeModel !== "undefined" ? ObjectTreeModel : null
     readonly property real rowHeight: 40 * sdkView.sf
 
+    // A role's text of a row; "" for a row the view is taking down.
+    function roleText(index, role) {
+        var value = treeModel && index.valid ? treeModel.data(index, role) : undefined
+        return value === undefined || value === null ? "" : String(value)
+    }
     function expandShown() {
         if (treeModel)
             expand(treeModel.getObjectsNodeIndex())
@@ -39,19 +44,20 @@ C1.TreeView {
 
     Connections {
         target: tree.treeModel
-        function onModelReset() { tree.expandShown() }
+        // After the view has taken the new rows.
+        function onModelReset() { Qt.callLater(tree.expandShown) }
     }
 
     C1.TableViewColumn {
         role: "nameRole"
         width: tree.width - 40 * sdkView.sf
         delegate: Item {
-            readonly property string alias: tree.treeModel ? tree.treeModel.data(styleData.index, 258) : ""
+            readonly property string alias: tree.roleText(styleData.index, 258)
             Component.onCompleted: if (alias !== "") tree.expand(styleData.index)
             Row {
                 id: title
                 spacing: 6 * sdkView.sf
-                LabelZintra { text: styleData.value !== undefined ? styleData.value : "" }
+                LabelZintra { text: styleData.value !== undefined && styleData.value !== null ? styleData.value : "" }
                 LabelZintra {
                     text: alias
                     font.bold: false
@@ -67,7 +73,7 @@ C1.TreeView {
                 font.bold: false
                 font.family: fontRegular.name
                 font.pixelSize: 10 * sdkView.sf
-                text: tree.treeModel ? tree.treeModel.data(styleData.index, 259) : ""
+                text: tree.roleText(styleData.index, 259)
             }
         }
     }
@@ -76,7 +82,7 @@ C1.TreeView {
         width: 36 * sdkView.sf
         delegate: ImageButton {
             objectName: "frameButton"
-            readonly property string alias: tree.treeModel ? tree.treeModel.data(styleData.index, 258) : ""
+            readonly property string alias: tree.roleText(styleData.index, 258)
             visible: alias !== ""
             width: 24 * sdkView.sf
             height: 24 * sdkView.sf
