@@ -74,8 +74,13 @@ void ObjInfoTreeModelNode::setHighlighted(bool on)
 {
     if (!m_cell && !m_feature)
         return;
-    ISDKScene* scene = mainSdkScene();
-    if (!scene)
+    if (ISDKScene* scene = mainSdkScene())
+        setHighlightedOn(scene, on);
+}
+
+void ObjInfoTreeModelNode::setHighlightedOn(ISDKScene* scene, bool on)
+{
+    if (!scene || (!m_cell && !m_feature))
         return;
     if (m_cell) {
         auto* layer = dynamic_cast<ICellBoundaryLayer*>(scene->getLayer(CLT_CellBoundary));
@@ -229,7 +234,7 @@ bool ObjInfoTreeModel::changeObjectHighlight(const QModelIndex& index)
     ObjInfoTreeModelNode* node = nodeOf(index);
     // One feature marked at a time; any number of cell frames.
     if (node && node->parentNode() != m_chartNode)
-        setNodeHighlightOff(m_objectNode);
+        setNodeHighlightOff(scene, m_objectNode);
     if (!node)
         return false;
     node->setHighlighted(!node->highlighted());
@@ -241,23 +246,25 @@ bool ObjInfoTreeModel::changeObjectHighlight(const QModelIndex& index)
 
 void ObjInfoTreeModel::clearHighlight()
 {
-    setNodeHighlightOff(m_root);
+    // Found once for the whole tree, not once per node.
+    if (ISDKScene* scene = mainSdkScene())
+        setNodeHighlightOff(scene, m_root);
 }
 
-void ObjInfoTreeModel::setNodeHighlightOff(ObjInfoTreeModelNode* node)
+void ObjInfoTreeModel::setNodeHighlightOff(ISDKScene* scene, ObjInfoTreeModelNode* node)
 {
     if (!node)
         return;
     // A cell framed elsewhere (the dataset tree, the update history) keeps its frame: only the
     // frames this panel drew are taken down.
     if (!node->cell() || node->highlighted()) {
-        node->setHighlighted(false);
+        node->setHighlightedOn(scene, false);
         const QModelIndex index = indexOfNode(node);
         if (index.isValid())
             emit dataChanged(index, index);
     }
     for (int i = 0; i < node->count(); ++i)
-        setNodeHighlightOff(node->childNode(i));
+        setNodeHighlightOff(scene, node->childNode(i));
 }
 
 void ObjInfoTreeModel::setCoordinates(const QString& coordinates)

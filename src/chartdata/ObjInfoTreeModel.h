@@ -12,6 +12,8 @@
 #include "chartdata/NodeTree.h"
 #include "sdk/SencRecords.h"
 
+class ISDKScene;
+
 namespace korvel::ecs::gui {
 
 class ObjInfoTableModel;
@@ -47,6 +49,9 @@ public:
     // Null without a feature.
     const std::vector<ObjectInspectorFeatureAttribute>* attributes() const;
     bool highlighted() const { return m_highlighted; }
+
+    // As setHighlighted, on the engine scene of "main" found already.
+    void setHighlightedOn(ISDKScene* scene, bool on);
 
 public slots:
     // A cell's frame on layer 10 of "main" (the flag follows only when the layer took it), or
@@ -127,7 +132,7 @@ signals:
     void openObjectInfo();
 
 private:
-    void setNodeHighlightOff(ObjInfoTreeModelNode* node);
+    void setNodeHighlightOff(ISDKScene* scene, ObjInfoTreeModelNode* node);
     QString summary(const ObjInfoTreeModelNode& node) const;
 
     ObjInfoTreeModelNode* m_chartNode = nullptr;
