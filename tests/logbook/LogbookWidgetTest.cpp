@@ -27,8 +27,9 @@ protected:
         QString error;
         ASSERT_TRUE(testsupport::installControlStub(engine, core, testsupport::sourceDir(), &error))
             << error.toStdString();
-        for (const char* name : {"LogbookModel", "LogbookTrackModel", "LogbookSentencesModel", "LogbookENCModel",
-                                 "LogbookSettingsModel", "LogbookObservationsModel", "LogbookLOPsModel"})
+        for (const char* name :
+             {"LogbookModel", "LogbookTrackModel", "LogbookSentencesModel", "LogbookENCModel", "LogbookSettingsModel",
+              "LogbookObservationsModel", "LogbookLOPsModel", "LogbookAlertsModel", "LogbookEventsModel"})
             engine.rootContext()->setContextProperty(name, core->contextProperty(name));
         QQmlComponent component(&engine, QUrl("qrc:/common/qml/LogbookWidget/LogbookWidget.qml"));
         widget.reset(qobject_cast<QQuickItem*>(component.create()));
@@ -137,9 +138,12 @@ TEST_F(LogbookWidget, RecordsPagesLoadWithoutWarnings)
         int index;
         const char *title, *table;
         bool draws, settings, paged;
+        bool interval = true;
     } pages[] = {
         {1, "ENC log", "LogbookENCsTable", false, false, false},
+        {2, "Alerts log", "LogbookAlertsTable", true, false, false},
         {3, "Settings log", "LogbookSettingsTable", false, false, true},
+        {4, "Event log", "LogbookEventsTable", true, true, false, false},
         {5, "Observations log", "LogbookObservationsTable", true, false, false},
         {6, "Sentences", "LogbookSentencesTable", false, true, false},
     };
@@ -151,6 +155,7 @@ TEST_F(LogbookWidget, RecordsPagesLoadWithoutWarnings)
         EXPECT_EQ(child("showButton")->property("visible").toBool(), p.draws);
         EXPECT_EQ(child("settingsButton")->property("visible").toBool(), p.settings);
         EXPECT_EQ(child("pagesControl")->property("visible").toBool(), p.paged);
+        EXPECT_EQ(child("intervalSelector")->property("visible").toBool(), p.interval);
         QTest::qWait(50);
     }
     // The lines of position, as the observations page lays them over its table.
@@ -160,15 +165,12 @@ TEST_F(LogbookWidget, RecordsPagesLoadWithoutWarnings)
     EXPECT_TRUE(testsupport::takeQtWarnings().isEmpty());
 }
 
-TEST_F(LogbookWidget, PagesNotBuiltAndTheExportPage)
+TEST_F(LogbookWidget, PageEntriesAndTheExportPage)
 {
     ASSERT_TRUE(QTest::qWaitFor([&] { return widget->property("page").value<QObject*>() != nullptr; }, 5000));
     const QStringList entries = child("pageSelector")->property("model").toStringList();
     EXPECT_EQ(entries,
               (QStringList{"Track", "ENC", "Alerts", "Settings", "Events", "Manual observations", "Sentences"}));
-    widget->setProperty("pageIndex", 2);  // the alerts
-    ASSERT_TRUE(QTest::qWaitFor([&] { return widget->property("title").toString() == "Logbook"; }, 5000));
-    EXPECT_FALSE(child("showButton")->property("visible").toBool());
 
     call(widget.get(), "openExport");
     ASSERT_TRUE(QTest::qWaitFor([&] { return widget->property("title").toString() == "Export"; }, 5000));
