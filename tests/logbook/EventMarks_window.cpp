@@ -79,13 +79,6 @@ protected:
     }
 
     static QString shots() { return SystemPaths::current().screenshotsDir; }
-    std::vector<LogRecordOperationalMark> stored() const
-    {
-        std::vector<LogRecordOperationalMark> marks;
-        uint64_t out = 0;
-        book->getOperationalMarks(0, INT64_MAX, marks, out);
-        return marks;
-    }
     QGeoCoordinate centre() const
     {
         QGeoCoordinate c;
@@ -133,7 +126,7 @@ TEST_F(MarksWindow, PressReturnsAtOnceAndTheCaptureGrabsTheScreenCentredOnTheShi
     QSignalSpy done(events, &EventModel::markCaptured);
     events->addEventMark();
     ASSERT_TRUE(gate->waitHeld()) << "the capture waits at its hook while the press has returned";
-    EXPECT_TRUE(stored().empty());
+    EXPECT_TRUE(storedMarks(*book).empty());
     EXPECT_EQ(done.count(), 0);
     gate->open();
     ASSERT_TRUE(QTest::qWaitFor([&] { return done.count() == 1; }, 30000));
@@ -145,7 +138,7 @@ TEST_F(MarksWindow, PressReturnsAtOnceAndTheCaptureGrabsTheScreenCentredOnTheShi
     EXPECT_GT(QFileInfo(file).size(), 0);
     const QImage grabbed(file);
     EXPECT_FALSE(grabbed.isNull());
-    const auto marks = stored();
+    const auto marks = storedMarks(*book);
     ASSERT_EQ(marks.size(), 1u);
     EXPECT_EQ(marks[0].screenshotPath, file.toStdString());
 }
@@ -191,7 +184,7 @@ TEST_F(MarksWindow, DemoVoyageMarksAndAlarmsListedAndDrawn)
     ecs->setSetting(EcsSettings::EVENT_MARKS_SAVE_SCREENSHOT, true, false);
     events->addEventMark();
     ASSERT_TRUE(QTest::qWaitFor([&] { return done.count() == 2; }, 30000));
-    auto marks = stored();
+    auto marks = storedMarks(*book);
     ASSERT_EQ(marks.size(), 2u);
     EXPECT_FALSE(marks[0].screenshotPath);
     ASSERT_TRUE(marks[1].screenshotPath);

@@ -19,32 +19,23 @@ namespace logbook_test {
 namespace {
 
 using korvel::ecs::gui::EventModel;
-using korvel::ecs::gui::LogbookModel;
 using korvel::ecs::settings::ChartSettings;
 using Mark = LogRecordOperationalMark;
 
-class MarksPages : public LogbookFixture
+class MarksPages : public LogbookQml
 {
 protected:
     void SetUp() override
     {
-        LogbookFixture::SetUp();
-        QQmlContext* core = env.app->getEngine()->rootContext();
-        hub = qobject_cast<LogbookModel*>(core->contextProperty("LogbookModel").value<QObject*>());
-        ASSERT_NE(hub, nullptr);
-        events = hub->logbookEventModel();
-        QString error;
-        stub =
-            qobject_cast<QQuickItem*>(testsupport::installControlStub(engine, core, testsupport::sourceDir(), &error));
-        ASSERT_NE(stub, nullptr) << error.toStdString();
-        for (const char* name : {"LogbookModel", "LogbookEventsModel", "LogbookAlertsModel"})
-            engine.rootContext()->setContextProperty(name, core->contextProperty(name));
+        LogbookQml::SetUp();
+        if (hub)
+            events = hub->logbookEventModel();
     }
 
     void TearDown() override
     {
         item.reset();
-        LogbookFixture::TearDown();
+        LogbookQml::TearDown();
     }
 
     // The document made inside the stub window, `width` × `height`.
@@ -60,18 +51,6 @@ protected:
         return item.get();
     }
     QObject* child(const char* name) const { return findNamed(item.get(), name); }
-    QVariant call(QObject* target, const char* method, QVariant a = {}, QVariant b = {})
-    {
-        QVariant result;
-        if (b.isValid())
-            QMetaObject::invokeMethod(target, method, Q_RETURN_ARG(QVariant, result), Q_ARG(QVariant, a),
-                                      Q_ARG(QVariant, b));
-        else if (a.isValid())
-            QMetaObject::invokeMethod(target, method, Q_RETURN_ARG(QVariant, result), Q_ARG(QVariant, a));
-        else
-            QMetaObject::invokeMethod(target, method, Q_RETURN_ARG(QVariant, result));
-        return result;
-    }
     // The page's refresh over a window of seconds, as the frame calls it.
     void refreshWindow(QObject* page, double from, double to)
     {
@@ -94,10 +73,7 @@ protected:
         return it && it->isVisible();
     }
 
-    QQmlEngine engine;
-    QQuickItem* stub = nullptr;
     std::unique_ptr<QQuickItem> item;
-    LogbookModel* hub = nullptr;
     EventModel* events = nullptr;
 };
 

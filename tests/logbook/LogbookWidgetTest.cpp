@@ -11,26 +11,17 @@
 namespace logbook_test {
 namespace {
 
-using korvel::ecs::gui::LogbookModel;
 using korvel::ecs::gui::StandartPositionModel;
 
-class LogbookWidget : public LogbookFixture
+class LogbookWidget : public LogbookQml
 {
 protected:
     void SetUp() override
     {
-        LogbookFixture::SetUp();
-        QQmlContext* core = env.app->getEngine()->rootContext();
-        hub = qobject_cast<LogbookModel*>(core->contextProperty("LogbookModel").value<QObject*>());
-        ASSERT_NE(hub, nullptr);
+        LogbookQml::SetUp();
+        if (HasFatalFailure())
+            return;
         trackModel = hub->logbookStandartPosModel();
-        QString error;
-        ASSERT_TRUE(testsupport::installControlStub(engine, core, testsupport::sourceDir(), &error))
-            << error.toStdString();
-        for (const char* name :
-             {"LogbookModel", "LogbookTrackModel", "LogbookSentencesModel", "LogbookENCModel", "LogbookSettingsModel",
-              "LogbookObservationsModel", "LogbookLOPsModel", "LogbookAlertsModel", "LogbookEventsModel"})
-            engine.rootContext()->setContextProperty(name, core->contextProperty(name));
         QQmlComponent component(&engine, QUrl("qrc:/common/qml/LogbookWidget/LogbookWidget.qml"));
         widget.reset(qobject_cast<QQuickItem*>(component.create()));
         ASSERT_TRUE(widget) << component.errorString().toStdString();
@@ -40,24 +31,13 @@ protected:
     void TearDown() override
     {
         widget.reset();
-        LogbookFixture::TearDown();
+        LogbookQml::TearDown();
     }
 
     QObject* child(const char* name) const { return findNamed(widget.get(), name); }
-    QVariant call(QObject* target, const char* method, QVariant a = {})
-    {
-        QVariant result;
-        if (a.isValid())
-            QMetaObject::invokeMethod(target, method, Q_RETURN_ARG(QVariant, result), Q_ARG(QVariant, a));
-        else
-            QMetaObject::invokeMethod(target, method, Q_RETURN_ARG(QVariant, result));
-        return result;
-    }
     void click(const char* name) { QMetaObject::invokeMethod(child(name), "clicked"); }
 
-    QQmlEngine engine;
     std::unique_ptr<QQuickItem> widget;
-    LogbookModel* hub = nullptr;
     StandartPositionModel* trackModel = nullptr;
 };
 
