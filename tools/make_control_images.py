@@ -93,6 +93,8 @@ SHAPES = {
                       lines((16, 19, 32, 19), (16, 24, 28, 24), w=2.5)),
     "Export.png": union(lines((10, 22, 10, 38), (10, 38, 38, 38), (38, 38, 38, 22), w=4),
                         lines((24, 30, 24, 10), w=4), poly((15, 16), (24, 6), (33, 16))),
+    "Location.png": union(ring(24, 24, 12, 4), disc(24, 24, 3),
+                          lines((24, 4, 24, 13), (24, 35, 24, 44), (4, 24, 13, 24), (35, 24, 44, 24), w=3)),
 }
 
 for folder, rgb in PALETTES.items():
@@ -117,3 +119,48 @@ with open(os.path.join(ROOT, "icons", "close.svg"), "w") as f:
 png(os.path.join(ROOT, "icons", "Weather", "nord.png"),
     union(poly((24, 2), (36, 20), (12, 20)), lines((14, 44, 14, 26), (14, 26, 34, 44), (34, 44, 34, 26), w=5)),
     RED["Day"])
+
+# The alert icons of the alert tables, one per priority and state: "<priority>_<state>.png" in
+# "AlertsList/day", "dusk", "night". Priority by shape and colour (0 caution: yellow square,
+# 1 warning: orange circle, 2 alarm: red triangle, 3 emergency: red disc in a ring); state by the
+# mark inside (0 normal: the outline only, 1 transferred: an arrow, 2 acknowledged: a tick,
+# 3 rectified: a hollow face with a tick, 4 silenced: a slash, 5 unacknowledged: an exclamation).
+ALERT_COLOURS = {
+    "day": [(0xE6, 0xC8, 0x1E), (0xF0, 0x8C, 0x14), (0xDC, 0x1E, 0x1E), (0xDC, 0x1E, 0x1E)],
+    "dusk": [(0xB4, 0x9E, 0x1E), (0xBE, 0x6E, 0x14), (0xB0, 0x22, 0x22), (0xB0, 0x22, 0x22)],
+    "night": [(0x82, 0x73, 0x1E), (0x8C, 0x55, 0x14), (0x82, 0x1E, 0x1E), (0x82, 0x1E, 0x1E)],
+}
+ALERT_FACES = [
+    poly((8, 8), (40, 8), (40, 40), (8, 40)),
+    disc(24, 24, 18),
+    poly((24, 5), (44, 41), (4, 41)),
+    union(disc(24, 24, 13), ring(24, 24, 19, 4)),
+]
+ALERT_OUTLINES = [
+    minus(poly((8, 8), (40, 8), (40, 40), (8, 40)), poly((12, 12), (36, 12), (36, 36), (12, 36))),
+    ring(24, 24, 16, 4),
+    union(lines((24, 5, 44, 41), (44, 41, 4, 41), (4, 41, 24, 5), w=4)),
+    ring(24, 24, 19, 4),
+]
+TICK = lines((16, 26, 22, 32), (22, 32, 33, 18), w=4)
+ALERT_MARKS = [
+    None,
+    union(lines((14, 28, 30, 28), w=4), poly((28, 20), (36, 28), (28, 36))),
+    TICK,
+    TICK,
+    lines((12, 38, 36, 12), w=4),
+    union(lines((24, 16, 24, 28), w=4), disc(24, 34, 2.5)),
+]
+for folder, colours in ALERT_COLOURS.items():
+    base = os.path.join(ROOT, "images", "AlertsList", folder)
+    for priority in range(4):
+        for state in range(6):
+            face = ALERT_OUTLINES[priority] if state in (0, 3) else ALERT_FACES[priority]
+            mark = ALERT_MARKS[state]
+            if mark is None:
+                shape = face
+            elif state == 3:
+                shape = union(face, mark)
+            else:
+                shape = minus(face, mark)
+            png(os.path.join(base, "%d_%d.png" % (priority, state)), shape, colours[priority])

@@ -3,7 +3,8 @@
 waterway of data/charts) at 12 knots for 15 minutes, keeping to the starboard side of the
 fairway. One second per step: GGA, RMC, VTG, HDT, ROT, VHW, DPT and MWV (relative wind, slowly
 veering, 8 to 20 kn); ZDA every 10 s; MTW every minute, and once, at 5 s, an MTW whose checksum
-is wrong (the sensor trouble the demo shows until the next good MTW).
+is wrong (the sensor trouble the demo shows until the next good MTW). Halfway the fix degrades
+for 30 s (HDOP 4.5 in GGA): the HDOP caution is raised and then rectified.
 """
 import datetime
 import math
@@ -26,6 +27,10 @@ LEEWAY = 1.5               # degrees the bow points left of the track
 CURRENT_KN = 0.4           # with the ship: over ground faster than through water
 WIND_FROM = 35.0           # degrees off the bow at the start; veers 0.05 degrees a second
 BAD_CHECKSUM_AT = 5        # s: the one sentence with a wrong checksum
+HDOP = 0.9
+POOR_HDOP = 4.5            # above the alert's limit of 4
+POOR_FROM = SECONDS // 2 - 15
+POOR_SECONDS = 30
 
 
 def sentence(body):
@@ -65,9 +70,9 @@ def bearing(a, b):
     return math.degrees(math.atan2(b[0] - a[0], b[1] - a[1])) % 360.0
 
 
-def seconds():
+def seconds(poor_fix=False):
     """Per second of the voyage: (t, the sentences of that second, own ship as they tell it:
-    lon, lat, cog, sog, heading)."""
+    lon, lat, cog, sog, heading). `poor_fix`: the degraded fix halfway (this log only)."""
     points = track()
     previous_heading = None
     for t in range(SECONDS):
@@ -85,7 +90,9 @@ def seconds():
         stw = sog - CURRENT_KN
         depth = max(0.5, w.depth_at(x, y))
         lines = []
-        lines.append(sentence("GPGGA,%s,%s,%s,1,09,0.9,12.0,M,45.0,M,," % (hhmmss, lat_text(lat), lon_text(lon))))
+        hdop = POOR_HDOP if poor_fix and POOR_FROM <= t < POOR_FROM + POOR_SECONDS else HDOP
+        lines.append(sentence("GPGGA,%s,%s,%s,1,09,%.1f,12.0,M,45.0,M,," % (
+            hhmmss, lat_text(lat), lon_text(lon), hdop)))
         lines.append(sentence("GPRMC,%s,A,%s,%s,%.1f,%.1f,%s,,,A" % (
             hhmmss, lat_text(lat), lon_text(lon), sog, cog, ddmmyy)))
         lines.append(sentence("GPVTG,%.1f,T,,M,%.1f,N,%.1f,K,A" % (cog, sog, sog * 1.852)))
@@ -118,7 +125,7 @@ def weather(t):
 def main():
     os.makedirs(os.path.dirname(OUT), exist_ok=True)
     lines = []
-    for t, second, _ in seconds():
+    for t, second, _ in seconds(poor_fix=True):
         lines.extend(second)
         lines.extend(weather(t))
     with open(OUT, "w", encoding="ascii", newline="\r\n") as f:

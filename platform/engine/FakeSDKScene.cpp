@@ -1,5 +1,7 @@
 #include "FakeSDKScene.h"
 
+#include "LogbookMarksPainter.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -625,6 +627,7 @@ bool FakeSDKScene::getObjectsInRect(const QGeoCoordinate& corner1, const QGeoCoo
     std::list<IChartObjectSP> found = editPointsIn(rect);
     if (const auto* markers = dynamic_cast<const FakeMarkersLayer*>(layer(CLT_Markers)))
         markers->objectsIn(rect, found);
+    logbookMarksIn(*this, rect, found);
     // Targets lie over the chart: they come first.
     std::shared_ptr<FakeTargets> targets;
     int types = 0;

@@ -12,6 +12,8 @@
 #include <QTimer>
 #include <QtQml>
 
+#include "LogbookMarksPainter.h"
+
 namespace sim {
 
 namespace {
@@ -26,6 +28,8 @@ public:
     {
         auto* scene = static_cast<SceneFBO*>(item);
         m_snapshot = scene->fakeScene()->snapshot();
+        snapshotLogbookMarks(*scene->fakeScene(), m_marks);
+        m_marks.palette = m_snapshot.palette;
         m_window = scene->window();
         m_frames->blinking = hasDistress(m_snapshot);
     }
@@ -41,6 +45,7 @@ public:
             if (m_snapshot.view.width > 0)
                 painter.scale(fbo->width() / m_snapshot.view.width, fbo->height() / m_snapshot.view.height);
             paintScene(painter, m_snapshot);
+            paintLogbookMarks(painter, m_marks, m_snapshot.view);
         }
         if (m_window)
             m_window->resetOpenGLState();
@@ -51,6 +56,7 @@ public:
 private:
     std::shared_ptr<SceneFBO::FrameState> m_frames;
     SceneSnapshot m_snapshot;
+    LogbookMarks m_marks;
     QPointer<QQuickWindow> m_window;
 };
 

@@ -148,7 +148,7 @@ TolvekWindow {
         customButton.visible = true
     }
     onHideCustomButton: customButton.visible = false
-    onShowEventEditWidget: eventEditor.openAt(pos, number, name, text)
+    onShowEventEditWidget: eventEditor.showAt(pos, number, name, text)
     onShowMFWIndex: rightPanel.pageIndex = widgetIndex
     // Without a fix (or off the chart) a value is not known: "N/D", never "NaN".
     function readout(value, decimals, unit) {
@@ -530,21 +530,11 @@ TolvekWindow {
             }
         }
 
-        InfoDialog {
+        // The edit box of a touched event mark, kept inside the chart.
+        OperationalMarkEdit {
             id: eventEditor
             objectName: "eventMarkEditor"
-            property int number: 0
-            title: window.tr("Event mark")
-            applyText: window.tr("Close")
-            function openAt(pos, num, name, text) {
-                number = num
-                eventName.text = name
-                eventText.text = text
-                open()
-            }
-            onApply: close()
-            LabelZintra { id: eventName; color: styles.controls.colorDialogText }
-            LabelZintra { id: eventText; color: styles.controls.colorDialogText; opacity: 0.8 }
+            area: chartArea
         }
     }
 

@@ -106,13 +106,6 @@ protected:
             model->addEventMark();
         return QTest::qWaitFor([&] { return done.count() >= presses; }, 30000);
     }
-    std::vector<Mark> stored() const
-    {
-        std::vector<Mark> marks;
-        uint64_t out = 0;
-        book->getOperationalMarks(0, INT64_MAX, marks, out);
-        return marks;
-    }
     size_t drawn() const
     {
         std::lock_guard<std::mutex> lock(layer->mutex);
@@ -144,7 +137,7 @@ TEST_F(EventMarks, PressStoresTheShipsStateDrawsItAndSaysSo)
     auto* chart = lookup::settings()->chartSettings();
     chart->setSetting(ChartSettings::EVENTS, false, true);
     ASSERT_TRUE(press());
-    const auto marks = stored();
+    const auto marks = storedMarks(*book);
     ASSERT_EQ(marks.size(), 1u);
     const Mark& m = marks[0];
     EXPECT_EQ(m.time, kSummer);
@@ -189,7 +182,7 @@ TEST_F(EventMarks, RecordFollowsWhatOwnShipAndTheEchoSounderGive)
         ship->setHdop(c.hdop);
         echo->addDbtPoint(c.depth, nan, nan);
         ASSERT_TRUE(press());
-        const Mark m = stored().back();
+        const Mark m = storedMarks(*book).back();
         EXPECT_EQ(m.modeIndicator, c.storedMode);
         EXPECT_EQ(m.hdt.has_value(), c.hdt);
         EXPECT_EQ(m.depth.has_value(), c.hasDepth);
@@ -216,7 +209,7 @@ TEST_F(EventMarks, OffsetIsTheZonesStandardOffsetAtThePress)
         ScopedZone zone(c.zone);
         now = c.at;
         ASSERT_TRUE(press());
-        EXPECT_EQ(stored().back().utcOffset, c.minutes);
+        EXPECT_EQ(storedMarks(*book).back().utcOffset, c.minutes);
     }
 }
 
@@ -232,10 +225,10 @@ TEST_F(EventMarks, ConcurrentPressesQueueInPressOrderAndReturnAtOnce)
     }
     ASSERT_TRUE(gate->waitHeld());
     EXPECT_EQ(done.count(), 0) << "the presses returned while the first capture is held";
-    EXPECT_TRUE(stored().empty());
+    EXPECT_TRUE(storedMarks(*book).empty());
     gate->open();
     ASSERT_TRUE(QTest::qWaitFor([&] { return done.count() == 3; }, 30000));
-    const auto marks = stored();
+    const auto marks = storedMarks(*book);
     ASSERT_EQ(marks.size(), 3u);
     for (size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(marks[i].time, kSummer + int64_t(i) * 300) << "each keeps its press's time";
@@ -273,7 +266,7 @@ TEST_F(EventMarks, FailedCapturesTellWhatTheOfficerMustKnow)
         ASSERT_TRUE(press());
         EXPECT_TRUE(env.logger->contains(c.logged)) << env.logText();
         book->setOpen(true);
-        EXPECT_TRUE(stored().empty());
+        EXPECT_TRUE(storedMarks(*book).empty());
         EXPECT_EQ(drawn(), c.drawn);
         if (c.message.isEmpty()) {
             EXPECT_EQ(messages().size(), shown);
@@ -296,7 +289,7 @@ TEST_F(EventMarks, ScreenshotCentresTheChartAndIsNamedAfterThePressInUtc)
     ASSERT_TRUE(press());
     EXPECT_FALSE(QFileInfo::exists(shots())) << "no directory while screenshots are off";
     EXPECT_EQ(charttest::sceneCentre(main), QGeoCoordinate(50.0, 1.0));
-    EXPECT_FALSE(stored().back().screenshotPath);
+    EXPECT_FALSE(storedMarks(*book).back().screenshotPath);
 
     setScreenshots(true);
     now = QDateTime(QDate(2026, 12, 9), QTime(15, 30, 5, 120), Qt::UTC).toMSecsSinceEpoch();
@@ -305,7 +298,7 @@ TEST_F(EventMarks, ScreenshotCentresTheChartAndIsNamedAfterThePressInUtc)
     ASSERT_TRUE(press());
     const QString stamp = shots() + "/09_12_2026_15_30_05";
     ASSERT_EQ(grabbed, QStringList({stamp + ".png", stamp + "_2.png"})) << "the later file keeps the earlier";
-    const auto marks = stored();
+    const auto marks = storedMarks(*book);
     ASSERT_EQ(marks.size(), 3u);
     EXPECT_EQ(marks[1].screenshotPath, (stamp + ".png").toStdString());
     EXPECT_EQ(marks[2].screenshotPath, (stamp + "_2.png").toStdString());
@@ -332,7 +325,7 @@ TEST_F(EventMarks, FailedScreenshotStoresTheMarkWithoutIt)
         env.logger->clear();
         ASSERT_TRUE(press());
         EXPECT_TRUE(env.logger->contains("failed to make screenshot"));
-        EXPECT_FALSE(stored().back().screenshotPath);
+        EXPECT_FALSE(storedMarks(*book).back().screenshotPath);
         EXPECT_TRUE(messages().contains("Added event"));
     }
 }
@@ -351,7 +344,7 @@ TEST_F(EventMarks, ConcurrentCaptureSkipsAGuiThreadThatDoesNotAnswer)
         std::this_thread::sleep_for(50ms);
     ASSERT_EQ(book->count(int(LogRecordType::EventMarks)), 1);
     EXPECT_TRUE(env.logger->contains("skipped: the GUI thread did not take it"));
-    EXPECT_FALSE(stored().back().screenshotPath) << "no grab without the GUI thread";
+    EXPECT_FALSE(storedMarks(*book).back().screenshotPath) << "no grab without the GUI thread";
     ASSERT_TRUE(QTest::qWaitFor([&] { return done.count() == 1; }, 10000));
 }
 

@@ -17,6 +17,7 @@
 #include "FakeLayers.h"
 #include "FakeLogBook.h"
 #include "SceneFBO.h"
+#include "common/ControlStub.h"
 #include "common/HostFixture.h"
 #include "common/QuickItems.h"
 #include "common/ScopedZone.h"
@@ -99,6 +100,55 @@ inline QObject* findNamed(QQuickItem* root, const QString& name)
 {
     const QList<QQuickItem*> items = testsupport::quickItems(root, name);
     return items.isEmpty() ? root->findChild<QObject*>(name) : items.first();
+}
+
+// The logbook's pages in the surroundings of the house controls (the stub main window) over the
+// started core: the test's own QML engine sees the core's logbook tables.
+class LogbookQml : public LogbookFixture
+{
+protected:
+    void SetUp() override
+    {
+        LogbookFixture::SetUp();
+        QQmlContext* core = env.app->getEngine()->rootContext();
+        hub = qobject_cast<korvel::ecs::gui::LogbookModel*>(core->contextProperty("LogbookModel").value<QObject*>());
+        ASSERT_NE(hub, nullptr);
+        QString error;
+        stub =
+            qobject_cast<QQuickItem*>(testsupport::installControlStub(engine, core, testsupport::sourceDir(), &error));
+        ASSERT_NE(stub, nullptr) << error.toStdString();
+        for (const char* name :
+             {"LogbookModel", "LogbookTrackModel", "LogbookSentencesModel", "LogbookENCModel", "LogbookSettingsModel",
+              "LogbookObservationsModel", "LogbookLOPsModel", "LogbookAlertsModel", "LogbookEventsModel"})
+            engine.rootContext()->setContextProperty(name, core->contextProperty(name));
+    }
+
+    // A QML method's answer, called with up to two arguments.
+    static QVariant call(QObject* target, const char* method, QVariant a = {}, QVariant b = {})
+    {
+        QVariant result;
+        if (b.isValid())
+            QMetaObject::invokeMethod(target, method, Q_RETURN_ARG(QVariant, result), Q_ARG(QVariant, a),
+                                      Q_ARG(QVariant, b));
+        else if (a.isValid())
+            QMetaObject::invokeMethod(target, method, Q_RETURN_ARG(QVariant, result), Q_ARG(QVariant, a));
+        else
+            QMetaObject::invokeMethod(target, method, Q_RETURN_ARG(QVariant, result));
+        return result;
+    }
+
+    QQmlEngine engine;
+    QQuickItem* stub = nullptr;
+    korvel::ecs::gui::LogbookModel* hub = nullptr;
+};
+
+// Every event mark the logbook holds.
+inline std::vector<LogRecordOperationalMark> storedMarks(sim::FakeLogBook& book)
+{
+    std::vector<LogRecordOperationalMark> marks;
+    uint64_t out = 0;
+    book.getOperationalMarks(0, INT64_MAX, marks, out);
+    return marks;
 }
 
 using testsupport::ScopedZone;

@@ -11,25 +11,17 @@
 namespace logbook_test {
 namespace {
 
-using korvel::ecs::gui::LogbookModel;
 using korvel::ecs::gui::StandartPositionModel;
 
-class LogbookWidget : public LogbookFixture
+class LogbookWidget : public LogbookQml
 {
 protected:
     void SetUp() override
     {
-        LogbookFixture::SetUp();
-        QQmlContext* core = env.app->getEngine()->rootContext();
-        hub = qobject_cast<LogbookModel*>(core->contextProperty("LogbookModel").value<QObject*>());
-        ASSERT_NE(hub, nullptr);
+        LogbookQml::SetUp();
+        if (HasFatalFailure())
+            return;
         trackModel = hub->logbookStandartPosModel();
-        QString error;
-        ASSERT_TRUE(testsupport::installControlStub(engine, core, testsupport::sourceDir(), &error))
-            << error.toStdString();
-        for (const char* name : {"LogbookModel", "LogbookTrackModel", "LogbookSentencesModel", "LogbookENCModel",
-                                 "LogbookSettingsModel", "LogbookObservationsModel", "LogbookLOPsModel"})
-            engine.rootContext()->setContextProperty(name, core->contextProperty(name));
         QQmlComponent component(&engine, QUrl("qrc:/common/qml/LogbookWidget/LogbookWidget.qml"));
         widget.reset(qobject_cast<QQuickItem*>(component.create()));
         ASSERT_TRUE(widget) << component.errorString().toStdString();
@@ -39,24 +31,13 @@ protected:
     void TearDown() override
     {
         widget.reset();
-        LogbookFixture::TearDown();
+        LogbookQml::TearDown();
     }
 
     QObject* child(const char* name) const { return findNamed(widget.get(), name); }
-    QVariant call(QObject* target, const char* method, QVariant a = {})
-    {
-        QVariant result;
-        if (a.isValid())
-            QMetaObject::invokeMethod(target, method, Q_RETURN_ARG(QVariant, result), Q_ARG(QVariant, a));
-        else
-            QMetaObject::invokeMethod(target, method, Q_RETURN_ARG(QVariant, result));
-        return result;
-    }
     void click(const char* name) { QMetaObject::invokeMethod(child(name), "clicked"); }
 
-    QQmlEngine engine;
     std::unique_ptr<QQuickItem> widget;
-    LogbookModel* hub = nullptr;
     StandartPositionModel* trackModel = nullptr;
 };
 
@@ -137,9 +118,12 @@ TEST_F(LogbookWidget, RecordsPagesLoadWithoutWarnings)
         int index;
         const char *title, *table;
         bool draws, settings, paged;
+        bool interval = true;
     } pages[] = {
         {1, "ENC log", "LogbookENCsTable", false, false, false},
+        {2, "Alerts log", "LogbookAlertsTable", true, false, false},
         {3, "Settings log", "LogbookSettingsTable", false, false, true},
+        {4, "Event log", "LogbookEventsTable", true, true, false, false},
         {5, "Observations log", "LogbookObservationsTable", true, false, false},
         {6, "Sentences", "LogbookSentencesTable", false, true, false},
     };
@@ -151,6 +135,7 @@ TEST_F(LogbookWidget, RecordsPagesLoadWithoutWarnings)
         EXPECT_EQ(child("showButton")->property("visible").toBool(), p.draws);
         EXPECT_EQ(child("settingsButton")->property("visible").toBool(), p.settings);
         EXPECT_EQ(child("pagesControl")->property("visible").toBool(), p.paged);
+        EXPECT_EQ(child("intervalSelector")->property("visible").toBool(), p.interval);
         QTest::qWait(50);
     }
     // The lines of position, as the observations page lays them over its table.
@@ -160,15 +145,12 @@ TEST_F(LogbookWidget, RecordsPagesLoadWithoutWarnings)
     EXPECT_TRUE(testsupport::takeQtWarnings().isEmpty());
 }
 
-TEST_F(LogbookWidget, PagesNotBuiltAndTheExportPage)
+TEST_F(LogbookWidget, PageEntriesAndTheExportPage)
 {
     ASSERT_TRUE(QTest::qWaitFor([&] { return widget->property("page").value<QObject*>() != nullptr; }, 5000));
     const QStringList entries = child("pageSelector")->property("model").toStringList();
     EXPECT_EQ(entries,
               (QStringList{"Track", "ENC", "Alerts", "Settings", "Events", "Manual observations", "Sentences"}));
-    widget->setProperty("pageIndex", 2);  // the alerts
-    ASSERT_TRUE(QTest::qWaitFor([&] { return widget->property("title").toString() == "Logbook"; }, 5000));
-    EXPECT_FALSE(child("showButton")->property("visible").toBool());
 
     call(widget.get(), "openExport");
     ASSERT_TRUE(QTest::qWaitFor([&] { return widget->property("title").toString() == "Export"; }, 5000));

@@ -21,15 +21,15 @@ Rectangle {
     readonly property bool updating: (page && page.updating === true) || hubBusy
     readonly property bool drawn: page && page.objectsVisible === true
 
-    // Page documents; the tables not built yet show an empty page.
+    // Page documents.
     readonly property var pages: [
-        { text: qsTr("Track"), file: "StandartPosition", built: true },
-        { text: qsTr("ENC"), file: "ENC", built: true },
-        { text: qsTr("Alerts"), file: "Alerts", built: false },
-        { text: qsTr("Settings"), file: "SettingsView", built: true },
-        { text: qsTr("Events"), file: "Event", built: false },
-        { text: qsTr("Manual observations"), file: "ObservationsTable", built: true },
-        { text: qsTr("Sentences"), file: "Sentences", built: true }
+        { text: qsTr("Track"), file: "StandartPosition" },
+        { text: qsTr("ENC"), file: "ENC" },
+        { text: qsTr("Alerts"), file: "Alerts" },
+        { text: qsTr("Settings"), file: "SettingsView" },
+        { text: qsTr("Events"), file: "Event" },
+        { text: qsTr("Manual observations"), file: "ObservationsTable" },
+        { text: qsTr("Sentences"), file: "Sentences" }
     ]
     readonly property var intervals: [
         { text: qsTr("As is"), value: 0 }, { text: qsTr("1 h"), value: 3600 }, { text: qsTr("30 min"), value: 1800 },
@@ -38,8 +38,7 @@ Rectangle {
     ]
     readonly property string pageSource: mode === "EXPORT"
                                          ? "qrc:/common/qml/LogbookWidget/Pages/Export.qml"
-                                         : "qrc:/common/qml/LogbookWidget/Pages/"
-                                           + (pages[pageIndex].built ? pages[pageIndex].file : "EmptyPage") + ".qml"
+                                         : "qrc:/common/qml/LogbookWidget/Pages/" + pages[pageIndex].file + ".qml"
 
     function refreshPage() {
         if (page && page.refresh && mode !== "EXPORT")
@@ -271,6 +270,8 @@ Rectangle {
             ComboBoxZintra {
                 id: intervalBox
                 objectName: "intervalSelector"
+                // A page whose records are never thinned hides it while it is shown.
+                visible: !(root.page && root.page.hidesInterval === true)
                 enabled: !root.updating
                 model: root.intervals.map(function(i) { return i.text })
                 onActivated: {

@@ -1,0 +1,250 @@
+// Event marks and alarms in the real main window under Xvfb: a press returns before its capture
+// runs, the capture centres "main" on the ship and grabs the screen into the screenshot
+// directory; the demo voyage played fast raises and rectifies the HDOP caution, two marks are
+// added, the Events and Alerts pages list and draw them. Screenshots go to $ECS_SCREENSHOT_DIR
+// when it is set.
+#include <QImage>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+
+#include "FakeLayers.h"
+#include "Gate.h"
+#include "LogbookFixture.h"
+#include "core/GuiRoot.h"
+#include "core/utils/SystemPaths.h"
+#include "logbook/EventModel.h"
+#include "logbook/LogBookAlertModel.h"
+#include "logbook/LogbookModel.h"
+#include "logbook/LogbookRecorder.h"
+#include "nmea/NmeaDecoder.h"
+#include "nmea/NmeaFeeder.h"
+#include "plugin/EventProcessor.h"
+#include "sdk/CustomLayers.h"
+#include "sensors/OwnShip.h"
+#include "settings/EcsSettings.h"
+#include "settings/Settings.h"
+
+namespace logbook_test {
+namespace {
+
+using korvel::ecs::ScopedSystemPaths;
+using korvel::ecs::SystemPaths;
+using korvel::ecs::gui::EventModel;
+using korvel::ecs::settings::EcsSettings;
+namespace lookup = korvel::ecs::lookup;
+
+enum Page { AlertsPage = 2, EventsPage = 4 };
+
+// The module's event intake as the plug-in object subscribes it, on the main thread.
+class ModuleIntake : public korvel::event_dispatch::IEventHandler
+{
+public:
+    void onEvent(int id, const korvel::event_dispatch::EventIdentity& identity, const std::any& payload) override
+    {
+        m_processor.ProcessEvent(id, identity, payload);
+    }
+    std::shared_ptr<korvel::event_dispatch::ISynchronizationContext> getSynchronizationContext() const override
+    {
+        return {};
+    }
+    bool isEventAcceptable(int id) const override { return m_processor.isEventAcceptable(id); }
+
+private:
+    korvel::ecs::EventProcessorEcdis m_processor;
+};
+
+// The screenshot directory moves under a temporary root before the core makes its models.
+struct ScreenshotRoot
+{
+    ScreenshotRoot() { QDir().mkpath(QFileInfo(SystemPaths::current().screenshotsDir).path()); }
+    QTemporaryDir root;
+    ScopedSystemPaths paths{SystemPaths::under(root.path())};
+};
+
+class MarksWindow : private ScreenshotRoot, public LogbookFixture, protected MainWindowParts
+{
+protected:
+    MarksWindow() : LogbookFixture(true) {}
+
+    void SetUp() override
+    {
+        LogbookFixture::SetUp();
+        takeMainWindow(env);
+        events = hub->logbookEventModel();
+        ASSERT_NE(events, nullptr);
+        events->setScreenshotWait(std::chrono::milliseconds(0));
+        ASSERT_TRUE(QTest::qWaitFor([] { return lookup::sdkScene("main", lookup::quiet) != nullptr; }, 10000));
+        main = lookup::sdkScene("main");
+    }
+
+    static QString shots() { return SystemPaths::current().screenshotsDir; }
+    QGeoCoordinate centre() const
+    {
+        QGeoCoordinate c;
+        main->getCenter(c);
+        return c;
+    }
+    QQuickItem* page() const { return frame() ? frame()->property("page").value<QQuickItem*>() : nullptr; }
+    // The Logbook page of the lower panel on one of its pages, its refresh ended.
+    void openPage(Page index, korvel::ecs::gui::LogbookBaseModel* model)
+    {
+        if (!frame() || !item("basement")->isVisible()) {
+            lookup::guiRoot()->showWidget("Logbook");
+            ASSERT_TRUE(QTest::qWaitFor([&] { return frame() != nullptr; }, 10000));
+            QMetaObject::invokeMethod(item("basement"), "maximize");
+        }
+        QQuickItem* selector = item("pageSelector");
+        selector->setProperty("currentIndex", int(index));
+        QMetaObject::invokeMethod(selector, "activated", Q_ARG(int, int(index)));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return frame()->property("pageIndex").toInt() == index && page(); }, 5000));
+        ASSERT_TRUE(idle(*model));
+    }
+
+    EventModel* events = nullptr;
+    ISDKScene* main = nullptr;
+};
+
+TEST_F(MarksWindow, PressReturnsAtOnceAndTheCaptureGrabsTheScreenCentredOnTheShip)
+{
+    auto* ship = lookup::ownShip();
+    ASSERT_NE(ship, nullptr);
+    // Own ship takes positions once the chart window has started the components.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            ship->SetPosition(54.4895, 2.945, 0, 0, 0, 0);
+            return ship->position().isValid();
+        },
+        10000));
+    main->setCenter(QGeoCoordinate(54.3, 2.7));
+    env.app->GetSettings()->ecsSettings()->setSetting(EcsSettings::EVENT_MARKS_SAVE_SCREENSHOT, true, false);
+    const int64_t pressed = QDateTime(QDate(2026, 12, 9), QTime(15, 30, 5), Qt::UTC).toMSecsSinceEpoch();
+    events->setClock([pressed] { return pressed; });
+
+    auto gate = std::make_shared<sim::Gate>();
+    events->setCaptureHook([gate] { gate->pass(); });
+    QSignalSpy done(events, &EventModel::markCaptured);
+    events->addEventMark();
+    ASSERT_TRUE(gate->waitHeld()) << "the capture waits at its hook while the press has returned";
+    EXPECT_TRUE(storedMarks(*book).empty());
+    EXPECT_EQ(done.count(), 0);
+    gate->open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done.count() == 1; }, 30000));
+
+    EXPECT_NEAR(centre().latitude(), 54.4895, 1e-9);
+    EXPECT_NEAR(centre().longitude(), 2.945, 1e-9);
+    const QString file = shots() + "/09_12_2026_15_30_05.png";
+    ASSERT_TRUE(QFileInfo::exists(file));
+    EXPECT_GT(QFileInfo(file).size(), 0);
+    const QImage grabbed(file);
+    EXPECT_FALSE(grabbed.isNull());
+    const auto marks = storedMarks(*book);
+    ASSERT_EQ(marks.size(), 1u);
+    EXPECT_EQ(marks[0].screenshotPath, file.toStdString());
+}
+
+TEST_F(MarksWindow, DemoVoyageMarksAndAlarmsListedAndDrawn)
+{
+    const QString voyage = testsupport::sourceDir() + "/data/nmea/default.nmea";
+    if (!QFileInfo::exists(voyage))
+        GTEST_SKIP() << "no demo voyage in " << voyage.toStdString();
+
+    // The host logbook records the voyage and the alert manager's alarms, on today's clock.
+    env.alerts->setLogBook(book);
+    auto recorder = std::make_shared<sim::LogbookRecorder>(book, env.sensorManager);
+    int64_t clock = QDateTime(QDate::currentDate(), QTime(1, 0)).toMSecsSinceEpoch();
+    recorder->setClock([&clock] { return clock += 250; });
+    env.sensorManager->setConfigs(sim::nmeaSensorConfigs());
+    // As on the host's bus: what the player posts reaches the recorder and the module at once.
+    env.dispatcher->setDelivery(sim::FakeEventDispatcher::Delivery::Synchronous);
+    env.dispatcher->setLoopBack(true);
+    recorder->subscribe(env.dispatcher);
+    auto intake = std::make_shared<ModuleIntake>();
+    env.dispatcher->subscribe(intake, 1);
+    sim::NmeaFeeder feeder(env.dispatcher);
+    ASSERT_TRUE(feeder.start(voyage, 100.0));
+    // The HDOP caution halfway: raised, then rectified when the fix is good again.
+    const auto hdopRecords = [&] {
+        int n = 0;
+        for (const LogRecordAlarm& a : book->alarms())
+            n += a.alertId == 3056;
+        return n;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hdopRecords() >= 2; }, 60000)) << feeder.played() << " played";
+    feeder.stop();
+    for (const QString& warning : testsupport::takeQtWarnings())
+        EXPECT_TRUE(warning.contains("bad checksum")) << warning.toStdString();
+
+    // Two marks where the ship is now, the second with a screenshot.
+    EcsSettings* ecs = env.app->GetSettings()->ecsSettings();
+    QSignalSpy done(events, &EventModel::markCaptured);
+    ecs->setSetting(EcsSettings::EVENT_MARKS_SAVE_SCREENSHOT, false, false);
+    events->addEventMark();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done.count() == 1; }, 30000));
+    ecs->setSetting(EcsSettings::EVENT_MARKS_SAVE_SCREENSHOT, true, false);
+    events->addEventMark();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done.count() == 2; }, 30000));
+    auto marks = storedMarks(*book);
+    ASSERT_EQ(marks.size(), 2u);
+    EXPECT_FALSE(marks[0].screenshotPath);
+    ASSERT_TRUE(marks[1].screenshotPath);
+    EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(*marks[1].screenshotPath)));
+    ASSERT_TRUE(events->updateMark(1, "Pilot", "Boarded at the fairway buoy"));
+
+    // The Events page: the two marks, drawn on the chart with "Show on ENC".
+    openPage(EventsPage, events);
+    EXPECT_EQ(frame()->property("title").toString(), "Event log");
+    EXPECT_FALSE(item("intervalSelector")->isVisible()) << "marks are not thinned";
+    events->refresh(QString::number(marks[0].time / 1000 - 60), QString::number(marks[1].time / 1000 + 60), 0);
+    ASSERT_TRUE(idle(*events));
+    click("updateButton");
+    ASSERT_TRUE(idle(*events));
+    ASSERT_EQ(events->rowCount(), 2);
+    click("showButton");
+    ASSERT_TRUE(idle(*events));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return item("showButton")->property("text").toString() == "Hide"; }, 5000));
+    QMetaObject::invokeMethod(page(), "select", Q_ARG(QVariant, 1));
+    shoot("logbook-events.png");
+
+    // The Alerts page: the HDOP caution's records, drawn; a row's location button centres the chart.
+    auto* alerts = hub->logbookAlertModel();
+    openPage(AlertsPage, alerts);
+    EXPECT_TRUE(item("intervalSelector")->isVisible());
+    EXPECT_EQ(frame()->property("title").toString(), "Alerts log");
+    click("updateButton");
+    ASSERT_TRUE(idle(*alerts));
+    ASSERT_GE(alerts->rowCount(), 2);
+    click("showButton");
+    ASSERT_TRUE(idle(*alerts));
+    ASSERT_TRUE(alerts->isObjectsVisible());
+    main->setCenter(QGeoCoordinate(54.3, 2.7));
+    int row = -1;
+    for (int r = 0; r < alerts->rowCount() && row < 0; ++r)
+        if (alerts->data(alerts->index(r, 0), korvel::ecs::gui::LogBookAlertModel::LatRole).toString() != "N/D")
+            row = r;
+    ASSERT_GE(row, 0) << "alarms carry where the ship was";
+    QQuickItem* location = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return (location = item((QByteArray("alarmLocation_") + QByteArray::number(row)).constData())) != nullptr;
+        },
+        5000));
+    EXPECT_TRUE(location->isEnabled());
+    QMetaObject::invokeMethod(location, "clicked");
+    EXPECT_GT(centre().latitude(), 54.4) << "centred on the alarm";
+    shoot("logbook-alerts.png");
+
+    // The chart with the drawn marks and alarms, centred on the first mark.
+    QMetaObject::invokeMethod(item("basement"), "minimize");
+    main->setCenter(QGeoCoordinate(marks[0].lat, marks[0].lon));
+    {
+        auto* eventLayer = dynamic_cast<sim::FakeEventMarksLayer*>(main->getLayer(CLT_EventMarks));
+        ASSERT_NE(eventLayer, nullptr);
+        std::lock_guard<std::mutex> lock(eventLayer->mutex);
+        EXPECT_EQ(eventLayer->marks.size(), 2u);
+    }
+    shoot("logbook-marks-chart.png");
+}
+
+}  // namespace
+}  // namespace logbook_test
