@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QQmlApplicationEngine>
+#include <QQuickWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -19,6 +20,30 @@ constexpr int64_t kHour = 3600;
 constexpr int64_t kDay = 24 * kHour;
 // The level range without marks.
 constexpr double kEmptyRange = 10.0;
+
+// The diagram item among the root's descendants: its QObject children, and the visual tree, where
+// the items a Repeater or Loader made may have no QObject parent.
+ChartDrawer* findWaterpostChart(QObject* root)
+{
+    const QString name = QStringLiteral("waterpostChart");
+    const auto children = root->findChildren<ChartDrawer*>(name);
+    if (!children.isEmpty())
+        return children.first();
+    auto* window = qobject_cast<QQuickWindow*>(root);
+    std::vector<QQuickItem*> pending{window ? window->contentItem() : qobject_cast<QQuickItem*>(root)};
+    while (!pending.empty()) {
+        QQuickItem* item = pending.back();
+        pending.pop_back();
+        if (!item)
+            continue;
+        auto* drawer = qobject_cast<ChartDrawer*>(item);
+        if (drawer && drawer->objectName() == name)
+            return drawer;
+        const auto childItems = item->childItems();
+        pending.insert(pending.end(), childItems.begin(), childItems.end());
+    }
+    return nullptr;
+}
 
 QString oneDecimal(double value)
 {
@@ -40,9 +65,7 @@ ChartDrawer* WaterpostController::getView()
     QQmlApplicationEngine* engine = lookup::engine(lookup::quiet);
     if (!engine || engine->rootObjects().isEmpty())
         return nullptr;
-    const auto found = engine->rootObjects().first()->findChildren<ChartDrawer*>(QStringLiteral("waterpostChart"));
-    if (!found.isEmpty())
-        m_view = found.first();
+    m_view = findWaterpostChart(engine->rootObjects().first());
     return m_view;
 }
 

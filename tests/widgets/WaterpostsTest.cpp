@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QQmlApplicationEngine>
+#include <QQuickWindow>
 #include <QSignalSpy>
 
 #include <cmath>
@@ -494,6 +495,31 @@ TEST_F(DiagramTest, TheRulerTakesTheNearerMark)
     drawer->setWidth(0);
     EXPECT_EQ(controller->rulerMoved(100), "N/D") << "before layout";
     EXPECT_TRUE(std::isnan(heights()[2])) << "a gap";
+}
+
+// A page's items made by a Loader or Repeater may sit in the visual tree only.
+TEST(WaterpostControllerLookup, FindsTheItemInTheVisualTree)
+{
+    testsupport::ScopedZone zone{"UTC0"};
+    HostEnv env;
+    env.initializeCore();
+    auto* gui = qobject_cast<Gui*>(env.app->GetGui());
+    ASSERT_NE(gui, nullptr);
+    auto* controller = gui->viewModel<WaterpostController>("WaterpostsController");
+    ASSERT_NE(controller, nullptr);
+    const auto roots = env.app->getEngine()->rootObjects();
+    ASSERT_FALSE(roots.isEmpty());
+    auto* window = qobject_cast<QQuickWindow*>(roots.first());
+    QQuickItem* top = window ? window->contentItem() : qobject_cast<QQuickItem*>(roots.first());
+    ASSERT_NE(top, nullptr);
+    auto holder = std::make_unique<QQuickItem>();
+    holder->setParentItem(top);
+    auto drawer = std::make_unique<ProbeDrawer>();
+    drawer->setObjectName("waterpostChart");
+    drawer->setParentItem(holder.get());
+    EXPECT_EQ(controller->getView(), drawer.get());
+    drawer.reset();
+    EXPECT_EQ(controller->getView(), nullptr) << "a page that went is looked up again";
 }
 
 TEST(WaterpostControllerAlone, WithoutTheItemOnlyTheMarksAreCopied)

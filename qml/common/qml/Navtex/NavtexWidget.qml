@@ -59,7 +59,7 @@ PageFrame {
             ButtonZintra {
                 objectName: "deleteAllButton"
                 text: qsTr("Delete all")
-                enabled: page.navtex !== null && page.navtex.rowCount() > 0
+                enabled: page.navtex !== null
                 onClicked: confirmDelete.open()
             }
             ButtonZintra {
