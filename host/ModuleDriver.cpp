@@ -6,6 +6,8 @@
 
 #include <QAbstractItemModel>
 #include <QMetaEnum>
+#include <QPointer>
+#include <QTimer>
 #include <QQmlContext>
 #include <QQmlExpression>
 #include <QQmlEngine>
@@ -96,6 +98,10 @@ void ModuleDriver::openPendingPage()
         panel->setProperty("storedHeight", m_window->height() / 3);
     if (path.size() > 1 && path.first() == QLatin1String("Settings"))
         openSettingsPage(panel, path.mid(1));
+    if (path.size() > 1 && path.first() == QLatin1String("navtexWidget") && path.at(1) == QLatin1String("read"))
+        readNavtexMessage();
+    if (path.first() == QLatin1String("waterpostsWidget"))
+        showWaterLevels();
     if (path.size() > 1 && path.first() == QLatin1String("Routes") && !(new RouteDemo(*this, this))->start(path[1]))
         std::fprintf(stderr, "ecs-host: no route demonstration %s\n", qPrintable(path[1]));
     // The page loads its tree when it comes up.
@@ -137,6 +143,58 @@ void ModuleDriver::editSensor(const QString& id)
         }
     }
     std::fprintf(stderr, "ecs-host: no sensor %s to edit\n", qPrintable(id));
+}
+
+void ModuleDriver::readNavtexMessage()
+{
+    QObject* editor = contextObject(QStringLiteral("ManualUpdatesObjectEditorModel"));
+    QObject* navtex = contextObject(QStringLiteral("NavtexModel"));
+    QObject* view = nullptr;
+    if (navtex)
+        QMetaObject::invokeMethod(navtex, "getSortFilterProxyModel", Q_RETURN_ARG(QObject*, view));
+    auto* rows = qobject_cast<QAbstractItemModel*>(view);
+    if (!editor || !rows) {
+        std::fprintf(stderr, "ecs-host: no NAVTEX model or object editor\n");
+        return;
+    }
+    QMetaObject::invokeMethod(editor, "loadObjectTemplate", Q_ARG(QString, QStringLiteral("Mariners Objects")),
+                              Q_ARG(QString, QStringLiteral("Mariner line")));
+    bool done = false;
+    QMetaObject::invokeMethod(navtex, "refreshHeaders", Q_RETURN_ARG(bool, done));
+    // The survey area's message, whose corners become the line's points.
+    const int numberRole = rows->roleNames().key("NumberRole", -1);
+    for (int row = 0; row < rows->rowCount(); ++row) {
+        if (rows->index(row, 0).data(numberRole).toString() != QLatin1String("05"))
+            continue;
+        QMetaObject::invokeMethod(navtex, "loadMessage", Q_RETURN_ARG(bool, done), Q_ARG(int, row));
+        QMetaObject::invokeMethod(navtex, "parseCoordsToUO", Q_RETURN_ARG(bool, done));
+        return;
+    }
+    std::fprintf(stderr, "ecs-host: no NAVTEX message 05 to read\n");
+}
+
+void ModuleDriver::showWaterLevels()
+{
+    QPointer<QObject> posts = contextObject(QStringLiteral("WaterpostsModel"));
+    if (!posts) {
+        std::fprintf(stderr, "ecs-host: no water gauge posts model\n");
+        return;
+    }
+    // The source gives its credentials in answer to the module's start; connect once they are in.
+    QTimer::singleShot(1500, this, [posts] {
+        if (!posts)
+            return;
+        QMetaObject::invokeMethod(posts, "connectDataSource");
+    });
+    QTimer::singleShot(4000, this, [posts] {
+        if (!posts || posts->property("postsList").toStringList().size() < 2) {
+            std::fprintf(stderr, "ecs-host: no water gauge posts arrived\n");
+            return;
+        }
+        QMetaObject::invokeMethod(posts, "postActivated", Q_ARG(int, 1));
+        QMetaObject::invokeMethod(posts, "postSelected", Q_ARG(int, 1));
+        QMetaObject::invokeMethod(posts, "centerOnPost", Q_ARG(int, 1));
+    });
 }
 
 void ModuleDriver::expandChartCollection()

@@ -41,6 +41,11 @@ private slots:
 private:
     void openSettingsPage(QObject* panel, const QStringList& path);
     void editSensor(const QString& id);
+    // The NAVTEX page's demonstration: a message with positions read and its positions handed to
+    // a new user-chart line.
+    void readNavtexMessage();
+    // The water-level page's demonstration: connected, a post selected and activated.
+    void showWaterLevels();
 
     QQuickWindow* m_window;
     std::function<void()> m_installed;

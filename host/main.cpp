@@ -51,6 +51,9 @@
 #include "logbook/LogbookRecorder.h"
 #include "nmea/NmeaDecoder.h"
 #include "nmea/NmeaFeeder.h"
+#include "NavtexDemo.h"
+#include "WaterLevelSource.h"
+#include "navtex/NavtexStandIn.h"
 
 namespace {
 
@@ -202,6 +205,7 @@ struct HostOptions
     QString openPage;
     unsigned long rendezvous = 0;  // MMSI; 0: no rendezvous published
     bool peer = true;  // the simulated peer station on the station bus
+    QString navtex;  // empty: no NAVTEX messages
 };
 
 void describeOptions(QCommandLineParser& parser)
@@ -265,6 +269,11 @@ void describeOptions(QCommandLineParser& parser)
          "Routes/Print prints the route list onto DEMO_USB, Routes/Charts lists the first route's chart "
          "cells, frames them and exports them onto DEMO_USB).",
          "NAME"},
+        {"navtex",
+         "NAVTEX broadcast text (ZCZC ... NNNN) for the receiver's store: all but the last message at "
+         "start, the last one 10 s later as a new reception.",
+         "FILE", QStringLiteral(ECS_DEMO_CHARTS "/../navtex/sample.txt")},
+        {"no-navtex", "Receive no NAVTEX messages."},
         {"rendezvous",
          "Every 10 s publish the rendezvous with the AIS target of that MMSI (event 39), as the host "
          "works it out: own ship's position at the closest approach, its time, TCPA and CPA.",
@@ -384,6 +393,8 @@ bool readOptions(const QCoreApplication& app, HostOptions& options)
     if (options.installCharts.isEmpty() != options.dataset.isEmpty())
         return fail("--install-charts and --dataset go together");
     options.openPage = parser.value("open-page");
+    if (!parser.isSet("no-navtex"))
+        options.navtex = parser.value("navtex");
     if (parser.isSet("rendezvous")) {
         options.rendezvous = parser.value("rendezvous").toULong(&ok);
         if (!ok || options.rendezvous == 0 || options.rendezvous > 999999999)
@@ -866,9 +877,16 @@ int run(QGuiApplication& app, const HostOptions& options)
     // Route exchange with the other stations of the bridge.
     auto stations = std::make_unique<host::StationLink>(
         *platform->service<sim::FakeSensorManager>(korvel::ids::kSensorManager), systemRoot, options.peer);
+    // The water-level data source answers the module's requests from the start.
+    auto waterLevels = std::make_shared<sim::WaterLevelSource>(platform->dispatcher());
+    waterLevels->start();
+    if (!options.navtex.isEmpty())
+        host::playNavtex(options.navtex, platform->navtex()->navtex(), platform->dispatcher(), &app);
     sim::RunReport report;
     describeRun(report, *platform, feeder, *outputs, bridge, radar);
     report.add("stationBus", [&stations] { return stations->section(); });
+    report.add("navtex", [&platform] { return sim::navtexSection(platform->navtex()->navtex().get()); });
+    report.add("waterposts", [&waterLevels] { return sim::waterpostsSection(waterLevels.get()); });
 
     host::ModuleLoader module(options.module);
     int status = runModule(app, options, systemRoot, module, *platform, logger, feeder);
@@ -878,6 +896,7 @@ int run(QGuiApplication& app, const HostOptions& options)
     bridge.reset();
     stations.reset();
     radar.reset();
+    waterLevels.reset();
     // The services go before the library: the dispatcher's handler reference was made by the
     // module's code.
     platform.reset();

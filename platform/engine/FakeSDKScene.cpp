@@ -963,6 +963,7 @@ SceneSnapshot FakeSDKScene::snapshot() const
     snapshotObservations(*this, s);
     snapshotDscLayer(*this, s);
     snapshotRendezvousLayer(*this, s);
+    snapshotWaterpostsLayer(*this, s);
     s.ownShipPosition = s.ownShip.position.isValid() ? s.ownShip.position : positionParameter;
     return s;
 }

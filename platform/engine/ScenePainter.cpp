@@ -236,6 +236,7 @@ public:
         paintUpdateHighlight();
         paintTargets();
         paintDscTargets(p, s, m_projection);
+        paintWaterposts(p, s, m_projection);
         paintRendezvous(p, s, m_projection);
         if (s.ownShipShown)
             paintOwnShip();

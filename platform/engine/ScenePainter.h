@@ -80,6 +80,13 @@ struct DscPicture
     bool selected = false;
 };
 
+// One water gauge post of layer 8.
+struct WaterpostPicture
+{
+    QGeoCoordinate position;
+    QString name;
+};
+
 // The rendezvous point of layer 15 with its label.
 struct RendezvousPicture
 {
@@ -185,6 +192,7 @@ struct SceneSnapshot
     double dscVectorSeconds = 0.0;
     bool blinkOn = true;
     std::optional<RendezvousPicture> rendezvous;  // layer 15, while a point was found
+    std::vector<WaterpostPicture> waterposts;  // layer 8
 };
 
 class FakeSDKScene;
@@ -221,5 +229,8 @@ bool hasDistress(const SceneSnapshot& scene);
 // The rendezvous point of layer 15 (RendezvousPainter.cpp).
 void paintRendezvous(QPainter& painter, const SceneSnapshot& scene, const ViewProjection& projection);
 void snapshotRendezvousLayer(const FakeSDKScene& scene, SceneSnapshot& snapshot);
+// The water gauge posts of layer 8 as small labelled marks (WaterpostsPainter.cpp).
+void paintWaterposts(QPainter& painter, const SceneSnapshot& scene, const ViewProjection& projection);
+void snapshotWaterpostsLayer(const FakeSDKScene& scene, SceneSnapshot& snapshot);
 
 }  // namespace sim

@@ -1,4 +1,5 @@
 #include "FakeServices.h"
+#include "navtex/NavtexDecoder.h"
 
 #include <algorithm>
 
@@ -133,15 +134,87 @@ bool FakeNavtex::getFilter(int frequency, korvel::NavtexFilter& filter)
     return true;
 }
 
-bool FakeNavtex::parseCoordinates(const std::string&, std::vector<QGeoCoordinate>&)
+bool FakeNavtex::parseCoordinates(const std::string& textUtf8, std::vector<QGeoCoordinate>& coordinates)
 {
-    return false;
+    std::shared_ptr<Gate> latch;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_parsedTexts.push_back(textUtf8);
+        latch = m_latch;
+    }
+    if (latch)
+        latch->pass();
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_parseFailing)
+            return false;
+    }
+    const auto found = navtex::findPositions(textUtf8);
+    coordinates.insert(coordinates.end(), found.begin(), found.end());
+    return true;
 }
 
 void FakeNavtex::addMessage(const korvel::NavtexMessage& message)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_messages.push_back(message);
+}
+
+void FakeNavtex::addReceived(std::vector<korvel::NavtexMessage> messages)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    int number = 0;
+    for (const auto& stored : m_messages)
+        number = std::max(number, stored.header.number);
+    for (auto& message : messages) {
+        message.header.number = ++number;
+        m_messages.push_back(std::move(message));
+    }
+}
+
+std::vector<korvel::NavtexMessage> FakeNavtex::messages() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_messages;
+}
+
+void FakeNavtex::holdParsing()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_latch = std::make_shared<Gate>();
+}
+
+bool FakeNavtex::waitParsingHeld(std::chrono::milliseconds timeout)
+{
+    std::shared_ptr<Gate> latch;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        latch = m_latch;
+    }
+    return latch && latch->waitHeld(timeout);
+}
+
+void FakeNavtex::releaseParsing()
+{
+    std::shared_ptr<Gate> latch;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        latch = std::move(m_latch);
+    }
+    if (latch)
+        latch->open();
+}
+
+void FakeNavtex::setParseFailing(bool failing)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_parseFailing = failing;
+}
+
+std::vector<std::string> FakeNavtex::parsedTexts() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_parsedTexts;
 }
 
 InterfaceInfo FakeNavtexPlugin::interfaceInfo() const

@@ -1,6 +1,7 @@
 #pragma once
 // Stand-ins of the smaller host services: markers, routes (the database and its files in
 // routes/), NAVTEX, synchronisation, bridge.
+#include <chrono>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "Droppable.h"
+#include "../engine/Gate.h"
 #include "korvel/bridge/IBridgeModule.h"
 #include "korvel/markers/IMarkers.h"
 #include "korvel/navtex/INavtexPlugin.h"
@@ -63,8 +65,8 @@ private:
     Droppable<FakeRoutesDatabaseManager> m_manager;
 };
 
-// Messages in memory; positions are not parsed (parseCoordinates answers false).
-// LATER(NAVTEX messages): the positions of a message.
+// Messages in memory, per-frequency filters, and the position parser of navtex/NavtexDecoder.h.
+// Any thread may call it; a test can hold the parser running or make it fail.
 class FakeNavtex : public korvel::INavtex
 {
 public:
@@ -76,12 +78,27 @@ public:
     bool getFilter(int frequency, korvel::NavtexFilter& filter) override;
     bool parseCoordinates(const std::string& textUtf8, std::vector<QGeoCoordinate>& coordinates) override;
 
+    // Kept with the number it carries.
     void addMessage(const korvel::NavtexMessage& message);
+    // Numbered in arrival order after the highest stored number.
+    void addReceived(std::vector<korvel::NavtexMessage> messages);
+    std::vector<korvel::NavtexMessage> messages() const;
+
+    // Parsing waits at the latch until it is released; waitParsingHeld tells when a caller waits.
+    void holdParsing();
+    bool waitParsingHeld(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    void releaseParsing();
+    void setParseFailing(bool failing);
+    // The texts given to parseCoordinates, in order.
+    std::vector<std::string> parsedTexts() const;
 
 private:
     mutable std::mutex m_mutex;
     std::vector<korvel::NavtexMessage> m_messages;
     std::map<int, korvel::NavtexFilter> m_filters;
+    std::shared_ptr<Gate> m_latch;
+    bool m_parseFailing = false;
+    std::vector<std::string> m_parsedTexts;
 };
 
 class FakeNavtexPlugin : public INavtexPlugin

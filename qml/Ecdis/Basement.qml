@@ -17,7 +17,7 @@ Rectangle {
 
     readonly property var pageNames: ["navtexWidget", "alertsWidget", "SencWidget", "ObservationWidget",
         "Settings", "Routes", "Logbook", "ObjectInfo", "Markers", "Help", "ManualUpdateRoot", "Radar",
-        "OperationalSettings", "SAR", "TargetsTableWidget"]
+        "OperationalSettings", "SAR", "TargetsTableWidget", "waterpostsWidget"]
     readonly property var titles: ({
         "navtexWidget": qsTranslate("korvel::ecs::gui::Gui", "NAVTEX"),
         "alertsWidget": qsTranslate("korvel::ecs::gui::Gui", "Alerts"),
@@ -33,7 +33,8 @@ Rectangle {
         "Radar": qsTranslate("korvel::ecs::gui::Gui", "Radar"),
         "OperationalSettings": qsTranslate("korvel::ecs::gui::Gui", "Operational settings"),
         "SAR": qsTranslate("korvel::ecs::gui::Gui", "Search and rescue"),
-        "TargetsTableWidget": qsTranslate("korvel::ecs::gui::Gui", "Targets")
+        "TargetsTableWidget": qsTranslate("korvel::ecs::gui::Gui", "Targets"),
+        "waterpostsWidget": qsTranslate("korvel::ecs::gui::Gui", "Water gauge posts")
     })
 
     // The documents of the pages that are built, by page name; the others show a placeholder.
@@ -49,7 +50,9 @@ Rectangle {
         "Routes": "qrc:/common/qml/Routes/RoutesWidget.qml",
         "ObjectInfo": "qrc:/common/qml/ObjectInfo/ObjectInfoWidget.qml",
         "TargetsTableWidget": "qrc:/common/qml/TargetsTable/TargetsTableWidget.qml",
-        "Radar": "qrc:/common/qml/Radar/Radar.qml"
+        "Radar": "qrc:/common/qml/Radar/Radar.qml",
+        "navtexWidget": "qrc:/common/qml/Navtex/NavtexWidget.qml",
+        "waterpostsWidget": "qrc:/common/qml/Waterposts/WaterpostWidget.qml"
     })
     // Pages that carry the window buttons in their own top bar.
     readonly property var pagesWithButtons: ["Logbook"]
@@ -154,7 +157,6 @@ Rectangle {
 
         // A page is loaded when it is first shown; those not built yet are placeholders (the
         // settings page is an interim list), and their own pages take their places by object name:
-        // LATER(NAVTEX messages): navtexWidget
         // LATER(settings menu): Settings (the interim list of settings pages until then)
         // LATER(manuals list): Help
         // LATER(operational settings): OperationalSettings

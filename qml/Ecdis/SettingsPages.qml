@@ -54,7 +54,12 @@ PageFrame {
         { name: "Information", text: qsTranslate("korvel::ecs::gui::Gui", "System information"),
           file: "Information.qml" },
         { name: "Logger", text: qsTranslate("korvel::ecs::gui::Gui", "System log"), file: "Logger.qml" },
-        { name: "Licenses", text: qsTranslate("korvel::ecs::gui::Gui", "Software licenses"), file: "Licenses.qml" }
+        { name: "Licenses", text: qsTranslate("korvel::ecs::gui::Gui", "Software licenses"), file: "Licenses.qml" },
+        { name: "NavtexFilter", text: qsTranslate("korvel::ecs::gui::Gui", "NAVTEX filter"),
+          file: "Navtex/NavtexFilterPage.qml" },
+        { name: "GeoCalc", text: qsTranslate("korvel::ecs::gui::Gui", "Geodetic calculators"),
+          file: "GeoCalcWidget.qml" },
+        { name: "Waterposts", text: qsTranslate("korvel::ecs::gui::Gui", "Water levels"), file: "Waterposts.qml" }
     ]
     property string current: ""
     readonly property alias currentPage: pageLoader.item

@@ -38,6 +38,7 @@
 #include "targets/RadarSensorSettingsModel.h"
 #include "widgets/NavigationWidgetModel.h"
 #include "widgets/NavtexModel.h"
+#include "widgets/WaterpostsModel.h"
 #include "routes/Routes.h"
 #include "routes/VoyageProcessor.h"
 #include "sensors/DataServer.h"
@@ -141,11 +142,25 @@ bool EventProcessorBase::ProcessEvent(int id, const EventIdentity& identity, con
 
     switch (static_cast<Events>(id)) {
     case Events::WaterpostsCredentials:
+        if (auto* posts = gui ? gui->waterpostsModel() : nullptr; posts && std::any_cast<Credentials>(&payload))
+            posts->setCredentials(*std::any_cast<Credentials>(&payload));
+        break;
     case Events::WaterpostsList:
+        if (auto* posts = gui ? gui->waterpostsModel() : nullptr;
+            posts && std::any_cast<std::vector<WaterPost>>(&payload))
+            posts->setPosts(*std::any_cast<std::vector<WaterPost>>(&payload));
+        break;
     case Events::WaterpostsWaterMarks:
+        if (auto* posts = gui ? gui->waterpostsModel() : nullptr; posts && std::any_cast<WaterMarkInfo>(&payload))
+            posts->setWaterMarks(*std::any_cast<WaterMarkInfo>(&payload));
+        break;
     case Events::WaterpostsConnectionStatus:
+        if (auto* posts = gui ? gui->waterpostsModel() : nullptr; posts && std::any_cast<Status>(&payload))
+            posts->connectionStatusChanged(*std::any_cast<Status>(&payload));
+        break;
     case Events::WaterpostsNetworkingStatus:
-        // LATER(water gauge posts): taken from the bus; nothing here receives them.
+        if (auto* posts = gui ? gui->waterpostsModel() : nullptr; posts && std::any_cast<bool>(&payload))
+            posts->networkingStatusChanged(*std::any_cast<bool>(&payload));
         break;
     case Events::AlertsChanged: {
         const auto* info = std::any_cast<korvel::bam::AlertEventInfo>(&payload);

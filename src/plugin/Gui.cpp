@@ -40,6 +40,7 @@
 #include "targets/TargetsTableModel.h"
 #include "widgets/NavigationWidgetModel.h"
 #include "widgets/NavtexModel.h"
+#include "widgets/WaterpostsModel.h"
 
 namespace korvel::ecs::gui {
 
@@ -273,6 +274,11 @@ void Gui::onServicePrivilegesTick()
     }
     addPermanentMessage(kServicePrivilegesKey,
                         tr("Service privileges are granted for %1 minutes").arg(m_servicePrivilegesMinutesLeft));
+}
+
+WaterpostsModel* Gui::waterpostsModel() const
+{
+    return viewModel<WaterpostsModel>("WaterpostsModel");
 }
 
 }  // namespace korvel::ecs::gui

@@ -19,6 +19,7 @@ class RadarRecordModel;
 class SARModel;
 class RouteTransferModel;
 class NavtexModel;
+class WaterpostsModel;
 class AisMessagesModel;
 class SyncModel;
 class DeviceNodesSettings;
@@ -79,6 +80,7 @@ public:
     SyncModel* syncModel() const;
     SystemInfoModel* systemInfoModel() const;
     TimeSettingModel* timeSettingModel() const;
+    WaterpostsModel* waterpostsModel() const;
 
 protected:
     void onServicePrivilegesTick();

@@ -67,6 +67,8 @@
 #include "widgets/NavigationWidgetModel.h"
 #include "widgets/NavtexModel.h"
 #include "widgets/ToolsModel.h"
+#include "widgets/WaterpostController.h"
+#include "widgets/WaterpostsModel.h"
 #include "widgets/WindModelController.h"
 #include "widgets/WindPaintedItem.h"
 #include "widgets/WindQmlModel.h"
@@ -282,6 +284,10 @@ ViewModelTable applicationViewModels()
                                                               "Failed create CommunicationModel",    9, 8, nullptr,
          &started<CommunicationModel>},
         row<MediaDevicesModel>(    "MediaDevicesModel",       "Failed create Media Devices Model",  10),
+        row<WaterpostsModel>(      "WaterpostsModel",         "Failed create WaterpostsModel",      11, 9),
+        {"WaterpostsController", [](GuiBase& root) -> QObject* {
+             return new (std::nothrow) WaterpostController(root.viewModel<WaterpostsModel>("WaterpostsModel"), &root);
+         }, "Failed create WaterpostsController", 12},
     };
     // clang-format on
 }

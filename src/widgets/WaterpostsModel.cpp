@@ -1,50 +1,385 @@
 #include "widgets/WaterpostsModel.h"
 
+#include <QGeoCoordinate>
+
+#include <cmath>
+
+#include "core/Log.h"
+#include "core/Lookup.h"
+#include "korvel/event_dispatch/Events.h"
+#include "korvel/event_dispatch/IEventDispatcher.h"
+#include "sdk/CustomLayers.h"
+#include "sdk/ISDKScene.h"
+#include "system/ExternalDevices.h"
+#include "userobjects/GuiLinks.h"
+
 namespace korvel::ecs::gui {
 
-WaterpostsModel::WaterpostsModel(QObject* parent)
-    : RowListModel({"postId", "name", "latitude", "longitude", "altitude"}, parent)
+namespace {
+
+const QString kWaterpostsDevice = QStringLiteral("WaterpostsDevice");
+const SceneLinkTexts kWaterpostsScene{"gui is nullptr", "main scene is nullptr", "sdk scene is nullptr"};
+
+// Equal when they differ by no more than a 10^-12 part of the smaller; NaN is never equal.
+bool sameDouble(double a, double b)
 {
+    return std::abs(a - b) * 1e12 <= std::min(std::abs(a), std::abs(b));
 }
 
-void WaterpostsModel::setCredentials(const Credentials& credentials)
+template<class T> bool assign(T& field, const T& value)
 {
-    m_credentials = credentials;
-    emit credentialsUpdated();
+    if (field == value)
+        return false;
+    field = value;
+    return true;
 }
 
-void WaterpostsModel::setPosts(const std::vector<WaterPost>& posts)
+bool assign(double& field, double value)
 {
-    QVector<QVariantMap> list;
-    for (const auto& p : posts)
-        list.append({{"postId", QString::fromStdWString(p.id)},
-                     {"name", QString::fromStdWString(p.name)},
-                     {"latitude", p.latitude},
-                     {"longitude", p.longitude},
-                     {"altitude", p.altitude}});
-    setRows(list);
+    if (sameDouble(field, value))
+        return false;
+    field = value;
+    return true;
 }
 
-void WaterpostsModel::setWaterMarks(const WaterMarkInfo& info)
+bool samePostId(const std::wstring& a, const std::wstring& b)
 {
-    m_marks[info.postId] = info;
-    emit waterMarksUpdated(QString::fromStdWString(info.postId));
+    return a == b;
 }
+
+}  // namespace
+
+WaterpostsModel::WaterpostsModel(QObject* parent) : QObject(parent)
+{
+    m_refreshTimer.setInterval(kRefreshIntervalMs);
+    connect(&m_refreshTimer, &QTimer::timeout, this, &WaterpostsModel::sendRefreshPostData);
+}
+
+WaterpostsModel::~WaterpostsModel()
+{
+    m_refreshTimer.stop();
+}
+
+// ---- properties ----
+
+void WaterpostsModel::setCurrentDateTime(const QDateTime& value)
+{
+    // Two invalid date-times are the same; QDateTime's == says so too.
+    if (assign(m_currentDateTime, value))
+        emit currentDateTimeChanged(m_currentDateTime);
+}
+
+void WaterpostsModel::setPostsList(const QStringList& value)
+{
+    if (assign(m_postsList, value))
+        emit postsListChanged(m_postsList);
+}
+
+void WaterpostsModel::setSelectedPostLatitude(double value)
+{
+    if (assign(m_selectedPostLatitude, value))
+        emit selectedPostLatitudeChanged(m_selectedPostLatitude);
+}
+
+void WaterpostsModel::setSelectedPostLongitude(double value)
+{
+    if (assign(m_selectedPostLongitude, value))
+        emit selectedPostLongitudeChanged(m_selectedPostLongitude);
+}
+
+void WaterpostsModel::setSelectedPostAltitude(double value)
+{
+    if (assign(m_selectedPostAltitude, value))
+        emit selectedPostAltitudeChanged(m_selectedPostAltitude);
+}
+
+void WaterpostsModel::setSelectedPostName(const QString& value)
+{
+    if (assign(m_selectedPostName, value))
+        emit selectedPostNameChanged(m_selectedPostName);
+}
+
+void WaterpostsModel::setActivatedIndex(int value)
+{
+    if (assign(m_activatedIndex, value))
+        emit activatedIndexChanged(m_activatedIndex);
+}
+
+void WaterpostsModel::setActivatedPostName(const QString& value)
+{
+    if (assign(m_activatedPostName, value))
+        emit activatedPostNameChanged();
+}
+
+void WaterpostsModel::setActivatedPostAlt(double value)
+{
+    if (assign(m_activatedPostAlt, value))
+        emit activatedPostAltChanged();
+}
+
+void WaterpostsModel::setActivatedPostMarkLevel(double value)
+{
+    if (assign(m_activatedPostMarkLevel, value))
+        emit activatedPostMarkLevelChanged();
+}
+
+void WaterpostsModel::setIsWaterPostConnectionRunning(bool value)
+{
+    if (assign(m_isWaterPostConnectionRunning, value))
+        emit isWaterPostConnectionRunningChanged(m_isWaterPostConnectionRunning);
+}
+
+void WaterpostsModel::setWaterpostsConnect(bool value)
+{
+    if (assign(m_waterpostsConnect, value))
+        emit waterpostsConnectChanged(m_waterpostsConnect);
+}
+
+void WaterpostsModel::setAddress(const QString& value)
+{
+    if (assign(m_address, value))
+        emit addressChanged(m_address);
+}
+
+void WaterpostsModel::setLogin(const QString& value)
+{
+    if (assign(m_login, value))
+        emit loginChanged(m_login);
+}
+
+void WaterpostsModel::setPassword(const QString& value)
+{
+    if (assign(m_password, value))
+        emit passwordChanged(m_password);
+}
+
+void WaterpostsModel::setIsNetworkAvailable(bool value)
+{
+    if (assign(m_isNetworkAvailable, value))
+        emit isNetworkAvailableChanged();
+}
+
+// ---- requests ----
+
+bool WaterpostsModel::send(int id, const std::any& payload)
+{
+    // The dispatcher is the only road to the data source.
+    auto dispatcher = lookup::eventDispatcher(lookup::quiet);
+    setIsNetworkAvailable(bool(dispatcher));
+    if (!dispatcher)
+        return false;
+    dispatcher->postEvent(id, payload, korvel::event_dispatch::EventIdentity::empty());
+    return true;
+}
+
+void WaterpostsModel::initialize()
+{
+    if (send(int(Events::WaterpostsInit), nullptr))
+        setIsWaterPostConnectionRunning(true);
+}
+
+void WaterpostsModel::connectDataSource()
+{
+    if (send(int(Events::WaterpostsConnect), Credentials{m_address, m_login, m_password}))
+        setIsWaterPostConnectionRunning(true);
+}
+
+void WaterpostsModel::disconnectDataSource()
+{
+    if (send(int(Events::WaterpostsConnect), nullptr))
+        setIsWaterPostConnectionRunning(true);
+}
+
+void WaterpostsModel::sendRefreshPosts()
+{
+    send(int(Events::WaterpostsRequestList), nullptr);
+}
+
+void WaterpostsModel::sendRefreshPost(const std::wstring& id)
+{
+    if (!id.empty())
+        send(int(Events::WaterpostsRequestMarks), id);
+}
+
+void WaterpostsModel::sendRefreshPostData()
+{
+    if (!m_waterpostsConnect) {
+        m_refreshTimer.stop();
+        return;
+    }
+    if (m_waterpostsShown)
+        sendRefreshPost(m_selectedPostId);
+    sendRefreshPost(m_activatedPostId);
+}
+
+// ---- what the data source reports ----
 
 void WaterpostsModel::connectionStatusChanged(Status status)
 {
-    if (status == m_status)
-        return;
-    m_status = status;
-    emit connectionStatusUpdated();
+    const bool wasConnected = m_waterpostsConnect;
+    setWaterpostsConnect(status == Status::Connected);
+    const QString prefix = tr("Waterposts:");
+    if (status == Status::Connected) {
+        m_refreshTimer.start();
+        if (m_posts.empty())
+            sendRefreshPosts();
+        else
+            sendRefreshPostData();
+        emit showInfo(prefix + tr("connection established"));
+    } else {
+        m_refreshTimer.stop();
+        QString text;
+        switch (status) {
+        case Status::ConnectionBroken: text = tr("connection is broken"); break;
+        case Status::WrongParameters: text = tr("wrong connection parameters"); break;
+        case Status::WrongAddress: text = tr("wrong connection address"); break;
+        case Status::Timeout: text = tr("connection timeout"); break;
+        case Status::ConnectionError: text = tr("An error occurred while connection"); break;
+        default: text = tr("Unknown error."); break;
+        }
+        if (status == Status::WrongParameters || status == Status::WrongAddress || wasConnected)
+            emit showInfo(prefix + text);
+    }
+    setIsWaterPostConnectionRunning(false);
 }
 
 void WaterpostsModel::networkingStatusChanged(bool networking)
 {
-    if (networking == m_networking)
+    auto* devices = lookup::externalDevices(lookup::quiet);
+    if (!devices)
         return;
-    m_networking = networking;
-    emit networkingStatusUpdated();
+    if (networking)
+        devices->externalConnectionOpened(kWaterpostsDevice);
+    else
+        devices->externalConnectionClosed(kWaterpostsDevice);
+}
+
+void WaterpostsModel::setCredentials(const Credentials& credentials)
+{
+    setLogin(credentials.login);
+    setPassword(credentials.password);
+    setAddress(credentials.address);
+}
+
+void WaterpostsModel::setPosts(const std::vector<WaterPost>& posts)
+{
+    m_posts = posts;
+    QStringList names;
+    for (const auto& post : m_posts)
+        names << QString::fromStdWString(post.name);
+    setPostsList(names);
+    if (m_posts.empty())
+        clearDataAndGraphic();
+
+    ISDKScene* scene = engineSceneOf(QStringLiteral("main"), kWaterpostsScene);
+    if (!scene)
+        return;
+    ILayer* layer = scene->getLayer(CLT_Waterposts);
+    if (!layer) {
+        LOG_E << "layer is nullptr";
+        return;
+    }
+    auto* posts_layer = dynamic_cast<IWaterpostsLayer*>(layer);
+    if (!posts_layer) {
+        LOG_E << "wp layer is nullptr";
+        return;
+    }
+    posts_layer->setPosts(m_posts);
+}
+
+void WaterpostsModel::setWaterMarks(const WaterMarkInfo& info)
+{
+    if (samePostId(info.postId, m_selectedPostId)) {
+        setCurrentDateTime(info.marks.empty() ? QDateTime() : QDateTime::fromSecsSinceEpoch(qint64(info.time)));
+        setMarks(info.marks);
+    }
+    if (samePostId(info.postId, m_activatedPostId))
+        setActivatedPostMarkLevel(info.marks.empty() ? qQNaN() : info.marks.back().level);
+}
+
+void WaterpostsModel::setMarks(const std::vector<WaterMark>& marks)
+{
+    if (marks.empty()) {
+        m_marks.clear();
+        if (!m_selectedPostName.isEmpty())
+            emit showInfo(tr("%1: no data").arg(m_selectedPostName));
+        emit newMarksRecieved();
+        return;
+    }
+    if (!m_marks.empty() && marks.back().time == m_marks.back().time)
+        return;
+    m_marks = marks;
+    for (auto& mark : m_marks)
+        mark.level -= m_selectedPostAltitude;
+    emit newMarksRecieved();
+}
+
+// ---- the pages ----
+
+void WaterpostsModel::postSelected(int index)
+{
+    if (index != -1 && !validPost(index))
+        return;
+    m_refreshTimer.stop();
+    if (index == -1) {
+        m_selectedPostId.clear();
+        setSelectedPostName(QString());
+        setSelectedPostAltitude(0);
+        setSelectedPostLatitude(0);
+        setSelectedPostLongitude(0);
+        return;
+    }
+    const WaterPost& post = m_posts[std::size_t(index)];
+    m_selectedPostId = post.id;
+    setSelectedPostName(QString::fromStdWString(post.name));
+    setSelectedPostAltitude(post.altitude);
+    setSelectedPostLatitude(post.latitude);
+    setSelectedPostLongitude(post.longitude);
+    m_marks.clear();
+    sendRefreshPost(m_selectedPostId);
+    m_refreshTimer.start();
+}
+
+void WaterpostsModel::postActivated(int index)
+{
+    if (!validPost(index))
+        return;
+    m_refreshTimer.stop();
+    const WaterPost& post = m_posts[std::size_t(index)];
+    m_activatedPostId = post.id;
+    setActivatedIndex(index);
+    setActivatedPostName(QString::fromStdWString(post.name));
+    setActivatedPostAlt(post.altitude);
+    send(int(Events::WaterpostsRequestMarks), m_activatedPostId);
+    m_refreshTimer.start();
+}
+
+void WaterpostsModel::showWaterposts(bool show)
+{
+    m_waterpostsShown = show;
+    if (!show)
+        return;
+    if (!m_waterpostsConnect)
+        emit showInfo(tr("Waterposts: the data source is not available"));
+    sendRefreshPost(m_selectedPostId);
+}
+
+void WaterpostsModel::clearDataAndGraphic()
+{
+    setMarks({});
+    setActivatedIndex(-1);
+    postSelected(-1);
+}
+
+void WaterpostsModel::centerOnPost(int index)
+{
+    if (!validPost(index))
+        return;
+    ISDKScene* scene = engineSceneOf(QStringLiteral("main"), kWaterpostsScene);
+    if (!scene)
+        return;
+    const WaterPost& post = m_posts[std::size_t(index)];
+    scene->setCenter(QGeoCoordinate(post.latitude, post.longitude));
 }
 
 }  // namespace korvel::ecs::gui

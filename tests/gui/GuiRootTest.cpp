@@ -162,7 +162,9 @@ const char* const kAppNames[] = {"ObservationModel",
                                  "ManualUpdatesHistoryModel",
                                  "PrintController",
                                  "CommunicationModel",
-                                 "MediaDevicesModel"};
+                                 "MediaDevicesModel",
+                                 "WaterpostsModel",
+                                 "WaterpostsController"};
 
 class GuiRootTest : public ::testing::Test
 {
@@ -193,7 +195,7 @@ TEST_F(GuiRootTest, PublishesEveryModelAndOpensTheWindow)
 {
     TestGui gui;
     ASSERT_TRUE(gui.initialize(&m_engine));
-    static_assert(std::size(kBaseNames) == 60 && std::size(kAppNames) == 18);
+    static_assert(std::size(kBaseNames) == 60 && std::size(kAppNames) == 20);
     for (const char* name : kBaseNames)
         EXPECT_TRUE(published(name)) << name;
     for (const char* name : kAppNames)

@@ -309,6 +309,10 @@ TEST_F(HostProgramTest, ReportAccountsForTheRun)
     EXPECT_EQ(
         json.value("sensorTroubles").toArray(),
         (QJsonArray{QJsonObject{{"sensor", "Echo sounder"}, {"kind", 1}, {"dataType", 12}, {"sentence", "MTW"}}}));
+    // The demo broadcast: all but its last message are stored at start (the last comes after
+    // 10 s); the water-level source offers its posts and was not asked to connect.
+    EXPECT_EQ(json.value("navtex").toObject(), (QJsonObject{{"messages", 9}, {"unread", 9}}));
+    EXPECT_EQ(json.value("waterposts").toObject(), (QJsonObject{{"posts", 3}, {"connected", false}}));
     // Nothing beside the report: it was replaced whole.
     EXPECT_EQ(QDir(m_config.path()).entryList({"report.json*"}, QDir::Files), QStringList{"report.json"});
 

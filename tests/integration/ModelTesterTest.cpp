@@ -63,7 +63,6 @@
 #include "userobjects/ManualUpdatesSlavesEditorModel.h"
 #include "userobjects/MarkersModel.h"
 #include "widgets/NavtexModel.h"
-#include "widgets/WaterpostsModel.h"
 
 namespace {
 
@@ -603,6 +602,7 @@ const std::vector<Case>& cases()
              msg.header.code = "AA01";
              env.navtex->addMessage(msg);
              static_cast<NavtexModel*>(m)->refreshHeaders();
+             static_cast<NavtexModel*>(m)->removeMessage(0);
          }},
         {"ManualUpdatesDatasetTableModel",
          [](QObject* o, HostEnv&) {
@@ -722,10 +722,26 @@ const std::vector<Case>& cases()
         {"MediaDevicesModel",
          [](QObject* o, HostEnv&) { return new MediaDevicesModel(o, QDir::tempPath() + "/no-media-here"); },
          [](QAbstractItemModel* m, HostEnv&) { static_cast<MediaDevicesModel*>(m)->refresh(); }},
-        {"WaterpostsModel", plain<WaterpostsModel>(),
-         [](QAbstractItemModel* m, HostEnv&) {
-             static_cast<WaterpostsModel*>(m)->setPosts({{L"p1", L"Post 1", 59, 10, 0}, {L"p2", L"Post 2", 60, 11, 0}});
-             static_cast<WaterpostsModel*>(m)->setPosts({});
+        {"NavtexSortFilterProxyModel",
+         [](QObject* o, HostEnv&) {
+             return static_cast<QAbstractItemModel*>(
+                 qobject_cast<QSortFilterProxyModel*>((new NavtexModel(o))->getSortFilterProxyModel()));
+         },
+         [](QAbstractItemModel* m, HostEnv& env) {
+             auto* navtex = static_cast<NavtexModel*>(static_cast<QSortFilterProxyModel*>(m)->sourceModel());
+             for (int number : {1, 2, 3}) {
+                 korvel::NavtexMessage msg;
+                 msg.header = {number, number == 2 ? "BE0" : "AA0", korvel::Frequency518, 100 * number, true, true};
+                 msg.header.code += std::to_string(number);
+                 env.navtex->addMessage(msg);
+             }
+             navtex->refreshHeaders();
+             navtex->sortColumn(0, "SubjectRole", Qt::AscendingOrder);
+             auto* proxy = qobject_cast<NavtexSortFilterProxyModel*>(m);
+             proxy->setTransmitter("B");
+             proxy->setTransmitter("All");
+             navtex->removeMessage(0);
+             navtex->deleteAll();
          }},
     };
     return all;

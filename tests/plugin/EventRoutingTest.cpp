@@ -34,6 +34,8 @@
 #include "planning/RouteTransferModel.h"
 #include "routes/VoyageProcessor.h"
 #include "safety/AlertModel.h"
+#include "system/ExternalDevices.h"
+#include "widgets/WaterpostsModel.h"
 #include "safety/SARModel.h"
 #include "sensors/DataServer.h"
 #include "FakeLogBook.h"
@@ -156,12 +158,49 @@ SensorDataEvent position()
 const std::vector<Route>& routes()
 {
     static const std::vector<Route> table = {
-        // The water posts are taken, but nothing in this module receives them.
-        {6, "", true, [](Routing& r) { r.send(6, std::any()); }},
-        {7, "", true, [](Routing& r) { r.send(7, std::any()); }},
-        {8, "", true, [](Routing& r) { r.send(8, std::any()); }},
-        {9, "", true, [](Routing& r) { r.send(9, std::any()); }},
-        {10, "", true, [](Routing& r) { r.send(10, true); }},
+        // The water posts, in the order the data source answers.
+        {6, "waterposts", true,
+         [](Routing& r) {
+             r.send(6, Credentials{"192.0.2.30:4610", "gauge", "demo"});
+             EXPECT_EQ(r.gui->waterpostsModel()->address(), "192.0.2.30:4610");
+             EXPECT_EQ(r.gui->waterpostsModel()->login(), "gauge");
+             ++r.reached["waterposts"];
+         }},
+        {7, "waterposts", true,
+         [](Routing& r) {
+             r.send(7, std::vector<WaterPost>{{L"p1", L"Pier", 54.5, 3.0, 1.0}});
+             EXPECT_EQ(r.gui->waterpostsModel()->postsList(), QStringList{"Pier"});
+             // Without a started chart window the posts reach no layer; that is not this row's concern.
+             r.host.logger->clear();
+             ++r.reached["waterposts"];
+         }},
+        {8, "waterposts", true,
+         [](Routing& r) {
+             r.gui->waterpostsModel()->postSelected(0);
+             WaterMarkInfo info;
+             info.postId = L"p1";
+             info.marks = {{3600, 3.5}};
+             r.send(8, info);
+             ASSERT_EQ(r.gui->waterpostsModel()->getMarks().size(), 1u);
+             EXPECT_DOUBLE_EQ(r.gui->waterpostsModel()->getMarks()[0].level, 2.5);
+             ++r.reached["waterposts"];
+         }},
+        {9, "waterposts", true,
+         [](Routing& r) {
+             r.send(9, Status::Connected);
+             EXPECT_TRUE(r.gui->waterpostsModel()->waterpostsConnect());
+             r.send(9, Status::Timeout);
+             EXPECT_FALSE(r.gui->waterpostsModel()->waterpostsConnect());
+             ++r.reached["waterposts"];
+         }},
+        {10, "waterposts", true,
+         [](Routing& r) {
+             r.send(10, true);
+             EXPECT_TRUE(r.app->GetExternalDevices()->openConnections().contains("WaterpostsDevice"));
+             r.send(10, false);
+             EXPECT_FALSE(r.app->GetExternalDevices()->openConnections().contains("WaterpostsDevice"));
+             ++r.reached["waterposts"];
+         }},
         {11, "alertList", true,
          [](Routing& r) {
              auto alert = r.host.alerts->preload("Anchor watch", 3031, 2);

@@ -294,6 +294,48 @@ Rectangle {
                 }
             }
         }
+
+        // The water level at the activated gauge post, while the water-level source is in use.
+        Rectangle {
+            id: waterLevel
+            objectName: "waterLevelRow"
+            readonly property var posts: typeof WaterpostsModel !== "undefined" ? WaterpostsModel : null
+            readonly property bool activated: posts !== null && posts.activatedIndex >= 0
+            Layout.fillWidth: true
+            implicitHeight: waterLevelRow.implicitHeight + 2
+            visible: posts !== null && (activated || posts.waterpostsConnect)
+            color: styles.naviWidget.colorBackgroundSecond
+            RowLayout {
+                id: waterLevelRow
+                anchors.fill: parent
+                anchors.leftMargin: styles.padding
+                anchors.rightMargin: styles.padding
+                spacing: styles.padding
+                LabelZintra {
+                    Layout.preferredWidth: 52 * sdkView.sf
+                    color: styles.naviWidget.colorNameText
+                    font.pixelSize: styles.smallFontSize
+                    elide: Text.ElideRight
+                    text: qsTr("Water")
+                }
+                Text {
+                    objectName: "waterLevelText"
+                    Layout.fillWidth: true
+                    horizontalAlignment: Text.AlignRight
+                    color: styles.naviWidget.colorValueText
+                    font.family: fontRegular.name
+                    font.pixelSize: styles.smallFontSize
+                    elide: Text.ElideRight
+                    text: {
+                        var p = waterLevel.posts
+                        if (!waterLevel.activated || !widget.known(p.activatedPostMarkLevel))
+                            return widget.noData()
+                        return p.activatedPostName + " " + p.activatedPostAlt.toFixed(2) + " / "
+                               + (p.activatedPostAlt + p.activatedPostMarkLevel).toFixed(1)
+                    }
+                }
+            }
+        }
     }
 
     // The troubles open over the chart, left of the panel.

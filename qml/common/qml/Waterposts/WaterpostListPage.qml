@@ -1,0 +1,57 @@
+import QtQuick 2.15
+import QtQuick.Layouts 1.15
+import "qrc:/common/qml/Components"
+
+// The water gauge posts the data source offers, with a refresh and a way to centre the chart on
+// the selected one.
+Item {
+    id: page
+
+    readonly property var posts: typeof WaterpostsModel !== "undefined" ? WaterpostsModel : null
+    property int selectedIndex: -1
+
+    Connections {
+        target: page.posts
+        function onSelectedPostNameChanged(name) {
+            if (name === "")
+                page.selectedIndex = -1
+        }
+        function onPostsListChanged(list) { page.selectedIndex = -1 }
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: styles.spacing
+
+        ListView {
+            id: list
+            objectName: "waterpostList"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            clip: true
+            model: page.posts ? page.posts.postsList : []
+            delegate: WaterpostDelegate {
+                width: list.width
+                posts: page.posts
+                postIndex: index
+                name: modelData
+                selected: page.selectedIndex === index
+                onPicked: page.selectedIndex = index
+            }
+        }
+        RowLayout {
+            spacing: styles.spacing
+            ButtonZintra {
+                objectName: "waterpostsRefresh"
+                text: qsTr("Refresh")
+                onClicked: if (page.posts) page.posts.sendRefreshPosts()
+            }
+            ButtonZintra {
+                objectName: "waterpostsCentre"
+                text: qsTr("Show on chart")
+                enabled: page.selectedIndex >= 0
+                onClicked: page.posts.centerOnPost(page.selectedIndex)
+            }
+        }
+    }
+}
