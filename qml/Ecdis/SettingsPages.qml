@@ -53,7 +53,11 @@ PageFrame {
         { name: "Information", text: qsTranslate("korvel::ecs::gui::Gui", "System information"),
           file: "Information.qml" },
         { name: "Logger", text: qsTranslate("korvel::ecs::gui::Gui", "System log"), file: "Logger.qml" },
-        { name: "Licenses", text: qsTranslate("korvel::ecs::gui::Gui", "Software licenses"), file: "Licenses.qml" }
+        { name: "Licenses", text: qsTranslate("korvel::ecs::gui::Gui", "Software licenses"), file: "Licenses.qml" },
+        { name: "NetworkDevices", text: qsTranslate("korvel::ecs::gui::Gui", "Network devices"),
+          file: "../NetworkPages/NetDevicesPage.qml" },
+        { name: "NetworkConnections", text: qsTranslate("korvel::ecs::gui::Gui", "Network connections"),
+          file: "../NetworkPages/NetConnectionsPage.qml" }
     ]
     property string current: ""
     readonly property alias currentPage: pageLoader.item
