@@ -6,6 +6,7 @@
 #include <NetworkManagerQt/WirelessSetting>
 
 #include "core/Log.h"
+#include "network/LockedRows.h"
 #include "network/NetworkConnectionsModel.h"
 #include "network/NetworkDevicesModel.h"
 
@@ -124,30 +125,19 @@ void AccessPointModel::initialize()
 
 NetworkManager::WirelessDevice::Ptr AccessPointModel::getDevice(int row) const
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (row < 0 || row >= m_devices.size())
-        return {};
-    return m_devices.at(row);
+    return lockedrows::at(m_mutex, m_devices, row);
 }
 
 NetworkManager::WirelessDevice::Ptr AccessPointModel::getDevice(const QString& interfaceName) const
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    for (const auto& device : m_devices) {
-        if (device->interfaceName() == interfaceName)
-            return device;
-    }
-    return {};
+    const int row =
+        lockedrows::find(m_mutex, m_devices, [&](const auto& d) { return d->interfaceName() == interfaceName; });
+    return getDevice(row);
 }
 
 int AccessPointModel::getDeviceIndex(const NetworkManager::WirelessDevice* device) const
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    for (int row = 0; row < m_devices.size(); ++row) {
-        if (m_devices.at(row).data() == device)
-            return row;
-    }
-    return -1;
+    return lockedrows::find(m_mutex, m_devices, [&](const auto& d) { return d.data() == device; });
 }
 
 int AccessPointModel::getDeviceIndex(const NetworkManager::AccessPoint* accessPoint) const
@@ -211,16 +201,7 @@ void AccessPointModel::onDeviceAdded(const QString& uni)
 void AccessPointModel::onDeviceRemoved(const QString& uni)
 {
     LOG_T << "deviceRemoved " << uni;
-    int row = -1;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        for (int i = 0; i < m_devices.size(); ++i) {
-            if (m_devices.at(i)->uni() == uni) {
-                row = i;
-                break;
-            }
-        }
-    }
+    const int row = lockedrows::find(m_mutex, m_devices, [&](const auto& d) { return d->uni() == uni; });
     if (row < 0)
         return;
     beginRemoveRows(QModelIndex(), row, row);

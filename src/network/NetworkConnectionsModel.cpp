@@ -18,6 +18,7 @@
 #include <NetworkManagerQt/WirelessSetting>
 
 #include "core/Log.h"
+#include "network/LockedRows.h"
 
 namespace korvel::ecs::gui {
 
@@ -172,10 +173,7 @@ bool NetworkConnectionsModel::initialize()
 
 NetworkManager::Connection::Ptr NetworkConnectionsModel::getConnection(int index) const
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (index < 0 || index >= m_connections.size())
-        return {};
-    return m_connections.at(index);
+    return lockedrows::at(m_mutex, m_connections, index);
 }
 
 int NetworkConnectionsModel::sortedPosition(const NetworkManager::Connection::Ptr& connection) const
@@ -219,16 +217,7 @@ void NetworkConnectionsModel::onConnectionAdded(const QString& path)
 void NetworkConnectionsModel::onConnectionRemoved(const QString& path)
 {
     LOG_T << "connectionRemoved " << path;
-    int row = -1;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        for (int i = 0; i < m_connections.size(); ++i) {
-            if (m_connections.at(i)->path() == path) {
-                row = i;
-                break;
-            }
-        }
-    }
+    const int row = lockedrows::find(m_mutex, m_connections, [&](const auto& c) { return c->path() == path; });
     if (row < 0)
         return;
     beginRemoveRows(QModelIndex(), row, row);

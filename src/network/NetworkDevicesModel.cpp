@@ -12,6 +12,7 @@
 
 #include "core/Log.h"
 #include "core/Lookup.h"
+#include "network/LockedRows.h"
 #include "korvel/sensors/ISensorManager.h"
 
 namespace korvel::ecs::gui {
@@ -144,10 +145,7 @@ void NetworkDevicesModel::initialize()
 
 NetworkManager::Device::Ptr NetworkDevicesModel::getDevice(int row) const
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (row < 0 || row >= m_devices.size())
-        return {};
-    return m_devices.at(row);
+    return lockedrows::at(m_mutex, m_devices, row);
 }
 
 void NetworkDevicesModel::connectDeviceSignals(const NetworkManager::Device::Ptr& device)
@@ -198,16 +196,7 @@ void NetworkDevicesModel::onDeviceAdded(const QString& uni)
 void NetworkDevicesModel::onDeviceRemoved(const QString& uni)
 {
     LOG_T << "deviceRemoved " << uni;
-    int row = -1;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        for (int i = 0; i < m_devices.size(); ++i) {
-            if (m_devices.at(i)->uni() == uni) {
-                row = i;
-                break;
-            }
-        }
-    }
+    const int row = lockedrows::find(m_mutex, m_devices, [&](const auto& d) { return d->uni() == uni; });
     if (row < 0)
         return;
     beginRemoveRows(QModelIndex(), row, row);
