@@ -573,6 +573,15 @@ TEST_F(ConnectionsTest, BondSavesRebuildMembersOnlyAfterTheBondIsAccepted)
         removed.removeDuplicates();
         return removed.size() == 2;
     }));
+    // The new member is in before the old ones go.
+    const auto lines = m_logger->texts();
+    const auto lineOf = [&](const std::string& part) {
+        return std::find_if(lines.begin(), lines.end(),
+                            [&](const auto& l) { return l.find(part) != std::string::npos; }) -
+               lines.begin();
+    };
+    EXPECT_LT(lineOf("add slave bond dev 'eth2' result: ok"),
+              lineOf("result remove slave connection 'bond-bond0-slave-eth0': ok"));
     EXPECT_EQ(int(NetworkManager::listConnections().size()), before - 1);
     m_model.fillEditConnectionParams(0);
     EXPECT_EQ(m_model.editConnectionBondSlaveDevList(), QStringList({"eth2"}));

@@ -176,6 +176,30 @@ TEST_F(NetworkPagesTest, TheProfilesPageListsTheBondAndItsEditPageSaves)
     ASSERT_TRUE(QTest::qWaitFor([&] { return item("bondEditPage") == nullptr; }, kWaitMs));
 }
 
+// Every kind of the Add menu opens its edit page, prepared for a new profile.
+TEST_F(NetworkPagesTest, NewProfilesOpenTheirEditPages)
+{
+    QQuickItem* page = showPage("NetConnectionsPage");
+    ASSERT_TRUE(page);
+    auto* model = connections();
+    ASSERT_TRUE(model);
+    const QStringList kinds = model->getCreatedConnectionTypes();
+    ASSERT_EQ(kinds, QStringList({"Wi-Fi", "Ethernet", "Bond"}));
+    const char* pages[] = {"wifiEditPage", "ethernetEditPage", "bondEditPage"};
+    for (int i = 0; i < kinds.size(); ++i) {
+        SCOPED_TRACE(pages[i]);
+        QVariant opened;
+        QMetaObject::invokeMethod(page, "openEditor", Q_RETURN_ARG(QVariant, opened),
+                                  Q_ARG(QVariant, model->prepareConnectionParams(i)));
+        EXPECT_TRUE(opened.toBool());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return item(pages[i]) != nullptr; }, kWaitMs));
+        EXPECT_EQ(text(item(i == 2 ? "bondName" : "connName")), model->editConnectionName());
+        click(item("backButton"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return item(pages[i]) == nullptr; }, kWaitMs));
+        EXPECT_EQ(testsupport::takeQtWarnings(), QStringList());
+    }
+}
+
 TEST_F(NetworkPagesTest, TheWifiPageListsWhatTheDeviceSees)
 {
     ASSERT_TRUE(showPage("WifiApPage"));
