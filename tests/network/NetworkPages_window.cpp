@@ -130,6 +130,9 @@ TEST_F(NetworkPagesTest, TheDevicesPageShowsStatesAndAddresses)
     QQuickItem* dialog = item("connectDialog");
     ASSERT_TRUE(dialog);
     EXPECT_TRUE(dialog->property("opened").toBool());
+    EXPECT_EQ(dialog->property("listModel").toStringList(), QStringList({"Bridge LAN"}));
+    // Grown in.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dialog->opacity() == 1.0; }, kWaitMs));
     screenshot("network-devices");
 }
 

@@ -10,6 +10,7 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusMetaType>
+#include <QDBusObjectPath>
 #include <QDBusVariant>
 #include <QElapsedTimer>
 #include <QFile>
@@ -213,6 +214,10 @@ std::vector<MockService> platformMocks()
              addConnectionCall(demoMember("eth0")),
              addConnectionCall(demoMember("eth1")),
              addConnectionCall(demoProfile("Bridge LAN", "c0a8a000-0000-4000-8000-000000000002", "802-3-ethernet")),
+             // The fourth profile: eth1 may be brought up with it.
+             setPropertyCall(kDemoDevices + "eth1", "org.freedesktop.NetworkManager.Device", "AvailableConnections",
+                             QVariant::fromValue(QList<QDBusObjectPath>{
+                                 QDBusObjectPath("/org/freedesktop/NetworkManager/Settings/3")})),
              demoNetwork("harbour", "Harbour office", 78, 0x188, 0),
              demoNetwork("quay", "Quay crane", 52, 0, 0x144),
              demoNetwork("guest", "Guest", 35, 0, 0)}),
