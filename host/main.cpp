@@ -633,6 +633,10 @@ void describeRun(sim::RunReport& report, const sim::Platform& platform, const st
         const auto settings = platform.applicationSettings();
         return sim::loggerSettingsSection(settings ? settings->loggerSettings().get() : nullptr);
     });
+    report.add("networkInterfaces", [&platform] {
+        return sim::networkInterfacesSection(
+            platform.service<sim::FakeSensorManager>(korvel::ids::kSensorManager).get());
+    });
 }
 
 // The demo voyage is optional; a log named on the command line is not.

@@ -84,6 +84,15 @@ QJsonValue deadReckoningSection(FakeSensorManager* manager)
                        {"driftTimer", timer == INT_MIN ? QJsonValue() : QJsonValue(timer)}};
 }
 
+QJsonValue networkInterfacesSection(FakeSensorManager* manager)
+{
+    QJsonArray interfaces;
+    if (manager)
+        for (const auto& [mac, ip] : manager->getNetworkInterfaces())
+            interfaces.append(QJsonObject{{"mac", QString::fromStdString(mac)}, {"ip", QString::fromStdString(ip)}});
+    return interfaces;
+}
+
 QJsonValue sensorTroublesSection(const FakeSensorManager* manager)
 {
     QJsonArray troubles;

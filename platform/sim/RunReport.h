@@ -55,4 +55,8 @@ QJsonValue sensorTroublesSection(const FakeSensorManager* manager);
 // "drift" (enabled), "driftTimer" (seconds, null without a timer)}; empty without a manager.
 QJsonValue deadReckoningSection(FakeSensorManager* manager);
 
+// The last active-interface list the sensor manager received: [{"mac", "ip"}]; empty without a
+// manager.
+QJsonValue networkInterfacesSection(FakeSensorManager* manager);
+
 }  // namespace sim

@@ -59,7 +59,11 @@ PageFrame {
           file: "Navtex/NavtexFilterPage.qml" },
         { name: "GeoCalc", text: qsTranslate("korvel::ecs::gui::Gui", "Geodetic calculators"),
           file: "GeoCalcWidget.qml" },
-        { name: "Waterposts", text: qsTranslate("korvel::ecs::gui::Gui", "Water levels"), file: "Waterposts.qml" }
+        { name: "Waterposts", text: qsTranslate("korvel::ecs::gui::Gui", "Water levels"), file: "Waterposts.qml" },
+        { name: "NetworkDevices", text: qsTranslate("korvel::ecs::gui::Gui", "Network devices"),
+          file: "../NetworkPages/NetDevicesPage.qml" },
+        { name: "NetworkConnections", text: qsTranslate("korvel::ecs::gui::Gui", "Network connections"),
+          file: "../NetworkPages/NetConnectionsPage.qml" }
     ]
     property string current: ""
     readonly property alias currentPage: pageLoader.item

@@ -19,6 +19,7 @@
 #include "chartdata/SencWidgetModel.h"
 #include "logbook/LogbookModel.h"
 #include "network/CommunicationModel.h"
+#include "network/AccessPointModel.h"
 #include "network/NetworkConnectionsModel.h"
 #include "network/NetworkDevicesModel.h"
 #include "network/VncModel.h"
@@ -258,6 +259,8 @@ ViewModelTable baseViewModels()
         row<TableViewManager>(        "TableViewManager",        "Failed create TableViewManager",            40),
         row<DocsModel>(               "DocsModel",               "Failed create documentation model",         42),
         row<SARModel>(                "SARModel",                "Failed create SARModel",                    25,  1),
+        // Started after the network devices (places numbered apart from rows added beside it).
+        row<AccessPointModel>(        "AccessPointModel",        "Failed create AccessPointModel",            49, 49),
     };
     // clang-format on
 }

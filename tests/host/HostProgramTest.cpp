@@ -468,3 +468,18 @@ TEST_F(HostProgramTest, TheNamedStoredRouteIsFollowedFromTheStart)
               (QJsonObject{{"active", true}, {"route", "Skarvel Sound East"}}))
         << output.toStdString();
 }
+
+// The mocked NetworkManager's demo: eth0 is up with its address; the sensor manager learns it.
+TEST_F(HostProgramTest, TheMockServicesReportTheActiveInterface)
+{
+    const QString report = m_config.filePath("report.json");
+    start({"--mock-services", "--no-nmea", "--exit-after", "4", "--report", report});
+    ASSERT_TRUE(m_host.waitForFinished(60000));
+    const QString output = QString::fromLocal8Bit(m_host.readAll());
+    ASSERT_EQ(m_host.exitCode(), 0) << output.toStdString();
+    QFile file(report);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QJsonArray expected{QJsonObject{{"mac", "78:DD:08:D2:3D:43"}, {"ip", "192.168.10.20"}}};
+    EXPECT_EQ(QJsonDocument::fromJson(file.readAll()).object().value("networkInterfaces").toArray(), expected)
+        << output.toStdString();
+}

@@ -27,6 +27,7 @@
 #include "korvel/bam/IAlertsManager.h"
 #include "logbook/LogbookModel.h"
 #include "network/CommunicationModel.h"
+#include "network/AccessPointModel.h"
 #include "network/NetworkConnectionsModel.h"
 #include "network/NetworkDevicesModel.h"
 #include "planning/RouteTransferModel.h"
@@ -266,12 +267,13 @@ const std::vector<Case>& cases()
              QCoreApplication::processEvents();
              EXPECT_EQ(model->rowCount(), 0);
          }},
+        // Without NetworkManager here; tests/network runs the three on a mocked one.
         {"NetworkDevicesModel", plain<NetworkDevicesModel>(),
-         [](QAbstractItemModel* m, HostEnv&) {
-             static_cast<NetworkDevicesModel*>(m)->initialize();
-             static_cast<NetworkDevicesModel*>(m)->refresh();
-         }},
-        {"NetworkConnectionsModel", plain<NetworkConnectionsModel>(), rowsOnly},
+         [](QAbstractItemModel* m, HostEnv&) { static_cast<NetworkDevicesModel*>(m)->initialize(); }},
+        {"NetworkConnectionsModel", plain<NetworkConnectionsModel>(),
+         [](QAbstractItemModel* m, HostEnv&) { static_cast<NetworkConnectionsModel*>(m)->initialize(); }},
+        {"AccessPointModel", plain<AccessPointModel>(),
+         [](QAbstractItemModel* m, HostEnv&) { static_cast<AccessPointModel*>(m)->initialize(); }},
         // An edit opened, its waypoints inserted, moved, edited and deleted, recalculated, closed.
         {"RoutesEditModel", plain<RoutesEditModel>(),
          [](QAbstractItemModel* m, HostEnv&) {

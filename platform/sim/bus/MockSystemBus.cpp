@@ -9,6 +9,8 @@
 #include <QDBusArgument>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
 #include <QDBusVariant>
 #include <QElapsedTimer>
 #include <QFile>
@@ -121,21 +123,104 @@ MockService platformTemplate(const QString& name, const QString& busName)
     return dbusmockTemplate(QStringLiteral(ECS_MOCK_TEMPLATES_DIR "/%1.py").arg(name), busName);
 }
 
+MockService networkManagerMock(std::vector<MockCall> setup)
+{
+    // Custom D-Bus types are marshalled once registered.
+    qDBusRegisterMetaType<ConnectionMap>();
+    const QString nm = QStringLiteral("org.freedesktop.NetworkManager");
+    MockService mock = dbusmockTemplate("networkmanager", nm);
+    mock.arguments << "-p"
+                   << R"({"Version": "1.42.4"})";
+    mock.setup.push_back(
+        networkManagerCall("AddTemplate", {QStringLiteral(ECS_MOCK_TEMPLATES_DIR "/nm_extras.py"), QVariantMap()}));
+    for (auto& call : setup)
+        mock.setup.push_back(std::move(call));
+    return mock;
+}
+
+MockCall addConnectionCall(const ConnectionMap& settings)
+{
+    qDBusRegisterMetaType<ConnectionMap>();
+    return {"/org/freedesktop/NetworkManager/Settings",
+            "org.freedesktop.NetworkManager.Settings",
+            "AddConnection",
+            {QVariant::fromValue(settings)}};
+}
+
+MockCall networkManagerCall(const QString& method, const QVariantList& arguments)
+{
+    return {"/org/freedesktop", kMockInterface, method, arguments};
+}
+
 MockCall setPropertyCall(const QString& path, const QString& interface, const QString& name, const QVariant& value)
 {
     return {path, kPropertiesInterface, "Set", {interface, name, QVariant::fromValue(QDBusVariant(value))}};
 }
 
+namespace {
+
+const QString kDemoDevices = QStringLiteral("/org/freedesktop/NetworkManager/Devices/");
+const QString kDemoBondUuid = QStringLiteral("c0a8a000-0000-4000-8000-000000000001");
+
+ConnectionMap demoProfile(const QString& id, const QString& uuid, const QString& type)
+{
+    ConnectionMap profile{{"connection", {{"id", id}, {"uuid", uuid}, {"type", type}, {"autoconnect", false}}}};
+    if (type == QLatin1String("bond")) {
+        profile["connection"]["interface-name"] = id;
+        profile["bond"] = {
+            {"options", QVariant::fromValue(QMap<QString, QString>{{"mode", "active-backup"}, {"miimon", "100"}})}};
+    }
+    return profile;
+}
+
+ConnectionMap demoMember(const QString& device)
+{
+    ConnectionMap member =
+        demoProfile("bond-bond0-slave-" + device,
+                    QStringLiteral("c0a8a000-0000-4000-8000-0000000001%1").arg(device.right(1)), "802-3-ethernet");
+    member["connection"]["interface-name"] = device;
+    member["connection"]["master"] = kDemoBondUuid;
+    member["connection"]["slave-type"] = "bond";
+    return member;
+}
+
+// An access point of wlan0: privacy with any WPA or RSN flag.
+MockCall demoNetwork(const QString& name, const QString& ssid, int strength, uint rsn, uint wpa)
+{
+    return networkManagerCall("AddAccessPointWithFlags",
+                              {kDemoDevices + "wlan0", name, ssid, "02:00:00:00:01:0" + QString::number(strength % 10),
+                               QVariant::fromValue(uchar(strength)), uint(rsn || wpa ? 1 : 0), wpa, rsn});
+}
+
+}  // namespace
+
 std::vector<MockService> platformMocks()
 {
-    const QString nm = QStringLiteral("org.freedesktop.NetworkManager");
+    qDBusRegisterMetaType<QMap<QString, QString>>();
     const QString upower = QStringLiteral("org.freedesktop.UPower");
     return {
-        // An active Ethernet device and a disconnected Wi-Fi device (device states 100 and 30).
-        {nm,
-         dbusmockTemplate("networkmanager", nm).arguments,
-         {{"/org/freedesktop", kMockInterface, "AddEthernetDevice", {"eth0", "eth0", 100}},
-          {"/org/freedesktop", kMockInterface, "AddWiFiDevice", {"wlan0", "wlan0", 30}}}},
+        // An active Ethernet device and a disconnected Wi-Fi device (device states 100 and 30),
+        // and the network pages' demo: eth0's address, a disconnected eth1, a bond profile with
+        // two members and three networks in reach of wlan0.
+        networkManagerMock(
+            {{"/org/freedesktop", kMockInterface, "AddEthernetDevice", {"eth0", "eth0", 100}},
+             {"/org/freedesktop", kMockInterface, "AddWiFiDevice", {"wlan0", "wlan0", 30}},
+             networkManagerCall("SetDeviceIp4Config", {kDemoDevices + "eth0", QStringList{"192.168.10.20/24"},
+                                                       "192.168.10.1", QStringList{"192.168.10.1", "192.168.10.2"}}),
+             networkManagerCall("AddEthernetDevice", {"eth1", "eth1", 30}),
+             setPropertyCall(kDemoDevices + "eth1", "org.freedesktop.NetworkManager.Device.Wired", "HwAddress",
+                             "78:DD:08:D2:3D:44"),
+             addConnectionCall(demoProfile("bond0", kDemoBondUuid, "bond")),
+             addConnectionCall(demoMember("eth0")),
+             addConnectionCall(demoMember("eth1")),
+             addConnectionCall(demoProfile("Bridge LAN", "c0a8a000-0000-4000-8000-000000000002", "802-3-ethernet")),
+             // The fourth profile: eth1 may be brought up with it.
+             setPropertyCall(kDemoDevices + "eth1", "org.freedesktop.NetworkManager.Device", "AvailableConnections",
+                             QVariant::fromValue(QList<QDBusObjectPath>{
+                                 QDBusObjectPath("/org/freedesktop/NetworkManager/Settings/3")})),
+             demoNetwork("harbour", "Harbour office", 78, 0x188, 0),
+             demoNetwork("quay", "Quay crane", 52, 0, 0x144),
+             demoNetwork("guest", "Guest", 35, 0, 0)}),
         // The console's battery, discharging: 85 %, 5025 s left (and, as a real one, a time to
         // full charge, which the template leaves out).
         {upower,

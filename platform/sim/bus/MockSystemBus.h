@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -41,6 +42,16 @@ MockService dbusmockTemplate(const QString& templateName, const QString& busName
 MockService platformTemplate(const QString& name, const QString& busName);
 // A Properties.Set call for a mock's setup.
 MockCall setPropertyCall(const QString& path, const QString& interface, const QString& name, const QVariant& value);
+
+// NetworkManager profiles as D-Bus carries them (a{sa{sv}}).
+using ConnectionMap = QMap<QString, QVariantMap>;
+// NetworkManager: python3-dbusmock's template as NetworkManager 1.42 (so that clients take their
+// 1.x paths), with platform/sim/dbus/nm_extras.py loaded into it; then `setup`.
+MockService networkManagerMock(std::vector<MockCall> setup = {});
+// Settings.AddConnection of a profile, for a mock's setup.
+MockCall addConnectionCall(const ConnectionMap& settings);
+// The networkmanager mock's own object and its Add… methods (nm_extras' too), for a setup.
+MockCall networkManagerCall(const QString& method, const QVariantList& arguments);
 
 // The services the module talks to, as the demo host mocks them: one line each.
 std::vector<MockService> platformMocks();

@@ -131,7 +131,8 @@ TEST_F(MockSystemBusTest, PlatformMocksHoldTheDemoDevices)
     const QString nm = "org.freedesktop.NetworkManager";
     const auto devices = bus.call(nm, "/org/freedesktop/NetworkManager", nm, "GetDevices");
     ASSERT_TRUE(devices);
-    EXPECT_EQ(qdbus_cast<QList<QDBusObjectPath>>(devices->first()).size(), 2);
+    // eth0, wlan0 and the network pages' eth1.
+    EXPECT_EQ(qdbus_cast<QList<QDBusObjectPath>>(devices->first()).size(), 3);
     EXPECT_EQ(bus.property(nm, "/org/freedesktop/NetworkManager/Devices/wlan0", nm + ".Device", "DeviceType"),
               QVariant(2u));
     EXPECT_EQ(bus.property("com.korvel.Pelvane", "/", "com.korvel.Pelvane.Manager", "host"), QVariant("192.0.2.10"));

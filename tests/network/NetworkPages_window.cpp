@@ -1,0 +1,220 @@
+// The network pages on a real (virtual) display with the whole core started on the private
+// system bus of the demo host's mock services (eth0 up with its address, eth1 down, the bond0
+// profile with two members, three networks in reach of wlan0). With ECS_SCREENSHOT_DIR set, the
+// devices page, the profiles page and the bond's edit page leave screenshots there.
+#include <gtest/gtest.h>
+
+#include <QQmlApplicationEngine>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "FakeAlertsManager.h"
+#include "FakeApplicationSettings.h"
+#include "SceneFBO.h"
+#include "common/ControlStub.h"
+#include "common/CoreFixture.h"
+#include "common/PrivateBus.h"
+#include "common/QuickItems.h"
+#include "common/TestSupport.h"
+#include "core/App.h"
+#include "gui/GuiBase.h"
+#include "network/NetworkConnectionsModel.h"
+
+using korvel::ecs::App;
+using korvel::ecs::gui::GuiBase;
+using korvel::ecs::gui::NetworkConnectionsModel;
+
+namespace {
+
+constexpr int kWaitMs = 15000;
+
+class NetworkPagesTest : public testsupport::BusTest
+{
+protected:
+    void SetUp() override
+    {
+        BusTest::SetUp();
+        if (IsSkipped())
+            return;
+        for (const sim::MockService& mock : sim::platformMocks())
+            startMock(mock);
+        testsupport::releaseCore();
+        sim::registerEngineQmlTypes();
+        testsupport::takeQtWarnings();
+        m_app = App::GetInstance();
+        m_app->setAlertManager(m_alerts);
+        m_app->Initialize(App::Zintra_VARUVO, m_paths.getApplicationPaths());
+        m_gui = m_app->GetGui();
+        ASSERT_TRUE(m_gui);
+        QSignalSpy ready(m_gui, &GuiBase::scenesReady);
+        ASSERT_TRUE(ready.count() > 0 || ready.wait(20000));
+        m_gui->setIsAdminPrivilegesEnabled(true);
+    }
+    void TearDown() override
+    {
+        EXPECT_EQ(testsupport::takeQtWarnings(), QStringList());
+        m_page.reset();
+        testsupport::releaseCore();
+        BusTest::TearDown();
+    }
+
+    // A network page in a window of its own, on the core's QML engine and context.
+    QQuickItem* showPage(const QString& type)
+    {
+        testsupport::installControlStub(*m_app->getEngine(), m_app->getEngine()->rootContext(),
+                                        testsupport::sourceDir());
+        QQmlComponent component(m_app->getEngine());
+        component.setData(
+            "import QtQuick 2.15\nimport QtQuick.Window 2.15\nimport \"qrc:/common/qml/Settings/NetworkPages\"\n"
+            "Window { width: 1000; height: 760; visible: true\n" +
+                type.toUtf8() + " { objectName: \"page\"; anchors.fill: parent } }",
+            QUrl("qrc:/test/NetworkPageWindow.qml"));
+        m_page.reset(qobject_cast<QQuickWindow*>(component.create()));
+        EXPECT_TRUE(m_page) << component.errorString().toStdString();
+        if (!m_page)
+            return nullptr;
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(m_page.get()));
+        return m_page->findChild<QQuickItem*>("page");
+    }
+    QQuickItem* item(const QString& name) const
+    {
+        const auto found = testsupport::quickItems(m_page->contentItem(), name);
+        return found.isEmpty() ? nullptr : found.first();
+    }
+    static QString text(QObject* object) { return object ? object->property("text").toString() : QString(); }
+    static void click(QQuickItem* target)
+    {
+        ASSERT_TRUE(target);
+        QTest::mouseClick(target->window(), Qt::LeftButton, {}, testsupport::centreOf(target));
+    }
+    void screenshot(const char* name) { EXPECT_TRUE(testsupport::screenshotIfAsked(m_page.get(), name)); }
+    NetworkConnectionsModel* connections() const
+    {
+        return qobject_cast<NetworkConnectionsModel*>(m_gui->viewModel("NetworkConnModel"));
+    }
+
+    coretest::BoundLogger m_log;
+    sim::FakeApplicationSettings m_paths;
+    std::shared_ptr<sim::FakeAlertsManager> m_alerts = std::make_shared<sim::FakeAlertsManager>();
+    App* m_app = nullptr;
+    GuiBase* m_gui = nullptr;
+    std::unique_ptr<QQuickWindow> m_page;
+};
+
+}  // namespace
+
+TEST_F(NetworkPagesTest, TheDevicesPageShowsStatesAndAddresses)
+{
+    ASSERT_TRUE(showPage("NetDevicesPage"));
+    QQuickItem* eth0 = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            eth0 = item("deviceRow_eth0");
+            return eth0 && text(testsupport::quickItems(eth0, "ip4").value(0)).contains("192.168.10.20");
+        },
+        kWaitMs));
+    EXPECT_EQ(text(testsupport::quickItems(eth0, "deviceTitle").value(0)), "eth0 Connected");
+    EXPECT_EQ(text(testsupport::quickItems(eth0, "dns").value(0)), "DNS: 192.168.10.1;192.168.10.2");
+    EXPECT_TRUE(testsupport::quickItems(eth0, "disconnectButton").value(0)->isVisible());
+    QQuickItem* eth1 = item("deviceRow_eth1");
+    ASSERT_TRUE(eth1);
+    EXPECT_EQ(text(testsupport::quickItems(eth1, "deviceTitle").value(0)), "eth1 Disconnected");
+    ASSERT_TRUE(item("deviceRow_wlan0"));
+
+    // The profiles eth1 may take are offered.
+    click(testsupport::quickItems(eth1, "connectButton").value(0));
+    QQuickItem* dialog = item("connectDialog");
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(dialog->property("opened").toBool());
+    EXPECT_EQ(dialog->property("listModel").toStringList(), QStringList({"Bridge LAN"}));
+    // Grown in.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dialog->opacity() == 1.0; }, kWaitMs));
+    screenshot("network-devices");
+}
+
+TEST_F(NetworkPagesTest, TheProfilesPageListsTheBondAndItsEditPageSaves)
+{
+    QQuickItem* page = showPage("NetConnectionsPage");
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return item("connectionRow_bond0") && item("connectionRow_Bridge LAN"); }, kWaitMs));
+    EXPECT_FALSE(item("connectionRow_bond-bond0-slave-eth0")) << "members are no rows";
+    QQuickItem* bond = item("connectionRow_bond0");
+    QQuickItem* toggle = testsupport::quickItems(bond, "toggleButton").value(0);
+    ASSERT_TRUE(toggle);
+    EXPECT_TRUE(toggle->isVisible());
+    EXPECT_EQ(text(toggle), "Connect");
+    screenshot("network-profiles");
+
+    // The bond's edit page with its members.
+    auto* model = connections();
+    ASSERT_TRUE(model);
+    int row = -1;
+    for (int r = 0; r < model->rowCount(); ++r)
+        if (model->getConnectionName(r) == "bond0")
+            row = r;
+    ASSERT_GE(row, 0);
+    QMetaObject::invokeMethod(page, "edit", Q_ARG(QVariant, row));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return item("bondEditPage") != nullptr; }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return item("bondMember_eth0") && item("bondMember_eth1"); }, kWaitMs));
+    EXPECT_TRUE(item("bondMember_eth0")->property("checked").toBool());
+    EXPECT_TRUE(item("bondMember_eth1")->property("checked").toBool());
+    EXPECT_EQ(item("bondMode")->property("currentIndex").toInt(), 1);
+    screenshot("bond-edit");
+
+    // Saved: the outcome is shown; a malformed field is named and nothing is sent.
+    click(item("saveButton"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !text(item("saveResult")).isEmpty(); }, kWaitMs));
+    EXPECT_EQ(text(item("saveResult")), "Saved");
+    model->setEditConnectionIp4MethodIndex(1);
+    model->setEditConnectionIp4List({"300.1.1.1/255.255.255.0"});
+    click(item("saveButton"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return text(item("saveResult")).contains("Invalid IP address"); }, kWaitMs));
+
+    click(item("backButton"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return item("bondEditPage") == nullptr; }, kWaitMs));
+}
+
+// Every kind of the Add menu opens its edit page, prepared for a new profile.
+TEST_F(NetworkPagesTest, NewProfilesOpenTheirEditPages)
+{
+    QQuickItem* page = showPage("NetConnectionsPage");
+    ASSERT_TRUE(page);
+    auto* model = connections();
+    ASSERT_TRUE(model);
+    const QStringList kinds = model->getCreatedConnectionTypes();
+    ASSERT_EQ(kinds, QStringList({"Wi-Fi", "Ethernet", "Bond"}));
+    const char* pages[] = {"wifiEditPage", "ethernetEditPage", "bondEditPage"};
+    for (int i = 0; i < kinds.size(); ++i) {
+        SCOPED_TRACE(pages[i]);
+        QVariant opened;
+        QMetaObject::invokeMethod(page, "openEditor", Q_RETURN_ARG(QVariant, opened),
+                                  Q_ARG(QVariant, model->prepareConnectionParams(i)));
+        EXPECT_TRUE(opened.toBool());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return item(pages[i]) != nullptr; }, kWaitMs));
+        EXPECT_EQ(text(item(i == 2 ? "bondName" : "connName")), model->editConnectionName());
+        click(item("backButton"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return item(pages[i]) == nullptr; }, kWaitMs));
+        EXPECT_EQ(testsupport::takeQtWarnings(), QStringList());
+    }
+}
+
+TEST_F(NetworkPagesTest, TheWifiPageListsWhatTheDeviceSees)
+{
+    ASSERT_TRUE(showPage("WifiApPage"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return item("network_Harbour office") && item("network_Quay crane") && item("network_Guest"); },
+        kWaitMs));
+    // The WPA1-only network counts as protected.
+    EXPECT_EQ(text(testsupport::quickItems(item("network_Quay crane"), "protection").value(0)), "protected");
+    EXPECT_EQ(text(testsupport::quickItems(item("network_Guest"), "protection").value(0)), "not protected");
+    click(item("hiddenButton"));
+    QQuickItem* hidden = item("connectToHideDialog");
+    ASSERT_TRUE(hidden);
+    EXPECT_TRUE(hidden->property("opened").toBool());
+    EXPECT_EQ(item("hiddenDevice")->property("currentText").toString(), "wlan0");
+}
