@@ -240,16 +240,21 @@ bool NavtexModel::numberOfProxyRow(int row, int& number) const
     return true;
 }
 
-bool NavtexModel::removeMessage(int row)
+std::shared_ptr<korvel::INavtex> NavtexModel::storeForRow(int row, const char* noProxy, int& number) const
 {
     if (!m_proxy) {
-        LOG_E << "sort model is nullptr";
-        return false;
+        LOG_E << noProxy;
+        return nullptr;
     }
-    int number = 0;
     if (!numberOfProxyRow(row, number))
-        return false;
-    auto navtex = lookup::navtex("navtex is nullptr");
+        return nullptr;
+    return lookup::navtex("navtex is nullptr");
+}
+
+bool NavtexModel::removeMessage(int row)
+{
+    int number = 0;
+    auto navtex = storeForRow(row, "sort model is nullptr", number);
     if (!navtex)
         return false;
     if (!navtex->deleteMessage(number)) {
@@ -279,14 +284,8 @@ void NavtexModel::deleteAll()
 
 bool NavtexModel::loadMessage(int row)
 {
-    if (!m_proxy) {
-        LOG_E << "is nullptr";
-        return false;
-    }
     int number = 0;
-    if (!numberOfProxyRow(row, number))
-        return false;
-    auto navtex = lookup::navtex("navtex is nullptr");
+    auto navtex = storeForRow(row, "is nullptr", number);
     if (!navtex)
         return false;
     {

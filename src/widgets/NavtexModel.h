@@ -6,6 +6,7 @@
 #include <QSortFilterProxyModel>
 #include <QVariantList>
 
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -128,6 +129,8 @@ signals:
 private:
     // The header number behind a row of the proxy; false (logged) for a row out of range.
     bool numberOfProxyRow(int row, int& number) const;
+    // The store and the number behind a row of the proxy; null after logging what is missing.
+    std::shared_ptr<korvel::INavtex> storeForRow(int row, const char* noProxy, int& number) const;
     void finishParsing(QPointer<QmlNavtexMessage> message, bool parsed, std::vector<QGeoCoordinate> found);
     void handOverPositions(const std::vector<QGeoCoordinate>& positions);
 
