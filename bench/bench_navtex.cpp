@@ -45,8 +45,10 @@ struct NavtexBench
 void BM_NavtexReload(benchmark::State& state)
 {
     NavtexBench bench(int(state.range(0)));
-    for (auto _ : state)
-        benchmark::DoNotOptimize(bench.model->refreshHeaders());
+    for (auto _ : state) {
+        bench.model->refreshHeaders();
+        benchmark::DoNotOptimize(bench.proxy->rowCount());
+    }
     state.counters["rows"] = double(bench.proxy->rowCount());
 }
 BENCHMARK(BM_NavtexReload)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
@@ -57,6 +59,7 @@ void BM_NavtexSortBySubject(benchmark::State& state)
     bool ascending = true;
     for (auto _ : state) {
         bench.model->sortColumn(3, "SubjectRole", ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+        benchmark::DoNotOptimize(bench.proxy->rowCount());
         ascending = !ascending;
     }
 }
@@ -68,6 +71,8 @@ void BM_NavtexFilterTransmitter(benchmark::State& state)
     bool narrow = true;
     for (auto _ : state) {
         bench.proxy->setTransmitter(narrow ? QStringLiteral("B") : QStringLiteral("All"));
+        // What the table asks first: the proxy lays its rows out here.
+        benchmark::DoNotOptimize(bench.proxy->rowCount());
         narrow = !narrow;
     }
 }
@@ -79,6 +84,7 @@ void BM_NavtexFilterSubject(benchmark::State& state)
     bool narrow = true;
     for (auto _ : state) {
         bench.proxy->setSubject(narrow ? QStringLiteral("Meteorological forecasts") : QStringLiteral("All"));
+        benchmark::DoNotOptimize(bench.proxy->rowCount());
         narrow = !narrow;
     }
 }

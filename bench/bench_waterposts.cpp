@@ -10,6 +10,7 @@
 #include <cmath>
 #include <memory>
 
+#include "SceneFBO.h"
 #include "common/HostFixture.h"
 #include "core/diagram/ChartDrawer.h"
 #include "plugin/Gui.h"
@@ -31,6 +32,7 @@ struct WaterpostBench
 
     WaterpostBench()
     {
+        sim::registerEngineQmlTypes();
         env.initializeCore();
         auto* gui = qobject_cast<Gui*>(env.app->GetGui());
         model = gui->waterpostsModel();

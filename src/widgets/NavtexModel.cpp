@@ -36,17 +36,8 @@ QVariantList QmlNavtexMessage::parsedCoordinates() const
 
 namespace korvel::ecs::gui {
 
-namespace {
-
-// A filter passes a text equal to the translated "All", or one that holds the filter text.
-bool navtexFilterPasses(const QString& filter, const QVariant& value)
-{
-    return filter == NavtexSortFilterProxyModel::tr("All") || value.toString().contains(filter, Qt::CaseSensitive);
-}
-
-}  // namespace
-
-NavtexSortFilterProxyModel::NavtexSortFilterProxyModel(QObject* parent) : QSortFilterProxyModel(parent)
+NavtexSortFilterProxyModel::NavtexSortFilterProxyModel(QObject* parent)
+    : QSortFilterProxyModel(parent), m_all(tr("All"))
 {
     setDynamicSortFilter(true);
 }
@@ -54,32 +45,52 @@ NavtexSortFilterProxyModel::NavtexSortFilterProxyModel(QObject* parent) : QSortF
 void NavtexSortFilterProxyModel::setTransmitter(const QString& text)
 {
     m_transmitter = text;
-    invalidateFilter();
+    refilter();
 }
 
 void NavtexSortFilterProxyModel::setFrequency(const QString& text)
 {
     m_frequency = text;
-    invalidateFilter();
+    refilter();
 }
 
 void NavtexSortFilterProxyModel::setSubject(const QString& text)
 {
     m_subject = text;
-    invalidateFilter();
+    refilter();
 }
 
-bool NavtexSortFilterProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const
+// One new layout for the whole change: removing the rows a filter hides range by range costs a
+// signal per range, thousands on a long list.
+void NavtexSortFilterProxyModel::refilter()
 {
-    const QModelIndex index = sourceModel()->index(sourceRow, 0, sourceParent);
-    return navtexFilterPasses(m_transmitter, index.data(NavtexModel::TransmitterRole)) &&
-           navtexFilterPasses(m_frequency, index.data(NavtexModel::FrequencyRole)) &&
-           navtexFilterPasses(m_subject, index.data(NavtexModel::SubjectRole));
+    invalidate();
+}
+
+// A filter passes a text equal to the translated "All", or one that holds the filter text (an
+// empty filter text is held by every text).
+bool NavtexSortFilterProxyModel::passes(const QString& filter, int sourceRow, int role) const
+{
+    if (filter.isEmpty() || filter == m_all)
+        return true;
+    return sourceModel()->index(sourceRow, 0).data(role).toString().contains(filter, Qt::CaseSensitive);
+}
+
+bool NavtexSortFilterProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex&) const
+{
+    return passes(m_transmitter, sourceRow, NavtexModel::TransmitterRole) &&
+           passes(m_frequency, sourceRow, NavtexModel::FrequencyRole) &&
+           passes(m_subject, sourceRow, NavtexModel::SubjectRole);
 }
 
 bool NavtexSortFilterProxyModel::lessThan(const QModelIndex& left, const QModelIndex& right) const
 {
     const int role = sortRole();
+    // Times compare as stored: a local date-time per comparison would cost a zone lookup each.
+    if (role == NavtexModel::DateTimeRole) {
+        if (const auto* model = qobject_cast<const NavtexModel*>(sourceModel()))
+            return model->timeAt(left.row()) < model->timeAt(right.row());
+    }
     const QVariant l = left.data(role);
     const QVariant r = right.data(role);
     if (l.isNull() || r.isNull())
@@ -133,6 +144,22 @@ int NavtexModel::columnCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : kColumns;
 }
 
+void NavtexModel::makeTexts()
+{
+    m_texts.clear();
+    m_texts.reserve(m_headers.size());
+    for (const auto& h : m_headers) {
+        const QString code = QString::fromStdString(h.code);
+        m_texts.push_back({code.isEmpty() ? QVariant(QString()) : QVariant(code.at(0)), subjectText(code),
+                           code.mid(2, 2), m_frequencyTexts.value(h.frequency)});
+    }
+}
+
+int64_t NavtexModel::timeAt(int row) const
+{
+    return row >= 0 && row < int(m_headers.size()) ? m_headers[std::size_t(row)].time : 0;
+}
+
 QString NavtexModel::subjectText(const QString& code) const
 {
     if (code.size() < 2)
@@ -152,15 +179,13 @@ QVariant NavtexModel::data(const QModelIndex& index, int role) const
     if (!index.isValid() || index.row() < 0 || index.row() >= int(m_headers.size()))
         return {};
     const auto& h = m_headers[std::size_t(index.row())];
+    const RowTexts& texts = m_texts[std::size_t(index.row())];
     switch (role) {
     case IndexRole: return h.number;
-    case TransmitterRole: {
-        const QString code = QString::fromStdString(h.code);
-        return code.isEmpty() ? QVariant(QString()) : QVariant(code.at(0));
-    }
-    case SubjectRole: return subjectText(QString::fromStdString(h.code));
-    case NumberRole: return QString::fromStdString(h.code).mid(2, 2);
-    case FrequencyRole: return m_frequencyTexts.value(h.frequency);
+    case TransmitterRole: return texts.transmitter;
+    case SubjectRole: return texts.subject;
+    case NumberRole: return texts.number;
+    case FrequencyRole: return texts.frequency;
     case DateTimeRole: return QDateTime::fromSecsSinceEpoch(h.time);
     case StatusRole: return h.valid;
     case UnreadRole: return h.unread;
@@ -195,6 +220,7 @@ bool NavtexModel::refreshHeaders()
     m_headers.clear();
     if (!navtex->getMessageHeaders(m_headers))
         LOG_E << "failed to get navtex message headers";
+    makeTexts();
     endResetModel();
     return true;
 }
@@ -214,16 +240,21 @@ bool NavtexModel::numberOfProxyRow(int row, int& number) const
     return true;
 }
 
-bool NavtexModel::removeMessage(int row)
+std::shared_ptr<korvel::INavtex> NavtexModel::storeForRow(int row, const char* noProxy, int& number) const
 {
     if (!m_proxy) {
-        LOG_E << "sort model is nullptr";
-        return false;
+        LOG_E << noProxy;
+        return nullptr;
     }
-    int number = 0;
     if (!numberOfProxyRow(row, number))
-        return false;
-    auto navtex = lookup::navtex("navtex is nullptr");
+        return nullptr;
+    return lookup::navtex("navtex is nullptr");
+}
+
+bool NavtexModel::removeMessage(int row)
+{
+    int number = 0;
+    auto navtex = storeForRow(row, "sort model is nullptr", number);
     if (!navtex)
         return false;
     if (!navtex->deleteMessage(number)) {
@@ -253,14 +284,8 @@ void NavtexModel::deleteAll()
 
 bool NavtexModel::loadMessage(int row)
 {
-    if (!m_proxy) {
-        LOG_E << "is nullptr";
-        return false;
-    }
     int number = 0;
-    if (!numberOfProxyRow(row, number))
-        return false;
-    auto navtex = lookup::navtex("navtex is nullptr");
+    auto navtex = storeForRow(row, "is nullptr", number);
     if (!navtex)
         return false;
     {

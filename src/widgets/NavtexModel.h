@@ -6,6 +6,7 @@
 #include <QSortFilterProxyModel>
 #include <QVariantList>
 
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -56,6 +57,11 @@ protected:
     bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
 
 private:
+    bool passes(const QString& filter, int sourceRow, int role) const;
+    void refilter();
+
+    // The translated "All", asked once: the filter compares every row with it.
+    QString m_all;
     QString m_transmitter;
     QString m_frequency;
     QString m_subject;
@@ -100,6 +106,8 @@ public:
     bool parsingActive() const { return m_parsingActive; }
     void setParsingActive(bool active);
 
+    // The time of a row's message, s since the epoch; 0 for a row out of range.
+    int64_t timeAt(int row) const;
     // The subject text of a message code (empty for codes shorter than two characters).
     QString subjectText(const QString& code) const;
 
@@ -121,11 +129,24 @@ signals:
 private:
     // The header number behind a row of the proxy; false (logged) for a row out of range.
     bool numberOfProxyRow(int row, int& number) const;
+    // The store and the number behind a row of the proxy; null after logging what is missing.
+    std::shared_ptr<korvel::INavtex> storeForRow(int row, const char* noProxy, int& number) const;
     void finishParsing(QPointer<QmlNavtexMessage> message, bool parsed, std::vector<QGeoCoordinate> found);
     void handOverPositions(const std::vector<QGeoCoordinate>& positions);
 
+    // The texts of a row, made once per reload: the proxy reads them for every row it filters.
+    struct RowTexts
+    {
+        QVariant transmitter;
+        QString subject;
+        QString number;
+        QString frequency;
+    };
+    void makeTexts();
+
     NavtexSortFilterProxyModel* m_proxy = nullptr;
     std::vector<korvel::NavtexMessageHeader> m_headers;
+    std::vector<RowTexts> m_texts;
     QmlNavtexMessage* m_readMessage = nullptr;
     QString m_editedText;
     mutable std::mutex m_mutex;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ctime>
 #include <limits>
 
 #include "core/Lookup.h"
@@ -43,6 +44,19 @@ ChartDrawer* findWaterpostChart(QObject* root)
         pending.insert(pending.end(), childItems.begin(), childItems.end());
     }
     return nullptr;
+}
+
+// "HH:mm" in local time; the C library's conversion, many times cheaper than QDateTime's for the
+// thousands of labels a long series has.
+QString hourLabel(int64_t secs)
+{
+    const auto t = static_cast<time_t>(secs);
+    std::tm local{};
+    if (!localtime_r(&t, &local))
+        return QDateTime::fromSecsSinceEpoch(secs).toString(QStringLiteral("HH:mm"));
+    return QStringLiteral("%1:%2")
+        .arg(local.tm_hour, 2, 10, QLatin1Char('0'))
+        .arg(local.tm_min, 2, 10, QLatin1Char('0'));
 }
 
 QString oneDecimal(double value)
@@ -124,7 +138,7 @@ void WaterpostController::prepareChartData()
     QStringList hourLabels;
     int64_t midnight = 0;
     for (int64_t offset = 0; offset < m_endTime - m_startTime; offset += kHour) {
-        const QString label = QDateTime::fromSecsSinceEpoch(firstHour + offset).toString(QStringLiteral("HH:mm"));
+        const QString label = hourLabel(firstHour + offset);
         if (label == QLatin1String("00:00"))
             midnight = firstHour + offset;
         hourLabels << label;

@@ -115,7 +115,7 @@ Basement { width: 800; maxHeight: 600; sf: 1 }
 )");
     ASSERT_TRUE(root);
     QObject* basement = root.get();
-    EXPECT_EQ(basement->property("pageNames").toStringList().size(), 15);
+    EXPECT_EQ(basement->property("pageNames").toStringList().size(), 16);
 
     struct Step
     {
