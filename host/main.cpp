@@ -200,6 +200,7 @@ struct HostOptions
     QString installCharts;
     QString dataset;
     QString openPage;
+    QStringList pressKeys;
     unsigned long rendezvous = 0;  // MMSI; 0: no rendezvous published
     bool peer = true;  // the simulated peer station on the station bus
 };
@@ -265,6 +266,10 @@ void describeOptions(QCommandLineParser& parser)
          "Routes/Print prints the route list onto DEMO_USB, Routes/Charts lists the first route's chart "
          "cells, frames them and exports them onto DEMO_USB).",
          "NAME"},
+        {"press-keys",
+         "After start, press these key combinations on the main window one second apart, as the "
+         "officer would (comma-separated, e.g. F2,Ctrl+J,Alt+F3; \"Win L\" is the left Windows key).",
+         "KEYS"},
         {"rendezvous",
          "Every 10 s publish the rendezvous with the AIS target of that MMSI (event 39), as the host "
          "works it out: own ship's position at the closest approach, its time, TCPA and CPA.",
@@ -384,6 +389,8 @@ bool readOptions(const QCoreApplication& app, HostOptions& options)
     if (options.installCharts.isEmpty() != options.dataset.isEmpty())
         return fail("--install-charts and --dataset go together");
     options.openPage = parser.value("open-page");
+    if (parser.isSet("press-keys"))
+        options.pressKeys = parser.value("press-keys").split(',', Qt::SkipEmptyParts);
     if (parser.isSet("rendezvous")) {
         options.rendezvous = parser.value("rendezvous").toULong(&ok);
         if (!ok || options.rendezvous == 0 || options.rendezvous > 999999999)
@@ -707,6 +714,8 @@ void driveModule(host::ModuleDriver& driver, const HostOptions& options)
         std::fprintf(stderr, "ecs-host: own ship registered as %s %s\n", qPrintable(mmsi), qPrintable(name));
     if (!options.openPage.isEmpty() && !driver.openPage(options.openPage))
         std::fprintf(stderr, "ecs-host: no page %s to open\n", qPrintable(options.openPage));
+    if (!options.pressKeys.isEmpty() && !driver.pressKeys(options.pressKeys))
+        std::fprintf(stderr, "ecs-host: no main window to press keys on\n");
     if (options.installCharts.isEmpty())
         return;
     const bool started = driver.installCharts(options.installCharts, options.dataset);

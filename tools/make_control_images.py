@@ -117,3 +117,13 @@ with open(os.path.join(ROOT, "icons", "close.svg"), "w") as f:
 png(os.path.join(ROOT, "icons", "Weather", "nord.png"),
     union(poly((24, 2), (36, 20), (12, 20)), lines((14, 44, 14, 26), (14, 26, 34, 44), (34, 44, 34, 26), w=5)),
     RED["Day"])
+
+# The turn-off dialog's buttons: reboot (a turning arrow), turn off (the power sign), cancel.
+ICON_GREY = (0x40, 0x48, 0x4A)
+png(os.path.join(ROOT, "icons", "reset.png"),
+    union(minus(ring(24, 26, 15, 4.5), poly((24, 26), (44, 4), (44, 26))), poly((30, 4), (42, 12), (30, 20))),
+    ICON_GREY)
+png(os.path.join(ROOT, "icons", "off.png"),
+    union(minus(ring(24, 26, 15, 4.5), poly((24, 26), (14, 4), (34, 4))), lines((24, 6, 24, 26), w=4.5)),
+    RED["Day"])
+png(os.path.join(ROOT, "icons", "cancel.png"), lines((12, 12, 36, 36), (36, 12, 12, 36), w=5), ICON_GREY)
