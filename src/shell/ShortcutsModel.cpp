@@ -29,7 +29,10 @@ ShortcutsModel::ShortcutsModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 bool ShortcutsModel::initialize(ShortcutsManager* manager)
 {
+    // The manager may have loaded its bindings already: the rows appear at once.
+    beginResetModel();
     m_manager = manager;
+    endResetModel();
     if (manager)
         manager->setCallback(this);
     const QString dir = shortcutSetDir();
