@@ -47,6 +47,7 @@ Rectangle {
         "Markers": "qrc:/common/qml/Markers/MarkersWidget.qml",
         "SAR": "qrc:/common/qml/SAR/SARWidget.qml",
         "Routes": "qrc:/common/qml/Routes/RoutesWidget.qml",
+        "ObjectInfo": "qrc:/common/qml/ObjectInfo/ObjectInfoWidget.qml",
         "TargetsTableWidget": "qrc:/common/qml/TargetsTable/TargetsTableWidget.qml",
         "Radar": "qrc:/common/qml/Radar/Radar.qml"
     })
@@ -154,7 +155,6 @@ Rectangle {
         // A page is loaded when it is first shown; those not built yet are placeholders, and
         // their own pages take their places by object name:
         // LATER(NAVTEX messages): navtexWidget
-        // LATER(object information): ObjectInfo
         // LATER(manuals list): Help
         // LATER(operational settings): OperationalSettings
         Repeater {

@@ -17,7 +17,7 @@
 
 #include "chart/AppModeManager.h"
 #include "chart/RadarModeManager.h"
-#include "chartdata/ObjInfoModels.h"
+#include "chartdata/ObjInfoTreeModel.h"
 #include "logbook/EventModel.h"
 #include "logbook/LogbookModel.h"
 #include "planning/RouteTransferModel.h"
