@@ -5,6 +5,9 @@
 #include <cstdio>
 
 #include <QAbstractItemModel>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QMetaEnum>
 #include <QPointer>
 #include <QTimer>
@@ -13,6 +16,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTimer>
 #include <QVariant>
 
 namespace host {
@@ -81,6 +85,50 @@ bool ModuleDriver::openPage(const QString& name)
         return false;
     m_page = name;
     return connect(gui, SIGNAL(scenesReady()), this, SLOT(openPendingPage()), Qt::QueuedConnection);
+}
+
+bool ModuleDriver::pressKeys(const QStringList& combinations)
+{
+    QObject* gui = contextObject(QStringLiteral("Gui"));
+    if (!gui || !m_window)
+        return false;
+    m_keys = combinations;
+    return connect(gui, SIGNAL(scenesReady()), this, SLOT(startKeys()), Qt::QueuedConnection);
+}
+
+void ModuleDriver::startKeys()
+{
+    // After the pages the command line opens.
+    QTimer::singleShot(2000, this, &ModuleDriver::pressNextKey);
+}
+
+void ModuleDriver::pressNextKey()
+{
+    if (m_keys.isEmpty() || !m_window)
+        return;
+    const QString text = m_keys.takeFirst().trimmed();
+    int key = 0;
+    Qt::KeyboardModifiers modifiers;
+    if (text == QLatin1String("Win L")) {
+        key = Qt::Key_Super_L;
+    } else {
+        const QKeySequence sequence = QKeySequence::fromString(text, QKeySequence::PortableText);
+        if (!sequence.isEmpty()) {
+            key = sequence[0] & ~int(Qt::KeyboardModifierMask);
+            modifiers = Qt::KeyboardModifiers(sequence[0] & int(Qt::KeyboardModifierMask));
+        }
+    }
+    if (key == 0) {
+        std::fprintf(stderr, "ecs-host: no key %s to press\n", qPrintable(text));
+    } else {
+        QKeyEvent press(QEvent::KeyPress, key, modifiers);
+        QCoreApplication::sendEvent(m_window, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, modifiers);
+        QCoreApplication::sendEvent(m_window, &release);
+        std::fprintf(stderr, "ecs-host: pressed %s\n", qPrintable(text));
+    }
+    if (!m_keys.isEmpty())
+        QTimer::singleShot(1000, this, &ModuleDriver::pressNextKey);
 }
 
 void ModuleDriver::openPendingPage()

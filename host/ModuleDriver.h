@@ -32,11 +32,16 @@ public:
     void expandChartCollection();
     // As the install page does it: true when the installation was started.
     bool installCharts(const QString& path, const QString& dataset);
+    // Once the chart window is up, presses these key combinations on the main window one
+    // second apart, as the officer would ("F2", "Ctrl+J", "Win L" for the left Windows key).
+    bool pressKeys(const QStringList& combinations);
 
 private slots:
     void openPendingPage();
     void printInfo(const QString& text);
     void installingChanged();
+    void startKeys();
+    void pressNextKey();
 
 private:
     void openSettingsPage(QObject* panel, const QStringList& path);
@@ -51,6 +56,7 @@ private:
     std::function<void()> m_installed;
     QObject* m_senc = nullptr;
     QString m_page;
+    QStringList m_keys;
 };
 
 }  // namespace host

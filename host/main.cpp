@@ -203,6 +203,7 @@ struct HostOptions
     QString installCharts;
     QString dataset;
     QString openPage;
+    QStringList pressKeys;
     unsigned long rendezvous = 0;  // MMSI; 0: no rendezvous published
     bool peer = true;  // the simulated peer station on the station bus
     QString navtex;  // empty: no NAVTEX messages
@@ -274,6 +275,10 @@ void describeOptions(QCommandLineParser& parser)
          "start, the last one 10 s later as a new reception.",
          "FILE", QStringLiteral(ECS_DEMO_CHARTS "/../navtex/sample.txt")},
         {"no-navtex", "Receive no NAVTEX messages."},
+        {"press-keys",
+         "After start, press these key combinations on the main window one second apart, as the "
+         "officer would (comma-separated, e.g. F2,Ctrl+J,Alt+F3; \"Win L\" is the left Windows key).",
+         "KEYS"},
         {"rendezvous",
          "Every 10 s publish the rendezvous with the AIS target of that MMSI (event 39), as the host "
          "works it out: own ship's position at the closest approach, its time, TCPA and CPA.",
@@ -395,6 +400,8 @@ bool readOptions(const QCoreApplication& app, HostOptions& options)
     options.openPage = parser.value("open-page");
     if (!parser.isSet("no-navtex"))
         options.navtex = parser.value("navtex");
+    if (parser.isSet("press-keys"))
+        options.pressKeys = parser.value("press-keys").split(',', Qt::SkipEmptyParts);
     if (parser.isSet("rendezvous")) {
         options.rendezvous = parser.value("rendezvous").toULong(&ok);
         if (!ok || options.rendezvous == 0 || options.rendezvous > 999999999)
@@ -722,6 +729,8 @@ void driveModule(host::ModuleDriver& driver, const HostOptions& options)
         std::fprintf(stderr, "ecs-host: own ship registered as %s %s\n", qPrintable(mmsi), qPrintable(name));
     if (!options.openPage.isEmpty() && !driver.openPage(options.openPage))
         std::fprintf(stderr, "ecs-host: no page %s to open\n", qPrintable(options.openPage));
+    if (!options.pressKeys.isEmpty() && !driver.pressKeys(options.pressKeys))
+        std::fprintf(stderr, "ecs-host: no main window to press keys on\n");
     if (options.installCharts.isEmpty())
         return;
     const bool started = driver.installCharts(options.installCharts, options.dataset);

@@ -164,3 +164,13 @@ for folder, colours in ALERT_COLOURS.items():
             else:
                 shape = minus(face, mark)
             png(os.path.join(base, "%d_%d.png" % (priority, state)), shape, colours[priority])
+
+# The turn-off dialog's buttons: reboot (a turning arrow), turn off (the power sign), cancel.
+ICON_GREY = (0x40, 0x48, 0x4A)
+png(os.path.join(ROOT, "icons", "reset.png"),
+    union(minus(ring(24, 26, 15, 4.5), poly((24, 26), (44, 4), (44, 26))), poly((30, 4), (42, 12), (30, 20))),
+    ICON_GREY)
+png(os.path.join(ROOT, "icons", "off.png"),
+    union(minus(ring(24, 26, 15, 4.5), poly((24, 26), (14, 4), (34, 4))), lines((24, 6, 24, 26), w=4.5)),
+    RED["Day"])
+png(os.path.join(ROOT, "icons", "cancel.png"), lines((12, 12, 36, 36), (36, 12, 12, 36), w=5), ICON_GREY)

@@ -39,7 +39,7 @@ Rectangle {
 
     // The documents of the pages that are built, by page name; the others show a placeholder.
     readonly property var pageSources: ({
-        "Settings": "qrc:/Ecdis/SettingsPages.qml",
+        "Settings": "qrc:/common/qml/Settings/SettingsWidget.qml",
         "SencWidget": "qrc:/common/qml/SencWidget/SencWidget.qml",
         "ObservationWidget": "qrc:/common/qml/ManualObservation/ObservationWidget.qml",
         "alertsWidget": "qrc:/common/qml/AlertsManager/AlertsWidget.qml",
@@ -55,7 +55,7 @@ Rectangle {
         "waterpostsWidget": "qrc:/common/qml/Waterposts/WaterpostWidget.qml"
     })
     // Pages that carry the window buttons in their own top bar.
-    readonly property var pagesWithButtons: ["Logbook"]
+    readonly property var pagesWithButtons: ["Logbook", "Settings"]
     readonly property bool buttonsShown: pagesWithButtons.indexOf(currentName) < 0
 
     // The operator dragged the handle to this height.
@@ -155,9 +155,8 @@ Rectangle {
         anchors.right: basement.buttonsShown ? closeButton.left : parent.right
         anchors.bottom: parent.bottom
 
-        // A page is loaded when it is first shown; those not built yet are placeholders (the
-        // settings page is an interim list), and their own pages take their places by object name:
-        // LATER(settings menu): Settings (the interim list of settings pages until then)
+        // A page is loaded when it is first shown; those not built yet are placeholders, and
+        // their own pages take their places by object name:
         // LATER(manuals list): Help
         // LATER(operational settings): OperationalSettings
         Repeater {

@@ -12,6 +12,8 @@ import "qrc:/common/qml/Voyage"
 import "qrc:/common/qml/Radar"
 import "qrc:/common/qml/SAR"
 import "qrc:/common/qml/SDKControlElements"
+import "qrc:/common/qml/Menu"
+import "qrc:/common/qml/OffDialog"
 import "ScaleSteps.js" as ScaleSteps
 
 // The main window: command column, chart, bottom panel and the right panel.
@@ -271,24 +273,17 @@ TolvekWindow {
             color: styles.bottomWidget.colorBackgroundSecond
         }
     }
-    // LATER(main menu): its entries.
-    Rectangle {
+    MenuWidget {
         id: mainMenu
-        objectName: "mainMenu"
-        visible: window.menuOpen
         z: 10
-        anchors.left: commandColumn.right
+        opened: window.menuOpen
+        openX: commandColumn.width
         anchors.top: parent.top
         anchors.bottom: parent.bottom
-        width: styles.fieldWidth * 1.5
-        color: styles.bottomWidget.colorBackground
-        border.width: styles.borderWidth
-        border.color: styles.controls.colorBorder
-        LabelZintra {
-            anchors.centerIn: parent
-            color: styles.bottomWidget.colorTextDisabled
-            text: window.tr("Menu")
-        }
+        basement: basement
+        onWidgetRequested: window.openWidget(name)
+        onTurnOffRequested: offDialog.open()
+        onCloseRequested: window.menuOpen = false
     }
 
     // Top indication strip, when the indication sits on top.
@@ -612,13 +607,9 @@ TolvekWindow {
         onApply: close()
     }
 
-    // LATER(turn-off dialog): turning the console off.
-    InfoDialog {
+    OffDialog {
         id: offDialog
-        objectName: "OffDialog"
-        title: window.tr("Turn off?")
-        applyText: window.tr("Cancel")
-        onApply: close()
+        anchors.fill: parent
     }
 
     // LATER(service password): the entry is not checked.

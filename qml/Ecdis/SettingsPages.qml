@@ -105,12 +105,6 @@ PageFrame {
             }
         }
     }
-    // Another page asked for a settings page by its id.
-    Component.onCompleted: if (menu && menu.currentNode() !== "") open(menu.currentNode())
-    Connections {
-        target: root.menu
-        function onNodeChanged(id) { root.open(id) }
-    }
     Loader {
         id: pageLoader
         objectName: "settingsPageLoader"

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "chart/IAppMode.h"
+#include "core/ShortcutTargets.h"
 #include "settings/EcsSettings.h"
 
 class QQmlContext;
@@ -17,7 +18,7 @@ namespace korvel::ecs {
 // The radar display mode: the main scene's scale follows a range from a fixed table, the chart
 // can be hidden, range rings drawn; the scene runs on the dusk palette with the heading line on
 // and own ship in the middle. Drives the current radar's transmission and range.
-class RadarModeManager : public QObject, public IAppMode
+class RadarModeManager : public QObject, public IAppMode, public IRangeRings
 {
     Q_OBJECT
     Q_PROPERTY(bool isRadarModeOn READ isRadarModeOn NOTIFY isRadarModeOnChanged)
@@ -37,8 +38,8 @@ public:
     bool isRadarModeOn() const { return m_on; }
     bool isChartVisible() const { return m_chartVisible; }
     void setIsChartVisible(bool visible);
-    bool isRRVisible() const { return m_rangeRingsVisible; }
-    void setIsRRVisible(bool visible);
+    bool isRRVisible() const override { return m_rangeRingsVisible; }
+    void setIsRRVisible(bool visible) override;
     double range() const { return m_range; }
     void setRange(double range, bool save);
     bool isTransmitEnabled() const;

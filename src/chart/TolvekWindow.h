@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include "core/GuiRoot.h"
+#include "core/ShortcutTargets.h"
 #include <QThreadPool>
 #include <QVariant>
 
@@ -46,7 +47,7 @@ void registerTolvekWindowQmlType();
 // The chart window: the root window of the main QML document. Once its OpenGL context exists
 // it sets up the "main" and "overview" chart scenes, binds them to the chart engine and starts
 // the tool state machine; afterwards it switches tools and relays the tools' requests to QML.
-class TolvekWindow : public QQuickWindow, public IChartToolStates
+class TolvekWindow : public QQuickWindow, public IChartToolStates, public IChartWindowCommands
 {
     Q_OBJECT
 public:
@@ -68,9 +69,16 @@ public:
 
     Q_INVOKABLE void activateState(int state);
     Q_INVOKABLE bool deactivateState();
-    Q_INVOKABLE void checkoutChartOrientation();
+    Q_INVOKABLE void checkoutChartOrientation() override;
     Q_INVOKABLE double getSceneBestScale(QObject* scene);
-    Q_INVOKABLE bool setChartFixScaleEnabled(bool enabled);
+    Q_INVOKABLE bool setChartFixScaleEnabled(bool enabled) override;
+    void stepSceneScale(const QString& scene, bool zoomIn) override
+    {
+        if (zoomIn)
+            emit decreaseSceneScale(scene);
+        else
+            emit increaseSceneScale(scene);
+    }
 
     bool activateState(StateType state);
     StateType getCurrentStateType() const;

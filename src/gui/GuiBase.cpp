@@ -423,6 +423,14 @@ bool GuiBase::saveScreen(const QString& file_name)
     return !shot.isNull() && shot.save(file_name);
 }
 
+void GuiBase::setIsScreenBlocked(bool blocked)
+{
+    if (blocked == m_isScreenBlocked)
+        return;
+    m_isScreenBlocked = blocked;
+    emit isScreenBlockedChanged();
+}
+
 void GuiBase::setIsAdminPrivilegesEnabled(bool newIsAdminPrivilegesEnabled)
 {
     if (!newIsAdminPrivilegesEnabled) {

@@ -15,6 +15,7 @@
 
 #include "core/GuiRoot.h"
 #include "core/MessageSink.h"
+#include "core/ShortcutTargets.h"
 #include "gui/ViewModelTable.h"
 #include "settings/EcsSettings.h"
 
@@ -32,7 +33,7 @@ class StandardDisplay;
 class ShortcutsManager;
 class MessagesModel;
 
-class GuiBase : public QObject, public IGuiRoot, public IMessageSink
+class GuiBase : public QObject, public IGuiRoot, public IMessageSink, public IShortcutGuiActions
 {
     Q_OBJECT
     Q_PROPERTY(double scaleFactor READ scaleFactor WRITE setScaleFactor NOTIFY scaleFactorChanged)
@@ -40,6 +41,8 @@ class GuiBase : public QObject, public IGuiRoot, public IMessageSink
                    scaleBarRightBorderPosChanged)
     Q_PROPERTY(bool isAdminPrivilegesEnabled READ isAdminPrivilegesEnabled WRITE setIsAdminPrivilegesEnabled NOTIFY
                    isAdminPrivilegesEnabledChanged FINAL)
+    // The lock screen is up: the main menu closes.
+    Q_PROPERTY(bool isScreenBlocked READ isScreenBlocked WRITE setIsScreenBlocked NOTIFY isScreenBlockedChanged)
 public:
     // Key of the permanent message that announces the service privileges.
     static const QString kServicePrivilegesKey;
@@ -60,6 +63,8 @@ public:
     // The first framebuffer item named `name` inside window `index`, or null.
     QObject* getScene(const QString& name, unsigned index) const override;
     void showWidget(const QString& name) override { emit openWidget(name); }
+    void toggleMainMenu() override { emit openMenu(); }
+    void showInformation(const QString& text) override { emit showInfoDialog(text); }
     void announceScenesReady() override { emit scenesReady(); }
 
     // Messages: safe from any thread (a call off the main thread is queued to it).
@@ -86,14 +91,16 @@ public:
     // Grabs the whole primary screen into the file; the format by its extension.
     static bool saveScreen(const QString& file_name);
 
-    Q_INVOKABLE bool isAdminPrivilegesEnabled() const { return m_isAdminPrivilegesEnabled; }
-    Q_INVOKABLE void setIsAdminPrivilegesEnabled(bool newIsAdminPrivilegesEnabled);
+    Q_INVOKABLE bool isAdminPrivilegesEnabled() const override { return m_isAdminPrivilegesEnabled; }
+    Q_INVOKABLE void setIsAdminPrivilegesEnabled(bool newIsAdminPrivilegesEnabled) override;
+    bool isScreenBlocked() const { return m_isScreenBlocked; }
+    void setIsScreenBlocked(bool blocked);
 
     Q_INVOKABLE void sceneScaleChanged(const QString& scene, double scale);
     Q_INVOKABLE void scenePositionChanged(const QString& scene, const QGeoCoordinate& position);
     Q_INVOKABLE int getApplicationType() const;
-    Q_INVOKABLE bool setSTDDisplayEnabled(bool enabled);
-    Q_INVOKABLE bool getSTDDisplayEnabled() const;
+    Q_INVOKABLE bool setSTDDisplayEnabled(bool enabled) override;
+    Q_INVOKABLE bool getSTDDisplayEnabled() const override;
 
     QQmlApplicationEngine* engine() const { return m_engine; }
     ScreenScale* screenScale() const { return m_screen; }
@@ -109,7 +116,7 @@ public:
     SettingsModel* settingsModel() const override;
 
     // The model the table published as (or keyed by) `name`, or null.
-    QObject* viewModel(std::string_view name) const;
+    QObject* viewModel(std::string_view name) const override;
     template<class T> T* viewModel(std::string_view name) const { return static_cast<T*>(viewModel(name)); }
     // Puts `model` in the place of the model keyed `name`, which the caller gets back (tests: as
     // if an allocation had failed, or a small model in place of one not built yet).
@@ -119,6 +126,7 @@ signals:
     void scaleFactorChanged(double scaleFactor);
     void scaleBarRightBorderPosChanged(int scaleBarRightBorderPos);
     void isAdminPrivilegesEnabledChanged();
+    void isScreenBlockedChanged();
     void stdDisplayEnabledChanged(bool enabled);
     void dpiChanged(double dpi);
     // Opens the page or dialog of that name in the main window.
@@ -138,6 +146,7 @@ protected:
 
     QQmlApplicationEngine* m_engine = nullptr;
     bool m_isAdminPrivilegesEnabled = false;
+    bool m_isScreenBlocked = false;
     // Created by the subclass; without it the privileges last until switched off.
     QTimer* m_servicePrivilegesTimer = nullptr;
     int m_servicePrivilegesMinutesLeft = 0;

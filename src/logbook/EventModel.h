@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 
+#include "core/ShortcutTargets.h"
 #include "korvel/logbook/LogRecords.h"
 #include "logbook/RecordTable.h"
 
@@ -26,7 +27,7 @@ class ISDKScene;
 
 namespace korvel::ecs::gui {
 
-class EventModel : public RecordTable<LogRecordOperationalMark>
+class EventModel : public RecordTable<LogRecordOperationalMark>, public IEventMarks
 {
     Q_OBJECT
     Q_PROPERTY(QVariantMap visibilityColumns READ visibilityColumns NOTIFY visibilityColumnsChanged)
@@ -112,7 +113,7 @@ public:
 
 public slots:
     // Takes the press and starts its capture; returns at once.
-    void addEventMark();
+    void addEventMark() override;
     QString getMarkShortName(int row) const;
     QString getMarkDescription(int row) const;
     QString getScreenshotPath(int row) const;

@@ -15,7 +15,11 @@
 #include "settings/ChartSettings.h"
 #include "settings/Settings.h"
 
+#include "chart/AppModeManager.h"
+#include "chart/RadarModeManager.h"
 #include "chartdata/ObjInfoTreeModel.h"
+#include "logbook/EventModel.h"
+#include "logbook/LogbookModel.h"
 #include "planning/RouteTransferModel.h"
 #include "planning/RoutesEditModel.h"
 #include "planning/RoutesListModel.h"
@@ -200,6 +204,18 @@ MarkersModel* Gui::markersModel() const
 ILogbookHighlight* Gui::logbookHighlight() const
 {
     return dynamic_cast<ILogbookHighlight*>(viewModel("LogbookModel"));
+}
+IEventMarks* Gui::eventMarks() const
+{
+    auto* logbook = qobject_cast<LogbookModel*>(viewModel("LogbookModel"));
+    return logbook ? logbook->logbookEventModel() : nullptr;
+}
+IRangeRings* Gui::radarRangeRings() const
+{
+    AppModeManager* modes = lookup::appModeManager();
+    if (!modes || modes->mode() != AppModeManager::Radar)
+        return nullptr;
+    return dynamic_cast<RadarModeManager*>(modes->getManager(AppModeManager::Radar));
 }
 RadarSensorSettingsModel* Gui::radarSensorSettingsModel() const
 {

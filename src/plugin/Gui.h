@@ -69,6 +69,9 @@ public:
     MarkersModel* markersModel() const override;
     // The logbook model, or a test's stand-in published under its name.
     ILogbookHighlight* logbookHighlight() const override;
+    // The logbook's event marks, and the radar mode's range rings while that mode is on.
+    IEventMarks* eventMarks() const override;
+    IRangeRings* radarRangeRings() const override;
     RadarSensorSettingsModel* radarSensorSettingsModel() const;
     RadarRecordModel* radarRecordModel() const;
     SARModel* sarModel() const;

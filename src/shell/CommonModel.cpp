@@ -1,23 +1,23 @@
 #include "shell/CommonModel.h"
 
+#include <QDateTime>
+
 #include "core/Log.h"
-#include "settings/EcsSettings.h"
 #include "core/Lookup.h"
-#include "settings/AppSettings.h"
 #include "sdk/IScene.h"
 #include "sdk/ISDKScene.h"
+#include "settings/AppSettings.h"
+#include "settings/EcsSettings.h"
+#include "shell/ShortcutHandlers.h"
 
 namespace korvel::ecs::gui {
 
 using settings::EcsSettings;
 
-CommonModel::CommonModel(QObject* parent) : QObject(parent), m_now(QDateTime::currentDateTimeUtc())
+CommonModel::CommonModel(QObject* parent) : QObject(parent)
 {
     m_clock.setInterval(1000);
-    connect(&m_clock, &QTimer::timeout, this, [this] {
-        m_now = QDateTime::currentDateTimeUtc();
-        emit currentTimeChanged();
-    });
+    connect(&m_clock, &QTimer::timeout, this, &CommonModel::tick);
     m_clock.start();
 }
 
@@ -25,8 +25,31 @@ void CommonModel::initialize()
 {
     if (m_initialized)
         return;
+    // The stored format applies at once, not only after its next change.
     m_initialized = settings::followEcsSetting(this, EcsSettings::UNITS_DATE_FORMAT,
-                                               [this](const QVariant& value) { setDateFormat(value.toInt()); });
+                                               [this](const QVariant& value) { m_dateFormat = value.toInt(); });
+}
+
+void CommonModel::tick()
+{
+    setDate(QDate::currentDate().toString(getDateFormat()));
+    setTime(QTime::currentTime().toString(QStringLiteral("HH:mm:ss")));
+}
+
+void CommonModel::setDate(const QString& date)
+{
+    if (date == m_date)
+        return;
+    m_date = date;
+    emit dateChanged();
+}
+
+void CommonModel::setTime(const QString& time)
+{
+    if (time == m_time)
+        return;
+    m_time = time;
+    emit timeChanged();
 }
 
 QString CommonModel::getDateFormat() const
@@ -41,6 +64,11 @@ QString CommonModel::dateFormatText(int format)
     case 2: return QStringLiteral("MM.dd.yyyy");
     default: return QStringLiteral("dd.MM.yyyy");
     }
+}
+
+void CommonModel::exitApp(int exitCode)
+{
+    postExitRequest(exitCode);
 }
 
 double CommonModel::getOneNmInPixels(const QString& sceneName) const
@@ -59,14 +87,6 @@ double CommonModel::getOneNmInPixels(const QString& sceneName) const
         return 0;
     }
     return pixels;
-}
-
-void CommonModel::setDateFormat(int format)
-{
-    if (format == m_dateFormat)
-        return;
-    m_dateFormat = format;
-    emit dateFormatChanged();
 }
 
 }  // namespace korvel::ecs::gui

@@ -1,39 +1,52 @@
 #pragma once
-#include <QDateTime>
+// Values many pages share: the local date and time as display strings refreshed every second,
+// the date format of the units settings, the exit request to the host, and the length of a
+// nautical mile on a chart scene.
 #include <QObject>
+#include <QString>
 #include <QTimer>
 
 namespace korvel::ecs::gui {
 
-// The clock and date format the pages share.
 class CommonModel : public QObject
 {
     Q_OBJECT
-    Q_PROPERTY(QDateTime currentTime READ currentTime NOTIFY currentTimeChanged)
-    Q_PROPERTY(int dateFormat READ dateFormat NOTIFY dateFormatChanged)
+    Q_PROPERTY(QString date READ date WRITE setDate NOTIFY dateChanged)
+    Q_PROPERTY(QString time READ time WRITE setTime NOTIFY timeChanged)
 public:
     explicit CommonModel(QObject* parent = nullptr);
+    // Takes the stored date format and follows its changes.
     void initialize();
 
-    QDateTime currentTime() const { return m_now; }
+    QString date() const { return m_date; }
+    void setDate(const QString& date);
+    QString time() const { return m_time; }
+    void setTime(const QString& time);
     int dateFormat() const { return m_dateFormat; }
-    // The date format text of the setting: 1 "yyyy.MM.dd", 2 "MM.dd.yyyy", else "dd.MM.yyyy".
+
+    // 1 "yyyy.MM.dd", 2 "MM.dd.yyyy", any other "dd.MM.yyyy".
     Q_INVOKABLE QString getDateFormat() const;
-    // The same rule for a value of the setting.
     static QString dateFormatText(int format);
     // Pixels one nautical mile covers in that chart scene ("main", "overview") at its present
     // scale; 0 when the scene or its engine scene is missing or cannot tell.
     Q_INVOKABLE double getOneNmInPixels(const QString& sceneName) const;
+    // The clock's timer (1000 ms), for tests to drive.
     QTimer* clockTimer() { return &m_clock; }
+    // One tick: the strings from the present local time.
+    void tick();
+
+public slots:
+    // Asks the host to end the application with that code (host event 43).
+    void exitApp(int exitCode);
 
 signals:
-    void currentTimeChanged();
-    void dateFormatChanged();
+    void dateChanged();
+    void timeChanged();
 
 private:
-    void setDateFormat(int format);
     QTimer m_clock;
-    QDateTime m_now;
+    QString m_date;
+    QString m_time;
     int m_dateFormat = 0;
     bool m_initialized = false;
 };

@@ -1,58 +1,390 @@
 #include "shell/ShortcutsManager.h"
 
-#include <algorithm>
-
-#include <QEvent>
+#include <QCoreApplication>
 #include <QFile>
-#include <QJsonDocument>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QInputMethodQueryEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QWindow>
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <set>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
 #include "core/Log.h"
+#include "core/Lookup.h"
+#include "settings/Settings.h"
+
+// The manager's lines carry its own tag.
+#define ECS_SHORTCUTS_LOG(severity) KLOG_AT(static_cast<::korvel::logger::LogSeverity>(severity), "ShortcutsManager")
 
 namespace korvel::ecs::gui {
+
+namespace {
+
+// A whole number of type T from a JSON number or boolean; a fraction is dropped, a value out of
+// T's range (or not finite) is refused.
+template<class T> T shortcutNumber(const nlohmann::json& json, const char* name)
+{
+    const auto member = json.find(name);
+    if (member == json.end())
+        throw std::invalid_argument(std::string("missing member \"") + name + "\"");
+    if (member->is_boolean())
+        return member->get<bool>() ? 1 : 0;
+    long double value = 0;
+    if (member->is_number_unsigned())
+        value = static_cast<long double>(member->get<std::uint64_t>());
+    else if (member->is_number_integer())
+        value = static_cast<long double>(member->get<std::int64_t>());
+    else if (member->is_number_float())
+        value = std::trunc(static_cast<long double>(member->get<double>()));
+    else
+        throw std::invalid_argument(std::string("member \"") + name + "\" is not a number");
+    if (!std::isfinite(value) || value < static_cast<long double>(std::numeric_limits<T>::min()) ||
+        value > static_cast<long double>(std::numeric_limits<T>::max()))
+        throw std::out_of_range(std::string("member \"") + name + "\" is out of range");
+    return static_cast<T>(value);
+}
+
+ShortcutsConfig parseShortcuts(const QByteArray& text)
+{
+    const nlohmann::json document = nlohmann::json::parse(text.constData(), text.constData() + text.size());
+    if (document.is_null() || document.empty())
+        throw std::invalid_argument("");
+    if (!document.is_object())
+        throw std::invalid_argument("the document is not an object");
+    const auto items = document.find("items");
+    if (items == document.end() || !items->is_array())
+        throw std::invalid_argument("\"items\" is not an array");
+    ShortcutsConfig config;
+    config.items.reserve(items->size());
+    for (const nlohmann::json& entry : *items)
+        config.items.push_back(entry.get<ShortcutsConfigItem>());
+    return config;
+}
+
+}  // namespace
+
+void to_json(nlohmann::json& json, const ShortcutsConfigItem& item)
+{
+    json = nlohmann::json{{"key", item.key},
+                          {"modifiers", item.modifiers},
+                          {"handler_id", item.handler_id},
+                          {"mouse_buttons", item.mouse_buttons}};
+}
+
+void from_json(const nlohmann::json& json, ShortcutsConfigItem& item)
+{
+    if (!json.is_object())
+        throw std::invalid_argument("an item is not an object");
+    item.key = shortcutNumber<int>(json, "key");
+    item.modifiers = shortcutNumber<std::uint32_t>(json, "modifiers");
+    item.handler_id = shortcutNumber<int>(json, "handler_id");
+    item.mouse_buttons = shortcutNumber<int>(json, "mouse_buttons");
+}
+
+bool serialize::to_json(const ShortcutsConfig& config, std::ostream& out, std::string& error)
+{
+    try {
+        const nlohmann::json document{{"items", config.items}};
+        out << document.dump(4) << '\n';
+        out.flush();
+        if (out.bad()) {
+            error = "write error";
+            return false;
+        }
+        return true;
+    } catch (const std::exception& e) {
+        error = e.what();
+        return false;
+    }
+}
 
 ShortcutsManager::ShortcutsManager(QObject* parent, QString fileName, std::shared_ptr<ShortcutHandlersBuilder> builder)
     : QObject(parent), m_fileName(std::move(fileName)), m_builder(std::move(builder))
 {
+    if (!m_builder)
+        m_builder = std::make_shared<ShortcutHandlersBuilder>();
 }
 
 bool ShortcutsManager::initialize(QWindow* window)
 {
     if (!window)
         return false;
-    QFile file(m_fileName);
-    if (file.open(QIODevice::ReadOnly)) {
-        const auto doc = QJsonDocument::fromJson(file.readAll());
-        if (doc.isObject())
-            m_configuration = doc.object();
-        else
-            LOG_W << "shortcut configuration is not a JSON object: " << m_fileName.toStdString();
-    }
+    load();
     window->installEventFilter(this);
     return true;
 }
 
-void ShortcutsManager::registerModel(ShortcutsModel* model)
+QString ShortcutsManager::userFilePath() const
 {
-    if (model && std::find(m_models.begin(), m_models.end(), model) == m_models.end())
-        m_models.push_back(model);
+    settings::Settings* all = lookup::settings(lookup::quiet);
+    const QString dir = all ? all->getCurrentUserDir() : QString();
+    return dir.isEmpty() ? QString() : dir + m_fileName;
+}
+
+void ShortcutsManager::load()
+{
+    if (!lookup::settings(lookup::quiet)) {
+        ECS_SHORTCUTS_LOG(4) << "settings nullptr";
+        return;
+    }
+    const QString path = userFilePath();
+    if (path.isEmpty()) {
+        // No user directory: never the host's working directory; the factory bindings hold
+        // until a user exists.
+        ECS_SHORTCUTS_LOG(4) << "no current user directory: the default shortcuts are kept in memory only";
+        setHandlers(m_builder->construct(defaultShortcuts()));
+    } else if (!open(path.toStdString())) {
+        reset();
+    }
+    ECS_SHORTCUTS_LOG(0) << path << ":";
+    for (const ShortcutHandlerPtr& handler : m_handlers)
+        ECS_SHORTCUTS_LOG(0) << handler->getKeySequence() << " " << handler->getDescription();
+}
+
+bool ShortcutsManager::open(const std::string& path)
+{
+    const QString name = QString::fromStdString(path);
+    const QFileInfo info(name);
+    if (!info.exists() || !info.isFile())
+        return false;
+    ShortcutsConfig config;
+    try {
+        if (info.size() > kMaxFileSize)
+            throw std::length_error("the file is larger than 64 KiB");
+        QFile file(name);
+        if (!file.open(QIODevice::ReadOnly))
+            throw std::runtime_error(file.errorString().toStdString());
+        const QByteArray text = file.read(kMaxFileSize + 1);
+        if (text.size() > kMaxFileSize)
+            throw std::length_error("the file is larger than 64 KiB");
+        config = parseShortcuts(text);
+    } catch (const std::exception& e) {
+        ECS_SHORTCUTS_LOG(4) << "open shorcut config error: " << e.what();
+        return false;
+    }
+    try {
+        setHandlers(m_builder->construct(config));
+    } catch (const std::exception& e) {
+        ECS_SHORTCUTS_LOG(4) << e.what();
+        return false;
+    }
+    return true;
+}
+
+ShortcutsConfig ShortcutsManager::currentConfig() const
+{
+    ShortcutsConfig config;
+    config.items.reserve(m_handlers.size());
+    for (const ShortcutHandlerPtr& handler : m_handlers)
+        config.items.push_back({handler->key, handler->modifiers, handler->handler_id, handler->mouse_buttons});
+    return config;
+}
+
+bool ShortcutsManager::save() const
+{
+    if (!lookup::settings(lookup::quiet)) {
+        ECS_SHORTCUTS_LOG(4) << "settings nullptr";
+        return false;
+    }
+    const QString path = userFilePath();
+    if (path.isEmpty()) {
+        ECS_SHORTCUTS_LOG(4) << "no current user directory: the shortcuts are not saved";
+        return false;
+    }
+    return saveAs(path.toStdString());
+}
+
+bool ShortcutsManager::saveAs(const std::string& path) const
+{
+    std::ostringstream out;
+    std::string error;
+    if (!serialize::to_json(currentConfig(), out, error)) {
+        ECS_SHORTCUTS_LOG(4) << error;
+        return false;
+    }
+    const std::string text = out.str();
+    const AtomicWriter::Result written =
+        m_writer.write(QString::fromStdString(path), QByteArray(text.data(), static_cast<int>(text.size())));
+    if (!written) {
+        ECS_SHORTCUTS_LOG(4) << "cannot write " << path << ": " << written.error;
+        return false;
+    }
+    return true;
+}
+
+bool ShortcutsManager::reset()
+{
+    setHandlers(m_builder->construct(defaultShortcuts()));
+    return save();
+}
+
+const ShortcutHandler* ShortcutsManager::visibleAt(unsigned long index) const
+{
+    return index < m_visible.size() ? m_visible[index].get() : nullptr;
+}
+
+bool ShortcutsManager::setShortcut(unsigned long index, int key, unsigned int modifiers)
+{
+    if (index >= m_visible.size())
+        return false;
+    if (key != 0) {
+        for (const ShortcutHandlerPtr& handler : m_handlers) {
+            if (handler->key == key && handler->modifiers == modifiers) {
+                handler->key = 0;
+                handler->modifiers = 0;
+                handler->changed = true;
+            }
+        }
+    }
+    ShortcutHandler& target = *m_visible[index];
+    if (target.key != key || target.modifiers != modifiers) {
+        target.key = key;
+        target.modifiers = modifiers;
+        target.changed = true;
+    }
+    notifyChanged();
+    return save();
+}
+
+bool ShortcutsManager::setMouseButtons(unsigned long index, int buttons)
+{
+    if (index >= m_visible.size())
+        return false;
+    if (buttons != 0) {
+        for (const ShortcutHandlerPtr& handler : m_handlers) {
+            if (handler->mouse_buttons == buttons) {
+                handler->mouse_buttons = 0;
+                handler->changed = true;
+            }
+        }
+    }
+    ShortcutHandler& target = *m_visible[index];
+    if (target.mouse_buttons != buttons) {
+        target.mouse_buttons = buttons;
+        target.changed = true;
+    }
+    notifyChanged();
+    return save();
+}
+
+void ShortcutsManager::notifyChanged()
+{
+    for (unsigned long i = 0; i < m_visible.size(); ++i) {
+        if (!m_visible[i]->changed)
+            continue;
+        m_visible[i]->changed = false;
+        if (m_callback)
+            m_callback->onShortcutChanged(i);
+    }
+}
+
+QString ShortcutsManager::getDescription(unsigned long index) const
+{
+    const ShortcutHandler* handler = visibleAt(index);
+    return handler ? handler->getDescription() : QString();
+}
+
+QString ShortcutsManager::getKeySequence(unsigned long index) const
+{
+    const ShortcutHandler* handler = visibleAt(index);
+    return handler ? handler->getKeySequence() : QString();
+}
+
+QString ShortcutsManager::getMouseButtons(unsigned long index) const
+{
+    const ShortcutHandler* handler = visibleAt(index);
+    return handler ? handler->getMouseButtons() : QString();
+}
+
+void ShortcutsManager::setHandlers(const ShortcutHandlers& handlers)
+{
+    const bool enabled = m_enabled.exchange(false);
+    m_handlers = handlers;
+    std::stable_sort(
+        m_handlers.begin(), m_handlers.end(),
+        [](const ShortcutHandlerPtr& a, const ShortcutHandlerPtr& b) { return a->handler_id < b->handler_id; });
+    m_visible.clear();
+    for (const ShortcutHandlerPtr& handler : m_handlers) {
+        if (!handler->isHide())
+            m_visible.push_back(handler);
+    }
+    m_enabled = enabled;
+}
+
+bool ShortcutsManager::typesIntoFocusedField(const QKeyEvent& event)
+{
+    const Qt::KeyboardModifiers other = event.modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+    if (other != Qt::NoModifier)
+        return false;
+    const QString text = event.text();
+    if (text.isEmpty() || !text.at(0).isPrint())
+        return false;
+    QObject* focus = QGuiApplication::focusObject();
+    if (!focus)
+        return false;
+    QInputMethodQueryEvent query(Qt::ImEnabled);
+    QCoreApplication::sendEvent(focus, &query);
+    return query.value(Qt::ImEnabled).toBool();
 }
 
 bool ShortcutsManager::eventFilter(QObject* watched, QEvent* event)
 {
-    if (!m_ready)
-        return QObject::eventFilter(watched, event);
-    switch (event->type()) {
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-        // LATER(shortcut handlers): the configured handler runs here; the event is only counted.
-        ++m_inputSeen;
-        break;
-    default: break;
+    const QEvent::Type type = event->type();
+    if (type == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const int code = key->key();
+        const auto modifiers = static_cast<unsigned int>(key->modifiers());
+        if (m_keyCapture) {
+            static const std::set<int> ignoredKeys = {0, Qt::Key_unknown, Qt::Key_Shift, Qt::Key_Control, Qt::Key_Alt};
+            if (!ignoredKeys.count(code)) {
+                m_keyCapture = false;
+                if (m_callback)
+                    m_callback->onCapture(code, modifiers);
+            }
+        } else if (m_enabled && code != 0) {
+            for (const ShortcutHandlerPtr& handler : m_handlers) {
+                if (handler->modifiers != modifiers || handler->key != code)
+                    continue;
+                // A character typed into a field is the field's, never the chart's.
+                if (typesIntoFocusedField(*key))
+                    break;
+                const ShortcutHandlerPtr running = handler;  // the action may replace the list
+                running->doRequest();
+                event->ignore();
+                return true;
+            }
+        }
+    } else if (type == QEvent::MouseButtonPress) {
+        const int button = static_cast<int>(static_cast<QMouseEvent*>(event)->button());
+        static const std::set<int> ignoredButtons = {Qt::NoButton, Qt::LeftButton, Qt::RightButton};
+        if (!ignoredButtons.count(button)) {
+            if (m_mouseCapture) {
+                m_mouseCapture = false;
+                if (m_callback)
+                    m_callback->onMouseCapture(button);
+            } else if (m_enabled) {
+                for (const ShortcutHandlerPtr& handler : m_handlers) {
+                    if (handler->mouse_buttons == button) {
+                        const ShortcutHandlerPtr running = handler;
+                        running->doRequest();
+                        event->ignore();
+                        return true;
+                    }
+                }
+            }
+        }
     }
     return QObject::eventFilter(watched, event);
 }
 
 }  // namespace korvel::ecs::gui
+
+#undef ECS_SHORTCUTS_LOG

@@ -1,55 +1,113 @@
 #pragma once
-// Keyboard and mouse shortcuts of the main window: reads its configuration file and filters the
-// window's input once the GUI root marks it ready.
-#include <QJsonObject>
+// Keyboard and mouse shortcuts of the main window: the handlers with their bindings, kept in
+// the user's "shortcuts.json" (the factory bindings when it is missing or broken), the input
+// filter that runs them, and the edits of the shortcut settings page. Main thread only.
 #include <QObject>
 #include <QString>
 
 #include <atomic>
+#include <iosfwd>
 #include <memory>
-#include <vector>
+#include <string>
 
+#include <nlohmann/json_fwd.hpp>
+
+#include "core/utils/AtomicWriter.h"
+#include "shell/ShortcutHandlers.h"
+
+class QKeyEvent;
 class QWindow;
 
 namespace korvel::ecs::gui {
 
-class ShortcutsModel;
-
-// Builds the handlers the configured shortcuts run.
-// LATER(shortcut handlers): the handlers; none is built.
-class ShortcutHandlersBuilder
+// What the shortcut settings page hears from the manager.
+class IShortcutsManagerCallback
 {
 public:
-    virtual ~ShortcutHandlersBuilder() = default;
+    virtual ~IShortcutsManagerCallback() = default;
+    // The binding of the visible row `index` changed.
+    virtual void onShortcutChanged(unsigned long index) = 0;
+    // The key combination pressed during a key capture.
+    virtual void onCapture(int key, unsigned int modifiers) = 0;
+    // The mouse button pressed during a mouse capture.
+    virtual void onMouseCapture(int buttons) = 0;
 };
+
+void to_json(nlohmann::json& json, const ShortcutsConfigItem& item);
+void from_json(const nlohmann::json& json, ShortcutsConfigItem& item);
+
+namespace serialize {
+// The whole configuration as {"items": [...]}, indented by 4, with a final newline; false and
+// `error` when the stream fails.
+bool to_json(const ShortcutsConfig& config, std::ostream& out, std::string& error);
+}  // namespace serialize
 
 class ShortcutsManager : public QObject
 {
     Q_OBJECT
 public:
+    // Files larger than this are not read.
+    static constexpr qint64 kMaxFileSize = 64 * 1024;
+
     ShortcutsManager(QObject* parent, QString fileName, std::shared_ptr<ShortcutHandlersBuilder> builder);
 
     bool initialize(QWindow* window);
-    void setReady(bool ready) { m_ready = ready; }
-    bool isReady() const { return m_ready; }
+    // Handlers may fire (set by the GUI root once the main window is up).
+    void setReady(bool ready) { m_enabled = ready; }
+    bool isReady() const { return m_enabled; }
 
-    void registerModel(ShortcutsModel* model);
-    const std::vector<ShortcutsModel*>& models() const { return m_models; }
-    const QString& fileName() const { return m_fileName; }
-    const QJsonObject& configuration() const { return m_configuration; }
-    // Key and mouse events seen while ready.
-    int inputEventsSeen() const { return m_inputSeen; }
+    void load();
+    bool open(const std::string& path);
+    bool save() const;
+    bool saveAs(const std::string& path) const;
+    bool reset();
 
-protected:
+    // Edits of the visible row `index`; each reports the changed rows and returns whether the
+    // user's file was written.
+    bool setShortcut(unsigned long index, int key, unsigned int modifiers);
+    bool dissable(unsigned long index) { return setShortcut(index, 0, 0); }
+    bool setMouseButtons(unsigned long index, int buttons);
+    bool dissableMouseHandler(unsigned long index) { return setMouseButtons(index, 0); }
+    void notifyChanged();
+
+    unsigned long getCountHandlers() const { return static_cast<unsigned long>(m_visible.size()); }
+    QString getDescription(unsigned long index) const;
+    QString getKeySequence(unsigned long index) const;
+    QString getMouseButtons(unsigned long index) const;
+
+    void setHandlers(const ShortcutHandlers& handlers);
+    const ShortcutHandlers& handlers() const { return m_handlers; }
+
+    void setCallback(IShortcutsManagerCallback* callback) { m_callback = callback; }
+    IShortcutsManagerCallback* callback() const { return m_callback; }
+    void setKeyCapture(bool on) { m_keyCapture = on; }
+    bool isKeyCapture() const { return m_keyCapture; }
+    void setMouseCapture(bool on) { m_mouseCapture = on; }
+    bool isMouseCapture() const { return m_mouseCapture; }
+
+    // The user's file, empty without a user directory.
+    QString userFilePath() const;
+    const AtomicWriter& writer() const { return m_writer; }
+    AtomicWriter& writer() { return m_writer; }
+
+    // Turns the main window's key and mouse presses into actions (installed by initialize).
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Whether a key press belongs to the text field that has the focus.
+    static bool typesIntoFocusedField(const QKeyEvent& event);
+    const ShortcutHandler* visibleAt(unsigned long index) const;
+    ShortcutsConfig currentConfig() const;
+
     QString m_fileName;
     std::shared_ptr<ShortcutHandlersBuilder> m_builder;
-    std::vector<ShortcutsModel*> m_models;
-    QJsonObject m_configuration;
-    std::atomic<bool> m_ready{false};
-    int m_inputSeen = 0;
+    ShortcutHandlers m_handlers;
+    ShortcutHandlers m_visible;
+    std::atomic<bool> m_enabled{false};
+    std::atomic<bool> m_keyCapture{false};
+    std::atomic<bool> m_mouseCapture{false};
+    IShortcutsManagerCallback* m_callback = nullptr;
+    AtomicWriter m_writer;
 };
 
 }  // namespace korvel::ecs::gui

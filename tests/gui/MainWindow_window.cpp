@@ -6,6 +6,8 @@
 
 #include <QGeoCoordinate>
 #include <QImage>
+#include <QQmlComponent>
+#include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QScreen>
@@ -32,6 +34,7 @@
 #include "sensors/OwnShip.h"
 #include "FakeSensorManager.h"
 #include "shell/MessagesModel.h"
+#include "shell/SettingsModel.h"
 
 using korvel::ecs::App;
 using korvel::ecs::gui::GuiBase;
@@ -204,10 +207,12 @@ TEST_F(MainWindowTest, AnchorWatchDialogStartsTheWatchOrSaysWhyNot)
     EXPECT_EQ(testsupport::takeQtWarnings(), QStringList());
 }
 
-// Until the settings menu exists, the bottom panel's settings page lists the settings pages.
-TEST_F(MainWindowTest, SettingsPageOpensEverySettingsPage)
+// The bottom panel's settings widget shows the menu's open node; pages open by file name or
+// title as the demo host asks for them, and an id jump from another page opens it too.
+TEST_F(MainWindowTest, SettingsWidgetShowsTheMenuAndItsPages)
 {
     ASSERT_TRUE(waitForScenes());
+    m_gui->settingsModel()->initialize();
     emit m_gui->openWidget("Settings");
     QObject* basement = child("basement");
     ASSERT_NE(basement, nullptr);
@@ -216,18 +221,49 @@ TEST_F(MainWindowTest, SettingsPageOpensEverySettingsPage)
     ASSERT_NE(page.value<QObject*>(), nullptr);
     QObject* settings = page.value<QObject*>()->property("item").value<QObject*>();
     ASSERT_NE(settings, nullptr);
-    const QVariantList entries = settings->property("entries").toList();
-    EXPECT_GE(entries.size(), 11);
-    for (const QVariant& entry : entries) {
-        const QString name = entry.toMap().value("name").toString();
-        SCOPED_TRACE(name.toStdString());
-        QObject* button = findItem(settings, "settingsPage_" + name);
-        ASSERT_NE(button, nullptr);
-        QMetaObject::invokeMethod(button, "clicked");
-        EXPECT_EQ(settings->property("current").toString(), name);
+    EXPECT_EQ(settings->objectName(), "settingsWidget");
+    EXPECT_EQ(settings->property("titleText").toString(), "Settings");
+    for (const char* name : {"Units", "Sensors", "Interface", "Shortcuts", "System log"}) {
+        SCOPED_TRACE(name);
+        QVariant opened;
+        QMetaObject::invokeMethod(settings, "open", Q_RETURN_ARG(QVariant, opened), Q_ARG(QVariant, QString(name)));
+        EXPECT_TRUE(opened.toBool());
         EXPECT_NE(settings->property("currentPage").value<QObject*>(), nullptr);
         EXPECT_EQ(testsupport::takeQtWarnings(), QStringList());
     }
+    m_gui->settingsModel()->changeNode("Odometer");
+    EXPECT_EQ(settings->property("titleText").toString(), "Trip distance");
+    EXPECT_EQ(testsupport::takeQtWarnings(), QStringList());
+}
+
+// A key typed into a field is the field's: "-" and "+" land there and leave the scale; with the
+// chart focused "-" zooms out.
+TEST_F(MainWindowTest, KeysTypedIntoAFieldNeverZoomTheChart)
+{
+    ASSERT_TRUE(waitForScenes());
+    auto* main = qobject_cast<sim::SceneFBO*>(m_gui->getScene("main", 0));
+    ASSERT_NE(main, nullptr);
+    window()->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window()));
+    QQmlComponent component(m_app->getEngine());
+    component.setData("import QtQuick 2.15\nTextInput { width: 200; height: 30; z: 100 }", QUrl("qrc:/FieldTest.qml"));
+    std::unique_ptr<QQuickItem> field(qobject_cast<QQuickItem*>(component.create()));
+    ASSERT_NE(field, nullptr) << component.errorString().toStdString();
+    field->setParentItem(window()->contentItem());
+    field->forceActiveFocus();
+    QTRY_VERIFY(field->hasActiveFocus());
+
+    main->setChartScale(300000);
+    QTest::keyClick(window(), Qt::Key_Minus);
+    QTest::keyClick(window(), Qt::Key_Plus);
+    EXPECT_EQ(field->property("text").toString(), "-+");
+    EXPECT_DOUBLE_EQ(main->chartScale(), 300000);
+
+    field.reset();
+    window()->contentItem()->forceActiveFocus();
+    QTest::keyClick(window(), Qt::Key_Minus);
+    QTRY_COMPARE(main->chartScale(), 350000.0);
+    EXPECT_EQ(testsupport::takeQtWarnings(), QStringList());
 }
 
 TEST_F(MainWindowTest, ScaleStepsAndFrameTimeMessages)

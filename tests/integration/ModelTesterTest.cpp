@@ -47,7 +47,10 @@
 #include "sensors/ObservationModel.h"
 #include "sensors/SensorsListModel.h"
 #include "shell/DocsModel.h"
-#include "shell/SettingsModel.h"
+#include "core/utils/SystemPaths.h"
+#include "settings/CommonData.h"
+#include "settings/Settings.h"
+#include "shell/ShortcutsManager.h"
 #include "shell/ShortcutsModel.h"
 #include "system/MediaDevicesModel.h"
 #include "FakeLogBook.h"
@@ -211,6 +214,35 @@ void rowsOnly(QAbstractItemModel* m, HostEnv&)
     exerciseRows(m);
 }
 
+// The factory bindings, a captured combination applied, rows cleared, a short set imported and
+// the factory bindings again, with a user directory and a set directory of the test's own.
+void exerciseShortcuts(ShortcutsModel* model, HostEnv& env)
+{
+    QTemporaryDir dir;
+    korvel::ecs::ScopedSystemPaths paths(korvel::ecs::SystemPaths::under(dir.path()));
+    auto* settings = env.app->GetSettings();
+    QDir().mkpath(settings->directories().usersDir + "tester");
+    settings->commonData()->setCommonData(korvel::ecs::settings::CommonData::CURRENT_USER, "tester");
+    auto* manager = new ShortcutsManager(model, "shortcuts.json", std::make_shared<ShortcutHandlersBuilder>());
+    model->initialize(manager);
+    EXPECT_TRUE(model->resetToDefaults());
+    model->capture(3);
+    model->onCapture(Qt::Key_G, Qt::ControlModifier);
+    EXPECT_TRUE(model->applyCapture());
+    EXPECT_TRUE(model->dissable(0));
+    model->captureMouse(1);
+    model->onMouseCapture(Qt::MiddleButton);
+    EXPECT_TRUE(model->applyCaptureMouse());
+    QFile set(korvel::ecs::SystemPaths::current().shortcutsDir + "/short.kbd");
+    ASSERT_TRUE(set.open(QIODevice::WriteOnly));
+    set.write(R"({"items": [{"key": 70, "modifiers": 0, "handler_id": 1, "mouse_buttons": 0}]})");
+    set.close();
+    EXPECT_TRUE(model->importShortcuts(set.fileName()));
+    EXPECT_EQ(model->rowCount(), 1);
+    EXPECT_TRUE(model->resetToDefaults());
+    EXPECT_EQ(model->rowCount(), 31);
+}
+
 // Every role of a row changed, and a change refused.
 void exerciseRadarList(QAbstractItemModel* model, HostEnv&)
 {
@@ -247,11 +279,6 @@ void exerciseRadarRecords(RadarRecordModel* model, const QString& dir)
 const std::vector<Case>& cases()
 {
     static const std::vector<Case> all = {
-        {"SettingsModel", plain<SettingsModel>(),
-         [](QAbstractItemModel* m, HostEnv&) {
-             static_cast<SettingsModel*>(m)->initialize();
-             exerciseRows(m);
-         }},
         {"AlertModel", plain<AlertModel>(),
          [](QAbstractItemModel* m, HostEnv& env) {
              auto* model = static_cast<AlertModel*>(m);
@@ -572,7 +599,8 @@ const std::vector<Case>& cases()
              auto* proxy = static_cast<QSortFilterProxyModel*>(m);
              exerciseTargetsTable(static_cast<TargetsTableModel*>(proxy->sourceModel()), env);
          }},
-        {"ShortcutsModel", plain<ShortcutsModel>(), rowsOnly},
+        {"ShortcutsModel", plain<ShortcutsModel>(),
+         [](QAbstractItemModel* m, HostEnv& env) { exerciseShortcuts(static_cast<ShortcutsModel*>(m), env); }},
         {"DocsModel", plain<DocsModel>(), rowsOnly},
         {"ObservationModel", plain<ObservationModel>(),
          [](QAbstractItemModel* m, HostEnv&) { exerciseObservations(static_cast<ObservationModel*>(m)); }},

@@ -2,6 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
+#include <QDate>
+#include <QTime>
+
+#include <chrono>
 #include <QKeyEvent>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -45,20 +49,19 @@ TEST_F(SettingsFollowTest, KeyboardShowsOnlyWhileTheSettingAllowsIt)
     EXPECT_EQ(hidden.count(), 1);
 }
 
-TEST_F(SettingsFollowTest, CommonModelFollowsTheDateFormatAndTicks)
+TEST_F(SettingsFollowTest, CommonDateTakesTheStoredFormatAndFollowsIt)
 {
     ecs->setSetting(EcsSettings::UNITS_DATE_FORMAT, 2, false);
     CommonModel model;
     EXPECT_EQ(model.clockTimer()->interval(), 1000);
     EXPECT_TRUE(model.clockTimer()->isActive());
+    EXPECT_EQ(model.date(), "");
+    EXPECT_EQ(model.time(), "");
     model.initialize();
-    EXPECT_EQ(model.dateFormat(), 2);
-    QSignalSpy spy(&model, &CommonModel::dateFormatChanged);
-    ecs->setSetting(EcsSettings::UNITS_DATE_FORMAT, 0, false);
-    ecs->setSetting(EcsSettings::UNITS_VESSEL_SPEED, 1, false);  // another key: ignored
-    EXPECT_EQ(model.dateFormat(), 0);
-    EXPECT_EQ(spy.count(), 1);
+    EXPECT_EQ(model.getDateFormat(), "MM.dd.yyyy");  // stored before the start
 
+    QSignalSpy dates(&model, &CommonModel::dateChanged);
+    QSignalSpy times(&model, &CommonModel::timeChanged);
     struct Case
     {
         int setting;
@@ -67,7 +70,51 @@ TEST_F(SettingsFollowTest, CommonModelFollowsTheDateFormatAndTicks)
     for (const Case& c : {Case{1, "yyyy.MM.dd"}, Case{2, "MM.dd.yyyy"}, Case{0, "dd.MM.yyyy"}, Case{7, "dd.MM.yyyy"}}) {
         ecs->setSetting(EcsSettings::UNITS_DATE_FORMAT, c.setting, false);
         EXPECT_EQ(model.getDateFormat(), c.format) << c.setting;
+        model.tick();
+        // The day may turn between the two reads; then the later one holds.
+        const QString later = QDate::currentDate().toString(c.format);
+        EXPECT_TRUE(model.date() == later || model.date() == QDate::currentDate().addDays(-1).toString(c.format));
     }
+    ecs->setSetting(EcsSettings::UNITS_VESSEL_SPEED, 1, false);  // another key: ignored
+    EXPECT_EQ(model.getDateFormat(), "dd.MM.yyyy");
+    EXPECT_EQ(dates.count(), 3);  // 0 and 7 read alike
+    EXPECT_GE(times.count(), 1);
+    EXPECT_TRUE(QTime::fromString(model.time(), "HH:mm:ss").isValid());
+
+    // The setters signal a change only.
+    dates.clear();
+    model.setDate(model.date());
+    model.setDate("x");
+    EXPECT_EQ(dates.count(), 1);
+}
+
+TEST(CommonModelExitTest, AnExitRequestGoesToTheHostOnlyWithADispatcher)
+{
+    HostEnv env;
+    CommonModel model;
+    const auto before =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
+    for (int code : {1, 2})
+        model.exitApp(code);
+    const auto posted = env.dispatcher->posted(43);
+    ASSERT_EQ(posted.size(), 2u);
+    for (size_t i = 0; i < posted.size(); ++i) {
+        int code = -1;
+        ASSERT_TRUE(korvel::event_dispatch::can_any_cast(posted[i].payload, code));
+        EXPECT_EQ(code, static_cast<int>(i) + 1);
+        EXPECT_GE(posted[i].identity.timestampUs, before);
+        EXPECT_EQ(posted[i].identity.number, 0);
+        EXPECT_EQ(posted[i].identity.sender, "");
+    }
+}
+
+TEST(CommonModelExitTest, WithoutADispatcherNothingIsPosted)
+{
+    HostEnv env(false);
+    CommonModel model;
+    model.exitApp(2);
+    EXPECT_TRUE(env.dispatcher->posted().empty());
 }
 
 TEST(ShellModelsWithoutCoreTest, MissingSettingsAreLoggedNotFollowed)
@@ -196,41 +243,6 @@ TEST_F(SurveyStatusTest, LatitudeAndOutdatedCellLinesComeAndGo)
     model.setSse27EncName("");
     EXPECT_FALSE(messages->hasPermanentMessage("SSE_27"));
     EXPECT_EQ(model.sse27EncName(), "");
-}
-
-TEST(ShortcutsTest, ManagerNeedsAWindowAndFiltersOnlyWhenReady)
-{
-    QTemporaryDir dir;
-    const QString file = dir.filePath("shortcuts.json");
-    {
-        QFile f(file);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(R"({"Help": "F1"})");
-    }
-    ShortcutsManager manager(nullptr, file, std::make_shared<ShortcutHandlersBuilder>());
-    EXPECT_FALSE(manager.initialize(nullptr));
-
-    QWindow window;
-    ASSERT_TRUE(manager.initialize(&window));
-    EXPECT_EQ(manager.configuration().value("Help").toString(), "F1");
-
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
-    QCoreApplication::sendEvent(&window, &press);
-    EXPECT_EQ(manager.inputEventsSeen(), 0);
-    manager.setReady(true);
-    QCoreApplication::sendEvent(&window, &press);
-    EXPECT_EQ(manager.inputEventsSeen(), 1);
-
-    ShortcutsModel model;
-    model.initialize(&manager);
-    model.initialize(&manager);  // registered once
-    EXPECT_EQ(model.manager(), &manager);
-    ASSERT_EQ(manager.models().size(), 1u);
-    EXPECT_EQ(manager.models().front(), &model);
-
-    ShortcutsModel detached;
-    detached.initialize(nullptr);
-    EXPECT_EQ(detached.manager(), nullptr);
 }
 
 }  // namespace

@@ -8,8 +8,9 @@ Item {
     readonly property var sensors: typeof SensorsSettings !== "undefined" ? SensorsSettings : null
     readonly property alias currentPage: loader.item
     // The settings menu's back button belongs to the list; the editors have their own "Back".
-    // LATER(settings menu): the menu's back button follows backVisible.
     readonly property bool backVisible: String(loader.source).endsWith("/DevicesList.qml")
+    readonly property var menu: typeof SettingsModel !== "undefined" ? SettingsModel : null
+    onBackVisibleChanged: if (menu) menu.btnBackIsVisible = backVisible
 
     Loader {
         id: loader

@@ -1,0 +1,86 @@
+import QtQuick 2.15
+import Tooltips 1.0
+import "qrc:/common/qml/Components"
+
+// The main menu: a strip of buttons beside the left button bar that slides out while fading in
+// and back the same way. A button shows or hides its lower-panel widget; the last one turns the
+// console off.
+Rectangle {
+    id: root
+    objectName: "mainMenu"
+
+    property bool opened: false
+    // Where the strip stands when open; it slides from one width further left.
+    property real openX: 0
+    // The lower panel whose shown widget the buttons follow.
+    property var basement: null
+    readonly property var gui: typeof Gui !== "undefined" ? Gui : null
+    readonly property var entries: [
+        { name: "SAR", text: "SAR", tip: TooltipController.M_SAR },
+        { name: "alertsWidget", text: qsTr("ALR"), tip: TooltipController.M_ALERTS },
+        { name: "Logbook", text: qsTr("LOG"), tip: TooltipController.M_LOGBOOK },
+        { name: "Routes", text: qsTr("RTE"), tip: TooltipController.M_ROUTES },
+        { name: "SencWidget", text: "ENC", tip: TooltipController.M_ENC },
+        { name: "ObservationWidget", text: qsTr("OBS"), tip: TooltipController.OBSERVATION },
+        { name: "Radar", text: qsTr("RAD"), tip: TooltipController.RADAR_INFO },
+        { name: "ManualUpdateRoot", text: qsTr("UPD"), tip: TooltipController.M_WP },
+        { name: "Markers", text: qsTr("MRK"), tip: TooltipController.M_MARKS },
+        { name: "Help", text: "?", tip: TooltipController.M_HELP, hidden: true },
+        { name: "TargetsTableWidget", text: qsTr("TGT"), tip: TooltipController.TARGETS_TABLE },
+        { name: "navtexWidget", text: "NTX", tip: TooltipController.M_NAVTEX },
+        { name: "Settings", text: qsTr("SET"), tip: TooltipController.M_SETT }
+    ]
+
+    signal widgetRequested(string name)
+    signal turnOffRequested()
+    signal closeRequested()
+
+    width: 60 * sdkView.sf
+    x: opened ? openX : openX - width
+    opacity: opened ? 1 : 0
+    visible: opacity > 0
+    color: styles.menuWidget.colorBackground
+    Behavior on x { NumberAnimation { duration: 200 } }
+    Behavior on opacity { NumberAnimation { duration: 200 } }
+
+    // The lock screen closes the menu.
+    Connections {
+        target: root.gui
+        ignoreUnknownSignals: true
+        function onIsScreenBlockedChanged() {
+            if (root.gui.isScreenBlocked)
+                root.closeRequested()
+        }
+    }
+
+    Column {
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.top: parent.top
+        anchors.topMargin: 10 * sdkView.sf
+        spacing: 10 * sdkView.sf
+        Repeater {
+            model: root.entries
+            delegate: MenuButton {
+                objectName: "menu_" + modelData.name
+                visible: !modelData.hidden
+                text: modelData.text
+                tooltipId: modelData.tip
+                shown: root.basement ? root.basement.opened && root.basement.currentName === modelData.name : false
+                onClicked: {
+                    root.widgetRequested(modelData.name)
+                    root.closeRequested()
+                }
+            }
+        }
+        MenuButton {
+            objectName: "menu_turnOff"
+            text: qsTr("OFF")
+            textColor: styles.menuWidget.colorMobAlert
+            tooltipId: TooltipController.M_SHUT
+            onClicked: {
+                root.turnOffRequested()
+                root.closeRequested()
+            }
+        }
+    }
+}
