@@ -53,7 +53,10 @@ PageFrame {
         { name: "Information", text: qsTranslate("korvel::ecs::gui::Gui", "System information"),
           file: "Information.qml" },
         { name: "Logger", text: qsTranslate("korvel::ecs::gui::Gui", "System log"), file: "Logger.qml" },
-        { name: "Licenses", text: qsTranslate("korvel::ecs::gui::Gui", "Software licenses"), file: "Licenses.qml" }
+        { name: "Licenses", text: qsTranslate("korvel::ecs::gui::Gui", "Software licenses"), file: "Licenses.qml" },
+        { name: "Backup", text: qsTranslate("korvel::ecs::gui::Gui", "Backup"), file: "Backup.qml" },
+        { name: "MediaDevices", text: qsTranslate("korvel::ecs::gui::Gui", "Removable media"),
+          file: "MediaDevices.qml" }
     ]
     property string current: ""
     readonly property alias currentPage: pageLoader.item
