@@ -89,6 +89,22 @@ std::string restoreToken()
 class TreeTask : public IBackupTask
 {
 public:
+    explicit TreeTask(const char* restoreFailure) : m_restoreFailure(restoreFailure) {}
+
+    bool check(const std::string& dir) const override { return checkSources(sources({}, dir)); }
+    // Stages the archived data beside the live data.
+    void restore(const ApplicationPaths& paths, const std::string& dir) override
+    {
+        m_state = Running;
+        try {
+            stage(sources(paths, dir));
+            m_state = Done;
+        } catch (const std::exception& e) {
+            LOG_E << m_restoreFailure << e.what();
+            m_state = Failed;
+        }
+    }
+
     bool swap(const Backup::Rename& rename) override
     {
         for (Item& item : m_items) {
@@ -202,12 +218,14 @@ private:
         bool hadLive = false;
         bool swapped = false;
     };
+    const char* m_restoreFailure;
     std::vector<Item> m_items;
 };
 
 class ChartTask : public TreeTask
 {
 public:
+    ChartTask() : TreeTask("failed to restore charts with:") {}
     void backup(const ApplicationPaths& paths, const std::string& dir) override
     {
         m_state = Running;
@@ -220,18 +238,6 @@ public:
             m_state = Done;
         } catch (const std::exception& e) {
             LOG_E << "failed to backup charts with:" << e.what();
-            m_state = Failed;
-        }
-    }
-    bool check(const std::string& dir) const override { return checkSources(sources({}, dir)); }
-    void restore(const ApplicationPaths& paths, const std::string& dir) override
-    {
-        m_state = Running;
-        try {
-            stage(sources(paths, dir));
-            m_state = Done;
-        } catch (const std::exception& e) {
-            LOG_E << "failed to restore charts with:" << e.what();
             m_state = Failed;
         }
     }
@@ -254,6 +260,7 @@ private:
 class ConfigTask : public TreeTask
 {
 public:
+    ConfigTask() : TreeTask("failed to exec DirectoryTask with:") {}
     void backup(const ApplicationPaths& paths, const std::string& dir) override
     {
         m_state = Running;
@@ -268,18 +275,6 @@ public:
             m_state = Done;
         } catch (const std::exception& e) {
             LOG_E << "failed to backup config with:" << e.what();
-            m_state = Failed;
-        }
-    }
-    bool check(const std::string& dir) const override { return checkSources(sources({}, dir)); }
-    void restore(const ApplicationPaths& paths, const std::string& dir) override
-    {
-        m_state = Running;
-        try {
-            stage(sources(paths, dir));
-            m_state = Done;
-        } catch (const std::exception& e) {
-            LOG_E << "failed to exec DirectoryTask with:" << e.what();
             m_state = Failed;
         }
     }
@@ -302,6 +297,7 @@ private:
 class UserChartTask : public TreeTask
 {
 public:
+    UserChartTask() : TreeTask("failed to restore user charts with:") {}
     void backup(const ApplicationPaths&, const std::string& dir) override
     {
         m_state = Running;
@@ -329,17 +325,6 @@ public:
             return false;
         }
         return checkSources(sources({}, dir));
-    }
-    void restore(const ApplicationPaths& paths, const std::string& dir) override
-    {
-        m_state = Running;
-        try {
-            stage(sources(paths, dir));
-            m_state = Done;
-        } catch (const std::exception& e) {
-            LOG_E << "failed to restore user charts with:" << e.what();
-            m_state = Failed;
-        }
     }
 
 private:

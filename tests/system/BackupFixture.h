@@ -11,8 +11,10 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QSemaphore>
 #include <QTemporaryDir>
 
+#include <memory>
 #include <vector>
 
 #include "core/utils/SystemPaths.h"
@@ -78,6 +80,45 @@ struct StatusLog : QObject
     }
     std::vector<int> make, restore, exported, search;
     std::vector<QFileInfo> found;
+};
+
+// Holds the service's search worker in each find until the test lets it go on, so that a test
+// sees a search under way. Lets every held find go when it ends; the state outlives it.
+class HeldFinds
+{
+public:
+    explicit HeldFinds(Backup& backup) : m_state(std::make_shared<State>())
+    {
+        const std::shared_ptr<State> state = m_state;
+        m_connection = QObject::connect(
+            &backup, &Backup::backupFound, &backup,
+            [state] {
+                state->held.release();
+                if (!state->open.loadAcquire())
+                    state->goOn.acquire();
+            },
+            Qt::DirectConnection);
+    }
+    ~HeldFinds()
+    {
+        QObject::disconnect(m_connection);
+        letGo();
+    }
+    bool waitForFind() { return m_state->held.tryAcquire(1, 60000); }
+    void letGo()
+    {
+        m_state->open.storeRelease(1);
+        m_state->goOn.release(1000);
+    }
+
+private:
+    struct State
+    {
+        QSemaphore held, goOn;
+        QAtomicInt open{0};
+    };
+    std::shared_ptr<State> m_state;
+    QMetaObject::Connection m_connection;
 };
 
 class BackupFixture : public ::testing::Test

@@ -218,24 +218,15 @@ TEST_F(BackupModelTest, ASearchStartedDuringASearchIsRefusedAndKeepsTheRows)
 {
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE(putFile(root("media/usb0/12000%1-01012025_1.tar").arg(i), "x"));
-    QSemaphore held, goOn;
-    // Lets a held worker go whatever the test's end, so that the service's end never waits on it.
-    const std::unique_ptr<QSemaphore, void (*)(QSemaphore*)> letGo(&goOn, [](QSemaphore* s) { s->release(1000); });
-    QObject::connect(
-        service, &korvel::ecs::Backup::backupFound, service,
-        [&] {
-            held.release();
-            goOn.acquire();
-        },
-        Qt::DirectConnection);
+    HeldFinds finds(*service);
     ASSERT_TRUE(model->startSearchBackupOnMedia());
-    ASSERT_TRUE(held.tryAcquire(1, kWaitMs));
+    ASSERT_TRUE(finds.waitForFind());
     ASSERT_TRUE(QTest::qWaitFor([&] { return model->rowCount() == 1; }, kWaitMs));
     EXPECT_FALSE(model->startSearchBackupOnMedia());
     EXPECT_EQ(model->rowCount(), 1);
     EXPECT_TRUE(model->searchInProgress());
     model->stopSearchBackupOnMedia();
-    goOn.release(5);
+    finds.letGo();
     QSignalSpy searched(model.get(), &BackupModel::searchStatusChangedSignal);
     EXPECT_EQ(next(searched), 1);
     EXPECT_FALSE(model->searchInProgress());

@@ -344,22 +344,12 @@ TEST_F(BackupTest, ASecondSearchIsRefusedAndAStopEndsItWithSuccess)
 {
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE(putFile(root("media/usb0/%1.tar").arg(i), "x"));
-    // The worker waits in its first find until the test lets it go on.
-    QSemaphore held, goOn;
-    // Lets a held worker go whatever the test's end, so that the service's end never waits on it.
-    const std::unique_ptr<QSemaphore, void (*)(QSemaphore*)> letGo(&goOn, [](QSemaphore* s) { s->release(1000); });
-    QObject::connect(
-        backup.get(), &Backup::backupFound, backup.get(),
-        [&] {
-            held.release();
-            goOn.acquire();
-        },
-        Qt::DirectConnection);
+    HeldFinds finds(*backup);
     ASSERT_TRUE(backup->startSearchBackup());
-    ASSERT_TRUE(held.tryAcquire(1, kWaitMs));
+    ASSERT_TRUE(finds.waitForFind());
     EXPECT_FALSE(backup->startSearchBackup());
     backup->stopSearchBackup();
-    goOn.release(3);
+    finds.letGo();
     ASSERT_TRUE(QTest::qWaitFor([&] { return log->search.size() == 2; }, kWaitMs));
     EXPECT_EQ(log->search, (std::vector<int>{Backup::Started, Backup::Succeeded}));
     EXPECT_EQ(log->found.size(), 1u);
