@@ -2,7 +2,8 @@
 """Writes the demonstration chart data of Skarvel Sound (a fictional waterway):
 
 - data/charts/enc_storage/Demo/: a general cell and an approach cell in the engine stand-in's
-  GeoJSON form, the charts the demo starts with;
+  GeoJSON form, the charts the demo starts with, and beside them the text and the picture the
+  demo wreck names (WRECK01.TXT, WRECK01.PNG);
 - data/exchange/skarvel/ENC_ROOT/: an exchange set in the stand-in's form (see
   platform/engine/README.md) with the same two cells as base cells, an update of the approach
   cell (a wreck added) and a harbour cell with two updates (a buoy moved, a light added);
@@ -14,6 +15,7 @@ Run from anywhere; the output but the certificate is deterministic.
 import json
 import os
 import subprocess
+import struct
 import sys
 import tempfile
 import zlib
@@ -26,6 +28,14 @@ ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)),
 OUT = os.path.join(ROOT, "data", "charts", "enc_storage", "Demo")
 EXCHANGE = os.path.join(ROOT, "data", "exchange", "skarvel", "ENC_ROOT")
 CERTIFICATE = os.path.join(ROOT, "data", "exchange", "skarvel", "IHO.CRT")
+
+WRECK_TEXT = "WRECK01.TXT"
+WRECK_PICTURE = "WRECK01.PNG"
+# Station, name, reference, then direction (degrees) and rate (knots) from 6 h before high water
+# to 6 h after: the tidal stream panel of the station in the sound.
+TIDAL_PANEL = ",".join(["SKV1", "Skarvel Sound East", "HW Skarvel"] +
+                       ["%03d,%.1f" % (90 if h < 0 else 270, round(1.2 - abs(abs(h) - 3) * 0.35, 1))
+                        for h in range(-6, 7)])
 
 CONTOURS = [2.0, 5.0, 10.0, 20.0, 30.0, 50.0]
 BANDS = [(0.0, 2.0), (2.0, 5.0), (5.0, 10.0), (10.0, 20.0), (20.0, 30.0), (30.0, 50.0)]
@@ -147,7 +157,8 @@ def aids(cell, x0, x1):
                 "_viewingGroup": 27020}, -7000.0, -1, 0.98)
     # Dangers: one above and one below the default safety contour.
     cell.point({"class": "WRECKS", "CATWRK": 2, "VALSOU": 3.5, "WATLEV": 3,
-                "OBJNAM": "Wreck of the Lindholm", "_viewingGroup": 34051}, 2000.0, 1, 0.8)
+                "OBJNAM": "Wreck of the Lindholm", "TXTDSC": WRECK_TEXT, "PICREP": WRECK_PICTURE,
+                "_viewingGroup": 34051}, 2000.0, 1, 0.8)
     cell.point({"class": "OBSTRN", "CATOBS": 1, "VALSOU": 6.2, "WATLEV": 3, "_viewingGroup": 34051},
                -4000.0, -1, 0.75)
     cell.point({"class": "UWTROC", "VALSOU": 1.2, "WATLEV": 3, "_viewingGroup": 34051}, 4500.0, 1, 0.93)
@@ -179,6 +190,43 @@ def distance_marks(cell, x0, x1):
                  {"type": "Point", "coordinates": [lon, lat]})
         x += 1000.0
         km += 1
+
+
+def tidal_station(cell):
+    cell.point({"class": "TS_PAD", "OBJNAM": "Skarvel Sound East", "_tidalPanel": TIDAL_PANEL,
+                "_viewingGroup": 33060}, 500.0, -1, 0.3)
+
+
+def wreck_text():
+    return ("Wreck of the Lindholm\n"
+            "Coaster of 480 t, sunk 1961 in fog after striking the north shore.\n"
+            "The hull lies upright with its bow to the east; least depth 3.5 m over the wheelhouse.\n"
+            "Anchoring and trawling within 100 m are prohibited.\n"
+            "(Demonstration data, fictional.)\n").encode("utf-8")
+
+
+def wreck_picture(width=96, height=64):
+    """A PNG of a hull on the sea bed: grey sand, a dark hull, blue water above."""
+    rows = []
+    for y in range(height):
+        row = bytearray([0])
+        for x in range(width):
+            hull = 22 <= x <= 74 and 30 <= y <= 44 and (y - 30) >= abs(x - 48) // 8 - 2
+            if hull:
+                rgb = (60, 50, 45)
+            elif y > 46:
+                rgb = (194, 178, 128)
+            else:
+                rgb = (40, 90 + y, 150 + y)
+            row += bytes(rgb)
+        rows.append(bytes(row))
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+
+    header = struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(b"".join(rows), 9)) +
+            chunk(b"IEND", b""))
 
 
 def encode(document):
@@ -272,6 +320,7 @@ def main():
     aids(approach, -8000.0, 8000.0)
     landmarks(approach)
     distance_marks(approach, -10000.0, 10000.0)
+    tidal_station(approach)
     documents = {}
     for cell, information in ((general, "Skarvel Sound, general chart (demonstration, fictional)"),
                               (approach, "Skarvel Sound approach (demonstration, fictional)")):
@@ -279,6 +328,10 @@ def main():
         path = os.path.join(OUT, cell.name + ".geojson")
         write(path, encode(documents[cell.name]))
         print("wrote %s (%d features)" % (os.path.relpath(path, ROOT), len(cell.features)))
+
+    write(os.path.join(OUT, WRECK_TEXT), wreck_text())
+    write(os.path.join(OUT, WRECK_PICTURE), wreck_picture())
+    print("wrote %s and %s beside them" % (WRECK_TEXT, WRECK_PICTURE))
 
     files = exchange_set(documents["ZZ5SKV01"], documents["ZZ3SKV01"], harbour())
     for path, data in files:

@@ -63,14 +63,14 @@ const QHash<QString, int>& classCodes()
         {"CBLOHD", 21},  {"PIPOHD", 93},  {"CONVYR", 34},  {"PYLONS", 98},  {"DAMCON", 38},  {"GATCON", 61},
         {"FLODOC", 57},  {"DOCARE", 45},  {"LOKBSN", 79},  {"MORFAC", 84},  {"OILBAR", 89},  {"OFSPLF", 87},
         {"BCNCAR", 5},   {"BCNISD", 6},   {"BCNLAT", 7},   {"BCNSAW", 8},   {"BCNSPP", 9},   {"BOYCAR", 14},
-        {"BOYINB", 15},  {"BOYISD", 16},  {"BOYLAT", 17},  {"BOYSAW", 18},  {"BOYSPP", 19},  {"LITFLT", 76},
-        {"LIGHTS", 75},  {"DAYMAR", 39},  {"TOPMAR", 144}, {"RADRFL", 101}, {"RTPBCN", 103}, {"RETRFL", 113},
-        {"LNDMRK", 74},  {"BUISGL", 12},  {"CTRPNT", 33},  {"ACHARE", 4},   {"CTNARE", 27},  {"MIPARE", 83},
-        {"MARCUL", 82},  {"SPLARE", 120}, {"ISTZNE", 68},  {"RESARE", 112}, {"SUBTLN", 133}, {"TSEZNE", 150},
-        {"ICNARE", 67},  {"ICEARE", 66},  {"CTSARE", 25},  {"FSHZNE", 54},  {"DMPGRD", 48},  {"PIPARE", 92},
-        {"CBLARE", 20},  {"FERYRT", 53},  {"DWRTCL", 40},  {"CONZNE", 31},  {"EXEZNE", 50},  {"FAIRWY", 51},
-        {"SEAARE", 119}, {"RIVERS", 114}, {"LAKARE", 69},  {"CANALS", 23},  {"DISMAR", 44},  {"M_COVR", 302},
-        {"M_QUAL", 308},
+        {"TS_PAD", 161}, {"BOYINB", 15},  {"BOYISD", 16},  {"BOYLAT", 17},  {"BOYSAW", 18},  {"BOYSPP", 19},
+        {"LITFLT", 76},  {"LIGHTS", 75},  {"DAYMAR", 39},  {"TOPMAR", 144}, {"RADRFL", 101}, {"RTPBCN", 103},
+        {"RETRFL", 113}, {"LNDMRK", 74},  {"BUISGL", 12},  {"CTRPNT", 33},  {"ACHARE", 4},   {"CTNARE", 27},
+        {"MIPARE", 83},  {"MARCUL", 82},  {"SPLARE", 120}, {"ISTZNE", 68},  {"RESARE", 112}, {"SUBTLN", 133},
+        {"TSEZNE", 150}, {"ICNARE", 67},  {"ICEARE", 66},  {"CTSARE", 25},  {"FSHZNE", 54},  {"DMPGRD", 48},
+        {"PIPARE", 92},  {"CBLARE", 20},  {"FERYRT", 53},  {"DWRTCL", 40},  {"CONZNE", 31},  {"EXEZNE", 50},
+        {"FAIRWY", 51},  {"SEAARE", 119}, {"RIVERS", 114}, {"LAKARE", 69},  {"CANALS", 23},  {"DISMAR", 44},
+        {"M_COVR", 302}, {"M_QUAL", 308},
     };
     return codes;
 }
@@ -333,6 +333,28 @@ bool readFeature(const QJsonValue& value, int order, FakeChartObject& object, QS
         if (key == "class" || key == "classCode")
             continue;
         int number = 0;
+        if (key == "_tidalPanel") {
+            if (!it.value().isString()) {
+                why = QStringLiteral("_tidalPanel is not a string");
+                return false;
+            }
+            object.tidalPanel = it.value().toString();
+            continue;
+        }
+        if (key == "_slaves") {
+            for (const QJsonValue& slave : it.value().toArray()) {
+                if (!readJsonInteger(slave, number)) {
+                    why = QStringLiteral("_slaves holds an id that is not an integer");
+                    return false;
+                }
+                object.slaveIds.push_back(number);
+            }
+            if (!it.value().isArray()) {
+                why = QStringLiteral("_slaves is not an array");
+                return false;
+            }
+            continue;
+        }
         if (key.startsWith('_')) {
             if (!readJsonInteger(it.value(), number)) {
                 why = QStringLiteral("%1 is not an integer").arg(key);
@@ -402,6 +424,16 @@ std::vector<DisplayGroupsTree> ChartStore::displayGroupsTrees() const
 int classCodeOf(const QString& acronym)
 {
     return classCodes().value(acronym, 0);
+}
+
+const QStringList& attributeAcronyms()
+{
+    static const QStringList acronyms = [] {
+        QStringList all = attributeKinds().keys();
+        all.sort();
+        return all;
+    }();
+    return acronyms;
 }
 
 int attributeCodeOf(const QString& acronym)
@@ -557,6 +589,8 @@ std::shared_ptr<FakeChartCell> ChartStore::readCellFile(const QString& path, con
     auto cell = readCell(file.readAll(), dataset, &why);
     if (!cell)
         fail(error, path + QStringLiteral(": ") + why);
+    else
+        cell->directory = QFileInfo(path).absolutePath();
     return cell;
 }
 

@@ -22,6 +22,8 @@ namespace sim {
 int classCodeOf(const QString& acronym);
 // Attribute code of an acronym the engine knows; 0 when unknown.
 int attributeCodeOf(const QString& acronym);
+// The acronyms of the attributes the engine knows, in alphabetical order.
+const QStringList& attributeAcronyms();
 // A JSON number that is an int (no fraction); false otherwise.
 bool readJsonInteger(const QJsonValue& value, int& out);
 // "YYYY-MM-DD" (UTC midnight) or ms since the epoch; absent and null give 0.

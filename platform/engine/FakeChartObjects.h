@@ -90,6 +90,9 @@ public:
     std::vector<DatasetUpdateInfo> history;
     // In file order.
     std::vector<std::shared_ptr<FakeChartObject>> features;
+    // The directory of the cell's file: files its features name (pictures, texts) lie there.
+    // Empty for a cell not read from a file.
+    QString directory;
 };
 
 // Object geometry: parts in (longitude, latitude). Points and MultiPoints keep their points
@@ -128,6 +131,10 @@ public:
     FeatureGeometry geometry;
     // Attributes without a code, by acronym (kept for the object information).
     std::map<QString, QVariant> namedAttributes;
+    // Ids of the features of its cell that belong to it (a light on its buoy).
+    std::vector<int> slaveIds;
+    // A tidal stream panel: 29 comma-separated values; empty for none.
+    QString tidalPanel;
     std::weak_ptr<IChartCell> cell;
     std::shared_ptr<ITarget> target;
     std::atomic<bool> classUnreadable{false};

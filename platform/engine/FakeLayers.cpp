@@ -137,6 +137,8 @@ void FakeWaterpostsLayer::setPosts(const std::vector<WaterPost>& value)
 
 bool FakeCellBoundaryLayer::showCellBoundaries(const std::vector<IChartCellSP>& cells)
 {
+    if (refusing)
+        return false;
     update("ICellBoundaryLayer::showCellBoundaries", {static_cast<int>(cells.size())}, [&] {
         for (const auto& cell : cells) {
             if (cell &&
@@ -149,6 +151,8 @@ bool FakeCellBoundaryLayer::showCellBoundaries(const std::vector<IChartCellSP>& 
 
 bool FakeCellBoundaryLayer::hideCellBoundaries(const std::vector<IChartCellSP>& cells)
 {
+    if (refusing)
+        return false;
     update("ICellBoundaryLayer::hideCellBoundaries", {static_cast<int>(cells.size())}, [&] {
         for (const auto& cell : cells) {
             shown.erase(std::remove_if(shown.begin(), shown.end(),

@@ -2,6 +2,7 @@
 // Stand-ins of the typed custom layers: each keeps what it was last given (guarded by
 // FakeLayer::mutex), counts its calls and notes the calling thread (FakeLayer), and journals
 // every operation.
+#include <atomic>
 #include <map>
 #include <memory>
 
@@ -113,6 +114,8 @@ public:
     bool isCellBoundaryShown(const IChartCellSP& cell) override;
 
     std::vector<IChartCellSP> shown;
+    // Showing and hiding answer false and change nothing.
+    std::atomic<bool> refusing{false};
 };
 
 class FakeGeometryEditLayer : public FakeLayer, public IGeometryEditLayer

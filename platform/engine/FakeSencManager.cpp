@@ -10,7 +10,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QFile>
+#include <QSet>
 
+#include "ChartData.h"
 #include "ChartInstaller.h"
 #include "CertificateStore.h"
 #include "ExchangeSet.h"
@@ -21,6 +23,91 @@ namespace sim {
 QVariantList sceneNames(const std::vector<ISDKScene*>& scenes);
 
 namespace {
+
+// Attributes the object information converts: depths and heights, stored in metres.
+constexpr int32_t kInspectedDepth = 3;
+constexpr int32_t kInspectedHeight = 2;
+constexpr int32_t kInspectedMetres = 19;
+constexpr int32_t kInspectedTextFile = 1;
+constexpr int32_t kInspectedPicture = 2;
+constexpr int32_t kInspectedTidalPanel = 6;
+
+QString inspectedValueText(const QVariant& value)
+{
+    if (value.userType() != QMetaType::QVariantList)
+        return value.toString();
+    QStringList parts;
+    for (const QVariant& part : value.toList())
+        parts << part.toString();
+    return parts.join(QLatin1Char(','));
+}
+
+// A file the chart data names: a plain file name beside the cell's file, else nothing.
+std::wstring inspectedFilePath(const FakeChartCell& cell, const QString& name)
+{
+    if (cell.directory.isEmpty() || name.isEmpty() || name.contains(QLatin1Char('/')) ||
+        name.contains(QLatin1Char('\\')) || name.contains(QLatin1String("..")))
+        return {};
+    return QDir(cell.directory).filePath(name).toStdWString();
+}
+
+ObjectInspectorFeatureAttribute inspectedAttribute(const FakeChartCell& cell, const QString& name,
+                                                   const QVariant& value)
+{
+    static const QSet<QString> depths{"DRVAL1", "DRVAL2", "VALSOU", "VALDCO"};
+    static const QSet<QString> heights{"HEIGHT", "VERCLR", "VERCCL", "VERCOP", "HORCLR"};
+    ObjectInspectorFeatureAttribute attribute;
+    attribute.name = name.toStdWString();
+    attribute.value = inspectedValueText(value).toStdWString();
+    if (name == QLatin1String("TXTDSC") || name == QLatin1String("PICREP")) {
+        attribute.kind = name == QLatin1String("TXTDSC") ? kInspectedTextFile : kInspectedPicture;
+        attribute.filePath = inspectedFilePath(cell, value.toString());
+    } else if (depths.contains(name) || heights.contains(name)) {
+        attribute.quantity = depths.contains(name) ? kInspectedDepth : kInspectedHeight;
+        attribute.unit = kInspectedMetres;
+    }
+    return attribute;
+}
+
+// The feature as the object information shows it; its slaves (one level) as related features
+// grouped by class.
+ObjectInspectorFeature inspectedFeature(const FakeChartCell& cell, const std::shared_ptr<FakeChartObject>& object,
+                                        bool withSlaves)
+{
+    ObjectInspectorFeature feature;
+    feature.chartObject = object;
+    feature.name = object->acronym.toStdWString();
+    std::map<QString, QVariant> values(object->namedAttributes.begin(), object->namedAttributes.end());
+    for (const QString& acronym : attributeAcronyms()) {
+        QVariant value;
+        try {
+            if (object->attributes.read(attributeCodeOf(acronym), value))
+                values[acronym] = value;
+        } catch (const std::exception&) {
+            // An attribute the engine cannot read is left out.
+        }
+    }
+    const auto name = values.find(QStringLiteral("OBJNAM"));
+    feature.alias = name != values.end() ? name->second.toString().toStdWString() : feature.name;
+    for (const auto& [acronym, value] : values)
+        feature.attributes.push_back(inspectedAttribute(cell, acronym, value));
+    if (!object->tidalPanel.isEmpty()) {
+        ObjectInspectorFeatureAttribute panel;
+        panel.name = L"TS_TSP";
+        panel.value = object->tidalPanel.toStdWString();
+        panel.kind = kInspectedTidalPanel;
+        feature.attributes.push_back(std::move(panel));
+    }
+    if (!withSlaves)
+        return feature;
+    for (int id : object->slaveIds) {
+        const auto slave = std::find_if(cell.features.begin(), cell.features.end(),
+                                        [id](const auto& other) { return other->id == id; });
+        if (slave != cell.features.end() && *slave != object)
+            feature.relatedFeatures[(*slave)->acronym.toStdWString()].push_back(inspectedFeature(cell, *slave, false));
+    }
+    return feature;
+}
 
 class FakeChartSourceInfo : public IChartSourceInfo
 {
@@ -379,19 +466,8 @@ bool FakeSencManager::getObjectInspectorInfo(ISDKScene* scene, const QGeoCoordin
             continue;
         info.cells.push_back(cell);
         for (const auto& object : cell->features) {
-            if (!boundsTouch(object->geometry.bounds, rect))
-                continue;
-            ObjectInspectorFeature feature;
-            feature.chartObject = object;
-            feature.name = object->acronym.toStdWString();
-            feature.alias = feature.name;
-            for (const auto& [name, value] : object->namedAttributes) {
-                ObjectInspectorFeatureAttribute attribute;
-                attribute.name = name.toStdWString();
-                attribute.value = value.toString().toStdWString();
-                feature.attributes.push_back(std::move(attribute));
-            }
-            info.features.push_back(std::move(feature));
+            if (boundsTouch(object->geometry.bounds, rect))
+                info.features.push_back(inspectedFeature(*cell, object, true));
         }
     }
     return true;

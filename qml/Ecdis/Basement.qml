@@ -47,6 +47,7 @@ Rectangle {
         "Markers": "qrc:/common/qml/Markers/MarkersWidget.qml",
         "SAR": "qrc:/common/qml/SAR/SARWidget.qml",
         "Routes": "qrc:/common/qml/Routes/RoutesWidget.qml",
+        "ObjectInfo": "qrc:/common/qml/ObjectInfo/ObjectInfoWidget.qml",
         "TargetsTableWidget": "qrc:/common/qml/TargetsTable/TargetsTableWidget.qml",
         "Radar": "qrc:/common/qml/Radar/Radar.qml"
     })
@@ -155,7 +156,6 @@ Rectangle {
         // settings page is an interim list), and their own pages take their places by object name:
         // LATER(NAVTEX messages): navtexWidget
         // LATER(settings menu): Settings (the interim list of settings pages until then)
-        // LATER(object information): ObjectInfo
         // LATER(manuals list): Help
         // LATER(operational settings): OperationalSettings
         Repeater {

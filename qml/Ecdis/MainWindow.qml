@@ -204,6 +204,13 @@ TolvekWindow {
             aisButton.visible = visible
         }
     }
+    // The object inspector's finds open their page; leaving the page takes its marks off the chart.
+    readonly property bool objectInfoShown: basement.opened && basement.currentName === "ObjectInfo"
+    onObjectInfoShownChanged: if (!objectInfoShown && typeof ObjectTreeModel !== "undefined") ObjectTreeModel.clearHighlight()
+    Connections {
+        target: typeof ObjectTreeModel !== "undefined" ? ObjectTreeModel : null
+        function onOpenObjectInfo() { window.showBasementWidget("ObjectInfo", true) }
+    }
     Connections {
         target: MasterSlaveHandler
         function onMasterRequestReceived(name, sfi) { masterRequestDialog.ask(name, sfi) }

@@ -13,6 +13,7 @@ PageFrame {
         { name: "Units", text: qsTranslate("korvel::ecs::gui::Gui", "Units"), file: "Units.qml" },
         { name: "Navigation", text: qsTranslate("korvel::ecs::gui::Gui", "Navigation"), file: "Navigation.qml" },
         { name: "Portrayal", text: qsTranslate("korvel::ecs::gui::Gui", "Portrayal"), file: "Portrayal.qml" },
+        { name: "ChartObjects", text: qsTranslate("korvel::ecs::gui::Gui", "Chart objects"), file: "ChartObjects.qml" },
         { name: "Vectors", text: qsTranslate("korvel::ecs::gui::Gui", "Vectors"), file: "Vectors.qml" },
         { name: "Dimensions", text: qsTranslate("korvel::ecs::gui::Gui", "Vessel dimensions"),
           file: "VesselDimensions.qml" },

@@ -1,6 +1,6 @@
 #include "chart/ObjectInspectorState.h"
 
-#include "chartdata/ObjInfoModels.h"
+#include "chartdata/ObjInfoTreeModel.h"
 #include "core/GuiRoot.h"
 #include "core/Log.h"
 #include "core/Lookup.h"

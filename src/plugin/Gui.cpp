@@ -15,7 +15,7 @@
 #include "settings/ChartSettings.h"
 #include "settings/Settings.h"
 
-#include "chartdata/ObjInfoModels.h"
+#include "chartdata/ObjInfoTreeModel.h"
 #include "planning/RouteTransferModel.h"
 #include "planning/RoutesEditModel.h"
 #include "planning/RoutesListModel.h"

@@ -14,7 +14,8 @@
 #include "gui/GuiBase.h"
 
 #include "chartdata/ChartObjectsModel.h"
-#include "chartdata/ObjInfoModels.h"
+#include "chartdata/ObjInfoTableModel.h"
+#include "chartdata/ObjInfoTreeModel.h"
 #include "chartdata/SencWidgetModel.h"
 #include "logbook/LogbookModel.h"
 #include "network/CommunicationModel.h"

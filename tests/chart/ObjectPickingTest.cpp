@@ -14,8 +14,9 @@
 #include "chart/ARPAState.h"
 #include "chart/ChartObjectKinds.h"
 #include "chart/ViewingState.h"
-#include "chartdata/ObjInfoModels.h"
+#include "chartdata/ObjInfoTreeModel.h"
 #include "core/GuiRoot.h"
+#include "core/utils/EcsUtils.h"
 #include "gui/GuiBase.h"
 #include "korvel/radar/IRadarPlugin.h"
 #include "core/utils/EcsUtils.h"
@@ -504,28 +505,36 @@ TEST(PickingToolsTest, TheObjectInspectorShowsTheSpotClicked)
     auto wreck = p.add(1, 159);
     wreck->acronym = QStringLiteral("WRECKS");
     wreck->namedAttributes[QStringLiteral("VALSOU")] = 1.4;
+    wreck->pickOrder = 5;
     auto buoy = p.add(1, 17);
     buoy->acronym = QStringLiteral("BOYLAT");
+    buoy->pickOrder = 2;
     ASSERT_TRUE(p.window()->activateState(StateType::ObjectInspector));
 
     p.click();
-    const auto& info = tree->objectInfo();
+    ASSERT_TRUE(tree->objectInfo());
+    const auto& info = *tree->objectInfo();
     ASSERT_EQ(info.cells.size(), 1u);
     ASSERT_EQ(info.features.size(), 2u);
     const QPointF clicked = geoAt(p.main, kSpot);
     EXPECT_NEAR(info.coordinate.latitude(), clicked.y(), 1e-9);
     EXPECT_NEAR(info.coordinate.longitude(), clicked.x(), 1e-9);
-    // The cell, then the features by name.
-    ASSERT_EQ(tree->rowCount(), 3);
-    EXPECT_EQ(tree->index(1, 0).data().toString(), QStringLiteral("BOYLAT"));
-    EXPECT_EQ(tree->index(2, 0).data().toString(), QStringLiteral("WRECKS"));
-    EXPECT_EQ(tree->rowCount(tree->index(2, 0)), 1);
-    EXPECT_FALSE(tree->coordinateText().isEmpty());
+    // The cell under "Chart", the features under "Object" in pick order.
+    EXPECT_EQ(tree->rowCount(tree->getMapNodeIndex()), 1);
+    const QModelIndex objects = tree->getObjectsNodeIndex();
+    ASSERT_EQ(tree->rowCount(objects), 2);
+    EXPECT_EQ(tree->index(0, 0, objects).data(korvel::ecs::gui::ObjInfoTreeModel::NameRole).toString(),
+              QStringLiteral("BOYLAT"));
+    const QModelIndex wreckRow = tree->index(1, 0, objects);
+    EXPECT_EQ(wreckRow.data(korvel::ecs::gui::ObjInfoTreeModel::NameRole).toString(), QStringLiteral("WRECKS"));
+    EXPECT_TRUE(
+        wreckRow.data(korvel::ecs::gui::ObjInfoTreeModel::InfoRole).toString().contains(QStringLiteral("VALSOU: 1.4")));
+    EXPECT_EQ(tree->coordinates(), ecsUtils::latToStr(clicked.y()) + ' ' + ecsUtils::lonToStr(clicked.x()));
 
     p.env.sdk->fakeSencManager().setFailing(QStringLiteral("getObjectInspectorInfo"), true);
     p.click(kAway);
     EXPECT_TRUE(p.env.logged("failed to get object inspector info", 4));
-    EXPECT_EQ(tree->objectInfo().features.size(), 2u);
+    EXPECT_EQ(tree->objectInfo()->features.size(), 2u);
     p.env.sdk->setSencManagerPresent(false);
     p.click(kAway);
     EXPECT_TRUE(p.env.logged("senc manager nullptr", 4));

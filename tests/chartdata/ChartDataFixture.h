@@ -4,6 +4,7 @@
 #include <functional>
 
 #include <QCoreApplication>
+#include <QQmlApplicationEngine>
 #include <QDeadlineTimer>
 #include <QTemporaryDir>
 #include <QThread>
@@ -70,13 +71,10 @@ struct ChartDataEnv : testsupport::HostEnv
     }
 };
 
-// Initialises the env's core with a small window holding the scene item "main" (the main window
-// needs more than these tests give it) and hands that scene to the chart manager, as the chart
-// window does. Null when the window did not load.
-inline sim::FakeSDKScene* coreWithMainScene(ChartDataEnv& env)
+// The core's engine shows a small window with the scene items "main" and "overview" in place of
+// the main window (which needs the engine's QML types); null when it does not load.
+inline QObject* loadChartScenes(QQmlApplicationEngine* engine)
 {
-    env.initializeCore();
-    QQmlApplicationEngine* engine = env.app->getEngine();
     if (!engine)
         return nullptr;
     if (engine->rootObjects().isEmpty()) {
@@ -85,15 +83,31 @@ inline sim::FakeSDKScene* coreWithMainScene(ChartDataEnv& env)
             import QtQuick 2.15
             import QtQuick.Window 2.15
             import SDKQMLGL 1.0
-            Window { width: 200; height: 100; SceneFBO { objectName: "main"; width: 200; height: 100 } })");
+            Window {
+                width: 300; height: 100
+                SceneFBO { objectName: "main"; width: 200; height: 100 }
+                SceneFBO { objectName: "overview"; x: 200; width: 100; height: 100 }
+            })");
     }
+    return engine->rootObjects().isEmpty() ? nullptr : engine->rootObjects().first();
+}
+
+inline sim::FakeSDKScene* sceneIn(QObject* window, const char* name)
+{
+    auto* item = window ? window->findChild<sim::SceneFBO*>(name) : nullptr;
+    return item ? item->fakeScene() : nullptr;
+}
+
+// Initialises the env's core with that small window and hands its "main" scene to the chart
+// manager, as the chart window does. Null when the window did not load.
+inline sim::FakeSDKScene* coreWithMainScene(ChartDataEnv& env)
+{
+    env.initializeCore();
+    QObject* window = loadChartScenes(env.app->getEngine());
     testsupport::takeQtWarnings();
-    if (engine->rootObjects().isEmpty())
+    sim::FakeSDKScene* scene = sceneIn(window, "main");
+    if (!scene)
         return nullptr;
-    auto* item = engine->rootObjects().first()->findChild<sim::SceneFBO*>("main");
-    if (!item)
-        return nullptr;
-    sim::FakeSDKScene* scene = item->fakeScene();
     env.senc().setScenes({scene, nullptr});
     env.logger->clear();
     return scene;

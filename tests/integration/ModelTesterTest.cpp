@@ -19,8 +19,9 @@
 #include "FakeTargets.h"
 #include "common/RouteFixture.h"
 #include "common/ViewModelFixture.h"
-#include "chartdata/ChartObjectsModel.h"
-#include "chartdata/ObjInfoModels.h"
+#include "chartdata/DisplayGroupsTreeModel.h"
+#include "chartdata/ObjInfoTableModel.h"
+#include "chartdata/ObjInfoTreeModel.h"
 #include "chartdata/SencWidgetModel.h"
 #include "common/TestSupport.h"
 #include "korvel/bam/IAlertsManager.h"
@@ -99,6 +100,18 @@ void exerciseRows(QAbstractItemModel* model)
         });
         tree->rebuild([](RowTreeModel::Node&) {});
     }
+}
+
+// The stand-in's pick at the busy spot of the shipped chart.
+ObjectInspectorInfo shippedChartPick(HostEnv& env)
+{
+    ObjectInspectorInfo info;
+    sim::FakeSDKScene scene;
+    EXPECT_TRUE(env.sdk->sencManager()->getObjectInspectorInfo(&scene, QGeoCoordinate(54.40, 2.80),
+                                                               QGeoCoordinate(54.60, 3.10), info));
+    EXPECT_FALSE(info.features.empty());
+    EXPECT_FALSE(info.cells.empty());
+    return info;
 }
 
 // Targets come, are replaced and go between refreshes; then the core's release empties the table.
@@ -463,22 +476,35 @@ const std::vector<Case>& cases()
              exerciseRows(m);
              records->setRecords(nullptr, {});
          }},
-        // The object inspector's picks over the shipped chart: one spot with features, then none.
+        // The object inspector's picks over the shipped chart: one spot with features, opened,
+        // highlighted and edited, then none.
         {"ObjInfoTreeModel", plain<ObjInfoTreeModel>(),
          [](QAbstractItemModel* m, HostEnv& env) {
              auto* model = static_cast<ObjInfoTreeModel*>(m);
-             std::vector<std::shared_ptr<IChartDataSet>> datasets;
-             ASSERT_TRUE(env.sdk->sencManager()->getDatasets(datasets));
-             ObjectInspectorInfo info;
-             sim::FakeSDKScene scene;
-             ASSERT_TRUE(env.sdk->sencManager()->getObjectInspectorInfo(&scene, QGeoCoordinate(54.40, 2.80),
-                                                                        QGeoCoordinate(54.60, 3.10), info));
-             ASSERT_FALSE(info.features.empty());
+             auto* table = new ObjInfoTableModel(model);
+             model->initialize(table);
+             const ObjectInspectorInfo info = shippedChartPick(env);
              model->setObjectInfo(info);
-             EXPECT_EQ(model->rowCount(), static_cast<int>(info.cells.size() + info.features.size()));
+             const QModelIndex objects = model->getObjectsNodeIndex();
+             EXPECT_EQ(model->rowCount(objects), static_cast<int>(info.features.size()));
+             EXPECT_EQ(model->rowCount(model->getMapNodeIndex()), static_cast<int>(info.cells.size()));
+             model->extendedInfoClicked(model->index(0, 0, objects));
+             model->changeObjectHighlight(model->index(0, 0, model->getMapNodeIndex()));
+             EXPECT_TRUE(model->insertNode(new ObjInfoTreeModelNode("extra", "", nullptr), objects, 0));
+             EXPECT_TRUE(model->removeNode(objects, 0));
              model->setObjectInfo({});
          }},
-        {"ObjInfoTableModel", plain<ObjInfoTableModel>(), rowsOnly},
+        // The table of the features and cells of a pick, as the tree hands them over.
+        {"ObjInfoTableModel", plain<ObjInfoTableModel>(),
+         [](QAbstractItemModel* m, HostEnv& env) {
+             auto* table = static_cast<ObjInfoTableModel*>(m);
+             const ObjectInspectorInfo info = shippedChartPick(env);
+             for (const auto& feature : info.features)
+                 table->setAtt(&feature.attributes);
+             if (!info.cells.empty())
+                 table->setCell(info.cells.front());
+             table->setAtt(nullptr);
+         }},
         // Stored markers read at start, one created, measured, deleted, dragged and edited.
         {"MarkersModel",
          [](QObject* o, HostEnv& env) {
@@ -517,7 +543,22 @@ const std::vector<Case>& cases()
              auto* model = static_cast<RadarRecordModel*>(m);
              exerciseRadarRecords(model, model->recordsDir());
          }},
-        {"ChartObjectsModel", plain<ChartObjectsModel>(), rowsOnly},
+        // The fixture's trees, each tab shown, a row added and taken away, then cleared.
+        {"DisplayGroupsTreeModel", plain<DisplayGroupsTreeModel>(),
+         [](QAbstractItemModel* m, HostEnv&) {
+             auto* model = static_cast<DisplayGroupsTreeModel*>(m);
+             sim::FakeSDKScene scene;
+             ASSERT_TRUE(scene.loadDisplayGroupsTrees(testsupport::sourceDir() +
+                                                      "/platform/engine/fixtures/display-groups.json"));
+             std::vector<DisplayGroupsTree> trees;
+             ASSERT_TRUE(scene.getDisplayGroupsTrees(trees));
+             model->setDisplayGroupsTrees(trees);
+             for (unsigned tab = 0; tab < trees.size(); ++tab)
+                 EXPECT_TRUE(model->selectTree(tab));
+             EXPECT_TRUE(model->insertNode(new DisplayGroupTreeNode(model, nullptr), QModelIndex(), 0));
+             EXPECT_TRUE(model->removeNode(QModelIndex(), 0));
+             model->clear();
+         }},
         {"TargetsTableModel", plain<TargetsTableModel>(),
          [](QAbstractItemModel* m, HostEnv& env) { exerciseTargetsTable(static_cast<TargetsTableModel*>(m), env); }},
         {"TargetsTableProxyModel",

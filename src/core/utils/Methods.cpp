@@ -20,10 +20,15 @@ ISDKScene* getSDKScene(const QString& objectName)
     return scene ? lookup::present(scene->sdkScene(), " sdkScene is nullptr") : nullptr;
 }
 
-ISDKScene* mainSdkScene()
+IScene* mainSceneItem()
 {
     if (!lookup::guiRoot("gui is nullptr"))
         return nullptr;
-    IScene* scene = lookup::scene(QStringLiteral("main"), "main scene is nullptr");
-    return scene ? lookup::present(scene->sdkScene(), "sdk scene is nullptr") : nullptr;
+    return lookup::scene(QStringLiteral("main"), "main scene is nullptr");
+}
+
+ISDKScene* mainSdkScene(const char* noSdkScene)
+{
+    IScene* scene = mainSceneItem();
+    return scene ? lookup::present(scene->sdkScene(), noSdkScene) : nullptr;
 }

@@ -11,6 +11,8 @@ class ISDKScene;
 IScene* getScene(const QString& objectName);
 // The chart engine's scene behind that item.
 ISDKScene* getSDKScene(const QString& objectName);
-// The chart engine's scene behind "main", logging "gui is nullptr", "main scene is nullptr" or
-// "sdk scene is nullptr" for the missing step (the chart-data and route pages' wording).
-ISDKScene* mainSdkScene();
+// The scene item "main", logging "gui is nullptr" or "main scene is nullptr" for the missing step.
+IScene* mainSceneItem();
+// The chart engine's scene behind "main", logging as mainSceneItem() and then `noSdkScene` (the
+// chart-data and route pages' wording).
+ISDKScene* mainSdkScene(const char* noSdkScene = "sdk scene is nullptr");
