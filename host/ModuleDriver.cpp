@@ -1,5 +1,8 @@
 #include "ModuleDriver.h"
 
+#include <QRegularExpression>
+#include <QTimer>
+
 #include "RouteDemo.h"
 
 #include <cstdio>
@@ -173,10 +176,59 @@ void ModuleDriver::openSettingsPage(QObject* panel, const QStringList& path)
     }
     if (path.size() > 1 && path.first() == QLatin1String("Sensors"))
         editSensor(path.at(1));
+    if (path.size() > 1 && path.first() == QLatin1String("Backup") && path.at(1) == QLatin1String("demo"))
+        startBackupDemo();
     // The trace button of the log page, as an officer would press it.
     if (path.size() > 1 && path.first() == QLatin1String("Logger") && path.at(1) == QLatin1String("trace")) {
         if (QObject* logger = contextObject(QStringLiteral("LoggerModel")))
             QMetaObject::invokeMethod(logger, "watchSystemlog");
+    }
+}
+
+// The page's buttons, as an officer presses them: create, then export the new backup (the
+// newest row) to the medium "usb0", then search again.
+void ModuleDriver::startBackupDemo()
+{
+    QObject* backups = contextObject(QStringLiteral("BackupModel"));
+    if (!backups) {
+        std::fprintf(stderr, "ecs-host: no backup model\n");
+        return;
+    }
+    connect(backups, SIGNAL(backupStatusChangedSignal(int)), this, SLOT(demoBackupStatus(int)));
+    connect(backups, SIGNAL(exportStatusChangedSignal(int)), this, SLOT(demoExportStatus(int)));
+    QMetaObject::invokeMethod(backups, "makeBackup");
+}
+
+void ModuleDriver::demoBackupStatus(int status)
+{
+    QObject* backups = contextObject(QStringLiteral("BackupModel"));
+    if (!backups || status == 0)
+        return;
+    std::fprintf(stderr, "ecs-host: backup demo: backup %s\n", status == 1 ? "made" : "failed");
+    if (status != 1)
+        return;
+    // The new row follows the status: export once it is listed.
+    QTimer::singleShot(1000, this, [this] {
+        QObject* model = contextObject(QStringLiteral("BackupModel"));
+        QStringList media;
+        if (model)
+            QMetaObject::invokeMethod(model, "getExportMedia", Q_RETURN_ARG(QStringList, media));
+        const QStringList sticks = media.filter(QRegularExpression(QStringLiteral("/usb0$")));
+        bool started = false;
+        if (!sticks.isEmpty())
+            QMetaObject::invokeMethod(model, "exportBackup", Q_RETURN_ARG(bool, started), Q_ARG(int, 0),
+                                      Q_ARG(QString, sticks.first()));
+        if (!started)
+            std::fprintf(stderr, "ecs-host: backup demo: no export\n");
+    });
+}
+
+void ModuleDriver::demoExportStatus(int status)
+{
+    std::fprintf(stderr, "ecs-host: backup demo: export %s\n", status == 1 ? "done" : "failed");
+    if (QObject* backups = contextObject(QStringLiteral("BackupModel"))) {
+        bool started = false;
+        QMetaObject::invokeMethod(backups, "startSearchBackupOnMedia", Q_RETURN_ARG(bool, started));
     }
 }
 

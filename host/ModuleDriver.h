@@ -23,7 +23,8 @@ public:
     // The main window's own way to a page of the bottom panel, once the module has started
     // its chart window (it then reopens the page of the last run, which would close ours).
     // "Settings/<page>" opens a settings page, "Settings/Sensors/<id>" that sensor's editor,
-    // "Routes/Print" and "Routes/Charts" the route pages' demonstrations (RouteDemo.h).
+    // "Routes/Print" and "Routes/Charts" the route pages' demonstrations (RouteDemo.h);
+    // "Settings/Backup/demo" makes a backup, exports it to the medium "usb0" and searches again.
     bool openPage(const QString& name);
     // Writes own ship's MMSI and name into the vessel settings while the MMSI is empty, as the
     // operator does on the registration page at a first start; true when written.
@@ -42,6 +43,8 @@ private slots:
     void installingChanged();
     void startKeys();
     void pressNextKey();
+    void demoBackupStatus(int status);
+    void demoExportStatus(int status);
 
 private:
     void openSettingsPage(QObject* panel, const QStringList& path);
@@ -51,6 +54,7 @@ private:
     void readNavtexMessage();
     // The water-level page's demonstration: connected, a post selected and activated.
     void showWaterLevels();
+    void startBackupDemo();
 
     QQuickWindow* m_window;
     std::function<void()> m_installed;

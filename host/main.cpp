@@ -33,6 +33,7 @@
 #include "FakeSdkWrapper.h"
 #include "FakeSensorManager.h"
 #include "ActiveRoute.h"
+#include "BackupDemo.h"
 #include "FirstStart.h"
 #include "AisCodec.h"
 #include "ModuleDriver.h"
@@ -267,6 +268,7 @@ void describeOptions(QCommandLineParser& parser)
         {"open-page",
          "After start, open this page of the bottom panel (e.g. SencWidget; Settings/Sensors, or "
          "Settings/Sensors/<sensor id> for that sensor's editor; Settings/Logger/trace traces the log; "
+         "Settings/Backup/demo makes a backup, exports it to the medium usb0 and searches again; "
          "Routes/Print prints the route list onto DEMO_USB, Routes/Charts lists the first route's chart "
          "cells, frames them and exports them onto DEMO_USB).",
          "NAME"},
@@ -412,14 +414,16 @@ bool readOptions(const QCoreApplication& app, HostOptions& options)
 
 // The platform's D-Bus services, mocked on a private system bus for the run. Null when not
 // wanted or when they cannot start; `ok` is false only when they were asked for.
-std::unique_ptr<sim::MockSystemBus> startMockServices(MockServices mode, bool& ok)
+std::unique_ptr<sim::MockSystemBus> startMockServices(MockServices mode, bool& ok, const QString& systemRoot)
 {
     ok = true;
     if (mode == MockServices::Never || (mode == MockServices::WhenNoSystemBus && sim::systemBusReachable()))
         return nullptr;
     auto bus = std::make_unique<sim::MockSystemBus>();
     QString error;
-    if (!bus->start(sim::platformMocks(), &error)) {
+    std::vector<sim::MockService> mocks = sim::platformMocks();
+    mocks.push_back(host::removableMediaMock(systemRoot));
+    if (!bus->start(mocks, &error)) {
         std::fprintf(stderr, "ecs-host: no mock services: %s\n", qPrintable(error));
         ok = mode != MockServices::Always;
         return nullptr;
@@ -854,15 +858,23 @@ int run(QGuiApplication& app, const HostOptions& options)
     }
     bool ok = true;
     // Goes last: every service and the module are gone before the bus.
-    const auto mockServices = startMockServices(options.mockServices, ok);
+    const auto mockServices = startMockServices(options.mockServices, ok, systemRoot);
     if (!ok)
         return 1;
+    // The routes database the backups dump and restore; stopped after the module.
+    QString noDatabase;
+    const auto routesDatabase = mockServices ? host::startRoutesDatabase(options.root, &noDatabase) : nullptr;
+    if (mockServices && !routesDatabase)
+        std::fprintf(stderr, "ecs-host: no routes database: %s\n", qPrintable(noDatabase));
     sim::registerEngineQmlTypes();
     auto logger = std::make_shared<ConsoleLogger>(options.logLevel);
     auto platform = makePlatform(options, chartsRoot, logger);
     const std::string shared = platform->applicationSettings()->getApplicationPaths().sharedDataDir;
     if (!host::seedPlatformFiles(systemRoot, QString::fromStdString(shared), QGuiApplication::applicationDisplayName()))
         return 1;
+    if (!host::seedBackupData(
+            systemRoot, QString::fromStdString(platform->applicationSettings()->getApplicationPaths().dataDir), &error))
+        std::fprintf(stderr, "ecs-host: no data to back up: %s\n", qPrintable(error));
     {
         const QString configRoot =
             QString::fromStdString(platform->applicationSettings()->getApplicationPaths().configRoot);

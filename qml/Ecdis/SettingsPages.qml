@@ -63,7 +63,10 @@ PageFrame {
         { name: "NetworkDevices", text: qsTranslate("korvel::ecs::gui::Gui", "Network devices"),
           file: "../NetworkPages/NetDevicesPage.qml" },
         { name: "NetworkConnections", text: qsTranslate("korvel::ecs::gui::Gui", "Network connections"),
-          file: "../NetworkPages/NetConnectionsPage.qml" }
+          file: "../NetworkPages/NetConnectionsPage.qml" },
+        { name: "Backup", text: qsTranslate("korvel::ecs::gui::Gui", "Backup"), file: "Backup.qml" },
+        { name: "MediaDevices", text: qsTranslate("korvel::ecs::gui::Gui", "Removable media"),
+          file: "MediaDevices.qml" }
     ]
     property string current: ""
     readonly property alias currentPage: pageLoader.item

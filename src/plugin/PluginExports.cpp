@@ -22,6 +22,7 @@ ECS_EXPORT void initInterface()
             // A console leaves ECS_SYSTEM_ROOT unset; the demo host names its system root in it.
             korvel::ecs::SystemPaths::applyEnvironment();
             korvel::ecs::systemLog::applyEnvironment();
+            korvel::ecs::LocalServices::applyEnvironment();
             ptr_EcdisPlugin = std::make_shared<EcdisPlugin>();
         }
     } catch (const std::exception& e) {

@@ -1,16 +1,729 @@
 #include "system/Backup.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include "core/Log.h"
+#include "core/utils/SystemPaths.h"
+#include "system/archive/Archiver.h"
+
 namespace korvel::ecs {
 
-Backup::Backup(QObject* parent) : QObject(parent) {}
+namespace fs = std::filesystem;
+using korvel::application_settings::ApplicationPaths;
 
-void Backup::setApplicationPaths(const korvel::application_settings::ApplicationPaths& paths)
+const std::string Backup::kDataBackupsDirName = "Backups";
+const QString Backup::kCurrentBackupVersion = QStringLiteral("1");
+
+namespace {
+
+enum TaskState { Idle = 0, Running = 1, Failed = 2, Done = 3 };
+
+// One data kind. A backup copies the kind into the run's working directory. A restore is four
+// steps so that the service can make it all or nothing: `check` the extracted archive holds the
+// kind, `restore` stages the archived data beside the live data, `swap` puts it in place by
+// renames, then `undo` or `commit`.
+class IBackupTask
 {
+public:
+    virtual ~IBackupTask() = default;
+    virtual void backup(const ApplicationPaths& paths, const std::string& dir) = 0;
+    virtual bool check(const std::string& dir) const = 0;
+    virtual void restore(const ApplicationPaths& paths, const std::string& dir) = 0;
+    virtual bool swap(const Backup::Rename& rename) = 0;
+    virtual void undo(const Backup::Rename& rename) = 0;
+    virtual void commit() = 0;
+    TaskState state() const { return static_cast<TaskState>(m_state.load()); }
+
+protected:
+    std::atomic<int> m_state{Idle};
+};
+
+QString sdkDir()
+{
+    return SystemPaths::current().chartEngineDataDir;
+}
+
+fs::path sdkPath(const char* name)
+{
+    return fs::path(sdkDir().toStdString()) / name;
+}
+
+bool isRealDirectory(const fs::path& path)
+{
+    std::error_code error;
+    return fs::is_directory(fs::symlink_status(path, error));
+}
+
+bool isRealFile(const fs::path& path)
+{
+    std::error_code error;
+    return fs::is_regular_file(fs::symlink_status(path, error));
+}
+
+bool existsOrLink(const fs::path& path)
+{
+    std::error_code error;
+    return fs::exists(fs::symlink_status(path, error));
+}
+
+// A name beside `live` for this restore's copy; hidden, so that no search lists it.
+fs::path beside(const fs::path& live, const std::string& role, const std::string& token)
+{
+    return live.parent_path() / ("." + live.filename().native() + ".restore-" + role + "-" + token);
+}
+
+std::string restoreToken()
+{
+    static std::atomic<int> counter{0};
+    return std::to_string(QCoreApplication::applicationPid()) + "-" + std::to_string(++counter) + "-" +
+           std::to_string(QDateTime::currentMSecsSinceEpoch());
+}
+
+// The kinds made of trees and files: each archived entry replaces one live path.
+class TreeTask : public IBackupTask
+{
+public:
+    explicit TreeTask(const char* restoreFailure) : m_restoreFailure(restoreFailure) {}
+
+    bool check(const std::string& dir) const override { return checkSources(sources({}, dir)); }
+    // Stages the archived data beside the live data.
+    void restore(const ApplicationPaths& paths, const std::string& dir) override
+    {
+        m_state = Running;
+        try {
+            stage(sources(paths, dir));
+            m_state = Done;
+        } catch (const std::exception& e) {
+            LOG_E << m_restoreFailure << e.what();
+            m_state = Failed;
+        }
+    }
+
+    bool swap(const Backup::Rename& rename) override
+    {
+        for (Item& item : m_items) {
+            if (item.staged.empty())
+                continue;
+            std::error_code error;
+            if (existsOrLink(item.live)) {
+                rename(item.live, item.old, error);
+                if (error) {
+                    LOG_E << "cannot move " << item.live.native() << " aside: " << error.message();
+                    m_state = Failed;
+                    return false;
+                }
+                item.hadLive = true;
+            }
+            rename(item.staged, item.live, error);
+            if (error) {
+                LOG_E << "cannot put " << item.live.native() << " in place: " << error.message();
+                if (item.hadLive) {
+                    std::error_code back;
+                    rename(item.old, item.live, back);
+                    item.hadLive = false;
+                }
+                m_state = Failed;
+                return false;
+            }
+            item.swapped = true;
+        }
+        return true;
+    }
+
+    void undo(const Backup::Rename& rename) override
+    {
+        for (auto it = m_items.rbegin(); it != m_items.rend(); ++it) {
+            std::error_code error;
+            if (it->swapped) {
+                fs::remove_all(it->live, error);
+                if (it->hadLive)
+                    rename(it->old, it->live, error);
+                if (error)
+                    LOG_E << "cannot put " << it->live.native() << " back: " << error.message();
+            }
+            if (!it->staged.empty())
+                fs::remove_all(it->staged, error);
+        }
+        m_items.clear();
+    }
+
+    void commit() override
+    {
+        for (const Item& item : m_items) {
+            std::error_code error;
+            if (item.hadLive)
+                fs::remove_all(item.old, error);
+        }
+        m_items.clear();
+    }
+
+protected:
+    struct Source
+    {
+        fs::path archived;
+        fs::path live;
+        bool optional = false;
+        bool file = false;
+    };
+
+    virtual std::vector<Source> sources(const ApplicationPaths& paths, const std::string& dir) const = 0;
+
+    bool checkSources(const std::vector<Source>& list) const
+    {
+        for (const Source& source : list) {
+            if (!existsOrLink(source.archived)) {
+                if (source.optional)
+                    continue;
+                LOG_E << "backup archive lacks " << source.archived.filename().native();
+                return false;
+            }
+            if (source.file ? !isRealFile(source.archived) : !isRealDirectory(source.archived)) {
+                LOG_E << "backup archive holds no usable " << source.archived.filename().native();
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // Copies every archived source beside its live path; throws on a failure (the copies made
+    // so far are in m_items for `undo`).
+    void stage(const std::vector<Source>& list)
+    {
+        const std::string token = restoreToken();
+        for (const Source& source : list) {
+            if (!existsOrLink(source.archived))
+                continue;  // optional and absent: the live data stays as it is
+            Item item{source.live, beside(source.live, "new", token), beside(source.live, "old", token)};
+            fs::create_directories(item.live.parent_path());
+            fs::remove_all(item.staged);
+            m_items.push_back(item);
+            fs::copy(source.archived, item.staged,
+                     source.file ? fs::copy_options::none
+                                 : fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+        }
+    }
+
+private:
+    struct Item
+    {
+        fs::path live;
+        fs::path staged;
+        fs::path old;
+        bool hadLive = false;
+        bool swapped = false;
+    };
+    const char* m_restoreFailure;
+    std::vector<Item> m_items;
+};
+
+class ChartTask : public TreeTask
+{
+public:
+    ChartTask() : TreeTask("failed to restore charts with:") {}
+    void backup(const ApplicationPaths& paths, const std::string& dir) override
+    {
+        m_state = Running;
+        try {
+            const fs::path charts = fs::path(dir) / m_chartsDir;
+            fs::create_directories(charts);
+            fs::copy(sdkPath(m_geodatabase), charts / m_geodatabase, fs::copy_options::recursive);
+            fs::copy(sdkPath(m_encStorage), charts / m_encStorage, fs::copy_options::recursive);
+            fs::copy(fs::path(paths.dataDir) / m_usersDir, charts / m_usersDir, fs::copy_options::recursive);
+            m_state = Done;
+        } catch (const std::exception& e) {
+            LOG_E << "failed to backup charts with:" << e.what();
+            m_state = Failed;
+        }
+    }
+
+private:
+    std::vector<Source> sources(const ApplicationPaths& paths, const std::string& dir) const override
+    {
+        const fs::path charts = fs::path(dir) / m_chartsDir;
+        return {{charts / m_geodatabase, sdkPath(m_geodatabase)},
+                {charts / m_encStorage, sdkPath(m_encStorage)},
+                {charts / m_usersDir, fs::path(paths.dataDir) / m_usersDir}};
+    }
+
+    const char* m_geodatabase = "geodatabase";
+    const char* m_encStorage = "enc_storage";
+    const char* m_chartsDir = "Charts";
+    const char* m_usersDir = "Users";
+};
+
+class ConfigTask : public TreeTask
+{
+public:
+    ConfigTask() : TreeTask("failed to exec DirectoryTask with:") {}
+    void backup(const ApplicationPaths& paths, const std::string& dir) override
+    {
+        m_state = Running;
+        try {
+            const fs::path configs = fs::path(dir) / m_configsDir;
+            fs::create_directories(configs / m_applicationDir);
+            fs::copy(fs::path(paths.configRoot) / m_applicationDir, configs / m_applicationDir,
+                     fs::copy_options::recursive);
+            const fs::path sensors = fs::path(paths.configRoot) / m_sensorsDir / m_sensorsFile;
+            if (fs::exists(sensors))
+                fs::copy(sensors, configs / m_sensorsFile);
+            m_state = Done;
+        } catch (const std::exception& e) {
+            LOG_E << "failed to backup config with:" << e.what();
+            m_state = Failed;
+        }
+    }
+
+private:
+    std::vector<Source> sources(const ApplicationPaths& paths, const std::string& dir) const override
+    {
+        const fs::path configs = fs::path(dir) / m_configsDir;
+        const fs::path root(paths.configRoot);
+        return {{configs / m_applicationDir, root / m_applicationDir},
+                {configs / m_sensorsFile, root / m_sensorsDir / m_sensorsFile, true, true}};
+    }
+
+    const char* m_sensorsFile = "sensors.json";
+    const char* m_sensorsDir = "sensor_manager";
+    const char* m_applicationDir = "application-ecs";
+    const char* m_configsDir = "Configs";
+};
+
+class UserChartTask : public TreeTask
+{
+public:
+    UserChartTask() : TreeTask("failed to restore user charts with:") {}
+    void backup(const ApplicationPaths&, const std::string& dir) override
+    {
+        m_state = Running;
+        const fs::path userCharts = fs::path(dir) / m_userChartsDir;
+        try {
+            fs::create_directories(userCharts);
+        } catch (const std::exception& e) {
+            LOG_E << "failed to backup user charts with:" << e.what();
+            m_state = Failed;
+            return;
+        }
+        for (const char* name : {m_marinerObjects, m_manualUpdates}) {
+            try {
+                fs::copy(sdkPath(name), userCharts / name, fs::copy_options::recursive);
+            } catch (const std::exception& e) {
+                LOG_D << e.what();
+            }
+        }
+        m_state = Done;
+    }
+    bool check(const std::string& dir) const override
+    {
+        if (!isRealDirectory(fs::path(dir) / m_userChartsDir)) {
+            LOG_E << "backup archive lacks " << m_userChartsDir;
+            return false;
+        }
+        return checkSources(sources({}, dir));
+    }
+
+private:
+    // Either directory may be missing from an archive: the live one then stays.
+    std::vector<Source> sources(const ApplicationPaths&, const std::string& dir) const override
+    {
+        const fs::path userCharts = fs::path(dir) / m_userChartsDir;
+        return {{userCharts / m_marinerObjects, sdkPath(m_marinerObjects), true},
+                {userCharts / m_manualUpdates, sdkPath(m_manualUpdates), true}};
+    }
+
+    const char* m_marinerObjects = "mariner_objects";
+    const char* m_manualUpdates = "manual_updates";
+    const char* m_userChartsDir = "UserCharts";
+};
+
+// The routes database: a custom-format dump made and restored by PostgreSQL's own programs,
+// found through PATH. The password goes in the environment, never on a command line.
+class RoutesTask : public IBackupTask
+{
+public:
+    void backup(const ApplicationPaths&, const std::string& dir) override
+    {
+        m_state = Running;
+        const fs::path routes = fs::path(dir) / m_archiveDir;
+        try {
+            fs::create_directories(routes);
+        } catch (const std::exception& e) {
+            LOG_E << "failed to exec DirectoryTask with:" << e.what();
+            m_state = Failed;
+            return;
+        }
+        const QString dump = QString::fromStdString((routes / m_dumpFile).native());
+        const LocalServices services = LocalServices::current();
+        m_state = run("pg_dump", {"--dbname=" + services.routesDbUri(), "-Fc", "-f", dump}, services);
+        // A dump that says it succeeded but wrote nothing is no backup of the routes.
+        if (m_state == Done && QFileInfo(dump).size() <= 0) {
+            LOG_E << "the routes dump is empty";
+            m_state = Failed;
+        }
+    }
+    bool check(const std::string& dir) const override
+    {
+        const fs::path dump = fs::path(dir) / m_archiveDir / m_dumpFile;
+        std::error_code error;
+        if (!isRealFile(dump) || fs::file_size(dump, error) == 0 || error) {
+            LOG_E << "backup archive lacks the routes dump";
+            return false;
+        }
+        m_dump = QString::fromStdString(dump.native());
+        return true;
+    }
+    void restore(const ApplicationPaths&, const std::string&) override { m_state = Done; }
+    // One transaction: the database takes all of the dump or keeps what it had.
+    bool swap(const Backup::Rename&) override
+    {
+        m_state = Running;
+        const LocalServices services = LocalServices::current();
+        m_state = run("pg_restore",
+                      {"--dbname=" + services.routesDbUri(), "--clean", "--if-exists", "--single-transaction", m_dump},
+                      services);
+        return m_state == Done;
+    }
+    void undo(const Backup::Rename&) override {}
+    void commit() override {}
+
+private:
+    static TaskState run(const QString& program, const QStringList& arguments, const LocalServices& services)
+    {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("PGPASSWORD"), services.routesDbPassword);
+        process.setProcessEnvironment(environment);
+        process.start(program, arguments, QIODevice::ReadOnly);
+        if (!process.waitForStarted(services.processLimitMs)) {
+            LOG_E << program << " did not start: " << process.errorString();
+            return Running;
+        }
+        if (!process.waitForFinished(services.processLimitMs)) {
+            LOG_E << program << " did not finish within " << services.processLimitMs << " ms";
+            process.kill();
+            process.waitForFinished(services.processLimitMs);
+            return Running;
+        }
+        if (process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0)
+            return Done;
+        LOG_E << program << " failed (" << process.exitCode()
+              << "): " << QString::fromLocal8Bit(process.readAllStandardError().left(2000));
+        return Failed;
+    }
+
+    const char* m_dumpFile = "Routes";
+    const char* m_archiveDir = "Routes";
+    mutable QString m_dump;
+};
+
+std::unique_ptr<IBackupTask> makeTask(Backup::BackupData kind)
+{
+    switch (kind) {
+    case Backup::Charts: return std::make_unique<ChartTask>();
+    case Backup::Configs: return std::make_unique<ConfigTask>();
+    case Backup::Routes: return std::make_unique<RoutesTask>();
+    case Backup::UserCharts: return std::make_unique<UserChartTask>();
+    }
+    return nullptr;
+}
+
+bool taskFailed(const IBackupTask& task)
+{
+    return task.state() == Failed || task.state() == Running;
+}
+
+// A fresh directory only this account can enter, under the system's temporary root.
+std::unique_ptr<QTemporaryDir> freshTemporaryDir(const char* prefix)
+{
+    const QString root = SystemPaths::current().tempDir;
+    QDir().mkpath(root);
+    auto dir = std::make_unique<QTemporaryDir>(QDir(root).filePath(QString::fromLatin1(prefix) + "-XXXXXX"));
+    dir->setAutoRemove(false);
+    return dir;
+}
+
+}  // namespace
+
+Backup::Backup(QObject* parent) : QObject(parent)
+{
+    qRegisterMetaType<Backup::BackupStatus>("korvel::ecs::Backup::BackupStatus");
+    qRegisterMetaType<Backup::BackupStatus>("Backup::BackupStatus");
+    qRegisterMetaType<QFileInfo>("QFileInfo");
+    m_clock = [] { return QDateTime::currentDateTimeUtc(); };
+    m_rename = [](const fs::path& from, const fs::path& to, std::error_code& error) { fs::rename(from, to, error); };
+}
+
+Backup::~Backup()
+{
+    m_stopping = true;
+    m_searching = false;
+    m_pool.waitForDone();
+    for (auto* thread : {&m_runThread, &m_restoreThread}) {
+        if (*thread)
+            (*thread)->wait();
+    }
+}
+
+void Backup::setApplicationPaths(const ApplicationPaths& paths)
+{
+    m_applicationPaths = paths;
     m_paths.clear();
     for (const std::string* path : {&paths.path1, &paths.path2, &paths.path3, &paths.passwordsDir, &paths.configRoot,
                                     &paths.sharedDataDir, &paths.dataDir, &paths.path8})
         m_paths.append(QString::fromStdString(*path));
     m_pathsSet = true;
+}
+
+bool Backup::claim(Busy what)
+{
+    int idle = Idle;
+    return m_busy.compare_exchange_strong(idle, what);
+}
+
+bool Backup::makeBackup(const std::vector<BackupData>& kinds)
+{
+    if (!m_pathsSet || !claim(Making))
+        return false;
+    if (m_runThread)
+        m_runThread->wait();  // the last run has released the claim and is ending
+    const QDateTime now = m_clock();
+    m_runThread.reset(QThread::create([this, kinds, now] { asyncMakeBackup(kinds, now); }));
+    m_runThread->setObjectName(QStringLiteral("Backup make"));
+    m_runThread->start();
+    return true;
+}
+
+void Backup::asyncMakeBackup(std::vector<BackupData> kinds, QDateTime now)
+{
+    emit backupStatusChanged(Started);
+    const auto fail = [this] {
+        release();
+        emit backupStatusChanged(Failed);
+    };
+    const QString backupsDir = QString::fromStdString(m_applicationPaths.dataDir + "/" + kDataBackupsDirName + "/");
+    const QString name =
+        QStringLiteral("%1_%2.tar").arg(now.toUTC().toString(QStringLiteral("hhmmss-ddMMyyyy")), kCurrentBackupVersion);
+
+    std::vector<std::unique_ptr<IBackupTask>> tasks;
+    for (BackupData kind : kinds) {
+        if (auto task = makeTask(kind))
+            tasks.push_back(std::move(task));
+    }
+    const std::unique_ptr<QTemporaryDir> work = freshTemporaryDir("backup");
+    if (!work->isValid()) {
+        LOG_E << "Failed to create temp backup dir:" << work->errorString();
+        return fail();
+    }
+    const auto removeWork = [&work] {
+        if (!work->remove())
+            LOG_E << "Failed to remove tmp dir:" << work->path();
+    };
+    for (const auto& task : tasks) {
+        if (m_stopping)
+            break;
+        task->backup(m_applicationPaths, work->path().toStdString());
+    }
+    for (const auto& task : tasks) {
+        if (m_stopping || taskFailed(*task)) {
+            removeWork();
+            return fail();
+        }
+    }
+    std::error_code error;
+    fs::create_directories(backupsDir.toStdString(), error);
+    if (error) {
+        LOG_E << "Failed to create backup dir:" << error.message();
+        removeWork();
+        return fail();
+    }
+    const QString archive = backupsDir + name;
+    const QString partial = archive + QStringLiteral(".part");
+    // Two runs in one second name one archive: the second must not replace the first.
+    if (QFileInfo::exists(archive)) {
+        LOG_E << "backup " << archive << " exists already";
+        removeWork();
+        return fail();
+    }
+    Archiver archiver;
+    const int packed = archiver.archiveDirectory(work->path().toStdWString(), partial.toStdWString(), true, {});
+    removeWork();
+    if (packed != 0 || !QFile::rename(partial, archive)) {
+        LOG_E << "cannot pack backup " << archive << ": " << archiver.lastResult().text;
+        QFile::remove(partial);
+        return fail();
+    }
+    release();
+    emit backupStatusChanged(Succeeded);
+    emit backupFound(QFileInfo(archive));
+}
+
+void Backup::restoreBackup(const QString& archivePath)
+{
+    if (!m_pathsSet)
+        return;
+    if (!claim(Restoring)) {
+        LOG_E << "a backup or restore is under way";
+        emit restoreStatusChanged(Failed);
+        return;
+    }
+    if (!QFileInfo(archivePath).isFile()) {
+        LOG_E << "Backup file not exist";
+        release();
+        emit restoreStatusChanged(Failed);
+        return;
+    }
+    if (m_restoreThread)
+        m_restoreThread->wait();
+    m_restoreThread.reset(QThread::create([this, archivePath] { restoreBackup(archivePath, true); }));
+    m_restoreThread->setObjectName(QStringLiteral("Backup restore"));
+    m_restoreThread->start();
+}
+
+void Backup::restoreBackup(const QString& archivePath, bool)
+{
+    emit restoreStatusChanged(Started);
+    std::unique_ptr<QTemporaryDir> extracted;
+    const auto finish = [this, &extracted](BackupStatus status) {
+        if (extracted && !extracted->remove())
+            LOG_E << "Failed to remove tmp dir:" << extracted->path();
+        release();
+        emit restoreStatusChanged(status);
+    };
+    const QStringList parts = QFileInfo(archivePath).fileName().split(QLatin1Char('_'));
+    if (parts.size() != 2)
+        return finish(Failed);
+    bool isNumber = false;
+    const uint version = QString(parts[1]).remove(QStringLiteral(".tar")).toUInt(&isNumber);
+    if (!isNumber || version > kCurrentBackupVersion.toUInt()) {
+        LOG_E << "Restore failed backup version newer that system";
+        return finish(Failed);
+    }
+    try {
+        extracted = freshTemporaryDir("restore");
+        if (!extracted->isValid()) {
+            LOG_E << "Failed to extract backup archive: " << extracted->errorString();
+            return finish(Failed);
+        }
+        Archiver archiver;
+        if (archiver.extractArchive(archivePath.toStdWString(), extracted->path().toStdWString(), {}) != 0) {
+            LOG_E << "Failed to extract backup archive: " << archiver.lastResult().text;
+            return finish(Failed);
+        }
+        const std::string dir = extracted->path().toStdString() + "/";
+        auto charts = std::make_unique<ChartTask>();
+        auto configs = std::make_unique<ConfigTask>();
+        auto userCharts = std::make_unique<UserChartTask>();
+        auto routes = std::make_unique<RoutesTask>();
+        const std::vector<TreeTask*> trees{charts.get(), configs.get(), userCharts.get()};
+        const std::vector<IBackupTask*> all{charts.get(), configs.get(), routes.get(), userCharts.get()};
+        // Nothing live is touched before every kind is known to be whole.
+        for (IBackupTask* task : all) {
+            if (!task->check(dir))
+                return finish(Failed);
+        }
+        const auto undoTrees = [&] {
+            for (auto it = trees.rbegin(); it != trees.rend(); ++it)
+                (*it)->undo(m_rename);
+        };
+        for (IBackupTask* task : all) {
+            if (m_stopping) {
+                undoTrees();
+                return finish(Failed);
+            }
+            task->restore(m_applicationPaths, dir);
+            if (taskFailed(*task)) {
+                undoTrees();
+                return finish(Failed);
+            }
+        }
+        for (TreeTask* task : trees) {
+            if (!task->swap(m_rename)) {
+                undoTrees();
+                return finish(Failed);
+            }
+        }
+        // The database last: when it refuses the dump, the trees go back as they were.
+        if (!routes->swap(m_rename)) {
+            undoTrees();
+            return finish(Failed);
+        }
+        for (TreeTask* task : trees)
+            task->commit();
+        return finish(Succeeded);
+    } catch (const std::exception& e) {
+        LOG_E << "failed to restore backup:" << e.what();
+        return finish(Failed);
+    }
+}
+
+bool Backup::deleteBackup(const QString& archivePath)
+{
+    // Not while a run or a restore may be reading the archive.
+    if (!m_pathsSet || m_busy.load() != Idle)
+        return false;
+    return QFileInfo(archivePath).isFile() && QFile::remove(archivePath);
+}
+
+bool Backup::exportBackup(const QString& archivePath, const QString& targetDirectory)
+{
+    if (!QFileInfo::exists(archivePath) || !QDir(targetDirectory).exists())
+        return false;
+    const QString destination = targetDirectory + "/" + QFileInfo(archivePath).fileName();
+    QtConcurrent::run(&m_pool, [this, archivePath, destination] {
+        emit exportStatusChanged(Started);
+        // QFile::copy never replaces an existing file, and a copy cut short leaves none.
+        emit exportStatusChanged(QFile::copy(archivePath, destination) ? Succeeded : Failed);
+    });
+    return true;
+}
+
+bool Backup::startSearchBackup()
+{
+    bool idle = false;
+    if (!m_searching.compare_exchange_strong(idle, true))
+        return false;
+    QStringList roots;
+    if (m_pathsSet)
+        roots << QString::fromStdString(m_applicationPaths.dataDir + "/" + kDataBackupsDirName + "/");
+    roots << SystemPaths::current().mediaRoot;
+    QtConcurrent::run(&m_pool, [this, roots] { search(roots); });
+    return true;
+}
+
+void Backup::stopSearchBackup()
+{
+    m_searching.exchange(false);
+}
+
+void Backup::search(QStringList roots)
+{
+    emit searchStatusChanged(Started);
+    try {
+        for (const QString& root : roots) {
+            // Hidden entries are not visited and links to directories not followed.
+            QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+            while (m_searching && it.hasNext()) {
+                it.next();
+                const QFileInfo info = it.fileInfo();
+                if (!info.isDir() && info.fileName().contains(QLatin1String(".tar"), Qt::CaseInsensitive))
+                    emit backupFound(info);
+            }
+            if (!m_searching)
+                break;
+        }
+    } catch (const std::exception& e) {
+        LOG_E << "backup search failed: " << e.what();
+        m_searching = false;
+        emit searchStatusChanged(Failed);
+        return;
+    }
+    m_searching = false;
+    emit searchStatusChanged(Succeeded);
 }
 
 }  // namespace korvel::ecs

@@ -1,29 +1,106 @@
 #pragma once
+// Backups of the station's own data: the chart engine's database, the module's configuration,
+// the routes database and the user charts, one gzip GNU tar archive per backup named after its
+// UTC creation time and format version ("hhmmss-ddMMyyyy_1.tar" in <data dir>/Backups/).
+//
+// Runs, restores, exports and searches work on threads of their own and report through the
+// status signals; receivers on the GUI thread connect them queued. One run or one restore at a
+// time. A restore is all or nothing: the archive is extracted and checked apart, every live tree
+// is staged beside itself and swapped in by renames, the database is restored last in one
+// transaction, and any failure puts the old trees back.
+#include <atomic>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include <QDateTime>
+#include <QFileInfo>
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QThread>
+#include <QThreadPool>
 
 #include "korvel/application_settings/IApplicationSettings.h"
 
 namespace korvel::ecs {
 
-// Backup and restore of the application's data; knows the host's paths once they are set.
-// LATER(backup and restore): the backups themselves.
 class Backup : public QObject
 {
     Q_OBJECT
 public:
+    enum BackupStatus { Started = 0, Succeeded = 1, Failed = 2 };
+    Q_ENUM(BackupStatus)
+    enum BackupData { Charts = 0, Configs = 1, Routes = 2, UserCharts = 3 };
+
+    static const std::string kDataBackupsDirName;
+    static const QString kCurrentBackupVersion;
+
+    // The file operations a restore's swap makes; tests inject failures (they run as root, so
+    // file modes stop nothing).
+    using Rename =
+        std::function<void(const std::filesystem::path& from, const std::filesystem::path& to, std::error_code& error)>;
+
     explicit Backup(QObject* parent = nullptr);
+    // Stops a search, waits for exports and searches and joins a run or restore under way.
+    ~Backup() override;
 
     void setApplicationPaths(const korvel::application_settings::ApplicationPaths& paths);
-
     bool arePathsSet() const { return m_pathsSet; }
     // The eight host paths in the host's order; empty until set.
     const QStringList& applicationPaths() const { return m_paths; }
 
+    // Starts a run on the thread "Backup make"; false (and no signal) before the paths, during
+    // a run or a restore.
+    bool makeBackup(const std::vector<BackupData>& kinds);
+    // Restores on a worker; nothing without paths, `Failed` alone for a missing file or while a
+    // run or another restore is under way.
+    void restoreBackup(const QString& archivePath);
+    // False without paths, during a run or a restore, or for a missing file.
+    bool deleteBackup(const QString& archivePath);
+    // Copies the archive into the directory on the pool, never over an existing file.
+    bool exportBackup(const QString& archivePath, const QString& targetDirectory);
+    // Searches the backups directory and the media root on the pool; false while one runs.
+    bool startSearchBackup();
+    void stopSearchBackup();
+
+    bool makeInProgress() const { return m_busy.load() == Making; }
+    bool restoreInProgress() const { return m_busy.load() == Restoring; }
+
+    // The clock that names archives (UTC is taken from it).
+    void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
+    void setRename(Rename rename) { m_rename = std::move(rename); }
+
+signals:
+    void backupStatusChanged(korvel::ecs::Backup::BackupStatus status);
+    void restoreStatusChanged(korvel::ecs::Backup::BackupStatus status);
+    void exportStatusChanged(korvel::ecs::Backup::BackupStatus status);
+    void searchStatusChanged(korvel::ecs::Backup::BackupStatus status);
+    void backupFound(QFileInfo backup);
+
 private:
+    enum Busy { Idle = 0, Making = 1, Restoring = 2 };
+    bool claim(Busy what);
+    void release() { m_busy.store(Idle); }
+    void asyncMakeBackup(std::vector<BackupData> kinds, QDateTime now);
+    void restoreBackup(const QString& archivePath, bool onWorker);
+    void search(QStringList roots);
+
+    korvel::application_settings::ApplicationPaths m_applicationPaths;
     QStringList m_paths;
     bool m_pathsSet = false;
+    std::atomic<int> m_busy{Idle};
+    std::atomic<bool> m_searching{false};
+    std::atomic<bool> m_stopping{false};
+    std::function<QDateTime()> m_clock;
+    Rename m_rename;
+    // Owned and joined: a run or restore under way at shut-down ends before the object.
+    std::unique_ptr<QThread> m_runThread;
+    std::unique_ptr<QThread> m_restoreThread;
+    QThreadPool m_pool;  // exports and searches, waited for at the end
 };
 
 }  // namespace korvel::ecs

@@ -1,14 +1,214 @@
 #include "system/BackupModel.h"
 
-#include "core/Lookup.h"
+#include "core/App.h"
+#include "core/GuiRoot.h"
 #include "core/Log.h"
+#include "core/Lookup.h"
+#include "core/utils/EcsUtils.h"
+#include "korvel/event_dispatch/Events.h"
+#include "korvel/event_dispatch/IEventDispatcher.h"
+#include "shell/CommonModel.h"
 
 namespace korvel::ecs::gui {
 
-void BackupModel::initialize()
+BackupModel::BackupModel(QObject* parent) : QAbstractListModel(parent)
 {
-    lookup::backup("backup is nullptr");
-    // LATER(backup and restore): the backup component's status signals are connected here.
+    qRegisterMetaType<QFileInfo>("QFileInfo");
+}
+
+Backup* BackupModel::backupService()
+{
+    App* app = App::GetInstance();
+    Backup* backup = app ? app->GetBackup() : nullptr;
+    if (!backup || backup == m_connected)
+        return backup;
+    // Queued: workers never wait for the GUI thread, so shutting down cannot deadlock, and the
+    // statuses keep their order. Made at the first use too, so that a page opened before the
+    // view models are started still hears how its operations end.
+    connect(backup, &Backup::backupStatusChanged, this, &BackupModel::onBackupStatusChanged, Qt::QueuedConnection);
+    connect(backup, &Backup::restoreStatusChanged, this, &BackupModel::onRestoreStatusChanged, Qt::QueuedConnection);
+    connect(backup, &Backup::exportStatusChanged, this, &BackupModel::onExportStatusChanged, Qt::QueuedConnection);
+    connect(backup, &Backup::searchStatusChanged, this, &BackupModel::onSearchStatusChanged, Qt::QueuedConnection);
+    connect(backup, &Backup::backupFound, this, &BackupModel::onBackupFound, Qt::QueuedConnection);
+    m_connected = backup;
+    return backup;
+}
+
+bool BackupModel::initialize()
+{
+    if (!backupService()) {
+        LOG_E << "backup is nullptr";
+        return false;
+    }
+    return true;
+}
+
+int BackupModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
+}
+
+QVariant BackupModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.parent().isValid() || !validRow(index.row()))
+        return {};
+    const BackupStruct& row = m_rows[static_cast<size_t>(index.row())];
+    switch (role) {
+    case CreationTimeRole: {
+        IGuiRoot* gui = lookup::guiRoot(lookup::quiet);
+        CommonModel* common = gui ? gui->commonModel() : nullptr;
+        const QString date = common ? common->getDateFormat() : QStringLiteral("dd/MM/yyyy");
+        return row.creationTime.toLocalTime().toString(QStringLiteral("hh:mm ") + date);
+    }
+    case FileRole: return row.file;
+    case VersionRole: return row.version;
+    default: return {};
+    }
+}
+
+QHash<int, QByteArray> BackupModel::roleNames() const
+{
+    return {{CreationTimeRole, "CreationTimeRole"}, {FileRole, "FileRole"}, {VersionRole, "VersionRole"}};
+}
+
+void BackupModel::setInProgress(bool value)
+{
+    if (m_inProgress == value)
+        return;
+    m_inProgress = value;
+    emit inProgressChanged();
+}
+
+void BackupModel::setSearchInProgress(bool value)
+{
+    if (m_searchInProgress == value)
+        return;
+    m_searchInProgress = value;
+    emit searchInProgressChanged();
+}
+
+void BackupModel::makeBackup()
+{
+    if (Backup* backup = backupService())
+        backup->makeBackup({Backup::Charts, Backup::Configs, Backup::Routes, Backup::UserCharts});
+}
+
+void BackupModel::restoreBackup(int index)
+{
+    Backup* backup = backupService();
+    if (backup && validRow(index))
+        backup->restoreBackup(m_rows[static_cast<size_t>(index)].file);
+}
+
+bool BackupModel::deleteBackup(int index)
+{
+    Backup* backup = backupService();
+    if (!backup || !validRow(index) || !backup->deleteBackup(m_rows[static_cast<size_t>(index)].file))
+        return false;
+    beginResetModel();
+    m_rows.erase(m_rows.begin() + index);
+    endResetModel();
+    return true;
+}
+
+bool BackupModel::exportBackup(int index, const QString& path)
+{
+    Backup* backup = backupService();
+    if (!backup || !validRow(index) || !backup->exportBackup(m_rows[static_cast<size_t>(index)].file, path))
+        return false;
+    setInProgress(true);
+    return true;
+}
+
+QStringList BackupModel::getExportMedia() const
+{
+    return ecsUtils::getAvaliableFlashes();
+}
+
+bool BackupModel::startSearchBackupOnMedia()
+{
+    Backup* backup = backupService();
+    if (!backup || !backup->startSearchBackup())
+        return false;
+    beginResetModel();
+    m_rows.clear();
+    endResetModel();
+    setSearchInProgress(true);
+    return true;
+}
+
+void BackupModel::stopSearchBackupOnMedia()
+{
+    if (Backup* backup = backupService())
+        backup->stopSearchBackup();
+}
+
+void BackupModel::onBackupStatusChanged(Backup::BackupStatus status)
+{
+    setInProgress(status == Backup::Started);
+    emit backupStatusChangedSignal(status);
+}
+
+void BackupModel::onRestoreStatusChanged(Backup::BackupStatus status)
+{
+    App* app = App::GetInstance();
+    if (!app)
+        return;
+    setInProgress(status == Backup::Started);
+    if (status == Backup::Succeeded) {
+        // The restored data is read at start-up: the console restarts ("Reboot", code 1).
+        if (const auto dispatcher = app->getEventDispatcher())
+            dispatcher->postEvent(static_cast<int>(::Events::ExitApplication), std::any(int(1)),
+                                  korvel::event_dispatch::EventIdentity::empty());
+    }
+    emit restoreStatusChangedSignal(status);
+}
+
+void BackupModel::onExportStatusChanged(Backup::BackupStatus status)
+{
+    if (status == Backup::Started)
+        return;
+    setInProgress(false);
+    emit exportStatusChangedSignal(status);
+}
+
+void BackupModel::onSearchStatusChanged(Backup::BackupStatus status)
+{
+    if (status == Backup::Started)
+        return;
+    setSearchInProgress(false);
+    emit searchStatusChangedSignal(status);
+}
+
+bool BackupModel::parseName(const QFileInfo& info, BackupStruct& row)
+{
+    const QStringList parts = info.fileName().remove(QStringLiteral(".tar")).split(QLatin1Char('_'));
+    if (parts.size() != 2)
+        return false;
+    QDateTime time = QDateTime::fromString(parts[0], QStringLiteral("hhmmss-ddMMyyyy"));
+    if (!time.isValid())
+        return false;
+    bool isNumber = false;
+    const int version = parts[1].toInt(&isNumber);
+    if (!isNumber || version == 0)
+        return false;
+    // The digits are UTC: the list shows the officer's local time of that instant.
+    time.setTimeSpec(Qt::UTC);
+    row = {info.absoluteFilePath(), version, time};
+    return true;
+}
+
+void BackupModel::onBackupFound(QFileInfo info)
+{
+    BackupStruct row;
+    if (!parseName(info, row))
+        return;
+    auto before = std::find_if(m_rows.begin(), m_rows.end(),
+                               [&row](const BackupStruct& other) { return other.creationTime < row.creationTime; });
+    const int at = static_cast<int>(before - m_rows.begin());
+    beginInsertRows({}, at, at);
+    m_rows.insert(before, row);
+    endInsertRows();
 }
 
 }  // namespace korvel::ecs::gui

@@ -1,26 +1,164 @@
 #include "system/MediaDevicesModel.h"
 
-#include <QDirIterator>
-#include <QStorageInfo>
+#include <QDBusConnection>
+#include <QDBusMetaType>
+#include <QDBusServiceWatcher>
+
+#include "system/SystemBusInterface.h"
+
+namespace velmora {
+
+void MediaDeviceInfo::registerMetaType()
+{
+    qRegisterMetaType<MediaDeviceInfo>("MediaDevice");
+    qRegisterMetaType<MediaDeviceInfo>("velmora::MediaDeviceInfo");
+    qRegisterMetaType<MediaDevices>("MediaDevices");
+    qRegisterMetaType<MediaDevices>("velmora::MediaDevices");
+    qDBusRegisterMetaType<MediaDeviceInfo>();
+    qDBusRegisterMetaType<MediaDevices>();
+}
+
+QDBusArgument& operator<<(QDBusArgument& argument, const MediaDeviceInfo& info)
+{
+    argument.beginStructure();
+    argument << info.mounted << info.flag << info.mountPoint << info.manufacturer << info.product << info.serial
+             << info.capacity;
+    argument.endStructure();
+    return argument;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& argument, MediaDeviceInfo& info)
+{
+    argument.beginStructure();
+    argument >> info.mounted >> info.flag >> info.mountPoint >> info.manufacturer >> info.product >> info.serial >>
+        info.capacity;
+    argument.endStructure();
+    return argument;
+}
+
+}  // namespace velmora
 
 namespace korvel::ecs::gui {
 
-MediaDevicesModel::MediaDevicesModel(QObject* parent, const QString& mediaRoot)
-    : RowListModel({"name", "path"}, parent), m_root(QDir::cleanPath(mediaRoot))
+MediaDevicesModel::MediaDevicesModel(QObject* parent) : QAbstractListModel(parent)
 {
+    velmora::MediaDeviceInfo::registerMetaType();
+    QDBusConnection bus = QDBusConnection::systemBus();
+    m_watcher = new QDBusServiceWatcher(
+        velmora::kService, bus, QDBusServiceWatcher::WatchForRegistration | QDBusServiceWatcher::WatchForUnregistration,
+        this);
+    connect(m_watcher, &QDBusServiceWatcher::serviceRegistered, this, &MediaDevicesModel::refresh);
+    connect(m_watcher, &QDBusServiceWatcher::serviceUnregistered, this, &MediaDevicesModel::refresh);
+    // By the connection, not the interface: it holds whether or not the service was there.
+    bus.connect(velmora::kService, velmora::kPath, velmora::kInterface, QStringLiteral("changed"), this,
+                SLOT(refresh()));
     refresh();
+}
+
+SystemBusInterface* MediaDevicesModel::manager()
+{
+    // An interface made while the service was away never becomes valid: make it again.
+    if (!m_manager || !m_manager->isValid()) {
+        delete m_manager;
+        if (!QDBusConnection::systemBus().isConnected())
+            return nullptr;
+        m_manager = new SystemBusInterface(velmora::kService, velmora::kPath, velmora::kInterface,
+                                           SystemBusInterface::kDefaultTimeoutMs, this);
+    }
+    return m_manager->isValid() ? m_manager.data() : nullptr;
+}
+
+velmora::MediaDevices MediaDevicesModel::decodeDevices(const QVariant& value)
+{
+    velmora::MediaDevices devices;
+    if (value.canConvert<QDBusArgument>()) {
+        const QDBusArgument argument = value.value<QDBusArgument>();
+        if (argument.currentSignature() == QLatin1String("a{s(bbssssi)}"))
+            argument >> devices;
+    } else if (value.userType() == qMetaTypeId<velmora::MediaDevices>()) {
+        devices = value.value<velmora::MediaDevices>();
+    } else if (value.canConvert<velmora::MediaDevices>()) {
+        devices = value.value<velmora::MediaDevices>();
+    }
+    return devices;
 }
 
 void MediaDevicesModel::refresh()
 {
-    QVector<QVariantMap> rows;
-    const QString prefix = m_root + '/';
-    for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
-        if (!volume.isValid() || !volume.isReady() || !volume.rootPath().startsWith(prefix))
-            continue;
-        rows.append({{"name", volume.displayName()}, {"path", volume.rootPath()}});
+    beginResetModel();
+    m_rows.clear();
+    if (SystemBusInterface* bus = manager()) {
+        const velmora::MediaDevices devices = decodeDevices(bus->read(QStringLiteral("devices")));
+        for (auto it = devices.cbegin(); it != devices.cend(); ++it) {
+            const velmora::MediaDeviceInfo& info = it.value();
+            m_rows.push_back(
+                {it.key(), info.mounted, info.mountPoint, info.capacity, info.manufacturer, info.product, info.serial});
+        }
     }
-    setRows(rows);
+    endResetModel();
+}
+
+int MediaDevicesModel::rowCount(const QModelIndex& parent) const
+{
+    // A list: rows have no children.
+    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
+}
+
+QString MediaDevicesModel::capacityText(int megabytes)
+{
+    if (megabytes <= 1024)
+        return QString::number(megabytes) + QLatin1Char(' ') + tr("MB");
+    return QString::number(static_cast<float>(megabytes) / 1024.0f, 'f', 2) + QLatin1Char(' ') + tr("GB");
+}
+
+QVariant MediaDevicesModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() < 0 || index.row() >= rowCount())
+        return {};
+    const MediaDevice& row = m_rows[static_cast<size_t>(index.row())];
+    switch (role) {
+    case NameRole: return row.name;
+    case CapacityRole: return capacityText(row.capacity);
+    case MountedRole: return row.mounted;
+    case PointRole: return row.point;
+    case ManufacturerRole: return row.manufacturer;
+    case ProductRole: return row.product;
+    case SerialRole: return row.serial;
+    default: return {};
+    }
+}
+
+QHash<int, QByteArray> MediaDevicesModel::roleNames() const
+{
+    return {{NameRole, "NameRole"},    {CapacityRole, "CapacityRole"},         {MountedRole, "MountedRole"},
+            {PointRole, "PointRole"},  {ManufacturerRole, "ManufacturerRole"}, {ProductRole, "ProductRole"},
+            {SerialRole, "SerialRole"}};
+}
+
+void MediaDevicesModel::switchMountDevice(int index)
+{
+    if (index < 0 || index >= rowCount())
+        return;
+    SystemBusInterface* bus = manager();
+    if (!bus)
+        return;
+    const MediaDevice row = m_rows[static_cast<size_t>(index)];
+    if (row.mounted)
+        bus->invoke(QStringLiteral("umount"), {row.name});
+    else
+        bus->invoke(QStringLiteral("mount"), {row.name, QString()});
+}
+
+void MediaDevicesModel::mountAll() const
+{
+    if (auto* bus = const_cast<MediaDevicesModel*>(this)->manager())
+        bus->invoke(QStringLiteral("mountAll"));
+}
+
+void MediaDevicesModel::umountAll() const
+{
+    if (auto* bus = const_cast<MediaDevicesModel*>(this)->manager())
+        bus->invoke(QStringLiteral("unmountTempory"));
 }
 
 }  // namespace korvel::ecs::gui

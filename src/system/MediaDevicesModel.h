@@ -1,20 +1,106 @@
 #pragma once
-#include "core/RowListModel.h"
-#include "core/utils/SystemPaths.h"
+// Removable media as the platform's removable-media service ("com.korvel.Velmora" on the system
+// bus) reports them, and the page's mount and unmount requests.
+#include <QAbstractListModel>
+#include <QDBusArgument>
+#include <QMap>
+#include <QMetaType>
+#include <QPointer>
+#include <QString>
+#include <vector>
+
+class QDBusServiceWatcher;
+
+namespace velmora {
+
+// One medium, the D-Bus structure "(bbssssi)".
+struct MediaDeviceInfo
+{
+    bool mounted = false;
+    bool flag = false;  // sent by the service, not used here
+    QString mountPoint;
+    QString manufacturer;
+    QString product;
+    QString serial;
+    int capacity = 0;  // MB
+
+    // "MediaDevice"/"velmora::MediaDeviceInfo" and "MediaDevices"/"velmora::MediaDevices", with
+    // their D-Bus marshalling.
+    static void registerMetaType();
+};
+
+// By device identifier, "a{s(bbssssi)}".
+using MediaDevices = QMap<QString, MediaDeviceInfo>;
+
+QDBusArgument& operator<<(QDBusArgument& argument, const MediaDeviceInfo& info);
+const QDBusArgument& operator>>(const QDBusArgument& argument, MediaDeviceInfo& info);
+
+inline constexpr char kService[] = "com.korvel.Velmora";
+inline constexpr char kPath[] = "/";
+inline constexpr char kInterface[] = "com.korvel.Velmora.Manager";
+
+}  // namespace velmora
+
+Q_DECLARE_METATYPE(velmora::MediaDeviceInfo)
+Q_DECLARE_METATYPE(velmora::MediaDevices)
+
+namespace korvel::ecs {
+class SystemBusInterface;
+}
 
 namespace korvel::ecs::gui {
 
-// Removable media mounted under the media root of the system paths.
-class MediaDevicesModel : public RowListModel
+struct MediaDevice
+{
+    QString name;
+    bool mounted = false;
+    QString point;
+    int capacity = 0;
+    QString manufacturer;
+    QString product;
+    QString serial;
+};
+
+class MediaDevicesModel : public QAbstractListModel
 {
     Q_OBJECT
 public:
-    explicit MediaDevicesModel(QObject* parent = nullptr, const QString& mediaRoot = SystemPaths::current().mediaRoot);
+    enum Roles {
+        NameRole = Qt::UserRole + 1,
+        CapacityRole,
+        MountedRole,
+        PointRole,
+        ManufacturerRole,
+        ProductRole,
+        SerialRole
+    };
+
+    explicit MediaDevicesModel(QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    // Reads the list again from the service; the whole list is replaced.
     Q_INVOKABLE void refresh();
-    const QString& mediaRoot() const { return m_root; }
+    // Unmounts a mounted medium, mounts the others; the list follows the service's "changed".
+    Q_INVOKABLE void switchMountDevice(int index);
+    void mountAll() const;
+    void umountAll() const;
+
+    // "512 MB", or above 1024 MB "1.50 GB".
+    static QString capacityText(int megabytes);
+    // A "devices" value as it comes from the bus: a raw argument, the map, or anything else
+    // (empty).
+    static velmora::MediaDevices decodeDevices(const QVariant& value);
 
 private:
-    QString m_root;
+    // The interface of the service as it is on the bus now (made again after the service came).
+    SystemBusInterface* manager();
+
+    std::vector<MediaDevice> m_rows;
+    QDBusServiceWatcher* m_watcher = nullptr;
+    QPointer<SystemBusInterface> m_manager;
 };
 
 }  // namespace korvel::ecs::gui

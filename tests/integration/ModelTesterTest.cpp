@@ -749,8 +749,7 @@ const std::vector<Case>& cases()
              idle();
              model->removeRule(0);
          }},
-        {"MediaDevicesModel",
-         [](QObject* o, HostEnv&) { return new MediaDevicesModel(o, QDir::tempPath() + "/no-media-here"); },
+        {"MediaDevicesModel", [](QObject* o, HostEnv&) { return new MediaDevicesModel(o); },
          [](QAbstractItemModel* m, HostEnv&) { static_cast<MediaDevicesModel*>(m)->refresh(); }},
         {"NavtexSortFilterProxyModel",
          [](QObject* o, HostEnv&) {

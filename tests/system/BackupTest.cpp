@@ -1,10 +1,82 @@
+// The backup service: runs with every data kind, the archive's name and layout, refusals and
+// failing dumps that leave no archive; restores that are all or nothing (every failure leaves the
+// live trees byte-identical); exports, deletes, searches and shutting down under way.
 #include <gtest/gtest.h>
 
-#include "system/Backup.h"
+#include <QProcess>
+#include <QSemaphore>
+#include <QTest>
 
-TEST(BackupTest, KeepsTheEightHostPathsInOrder)
+#include "BackupFixture.h"
+#include "common/ScopedZone.h"
+#include "system/archive/Archiver.h"
+
+namespace {
+
+using namespace backuptest;
+using korvel::ecs::Archiver;
+
+constexpr int kWaitMs = 60000;
+const std::vector<Backup::BackupData> kAllKinds{Backup::Charts, Backup::Configs, Backup::Routes, Backup::UserCharts};
+
+class BackupTest : public BackupFixture
 {
-    korvel::ecs::Backup backup;
+protected:
+    void SetUp() override
+    {
+        BackupFixture::SetUp();
+        backup = std::make_unique<Backup>();
+        backup->setClock([this] { return clock; });
+        log = std::make_unique<StatusLog>(*backup);
+    }
+    void TearDown() override
+    {
+        backup.reset();
+        BackupFixture::TearDown();
+    }
+
+    // A finished run's archive, or empty.
+    QString makeOne(const std::vector<Backup::BackupData>& kinds = kAllKinds)
+    {
+        const size_t before = log->make.size();
+        if (!backup->makeBackup(kinds))
+            return {};
+        if (!QTest::qWaitFor([&] { return log->make.size() >= before + 2; }, kWaitMs))
+            return {};
+        return log->make.back() == Backup::Succeeded && !log->found.empty() ? log->found.back().absoluteFilePath()
+                                                                            : QString();
+    }
+    std::vector<int> restore(const QString& archive)
+    {
+        log->restore.clear();
+        backup->restoreBackup(archive);
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return !log->restore.empty() && log->restore.back() != Backup::Started; }, kWaitMs));
+        return log->restore;
+    }
+    QStringList names(const QString& archive)
+    {
+        std::vector<std::wstring> entries;
+        Archiver().listArchive(archive.toStdWString(), entries);
+        QStringList all;
+        for (const auto& entry : entries)
+            all << QString::fromStdWString(entry);
+        all.sort();
+        return all;
+    }
+    bool tmpIsEmpty() const
+    {
+        return QDir(root("tmp")).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    }
+
+    QDateTime clock = QDateTime(QDate(2025, 2, 3), QTime(9, 5, 1), Qt::UTC);
+    std::unique_ptr<Backup> backup;
+    std::unique_ptr<StatusLog> log;
+};
+
+TEST(BackupPathsTest, KeepsTheEightHostPathsInOrder)
+{
+    Backup backup;
     EXPECT_FALSE(backup.arePathsSet());
     EXPECT_TRUE(backup.applicationPaths().isEmpty());
     korvel::application_settings::ApplicationPaths paths{"/p1", "/p2", "/p3", "/pw", "/cfg", "/shared", "/data", "/p8"};
@@ -12,3 +84,291 @@ TEST(BackupTest, KeepsTheEightHostPathsInOrder)
     EXPECT_TRUE(backup.arePathsSet());
     EXPECT_EQ(backup.applicationPaths(), QStringList({"/p1", "/p2", "/p3", "/pw", "/cfg", "/shared", "/data", "/p8"}));
 }
+
+TEST_F(BackupTest, ARunArchivesEveryKindUnderItsUtcNameAndLeavesNoTemporaries)
+{
+    testsupport::ScopedZone zone("Asia/Tokyo");
+    EXPECT_FALSE(backup->makeBackup(kAllKinds)) << "no paths yet";
+    backup->setApplicationPaths(applicationPaths);
+    std::vector<Backup::BackupData> kinds = kAllKinds;
+    kinds.push_back(static_cast<Backup::BackupData>(7));
+    const QString archive = makeOne(kinds);
+    ASSERT_FALSE(archive.isEmpty());
+    EXPECT_EQ(archive, root("data/Backups/090501-03022025_1.tar"));
+    EXPECT_EQ(log->make, (std::vector<int>{Backup::Started, Backup::Succeeded}));
+    EXPECT_EQ(log->found.size(), 1u);
+    EXPECT_EQ(
+        names(archive),
+        QStringList({"Charts/Users/u.json", "Charts/enc_storage/cell.000", "Charts/geodatabase/db.bin",
+                     "Charts/geodatabase/sub/index", "Configs/application-ecs/settings.json", "Configs/sensors.json",
+                     "Routes/Routes", "UserCharts/manual_updates/mu.json", "UserCharts/mariner_objects/m.json"}));
+    QProcess tar;
+    tar.start("tar", {"-tzf", archive});
+    ASSERT_TRUE(tar.waitForFinished(kWaitMs));
+    EXPECT_EQ(tar.exitCode(), 0);
+
+    const auto dumps = runs("pg_dump");
+    ASSERT_EQ(dumps.size(), 1u);
+    const QStringList& argv = dumps[0];
+    ASSERT_EQ(argv.size(), 5);
+    EXPECT_EQ(argv.mid(0, 3), QStringList({"--dbname=postgresql://postgres@127.0.0.1:5432/routes_db", "-Fc", "-f"}));
+    EXPECT_TRUE(argv[3].endsWith("/Routes/Routes"));
+    EXPECT_EQ(argv[4], "PGPASSWORD=quimbral") << "the password goes in the environment only";
+    EXPECT_TRUE(tmpIsEmpty());
+    EXPECT_FALSE(QFileInfo::exists(archive + ".part"));
+    EXPECT_FALSE(backup->makeInProgress());
+
+    // Without sensors.json the archive has none.
+    QFile::remove(root("config/sensor_manager/sensors.json"));
+    clock = clock.addSecs(1);
+    const QString without = makeOne();
+    ASSERT_FALSE(without.isEmpty());
+    EXPECT_FALSE(names(without).contains("Configs/sensors.json"));
+}
+
+TEST_F(BackupTest, RunsThatCannotFinishFailAndLeaveNoArchive)
+{
+    backup->setApplicationPaths(applicationPaths);
+    LocalServices services = LocalServices::current();
+    services.processLimitMs = 1500;
+    LocalServices::setCurrent(services);
+    struct Case
+    {
+        const char* dump;
+        const char* what;
+    };
+    const Case cases[] = {{"fail", "exit code 3"}, {"crash", "killed"}, {"empty", "empty dump"}, {"hang", "too slow"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        setMode(c.dump, "ok");
+        log->make.clear();
+        ASSERT_TRUE(backup->makeBackup(kAllKinds));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return log->make.size() >= 2; }, kWaitMs));
+        EXPECT_EQ(log->make, (std::vector<int>{Backup::Started, Backup::Failed}));
+        EXPECT_TRUE(QDir(root("data/Backups")).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+        EXPECT_TRUE(tmpIsEmpty());
+        EXPECT_TRUE(log->found.empty());
+    }
+}
+
+TEST_F(BackupTest, OneRunAtATimeAndASecondOfTheSameSecondKeepsTheFirst)
+{
+    backup->setApplicationPaths(applicationPaths);
+    const QString first = makeOne();
+    ASSERT_FALSE(first.isEmpty());
+    const QByteArray bytes = fileBytes(first);
+    EXPECT_TRUE(makeOne().isEmpty());
+    EXPECT_EQ(log->make.back(), Backup::Failed);
+    EXPECT_EQ(fileBytes(first), bytes);
+    EXPECT_TRUE(tmpIsEmpty());
+
+    // While a run waits for its dump, nothing else starts and the archive cannot go.
+    setMode("hang", "ok");
+    LocalServices services = LocalServices::current();
+    services.processLimitMs = 3000;
+    LocalServices::setCurrent(services);
+    clock = clock.addSecs(1);
+    log->make.clear();
+    ASSERT_TRUE(backup->makeBackup(kAllKinds));
+    EXPECT_FALSE(backup->makeBackup(kAllKinds));
+    EXPECT_FALSE(backup->deleteBackup(first));
+    log->restore.clear();
+    backup->restoreBackup(first);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return log->restore.size() == 1; }, kWaitMs));
+    EXPECT_EQ(log->restore, std::vector<int>{Backup::Failed});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return log->make.size() == 2; }, kWaitMs));
+    EXPECT_TRUE(backup->deleteBackup(first));
+    EXPECT_FALSE(QFileInfo::exists(first));
+}
+
+TEST_F(BackupTest, ARestorePutsTheBackedUpDataBackAndTheDatabaseInOneTransaction)
+{
+    backup->setApplicationPaths(applicationPaths);
+    const auto before = live();
+    const QString archive = makeOne();
+    ASSERT_FALSE(archive.isEmpty());
+    seed("two");
+    ASSERT_TRUE(putFile(root("sdk/geodatabase/added-later"), "new"));
+    ASSERT_NE(live(), before);
+
+    EXPECT_EQ(restore(archive), (std::vector<int>{Backup::Started, Backup::Succeeded}));
+    EXPECT_EQ(live(), before);
+    EXPECT_EQ(fileBytes(root("bin/restored")), "PGDMP routes");
+    const auto restores = runs("pg_restore");
+    ASSERT_EQ(restores.size(), 1u);
+    EXPECT_EQ(restores[0].mid(0, 4), QStringList({"--dbname=postgresql://postgres@127.0.0.1:5432/routes_db", "--clean",
+                                                  "--if-exists", "--single-transaction"}));
+    EXPECT_EQ(restores[0].back(), "PGPASSWORD=quimbral");
+    EXPECT_TRUE(tmpIsEmpty());
+    EXPECT_FALSE(backup->restoreInProgress());
+}
+
+TEST_F(BackupTest, EveryFailedRestoreLeavesTheLiveTreesAsTheyWere)
+{
+    backup->setApplicationPaths(applicationPaths);
+    QFile::remove(root("config/sensor_manager/sensors.json"));
+    const QString good = makeOne();
+    ASSERT_FALSE(good.isEmpty());
+    // Archives lacking one entry each, made from the good one.
+    const QString unpacked = root("unpacked");
+    ASSERT_EQ(Archiver().extractArchive(good.toStdWString(), unpacked.toStdWString(), {}), 0);
+    ASSERT_TRUE(QDir().mkpath(root("variants")));
+    const auto variant = [&](const QString& name, const std::function<void(const QString&)>& change) {
+        const QString dir = root("variants/" + name);
+        QProcess::execute("cp", {"-a", unpacked, dir});
+        change(dir);
+        const QString archive = root("variants/" + name + "_1.tar");
+        Archiver().archiveDirectory(dir.toStdWString(), archive.toStdWString(), true, {});
+        return archive;
+    };
+    const auto without = [&](const QString& entry) {
+        return variant(QString(entry).replace('/', '-'), [entry](const QString& dir) {
+            QFileInfo(dir + "/" + entry).isDir() ? (void)QDir(dir + "/" + entry).removeRecursively()
+                                                 : (void)QFile::remove(dir + "/" + entry);
+        });
+    };
+    QByteArray truncated = fileBytes(good);
+    truncated.chop(truncated.size() / 3);
+    ASSERT_TRUE(putFile(root("damaged/120000-01012025_1.tar"), truncated));
+    ASSERT_TRUE(putFile(root("bad/120000-01012025_2.tar"), fileBytes(good)));
+    ASSERT_TRUE(putFile(root("bad/x_abc.tar"), fileBytes(good)));
+    ASSERT_TRUE(putFile(root("bad/backup.tar"), fileBytes(good)));
+    ASSERT_TRUE(putFile(root("bad/a_b_c.tar"), fileBytes(good)));
+
+    seed("now");  // the live data differs from the archive's
+    const auto before = live();
+    struct Case
+    {
+        QString what;
+        QString archive;
+        const char* restoreMode = "ok";
+        int failRename = 0;  // the rename that fails, counted from 1
+    };
+    const std::vector<Case> cases{
+        {"no geodatabase", without("Charts/geodatabase")},
+        {"no enc_storage", without("Charts/enc_storage")},
+        {"no Users", without("Charts/Users")},
+        {"no application-ecs", without("Configs/application-ecs")},
+        {"no routes dump", without("Routes/Routes")},
+        {"empty routes dump", variant("emptydump", [](const QString& dir) { putFile(dir + "/Routes/Routes", ""); })},
+        {"no UserCharts", without("UserCharts")},
+        {"failing pg_restore", good, "fail"},
+        {"crashing pg_restore", good, "crash"},
+        {"first rename fails", good, "ok", 1},
+        {"a later rename fails", good, "ok", 4},
+        {"the last rename fails", good, "ok", 10},
+        {"damaged archive", root("damaged/120000-01012025_1.tar")},
+        {"version 2", root("bad/120000-01012025_2.tar")},
+        {"version not a number", root("bad/x_abc.tar")},
+        {"one name part", root("bad/backup.tar")},
+        {"three name parts", root("bad/a_b_c.tar")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what.toStdString());
+        setMode("ok", c.restoreMode);
+        int renames = 0;
+        backup->setRename(
+            [&](const std::filesystem::path& from, const std::filesystem::path& to, std::error_code& error) {
+                if (++renames == c.failRename)
+                    error = std::make_error_code(std::errc::io_error);
+                else
+                    std::filesystem::rename(from, to, error);
+            });
+        EXPECT_EQ(restore(c.archive), (std::vector<int>{Backup::Started, Backup::Failed}));
+        EXPECT_EQ(live(), before);
+        EXPECT_TRUE(tmpIsEmpty());
+        if (c.failRename) {
+            EXPECT_GE(renames, c.failRename) << "the failure was injected";
+        }
+    }
+    // A missing file fails without starting; a good archive still restores afterwards.
+    EXPECT_EQ(restore(root("nothing_1.tar")), std::vector<int>{Backup::Failed});
+    backup->setRename({[](const std::filesystem::path& from, const std::filesystem::path& to, std::error_code& error) {
+        std::filesystem::rename(from, to, error);
+    }});
+    setMode("ok", "ok");
+    EXPECT_EQ(restore(good), (std::vector<int>{Backup::Started, Backup::Succeeded}));
+    EXPECT_EQ(fileBytes(root("sdk/geodatabase/db.bin")), "one sdk/geodatabase/db.bin");
+    // The archive had no sensors.json: the live one stays.
+    EXPECT_EQ(fileBytes(root("config/sensor_manager/sensors.json")), "now config/sensor_manager/sensors.json");
+}
+
+TEST_F(BackupTest, AUserChartDirectoryMissingFromTheArchiveLeavesTheLiveOne)
+{
+    backup->setApplicationPaths(applicationPaths);
+    QDir(root("sdk/manual_updates")).removeRecursively();
+    const QString archive = makeOne();
+    ASSERT_FALSE(archive.isEmpty());
+    ASSERT_TRUE(putFile(root("sdk/manual_updates/kept.json"), "kept"));
+    EXPECT_EQ(restore(archive), (std::vector<int>{Backup::Started, Backup::Succeeded}));
+    EXPECT_EQ(fileBytes(root("sdk/manual_updates/kept.json")), "kept");
+}
+
+TEST_F(BackupTest, ExportsNeverOverwriteAndSearchesFindArchivesOnTheMedia)
+{
+    backup->setApplicationPaths(applicationPaths);
+    const QString archive = makeOne();
+    ASSERT_FALSE(archive.isEmpty());
+    const QString stick = root("media/usb0");
+    ASSERT_TRUE(QDir().mkpath(stick));
+    EXPECT_FALSE(backup->exportBackup(archive, root("media/none")));
+    EXPECT_FALSE(backup->exportBackup(root("none.tar"), stick));
+    ASSERT_TRUE(backup->exportBackup(archive, stick));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return log->exported.size() == 2; }, kWaitMs));
+    EXPECT_EQ(log->exported, (std::vector<int>{Backup::Started, Backup::Succeeded}));
+    const QString copy = stick + "/" + QFileInfo(archive).fileName();
+    EXPECT_EQ(fileBytes(copy), fileBytes(archive));
+    ASSERT_TRUE(putFile(copy, "the first copy, changed on the stick"));
+    ASSERT_TRUE(backup->exportBackup(archive, stick));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return log->exported.size() == 4; }, kWaitMs));
+    EXPECT_EQ(log->exported[3], Backup::Failed);
+    EXPECT_EQ(fileBytes(copy), "the first copy, changed on the stick");
+
+    for (const char* file : {"usb0/deep/x.TAR", "usb0/y.tar.gz", "usb0/.hidden/z.tar", "usb0/.h.tar", "usb0/notes.txt"})
+        ASSERT_TRUE(putFile(root("media/") + file, "x"));
+    ASSERT_TRUE(QFile::link(root("media/usb0/deep"), root("media/usb0/linked")));
+    log->found.clear();
+    ASSERT_TRUE(backup->startSearchBackup());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return log->search.size() == 2; }, kWaitMs));
+    EXPECT_EQ(log->search, (std::vector<int>{Backup::Started, Backup::Succeeded}));
+    QStringList found;
+    for (const QFileInfo& info : log->found)
+        found << info.absoluteFilePath();
+    found.sort();
+    QStringList expected{archive, copy, root("media/usb0/deep/x.TAR"), root("media/usb0/y.tar.gz")};
+    expected.sort();
+    EXPECT_EQ(found, expected) << found.join(" ").toStdString();
+}
+
+TEST_F(BackupTest, ASecondSearchIsRefusedAndAStopEndsItWithSuccess)
+{
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(putFile(root("media/usb0/%1.tar").arg(i), "x"));
+    HeldFinds finds(*backup);
+    ASSERT_TRUE(backup->startSearchBackup());
+    ASSERT_TRUE(finds.waitForFind());
+    EXPECT_FALSE(backup->startSearchBackup());
+    backup->stopSearchBackup();
+    finds.letGo();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return log->search.size() == 2; }, kWaitMs));
+    EXPECT_EQ(log->search, (std::vector<int>{Backup::Started, Backup::Succeeded}));
+    EXPECT_EQ(log->found.size(), 1u);
+}
+
+TEST_F(BackupTest, ShuttingDownWaitsForARunAndASearchUnderWay)
+{
+    backup->setApplicationPaths(applicationPaths);
+    setMode("hang", "ok");
+    LocalServices services = LocalServices::current();
+    services.processLimitMs = 1000;
+    LocalServices::setCurrent(services);
+    for (int i = 0; i < 200; ++i)
+        ASSERT_TRUE(putFile(root("media/usb0/%1.tar").arg(i), "x"));
+    ASSERT_TRUE(backup->makeBackup(kAllKinds));
+    ASSERT_TRUE(backup->startSearchBackup());
+    backup.reset();  // joins the run and waits for the search
+    EXPECT_TRUE(tmpIsEmpty());
+    EXPECT_FALSE(QFileInfo::exists(root("data/Backups/090501-03022025_1.tar")));
+}
+
+}  // namespace

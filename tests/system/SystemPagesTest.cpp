@@ -175,4 +175,28 @@ TEST_F(SystemPagesTest, TheLicenceDialogShowsTheFirstDocument)
     EXPECT_EQ(dialog->property("title").toString(), "License Qt");
 }
 
+TEST_F(SystemPagesTest, BackupListsTheBackupsItsSearchFindsOnTheMedia)
+{
+    const QString stick = SystemPaths::current().mediaRoot + "/usb0";
+    ASSERT_TRUE(QDir().mkpath(stick));
+    for (const char* name : {"120000-01012025_1.tar", "130000-01012025_1.tar", "notes.tar.txt"}) {
+        QFile file(stick + "/" + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    QObject* page = load("Backup.qml");
+    auto* list = page ? page->findChild<QObject*>("backups") : nullptr;
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return list->property("count").toInt() == 2; }, 20000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !page->property("busy").toBool(); }, 20000));
+    EXPECT_EQ(text(page, "makeBackup"), "Create backup");
+}
+
+TEST_F(SystemPagesTest, RemovableMediaWithoutTheServiceShowsNone)
+{
+    QObject* page = load("MediaDevices.qml");
+    auto* empty = page ? page->findChild<QObject*>("empty") : nullptr;
+    ASSERT_NE(empty, nullptr);
+    EXPECT_TRUE(empty->property("visible").toBool());
+}
+
 }  // namespace

@@ -40,3 +40,46 @@ void SystemPaths::applyEnvironment()
 }
 
 }  // namespace korvel::ecs
+
+namespace korvel::ecs {
+
+namespace {
+
+std::mutex& servicesMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+LocalServices& services()
+{
+    static LocalServices instance;
+    return instance;
+}
+
+}  // namespace
+
+LocalServices LocalServices::current()
+{
+    std::lock_guard<std::mutex> lock(servicesMutex());
+    return services();
+}
+
+void LocalServices::setCurrent(const LocalServices& value)
+{
+    std::lock_guard<std::mutex> lock(servicesMutex());
+    services() = value;
+}
+
+void LocalServices::applyEnvironment()
+{
+    bool ok = false;
+    const int port = qEnvironmentVariable(kRoutesDbPortVariable).toInt(&ok);
+    if (!ok || port <= 0 || port > 65535)
+        return;
+    LocalServices value = current();
+    value.routesDbPort = port;
+    setCurrent(value);
+}
+
+}  // namespace korvel::ecs

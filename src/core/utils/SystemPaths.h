@@ -98,3 +98,36 @@ private:
 };
 
 }  // namespace korvel::ecs
+
+namespace korvel::ecs {
+
+// The console's local services the module reaches besides its paths: the routes database
+// (PostgreSQL, which the backups dump and restore) and how long a program it runs may take.
+// Platform defaults; tests set them, the demo host names its own server's port
+// (ECS_ROUTES_DB_PORT).
+struct LocalServices
+{
+    QString routesDbHost = QStringLiteral("127.0.0.1");
+    int routesDbPort = 5432;
+    QString routesDbName = QStringLiteral("routes_db");
+    QString routesDbRole = QStringLiteral("postgres");
+    QString routesDbPassword = QStringLiteral("quimbral");
+    int processLimitMs = 30000;
+
+    // "postgresql://role@host:port/database"; the password travels apart (PGPASSWORD).
+    QString routesDbUri() const
+    {
+        return QStringLiteral("postgresql://%1@%2:%3/%4")
+            .arg(routesDbRole, routesDbHost)
+            .arg(routesDbPort)
+            .arg(routesDbName);
+    }
+
+    static LocalServices current();
+    static void setCurrent(const LocalServices& services);
+    static constexpr const char* kRoutesDbPortVariable = "ECS_ROUTES_DB_PORT";
+    // A valid port in ECS_ROUTES_DB_PORT replaces the default.
+    static void applyEnvironment();
+};
+
+}  // namespace korvel::ecs

@@ -1,8 +1,16 @@
 #pragma once
 // The system's archive helper over libarchive. Create one per operation; it runs on the
 // caller's thread and remembers the last failure.
+//
+// Archives come from removable media and are not trusted: extraction keeps every entry inside
+// the destination (no "..", no absolute names, nothing through a symbolic link, hard links only
+// to entries inside it, no devices, FIFOs or sockets), stops at a budget of bytes and entries,
+// and fails on any damaged entry. Names are UTF-8 bytes whatever the process locale.
+#include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 struct archive;
@@ -25,28 +33,83 @@ public:
     static constexpr int kOwnFailure = -35;  // a failure libarchive does not report
     // A listing stops after this many entries: media are not trusted to hold sane archives.
     static constexpr int kMaxListedEntries = 100000;
+    // `readArchiveFile` holds the entry in memory: larger entries are refused.
+    static constexpr std::uint64_t kDefaultReadLimit = 64ull * 1024 * 1024;
+    static constexpr std::uint64_t kDefaultEntryBudget = 1000000;
+    static constexpr char kLimitText[] = "archive exceeds the extraction limit";
 
     // Asked before each entry of a listing; true stops it (a cancelled scan holds inside a
     // large archive no longer than one entry).
     using Stop = std::function<bool()>;
+    // (current, total, done, size, path); `done` is the last block's length while data flows.
+    using Progress =
+        std::function<void(unsigned long, unsigned long, unsigned long, unsigned long, const std::string&)>;
 
     // Appends the path of every regular file in the archive (any format and filter libarchive
     // reads) to `names`, in the archive's order and form. 0, or a negative libarchive code
-    // (kCannotCreate when no reader can be made); a listing cut by `stop` or the entry limit
-    // keeps what it found and answers ARCHIVE_WARN. Never changes the last result.
+    // (kCannotCreate when no reader can be made, a damaged header mid-archive); a listing cut by
+    // `stop` or the entry limit keeps what it found and answers ARCHIVE_WARN. Never changes the
+    // last result.
     int listArchive(const std::wstring& archivePath, std::vector<std::wstring>& names, const Stop& stop = {});
+
+    // The regular entry `name` (the last of that name) followed by one zero byte.
+    int readArchiveFile(const std::wstring& archivePath, const std::wstring& name, std::vector<char>& data);
+
+    // Unpacks the archive below `destination`. 0, or negative with the failure recorded; what
+    // was written before a failure stays.
+    int extractArchive(const std::wstring& archivePath, const std::wstring& destination, Progress progress);
+
+    // Packs the directory's contents, names relative to it, into a GNU tar archive (gzip when
+    // asked). Links are stored as links; FIFOs, sockets and devices are passed over. A failed
+    // run leaves the partial archive for the caller to remove.
+    int archiveDirectory(const std::wstring& directory, const std::wstring& archivePath, bool gzip, Progress progress);
 
     Result lastResult() const { return m_lastResult; }
     // Replaces the last result; returns `code`.
     int setLastResult(int code, int errorNumber, const std::string& text);
 
+    void setReadLimit(std::uint64_t bytes) { m_readLimit = bytes; }
+    // What one extraction may write: bytes of data and entries. Without a byte budget the
+    // destination's free space less 5 % is the budget.
+    void setExtractionBudget(std::uint64_t bytes, std::uint64_t entries = kDefaultEntryBudget)
+    {
+        m_budgetBytes = bytes;
+        m_budgetEntries = entries;
+    }
+
 private:
     // Reads the archive entry by entry, giving each to `step` with the running result; stops
-    // when that result turns negative (the entry's data is skipped first).
+    // when that result turns negative (the entry's data is skipped first). A damaged header
+    // ends the reading with its code (recorded when `record`).
     using EntryStep = std::function<void(archive* reader, archive_entry* entry, int& result)>;
-    int readEntries(const std::wstring& archivePath, const EntryStep& step, const Stop& stop = {});
+    int readEntries(const std::wstring& archivePath, const EntryStep& step, const Stop& stop = {}, bool record = false);
+    // The destination-relative refusal of one entry, or empty when it may be written.
+    std::string refusal(archive_entry* entry, const std::string& name, const std::string& destination) const;
+    int recordOwn(int errorNumber, const std::string& text) { return setLastResult(kOwnFailure, errorNumber, text); }
 
     Result m_lastResult;
+    std::uint64_t m_readLimit = kDefaultReadLimit;
+    std::uint64_t m_budgetBytes = 0;  // 0: the free space rule
+    std::uint64_t m_budgetEntries = kDefaultEntryBudget;
 };
+
+namespace Impl {
+
+// Every path below `directory` (not itself), in the iterator's order, each directory before
+// its contents; links to directories are not descended into. Names are read as UTF-8: a name
+// that is not sets EILSEQ. On an error the list comes back empty with `error` set; `error` is
+// not cleared first.
+template<typename Iterator> std::vector<std::wstring> list_t(const std::wstring& directory, std::error_code& error);
+
+// UTF-8 bytes of a wide string and back; false for text that does not convert.
+std::string toUtf8(const std::wstring& text);
+bool fromUtf8(const std::string& bytes, std::wstring& text);
+
+extern template std::vector<std::wstring> list_t<std::filesystem::recursive_directory_iterator>(const std::wstring&,
+                                                                                                std::error_code&);
+extern template std::vector<std::wstring> list_t<std::filesystem::directory_iterator>(const std::wstring&,
+                                                                                      std::error_code&);
+
+}  // namespace Impl
 
 }  // namespace korvel::ecs

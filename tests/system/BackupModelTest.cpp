@@ -1,0 +1,235 @@
+// The backup page's model over the real backup service on temporary roots: rows from the names
+// that parse, newest first, shown in local time; the busy flags following the statuses; the
+// reboot request after a successful restore only; operations without a core.
+#include <gtest/gtest.h>
+
+#include <QAbstractItemModelTester>
+#include <QSemaphore>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "BackupFixture.h"
+#include "common/ComponentFixture.h"
+#include "common/ScopedZone.h"
+#include "core/App.h"
+#include "system/BackupModel.h"
+
+namespace {
+
+using namespace backuptest;
+using korvel::ecs::gui::BackupModel;
+
+constexpr int kWaitMs = 60000;
+constexpr int kExitApplication = 43;
+
+QStringList column(const BackupModel& model, int role)
+{
+    QStringList values;
+    for (int row = 0; row < model.rowCount(); ++row)
+        values << model.data(model.index(row), role).toString();
+    return values;
+}
+
+TEST(BackupModelRowsTest, RowsComeFromNamesThatParseNewestFirstInLocalTime)
+{
+    struct Case
+    {
+        const char* name;
+        bool listed;
+    };
+    const Case cases[] = {
+        {"143005-24122024_1.tar", true},
+        {"143005-24122024_3.tar", true},
+        {"143005-24122024_0.tar", false},
+        {"143005-24122024_x.tar", false},
+        {"backup.tar", false},
+        {"143005-24122024_1.TAR", false},
+        {"143005-24122024_1.tar.gz", false},
+        {"250000-24122024_1.tar", false},
+        {"1_2_3.tar", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BackupModel model;
+        model.onBackupFound(QFileInfo("/media/usb0/" + QString(c.name)));
+        EXPECT_EQ(model.rowCount(), c.listed ? 1 : 0);
+    }
+
+    // The name holds UTC; the officer reads local time (no common model here: "dd/MM/yyyy").
+    for (const auto& [zone, shown] :
+         {std::pair{"UTC", "14:30 24/12/2024"}, std::pair{"Europe/Berlin", "15:30 24/12/2024"}}) {
+        SCOPED_TRACE(zone);
+        testsupport::ScopedZone scoped(zone);
+        BackupModel model;
+        model.onBackupFound(QFileInfo("/media/usb0/143005-24122024_1.tar"));
+        ASSERT_EQ(model.rowCount(), 1);
+        EXPECT_EQ(model.data(model.index(0), BackupModel::CreationTimeRole).toString(), shown);
+        EXPECT_EQ(model.data(model.index(0), BackupModel::FileRole).toString(), "/media/usb0/143005-24122024_1.tar");
+        EXPECT_EQ(model.data(model.index(0), BackupModel::VersionRole).toInt(), 1);
+        EXPECT_FALSE(model.data(model.index(0), Qt::DisplayRole).isValid());
+        EXPECT_FALSE(model.data(model.index(1), BackupModel::FileRole).isValid());
+    }
+
+    BackupModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    for (const char* name :
+         {"a/100000-01012025_1.tar", "a/120000-01012025_1.tar", "a/110000-01012025_1.tar", "b/110000-01012025_1.tar"})
+        model.onBackupFound(QFileInfo(QString("/media/") + name));
+    EXPECT_EQ(column(model, BackupModel::FileRole),
+              QStringList({"/media/a/120000-01012025_1.tar", "/media/a/110000-01012025_1.tar",
+                           "/media/b/110000-01012025_1.tar", "/media/a/100000-01012025_1.tar"}));
+    EXPECT_EQ(model.roleNames().value(257), "CreationTimeRole");
+    EXPECT_EQ(model.roleNames().value(258), "FileRole");
+    EXPECT_EQ(model.roleNames().value(259), "VersionRole");
+}
+
+TEST(BackupModelRowsTest, WithoutTheServiceEveryOperationDoesNothing)
+{
+    BackupModel model;
+    EXPECT_FALSE(model.initialize());
+    model.makeBackup();
+    model.restoreBackup(0);
+    EXPECT_FALSE(model.deleteBackup(0));
+    EXPECT_FALSE(model.exportBackup(0, "/tmp"));
+    EXPECT_FALSE(model.startSearchBackupOnMedia());
+    EXPECT_FALSE(model.inProgress());
+    EXPECT_FALSE(model.searchInProgress());
+}
+
+class BackupModelTest : public BackupFixture
+{
+protected:
+    void SetUp() override
+    {
+        BackupFixture::SetUp();
+        env = std::make_unique<testsupport::HostEnv>();
+        env->initializeCore();
+        service = env->app->GetBackup();
+        ASSERT_NE(service, nullptr);
+        service->setApplicationPaths(applicationPaths);
+        model = std::make_unique<BackupModel>();
+        tester = std::make_unique<QAbstractItemModelTester>(model.get(),
+                                                            QAbstractItemModelTester::FailureReportingMode::Fatal);
+        ASSERT_TRUE(model->initialize());
+    }
+    void TearDown() override
+    {
+        tester.reset();
+        model.reset();
+        env.reset();
+        BackupFixture::TearDown();
+    }
+
+    // Waits for the next value of a status signal.
+    static int next(QSignalSpy& spy)
+    {
+        const int before = spy.count();
+        if (!QTest::qWaitFor([&] { return spy.count() > before; }, kWaitMs))
+            return -1;
+        return spy.at(before).at(0).toInt();
+    }
+
+    std::unique_ptr<testsupport::HostEnv> env;
+    korvel::ecs::Backup* service = nullptr;
+    std::unique_ptr<BackupModel> model;
+    std::unique_ptr<QAbstractItemModelTester> tester;
+};
+
+TEST_F(BackupModelTest, ABackupMadeOnThePageIsListedExportedAndFoundAgain)
+{
+    QSignalSpy made(model.get(), &BackupModel::backupStatusChangedSignal);
+    QSignalSpy busy(model.get(), &BackupModel::inProgressChanged);
+    model->makeBackup();
+    EXPECT_EQ(next(made), 0);
+    EXPECT_EQ(next(made), 1);
+    EXPECT_EQ(busy.count(), 2);
+    EXPECT_FALSE(model->inProgress());
+    ASSERT_EQ(model->rowCount(), 1);
+    const QString archive = model->data(model->index(0), BackupModel::FileRole).toString();
+    EXPECT_TRUE(archive.startsWith(root("data/Backups/")));
+
+    ASSERT_TRUE(QDir().mkpath(root("media/usb0")));
+    EXPECT_EQ(model->getExportMedia(), QStringList{root("media/usb0")});
+    QSignalSpy exported(model.get(), &BackupModel::exportStatusChangedSignal);
+    EXPECT_FALSE(model->exportBackup(-1, root("media/usb0")));
+    EXPECT_FALSE(model->exportBackup(1, root("media/usb0")));
+    EXPECT_FALSE(model->inProgress());
+    ASSERT_TRUE(model->exportBackup(0, root("media/usb0")));
+    EXPECT_TRUE(model->inProgress());
+    EXPECT_EQ(next(exported), 1);
+    EXPECT_EQ(exported.count(), 1) << "no signal for Started";
+    EXPECT_FALSE(model->inProgress());
+
+    QSignalSpy searched(model.get(), &BackupModel::searchStatusChangedSignal);
+    ASSERT_TRUE(model->startSearchBackupOnMedia());
+    EXPECT_TRUE(model->searchInProgress());
+    EXPECT_EQ(model->rowCount(), 0);
+    EXPECT_EQ(next(searched), 1);
+    EXPECT_FALSE(model->searchInProgress());
+    QStringList files = column(*model, BackupModel::FileRole);
+    files.sort();
+    EXPECT_EQ(files, QStringList({archive, root("media/usb0/") + QFileInfo(archive).fileName()}));
+
+    EXPECT_TRUE(model->deleteBackup(column(*model, BackupModel::FileRole).indexOf(archive)));
+    EXPECT_EQ(model->rowCount(), 1);
+    EXPECT_FALSE(QFileInfo::exists(archive));
+}
+
+TEST_F(BackupModelTest, OnlyASuccessfulRestoreAsksTheHostToRestart)
+{
+    QSignalSpy made(model.get(), &BackupModel::backupStatusChangedSignal);
+    model->makeBackup();
+    ASSERT_EQ(next(made), 0);
+    ASSERT_EQ(next(made), 1);
+    ASSERT_EQ(model->rowCount(), 1);
+
+    QSignalSpy restored(model.get(), &BackupModel::restoreStatusChangedSignal);
+    int postedBeforeSuccess = -1;
+    QObject::connect(model.get(), &BackupModel::restoreStatusChangedSignal, model.get(), [&](int status) {
+        if (status == 1)
+            postedBeforeSuccess = static_cast<int>(env->dispatcher->posted(kExitApplication).size());
+    });
+    setMode("ok", "fail");
+    model->restoreBackup(0);
+    EXPECT_EQ(next(restored), 0);
+    EXPECT_TRUE(model->inProgress());
+    EXPECT_EQ(next(restored), 2);
+    EXPECT_FALSE(model->inProgress());
+    EXPECT_TRUE(env->dispatcher->posted(kExitApplication).empty());
+
+    setMode("ok", "ok");
+    model->restoreBackup(0);
+    EXPECT_EQ(next(restored), 0);
+    EXPECT_EQ(next(restored), 1);
+    const auto posted = env->dispatcher->posted(kExitApplication);
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(std::any_cast<int>(posted[0].payload), 1);
+    EXPECT_EQ(posted[0].identity.number, 0);
+    EXPECT_TRUE(posted[0].identity.sender.empty());
+    EXPECT_EQ(postedBeforeSuccess, 1);
+
+    model->restoreBackup(5);  // no such row
+    EXPECT_FALSE(model->deleteBackup(5));
+    EXPECT_TRUE(model->deleteBackup(0));
+    EXPECT_EQ(model->rowCount(), 0);
+}
+
+TEST_F(BackupModelTest, ASearchStartedDuringASearchIsRefusedAndKeepsTheRows)
+{
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(putFile(root("media/usb0/12000%1-01012025_1.tar").arg(i), "x"));
+    HeldFinds finds(*service);
+    ASSERT_TRUE(model->startSearchBackupOnMedia());
+    ASSERT_TRUE(finds.waitForFind());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->rowCount() == 1; }, kWaitMs));
+    EXPECT_FALSE(model->startSearchBackupOnMedia());
+    EXPECT_EQ(model->rowCount(), 1);
+    EXPECT_TRUE(model->searchInProgress());
+    model->stopSearchBackupOnMedia();
+    finds.letGo();
+    QSignalSpy searched(model.get(), &BackupModel::searchStatusChangedSignal);
+    EXPECT_EQ(next(searched), 1);
+    EXPECT_FALSE(model->searchInProgress());
+}
+
+}  // namespace
