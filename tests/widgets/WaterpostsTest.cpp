@@ -309,6 +309,7 @@ TEST_F(WaterpostsTest, ShowingThePageWithoutTheSourceSaysSo)
 
 TEST_F(WaterpostsTest, NetworkingIsReportedToTheExternalDevices)
 {
+    sim::registerEngineQmlTypes();
     env.initializeCore();
     auto* devices = env.app->GetExternalDevices();
     ASSERT_NE(devices, nullptr);
@@ -377,6 +378,7 @@ struct DiagramTest : ::testing::Test
 
     void SetUp() override
     {
+        sim::registerEngineQmlTypes();
         env.initializeCore();
         auto* gui = qobject_cast<Gui*>(env.app->GetGui());
         ASSERT_NE(gui, nullptr);
@@ -502,6 +504,7 @@ TEST(WaterpostControllerLookup, FindsTheItemInTheVisualTree)
 {
     testsupport::ScopedZone zone{"UTC0"};
     HostEnv env;
+    sim::registerEngineQmlTypes();
     env.initializeCore();
     auto* gui = qobject_cast<Gui*>(env.app->GetGui());
     ASSERT_NE(gui, nullptr);
