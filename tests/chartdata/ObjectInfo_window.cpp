@@ -196,10 +196,12 @@ TEST_F(ObjectInfoWindow, AGroupSwitchedInTheTreeDialogComesBackOnCancel)
     main->fakeScene()->setCenter(QGeoCoordinate(wreck.y(), wreck.x()));
     main->fakeScene()->setScale(20000);
     QMetaObject::invokeMethod(window, "openWidget", Q_ARG(QVariant, QVariant("Settings")));
-    QQuickItem* pages = nullptr;
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return (pages = shownItem(window, "settingsPage_ChartObjects")) != nullptr; }, kWait));
-    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centreOf(pages));
+    QQuickItem* settings = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (settings = shownItem(window, "settingsWidget")) != nullptr; }, kWait));
+    QVariant opened;
+    QMetaObject::invokeMethod(settings, "open", Q_RETURN_ARG(QVariant, opened),
+                              Q_ARG(QVariant, QVariant("ChartObjects")));
+    ASSERT_TRUE(opened.toBool());
     QQuickItem* customize = nullptr;
     ASSERT_TRUE(QTest::qWaitFor([&] { return (customize = shownItem(window, "customizeDisplay")) != nullptr; }, kWait));
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centreOf(customize));

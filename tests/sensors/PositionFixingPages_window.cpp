@@ -193,7 +193,7 @@ TEST_F(PositionFixingPagesTest, ApplyThatFailsIsLoggedAsNotApplied)
 
 TEST_F(PositionFixingPagesTest, DeadReckoningPageIsTheMastersAndSwitchesDr)
 {
-    QQuickItem* page = openSettingsPage(QStringLiteral("DeadReckoning"));
+    QQuickItem* page = openSettingsPage(QStringLiteral("DeadReconing"));
     ASSERT_TRUE(page);
     QQuickItem* cover = item(page, "masterOnlyCover");
     EXPECT_TRUE(opened(cover)) << "a slave workstation";
