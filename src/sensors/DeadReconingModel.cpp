@@ -149,6 +149,7 @@ void DeadReconingModel::prepareEP()
     IMessageSink* messages = lookup::messages();
     const QString key = QString::fromLatin1(kDriftMessageKey);
     const auto removeMessage = [&] {
+        m_lineShown = false;
         if (messages)
             messages->removePermanentMessage(key);
     };
@@ -185,22 +186,30 @@ void DeadReconingModel::prepareEP()
         }
     }
 
+    const int timer = manager->getDriftTimer();
+    // The line changes with the drift or the timer's second; positions come much faster.
+    const std::tuple<double, double, int> line{drift.direction, drift.speed, timer};
+    if (m_lineShown && m_lineFor == line)
+        return;
     const QString text = tr("%1°, %2 kn")
                              .arg(drift.direction, 5, 'f', 1, QLatin1Char('0'))
                              .arg(drift.speed, 3, 'f', 1, QLatin1Char('0'));
-    const int timer = manager->getDriftTimer();
     if (timer == kDriftTimerNone) {
+        m_lineFor = line;
         if (messages)
             messages->addPermanentMessage(key, tr("The drift timer (%1) is disabled").arg(text));
+        m_lineShown = messages != nullptr;
     } else if (timer < -kDrMinutesWarning) {
         removeMessage();
     } else if (timer < 0) {
+        m_lineFor = line;
         const int left = -timer;
         if (messages)
             messages->addPermanentMessage(key, tr("The time of drift calculation (%1) expires after %2: %3")
                                                    .arg(text)
                                                    .arg(left / 60, 2, 10, QLatin1Char('0'))
                                                    .arg(left % 60, 2, 10, QLatin1Char('0')));
+        m_lineShown = messages != nullptr;
     } else {
         drift.enabled = false;
         manager->setDrift(drift);

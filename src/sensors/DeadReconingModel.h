@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <tuple>
 
 #include <QObject>
 #include <QVariantList>
@@ -61,6 +62,9 @@ private:
     ModeAlert m_modeAlert = NoModeAlert;
     bool m_cleared = false;
     bool m_initialized = false;
+    // The drift line last shown, for its drift and timer: formatted again only when they change.
+    bool m_lineShown = false;
+    std::tuple<double, double, int> m_lineFor;
     // Taken once per alert manager: the check runs on every datum.
     std::weak_ptr<korvel::bam::IAlertsManager> m_keysOf;
     std::shared_ptr<korvel::bam::IAlertKey> m_drKey;

@@ -62,15 +62,20 @@ QStringList MessagesModel::messageTexts() const
     return texts;
 }
 
+// The checks repeat their lines on every datum: an unchanged line costs one lookup.
 void MessagesModel::addPermanentMessage(const QString& key, const QString& message)
 {
+    const auto it = m_permanent.constFind(key);
+    if (it != m_permanent.constEnd() && *it == message)
+        return;
     m_permanent.insert(key, message);
     refreshPermanentList();
 }
 
 void MessagesModel::removePermanentMessage(const QString& key)
 {
-    m_permanent.remove(key);
+    if (m_permanent.remove(key) == 0)
+        return;
     refreshPermanentList();
 }
 
