@@ -108,7 +108,11 @@ ColumnLayout {
                 echoMode: TextInput.Password
                 enabled: root.currentCorrect
             }
-            ConfirmIcon { objectName: "newConfirm"; confirmed: root.newAcceptable; enabled: root.currentCorrect }
+            ConfirmIcon {
+                objectName: "newConfirm"
+                confirmed: root.newAcceptable
+                opacity: root.currentCorrect ? 1 : 0.3
+            }
 
             LabelZintra { text: qsTr("Confirm new password") }
             TextEditZintra {
@@ -120,7 +124,7 @@ ColumnLayout {
             ConfirmIcon {
                 objectName: "confirmConfirm"
                 confirmed: root.confirmationEqual
-                enabled: root.currentCorrect
+                opacity: root.currentCorrect ? 1 : 0.3
             }
         }
     }
