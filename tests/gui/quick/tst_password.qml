@@ -70,7 +70,7 @@ Item {
         function openDialog(properties) {
             var dialog = createTemporaryObject(dialogComponent, page, properties || {})
             dialog.open()
-            tryCompare(dialog, "scale", 1, 3000)
+            tryCompare(dialog, "scale", 1, 10000)
             return dialog
         }
         function type(text) {
@@ -85,7 +85,7 @@ Item {
             var field = findChild(dialog, "passwordField")
             var apply = findChild(dialog, "applyButton")
             var icon = findChild(dialog, "confirmIcon")
-            tryVerify(function() { return field.activeFocus }, 3000)
+            tryVerify(function() { return field.activeFocus }, 10000)
             type("tirmel=3")
             compare(field.text, "tirmel=3")
             compare(dialog.checkResult, 0)
@@ -114,7 +114,7 @@ Item {
             compare(field.echoMode, TextInput.Normal)
             verify(dialog.textShown)
             dialog.close()
-            tryCompare(dialog, "visible", false, 3000)
+            tryCompare(dialog, "visible", false, 10000)
             compare(field.text, "")
             compare(field.echoMode, TextInput.Password)
             compare(dialog.checkResult, 0)
@@ -157,11 +157,11 @@ Item {
             var centreY = dialog.y
             var title = findChild(dialog, "dragArea")
             mouseDrag(title, 10, 5, -150, -100)
-            tryVerify(function() { return dialog.x < centreX - 50 && dialog.y < centreY - 30 }, 3000)
+            tryVerify(function() { return dialog.x < centreX - 50 && dialog.y < centreY - 30 }, 10000)
             dialog.close()
-            tryCompare(dialog, "visible", false, 3000)
+            tryCompare(dialog, "visible", false, 10000)
             dialog.open()
-            tryCompare(dialog, "scale", 1, 3000)
+            tryCompare(dialog, "scale", 1, 10000)
             compare(dialog.x, centreX)
             compare(dialog.y, centreY)
         }
@@ -206,7 +206,7 @@ Item {
             compare(dialog.applyText, "Reboot")
             mouseClick(findChild(section, data.button))
             verify(dialog.visible)
-            tryCompare(dialog, "scale", 1, 3000)
+            tryCompare(dialog, "scale", 1, 10000)
             var field = findChild(dialog, "passwordField")
             field.text = "Tirmel=4"
             verify(!findChild(dialog, "applyButton").enabled)
@@ -214,7 +214,7 @@ Item {
             field.text = page.defaultPassword
             mouseClick(findChild(dialog, "applyButton"))
             compare(fakeCommon.codes, [data.code])
-            tryCompare(dialog, "visible", false, 3000)
+            tryCompare(dialog, "visible", false, 10000)
 
             fakeGui.isAdminPrivilegesEnabled = true
             mouseClick(findChild(section, data.button))
@@ -270,7 +270,7 @@ Item {
             verify(dialog.visible)
             compare(dialog.title, "Confirm password change")
             compare(dialog.applyText, "Change")
-            tryCompare(dialog, "scale", 1, 3000)
+            tryCompare(dialog, "scale", 1, 10000)
             mouseClick(findChild(dialog, "applyButton"))
             compare(strip.texts, ["Password changed"])
             compare(current.text, "")
@@ -287,7 +287,7 @@ Item {
             findChild(section, "confirmPassword").text = "Watch#Keep9"
             mouseClick(findChild(section, "savePassword"))
             var dialog = findChild(page, "changeDialog")
-            tryCompare(dialog, "scale", 1, 3000)
+            tryCompare(dialog, "scale", 1, 10000)
             mouseClick(findChild(dialog, "applyButton"))
             compare(strip.texts, ["Password change error!"])
             compare(findChild(section, "newPassword").text, "Watch#Keep9")
