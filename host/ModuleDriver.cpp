@@ -153,6 +153,11 @@ void ModuleDriver::openPendingPage()
         readNavtexMessage();
     if (path.first() == QLatin1String("waterpostsWidget"))
         showWaterLevels();
+    // Once the dialog has opened and given its field the focus.
+    if (path.size() > 1 && path.first() == QLatin1String("adminPassDialog")) {
+        const QString text = path.mid(1).join('/');
+        QTimer::singleShot(1000, this, [this, text] { typeText(text); });
+    }
     if (path.size() > 1 && path.first() == QLatin1String("Routes") && !(new RouteDemo(*this, this))->start(path[1]))
         std::fprintf(stderr, "ecs-host: no route demonstration %s\n", qPrintable(path[1]));
     // The page loads its tree when it comes up.
@@ -183,6 +188,21 @@ void ModuleDriver::openSettingsPage(QObject* panel, const QStringList& path)
         if (QObject* logger = contextObject(QStringLiteral("LoggerModel")))
             QMetaObject::invokeMethod(logger, "watchSystemlog");
     }
+}
+
+void ModuleDriver::typeText(const QString& text)
+{
+    if (!m_window)
+        return;
+    for (const QChar c : text) {
+        // Latin letters, digits and signs have their upper-case code as key.
+        const int key = c.toUpper().unicode();
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(m_window, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(m_window, &release);
+    }
+    std::fprintf(stderr, "ecs-host: typed %d characters\n", int(text.size()));
 }
 
 // The page's buttons, as an officer presses them: create, then export the new backup (the

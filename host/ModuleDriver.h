@@ -24,7 +24,8 @@ public:
     // its chart window (it then reopens the page of the last run, which would close ours).
     // "Settings/<page>" opens a settings page, "Settings/Sensors/<id>" that sensor's editor,
     // "Routes/Print" and "Routes/Charts" the route pages' demonstrations (RouteDemo.h);
-    // "Settings/Backup/demo" makes a backup, exports it to the medium "usb0" and searches again.
+    // "Settings/Backup/demo" makes a backup, exports it to the medium "usb0" and searches again;
+    // "adminPassDialog/<text>" types the text into the service password dialog.
     bool openPage(const QString& name);
     // Writes own ship's MMSI and name into the vessel settings while the MMSI is empty, as the
     // operator does on the registration page at a first start; true when written.
@@ -55,6 +56,8 @@ private:
     // The water-level page's demonstration: connected, a post selected and activated.
     void showWaterLevels();
     void startBackupDemo();
+    // Types the text into whatever has the focus in the main window, one key after another.
+    void typeText(const QString& text);
 
     QQuickWindow* m_window;
     std::function<void()> m_installed;

@@ -612,25 +612,17 @@ TolvekWindow {
         anchors.fill: parent
     }
 
-    // LATER(service password): the entry is not checked.
-    SimpleDialog {
+    // The service password grants the privileges; the GUI root withdraws them after its countdown.
+    PasswordDialog {
         id: adminPassDialog
         objectName: "adminPassDialog"
         title: window.tr("Enter password for admin privileges:")
-        applyText: window.tr("Ok")
-        onOpenedChanged: if (opened) password.text = ""
+        applyText: window.tr("Apply")
         onApply: {
-            close()
             Gui.setIsAdminPrivilegesEnabled(true)
+            close()
         }
         onCancel: close()
-        TextEditZintra {
-            id: password
-            anchors.horizontalCenter: parent.horizontalCenter
-            width: styles.fieldWidth * 1.5
-            echoMode: TextInput.Password
-            onAccepted: adminPassDialog.apply()
-        }
     }
 
     AnchorWatchDialog {

@@ -155,8 +155,15 @@ TEST_F(MainWindowTest, DialogsOfTheGuiRoot)
     emit m_gui->openWidget("adminPassDialog");
     EXPECT_TRUE(password->property("opened").toBool());
     EXPECT_EQ(password->property("title").toString(), "Enter password for admin privileges:");
-    QMetaObject::invokeMethod(password, "apply");
-    EXPECT_TRUE(m_gui->isAdminPrivilegesEnabled());
+    // Only the service password grants the privileges (the console's default here).
+    QObject* field = password->findChild<QObject*>("passwordField");
+    ASSERT_NE(field, nullptr);
+    for (const char* text : {"tirmel=3", "", "Tirmel=3"}) {
+        field->setProperty("text", QString(text));
+        QMetaObject::invokeMethod(password, "tryApply");
+        EXPECT_EQ(m_gui->isAdminPrivilegesEnabled(), QString(text) == "Tirmel=3") << text;
+    }
+    EXPECT_FALSE(password->property("opened").toBool());
     m_gui->setIsAdminPrivilegesEnabled(false);
 
     emit m_gui->openWidget("OffDialog");

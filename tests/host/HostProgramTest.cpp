@@ -169,6 +169,22 @@ TEST_F(HostProgramTest, SystemPathsLieUnderTheSystemRoot)
     }
 }
 
+// The service password file lies in the password path under --config: the demo's first check
+// lays down the default there and writes nothing beside the root.
+TEST_F(HostProgramTest, ThePasswordFileLiesUnderTheConfigRoot)
+{
+    start({"--no-nmea", "--open-page", "adminPassDialog/Tirmel=3"});
+    const QString output = readUntil("ecs-host: typed 8 characters");
+    ASSERT_TRUE(output.contains("ecs-host: typed 8 characters")) << output.toStdString();
+    ::kill(static_cast<pid_t>(m_host.processId()), SIGINT);
+    ASSERT_TRUE(m_host.waitForFinished(30000));
+    EXPECT_EQ(m_host.exitCode(), 0);
+    QFile file(m_config.filePath("passwords/.zomjjusxQkvk"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    // SHA-256 of the Base64 text of "Tirmel=3".
+    EXPECT_EQ(file.readAll().toHex(), "d6cb8cc5c36f96027a285d5c454b872d079f2c33b2c9905f76f3ea11faf4118d");
+}
+
 TEST_F(HostProgramTest, BadOptionsAreRefused)
 {
     start({"--exit-after", "soon"});

@@ -110,6 +110,22 @@ TEST_F(SystemPagesTest, InformationShowsTheApplicationLibraryAndSfi)
     EXPECT_EQ(text(page, "sfiNumber"), "0001");
 }
 
+TEST_F(SystemPagesTest, InformationHoldsTheServiceFunctionsOfTheGuiRoot)
+{
+    QObject* page = load("Information.qml");
+    ASSERT_NE(page, nullptr);
+    ASSERT_NE(page->findChild<QObject*>("serviceAccess"), nullptr);
+    EXPECT_EQ(text(page, "privilegesButton"), "Service privileges");
+    m_gui->setIsAdminPrivilegesEnabled(true);
+    EXPECT_EQ(text(page, "privilegesButton"), "Cancel privileges");
+    m_gui->setIsAdminPrivilegesEnabled(false);
+    // The current password is checked against the console's password file.
+    QObject* current = page->findChild<QObject*>("currentPassword");
+    ASSERT_NE(current, nullptr);
+    current->setProperty("text", "Tirmel=3");
+    EXPECT_TRUE(page->findChild<QObject*>("newPassword")->property("enabled").toBool());
+}
+
 TEST_F(SystemPagesTest, UnitsShowsTheGnssTimeAndTheZone)
 {
     auto* time = model<korvel::ecs::gui::TimeSettingModel>("TimeSettingModel");

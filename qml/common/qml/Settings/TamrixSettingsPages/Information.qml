@@ -4,8 +4,8 @@ import "qrc:/common/qml/Components"
 import "qrc:/common/qml/Components/Controls"
 
 // System information: the application and its version, the chart engine's presentation
-// library, the station's SFI (the data server's talker and the four-digit number) and the
-// update check. Disabled while an export runs.
+// library, the station's SFI (the data server's talker and the four-digit number), the update
+// check and the service functions behind the service password. Disabled while an export runs.
 PageFrame {
     id: page
     objectName: "informationPage"
@@ -84,6 +84,10 @@ PageFrame {
                 page.checking = true
                 page.devices.checkUpdates()
             }
+        }
+        ServiceAccess {
+            Layout.fillWidth: true
+            dialogParent: page
         }
         ShowInfoZintra { objectName: "info"; Layout.fillWidth: true; target: page.menu }
     }
