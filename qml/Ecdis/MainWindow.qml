@@ -433,6 +433,15 @@ TolvekWindow {
             }
         }
 
+        ScaleStatus {
+            objectName: "scaleStatus"
+            visible: !chartArea.radarMode
+            anchors.top: scaleSelector.top
+            anchors.right: scaleSelector.left
+            anchors.rightMargin: styles.spacing
+            status: typeof SystemStatusModel !== "undefined" ? SystemStatusModel : null
+        }
+
         ButtonZintra {
             id: customButton
             objectName: "customButton"

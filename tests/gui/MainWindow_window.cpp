@@ -35,6 +35,7 @@
 #include "FakeSensorManager.h"
 #include "shell/MessagesModel.h"
 #include "shell/SettingsModel.h"
+#include "shell/SystemStatusModel.h"
 
 using korvel::ecs::App;
 using korvel::ecs::gui::GuiBase;
@@ -301,6 +302,35 @@ TEST_F(MainWindowTest, ScaleStepsAndFrameTimeMessages)
     EXPECT_FALSE(hasMessage("Image generation time exceeded 2.5 second"));
     main->setFrameTimeForTest(3000);
     EXPECT_TRUE(hasMessage("Image generation time exceeded 2.5 second"));
+    EXPECT_EQ(testsupport::takeQtWarnings(), QStringList());
+}
+
+// Beside the scale selector, the texts of the status indicators: the cell the survey reports,
+// and at once whatever the model is told.
+TEST_F(MainWindowTest, ScaleSelectorShowsWhatTheStatusIndicatorsSay)
+{
+    ASSERT_TRUE(waitForScenes());
+    auto* status = qobject_cast<korvel::ecs::gui::Gui*>(m_gui)->systemStatusModel();
+    ASSERT_NE(status, nullptr);
+    QObject* cell = findItem(window()->contentItem(), "cellLabel");
+    QObject* over = findItem(window()->contentItem(), "overscaleLabel");
+    ASSERT_TRUE(cell && over);
+    const auto cellText = [status] {
+        if (status->encInUse().isEmpty())
+            return QString("No ENC");
+        return status->isEncUnderOwnshipOfficial() ? status->encInUse() : status->encInUse() + " Unofficial ENC";
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return cell->property("text").toString() == cellText(); }, 20000));
+
+    // Read before the next survey report can arrive: bindings follow the signal at once.
+    status->setOverScaleInfo(true, 2.5);
+    EXPECT_EQ(over->property("text").toString(), "X2.50");
+    EXPECT_TRUE(over->property("visible").toBool());
+    status->setEncInUse("ZZ5SKV01");
+    status->setIsEncUnderOwnshipOfficial(false);
+    EXPECT_EQ(cell->property("text").toString(), "ZZ5SKV01 Unofficial ENC");
+    status->setEncInUse("");
+    EXPECT_EQ(cell->property("text").toString(), "No ENC");
     EXPECT_EQ(testsupport::takeQtWarnings(), QStringList());
 }
 
