@@ -433,3 +433,44 @@ TEST(VirtualKeyboardTapTest, PageKeysChangeThePageAtTheNextTick)
 }
 
 }  // namespace
+
+namespace {
+
+// Restores an environment variable when the scope ends.
+struct ScopedUnsetEnv
+{
+    explicit ScopedUnsetEnv(const char* name) : name(name), had(qEnvironmentVariableIsSet(name)), value(qgetenv(name))
+    {
+        qunsetenv(name);
+    }
+    ~ScopedUnsetEnv()
+    {
+        if (had)
+            qputenv(name, value);
+    }
+    const char* name;
+    bool had;
+    QByteArray value;
+};
+
+TEST_F(VirtualKeyboardRequestTest, WithoutAnXServerRequestsAreObeyedAndNoPageLoads)
+{
+    ScopedUnsetEnv noDisplay("DISPLAY");
+    VirtualKeyboardModel real;  // on libX11
+    ASSERT_TRUE(real.initialize());
+    EXPECT_TRUE(env.logged("Failed to open Display", 3));
+    EXPECT_EQ(real.groupCount(), 1);
+    EXPECT_TRUE(real.groupNames().isEmpty());
+    real.setIsKeyboardVisible(true);
+    real.setIsKeyboardVisible(true);
+    real.setIsKeyboardVisible(false);
+    EXPECT_TRUE(real.isKeyboardVisible());
+    real.changeLayout();
+    real.followLayout();
+    EXPECT_TRUE(real.kbdSource().isEmpty());
+    real.btnClicked(Qt::Key_A, "?123");
+    real.followLayout();
+    EXPECT_EQ(real.kbdSource(), KbdPathes().figureSignPage);
+}
+
+}  // namespace
