@@ -89,13 +89,25 @@ TEST(VirtualKeyboardOnXTest, TheLanguageKeySwitchesTheServerAndThePageFollows)
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
 
+    // Pictures of the page in the three palettes, when asked for (ECS_SCREENSHOT_DIR).
+    const auto pictures = [&](const char* name) {
+        if (qEnvironmentVariableIsEmpty("ECS_SCREENSHOT_DIR"))
+            return;
+        const char* const palettes[] = {"day", "dusk", "night"};
+        for (int palette = 0; palette < 3; ++palette) {
+            stub->setProperty("palette", palette);
+            const QString file = QString("%1-%2").arg(name, palettes[palette]);
+            EXPECT_TRUE(testsupport::screenshotIfAsked(&window, file.toUtf8().constData()));
+        }
+    };
+
     EXPECT_FALSE(widget->isVisible());
     model.setIsKeyboardVisible(true);
     ASSERT_TRUE(model.isKeyboardVisible());
     QTRY_COMPARE_WITH_TIMEOUT(model.kbdSource(), KbdPathes().rusPage, 20000);
     QTRY_COMPARE_WITH_TIMEOUT(widget->width(), 470.0, 20000);
     EXPECT_EQ(widget->height(), 160.0);
-    EXPECT_TRUE(testsupport::screenshotIfAsked(&window, "keyboard-cyrillic"));
+    pictures("keyboard-cyrillic");
 
     QQuickItem* language = nullptr;
     QTRY_VERIFY_WITH_TIMEOUT((language = testsupport::quickItems(widget, "key_language").value(0)) != nullptr, 20000);
@@ -108,7 +120,7 @@ TEST(VirtualKeyboardOnXTest, TheLanguageKeySwitchesTheServerAndThePageFollows)
     QTRY_COMPARE_WITH_TIMEOUT(widget->width(), 400.0, 20000);
     QTRY_VERIFY_WITH_TIMEOUT(!testsupport::quickItems(widget, "key_q").isEmpty(), 20000);
     EXPECT_TRUE(model.isKeyboardVisible());
-    EXPECT_TRUE(testsupport::screenshotIfAsked(&window, "keyboard-latin"));
+    pictures("keyboard-latin");
 
     const QStringList warnings = testsupport::takeQtWarnings();
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join("\n").toStdString();

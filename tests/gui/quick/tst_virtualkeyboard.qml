@@ -1,5 +1,6 @@
 import QtQuick 2.15
 import QtTest 1.15
+import "qrc:/common/qml/Components"
 import "qrc:/common/qml/VirtKeyboard"
 
 // The on-screen keyboard's key pages on a recording model: the codes and texts each key sends,
@@ -24,6 +25,7 @@ Item {
     Component { id: figureComponent; KbdFigureSign { keyboard: fake } }
     Component { id: signComponent; KbdSign { keyboard: fake } }
     Component { id: widgetComponent; VirtualKbdWidget { keyboard: fake; visible: false } }
+    Component { id: editComponent; TextEditZintra { width: 200 } }
     Component {
         id: underComponent
         MouseArea {
@@ -218,6 +220,35 @@ Item {
             compare(under.clicks, 0)
             mouseClick(root, root.width - 5, root.height - 5)
             compare(under.clicks, 1)
+        }
+    }
+
+    // The core's own keyboard model types into the focused text entry.
+    TestCase {
+        name: "VirtualKeyboardTyping"
+        when: windowShown
+
+        function cleanup() {
+            KeyboardModel.btnClicked(Qt.Key_Shift, "false")
+            KeyboardModel.forceClose()
+        }
+
+        function test_tapsTypeIntoTheFocusedEntry() {
+            var edit = createTemporaryObject(editComponent, root)
+            edit.forceActiveFocus()
+            KeyboardModel.btnClicked(Qt.Key_A, "a")
+            KeyboardModel.btnClicked(Qt.Key_Shift, "true")
+            KeyboardModel.btnClicked(Qt.Key_B, "B")
+            KeyboardModel.btnClicked(0, "\u221a")
+            tryCompare(edit, "text", "aB\u221a", 5000)
+            KeyboardModel.btnClicked(Qt.Key_Shift, "false")
+            KeyboardModel.btnClicked(Qt.Key_Backspace)
+            tryCompare(edit, "text", "aB", 5000)
+            // The page keys and shift type nothing.
+            KeyboardModel.btnClicked(0, "?123")
+            KeyboardModel.btnClicked(0, "abc")
+            KeyboardModel.btnClicked(Qt.Key_Space, " ")
+            tryCompare(edit, "text", "aB ", 5000)
         }
     }
 }
