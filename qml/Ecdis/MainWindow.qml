@@ -14,6 +14,7 @@ import "qrc:/common/qml/SAR"
 import "qrc:/common/qml/SDKControlElements"
 import "qrc:/common/qml/Menu"
 import "qrc:/common/qml/OffDialog"
+import "qrc:/common/qml/VirtKeyboard"
 import "ScaleSteps.js" as ScaleSteps
 
 // The main window: command column, chart, bottom panel and the right panel.
@@ -547,7 +548,7 @@ TolvekWindow {
         objectName: "basement"
         anchors.left: commandColumn.right
         anchors.right: rightPanel.left
-        anchors.bottom: keyboardArea.top
+        anchors.bottom: parent.bottom
         sf: window.sf
         touch: window.touchScreen
         maxHeight: window.height * 3 / 4
@@ -558,17 +559,14 @@ TolvekWindow {
         }
     }
 
-    // The virtual keyboard's place.
-    // LATER(virtual keyboard): its keys.
-    Rectangle {
+    // The on-screen keyboard at the bottom right, above every other item, while asked for.
+    VirtualKbdWidget {
         id: keyboardArea
         objectName: "virtualKeyboard"
-        anchors.left: commandColumn.right
-        anchors.right: rightPanel.left
+        anchors.right: parent.right
         anchors.bottom: parent.bottom
+        z: 2000
         visible: KeyboardModel ? KeyboardModel.isKeyboardVisible : false
-        height: visible ? styles.controlHeight * 5 : 0
-        color: styles.bottomWidget.colorBackgroundSecond
     }
 
     // The voyage strip below the chart, while a voyage runs.

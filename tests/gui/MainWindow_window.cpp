@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QQmlComponent>
 #include <QQmlApplicationEngine>
+#include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QScreen>
@@ -36,6 +37,7 @@
 #include "shell/MessagesModel.h"
 #include "shell/SettingsModel.h"
 #include "shell/SystemStatusModel.h"
+#include "shell/VirtualKeyboardModel.h"
 
 using korvel::ecs::App;
 using korvel::ecs::gui::GuiBase;
@@ -464,6 +466,35 @@ TEST_F(MainWindowTest, VdrCycleSendsTheScreenAndTheChartsInUse)
     EXPECT_TRUE(text.startsWith("identifier=VDRI\r\nidentifier.version=1.0\r\nchart.chart1=")) << text.toStdString();
     EXPECT_TRUE(text.contains("chart.chart1=ZZ5SKV01\r\nchart.chart1.edition=1\r\n")) << text.toStdString();
     EXPECT_TRUE(text.contains("=ZZ3SKV01\r\n")) << text.toStdString();
+    EXPECT_EQ(testsupport::takeQtWarnings(), QStringList());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MainWindowTest, TheKeyboardShowsAtTheBottomRightAboveEveryItem)
+{
+    ASSERT_TRUE(waitForScenes());
+    auto* keyboard = qobject_cast<QQuickItem*>(child("virtualKeyboard"));
+    auto* modal = qobject_cast<QQuickItem*>(child("modalLayer"));
+    auto* model = qobject_cast<korvel::ecs::gui::VirtualKeyboardModel*>(
+        m_app->getEngine()->rootContext()->contextProperty("KeyboardModel").value<QObject*>());
+    ASSERT_TRUE(keyboard && modal && model);
+    EXPECT_FALSE(keyboard->isVisible());
+
+    // This program's X server has the layout "us", which has a page: the request is obeyed.
+    m_app->GetSettings()->ecsSettings()->setSetting(korvel::ecs::settings::EcsSettings::SYSTEM_VIRTUALKBD, true, false);
+    model->setIsKeyboardVisible(true);
+    EXPECT_TRUE(keyboard->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(keyboard->property("page").value<QQuickItem*>() != nullptr, 20000);
+    const QRectF place = keyboard->mapRectToScene(QRectF(0, 0, keyboard->width(), keyboard->height()));
+    EXPECT_EQ(place.right(), window()->contentItem()->width());
+    EXPECT_EQ(place.bottom(), window()->contentItem()->height());
+    EXPECT_GT(keyboard->z(), modal->z());
+
+    model->forceClose();
+    EXPECT_FALSE(keyboard->isVisible());
     EXPECT_EQ(testsupport::takeQtWarnings(), QStringList());
 }
 

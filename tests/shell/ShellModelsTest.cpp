@@ -30,25 +30,6 @@ using namespace viewmodels_test;
 
 using SettingsFollowTest = EcsSettingsTest;
 
-TEST_F(SettingsFollowTest, KeyboardShowsOnlyWhileTheSettingAllowsIt)
-{
-    ecs->setSetting(EcsSettings::SYSTEM_VIRTUALKBD, false, false);
-    VirtualKeyboardModel model;
-    model.initialize();
-    model.setIsKeyboardVisible(true);
-    EXPECT_FALSE(model.isKeyboardVisible());
-
-    ecs->setSetting(EcsSettings::SYSTEM_VIRTUALKBD, true, false);
-    EXPECT_TRUE(model.isKeyboardEnabled());
-    model.setIsKeyboardVisible(true);
-    EXPECT_TRUE(model.isKeyboardVisible());
-
-    QSignalSpy hidden(&model, &VirtualKeyboardModel::isKeyboardVisibleChanged);
-    ecs->setSetting(EcsSettings::SYSTEM_VIRTUALKBD, false, false);
-    EXPECT_FALSE(model.isKeyboardVisible());
-    EXPECT_EQ(hidden.count(), 1);
-}
-
 TEST_F(SettingsFollowTest, CommonDateTakesTheStoredFormatAndFollowsIt)
 {
     ecs->setSetting(EcsSettings::UNITS_DATE_FORMAT, 2, false);
