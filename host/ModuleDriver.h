@@ -24,7 +24,8 @@ public:
     // its chart window (it then reopens the page of the last run, which would close ours).
     // "Settings/<page>" opens a settings page, "Settings/Sensors/<id>" that sensor's editor,
     // "Routes/Print" and "Routes/Charts" the route pages' demonstrations (RouteDemo.h);
-    // "Settings/Backup/demo" makes a backup, exports it to the medium "usb0" and searches again.
+    // "Settings/Backup/demo" makes a backup, exports it to the medium "usb0" and searches again;
+    // "Help/<n>" opens the n-th manual of the help page.
     bool openPage(const QString& name);
     // Writes own ship's MMSI and name into the vessel settings while the MMSI is empty, as the
     // operator does on the registration page at a first start; true when written.
@@ -55,6 +56,10 @@ private:
     // The water-level page's demonstration: connected, a post selected and activated.
     void showWaterLevels();
     void startBackupDemo();
+    // The loaded document of that bottom-panel page; null when it is not loaded.
+    QObject* panelPage(QObject* panel, const QString& name) const;
+    // The help page's button of the n-th manual (from 1), as an officer presses it.
+    void openManual(int number);
 
     QQuickWindow* m_window;
     std::function<void()> m_installed;
