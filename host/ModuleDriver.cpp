@@ -158,21 +158,38 @@ void ModuleDriver::openPendingPage()
         const QString text = path.mid(1).join('/');
         QTimer::singleShot(1000, this, [this, text] { typeText(text); });
     }
+    if (path.size() > 1 && path.first() == QLatin1String("Help"))
+        QTimer::singleShot(1000, this, [this, number = path.at(1).toInt()] { openManual(number); });
     if (path.size() > 1 && path.first() == QLatin1String("Routes") && !(new RouteDemo(*this, this))->start(path[1]))
         std::fprintf(stderr, "ecs-host: no route demonstration %s\n", qPrintable(path[1]));
     // The page loads its tree when it comes up.
     QMetaObject::invokeMethod(this, &ModuleDriver::expandChartCollection, Qt::QueuedConnection);
 }
 
-void ModuleDriver::openSettingsPage(QObject* panel, const QStringList& path)
+QObject* ModuleDriver::panelPage(QObject* panel, const QString& name) const
 {
     QVariant loader;
-    QVariant opened;
     if (panel)
-        QMetaObject::invokeMethod(panel, "page", Q_RETURN_ARG(QVariant, loader),
-                                  Q_ARG(QVariant, QVariant(QStringLiteral("Settings"))));
-    QObject* settings =
-        loader.value<QObject*>() ? loader.value<QObject*>()->property("item").value<QObject*>() : nullptr;
+        QMetaObject::invokeMethod(panel, "page", Q_RETURN_ARG(QVariant, loader), Q_ARG(QVariant, QVariant(name)));
+    return loader.value<QObject*>() ? loader.value<QObject*>()->property("item").value<QObject*>() : nullptr;
+}
+
+void ModuleDriver::openManual(int number)
+{
+    QObject* help = panelPage(findItem(m_window->contentItem(), QStringLiteral("basement")), QStringLiteral("Help"));
+    const QStringList manuals = help ? help->property("manuals").toStringList() : QStringList();
+    const QStringList entry = manuals.value(number - 1).split(';');
+    if (entry.size() != 2) {
+        std::fprintf(stderr, "ecs-host: no manual %d to open\n", number);
+        return;
+    }
+    QMetaObject::invokeMethod(help, "openManual", Q_ARG(QVariant, entry.at(1)));
+}
+
+void ModuleDriver::openSettingsPage(QObject* panel, const QStringList& path)
+{
+    QVariant opened;
+    QObject* settings = panelPage(panel, QStringLiteral("Settings"));
     if (settings)
         QMetaObject::invokeMethod(settings, "open", Q_RETURN_ARG(QVariant, opened), Q_ARG(QVariant, path.first()));
     if (!opened.toBool()) {

@@ -26,6 +26,7 @@ public:
     // "Routes/Print" and "Routes/Charts" the route pages' demonstrations (RouteDemo.h);
     // "Settings/Backup/demo" makes a backup, exports it to the medium "usb0" and searches again;
     // "adminPassDialog/<text>" types the text into the service password dialog.
+    // "Help/<n>" opens the n-th manual of the help page.
     bool openPage(const QString& name);
     // Writes own ship's MMSI and name into the vessel settings while the MMSI is empty, as the
     // operator does on the registration page at a first start; true when written.
@@ -58,6 +59,10 @@ private:
     void startBackupDemo();
     // Types the text into whatever has the focus in the main window, one key after another.
     void typeText(const QString& text);
+    // The loaded document of that bottom-panel page; null when it is not loaded.
+    QObject* panelPage(QObject* panel, const QString& name) const;
+    // The help page's button of the n-th manual (from 1), as an officer presses it.
+    void openManual(int number);
 
     QQuickWindow* m_window;
     std::function<void()> m_installed;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -119,6 +120,16 @@ bool seedPlatformFiles(const QString& systemRoot, const QString& sharedDataDir, 
         QFile file(source);
         if (file.open(QIODevice::ReadOnly))
             ok = writeOnce(licenses + QString::fromUtf8(name), file.readAll()) && ok;
+    }
+
+    // The project's own sample manual, laid where the platform installs the manuals.
+    const QString help = korvel::ecs::SystemPaths::under(systemRoot).helpDir + "/";
+    const QDir manuals(QStringLiteral(ECS_DEMO_HELP));
+    for (QDirIterator it(manuals.path(), QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+        const QString target = help + manuals.relativeFilePath(it.next());
+        QFile page(it.filePath());
+        ok = page.open(QIODevice::ReadOnly) && QDir().mkpath(QFileInfo(target).path()) &&
+             writeOnce(target, page.readAll()) && ok;
     }
 
     // The platform's volume tool, played by a script that keeps the level beside itself.

@@ -271,7 +271,7 @@ void describeOptions(QCommandLineParser& parser)
          "Settings/Backup/demo makes a backup, exports it to the medium usb0 and searches again; "
          "Routes/Print prints the route list onto DEMO_USB, Routes/Charts lists the first route's chart "
          "cells, frames them and exports them onto DEMO_USB; adminPassDialog/<text> types the text into "
-         "the service password dialog).",
+         "the service password dialog; Help/1 opens the first manual).",
          "NAME"},
         {"navtex",
          "NAVTEX broadcast text (ZCZC ... NNNN) for the receiver's store: all but the last message at "

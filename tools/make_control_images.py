@@ -174,3 +174,15 @@ png(os.path.join(ROOT, "icons", "off.png"),
     union(minus(ring(24, 26, 15, 4.5), poly((24, 26), (14, 4), (34, 4))), lines((24, 6, 24, 26), w=4.5)),
     RED["Day"])
 png(os.path.join(ROOT, "icons", "cancel.png"), lines((12, 12, 36, 36), (36, 12, 12, 36), w=5), ICON_GREY)
+
+# The help page's title-bar buttons: back and forward (arrows) and the way back to the list of
+# manuals (a turning arrow), in "Help/DAY", "DUSK", "NIGHT".
+HELP_SHAPES = {
+    "Back.png": union(lines((14, 24, 40, 24), w=5), poly((20, 12), (6, 24), (20, 36))),
+    "Forward.png": union(lines((8, 24, 34, 24), w=5), poly((28, 12), (42, 24), (28, 36))),
+    "Reload.png": union(minus(ring(24, 25, 14, 4.5), poly((24, 25), (44, 2), (44, 25))),
+                        poly((29, 3), (41, 11), (29, 19))),
+}
+for folder, rgb in PALETTES.items():
+    for name, shape in HELP_SHAPES.items():
+        png(os.path.join(ROOT, "images", "Help", folder.upper(), name), shape, rgb)

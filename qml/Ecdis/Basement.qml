@@ -52,10 +52,11 @@ Rectangle {
         "TargetsTableWidget": "qrc:/common/qml/TargetsTable/TargetsTableWidget.qml",
         "Radar": "qrc:/common/qml/Radar/Radar.qml",
         "navtexWidget": "qrc:/common/qml/Navtex/NavtexWidget.qml",
-        "waterpostsWidget": "qrc:/common/qml/Waterposts/WaterpostWidget.qml"
+        "waterpostsWidget": "qrc:/common/qml/Waterposts/WaterpostWidget.qml",
+        "Help": "qrc:/common/qml/Help/HelpWidget.qml"
     })
     // Pages that carry the window buttons in their own top bar.
-    readonly property var pagesWithButtons: ["Logbook", "Settings"]
+    readonly property var pagesWithButtons: ["Logbook", "Settings", "Help"]
     readonly property bool buttonsShown: pagesWithButtons.indexOf(currentName) < 0
 
     // The operator dragged the handle to this height.
@@ -157,7 +158,6 @@ Rectangle {
 
         // A page is loaded when it is first shown; those not built yet are placeholders, and
         // their own pages take their places by object name:
-        // LATER(manuals list): Help
         // LATER(operational settings): OperationalSettings
         Repeater {
             id: pages

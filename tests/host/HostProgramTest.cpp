@@ -166,6 +166,9 @@ TEST_F(HostProgramTest, SystemPathsLieUnderTheSystemRoot)
         for (const char* dir : {"/media", "/tmp", "/opt/korvel/tamrix/share/licenses",
                                 "/opt/korvel/tamrix/var/spool/sentRoutes", "/usr/share/rerizo-sdk"})
             EXPECT_TRUE(QFileInfo(c.root + dir).isDir()) << dir;
+        // The sample manual, where the help page looks for manuals.
+        for (const char* file : {"meta.json", "index.html"})
+            EXPECT_TRUE(QFileInfo(c.root + "/opt/korvel/tamrix/share/help/operator guide/" + file).isFile()) << file;
     }
 }
 

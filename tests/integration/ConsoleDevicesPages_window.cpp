@@ -6,106 +6,38 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QQmlApplicationEngine>
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QSignalSpy>
 #include <QTest>
 
-#include "FakeAlertsManager.h"
-#include "FakeApplicationSettings.h"
-#include "SceneFBO.h"
-#include "common/ControlStub.h"
-#include "common/CoreFixture.h"
-#include "common/PrivateBus.h"
-#include "common/QuickItems.h"
-#include "common/TestSupport.h"
-#include "core/App.h"
-#include "gui/GuiBase.h"
+#include "common/PageWindowFixture.h"
 #include "network/CommunicationModel.h"
 #include "system/ExternalDevices.h"
 
-using korvel::ecs::App;
 using korvel::ecs::gui::CommunicationModel;
-using korvel::ecs::gui::GuiBase;
 
 namespace {
 
-class ConsoleDevicesPagesTest : public testsupport::BusTest
+class ConsoleDevicesPagesTest : public testsupport::PageWindowTest
 {
 protected:
-    void SetUp() override
-    {
-        BusTest::SetUp();
-        if (IsSkipped())
-            return;
-        for (const sim::MockService& mock : sim::platformMocks())
-            startMock(mock);
-        testsupport::releaseCore();
-        sim::registerEngineQmlTypes();
-        testsupport::takeQtWarnings();
-        m_app = App::GetInstance();
-        m_app->setAlertManager(m_alerts);
-        m_app->Initialize(App::Zintra_VARUVO, m_paths.getApplicationPaths());
-        m_gui = m_app->GetGui();
-        ASSERT_TRUE(m_gui);
-        QSignalSpy ready(m_gui, &GuiBase::scenesReady);
-        ASSERT_TRUE(ready.count() > 0 || ready.wait(20000));
-        m_gui->setIsAdminPrivilegesEnabled(true);
-    }
-    void TearDown() override
-    {
-        m_page.reset();
-        testsupport::releaseCore();
-        BusTest::TearDown();
-    }
-
     // A settings page in a window of its own, on the core's QML engine and context.
-    QQuickItem* showPage(const QString& file)
+    QQuickItem* showPage(const QString& type)
     {
-        // The page's controls take the main window's surroundings.
-        testsupport::installControlStub(*m_app->getEngine(), m_app->getEngine()->rootContext(),
-                                        testsupport::sourceDir());
-        QQmlComponent component(m_app->getEngine());
-        component.setData(
-            "import QtQuick 2.15\nimport QtQuick.Window 2.15\nimport \"qrc:/common/qml/Settings/TamrixSettingsPages\"\n"
-            "Window { width: 900; height: 640; visible: true\n" +
-                file.toUtf8() + " { objectName: \"page\"; anchors.fill: parent } }",
-            QUrl("qrc:/test/PageWindow.qml"));
-        m_page.reset(qobject_cast<QQuickWindow*>(component.create()));
-        EXPECT_TRUE(m_page) << component.errorString().toStdString();
-        if (!m_page)
-            return nullptr;
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(m_page.get()));
-        return m_page->findChild<QQuickItem*>("page");
+        return PageWindowTest::showPage("qrc:/common/qml/Settings/TamrixSettingsPages", type, {900, 640});
     }
     template<class T = QQuickItem> T* child(QObject* root, const char* name) const
     {
         return root ? root->findChild<T*>(name) : nullptr;
     }
-    static QString text(QObject* item) { return item ? item->property("text").toString() : QString(); }
     static QList<QQuickItem*> items(QQuickItem* root, const QString& name)
     {
         return testsupport::quickItems(root, name);
-    }
-    static void click(QQuickItem* item)
-    {
-        ASSERT_TRUE(item);
-        QTest::mouseClick(item->window(), Qt::LeftButton, {}, testsupport::centreOf(item));
     }
     void screenshot(QQuickWindow* window, const char* name)
     {
         EXPECT_TRUE(testsupport::screenshotIfAsked(window, name));
     }
-
-    coretest::BoundLogger m_log;
-    sim::FakeApplicationSettings m_paths;
-    std::shared_ptr<sim::FakeAlertsManager> m_alerts = std::make_shared<sim::FakeAlertsManager>();
-    App* m_app = nullptr;
-    GuiBase* m_gui = nullptr;
-    std::unique_ptr<QQuickWindow> m_page;
 };
 
 }  // namespace

@@ -32,6 +32,7 @@
 #include "network/NetworkDevicesModel.h"
 #include "planning/RouteTransferModel.h"
 #include "core/Lookup.h"
+#include "core/RowListModel.h"
 #include "planning/EditorFixture.h"
 #include "planning/RouteHazardsModel.h"
 #include "planning/RoutesEditModel.h"
@@ -46,7 +47,6 @@
 #include "sensors/DeviceNodesSettings.h"
 #include "sensors/ObservationModel.h"
 #include "sensors/SensorsListModel.h"
-#include "shell/DocsModel.h"
 #include "core/utils/SystemPaths.h"
 #include "settings/CommonData.h"
 #include "settings/Settings.h"
@@ -601,7 +601,6 @@ const std::vector<Case>& cases()
          }},
         {"ShortcutsModel", plain<ShortcutsModel>(),
          [](QAbstractItemModel* m, HostEnv& env) { exerciseShortcuts(static_cast<ShortcutsModel*>(m), env); }},
-        {"DocsModel", plain<DocsModel>(), rowsOnly},
         {"ObservationModel", plain<ObservationModel>(),
          [](QAbstractItemModel* m, HostEnv&) { exerciseObservations(static_cast<ObservationModel*>(m)); }},
         {"RoutesTransferModel", plain<RouteTransferModel>(),

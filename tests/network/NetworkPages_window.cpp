@@ -4,105 +4,43 @@
 // devices page, the profiles page and the bond's edit page leave screenshots there.
 #include <gtest/gtest.h>
 
-#include <QQmlApplicationEngine>
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QSignalSpy>
 #include <QTest>
 
-#include "FakeAlertsManager.h"
-#include "FakeApplicationSettings.h"
-#include "SceneFBO.h"
-#include "common/ControlStub.h"
-#include "common/CoreFixture.h"
-#include "common/PrivateBus.h"
-#include "common/QuickItems.h"
-#include "common/TestSupport.h"
-#include "core/App.h"
-#include "gui/GuiBase.h"
+#include "common/PageWindowFixture.h"
 #include "network/NetworkConnectionsModel.h"
 
-using korvel::ecs::App;
-using korvel::ecs::gui::GuiBase;
 using korvel::ecs::gui::NetworkConnectionsModel;
 
 namespace {
 
 constexpr int kWaitMs = 15000;
 
-class NetworkPagesTest : public testsupport::BusTest
+class NetworkPagesTest : public testsupport::PageWindowTest
 {
 protected:
-    void SetUp() override
-    {
-        BusTest::SetUp();
-        if (IsSkipped())
-            return;
-        for (const sim::MockService& mock : sim::platformMocks())
-            startMock(mock);
-        testsupport::releaseCore();
-        sim::registerEngineQmlTypes();
-        testsupport::takeQtWarnings();
-        m_app = App::GetInstance();
-        m_app->setAlertManager(m_alerts);
-        m_app->Initialize(App::Zintra_VARUVO, m_paths.getApplicationPaths());
-        m_gui = m_app->GetGui();
-        ASSERT_TRUE(m_gui);
-        QSignalSpy ready(m_gui, &GuiBase::scenesReady);
-        ASSERT_TRUE(ready.count() > 0 || ready.wait(20000));
-        m_gui->setIsAdminPrivilegesEnabled(true);
-    }
     void TearDown() override
     {
         EXPECT_EQ(testsupport::takeQtWarnings(), QStringList());
-        m_page.reset();
-        testsupport::releaseCore();
-        BusTest::TearDown();
+        PageWindowTest::TearDown();
     }
 
     // A network page in a window of its own, on the core's QML engine and context.
     QQuickItem* showPage(const QString& type)
     {
-        testsupport::installControlStub(*m_app->getEngine(), m_app->getEngine()->rootContext(),
-                                        testsupport::sourceDir());
-        QQmlComponent component(m_app->getEngine());
-        component.setData(
-            "import QtQuick 2.15\nimport QtQuick.Window 2.15\nimport \"qrc:/common/qml/Settings/NetworkPages\"\n"
-            "Window { width: 1000; height: 760; visible: true\n" +
-                type.toUtf8() + " { objectName: \"page\"; anchors.fill: parent } }",
-            QUrl("qrc:/test/NetworkPageWindow.qml"));
-        m_page.reset(qobject_cast<QQuickWindow*>(component.create()));
-        EXPECT_TRUE(m_page) << component.errorString().toStdString();
-        if (!m_page)
-            return nullptr;
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(m_page.get()));
-        return m_page->findChild<QQuickItem*>("page");
+        return PageWindowTest::showPage("qrc:/common/qml/Settings/NetworkPages", type, {1000, 760});
     }
     QQuickItem* item(const QString& name) const
     {
         const auto found = testsupport::quickItems(m_page->contentItem(), name);
         return found.isEmpty() ? nullptr : found.first();
     }
-    static QString text(QObject* object) { return object ? object->property("text").toString() : QString(); }
-    static void click(QQuickItem* target)
-    {
-        ASSERT_TRUE(target);
-        QTest::mouseClick(target->window(), Qt::LeftButton, {}, testsupport::centreOf(target));
-    }
     void screenshot(const char* name) { EXPECT_TRUE(testsupport::screenshotIfAsked(m_page.get(), name)); }
     NetworkConnectionsModel* connections() const
     {
         return qobject_cast<NetworkConnectionsModel*>(m_gui->viewModel("NetworkConnModel"));
     }
-
-    coretest::BoundLogger m_log;
-    sim::FakeApplicationSettings m_paths;
-    std::shared_ptr<sim::FakeAlertsManager> m_alerts = std::make_shared<sim::FakeAlertsManager>();
-    App* m_app = nullptr;
-    GuiBase* m_gui = nullptr;
-    std::unique_ptr<QQuickWindow> m_page;
 };
 
 }  // namespace

@@ -1,0 +1,97 @@
+#pragma once
+// The window tests of pages that talk to the platform's services: the whole core started, with
+// service privileges, on the private system bus that carries the demo host's mock services, and
+// a page document in a window of its own on the core's QML engine and context.
+#include <gtest/gtest.h>
+
+#include <QQmlApplicationEngine>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QSize>
+#include <QTest>
+
+#include <memory>
+
+#include "FakeAlertsManager.h"
+#include "FakeApplicationSettings.h"
+#include "SceneFBO.h"
+#include "common/ControlStub.h"
+#include "common/CoreFixture.h"
+#include "common/PrivateBus.h"
+#include "common/QuickItems.h"
+#include "common/TestSupport.h"
+#include "core/App.h"
+#include "gui/GuiBase.h"
+
+namespace testsupport {
+
+class PageWindowTest : public BusTest
+{
+protected:
+    void SetUp() override
+    {
+        BusTest::SetUp();
+        if (IsSkipped())
+            return;
+        for (const sim::MockService& mock : sim::platformMocks())
+            startMock(mock);
+        releaseCore();
+        sim::registerEngineQmlTypes();
+        takeQtWarnings();
+        m_app = korvel::ecs::App::GetInstance();
+        m_app->setAlertManager(m_alerts);
+        m_app->Initialize(korvel::ecs::App::Zintra_VARUVO, m_paths.getApplicationPaths());
+        m_gui = m_app->GetGui();
+        ASSERT_TRUE(m_gui);
+        QSignalSpy ready(m_gui, &korvel::ecs::gui::GuiBase::scenesReady);
+        ASSERT_TRUE(ready.count() > 0 || ready.wait(20000));
+        m_gui->setIsAdminPrivilegesEnabled(true);
+    }
+    void TearDown() override
+    {
+        m_page.reset();
+        releaseCore();
+        BusTest::TearDown();
+    }
+
+    // The page `type` of the document folder `folder` ("qrc:/...") in a window of that size,
+    // with the main window's surroundings; the page is named "page".
+    QQuickItem* showPage(const QString& folder, const QString& type, QSize size)
+    {
+        installControlStub(*m_app->getEngine(), m_app->getEngine()->rootContext(), sourceDir());
+        QQmlComponent component(m_app->getEngine());
+        component.setData(QString("import QtQuick 2.15\nimport QtQuick.Window 2.15\nimport \"%1\"\n"
+                                  "Window { width: %2; height: %3; visible: true\n"
+                                  "%4 { objectName: \"page\"; anchors.fill: parent } }")
+                              .arg(folder)
+                              .arg(size.width())
+                              .arg(size.height())
+                              .arg(type)
+                              .toUtf8(),
+                          QUrl("qrc:/test/PageWindow.qml"));
+        m_page.reset(qobject_cast<QQuickWindow*>(component.create()));
+        EXPECT_TRUE(m_page) << component.errorString().toStdString();
+        if (!m_page)
+            return nullptr;
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(m_page.get()));
+        return m_page->findChild<QQuickItem*>("page");
+    }
+    static QString text(QObject* object) { return object ? object->property("text").toString() : QString(); }
+    static void click(QQuickItem* target)
+    {
+        ASSERT_TRUE(target);
+        QTest::mouseClick(target->window(), Qt::LeftButton, {}, centreOf(target));
+    }
+
+    coretest::BoundLogger m_log;
+    sim::FakeApplicationSettings m_paths;
+    std::shared_ptr<sim::FakeAlertsManager> m_alerts = std::make_shared<sim::FakeAlertsManager>();
+    korvel::ecs::App* m_app = nullptr;
+    korvel::ecs::gui::GuiBase* m_gui = nullptr;
+    std::unique_ptr<QQuickWindow> m_page;
+};
+
+}  // namespace testsupport
