@@ -19,6 +19,7 @@
 #include "FakeSdkManager.h"
 #include "korvel/payloads/EventPayloads.h"
 #include "safety/SARModel.h"
+#include "shell/SystemStatusModel.h"
 #include "system/TimeSettingModel.h"
 #include "sensors/OwnShip.h"
 #include "settings/EcsSettings.h"
@@ -262,6 +263,56 @@ TEST_F(EcdisPluginTest, SensorTroublesFromTheHostReachTheWidgetOnTheChosenThread
     ASSERT_TRUE(QTest::qWaitFor([&] { return onMainThread.size() == 2; }, 5000));
     EXPECT_TRUE(model->sensorsStatusList().isEmpty());
     EXPECT_EQ(onMainThread, (std::vector<bool>{true, true}));
+}
+
+// The alert stand-in announces its changes as event 11 from the dispatcher's own thread; the
+// status indicators take the silence state on the main thread, and a text update (reason 1)
+// leaves them alone.
+TEST_F(EcdisPluginTest, AlertSilenceFromTheHostReachesTheStatusIndicatorsOnTheChosenThread)
+{
+    App* app = subscribeAndInitialize();
+    auto alerts = m_platform.alertsManager();
+    app->setAlertManager(alerts);
+    auto* gui = qobject_cast<korvel::ecs::gui::Gui*>(app->GetGui());
+    ASSERT_NE(gui, nullptr);
+    auto* status = gui->systemStatusModel();
+    ASSERT_NE(status, nullptr);
+    std::vector<bool> onMainThread;
+    QObject::connect(status, &korvel::ecs::gui::SystemStatusModel::isAlertsSilencedChanged, [&] {
+        onMainThread.push_back(QThread::currentThread() == QCoreApplication::instance()->thread());
+    });
+
+    int ready = 0;
+    QObject::connect(app, &App::pluginReady, [&] { ++ready; });
+
+    // An alarm silenced while the stand-in announces nothing.
+    auto dispatcher = m_platform.dispatcher();
+    alerts->setEventDispatcher({});
+    alerts->raise(alerts->createKey("", "Depth", 3001), korvel::bam::Alarm, korvel::bam::CategoryA, L"D", L"Depth",
+                  L"Depth");
+    alerts->silenceAll();
+    alerts->setEventDispatcher(dispatcher);
+    dispatcher->setDelivery(FakeEventDispatcher::Delivery::ForeignThread);
+
+    // A text update (reason 1) leaves the indicator alone; the event after it shows it was handled.
+    korvel::bam::AlertEventInfo update;
+    update.reason = korvel::bam::ReasonUpdated;
+    dispatcher->deliver(11, EventIdentity::empty(), update);
+    dispatcher->deliver(46, EventIdentity::empty(), InterfaceInfo{});
+    ASSERT_TRUE(dispatcher->waitForeignIdle());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ready == 1; }, 10000));
+    EXPECT_FALSE(status->isAlertsSilenced());
+
+    // The next change the stand-in announces itself brings the silence.
+    dispatcher->clear();
+    alerts->raise(alerts->createKey("", "Depth", 3002), korvel::bam::Warning, korvel::bam::CategoryA, L"D", L"Shallow",
+                  L"Shallow");
+    ASSERT_TRUE(dispatcher->waitForeignIdle());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return status->isAlertsSilenced(); }, 10000));
+    ASSERT_FALSE(dispatcher->delivered().empty());
+    for (const auto& d : dispatcher->delivered())
+        EXPECT_EQ(d.thread, dispatcher->foreignThreadId());
+    EXPECT_EQ(onMainThread, (std::vector<bool>{true}));
 }
 
 TEST_F(EcdisPluginTest, GnssTimeFromTheHostReachesTheTimePageOnTheChosenThread)
