@@ -3,8 +3,9 @@ import QtTest 1.15
 import tolvek.settings 1.3
 import "qrc:/common/qml/Indication"
 
-// The indication row and column over the core's real settings objects; the status model, the
-// settings menu, the window and the neighbours the buttons reach are fakes that record.
+// The indication row and column over the core's real settings objects and status model; most cases
+// give them a fake status model to set states at will, and fakes that record for the settings menu,
+// the window and the neighbours the buttons reach.
 Item {
     id: page
     width: 1280
@@ -205,6 +206,30 @@ Item {
             fakes.status[data.property] = data.shown
             mouseClick(cell(p, data.cell))
             compare(data.read(), !data.shown)
+        }
+
+        // With the core's status model: the tap writes the setting, the model follows, the icon too.
+        function test_iconsFollowTheStatusModel_data() {
+            return [
+                { tag: "sleeping targets", cell: "sleepingTargetsCell", property: "isAisShowSleepingTargetsEnabled",
+                  write: function(on) { chart.setSetting(ChartSettings.AIS_SHOW_SLEEPING_TARGETS, on, false) } },
+                { tag: "auto-activation", cell: "autoActivationCell", property: "isAisAutoActivationEnabled",
+                  write: function(on) { targets.setSetting(TargetsSettings.AIS_AUTOACTIVATION, on, false) } },
+            ]
+        }
+        function test_iconsFollowTheStatusModel(data) {
+            var p = createTemporaryObject(topComponent, page)
+            compare(p.source.status, SystemStatusModel)
+            data.write(true)
+            tryCompare(SystemStatusModel, data.property, true, 20000)
+            var icon = cell(p, data.cell)
+            compare(face(icon).opacity, 1)
+            mouseClick(icon)
+            tryCompare(SystemStatusModel, data.property, false, 20000)
+            compare(face(icon).opacity, 0.5)
+            mouseClick(icon)
+            tryCompare(SystemStatusModel, data.property, true, 20000)
+            compare(face(icon).opacity, 1)
         }
 
         function test_sectorCellSwitchesAndFollowsTheSetting_data() { return both() }
