@@ -15,6 +15,7 @@ import "qrc:/common/qml/SDKControlElements"
 import "qrc:/common/qml/Menu"
 import "qrc:/common/qml/OffDialog"
 import "qrc:/common/qml/VirtKeyboard"
+import "qrc:/common/qml/Indication"
 import "ScaleSteps.js" as ScaleSteps
 
 // The main window: command column, chart, bottom panel and the right panel.
@@ -266,12 +267,24 @@ TolvekWindow {
                 rightPadding: 2 * sdkView.sf
             }
         }
-        // LATER(indication panels): the side indication.
-        Rectangle {
-            objectName: "sideIndication"
-            visible: window.indicationLocation !== 0
-            anchors.fill: parent
-            color: styles.bottomWidget.colorBackgroundSecond
+        // The side indication in place of the command column, which takes its width.
+        Loader {
+            id: sideIndication
+            active: window.indicationLocation === 1
+            anchors.top: parent.top
+            anchors.bottom: parent.bottom
+            anchors.left: parent.left
+            sourceComponent: SideIndication {
+                window: sdkView
+                dialogParent: sdkView.contentItem
+                anchorDialogOpen: anchorWatchDialog.opened
+            }
+        }
+        Binding {
+            target: commandColumn
+            property: "width"
+            value: sideIndication.item ? sideIndication.item.width : 0
+            when: sideIndication.item !== null
         }
     }
     MenuWidget {
@@ -287,17 +300,16 @@ TolvekWindow {
         onCloseRequested: window.menuOpen = false
     }
 
-    // Top indication strip, when the indication sits on top.
-    // LATER(indication panels): its indicators.
-    Rectangle {
+    // The indication row above the chart, when the indication sits on top.
+    Loader {
         id: indicationStrip
         objectName: "indicationStrip"
-        visible: window.indicationLocation === 0
+        active: window.indicationLocation === 0
         anchors.left: commandColumn.right
         anchors.right: rightPanel.left
         anchors.top: parent.top
-        height: visible ? styles.controlHeight : 0
-        color: styles.bottomWidget.colorBackgroundSecond
+        height: item ? item.height : 0
+        sourceComponent: TopIndication { window: sdkView }
     }
 
     // Over the side pages while a ship is in distress, blinking; a click centres the chart on it.

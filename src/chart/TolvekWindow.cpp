@@ -529,6 +529,20 @@ void TolvekWindow::checkoutChartOrientation()
     ecs->setSetting(settings::EcsSettings::CHART_ORIENTATION, next, true);
 }
 
+bool TolvekWindow::centreOnOwnShip()
+{
+    vessel::OwnShip* ship = lookup::ownShip("own ship is nullptr");
+    ISDKScene* scene = getSDKScene(QStringLiteral("main"));
+    if (!ship || !scene)
+        return false;
+    const QGeoCoordinate position = ship->position();
+    // Centring on no position would throw the chart somewhere arbitrary.
+    if (!position.isValid())
+        return false;
+    scene->setCenter(position);
+    return true;
+}
+
 bool TolvekWindow::setChartFixScaleEnabled(bool enabled)
 {
     if (!enabled) {

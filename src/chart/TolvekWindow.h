@@ -70,6 +70,8 @@ public:
     Q_INVOKABLE void activateState(int state);
     Q_INVOKABLE bool deactivateState();
     Q_INVOKABLE void checkoutChartOrientation() override;
+    // Centres the main scene on own ship; false, and nothing moves, without a valid position.
+    Q_INVOKABLE bool centreOnOwnShip();
     Q_INVOKABLE double getSceneBestScale(QObject* scene);
     Q_INVOKABLE bool setChartFixScaleEnabled(bool enabled) override;
     void stepSceneScale(const QString& scene, bool zoomIn) override

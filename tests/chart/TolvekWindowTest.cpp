@@ -341,6 +341,27 @@ TEST(TolvekWindowTest, ChartOrientationCycle)
     }
 }
 
+TEST(TolvekWindowTest, CentresTheMainSceneOnOwnShipOnlyWithAFix)
+{
+    ChartEnv env;
+    ASSERT_TRUE(env.load());
+    env.startUp();
+    sim::SceneFBO* main = env.item("main");
+    auto ship = env.sdk->fakeOwnShipManager().fakeOwnShip(0);
+    ASSERT_TRUE(ship);
+    main->fakeScene()->setCenter(QGeoCoordinate(54.0, 2.0));
+
+    ship->setPosition(QGeoCoordinate());
+    EXPECT_FALSE(env.window->centreOnOwnShip());
+    EXPECT_DOUBLE_EQ(main->centerLatitude(), 54.0);
+    EXPECT_DOUBLE_EQ(main->centerLongitude(), 2.0);
+
+    ship->setPosition(QGeoCoordinate(54.5, 3.0));
+    EXPECT_TRUE(env.window->centreOnOwnShip());
+    EXPECT_NEAR(main->centerLatitude(), 54.5, 1e-9);
+    EXPECT_NEAR(main->centerLongitude(), 3.0, 1e-9);
+}
+
 TEST(TolvekWindowTest, FixedScaleTakesTheCellUnderTheCentre)
 {
     ChartEnv env;

@@ -14,6 +14,8 @@ namespace testsupport {
 inline const char* const kControlContextObjects[] = {
     "KeyboardModel", "TooltipControllerObj", "TableViewManager", "MessagesModel",
     "CommonModel",   "PasswordController",   "Settings",         "Gui"};
+// What the indication panels read besides.
+inline const char* const kIndicationContextObjects[] = {"SystemStatusModel"};
 inline const char* const kStubProperties[] = {"styles",      "fontBold",   "fontSemiBold",
                                               "fontRegular", "fontMedium", "fontDroid"};
 
@@ -22,9 +24,14 @@ inline QObject* installControlStub(QQmlEngine& engine, QQmlContext* core, const 
                                    QString* error = nullptr)
 {
     QQmlContext* root = engine.rootContext();
-    for (const char* name : kControlContextObjects)
+    auto publish = [&](const char* name) {
         root->setContextProperty(QString::fromLatin1(name),
                                  core ? core->contextProperty(QString::fromLatin1(name)) : QVariant());
+    };
+    for (const char* name : kControlContextObjects)
+        publish(name);
+    for (const char* name : kIndicationContextObjects)
+        publish(name);
     QQmlComponent component(&engine, QUrl::fromLocalFile(sourceDir + "/tests/gui/qml/StubMainWindow.qml"));
     QObject* stub = component.create();
     if (!stub) {

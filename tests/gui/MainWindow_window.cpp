@@ -217,6 +217,39 @@ TEST_F(MainWindowTest, AnchorWatchDialogStartsTheWatchOrSaysWhyNot)
     EXPECT_EQ(testsupport::takeQtWarnings(), QStringList());
 }
 
+// The indication row or column, by the placement setting and at once when it changes; the
+// column takes the command column's place and width, the chart starts beside it.
+TEST_F(MainWindowTest, IndicationFollowsItsPlacementLive)
+{
+    using korvel::ecs::settings::EcsSettings;
+    ASSERT_TRUE(waitForScenes());
+    EcsSettings* ecs = m_app->GetSettings()->ecsSettings();
+    QQuickItem* root = window()->contentItem();
+    const double sf = window()->property("sf").toDouble();
+    auto* main = qobject_cast<QQuickItem*>(m_gui->getScene("main", 0));
+    ASSERT_NE(main, nullptr);
+
+    for (int placement : {0, 1, 0}) {
+        SCOPED_TRACE(placement);
+        ecs->setSetting(EcsSettings::INDICATION_LOCATION, placement, false);
+        auto* row = qobject_cast<QQuickItem*>(findItem(root, "topIndication"));
+        auto* column = qobject_cast<QQuickItem*>(findItem(root, "sideIndication"));
+        if (placement == 0) {
+            ASSERT_NE(row, nullptr);
+            EXPECT_EQ(column, nullptr);
+            EXPECT_DOUBLE_EQ(row->height(), std::round(54 * sf));
+            EXPECT_DOUBLE_EQ(main->mapToScene(QPointF(0, 0)).y(), row->mapToScene(QPointF(0, row->height())).y());
+        } else {
+            EXPECT_EQ(row, nullptr);
+            ASSERT_NE(column, nullptr);
+            EXPECT_DOUBLE_EQ(column->width(), std::round(130 * sf));
+            EXPECT_DOUBLE_EQ(main->mapToScene(QPointF(0, 0)).x(), std::round(130 * sf));
+            EXPECT_DOUBLE_EQ(main->mapToScene(QPointF(0, 0)).y(), 0);
+        }
+    }
+    EXPECT_EQ(testsupport::takeQtWarnings(), QStringList());
+}
+
 // The bottom panel's settings widget shows the menu's open node; pages open by file name or
 // title as the demo host asks for them, and an id jump from another page opens it too.
 TEST_F(MainWindowTest, SettingsWidgetShowsTheMenuAndItsPages)

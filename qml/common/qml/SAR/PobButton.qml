@@ -8,7 +8,7 @@ SmartButtonZintra {
     id: root
 
     property Item dialogParent: parent
-    readonly property var model: typeof SARModel !== "undefined" ? SARModel : null
+    property var model: typeof SARModel !== "undefined" ? SARModel : null
     readonly property bool active: model ? model.isMOBActive : false
 
     // Activation only, for the shortcut: nothing while a mark is on.

@@ -1,0 +1,87 @@
+import QtQuick 2.15
+import Tooltips 1.0
+
+// The row of indicators above the chart: the scale selector's place at the left, the AIS cells,
+// the own-ship vector, the safety depth, the water level, the grounding-check group and, at the
+// right edge, the sound button. `window` is the main window; `scaleSlot` takes its scale selector.
+Rectangle {
+    id: panel
+
+    property alias source: indication
+    property alias window: indication.window
+    readonly property alias scaleSlot: scaleSlot
+    // Whole pixels, so that the chart below starts on a pixel boundary.
+    readonly property real rowHeight: Math.round(54 * sdkView.sf)
+    readonly property real cellHeight: rowHeight - 4 * sdkView.sf
+    readonly property string imageFolder: "qrc:/common/images/Indication/" + styles.paletteString + "/"
+
+    objectName: "topIndication"
+    height: rowHeight
+    color: "black"
+
+    IndicationSource { id: indication }
+
+    Row {
+        anchors.left: parent.left
+        anchors.verticalCenter: parent.verticalCenter
+        anchors.leftMargin: 2 * sdkView.sf
+        spacing: 4 * sdkView.sf
+
+        Item {
+            id: scaleSlot
+            objectName: "scaleSlot"
+            width: childrenRect.width
+            height: panel.cellHeight
+        }
+        AisCells {
+            source: indication
+            rows: 2
+            columns: 3
+            flow: Grid.TopToBottom
+            cellWidth: 40 * sdkView.sf
+            cellHeight: (panel.cellHeight - spacing) / 2
+        }
+        Separator { length: panel.cellHeight }
+        VectorCell {
+            source: indication
+            cellWidth: 45 * sdkView.sf
+            cellHeight: panel.cellHeight
+        }
+        Separator { length: panel.cellHeight }
+        ValueCell {
+            objectName: "safetyDepthCell"
+            caption: "SAFE\nDPTH"
+            value: indication.lengthText(indication.ukc ? indication.ukc.safetyDepth : undefined,
+                                         indication.verticalUnit)
+            tooltipId: TooltipController.SAFE_DEPTH
+            cellHeight: panel.cellHeight
+        }
+        Separator { length: panel.cellHeight }
+        ValueCell {
+            objectName: "waterLevelCell"
+            icon: panel.imageFolder + "Waterpost.png"
+            value: indication.lengthText(indication.ukc ? indication.ukc.waterLevel : undefined, indication.depthUnit)
+            tooltipId: TooltipController.WATER_LEVEL_ELEV
+            cellHeight: panel.cellHeight
+            onClicked: indication.openNode("ChartsPortrayal")
+        }
+        Separator {
+            objectName: "ukcSeparator"
+            visible: indication.ukcEnabled
+            length: panel.cellHeight
+        }
+        GroundCheckCells {
+            source: indication
+            rows: 1
+            cellHeight: panel.cellHeight
+        }
+    }
+
+    SoundButton {
+        source: indication
+        side: panel.cellHeight
+        anchors.right: parent.right
+        anchors.rightMargin: 2 * sdkView.sf
+        anchors.verticalCenter: parent.verticalCenter
+    }
+}
