@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <type_traits>
 
 #include "core/Log.h"
 #include "core/Lookup.h"
@@ -121,6 +122,18 @@ bool store(double& field, double value)
     if (qFuzzyCompare(field, value))
         return false;
     field = value;
+    return true;
+}
+
+// Stores a changed value and announces it, with the value where the signal carries one.
+template<class T, class Signal> bool update(SystemStatusModel& model, T& field, const T& value, Signal changed)
+{
+    if (!store(field, value))
+        return false;
+    if constexpr (std::is_invocable_v<Signal, SystemStatusModel&, const T&>)
+        (model.*changed)(value);
+    else
+        (model.*changed)();
     return true;
 }
 
@@ -448,100 +461,84 @@ void SystemStatusModel::checkClock()
 
 void SystemStatusModel::setIsAlertsSilenced(bool silenced)
 {
-    if (store(m_alertsSilenced, silenced))
-        emit isAlertsSilencedChanged(silenced);
+    update(*this, m_alertsSilenced, silenced, &SystemStatusModel::isAlertsSilencedChanged);
 }
 
 void SystemStatusModel::setIsENCTimeConditional(bool conditional)
 {
-    if (!store(m_encTimeConditional, conditional))
+    if (!update(*this, m_encTimeConditional, conditional, &SystemStatusModel::isENCTimeConditionalChanged))
         return;
-    emit isENCTimeConditionalChanged(conditional);
     keepMessage(kTimeConditionalKey, conditional, tr("Display time conditional"));
 }
 
 void SystemStatusModel::setIsAisFilterEnabled(bool enabled)
 {
-    if (store(m_aisFilterEnabled, enabled))
-        emit isAisFilterEnabledChanged(enabled);
+    update(*this, m_aisFilterEnabled, enabled, &SystemStatusModel::isAisFilterEnabledChanged);
 }
 
 void SystemStatusModel::setFilterAisClassA(bool shown)
 {
-    if (store(m_classA, shown))
-        emit filterAisClassAChanged(shown);
+    update(*this, m_classA, shown, &SystemStatusModel::filterAisClassAChanged);
 }
 
 void SystemStatusModel::setFilterAisClassB(bool shown)
 {
-    if (store(m_classB, shown))
-        emit filterAisClassBChanged(shown);
+    update(*this, m_classB, shown, &SystemStatusModel::filterAisClassBChanged);
 }
 
 void SystemStatusModel::setFilterAisCPA(double cpa)
 {
-    if (store(m_cpa, cpa))
-        emit filterAisCPAChanged(cpa);
+    update(*this, m_cpa, cpa, &SystemStatusModel::filterAisCPAChanged);
 }
 
 void SystemStatusModel::setFilterAisTCPA(double tcpa)
 {
-    if (store(m_tcpa, tcpa))
-        emit filterAisTCPAChanged(tcpa);
+    update(*this, m_tcpa, tcpa, &SystemStatusModel::filterAisTCPAChanged);
 }
 
 void SystemStatusModel::setIsFilterCPAEnabled(bool enabled)
 {
-    if (store(m_cpaEnabled, enabled))
-        emit isFilterCPAEnabledChanged(enabled);
+    update(*this, m_cpaEnabled, enabled, &SystemStatusModel::isFilterCPAEnabledChanged);
 }
 
 void SystemStatusModel::setIsFilterTCPAEnabled(bool enabled)
 {
-    if (store(m_tcpaEnabled, enabled))
-        emit isFilterTCPAEnabledChanged(enabled);
+    update(*this, m_tcpaEnabled, enabled, &SystemStatusModel::isFilterTCPAEnabledChanged);
 }
 
 void SystemStatusModel::setIsAisAutoActivationEnabled(bool enabled)
 {
-    if (store(m_autoActivation, enabled))
-        emit isAisAutoActivationEnabledChanged();
+    update(*this, m_autoActivation, enabled, &SystemStatusModel::isAisAutoActivationEnabledChanged);
 }
 
 void SystemStatusModel::setIsAisShowSleepingTargetsEnabled(bool enabled)
 {
-    if (store(m_sleepingTargets, enabled))
-        emit isAisShowSleepingTargetsEnabledChanged();
+    update(*this, m_sleepingTargets, enabled, &SystemStatusModel::isAisShowSleepingTargetsEnabledChanged);
 }
 
 void SystemStatusModel::setIsAisASMFullShow(bool full)
 {
-    if (store(m_asmFullShow, full))
-        emit isAisASMFullShowChanged();
+    update(*this, m_asmFullShow, full, &SystemStatusModel::isAisASMFullShowChanged);
 }
 
 void SystemStatusModel::setIsAnchorWatchEnabled(const QVariantList& state)
 {
-    if (store(m_anchorWatch, state))
-        emit isAnchorWatchEnabledChanged();
+    update(*this, m_anchorWatch, state, &SystemStatusModel::isAnchorWatchEnabledChanged);
 }
 
 void SystemStatusModel::setIsMaster(bool master)
 {
-    if (store(m_master, master))
-        emit isMasterChanged(master);
+    update(*this, m_master, master, &SystemStatusModel::isMasterChanged);
 }
 
 void SystemStatusModel::setFilterAtons(bool shown)
 {
-    if (store(m_filterAtons, shown))
-        emit filterAtonsChanged(shown);
+    update(*this, m_filterAtons, shown, &SystemStatusModel::filterAtonsChanged);
 }
 
 void SystemStatusModel::setIsEncUnderOwnshipOfficial(bool official)
 {
-    if (store(m_encOfficial, official))
-        emit isEncUnderOwnshipOfficialChanged(official);
+    update(*this, m_encOfficial, official, &SystemStatusModel::isEncUnderOwnshipOfficialChanged);
 }
 
 void SystemStatusModel::setBetterScaleInfo(bool available, const QString& cellName, int scale)
@@ -551,8 +548,7 @@ void SystemStatusModel::setBetterScaleInfo(bool available, const QString& cellNa
 
 void SystemStatusModel::setIsBetterScaleAvailableInfo(const QString& info)
 {
-    if (store(m_betterScale, info))
-        emit isBetterScaleAvailableInfoChanged(info);
+    update(*this, m_betterScale, info, &SystemStatusModel::isBetterScaleAvailableInfoChanged);
 }
 
 void SystemStatusModel::setOverScaleInfo(bool overscaled, double factor)
@@ -562,15 +558,13 @@ void SystemStatusModel::setOverScaleInfo(bool overscaled, double factor)
 
 void SystemStatusModel::setOverScaledInfo(const QString& info)
 {
-    if (store(m_overScaled, info))
-        emit overScaledInfoChanged(info);
+    update(*this, m_overScaled, info, &SystemStatusModel::overScaledInfoChanged);
 }
 
 void SystemStatusModel::setSse27EncName(const QString& cellName)
 {
-    if (!store(m_sse27Name, cellName))
+    if (!update(*this, m_sse27Name, cellName, &SystemStatusModel::sse27EncNameChanged))
         return;
-    emit sse27EncNameChanged(cellName);
     keepMessage(kSse27Key, !cellName.isEmpty(),
                 tr("SSE 27 - ENC.%1 is not up to date.A New Edition, Re-issue or Update for this cell is missing "
                    "and therefore MUST NOT be used for Primary NAVIGATION")
@@ -579,9 +573,8 @@ void SystemStatusModel::setSse27EncName(const QString& cellName)
 
 void SystemStatusModel::setIsScreenLatAbove85(bool above)
 {
-    if (!store(m_latAbove85, above))
+    if (!update(*this, m_latAbove85, above, &SystemStatusModel::isScreenLatAbove85Changed))
         return;
-    emit isScreenLatAbove85Changed(above);
     keepMessage(kLatAbove85Key, above, tr("The screen is beyond 85° latitude"));
 }
 
