@@ -5,7 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <initializer_list>
+#include <type_traits>
 
 #include "core/Log.h"
 #include "core/Lookup.h"
@@ -30,12 +30,12 @@ const QString SystemStatusModel::kTimeConditionalKey = QStringLiteral("TimeCondi
 
 namespace {
 
-const QString kWaterLevelKey = QStringLiteral("wllInitialize");
-const QString kSafetyDepthKey = QStringLiteral("safetyInitialize");
-const QString kVesselKey = QStringLiteral("vesselInitialize");
-const QString kDateFormat = QStringLiteral("dd.MM.yyyy");
+const QString kStatusWaterLevelKey = QStringLiteral("wllInitialize");
+const QString kStatusSafetyDepthKey = QStringLiteral("safetyInitialize");
+const QString kStatusVesselKey = QStringLiteral("vesselInitialize");
+const QString kStatusDateFormat = QStringLiteral("dd.MM.yyyy");
 
-constexpr ChartSettings::E_ChartSettings kAsmKeys[] = {
+constexpr ChartSettings::E_ChartSettings kStatusAsmKeys[] = {
     ChartSettings::AIS_SHOW_ASM,
     ChartSettings::AIS_SHOW_ASM_TidalWindow,
     ChartSettings::AIS_SHOW_ASM_WaterLevel,
@@ -49,24 +49,24 @@ constexpr ChartSettings::E_ChartSettings kAsmKeys[] = {
     ChartSettings::AIS_SHOW_ASM_Routing,
     ChartSettings::AIS_SHOW_ASM_SignalStation,
 };
-constexpr ChartSettings::E_ChartSettings kAtonKeys[] = {
+constexpr ChartSettings::E_ChartSettings kStatusAtonKeys[] = {
     ChartSettings::AIS_SHOW_BASE_STATION, ChartSettings::AIS_SHOW_REAL_ATONS, ChartSettings::AIS_SHOW_VIRT_ATONS,
     ChartSettings::AIS_SHOW_SART,         ChartSettings::AIS_SHOW_SAR_AIR,
 };
-constexpr ChartSettings::E_ChartSettings kViewingKeys[] = {
+constexpr ChartSettings::E_ChartSettings kStatusViewingKeys[] = {
     ChartSettings::CHART_OBJECTS_VIEW_TYPE,
     ChartSettings::CHART_OBJECTS_START_VIEWING_DATE,
     ChartSettings::CHART_OBJECTS_END_VIEWING_DATE,
     ChartSettings::CHART_OBJECTS_VIEWING_DATE,
 };
 
-template<class Key, size_t N> bool oneOf(Key key, const Key (&keys)[N])
+template<class Key, size_t N> bool isStatusKey(Key key, const Key (&keys)[N])
 {
     return std::find(std::begin(keys), std::end(keys), key) != std::end(keys);
 }
 
 // A stored switch; what does not read as a clear yes or no counts as off.
-bool asBool(const QVariant& value)
+bool statusBool(const QVariant& value)
 {
     if (value.userType() == QMetaType::Bool)
         return value.toBool();
@@ -79,7 +79,7 @@ bool asBool(const QVariant& value)
     return ok && number != 0.0;
 }
 
-int asInt(const QVariant& value)
+int statusInt(const QVariant& value)
 {
     bool ok = false;
     const int number = value.toInt(&ok);
@@ -87,7 +87,7 @@ int asInt(const QVariant& value)
 }
 
 // A line shown while `on` holds; no GUI root, no line.
-void keepMessage(const QString& key, bool on, const QString& text)
+void keepStatusLine(const QString& key, bool on, const QString& text)
 {
     IMessageSink* sink = lookup::messages();
     if (!sink)
@@ -98,7 +98,7 @@ void keepMessage(const QString& key, bool on, const QString& text)
         sink->removePermanentMessage(key);
 }
 
-QDateTime nextLocalMidnight(const QDateTime& at)
+QDateTime nextStatusMidnight(const QDateTime& at)
 {
     const QDate tomorrow = at.date().addDays(1);
     switch (at.timeSpec()) {
@@ -108,7 +108,7 @@ QDateTime nextLocalMidnight(const QDateTime& at)
     }
 }
 
-template<class T> bool store(T& field, const T& value)
+template<class T> bool storeStatus(T& field, const T& value)
 {
     if (field == value)
         return false;
@@ -116,11 +116,23 @@ template<class T> bool store(T& field, const T& value)
     return true;
 }
 
-bool store(double& field, double value)
+bool storeStatus(double& field, double value)
 {
     if (qFuzzyCompare(field, value))
         return false;
     field = value;
+    return true;
+}
+
+// Stores a changed value and announces it, with the value where the signal carries one.
+template<class T, class Signal> bool updateStatus(SystemStatusModel& model, T& field, const T& value, Signal changed)
+{
+    if (!storeStatus(field, value))
+        return false;
+    if constexpr (std::is_invocable_v<Signal, SystemStatusModel&, const T&>)
+        (model.*changed)(value);
+    else
+        (model.*changed)();
     return true;
 }
 
@@ -151,29 +163,29 @@ bool SystemStatusModel::initialize()
     // The silence indicator is right from the start, not only after the next alert change.
     alertsChanged();
     checkLayers();
-    settings::Settings* store = lookup::settings("settings is nullptr");
-    if (!store)
+    settings::Settings* settingsStore = lookup::settings("settings is nullptr");
+    if (!settingsStore)
         return false;
-    if (TargetsSettings* targets = store->targetsSettings())
-        setIsAisAutoActivationEnabled(asBool(targets->getSetting(TargetsSettings::AIS_AUTOACTIVATION)));
-    if (ChartSettings* chart = store->chartSettings()) {
+    if (TargetsSettings* targets = settingsStore->targetsSettings())
+        setIsAisAutoActivationEnabled(statusBool(targets->getSetting(TargetsSettings::AIS_AUTOACTIVATION)));
+    if (ChartSettings* chart = settingsStore->chartSettings()) {
         checkASM();
         calcIsAtonsFilter();
-        setIsAisFilterEnabled(asBool(chart->getSetting(ChartSettings::AIS_FILTER_ENABLED)));
-        setFilterAisClassA(asBool(chart->getSetting(ChartSettings::AIS_SHOW_A_CLASS_TARGETS)));
-        setFilterAisClassB(asBool(chart->getSetting(ChartSettings::AIS_SHOW_B_CLASS_TARGETS)));
-        setIsAisShowSleepingTargetsEnabled(asBool(chart->getSetting(ChartSettings::AIS_SHOW_SLEEPING_TARGETS)));
+        setIsAisFilterEnabled(statusBool(chart->getSetting(ChartSettings::AIS_FILTER_ENABLED)));
+        setFilterAisClassA(statusBool(chart->getSetting(ChartSettings::AIS_SHOW_A_CLASS_TARGETS)));
+        setFilterAisClassB(statusBool(chart->getSetting(ChartSettings::AIS_SHOW_B_CLASS_TARGETS)));
+        setIsAisShowSleepingTargetsEnabled(statusBool(chart->getSetting(ChartSettings::AIS_SHOW_SLEEPING_TARGETS)));
     }
-    if (store->ecsSettings()) {
+    if (settingsStore->ecsSettings()) {
         checkWlInitialized();
         checkSafetyDepth();
     }
-    if (store->chartSettings()) {
+    if (settingsStore->chartSettings()) {
         evaluateTimeConditional();
         armMidnight();
         m_clockCheckTimer.start();
     }
-    if (store->vesselSettings())
+    if (settingsStore->vesselSettings())
         checkOwnshipInitialized();
     if (MasterSlaveHandler* handler = lookup::masterSlaveHandler(lookup::quiet))
         setIsMaster(handler->isMaster());
@@ -183,42 +195,42 @@ bool SystemStatusModel::initialize()
 
 void SystemStatusModel::followSources()
 {
-    settings::Settings* store = lookup::settings(lookup::quiet);
-    if (TargetsSettings* targets = store ? store->targetsSettings() : nullptr) {
+    settings::Settings* settingsStore = lookup::settings(lookup::quiet);
+    if (TargetsSettings* targets = settingsStore ? settingsStore->targetsSettings() : nullptr) {
         connect(targets, &TargetsSettings::settingChanged, this,
                 [this](TargetsSettings::E_TargetsSettings key, const QVariant& value) {
                     checkASM();
                     if (key == TargetsSettings::AIS_SHOW || key == TargetsSettings::ARPA_Show)
                         checkLayers();
                     else if (key == TargetsSettings::AIS_AUTOACTIVATION)
-                        setIsAisAutoActivationEnabled(asBool(value));
+                        setIsAisAutoActivationEnabled(statusBool(value));
                 });
     }
-    if (ChartSettings* chart = store ? store->chartSettings() : nullptr) {
+    if (ChartSettings* chart = settingsStore ? settingsStore->chartSettings() : nullptr) {
         connect(chart, &ChartSettings::settingChanged, this,
                 [this](ChartSettings::E_ChartSettings key, const QVariant& value) {
                     if (key == ChartSettings::AIS_SHOW_SLEEPING_TARGETS) {
-                        setIsAisShowSleepingTargetsEnabled(asBool(value));
+                        setIsAisShowSleepingTargetsEnabled(statusBool(value));
                         // Kept as it always was: no view reads the filter switch.
-                        setIsAisFilterEnabled(asBool(value));
-                    } else if (oneOf(key, kAtonKeys)) {
+                        setIsAisFilterEnabled(statusBool(value));
+                    } else if (isStatusKey(key, kStatusAtonKeys)) {
                         calcIsAtonsFilter();
                     } else if (key == ChartSettings::AIS_SHOW_A_CLASS_TARGETS) {
-                        setFilterAisClassA(asBool(value));
+                        setFilterAisClassA(statusBool(value));
                     } else if (key == ChartSettings::AIS_SHOW_B_CLASS_TARGETS) {
-                        setFilterAisClassB(asBool(value));
-                    } else if (oneOf(key, kAsmKeys)) {
+                        setFilterAisClassB(statusBool(value));
+                    } else if (isStatusKey(key, kStatusAsmKeys)) {
                         checkASM();
                     }
                 });
         connect(chart, &ChartSettings::settingChanged, this, [this](ChartSettings::E_ChartSettings key) {
             if (key == ChartSettings::SAFETY_DEPTH_INITIALIZED)
                 checkSafetyDepth();
-            else if (oneOf(key, kViewingKeys))
+            else if (isStatusKey(key, kStatusViewingKeys))
                 evaluateTimeConditional();
         });
     }
-    if (EcsSettings* ecs = store ? store->ecsSettings() : nullptr) {
+    if (EcsSettings* ecs = settingsStore ? settingsStore->ecsSettings() : nullptr) {
         connect(ecs, &EcsSettings::settingChanged, this, [this](EcsSettings::E_EcsSettings key) {
             if (key == EcsSettings::USER_CHART_OBJECTS_VISIBLE) {
                 checkLayers();
@@ -230,7 +242,7 @@ void SystemStatusModel::followSources()
     }
     if (auto* radar = dynamic_cast<RadarSensorSettingsModel*>(lookup::radarOverlay(lookup::quiet)))
         connect(radar, &RadarSensorSettingsModel::isRadarLayerOnChanged, this, &SystemStatusModel::checkLayers);
-    if (VesselSettings* vessel = store ? store->vesselSettings() : nullptr) {
+    if (VesselSettings* vessel = settingsStore ? settingsStore->vesselSettings() : nullptr) {
         connect(vessel, &VesselSettings::settingChanged, this, [this](VesselSettings::E_VesselSettings key) {
             if (key == VesselSettings::VESSEL_IS_INITIALIZED)
                 checkOwnshipInitialized();
@@ -274,93 +286,94 @@ void SystemStatusModel::onHeadingChanged()
 
 void SystemStatusModel::checkWlInitialized()
 {
-    settings::Settings* store = lookup::settings("settings in nullptr");
-    if (!store)
+    settings::Settings* settingsStore = lookup::settings("settings in nullptr");
+    if (!settingsStore)
         return;
-    EcsSettings* ecs = store->ecsSettings();
+    EcsSettings* ecs = settingsStore->ecsSettings();
     if (!ecs) {
         LOG_E << "ecs settings in nullptr";
         return;
     }
     if (!lookup::guiRoot(lookup::quiet))
         return;
-    const bool ukc = asBool(ecs->getSetting(EcsSettings::UKC_MANAGEMENT_ENABLED));
-    const bool entered = asBool(ecs->getSetting(EcsSettings::WATER_LEVEL_IS_INITIALIZED));
-    keepMessage(kWaterLevelKey, ukc && !entered, tr("The water level is not initialized!"));
+    const bool ukc = statusBool(ecs->getSetting(EcsSettings::UKC_MANAGEMENT_ENABLED));
+    const bool entered = statusBool(ecs->getSetting(EcsSettings::WATER_LEVEL_IS_INITIALIZED));
+    keepStatusLine(kStatusWaterLevelKey, ukc && !entered, tr("The water level is not initialized!"));
 }
 
 void SystemStatusModel::checkSafetyDepth()
 {
-    settings::Settings* store = lookup::settings("settings in nullptr");
-    if (!store)
+    settings::Settings* settingsStore = lookup::settings("settings in nullptr");
+    if (!settingsStore)
         return;
-    EcsSettings* ecs = store->ecsSettings();
+    EcsSettings* ecs = settingsStore->ecsSettings();
     if (!ecs) {
         LOG_E << "ecs settings in nullptr";
         return;
     }
-    ChartSettings* chart = store->chartSettings();
+    ChartSettings* chart = settingsStore->chartSettings();
     if (!chart) {
         LOG_E << "chart settings in nullptr";
         return;
     }
     if (!lookup::guiRoot("gui in nullptr"))
         return;
-    const bool ukc = asBool(ecs->getSetting(EcsSettings::UKC_MANAGEMENT_ENABLED));
-    const bool entered = asBool(chart->getSetting(ChartSettings::SAFETY_DEPTH_INITIALIZED));
-    keepMessage(kSafetyDepthKey, !ukc && !entered,
-                tr("UKC management is disabled, but the safety depth is not initialized!"));
+    const bool ukc = statusBool(ecs->getSetting(EcsSettings::UKC_MANAGEMENT_ENABLED));
+    const bool entered = statusBool(chart->getSetting(ChartSettings::SAFETY_DEPTH_INITIALIZED));
+    keepStatusLine(kStatusSafetyDepthKey, !ukc && !entered,
+                   tr("UKC management is disabled, but the safety depth is not initialized!"));
 }
 
 void SystemStatusModel::checkOwnshipInitialized()
 {
-    settings::Settings* store = lookup::settings("settings in nullptr");
-    if (!store)
+    settings::Settings* settingsStore = lookup::settings("settings in nullptr");
+    if (!settingsStore)
         return;
-    VesselSettings* vessel = store->vesselSettings();
+    VesselSettings* vessel = settingsStore->vesselSettings();
     if (!vessel) {
         LOG_E << "vesselSettings in nullptr";
         return;
     }
     if (!lookup::guiRoot("gui in nullptr"))
         return;
-    const bool entered = asBool(vessel->getSetting(VesselSettings::VESSEL_IS_INITIALIZED));
-    keepMessage(kVesselKey, !entered, tr("Ownship is not initialized! Setup vessel dimensions!"));
+    const bool entered = statusBool(vessel->getSetting(VesselSettings::VESSEL_IS_INITIALIZED));
+    keepStatusLine(kStatusVesselKey, !entered, tr("Ownship is not initialized! Setup vessel dimensions!"));
 }
 
 void SystemStatusModel::checkLayers()
 {
     if (!lookup::guiRoot("gui is nullptr"))
         return;
-    settings::Settings* store = lookup::settings("settings is nullptr");
-    if (!store)
+    settings::Settings* settingsStore = lookup::settings("settings is nullptr");
+    if (!settingsStore)
         return;
-    if (TargetsSettings* targets = store->targetsSettings()) {
-        keepMessage(QStringLiteral("AISLayer"), !asBool(targets->getSetting(TargetsSettings::AIS_SHOW)),
-                    tr("AIS layer is disabled"));
-        keepMessage(QStringLiteral("ARPALayer"), !asBool(targets->getSetting(TargetsSettings::ARPA_Show)),
-                    tr("ARPA layer is disabled"));
+    if (TargetsSettings* targets = settingsStore->targetsSettings()) {
+        keepStatusLine(QStringLiteral("AISLayer"), !statusBool(targets->getSetting(TargetsSettings::AIS_SHOW)),
+                       tr("AIS layer is disabled"));
+        keepStatusLine(QStringLiteral("ARPALayer"), !statusBool(targets->getSetting(TargetsSettings::ARPA_Show)),
+                       tr("ARPA layer is disabled"));
     }
-    if (EcsSettings* ecs = store->ecsSettings()) {
-        keepMessage(QStringLiteral("UserChartLayer"), !asBool(ecs->getSetting(EcsSettings::USER_CHART_OBJECTS_VISIBLE)),
-                    tr("User chart layer is disabled"));
+    if (EcsSettings* ecs = settingsStore->ecsSettings()) {
+        keepStatusLine(QStringLiteral("UserChartLayer"),
+                       !statusBool(ecs->getSetting(EcsSettings::USER_CHART_OBJECTS_VISIBLE)),
+                       tr("User chart layer is disabled"));
     }
     if (IRadarOverlay* radar = lookup::radarOverlay(lookup::quiet))
-        keepMessage(QStringLiteral("RadarLayer"), !radar->isRadarLayerOn(), tr("Radar layer is disabled"));
+        keepStatusLine(QStringLiteral("RadarLayer"), !radar->isRadarLayerOn(), tr("Radar layer is disabled"));
 }
 
 void SystemStatusModel::checkASM()
 {
-    settings::Settings* store = lookup::settings("failed to process asm");
-    if (!store)
+    settings::Settings* settingsStore = lookup::settings("failed to process asm");
+    if (!settingsStore)
         return;
-    ChartSettings* chart = store->chartSettings();
+    ChartSettings* chart = settingsStore->chartSettings();
     if (!chart) {
         LOG_E << "failed to process asm ais is nullptr";
         return;
     }
-    for (const auto key : kAsmKeys) {
-        if (!asBool(chart->getSetting(key))) {
+    for (const auto key : kStatusAsmKeys) {
+        if (!statusBool(chart->getSetting(key))) {
             setIsAisASMFullShow(false);
             return;
         }
@@ -370,29 +383,30 @@ void SystemStatusModel::checkASM()
 
 void SystemStatusModel::calcIsAtonsFilter()
 {
-    settings::Settings* store = lookup::settings("failed to process asm ais is nullptr");
-    if (!store)
+    settings::Settings* settingsStore = lookup::settings("failed to process asm ais is nullptr");
+    if (!settingsStore)
         return;
-    ChartSettings* chart = store->chartSettings();
+    ChartSettings* chart = settingsStore->chartSettings();
     if (!chart) {
         LOG_E << "failed to process asm ais is nullptr";
         return;
     }
-    setFilterAtons(std::all_of(std::begin(kAtonKeys), std::end(kAtonKeys),
-                               [chart](ChartSettings::E_ChartSettings key) { return asBool(chart->getSetting(key)); }));
+    setFilterAtons(
+        std::all_of(std::begin(kStatusAtonKeys), std::end(kStatusAtonKeys),
+                    [chart](ChartSettings::E_ChartSettings key) { return statusBool(chart->getSetting(key)); }));
 }
 
 bool SystemStatusModel::isEncsTimeConditional() const
 {
-    settings::Settings* store = lookup::settings(lookup::quiet);
-    ChartSettings* chart = store ? store->chartSettings() : nullptr;
+    settings::Settings* settingsStore = lookup::settings(lookup::quiet);
+    ChartSettings* chart = settingsStore ? settingsStore->chartSettings() : nullptr;
     if (!chart)
         return false;
     const QDate today = now().date();
     const auto date = [chart](ChartSettings::E_ChartSettings key) {
-        return QDate::fromString(chart->getSetting(key).toString(), kDateFormat);
+        return QDate::fromString(chart->getSetting(key).toString(), kStatusDateFormat);
     };
-    switch (asInt(chart->getSetting(ChartSettings::CHART_OBJECTS_VIEW_TYPE))) {
+    switch (statusInt(chart->getSetting(ChartSettings::CHART_OBJECTS_VIEW_TYPE))) {
     case 1: return date(ChartSettings::CHART_OBJECTS_VIEWING_DATE) != today;
     case 2: {
         // An unreadable date lies below every valid one: no lower bound, an end already past.
@@ -415,7 +429,7 @@ void SystemStatusModel::evaluateTimeConditional()
 void SystemStatusModel::armMidnight()
 {
     const QDateTime at = now();
-    const QDateTime midnight = nextLocalMidnight(at);
+    const QDateTime midnight = nextStatusMidnight(at);
     m_armedMidnightMs = midnight.toMSecsSinceEpoch();
     m_midnightTimer.start(static_cast<int>(std::clamp<qint64>(at.msecsTo(midnight), 0, 90'000'000)));
 }
@@ -438,7 +452,7 @@ void SystemStatusModel::checkClock()
     }
     // The same day, but the midnight moved (zone) or the timer no longer matches it (clock set).
     constexpr qint64 toleranceMs = 2000;
-    const qint64 midnight = nextLocalMidnight(at).toMSecsSinceEpoch();
+    const qint64 midnight = nextStatusMidnight(at).toMSecsSinceEpoch();
     const qint64 expected = midnight - at.toMSecsSinceEpoch();
     if (midnight != m_armedMidnightMs || std::abs(expected - m_midnightTimer.remainingTime()) > toleranceMs)
         armMidnight();
@@ -448,100 +462,84 @@ void SystemStatusModel::checkClock()
 
 void SystemStatusModel::setIsAlertsSilenced(bool silenced)
 {
-    if (store(m_alertsSilenced, silenced))
-        emit isAlertsSilencedChanged(silenced);
+    updateStatus(*this, m_alertsSilenced, silenced, &SystemStatusModel::isAlertsSilencedChanged);
 }
 
 void SystemStatusModel::setIsENCTimeConditional(bool conditional)
 {
-    if (!store(m_encTimeConditional, conditional))
+    if (!updateStatus(*this, m_encTimeConditional, conditional, &SystemStatusModel::isENCTimeConditionalChanged))
         return;
-    emit isENCTimeConditionalChanged(conditional);
-    keepMessage(kTimeConditionalKey, conditional, tr("Display time conditional"));
+    keepStatusLine(kTimeConditionalKey, conditional, tr("Display time conditional"));
 }
 
 void SystemStatusModel::setIsAisFilterEnabled(bool enabled)
 {
-    if (store(m_aisFilterEnabled, enabled))
-        emit isAisFilterEnabledChanged(enabled);
+    updateStatus(*this, m_aisFilterEnabled, enabled, &SystemStatusModel::isAisFilterEnabledChanged);
 }
 
 void SystemStatusModel::setFilterAisClassA(bool shown)
 {
-    if (store(m_classA, shown))
-        emit filterAisClassAChanged(shown);
+    updateStatus(*this, m_classA, shown, &SystemStatusModel::filterAisClassAChanged);
 }
 
 void SystemStatusModel::setFilterAisClassB(bool shown)
 {
-    if (store(m_classB, shown))
-        emit filterAisClassBChanged(shown);
+    updateStatus(*this, m_classB, shown, &SystemStatusModel::filterAisClassBChanged);
 }
 
 void SystemStatusModel::setFilterAisCPA(double cpa)
 {
-    if (store(m_cpa, cpa))
-        emit filterAisCPAChanged(cpa);
+    updateStatus(*this, m_cpa, cpa, &SystemStatusModel::filterAisCPAChanged);
 }
 
 void SystemStatusModel::setFilterAisTCPA(double tcpa)
 {
-    if (store(m_tcpa, tcpa))
-        emit filterAisTCPAChanged(tcpa);
+    updateStatus(*this, m_tcpa, tcpa, &SystemStatusModel::filterAisTCPAChanged);
 }
 
 void SystemStatusModel::setIsFilterCPAEnabled(bool enabled)
 {
-    if (store(m_cpaEnabled, enabled))
-        emit isFilterCPAEnabledChanged(enabled);
+    updateStatus(*this, m_cpaEnabled, enabled, &SystemStatusModel::isFilterCPAEnabledChanged);
 }
 
 void SystemStatusModel::setIsFilterTCPAEnabled(bool enabled)
 {
-    if (store(m_tcpaEnabled, enabled))
-        emit isFilterTCPAEnabledChanged(enabled);
+    updateStatus(*this, m_tcpaEnabled, enabled, &SystemStatusModel::isFilterTCPAEnabledChanged);
 }
 
 void SystemStatusModel::setIsAisAutoActivationEnabled(bool enabled)
 {
-    if (store(m_autoActivation, enabled))
-        emit isAisAutoActivationEnabledChanged();
+    updateStatus(*this, m_autoActivation, enabled, &SystemStatusModel::isAisAutoActivationEnabledChanged);
 }
 
 void SystemStatusModel::setIsAisShowSleepingTargetsEnabled(bool enabled)
 {
-    if (store(m_sleepingTargets, enabled))
-        emit isAisShowSleepingTargetsEnabledChanged();
+    updateStatus(*this, m_sleepingTargets, enabled, &SystemStatusModel::isAisShowSleepingTargetsEnabledChanged);
 }
 
 void SystemStatusModel::setIsAisASMFullShow(bool full)
 {
-    if (store(m_asmFullShow, full))
-        emit isAisASMFullShowChanged();
+    updateStatus(*this, m_asmFullShow, full, &SystemStatusModel::isAisASMFullShowChanged);
 }
 
 void SystemStatusModel::setIsAnchorWatchEnabled(const QVariantList& state)
 {
-    if (store(m_anchorWatch, state))
-        emit isAnchorWatchEnabledChanged();
+    updateStatus(*this, m_anchorWatch, state, &SystemStatusModel::isAnchorWatchEnabledChanged);
 }
 
 void SystemStatusModel::setIsMaster(bool master)
 {
-    if (store(m_master, master))
-        emit isMasterChanged(master);
+    updateStatus(*this, m_master, master, &SystemStatusModel::isMasterChanged);
 }
 
 void SystemStatusModel::setFilterAtons(bool shown)
 {
-    if (store(m_filterAtons, shown))
-        emit filterAtonsChanged(shown);
+    updateStatus(*this, m_filterAtons, shown, &SystemStatusModel::filterAtonsChanged);
 }
 
 void SystemStatusModel::setIsEncUnderOwnshipOfficial(bool official)
 {
-    if (store(m_encOfficial, official))
-        emit isEncUnderOwnshipOfficialChanged(official);
+    updateStatus(*this, m_encOfficial, official, &SystemStatusModel::isEncUnderOwnshipOfficialChanged);
 }
 
 void SystemStatusModel::setBetterScaleInfo(bool available, const QString& cellName, int scale)
@@ -551,8 +549,7 @@ void SystemStatusModel::setBetterScaleInfo(bool available, const QString& cellNa
 
 void SystemStatusModel::setIsBetterScaleAvailableInfo(const QString& info)
 {
-    if (store(m_betterScale, info))
-        emit isBetterScaleAvailableInfoChanged(info);
+    updateStatus(*this, m_betterScale, info, &SystemStatusModel::isBetterScaleAvailableInfoChanged);
 }
 
 void SystemStatusModel::setOverScaleInfo(bool overscaled, double factor)
@@ -562,27 +559,24 @@ void SystemStatusModel::setOverScaleInfo(bool overscaled, double factor)
 
 void SystemStatusModel::setOverScaledInfo(const QString& info)
 {
-    if (store(m_overScaled, info))
-        emit overScaledInfoChanged(info);
+    updateStatus(*this, m_overScaled, info, &SystemStatusModel::overScaledInfoChanged);
 }
 
 void SystemStatusModel::setSse27EncName(const QString& cellName)
 {
-    if (!store(m_sse27Name, cellName))
+    if (!updateStatus(*this, m_sse27Name, cellName, &SystemStatusModel::sse27EncNameChanged))
         return;
-    emit sse27EncNameChanged(cellName);
-    keepMessage(kSse27Key, !cellName.isEmpty(),
-                tr("SSE 27 - ENC.%1 is not up to date.A New Edition, Re-issue or Update for this cell is missing "
-                   "and therefore MUST NOT be used for Primary NAVIGATION")
-                    .arg(cellName));
+    keepStatusLine(kSse27Key, !cellName.isEmpty(),
+                   tr("SSE 27 - ENC.%1 is not up to date.A New Edition, Re-issue or Update for this cell is missing "
+                      "and therefore MUST NOT be used for Primary NAVIGATION")
+                       .arg(cellName));
 }
 
 void SystemStatusModel::setIsScreenLatAbove85(bool above)
 {
-    if (!store(m_latAbove85, above))
+    if (!updateStatus(*this, m_latAbove85, above, &SystemStatusModel::isScreenLatAbove85Changed))
         return;
-    emit isScreenLatAbove85Changed(above);
-    keepMessage(kLatAbove85Key, above, tr("The screen is beyond 85° latitude"));
+    keepStatusLine(kLatAbove85Key, above, tr("The screen is beyond 85° latitude"));
 }
 
 void SystemStatusModel::setEncInUse(const QString& cellName)
@@ -590,9 +584,9 @@ void SystemStatusModel::setEncInUse(const QString& cellName)
     if (m_encInUseReported && cellName == m_encInUse)
         return;
     m_encInUseReported = true;
-    if (store(m_encInUse, cellName))
+    if (storeStatus(m_encInUse, cellName))
         emit encInUseChanged(cellName);
-    keepMessage(kPaperChartKey, cellName.isEmpty(), tr("No ENC, use paper chart"));
+    keepStatusLine(kPaperChartKey, cellName.isEmpty(), tr("No ENC, use paper chart"));
 }
 
 }  // namespace korvel::ecs::gui
