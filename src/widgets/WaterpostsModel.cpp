@@ -62,101 +62,96 @@ WaterpostsModel::~WaterpostsModel()
 
 // ---- properties ----
 
+template<class T, class... Args>
+void WaterpostsModel::update(T& field, const T& value, void (WaterpostsModel::*changed)(Args...))
+{
+    if (!assign(field, value))
+        return;
+    if constexpr (sizeof...(Args) == 0)
+        emit(this->*changed)();
+    else
+        emit(this->*changed)(field);
+}
+
 void WaterpostsModel::setCurrentDateTime(const QDateTime& value)
 {
     // Two invalid date-times are the same; QDateTime's == says so too.
-    if (assign(m_currentDateTime, value))
-        emit currentDateTimeChanged(m_currentDateTime);
+    update(m_currentDateTime, value, &WaterpostsModel::currentDateTimeChanged);
 }
 
 void WaterpostsModel::setPostsList(const QStringList& value)
 {
-    if (assign(m_postsList, value))
-        emit postsListChanged(m_postsList);
+    update(m_postsList, value, &WaterpostsModel::postsListChanged);
 }
 
 void WaterpostsModel::setSelectedPostLatitude(double value)
 {
-    if (assign(m_selectedPostLatitude, value))
-        emit selectedPostLatitudeChanged(m_selectedPostLatitude);
+    update(m_selectedPostLatitude, value, &WaterpostsModel::selectedPostLatitudeChanged);
 }
 
 void WaterpostsModel::setSelectedPostLongitude(double value)
 {
-    if (assign(m_selectedPostLongitude, value))
-        emit selectedPostLongitudeChanged(m_selectedPostLongitude);
+    update(m_selectedPostLongitude, value, &WaterpostsModel::selectedPostLongitudeChanged);
 }
 
 void WaterpostsModel::setSelectedPostAltitude(double value)
 {
-    if (assign(m_selectedPostAltitude, value))
-        emit selectedPostAltitudeChanged(m_selectedPostAltitude);
+    update(m_selectedPostAltitude, value, &WaterpostsModel::selectedPostAltitudeChanged);
 }
 
 void WaterpostsModel::setSelectedPostName(const QString& value)
 {
-    if (assign(m_selectedPostName, value))
-        emit selectedPostNameChanged(m_selectedPostName);
+    update(m_selectedPostName, value, &WaterpostsModel::selectedPostNameChanged);
 }
 
 void WaterpostsModel::setActivatedIndex(int value)
 {
-    if (assign(m_activatedIndex, value))
-        emit activatedIndexChanged(m_activatedIndex);
+    update(m_activatedIndex, value, &WaterpostsModel::activatedIndexChanged);
 }
 
 void WaterpostsModel::setActivatedPostName(const QString& value)
 {
-    if (assign(m_activatedPostName, value))
-        emit activatedPostNameChanged();
+    update(m_activatedPostName, value, &WaterpostsModel::activatedPostNameChanged);
 }
 
 void WaterpostsModel::setActivatedPostAlt(double value)
 {
-    if (assign(m_activatedPostAlt, value))
-        emit activatedPostAltChanged();
+    update(m_activatedPostAlt, value, &WaterpostsModel::activatedPostAltChanged);
 }
 
 void WaterpostsModel::setActivatedPostMarkLevel(double value)
 {
-    if (assign(m_activatedPostMarkLevel, value))
-        emit activatedPostMarkLevelChanged();
+    update(m_activatedPostMarkLevel, value, &WaterpostsModel::activatedPostMarkLevelChanged);
 }
 
 void WaterpostsModel::setIsWaterPostConnectionRunning(bool value)
 {
-    if (assign(m_isWaterPostConnectionRunning, value))
-        emit isWaterPostConnectionRunningChanged(m_isWaterPostConnectionRunning);
+    update(m_isWaterPostConnectionRunning, value, &WaterpostsModel::isWaterPostConnectionRunningChanged);
 }
 
 void WaterpostsModel::setWaterpostsConnect(bool value)
 {
-    if (assign(m_waterpostsConnect, value))
-        emit waterpostsConnectChanged(m_waterpostsConnect);
+    update(m_waterpostsConnect, value, &WaterpostsModel::waterpostsConnectChanged);
 }
 
 void WaterpostsModel::setAddress(const QString& value)
 {
-    if (assign(m_address, value))
-        emit addressChanged(m_address);
+    update(m_address, value, &WaterpostsModel::addressChanged);
 }
 
 void WaterpostsModel::setLogin(const QString& value)
 {
-    if (assign(m_login, value))
-        emit loginChanged(m_login);
+    update(m_login, value, &WaterpostsModel::loginChanged);
 }
 
 void WaterpostsModel::setPassword(const QString& value)
 {
-    if (assign(m_password, value))
-        emit passwordChanged(m_password);
+    update(m_password, value, &WaterpostsModel::passwordChanged);
 }
 
 void WaterpostsModel::setIsNetworkAvailable(bool value)
 {
-    if (assign(m_isNetworkAvailable, value))
-        emit isNetworkAvailableChanged();
+    update(m_isNetworkAvailable, value, &WaterpostsModel::isNetworkAvailableChanged);
 }
 
 // ---- requests ----

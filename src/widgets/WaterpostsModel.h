@@ -132,6 +132,9 @@ private:
     // Posts the request; false when there is no dispatcher.
     bool send(int id, const std::any& payload);
     bool validPost(int index) const { return index >= 0 && index < int(m_posts.size()); }
+    // Stores the value and emits `changed` (with the new value when it takes one), only when it
+    // differs (doubles fuzzily).
+    template<class T, class... Args> void update(T& field, const T& value, void (WaterpostsModel::*changed)(Args...));
 
     QDateTime m_currentDateTime;
     QStringList m_postsList;

@@ -4,9 +4,6 @@
 // a page document in a window of its own on the core's QML engine and context.
 #include <gtest/gtest.h>
 
-#include <QQmlApplicationEngine>
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -18,10 +15,10 @@
 #include "FakeAlertsManager.h"
 #include "FakeApplicationSettings.h"
 #include "SceneFBO.h"
-#include "common/ControlStub.h"
 #include "common/CoreFixture.h"
 #include "common/PrivateBus.h"
 #include "common/QuickItems.h"
+#include "common/StubWindow.h"
 #include "common/TestSupport.h"
 #include "core/App.h"
 #include "gui/GuiBase.h"
@@ -61,23 +58,11 @@ protected:
     // with the main window's surroundings; the page is named "page".
     QQuickItem* showPage(const QString& folder, const QString& type, QSize size)
     {
-        installControlStub(*m_app->getEngine(), m_app->getEngine()->rootContext(), sourceDir());
-        QQmlComponent component(m_app->getEngine());
-        component.setData(QString("import QtQuick 2.15\nimport QtQuick.Window 2.15\nimport \"%1\"\n"
-                                  "Window { width: %2; height: %3; visible: true\n"
-                                  "%4 { objectName: \"page\"; anchors.fill: parent } }")
-                              .arg(folder)
-                              .arg(size.width())
-                              .arg(size.height())
-                              .arg(type)
-                              .toUtf8(),
-                          QUrl("qrc:/test/PageWindow.qml"));
-        m_page.reset(qobject_cast<QQuickWindow*>(component.create()));
-        EXPECT_TRUE(m_page) << component.errorString().toStdString();
-        if (!m_page)
-            return nullptr;
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(m_page.get()));
-        return m_page->findChild<QQuickItem*>("page");
+        QString error;
+        m_page = stubWindow(*m_app->getEngine(), QString("import \"%1\"").arg(folder),
+                            type + " { objectName: \"page\"; anchors.fill: parent }", size, &error);
+        EXPECT_TRUE(m_page) << error.toStdString();
+        return m_page ? m_page->findChild<QQuickItem*>("page") : nullptr;
     }
     static QString text(QObject* object) { return object ? object->property("text").toString() : QString(); }
     static void click(QQuickItem* target)

@@ -6,16 +6,15 @@
 
 #include <QDir>
 #include <QQmlApplicationEngine>
-#include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
 
 #include "SceneFBO.h"
-#include "common/ControlStub.h"
 #include "common/HostFixture.h"
 #include "common/QuickItems.h"
+#include "common/StubWindow.h"
 #include "common/TestSupport.h"
 #include "korvel/sync/ISynchronizationPlugin.h"
 #include "plugin/Gui.h"
@@ -62,21 +61,12 @@ protected:
 
     QQuickItem* showPage()
     {
-        // The page's controls take the main window's surroundings.
-        testsupport::installControlStub(*m_env.app->getEngine(), m_env.app->getEngine()->rootContext(),
-                                        testsupport::sourceDir());
-        QQmlComponent component(m_env.app->getEngine());
-        component.setData("import QtQuick 2.15\nimport QtQuick.Window 2.15\n"
-                          "import \"qrc:/common/qml/Settings/TamrixSettingsPages\"\n"
-                          "Window { width: 900; height: 640; visible: true\n"
-                          "  DeviceNodesSettings { objectName: \"page\"; anchors.fill: parent } }",
-                          QUrl("qrc:/test/WorkstationsWindow.qml"));
-        m_page.reset(qobject_cast<QQuickWindow*>(component.create()));
-        EXPECT_TRUE(m_page) << component.errorString().toStdString();
-        if (!m_page)
-            return nullptr;
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(m_page.get()));
-        return m_page->findChild<QQuickItem*>("page");
+        QString error;
+        m_page = testsupport::stubWindow(
+            *m_env.app->getEngine(), "import \"qrc:/common/qml/Settings/TamrixSettingsPages\"",
+            "DeviceNodesSettings { objectName: \"page\"; anchors.fill: parent }", {900, 640}, &error);
+        EXPECT_TRUE(m_page) << error.toStdString();
+        return m_page ? m_page->findChild<QQuickItem*>("page") : nullptr;
     }
     static QList<QQuickItem*> items(QQuickItem* root, const QString& name)
     {

@@ -7,7 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QQmlApplicationEngine>
-#include <QQmlComponent>
+#include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
@@ -15,9 +15,9 @@
 
 #include <memory>
 
-#include "common/ControlStub.h"
 #include "common/HostFixture.h"
 #include "common/QuickItems.h"
+#include "common/StubWindow.h"
 #include "common/TestSupport.h"
 #include "core/utils/SystemPaths.h"
 
@@ -40,10 +40,6 @@ protected:
         paths.helpDir = help;
         scopedPaths = std::make_unique<ScopedSystemPaths>(paths);
         env.initializeCore();
-        QQmlApplicationEngine* engine = env.app->getEngine();
-        stub = testsupport::installControlStub(*engine, engine->rootContext(), testsupport::sourceDir());
-        ASSERT_NE(stub, nullptr);
-        stub->setProperty("palette", 0);
         testsupport::takeQtWarnings();
     }
     void TearDown() override
@@ -72,19 +68,19 @@ protected:
 
     QQuickItem* load()
     {
-        QQmlComponent component(env.app->getEngine());
-        component.setData("import QtQuick 2.15\nimport QtQuick.Window 2.15\n"
-                          "Window { width: 1000; height: 500; visible: true\n"
-                          "  property alias item: loader.item\n"
-                          "  Loader { id: loader; anchors.fill: parent;"
-                          " source: \"qrc:/common/qml/Help/HelpWidget.qml\" } }\n",
-                          QUrl("qrc:/HelpWidgetWindow.qml"));
-        window.reset(qobject_cast<QQuickWindow*>(component.create()));
-        EXPECT_NE(window, nullptr) << component.errorString().toStdString();
-        if (!window)
-            return nullptr;
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get(), 20000));
-        return window->property("item").value<QQuickItem*>();
+        QString error;
+        window = testsupport::stubWindow(*env.app->getEngine(), QString(),
+                                         "property alias item: loader.item\n"
+                                         "Loader { id: loader; anchors.fill: parent;"
+                                         " source: \"qrc:/common/qml/Help/HelpWidget.qml\" }",
+                                         {1000, 500}, &error);
+        EXPECT_NE(window, nullptr) << error.toStdString();
+        // The stub main window the widget reads its palette from.
+        stub = env.app->getEngine()->rootContext()->contextProperty("sdkView").value<QObject*>();
+        EXPECT_NE(stub, nullptr);
+        if (stub)
+            stub->setProperty("palette", 0);
+        return window ? window->property("item").value<QQuickItem*>() : nullptr;
     }
     QQuickItem* child(QQuickItem* root, const QString& name) const
     {
