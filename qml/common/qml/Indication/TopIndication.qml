@@ -30,7 +30,8 @@ Rectangle {
         Item {
             id: scaleSlot
             objectName: "scaleSlot"
-            width: childrenRect.width
+            // As wide as the selector the window puts here (its own width, not its place).
+            width: children.length > 0 ? children[0].width + 2 * styles.spacing : 0
             height: panel.cellHeight
         }
         AisCells {
