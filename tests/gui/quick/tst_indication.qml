@@ -320,6 +320,8 @@ Item {
         function test_pressShrinksTheCellAndTheReleaseTaps() {
             var p = panel(topComponent)
             var asm = cell(p, "asmCell")
+            // However slow the machine, this press is no hold.
+            asm.holdInterval = 3600000
             mousePress(asm)
             tryCompare(face(asm), "scale", 0.8, 5000)
             mouseRelease(asm)
