@@ -311,6 +311,12 @@ TolvekWindow {
         height: item ? item.height : 0
         sourceComponent: TopIndication { window: sdkView }
     }
+    // The chart's scale selector sits at the row's left while the row is there, else on the chart.
+    Binding {
+        target: scaleSelector
+        property: "parent"
+        value: indicationStrip.item ? indicationStrip.item.scaleSlot : chartArea
+    }
 
     // Over the side pages while a ship is in distress, blinking; a click centres the chart on it.
     Rectangle {

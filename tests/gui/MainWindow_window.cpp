@@ -218,7 +218,8 @@ TEST_F(MainWindowTest, AnchorWatchDialogStartsTheWatchOrSaysWhyNot)
 }
 
 // The indication row or column, by the placement setting and at once when it changes; the
-// column takes the command column's place and width, the chart starts beside it.
+// column takes the command column's place and width, the chart starts beside it; the scale
+// selector moves into the row.
 TEST_F(MainWindowTest, IndicationFollowsItsPlacementLive)
 {
     using korvel::ecs::settings::EcsSettings;
@@ -234,6 +235,11 @@ TEST_F(MainWindowTest, IndicationFollowsItsPlacementLive)
         ecs->setSetting(EcsSettings::INDICATION_LOCATION, placement, false);
         auto* row = qobject_cast<QQuickItem*>(findItem(root, "topIndication"));
         auto* column = qobject_cast<QQuickItem*>(findItem(root, "sideIndication"));
+        // The scale selector sits in the row, or floats on the chart without it.
+        auto* selector = qobject_cast<QQuickItem*>(findItem(root, "scaleSelector"));
+        ASSERT_NE(selector, nullptr);
+        EXPECT_EQ(row && row->isAncestorOf(selector), placement == 0);
+        EXPECT_EQ(main->parentItem()->isAncestorOf(selector), placement == 1);
         if (placement == 0) {
             ASSERT_NE(row, nullptr);
             EXPECT_EQ(column, nullptr);

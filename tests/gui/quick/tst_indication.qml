@@ -24,6 +24,10 @@ Item {
 
             property QtObject status: QtObject {
                 property bool isAlertsSilenced: false
+                property string encInUse: ""
+                property bool isEncUnderOwnshipOfficial: true
+                property string overScaledInfo: ""
+                property string isBetterScaleAvailableInfo: ""
                 property bool isAisASMFullShow: false
                 property bool filterAtons: false
                 property bool filterAisClassA: false
@@ -183,6 +187,24 @@ Item {
             compare(fakes.calls, ["show Settings true", "changeNode " + data.node])
         }
 
+        function test_scaleSelectorTexts() {
+            var p = panel(topComponent)
+            var cellText = findChild(p, "cellInUse")
+            var notes = findChild(p, "scaleNotes")
+            compare(cellText.text, "No ENC")
+            compare(notes.text, "")
+            fakes.status.encInUse = "NO5SKV01"
+            compare(cellText.text, "NO5SKV01")
+            fakes.status.isEncUnderOwnshipOfficial = false
+            compare(cellText.text, "NO5SKV01 Unofficial ENC")
+            fakes.status.overScaledInfo = "1.50"
+            compare(notes.text, "X1.50")
+            fakes.status.isBetterScaleAvailableInfo = "NO5SKV02 1:12000"
+            compare(notes.text, "X1.50  Larger scale avbl")
+            fakes.status.overScaledInfo = ""
+            compare(notes.text, "Larger scale avbl")
+        }
+
         function test_safetyDepthHasNoAction() {
             var p = panel(topComponent)
             mouseClick(cell(p, "safetyDepthCell"))
@@ -298,6 +320,8 @@ Item {
         function test_pressShrinksTheCellAndTheReleaseTaps() {
             var p = panel(topComponent)
             var asm = cell(p, "asmCell")
+            // However slow the machine, this press is no hold.
+            asm.holdInterval = 3600000
             mousePress(asm)
             tryCompare(face(asm), "scale", 0.8, 5000)
             mouseRelease(asm)

@@ -13,6 +13,7 @@ Rectangle {
     readonly property alias pressed: area.pressed
     // The press under way has lasted long enough to count as held.
     property bool held: false
+    property int holdInterval: 1200
 
     signal clicked()
 
@@ -25,7 +26,7 @@ Rectangle {
     NumberAnimation { id: grow; target: cell.target; property: "scale"; to: 1.0; duration: 100 }
     Timer {
         id: hold
-        interval: 1200
+        interval: cell.holdInterval
         onTriggered: cell.held = true
     }
 

@@ -81,6 +81,23 @@ QtObject {
         return unit === 1 ? (m * 3.2808).toFixed(1) + qsTr(" ft") : m.toFixed(1) + qsTr(" m")
     }
 
+    // What the scale selector says of the chart in use: the cell under own ship (marked when it is
+    // not official) or "No ENC", and whether it is overscaled or a larger scale is available.
+    function cellInUseText() {
+        var cell = status && status.encInUse ? String(status.encInUse) : ""
+        if (cell === "")
+            return qsTr("No ENC")
+        return status.isEncUnderOwnshipOfficial === false ? cell + " " + qsTr("Unofficial ENC") : cell
+    }
+    function scaleNotesText() {
+        var notes = []
+        if (status && status.overScaledInfo)
+            notes.push("X" + status.overScaledInfo)
+        if (status && status.isBetterScaleAvailableInfo)
+            notes.push(qsTr("Larger scale avbl"))
+        return notes.join("  ")
+    }
+
     // The settings page at the node of that name, opened (never toggled shut) first.
     function openNode(name) {
         if (window)

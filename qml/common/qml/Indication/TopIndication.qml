@@ -1,7 +1,8 @@
 import QtQuick 2.15
 import Tooltips 1.0
 
-// The row of indicators above the chart: the scale selector's place at the left, the AIS cells,
+// The row of indicators above the chart: the scale selector's place at the left with what it says
+// of the chart in use, the AIS cells,
 // the own-ship vector, the safety depth, the water level, the grounding-check group and, at the
 // right edge, the sound button. `window` is the main window; `scaleSlot` takes its scale selector.
 Rectangle {
@@ -30,8 +31,27 @@ Rectangle {
         Item {
             id: scaleSlot
             objectName: "scaleSlot"
-            width: childrenRect.width
+            // As wide as the selector the window puts here (its own width, not its place).
+            width: children.length > 0 ? children[0].width + 2 * styles.spacing : 0
             height: panel.cellHeight
+        }
+        Column {
+            objectName: "scaleInfo"
+            width: 120 * sdkView.sf
+            anchors.verticalCenter: parent.verticalCenter
+            Repeater {
+                model: ["cellInUse", "scaleNotes"]
+                delegate: Text {
+                    objectName: modelData
+                    width: parent.width
+                    text: index === 0 ? indication.cellInUseText() : indication.scaleNotesText()
+                    elide: Text.ElideRight
+                    font.family: fontBold.name
+                    font.bold: true
+                    font.pixelSize: 11 * sdkView.sf
+                    color: index === 0 ? styles.comboboxScale.colorTextEncInUse : styles.indicationWidget.colorTextActive
+                }
+            }
         }
         AisCells {
             source: indication
