@@ -452,13 +452,16 @@ TolvekWindow {
             }
         }
 
-        ScaleStatus {
-            objectName: "scaleStatus"
-            visible: !chartArea.radarMode
-            anchors.top: scaleSelector.top
-            anchors.right: scaleSelector.left
-            anchors.rightMargin: styles.spacing
-            status: typeof SystemStatusModel !== "undefined" ? SystemStatusModel : null
+        // Beside the selector while it sits on the chart; the indication row shows the same itself.
+        Loader {
+            objectName: "scaleStatusLoader"
+            active: !chartArea.radarMode && scaleSelector.parent === chartArea
+            x: scaleSelector.x - width - styles.spacing
+            y: scaleSelector.y
+            sourceComponent: ScaleStatus {
+                objectName: "scaleStatus"
+                status: typeof SystemStatusModel !== "undefined" ? SystemStatusModel : null
+            }
         }
 
         ButtonZintra {
@@ -600,9 +603,10 @@ TolvekWindow {
     }
 
     // On-screen messages at the top right: the newest transient one above the permanent ones.
+    // Below the indication row, whose sound button they would cover.
     Column {
         objectName: "messageWidgets"
-        anchors.top: parent.top
+        anchors.top: indicationStrip.bottom
         anchors.right: parent.right
         anchors.margins: 2
         spacing: 2

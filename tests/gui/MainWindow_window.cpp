@@ -353,9 +353,17 @@ TEST_F(MainWindowTest, ScaleSelectorShowsWhatTheStatusIndicatorsSay)
     ASSERT_TRUE(waitForScenes());
     auto* status = qobject_cast<korvel::ecs::gui::Gui*>(m_gui)->systemStatusModel();
     ASSERT_NE(status, nullptr);
-    QObject* cell = findItem(window()->contentItem(), "cellLabel");
-    QObject* over = findItem(window()->contentItem(), "overscaleLabel");
-    ASSERT_TRUE(cell && over);
+    // The texts stand beside the selector while it sits on the chart (indicators in the column).
+    m_app->GetSettings()->ecsSettings()->setSetting(korvel::ecs::settings::EcsSettings::INDICATION_LOCATION, 1, false);
+    QObject* cell = nullptr;
+    QObject* over = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            cell = findItem(window()->contentItem(), "cellLabel");
+            over = findItem(window()->contentItem(), "overscaleLabel");
+            return cell && over;
+        },
+        20000));
     const auto cellText = [status] {
         if (status->encInUse().isEmpty())
             return QString("No ENC");
@@ -412,10 +420,13 @@ TEST_F(MainWindowTest, PaletteSettingRecoloursTheControlsAndMessagesShowTopRight
     EXPECT_TRUE(newest->isVisible());
     EXPECT_EQ(child("messageText")->property("text").toString(), "Image generation time exceeded 1 second");
     EXPECT_EQ(child("messageTime")->property("text").toString(), "+ 05");
-    // Top right, the permanent messages beneath.
+    // Top right below the indication row (its sound button stays free), the permanent messages
+    // beneath.
+    auto* strip = qobject_cast<QQuickItem*>(child("indicationStrip"));
+    ASSERT_NE(strip, nullptr);
     const QPointF corner = newest->mapToScene(QPointF(newest->width(), 0));
     EXPECT_NEAR(corner.x(), window()->width() - 2, 1);
-    EXPECT_NEAR(corner.y(), 2, 1);
+    EXPECT_NEAR(corner.y(), strip->height() + 2, 1);
     EXPECT_TRUE(QTest::qWaitFor([&] { return permanent->mapToScene(QPointF(0, 0)).y() > corner.y(); }, 3000));
     testsupport::screenshotIfAsked(window(), "main-window-messages");
     EXPECT_EQ(testsupport::takeQtWarnings(), QStringList());
