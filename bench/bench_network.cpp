@@ -100,7 +100,6 @@ void BM_NetworkBondSave(benchmark::State& state)
     }
     if (!ok)
         state.SkipWithError("a save failed");
-    state.counters["calls_per_save"] = 9;
 }
 BENCHMARK(BM_NetworkBondSave)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include <functional>
 #include <memory>
 
 #include <QDir>
@@ -105,7 +106,10 @@ void BM_ObjectInfoPick(benchmark::State& state)
     const QGeoCoordinate corner1(kBusySpot.y() - 0.00005, kBusySpot.x() - 0.00005);
     const QGeoCoordinate corner2(kBusySpot.y() + 0.00005, kBusySpot.x() + 0.00005);
     ObjectInspectorInfo info;
-    senc.getObjectInspectorInfo(bench.scene, corner1, corner2, info);
+    if (!senc.getObjectInspectorInfo(bench.scene, corner1, corner2, info) || info.features.empty()) {
+        state.SkipWithError("the pick at the busy spot found no features");
+        return;
+    }
     ObjInfoTableModel table;
     ObjInfoTreeModel tree;
     tree.initialize(&table);

@@ -13,13 +13,11 @@
 #include <QKeySequence>
 #include <QMetaEnum>
 #include <QPointer>
-#include <QTimer>
 #include <QQmlContext>
 #include <QQmlExpression>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QTimer>
 #include <QVariant>
 
 namespace host {
@@ -124,10 +122,7 @@ void ModuleDriver::pressNextKey()
     if (key == 0) {
         std::fprintf(stderr, "ecs-host: no key %s to press\n", qPrintable(text));
     } else {
-        QKeyEvent press(QEvent::KeyPress, key, modifiers);
-        QCoreApplication::sendEvent(m_window, &press);
-        QKeyEvent release(QEvent::KeyRelease, key, modifiers);
-        QCoreApplication::sendEvent(m_window, &release);
+        sendKey(key, modifiers);
         std::fprintf(stderr, "ecs-host: pressed %s\n", qPrintable(text));
     }
     if (!m_keys.isEmpty())
@@ -207,17 +202,21 @@ void ModuleDriver::openSettingsPage(QObject* panel, const QStringList& path)
     }
 }
 
+void ModuleDriver::sendKey(int key, Qt::KeyboardModifiers modifiers, const QString& text)
+{
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+    QCoreApplication::sendEvent(m_window, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+    QCoreApplication::sendEvent(m_window, &release);
+}
+
 void ModuleDriver::typeText(const QString& text)
 {
     if (!m_window)
         return;
     for (const QChar c : text) {
         // Latin letters, digits and signs have their upper-case code as key.
-        const int key = c.toUpper().unicode();
-        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
-        QCoreApplication::sendEvent(m_window, &press);
-        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(c));
-        QCoreApplication::sendEvent(m_window, &release);
+        sendKey(c.toUpper().unicode(), Qt::NoModifier, QString(c));
     }
     std::fprintf(stderr, "ecs-host: typed %d characters\n", int(text.size()));
 }

@@ -59,6 +59,8 @@ private:
     void startBackupDemo();
     // Types the text into whatever has the focus in the main window, one key after another.
     void typeText(const QString& text);
+    // One press and release to the main window.
+    void sendKey(int key, Qt::KeyboardModifiers modifiers, const QString& text = {});
     // The loaded document of that bottom-panel page; null when it is not loaded.
     QObject* panelPage(QObject* panel, const QString& name) const;
     // The help page's button of the n-th manual (from 1), as an officer presses it.

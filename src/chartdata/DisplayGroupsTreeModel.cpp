@@ -8,6 +8,7 @@
 #include <QJsonObject>
 #include <QQmlEngine>
 
+#include "settings/AppSettings.h"
 #include "core/utils/Methods.h"
 #include "core/Log.h"
 #include "core/Lookup.h"
@@ -21,9 +22,7 @@ namespace korvel::ecs::gui {
 
 namespace {
 
-using GroupTexts = std::map<std::wstring, std::wstring>;
-
-void recursiveTranslate(DisplayGroup& group, const GroupTexts& texts)
+void recursiveTranslate(DisplayGroup& group, const std::map<std::wstring, std::wstring>& texts)
 {
     const auto text = texts.find(group.name);
     if (text != texts.end() && !text->second.empty())
@@ -187,19 +186,31 @@ void DisplayGroupsTreeModel::onGroupCheckboxClicked(const QModelIndex& index)
 
 void DisplayGroupsTreeModel::translateTrees()
 {
-    settings::Settings* store = lookup::settings(lookup::quiet);
-    settings::EcsSettings* ecs = store ? store->ecsSettings() : nullptr;
+    settings::EcsSettings* ecs = settings::appEcsSettings();
     if (!ecs)
         return;
     const QString language = ecs->getSetting(settings::EcsSettings::SYSTEM_LANGUAGE).toString();
+    if (!m_texts || m_textsLanguage != language) {
+        std::optional<GroupTexts> texts = readTexts(language);
+        if (!texts)
+            return;
+        m_texts = std::move(texts);
+        m_textsLanguage = language;
+    }
+    for (DisplayGroupsTree& tree : m_trees)
+        recursiveTranslate(tree.root, *m_texts);
+}
+
+std::optional<DisplayGroupsTreeModel::GroupTexts> DisplayGroupsTreeModel::readTexts(const QString& language) const
+{
     QFile file(m_translationFile);
     if (!file.exists()) {
         LOG_E << "Translate file not exist";
-        return;
+        return std::nullopt;
     }
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
         LOG_E << "Failed to open translate file";
-        return;
+        return std::nullopt;
     }
     QByteArray bytes = file.readAll();
     const int nul = bytes.indexOf('\0');
@@ -208,7 +219,7 @@ void DisplayGroupsTreeModel::translateTrees()
     const QJsonDocument document = QJsonDocument::fromJson(bytes);
     if (!document.isObject()) {
         LOG_E << "invalid json document";
-        return;
+        return std::nullopt;
     }
     GroupTexts texts;
     const QJsonObject members = document.object();
@@ -216,8 +227,7 @@ void DisplayGroupsTreeModel::translateTrees()
         if (it.value().isObject())
             texts[it.key().toStdWString()] = it.value().toObject().value(language).toString().toStdWString();
     }
-    for (DisplayGroupsTree& tree : m_trees)
-        recursiveTranslate(tree.root, texts);
+    return texts;
 }
 
 }  // namespace korvel::ecs::gui

@@ -2,6 +2,9 @@
 // One of the "main" scene's display-group trees as check boxes, with the group names in the
 // officer's language: a click shows or hides that group and every group below it at once.
 // Main thread only.
+#include <map>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include <QObject>
@@ -70,7 +73,11 @@ public:
     int getTreesCount() const { return static_cast<int>(m_trees.size()); }
     const std::vector<DisplayGroupsTree>& trees() const { return m_trees; }
     // The names' translations (tests point it elsewhere).
-    void setTranslationFile(const QString& path) { m_translationFile = path; }
+    void setTranslationFile(const QString& path)
+    {
+        m_translationFile = path;
+        m_texts.reset();
+    }
     // A node's row changed.
     void nodeChanged(DisplayGroupTreeNode* node);
 
@@ -97,10 +104,17 @@ signals:
 private:
     void addNodes(DisplayGroupTreeNode* node, DisplayGroup& group);
     bool setNodeVisibilityRecursive(IScene* scene, DisplayGroupTreeNode* node, const std::wstring& name, bool visible);
+    using GroupTexts = std::map<std::wstring, std::wstring>;
     void translateTrees();
+    // The names of the translation file in `language`; none (and a log line) when unreadable.
+    std::optional<GroupTexts> readTexts(const QString& language) const;
 
     std::vector<DisplayGroupsTree> m_trees;
     QString m_translationFile = QString::fromLatin1(kTranslationResource);
+    // The file's texts for `m_textsLanguage`, read once: the trees are filled again at every
+    // preset change and dialog opening.
+    std::optional<GroupTexts> m_texts;
+    QString m_textsLanguage;
 };
 
 }  // namespace korvel::ecs::gui

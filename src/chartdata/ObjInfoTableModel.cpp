@@ -10,6 +10,7 @@
 #include <QTextCodec>
 #include <QTextStream>
 
+#include "settings/AppSettings.h"
 #include "core/Log.h"
 #include "core/Lookup.h"
 #include "core/utils/EcsUtils.h"
@@ -161,8 +162,7 @@ void ObjInfoTableModel::defineAndTranslateUnits(const ObjectInspectorFeatureAttr
                                                 QString& unit) const
 {
     value = QString::fromStdWString(attribute.value);
-    settings::Settings* store = lookup::settings(lookup::quiet);
-    EcsSettings* ecs = store ? store->ecsSettings() : nullptr;
+    EcsSettings* ecs = settings::appEcsSettings();
     if (!ecs)
         return;
     const bool height = attribute.quantity == kHeight;

@@ -4,6 +4,7 @@
 
 #include <QQmlEngine>
 
+#include "settings/AppSettings.h"
 #include "core/utils/Methods.h"
 #include "chartdata/ObjInfoTableModel.h"
 #include "core/Log.h"
@@ -119,8 +120,7 @@ ObjInfoTreeModel::~ObjInfoTreeModel()
 void ObjInfoTreeModel::initialize(ObjInfoTableModel* table)
 {
     m_table = table;
-    settings::Settings* store = lookup::settings(lookup::quiet);
-    settings::EcsSettings* ecs = store ? store->ecsSettings() : nullptr;
+    settings::EcsSettings* ecs = settings::appEcsSettings();
     if (!ecs || !table)
         return;
     if (!m_followsEncoding) {

@@ -93,6 +93,18 @@ QStringList dnsParts(const QString& text)
     return parts;
 }
 
+// The member connections of a bond, in the manager's order.
+QList<NetworkManager::Connection::Ptr> membersOf(const QString& masterUuid)
+{
+    QList<NetworkManager::Connection::Ptr> members;
+    for (const auto& connection : NetworkManager::listConnections()) {
+        const auto settings = connection->settings();
+        if (settings && settings->isSlave() && settings->master() == masterUuid)
+            members << connection;
+    }
+    return members;
+}
+
 }  // namespace
 
 NetworkConnectionsModel::NetworkConnectionsModel(QObject* parent) : QAbstractListModel(parent) {}
@@ -288,10 +300,7 @@ void NetworkConnectionsModel::deleteConnection(int index)
 void NetworkConnectionsModel::deleteSlaveConnections(const QString& masterUuid) const
 {
     LOG_T;
-    for (const auto& connection : NetworkManager::listConnections()) {
-        const auto settings = connection->settings();
-        if (!settings || !settings->isSlave() || settings->master() != masterUuid)
-            continue;
+    for (const auto& connection : membersOf(masterUuid)) {
         const bool ok = awaited(connection->remove());
         LOG_T << "result remove slave connection '" << connection->name() << "': " << outcomeText(ok);
     }
@@ -521,11 +530,8 @@ QString NetworkConnectionsModel::fillEditConnectionParams(int index)
             setEditConnectionBondMonitor(options.value("miimon", "100").toInt());
         }
         QStringList members;
-        for (const auto& member : NetworkManager::listConnections()) {
-            const auto memberSettings = member->settings();
-            if (memberSettings && memberSettings->isSlave() && memberSettings->master() == settings->uuid())
-                members << memberSettings->interfaceName();
-        }
+        for (const auto& member : membersOf(settings->uuid()))
+            members << member->settings()->interfaceName();
         setEditConnectionBondSlaveDevList(members);
     }
     return ConnectionSettings::typeAsString(settings->connectionType());
@@ -832,12 +838,7 @@ void NetworkConnectionsModel::saveConnectionSettings(const Settings& settings, O
 void NetworkConnectionsModel::rebuildBondMembers(const QString& bondUuid, Outcome& outcome) const
 {
     // Recorded before the new members exist; removed only once all of those are in.
-    QList<NetworkManager::Connection::Ptr> old;
-    for (const auto& connection : NetworkManager::listConnections()) {
-        const auto settings = connection->settings();
-        if (settings && settings->isSlave() && settings->master() == bondUuid)
-            old << connection;
-    }
+    const QList<NetworkManager::Connection::Ptr> old = membersOf(bondUuid);
     bool added = true;
     for (const QString& device : m_bondSlaves) {
         Settings member(new ConnectionSettings(ConnectionSettings::Wired));

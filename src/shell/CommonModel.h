@@ -22,7 +22,6 @@ public:
     void setDate(const QString& date);
     QString time() const { return m_time; }
     void setTime(const QString& time);
-    int dateFormat() const { return m_dateFormat; }
 
     // 1 "yyyy.MM.dd", 2 "MM.dd.yyyy", any other "dd.MM.yyyy".
     Q_INVOKABLE QString getDateFormat() const;

@@ -5,11 +5,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <type_traits>
 
 #include "core/Log.h"
 #include "core/Lookup.h"
 #include "core/MessageSink.h"
+#include "core/utils/ChangedValue.h"
 #include "korvel/bam/IAlertsManager.h"
 #include "sensors/MasterSlaveHandler.h"
 #include "sensors/OwnShip.h"
@@ -106,34 +106,6 @@ QDateTime nextStatusMidnight(const QDateTime& at)
     case Qt::OffsetFromUTC: return tomorrow.startOfDay(Qt::OffsetFromUTC, at.offsetFromUtc());
     default: return tomorrow.startOfDay(at.timeSpec());
     }
-}
-
-template<class T> bool storeStatus(T& field, const T& value)
-{
-    if (field == value)
-        return false;
-    field = value;
-    return true;
-}
-
-bool storeStatus(double& field, double value)
-{
-    if (qFuzzyCompare(field, value))
-        return false;
-    field = value;
-    return true;
-}
-
-// Stores a changed value and announces it, with the value where the signal carries one.
-template<class T, class Signal> bool updateStatus(SystemStatusModel& model, T& field, const T& value, Signal changed)
-{
-    if (!storeStatus(field, value))
-        return false;
-    if constexpr (std::is_invocable_v<Signal, SystemStatusModel&, const T&>)
-        (model.*changed)(value);
-    else
-        (model.*changed)();
-    return true;
 }
 
 }  // namespace
@@ -462,84 +434,84 @@ void SystemStatusModel::checkClock()
 
 void SystemStatusModel::setIsAlertsSilenced(bool silenced)
 {
-    updateStatus(*this, m_alertsSilenced, silenced, &SystemStatusModel::isAlertsSilencedChanged);
+    updateProperty(*this, m_alertsSilenced, silenced, &SystemStatusModel::isAlertsSilencedChanged);
 }
 
 void SystemStatusModel::setIsENCTimeConditional(bool conditional)
 {
-    if (!updateStatus(*this, m_encTimeConditional, conditional, &SystemStatusModel::isENCTimeConditionalChanged))
+    if (!updateProperty(*this, m_encTimeConditional, conditional, &SystemStatusModel::isENCTimeConditionalChanged))
         return;
     keepStatusLine(kTimeConditionalKey, conditional, tr("Display time conditional"));
 }
 
 void SystemStatusModel::setIsAisFilterEnabled(bool enabled)
 {
-    updateStatus(*this, m_aisFilterEnabled, enabled, &SystemStatusModel::isAisFilterEnabledChanged);
+    updateProperty(*this, m_aisFilterEnabled, enabled, &SystemStatusModel::isAisFilterEnabledChanged);
 }
 
 void SystemStatusModel::setFilterAisClassA(bool shown)
 {
-    updateStatus(*this, m_classA, shown, &SystemStatusModel::filterAisClassAChanged);
+    updateProperty(*this, m_classA, shown, &SystemStatusModel::filterAisClassAChanged);
 }
 
 void SystemStatusModel::setFilterAisClassB(bool shown)
 {
-    updateStatus(*this, m_classB, shown, &SystemStatusModel::filterAisClassBChanged);
+    updateProperty(*this, m_classB, shown, &SystemStatusModel::filterAisClassBChanged);
 }
 
 void SystemStatusModel::setFilterAisCPA(double cpa)
 {
-    updateStatus(*this, m_cpa, cpa, &SystemStatusModel::filterAisCPAChanged);
+    updateProperty(*this, m_cpa, cpa, &SystemStatusModel::filterAisCPAChanged);
 }
 
 void SystemStatusModel::setFilterAisTCPA(double tcpa)
 {
-    updateStatus(*this, m_tcpa, tcpa, &SystemStatusModel::filterAisTCPAChanged);
+    updateProperty(*this, m_tcpa, tcpa, &SystemStatusModel::filterAisTCPAChanged);
 }
 
 void SystemStatusModel::setIsFilterCPAEnabled(bool enabled)
 {
-    updateStatus(*this, m_cpaEnabled, enabled, &SystemStatusModel::isFilterCPAEnabledChanged);
+    updateProperty(*this, m_cpaEnabled, enabled, &SystemStatusModel::isFilterCPAEnabledChanged);
 }
 
 void SystemStatusModel::setIsFilterTCPAEnabled(bool enabled)
 {
-    updateStatus(*this, m_tcpaEnabled, enabled, &SystemStatusModel::isFilterTCPAEnabledChanged);
+    updateProperty(*this, m_tcpaEnabled, enabled, &SystemStatusModel::isFilterTCPAEnabledChanged);
 }
 
 void SystemStatusModel::setIsAisAutoActivationEnabled(bool enabled)
 {
-    updateStatus(*this, m_autoActivation, enabled, &SystemStatusModel::isAisAutoActivationEnabledChanged);
+    updateProperty(*this, m_autoActivation, enabled, &SystemStatusModel::isAisAutoActivationEnabledChanged);
 }
 
 void SystemStatusModel::setIsAisShowSleepingTargetsEnabled(bool enabled)
 {
-    updateStatus(*this, m_sleepingTargets, enabled, &SystemStatusModel::isAisShowSleepingTargetsEnabledChanged);
+    updateProperty(*this, m_sleepingTargets, enabled, &SystemStatusModel::isAisShowSleepingTargetsEnabledChanged);
 }
 
 void SystemStatusModel::setIsAisASMFullShow(bool full)
 {
-    updateStatus(*this, m_asmFullShow, full, &SystemStatusModel::isAisASMFullShowChanged);
+    updateProperty(*this, m_asmFullShow, full, &SystemStatusModel::isAisASMFullShowChanged);
 }
 
 void SystemStatusModel::setIsAnchorWatchEnabled(const QVariantList& state)
 {
-    updateStatus(*this, m_anchorWatch, state, &SystemStatusModel::isAnchorWatchEnabledChanged);
+    updateProperty(*this, m_anchorWatch, state, &SystemStatusModel::isAnchorWatchEnabledChanged);
 }
 
 void SystemStatusModel::setIsMaster(bool master)
 {
-    updateStatus(*this, m_master, master, &SystemStatusModel::isMasterChanged);
+    updateProperty(*this, m_master, master, &SystemStatusModel::isMasterChanged);
 }
 
 void SystemStatusModel::setFilterAtons(bool shown)
 {
-    updateStatus(*this, m_filterAtons, shown, &SystemStatusModel::filterAtonsChanged);
+    updateProperty(*this, m_filterAtons, shown, &SystemStatusModel::filterAtonsChanged);
 }
 
 void SystemStatusModel::setIsEncUnderOwnshipOfficial(bool official)
 {
-    updateStatus(*this, m_encOfficial, official, &SystemStatusModel::isEncUnderOwnshipOfficialChanged);
+    updateProperty(*this, m_encOfficial, official, &SystemStatusModel::isEncUnderOwnshipOfficialChanged);
 }
 
 void SystemStatusModel::setBetterScaleInfo(bool available, const QString& cellName, int scale)
@@ -549,7 +521,7 @@ void SystemStatusModel::setBetterScaleInfo(bool available, const QString& cellNa
 
 void SystemStatusModel::setIsBetterScaleAvailableInfo(const QString& info)
 {
-    updateStatus(*this, m_betterScale, info, &SystemStatusModel::isBetterScaleAvailableInfoChanged);
+    updateProperty(*this, m_betterScale, info, &SystemStatusModel::isBetterScaleAvailableInfoChanged);
 }
 
 void SystemStatusModel::setOverScaleInfo(bool overscaled, double factor)
@@ -559,12 +531,12 @@ void SystemStatusModel::setOverScaleInfo(bool overscaled, double factor)
 
 void SystemStatusModel::setOverScaledInfo(const QString& info)
 {
-    updateStatus(*this, m_overScaled, info, &SystemStatusModel::overScaledInfoChanged);
+    updateProperty(*this, m_overScaled, info, &SystemStatusModel::overScaledInfoChanged);
 }
 
 void SystemStatusModel::setSse27EncName(const QString& cellName)
 {
-    if (!updateStatus(*this, m_sse27Name, cellName, &SystemStatusModel::sse27EncNameChanged))
+    if (!updateProperty(*this, m_sse27Name, cellName, &SystemStatusModel::sse27EncNameChanged))
         return;
     keepStatusLine(kSse27Key, !cellName.isEmpty(),
                    tr("SSE 27 - ENC.%1 is not up to date.A New Edition, Re-issue or Update for this cell is missing "
@@ -574,7 +546,7 @@ void SystemStatusModel::setSse27EncName(const QString& cellName)
 
 void SystemStatusModel::setIsScreenLatAbove85(bool above)
 {
-    if (!updateStatus(*this, m_latAbove85, above, &SystemStatusModel::isScreenLatAbove85Changed))
+    if (!updateProperty(*this, m_latAbove85, above, &SystemStatusModel::isScreenLatAbove85Changed))
         return;
     keepStatusLine(kLatAbove85Key, above, tr("The screen is beyond 85° latitude"));
 }
@@ -584,7 +556,7 @@ void SystemStatusModel::setEncInUse(const QString& cellName)
     if (m_encInUseReported && cellName == m_encInUse)
         return;
     m_encInUseReported = true;
-    if (storeStatus(m_encInUse, cellName))
+    if (storeIfChanged(m_encInUse, cellName))
         emit encInUseChanged(cellName);
     keepStatusLine(kPaperChartKey, cellName.isEmpty(), tr("No ENC, use paper chart"));
 }

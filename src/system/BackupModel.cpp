@@ -5,9 +5,8 @@
 #include "core/Log.h"
 #include "core/Lookup.h"
 #include "core/utils/EcsUtils.h"
-#include "korvel/event_dispatch/Events.h"
-#include "korvel/event_dispatch/IEventDispatcher.h"
 #include "shell/CommonModel.h"
+#include "shell/ShortcutHandlers.h"
 
 namespace korvel::ecs::gui {
 
@@ -157,9 +156,7 @@ void BackupModel::onRestoreStatusChanged(Backup::BackupStatus status)
     setInProgress(status == Backup::Started);
     if (status == Backup::Succeeded) {
         // The restored data is read at start-up: the console restarts ("Reboot", code 1).
-        if (const auto dispatcher = app->getEventDispatcher())
-            dispatcher->postEvent(static_cast<int>(::Events::ExitApplication), std::any(int(1)),
-                                  korvel::event_dispatch::EventIdentity::empty());
+        postExitRequest(1);
     }
     emit restoreStatusChangedSignal(status);
 }

@@ -170,16 +170,8 @@ QString WaterpostController::rulerMoved(double value)
         if (mark.time >= t && (!after || mark.time < after->time))
             after = &mark;
     }
-    int64_t chosen = 0;
-    if (before && (!after || t - before->time < after->time - t))
-        chosen = before->time;
-    else
-        chosen = after->time;
-    for (const WaterMark& mark : m_marks) {
-        if (mark.time == chosen)
-            return std::isnan(mark.level) ? tr("N/D") : oneDecimal(mark.level);
-    }
-    return tr("N/D");
+    const WaterMark* nearer = before && (!after || t - before->time < after->time - t) ? before : after;
+    return std::isnan(nearer->level) ? tr("N/D") : oneDecimal(nearer->level);
 }
 
 QString WaterpostController::dataUpdate()

@@ -6,6 +6,7 @@
 
 #include "core/Log.h"
 #include "core/Lookup.h"
+#include "core/utils/ChangedValue.h"
 #include "korvel/event_dispatch/Events.h"
 #include "korvel/event_dispatch/IEventDispatcher.h"
 #include "sdk/CustomLayers.h"
@@ -19,28 +20,6 @@ namespace {
 
 const QString kWaterpostsDevice = QStringLiteral("WaterpostsDevice");
 const SceneLinkTexts kWaterpostsScene{"gui is nullptr", "main scene is nullptr", "sdk scene is nullptr"};
-
-// Equal when they differ by no more than a 10^-12 part of the smaller; NaN is never equal.
-bool sameDouble(double a, double b)
-{
-    return std::abs(a - b) * 1e12 <= std::min(std::abs(a), std::abs(b));
-}
-
-template<class T> bool assign(T& field, const T& value)
-{
-    if (field == value)
-        return false;
-    field = value;
-    return true;
-}
-
-bool assign(double& field, double value)
-{
-    if (sameDouble(field, value))
-        return false;
-    field = value;
-    return true;
-}
 
 bool samePostId(const std::wstring& a, const std::wstring& b)
 {
@@ -62,96 +41,85 @@ WaterpostsModel::~WaterpostsModel()
 
 // ---- properties ----
 
-template<class T, class... Args>
-void WaterpostsModel::update(T& field, const T& value, void (WaterpostsModel::*changed)(Args...))
-{
-    if (!assign(field, value))
-        return;
-    if constexpr (sizeof...(Args) == 0)
-        emit(this->*changed)();
-    else
-        emit(this->*changed)(field);
-}
-
 void WaterpostsModel::setCurrentDateTime(const QDateTime& value)
 {
     // Two invalid date-times are the same; QDateTime's == says so too.
-    update(m_currentDateTime, value, &WaterpostsModel::currentDateTimeChanged);
+    updateProperty(*this, m_currentDateTime, value, &WaterpostsModel::currentDateTimeChanged);
 }
 
 void WaterpostsModel::setPostsList(const QStringList& value)
 {
-    update(m_postsList, value, &WaterpostsModel::postsListChanged);
+    updateProperty(*this, m_postsList, value, &WaterpostsModel::postsListChanged);
 }
 
 void WaterpostsModel::setSelectedPostLatitude(double value)
 {
-    update(m_selectedPostLatitude, value, &WaterpostsModel::selectedPostLatitudeChanged);
+    updateProperty(*this, m_selectedPostLatitude, value, &WaterpostsModel::selectedPostLatitudeChanged);
 }
 
 void WaterpostsModel::setSelectedPostLongitude(double value)
 {
-    update(m_selectedPostLongitude, value, &WaterpostsModel::selectedPostLongitudeChanged);
+    updateProperty(*this, m_selectedPostLongitude, value, &WaterpostsModel::selectedPostLongitudeChanged);
 }
 
 void WaterpostsModel::setSelectedPostAltitude(double value)
 {
-    update(m_selectedPostAltitude, value, &WaterpostsModel::selectedPostAltitudeChanged);
+    updateProperty(*this, m_selectedPostAltitude, value, &WaterpostsModel::selectedPostAltitudeChanged);
 }
 
 void WaterpostsModel::setSelectedPostName(const QString& value)
 {
-    update(m_selectedPostName, value, &WaterpostsModel::selectedPostNameChanged);
+    updateProperty(*this, m_selectedPostName, value, &WaterpostsModel::selectedPostNameChanged);
 }
 
 void WaterpostsModel::setActivatedIndex(int value)
 {
-    update(m_activatedIndex, value, &WaterpostsModel::activatedIndexChanged);
+    updateProperty(*this, m_activatedIndex, value, &WaterpostsModel::activatedIndexChanged);
 }
 
 void WaterpostsModel::setActivatedPostName(const QString& value)
 {
-    update(m_activatedPostName, value, &WaterpostsModel::activatedPostNameChanged);
+    updateProperty(*this, m_activatedPostName, value, &WaterpostsModel::activatedPostNameChanged);
 }
 
 void WaterpostsModel::setActivatedPostAlt(double value)
 {
-    update(m_activatedPostAlt, value, &WaterpostsModel::activatedPostAltChanged);
+    updateProperty(*this, m_activatedPostAlt, value, &WaterpostsModel::activatedPostAltChanged);
 }
 
 void WaterpostsModel::setActivatedPostMarkLevel(double value)
 {
-    update(m_activatedPostMarkLevel, value, &WaterpostsModel::activatedPostMarkLevelChanged);
+    updateProperty(*this, m_activatedPostMarkLevel, value, &WaterpostsModel::activatedPostMarkLevelChanged);
 }
 
 void WaterpostsModel::setIsWaterPostConnectionRunning(bool value)
 {
-    update(m_isWaterPostConnectionRunning, value, &WaterpostsModel::isWaterPostConnectionRunningChanged);
+    updateProperty(*this, m_isWaterPostConnectionRunning, value, &WaterpostsModel::isWaterPostConnectionRunningChanged);
 }
 
 void WaterpostsModel::setWaterpostsConnect(bool value)
 {
-    update(m_waterpostsConnect, value, &WaterpostsModel::waterpostsConnectChanged);
+    updateProperty(*this, m_waterpostsConnect, value, &WaterpostsModel::waterpostsConnectChanged);
 }
 
 void WaterpostsModel::setAddress(const QString& value)
 {
-    update(m_address, value, &WaterpostsModel::addressChanged);
+    updateProperty(*this, m_address, value, &WaterpostsModel::addressChanged);
 }
 
 void WaterpostsModel::setLogin(const QString& value)
 {
-    update(m_login, value, &WaterpostsModel::loginChanged);
+    updateProperty(*this, m_login, value, &WaterpostsModel::loginChanged);
 }
 
 void WaterpostsModel::setPassword(const QString& value)
 {
-    update(m_password, value, &WaterpostsModel::passwordChanged);
+    updateProperty(*this, m_password, value, &WaterpostsModel::passwordChanged);
 }
 
 void WaterpostsModel::setIsNetworkAvailable(bool value)
 {
-    update(m_isNetworkAvailable, value, &WaterpostsModel::isNetworkAvailableChanged);
+    updateProperty(*this, m_isNetworkAvailable, value, &WaterpostsModel::isNetworkAvailableChanged);
 }
 
 // ---- requests ----

@@ -50,7 +50,7 @@ public:
     void initialize();
     void connectionStatusChanged(Status status);
     void networkingStatusChanged(bool networking);
-    std::vector<WaterMark> getMarks() const { return m_marks; }
+    const std::vector<WaterMark>& getMarks() const { return m_marks; }
     void setMarks(const std::vector<WaterMark>& marks);
 
     // The refresh period while connected.
@@ -132,9 +132,6 @@ private:
     // Posts the request; false when there is no dispatcher.
     bool send(int id, const std::any& payload);
     bool validPost(int index) const { return index >= 0 && index < int(m_posts.size()); }
-    // Stores the value and emits `changed` (with the new value when it takes one), only when it
-    // differs (doubles fuzzily).
-    template<class T, class... Args> void update(T& field, const T& value, void (WaterpostsModel::*changed)(Args...));
 
     QDateTime m_currentDateTime;
     QStringList m_postsList;

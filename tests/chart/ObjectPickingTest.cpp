@@ -19,7 +19,6 @@
 #include "core/utils/EcsUtils.h"
 #include "gui/GuiBase.h"
 #include "korvel/radar/IRadarPlugin.h"
-#include "core/utils/EcsUtils.h"
 #include "sensors/ObservationModel.h"
 #include "sensors/OwnShip.h"
 #include "shell/MessagesModel.h"

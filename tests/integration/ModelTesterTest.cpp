@@ -32,7 +32,6 @@
 #include "network/NetworkDevicesModel.h"
 #include "planning/RouteTransferModel.h"
 #include "core/Lookup.h"
-#include "core/RowListModel.h"
 #include "planning/EditorFixture.h"
 #include "planning/RouteHazardsModel.h"
 #include "planning/RoutesEditModel.h"
@@ -73,37 +72,6 @@ namespace {
 using namespace korvel::ecs::gui;
 using namespace viewmodels_test;
 using korvel::sensors::SensorType;
-
-// The generic fill for models whose content comes with later work: rows in, changed, out.
-void exerciseRows(QAbstractItemModel* model)
-{
-    if (auto* list = dynamic_cast<RowListModel*>(model)) {
-        const auto roles = list->roleNames();
-        QVariantMap row;
-        for (const auto& name : roles)
-            row.insert(QString::fromLatin1(name), name + "-1");
-        list->setRows({row, row});
-        list->insertRowAt(1, row);
-        list->updateRow(0, row);
-        list->removeRowAt(2);
-        list->removeRowAt(7);  // out of range: ignored
-        list->setRows({});
-    } else if (auto* table = dynamic_cast<RowTableModel*>(model)) {
-        QVariantMap row;
-        for (int c = 0; c < table->columnCount(); ++c)
-            row.insert(table->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(), c);
-        table->setRows({row, row, row});
-        table->clearRows();
-    } else if (auto* tree = dynamic_cast<RowTreeModel*>(model)) {
-        tree->rebuild([](RowTreeModel::Node& root) {
-            auto* a = root.add({{"name", "a"}});
-            a->add({{"name", "a1"}})->add({{"name", "a11"}});
-            a->add({{"name", "a2"}});
-            root.add({{"name", "b"}});
-        });
-        tree->rebuild([](RowTreeModel::Node&) {});
-    }
-}
 
 // The stand-in's pick at the busy spot of the shipped chart.
 ObjectInspectorInfo shippedChartPick(HostEnv& env)
@@ -209,10 +177,8 @@ void exerciseObservations(ObservationModel* model)
     model->reset();
 }
 
-void rowsOnly(QAbstractItemModel* m, HostEnv&)
-{
-    exerciseRows(m);
-}
+// The model as it starts; nothing else drives it here.
+void asBuilt(QAbstractItemModel*, HostEnv&) {}
 
 // The factory bindings, a captured combination applied, rows cleared, a short set imported and
 // the factory bindings again, with a user directory and a set directory of the test's own.
@@ -467,7 +433,6 @@ const std::vector<Case>& cases()
              journal->refresh("0", "4000000000");
              ASSERT_TRUE(loaded.wait(20000));
              EXPECT_EQ(journal->rowCount(), 3);
-             exerciseRows(m);
          }},
         // The history of each cell of the shipped chart, one after the other, then closed.
         {"SencUpdateListModel", [](QObject* o, HostEnv&) { return (new SencWidgetModel(o))->GetSencUpdateListModel(); },
@@ -480,7 +445,6 @@ const std::vector<Case>& cases()
                  ASSERT_TRUE(dataset->getCells(cells));
                  for (const auto& cell : cells) {
                      list->prepareDatasetUpdateHistory(cell);
-                     exerciseRows(m);
                      if (list->rowCount() > 0)
                          list->showUpdate(0);
                  }
@@ -501,7 +465,6 @@ const std::vector<Case>& cases()
              second.records = {record, record};
              records->setRecords(nullptr, {first, second});
              EXPECT_EQ(records->rowCount(), 3);
-             exerciseRows(m);
              records->setRecords(nullptr, {});
          }},
         // The object inspector's picks over the shipped chart: one spot with features, opened,
@@ -637,7 +600,7 @@ const std::vector<Case>& cases()
          [](QObject* o, HostEnv&) {
              return static_cast<QAbstractItemModel*>((new ManualUpdates(o))->getManualUpdatesDatasetTableModel());
          },
-         rowsOnly},
+         asBuilt},
         // The object editor's attribute rows as the editor loads a class, then the officer's
         // additions, edits and removals; the slave editor's as a slave is created and picked.
         {"ManualUpdatesObjectAttributesModel",

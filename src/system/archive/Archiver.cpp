@@ -33,12 +33,15 @@ bool fromUtf8(const std::string& bytes, std::wstring& text)
     return true;
 }
 
-template<typename Iterator> std::vector<std::wstring> list_t(const std::wstring& directory, std::error_code& error)
+// Every path below `directory` (not itself), each directory before its contents; links to
+// directories are not descended into. Names are read as UTF-8: a name that is not sets EILSEQ.
+// On an error the list comes back empty with `error` set; `error` is not cleared first.
+std::vector<std::wstring> listTree(const std::wstring& directory, std::error_code& error)
 {
     std::vector<std::wstring> paths;
     try {
         // Native bytes both ways: the locale never takes part.
-        for (Iterator it{fs::path(toUtf8(directory))}, end; it != end; ++it) {
+        for (fs::recursive_directory_iterator it{fs::path(toUtf8(directory))}, end; it != end; ++it) {
             std::wstring name;
             if (!fromUtf8(it->path().native(), name))
                 throw fs::filesystem_error("name is not UTF-8", it->path(),
@@ -51,9 +54,6 @@ template<typename Iterator> std::vector<std::wstring> list_t(const std::wstring&
     }
     return paths;
 }
-
-template std::vector<std::wstring> list_t<fs::recursive_directory_iterator>(const std::wstring&, std::error_code&);
-template std::vector<std::wstring> list_t<fs::directory_iterator>(const std::wstring&, std::error_code&);
 
 }  // namespace Impl
 
@@ -365,7 +365,7 @@ int Archiver::archiveDirectory(const std::wstring& directory, const std::wstring
                                Progress progress)
 {
     std::error_code error;
-    const std::vector<std::wstring> paths = Impl::list_t<fs::recursive_directory_iterator>(directory, error);
+    const std::vector<std::wstring> paths = Impl::listTree(directory, error);
     if (error)
         return recordOwn(error.value(), error.message());
 

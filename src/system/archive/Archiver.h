@@ -95,20 +95,9 @@ private:
 
 namespace Impl {
 
-// Every path below `directory` (not itself), in the iterator's order, each directory before
-// its contents; links to directories are not descended into. Names are read as UTF-8: a name
-// that is not sets EILSEQ. On an error the list comes back empty with `error` set; `error` is
-// not cleared first.
-template<typename Iterator> std::vector<std::wstring> list_t(const std::wstring& directory, std::error_code& error);
-
 // UTF-8 bytes of a wide string and back; false for text that does not convert.
 std::string toUtf8(const std::wstring& text);
 bool fromUtf8(const std::string& bytes, std::wstring& text);
-
-extern template std::vector<std::wstring> list_t<std::filesystem::recursive_directory_iterator>(const std::wstring&,
-                                                                                                std::error_code&);
-extern template std::vector<std::wstring> list_t<std::filesystem::directory_iterator>(const std::wstring&,
-                                                                                      std::error_code&);
 
 }  // namespace Impl
 

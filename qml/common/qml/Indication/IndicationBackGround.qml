@@ -1,14 +1,13 @@
 import QtQuick 2.15
 
 // The cell behind an indicator: as large as the item it decorates (`target`, its child), in the
-// hover colour while the pointer is over it or a sub-item reports hover (`subHovered`). A press
+// hover colour while the pointer is over it. A press
 // shrinks the item to 0.8 and the release brings it back; the release is a `clicked` unless the
 // press was held 1200 ms or more, so that a resting finger changes nothing.
 Rectangle {
     id: cell
 
     property Item target: null
-    property bool subHovered: false
     readonly property alias hovered: area.containsMouse
     readonly property alias pressed: area.pressed
     // The press under way has lasted long enough to count as held.
@@ -20,7 +19,7 @@ Rectangle {
     width: target ? target.width : 0
     height: target ? target.height : 0
     radius: 2 * sdkView.sf
-    color: hovered || subHovered ? styles.indicationWidget.colorCellHover : styles.indicationWidget.colorCellBackground
+    color: hovered ? styles.indicationWidget.colorCellHover : styles.indicationWidget.colorCellBackground
 
     NumberAnimation { id: shrink; target: cell.target; property: "scale"; to: 0.8; duration: 100 }
     NumberAnimation { id: grow; target: cell.target; property: "scale"; to: 1.0; duration: 100 }
