@@ -1,13 +1,12 @@
 # Helpers shared by every folder. Each folder's sources are picked up by glob, so that
 # adding a file needs no edit of a CMakeLists.txt shared with other work.
 
-# Build speed. Every library is compiled as unity sources (a dozen of its files per compiler run),
-# and every library and program reuses one of two precompiled headers: the headers most of the
-# module includes, and those plus GoogleTest for the tests. Files of a unity source share one
-# translation unit, so names local to a file (anonymous namespaces, static functions and
-# constants, file-level type aliases and macros) must be unique within their library: name them
-# after their file. Test programs are no unity builds; their files include little beyond the
-# precompiled header.
+# Build speed. Every library, test program and the benchmarks are compiled as unity sources (a
+# dozen of their files per compiler run), and every target reuses one of two precompiled headers:
+# the headers most of the module includes, and those plus GoogleTest for the tests. Files of a
+# unity source share one translation unit, so names local to a file (anonymous namespaces, static
+# functions and constants, file-level type aliases, using-directives and macros) must be unique
+# within their target: name them after their file.
 set(ecs_pch_headers
     <algorithm> <any> <atomic> <chrono> <cmath> <cstdint> <functional> <map> <memory> <mutex>
     <optional> <set> <string> <unordered_map> <vector>
@@ -90,38 +89,74 @@ function(ecs_add_subsystem name)
   set_property(GLOBAL PROPERTY ECS_DEPS_${name} ${folders})
 endfunction()
 
-# ecs_add_test(<name> SOURCES... [LIBS...] [WINDOW])
-# One GoogleTest program; every test in it becomes a CTest case. WINDOW tests run on
-# the xcb platform, each program on an X server of its own (scripts/with-xvfb); the others run
-# offscreen.
+# ecs_add_test(<name> SOURCES... [LIBS...] [WINDOW] [TIMEOUT <seconds per case>]
+#              [ISOLATED <patterns>...])
+# One GoogleTest program. Each of its test suites is one CTest test, named after the suite, whose
+# cases run one after another in one process (cmake/ecs_test_groups.py lists them when CTest
+# starts). A case matching an ISOLATED pattern (a GoogleTest filter pattern: Suite.Case or Suite.*)
+# runs in a process of its own, as the CTest test Suite.Case: for a case that needs what only a
+# new process gives (a process-wide setting made once, a first connection to the bus). WINDOW
+# programs run on the xcb platform, each process on an X server of its own (scripts/with-xvfb);
+# the others run offscreen.
 function(ecs_add_test name)
-  cmake_parse_arguments(ARG "WINDOW" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "WINDOW" "TIMEOUT" "SOURCES;LIBS;ISOLATED" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ecs_test_main ${ARG_LIBS})
-  ecs_build_fast(${name} TEST)
+  ecs_build_fast(${name} UNITY TEST)
+  # A fixture in a file's anonymous namespace is the base of tests outside it; in a unity source
+  # the file is no longer the main file, and GCC takes it for a header's doing.
+  target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+  set(emulator "")
   if(ARG_WINDOW)
     set(platform xcb)
     # Each window program gets an X server of its own: programs running side by side on one
     # server take each other's window activation, and with it the keyboard focus.
-    set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/scripts/with-xvfb)
+    set(emulator ${PROJECT_SOURCE_DIR}/scripts/with-xvfb)
+    # A window case costs seconds: long suites are cut into parts that run side by side.
+    set(part 12)
   else()
     set(platform offscreen)
+    set(part 60)
   endif()
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=${platform};ECS_SOURCE_DIR=${PROJECT_SOURCE_DIR};ECS_BINARY_DIR=${PROJECT_BINARY_DIR}"
-               TIMEOUT ${ARG_TIMEOUT})
+  # The thread checker's runs pick single cases by name (scripts/test --tsan).
+  if(ECS_TSAN)
+    set(ARG_ISOLATED "*")
+  endif()
+  ecs_add_test_groups(${name} "${emulator}" ${ARG_TIMEOUT} ${part}
+                      "QT_QPA_PLATFORM=${platform};ECS_SOURCE_DIR=${PROJECT_SOURCE_DIR};ECS_BINARY_DIR=${PROJECT_BINARY_DIR}"
+                      "${ARG_ISOLATED}")
+endfunction()
+
+# The CTest tests of a GoogleTest program, listed when CTest starts (and again after each build
+# of the program): one per test suite (a long one in parts), one per ISOLATED case.
+function(ecs_add_test_groups target emulator timeout part environment isolated)
+  set(base ${CMAKE_CURRENT_BINARY_DIR}/${target})
+  string(CONCAT content
+    "if(EXISTS \"$<TARGET_FILE:${target}>\")\n"
+    "  if(NOT EXISTS \"${base}_groups.cmake\" OR\n"
+    "     NOT \"${base}_groups.cmake\" IS_NEWER_THAN \"$<TARGET_FILE:${target}>\" OR\n"
+    "     NOT \"${base}_groups.cmake\" IS_NEWER_THAN \"\${CMAKE_CURRENT_LIST_FILE}\")\n"
+    "    execute_process(COMMAND python3 [==[${PROJECT_SOURCE_DIR}/cmake/ecs_test_groups.py]==]\n"
+    "      --program ${target} --exe [==[$<TARGET_FILE:${target}>]==] --emulator [==[${emulator}]==]\n"
+    "      --out [==[${base}_groups.cmake]==] --timeout ${timeout} --part ${part}\n"
+    "      --environment [==[${environment}]==] --isolated [==[${isolated}]==])\n"
+    "  endif()\n"
+    "  include(\"${base}_groups.cmake\")\n"
+    "else()\n"
+    "  add_test(${target}_NOT_BUILT ${target}_NOT_BUILT)\n"
+    "endif()\n")
+  file(GENERATE OUTPUT ${base}_include.cmake CONTENT "${content}")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${base}_include.cmake)
 endfunction()
 
 # ecs_add_test_dir(): one test program per tests/<folder>, from every *.cpp in it (not in its
 # subfolders, which are programs of their own); tests/core/diagram builds test_core_diagram.
 # Files named *_window.cpp go into a second program that needs a real window.
 function(ecs_add_test_dir)
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LIBS;ISOLATED" ${ARGN})
   file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
   string(REPLACE "/" "_" folder ${folder})
   file(GLOB all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
@@ -134,8 +169,8 @@ function(ecs_add_test_dir)
     list(REMOVE_ITEM plain ${win})
   endif()
   file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
-  ecs_add_test(test_${folder} SOURCES ${plain} LIBS ${ARG_LIBS})
+  ecs_add_test(test_${folder} SOURCES ${plain} LIBS ${ARG_LIBS} ISOLATED ${ARG_ISOLATED})
   if(win)
-    ecs_add_test(test_${folder}_window SOURCES ${win} ${headers} LIBS ${ARG_LIBS} WINDOW)
+    ecs_add_test(test_${folder}_window SOURCES ${win} ${headers} LIBS ${ARG_LIBS} WINDOW ISOLATED ${ARG_ISOLATED})
   endif()
 endfunction()

@@ -14,6 +14,7 @@
 #include "sensors/OwnShip.h"
 #include "settings/EcsSettings.h"
 #include "settings/Settings.h"
+#include "common/TestSupport.h"
 
 using charttest::ChartEnv;
 using charttest::geoAt;
@@ -26,7 +27,7 @@ using charttest::sceneCentre;
 
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+using testsupport::kNaN;
 
 // A started window (main 600 × 600, overview 200 × 200) over the shipped chart, with the
 // settings given applied before the strategies are made.

@@ -18,7 +18,7 @@ using korvel::ecs::CertificatesWatcher;
 using Status = CertificatesWatcher::CertificateStatus;
 using namespace chartdatatest;
 
-constexpr qint64 kDay = 86'400'000;
+constexpr qint64 kWatcherDay = 86'400'000;
 
 // A local moment in Berlin: "2026-06-10 11:00:00.000".
 qint64 berlin(const char* text)
@@ -40,14 +40,14 @@ TEST(CertificatesWatcherTest, ClassifiesByTimeLeft)
     const Case cases[] = {
         {-1, false, Status::Expired},
         {0, false, Status::ExpiresIn24Hours},
-        {kDay - 1, false, Status::ExpiresIn24Hours},
-        {kDay, false, std::nullopt},
-        {kDay, true, Status::ExpiresIn7Days},
-        {7 * kDay - 1, true, Status::ExpiresIn7Days},
-        {7 * kDay, true, Status::ExpiresIn30Days},
-        {7 * kDay, false, std::nullopt},
-        {30 * kDay - 1, true, Status::ExpiresIn30Days},
-        {30 * kDay, true, std::nullopt},
+        {kWatcherDay - 1, false, Status::ExpiresIn24Hours},
+        {kWatcherDay, false, std::nullopt},
+        {kWatcherDay, true, Status::ExpiresIn7Days},
+        {7 * kWatcherDay - 1, true, Status::ExpiresIn7Days},
+        {7 * kWatcherDay, true, Status::ExpiresIn30Days},
+        {7 * kWatcherDay, false, std::nullopt},
+        {30 * kWatcherDay - 1, true, Status::ExpiresIn30Days},
+        {30 * kWatcherDay, true, std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.left);
@@ -136,9 +136,9 @@ TEST(CertificatesWatcherTest, WorkerThreadsWarnAfterEvent41AndStopInTheirSleep)
     // 15:00 local: no window is open, and the next check is an hour away.
     const qint64 now = berlin("2026-06-10 15:00:00.000");
     watcher->setClock([now] { return now; });
-    env.senc().setClock([now] { return now - 2 * kDay; });
+    env.senc().setClock([now] { return now - 2 * kWatcherDay; });
     env.senc().setCertificatesAppend(true);
-    for (const auto& [name, left] : {std::pair<QString, qint64>{"Soon", 12 * 3'600'000}, {"Later", 3 * kDay}}) {
+    for (const auto& [name, left] : {std::pair<QString, qint64>{"Soon", 12 * 3'600'000}, {"Later", 3 * kWatcherDay}}) {
         const QString file = env.media + "/" + name + ".crt";
         ASSERT_TRUE(certfixture::write(file, name, now, left));
         SACertInstallationResults results;

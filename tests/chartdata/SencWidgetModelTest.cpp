@@ -18,8 +18,8 @@ using namespace chartdatatest;
 using namespace exchangeset;
 using korvel::ecs::gui::SencWidgetModel;
 
-const QString A = QStringLiteral("ZZ1AAAA1");
-const QString B = QStringLiteral("ZZ1BBBB1");
+const QString kWidgetCellA = QStringLiteral("ZZ1AAAA1");
+const QString kWidgetCellB = QStringLiteral("ZZ1BBBB1");
 
 CellInstallationResult entry(const QString& cell, uint32_t edition, uint32_t update, int result, bool warning = false)
 {
@@ -42,7 +42,7 @@ ChartInstallationResults results(int overall, std::vector<CellInstallationResult
     return r;
 }
 
-QStringList texts(const QSignalSpy& spy)
+QStringList widgetTexts(const QSignalSpy& spy)
 {
     QStringList all;
     for (const auto& args : spy)
@@ -60,7 +60,7 @@ void installDirectly(ChartDataEnv& env, const std::vector<SetFile>& files, const
     ASSERT_TRUE(env.senc().installChartData(dir.toStdWString(), dataset.toStdWString(), r));
 }
 
-SetFile base(const QString& cell, int edition = 1)
+SetFile widgetBase(const QString& cell, int edition = 1)
 {
     return {cell + ".000", bytes(baseCell(cell, edition))};
 }
@@ -88,7 +88,7 @@ template<size_t N> void expectTexts(const ResultCase (&cases)[N], int action, bo
             emit model.GetSencTreeModel()->chartDeleted("Test", c.in);  // as the tree reports a deletion
         else
             model.processChartInstallResult("Test", c.in, action);
-        EXPECT_EQ(texts(info), QStringList{c.summary});
+        EXPECT_EQ(widgetTexts(info), QStringList{c.summary});
         ASSERT_EQ(env.logbook->encInstalls().size(), 1u);
         EXPECT_EQ(env.logbook->encInstalls().front().action, action);
         EXPECT_EQ(env.journalLines(), c.lines);
@@ -112,7 +112,7 @@ TEST(SencWidgetModelTest, OwnsItsChildrenCreatedInTheirOrder)
 TEST(SencWidgetModelTest, InitializeLoadsTheTreeAndAFailingListKeepsIt)
 {
     ChartDataEnv env;
-    installDirectly(env, {base(A), base(B)});
+    installDirectly(env, {widgetBase(kWidgetCellA), widgetBase(kWidgetCellB)});
     SencWidgetModel model;
     model.initialize();
     SencTreeModel* tree = model.GetSencTreeModel();
@@ -153,7 +153,7 @@ TEST(SencWidgetModelTest, AMissingChartEngineIsLoggedByName)
 TEST(SencWidgetModelTest, AListLoadedOnAWorkerReachesTheTreeOnTheGuiThread)
 {
     ChartDataEnv env;
-    installDirectly(env, {base(A)});
+    installDirectly(env, {widgetBase(kWidgetCellA)});
     SencWidgetModel model;
     std::thread worker([&] { model.loadDatasets(); });
     worker.join();
@@ -213,23 +213,23 @@ TEST(SencWidgetModelTest, InstallationResultsBecomeLinesASummaryAndOneRecord)
         "and therefore MUST NOT be used for Primary NAVIGATION";
     const ResultCase cases[] = {
         {"all installed",
-         results(27, {entry(A, 1, 0, 27), entry(B, 2, 3, 27)}),
+         results(27, {entry(kWidgetCellA, 1, 0, 27), entry(kWidgetCellB, 2, 3, 27)}),
          {"Cell ZZ1AAAA1 edition 1 update 0 installed without warnings and errors.",
           "Cell ZZ1BBBB1 edition 2 update 3 installed without warnings and errors."},
          "The installation was successful."},
         {"already installed",
-         results(33, {entry(A, 1, 0, 33)}),
+         results(33, {entry(kWidgetCellA, 1, 0, 33)}),
          {"A warning occurred while installing dataset Test. Cell already installed",
           "Cell ZZ1AAAA1 edition 1 update 0 installed with warnings. Cell already installed"},
          "The installation passed with warnings (see installation log)."},
         {"not installed, with and without the warning flag",
-         results(28, {entry(A, 1, 0, 28, true), entry(B, 1, 0, 28)}),
+         results(28, {entry(kWidgetCellA, 1, 0, 28, true), entry(kWidgetCellB, 1, 0, 28)}),
          {"An error occurred while installing dataset Test.",
           "Cell ZZ1AAAA1 edition 1 update 0 installed with warnings.",
           "Cell ZZ1BBBB1 edition 1 update 0 not installed."},
          "The installation passed with errors and warnings (see installation log)."},
         {"another edition, the dataset unknown",
-         results(31, {entry(A, 2, 1, 31)}),
+         results(31, {entry(kWidgetCellA, 2, 1, 31)}),
          {"An error occurred while installing dataset Test.",
           "Cell ZZ1AAAA1 edition 2 update 1 not installed. Incorrect Edition Number 2 of update"},
          "The installation passed with errors (see installation log)."},
@@ -238,20 +238,20 @@ TEST(SencWidgetModelTest, InstallationResultsBecomeLinesASummaryAndOneRecord)
          {"An error occurred while installing dataset Test."},
          "The installation passed with errors (see installation log)."},
         {"not up to date names the cell and the dataset",
-         results(26, {entry(A, 1, 0, 26)}),
+         results(26, {entry(kWidgetCellA, 1, 0, 26)}),
          {"An error occurred while installing dataset Test. " + sse27.arg("Test"),
-          "Cell ZZ1AAAA1 edition 1 update 0 not installed. " + sse27.arg(A)},
+          "Cell ZZ1AAAA1 edition 1 update 0 not installed. " + sse27.arg(kWidgetCellA)},
          "The installation passed with errors (see installation log)."},
         {"the empty text adds a blank",
-         results(27, {entry(A, 1, 0, 43)}),
+         results(27, {entry(kWidgetCellA, 1, 0, 43)}),
          {"Cell ZZ1AAAA1 edition 1 update 0 not installed. "},
          "The installation passed with errors (see installation log)."},
         {"a negative result is no error",
-         results(27, {entry(A, 1, 0, -1)}),
+         results(27, {entry(kWidgetCellA, 1, 0, -1)}),
          {"Cell ZZ1AAAA1 edition 1 update 0 installed with warnings."},
          "The installation passed with warnings (see installation log)."},
         {"the engine's log follows",
-         results(22, {entry(A, 1, 2, 22)},
+         results(22, {entry(kWidgetCellA, 1, 2, 22)},
                  {"ZZ1AAAA1.002: non-sequential update, expected 1", "Kartenpr\xC3\xBC"
                                                                      "fung"}),
          {"An error occurred while installing dataset Test. SSE 23 - Non sequential update. Previous update(s) "
@@ -268,9 +268,9 @@ TEST(SencWidgetModelTest, InstallationResultsBecomeLinesASummaryAndOneRecord)
 TEST(SencWidgetModelTest, AnotherEditionTellsTheInstalledOne)
 {
     ChartDataEnv env;
-    installDirectly(env, {base(A, 3)});
+    installDirectly(env, {widgetBase(kWidgetCellA, 3)});
     SencWidgetModel model;
-    model.processChartInstallResult("Test", results(31, {entry(A, 2, 1, 31), entry(B, 2, 1, 31)}),
+    model.processChartInstallResult("Test", results(31, {entry(kWidgetCellA, 2, 1, 31), entry(kWidgetCellB, 2, 1, 31)}),
                                     SencWidgetModel::ChartInstallation);
     EXPECT_EQ(env.journalLines(),
               (QStringList{
@@ -288,11 +288,11 @@ TEST(SencWidgetModelTest, DeletionResultsNameEveryCell)
          {"An error occurred while deleting dataset Test"},
          "An error occurred while deleting chart. (see installation log)"},
         {"one cell",
-         results(29, {entry(A, 1, 0, 29)}),
+         results(29, {entry(kWidgetCellA, 1, 0, 29)}),
          {"Cell ZZ1AAAA1 successfully deleted from dataset Test"},
          "Charts successfully deleted"},
         {"two cells, one refused",
-         results(28, {entry(A, 1, 0, 29), entry(B, 1, 0, 28)}),
+         results(28, {entry(kWidgetCellA, 1, 0, 29), entry(kWidgetCellB, 1, 0, 28)}),
          {"Cell ZZ1AAAA1 successfully deleted from dataset Test",
           "An error occurred while deleting cell ZZ1BBBB1 from dataset Test"},
          "An error occurred while deleting chart. (see installation log)"},
@@ -345,9 +345,9 @@ TEST(SencWidgetModelTest, InstallChartsRefusesBadNamesLockedDatasetsAndPathsOffT
 {
     ChartDataEnv env;
     const QString set = env.media + "/USB/set";
-    ASSERT_TRUE(writeSet(set, {base(A)}));
+    ASSERT_TRUE(writeSet(set, {widgetBase(kWidgetCellA)}));
     QTemporaryDir outside;
-    ASSERT_TRUE(writeSet(outside.path() + "/set", {base(A)}));
+    ASSERT_TRUE(writeSet(outside.path() + "/set", {widgetBase(kWidgetCellA)}));
     ASSERT_TRUE(QFile::link(outside.path(), env.media + "/USB/escape"));
     struct Case
     {
@@ -380,7 +380,7 @@ TEST(SencWidgetModelTest, InstallChartsRefusesBadNamesLockedDatasetsAndPathsOffT
         QSignalSpy info(&model, &SencWidgetModel::showInfo);
         EXPECT_FALSE(model.installCharts(c.path, c.name));
         EXPECT_FALSE(model.isInstalling());
-        EXPECT_EQ(texts(info), QStringList{c.info});
+        EXPECT_EQ(widgetTexts(info), QStringList{c.info});
     }
     EXPECT_TRUE(env.sdk->journal().entries("ISencManager::installChartData").empty());
     // "overview" is no preinstalled name: only the exact one is locked.
@@ -392,7 +392,7 @@ TEST(SencWidgetModelTest, InstallationRunsOnThePoolAndReportsWhenItEnds)
 {
     ChartDataEnv env;
     const QString set = env.media + "/USB/ENC_ROOT";
-    ASSERT_TRUE(writeSet(set, {base(A), base(B)}));
+    ASSERT_TRUE(writeSet(set, {widgetBase(kWidgetCellA), widgetBase(kWidgetCellB)}));
     SencWidgetModel model;
     model.initialize();
     auto gate = std::make_shared<sim::Gate>();
@@ -410,7 +410,7 @@ TEST(SencWidgetModelTest, InstallationRunsOnThePoolAndReportsWhenItEnds)
     EXPECT_EQ(busy.count(), 2);
     EXPECT_EQ(env.sdk->journal().entries("ISencManager::installChartData").size(), 1u);
 
-    EXPECT_EQ(texts(info), QStringList{"The installation was successful."});
+    EXPECT_EQ(widgetTexts(info), QStringList{"The installation was successful."});
     const auto events = env.dispatcher->posted(static_cast<int>(Events::ChartInstallation));
     ASSERT_EQ(events.size(), 2u);
     for (size_t i = 0; i < events.size(); ++i) {
@@ -440,8 +440,8 @@ TEST(SencWidgetModelTest, APathGoneSinceTheScanGivesTheEnginesFailureAndTheSumma
     const QString gone = env.media + "/USB/gone";
     ASSERT_TRUE(model.installCharts(gone, "Test"));
     ASSERT_TRUE(waitFor([&] { return !model.isInstalling(); }));
-    EXPECT_EQ(texts(info), (QStringList{"Installation failed (see installation log).",
-                                        "The installation passed with errors (see installation log)."}));
+    EXPECT_EQ(widgetTexts(info), (QStringList{"Installation failed (see installation log).",
+                                              "The installation passed with errors (see installation log)."}));
     EXPECT_EQ(env.journalLines(),
               (QStringList{"An error occurred while installing dataset Test.", gone + ": missing"}));
     EXPECT_EQ(env.dispatcher->posted(static_cast<int>(Events::ChartInstallation)).size(), 2u);
@@ -464,7 +464,7 @@ TEST(SencWidgetModelTest, WithoutTheChartManagerTheInstallationFailsInternally)
         ASSERT_TRUE(model.installCharts(env.media + "/USB/x", "Test"));
         ASSERT_TRUE(waitFor([&] { return !model.isInstalling(); }));
         EXPECT_TRUE(env.logged(c.logged));
-        EXPECT_EQ(texts(info), QStringList{"Installation failed, internal error."});
+        EXPECT_EQ(widgetTexts(info), QStringList{"Installation failed, internal error."});
         EXPECT_TRUE(env.dispatcher->posted(static_cast<int>(Events::ChartInstallation)).empty());
         EXPECT_TRUE(env.logbook->encInstalls().empty());
     }
@@ -473,7 +473,7 @@ TEST(SencWidgetModelTest, WithoutTheChartManagerTheInstallationFailsInternally)
 TEST(SencWidgetModelTest, UpdateHistoryIsPreparedForCellRowsOnly)
 {
     ChartDataEnv env;
-    installDirectly(env, {base(A)});
+    installDirectly(env, {widgetBase(kWidgetCellA)});
     SencWidgetModel model;
     model.initialize();
     SencTreeModel* tree = model.GetSencTreeModel();
@@ -483,7 +483,7 @@ TEST(SencWidgetModelTest, UpdateHistoryIsPreparedForCellRowsOnly)
     EXPECT_EQ(model.GetSencUpdateListModel()->cell(), nullptr);
     model.prepareDatasetUpdateHistory(tree->index(0, 0, dataset));
     ASSERT_NE(model.GetSencUpdateListModel()->cell(), nullptr);
-    EXPECT_EQ(model.GetSencUpdateListModel()->cellName(), A);
+    EXPECT_EQ(model.GetSencUpdateListModel()->cellName(), kWidgetCellA);
 }
 
 }  // namespace

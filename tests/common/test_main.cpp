@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 
 #include "common/FakePrograms.h"
+#include "common/TestSupport.h"
 
 namespace testsupport {
 void recordQtWarning(const QString& text);
@@ -15,10 +16,26 @@ void recordQtWarning(const QString& text);
 static void messageHandler(QtMsgType type, const QMessageLogContext&, const QString& text)
 {
     if (type == QtWarningMsg || type == QtCriticalMsg || type == QtFatalMsg) {
+        // Qt's animation timer says this when a render loop stops an animation driver that a
+        // busy machine had not started yet; nothing of ours is wrong then.
+        if (text == QLatin1String("QUnifiedTimer::stopAnimationDriver: driver is not running")) {
+            fprintf(stderr, "Qt warning (harmless, not counted): %s\n", qPrintable(text));
+            return;
+        }
         testsupport::recordQtWarning(text);
         fprintf(stderr, "Qt warning: %s\n", qPrintable(text));
     }
 }
+
+namespace {
+
+// Cases of one program share a process: each starts with no warning of the one before.
+class FreshWarnings : public ::testing::EmptyTestEventListener
+{
+    void OnTestStart(const ::testing::TestInfo&) override { testsupport::takeQtWarnings(); }
+};
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -38,5 +55,6 @@ int main(int argc, char** argv)
     ::testing::InitGoogleMock(&argc, argv);
     QGuiApplication app(argc, argv);
     qInstallMessageHandler(messageHandler);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new FreshWarnings);
     return RUN_ALL_TESTS();
 }

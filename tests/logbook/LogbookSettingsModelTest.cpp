@@ -13,7 +13,7 @@ namespace logbook_test {
 namespace {
 
 using korvel::ecs::gui::LogbookSettingsModel;
-using M = LogbookSettingsModel;
+using SettingsM = LogbookSettingsModel;
 
 class SettingsTable : public LogbookFixture
 {
@@ -34,7 +34,7 @@ protected:
             }
         }
     }
-    QVariant cell(int row, int column) const { return model.data(model.index(row, 0), M::kTitleRole + column); }
+    QVariant cell(int row, int column) const { return model.data(model.index(row, 0), SettingsM::kTitleRole + column); }
 
     LogbookSettingsModel model;
 };
@@ -69,7 +69,7 @@ TEST_F(SettingsTable, PagesOfTwenty)
         write(c.snapshots - written, 1000 + written * 1000);
         written = c.snapshots;
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
-        QSignalSpy resets(&model, &M::resetTable);
+        QSignalSpy resets(&model, &SettingsM::resetTable);
         ASSERT_TRUE(refreshAll(model));
         EXPECT_EQ(model.totalPages(), c.pages);
         EXPECT_EQ(model.currPageNumb(), 0);
@@ -93,8 +93,8 @@ TEST_F(SettingsTable, PageChoiceSignals)
 {
     write(25);
     ASSERT_TRUE(refreshAll(model));
-    QSignalSpy page(&model, &M::currPageNumbChanged);
-    QSignalSpy resets(&model, &M::resetTable);
+    QSignalSpy page(&model, &SettingsM::currPageNumbChanged);
+    QSignalSpy resets(&model, &SettingsM::resetTable);
     for (int refused : {-1, 2}) {
         model.setCurrPageNumb(refused);
         EXPECT_EQ(page.count(), 0) << refused;
@@ -107,7 +107,7 @@ TEST_F(SettingsTable, PageChoiceSignals)
     EXPECT_EQ(page.takeLast().at(0).toInt(), 1);
     EXPECT_EQ(model.columnCount(), 6);
 
-    QSignalSpy total(&model, &M::totalPagesChanged);
+    QSignalSpy total(&model, &SettingsM::totalPagesChanged);
     model.setTotalPages(2);
     EXPECT_EQ(total.count(), 0) << "only a change is told";
     model.setTotalPages(3);
@@ -119,9 +119,9 @@ TEST_F(SettingsTable, PagingRunsOnTheGuiThreadAtTheRefreshsEnd)
     write(3);
     std::vector<bool> onGui;
     const auto record = [&] { onGui.push_back(QThread::currentThread() == qApp->thread()); };
-    QObject::connect(&model, &M::totalPagesChanged, record);
-    QObject::connect(&model, &M::currPageNumbChanged, record);
-    QObject::connect(&model, &M::resetTable, record);
+    QObject::connect(&model, &SettingsM::totalPagesChanged, record);
+    QObject::connect(&model, &SettingsM::currPageNumbChanged, record);
+    QObject::connect(&model, &SettingsM::resetTable, record);
     QObject::connect(&model, &QAbstractItemModel::modelReset, record);
     ASSERT_TRUE(refreshAll(model));
     ASSERT_GE(onGui.size(), 4u);
@@ -133,8 +133,8 @@ TEST_F(SettingsTable, AnEmptyWindowLeavesNothingOfTheLastQuery)
     write(3);
     ASSERT_TRUE(refreshAll(model));
     ASSERT_EQ(model.columnCount(), 4);
-    QSignalSpy page(&model, &M::currPageNumbChanged);
-    QSignalSpy resets(&model, &M::resetTable);
+    QSignalSpy page(&model, &SettingsM::currPageNumbChanged);
+    QSignalSpy resets(&model, &SettingsM::resetTable);
     model.refresh("100", "200", 0);
     ASSERT_TRUE(idle(model));
     EXPECT_EQ(model.totalPages(), 0);

@@ -16,7 +16,7 @@ namespace {
 
 using korvel::ecs::gui::LOPsModel;
 using korvel::ecs::gui::ObservationsModel;
-using M = ObservationsModel;
+using ObsM = ObservationsModel;
 
 constexpr double kNotSet = std::numeric_limits<double>::min();
 
@@ -81,36 +81,36 @@ TEST_F(ObservationsTable, RowTexts)
         int row, role;
         QVariant expected;
     } cases[] = {
-        {0, M::DateRole, "01/02/2026"},
-        {0, M::TimeRole, "10:20:30"},
-        {0, M::TimeZoneRole, "-01:30"},
-        {0, M::LatRole, "59°30.000'N"},
-        {0, M::LonRole, "010°45.000'E"},
-        {0, M::ModeIndicatorRole, "Estimated mode"},
-        {0, M::HdopRole, 1.3},
-        {0, M::CogRole, 0.0},
-        {0, M::SogRole, -1},
-        {0, M::HdgRole, -1},
-        {0, M::StwRole, 7.5},
-        {0, M::EncRole, "ZZ5SKV01"},
-        {0, M::ObservedLatRole, "59°30.060'N"},
-        {0, M::ObservedLonRole, "120°30.000'E"},
-        {0, M::DiscrepancyRole, QVariantList{-1, 0.25}},
-        {0, M::ApplyStatusRole, "Accepted"},
-        {1, M::TimeZoneRole, "00:00"},
-        {1, M::ModeIndicatorRole, ""},
-        {1, M::HdopRole, "N/D"},
-        {1, M::EncRole, "N/D"},
-        {1, M::ObservedLatRole, "N/D"},
-        {1, M::ObservedLonRole, "N/D"},
-        {1, M::DiscrepancyRole, QVariantList{181.25, -1}},
-        {1, M::ApplyStatusRole, "Not accepted"},
-        {2, M::ModeIndicatorRole, "N/D"},
+        {0, ObsM::DateRole, "01/02/2026"},
+        {0, ObsM::TimeRole, "10:20:30"},
+        {0, ObsM::TimeZoneRole, "-01:30"},
+        {0, ObsM::LatRole, "59°30.000'N"},
+        {0, ObsM::LonRole, "010°45.000'E"},
+        {0, ObsM::ModeIndicatorRole, "Estimated mode"},
+        {0, ObsM::HdopRole, 1.3},
+        {0, ObsM::CogRole, 0.0},
+        {0, ObsM::SogRole, -1},
+        {0, ObsM::HdgRole, -1},
+        {0, ObsM::StwRole, 7.5},
+        {0, ObsM::EncRole, "ZZ5SKV01"},
+        {0, ObsM::ObservedLatRole, "59°30.060'N"},
+        {0, ObsM::ObservedLonRole, "120°30.000'E"},
+        {0, ObsM::DiscrepancyRole, QVariantList{-1, 0.25}},
+        {0, ObsM::ApplyStatusRole, "Accepted"},
+        {1, ObsM::TimeZoneRole, "00:00"},
+        {1, ObsM::ModeIndicatorRole, ""},
+        {1, ObsM::HdopRole, "N/D"},
+        {1, ObsM::EncRole, "N/D"},
+        {1, ObsM::ObservedLatRole, "N/D"},
+        {1, ObsM::ObservedLonRole, "N/D"},
+        {1, ObsM::DiscrepancyRole, QVariantList{181.25, -1}},
+        {1, ObsM::ApplyStatusRole, "Not accepted"},
+        {2, ObsM::ModeIndicatorRole, "N/D"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(value(c.row, c.role), c.expected) << c.row << " " << c.role;
     EXPECT_EQ(model.columnCount(), 17);
-    EXPECT_FALSE(value(3, M::TimeRole).isValid());
+    EXPECT_FALSE(value(3, ObsM::TimeRole).isValid());
     EXPECT_FALSE(value(0, Qt::UserRole + 40).isValid());
 }
 
@@ -174,7 +174,7 @@ TEST_F(ObservationsTable, WithoutAChartNothingIsDrawnAndBusyFalls)
 {
     ASSERT_TRUE(book->seed(std::vector<LogRecordManualObservation>{manualObservation(1000)}));
     ASSERT_TRUE(refreshAll(model));
-    QSignalSpy busy(&model, &M::busyChanged);
+    QSignalSpy busy(&model, &ObsM::busyChanged);
     model.setObjectsVisibility(true);
     ASSERT_TRUE(idle(model));
     EXPECT_EQ(busy.count(), 2);
@@ -194,7 +194,7 @@ TEST_F(ObservationsTable, WhatTheChartLayerIsGiven)
     r.observedLon = 10.5;
     r.misclosureDistance = 1;
     r.applied = true;
-    const Observation o = M::toObservation(r);
+    const Observation o = ObsM::toObservation(r);
     EXPECT_EQ(o.time, 0);
     EXPECT_EQ(o.latitude, 0.0);
     EXPECT_EQ(o.longitude, 0.0);

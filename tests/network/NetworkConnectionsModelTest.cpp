@@ -15,7 +15,7 @@ namespace {
 
 using korvel::ecs::gui::NetworkConnectionsModel;
 using namespace networktest;
-using Roles = NetworkConnectionsModel::Roles;
+using ConnectionRoles = NetworkConnectionsModel::Roles;
 
 class ConnectionsTest : public NetworkBusTest
 {
@@ -30,7 +30,7 @@ protected:
     {
         QStringList list;
         for (int row = 0; row < m_model.rowCount(); ++row)
-            list << m_model.index(row).data(Roles::NameRole).toString();
+            list << m_model.index(row).data(ConnectionRoles::NameRole).toString();
         return list;
     }
     // The row of the profile with that name, -1 when not listed.
@@ -77,12 +77,12 @@ TEST_F(ConnectionsTest, ListsTopLevelProfilesByTypeThenNameAndFollowsChanges)
     } rows[] = {{0, "bond", true}, {1, "vpn", true}, {2, "802-3-ethernet", false}, {6, "802-11-wireless", false}};
     for (const auto& r : rows) {
         SCOPED_TRACE(r.row);
-        EXPECT_EQ(m_model.index(r.row).data(Roles::TypeRole).toString(), r.type);
-        EXPECT_EQ(m_model.index(r.row).data(Roles::NeedForActivationRole).toBool(), r.needsActivation);
-        EXPECT_FALSE(m_model.index(r.row).data(Roles::ActiveStateRole).toBool());
+        EXPECT_EQ(m_model.index(r.row).data(ConnectionRoles::TypeRole).toString(), r.type);
+        EXPECT_EQ(m_model.index(r.row).data(ConnectionRoles::NeedForActivationRole).toBool(), r.needsActivation);
+        EXPECT_FALSE(m_model.index(r.row).data(ConnectionRoles::ActiveStateRole).toBool());
     }
-    EXPECT_FALSE(m_model.index(0).data(Roles::NeedForActivationRole + 1).isValid());
-    EXPECT_FALSE(m_model.data(m_model.index(0).sibling(7, 0), Roles::NameRole).isValid());
+    EXPECT_FALSE(m_model.index(0).data(ConnectionRoles::NeedForActivationRole + 1).isValid());
+    EXPECT_FALSE(m_model.data(m_model.index(0).sibling(7, 0), ConnectionRoles::NameRole).isValid());
     EXPECT_EQ(m_model.getConnectionUUID(0), "u-c");
     EXPECT_EQ(m_model.getConnectionName(-1), "");
     EXPECT_EQ(m_model.getConnectionUUID(7), "");
@@ -113,7 +113,7 @@ TEST_F(ConnectionsTest, ListsTopLevelProfilesByTypeThenNameAndFollowsChanges)
     ASSERT_TRUE(waitFor([&] { return rowOf("z") == 6; }));
     EXPECT_GE(layouts, 1);
     EXPECT_EQ(held.row(), 6);
-    EXPECT_EQ(held.data(Roles::NameRole).toString(), "z");
+    EXPECT_EQ(held.data(ConnectionRoles::NameRole).toString(), "z");
 
     // A removal takes the row; an unknown path changes nothing.
     ASSERT_TRUE(
@@ -144,7 +144,7 @@ TEST_F(ConnectionsTest, TogglesThroughTheActiveConnectionAndDeletesMembersFirst)
     EXPECT_EQ(activations[0].at(1).value<QDBusObjectPath>().path(), "/");
     EXPECT_EQ(activations[0].at(2).value<QDBusObjectPath>().path(), "/");
     EXPECT_TRUE(m_logger->contains("activate result: ok"));
-    ASSERT_TRUE(waitFor([&] { return m_model.index(0).data(Roles::ActiveStateRole).toBool(); }));
+    ASSERT_TRUE(waitFor([&] { return m_model.index(0).data(ConnectionRoles::ActiveStateRole).toBool(); }));
 
     // Active: deactivated by the active connection's path.
     const QString active = NetworkManager::activeConnections().first()->path();

@@ -16,7 +16,7 @@ namespace {
 
 using korvel::ecs::gui::NetworkDevicesModel;
 using namespace networktest;
-using Roles = NetworkDevicesModel::Roles;
+using DeviceRoles = NetworkDevicesModel::Roles;
 using Interfaces = NetworkDevicesModel::Interfaces;
 
 class DevicesTest : public NetworkBusTest
@@ -32,7 +32,7 @@ protected:
     int rowOf(const QString& interface) const
     {
         for (int row = 0; row < m_model.rowCount(); ++row)
-            if (text(row, Roles::InterfaceRole) == interface)
+            if (text(row, DeviceRoles::InterfaceRole) == interface)
                 return row;
         return -1;
     }
@@ -59,24 +59,24 @@ TEST_F(DevicesTest, RowsByTypeWithTheirAddressesAndStates)
     addWifi("wlan0");
     addEthernet("eth0");
     ASSERT_TRUE(waitFor([&] { return m_model.rowCount() == 3; }));
-    EXPECT_EQ(text(0, Roles::InterfaceRole), "eth0");
-    EXPECT_EQ(text(1, Roles::InterfaceRole), "wlan0");
-    EXPECT_EQ(text(2, Roles::InterfaceRole), "bond0");
-    EXPECT_EQ(text(0, Roles::TypeRole), "Ethernet");
-    EXPECT_EQ(text(1, Roles::TypeRole), "Wifi");
-    EXPECT_EQ(text(2, Roles::TypeRole), "Bond");
+    EXPECT_EQ(text(0, DeviceRoles::InterfaceRole), "eth0");
+    EXPECT_EQ(text(1, DeviceRoles::InterfaceRole), "wlan0");
+    EXPECT_EQ(text(2, DeviceRoles::InterfaceRole), "bond0");
+    EXPECT_EQ(text(0, DeviceRoles::TypeRole), "Ethernet");
+    EXPECT_EQ(text(1, DeviceRoles::TypeRole), "Wifi");
+    EXPECT_EQ(text(2, DeviceRoles::TypeRole), "Bond");
 
     ip4("eth0", {"192.168.10.20/24", "192.168.10.21/24"}, "192.168.10.1", {"192.168.10.1", "8.8.8.8"});
-    ASSERT_TRUE(waitFor([&] { return !text(0, Roles::Ip4Role).isEmpty(); }));
-    EXPECT_EQ(text(0, Roles::Ip4Role), "192.168.10.20 192.168.10.21");
-    EXPECT_EQ(text(0, Roles::GateRole), "192.168.10.1");
-    EXPECT_EQ(text(0, Roles::DnsRole), "192.168.10.1;8.8.8.8");
+    ASSERT_TRUE(waitFor([&] { return !text(0, DeviceRoles::Ip4Role).isEmpty(); }));
+    EXPECT_EQ(text(0, DeviceRoles::Ip4Role), "192.168.10.20 192.168.10.21");
+    EXPECT_EQ(text(0, DeviceRoles::GateRole), "192.168.10.1");
+    EXPECT_EQ(text(0, DeviceRoles::DnsRole), "192.168.10.1;8.8.8.8");
     // No configuration: empty texts. (The library's configuration is valid only with
     // addresses, so "ip address: not set" never shows.)
-    for (int role : {Roles::Ip4Role, Roles::GateRole, Roles::DnsRole})
+    for (int role : {DeviceRoles::Ip4Role, DeviceRoles::GateRole, DeviceRoles::DnsRole})
         EXPECT_EQ(text(1, role), "");
-    EXPECT_FALSE(m_model.index(0).data(Roles::StateRole + 1).isValid());
-    EXPECT_FALSE(m_model.data(m_model.index(0).sibling(3, 0), Roles::InterfaceRole).isValid());
+    EXPECT_FALSE(m_model.index(0).data(DeviceRoles::StateRole + 1).isValid());
+    EXPECT_FALSE(m_model.data(m_model.index(0).sibling(3, 0), DeviceRoles::InterfaceRole).isValid());
 
     const struct
     {
@@ -100,7 +100,7 @@ TEST_F(DevicesTest, RowsByTypeWithTheirAddressesAndStates)
         SCOPED_TRACE(s.state);
         nm("SetDeviceState", {device("eth0"), s.state});
         EXPECT_TRUE(waitFor([&] { return m_model.getDevice(0)->state() == int(s.state); }));
-        EXPECT_EQ(text(0, Roles::StateRole), s.text);
+        EXPECT_EQ(text(0, DeviceRoles::StateRole), s.text);
     }
 
     // Removal: the row goes and a report follows; an unknown device changes nothing.

@@ -22,9 +22,9 @@ namespace {
 using korvel::ecs::gui::RoutesListModel;
 using korvel::ecs::settings::EcsSettings;
 using routetest::waitUntil;
-using Roles = RoutesListModel::Roles;
+using ListRoles = RoutesListModel::Roles;
 
-const QString kNoTime = QStringLiteral("--.--.---- --:--");
+const QString kListNoTime = QStringLiteral("--.--.---- --:--");
 
 double equatorLegNm(const Route& route, int i)
 {
@@ -49,7 +49,7 @@ std::shared_ptr<Route> equatorRoute(const std::wstring& uid, int64_t created, in
     return route;
 }
 
-QString localTime(int64_t seconds)
+QString listLocalTime(int64_t seconds)
 {
     return QDateTime::fromSecsSinceEpoch(seconds, Qt::LocalTime).toString(QStringLiteral("dd.MM.yyyy hh:mm"));
 }
@@ -83,7 +83,7 @@ struct RoutesListTest : editortest::EditorTest
     {
         QStringList out;
         for (int row = 0; row < list->rowCount(); ++row)
-            out << cell(row, Roles::NameRole).toString();
+            out << cell(row, ListRoles::NameRole).toString();
         return out;
     }
     // Every row's distance task has ended.
@@ -134,7 +134,7 @@ TEST_F(RoutesListTest, AShownRouteLeavesTheChartBeforeItsRow)
     ASSERT_TRUE(store->addRoute(equatorRoute(L"R", 1, 3)));
     list->initialize();
     list->btnShowRouteClicked(0);
-    EXPECT_TRUE(cell(0, Roles::ShowRole).toBool());
+    EXPECT_TRUE(cell(0, ListRoles::ShowRole).toBool());
     ASSERT_EQ(engine.shownRoutes().size(), 1u);
     QGeoCoordinate centre;
     ASSERT_TRUE(env.item("main")->fakeScene()->getCenter(centre));
@@ -142,7 +142,7 @@ TEST_F(RoutesListTest, AShownRouteLeavesTheChartBeforeItsRow)
 
     bool hiddenFirst = false;
     QObject::connect(list.get(), &QAbstractItemModel::rowsAboutToBeRemoved,
-                     [&] { hiddenFirst = engine.shownRoutes().empty() && !cell(0, Roles::ShowRole).toBool(); });
+                     [&] { hiddenFirst = engine.shownRoutes().empty() && !cell(0, ListRoles::ShowRole).toBool(); });
     ASSERT_TRUE(store->deleteRoute("R"));
     ASSERT_TRUE(waitUntil([&] { return list->rowCount() == 0; }));
     EXPECT_TRUE(hiddenFirst);
@@ -184,9 +184,10 @@ TEST_F(RoutesListTest, DistanceAndArrivalOfEachRoute)
     const double nm = QGeoCoordinate(0, 0).distanceTo(QGeoCoordinate(0, 0.2)) / 1852.0;
     for (int r = 0; r < list->rowCount(); ++r) {
         const Case& c = cases[r];
-        EXPECT_NEAR(cell(r, Roles::DistanceRole).toDouble(), nm, 1e-9) << c.what;
-        EXPECT_EQ(cell(r, Roles::EtdRole).toString(), c.etd ? localTime(c.etd) : kNoTime) << c.what;
-        EXPECT_EQ(cell(r, Roles::EtaRole).toString(), c.eta < 0 ? kNoTime : localTime(etd + c.eta)) << c.what;
+        EXPECT_NEAR(cell(r, ListRoles::DistanceRole).toDouble(), nm, 1e-9) << c.what;
+        EXPECT_EQ(cell(r, ListRoles::EtdRole).toString(), c.etd ? listLocalTime(c.etd) : kListNoTime) << c.what;
+        EXPECT_EQ(cell(r, ListRoles::EtaRole).toString(), c.eta < 0 ? kListNoTime : listLocalTime(etd + c.eta))
+            << c.what;
     }
 }
 
@@ -205,7 +206,7 @@ TEST_F(RoutesListTest, ResultsFromWorkerThreadsFindTheirRouteAfterRowsMoved)
         ASSERT_TRUE(list->getRouteByIndex(row, route));
         const double nm =
             QGeoCoordinate(0, 0).distanceTo(QGeoCoordinate(0, 0.1 * (route->waypoints.size() - 1))) / 1852.0;
-        EXPECT_NEAR(cell(row, Roles::DistanceRole).toDouble(), nm, 1e-6) << "row " << row;
+        EXPECT_NEAR(cell(row, ListRoles::DistanceRole).toDouble(), nm, 1e-6) << "row " << row;
     }
 }
 
@@ -226,26 +227,26 @@ TEST_F(RoutesListTest, CellsOfARow)
     ASSERT_TRUE(tasksDone());
 
     EXPECT_EQ(list->columnCount(), 10);
-    EXPECT_EQ(cell(0, Roles::NameRole).toString(), "Harbour");
-    EXPECT_EQ(cell(0, Roles::TimeRole), QVariant(0));
-    EXPECT_EQ(cell(0, Roles::FromRole).toString(), "Pier");
-    EXPECT_EQ(cell(0, Roles::ToRole).toString(), ecsUtils::latToStr(0.0) + " " + ecsUtils::lonToStr(0.2));
-    EXPECT_EQ(cell(0, Roles::UidRole).toString(), "R1");
-    EXPECT_EQ(cell(0, Roles::DangerRole).toInt(), RCS_Alarm);
-    EXPECT_EQ(cell(0, Roles::VersionRole).toInt(), 4);
-    EXPECT_EQ(cell(0, Roles::TimeChangedRole).toString(), localTime(1750003600));
+    EXPECT_EQ(cell(0, ListRoles::NameRole).toString(), "Harbour");
+    EXPECT_EQ(cell(0, ListRoles::TimeRole), QVariant(0));
+    EXPECT_EQ(cell(0, ListRoles::FromRole).toString(), "Pier");
+    EXPECT_EQ(cell(0, ListRoles::ToRole).toString(), ecsUtils::latToStr(0.0) + " " + ecsUtils::lonToStr(0.2));
+    EXPECT_EQ(cell(0, ListRoles::UidRole).toString(), "R1");
+    EXPECT_EQ(cell(0, ListRoles::DangerRole).toInt(), RCS_Alarm);
+    EXPECT_EQ(cell(0, ListRoles::VersionRole).toInt(), 4);
+    EXPECT_EQ(cell(0, ListRoles::TimeChangedRole).toString(), listLocalTime(1750003600));
     // A column gives the same values.
-    EXPECT_EQ(list->data(list->index(0, 7), Roles::NameRole).toString(), "Harbour");
+    EXPECT_EQ(list->data(list->index(0, 7), ListRoles::NameRole).toString(), "Harbour");
 
     // Without waypoints: no ends, no distance, no change time.
-    EXPECT_FALSE(cell(1, Roles::FromRole).isValid());
-    EXPECT_FALSE(cell(1, Roles::ToRole).isValid());
-    EXPECT_EQ(cell(1, Roles::DistanceRole).toDouble(), 0.0);
-    EXPECT_EQ(cell(1, Roles::TimeChangedRole).toString(), "N/D");
+    EXPECT_FALSE(cell(1, ListRoles::FromRole).isValid());
+    EXPECT_FALSE(cell(1, ListRoles::ToRole).isValid());
+    EXPECT_EQ(cell(1, ListRoles::DistanceRole).toDouble(), 0.0);
+    EXPECT_EQ(cell(1, ListRoles::TimeChangedRole).toString(), "N/D");
     // Outside the list or another role: nothing.
-    EXPECT_FALSE(cell(2, Roles::NameRole).isValid());
+    EXPECT_FALSE(cell(2, ListRoles::NameRole).isValid());
     EXPECT_FALSE(cell(0, Qt::DisplayRole).isValid());
-    EXPECT_EQ(list->roleNames().value(Roles::TimeChangedRole), "TimeChangedRole");
+    EXPECT_EQ(list->roleNames().value(ListRoles::TimeChangedRole), "TimeChangedRole");
 }
 
 TEST_F(RoutesListTest, TheDateFormatSettingRedrawsTheTimes)
@@ -258,8 +259,8 @@ TEST_F(RoutesListTest, TheDateFormatSettingRedrawsTheTimes)
     QSignalSpy changed(list.get(), &QAbstractItemModel::dataChanged);
     env.app->GetSettings()->ecsSettings()->setSetting(EcsSettings::UNITS_DATE_FORMAT, 1, false);
     ASSERT_EQ(changed.count(), 1);
-    EXPECT_EQ(changed[0][2].value<QVector<int>>(), QVector<int>({Roles::EtdRole, Roles::EtaRole}));
-    EXPECT_EQ(cell(0, Roles::EtdRole).toString(),
+    EXPECT_EQ(changed[0][2].value<QVector<int>>(), QVector<int>({ListRoles::EtdRole, ListRoles::EtaRole}));
+    EXPECT_EQ(cell(0, ListRoles::EtdRole).toString(),
               QDateTime::fromSecsSinceEpoch(1750000000).toString(QStringLiteral("yyyy.MM.dd hh:mm")));
     env.app->GetSettings()->ecsSettings()->setSetting(EcsSettings::UNITS_DATE_FORMAT, 0, false);
 }
@@ -298,7 +299,7 @@ TEST_F(RoutesListTest, DepartureTimeIsStoredAndTheArrivalFollows)
     ASSERT_TRUE(tasksDone());
     list->setRouteEtd(0, QVariant(qlonglong(1750000000)));
     ASSERT_TRUE(tasksDone());
-    EXPECT_EQ(cell(0, Roles::EtaRole).toString(), localTime(1750000000 + 3600));
+    EXPECT_EQ(cell(0, ListRoles::EtaRole).toString(), listLocalTime(1750000000 + 3600));
     Route stored;
     ASSERT_TRUE(storedRoute("R", stored));
     EXPECT_EQ(stored.etd, 1750000000);
@@ -307,7 +308,7 @@ TEST_F(RoutesListTest, DepartureTimeIsStoredAndTheArrivalFollows)
     list->setRouteEtd(0, QVariant(QStringLiteral("soon")));
     ASSERT_TRUE(storedRoute("R", stored));
     EXPECT_EQ(stored.etd, 0);
-    EXPECT_EQ(cell(0, Roles::EtdRole).toString(), kNoTime);
+    EXPECT_EQ(cell(0, ListRoles::EtdRole).toString(), kListNoTime);
 
     // A refused save keeps the row's departure.
     list->setRouteEtd(0, QVariant(qlonglong(1750000000)));
@@ -315,7 +316,7 @@ TEST_F(RoutesListTest, DepartureTimeIsStoredAndTheArrivalFollows)
     list->setRouteEtd(0, QVariant(qlonglong(1760000000)));
     database->database()->setFailing("insertRoute", false);
     EXPECT_TRUE(env.logger->contains("failed to save route"));
-    EXPECT_EQ(cell(0, Roles::EtdRole).toString(), localTime(1750000000));
+    EXPECT_EQ(cell(0, ListRoles::EtdRole).toString(), listLocalTime(1750000000));
 }
 
 TEST_F(RoutesListTest, ActivationAndDeactivationGoToTheVoyage)
@@ -345,11 +346,11 @@ TEST_F(RoutesListTest, TheCheckReportsAndMarksItsRoute)
     ASSERT_TRUE(waitUntil([&] { return stopped.count() == 1; }));
     ASSERT_EQ(info.count(), 1);
     EXPECT_EQ(info[0][0].toString(), "Route \"R\" checked.");
-    EXPECT_EQ(cell(0, Roles::DangerRole).toInt(), RCS_Clear);
+    EXPECT_EQ(cell(0, ListRoles::DangerRole).toInt(), RCS_Clear);
     EXPECT_EQ(list->getRouteCheckStatus(0), 0);
     bool dangerSignalled = false;
     for (const auto& args : changed)
-        dangerSignalled |= args[2].value<QVector<int>>() == QVector<int>({Roles::DangerRole});
+        dangerSignalled |= args[2].value<QVector<int>>() == QVector<int>({ListRoles::DangerRole});
     EXPECT_TRUE(dangerSignalled);
 
     engine.setFailing("checkRoute", true);
@@ -361,9 +362,9 @@ TEST_F(RoutesListTest, TheCheckReportsAndMarksItsRoute)
     changed.clear();
     emit store->allRoutesCheckStatusReseted();
     ASSERT_EQ(changed.count(), 1);
-    EXPECT_EQ(changed[0][2].value<QVector<int>>(), QVector<int>({Roles::DangerRole}));
+    EXPECT_EQ(changed[0][2].value<QVector<int>>(), QVector<int>({ListRoles::DangerRole}));
     list->resetAllRoutesCheckStatus();
-    EXPECT_EQ(cell(0, Roles::DangerRole).toInt(), RCS_NotChecked);
+    EXPECT_EQ(cell(0, ListRoles::DangerRole).toInt(), RCS_NotChecked);
     Route stored;
     ASSERT_TRUE(storedRoute("R", stored));
     EXPECT_EQ(stored.checkStatus, RCS_Clear);
@@ -450,7 +451,7 @@ TEST_F(RoutesListTest, RowsOutsideTheListChangeNothing)
     engine.setFailing("showRoute", true);
     list->btnShowRouteClicked(0);
     EXPECT_TRUE(env.logger->contains("failed to add showed route"));
-    EXPECT_FALSE(cell(0, Roles::ShowRole).toBool());
+    EXPECT_FALSE(cell(0, ListRoles::ShowRole).toBool());
     database->database()->setFailing("eraseRoute", true);
     list->btnDeleteRouteClicked(0);
     EXPECT_TRUE(env.logger->contains("routesDb delete failed"));

@@ -30,7 +30,7 @@ using korvel::ecs::settings::VesselSettings;
 using Model = EchoSounderDiagramModel;
 using viewmodels_test::HostEnv;
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+using testsupport::kNaN;
 constexpr qint64 kStart = 1765533600000;  // a whole minute
 
 struct EchoTest : ::testing::Test

@@ -9,7 +9,7 @@ namespace {
 using namespace korvel::ecs::clipping;
 
 // A 0.01° square with its south-west corner at (lat, lon), open (Clipper closes it).
-std::vector<QGeoCoordinate> square(double lat, double lon, double side = 0.01)
+std::vector<QGeoCoordinate> clipSquare(double lat, double lon, double side = 0.01)
 {
     return {{lat, lon}, {lat + side, lon}, {lat + side, lon + side}, {lat, lon + side}};
 }
@@ -24,7 +24,7 @@ Path pathOf(const GeoFrame& frame, const std::vector<QGeoCoordinate>& points)
 TEST(GeoClipping, TouchTestsOfPointsLinesAndAreas)
 {
     const GeoFrame frame(3.0);
-    const Path zone = pathOf(frame, square(54.0, 3.0));
+    const Path zone = pathOf(frame, clipSquare(54.0, 3.0));
     struct Case
     {
         const char* what;
@@ -35,9 +35,9 @@ TEST(GeoClipping, TouchTestsOfPointsLinesAndAreas)
         {"point inside", {{54.005, 3.005}}, true},
         {"point on the edge", {{54.005, 3.01}}, true},
         {"point outside", {{54.005, 3.011}}, false},
-        {"area half inside", square(54.005, 3.005), true},
-        {"area around the zone", square(53.9, 2.9, 0.2), true},
-        {"area beside the zone", square(54.0, 3.02), false},
+        {"area half inside", clipSquare(54.005, 3.005), true},
+        {"area around the zone", clipSquare(53.9, 2.9, 0.2), true},
+        {"area beside the zone", clipSquare(54.0, 3.02), false},
         {"two-point line across the zone", {{54.005, 2.99}, {54.005, 3.02}}, true},
         {"two-point line beside the zone", {{54.02, 2.99}, {54.02, 3.02}}, false},
         // Closed by its chord the line covers part of the zone, though it never enters it.
@@ -87,13 +87,13 @@ TEST(GeoClipping, NumbersOnlyAndClippedPieces)
     EXPECT_FALSE(frame.toPath({{54.0, qInf()}}, path));
     EXPECT_FALSE(GeoFrame(qQNaN()).toPath({{54.0, 3.0}}, path));
 
-    const Path zone = pathOf(frame, square(54.0, 3.0));
+    const Path zone = pathOf(frame, clipSquare(54.0, 3.0));
     Paths pieces;
     ASSERT_TRUE(clipTo(pathOf(frame, {{54.005, 2.99}, {54.005, 3.02}}), zone, true, pieces));
     ASSERT_EQ(pieces.size(), 1u);
     ASSERT_EQ(pieces[0].size(), 2u);
     EXPECT_NEAR(std::abs(GeoFrame::toLonLat(pieces[0][0]).x() - GeoFrame::toLonLat(pieces[0][1]).x()), 0.01, 1e-6);
-    ASSERT_TRUE(clipTo(pathOf(frame, square(54.005, 3.005)), zone, false, pieces));
+    ASSERT_TRUE(clipTo(pathOf(frame, clipSquare(54.005, 3.005)), zone, false, pieces));
     ASSERT_EQ(pieces.size(), 1u);
     EXPECT_EQ(pieces[0].size(), 4u);
 }

@@ -18,7 +18,7 @@ using Stop = GroundingCheck::Stop;
 using S = GroundingCheckSettings;
 
 const QString kRock = R"({"class": "UWTROC", "VALSOU": 1.2})";
-const QGeoCoordinate kAt(54.2, 3.1);
+const QGeoCoordinate kCheckAt(54.2, 3.1);
 
 double distanceM(const QGeoCoordinate& a, const QGeoCoordinate& b)
 {
@@ -37,9 +37,9 @@ double bearing(const QGeoCoordinate& a, const QGeoCoordinate& b)
 
 TEST_F(GroundingTest, ACheckRunsOnItsWorkerAndDrawsOnTheGuiThread)
 {
-    chart(kAt, 0.0, {point(kRock, 0.5 * kNm)});
+    chart(kCheckAt, 0.0, {point(kRock, 0.5 * kNm)});
     steer(0.0);
-    ASSERT_TRUE(moveTo(kAt));
+    ASSERT_TRUE(moveTo(kCheckAt));
 
     const auto runs = engine().runs();
     ASSERT_EQ(runs.size(), 1u);
@@ -79,7 +79,7 @@ TEST_F(GroundingTest, ACheckRunsOnItsWorkerAndDrawsOnTheGuiThread)
 
 TEST_F(GroundingTest, CourseIsCogElseHeading)
 {
-    chart(kAt, 0.0, {});
+    chart(kCheckAt, 0.0, {});
     struct Case
     {
         double cog, hdg;
@@ -91,7 +91,7 @@ TEST_F(GroundingTest, CourseIsCogElseHeading)
         steer(c.cog, 10.0, c.hdg);
         ship->setHdg(c.hdg, 0.0);
         const size_t runs = engine().runs().size();
-        ASSERT_TRUE(moveTo(kAt));
+        ASSERT_TRUE(moveTo(kCheckAt));
         if (std::isnan(c.course)) {
             EXPECT_EQ(engine().runs().size(), runs);
             std::shared_ptr<GroundingCheckParameters> parameters;
@@ -111,13 +111,13 @@ TEST_F(GroundingTest, CourseIsCogElseHeading)
 // stay as they are.
 TEST_F(GroundingTest, WhatStopsTheWatchIsShownAndStandingAlertsStay)
 {
-    chart(kAt, 0.0, {point(kRock, 0.5 * kNm)});
+    chart(kCheckAt, 0.0, {point(kRock, 0.5 * kNm)});
     const auto good = [&] {
         steer(0.0);
         set(S::GUARD_ZONE_ANGLE, 30);
         set(S::DISTANCE_TIME_VALUE, 6);
         env.app->setAlertManager(env.alerts);
-        ASSERT_TRUE(moveTo(kAt));
+        ASSERT_TRUE(moveTo(kCheckAt));
         ASSERT_EQ(status(), QString());
     };
     good();
@@ -129,7 +129,7 @@ TEST_F(GroundingTest, WhatStopsTheWatchIsShownAndStandingAlertsStay)
         const char* what;
         std::function<void()> cause;
         QString reason;
-        QGeoCoordinate at = kAt;
+        QGeoCoordinate at = kCheckAt;
     };
     const Case cases[] = {
         {"own ship beyond the charts", [] {}, "no chart data", QGeoCoordinate(55.0, 3.1)},
@@ -176,7 +176,7 @@ TEST_F(GroundingTest, WithoutTheEnginesCheckNoneStarts)
 
 TEST_F(GroundingTest, SettingsFollowThePagesAndThePriorityRemakesTheKey)
 {
-    chart(kAt, 0.0, {point(kRock, 0.5 * kNm)});
+    chart(kCheckAt, 0.0, {point(kRock, 0.5 * kNm)});
     steer(0.0);
     const auto before = check->currentSettings();
     set(S::FILTER_BEGIN, 5);
@@ -188,7 +188,7 @@ TEST_F(GroundingTest, SettingsFollowThePagesAndThePriorityRemakesTheKey)
     set(S::DRAW_CHECK_ZONE, false);
     env.app->GetSettings()->chartSettings()->setSetting(
         korvel::ecs::settings::ChartSettings::OWNSHIP_VELOCITY_VECTOR_LENGTH, 0);
-    ASSERT_TRUE(moveTo(kAt));
+    ASSERT_TRUE(moveTo(kCheckAt));
     const auto filters = engine().runs().back().results->filters();
     EXPECT_FALSE(filters.value(NAVIGATIONAL_HAZARDS));
     EXPECT_TRUE(filters.value(MISCELLANEOUS));
@@ -199,7 +199,7 @@ TEST_F(GroundingTest, SettingsFollowThePagesAndThePriorityRemakesTheKey)
     set(S::FILTER_NAVIGATIONAL_HAZARDS, true);
 
     // The key changes at once, the raised alert at the next check.
-    ASSERT_TRUE(moveTo(kAt));
+    ASSERT_TRUE(moveTo(kCheckAt));
     ASSERT_TRUE(env.alerts->alert("Navigational hazard", 3035));
     size_t from = mark();
     set(S::ALERT_PRIORITY, 1);
@@ -209,7 +209,7 @@ TEST_F(GroundingTest, SettingsFollowThePagesAndThePriorityRemakesTheKey)
     EXPECT_EQ(journal[from + 1].op, "createKey");
     EXPECT_EQ(journal[from + 1].alertId, 3036u);
     EXPECT_FALSE(env.alerts->alert("Navigational hazard", 3035));
-    ASSERT_TRUE(moveTo(kAt));
+    ASSERT_TRUE(moveTo(kCheckAt));
     const auto caution = env.alerts->alert("Navigational hazard", 3036);
     ASSERT_TRUE(caution);
     EXPECT_EQ(caution->priority(), 0);
@@ -218,7 +218,7 @@ TEST_F(GroundingTest, SettingsFollowThePagesAndThePriorityRemakesTheKey)
 TEST_F(GroundingTest, ZoneGeometry)
 {
     steer(0.0);
-    ship->SetPosition(kAt.latitude(), kAt.longitude(), 0, 0, 0, 0);
+    ship->SetPosition(kCheckAt.latitude(), kCheckAt.longitude(), 0, 0, 0, 0);
     auto settings = check->currentSettings();
     auto parameters = std::make_shared<GroundingCheckParameters>();
     parameters->course = 0.0;
@@ -272,14 +272,14 @@ TEST_F(GroundingTest, ZoneGeometry)
         env.app->GetSettings()->vesselSettings()->setSetting(key, 0);
     ASSERT_TRUE(check->createCheckGeometry(settings, parameters, zone));
     const double h = parameters->halfWidthNm * kNm;
-    EXPECT_NEAR(distanceM(kAt, zone.front()), h, 0.5);
-    EXPECT_NEAR(distanceM(kAt, *std::next(zone.begin(), 3 + 90)), h, 0.5) << "the arc's middle, astern";
+    EXPECT_NEAR(distanceM(kCheckAt, zone.front()), h, 0.5);
+    EXPECT_NEAR(distanceM(kCheckAt, *std::next(zone.begin(), 3 + 90)), h, 0.5) << "the arc's middle, astern";
 }
 
 TEST_F(GroundingTest, SectorAndBeams)
 {
     steer(350.0);
-    ship->SetPosition(kAt.latitude(), kAt.longitude(), 0, 0, 0, 0);
+    ship->SetPosition(kCheckAt.latitude(), kCheckAt.longitude(), 0, 0, 0, 0);
     auto settings = check->currentSettings();
     auto parameters = std::make_shared<GroundingCheckParameters>();
     parameters->course = 350.0;
@@ -300,14 +300,14 @@ TEST_F(GroundingTest, SectorAndBeams)
     ASSERT_TRUE(check->drawSector(settings, layer, parameters));
     std::vector<long> bearings;
     for (auto it = std::next(layer->sector.begin()); it != std::prev(layer->sector.end()); ++it)
-        bearings.push_back(std::lround(bearing(kAt, *it)) % 360);
+        bearings.push_back(std::lround(bearing(kCheckAt, *it)) % 360);
     EXPECT_EQ(bearings, (std::vector<long>{335, 340, 345, 350, 355, 0, 5}));
     settings.drawSector = false;
     ASSERT_TRUE(check->drawSector(settings, layer, parameters));
     EXPECT_TRUE(layer->sector.empty());
 
-    const QGeoCoordinate o1 = GroundingTest::relative(kAt, 350.0, 0, -10),
-                         o2 = GroundingTest::relative(kAt, 350.0, 0, 10);
+    const QGeoCoordinate o1 = GroundingTest::relative(kCheckAt, 350.0, 0, -10),
+                         o2 = GroundingTest::relative(kCheckAt, 350.0, 0, 10);
     const auto beams = [&](const std::function<void(GroundingCheck::CheckSettings&)>& change) {
         auto s = check->currentSettings();
         change(s);
@@ -324,7 +324,7 @@ TEST_F(GroundingTest, SectorAndBeams)
 TEST_F(GroundingTest, AlertZoneWidthWithTheChartsAccuracyAndWithoutAHeading)
 {
     steer(0.0);
-    ship->SetPosition(kAt.latitude(), kAt.longitude(), 0, 0, 0, 0);
+    ship->SetPosition(kCheckAt.latitude(), kCheckAt.longitude(), 0, 0, 0, 0);
     auto parameters = std::make_shared<GroundingCheckParameters>();
     parameters->course = 0.0;
     parameters->lengthNm = 1.0;
@@ -340,7 +340,7 @@ TEST_F(GroundingTest, AlertZoneWidthWithTheChartsAccuracyAndWithoutAHeading)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.catzoc << (c.manual ? " manual" : ""));
-        engine().scriptCatzoc(kAt.latitude(), kAt.longitude(), c.catzoc);
+        engine().scriptCatzoc(kCheckAt.latitude(), kCheckAt.longitude(), c.catzoc);
         auto s = check->currentSettings();
         s.useCatzoc = c.useCatzoc;
         s.useManualCatzoc = c.manual;
@@ -412,22 +412,22 @@ TEST_F(GroundingTest, AlertingClassesAndSpecialAreas)
 
 TEST_F(GroundingTest, ObjectsWithUnreadableCoordinatesAreLeftOut)
 {
-    chart(kAt, 0.0, {});
+    chart(kCheckAt, 0.0, {});
     steer(0.0);
     engine().scriptResults(std::vector<IChartObjectSP>{object(153, {}, {QPointF(qQNaN(), 54.205)}),
                                                        object(153, {}, {QPointF(3.1, 54.205)})});
-    ASSERT_TRUE(moveTo(kAt));
+    ASSERT_TRUE(moveTo(kCheckAt));
     EXPECT_EQ(check->maneurZoneObjects().size(), 1u);
     EXPECT_TRUE(env.logged("chart object with unreadable coordinates left out"));
 }
 
 TEST_F(GroundingTest, AfterShutdownChecksRunButRectifyEveryAlert)
 {
-    chart(kAt, 0.0,
+    chart(kCheckAt, 0.0,
           {square(R"({"class": "DEPARE", "DRVAL1": 3.0})", 0.8 * kNm, 0, 200), point(kRock, 0.5 * kNm),
            square(R"({"class": "RESARE"})", 0.5 * kNm, 0, 300)});
     steer(0.0);
-    ASSERT_TRUE(moveTo(kAt));
+    ASSERT_TRUE(moveTo(kCheckAt));
     ASSERT_EQ(check->maneurZoneObjects().size(), 3u);
     check->shutdown();
     EXPECT_TRUE(check->alertObjects().empty());
@@ -438,7 +438,7 @@ TEST_F(GroundingTest, AfterShutdownChecksRunButRectifyEveryAlert)
     EXPECT_FALSE(parameters || results);
 
     const size_t from = mark();
-    ASSERT_TRUE(moveTo(kAt));
+    ASSERT_TRUE(moveTo(kCheckAt));
     for (const char* title : {"Cross fasety contour", "Navigational hazard", "Special area"})
         EXPECT_EQ(calls("rectify", title, from).size(), 1u) << title;
     EXPECT_TRUE(check->maneurZoneObjects().empty());
@@ -450,16 +450,16 @@ TEST_F(GroundingTest, AfterShutdownChecksRunButRectifyEveryAlert)
 // them; nothing the GUI thread asks waits for the held check.
 TEST_F(GroundingTest, ConcurrentPositionsWhileTheEngineIsHeld)
 {
-    chart(kAt, 0.0, {point(kRock, 0.5 * kNm)});
+    chart(kCheckAt, 0.0, {point(kRock, 0.5 * kNm)});
     steer(0.0);
     auto gate = std::make_shared<sim::Gate>();
     engine().setGate(gate);
     QSignalSpy finished(check, &korvel::ecs::GroundingCheckBase::groundingCheckFinished);
-    ship->SetPosition(kAt.latitude(), kAt.longitude(), 0, 0, 0, 0);
+    ship->SetPosition(kCheckAt.latitude(), kCheckAt.longitude(), 0, 0, 0, 0);
     ASSERT_TRUE(gate->waitHeld());
     QGeoCoordinate last;
     for (int i = 1; i <= 9; ++i) {
-        last = GroundingTest::relative(kAt, 0.0, i * 100.0, 0);
+        last = GroundingTest::relative(kCheckAt, 0.0, i * 100.0, 0);
         ship->SetPosition(last.latitude(), last.longitude(), 0, 0, 0, 0);
     }
     std::shared_ptr<GroundingCheckParameters> parameters;
@@ -486,13 +486,13 @@ TEST_F(GroundingTest, ConcurrentPositionsWhileTheEngineIsHeld)
 
 TEST_F(GroundingTest, ConcurrentShutdownDropsTheWaitingCheckAndWaitsForTheRunningOne)
 {
-    chart(kAt, 0.0, {point(kRock, 0.5 * kNm)});
+    chart(kCheckAt, 0.0, {point(kRock, 0.5 * kNm)});
     steer(0.0);
     auto gate = std::make_shared<sim::Gate>();
     engine().setGate(gate);
-    ship->SetPosition(kAt.latitude(), kAt.longitude(), 0, 0, 0, 0);
+    ship->SetPosition(kCheckAt.latitude(), kCheckAt.longitude(), 0, 0, 0, 0);
     ASSERT_TRUE(gate->waitHeld());
-    ship->SetPosition(kAt.latitude(), kAt.longitude() + 0.001, 0, 0, 0, 0);
+    ship->SetPosition(kCheckAt.latitude(), kCheckAt.longitude() + 0.001, 0, 0, 0, 0);
     std::thread opener([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         gate->open();

@@ -9,7 +9,7 @@ namespace {
 using namespace groundingtest;
 
 const QString kShallowArea = R"({"class": "DEPARE", "DRVAL1": 3.0, "DRVAL2": 5.0})";
-const QString kRock = R"({"class": "UWTROC", "VALSOU": 1.2})";
+const QString kOracleRock = R"({"class": "UWTROC", "VALSOU": 1.2})";
 const QString kContour = R"({"class": "DEPCNT", "VALDCO": 5.0})";
 const QString kObstruction = R"({"class": "OBSTRN", "CATOBS": 4})";
 const QString kSnag = R"({"class": "OBSTRN", "CATOBS": 1})";
@@ -64,21 +64,21 @@ TEST_F(GroundingOracle, HazardsAheadOnEveryHeading)
     const double length = kNm;  // 6 min at 10 kn
     const std::vector<Case> cases = {
         {"shallow area ahead", {square(kShallowArea, 0.8 * kNm, 0, 200)}, {true, false, false, 1}},
-        {"rock on the course line", {point(kRock, 0.5 * kNm)}, {false, true, false, 1}},
+        {"rock on the course line", {point(kOracleRock, 0.5 * kNm)}, {false, true, false, 1}},
         {"two-point contour across the course", {lineAcross(kContour, 0.6 * kNm, 0, 400)}, {false, true, false, 1}},
         {"obstruction of category 4", {point(kObstruction, 0.3 * kNm)}, {false, true, false, 1}},
         {"obstruction of another category", {point(kSnag, 0.3 * kNm)}, {false, false, false, 1}},
         {"shallow area abeam", {square(kShallowArea, 0.5 * kNm, 250, 200)}, {}},
-        {"rock abeam", {point(kRock, 0.5 * kNm, 250)}, {}},
+        {"rock abeam", {point(kOracleRock, 0.5 * kNm, 250)}, {}},
         {"contour abeam", {lineAcross(kContour, 0.5 * kNm, 250, 400)}, {}},
         {"obstruction abeam", {point(kObstruction, 0.5 * kNm, 250)}, {}},
         {"snag abeam", {point(kSnag, 0.5 * kNm, 250)}, {}},
-        {"rock just inside the side", {point(kRock, 0.5 * kNm, half - 3)}, {false, true, false, 1}},
-        {"rock just outside the side", {point(kRock, 0.5 * kNm, -(half + 3))}, {}},
-        {"rock just short of the length", {point(kRock, length - 20)}, {false, true, false, 1}},
-        {"rock just beyond the length", {point(kRock, length + 20)}, {false, false, false, 0, false}},
+        {"rock just inside the side", {point(kOracleRock, 0.5 * kNm, half - 3)}, {false, true, false, 1}},
+        {"rock just outside the side", {point(kOracleRock, 0.5 * kNm, -(half + 3))}, {}},
+        {"rock just short of the length", {point(kOracleRock, length - 20)}, {false, true, false, 1}},
+        {"rock just beyond the length", {point(kOracleRock, length + 20)}, {false, false, false, 0, false}},
         {"shallow area half over the side", {square(kShallowArea, 0.5 * kNm, half, 200)}, {true, false, false, 1}},
-        {"rock astern", {point(kRock, -0.1 * kNm)}, {}},
+        {"rock astern", {point(kOracleRock, -0.1 * kNm)}, {}},
         {"restricted area", {square(kRestricted, 0.5 * kNm, 0, 300)}, {false, false, true, 1}},
         // The first part lies off the zone: the second must not be lost behind it.
         {"second part of a shallow area",
@@ -86,7 +86,8 @@ TEST_F(GroundingOracle, HazardsAheadOnEveryHeading)
          {true, false, false, 1}},
         {"second part of a contour", {secondOfTwo(lineAcross(kContour, 0.6 * kNm, 0, 400))}, {false, true, false, 1}},
         {"contour, rock and restricted area",
-         {square(kShallowArea, 0.8 * kNm, 0, 200), point(kRock, 0.5 * kNm), square(kRestricted, 0.5 * kNm, 0, 300)},
+         {square(kShallowArea, 0.8 * kNm, 0, 200), point(kOracleRock, 0.5 * kNm),
+          square(kRestricted, 0.5 * kNm, 0, 300)},
          {true, true, true, 3}},
     };
     const QGeoCoordinate at(54.2, 3.1);
@@ -115,7 +116,7 @@ TEST_F(GroundingOracle, HazardsAheadOnEveryHeading)
 
 TEST_F(GroundingOracle, FarNorthAndAcross180)
 {
-    const Case rock{"rock", {point(kRock, 0.5 * kNm)}, {false, true, false, 1}};
+    const Case rock{"rock", {point(kOracleRock, 0.5 * kNm)}, {false, true, false, 1}};
     const Case shallow{"shallow area", {square(kShallowArea, 0.8 * kNm, 0, 200)}, {true, false, false, 1}};
     for (double course : {0.0, 45.0, 90.0, 180.0, 270.0, 359.0}) {
         SCOPED_TRACE(course);
@@ -150,7 +151,7 @@ TEST_F(GroundingOracle, RunningOntoADangerAndAway)
         int priority;
     };
     const Scenario scenarios[] = {
-        {"rock", kRock, "Navigational hazard", 3035, 1},
+        {"rock", kOracleRock, "Navigational hazard", 3035, 1},
         {"shallow area", kShallowArea, "Cross fasety contour", 3031, 2},
     };
     const QGeoCoordinate start(54.2, 3.1);
@@ -158,8 +159,8 @@ TEST_F(GroundingOracle, RunningOntoADangerAndAway)
     const double step = 10.0 * kNm / 360.0;  // 10 s at 10 kn
     for (const Scenario& s : scenarios) {
         SCOPED_TRACE(s.what);
-        const Placed danger =
-            s.danger == kRock ? point(kRock, 1.5 * kNm + 25) : square(kShallowArea, 1.5 * kNm + 25 + 50, 0, 100);
+        const Placed danger = s.danger == kOracleRock ? point(kOracleRock, 1.5 * kNm + 25)
+                                                      : square(kShallowArea, 1.5 * kNm + 25 + 50, 0, 100);
         chart(start, course, {danger});
         steer(course);
         env.alerts->clearJournal();
@@ -206,7 +207,7 @@ TEST_F(GroundingOracle, RunningOntoADangerAndAway)
 
     // As a caution the hazard goes as soon as it is rectified.
     set(GroundingCheckSettings::ALERT_PRIORITY, 1);
-    chart(start, course, {point(kRock, 0.5 * kNm)});
+    chart(start, course, {point(kOracleRock, 0.5 * kNm)});
     steer(course);
     ASSERT_TRUE(moveTo(start));
     const auto caution = env.alerts->alert("Navigational hazard", 3036);

@@ -28,7 +28,7 @@ using korvel::ecs::settings::ChartSettings;
 using korvel::ecs::settings::EcsSettings;
 using korvel::ecs::settings::VesselSettings;
 
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
+using testsupport::kNaN;
 
 // A started core with its chart scenes, own ship bound to the engine; the manager not yet
 // initialised.

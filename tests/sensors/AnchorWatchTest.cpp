@@ -18,6 +18,7 @@
 #include "settings/Settings.h"
 #include "settings/VesselSettings.h"
 #include "shell/MessagesModel.h"
+#include "common/TestSupport.h"
 
 using korvel::ecs::settings::VesselSettings;
 using korvel::ecs::vessel::OwnShip;
@@ -25,7 +26,7 @@ using road_test::RoadEnv;
 
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+using testsupport::kNaN;
 constexpr double kLat = 54.4890;
 constexpr double kLon = 2.9390;
 

@@ -15,6 +15,7 @@
 #include "settings/CommonData.h"
 #include "settings/Settings.h"
 #include "settings/VesselSettings.h"
+#include "common/TestSupport.h"
 
 using korvel::ecs::vessel::OwnShip;
 using korvel::sensors::GnssModeIndicator;
@@ -22,7 +23,7 @@ using road_test::RoadEnv;
 
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+using testsupport::kNaN;
 
 OwnShip* boundOwnShip(RoadEnv& env)
 {

@@ -26,7 +26,7 @@ using namespace viewmodels_test;
 
 TEST(SensorsListModelTest, ReadsTheHostListAndPicksByType)
 {
-    HostEnv env;
+    testsupport::HostEnv env;
     env.sensorManager->setConfigs({sensor("a1", SensorType::Arpa), sensor("e1", SensorType::Echo),
                                    sensor("e2", SensorType::Echo, false), sensor("g1", SensorType::Position)});
     SensorsListModel model;
@@ -53,7 +53,7 @@ TEST(SensorsListModelTest, ReadsTheHostListAndPicksByType)
 
 TEST(SensorsListModelTest, EditedParametersAreReReadOnlyWhenAccepted)
 {
-    HostEnv env;
+    testsupport::HostEnv env;
     env.sensorManager->setConfigs({sensor("g1", SensorType::Position)});
     SensorsListModel model;
     model.initialize();
@@ -74,7 +74,7 @@ TEST(SensorsListModelTest, EditedParametersAreReReadOnlyWhenAccepted)
 
 TEST(SensorsListModelTest, DiscrepanciesAreToldPerSource)
 {
-    HostEnv env;
+    testsupport::HostEnv env;
     env.sensorManager->setConfigs({sensor("g2", SensorType::Position), sensor("h2", SensorType::Heading)});
     SensorsListModel model;
     QSignalSpy spy(&model, &SensorsListModel::sensorDiscrepancyChanged);
@@ -112,7 +112,7 @@ TEST(SensorsListModelTest, DiscrepanciesAreToldPerSource)
 
 TEST(SensorsListModelTest, WithoutSensorManagerNothingIsRecorded)
 {
-    HostEnv env(false);
+    testsupport::HostEnv env(false);
     SensorsListModel model;
     QSignalSpy spy(&model, &SensorsListModel::sensorDiscrepancyChanged);
     model.setDiscrepansy({});

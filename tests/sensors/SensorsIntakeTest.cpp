@@ -15,6 +15,7 @@
 #include "settings/EchoSettings.h"
 #include "settings/Settings.h"
 #include "settings/VesselSettings.h"
+#include "common/TestSupport.h"
 
 using korvel::ecs::sensorsProc::Sensors;
 using korvel::ecs::vessel::OwnShip;
@@ -23,7 +24,7 @@ using road_test::RoadEnv;
 
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+using testsupport::kNaN;
 
 // Records what reaches the models outside the intake, one line per call.
 class Recorder : public korvel::ecs::sensorsProc::SensorReceivers,

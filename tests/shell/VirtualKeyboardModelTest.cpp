@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QWindow>
 
+#include "common/TestSupport.h"
 #include "FakeXkbBackend.h"
 #include "common/ViewModelFixture.h"
 #include "shell/VirtualKeyboardModel.h"

@@ -19,7 +19,7 @@ namespace {
 using namespace backuptest;
 using korvel::ecs::gui::BackupModel;
 
-constexpr int kWaitMs = 60000;
+constexpr int kBackupModelWaitMs = 60000;
 constexpr int kExitApplication = 43;
 
 QStringList column(const BackupModel& model, int role)
@@ -124,7 +124,7 @@ protected:
     static int next(QSignalSpy& spy)
     {
         const int before = spy.count();
-        if (!QTest::qWaitFor([&] { return spy.count() > before; }, kWaitMs))
+        if (!QTest::qWaitFor([&] { return spy.count() > before; }, kBackupModelWaitMs))
             return -1;
         return spy.at(before).at(0).toInt();
     }
@@ -221,7 +221,7 @@ TEST_F(BackupModelTest, ASearchStartedDuringASearchIsRefusedAndKeepsTheRows)
     HeldFinds finds(*service);
     ASSERT_TRUE(model->startSearchBackupOnMedia());
     ASSERT_TRUE(finds.waitForFind());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model->rowCount() == 1; }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->rowCount() == 1; }, kBackupModelWaitMs));
     EXPECT_FALSE(model->startSearchBackupOnMedia());
     EXPECT_EQ(model->rowCount(), 1);
     EXPECT_TRUE(model->searchInProgress());

@@ -14,7 +14,7 @@ namespace {
 using namespace backuptest;
 using korvel::ecs::Archiver;
 
-constexpr int kWaitMs = 120000;
+constexpr int kPostgresWaitMs = 120000;
 
 class BackupPostgresTest : public BackupFixture
 {
@@ -37,7 +37,7 @@ protected:
                         "INSERT INTO routes VALUES (1, 'Harbour'), (2, 'Fairway'), (3, 'Anchorage');"));
         LocalServices services = LocalServices::current();
         services.routesDbPort = m_server->port();
-        services.processLimitMs = kWaitMs;
+        services.processLimitMs = kPostgresWaitMs;
         LocalServices::setCurrent(services);
     }
     void TearDown() override
@@ -64,7 +64,7 @@ protected:
     {
         log.restore.clear();
         backup.restoreBackup(archive);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return log.restore.size() == 2; }, kWaitMs));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return log.restore.size() == 2; }, kPostgresWaitMs));
         return log.restore;
     }
 
@@ -78,7 +78,7 @@ TEST_F(BackupPostgresTest, TheRowsComeBackAndACorruptedDumpChangesNothing)
     StatusLog log(backup);
     backup.setApplicationPaths(applicationPaths);
     ASSERT_TRUE(backup.makeBackup({Backup::Charts, Backup::Configs, Backup::Routes, Backup::UserCharts}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return log.make.size() == 2; }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return log.make.size() == 2; }, kPostgresWaitMs));
     ASSERT_EQ(log.make.back(), Backup::Succeeded);
     const QString archive = log.found.back().absoluteFilePath();
 

@@ -16,7 +16,7 @@ namespace {
 using namespace backuptest;
 using korvel::ecs::Archiver;
 
-constexpr int kWaitMs = 60000;
+constexpr int kBackupWaitMs = 60000;
 const std::vector<Backup::BackupData> kAllKinds{Backup::Charts, Backup::Configs, Backup::Routes, Backup::UserCharts};
 
 class BackupTest : public BackupFixture
@@ -41,7 +41,7 @@ protected:
         const size_t before = log->make.size();
         if (!backup->makeBackup(kinds))
             return {};
-        if (!QTest::qWaitFor([&] { return log->make.size() >= before + 2; }, kWaitMs))
+        if (!QTest::qWaitFor([&] { return log->make.size() >= before + 2; }, kBackupWaitMs))
             return {};
         return log->make.back() == Backup::Succeeded && !log->found.empty() ? log->found.back().absoluteFilePath()
                                                                             : QString();
@@ -50,8 +50,8 @@ protected:
     {
         log->restore.clear();
         backup->restoreBackup(archive);
-        EXPECT_TRUE(
-            QTest::qWaitFor([&] { return !log->restore.empty() && log->restore.back() != Backup::Started; }, kWaitMs));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !log->restore.empty() && log->restore.back() != Backup::Started; },
+                                    kBackupWaitMs));
         return log->restore;
     }
     QStringList names(const QString& archive)
@@ -104,7 +104,7 @@ TEST_F(BackupTest, ARunArchivesEveryKindUnderItsUtcNameAndLeavesNoTemporaries)
                      "Routes/Routes", "UserCharts/manual_updates/mu.json", "UserCharts/mariner_objects/m.json"}));
     QProcess tar;
     tar.start("tar", {"-tzf", archive});
-    ASSERT_TRUE(tar.waitForFinished(kWaitMs));
+    ASSERT_TRUE(tar.waitForFinished(kBackupWaitMs));
     EXPECT_EQ(tar.exitCode(), 0);
 
     const auto dumps = runs("pg_dump");
@@ -143,7 +143,7 @@ TEST_F(BackupTest, RunsThatCannotFinishFailAndLeaveNoArchive)
         setMode(c.dump, "ok");
         log->make.clear();
         ASSERT_TRUE(backup->makeBackup(kAllKinds));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return log->make.size() >= 2; }, kWaitMs));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return log->make.size() >= 2; }, kBackupWaitMs));
         EXPECT_EQ(log->make, (std::vector<int>{Backup::Started, Backup::Failed}));
         EXPECT_TRUE(QDir(root("data/Backups")).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
         EXPECT_TRUE(tmpIsEmpty());
@@ -174,9 +174,9 @@ TEST_F(BackupTest, OneRunAtATimeAndASecondOfTheSameSecondKeepsTheFirst)
     EXPECT_FALSE(backup->deleteBackup(first));
     log->restore.clear();
     backup->restoreBackup(first);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return log->restore.size() == 1; }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return log->restore.size() == 1; }, kBackupWaitMs));
     EXPECT_EQ(log->restore, std::vector<int>{Backup::Failed});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return log->make.size() == 2; }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return log->make.size() == 2; }, kBackupWaitMs));
     EXPECT_TRUE(backup->deleteBackup(first));
     EXPECT_FALSE(QFileInfo::exists(first));
 }
@@ -314,13 +314,13 @@ TEST_F(BackupTest, ExportsNeverOverwriteAndSearchesFindArchivesOnTheMedia)
     EXPECT_FALSE(backup->exportBackup(archive, root("media/none")));
     EXPECT_FALSE(backup->exportBackup(root("none.tar"), stick));
     ASSERT_TRUE(backup->exportBackup(archive, stick));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return log->exported.size() == 2; }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return log->exported.size() == 2; }, kBackupWaitMs));
     EXPECT_EQ(log->exported, (std::vector<int>{Backup::Started, Backup::Succeeded}));
     const QString copy = stick + "/" + QFileInfo(archive).fileName();
     EXPECT_EQ(fileBytes(copy), fileBytes(archive));
     ASSERT_TRUE(putFile(copy, "the first copy, changed on the stick"));
     ASSERT_TRUE(backup->exportBackup(archive, stick));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return log->exported.size() == 4; }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return log->exported.size() == 4; }, kBackupWaitMs));
     EXPECT_EQ(log->exported[3], Backup::Failed);
     EXPECT_EQ(fileBytes(copy), "the first copy, changed on the stick");
 
@@ -329,7 +329,7 @@ TEST_F(BackupTest, ExportsNeverOverwriteAndSearchesFindArchivesOnTheMedia)
     ASSERT_TRUE(QFile::link(root("media/usb0/deep"), root("media/usb0/linked")));
     log->found.clear();
     ASSERT_TRUE(backup->startSearchBackup());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return log->search.size() == 2; }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return log->search.size() == 2; }, kBackupWaitMs));
     EXPECT_EQ(log->search, (std::vector<int>{Backup::Started, Backup::Succeeded}));
     QStringList found;
     for (const QFileInfo& info : log->found)
@@ -350,7 +350,7 @@ TEST_F(BackupTest, ASecondSearchIsRefusedAndAStopEndsItWithSuccess)
     EXPECT_FALSE(backup->startSearchBackup());
     backup->stopSearchBackup();
     finds.letGo();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return log->search.size() == 2; }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return log->search.size() == 2; }, kBackupWaitMs));
     EXPECT_EQ(log->search, (std::vector<int>{Backup::Started, Backup::Succeeded}));
     EXPECT_EQ(log->found.size(), 1u);
 }

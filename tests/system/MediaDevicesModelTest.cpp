@@ -18,7 +18,7 @@ using korvel::ecs::gui::MediaDevicesModel;
 
 const QString kVelmora = QStringLiteral("com.korvel.Velmora");
 const QString kManager = QStringLiteral("com.korvel.Velmora.Manager");
-constexpr int kWaitMs = 20000;
+constexpr int kMediaWaitMs = 20000;
 
 TEST(MediaDevicesCapacityTest, MegabytesUpTo1024ThenGigabytesWithTwoDecimals)
 {
@@ -75,7 +75,7 @@ TEST_F(MediaDevicesModelTest, TheListFollowsTheServiceAndItsChanges)
 
     // The service comes after the model: the list fills with no one asking.
     startService();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model->rowCount() == 2; }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->rowCount() == 2; }, kMediaWaitMs));
     EXPECT_EQ(column(MediaDevicesModel::NameRole), QStringList({"mmcblk0p1", "sdb1"}));
     EXPECT_EQ(column(MediaDevicesModel::CapacityRole), QStringList({"512 MB", "1.50 GB"}));
     EXPECT_EQ(column(MediaDevicesModel::PointRole), QStringList({"/media/card", ""}));
@@ -96,7 +96,7 @@ TEST_F(MediaDevicesModelTest, TheListFollowsTheServiceAndItsChanges)
     ASSERT_EQ(calls("mount").size(), 1u);
     EXPECT_EQ(calls("mount")[0], (QVariantList{"sdb1", ""}));
     ASSERT_TRUE(
-        QTest::qWaitFor([&] { return column(MediaDevicesModel::PointRole).value(1) == "/media/usb0"; }, kWaitMs));
+        QTest::qWaitFor([&] { return column(MediaDevicesModel::PointRole).value(1) == "/media/usb0"; }, kMediaWaitMs));
     model->switchMountDevice(0);
     ASSERT_EQ(calls("umount").size(), 1u);
     EXPECT_EQ(calls("umount")[0], QVariantList{"mmcblk0p1"});
@@ -109,14 +109,14 @@ TEST_F(MediaDevicesModelTest, TheListFollowsTheServiceAndItsChanges)
     // A value of another type reads as no media.
     ASSERT_TRUE(m_bus->setProperty(kVelmora, "/", kManager, "devices", QString("broken")));
     ASSERT_TRUE(m_bus->emitSignal(kVelmora, "/", kManager, "changed", ""));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model->rowCount() == 0; }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->rowCount() == 0; }, kMediaWaitMs));
 
     // The service leaves and comes back.
     ASSERT_TRUE(m_bus->stopMock(kVelmora));
     model->refresh();
     EXPECT_EQ(model->rowCount(), 0);
     startService();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model->rowCount() == 2; }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->rowCount() == 2; }, kMediaWaitMs));
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ namespace lookup = korvel::ecs::lookup;
 
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+using testsupport::kNaN;
 
 class TargetsTableTest : public targetstest::TargetsCoreFixture
 {

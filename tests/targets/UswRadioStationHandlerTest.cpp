@@ -33,7 +33,7 @@ namespace lookup = korvel::ecs::lookup;
 
 namespace {
 
-constexpr uint64_t kStart = 1700000000;
+constexpr uint64_t kUswStart = 1700000000;
 
 SensorDataEvent eventOf(SensorDatatype type, std::shared_ptr<SensorData> data)
 {
@@ -160,7 +160,7 @@ protected:
 
     std::unique_ptr<testsupport::HostEnv> env;
     UswRadioStationHandler* handler = nullptr;
-    uint64_t now = kStart;
+    uint64_t now = kUswStart;
 };
 
 }  // namespace
@@ -180,7 +180,7 @@ TEST_F(UswTest, ReportsMakeOrUpdateOneRecordAndBadOnesAreRefused)
     EXPECT_DOUBLE_EQ(p.latitude(), 54.3);
     EXPECT_EQ(attribute(all[0], 52002).toDouble(), 45.0);
     EXPECT_EQ(attribute(all[0], 52006).toDouble(), 7.5);
-    EXPECT_EQ(attribute(all[0], 52041).toULongLong(), kStart + 10);
+    EXPECT_EQ(attribute(all[0], 52041).toULongLong(), kUswStart + 10);
     EXPECT_EQ(attribute(all[0], 52446).toInt(), -1);
     // Bearing and distance from own ship (54°N 3°E), by the engine's geodesic.
     EXPECT_NEAR(attribute(all[0], 52046).toDouble(), 19.3, 0.3);
@@ -477,7 +477,7 @@ TEST_F(UswTest, StoreKeepsShipsInDistressWithTheirAlarmAcrossARestart)
     const QJsonObject ship = array.at(1).toObject();
     EXPECT_EQ(ship.keys(), (QStringList{"cog", "distCode", "lat", "lon", "mmsi", "sog", "time"}));
     EXPECT_EQ(ship.value("mmsi").toString(), "211000091");
-    EXPECT_EQ(ship.value("time").toString(), QString::number(kStart));
+    EXPECT_EQ(ship.value("time").toString(), QString::number(kUswStart));
     EXPECT_TRUE(ship.value("cog").isNull() && ship.value("sog").isNull());
     EXPECT_EQ(ship.value("distCode").toInt(), 9);
 

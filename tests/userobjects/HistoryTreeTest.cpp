@@ -19,7 +19,7 @@ namespace {
 
 using namespace korvel::ecs::gui;
 using charttest::ChartEnv;
-using Model = ManualUpdatesHistoryTreeModel;
+using HistoryModel = ManualUpdatesHistoryTreeModel;
 
 constexpr qint64 kMonday = 1'717'372'800'000;  // 2024-06-03 00:00 UTC
 
@@ -28,7 +28,7 @@ struct History : ::testing::Test
     ChartEnv env;
     QTemporaryDir root;
     sim::FakeUserObjectsManager& store = env.sdk->fakeUserObjectsManager();
-    Model* model = nullptr;
+    HistoryModel* model = nullptr;
     std::unique_ptr<QAbstractItemModelTester> tester;
     MU::MasterObject buoy, wreck, point;
 
@@ -71,7 +71,7 @@ struct History : ::testing::Test
     // A refresh through to the rebuilt tree.
     bool refreshed()
     {
-        QSignalSpy rebuilt(model, &Model::modelReseted);
+        QSignalSpy rebuilt(model, &HistoryModel::modelReseted);
         model->refresh();
         settle();
         return rebuilt.count() == 1;
@@ -96,8 +96,8 @@ struct History : ::testing::Test
 
 TEST_F(History, CellsInNameOrderAfterTheUserChartWithObjectsAndSlaves)
 {
-    QSignalSpy start(model, &Model::refreshStart);
-    QSignalSpy end(model, &Model::refreshEnd);
+    QSignalSpy start(model, &HistoryModel::refreshStart);
+    QSignalSpy end(model, &HistoryModel::refreshEnd);
     ASSERT_TRUE(refreshed());
     EXPECT_EQ(start.count(), 1);
     ASSERT_EQ(end.count(), 1);
@@ -173,8 +173,8 @@ TEST_F(History, OperationWordsAndRolesOfEachInstance)
     EXPECT_TRUE(model->getObjectDeleted(at(0, 1)));
 
     // Every instance numbers its roles from 257.
-    Model second;
-    for (const Model* m : {model, &second}) {
+    HistoryModel second;
+    for (const HistoryModel* m : {model, &second}) {
         EXPECT_EQ(m->roleNames().value(257), "nameRole");
         EXPECT_EQ(m->roleNames().value(260), "showRole");
     }
@@ -207,8 +207,8 @@ TEST_F(History, TimeWindowAndTextFilter)
         EXPECT_EQ(objectNames(), w.shown) << w.start << " " << w.end;
     }
 
-    QSignalSpy start(model, &Model::refreshStart);
-    QSignalSpy changed(model, &Model::filterChanged);
+    QSignalSpy start(model, &HistoryModel::refreshStart);
+    QSignalSpy changed(model, &HistoryModel::filterChanged);
     model->setFilter("buoy");
     settle();
     EXPECT_EQ(objectNames(), QStringList{"Lateral buoy"});
@@ -339,7 +339,7 @@ TEST_F(History, AnObjectWithoutCellIsLeftOutNotTheWholeTree)
 
 TEST_F(History, ConcurrentLoadsEachEndAndTheTreeShowsTheLast)
 {
-    QSignalSpy end(model, &Model::refreshEnd);
+    QSignalSpy end(model, &HistoryModel::refreshEnd);
     model->refresh();
     model->refresh();
     make(L"Dangers", L"Wreck", wreck.cell, kMonday + 4000);

@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "common/TestSupport.h"
 #include "ChartData.h"
 #include "FakeChartObjects.h"
 #include "common/HostFixture.h"

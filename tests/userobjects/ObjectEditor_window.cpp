@@ -45,7 +45,7 @@ bool gone(QQuickWindow* window, const char* name)
         [&] { return testsupport::quickItems(window->contentItem(), QString::fromLatin1(name)).isEmpty(); }, 5000);
 }
 
-void press(QQuickItem* button)
+void pressEditorButton(QQuickItem* button)
 {
     ASSERT_TRUE(button);
     QMetaObject::invokeMethod(button, "clicked");
@@ -84,7 +84,7 @@ TEST(ObjectEditorWindow, AnAreaItsCircleAndAClampedManualUpdateAreStoredAndDrawn
     ASSERT_TRUE(stack);
 
     // A user-chart area: four clicks on the chart, the mandatory text, "Save".
-    press(item(window, "class Caution area"));
+    pressEditorButton(item(window, "class Caution area"));
     ASSERT_TRUE(item(window, "ManUpdEditPage"));
     ASSERT_EQ(window->getCurrentStateType(), StateType::EditGeometry);
     for (QPointF p : {QPointF(150, 80), QPointF(400, 80), QPointF(400, 220), QPointF(150, 220)})
@@ -96,7 +96,7 @@ TEST(ObjectEditorWindow, AnAreaItsCircleAndAClampedManualUpdateAreStoredAndDrawn
     QMetaObject::invokeMethod(text, "editingFinished");
     QTest::qWait(100);
     EXPECT_TRUE(testsupport::screenshotIfAsked(window, "object-editor-area"));
-    press(item(window, "saveButton"));
+    pressEditorButton(item(window, "saveButton"));
     ASSERT_TRUE(gone(window, "ManUpdEditPage"));
     ASSERT_EQ(store.userChartCount(), 1);
     EXPECT_EQ(window->getCurrentStateType(), StateType::Viewing);
@@ -116,7 +116,7 @@ TEST(ObjectEditorWindow, AnAreaItsCircleAndAClampedManualUpdateAreStoredAndDrawn
     EXPECT_GT(editor->getCircleRadius(), 0.0);
     QTest::qWait(100);
     EXPECT_TRUE(testsupport::screenshotIfAsked(window, "object-editor-circle"));
-    press(item(window, "saveButton"));
+    pressEditorButton(item(window, "saveButton"));
     ASSERT_TRUE(gone(window, "ManUpdEditPage"));
     objects.clear();
     store.getUserChartObjects(objects);
@@ -128,7 +128,7 @@ TEST(ObjectEditorWindow, AnAreaItsCircleAndAClampedManualUpdateAreStoredAndDrawn
     editor->setSelectedDataset(cell);
     editor->loadObjectTemplate("Dangers", "Wreck");
     QMetaObject::invokeMethod(stack, "openEditor");
-    press(item(window, "addPoint"));
+    pressEditorButton(item(window, "addPoint"));
     QQuickItem* latitude = nullptr;
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
@@ -146,7 +146,7 @@ TEST(ObjectEditorWindow, AnAreaItsCircleAndAClampedManualUpdateAreStoredAndDrawn
     EXPECT_DOUBLE_EQ(layer->getPoints().at(0).latitude(), north);
     QTest::qWait(100);
     EXPECT_TRUE(testsupport::screenshotIfAsked(window, "object-editor-clamped"));
-    press(item(window, "saveButton"));
+    pressEditorButton(item(window, "saveButton"));
     ASSERT_TRUE(gone(window, "ManUpdEditPage"));
     EXPECT_EQ(store.manualUpdateCount(), 1);
 

@@ -9,6 +9,7 @@
 
 #include <sys/prctl.h>
 
+#include "common/TestSupport.h"
 #include "common/ScopedZone.h"
 #include "common/ViewModelFixture.h"
 #include "core/App.h"

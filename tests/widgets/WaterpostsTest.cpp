@@ -20,13 +20,14 @@
 #include "system/ExternalDevices.h"
 #include "widgets/WaterpostController.h"
 #include "widgets/WaterpostsModel.h"
+#include "common/TestSupport.h"
 
 namespace {
 
 using namespace korvel::ecs::gui;
 using viewmodels_test::HostEnv;
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+using testsupport::kNaN;
 
 std::vector<WaterPost> threePosts()
 {

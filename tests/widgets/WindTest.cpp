@@ -26,7 +26,7 @@ using namespace korvel::ecs::gui;
 using namespace korvel::sensors;
 using namespace viewmodels_test;
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+using testsupport::kNaN;
 
 // --- Model
 

@@ -11,10 +11,11 @@
 
 #include "core/diagram/ChartDrawer.h"
 #include "FakeChartModel.h"
+#include "common/TestSupport.h"
 
 namespace {
 
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
+using testsupport::kNaN;
 const QColor kWhite(Qt::white);
 const QColor kRed(Qt::red);
 const QColor kBlue(Qt::blue);

@@ -12,10 +12,11 @@
 
 #include "core/utils/EcsUtils.h"
 #include "core/utils/SystemPaths.h"
+#include "common/TestSupport.h"
 
 namespace {
 
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
+using testsupport::kNaN;
 const double kInf = std::numeric_limits<double>::infinity();
 
 struct TextCase

@@ -25,13 +25,13 @@ using sim::ChartStorage;
 
 namespace {
 
-const QString A = QStringLiteral("ZZ1AAAA1");
-const QString B = QStringLiteral("ZZ1BBBB1");
+const QString kInstallCellA = QStringLiteral("ZZ1AAAA1");
+const QString kInstallCellB = QStringLiteral("ZZ1BBBB1");
 
-SetFile base(const QString& cell, int edition = 1, const QString& dir = QString())
+SetFile installBase(const QString& cell, int edition = 1, const QString& dir = QString())
 {
     const QString path = (dir.isEmpty() ? cell + QStringLiteral("/%1/0/").arg(edition) : dir) + cell + ".000";
-    return {path, bytes(baseCell(cell, edition, cell == B ? 3.2 : 3.0))};
+    return {path, bytes(baseCell(cell, edition, cell == kInstallCellB ? 3.2 : 3.0))};
 }
 
 SetFile upd(const QString& cell, int edition, int number, const QJsonArray& records,
@@ -143,17 +143,26 @@ TEST_F(ChartInstallation, FilesAreInstalledByTheRules)
     const RulesCase cases[] = {
         {"clean base and two updates",
          {},
-         {base(A), move2(A, 1), upd(A, 1, 2, {insertRecord(buoy(9, 3.07, 54.07, "new"))})},
+         {installBase(kInstallCellA), move2(kInstallCellA, 1),
+          upd(kInstallCellA, 1, 2, {insertRecord(buoy(9, 3.07, 54.07, "new"))})},
          {},
          {27, 27, 27},
          27,
          "",
          1,
          2},
-        {"gap", {}, {base(A), move2(A, 2)}, {}, {27, 22}, 22, "ZZ1AAAA1.002: non-sequential update, expected 1", 1, 0},
+        {"gap",
+         {},
+         {installBase(kInstallCellA), move2(kInstallCellA, 2)},
+         {},
+         {27, 22},
+         22,
+         "ZZ1AAAA1.002: non-sequential update, expected 1",
+         1,
+         0},
         {"update of another edition",
          {},
-         {base(A), move2(A, 1, 2)},
+         {installBase(kInstallCellA), move2(kInstallCellA, 1, 2)},
          {},
          {27, 31},
          31,
@@ -161,8 +170,8 @@ TEST_F(ChartInstallation, FilesAreInstalledByTheRules)
          1,
          0},
         {"replay",
-         {{base(A), move2(A, 1)}},
-         {base(A), move2(A, 1)},
+         {{installBase(kInstallCellA), move2(kInstallCellA, 1)}},
+         {installBase(kInstallCellA), move2(kInstallCellA, 1)},
          {},
          {33, 33},
          33,
@@ -170,8 +179,8 @@ TEST_F(ChartInstallation, FilesAreInstalledByTheRules)
          1,
          1},
         {"replayed base then a new update",
-         {{base(A)}},
-         {base(A), move2(A, 1)},
+         {{installBase(kInstallCellA)}},
+         {installBase(kInstallCellA), move2(kInstallCellA, 1)},
          {},
          {33, 27},
          33,
@@ -180,7 +189,7 @@ TEST_F(ChartInstallation, FilesAreInstalledByTheRules)
          1},
         {"cancellation",
          {},
-         {base(A), upd(A, 0, 1, {})},
+         {installBase(kInstallCellA), upd(kInstallCellA, 0, 1, {})},
          {},
          {27, 32},
          32,
@@ -189,19 +198,27 @@ TEST_F(ChartInstallation, FilesAreInstalledByTheRules)
          0},
         {"encrypted without a certificate",
          {},
-         {base(A), move2(A, 1)},
+         {installBase(kInstallCellA), move2(kInstallCellA, 1)},
          {{"encrypted", true}},
          {4, 22},
          4,
          "encrypted, and no SA certificate is installed",
          -1,
          0},
-        {"bad signature", {}, {base(A)}, {{"signatureOk", false}}, {8}, 8, "the signature is invalid", -1, 0},
-        {"bad CRC flag", {}, {base(A)}, {{"crcOk", false}}, {15}, 15, "the CRC is incorrect", -1, 0},
+        {"bad signature",
+         {},
+         {installBase(kInstallCellA)},
+         {{"signatureOk", false}},
+         {8},
+         8,
+         "the signature is invalid",
+         -1,
+         0},
+        {"bad CRC flag", {}, {installBase(kInstallCellA)}, {{"crcOk", false}}, {15}, 15, "the CRC is incorrect", -1, 0},
         {"CRC mismatch",
          {},
-         {base(A)},
-         {{"crc32", QJsonObject{{base(A).path, "00000000"}}}},
+         {installBase(kInstallCellA)},
+         {{"crc32", QJsonObject{{installBase(kInstallCellA).path, "00000000"}}}},
          {15},
          15,
          "ZZ1AAAA1.000: CRC mismatch",
@@ -209,7 +226,7 @@ TEST_F(ChartInstallation, FilesAreInstalledByTheRules)
          0},
         {"not authenticated by the IHO",
          {},
-         {base(A), move2(A, 1)},
+         {installBase(kInstallCellA), move2(kInstallCellA, 1)},
          {{"iho", false}},
          {25, 25},
          25,
@@ -218,7 +235,7 @@ TEST_F(ChartInstallation, FilesAreInstalledByTheRules)
          1},
         {"truncated cell beside a good one",
          {},
-         {base(A), {base(B).path, base(B).data.left(40)}},
+         {installBase(kInstallCellA), {installBase(kInstallCellB).path, installBase(kInstallCellB).data.left(40)}},
          {},
          {27, 15},
          15,
@@ -227,20 +244,44 @@ TEST_F(ChartInstallation, FilesAreInstalledByTheRules)
          0},
         {"record naming a feature the cell lacks",
          {},
-         {base(A), upd(A, 1, 1, {deleteRecord(99)}), move2(A, 2)},
+         {installBase(kInstallCellA), upd(kInstallCellA, 1, 1, {deleteRecord(99)}), move2(kInstallCellA, 2)},
          {},
          {27, 15, 22},
          15,
          "DELETE names feature 99, which the cell lacks",
          1,
          0},
-        {"a cell's files by number", {}, {move2(A, 1), base(B), base(A)}, {}, {27, 27, 27}, 27, "", 1, 1},
-        {"a new edition replaces the cell", {{base(A), move2(A, 1)}}, {base(A, 2)}, {}, {27}, 27, "", 2, 0},
-        {"a lower edition", {{base(A, 2)}}, {base(A, 1)}, {}, {33}, 33, "edition 2 is installed already", 2, 0},
-        {"update without its base", {}, {move2(A, 1)}, {}, {22}, 22, "the cell is not installed", -1, 0},
+        {"a cell's files by number",
+         {},
+         {move2(kInstallCellA, 1), installBase(kInstallCellB), installBase(kInstallCellA)},
+         {},
+         {27, 27, 27},
+         27,
+         "",
+         1,
+         1},
+        {"a new edition replaces the cell",
+         {{installBase(kInstallCellA), move2(kInstallCellA, 1)}},
+         {installBase(kInstallCellA, 2)},
+         {},
+         {27},
+         27,
+         "",
+         2,
+         0},
+        {"a lower edition",
+         {{installBase(kInstallCellA, 2)}},
+         {installBase(kInstallCellA, 1)},
+         {},
+         {33},
+         33,
+         "edition 2 is installed already",
+         2,
+         0},
+        {"update without its base", {}, {move2(kInstallCellA, 1)}, {}, {22}, 22, "the cell is not installed", -1, 0},
         {"a base holding another cell",
          {},
-         {{base(A).path, base(B).data}},
+         {{installBase(kInstallCellA).path, installBase(kInstallCellB).data}},
          {},
          {15},
          15,
@@ -249,17 +290,25 @@ TEST_F(ChartInstallation, FilesAreInstalledByTheRules)
          0},
         {"an update holding another number",
          {},
-         {base(A), {move2(A, 1).path, move2(A, 2).data}},
+         {installBase(kInstallCellA), {move2(kInstallCellA, 1).path, move2(kInstallCellA, 2).data}},
          {},
          {27, 15},
          15,
          "it holds update 2",
          1,
          0},
-        {"an update that is no JSON", {}, {base(A), {move2(A, 1).path, "{"}}, {}, {27, 15}, 15, "not JSON", 1, 0},
+        {"an update that is no JSON",
+         {},
+         {installBase(kInstallCellA), {move2(kInstallCellA, 1).path, "{"}},
+         {},
+         {27, 15},
+         15,
+         "not JSON",
+         1,
+         0},
         {"an update breaking the cell form",
          {},
-         {base(A), upd(A, 1, 1, {moveRecord(2, {{"type", "Blob"}})})},
+         {installBase(kInstallCellA), upd(kInstallCellA, 1, 1, {moveRecord(2, {{"type", "Blob"}})})},
          {},
          {27, 15},
          15,
@@ -285,7 +334,7 @@ TEST_F(ChartInstallation, FilesAreInstalledByTheRules)
         if (!*c.logged) {
             EXPECT_TRUE(results.logLines.empty()) << logOf(results).toStdString();
         }
-        const auto installed = cell(A);
+        const auto installed = cell(kInstallCellA);
         EXPECT_EQ(installed ? installed->edition : -1, c.edition);
         if (installed) {
             EXPECT_EQ(installed->update, c.update);
@@ -293,7 +342,7 @@ TEST_F(ChartInstallation, FilesAreInstalledByTheRules)
         // What the stand-in holds is what a fresh one reads back.
         sim::FakeSdkManager reread;
         reread.fakeSencManager().setDataRoot(caseRoot.path());
-        const auto stored = cellIn(reread.fakeSencManager(), A);
+        const auto stored = cellIn(reread.fakeSencManager(), kInstallCellA);
         EXPECT_EQ(stored ? stored->update : -1, installed ? installed->update : -1);
     }
 }
@@ -301,12 +350,12 @@ TEST_F(ChartInstallation, FilesAreInstalledByTheRules)
 TEST_F(ChartInstallation, UpdatesAreKeptInTheHistoryAndBesideTheCell)
 {
     const auto results =
-        install(writeSetNamed("set", {base(A), move2(A, 1),
-                                      upd(A, 1, 2,
+        install(writeSetNamed("set", {installBase(kInstallCellA), move2(kInstallCellA, 1),
+                                      upd(kInstallCellA, 1, 2,
                                           {insertRecord(buoy(9, 3.07, 54.07, "Fresh")),
                                            modifyRecord(3, {{"OBJNAM", "Renamed"}}), deleteRecord(1)})}));
     ASSERT_EQ(results.result, 27);
-    const auto installed = cell(A);
+    const auto installed = cell(kInstallCellA);
     ASSERT_TRUE(installed);
     EXPECT_EQ(installed->dataset, "Test");
     ASSERT_EQ(installed->history.size(), 3u);
@@ -326,18 +375,19 @@ TEST_F(ChartInstallation, UpdatesAreKeptInTheHistoryAndBesideTheCell)
     EXPECT_EQ(installed->history[1].records.at(0).operation, "MOVE");
     EXPECT_EQ(installed->features.size(), 3u);  // buoys 2, 3 and 9; the depth area went
 
-    const QString kept = storage() + "/Test/" + A;
-    EXPECT_EQ(QDir(kept).entryList(QDir::Files), (QStringList{A + ".000", A + ".001", A + ".002"}));
+    const QString kept = storage() + "/Test/" + kInstallCellA;
+    EXPECT_EQ(QDir(kept).entryList(QDir::Files),
+              (QStringList{kInstallCellA + ".000", kInstallCellA + ".001", kInstallCellA + ".002"}));
     // A new edition starts the kept files afresh.
-    install(writeSetNamed("edition2", {base(A, 2)}));
-    EXPECT_EQ(QDir(kept).entryList(QDir::Files), (QStringList{A + ".000"}));
-    EXPECT_EQ(cell(A)->history.size(), 1u);
+    install(writeSetNamed("edition2", {installBase(kInstallCellA, 2)}));
+    EXPECT_EQ(QDir(kept).entryList(QDir::Files), (QStringList{kInstallCellA + ".000"}));
+    EXPECT_EQ(cell(kInstallCellA)->history.size(), 1u);
 }
 
 TEST_F(ChartInstallation, ACancelledCellIsWithdrawnFromTheUpdatesIssueDate)
 {
-    install(writeSetNamed("set", {base(A), upd(A, 0, 1, {}, "2024-06-01")}));
-    const auto installed = cell(A);
+    install(writeSetNamed("set", {installBase(kInstallCellA), upd(kInstallCellA, 0, 1, {}, "2024-06-01")}));
+    const auto installed = cell(kInstallCellA);
     ASSERT_TRUE(installed);
     const qint64 cancelled = QDateTime(QDate(2024, 6, 1), QTime(0, 0), Qt::UTC).toMSecsSinceEpoch();
     int status = -1;
@@ -355,7 +405,8 @@ TEST_F(ChartInstallation, EncryptedDataNeedsAnUnexpiredInstalledCertificate)
     const QString file = media.path() + "/SA.CRT";
     ASSERT_TRUE(certfixture::write(file, "IHO", now, 3'600'000));
     auto installEncrypted = [&] {
-        return resultsOf(install(writeSetNamed(QString::number(++sets), {base(A, 1 + sets)}, {{"encrypted", true}})));
+        return resultsOf(install(
+            writeSetNamed(QString::number(++sets), {installBase(kInstallCellA, 1 + sets)}, {{"encrypted", true}})));
     };
     EXPECT_EQ(installEncrypted(), std::vector<int>{4});
     SACertInstallationResults installed;
@@ -370,13 +421,13 @@ TEST_F(ChartInstallation, HostileEntriesAreRefusedAndNothingOutsideTheSetIsRead)
 {
     // A valid cell outside the set, and ways to name it from inside.
     const QString canary = "ZZ9CANRY";
-    ASSERT_TRUE(writeSet(media.path() + "/canary", {base(canary, 1, QString())}));
-    const QString canaryFile = media.path() + "/canary/" + base(canary).path;
+    ASSERT_TRUE(writeSet(media.path() + "/canary", {installBase(canary, 1, QString())}));
+    const QString canaryFile = media.path() + "/canary/" + installBase(canary).path;
     const QString set = media.path() + "/set";
     ASSERT_TRUE(QDir().mkpath(set));
     ASSERT_TRUE(QFile::link(media.path() + "/canary/" + canary, set + "/link"));
     ASSERT_TRUE(QFile::link(canaryFile, set + "/ZZ9LINK1.000"));
-    const QStringList entries{"../canary/" + base(canary).path,
+    const QStringList entries{"../canary/" + installBase(canary).path,
                               canaryFile,
                               "a//" + canary + ".000",
                               "A\\" + canary + ".000",
@@ -390,7 +441,7 @@ TEST_F(ChartInstallation, HostileEntriesAreRefusedAndNothingOutsideTheSetIsRead)
     QJsonArray files;
     for (const QString& entry : entries)
         files.append(entry);
-    ASSERT_TRUE(writeSet(set, {base(A)}, {{"files", files}}));
+    ASSERT_TRUE(writeSet(set, {installBase(kInstallCellA)}, {{"files", files}}));
     const auto results = install(set);
     ASSERT_EQ(results.cells.size(), static_cast<size_t>(entries.size()));
     for (const auto& entry : results.cells)
@@ -405,7 +456,7 @@ TEST_F(ChartInstallation, HostileEntriesAreRefusedAndNothingOutsideTheSetIsRead)
 
 TEST_F(ChartInstallation, ACatalogueThatDoesNotReadInstallsNothing)
 {
-    const QByteArray good = bytes(catalogue({base(A)}));
+    const QByteArray good = bytes(catalogue({installBase(kInstallCellA)}));
     struct Case
     {
         const char* name;
@@ -421,7 +472,7 @@ TEST_F(ChartInstallation, ACatalogueThatDoesNotReadInstallsNothing)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString set = media.path() + "/" + QString::number(++sets);
-        ASSERT_TRUE(writeSet(set, {base(A)}, {}, c.catalogue));
+        ASSERT_TRUE(writeSet(set, {installBase(kInstallCellA)}, {}, c.catalogue));
         bool ok = true;
         const auto results = install(set, "Test", &ok);
         EXPECT_FALSE(ok);
@@ -433,20 +484,20 @@ TEST_F(ChartInstallation, ACatalogueThatDoesNotReadInstallsNothing)
     }
     // Missing, or a symbolic link to a good one.
     const QString set = media.path() + "/nocatalogue";
-    ASSERT_TRUE(writeSet(set, {base(A)}));
+    ASSERT_TRUE(writeSet(set, {installBase(kInstallCellA)}));
     ASSERT_TRUE(QFile::remove(set + "/CATALOG.031"));
     bool ok = true;
     EXPECT_EQ(logOf(install(set, "Test", &ok)), "CATALOG.031: missing");
     EXPECT_FALSE(ok);
-    ASSERT_TRUE(writeSet(media.path() + "/real", {base(A)}));
+    ASSERT_TRUE(writeSet(media.path() + "/real", {installBase(kInstallCellA)}));
     ASSERT_TRUE(QFile::link(media.path() + "/real/CATALOG.031", set + "/CATALOG.031"));
     EXPECT_EQ(logOf(install(set, "Test", &ok)), "CATALOG.031: CATALOG.031 is a symbolic link");
-    EXPECT_EQ(cell(A), nullptr);
+    EXPECT_EQ(cell(kInstallCellA), nullptr);
 }
 
 TEST_F(ChartInstallation, ArchivesAreUnpackedIntoThePrivateStorage)
 {
-    const QString set = writeSetNamed("set", {base(A), move2(A, 1)});
+    const QString set = writeSetNamed("set", {installBase(kInstallCellA), move2(kInstallCellA, 1)});
     struct Case
     {
         const char* file;
@@ -474,7 +525,7 @@ TEST_F(ChartInstallation, ArchivesAreUnpackedIntoThePrivateStorage)
 
 TEST_F(ChartInstallation, AnUnsafeArchiveIsRefusedWhole)
 {
-    const std::vector<ArchiveEntry> good = entriesOf(writeSetNamed("set", {base(A)}));
+    const std::vector<ArchiveEntry> good = entriesOf(writeSetNamed("set", {installBase(kInstallCellA)}));
     auto with = [&](ArchiveEntry extra) {
         auto entries = good;
         entries.push_back(std::move(extra));
@@ -508,7 +559,7 @@ TEST_F(ChartInstallation, AnUnsafeArchiveIsRefusedWhole)
         EXPECT_EQ(results.result, 28);
         EXPECT_TRUE(logOf(results).startsWith("archive refused: ")) << logOf(results).toStdString();
         EXPECT_TRUE(logOf(results).contains(c.why)) << logOf(results).toStdString();
-        EXPECT_EQ(cell(A), nullptr);
+        EXPECT_EQ(cell(kInstallCellA), nullptr);
         EXPECT_TRUE(leftovers(storage()).isEmpty());
     }
     EXPECT_FALSE(QFileInfo::exists(media.path() + "/evil.txt"));
@@ -525,7 +576,7 @@ TEST_F(ChartInstallation, AnUnsafeArchiveIsRefusedWhole)
 
 TEST_F(ChartInstallation, SourcesThatAreNoExchangeSet)
 {
-    const QString set = writeSetNamed("set", {base(A)});
+    const QString set = writeSetNamed("set", {installBase(kInstallCellA)});
     ASSERT_TRUE(QFile::link(set, media.path() + "/linked"));
     QFile plain(media.path() + "/plain.txt");
     ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
@@ -547,7 +598,7 @@ TEST_F(ChartInstallation, SourcesThatAreNoExchangeSet)
 
 TEST_F(ChartInstallation, DatasetNamesTheEngineTakes)
 {
-    const QString set = writeSetNamed("set", {base(A)});
+    const QString set = writeSetNamed("set", {installBase(kInstallCellA)});
     for (const QString& name : {QString(), QString("a/b"), QString(".."), QString(41, 'x'), QString("x y"),
                                 QString(".staging-x"), QString("a~b")}) {
         bool ok = true;
@@ -561,7 +612,7 @@ TEST_F(ChartInstallation, DatasetNamesTheEngineTakes)
     install(set, cyrillic, &ok);
     EXPECT_TRUE(ok);
     EXPECT_TRUE(QFileInfo(storage() + "/" + cyrillic).isDir());
-    EXPECT_NE(cell(A, cyrillic), nullptr);
+    EXPECT_NE(cell(kInstallCellA, cyrillic), nullptr);
 }
 
 TEST_F(ChartInstallation, WithoutADataRootTheStorageIsReadOnly)
@@ -569,8 +620,8 @@ TEST_F(ChartInstallation, WithoutADataRootTheStorageIsReadOnly)
     sim::FakeSdkManager readOnly;
     ChartInstallationResults results;
     results.result = 28;
-    EXPECT_FALSE(
-        readOnly.fakeSencManager().installChartData(writeSetNamed("set", {base(A)}).toStdWString(), L"Test", results));
+    EXPECT_FALSE(readOnly.fakeSencManager().installChartData(
+        writeSetNamed("set", {installBase(kInstallCellA)}).toStdWString(), L"Test", results));
     EXPECT_EQ(logOf(results), "chart storage is read-only");
     std::vector<std::shared_ptr<IChartDataSet>> datasets;
     ASSERT_TRUE(readOnly.sencManager()->getDatasets(datasets));
@@ -582,8 +633,8 @@ TEST_F(ChartInstallation, WithoutADataRootTheStorageIsReadOnly)
 
 TEST_F(ChartInstallation, AFailedCommitKeepsTheInstalledCharts)
 {
-    install(writeSetNamed("first", {base(A)}));
-    const QString next = writeSetNamed("next", {move2(A, 1), base(B)});
+    install(writeSetNamed("first", {installBase(kInstallCellA)}));
+    const QString next = writeSetNamed("next", {move2(kInstallCellA, 1), installBase(kInstallCellB)});
     const auto before = snapshot(storage());
     struct Case
     {
@@ -615,8 +666,8 @@ TEST_F(ChartInstallation, AFailedCommitKeepsTheInstalledCharts)
         EXPECT_TRUE(logOf(results).contains("could not write the chart storage: injected"))
             << logOf(results).toStdString();
         EXPECT_EQ(snapshot(storage()), before);
-        EXPECT_EQ(cell(A)->update, 0);
-        EXPECT_EQ(cell(B), nullptr);
+        EXPECT_EQ(cell(kInstallCellA)->update, 0);
+        EXPECT_EQ(cell(kInstallCellB), nullptr);
     }
     // A failure after the swap leaves the change in place; the old copy goes at the next load.
     senc().setCommitFault(
@@ -628,8 +679,8 @@ TEST_F(ChartInstallation, AFailedCommitKeepsTheInstalledCharts)
     sim::FakeSdkManager reread;
     reread.fakeSencManager().setDataRoot(root.path());
     EXPECT_TRUE(leftovers(storage()).isEmpty());
-    EXPECT_EQ(cellIn(reread.fakeSencManager(), A)->update, 1);
-    EXPECT_NE(cellIn(reread.fakeSencManager(), B), nullptr);
+    EXPECT_EQ(cellIn(reread.fakeSencManager(), kInstallCellA)->update, 1);
+    EXPECT_NE(cellIn(reread.fakeSencManager(), kInstallCellB), nullptr);
 }
 
 // Runs `change` in a child that is held at `step` of the commit, then kills it there.
@@ -669,8 +720,8 @@ bool killDuringCommit(const QString& root, ChartStorage::Step held,
 TEST_F(ChartInstallation, AKilledChangeLeavesTheOldOrTheNewDataset)
 {
     using Step = ChartStorage::Step;
-    const QString first = writeSetNamed("first", {base(A)});
-    const QString next = writeSetNamed("next", {move2(A, 1), base(B)});
+    const QString first = writeSetNamed("first", {installBase(kInstallCellA)});
+    const QString next = writeSetNamed("next", {move2(kInstallCellA, 1), installBase(kInstallCellB)});
     struct Case
     {
         const char* name;
@@ -688,7 +739,7 @@ TEST_F(ChartInstallation, AKilledChangeLeavesTheOldOrTheNewDataset)
         QTemporaryDir caseRoot;
         senc().setDataRoot(caseRoot.path());
         install(first);
-        ASSERT_NE(cell(A), nullptr);
+        ASSERT_NE(cell(kInstallCellA), nullptr);
         ASSERT_TRUE(killDuringCommit(caseRoot.path(), c.step, [&](sim::FakeSencManager& engine) {
             ChartInstallationResults results;
             if (c.deletion)
@@ -699,8 +750,8 @@ TEST_F(ChartInstallation, AKilledChangeLeavesTheOldOrTheNewDataset)
         sim::FakeSdkManager fresh;
         fresh.fakeSencManager().setDataRoot(caseRoot.path());
         EXPECT_TRUE(leftovers(caseRoot.path() + "/enc_storage").isEmpty());
-        const auto a = cellIn(fresh.fakeSencManager(), A);
-        const auto b = cellIn(fresh.fakeSencManager(), B);
+        const auto a = cellIn(fresh.fakeSencManager(), kInstallCellA);
+        const auto b = cellIn(fresh.fakeSencManager(), kInstallCellB);
         if (c.deletion) {
             EXPECT_EQ(a == nullptr, c.changed);
         } else {
@@ -713,20 +764,20 @@ TEST_F(ChartInstallation, AKilledChangeLeavesTheOldOrTheNewDataset)
 
 TEST_F(ChartInstallation, DeletesACellOrAWholeDataset)
 {
-    install(writeSetNamed("set", {base(A), move2(A, 1), base(B)}));
+    install(writeSetNamed("set", {installBase(kInstallCellA), move2(kInstallCellA, 1), installBase(kInstallCellB)}));
     auto dataset = senc().chartStore()->datasets().front();
     ChartInstallationResults results;
     results.result = 28;
-    ASSERT_TRUE(senc().deleteCharts(dataset, cell(A), results));
+    ASSERT_TRUE(senc().deleteCharts(dataset, cell(kInstallCellA), results));
     EXPECT_EQ(results.result, 29);
     ASSERT_EQ(results.cells.size(), 1u);
-    EXPECT_EQ(results.cells[0].cellName, A.toStdWString());
+    EXPECT_EQ(results.cells[0].cellName, kInstallCellA.toStdWString());
     EXPECT_EQ(results.cells[0].update, 1u);
     EXPECT_EQ(results.cells[0].result, 29);
-    EXPECT_EQ(cell(A), nullptr);
-    EXPECT_NE(cell(B), nullptr);
-    EXPECT_FALSE(QFileInfo::exists(storage() + "/Test/" + A + ".geojson"));
-    EXPECT_FALSE(QFileInfo::exists(storage() + "/Test/" + A));
+    EXPECT_EQ(cell(kInstallCellA), nullptr);
+    EXPECT_NE(cell(kInstallCellB), nullptr);
+    EXPECT_FALSE(QFileInfo::exists(storage() + "/Test/" + kInstallCellA + ".geojson"));
+    EXPECT_FALSE(QFileInfo::exists(storage() + "/Test/" + kInstallCellA));
 
     // Failures change nothing.
     auto stale = std::make_shared<sim::FakeChartDataSet>();
@@ -737,9 +788,9 @@ TEST_F(ChartInstallation, DeletesACellOrAWholeDataset)
         senc().deleteCharts(senc().chartStore()->datasets().front(), std::make_shared<sim::FakeChartCell>(), failed));
     senc().setCommitFault(
         [](ChartStorage::Step step) { return step == ChartStorage::Step::Swap ? "injected" : QString(); });
-    EXPECT_FALSE(senc().deleteCharts(senc().chartStore()->datasets().front(), cell(B), failed));
+    EXPECT_FALSE(senc().deleteCharts(senc().chartStore()->datasets().front(), cell(kInstallCellB), failed));
     EXPECT_FALSE(senc().deleteCharts(senc().chartStore()->datasets().front(), nullptr, failed));
-    EXPECT_NE(cell(B), nullptr);
+    EXPECT_NE(cell(kInstallCellB), nullptr);
     senc().setCommitFault({});
 
     ChartInstallationResults whole;
@@ -755,13 +806,13 @@ TEST_F(ChartInstallation, DeletesACellOrAWholeDataset)
 TEST_F(ChartInstallation, TheSourceCheckTellsKindAndEncryption)
 {
     auto dir = [&](const QString& name) { return media.path() + "/" + name; };
-    ASSERT_TRUE(writeSet(dir("enc"), {base(A)}, {{"kinds", 5}, {"encrypted", true}}));
-    ASSERT_TRUE(writeSet(dir("kind0"), {base(A)}, {{"kinds", 0}}));
-    ASSERT_TRUE(writeSet(dir("broken"), {base(A)}, {}, "not json"));
+    ASSERT_TRUE(writeSet(dir("enc"), {installBase(kInstallCellA)}, {{"kinds", 5}, {"encrypted", true}}));
+    ASSERT_TRUE(writeSet(dir("kind0"), {installBase(kInstallCellA)}, {{"kinds", 0}}));
+    ASSERT_TRUE(writeSet(dir("broken"), {installBase(kInstallCellA)}, {}, "not json"));
     ASSERT_TRUE(QDir().mkpath(dir("x/senc")));
-    QFile cellFile(dir("x/senc/" + A + ".geojson"));
+    QFile cellFile(dir("x/senc/" + kInstallCellA + ".geojson"));
     ASSERT_TRUE(cellFile.open(QIODevice::WriteOnly));
-    cellFile.write(bytes(baseCell(A)));
+    cellFile.write(bytes(baseCell(kInstallCellA)));
     cellFile.close();
     ASSERT_TRUE(QDir().mkpath(dir("y/senc")));
     ASSERT_TRUE(QDir().mkpath(dir("empty")));
@@ -809,37 +860,37 @@ TEST_F(ChartInstallation, DisplaySwitchAndFramesOutliveANewStore)
     scene->setName("main");
     ASSERT_TRUE(scene->addCustomLayer(10));
     senc().setScenes({scene.get(), nullptr});
-    install(writeSetNamed("first", {base(A), base(B)}));
+    install(writeSetNamed("first", {installBase(kInstallCellA), installBase(kInstallCellB)}));
     EXPECT_EQ(scene->chartStore(), senc().chartStore());
-    ASSERT_TRUE(senc().hideCells({cell(A)}));
+    ASSERT_TRUE(senc().hideCells({cell(kInstallCellA)}));
     auto* layer = dynamic_cast<sim::FakeCellBoundaryLayer*>(scene->getLayer(10));
     ASSERT_NE(layer, nullptr);
-    ASSERT_TRUE(layer->showCellBoundaries({cell(A)}));
-    const auto old = cell(A);
+    ASSERT_TRUE(layer->showCellBoundaries({cell(kInstallCellA)}));
+    const auto old = cell(kInstallCellA);
 
-    install(writeSetNamed("next", {move2(A, 1)}));
-    const auto renewed = cell(A);
+    install(writeSetNamed("next", {move2(kInstallCellA, 1)}));
+    const auto renewed = cell(kInstallCellA);
     ASSERT_NE(renewed, old);
     EXPECT_EQ(renewed->update, 1);
     EXPECT_FALSE(renewed->isVisible());
-    EXPECT_TRUE(cell(B)->isVisible());
+    EXPECT_TRUE(cell(kInstallCellB)->isVisible());
     EXPECT_EQ(scene->chartStore(), senc().chartStore());
     const auto frames = scene->snapshot().cellFrames;
     ASSERT_EQ(frames.size(), 1u);
     EXPECT_EQ(frames.front(), renewed->extent());
 
     EXPECT_TRUE(senc().showCells({renewed}));
-    EXPECT_TRUE(cell(A)->isVisible());
+    EXPECT_TRUE(cell(kInstallCellA)->isVisible());
     EXPECT_FALSE(senc().showCells({std::make_shared<sim::FakeChartCell>()}));
     senc().setFailing("hideCells", true);
     EXPECT_FALSE(senc().hideCells({renewed}));
-    EXPECT_TRUE(cell(A)->isVisible());
+    EXPECT_TRUE(cell(kInstallCellA)->isVisible());
 }
 
 TEST_F(ChartInstallation, ConcurrentInstallationsRunOneAtATime)
 {
-    const QString one = writeSetNamed("one", {base(A), move2(A, 1)});
-    const QString two = writeSetNamed("two", {base(B)});
+    const QString one = writeSetNamed("one", {installBase(kInstallCellA), move2(kInstallCellA, 1)});
+    const QString two = writeSetNamed("two", {installBase(kInstallCellB)});
     std::atomic<bool> done{false};
     std::atomic<int> reads{0};
     std::thread reader([&] {
@@ -858,8 +909,8 @@ TEST_F(ChartInstallation, ConcurrentInstallationsRunOneAtATime)
     reader.join();
     EXPECT_EQ(first.result, 27);
     EXPECT_EQ(second.result, 27);
-    EXPECT_NE(cell(A, "One"), nullptr);
-    EXPECT_NE(cell(B, "Two"), nullptr);
+    EXPECT_NE(cell(kInstallCellA, "One"), nullptr);
+    EXPECT_NE(cell(kInstallCellB, "Two"), nullptr);
     EXPECT_GT(reads.load(), 0);
 }
 

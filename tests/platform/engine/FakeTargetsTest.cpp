@@ -12,13 +12,14 @@
 #include "FakeTargets.h"
 #include "TargetsFixture.h"
 #include "ulvaric/nmea/Checksum.h"
+#include "common/TestSupport.h"
 
 using enginetest::TargetsFixture;
 using sim::FakeAlertsManager;
 
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+using testsupport::kNaN;
 
 // Real sentences (the shared sample log's), one station each.
 const std::string kTypeOne = "!AIVDM,1,1,,A,15RTgt0PAso;90TKcjM8h6g208CQ,0*4A";  // 371798000

@@ -23,7 +23,7 @@ using sim::FakeRoutesManager;
 using Results = std::vector<std::shared_ptr<WaypointCheckResult>>;
 
 // One cell around 54° N 3° E holding the given features (GeoJSON text).
-std::shared_ptr<const sim::ChartStore> storeWith(const QString& features, int cellType = 1)
+std::shared_ptr<const sim::ChartStore> routeStoreWith(const QString& features, int cellType = 1)
 {
     const QString json = QStringLiteral(R"({"type": "FeatureCollection",
   "cell": {"name": "ZZ5HAZ01", "edition": 1, "update": 0, "compilationScale": 12000, "cellType": %1,
@@ -43,7 +43,7 @@ QString feature(const QString& properties, const QString& geometry)
         .arg(properties, geometry);
 }
 
-QString point(double lat, double lon = 3.0)
+QString routePoint(double lat, double lon = 3.0)
 {
     return QStringLiteral(R"({"type": "Point", "coordinates": [%1, %2]})").arg(lon, 0, 'f', 6).arg(lat, 0, 'f', 6);
 }
@@ -120,12 +120,17 @@ TEST_F(RoutesManagerTest, HazardRulesPickDangerousObjectsWithTheirPriority)
         return [filter](RoutesManagerTest& t) { t.filters[filter] = false; };
     };
     const Case cases[] = {
-        {"wreck shallower than the safety depth", feature(R"({"class": "WRECKS", "VALSOU": 3.0})", point(54.001)), {2}},
-        {"wreck deep enough", feature(R"({"class": "WRECKS", "VALSOU": 9.0})", point(54.001)), {}},
-        {"wreck of unknown depth", feature(R"({"class": "WRECKS"})", point(54.001)), {2}},
-        {"wreck beyond the reach", feature(R"({"class": "WRECKS"})", point(54.003)), {}},
-        {"navigational hazards off", feature(R"({"class": "OBSTRN"})", point(54.001)), {}, off(NAVIGATIONAL_HAZARDS)},
-        {"rock", feature(R"({"class": "UWTROC", "VALSOU": 1.0})", point(53.999)), {2}},
+        {"wreck shallower than the safety depth",
+         feature(R"({"class": "WRECKS", "VALSOU": 3.0})", routePoint(54.001)),
+         {2}},
+        {"wreck deep enough", feature(R"({"class": "WRECKS", "VALSOU": 9.0})", routePoint(54.001)), {}},
+        {"wreck of unknown depth", feature(R"({"class": "WRECKS"})", routePoint(54.001)), {2}},
+        {"wreck beyond the reach", feature(R"({"class": "WRECKS"})", routePoint(54.003)), {}},
+        {"navigational hazards off",
+         feature(R"({"class": "OBSTRN"})", routePoint(54.001)),
+         {},
+         off(NAVIGATIONAL_HAZARDS)},
+        {"rock", feature(R"({"class": "UWTROC", "VALSOU": 1.0})", routePoint(53.999)), {2}},
         {"shallow sounding",
          feature(R"({"class": "SOUNDG"})",
                  R"({"type": "MultiPoint", "coordinates": [[3.0, 54.003, 2.0], [3.0, 54.001, 5.0]]})"),
@@ -136,9 +141,9 @@ TEST_F(RoutesManagerTest, HazardRulesPickDangerousObjectsWithTheirPriority)
          {}},
         {"low bridge", feature(R"({"class": "BRIDGE", "VERCLR": 15.0})", kAcross), {2}},
         {"high bridge", feature(R"({"class": "BRIDGE", "VERCLR": 30.0})", kAcross), {}},
-        {"safe-water buoy", feature(R"({"class": "BOYSAW"})", point(54.001)), {2}},
+        {"safe-water buoy", feature(R"({"class": "BOYSAW"})", routePoint(54.001)), {2}},
         {"safe-water buoy left out",
-         feature(R"({"class": "BOYSAW"})", point(54.001)),
+         feature(R"({"class": "BOYSAW"})", routePoint(54.001)),
          {},
          [](RoutesManagerTest& t) { t.excluded = {18}; }},
         {"depth area shallower than the contour", feature(R"({"class": "DEPARE", "DRVAL1": 5.0})", kStrip), {1}},
@@ -162,8 +167,8 @@ TEST_F(RoutesManagerTest, HazardRulesPickDangerousObjectsWithTheirPriority)
          {},
          off(PARTICULARY_SENSITIVE_SEA_AREA)},
         {"incineration area under special areas", feature(R"({"class": "ICNARE"})", kAround), {3}},
-        {"engine class of sub-kind 2", feature(R"({"classCode": 8200, "8196": 2})", point(54.001)), {2}},
-        {"engine class of another sub-kind", feature(R"({"classCode": 8200, "8196": 1})", point(54.001)), {}},
+        {"engine class of sub-kind 2", feature(R"({"classCode": 8200, "8196": 2})", routePoint(54.001)), {2}},
+        {"engine class of another sub-kind", feature(R"({"classCode": 8200, "8196": 1})", routePoint(54.001)), {}},
         {"user-chart anchorage", feature(R"({"class": "ACHARE"})", kAround), {3}, nullptr, 2},
         {"user-defined areas off",
          feature(R"({"class": "ACHARE"})", kAround),
@@ -182,7 +187,7 @@ TEST_F(RoutesManagerTest, HazardRulesPickDangerousObjectsWithTheirPriority)
         excluded.clear();
         if (c.setUp)
             c.setUp(*this);
-        ASSERT_TRUE(check(storeWith(c.feature, c.cellType)));
+        ASSERT_TRUE(check(routeStoreWith(c.feature, c.cellType)));
         ASSERT_EQ(results.size(), 2u);
         EXPECT_EQ(found(), c.expected);
     }
@@ -190,7 +195,7 @@ TEST_F(RoutesManagerTest, HazardRulesPickDangerousObjectsWithTheirPriority)
 
 TEST_F(RoutesManagerTest, LegGeometryAndLatitudeAreFlagged)
 {
-    const auto empty = storeWith(QString());
+    const auto empty = routeStoreWith(QString());
     struct Case
     {
         const char* what;
@@ -234,7 +239,7 @@ TEST_F(RoutesManagerTest, LegGeometryAndLatitudeAreFlagged)
 
 TEST_F(RoutesManagerTest, ReachIsTheMinimumDistanceAndTheLegsLimits)
 {
-    const auto store = storeWith(feature(R"({"class": "WRECKS"})", point(54.003)));  // about 333 m north
+    const auto store = routeStoreWith(feature(R"({"class": "WRECKS"})", routePoint(54.003)));  // about 333 m north
     auto route = testLeg();
     ASSERT_TRUE(check(store, route));
     EXPECT_TRUE(found().empty());
@@ -251,7 +256,7 @@ TEST_F(RoutesManagerTest, ReachIsTheMinimumDistanceAndTheLegsLimits)
 TEST_F(RoutesManagerTest, ScriptedAnswersFailuresAndTheGate)
 {
     routes.scriptCheck(true, {WaypointCheckResult(), WaypointCheckResult()});
-    ASSERT_TRUE(check(storeWith(QString())));
+    ASSERT_TRUE(check(routeStoreWith(QString())));
     EXPECT_EQ(results.size(), 2u);
     const auto call = routes.checkCalls().back();
     EXPECT_EQ(call.scene, "main");
@@ -263,7 +268,7 @@ TEST_F(RoutesManagerTest, ScriptedAnswersFailuresAndTheGate)
     routes.clearScriptedCheck();
     routes.setFailing("checkRoute", true);
     results.clear();
-    EXPECT_FALSE(check(storeWith(QString())));
+    EXPECT_FALSE(check(routeStoreWith(QString())));
     EXPECT_TRUE(results.empty());
     routes.setFailing("checkRoute", false);
 
@@ -317,7 +322,7 @@ TEST_F(RoutesManagerTest, CellsAlongARouteByDataset)
         ASSERT_TRUE(cell);
         dataset->cells.push_back(cell);
     }
-    auto local = storeWith(QString());
+    auto local = routeStoreWith(QString());
     std::vector<std::shared_ptr<sim::FakeChartDataSet>> datasets = local->datasets();
     datasets.push_back(dataset);
     const auto store = std::make_shared<sim::ChartStore>(datasets);
@@ -348,7 +353,7 @@ TEST_F(RoutesManagerTest, CellsAlongARouteByDataset)
 
 TEST_F(RoutesManagerTest, CatzocOfTheQualityAreaElseTheCellElseUnknown)
 {
-    sdk.fakeSencManager().setChartStore(storeWith(feature(R"({"class": "M_QUAL", "CATZOC": 4})", kStrip)));
+    sdk.fakeSencManager().setChartStore(routeStoreWith(feature(R"({"class": "M_QUAL", "CATZOC": 4})", kStrip)));
     IGroundCheckManager* manager = sdk.groundCheckManager();
     ASSERT_TRUE(manager);
     const std::pair<QGeoCoordinate, int> cases[] = {
@@ -376,7 +381,7 @@ TEST_F(RoutesManagerTest, CatzocOfTheQualityAreaElseTheCellElseUnknown)
 
 TEST_F(RoutesManagerTest, ShownRoutesAreKeptByCopyAndDrawnOnTheMainScene)
 {
-    scene->setChartStore(storeWith(QString()));
+    scene->setChartStore(routeStoreWith(QString()));
     scene->setViewSize(400, 400);
     ASSERT_TRUE(scene->setCenter(QGeoCoordinate(54.0, 3.0)));
     ASSERT_TRUE(scene->setScale(100000));
@@ -419,7 +424,7 @@ TEST_F(RoutesManagerTest, ShownRoutesAreKeptByCopyAndDrawnOnTheMainScene)
 
 TEST_F(RoutesManagerTest, CrossTrackLimitsAreDrawnOnlyClearOfTheirLeg)
 {
-    scene->setChartStore(storeWith(QString()));
+    scene->setChartStore(routeStoreWith(QString()));
     scene->setViewSize(400, 400);
     ASSERT_TRUE(scene->setCenter(QGeoCoordinate(54.0, 3.0)));
     routes.setScenes({scene.get()});

@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr double kNm = 1852.0;
+constexpr double kSearchNm = 1852.0;
 const QGeoCoordinate kDatum(54.0, 3.0);
 
 SARPatternParams pattern(int kind, double radius = 1.0, double spacing = 0.5, double bearing = 0.0, int side = 0)
@@ -44,7 +44,7 @@ std::vector<QGeoCoordinate> positions(const Route& route)
 
 double nm(const QGeoCoordinate& a, const QGeoCoordinate& b)
 {
-    return a.distanceTo(b) / kNm;
+    return a.distanceTo(b) / kSearchNm;
 }
 
 // Signed turn from one leg to the next, degrees, + to the right.

@@ -22,7 +22,7 @@ namespace {
 using sim::ActiveVoyage;
 using sim::FakeVoyageParameters;
 
-constexpr double kNm = 1852.0;
+constexpr double kVoyageNm = 1852.0;
 
 Waypoint at(double lat, double lon, int geometry = 0)
 {
@@ -91,8 +91,8 @@ TEST(ActiveVoyageTest, ParametersAlongARouteWithATurn)
     };
     const Case cases[] = {
         {"off the start, on the line", moved(wp1, 500, 270), 1, 2, 0.0, true, false, 500 + leg1 + leg2},
-        {"mid leg, 200 m to starboard", moved(middle, 200, 180), 1, 2, 200 / kNm, true, false, leg1 / 2 + leg2},
-        {"mid leg, 100 m to port", moved(middle, 100, 0), 1, 2, -100 / kNm, false, false, leg1 / 2 + leg2},
+        {"mid leg, 200 m to starboard", moved(middle, 200, 180), 1, 2, 200 / kVoyageNm, true, false, leg1 / 2 + leg2},
+        {"mid leg, 100 m to port", moved(middle, 100, 0), 1, 2, -100 / kVoyageNm, false, false, leg1 / 2 + leg2},
         {"300 m before the turn", moved(wp2, 300, 270), 1, 2, 0.0, true, false, 300 + leg2},
         {"100 m before the turn", moved(wp2, 100, 270), 1, 2, 0.0, true, true, 100 + leg2},
         {"100 m into the last leg", moved(wp2, 100, 0), 2, 2, 0.0, true, true, leg2 - 100},
@@ -105,10 +105,10 @@ TEST(ActiveVoyageTest, ParametersAlongARouteWithATurn)
         const auto p = step(voyage, shipAt(c.position));
         EXPECT_EQ(value(p, VP_NextWaypoint).toInt(), c.next);
         EXPECT_EQ(value(p, VP_AfterTurn).toInt(), c.afterTurn);
-        EXPECT_NEAR(value(p, VP_CrossTrack).toDouble(), c.crossTrackNm, 2 / kNm);
+        EXPECT_NEAR(value(p, VP_CrossTrack).toDouble(), c.crossTrackNm, 2 / kVoyageNm);
         EXPECT_EQ(value(p, VP_InsideXtd).toBool(), c.inside);
         EXPECT_EQ(value(p, VP_Turning).toBool(), c.turning);
-        EXPECT_NEAR(value(p, VP_DistanceToEnd).toDouble() * kNm, c.toEndMetres, 0.005 * leg2 + 2);
+        EXPECT_NEAR(value(p, VP_DistanceToEnd).toDouble() * kVoyageNm, c.toEndMetres, 0.005 * leg2 + 2);
         // Types as the engine gives them.
         EXPECT_EQ(value(p, VP_NextWaypoint).userType(), QMetaType::Int);
         EXPECT_EQ(value(p, VP_InsideXtd).userType(), QMetaType::Bool);
@@ -122,15 +122,15 @@ TEST(ActiveVoyageTest, WheelOverLineCoursesAndTimes)
     ActiveVoyage voyage(corner(), 0);
     const qint64 now = 1'700'000'000'000;
     auto p = step(voyage, shipAt(moved(wp2, 300, 270), 10.0), nullptr, now);
-    EXPECT_NEAR(value(p, VP_DistanceToWheelOver).toDouble() * kNm, 300 - 185.2, 2);
+    EXPECT_NEAR(value(p, VP_DistanceToWheelOver).toDouble() * kVoyageNm, 300 - 185.2, 2);
     EXPECT_NEAR(value(p, VP_CurrentLegCourse).toDouble(), 90.0, 0.1);
     EXPECT_NEAR(value(p, VP_NextLegCourse).toDouble(), 0.0, 0.1);
-    EXPECT_NEAR(value(p, VP_NextLegLength).toDouble(), QGeoCoordinate(54.1, 3.1).distanceTo(wp2) / kNm, 0.03);
+    EXPECT_NEAR(value(p, VP_NextLegLength).toDouble(), QGeoCoordinate(54.1, 3.1).distanceTo(wp2) / kVoyageNm, 0.03);
     // 10 kn: 5.144 m/s.
-    const double speed = 10 * kNm / 3600;
+    const double speed = 10 * kVoyageNm / 3600;
     EXPECT_NEAR(value(p, VP_TimeToWheelOverMs).toInt(), (300 - 185.2) / speed * 1000, 500);
     const int toEnd = value(p, VP_TimeToEndMs).toInt();
-    EXPECT_NEAR(toEnd, value(p, VP_DistanceToEnd).toDouble() * kNm / speed * 1000, 2);
+    EXPECT_NEAR(toEnd, value(p, VP_DistanceToEnd).toDouble() * kVoyageNm / speed * 1000, 2);
     EXPECT_EQ(value(p, VP_EtaMs).value<unsigned long>(), static_cast<unsigned long>(now + toEnd));
     EXPECT_EQ(value(p, VP_EtaSeconds).value<qint64>(), (now + toEnd) / 1000);
     int64_t ms = 0;
@@ -188,7 +188,7 @@ TEST(ActiveVoyageTest, CrossTrackIsToStarboardOnBothGeometries)
         route->waypoints.pop_back();
         ActiveVoyage voyage(route, 0);
         const auto p = step(voyage, shipAt(moved(QGeoCoordinate(54.0, 3.05), 80, 180), 10.0, 270.0));
-        EXPECT_NEAR(value(p, VP_CrossTrack).toDouble(), -80 / kNm, 2 / kNm);
+        EXPECT_NEAR(value(p, VP_CrossTrack).toDouble(), -80 / kVoyageNm, 2 / kVoyageNm);
         EXPECT_TRUE(value(p, VP_InsideXtd).toBool()) << "80 m within the port limit of 92.6 m";
     }
 }
@@ -203,7 +203,8 @@ TEST(ActiveVoyageTest, OneWaypointNoPositionAndAChosenStart)
     EXPECT_EQ(value(p, VP_AfterTurn).toInt(), 0);
     EXPECT_TRUE(value(p, VP_InsideXtd).toBool());
     EXPECT_FALSE(value(p, VP_CrossTrack).isValid());
-    EXPECT_NEAR(value(p, VP_DistanceToEnd).toDouble() * kNm, QGeoCoordinate(54.0, 2.99).distanceTo({54.0, 3.0}), 5);
+    EXPECT_NEAR(value(p, VP_DistanceToEnd).toDouble() * kVoyageNm, QGeoCoordinate(54.0, 2.99).distanceTo({54.0, 3.0}),
+                5);
 
     std::shared_ptr<FakeVoyageParameters> out;
     ActiveVoyage voyage(corner(), 2);

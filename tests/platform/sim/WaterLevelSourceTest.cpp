@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QTest>
 
+#include "common/TestSupport.h"
 #include "FakeEventDispatcher.h"
 #include "WaterLevelSource.h"
 #include "korvel/event_dispatch/Events.h"

@@ -1,0 +1,104 @@
+#!/usr/bin/env python3
+"""Lists a GoogleTest program's cases and writes the CTest file that runs them.
+
+Each test suite of the program becomes one CTest test, named program:Suite, whose one process
+runs all its cases (a process costs a Qt start, often a QML engine and a window). A case matching
+one of the ISOLATED patterns (GoogleTest filter patterns: Suite.Case, Suite.*) gets a process of
+its own, as the CTest test program:Suite.Case. The program's name keeps apart suites of one name
+in two programs. A long suite is cut into parts (program:Suite/2 runs its second part) so that
+its cases spread over the cores and no one process holds the end of the run.
+
+Run by CTest before the tests (the program's include file), and again whenever the program is
+newer than the file written here.
+"""
+
+import argparse
+import fnmatch
+import os
+import subprocess
+import sys
+
+
+def cmake_quote(text):
+    return "[==[" + text + "]==]"
+
+
+def listed_cases(command, environment):
+    out = subprocess.run(command + ["--gtest_list_tests"], env=environment, stdout=subprocess.PIPE,
+                         stderr=subprocess.STDOUT, timeout=120, check=False)
+    text = out.stdout.decode("utf-8", "replace")
+    if out.returncode != 0:
+        raise RuntimeError(text)
+    suites = []
+    suite = None
+    for line in text.splitlines():
+        if not line.strip() or line.startswith("Qt warning") or line.startswith("Running main()"):
+            continue
+        # "Suite.  # TypeParam = ..." or "  Case  # GetParam() = ..."
+        name = line.split("#", 1)[0].rstrip()
+        if not line.startswith(" "):
+            suite = (name[:-1] if name.endswith(".") else name, [])
+            suites.append(suite)
+        elif suite is not None:
+            suite[1].append(name.strip())
+    return suites
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--program", required=True, help="the CMake target, for messages")
+    parser.add_argument("--exe", required=True)
+    parser.add_argument("--emulator", default="")
+    parser.add_argument("--out", required=True)
+    parser.add_argument("--timeout", type=int, default=120, help="seconds per case")
+    parser.add_argument("--environment", default="", help="CTest ENVIRONMENT of every test")
+    parser.add_argument("--isolated", default="", help="patterns separated by ';'")
+    parser.add_argument("--part", type=int, default=40, help="at most this many cases in one process")
+    args = parser.parse_args()
+
+    command = ([args.emulator] if args.emulator else []) + [args.exe]
+    isolated = [p for p in args.isolated.split(";") if p]
+    environment = dict(os.environ)
+    # Listing needs no display.
+    environment["QT_QPA_PLATFORM"] = "offscreen"
+    lines = []
+    try:
+        suites = listed_cases([args.exe], environment)
+    except (RuntimeError, subprocess.TimeoutExpired, OSError) as error:
+        sys.stderr.write("%s: listing the tests failed:\n%s\n" % (args.program, error))
+        lines.append("add_test(%s %s --gtest_list_tests)" % (cmake_quote(args.program + ".Listing"),
+                                                            cmake_quote(args.exe)))
+        suites = []
+
+    def add(name, pattern, cases):
+        # A group's limit grows with its cases: under load a case may take as long as alone.
+        timeout = min(args.timeout + 60 * (cases - 1), max(args.timeout, 1800))
+        lines.append("add_test(%s %s %s)" % (cmake_quote(name), " ".join(cmake_quote(c) for c in command),
+                                             cmake_quote("--gtest_filter=" + pattern)))
+        lines.append("set_tests_properties(%s PROPERTIES ENVIRONMENT %s TIMEOUT %d COST %d LABELS %s)" %
+                     (cmake_quote(name), cmake_quote(args.environment), timeout, cases, cmake_quote(args.program)))
+
+    for suite, cases in suites:
+        alone = [c for c in cases if any(fnmatch.fnmatchcase(suite + "." + c, p) for p in isolated)]
+        together = [c for c in cases if c not in alone]
+        if together and len(together) <= args.part:
+            pattern = suite + ".*"
+            if alone:
+                pattern += "-" + ":".join(suite + "." + c for c in alone)
+            add(args.program + ":" + suite, pattern, len(together))
+        elif together:
+            parts = (len(together) + args.part - 1) // args.part
+            size = (len(together) + parts - 1) // parts
+            for k in range(parts):
+                part = together[k * size:(k + 1) * size]
+                add("%s:%s/%d" % (args.program, suite, k + 1), ":".join(suite + "." + c for c in part), len(part))
+        for case in alone:
+            add(args.program + ":" + suite + "." + case, suite + "." + case, 1)
+
+    with open(args.out + ".tmp", "w", encoding="utf-8") as out:
+        out.write("\n".join(lines) + "\n")
+    os.replace(args.out + ".tmp", args.out)
+
+
+if __name__ == "__main__":
+    main()
