@@ -34,11 +34,15 @@ bool playNavtex(const QString& file, const std::shared_ptr<sim::FakeNavtex>& sto
     store->addReceived(std::move(decoded.messages));
     std::weak_ptr<sim::FakeNavtex> weakStore = store;
     std::weak_ptr<sim::FakeEventDispatcher> weakDispatcher = dispatcher;
-    QTimer::singleShot(laterMs, context, [weakStore, weakDispatcher, last] {
-        auto s = weakStore.lock();
-        auto d = weakDispatcher.lock();
-        if (s && d)
-            sim::receiveNavtex(*s, *d, {last});
+    // Counted from when the event loop runs, i.e. once the module's window is up: a slow start
+    // must not let the later reception arrive before the officer could see the first ones.
+    QTimer::singleShot(0, context, [weakStore, weakDispatcher, last, laterMs, context] {
+        QTimer::singleShot(laterMs, context, [weakStore, weakDispatcher, last] {
+            auto s = weakStore.lock();
+            auto d = weakDispatcher.lock();
+            if (s && d)
+                sim::receiveNavtex(*s, *d, {last});
+        });
     });
     return true;
 }

@@ -56,7 +56,9 @@ PostgresCluster::~PostgresCluster()
 bool PostgresCluster::run(const QString& program, const QStringList& arguments, QByteArray* output, QString* error)
 {
     QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
+    // The server's user may not enter the caller's working directory (a checkout in a private
+    // folder): the programs run in the cluster's own, and only their standard output is data.
+    process.setWorkingDirectory(m_dir);
     const QString path = QStringLiteral("%1/%2").arg(QLatin1String(kServerBin), program);
     if (geteuid() == 0)
         process.start(QStringLiteral("runuser"), QStringList{"-u", "postgres", "--", path} + arguments);
@@ -64,11 +66,12 @@ bool PostgresCluster::run(const QString& program, const QStringList& arguments, 
         process.start(path, arguments);
     const bool ok = process.waitForFinished(kServerWaitMs) && process.exitStatus() == QProcess::NormalExit &&
                     process.exitCode() == 0;
-    const QByteArray said = process.readAll();
+    const QByteArray data = process.readAllStandardOutput();
     if (output)
-        *output = said;
+        *output = data;
     if (!ok && error)
-        *error = program + QStringLiteral(": ") + QString::fromLocal8Bit(said) + process.errorString();
+        *error = program + QStringLiteral(": ") + QString::fromLocal8Bit(data + process.readAllStandardError()) +
+                 process.errorString();
     return ok;
 }
 

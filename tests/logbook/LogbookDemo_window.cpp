@@ -2,6 +2,8 @@
 // logbook's recorder, the Logbook page of the lower panel, "Update", the track drawn with "Show on
 // ENC", the export page and an export to a temporary medium; a long track scrolled to its end.
 // Screenshots go to $ECS_SCREENSHOT_DIR when it is set.
+#include <atomic>
+
 #include <QDir>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -44,16 +46,21 @@ TEST_F(LogbookWindow, VoyageListedDrawnAndExported)
         GTEST_SKIP() << "no demo voyage in " << voyage.toStdString();
 
     // The host logbook records the voyage as it is played, on today's clock.
+    const QDateTime from(QDate::currentDate(), QTime(1, 0));
     auto recorder = std::make_shared<sim::LogbookRecorder>(book, env.sensorManager);
-    int64_t clock = QDateTime(QDate::currentDate(), QTime(1, 0)).toMSecsSinceEpoch();
+    std::atomic<int64_t> clock{from.toMSecsSinceEpoch()};
     recorder->setClock([&clock] { return clock += 250; });
     env.dispatcher->setDelivery(sim::FakeEventDispatcher::Delivery::Synchronous);
     env.dispatcher->setLoopBack(true);
     recorder->subscribe(env.dispatcher);
     sim::NmeaFeeder feeder(env.dispatcher);
     ASSERT_TRUE(feeder.start(voyage, 50.0));
-    QTest::qWait(4000);
+    // Played until the recorder's clock is past the two-minute window read below, however slow
+    // the machine.
+    const int64_t pastTheWindow = from.addSecs(150).toMSecsSinceEpoch();
+    const bool played = QTest::qWaitFor([&] { return clock > pastTheWindow && book->count(1) > 10; }, 120000);
     feeder.stop();
+    ASSERT_TRUE(played) << feeder.played() << " played, " << book->count(1) << " track records";
     // The demo voyage carries one corrupt sentence on purpose; the player warns of it and of
     // nothing else.
     for (const QString& warning : testsupport::takeQtWarnings())
@@ -72,7 +79,6 @@ TEST_F(LogbookWindow, VoyageListedDrawnAndExported)
     QMetaObject::invokeMethod(item("basement"), "minimize");
 
     // A window of two minutes through the range picker, then one row a minute.
-    const QDateTime from(QDate::currentDate(), QTime(1, 0));
     QQuickItem* modal = item("modalLayer");
     ASSERT_NE(modal, nullptr);
     const int layers = modal->childItems().size();
@@ -143,14 +149,17 @@ TEST_F(LogbookWindow, ALongTrackScrollsToItsLastRow)
     // Scrolling to the end makes the view fetch the next batch until none is left.
     QQuickItem* table = item("LogbookTrackTable");
     ASSERT_NE(table, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            QMetaObject::invokeMethod(table, "positionViewAtRow", Q_ARG(QVariant, track->rowCount() - 1),
-                                      Q_ARG(QVariant, 2 /* ListView.End */));
-            return track->rowCount() == 10'000;
-        },
-        30000))
-        << track->rowCount();
+    // Waits as long as each scroll still brings rows: a loaded machine is slow, a stuck view is not.
+    for (int rows = track->rowCount(); rows < 10'000; rows = track->rowCount()) {
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                QMetaObject::invokeMethod(table, "positionViewAtRow", Q_ARG(QVariant, track->rowCount() - 1),
+                                          Q_ARG(QVariant, 2 /* ListView.End */));
+                return track->rowCount() > rows;
+            },
+            30000))
+            << "no more rows after " << rows;
+    }
     EXPECT_EQ(table->property("rowCount").toInt(), 10'000);
 }
 

@@ -3,6 +3,8 @@
 // sentences page switches its columns and opens a sentence, an observation's lines of position
 // laid over its table and drawn on the chart; the demo voyage played into the logbook shows its
 // settings snapshots and its sentences. Screenshots go to $ECS_SCREENSHOT_DIR when it is set.
+#include <algorithm>
+
 #include <QQuickItem>
 #include <QQuickWindow>
 
@@ -28,7 +30,7 @@ using namespace korvel::ecs::gui;
 using korvel::ecs::settings::EcsSettings;
 using korvel::ecs::settings::VesselSettings;
 
-enum Page { TrackPage = 0, EncPage = 1, SettingsPage = 3, ObservationsPage = 5, SentencesPage = 6 };
+enum RecordsPage { TrackPage = 0, EncPage = 1, SettingsPage = 3, ObservationsPage = 5, SentencesPage = 6 };
 
 class RecordsWindow : public LogbookFixture, protected MainWindowParts
 {
@@ -44,7 +46,7 @@ protected:
     QQuickItem* page() const { return frame() ? frame()->property("page").value<QQuickItem*>() : nullptr; }
 
     // Opens the Logbook page of the lower panel on one of its pages, refreshed.
-    void openPage(Page index, LogbookBaseModel* model)
+    void openPage(RecordsPage index, LogbookBaseModel* model)
     {
         // The window reopens the lower panel's page of an earlier run by itself.
         const auto shown = [&] { return frame() && item("basement")->isVisible(); };
@@ -99,8 +101,13 @@ protected:
         return shown;
     }
 
-    // A time of today, `minutes` before now (the frame opens on today).
-    static int64_t today(int minutes) { return QDateTime::currentMSecsSinceEpoch() - minutes * 60'000; }
+    // A time of today, `minutes` before now (the frame opens on today). Shortly after midnight
+    // that would be yesterday: the times are then counted back from two in the morning.
+    static int64_t today(int minutes)
+    {
+        const int64_t twoAm = QDateTime(QDate::currentDate(), QTime(2, 0)).toMSecsSinceEpoch();
+        return std::max(QDateTime::currentMSecsSinceEpoch(), twoAm) - minutes * 60'000;
+    }
 };
 
 TEST_F(RecordsWindow, EncTableKeepsAColumnWidthAcrossAReload)
@@ -151,7 +158,7 @@ TEST_F(RecordsWindow, SettingsPageRebuildsItsColumnsPageByPage)
     EXPECT_EQ(item("pageCount")->property("text").toString(), "/2");
     QQuickItem* table = item("LogbookSettingsTable");
     ASSERT_NE(table, nullptr);
-    EXPECT_EQ(table->property("columnCount").toInt(), 21);
+    ASSERT_EQ(table->property("columnCount").toInt(), 21);
     EXPECT_EQ(column(table, 1)->property("title").toString(), model->getColumnTitle(1));
 
     // The title column keeps a dragged width when the table is rebuilt.

@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QQmlApplicationEngine>
+#include <QQmlEngine>
 #include <QQuickWindow>
 #include <QTemporaryDir>
 
@@ -61,11 +62,14 @@ protected:
         QQmlApplicationEngine* engine = m_app->getEngine();
         ASSERT_NE(engine, nullptr);
         ASSERT_TRUE(engine->rootObjects().isEmpty()) << "the core opened a window of its own";
-        sim::registerEngineQmlTypes();
+        // The engine's item under a module name of this fixture's own: were the engine's module
+        // registered, every later core of the process would load its whole main window.
+        static const int sceneType = qmlRegisterType<sim::SceneFBO>("ChartSettingsScenes", 1, 0, "SceneFBO");
+        Q_UNUSED(sceneType);
         engine->loadData(R"(
             import QtQuick 2.15
             import QtQuick.Window 2.15
-            import SDKQMLGL 1.0
+            import ChartSettingsScenes 1.0
             Window {
                 width: 200; height: 100
                 SceneFBO { objectName: "main"; width: 100; height: 100 }
