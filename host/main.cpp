@@ -807,6 +807,10 @@ int runModule(QGuiApplication& app, const HostOptions& options, const QString& s
             printInstallationJournal(platform);
         });
         driveModule(driver, options);
+        // The host's alert manager keeps its own timers: silences run out, escalations fire.
+        const auto alerts = platform.alertsManager();
+        if (alerts)
+            alerts->startTicking();
         if (playNmea(options, platform, logger, feeder)) {
             tickTargets(engine, feeder.get());
             publishRendezvous(app, platform, engine, options.rendezvous);
@@ -815,6 +819,8 @@ int runModule(QGuiApplication& app, const HostOptions& options, const QString& s
             status = app.exec();
         }
         tickTargets(engine, nullptr);
+        if (alerts)
+            alerts->stopTicking();
         if (feeder)
             feeder->stop();
     }

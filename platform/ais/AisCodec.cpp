@@ -168,7 +168,8 @@ double Message::headingDegrees() const
 
 double Message::rateOfTurn() const
 {
-    if (turn == kTurnUnavailable || turn < -127 || turn > 127)
+    // ±127: turning fast to port or starboard with no turn indicator, the rate never measured.
+    if (turn == kTurnUnavailable || turn <= -127 || turn >= 127)
         return kNaN;
     const double root = turn / 4.733;
     return turn < 0 ? -root * root : root * root;

@@ -121,7 +121,7 @@ struct Message
     double courseDegrees() const;  // NaN from 360 up
     double headingDegrees() const;  // NaN above 359
     // Degrees per minute as the transponder's rate-of-turn indicator gives it: the square of
-    // raw / 4.733 with the raw value's sign; ±127 (turning fast, no value) gives ±720.
+    // raw / 4.733 with the raw value's sign; ±127 (turning fast, no value) gives NaN.
     double rateOfTurn() const;
     double draughtMetres() const;  // NaN for 0
 };

@@ -230,6 +230,48 @@ FakeAlertsManager::FakeAlertsManager()
 {
 }
 
+FakeAlertsManager::~FakeAlertsManager()
+{
+    stopTicking();
+}
+
+void FakeAlertsManager::startTicking(std::chrono::milliseconds period)
+{
+    std::lock_guard<std::mutex> lock(m_tickMutex);
+    if (m_ticker.joinable())
+        return;
+    m_tickStop = false;
+    m_ticker = std::thread([this, period] {
+        std::unique_lock<std::mutex> wait(m_tickMutex);
+        while (!m_tickWake.wait_for(wait, period, [this] { return m_tickStop; })) {
+            wait.unlock();
+            tick();
+            wait.lock();
+        }
+    });
+}
+
+void FakeAlertsManager::stopTicking()
+{
+    std::thread ticker;
+    {
+        std::lock_guard<std::mutex> lock(m_tickMutex);
+        m_tickStop = true;
+        ticker.swap(m_ticker);
+    }
+    m_tickWake.notify_all();
+    if (ticker.joinable() && ticker.get_id() != std::this_thread::get_id())
+        ticker.join();
+    else if (ticker.joinable())
+        ticker.detach();
+}
+
+bool FakeAlertsManager::isTicking() const
+{
+    std::lock_guard<std::mutex> lock(m_tickMutex);
+    return m_ticker.joinable();
+}
+
 int64_t FakeAlertsManager::nowMs() const
 {
     return m_clock();

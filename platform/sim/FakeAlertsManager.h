@@ -1,5 +1,7 @@
 #pragma once
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <map>
 #include <memory>
@@ -97,7 +99,9 @@ private:
 // The alert manager stand-in: one in-memory table of alerts keyed by (title, id), with the
 // host's states. Every change is published as event 11 through the dispatcher (in the
 // dispatcher's delivery mode) and written to the logbook as an alarm record, both after the
-// table's lock is released. Timed changes (escalation, end of silence) happen in tick().
+// table's lock is released. Timed changes (escalation, end of silence) happen in tick(), which a
+// thread of the manager's own runs once per period with the clock, as a host's manager keeps its
+// timers; it runs once started (the demo host starts it), until stopTicking or destruction.
 class FakeAlertsManager : public korvel::bam::IAlertsManager
 {
 public:
@@ -138,6 +142,9 @@ public:
     static constexpr int64_t kSilenceMs = 30000;
 
     FakeAlertsManager();
+    ~FakeAlertsManager() override;
+    FakeAlertsManager(const FakeAlertsManager&) = delete;
+    FakeAlertsManager& operator=(const FakeAlertsManager&) = delete;
 
     Key createKey(const std::string& source, const std::string& title, int alertId) override;
     std::shared_ptr<korvel::bam::IAlertFilter> createFilter(int first, int second) override;
@@ -166,6 +173,9 @@ public:
                                        int state = korvel::bam::Unacknowledged);
     // Escalations that are due and silences that have run out.
     void tick();
+    void startTicking(std::chrono::milliseconds period = std::chrono::milliseconds(250));
+    void stopTicking();
+    bool isTicking() const;
     // Another station takes the alert over: state 1, reason 8.
     void transferResponsibility(const Key& key);
     // Told of every change after the table's lock is released, on the changing thread.
@@ -225,6 +235,11 @@ private:
     std::shared_ptr<FakeSilenceState> m_silence = std::make_shared<FakeSilenceState>();
     std::weak_ptr<FakeEventDispatcher> m_dispatcher;
     std::weak_ptr<FakeLogBook> m_logBook;
+
+    mutable std::mutex m_tickMutex;
+    std::condition_variable m_tickWake;
+    bool m_tickStop = false;
+    std::thread m_ticker;
 };
 
 // One line for a person watching the alerts ("alert raised 3031 \"Cross fasety contour\" alarm");

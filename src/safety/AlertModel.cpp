@@ -9,6 +9,7 @@
 #include "core/Lookup.h"
 #include "safety/GroundingCheck.h"
 #include "sdk/IDictionaryManager.h"
+#include "sdk/IScene.h"
 #include "sdk/ISDKScene.h"
 #include "sdk/ISdkManager.h"
 
@@ -34,33 +35,58 @@ namespace korvel::ecs::gui {
 namespace bam = korvel::bam;
 using AlertSP = std::shared_ptr<bam::IAlert>;
 
-namespace {
-
-void sortAlerts(std::deque<AlertSP>& alerts, int order)
+// Sorts on what each alert said once: the manager changes alerts from other threads, and a
+// comparison that changes its mind in the middle of a sort may run off the list.
+void AlertModel::sortAlerts(std::deque<AlertSP>& alerts, int order)
 {
-    const auto by = [&](auto less) { std::sort(alerts.begin(), alerts.end(), less); };
+    struct Seen
+    {
+        AlertSP alert;
+        int priority;
+        int64_t raised;
+        bool acknowledged;
+    };
+    std::vector<Seen> seen;
+    seen.reserve(alerts.size());
+    for (const AlertSP& a : alerts)
+        seen.push_back({a, a->priority(), a->raisedTime(), a->isAcknowledged()});
+    const auto by = [&](auto less) { std::stable_sort(seen.begin(), seen.end(), less); };
     switch (order) {
     case AlertModel::ByPriority:
-        by([](const AlertSP& a, const AlertSP& b) {
-            if (a->priority() != b->priority())
-                return a->priority() > b->priority();
-            return a->raisedTime() > b->raisedTime();
+        by([](const Seen& a, const Seen& b) {
+            if (a.priority != b.priority)
+                return a.priority > b.priority;
+            return a.raised > b.raised;
         });
         break;
-    case AlertModel::OldestFirst:
-        by([](const AlertSP& a, const AlertSP& b) { return a->raisedTime() < b->raisedTime(); });
-        break;
-    case AlertModel::NewestFirst:
-        by([](const AlertSP& a, const AlertSP& b) { return a->raisedTime() > b->raisedTime(); });
-        break;
+    case AlertModel::OldestFirst: by([](const Seen& a, const Seen& b) { return a.raised < b.raised; }); break;
+    case AlertModel::NewestFirst: by([](const Seen& a, const Seen& b) { return a.raised > b.raised; }); break;
     case AlertModel::UnacknowledgedFirst:
-        by([](const AlertSP& a, const AlertSP& b) { return !a->isAcknowledged() && b->isAcknowledged(); });
+        by([](const Seen& a, const Seen& b) { return !a.acknowledged && b.acknowledged; });
         break;
     case AlertModel::AcknowledgedFirst:
-        by([](const AlertSP& a, const AlertSP& b) { return a->isAcknowledged() && !b->isAcknowledged(); });
+        by([](const Seen& a, const Seen& b) { return a.acknowledged && !b.acknowledged; });
         break;
-    default: break;
+    default: return;
     }
+    for (size_t i = 0; i < seen.size(); ++i)
+        alerts[i] = std::move(seen[i].alert);
+}
+
+namespace {
+
+// The main scene's chart-engine scene; the missing link named.
+ISDKScene* mainSdkScene()
+{
+    if (!lookup::guiRoot("gui nullptr"))
+        return nullptr;
+    IScene* scene = lookup::scene(QStringLiteral("main"), "scene nullptr");
+    if (!scene)
+        return nullptr;
+    ISDKScene* sdkScene = scene->sdkScene();
+    if (!sdkScene)
+        LOG_E << "sdkScene nullptr";
+    return sdkScene;
 }
 
 // A text attribute: a value that does not convert reads as empty; an absent one leaves `field`.
@@ -179,10 +205,15 @@ void AlertModel::queueRebuild()
 
 void AlertModel::onAlertsChanged(const bam::AlertEventInfo& info)
 {
+    // A caution is read once acknowledged, silenced or handed over, and unread again only as a
+    // new alert (raised, or escalated to it): its owner raising it again while the situation
+    // lasts is no new alert.
     if (info.alert && info.alert->priority() == bam::Caution) {
         const unsigned r = info.reason;
-        info.alert->setUserData(r == bam::ReasonAcknowledged || r == bam::ReasonSilenced ||
-                                r == bam::ReasonResponsibilityTransferred);
+        if (r == bam::ReasonAcknowledged || r == bam::ReasonSilenced || r == bam::ReasonResponsibilityTransferred)
+            info.alert->setUserData(true);
+        else if (r == bam::ReasonRaised || r == bam::ReasonEscalated)
+            info.alert->setUserData(false);
     }
     queueRebuild();
 }
@@ -335,13 +366,13 @@ void AlertModel::highlightHazard(uint row)
     if (row >= uint(m_hazards.size()) || m_hazards.at(int(row)).userType() != qMetaTypeId<AlertHazard>())
         return;
     const AlertHazard hazard = m_hazards.at(int(row)).value<AlertHazard>();
-    if (ISDKScene* scene = lookup::sdkScene(QStringLiteral("main"), "main sdkScene is nullptr"))
+    if (ISDKScene* scene = mainSdkScene())
         scene->highlightObject(hazard.object);
 }
 
 void AlertModel::clearHighlightHazard()
 {
-    if (ISDKScene* scene = lookup::sdkScene(QStringLiteral("main"), "main sdkScene is nullptr"))
+    if (ISDKScene* scene = mainSdkScene())
         scene->clearObjectHighlight();
 }
 

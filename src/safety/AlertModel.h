@@ -74,6 +74,8 @@ public:
     // Rebuilds the rows now, on the model's thread.
     void updateAlertsWidgetData();
     int sortOrder() const { return m_sortOrder; }
+    // In that order, on one read of each alert: other threads change them meanwhile.
+    static void sortAlerts(std::deque<std::shared_ptr<korvel::bam::IAlert>>& alerts, int order);
 
     Q_INVOKABLE QVariantList getAlertsCount() const;
     Q_INVOKABLE QVariantList getAlertHazards();

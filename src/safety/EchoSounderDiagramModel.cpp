@@ -478,6 +478,13 @@ void EchoSounderDiagramModel::calcAlerts()
         else
             alerts->rectify(key);
     };
+    // A depth at or above the limit raises; a standing alert holds until the depth is back
+    // beyond the limit by the hysteresis. No depth rectifies.
+    const auto within = [](double depth, double limit, bool standing) {
+        if (std::isnan(depth) || std::isnan(limit))
+            return false;
+        return depth <= limit + (standing ? hysteresis(limit) : kMargin);
+    };
     const auto setting = [&](EchoSettings::E_EchoSettings key) { return echo->getSetting(key); };
 
     const Sample& selected = m_calculateSentence != 0 ? m_lastDbt : m_lastDpt;
@@ -485,19 +492,37 @@ void EchoSounderDiagramModel::calcAlerts()
     const double waterline = selected.belowWaterline;
     const double clearance = vessel->getSetting(VesselSettings::VESSEL_CLEARENCE).toDouble();
 
-    decide(m_minimalClearanceKey, kMinimalClearance, setting(EchoSettings::ALARMS_DEPTH_CLEARENCE).toBool(),
-           keel <= clearance + kMargin);
-    decide(m_approachClearanceKey, kApproachClearance, setting(EchoSettings::ALARMS_DEPTH_CLEARENCE_APPROACH).toBool(),
-           keel <= clearance + setting(EchoSettings::ALARMS_DEPTH_CLEARENCE_APPROACH_DEPTH).toDouble() + kMargin);
-    if (!setting(EchoSettings::ALARMS_DEPTH_SAFETY_DEPTH).toBool())
+    const bool minimalOn = setting(EchoSettings::ALARMS_DEPTH_CLEARENCE).toBool();
+    const bool minimal = within(keel, clearance, m_minimalClearanceStands);
+    decide(m_minimalClearanceKey, kMinimalClearance, minimalOn, minimal);
+    m_minimalClearanceStands = minimalOn && minimal;
+
+    // One alert per situation: while the clearance alarm stands, the approach warning (which at
+    // the default margin of 0 has the very same limit) gives way to it.
+    const bool approachOn = setting(EchoSettings::ALARMS_DEPTH_CLEARENCE_APPROACH).toBool();
+    const double approachLimit = clearance + setting(EchoSettings::ALARMS_DEPTH_CLEARENCE_APPROACH_DEPTH).toDouble();
+    const bool approach = within(keel, approachLimit, m_approachClearanceStands);
+    if (approachOn && m_minimalClearanceStands)
+        alerts->terminate(m_approachClearanceKey);
+    else
+        decide(m_approachClearanceKey, kApproachClearance, approachOn, approach);
+    m_approachClearanceStands = approachOn && !m_minimalClearanceStands && approach;
+
+    if (!setting(EchoSettings::ALARMS_DEPTH_SAFETY_DEPTH).toBool()) {
         alerts->terminate(m_safetyContourKey);
-    else if (chart)
-        decide(m_safetyContourKey, kSafetyContour, true,
-               waterline <= chart->getSetting(ChartSettings::SAFETY_CONTOUR).toDouble() + kMargin);
+        m_safetyContourStands = false;
+    } else if (chart) {
+        const bool shallow =
+            within(waterline, chart->getSetting(ChartSettings::SAFETY_CONTOUR).toDouble(), m_safetyContourStands);
+        decide(m_safetyContourKey, kSafetyContour, true, shallow);
+        m_safetyContourStands = shallow;
+    }
     // The previous sample's depth: this one has not been taken into the current depth yet.
-    const double controlDepth = setting(EchoSettings::ALARMS_DEPTH_CONTROL_DEPTH).toDouble();
-    decide(m_controlDepthKey, kControlDepth, setting(EchoSettings::ALARMS_DEPTH_INTERSECTION_CONTROL_DEPTH).toBool(),
-           !std::isnan(m_currentDepth) && controlDepth + kMargin >= m_currentDepth);
+    const bool controlOn = setting(EchoSettings::ALARMS_DEPTH_INTERSECTION_CONTROL_DEPTH).toBool();
+    const bool crossed =
+        within(m_currentDepth, setting(EchoSettings::ALARMS_DEPTH_CONTROL_DEPTH).toDouble(), m_controlDepthStands);
+    decide(m_controlDepthKey, kControlDepth, controlOn, crossed);
+    m_controlDepthStands = controlOn && crossed;
 
     if (m_calculateSentence != 0) {
         alerts->terminate(m_offsetKey);
@@ -516,11 +541,17 @@ void EchoSounderDiagramModel::calcAlerts()
     decide(m_offsetKey, kOffsetDifference, true, !matches);
 }
 
+double EchoSounderDiagramModel::hysteresis(double limit)
+{
+    return std::max(kHysteresisMinimum, kHysteresisShare * std::abs(limit));
+}
+
 void EchoSounderDiagramModel::terminateAlerts()
 {
     auto alerts = lookup::alertsManager(lookup::quiet);
     if (!alerts)
         return;
+    m_minimalClearanceStands = m_approachClearanceStands = m_safetyContourStands = m_controlDepthStands = false;
     // Keys are made first: alerts of an earlier run stand under the same titles.
     makeKeys(*alerts);
     for (const Key& key :

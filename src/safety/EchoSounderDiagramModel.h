@@ -53,6 +53,12 @@ class EchoSounderDiagramModel : public IChartModel
 public:
     static constexpr qint64 kHistoryMs = 900000;  // 15 minutes
     static constexpr double kMargin = 0.0001;  // a depth at a threshold counts as reached
+    // A depth alert, once raised, is rectified only when the depth is back beyond its limit by
+    // the echo sounder's own accuracy (0.5 m, or 2.5 % of the limit where that is more): a
+    // reading wobbling about the limit keeps one alert instead of raising it at every sample.
+    static constexpr double kHysteresisMinimum = 0.5;
+    static constexpr double kHysteresisShare = 0.025;
+    static double hysteresis(double limit);
 
     // One sample: the sensor's values and the depths derived from them.
     struct Sample
@@ -276,6 +282,11 @@ private:
     Key m_safetyContourKey;
     Key m_controlDepthKey;
     Key m_offsetKey;
+    // What this model raised and has not rectified since: the limit the rectify waits for.
+    bool m_minimalClearanceStands = false;
+    bool m_approachClearanceStands = false;
+    bool m_safetyContourStands = false;
+    bool m_controlDepthStands = false;
     bool m_initialized = false;
 };
 

@@ -115,6 +115,16 @@ bool crossesOpen(const Path& line, const Path& zone)
     return !intersect(line, zone, true, pieces) || !pieces.empty();
 }
 
+bool touches(const Path& object, const Path& zone, bool line)
+{
+    if (object.size() == 1)
+        return touchesPoint(zone, object.front());
+    if (line)
+        return crossesOpen(object, zone);
+    // An area's outline may cross the zone where its points leave too little to overlap.
+    return overlaps(object, zone) || crossesOpen(object, zone);
+}
+
 bool clipTo(const Path& subject, const Path& zone, bool open, Paths& pieces)
 {
     return intersect(subject, zone, open, pieces);

@@ -41,6 +41,9 @@ bool touchesPoint(const Path& zone, const Point& point);
 bool overlaps(const Path& subject, const Path& zone);
 // The open path runs through the zone. A failed clipping counts as crossing.
 bool crossesOpen(const Path& line, const Path& zone);
+// The chart object touches the zone: a point inside it or on its edge, a line (open, never
+// closed by its chord) running through it, an area sharing some of it.
+bool touches(const Path& object, const Path& zone, bool line);
 // The pieces of the subject within the zone (closed subject: areas; open: lines). False when
 // the clipping failed.
 bool clipTo(const Path& subject, const Path& zone, bool open, Paths& pieces);

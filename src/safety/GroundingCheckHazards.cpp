@@ -42,6 +42,16 @@ const std::map<int, Conditions>& alertingClasses()
     return classes;
 }
 
+// Classes whose objects are lines and never areas (overhead cable, submarine cable, coastline,
+// deep-water route centreline, depth contour, navigation line, oil barrier, overhead pipeline):
+// they touch the zone only where they run through it, not where the chord that would close
+// them does. Classes that may be areas too are tested as areas.
+bool isLineClass(int code)
+{
+    static const std::set<int> classes{21, 22, 30, 40, 43, 85, 89, 93};
+    return classes.count(code) > 0;
+}
+
 const std::set<int>& specialConditionClasses()
 {
     static const std::set<int> classes{4, 27, 83, 82, 120, 68, 87, 133, 150, 112, 67};
@@ -190,10 +200,9 @@ bool GroundingCheck::processAlertHazards(const CheckSettings& settings, const st
             LOG_E << "chart object with unreadable coordinates left out";
             continue;
         }
-        // A line crossing the zone touches it even where the polygon it closes would not.
-        const bool touches = path.size() == 1 ? clipping::touchesPoint(zone, path.front())
-                                              : clipping::overlaps(path, zone) || clipping::crossesOpen(path, zone);
-        if (!touches || !m_active)
+        int code = 0;
+        const bool line = classOf(*object, code) && isLineClass(code);
+        if (!clipping::touches(path, zone, line) || !m_active)
             continue;
         inZone.push_back(object);
         if (filterAlertObject(object))

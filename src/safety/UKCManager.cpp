@@ -27,6 +27,7 @@ using settings::ChartSettings;
 using settings::EcsSettings;
 
 const char* const UKCManager::kNoUkcSafety = "NoUKCSafety";
+const char* const UKCManager::kWaterLevelRefused = "WaterLevelRefused";
 
 namespace {
 
@@ -95,7 +96,7 @@ void UKCManager::initialize()
     if (!ownShip)
         return;
 
-    setWaterLevel(m_ecsSettings->getSetting(EcsSettings::EXCEEDING_WATER_LEVEL).toDouble());
+    applyWaterLevel(m_ecsSettings->getSetting(EcsSettings::EXCEEDING_WATER_LEVEL).toDouble());
     setUkcEnabled(m_ecsSettings->getSetting(EcsSettings::UKC_MANAGEMENT_ENABLED).toBool());
     if (!m_ukcEnabled)
         setSafetyNonUKC();
@@ -133,6 +134,43 @@ bool UKCManager::calculateSafetyUKC(double& depth, double& height) const
     depth = ownDepth - m_waterLevel;
     height = ownHeight - m_waterLevel;
     return true;
+}
+
+QString UKCManager::refusalOf(double level) const
+{
+    if (!std::isfinite(level))
+        return tr("The water level is no number.");
+    if (std::abs(level) > kMaxWaterLevel)
+        return tr("A water level of %1 m is more than %2 m from chart datum: no tide reaches that.")
+            .arg(level, 0, 'f', 1)
+            .arg(kMaxWaterLevel, 0, 'f', 0);
+    const vessel::OwnShip* ownShip = lookup::ownShip(lookup::quiet);
+    const double ownDepth = ownShip ? ownShip->safetyDepth() : qQNaN();
+    if (std::isfinite(ownDepth) && ownDepth - level < 0.0)
+        return tr("A water level of %1 m would put the safety depth and contour at %2 m: below zero, no depth "
+                  "would be dangerous.")
+            .arg(level, 0, 'f', 1)
+            .arg(ownDepth - level, 0, 'f', 1);
+    return {};
+}
+
+void UKCManager::applyWaterLevel(double stored)
+{
+    const QString why = refusalOf(stored);
+    if (why != m_waterLevelRefusal) {
+        m_waterLevelRefusal = why;
+        emit waterLevelRefusalChanged();
+        IMessageSink* messages = lookup::messages();
+        if (why.isEmpty()) {
+            if (messages)
+                messages->removePermanentMessage(kWaterLevelRefused);
+        } else {
+            LOG_W << "water level " << stored << " m refused, no correction in force: " << why;
+            if (messages)
+                messages->addPermanentMessage(kWaterLevelRefused, tr("Water level correction refused: %1").arg(why));
+        }
+    }
+    setWaterLevel(why.isEmpty() ? stored : 0.0);
 }
 
 double UKCManager::getUKCSafetyDepth() const
@@ -309,7 +347,7 @@ void UKCManager::onEcsSettingsChanged(int setting, QVariant value)
             LOG_E << "water level " << value.toString() << " is no number; the values in force stay";
             return;
         }
-        setWaterLevel(level);
+        applyWaterLevel(level);
         if (m_ecsSettings) {
             restartWLcontrol(m_ecsSettings->getSetting(EcsSettings::WATER_LEVEL_DURATION).toInt());
             setSafetyUKC();
@@ -328,6 +366,9 @@ void UKCManager::onChartSettingsChanged(int key, QVariant)
 
 void UKCManager::onOwnshipVerticalDimensionsChanged()
 {
+    // A level taken for one draught may be refused for another, and the other way round.
+    if (m_ecsSettings)
+        applyWaterLevel(m_ecsSettings->getSetting(EcsSettings::EXCEEDING_WATER_LEVEL).toDouble());
     if (m_ukcEnabled)
         setSafetyUKC();
     else

@@ -29,6 +29,8 @@ class UKCManager : public QObject, public IUnderKeelClearance
     Q_PROPERTY(double safetyHeight READ safetyHeight WRITE setSafetyHeight NOTIFY safetyHeightChanged)
     Q_PROPERTY(double waterLevel READ waterLevel WRITE setWaterLevel NOTIFY waterLevelChanged)
     Q_PROPERTY(bool ukcEnabled READ ukcEnabled WRITE setUkcEnabled NOTIFY ukcEnabledChanged)
+    // Why the stored water level is not in force; empty while it is.
+    Q_PROPERTY(QString waterLevelRefusal READ waterLevelRefusal NOTIFY waterLevelRefusalChanged)
 public:
     static constexpr int kWaterLevelWarningId = 3025;
     static constexpr int kWaterLevelAlarmId = 3024;
@@ -36,6 +38,10 @@ public:
     // Longest water-level period: a week.
     static constexpr int kLongestDurationMin = 10080;
     static const char* const kNoUkcSafety;  // "NoUKCSafety"
+    static const char* const kWaterLevelRefused;  // "WaterLevelRefused"
+    // The largest water level taken, above or below chart datum: the greatest tidal range known
+    // is about 16 m, so a level beyond 20 m is a slip of the keyboard, not water.
+    static constexpr double kMaxWaterLevel = 20.0;
 
     explicit UKCManager(QObject* parent = nullptr);
 
@@ -50,6 +56,10 @@ public:
         return connect(this, &UKCManager::safetyDepthChanged, receiver, std::move(slot));
     }
     bool ukcEnabled() const { return m_ukcEnabled; }
+    QString waterLevelRefusal() const { return m_waterLevelRefusal; }
+    // Why a water level (m) would be refused: beyond the bound, or a safety depth and contour
+    // below zero with own ship's safety depth. Empty when it would be taken.
+    Q_INVOKABLE QString refusalOf(double level) const;
 
     void setSafetyContour(double value);
     void setSafetyDepth(double value);
@@ -74,6 +84,7 @@ signals:
     void safetyHeightChanged();
     void waterLevelChanged();
     void ukcEnabledChanged();
+    void waterLevelRefusalChanged();
 
 private slots:
     void onEcsSettingsChanged(int setting, QVariant value);
@@ -83,6 +94,8 @@ private slots:
 
 private:
     void startUKC();
+    // The stored level into force, or no correction when it is refused (and the officer told).
+    void applyWaterLevel(double stored);
     void setSafetyUKC();
     // The values the officer entered, used while UKC management is off.
     void setSafetyNonUKC();
@@ -107,6 +120,7 @@ private:
     double m_safetyHeight = 0.0;
     double m_safetyDepth = 0.0;
     double m_waterLevel = 0.0;
+    QString m_waterLevelRefusal;
 };
 
 }  // namespace korvel::ecs

@@ -79,6 +79,9 @@ void SettingsModel::buildTree(int type)
 
     add(m_root, QString(), tr("Alerts"), tsp + QStringLiteral("Alarms/RoutesAlarms.qml"),
         icons + QStringLiteral("alert.svg"));
+    // The echo sounder's depth alarms, beside the other alarm pages.
+    add(m_root, QStringLiteral("DepthAlarms"), tr("Depth\nalarms"), tsp + QStringLiteral("Alarms/Depth.qml"),
+        icons + QStringLiteral("echo.svg"));
 
     if (!tour && !ecs) {
         // The AIS message pages live beside the other target pages.

@@ -539,13 +539,15 @@ void Targets::pass()
 
     checkSelection(*sdk, *ais);
 
+    // The engine dropping a lost target ends nothing the officer has not seen: the warning is
+    // rectified, so it stays until acknowledged.
     for (auto it = m_lostKeys.begin(); it != m_lostKeys.end();) {
         std::shared_ptr<ITarget> still;
         if (ais->getTarget(static_cast<unsigned long>(static_cast<unsigned>(it->first)), still)) {
             ++it;
             continue;
         }
-        alerts->terminate(it->second);
+        alerts->rectify(it->second);
         it = m_lostKeys.erase(it);
     }
 

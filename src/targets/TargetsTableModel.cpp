@@ -317,13 +317,14 @@ bool TargetsTableModel::refresh()
     m_selectedSourceRow = sourceRow;
     if (proxy && filterMoved && proxy->isSelectedOnly())
         proxy->invalidateFilter();
+    // The new values re-sort the view first: the highlighted row is where the target is now.
+    if (!m_items.empty())
+        emit dataChanged(index(0, 0), index(rowCount() - 1, kColumns - 1));
     if (sourceRow >= 0 && proxy) {
         const QModelIndex mapped = proxy->mapFromSource(index(sourceRow, 0));
         proxyRow = mapped.isValid() ? mapped.row() : -1;
     }
     setSelectedRow(proxyRow);
-    if (!m_items.empty())
-        emit dataChanged(index(0, 0), index(rowCount() - 1, kColumns - 1));
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -57,6 +58,19 @@ RuvantaTarget layerRecordOf(const UswTargetInfo& info)
     t.cog = info.cog;
     t.sog = info.sog;
     return t;
+}
+
+// The position of a distress call: degrees and whole minutes from its first half, the
+// ten-thousandths of a minute from its expansion.
+QGeoCoordinate distressPosition(const DistressInfo& first, int32_t latMinutesExt, int32_t lonMinutesExt)
+{
+    double lat = double(first.latDegrees) + (double(first.latMinutes) + double(latMinutesExt) / 10000.0) / 60.0;
+    double lon = double(first.lonDegrees) + (double(first.lonMinutes) + double(lonMinutesExt) / 10000.0) / 60.0;
+    if (first.quadrant == 1 || first.quadrant == 3)
+        lon = -lon;
+    if (first.quadrant == 2 || first.quadrant == 3)
+        lat = -lat;
+    return QGeoCoordinate(lat, lon);
 }
 
 std::wstring wide(const QString& text)
@@ -159,7 +173,8 @@ void UswRadioStationHandler::initialize()
     m_storageDir = root + "/" + kDirName;
     if (!QDir().mkpath(m_storageDir))
         LOG_E << "failed to create " << m_storageDir;
-    if (!readJson())
+    // No store yet is a first start, not an error.
+    if (!readJson() && QFileInfo::exists(storeFile()))
         LOG_E << "failed to load usw targets";
     // The vector settings apply and are followed whatever the read gave.
     ChartSettings* chart = settings->chartSettings();
@@ -247,10 +262,33 @@ void UswRadioStationHandler::addDistressInfo(const SensorDataEvent& event)
 
 void UswRadioStationHandler::handleDistressInfo(const std::shared_ptr<DistressInfo>& info)
 {
-    if (!info || info->callCode != "12" || !info->expansionFollows)
+    if (!info || info->callCode != "12")
         return;
-    std::lock_guard<std::mutex> lock(*m_mutex);
-    m_pendingDistress[info->mmsi] = info;
+    const QGeoCoordinate position = distressPosition(*info, 0, 0);
+    if (!position.isValid()) {
+        LOG_W << "distress call of " << info->mmsi << " without a usable position left out";
+        return;
+    }
+    Record record;
+    {
+        std::lock_guard<std::mutex> lock(*m_mutex);
+        // An expansion still awaited belongs to an earlier call: this one replaces it.
+        if (info->expansionFollows)
+            m_pendingDistress[info->mmsi] = {info, now()};
+        else
+            m_pendingDistress.erase(info->mmsi);
+        record = find(info->mmsi);
+        if (!record) {
+            record = std::make_shared<UswTargetInfo>(info->mmsi, position, now());
+            m_targets.push_back(record);
+        }
+        record->position = position;
+        record->distCode = info->natureCode;
+        record->time = now();
+    }
+    refresh(record);
+    calcHasDistressTarget();
+    saveJson();
 }
 
 void UswRadioStationHandler::handleDistressAdditionalInfo(const std::shared_ptr<DistressAdditionalInfo>& info)
@@ -263,37 +301,26 @@ void UswRadioStationHandler::handleDistressAdditionalInfo(const std::shared_ptr<
         const auto it = m_pendingDistress.find(info->mmsi);
         if (it == m_pendingDistress.end())
             return;
-        first = it->second;
+        first = it->second.first;
         m_pendingDistress.erase(it);
     }
-    double lat = double(first->latDegrees) +
-                 (double(first->latMinutes) + double(info->latMinutesExt) / 10000.0) * 100.0 / 6000.0;
-    double lon = double(first->lonDegrees) +
-                 (double(first->lonMinutes) + double(info->lonMinutesExt) / 10000.0) * 100.0 / 6000.0;
-    if (first->quadrant == 1 || first->quadrant == 3)
-        lon = -lon;
-    if (first->quadrant == 2 || first->quadrant == 3)
-        lat = -lat;
-    const QGeoCoordinate position(lat, lon);
+    const QGeoCoordinate position = distressPosition(*first, info->latMinutesExt, info->lonMinutesExt);
     if (!position.isValid())
         return;
+    // The alarm stands since the first half: only the position is refined.
     Record record;
-    bool created = false;
     {
         std::lock_guard<std::mutex> lock(*m_mutex);
         record = find(first->mmsi);
-        if (!record) {
-            record = std::make_shared<UswTargetInfo>(first->mmsi, position, now());
-            created = true;
+        if (record) {
+            record->position = position;
+            record->time = now();
         }
-        record->position = position;
-        record->distCode = first->natureCode;
-        record->time = now();
-        if (created)
-            m_targets.push_back(record);
     }
-    refresh(record);
-    calcHasDistressTarget();
+    if (!record)
+        return;
+    updateTargetOnLayers(record);
+    updateBearingDistance(record);
     saveJson();
 }
 
@@ -349,14 +376,18 @@ void UswRadioStationHandler::processDistress(const Record& record)
         std::lock_guard<std::mutex> lock(*m_mutex);
         mmsi = record->mmsi;
         code = record->distCode;
-        held = std::move(record->alertKey);
-        record->alertKey.reset();
+        held = record->alertKey;
+        if (code == -1)
+            record->alertKey.reset();
     }
-    if (held)
-        alerts->terminate(held);
-    if (code == -1)
+    if (code == -1) {
+        if (held)
+            alerts->terminate(held);
         return;
-    auto key = alerts->createKey("", "USW" + std::to_string(mmsi), kAlertId);
+    }
+    // A repeated call of the same ship is the same situation: its standing alarm is raised
+    // again (texts refreshed, acknowledgement kept), never ended and made anew.
+    auto key = held ? held : alerts->createKey("", "USW" + std::to_string(mmsi), kAlertId);
     const QString number = QString::number(mmsi);
     const QString shortText = QStringLiteral("%1 %2 SOS").arg("Vessel", number);
     const QString text = static_cast<uint32_t>(code) < 13
@@ -398,6 +429,12 @@ void UswRadioStationHandler::tick()
     {
         std::lock_guard<std::mutex> lock(*m_mutex);
         const uint64_t current = now();
+        for (auto it = m_pendingDistress.begin(); it != m_pendingDistress.end();) {
+            if (current - it->second.since > kExpansionWaitSeconds)
+                it = m_pendingDistress.erase(it);
+            else
+                ++it;
+        }
         for (auto it = m_targets.begin(); it != m_targets.end();) {
             // Unsigned: a record stamped in the future ages at once.
             if ((*it)->distCode == -1 && current - (*it)->time > kMaxAgeSeconds) {

@@ -1,7 +1,8 @@
 #pragma once
-// The vessels reported by the DSC radio station: position reports and two-part distress calls,
-// one record per MMSI, drawn on the DSC layer (14) of both scenes, one alarm per ship in
-// distress, kept in "uswTargets.json" across restarts.
+// The vessels reported by the DSC radio station: position reports and distress calls, one record
+// per MMSI, drawn on the DSC layer (14) of both scenes, one alarm per ship in distress, kept in
+// "uswTargets.json" across restarts. A distress call alarms on its first half with the position
+// in whole minutes; the expansion, when it comes, only refines the position.
 //
 // Threads: host events and the timer reach the handler on the main thread, which alone changes
 // the records; the target-monitoring worker reads them through getTarget and UswTarget. One
@@ -66,6 +67,8 @@ public:
     static constexpr int kTickMs = 15000;
     static constexpr uint64_t kMaxAgeSeconds = 60;
     static constexpr int kAlertId = 3097;
+    // How long an announced expansion is waited for; the coarse position stays after that.
+    static constexpr uint64_t kExpansionWaitSeconds = 30;
     static constexpr int kLayer = 14;
 
     using Clock = std::function<uint64_t()>;  // seconds since the epoch
@@ -95,7 +98,8 @@ public:
     Q_INVOKABLE QVariantMap getSelectedTargetData() const;
     Q_INVOKABLE void stopSelectedTargetDistress();
 
-    // The timer's work: age out quiet records, recompute the distress flag, write the store.
+    // The timer's work: age out quiet records and expansions no longer awaited, recompute the
+    // distress flag, write the store.
     void tick();
     void setClock(Clock clock) { m_clock = std::move(clock); }
     korvel::ecs::AtomicWriter& writer() { return m_writer; }
@@ -114,6 +118,11 @@ protected:
 
 private:
     using Record = std::shared_ptr<UswTargetInfo>;
+    struct PendingExpansion
+    {
+        std::shared_ptr<korvel::sensors::DistressInfo> first;
+        uint64_t since = 0;  // s since the epoch
+    };
 
     uint64_t now() const { return m_clock(); }
     Record find(uint64_t mmsi) const;  // the caller holds the mutex
@@ -129,7 +138,7 @@ private:
 
     std::shared_ptr<std::mutex> m_mutex = std::make_shared<std::mutex>();
     std::list<Record> m_targets;
-    std::unordered_map<uint64_t, std::shared_ptr<korvel::sensors::DistressInfo>> m_pendingDistress;
+    std::unordered_map<uint64_t, PendingExpansion> m_pendingDistress;
     QString m_storageDir;
     bool m_hasDistressTarget = false;
     bool m_loaded = false;

@@ -164,11 +164,17 @@ TEST_F(AlertModelTest, MostDangerousCountsAndTheReadCaution)
     model.markAsReadCaution();
     EXPECT_EQ(changed.count(), 1);
     EXPECT_TRUE(model.getMostDangerousInfo().isEmpty()) << "read: no longer the most dangerous";
-    // A change for another reason makes it unread again; acknowledging reads it.
-    const auto caution = env.alerts->alert("Check", 3100);
-    model.onAlertsChanged({bam::ReasonUpdated, caution});
+    // Its owner raises it again at every check while the situation lasts: it stays read.
+    for (int i = 1; i <= 3; ++i)
+        raise("Check", bam::Caution, kTen + i * 1000, 3100);
+    settle();
+    EXPECT_TRUE(model.getMostDangerousInfo().isEmpty()) << "a repeated raise is no new alert";
+    // Over (a caution goes at once) and back: a new alert, unread until acknowledged.
+    env.alerts->rectify(env.alerts->createKey("", "Check", 3100));
+    raise("Check", bam::Caution, kTen + 5000, 3100);
+    settle();
     EXPECT_EQ(model.getMostDangerousInfo().value(2), "Check");
-    model.onAlertsChanged({bam::ReasonAcknowledged, caution});
+    model.onAlertsChanged({bam::ReasonAcknowledged, env.alerts->alert("Check", 3100)});
     EXPECT_TRUE(model.getMostDangerousInfo().isEmpty());
 
     raise("Emergency", bam::EmergencyAlarm, kTen + 1000, 3101);
@@ -247,6 +253,52 @@ TEST(AlertModelWithoutServicesTest, NothingHappensAndNothingFails)
     EXPECT_TRUE(model.getAlertHazards().isEmpty());
     EXPECT_TRUE(env.logged("grounding check base is nullptr"));
     EXPECT_EQ(model.getAlertsCount(), QVariantList({0u, 0u, 0u}));
+    model.clearHighlightHazard();
+    EXPECT_TRUE(env.logged("gui nullptr"));
+}
+
+// An alert whose every answer differs from the last, as one another thread keeps changing.
+class AlertModelTestFickleAlert : public bam::IAlert
+{
+public:
+    explicit AlertModelTestFickleAlert(int seed) : m_next(seed) {}
+    std::shared_ptr<bam::IAlertKey> key() const override { return {}; }
+    int state() const override { return bam::Unacknowledged; }
+    int priority() const override { return int(next() % 4); }
+    std::string title() const override { return {}; }
+    std::wstring message() const override { return {}; }
+    int64_t raisedTime() const override { return next(); }
+    bool isAcknowledged() const override { return next() % 2; }
+    bool isSilenced() const override { return false; }
+    bool isExcluded() const override { return false; }
+    bool isActive() const override { return true; }
+    void setUserData(std::any) override {}
+    std::any userData() const override { return {}; }
+    mutable int reads = 0;
+
+private:
+    int64_t next() const
+    {
+        ++reads;
+        return m_next = (m_next * 1103515245 + 12345) % 2147483648;
+    }
+    mutable int64_t m_next;
+};
+
+TEST(AlertModelSortTest, EveryOrderReadsEachAlertOnce)
+{
+    for (int order = AlertModel::ByPriority; order <= AlertModel::AcknowledgedFirst; ++order) {
+        SCOPED_TRACE(order);
+        std::deque<std::shared_ptr<bam::IAlert>> alerts;
+        for (int i = 0; i < 200; ++i)
+            alerts.push_back(std::make_shared<AlertModelTestFickleAlert>(i + 1));
+        const auto before = alerts;
+        AlertModel::sortAlerts(alerts, order);
+        ASSERT_EQ(alerts.size(), before.size());
+        EXPECT_TRUE(std::is_permutation(alerts.begin(), alerts.end(), before.begin()));
+        for (const auto& alert : alerts)
+            EXPECT_EQ(static_cast<AlertModelTestFickleAlert&>(*alert).reads, 3);
+    }
 }
 
 }  // namespace

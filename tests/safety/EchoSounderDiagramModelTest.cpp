@@ -8,6 +8,7 @@
 
 #include <cmath>
 
+#include "FakeAlertsManager.h"
 #include "common/ViewModelFixture.h"
 #include "common/TestSupport.h"
 #include "core/diagram/ChartDrawer.h"
@@ -335,10 +336,14 @@ TEST_F(EchoAlertsTest, ClearanceContourAndControlDepth)
         const char* approach;
         const char* contour;
     };
+    // In order: each alert holds until the depth is back beyond its limit by 0.5 m.
     const Case cases[] = {
-        {"at the clearance", 1.0, "raise", "raise", "raise"},
+        {"beyond the approach, short of the contour", 3.6, "rectify", "rectify", "rectify"},
         {"within the approach", 1.3, "rectify", "raise", "raise"},
-        {"beyond the approach, at the contour", 3.0, "rectify", "rectify", "raise"},
+        {"at the clearance: the alarm takes over", 1.0, "raise", "terminate", "raise"},
+        {"back within the hysteresis", 1.4, "raise", "terminate", "raise"},
+        {"beyond its hysteresis and the approach", 1.6, "rectify", "rectify", "raise"},
+        {"within the contour's hysteresis", 3.4, "rectify", "rectify", "raise"},
         {"deep", 10.0, "rectify", "rectify", "rectify"},
         {"no depth", kNaN, "rectify", "rectify", "rectify"},
     };
@@ -353,8 +358,12 @@ TEST_F(EchoAlertsTest, ClearanceContourAndControlDepth)
     const auto alarm = env.alerts->alert("EchoSounder_Minimal_clearance", 3024);
     ASSERT_TRUE(alarm);
     EXPECT_EQ(alarm->priority(), korvel::bam::Alarm);
-    EXPECT_EQ(env.alerts->alert("EchoSounder_Danger_clearance", 3025)->priority(), korvel::bam::Warning);
     const auto journal = env.alerts->journal();
+    const auto warning = std::find_if(journal.begin(), journal.end(), [](const auto& call) {
+        return call.op == "raise" && call.title == "EchoSounder_Danger_clearance";
+    });
+    ASSERT_NE(warning, journal.end());
+    EXPECT_EQ(warning->priority, korvel::bam::Warning);
     const auto raise = std::find_if(journal.begin(), journal.end(), [](const auto& call) {
         return call.op == "raise" && call.title == "EchoSounder_Minimal_clearance";
     });
@@ -371,12 +380,48 @@ TEST_F(EchoAlertsTest, ClearanceContourAndControlDepth)
     from = mark();
     model->addDbtPoint(8.0, kNaN, kNaN);
     EXPECT_EQ(last("EchoSounder_Control_depth", from), "rectify");
+    // The clearance's limit with the default approach margin of 0: one alert, the alarm.
+    echo()->setSetting(EchoSettings::ALARMS_DEPTH_CLEARENCE_APPROACH_DEPTH, 0.0);
+    from = mark();
+    model->addDbtPoint(1.0, kNaN, kNaN);
+    EXPECT_EQ(last("EchoSounder_Minimal_clearance", from), "raise");
+    EXPECT_EQ(env.alerts->count("raise", 3025, from), 0u) << "no warning beside the alarm";
 
     // A rule switched off ends its alert at the next sample.
     echo()->setSetting(EchoSettings::ALARMS_DEPTH_CLEARENCE, false);
     from = mark();
     model->addDbtPoint(0.5, kNaN, kNaN);
     EXPECT_EQ(last("EchoSounder_Minimal_clearance", from), "terminate");
+}
+
+TEST_F(EchoAlertsTest, AReadingWobblingAboutTheLimitKeepsOneAlarm)
+{
+    // The defaults: approach warning on at a margin of 0, as the clearance alarm.
+    echo()->setSetting(EchoSettings::ALARMS_DEPTH_CLEARENCE_APPROACH_DEPTH, 0.0);
+    vessel()->setSetting(VesselSettings::VESSEL_CLEARENCE, 23.0);
+    echo()->setSetting(EchoSettings::ALARMS_DEPTH_SAFETY_DEPTH, false);
+    echo()->setSetting(EchoSettings::ALARMS_DEPTH_INTERSECTION_CONTROL_DEPTH, false);
+    std::vector<std::string> lines;
+    env.alerts->addObserver([&](const sim::FakeAlertsManager::Change& change) {
+        if (const std::string line = sim::alertChangeLine(change); !line.empty())
+            lines.push_back(line);
+    });
+    model->addDbtPoint(30.0, kNaN, kNaN);
+    for (int i = 0; i < 45; ++i) {
+        if (i == 10)
+            env.alerts->acknowledge(env.alerts->alert("EchoSounder_Minimal_clearance", 3024)->key());
+        model->addDbtPoint(i % 2 ? 23.1 : 22.9, kNaN, kNaN);
+    }
+    EXPECT_EQ(lines, (std::vector<std::string>{"alert raised 3024 \"EchoSounder_Minimal_clearance\" alarm",
+                                               "alert acknowledged 3024 \"EchoSounder_Minimal_clearance\" alarm"}));
+    // Deeper by more than 0.575 m (2.5 % of 23 m) it is over.
+    model->addDbtPoint(23.5, kNaN, kNaN);
+    EXPECT_EQ(lines.size(), 2u) << "23.5 m is within the hysteresis";
+    model->addDbtPoint(23.6, kNaN, kNaN);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines.back(), "alert removed 3024 \"EchoSounder_Minimal_clearance\" alarm");
+    EXPECT_DOUBLE_EQ(Model::hysteresis(1.0), 0.5);
+    EXPECT_DOUBLE_EQ(Model::hysteresis(40.0), 1.0);
 }
 
 TEST_F(EchoAlertsTest, OffsetDifferenceOnDptSamples)

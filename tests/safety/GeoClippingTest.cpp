@@ -29,26 +29,27 @@ TEST(GeoClipping, TouchTestsOfPointsLinesAndAreas)
     {
         const char* what;
         std::vector<QGeoCoordinate> object;
+        bool line;
         bool touches;
     };
+    const std::vector<QGeoCoordinate> bent{{53.99, 2.99}, {53.99, 3.02}, {54.02, 3.02}};
     const Case cases[] = {
-        {"point inside", {{54.005, 3.005}}, true},
-        {"point on the edge", {{54.005, 3.01}}, true},
-        {"point outside", {{54.005, 3.011}}, false},
-        {"area half inside", clipSquare(54.005, 3.005), true},
-        {"area around the zone", clipSquare(53.9, 2.9, 0.2), true},
-        {"area beside the zone", clipSquare(54.0, 3.02), false},
-        {"two-point line across the zone", {{54.005, 2.99}, {54.005, 3.02}}, true},
-        {"two-point line beside the zone", {{54.02, 2.99}, {54.02, 3.02}}, false},
-        // Closed by its chord the line covers part of the zone, though it never enters it.
-        {"bent line around the zone", {{53.99, 2.99}, {53.99, 3.02}, {54.02, 3.02}}, true},
+        {"point inside", {{54.005, 3.005}}, false, true},
+        {"point on the edge", {{54.005, 3.01}}, false, true},
+        {"point outside", {{54.005, 3.011}}, false, false},
+        {"area half inside", clipSquare(54.005, 3.005), false, true},
+        {"area around the zone", clipSquare(53.9, 2.9, 0.2), false, true},
+        {"area beside the zone", clipSquare(54.0, 3.02), false, false},
+        {"two-point line across the zone", {{54.005, 2.99}, {54.005, 3.02}}, true, true},
+        {"two-point line beside the zone", {{54.02, 2.99}, {54.02, 3.02}}, true, false},
+        {"line ending inside the zone", {{54.005, 2.99}, {54.005, 3.005}}, true, true},
+        // Closed by its chord it would cover part of the zone; as a line it never enters it.
+        {"bent line around the zone", bent, true, false},
+        {"the same points as an area", bent, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const Path object = pathOf(frame, c.object);
-        const bool touches = object.size() == 1 ? touchesPoint(zone, object.front())
-                                                : overlaps(object, zone) || crossesOpen(object, zone);
-        EXPECT_EQ(touches, c.touches);
+        EXPECT_EQ(touches(pathOf(frame, c.object), zone, c.line), c.touches);
     }
     // The line alone: no area to overlap, but it runs through the zone.
     const Path line = pathOf(frame, {{54.005, 2.99}, {54.005, 3.02}});

@@ -410,6 +410,49 @@ TEST_F(GroundingTest, AlertingClassesAndSpecialAreas)
     EXPECT_FALSE(env.alerts->alert("Navigational hazard", 3035));
 }
 
+TEST_F(GroundingTest, LinesTouchTheZoneOnlyWhereTheyRunThroughIt)
+{
+    chart(kAt, 0.0, {});
+    steer(0.0);
+    double width = 0.0;
+    ASSERT_TRUE(ship->getManeurZoneWidth(0, width));
+    const double side = width / 2.0 + 100.0;
+    const auto at = [&](double ahead, double across) {
+        const QGeoCoordinate p = relative(kAt, 0.0, ahead, across);
+        return QPointF(p.longitude(), p.latitude());
+    };
+    // A bay's shore round the zone, 100 m clear of its sides and 1 NM beyond its end: closed by
+    // its chord astern it would hold the whole zone.
+    const std::vector<QPointF> round{at(-200, -side), at(2 * kNm, -side), at(2 * kNm, side), at(-200, side)};
+    const std::vector<QPointF> across{at(0.5 * kNm, -side), at(0.5 * kNm, side)};
+    struct Case
+    {
+        const char* what;
+        int classCode;
+        std::vector<QPointF> points;
+        bool area;
+        bool hazard;
+    };
+    const Case cases[] = {
+        {"coastline round the zone", 30, round, false, false},
+        {"depth contour round the zone", 43, round, false, false},
+        {"submarine cable round the zone", 22, round, false, false},
+        {"land area round the zone", 71, round, true, true},
+        {"coastline across the zone", 30, across, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto object = groundingtest::object(c.classCode, {}, c.points);
+        if (c.area)
+            object->geometry.type = sim::FeatureGeometry::Area;
+        engine().scriptResults(std::vector<IChartObjectSP>{object});
+        const size_t from = mark();
+        ASSERT_TRUE(moveTo(kAt));
+        EXPECT_EQ(check->maneurZoneObjects().size(), c.hazard ? 1u : 0u);
+        EXPECT_EQ(!calls("raise", "Navigational hazard", from).empty(), c.hazard);
+    }
+}
+
 TEST_F(GroundingTest, ObjectsWithUnreadableCoordinatesAreLeftOut)
 {
     chart(kCheckAt, 0.0, {});

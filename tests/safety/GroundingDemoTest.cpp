@@ -141,7 +141,7 @@ TEST_F(GroundingDemo, ThePanelTheStripAndTheEchoSounderShowTheShoal)
     korvel::ecs::gui::EchoSounderDiagramModel echo;
     echo.initialize();
 
-    int contourFirst = -1, marksFirst = -1, clearanceFirst = -1;
+    int contourFirst = -1, hazardFirst = -1, marksFirst = -1, clearanceFirst = -1;
     double clearanceDepth = qQNaN();
     play("grounding.nmea", [&](int second, double depth) {
         QCoreApplication::sendPostedEvents(&strip, QEvent::MetaCall);
@@ -150,7 +150,10 @@ TEST_F(GroundingDemo, ThePanelTheStripAndTheEchoSounderShowTheShoal)
             contourFirst = second;
             EXPECT_EQ(most.value(1), "Crossing safety contour");
             EXPECT_EQ(most.value(3), "2") << "an alarm";
-            // The hazards page lists the objects behind the alarm, by their priorities.
+        }
+        // The hazards page lists the objects behind the hazard warning, by their priorities.
+        if (hazardFirst < 0 && env.alerts->alert("Navigational hazard", 3035)) {
+            hazardFirst = second;
             const QVariantList hazards = alerts.getAlertHazards();
             EXPECT_FALSE(hazards.isEmpty());
             for (int i = 1; i < hazards.size(); ++i)
@@ -166,6 +169,7 @@ TEST_F(GroundingDemo, ThePanelTheStripAndTheEchoSounderShowTheShoal)
         }
     });
     EXPECT_GT(contourFirst, 20);
+    EXPECT_GT(hazardFirst, 20);
     EXPECT_GE(marksFirst, 0);
     EXPECT_LE(marksFirst, contourFirst) << "the strip marks the hazards by the time the alarm stands";
     EXPECT_GT(clearanceFirst, contourFirst);

@@ -20,10 +20,13 @@
 #include "settings/EcsSettings.h"
 #include "settings/GroundingCheckSettings.h"
 #include "settings/Settings.h"
+#include "settings/VesselSettings.h"
+#include "shell/MessagesModel.h"
 
 using korvel::ecs::UKCManager;
 using korvel::ecs::settings::EcsSettings;
 using korvel::ecs::settings::GroundingCheckSettings;
+using korvel::ecs::settings::VesselSettings;
 
 namespace {
 
@@ -119,3 +122,44 @@ TEST_F(SafetyPagesTest, PortrayalPollsTheWaterLevelPeriodAndTheUkcDepth)
 }
 
 }  // namespace
+
+TEST_F(SafetyPagesTest, PortrayalRefusesAWaterLevelThatWouldSwitchTheDepthHazardsOff)
+{
+    // Own ship's safety depth 5.0 m: draught 3 m and clearance 2 m.
+    auto* vessel = m_env.app->GetSettings()->vesselSettings();
+    vessel->setSetting(VesselSettings::VESSEL_DRAUGHT_CURRENT, 3.0);
+    vessel->setSetting(VesselSettings::VESSEL_DRAUGHT_DESIGNED_WATERLINE, 3.0);
+    vessel->setSetting(VesselSettings::VESSEL_CLEARENCE, 2.0);
+    EcsSettings* ecs = m_env.app->GetSettings()->ecsSettings();
+    ecs->setSetting(EcsSettings::EXCEEDING_WATER_LEVEL, 1.0);
+    QQuickItem* page = show("Portrayal.qml");
+    ASSERT_TRUE(page);
+    QQuickItem* row = item(page, "waterLevel");
+    auto* field = row->property("field").value<QQuickItem*>();
+    ASSERT_TRUE(field);
+    const auto type = [&](const QString& text) {
+        QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, testsupport::centreOf(field));
+        QTest::keyClick(m_window.get(), Qt::Key_A, Qt::ControlModifier);
+        for (const QChar c : text)  // no keyClicks for a window in Qt 5
+            QTest::keyClick(m_window.get(), c.toLatin1());
+        QTest::keyClick(m_window.get(), Qt::Key_Return);
+    };
+
+    // 8 m of water would put the safety depth at -3 m: refused, the page says why.
+    type("8");
+    EXPECT_DOUBLE_EQ(ecs->getSetting(EcsSettings::EXCEEDING_WATER_LEVEL).toDouble(), 1.0);
+    EXPECT_EQ(field->property("text").toString(), "1.0");
+    EXPECT_TRUE(item(page, "waterLevelRefusal")->isVisible());
+    EXPECT_TRUE(text(page, "waterLevelRefusal").contains("-3.0 m")) << text(page, "waterLevelRefusal").toStdString();
+    type("3.5");
+    EXPECT_DOUBLE_EQ(ecs->getSetting(EcsSettings::EXCEEDING_WATER_LEVEL).toDouble(), 3.5);
+    EXPECT_FALSE(item(page, "waterLevelRefusal")->isVisible());
+    EXPECT_DOUBLE_EQ(ukc()->waterLevel(), 3.5);
+
+    // A level that reaches the settings anyway is not put in force; page and status line say so.
+    ecs->setSetting(EcsSettings::EXCEEDING_WATER_LEVEL, 35.0);
+    EXPECT_DOUBLE_EQ(ukc()->waterLevel(), 0.0);
+    EXPECT_TRUE(item(page, "waterLevelRefusal")->isVisible());
+    EXPECT_TRUE(text(page, "waterLevelRefusal").startsWith("The stored water level is not in force"));
+    EXPECT_TRUE(m_env.app->GetGui()->messagesModel()->hasPermanentMessage(UKCManager::kWaterLevelRefused));
+}

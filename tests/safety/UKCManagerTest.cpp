@@ -182,6 +182,56 @@ TEST_F(UkcTest, UnknownOwnShipValuesOrWaterLevelKeepTheValuesInForce)
     EXPECT_EQ(depth.count(), 0);
 }
 
+TEST_F(UkcTest, AWaterLevelThatWouldSwitchTheDepthHazardsOffIsRefused)
+{
+    ecs(EcsSettings::UKC_MANAGEMENT_ENABLED, true);
+    // In the settings file before the start: 35 m, a slip for 3.5 m.
+    ecs(EcsSettings::EXCEEDING_WATER_LEVEL, 35.0);
+    ukc->initialize();
+    EXPECT_DOUBLE_EQ(ukc->waterLevel(), 0.0);
+    EXPECT_DOUBLE_EQ(ukc->safetyDepth(), 5.0) << "no correction in force rather than a depth of -30 m";
+    EXPECT_DOUBLE_EQ(ukc->safetyContour(), 5.0);
+    EXPECT_FALSE(ukc->waterLevelRefusal().isEmpty());
+    EXPECT_TRUE(env.app->GetGui()->messagesModel()->hasPermanentMessage(UKCManager::kWaterLevelRefused));
+    EXPECT_TRUE(env.logged("water level 35 m refused", 3));
+
+    // Own ship's safety depth is 5.0 m.
+    struct Case
+    {
+        const char* what;
+        double level;
+        bool refused;
+        double depth;  // in force
+    };
+    const Case cases[] = {
+        {"within the ship's safety depth", 4.0, false, 1.0},
+        {"to exactly zero", 5.0, false, 0.0},
+        {"below zero", 5.1, true, 5.0},
+        {"below chart datum", -3.0, false, 8.0},
+        {"at the bound below datum", -20.0, false, 25.0},
+        {"beyond any tide", -20.5, true, 5.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ecs(EcsSettings::EXCEEDING_WATER_LEVEL, c.level);
+        EXPECT_EQ(!ukc->waterLevelRefusal().isEmpty(), c.refused);
+        EXPECT_EQ(ukc->refusalOf(c.level), ukc->waterLevelRefusal());
+        EXPECT_DOUBLE_EQ(ukc->waterLevel(), c.refused ? 0.0 : c.level);
+        EXPECT_DOUBLE_EQ(ukc->safetyDepth(), c.depth);
+        EXPECT_EQ(env.app->GetGui()->messagesModel()->hasPermanentMessage(UKCManager::kWaterLevelRefused), c.refused);
+    }
+    EXPECT_FALSE(ukc->refusalOf(kNaN).isEmpty());
+
+    // A new draught judges the stored level again.
+    ecs(EcsSettings::EXCEEDING_WATER_LEVEL, 4.0);
+    vessel(VesselSettings::VESSEL_CLEARENCE, 0.5);
+    EXPECT_FALSE(ukc->waterLevelRefusal().isEmpty());
+    EXPECT_DOUBLE_EQ(ukc->safetyDepth(), 3.5);
+    vessel(VesselSettings::VESSEL_CLEARENCE, 2.0);
+    EXPECT_TRUE(ukc->waterLevelRefusal().isEmpty());
+    EXPECT_DOUBLE_EQ(ukc->safetyDepth(), 1.0);
+}
+
 TEST_F(UkcTest, WaterLevelWatchWarnsThenZeroesTheCorrection)
 {
     ecs(EcsSettings::WATER_LEVEL_IS_INITIALIZED, true);

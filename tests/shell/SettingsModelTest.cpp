@@ -43,16 +43,17 @@ TEST(SettingsTreeTest, TheTreeFollowsTheApplicationType)
         bool wifi;
     } cases[] = {
         {App::Zintra_VARUVO,
-         {"Charts", "Targets", "Grounding Check", "Alerts", "AIS\nmessages", "NAVTEX", "Tools", "Echo", "Ownship",
-          "System"},
+         {"Charts", "Targets", "Grounding Check", "Alerts", "Depth\nalarms", "AIS\nmessages", "NAVTEX", "Tools", "Echo",
+          "Ownship", "System"},
          true,
          false},
         {App::Zintra_ECS,
-         {"Charts", "Targets", "Grounding Check", "Alerts", "NAVTEX", "Tools", "Echo", "Ownship", "System"},
+         {"Charts", "Targets", "Grounding Check", "Alerts", "Depth\nalarms", "NAVTEX", "Tools", "Echo", "Ownship",
+          "System"},
          false,
          true},
         {App::Zintra_Tour,
-         {"Charts", "Targets", "Grounding Check", "Alerts", "Tools", "Echo", "Ownship", "System"},
+         {"Charts", "Targets", "Grounding Check", "Alerts", "Depth\nalarms", "Tools", "Echo", "Ownship", "System"},
          false,
          true},
     };
@@ -90,7 +91,9 @@ TEST_F(SettingsModelTest, NodesCarryTheirPagesAndIcons)
     EXPECT_EQ(charts->id(), "charts");
     EXPECT_EQ(charts->iconSource(), "qrc:/common/icons/settings/ENC.svg");
     EXPECT_EQ(childNames(charts), (QStringList{"Portrayal", "Navigational", "Chart\nobjects", "Certificates"}));
-    SettingsNode* system = model.getRootNode()->getChild(9);
+    SettingsNode* root = model.getRootNode();
+    SettingsNode* system = root->getChild(root->getChildrenCount() - 1);
+    EXPECT_EQ(system->name(), "System");
     EXPECT_EQ(system->getChild(0)->source(), "qrc:/common/qml/Settings/TamrixSettingsPages/Interface.qml");
     EXPECT_EQ(system->getChild(1)->name(), "Shortcuts");
     EXPECT_EQ(childNames(system->getChild(system->getChildrenCount() - 1)),
@@ -138,8 +141,8 @@ TEST_F(SettingsModelTest, NavigationOpensParentsRootAndNodesById)
 
     model.goStart();
     EXPECT_EQ(model.getCurrentNode(), model.getRootNode());
-    for (const char* id : {"ChartsPortrayal", "TargetsPortrayal", "AisFilter", "GcFilter", "AisMessages", "AisSend",
-                           "Echo", "DR", "Dimensions", "Odometer", "Master"}) {
+    for (const char* id : {"ChartsPortrayal", "TargetsPortrayal", "AisFilter", "GcFilter", "DepthAlarms", "AisMessages",
+                           "AisSend", "Echo", "DR", "Dimensions", "Odometer", "Master"}) {
         model.changeNode(id);
         EXPECT_NE(model.getCurrentNode(), model.getRootNode()) << id;
         EXPECT_TRUE(SettingsModel::isPageBuilt(model.getCurrentNode()->source())) << id;

@@ -94,9 +94,19 @@ TEST_F(ShellPagesTest, TheSettingsWidgetShowsTheOpenNodeAndNavigates)
     ASSERT_NE(back, nullptr);
     EXPECT_FALSE(back->isVisible());
 
+    // The depth alarms' tile opens their page (QTRY_* would fail silently outside QtTest).
+    ASSERT_TRUE(QTest::qWaitFor([&] { return child(widget, "settingsTile_4") != nullptr; }, 5000));
+    QTest::mouseClick(window.get(), Qt::LeftButton, Qt::NoModifier,
+                      testsupport::centreOf(child(widget, "settingsTile_4")));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return widget->property("currentPage").value<QObject*>() && pageName(widget) != "settingsMenu"; }, 5000));
+    EXPECT_EQ(widget->property("titleText").toString(), "Depth alarms");
+    EXPECT_TRUE(child(widget, "settingsPageLoader")->property("source").toString().endsWith("Alarms/Depth.qml"));
+    menu->goStart();
+
     // A tile opens its group; its tiles come from the group's children.
-    QTRY_VERIFY(child(widget, "settingsTile_9") != nullptr);
-    QQuickItem* system = child(widget, "settingsTile_9");
+    QTRY_VERIFY(child(widget, "settingsTile_10") != nullptr);
+    QQuickItem* system = child(widget, "settingsTile_10");
     QTest::mouseClick(window.get(), Qt::LeftButton, Qt::NoModifier, testsupport::centreOf(system));
     QTRY_COMPARE(widget->property("titleText").toString(), QString("System"));
     QTRY_VERIFY(child(widget, "settingsTile_13") != nullptr);  // System's 14 children

@@ -156,6 +156,10 @@ TEST_F(TargetDetailPagesTest, TableListsTargetsAndItsDetailPageKeepsSemicolons)
     QQuickItem* page = load("qrc:/common/qml/TargetsTable/TargetsTableWidget.qml", 1200, 400);
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(table->rowCount(), 2);  // refreshed when completed
+    // Then every second on its own: a target heard since shows without "Update".
+    EXPECT_EQ(find(page, "refreshInterval")->property("currentText").toString(), "1 sec");
+    inject(ITarget::Ais, 211000002, 2, "LATE");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return table->rowCount() == 3; }, 5000));
     table->openTargetDetailedInfoPageByIndex(0);
     QCoreApplication::processEvents();
     EXPECT_EQ(table->mode(), 1);

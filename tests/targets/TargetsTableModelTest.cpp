@@ -304,6 +304,24 @@ TEST_F(TargetsTableTest, ARowClickSelectsTheTargetAndAVanishedSelectionClearsThe
     EXPECT_EQ(table->selectedRow(), -1);
 }
 
+TEST_F(TargetsTableTest, TheHighlightedRowFollowsItsTargetWhenNewValuesResortTheTable)
+{
+    auto charlie = ais(211000001, "CHARLIE", 0.9, 8.0);
+    ais(211000002, "BRAVO", 0.5, 2.0);
+    ASSERT_TRUE(table->refresh());
+    proxy->setSortColumn(5);  // CPA, closest first
+    ASSERT_EQ(order(), (QStringList{"211000002", "211000001"}));
+    table->selectTargetFromTable(1);
+    ASSERT_TRUE(table->refresh());
+    EXPECT_EQ(table->selectedRow(), 1);
+
+    // CHARLIE closes in: now the closest, at the top, and the highlight goes with it.
+    charlie->pinAttribute(TA_AisCpa, 0.1);
+    ASSERT_TRUE(table->refresh());
+    ASSERT_EQ(order(), (QStringList{"211000001", "211000002"}));
+    EXPECT_EQ(table->selectedRow(), 0);
+}
+
 // ---- detail page and centring
 
 TEST_F(TargetsTableTest, DetailEntriesNameTheValueAndItsUnit)

@@ -435,7 +435,7 @@ TEST_F(TargetsTest, LostSartsAndAidsNearOwnShipAlert)
     }
 }
 
-TEST_F(TargetsTest, ALostAlertStaysUntilTheTargetIsDroppedAndARefusalIsRetried)
+TEST_F(TargetsTest, ALostAlertStaysUntilAcknowledgedAndARefusalIsRetried)
 {
     env->alerts->setFailRaise(true);
     const auto sart = lost(972000001, ATK_Sart, 2.0);
@@ -456,13 +456,30 @@ TEST_F(TargetsTest, ALostAlertStaysUntilTheTargetIsDroppedAndARefusalIsRetried)
     EXPECT_EQ(count("raise", 3052), 2u);  // one refused, one raised (no key, no raise)
     EXPECT_TRUE(env->alerts->alert("Lost972000001", 3052));
     EXPECT_EQ(count("rectify", 3052), 0u);
+    // The engine drops it: the warning stays, unacknowledged, until the officer acknowledges it.
     engine().remove(ITarget::Ais, 972000001);
     targets->processTargets();
-    EXPECT_EQ(count("terminate", 3052), 1u);
+    targets->processTargets();
+    EXPECT_EQ(count("terminate", 3052), 0u);
+    EXPECT_EQ(count("rectify", 3052), 1u);
+    auto alert = env->alerts->alert("Lost972000001", 3052);
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->state(), korvel::bam::RectifiedUnacknowledged);
+    env->alerts->acknowledge(alert->key());
     EXPECT_FALSE(env->alerts->alert("Lost972000001", 3052));
+
+    // Acknowledged while the target is still known, it goes when the engine drops it.
+    lost(972000003, ATK_Sart, 2.0);
+    targets->processTargets();
+    alert = env->alerts->alert("Lost972000003", 3052);
+    ASSERT_TRUE(alert);
+    env->alerts->acknowledge(alert->key());
+    engine().remove(ITarget::Ais, 972000003);
+    targets->processTargets();
+    EXPECT_FALSE(env->alerts->alert("Lost972000003", 3052));
 }
 
-TEST_F(TargetsTest, ASartFallingSilentAlertsWithinOnePassAndEndsWithItsRemoval)
+TEST_F(TargetsTest, ASartFallingSilentAlertsWithinOnePassAndStaysAfterItsRemoval)
 {
     // The engine's own tick: own ship at rest, a SART 3 NM north, last heard at 0 s.
     auto ship = env->sdk->fakeOwnShipManager().fakeOwnShip(0);
@@ -481,10 +498,13 @@ TEST_F(TargetsTest, ASartFallingSilentAlertsWithinOnePassAndEndsWithItsRemoval)
     EXPECT_EQ(count("raise", 3052), 0u);
     at(360);
     EXPECT_EQ(count("raise", 3052), 1u);
-    at(959);
-    EXPECT_EQ(count("terminate", 3052), 0u);
+    // Ten minutes after losing it the engine drops the SART; the warning stays unacknowledged.
     at(960);
-    EXPECT_EQ(count("terminate", 3052), 1u);
+    at(1800);
+    EXPECT_EQ(count("terminate", 3052), 0u);
+    const auto alert = env->alerts->alert("Lost972000002", 3052);
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->state(), korvel::bam::RectifiedUnacknowledged);
     // The engine's own lost alert is for vessels only.
     EXPECT_EQ(count("raise", 3051), 0u);
 }

@@ -233,19 +233,72 @@ TEST_F(UswTest, DistressHalvesMakeThePositionAndTheAlarm)
     };
     uint64_t mmsi = 211000010;
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         ++mmsi;
+        const size_t from = env->alerts->journal().size();
         handler->addDistressInfo(firstHalf(mmsi, 5, "12", true, c.quadrant, c.latDeg, c.latMin, c.lonDeg, c.lonMin));
-        EXPECT_FALSE(target(mmsi)) << c.what << ": nothing before the second half";
-        handler->addDistressInfo(secondHalf(mmsi, c.latExt, c.lonExt));
+        // The first half alarms at once, at its position in whole minutes.
         QGeoCoordinate p;
-        ASSERT_TRUE(target(mmsi) && target(mmsi)->getPosition(p)) << c.what;
-        EXPECT_NEAR(p.latitude(), c.lat, 1e-12) << c.what;
-        EXPECT_NEAR(p.longitude(), c.lon, 1e-12) << c.what;
-        EXPECT_TRUE(std::isnan(attribute(target(mmsi), 52002).toDouble())) << c.what;
-        EXPECT_TRUE(alarmStands(mmsi)) << c.what;
+        ASSERT_TRUE(target(mmsi) && target(mmsi)->getPosition(p));
+        EXPECT_NEAR(std::abs(p.latitude()), c.latDeg + c.latMin / 60.0, 1e-12);
+        EXPECT_NEAR(std::abs(p.longitude()), c.lonDeg + c.lonMin / 60.0, 1e-12);
+        EXPECT_TRUE(alarmStands(mmsi));
+        handler->addDistressInfo(secondHalf(mmsi, c.latExt, c.lonExt));
+        ASSERT_TRUE(target(mmsi)->getPosition(p));
+        EXPECT_NEAR(p.latitude(), c.lat, 1e-12);
+        EXPECT_NEAR(p.longitude(), c.lon, 1e-12);
+        EXPECT_NEAR(layer()->targets.at(mmsi).position.latitude(), c.lat, 1e-12) << "the mark moves too";
+        EXPECT_TRUE(std::isnan(attribute(target(mmsi), 52002).toDouble()));
+        // The expansion refines the position; it raises nothing anew.
+        EXPECT_EQ(env->alerts->count("raise", 3097, from), 1u);
+        EXPECT_EQ(env->alerts->count("terminate", 3097, from), 0u);
+        EXPECT_TRUE(alarmStands(mmsi));
     }
     EXPECT_TRUE(handler->hasDistressTarget());
     EXPECT_EQ(layer()->targets.at(mmsi).distCode, 5);
+}
+
+TEST_F(UswTest, ACallWhoseExpansionNeverComesAlarmsOnItsCoarsePosition)
+{
+    struct Case
+    {
+        const char* what;
+        bool announced;
+    };
+    const Case cases[] = {{"no expansion announced", false}, {"the announced expansion never comes", true}};
+    handler->initialize();
+    uint64_t mmsi = 211000015;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ++mmsi;
+        handler->addDistressInfo(firstHalf(mmsi, 1, "12", c.announced, 0, 54, 12, 3, 30));
+        ASSERT_TRUE(alarmStands(mmsi));
+        EXPECT_EQ(alarm(mmsi)->message(), L"Vessel " + std::to_wstring(mmsi) + L" Flood");
+        EXPECT_TRUE(handler->hasDistressTarget());
+        EXPECT_EQ(layer()->targets.at(mmsi).distCode, 1);
+        bool inStore = false;
+        for (const QJsonValue& v : stored())
+            inStore = inStore || v.toObject().value("mmsi").toString() == QString::number(mmsi);
+        EXPECT_TRUE(inStore);
+
+        // An expansion awaited longer than its time is no longer taken: the coarse position stays.
+        now += UswRadioStationHandler::kExpansionWaitSeconds + 1;
+        handler->tick();
+        handler->addDistressInfo(secondHalf(mmsi, 5000, 5000));
+        QGeoCoordinate p;
+        ASSERT_TRUE(target(mmsi) && target(mmsi)->getPosition(p));
+        EXPECT_NEAR(p.latitude(), 54.2, 1e-12);
+        EXPECT_NEAR(p.longitude(), 3.5, 1e-12);
+        EXPECT_TRUE(alarmStands(mmsi));
+    }
+    // Within its time the expansion still refines.
+    handler->addDistressInfo(firstHalf(211000019, 1, "12", true, 0, 54, 12, 3, 30));
+    now += UswRadioStationHandler::kExpansionWaitSeconds;
+    handler->tick();
+    handler->addDistressInfo(secondHalf(211000019, 5000, 0));
+    QGeoCoordinate p;
+    ASSERT_TRUE(target(211000019)->getPosition(p));
+    EXPECT_NEAR(p.latitude(), 54 + 12.5 / 60, 1e-12);
 }
 
 TEST_F(UswTest, HalvesThatMakeNoCallChangeNothing)
@@ -258,11 +311,8 @@ TEST_F(UswTest, HalvesThatMakeNoCallChangeNothing)
     const Case cases[] = {
         {"second half alone", {secondHalf(211000020)}},
         {"not a distress call", {firstHalf(211000020, 5, "16"), secondHalf(211000020)}},
-        {"no expansion announced", {firstHalf(211000020, 5, "12", false), secondHalf(211000020)}},
-        {"another ship's second half", {firstHalf(211000021), secondHalf(211000020)}},
-        // The first half is used up even so: a second expansion finds nothing.
-        {"latitude above 90",
-         {firstHalf(211000020, 5, "12", true, 0, 90, 30), secondHalf(211000020), secondHalf(211000020)}},
+        // A position the call cannot have: nothing to show, its expansion finds nothing.
+        {"latitude above 90", {firstHalf(211000020, 5, "12", true, 0, 90, 30), secondHalf(211000020)}},
         {"empty datum", {eventOf(SensorDatatype::DistressInfo, std::make_shared<DistressAdditionalInfo>())}},
     };
     for (const Case& c : cases) {
@@ -271,6 +321,14 @@ TEST_F(UswTest, HalvesThatMakeNoCallChangeNothing)
         EXPECT_FALSE(target(211000020)) << c.what;
     }
     EXPECT_EQ(env->alerts->count("raise", 3097), 0u);
+    EXPECT_TRUE(env->logger->contains("distress call of 211000020 without a usable position left out"));
+    // Another ship's expansion leaves this ship's coarse position alone.
+    handler->addDistressInfo(firstHalf(211000021, 5, "12", true, 0, 54, 30));
+    handler->addDistressInfo(secondHalf(211000020, 9999));
+    QGeoCoordinate p;
+    ASSERT_TRUE(target(211000021) && target(211000021)->getPosition(p));
+    EXPECT_NEAR(p.latitude(), 54.5, 1e-12);
+    EXPECT_FALSE(target(211000020));
     handler->addDistressInfo(eventOf(SensorDatatype::UswRadioTargetInfo, std::make_shared<UswRadioTargetInfo>()));
     EXPECT_TRUE(env->logger->contains("; Unknow info type", 0));
 
@@ -279,7 +337,6 @@ TEST_F(UswTest, HalvesThatMakeNoCallChangeNothing)
     handler->addDistressInfo(firstHalf(211000022, 2, "12", true, 0, 51));
     handler->addDistressInfo(secondHalf(211000022));
     EXPECT_EQ(attribute(target(211000022), 52446).toInt(), 2);
-    QGeoCoordinate p;
     target(211000022)->getPosition(p);
     EXPECT_NEAR(p.latitude(), 51.5, 1e-12);
 }
@@ -305,13 +362,17 @@ TEST_F(UswTest, AlarmTextsByNatureOfDistress)
         EXPECT_EQ(a->priority(), 2);
         EXPECT_EQ(a->category(), 1);
     }
-    // Every repeated call ended the alarm before and raised a new one.
-    EXPECT_EQ(env->alerts->count("terminate", 3097), 4u);
+    // Repeated calls kept one alarm, its text following the latest call.
+    EXPECT_EQ(env->alerts->count("terminate", 3097), 0u);
     EXPECT_EQ(env->alerts->count("raise", 3097), 5u);
-    // A later report leaves the alarm alone.
+    // Acknowledged, it stays so through the next repetition and a later report.
+    env->alerts->acknowledge(alarm(211000030)->key());
+    distress(211000030, 5);
     handler->handlePruvsInfo(report(211000030, 54.5, 3.2));
-    EXPECT_EQ(env->alerts->count("terminate", 3097), 4u);
-    EXPECT_TRUE(alarmStands(211000030));
+    EXPECT_EQ(env->alerts->count("terminate", 3097), 0u);
+    ASSERT_TRUE(alarmStands(211000030));
+    EXPECT_EQ(alarm(211000030)->state(), korvel::bam::Acknowledged);
+    EXPECT_EQ(alarm(211000030)->message(), L"Vessel 211000030 Sinking");
 }
 
 TEST_F(UswTest, QuietRecordsAgeOutAndShipsInDistressStayUntilEnded)
@@ -469,7 +530,7 @@ TEST_F(UswTest, ConcurrentReadsOfTheWorkerWhileRecordsChangeAndAge)
 TEST_F(UswTest, StoreKeepsShipsInDistressWithTheirAlarmAcrossARestart)
 {
     handler->initialize();
-    EXPECT_TRUE(env->logger->contains("failed to load usw targets", 4)) << "first start: no file";
+    EXPECT_FALSE(env->logger->contains("failed to load usw targets")) << "first start: no file, no error";
     handler->handlePruvsInfo(report(211000090, 54.2, 3.1, 12.5, 3.0));
     distress(211000091, 9);
     const QJsonArray array = stored();

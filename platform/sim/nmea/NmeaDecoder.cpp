@@ -650,8 +650,9 @@ NmeaDecoder::Result NmeaDecoder::decodeSentence(std::string_view line)
         record->callCode = std::string(f.text(1));
         record->mmsi = dscMmsi(f.text(2));
         record->natureCode = f.empty(4) ? 0 : int32_t(digits(f.text(4), f.text(4).size(), "nature"));
-        const auto position = f.text(6);
-        if (!position.empty()) {
+        // No position given is DSC's "9999999999": no place to show the ship at.
+        const auto position = f.empty(6) ? std::string_view("9999999999") : f.text(6);
+        {
             digits(position, 10, "DSC position");
             record->quadrant = position[0] - '0';
             record->latDegrees = int32_t(digits(position.substr(1, 2), 2, "latitude"));

@@ -29,8 +29,9 @@ const QChar kDegree(0x00B0);
 QString coordinateToStr(double x, double limit, int degreeDigits, const char* positive, const char* negative,
                         const char* positiveMinutes, const char* negativeMinutes)
 {
-    // Floor to 0.00001°, so that a text never shows a position further on than it is.
-    const double value = std::floor(x * 100000.0) / 100000.0;
+    // Floor to 0.00001°, so that a text never shows a position further on than it is; the
+    // millionth of a step forgives the binary form of a decimal (36.91 is 36.909999…).
+    const double value = std::floor(x * 100000.0 + 1e-6) / 100000.0;
     if (!std::isfinite(value) || std::fabs(value) > limit)
         return QObject::tr("N/D");
 

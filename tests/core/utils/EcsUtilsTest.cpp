@@ -48,6 +48,9 @@ TEST(CoordinateText, FormatsAsTheTableSays)
         // Minutes of 9.9996 print as 10.000 and take no leading zero.
         {"lat", ecsUtils::latToStr, 5.16666, "05°10.000'N"},
         {"lat", ecsUtils::latToStr, 59.5, "59°30.000'N"},
+        // Decimals that binary doubles hold a hair short stay whole.
+        {"lat", ecsUtils::latToStr, 36.91, "36°54.600'N"},
+        {"lon", ecsUtils::lonToStr, 2.3, "002°18.000'E"},
         {"lat", ecsUtils::latToStr, kNaN, "N/D"},
         {"lat", ecsUtils::latToStr, kInf, "N/D"},
         {"lat", ecsUtils::latToStr, -kInf, "N/D"},

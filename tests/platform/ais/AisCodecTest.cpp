@@ -291,7 +291,11 @@ TEST(AisCodecTest, ScaledReadersGiveNothingForUnavailableValues)
     EXPECT_DOUBLE_EQ(m.speedKnots(), 12.3);
     EXPECT_DOUBLE_EQ(m.courseDegrees(), 359.9);
     EXPECT_DOUBLE_EQ(m.headingDegrees(), 359.0);
-    EXPECT_NEAR(m.rateOfTurn(), -720.0, 0.1);
+    EXPECT_TRUE(std::isnan(m.rateOfTurn())) << "turning fast to port: no rate was measured";
+    m.turn = 127;
+    EXPECT_TRUE(std::isnan(m.rateOfTurn()));
+    m.turn = -126;
+    EXPECT_NEAR(m.rateOfTurn(), -708.7, 0.1);
 }
 
 TEST(AisCodecTest, BadInputIsSkippedAndCountedByKind)

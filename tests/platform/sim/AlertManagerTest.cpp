@@ -2,6 +2,7 @@
 
 #include <QTest>
 
+#include <algorithm>
 #include <atomic>
 #include <set>
 #include <thread>
@@ -44,7 +45,13 @@ protected:
         platform.dispatcher()->setDelivery(sim::FakeEventDispatcher::Delivery::Synchronous);
         platform.dispatcher()->subscribe(events, 1);
         alerts = platform.alertsManager();
-        alerts->setClock([this] { return nowMs; });
+        alerts->setClock([this] { return nowMs.load(); });
+    }
+    // The manager's own timer reads the clock: it stops before the clock goes.
+    void TearDown() override
+    {
+        if (alerts)
+            alerts->stopTicking();
     }
 
     Key key(const std::string& title, int id) { return alerts->createKey("", title, id); }
@@ -56,7 +63,7 @@ protected:
     sim::Platform platform;
     std::shared_ptr<AlertEvents> events = std::make_shared<AlertEvents>();
     std::shared_ptr<sim::FakeAlertsManager> alerts;
-    int64_t nowMs = 1'700'000'000'000;
+    std::atomic<int64_t> nowMs{1'700'000'000'000};
 };
 
 TEST_F(AlertManagerTest, PluginRecordsSourceBeforeManagerAndCanLoseIt)
@@ -262,6 +269,34 @@ TEST_F(AlertManagerTest, UnacknowledgedAlertEscalatesToItsFollowUpKey)
         alerts->terminate(watch);
         alerts->terminate(followUp);
     }
+}
+
+TEST_F(AlertManagerTest, ItsOwnTimerEndsTheSilenceAndFiresTheEscalation)
+{
+    const Key contour = key("Cross fasety contour", 3031);
+    raise(contour, Alarm);
+    const Key watch = key("Anchor watch", 3031);
+    const Key followUp = key("Anchor watch", 3032);
+    ASSERT_TRUE(
+        alerts->raiseWithEscalation(watch, Warning, CategoryA, L"Anchor", L"drag", L"drag", 0, 120000, followUp));
+    alerts->silenceAll();
+    ASSERT_EQ(alerts->findAlert(contour)->state(), Silenced);
+    alerts->startTicking(std::chrono::milliseconds(5));
+    EXPECT_TRUE(alerts->isTicking());
+
+    // Nobody calls tick(): the manager's timer sees the clock move.
+    nowMs += 30'000;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return alerts->findAlert(contour)->state() == Unacknowledged; }, 5000));
+    EXPECT_EQ(alerts->findAlert(watch)->state(), Unacknowledged);
+    EXPECT_FALSE(alerts->getSilenceState()->isSilenced());
+    nowMs += 90'000;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return alerts->findAlert(followUp) != nullptr; }, 5000));
+    EXPECT_EQ(alerts->findAlert(followUp)->priority(), Alarm);
+
+    alerts->stopTicking();
+    EXPECT_FALSE(alerts->isTicking());
+    EXPECT_EQ(std::count(events->reasons.begin(), events->reasons.end(), ReasonSilenceExpired), 2);
+    EXPECT_EQ(std::count(events->reasons.begin(), events->reasons.end(), ReasonEscalated), 1);
 }
 
 TEST_F(AlertManagerTest, HandlerMayQueryTheManagerInsideTheChangeEvent)

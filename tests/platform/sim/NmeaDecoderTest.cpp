@@ -490,6 +490,10 @@ TEST(NmeaDecoder, RadioStationAndAisUnitReports)
     const auto routine = decoder.decode(withChecksum("CDDSC,16,2111234560,12,06,00,3123000415,1423,,,S,"));
     EXPECT_EQ(recordOf<DistressInfo>(routine, SensorDatatype::DistressInfo).callCode, "16");
     EXPECT_FALSE(recordOf<DistressInfo>(routine, SensorDatatype::DistressInfo).expansionFollows);
+    // No position is not 0° N 0° E.
+    const auto unplaced = decoder.decode(withChecksum("CDDSC,12,2111234560,12,06,00,,1423,,,S,"));
+    ASSERT_EQ(unplaced.outcome, Outcome::Decoded) << unplaced.reason;
+    EXPECT_EQ(recordOf<DistressInfo>(unplaced, SensorDatatype::DistressInfo).latDegrees, 99);
     // An expansion without the enhanced position (code 00) carries nothing for the module.
     EXPECT_EQ(decoder.decode(withChecksum("CDDSE,1,1,A,2111234560,01,12345678")).outcome, Outcome::Ignored);
 

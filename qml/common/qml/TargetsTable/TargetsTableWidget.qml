@@ -17,7 +17,8 @@ PageFrame {
     readonly property var view: typeof TargetsTableProxyModel !== "undefined" ? TargetsTableProxyModel : null
     readonly property bool messagesShown: model !== null && model.aisMessagesLogicEnabled
     readonly property var intervals: [0, 1, 3, 5, 15, 30]
-    property int interval: 0
+    // Live from the start: CPA and TCPA that wait for "Update" are stale.
+    property int interval: 1
     property int secondsSinceRefresh: 0
     property int headerPresses: 0
     property var details: []
@@ -88,6 +89,7 @@ PageFrame {
                 objectName: "refreshInterval"
                 model: [page.tr("Manual"), page.tr("1 sec"), page.tr("3 sec"), page.tr("5 sec"), page.tr("15 sec"),
                         page.tr("30 sec")]
+                currentIndex: page.intervals.indexOf(page.interval)
                 onActivated: page.interval = page.intervals[index]
             }
             ButtonZintra {

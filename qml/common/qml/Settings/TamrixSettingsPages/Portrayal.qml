@@ -15,6 +15,8 @@ PageFrame {
     // Polled: the manager has no signal for them.
     property var minutesLeft: 0
     property real ukcSafetyDepth: NaN
+    // Why the last water level entered was refused; cleared once a level is stored.
+    property string enteredLevelRefusal: ""
 
     HelpMethods { id: help }
 
@@ -77,6 +79,26 @@ PageFrame {
                         target: page.ecs; key: EcsSettings.EXCEEDING_WATER_LEVEL
                         from: 0; to: 999.9; decimals: 1
                         toDisplay: page.depthRead; fromDisplay: page.depthWrite
+                        refuse: function (metres) { return page.ukc ? page.ukc.refusalOf(metres) : "" }
+                        onRefused: function (reason) { page.enteredLevelRefusal = reason }
+                    }
+                    LabelZintra {
+                        objectName: "waterLevelRefusal"
+                        Layout.fillWidth: true
+                        wrapMode: Text.WordWrap
+                        color: styles.naviWidget.colorInvalidText
+                        text: page.enteredLevelRefusal !== "" ? page.enteredLevelRefusal
+                              : page.ukc && page.ukc.waterLevelRefusal !== ""
+                                ? qsTr("The stored water level is not in force: %1").arg(page.ukc.waterLevelRefusal) : ""
+                        visible: text !== ""
+                    }
+                    Connections {
+                        target: page.ecs
+                        ignoreUnknownSignals: true
+                        function onSettingChanged(key, value) {
+                            if (key === EcsSettings.EXCEEDING_WATER_LEVEL)
+                                page.enteredLevelRefusal = ""
+                        }
                     }
                     SettingNumber {
                         objectName: "waterLevelDuration"

@@ -3,7 +3,8 @@ import QtQuick.Layouts 1.15
 import "qrc:/common/qml/Components"
 
 // One numeric setting: shown in the display unit, stored in the unit of the file. An entry
-// outside [from, to] or off the step is refused and the stored value stays.
+// outside [from, to] or off the step is refused and the stored value stays; so is one that
+// `refuse` (given the value in the file's unit) answers with a reason, told by `refused`.
 RowLayout {
     id: row
     property var target: null
@@ -16,7 +17,10 @@ RowLayout {
     property real step: 0
     property var toDisplay: function (v) { return v }
     property var fromDisplay: function (v) { return v }
+    property var refuse: null
     readonly property alias field: input
+
+    signal refused(string reason)
 
     spacing: styles.spacing
 
@@ -29,6 +33,13 @@ RowLayout {
         var t = String(text).trim()
         return t === "" || !/^[-+]?(\d+\.?\d*|\.\d+)$/.test(t) ? NaN : Number(t)
     }
+    // The reason `refuse` gives for a displayed value; "" when it is taken.
+    function refusal(v) {
+        var why = refuse ? refuse(fromDisplay(v)) : ""
+        if (why)
+            refused(why)
+        return why ? why : ""
+    }
     function onStep(v) {
         if (step <= 0)
             return true
@@ -39,7 +50,8 @@ RowLayout {
     // the step) and the stored value stays.
     function commit() {
         var v = parse(input.text)
-        if (isNaN(v) || v < input.from || v > input.to || !onStep(Number(v.toFixed(input.decimals)))) {
+        if (isNaN(v) || v < input.from || v > input.to || !onStep(Number(v.toFixed(input.decimals)))
+                || refusal(Number(v.toFixed(input.decimals))) !== "") {
             reload()
             return false
         }
@@ -54,7 +66,7 @@ RowLayout {
         step: row.step > 0 ? row.step : Math.pow(10, -decimals)
         controlStep: Math.pow(10, -Math.max(1, decimals))
         onValueModified: {
-            if (!row.onStep(value)) {
+            if (!row.onStep(value) || row.refusal(value) !== "") {
                 row.reload()
                 return
             }
