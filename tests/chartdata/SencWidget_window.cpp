@@ -187,7 +187,9 @@ TEST(SencWidgetWindow, CertificateSetRejectionJournalAndReport)
     // The journal from 1 January: the certificate, the set and the rejection, and a line naming
     // what a medium held, shown as it is.
     LogRecordEncInstall hostile;
-    hostile.time = QDateTime::currentMSecsSinceEpoch() - 1000;
+    // Now: after the certificate, however fast the run, and inside the page's range, which ends
+    // at the second its page opens, rounded up.
+    hostile.time = QDateTime::currentMSecsSinceEpoch();
     hostile.text = R"({"results":["<b>bold</b>/X.000: refused"]})";
     uint64_t id = 0;
     ASSERT_TRUE(env.logbook->addEncInstall(hostile, id));
