@@ -94,6 +94,28 @@ QGeoCoordinate voyageStart(const QString& path)
     return {};
 }
 
+// The basic render loop for the window's lifetime; the variable is restored afterwards.
+class ManualUpdatesWindowRenderLoop
+{
+public:
+    ManualUpdatesWindowRenderLoop()
+        : m_had(qEnvironmentVariableIsSet("QSG_RENDER_LOOP")), m_old(qgetenv("QSG_RENDER_LOOP"))
+    {
+        qputenv("QSG_RENDER_LOOP", "basic");
+    }
+    ~ManualUpdatesWindowRenderLoop()
+    {
+        if (m_had)
+            qputenv("QSG_RENDER_LOOP", m_old);
+        else
+            qunsetenv("QSG_RENDER_LOOP");
+    }
+
+private:
+    bool m_had;
+    QByteArray m_old;
+};
+
 }  // namespace
 
 TEST(ManualUpdatesWindow, CellsAnUpdateItsHistoryAndAMarker)
@@ -102,7 +124,7 @@ TEST(ManualUpdatesWindow, CellsAnUpdateItsHistoryAndAMarker)
     const QGeoCoordinate start = voyageStart(voyage);
     if (!start.isValid())
         GTEST_SKIP() << "no demo voyage in " << voyage.toStdString();
-    qputenv("QSG_RENDER_LOOP", "basic");
+    const ManualUpdatesWindowRenderLoop renderLoop;
     testsupport::takeQtWarnings();
     sim::registerEngineQmlTypes();
     korvel::ecs::gui::registerTolvekWindowQmlType();
@@ -204,7 +226,7 @@ TEST(ManualUpdatesWindow, CellsAnUpdateItsHistoryAndAMarker)
 // end is refused at once; a sound file is imported.
 TEST(ManualUpdatesWindow, TheUserChartImportIsCancelledRefusedAndDone)
 {
-    qputenv("QSG_RENDER_LOOP", "basic");
+    const ManualUpdatesWindowRenderLoop renderLoop;
     testsupport::takeQtWarnings();
     QTemporaryDir root;
     QTemporaryDir medium;
