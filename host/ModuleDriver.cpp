@@ -1,5 +1,8 @@
 #include "ModuleDriver.h"
 
+#include <algorithm>
+#include <utility>
+
 #include <QRegularExpression>
 #include <QTimer>
 
@@ -354,6 +357,91 @@ bool ModuleDriver::installCharts(const QString& path, const QString& dataset)
     QMetaObject::invokeMethod(m_senc, "installCharts", Q_RETURN_ARG(bool, started), Q_ARG(QString, path),
                               Q_ARG(QString, dataset));
     return started;
+}
+
+bool ModuleDriver::whenReady(std::function<void()> ready)
+{
+    QObject* gui = contextObject(QStringLiteral("Gui"));
+    if (!gui)
+        return false;
+    m_ready.push_back(std::move(ready));
+    return connect(gui, SIGNAL(scenesReady()), this, SLOT(moduleReady()),
+                   Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
+}
+
+void ModuleDriver::moduleReady()
+{
+    for (const auto& ready : std::exchange(m_ready, {}))
+        ready();
+}
+
+bool ModuleDriver::importUserChart(const QString& path, std::function<void()> ended)
+{
+    m_userCharts = contextObject(QStringLiteral("ManualUpdates"));
+    if (!m_userCharts)
+        return false;
+    m_imported = std::move(ended);
+    connect(m_userCharts, SIGNAL(showInfo(QString)), this, SLOT(userChartInfo(QString)), Qt::UniqueConnection);
+    connect(m_userCharts, SIGNAL(importInProcessChanged(bool)), this, SLOT(importChanged(bool)), Qt::UniqueConnection);
+    QMetaObject::invokeMethod(m_userCharts, "setImportUserChartPathes", Q_ARG(QStringList, QStringList{path}));
+    bool started = false;
+    QMetaObject::invokeMethod(m_userCharts, "importUserChart", Q_RETURN_ARG(bool, started), Q_ARG(int, 0));
+    return started;
+}
+
+void ModuleDriver::userChartInfo(const QString& text)
+{
+    std::fprintf(stderr, "ecs-host: user chart page: %s\n", qPrintable(text));
+}
+
+void ModuleDriver::importChanged(bool importing)
+{
+    // The window's thread is watched with a timer of its own: a beat that comes late is time the
+    // window did not answer.
+    if (importing) {
+        m_importClock.start();
+        m_sinceBeat.start();
+        m_longestGap = 0;
+        if (!m_heartbeat) {
+            m_heartbeat = new QTimer(this);
+            m_heartbeat->setInterval(20);
+            connect(m_heartbeat, &QTimer::timeout, this, &ModuleDriver::heartbeat);
+        }
+        m_heartbeat->start();
+        return;
+    }
+    heartbeat();
+    if (m_heartbeat)
+        m_heartbeat->stop();
+    std::fprintf(stderr, "ecs-host: user chart import ended after %lld ms; the window answered within %lld ms\n",
+                 static_cast<long long>(m_importClock.elapsed()), static_cast<long long>(m_longestGap));
+    if (m_imported)
+        m_imported();
+}
+
+void ModuleDriver::heartbeat()
+{
+    m_longestGap = std::max(m_longestGap, m_sinceBeat.restart());
+}
+
+void ModuleDriver::printMessages()
+{
+    m_messages = contextObject(QStringLiteral("MessagesModel"));
+    if (m_messages)
+        connect(m_messages, SIGNAL(showMessage(QString)), this, SLOT(messagesChanged()), Qt::UniqueConnection);
+}
+
+void ModuleDriver::messagesChanged()
+{
+    // The signal also comes when a message times out: only a longer list holds a new one.
+    int count = 0;
+    QMetaObject::invokeMethod(m_messages, "messageCount", Q_RETURN_ARG(int, count));
+    if (count > m_messageCount) {
+        QString text;
+        QMetaObject::invokeMethod(m_messages, "newestMessage", Q_RETURN_ARG(QString, text));
+        std::fprintf(stderr, "ecs-host: message: %s\n", qPrintable(text));
+    }
+    m_messageCount = count;
 }
 
 void ModuleDriver::printInfo(const QString& text)

@@ -2,12 +2,15 @@
 // Drives the module's pages as QML would, for demonstrations: opens a page of the bottom panel
 // and installs chart data through the chart-data page model, printing what the page shows.
 #include <functional>
+#include <vector>
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
 class QQuickWindow;
+class QTimer;
 
 namespace host {
 
@@ -33,6 +36,15 @@ public:
     bool registerOwnShip(const QString& mmsi, const QString& name);
     // Opens every dataset row of the chart collection, as a double click does.
     void expandChartCollection();
+    // Runs `ready` once, when the module's chart window and pages are up (in the order asked);
+    // false without a GUI.
+    bool whenReady(std::function<void()> ready);
+    // As the user-chart import page does it, with the file in the page's list: true when the
+    // import was started. Prints the page's result and how long the window's thread went without
+    // answering while it ran; `ended` runs after.
+    bool importUserChart(const QString& path, std::function<void()> ended);
+    // Prints each message the module shows over the chart as it comes.
+    void printMessages();
     // As the install page does it: true when the installation was started.
     bool installCharts(const QString& path, const QString& dataset);
     // Once the chart window is up, presses these key combinations on the main window one
@@ -42,6 +54,11 @@ public:
 private slots:
     void openPendingPage();
     void printInfo(const QString& text);
+    void messagesChanged();
+    void moduleReady();
+    void userChartInfo(const QString& text);
+    void importChanged(bool importing);
+    void heartbeat();
     void installingChanged();
     void startKeys();
     void pressNextKey();
@@ -69,6 +86,15 @@ private:
     QQuickWindow* m_window;
     std::function<void()> m_installed;
     QObject* m_senc = nullptr;
+    QObject* m_messages = nullptr;
+    int m_messageCount = 0;
+    std::vector<std::function<void()>> m_ready;
+    QObject* m_userCharts = nullptr;
+    std::function<void()> m_imported;
+    QTimer* m_heartbeat = nullptr;
+    QElapsedTimer m_importClock;
+    QElapsedTimer m_sinceBeat;
+    qint64 m_longestGap = 0;
     QString m_page;
     QStringList m_keys;
 };

@@ -203,6 +203,7 @@ struct HostOptions
     QString chartsRoot;  // empty: the one under the system root
     QString installCharts;
     QString dataset;
+    QString importUserChart;
     QString openPage;
     QStringList pressKeys;
     unsigned long rendezvous = 0;  // MMSI; 0: no rendezvous published
@@ -265,6 +266,10 @@ void describeOptions(QCommandLineParser& parser)
          "(with --dataset).",
          "PATH"},
         {"dataset", "The dataset --install-charts installs into.", "NAME"},
+        {"import-user-chart",
+         "After start, import the user-chart file (\".db3\") as its page does, printing the result, why the "
+         "engine refused the file, and how long the window went without answering meanwhile.",
+         "FILE"},
         {"open-page",
          "After start, open this page of the bottom panel (e.g. SencWidget; Settings/Sensors, or "
          "Settings/Sensors/<sensor id> for that sensor's editor; Settings/Logger/trace traces the log; "
@@ -400,6 +405,8 @@ bool readOptions(const QCoreApplication& app, HostOptions& options)
     options.dataset = parser.value("dataset");
     if (options.installCharts.isEmpty() != options.dataset.isEmpty())
         return fail("--install-charts and --dataset go together");
+    if (parser.isSet("import-user-chart"))
+        options.importUserChart = QFileInfo(parser.value("import-user-chart")).absoluteFilePath();
     options.openPage = parser.value("open-page");
     if (!parser.isSet("no-navtex"))
         options.navtex = parser.value("navtex");
@@ -461,6 +468,9 @@ std::unique_ptr<sim::Platform> makePlatform(const HostOptions& options, const QS
     engine->manager()->setAlertsManager(platform->alertsManager());
     // The engine answers voyage starts and stops with host events through the dispatcher.
     engine->manager()->fakeRoutesManager().setEventSink(sim::postThrough(platform->dispatcher()));
+    // Its certificate store announces the installed certificates (event 41) at start and after
+    // each change.
+    engine->manager()->fakeSencManager().setEventSink(sim::postThrough(platform->dispatcher()));
     auto sensorManager = std::make_shared<sim::FakeSensorManager>();
     // The log's sensors and the DSC radio station; the AIS unit answers the text messages it sends.
     auto configs = sim::nmeaSensorConfigs();
@@ -726,9 +736,11 @@ std::pair<QString, QString> ownShipOfLog(const QString& path)
     return {};
 }
 
-// The page and installation asked for on the command line, once the window is up.
-void driveModule(host::ModuleDriver& driver, const HostOptions& options)
+// The page, installation and import asked for on the command line, once the window is up.
+void driveModule(host::ModuleDriver& driver, const HostOptions& options,
+                 const std::shared_ptr<sim::FakeSdkManager>& engine)
 {
+    driver.printMessages();
     const auto [mmsi, name] = ownShipOfLog(options.nmea);
     if (driver.registerOwnShip(mmsi, name))
         std::fprintf(stderr, "ecs-host: own ship registered as %s %s\n", qPrintable(mmsi), qPrintable(name));
@@ -736,6 +748,21 @@ void driveModule(host::ModuleDriver& driver, const HostOptions& options)
         std::fprintf(stderr, "ecs-host: no page %s to open\n", qPrintable(options.openPage));
     if (!options.pressKeys.isEmpty() && !driver.pressKeys(options.pressKeys))
         std::fprintf(stderr, "ecs-host: no main window to press keys on\n");
+    if (!options.importUserChart.isEmpty()) {
+        // Once the window has settled after its start, so that any time it stops answering is the
+        // import's.
+        driver.whenReady([&driver, file = options.importUserChart, engine] {
+            QTimer::singleShot(3000, &driver, [&driver, file, engine] {
+                const bool started = driver.importUserChart(file, [engine] {
+                    const QString refused = engine ? engine->fakeUserObjectsManager().lastImportRefusal() : QString();
+                    if (!refused.isEmpty())
+                        std::fprintf(stderr, "ecs-host: engine: user chart refused: %s\n", qPrintable(refused));
+                });
+                std::fprintf(stderr, "ecs-host: importing user chart %s: %s\n", qPrintable(file),
+                             started ? "started" : "refused");
+            });
+        });
+    }
     if (options.installCharts.isEmpty())
         return;
     const bool started = driver.installCharts(options.installCharts, options.dataset);
@@ -806,11 +833,17 @@ int runModule(QGuiApplication& app, const HostOptions& options, const QString& s
             installedCharts();
             printInstallationJournal(platform);
         });
-        driveModule(driver, options);
+        driveModule(driver, options, engine);
         // The host's alert manager keeps its own timers: silences run out, escalations fire.
         const auto alerts = platform.alertsManager();
         if (alerts)
             alerts->startTicking();
+        // The platform's certificate store announces the installed certificates once the module
+        // is up with its pages, which turn the expiry warnings into messages.
+        driver.whenReady([engine] {
+            if (engine)
+                engine->fakeSencManager().announceCertificates();
+        });
         if (playNmea(options, platform, logger, feeder)) {
             tickTargets(engine, feeder.get());
             publishRendezvous(app, platform, engine, options.rendezvous);

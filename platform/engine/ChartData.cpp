@@ -391,8 +391,14 @@ bool readFeature(const QJsonValue& value, int order, FakeChartObject& object, QS
 
 std::vector<DisplayGroupsTree> ChartStore::displayGroupsTrees() const
 {
-    // Viewing group → the classes drawn in it, and whether any object carries a name.
+    // Viewing group → the classes drawn in it, and whether any object carries a name. The
+    // engine's presentation library has its groups whatever the data holds: the display
+    // settings switch them before any chart that draws in them is installed.
     std::map<int, std::set<QString>> groups;
+    for (const int number : {21010, 21030, 21040, 31010, 31011,  31030,  31031,  31032,  31033, 31080, 32400,
+                             32410, 32440, 33010, 33020, 33021,  33022,  33040,  34010,  34020, 34070, 36000,
+                             36010, 36020, 36040, 36050, 101000, 101010, 101020, 101030, 101040})
+        groups[number];
     bool named = false;
     for (const auto& cell : m_byScale) {
         for (const auto& object : cell->features) {
@@ -411,13 +417,22 @@ std::vector<DisplayGroupsTree> ChartStore::displayGroupsTrees() const
     for (const auto& [number, classes] : groups) {
         DisplayGroup group;
         group.name = L"viewing_group." + std::to_wstring(number);
-        group.displayName = (QStringLiteral("Viewing group %1 (").arg(number) +
-                             QStringList(classes.begin(), classes.end()).join(QStringLiteral(", ")) + ')')
-                                .toStdWString();
+        group.displayName = classes.empty()
+                                ? QStringLiteral("Viewing group %1").arg(number).toStdWString()
+                                : (QStringLiteral("Viewing group %1 (").arg(number) +
+                                   QStringList(classes.begin(), classes.end()).join(QStringLiteral(", ")) + ')')
+                                      .toStdWString();
         trees[number < 30000 ? 0 : 1].root.children.push_back(std::move(group));
     }
-    if (named)
-        trees[2].root.children.push_back({L"texts.21", L"Names", true, {}});
+    for (const int number : {11, 21, 23, 25, 26, 27, 28, 29, 30, 50, 51}) {
+        if (number == 21 && named)
+            trees[2].root.children.push_back({L"texts.21", L"Names", true, {}});
+        else
+            trees[2].root.children.push_back({L"texts." + std::to_wstring(number),
+                                              QStringLiteral("Text group %1").arg(number).toStdWString(),
+                                              true,
+                                              {}});
+    }
     return trees;
 }
 

@@ -69,9 +69,10 @@ public:
     const std::vector<std::shared_ptr<FakeChartCell>>& cellsByScale() const { return m_byScale; }
     // VALDCO of every depth contour in the cells, ascending, each value once.
     const std::vector<double>& contourDepths() const { return m_contourDepths; }
-    // The display-group trees of the data, as the engine sorts objects: "Standard" (viewing
-    // groups below 30000: display base and standard), "Other" (the rest) and "Text" (the names
-    // objects carry), every group visible. One group "viewing_group.N" per viewing group.
+    // The display-group trees, as the engine sorts objects: "Standard" (viewing groups below
+    // 30000: display base and standard), "Other" (the rest) and "Text" (the text groups, "Names"
+    // the one of the names objects carry), every group visible. One group "viewing_group.N" per
+    // viewing group of the data or of the engine's own set.
     std::vector<DisplayGroupsTree> displayGroupsTrees() const;
 
 private:

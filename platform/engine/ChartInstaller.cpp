@@ -281,6 +281,8 @@ InstallationResult overallResult(const std::vector<CellInstallationResult>& entr
         if (entry.result != IR_Installed && !warning)
             warning = &entry;
     }
+    if (entries.empty())
+        return IR_NotInstalled;  // nothing installed is no success
     return warning ? warning->result : IR_Installed;
 }
 

@@ -41,7 +41,8 @@ void planSenc(const QString& sencDir, const InstallInput& input, InstallPlan& pl
 
 // Warnings (25, 32, 33, 28 with its flag) do not count as errors; 27 is neither.
 bool isInstallationError(const CellInstallationResult& entry);
-// 27 when every entry is 27, else the first error's result, else the first warning's.
+// 27 when every entry is 27, else the first error's result, else the first warning's; 28 for no
+// entry (nothing was installed).
 InstallationResult overallResult(const std::vector<CellInstallationResult>& entries);
 
 // The dataset names the engine makes directories of: 1 to 40 of 0-9 A-Z a-z А-Я а-я Ё ё _ -.

@@ -17,6 +17,7 @@
 #include "CertificateStore.h"
 #include "ExchangeSet.h"
 #include "FakeSDKScene.h"
+#include "korvel/event_dispatch/Events.h"
 
 namespace sim {
 
@@ -218,13 +219,17 @@ QString currencyText(int status)
     }
 }
 
-// The update's place in the cell's history; -1 when it is not there or cannot be rejected.
+// The update's place in the cell's history; -1 when it is not there or cannot be rejected (an
+// edition's base, or only rejected entries of that number: an update rejected and installed
+// again has a later entry that is not).
 int rejectableEntry(const FakeChartCell& cell, const DatasetUpdateInfo& update)
 {
+    if (update.updateNumber == 0)
+        return -1;
     for (size_t i = 1; i < cell.history.size(); ++i) {
         const DatasetUpdateInfo& entry = cell.history[i];
-        if (entry.updateNumber == update.updateNumber && entry.editionNumber == update.editionNumber)
-            return entry.rejected ? -1 : static_cast<int>(i);
+        if (!entry.rejected && entry.updateNumber == update.updateNumber && entry.editionNumber == update.editionNumber)
+            return static_cast<int>(i);
     }
     return -1;
 }
@@ -364,6 +369,9 @@ bool FakeSencManager::installChartData(const std::wstring& path, const std::wstr
     else if (!planExchangeSet(setRoot, input, plan, &why))
         return runError(QStringLiteral("CATALOG.031: ") + why);
     results.logLines.insert(results.logLines.end(), plan.logLines.begin(), plan.logLines.end());
+    // A set that names no cell installs nothing: no success to report.
+    if (plan.entries.empty())
+        return runError(QStringLiteral("nothing to install: the set holds no cell"));
 
     bool committed = true;
     if (!plan.change.empty()) {
@@ -808,11 +816,14 @@ bool FakeSencManager::rejectUpdate(const IChartCellSP& cell, const DatasetUpdate
         else if (!applyUpdate(document, next, nullptr))
             return false;
     }
-    // The rejected update and the later ones stay in the history, marked.
+    // The rejected update and the later ones stay in the history, marked, after the entries
+    // rejected before.
     QJsonObject cellObject = document.value(QLatin1String("cell")).toObject();
     QJsonArray history = cellObject.value(QLatin1String("history")).toArray();
-    for (int i = rejected; i < oldHistory.size(); ++i) {
+    for (int i = 0; i < oldHistory.size(); ++i) {
         QJsonObject entry = oldHistory.at(i).toObject();
+        if (i < rejected && !entry.value(QLatin1String("rejected")).toBool())
+            continue;
         entry.insert(QLatin1String("rejected"), true);
         history.append(entry);
     }
@@ -869,9 +880,14 @@ bool FakeSencManager::installCertificateFile(const std::wstring& path, SACertIns
     m_journal.record(QStringLiteral("ISencManager::installCertificateFile"), {QString::fromStdWString(path)});
     if (failing("installCertificateFile"))
         return false;
-    std::lock_guard<std::mutex> changing(m_changeMutex);
-    results.result = certificateStore().install(QString::fromStdWString(path), now(), results.certificate);
-    return results.result == IR_CertificateInstalled;
+    {
+        std::lock_guard<std::mutex> changing(m_changeMutex);
+        results.result = certificateStore().install(QString::fromStdWString(path), now(), results.certificate);
+    }
+    const bool installed = results.result == IR_CertificateInstalled;
+    if (installed)
+        announceCertificates();
+    return installed;
 }
 
 bool FakeSencManager::deleteCertificate(const SACertificate& certificate, SACertInstallationResults& results)
@@ -882,10 +898,32 @@ bool FakeSencManager::deleteCertificate(const SACertificate& certificate, SACert
         results.result = IR_CertificateInternalError;
         return false;
     }
-    std::lock_guard<std::mutex> changing(m_changeMutex);
-    const bool removed = certificateStore().remove(certificate);
+    bool removed = false;
+    {
+        std::lock_guard<std::mutex> changing(m_changeMutex);
+        removed = certificateStore().remove(certificate);
+    }
     results.result = removed ? IR_CertificateDeleted : IR_CertificateInternalError;
+    if (removed)
+        announceCertificates();
     return removed;
+}
+
+void FakeSencManager::setEventSink(EventSink sink)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_sink = std::move(sink);
+}
+
+void FakeSencManager::announceCertificates()
+{
+    EventSink sink;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        sink = m_sink;
+    }
+    if (sink)
+        sink(static_cast<int>(Events::CertificatesChanged), std::any(), korvel::event_dispatch::EventIdentity::empty());
 }
 
 bool FakeSencManager::buildReport(int type, const std::vector<std::wstring>& excludedDatasets, SencReport& report)

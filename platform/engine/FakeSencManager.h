@@ -2,6 +2,7 @@
 // Stand-in for the engine's chart manager: the installed datasets, and, with a data root set,
 // installation and deletion into a writable chart storage (ChartStorage.h). Any thread may
 // call it; installations and deletions run one at a time.
+#include <any>
 #include <atomic>
 #include <functional>
 #include <map>
@@ -19,6 +20,7 @@
 #include "ChartInstaller.h"
 #include "ChartStorage.h"
 #include "Gate.h"
+#include "korvel/event_dispatch/IEventDispatcher.h"
 #include "sdk/ISencManager.h"
 
 namespace sim {
@@ -98,6 +100,14 @@ public:
     // "Now" of certificate expiry, encrypted data and the report.
     void setClock(std::function<qint64()> clock);
 
+    // Where host event 41 goes (sim::HostEventSink has this form): published after each
+    // certificate installed or deleted, and by `announceCertificates`.
+    using EventSink =
+        std::function<void(int id, const std::any& payload, const korvel::event_dispatch::EventIdentity& identity)>;
+    void setEventSink(EventSink sink);
+    // Event 41 once, as the host publishes it when its certificate store is up.
+    void announceCertificates();
+
 private:
     bool failing(const char* operation) const;
     void passGate(const char* operation);
@@ -128,6 +138,7 @@ private:
     ChartStorage::Fault m_commitFault;
     bool m_certificatesAppend = false;
     std::function<qint64()> m_clock;
+    EventSink m_sink;
     std::atomic<bool> m_fail{false};
     // One change of the storage at a time.
     std::mutex m_changeMutex;

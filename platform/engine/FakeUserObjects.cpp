@@ -636,24 +636,51 @@ bool FakeUserObjectsManager::exportUserChartFile(const std::wstring& path)
     return userchartfile::write(qtext(path), rows, error);
 }
 
-bool FakeUserObjectsManager::importUserChartFile(const std::wstring& path)
+bool FakeUserObjectsManager::importUserChartFile(const std::wstring& path, const std::function<bool()>& cancelled)
 {
     m_journal.record(QStringLiteral("IUserObjectsManager::importUserChartFile"), {qtext(path)});
+    std::shared_ptr<Gate> gate;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        gate = m_importGate;
+    }
+    if (gate)
+        gate->pass();
+    QString refused;
+    const bool imported = importRows(qtext(path), cancelled, refused);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_importRefusal = imported ? QString() : refused;
+    return imported;
+}
+
+bool FakeUserObjectsManager::importRows(const QString& path, const std::function<bool()>& cancelled, QString& refused)
+{
+    if (failing("importUserChartFile")) {
+        refused = QStringLiteral("failing");
+        return false;
+    }
     std::vector<QByteArray> rows;
-    QString error;
-    if (failing("importUserChartFile") || !userchartfile::read(qtext(path), rows, error))
+    if (!userchartfile::read(path, rows, refused, cancelled))
         return false;
     std::vector<MU::MasterObject> objects;
     for (const QByteArray& row : rows) {
         QJsonParseError parsed;
         const QJsonDocument document = QJsonDocument::fromJson(row, &parsed);
         MU::MasterObject o;
-        if (!document.isObject() || !readFeature(document.object(), o))
+        if (!document.isObject() || !readFeature(document.object(), o)) {
+            refused = QStringLiteral("a row is no user-chart object");
             return false;
+        }
         o.cell = m_userChartCell;
-        if (!refusal(o, Kind::UserChart).isEmpty())
+        refused = refusal(o, Kind::UserChart);
+        if (!refused.isEmpty())
             return false;
         objects.push_back(std::move(o));
+    }
+    // Past this point the objects go in whole or not at all.
+    if (cancelled && cancelled()) {
+        refused = QStringLiteral("read stopped");
+        return false;
     }
     {
         std::lock_guard<std::mutex> lock(m_store->m_mutex);
@@ -666,6 +693,7 @@ bool FakeUserObjectsManager::importUserChartFile(const std::wstring& path)
         if (!save(Kind::UserChart, QString())) {
             m_store->m_userChart = before;
             m_nextId = nextId;
+            refused = QStringLiteral("the store was not written");
             return false;
         }
     }
@@ -939,6 +967,18 @@ void FakeUserObjectsManager::setDictionaryGate(std::shared_ptr<Gate> gate)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_dictionaryGate = std::move(gate);
+}
+
+void FakeUserObjectsManager::setImportGate(std::shared_ptr<Gate> gate)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_importGate = std::move(gate);
+}
+
+QString FakeUserObjectsManager::lastImportRefusal() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_importRefusal;
 }
 
 bool FakeUserObjectsManager::failing(const char* operation) const

@@ -99,8 +99,8 @@ public:
                         std::vector<IChartCellSP>& cells) override;
     bool removeManualUpdateRecord(const MU::MasterObject& object) override;
     // Every row must read as a user-chart object the store would keep; they are then stored
-    // under new ids, all in one write.
-    bool importUserChartFile(const std::wstring& path) override;
+    // under new ids, all in one write. The file is read within `userchartfile::ReadLimits`.
+    bool importUserChartFile(const std::wstring& path, const std::function<bool()>& cancelled) override;
     bool exportUserChartFile(const std::wstring& path) override;
 
     // Test and host controls. The files live under the root ("manual_updates/<CELL>.geojson",
@@ -116,6 +116,10 @@ public:
     void setFailing(const QString& operation, bool failing);
     // The dictionary waits at the gate (null: none).
     void setDictionaryGate(std::shared_ptr<Gate> gate);
+    // An import waits at the gate before it reads the file (null: none).
+    void setImportGate(std::shared_ptr<Gate> gate);
+    // Why the last import refused its file; empty after one that succeeded.
+    QString lastImportRefusal() const;
     ObjectCatalogue& catalogue() { return m_catalogue; }
     // Set before the manager is used from other threads.
     korvel::ecs::AtomicWriter& writer() { return m_writer; }
@@ -138,6 +142,8 @@ private:
     bool create(MU::MasterObject& object, Kind kind, const char* operation);
     bool update(MU::MasterObject& object, Kind kind, const char* operation);
     bool remove(MU::MasterObject& object, Kind kind, const char* operation);
+    // The file's objects into the user chart; `refused` says why not.
+    bool importRows(const QString& path, const std::function<bool()>& cancelled, QString& refused);
     // Writes the file holding the object's cell (or the user-chart file); called with the
     // store's lock held.
     bool save(Kind kind, const QString& cellName);
@@ -157,6 +163,8 @@ private:
     std::function<std::shared_ptr<const ChartStore>()> m_chartStore;
     std::set<QString> m_failing;
     std::shared_ptr<Gate> m_dictionaryGate;
+    std::shared_ptr<Gate> m_importGate;
+    QString m_importRefusal;
     std::vector<std::weak_ptr<FakeSDKScene>> m_scenes;
 };
 

@@ -74,10 +74,23 @@ double minDistance(std::pair<double, double> a, std::pair<double, double> b, std
 EditGeometryState::EditGeometryState(QObject* parent)
     : ViewingState(StateType::EditGeometry, QStringLiteral("cursor_cross.png"), parent)
 {
-    ISDKScene* sdkScene = lookup::sdkScene(QStringLiteral("main"), "main sdkScene nullptr");
-    if (!sdkScene)
+    // Each missing link in its own words.
+    if (!lookup::guiRoot("gui nullptr"))
         return;
-    m_editLayer = dynamic_cast<IGeometryEditLayer*>(sdkScene->getLayer(CLT_GeometryEdit));
+    IScene* scene = lookup::scene(QStringLiteral("main"), "main scene nullptr");
+    if (!scene)
+        return;
+    ISDKScene* sdkScene = scene->sdkScene();
+    if (!sdkScene) {
+        LOG_E << "sdkScene nullptr";
+        return;
+    }
+    ILayer* layer = sdkScene->getLayer(CLT_GeometryEdit);
+    if (!layer) {
+        LOG_E << "layer nullptr";
+        return;
+    }
+    m_editLayer = dynamic_cast<IGeometryEditLayer*>(layer);
     if (!m_editLayer)
         LOG_E << "edit layer nullptr";
 }

@@ -29,8 +29,8 @@ public:
     void setPermanentMessagesList(const QStringList& list);
 
     // What is stored, for the callers' checks.
-    int messageCount() const { return m_messages.size(); }
-    QString newestMessage() const { return m_messages.isEmpty() ? QString() : m_messages.last().text; }
+    Q_INVOKABLE int messageCount() const { return m_messages.size(); }
+    Q_INVOKABLE QString newestMessage() const { return m_messages.isEmpty() ? QString() : m_messages.last().text; }
     // The transient messages and their texts, oldest first.
     const QVector<ShowingMessage>& messages() const { return m_messages; }
     QStringList messageTexts() const;

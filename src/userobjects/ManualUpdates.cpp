@@ -44,6 +44,9 @@ ManualUpdates::~ManualUpdates()
         m_searchThread->wait();
         delete m_searchThread;
     }
+    if (m_importCancelled)
+        *m_importCancelled = true;
+    waitForImport();
     waitForPurge();
 }
 
@@ -183,13 +186,55 @@ bool ManualUpdates::importUserChart(int index)
 {
     if (index < 0 || index >= m_importUserChartPathes.size())
         return false;
+    // One at a time: a second would add its objects beside the first's.
+    if (m_importInProcess) {
+        LOG_W << "user chart import already running";
+        return false;
+    }
     std::shared_ptr<ISdkManager> sdk;
     IUserObjectsManager* manager = userObjectsManager(sdk, "sdk is nullptr", "user objects is nullptr");
     if (!manager)
         return false;
-    const bool done = manager->importUserChartFile(m_importUserChartPathes.at(index).toStdWString());
-    emit showInfo(done ? tr("Import completed successfully") : tr("An error occurred while import"));
-    return done;
+    const std::wstring path = m_importUserChartPathes.at(index).toStdWString();
+    auto cancelled = std::make_shared<std::atomic<bool>>(false);
+    m_importCancelled = cancelled;
+    m_importInProcess = true;
+    emit importInProcessChanged(true);
+    // The file comes from a medium: however long the engine reads it, the GUI thread goes on.
+    m_import = QtConcurrent::run(QThreadPool::globalInstance(), [this, sdk, manager, path, cancelled] {
+        bool done = false;
+        try {
+            done = manager->importUserChartFile(path, [cancelled] { return cancelled->load(); });
+        } catch (const std::exception& e) {
+            LOG_E << "user chart import failed: " << e.what();
+        } catch (...) {
+            LOG_E << "user chart import failed";
+        }
+        const bool stopped = cancelled->load();
+        QMetaObject::invokeMethod(
+            this, [this, done, stopped] { importFinished(done, stopped); }, Qt::QueuedConnection);
+    });
+    return true;
+}
+
+void ManualUpdates::cancelImport()
+{
+    if (m_importInProcess && m_importCancelled)
+        *m_importCancelled = true;
+}
+
+void ManualUpdates::importFinished(bool done, bool cancelled)
+{
+    emit showInfo(done        ? tr("Import completed successfully")
+                  : cancelled ? tr("Import cancelled")
+                              : tr("An error occurred while import"));
+    m_importInProcess = false;
+    emit importInProcessChanged(false);
+}
+
+void ManualUpdates::waitForImport()
+{
+    m_import.waitForFinished();
 }
 
 QStringList ManualUpdates::getExportMedia() const

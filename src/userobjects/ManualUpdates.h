@@ -1,6 +1,7 @@
 #pragma once
 #include <atomic>
 #include <functional>
+#include <memory>
 
 #include <QFuture>
 #include <QObject>
@@ -26,6 +27,8 @@ class ManualUpdates : public QObject
                    importUserChartPathesChanged)
     Q_PROPERTY(bool importSearchInProcess READ importSearchInProcess WRITE setImportSearchInProcess NOTIFY
                    importSearchInProcessChanged)
+    // An import reads its file on the pool: the page shows it busy and offers to cancel it.
+    Q_PROPERTY(bool importInProcess READ importInProcess NOTIFY importInProcessChanged)
 public:
     // A manual update older than this is dropped by the clean-up.
     static constexpr qint64 kMaxAgeMs = 7'889'400'000;
@@ -48,6 +51,9 @@ public:
 
     QStringList importUserChartPathes() const { return m_importUserChartPathes; }
     bool importSearchInProcess() const { return m_importSearchInProcess; }
+    bool importInProcess() const { return m_importInProcess; }
+    // Waits for an import started by the page; for tests and the destructor.
+    void waitForImport();
 
     // One clean-up, on the calling thread: passes until one deletes without failure or more
     // than kMaxPurgeFailures failed. Returns the number of passes made.
@@ -64,7 +70,11 @@ public:
     void waitForPurge();
 
 public slots:
+    // Starts the import of the file at `index` off the GUI thread; true when it was started. Its
+    // end shows its result through showInfo.
     bool importUserChart(int index);
+    // The running import stops reading and adds nothing.
+    void cancelImport();
     bool exportUserChart(const QString& media);
     QStringList getExportMedia() const;
     void scanUserChartsImport();
@@ -77,10 +87,12 @@ signals:
     void stopImportSearch();
     void importUserChartPathesChanged(QStringList importUserChartPathes);
     void importSearchInProcessChanged(bool importSearchInProcess);
+    void importInProcessChanged(bool importInProcess);
 
 private:
     void publishEditor(QQmlContext* context);
     void onPurgeDue();
+    void importFinished(bool done, bool cancelled);
     qint64 now() const;
 
     ManualUpdatesDatasetTableModel* m_datasetTable = nullptr;
@@ -98,6 +110,10 @@ private:
     int m_purgeIntervalMs = kPurgeIntervalMs;
     std::atomic<bool> m_purging{false};
     QFuture<void> m_purge;
+    bool m_importInProcess = false;
+    // The running import's cancel flag, shared with its task.
+    std::shared_ptr<std::atomic<bool>> m_importCancelled;
+    QFuture<void> m_import;
 };
 
 }  // namespace korvel::ecs::gui

@@ -116,7 +116,7 @@ void ManualUpdatesObjectEditorModel::setVisibility(bool visibility)
 
 bool ManualUpdatesObjectEditorModel::mainSceneLinks(Links& links) const
 {
-    links.sdkScene = lookup::sdkScene(QStringLiteral("main"), "sdkScene nullptr");
+    links.sdkScene = engineSceneOf(QStringLiteral("main"), {"gui nullptr", "scene nullptr", "sdkScene nullptr"});
     if (!links.sdkScene)
         return false;
     links.editLayer = dynamic_cast<IGeometryEditLayer*>(links.sdkScene->getLayer(CLT_GeometryEdit));
@@ -148,7 +148,7 @@ bool ManualUpdatesObjectEditorModel::startGeometryEditing()
 {
     if (!engine())
         return false;
-    IChartToolStates* window = mainWindowToolStates("gui nullptr", "chart window nullptr");
+    IChartToolStates* window = mainWindowToolStates("gui nullptr", "window is nullptr");
     if (!window)
         return false;
     Links links;
@@ -172,7 +172,7 @@ bool ManualUpdatesObjectEditorModel::cancelGeometryEditing()
     if (!mainSceneLinks(links))
         return false;
     links.editLayer->clearGeometry();
-    IChartToolStates* window = mainWindowToolStates("gui nullptr", "chart window nullptr");
+    IChartToolStates* window = mainWindowToolStates("gui nullptr", "stateMachine nullptr");
     if (!window)
         return false;
     if (auto* frames = dynamic_cast<ICellBoundaryLayer*>(links.sdkScene->getLayer(CLT_CellBoundary))) {

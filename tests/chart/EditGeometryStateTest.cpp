@@ -2,6 +2,9 @@
 // and "Delete" go through the scene's callbacks and the edit layer to the geometry's owners.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include <QSignalSpy>
 
 #include "FakeLayers.h"
@@ -274,6 +277,49 @@ TEST(EditGeometryRulesTest, WithoutAnEditLayerNothingIsEdited)
     mouse(main, QEvent::MouseButtonPress, {300, 300});
     mouse(main, QEvent::MouseButtonRelease, {300, 300});
     EXPECT_TRUE(main->fakeScene()->journal().entries("IGeometryEditLayer::insertPointAt").empty());
+}
+
+// A state made while a link on the way to the main scene's edit layer is missing names that
+// link, in its own words.
+TEST_F(Editing, AMissingLinkAtConstructionIsNamed)
+{
+    const auto logged = [this](const std::string& message) {
+        const auto texts = env.logger->texts();
+        return std::any_of(texts.begin(), texts.end(), [&](const std::string& text) {
+            return text.size() >= message.size() + 3 &&
+                   text.compare(text.size() - message.size() - 3, std::string::npos, "() " + message) == 0;
+        });
+    };
+    // The running state lets go of the layer first: the cases take it away.
+    ASSERT_TRUE(env.window->deactivateState());
+    sim::FakeSDKScene* scene = main->fakeScene();
+    const struct
+    {
+        const char* named;
+        std::function<void(bool)> take;  // away (true) or back
+    } cases[] = {
+        {"main scene nullptr", [this](bool away) { main->setObjectName(away ? "elsewhere" : "main"); }},
+        {"sdkScene nullptr", [this](bool away) { main->setSdkSceneAbsent(away); }},
+        {"layer nullptr",
+         [scene](bool away) {
+             if (away)
+                 scene->removeLayer(CLT_GeometryEdit);
+         }},
+        {"edit layer nullptr",
+         [scene](bool away) {
+             if (away)
+                 scene->addLayer(CLT_GeometryEdit);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.named);
+        env.logger->clear();
+        c.take(true);
+        EditGeometryState made(env.window->stateMachine());
+        c.take(false);
+        EXPECT_TRUE(logged(c.named));
+        EXPECT_EQ(env.logger->texts().size(), 1u);
+    }
 }
 
 }  // namespace

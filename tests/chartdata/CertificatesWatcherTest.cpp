@@ -1,6 +1,9 @@
 // The certificate expiry watch: its classes, its windows and next times as functions of a moment
-// in local time (daylight-saving days too), and the watcher thread fed by host event 41.
+// in local time (daylight-saving days too), and the watcher thread fed by host event 41, made by
+// hand and published by the engine stand-in itself.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <QDateTime>
 #include <QSignalSpy>
@@ -10,6 +13,7 @@
 #include "chartdata/CertificatesWatcher.h"
 #include "common/CertificateFixture.h"
 #include "common/ScopedZone.h"
+#include "chartdata/SencWidgetModel.h"
 #include "plugin/EventProcessor.h"
 
 namespace {
@@ -170,6 +174,64 @@ TEST(CertificatesWatcherTest, WorkerThreadsWarnAfterEvent41AndStopInTheirSleep)
     EXPECT_FALSE(watcher->isRunning());
     processor.ProcessEvent(41, korvel::event_dispatch::EventIdentity::empty(), std::any());
     EXPECT_FALSE(watcher->isRunning());
+}
+
+// The engine stand-in publishes event 41 itself, as the host does: once at start, and after a
+// certificate is installed from the page or deleted. The watcher warns with no event made by
+// hand.
+TEST(CertificatesWatcherTest, TheEnginesOwnEventStartsTheWatchAndFollowsEachChange)
+{
+    testsupport::ScopedZone zone("Europe/Berlin");
+    ChartDataEnv env;
+    env.initializeCore();
+    CertificatesWatcher* watcher = env.app->certificatesWatcher();
+    ASSERT_NE(watcher, nullptr);
+    const qint64 now = berlin("2026-06-10 15:00:00.000");  // in no window
+    watcher->setClock([now] { return now; });
+    env.senc().setClock([now] { return now - 2 * kDay; });
+    const QString old = env.media + "/Old.crt";
+    ASSERT_TRUE(certfixture::write(old, "Old", now, -kDay));
+    SACertInstallationResults results;
+    ASSERT_TRUE(env.senc().installCertificateFile(old.toStdWString(), results));  // before the host listens
+
+    QObject receiver;
+    std::vector<std::pair<std::wstring, Status>> seen;
+    QObject::connect(watcher, &CertificatesWatcher::notification, &receiver,
+                     [&seen](const SACertificate& c, Status s) { seen.emplace_back(c.name, s); });
+    // The host's delivery: what the engine publishes reaches the core's event dispatch.
+    korvel::ecs::EventProcessorEcdis processor;
+    int published = 0;
+    env.senc().setEventSink(
+        [&](int id, const std::any& payload, const korvel::event_dispatch::EventIdentity& identity) {
+            EXPECT_EQ(id, 41);
+            ++published;
+            processor.ProcessEvent(id, identity, payload);
+        });
+    EXPECT_FALSE(watcher->isRunning());
+    env.senc().announceCertificates();
+    ASSERT_TRUE(watcher->isRunning());
+    ASSERT_TRUE(waitFor([&] { return seen.size() >= 3; }));
+    EXPECT_EQ(seen.front(), std::make_pair(std::wstring(L"Old"), Status::Expired));
+
+    // Installed from the chart-data page: the new list reaches the watcher at once.
+    korvel::ecs::gui::SencWidgetModel page;
+    const QString soon = env.media + "/Soon.crt";
+    ASSERT_TRUE(certfixture::write(soon, "Soon", now, 12 * 3'600'000));
+    ASSERT_TRUE(page.installCertificate(soon));
+    EXPECT_EQ(published, 2);
+    ASSERT_TRUE(waitFor([&] {
+        return std::count(seen.begin(), seen.end(), std::make_pair(std::wstring(L"Soon"), Status::ExpiresIn24Hours)) >
+               0;
+    }));
+
+    // A deletion is announced too; a refused installation is not.
+    std::vector<SACertificate> installed;
+    ASSERT_TRUE(env.senc().getCertificates(installed));
+    ASSERT_TRUE(env.senc().deleteCertificate(installed.front(), results));
+    EXPECT_EQ(published, 3);
+    EXPECT_FALSE(page.installCertificate(soon));  // installed already
+    EXPECT_EQ(published, 3);
+    env.senc().setEventSink({});
 }
 
 }  // namespace

@@ -1,9 +1,13 @@
 // The display-group tree: one tree at a time as rows, the names translated from the resource,
-// check-box clicks that switch a group and everything below it, and switches by name.
+// check-box clicks that switch a group and everything below it, and switches by name; the demo
+// engine's groups cover the chart-objects page.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include "ChartData.h"
@@ -203,6 +207,28 @@ TEST(DisplayGroupTextsTest, EveryGroupOfTheFixtureAndTheDemoHasAText)
     for (const DisplayGroupsTree& tree : trees)
         check(tree.root);
     EXPECT_GT(groups, 40);
+}
+
+// Every group a check box of the chart-objects page switches is one the demo engine holds, so
+// that each box reads and switches its groups before any chart draws in them.
+TEST(DisplayGroupTextsTest, TheDemoEngineHoldsEveryGroupTheChartObjectsPageSwitches)
+{
+    QFile page(QStringLiteral(":/common/qml/Settings/TamrixSettingsPages/ChartObjects.qml"));
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    QSet<QString> named;
+    QRegularExpressionMatchIterator it = QRegularExpression(QStringLiteral(R"((viewing_group|texts)\.\d+)"))
+                                             .globalMatch(QString::fromUtf8(page.readAll()));
+    while (it.hasNext())
+        named.insert(it.next().captured(0));
+    ASSERT_GT(named.size(), 40);
+    sim::FakeSDKScene scene;
+    scene.setChartStore(sim::ChartStore::load(testsupport::sourceDir() + "/data/charts"));
+    for (const QString& name : named) {
+        bool visible = false;
+        EXPECT_TRUE(scene.getDisplayGroupVisible(name.toStdWString(), visible)) << name.toStdString();
+        EXPECT_TRUE(scene.setDisplayGroupVisible(name.toStdWString(), false)) << name.toStdString();
+        EXPECT_TRUE(scene.getDisplayGroupVisible(name.toStdWString(), visible) && !visible) << name.toStdString();
+    }
 }
 
 }  // namespace

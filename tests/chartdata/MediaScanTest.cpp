@@ -1,14 +1,17 @@
 // The media scan: chart-data directories and archives, certificate files, links left out,
-// broken and huge archives passed over, cancelling and a second start.
+// broken and huge archives passed over, cancelling (inside one large compressed entry too) and a
+// second start.
 #include <gtest/gtest.h>
 
 #include <thread>
 
+#include <QElapsedTimer>
 #include <QSet>
 #include <QSignalSpy>
 
 #include "ChartDataFixture.h"
 #include "chartdata/SencWidgetModel.h"
+#include "common/LargeArchive.h"
 
 namespace {
 
@@ -19,6 +22,16 @@ using korvel::ecs::gui::SencWidgetModel;
 SetFile base(const QString& cell)
 {
     return {cell + ".000", bytes(baseCell(cell))};
+}
+
+// Whether this process holds the file open: a scan is reading it.
+bool mediaScanReads(const QString& file)
+{
+    const QString target = QFileInfo(file).canonicalFilePath();
+    const QFileInfoList descriptors =
+        QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+    return std::any_of(descriptors.begin(), descriptors.end(),
+                       [&](const QFileInfo& fd) { return fd.symLinkTarget() == target; });
 }
 
 // Collects what a scan reports, on the GUI thread.
@@ -208,6 +221,31 @@ TEST_F(MediaScan, CancelStopsAtTheEntryBeingExaminedAndASecondStartWaits)
     ASSERT_TRUE(waitFor([&] { return !model.isSearching(); }));
     EXPECT_TRUE(found.items.isEmpty()) << found.items.join("\n").toStdString();
     EXPECT_EQ(env.sdk->journal().entries("ISencManager::checkChartSource").size(), 1u);
+}
+
+// A compressed backup of many gigabytes on the stick: Cancel ends either scan while it reads the
+// one entry, and the model (the application closing) does not wait for the entry either.
+TEST_F(MediaScan, CancelEndsTheScanInsideALargeCompressedEntry)
+{
+    const QString backup = usb("backup.tar.gz");
+    ASSERT_TRUE(largearchive::writeZerosTarGz(backup, "zeros", 20 * 1024));  // 20 GiB in about 20 MB
+    for (void (SencWidgetModel::*start)() :
+         {&SencWidgetModel::btnScanCertsClicked, &SencWidgetModel::btnScanEncsClicked}) {
+        (model.*start)();
+        ASSERT_TRUE(waitFor([&] { return mediaScanReads(backup); }));
+        QElapsedTimer clock;
+        clock.start();
+        model.cancelSearch();
+        EXPECT_TRUE(waitFor([&] { return !model.isSearching(); }, 10000));
+        EXPECT_LT(clock.elapsed(), 10000);
+    }
+    auto closing = std::make_unique<SencWidgetModel>();
+    closing->btnScanCertsClicked();
+    ASSERT_TRUE(waitFor([&] { return mediaScanReads(backup); }));
+    QElapsedTimer clock;
+    clock.start();
+    closing.reset();
+    EXPECT_LT(clock.elapsed(), 10000);
 }
 
 TEST_F(MediaScan, ADirectoryRemovedOrAThrowingEngineDuringTheScan)

@@ -9,6 +9,7 @@
 #include <QQuickItem>
 
 #include "ChartDataFixture.h"
+#include "Gate.h"
 #include "FakeMasterRole.h"
 #include "chartdata/SencWidgetModel.h"
 #include "common/ControlStub.h"
@@ -116,6 +117,31 @@ TEST_F(SencWidgetPages, TheOtherModesShowTheirTitlesAndTheInformationLineShowsRe
     EXPECT_TRUE(info->property("visible").toBool());
     emit model.reportReceived(false);
     EXPECT_EQ(info->property("text").toString(), "The report could not be compiled.");
+}
+
+// While charts install the engine takes no other change: the certificate page offers no
+// installation that would hold the window until the charts are in.
+TEST_F(SencWidgetPages, NoCertificateIsInstalledWhileChartsInstall)
+{
+    QFile certificate(env.media + "/USB/IHO.CRT");
+    ASSERT_TRUE(certificate.open(QIODevice::WriteOnly));
+    certificate.close();
+    widget->setProperty("mode", 3);
+    ASSERT_TRUE(waitFor([&] {
+        return !model.isSearching() && page()->property("found").value<QObject*>() &&
+               page()->property("found").value<QObject*>()->property("count").toInt() == 1;
+    }));
+    page()->setProperty("selected", 0);
+    QObject* install = child("installButton");
+    EXPECT_TRUE(install->property("enabled").toBool());
+    auto gate = std::make_shared<sim::Gate>();
+    env.senc().setGate("installChartData", gate);
+    ASSERT_TRUE(model.installCharts(env.media + "/USB/ENC_ROOT", "Other"));
+    ASSERT_TRUE(gate->waitHeld());
+    EXPECT_FALSE(install->property("enabled").toBool());
+    gate->open();
+    ASSERT_TRUE(waitFor([&] { return !model.isInstalling(); }));
+    EXPECT_TRUE(install->property("enabled").toBool());
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The chart-data widget under Xvfb with the real models over the demo medium: the SA certificate
-// installed from its page, the demo exchange set installed, an update of the harbour cell
-// rejected from its history, the journal and the short report. Screenshots of each page go to
+// installed from its page, the demo exchange set installed, an update of the harbour cell shown
+// on the chart and the page left, the base offered for no rejection, a refused and a done
+// rejection, the journal (texts from the medium as plain text) and the short report. Screenshots of each page go to
 // $ECS_SCREENSHOT_DIR when it is set.
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <QTest>
 
 #include "ChartDataFixture.h"
+#include "FakeSDKScene.h"
 #include "FakeMasterRole.h"
 #include "chartdata/SencWidgetModel.h"
 #include "common/ControlStub.h"
@@ -36,6 +38,15 @@ bool copyTree(const QString& from, const QString& to)
             return false;
     }
     return true;
+}
+
+// The first visible item of that name in the window; null when there is none.
+QQuickItem* sencWidgetItem(QQuickWindow& window, const QString& name)
+{
+    for (QQuickItem* item : testsupport::quickItems(window.contentItem(), name))
+        if (item->isVisible())
+            return item;
+    return nullptr;
 }
 
 // The tree index of a cell of a dataset, invalid when it is not there.
@@ -126,15 +137,62 @@ TEST(SencWidgetWindow, CertificateSetRejectionJournalAndReport)
     shot("senc-update-history");
     QMetaObject::invokeMethod(page(), "openMode", Q_ARG(int, 7));
     updates->showUpdate(2);
-    EXPECT_EQ(updates->getUpdateRecordsModel()->rowCount(), 1);
+    auto* records = updates->getUpdateRecordsModel();
+    EXPECT_EQ(records->rowCount(), 1);
     shot("senc-update-records");
+
+    // "Show on chart" hides the cell under the update's highlight; the bottom panel turning to
+    // another page hides this one, and the cell is drawn again.
+    auto main = std::make_shared<sim::FakeSDKScene>();
+    main->setName("main");
+    env.senc().setScenes({main.get(), nullptr});
+    const auto harbourShown = [&] {
+        const TreeNode* node =
+            model.GetSencTreeModel()->getNodeByIndex(cellIndex(model.GetSencTreeModel(), "Skarvel", "ZZ6SKV01"));
+        return node && node->cellPtr() && node->cellPtr()->isVisible();
+    };
+    QQuickItem* show = sencWidgetItem(window, "showButton");
+    ASSERT_TRUE(show);
+    QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, testsupport::centreOf(show));
+    ASSERT_TRUE(records->isHighlighted());
+    EXPECT_FALSE(harbourShown());
+    widget->setVisible(false);
+    EXPECT_FALSE(records->isHighlighted());
+    EXPECT_TRUE(harbourShown());
+    widget->setVisible(true);
+    env.senc().setScenes({});
+
+    // The base edition is no update: its row offers no rejection. A rejection the engine refuses
+    // says so and leaves the history open; the next is done.
     widget->setProperty("mode", 6);
-    QVariant unused;
-    QMetaObject::invokeMethod(page(), "reject", Q_RETURN_ARG(QVariant, unused), Q_ARG(QVariant, 2));
+    ASSERT_TRUE(waitFor([&] { return sencWidgetItem(window, "rejectButton2") != nullptr; }));
+    EXPECT_EQ(sencWidgetItem(window, "rejectButton0"), nullptr);
+    EXPECT_NE(sencWidgetItem(window, "rejectButton1"), nullptr);
+    QObject* rejectDialog = widget->findChild<QObject*>("rejectDialog");
+    ASSERT_TRUE(rejectDialog);
+    env.senc().setFailing("rejectUpdate", true);
+    QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier,
+                      testsupport::centreOf(sencWidgetItem(window, "rejectButton2")));
+    QMetaObject::invokeMethod(rejectDialog, "apply");
+    EXPECT_EQ(widget->property("mode").toInt(), 6);
+    EXPECT_EQ(widget->findChild<QObject*>("sencInfoLine")->property("text").toString(),
+              "The update could not be rejected.");
+    env.senc().setFailing("rejectUpdate", false);
+    QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier,
+                      testsupport::centreOf(sencWidgetItem(window, "rejectButton2")));
+    QMetaObject::invokeMethod(rejectDialog, "apply");
     EXPECT_EQ(widget->property("mode").toInt(), 0);
     EXPECT_EQ(env.journalLines(), QStringList{"Dataset Skarvel Cell ZZ6SKV01 Update 2 rejected"});
 
-    // The journal from 1 January: the certificate, the set and the rejection.
+    // The journal from 1 January: the certificate, the set and the rejection, and a line naming
+    // what a medium held, shown as it is.
+    LogRecordEncInstall hostile;
+    // Now: after the certificate, however fast the run, and inside the page's range, which ends
+    // at the second its page opens, rounded up.
+    hostile.time = QDateTime::currentMSecsSinceEpoch();
+    hostile.text = R"({"results":["<b>bold</b>/X.000: refused"]})";
+    uint64_t id = 0;
+    ASSERT_TRUE(env.logbook->addEncInstall(hostile, id));
     widget->setProperty("mode", 4);
     auto* journal = model.GetJournalTable();
     ASSERT_TRUE(waitFor([&] { return !journal->isBusy() && journal->rowCount() > 0; }));
@@ -143,6 +201,17 @@ TEST(SencWidgetWindow, CertificateSetRejectionJournalAndReport)
         lines << journal->data(journal->index(row), korvel::ecs::gui::JournalTable::ResultRole).toString();
     EXPECT_TRUE(lines.contains("Dataset Skarvel Cell ZZ6SKV01 Update 2 rejected")) << lines.join('\n').toStdString();
     EXPECT_TRUE(lines.first().startsWith("SA Certificate IHO start: ")) << lines.first().toStdString();
+    ASSERT_TRUE(waitFor([&] {
+        const auto shown = testsupport::quickItems(window.contentItem(), QStringLiteral("journalLine"));
+        return std::any_of(shown.begin(), shown.end(), [](QQuickItem* line) {
+            return line->property("text").toString() == "<b>bold</b>/X.000: refused" &&
+                   line->property("textFormat").toInt() == Qt::PlainText;
+        });
+    }));
+    emit model.showInfo("<!-- a name from a medium");
+    QObject* infoText = widget->findChild<QObject*>("sencInfoLine")->findChild<QObject*>("infoText");
+    ASSERT_TRUE(infoText);
+    EXPECT_EQ(infoText->property("textFormat").toInt(), Qt::PlainText);
     shot("senc-journal");
 
     // The short report, as the widget's report button asks for it.

@@ -3,6 +3,7 @@
 #include <csignal>
 #include <unistd.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -15,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include "common/CertificateFixture.h"
 #include "common/TestSupport.h"
 
 namespace {
@@ -186,6 +188,26 @@ TEST_F(HostProgramTest, ThePasswordFileLiesUnderTheConfigRoot)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     // SHA-256 of the Base64 text of "Tirmel=3".
     EXPECT_EQ(file.readAll().toHex(), "d6cb8cc5c36f96027a285d5c454b872d079f2c33b2c9905f76f3ea11faf4118d");
+}
+
+// The platform announces its SA certificates once the module is up: an expired one and one that
+// runs out in three days are both warned of on the screen.
+TEST_F(HostProgramTest, ExpiringCertificatesAreWarnedOfFromTheStart)
+{
+    const QString charts = m_config.filePath("charts");
+    ASSERT_TRUE(QDir().mkpath(charts + "/certificates"));
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    ASSERT_TRUE(certfixture::write(charts + "/certificates/Old.der", "Old", now, -86'400'000, true, false));
+    ASSERT_TRUE(certfixture::write(charts + "/certificates/Soon.der", "Soon", now, 3 * 86'400'000, true, false));
+    start({"--no-nmea", "--charts-root", charts});
+    const QStringList warnings{"ecs-host: message: SA Certificate Old expired",
+                               "ecs-host: message: SA Certificate Soon will expire in less than 7 days"};
+    for (const QString& warning : warnings)
+        ASSERT_TRUE(readUntil(warning).contains(warning)) << m_output.toStdString();
+    ASSERT_EQ(m_host.state(), QProcess::Running);
+    ::kill(static_cast<pid_t>(m_host.processId()), SIGINT);
+    ASSERT_TRUE(m_host.waitForFinished(30000));
+    EXPECT_EQ(m_host.exitCode(), 0);
 }
 
 TEST_F(HostProgramTest, BadOptionsAreRefused)

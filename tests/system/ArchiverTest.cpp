@@ -1,5 +1,6 @@
 // Listing archives: regular files only, in the archive's order, appended; broken, missing and
-// huge archives; a stop asked before each entry; the last result untouched. Reading one entry,
+// huge archives; a stop asked before each entry and heard inside one large compressed entry; the
+// last result untouched. Reading one entry,
 // extracting with progress, packing a tree (cross-checked with GNU tar), and hostile archives
 // that must leave everything outside the destination alone.
 #include <gtest/gtest.h>
@@ -16,10 +17,12 @@
 
 #include <QCryptographicHash>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include "common/ExchangeSetFixture.h"
+#include "common/LargeArchive.h"
 #include "system/archive/Archiver.h"
 
 namespace {
@@ -115,11 +118,9 @@ TEST_F(ArchiverTest, AStopOrTheEntryLimitCutsTheListing)
     ASSERT_TRUE(
         writeArchive(path("five.tar.gz"), {{"1", "a"}, {"2", "b"}, {"3", "c"}, {"4", "d"}, {"5", "e"}}, Format::TarGz));
     std::vector<std::wstring> names;
-    int asked = 0;
-    EXPECT_EQ(Archiver().listArchive(path("five.tar.gz").toStdWString(), names, [&] { return ++asked > 2; }),
+    EXPECT_EQ(Archiver().listArchive(path("five.tar.gz").toStdWString(), names, [&] { return names.size() >= 2; }),
               ARCHIVE_WARN);
     EXPECT_EQ(names, (std::vector<std::wstring>{L"1", L"2"}));
-    EXPECT_EQ(asked, 3);
 
     std::vector<ArchiveEntry> many;
     for (int i = 0; i < Archiver::kMaxListedEntries + 5; ++i)
@@ -129,6 +130,37 @@ TEST_F(ArchiverTest, AStopOrTheEntryLimitCutsTheListing)
     EXPECT_EQ(Archiver().listArchive(path("many.tar.gz").toStdWString(), names), ARCHIVE_WARN);
     EXPECT_EQ(names.size(), static_cast<size_t>(Archiver::kMaxListedEntries));
     EXPECT_EQ(names.back(), std::to_wstring(Archiver::kMaxListedEntries - 1));
+}
+
+// A stop turning true while the listing is inside one entry whose data takes the better part of a
+// minute to decompress: the listing ends at the next block, and the stop is not asked again.
+TEST_F(ArchiverTest, AStopIsHeardInsideALargeCompressedEntry)
+{
+    const QString backup = path("backup.tar.gz");
+    ASSERT_TRUE(largearchive::writeZerosTarGz(backup, "zeros", 20 * 1024));  // 20 GiB
+    ASSERT_LT(QFileInfo(backup).size(), 32 * 1024 * 1024);
+    std::vector<std::wstring> names;
+    int asked = 0;
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(Archiver().listArchive(backup.toStdWString(), names, [&asked] { return ++asked >= 50; }), ARCHIVE_WARN);
+    EXPECT_EQ(names, std::vector<std::wstring>{L"zeros"});
+    EXPECT_EQ(asked, 50);
+    EXPECT_LT(clock.elapsed(), 20000);  // well before the entry's decompression could have ended
+
+    // An extraction stopped once it has begun the entry: it fails, with little of it written.
+    const QString smaller = path("smaller.tar.gz");
+    ASSERT_TRUE(largearchive::writeZerosTarGz(smaller, "zeros", 256));
+    Archiver extracting;
+    extracting.setExtractionBudget(std::uint64_t(1) << 40);
+    const QString written = path("out/zeros");
+    EXPECT_EQ(extracting.extractArchive(smaller.toStdWString(), path("out").toStdWString(), {},
+                                        [&written] { return QFileInfo::exists(written); }),
+              -35);
+    EXPECT_EQ(extracting.lastResult().text, Archiver::kStoppedText);
+    struct stat held = {};
+    ASSERT_EQ(::stat(QFile::encodeName(written).constData(), &held), 0);
+    EXPECT_LT(held.st_blocks * 512, 16 * 1024 * 1024);  // what was written, not the size declared
 }
 
 QByteArray readAll(const QString& file)

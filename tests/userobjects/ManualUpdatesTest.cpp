@@ -2,6 +2,8 @@
 // the user chart's export, search and import on removable media.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -17,6 +19,7 @@
 #include "common/TestSupport.h"
 #include "ChartData.h"
 #include "FakeChartObjects.h"
+#include "Gate.h"
 #include "common/HostFixture.h"
 #include "core/utils/SystemPaths.h"
 #include "userobjects/ManualUpdates.h"
@@ -194,7 +197,7 @@ TEST_F(Media, ExportsIntoAnOfferedMediumUnderTheTimeOfDay)
     ASSERT_TRUE(updates.exportUserChart(usb0));
     EXPECT_EQ(QDir(usb0).entryList(QDir::Files), QStringList{"mariner_objects_310524_142501.db3"});
     sim::FakeUserObjectsManager fresh(env.sdk->journal());
-    ASSERT_TRUE(fresh.importUserChartFile(file.toStdWString()));
+    ASSERT_TRUE(fresh.importUserChartFile(file.toStdWString(), {}));
     EXPECT_EQ(fresh.userChartCount(), 2);
 
     // Only a medium on offer that is a directory: any other text writes nothing.
@@ -232,7 +235,8 @@ TEST_F(Media, ExportAndImportStopWithoutEngine)
     EXPECT_TRUE(QDir(usb0).entryList(QDir::Files).isEmpty());
 }
 
-TEST_F(Media, ImportsTheChosenFile)
+// The file is read on the pool; its end says how it went.
+TEST_F(Media, ImportsTheChosenFileOffTheGuiThread)
 {
     stored(now, true);
     ASSERT_TRUE(updates.exportUserChart(usb0));
@@ -244,17 +248,68 @@ TEST_F(Media, ImportsTheChosenFile)
     text.close();
     updates.setImportUserChartPathes({good, bad});
     QSignalSpy info(&updates, &ManualUpdates::showInfo);
+    QSignalSpy busy(&updates, &ManualUpdates::importInProcessChanged);
     for (int index : {-1, 2})
         EXPECT_FALSE(updates.importUserChart(index)) << index;
     EXPECT_EQ(info.count(), 0);
-    EXPECT_TRUE(updates.importUserChart(0));
-    EXPECT_EQ(store.userChartCount(), 2);
-    EXPECT_FALSE(updates.importUserChart(1));
-    EXPECT_EQ(store.userChartCount(), 2);
-    ASSERT_EQ(info.count(), 2);
-    EXPECT_EQ(info[0][0].toString(), "Import completed successfully");
-    EXPECT_EQ(info[1][0].toString(), "An error occurred while import");
+    const struct
+    {
+        int index;
+        const char* shown;
+        int objects;
+    } cases[] = {{0, "Import completed successfully", 2}, {1, "An error occurred while import", 2}};
+    for (const auto& c : cases) {
+        info.clear();
+        EXPECT_TRUE(updates.importUserChart(c.index));
+        EXPECT_TRUE(updates.importInProcess());
+        ASSERT_TRUE(info.wait(10000)) << c.shown;
+        EXPECT_FALSE(updates.importInProcess());
+        EXPECT_EQ(info[0][0].toString(), c.shown);
+        EXPECT_EQ(store.userChartCount(), c.objects);
+    }
+    EXPECT_EQ(busy.count(), 4);
+    EXPECT_EQ(calls("importUserChartFile"), 2u);
+    EXPECT_NE(env.sdk->journal().entries("IUserObjectsManager::importUserChartFile").back().thread,
+              std::this_thread::get_id());
     EXPECT_EQ(updates.importUserChartPathes(), QStringList({good, bad}));
+}
+
+// While the engine reads, the page is busy, a second import is refused, and Cancel ends the
+// read with nothing added.
+TEST_F(Media, ARunningImportIsCancelled)
+{
+    stored(now, true);
+    ASSERT_TRUE(updates.exportUserChart(usb0));
+    updates.setImportUserChartPathes({usb0 + "/mariner_objects_310524_142501.db3"});
+    auto gate = std::make_shared<sim::Gate>();
+    store.setImportGate(gate);
+    QSignalSpy info(&updates, &ManualUpdates::showInfo);
+    updates.cancelImport();  // nothing runs: nothing to cancel
+    ASSERT_TRUE(updates.importUserChart(0));
+    ASSERT_TRUE(gate->waitHeld());
+    EXPECT_TRUE(updates.importInProcess());
+    EXPECT_FALSE(updates.importUserChart(0));
+    EXPECT_TRUE(env.logged("user chart import already running", 3));
+    updates.cancelImport();
+    gate->open();
+    ASSERT_TRUE(info.wait(10000));
+    EXPECT_EQ(info[0][0].toString(), "Import cancelled");
+    EXPECT_FALSE(updates.importInProcess());
+    EXPECT_EQ(store.userChartCount(), 1);
+    EXPECT_EQ(store.lastImportRefusal(), "read stopped");
+
+    // Closed while an import waits in the engine: the controller waits for it to end.
+    auto closing = std::make_unique<ManualUpdates>();
+    closing->setImportUserChartPathes({usb0 + "/mariner_objects_310524_142501.db3"});
+    auto second = std::make_shared<sim::Gate>();
+    store.setImportGate(second);
+    ASSERT_TRUE(closing->importUserChart(0));
+    ASSERT_TRUE(second->waitHeld());
+    std::thread opener([second] { second->open(); });
+    closing.reset();
+    opener.join();
+    EXPECT_EQ(second->held(), 0);
+    store.setImportGate(nullptr);
 }
 
 TEST_F(Media, ConcurrentSearchIsRefusedAndOnlyRegularFilesAreFound)

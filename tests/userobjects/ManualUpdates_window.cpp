@@ -1,11 +1,14 @@
 // The manual-updates and markers pages in the real main window under Xvfb: the cells in view, a
 // manual update chosen, drawn and saved, its history row deleted, and a marker set at the chart's
-// centre with its distance from own ship on the demo voyage. Screenshots go to
-// $ECS_SCREENSHOT_DIR when it is set.
+// centre with its distance from own ship on the demo voyage; the user chart's import from a
+// medium, cancelled, refused and done. Screenshots go to $ECS_SCREENSHOT_DIR when it is set.
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -13,10 +16,12 @@
 #include <QTest>
 
 #include "FakeLayers.h"
+#include "Gate.h"
 #include "chart/ChartFixture.h"
 #include "common/HostFixture.h"
 #include "common/QuickItems.h"
 #include "common/TestSupport.h"
+#include "core/utils/SystemPaths.h"
 #include "gui/GuiBase.h"
 #include "sdk/CustomLayers.h"
 #include "sensors/OwnShip.h"
@@ -50,6 +55,28 @@ void press(QQuickItem* button)
     QMetaObject::invokeMethod(button, "clicked");
 }
 
+// A left click on the item's centre, as the officer's finger gives it.
+void tap(QQuickItem* item)
+{
+    ASSERT_TRUE(item);
+    QTest::mouseClick(item->window(), Qt::LeftButton, Qt::NoModifier, testsupport::centreOf(item));
+}
+
+// A ".db3" made by the statements.
+void userChartFileOf(const QString& path, const QStringList& statements)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "userChartWindow");
+        db.setDatabaseName(path);
+        ASSERT_TRUE(db.open());
+        QSqlQuery query(db);
+        for (const QString& statement : statements)
+            ASSERT_TRUE(query.exec(statement)) << statement.toStdString();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("userChartWindow");
+}
+
 // The first position of the demo voyage (its first GGA sentence).
 QGeoCoordinate voyageStart(const QString& path)
 {
@@ -67,6 +94,28 @@ QGeoCoordinate voyageStart(const QString& path)
     return {};
 }
 
+// The basic render loop for the window's lifetime; the variable is restored afterwards.
+class ManualUpdatesWindowRenderLoop
+{
+public:
+    ManualUpdatesWindowRenderLoop()
+        : m_had(qEnvironmentVariableIsSet("QSG_RENDER_LOOP")), m_old(qgetenv("QSG_RENDER_LOOP"))
+    {
+        qputenv("QSG_RENDER_LOOP", "basic");
+    }
+    ~ManualUpdatesWindowRenderLoop()
+    {
+        if (m_had)
+            qputenv("QSG_RENDER_LOOP", m_old);
+        else
+            qunsetenv("QSG_RENDER_LOOP");
+    }
+
+private:
+    bool m_had;
+    QByteArray m_old;
+};
+
 }  // namespace
 
 TEST(ManualUpdatesWindow, CellsAnUpdateItsHistoryAndAMarker)
@@ -75,7 +124,7 @@ TEST(ManualUpdatesWindow, CellsAnUpdateItsHistoryAndAMarker)
     const QGeoCoordinate start = voyageStart(voyage);
     if (!start.isValid())
         GTEST_SKIP() << "no demo voyage in " << voyage.toStdString();
-    qputenv("QSG_RENDER_LOOP", "basic");
+    const ManualUpdatesWindowRenderLoop renderLoop;
     testsupport::takeQtWarnings();
     sim::registerEngineQmlTypes();
     korvel::ecs::gui::registerTolvekWindowQmlType();
@@ -169,5 +218,101 @@ TEST(ManualUpdatesWindow, CellsAnUpdateItsHistoryAndAMarker)
     }
     QTest::qWait(200);
     EXPECT_TRUE(testsupport::screenshotIfAsked(window, "markers"));
+    EXPECT_TRUE(testsupport::takeQtWarnings().isEmpty());
+}
+
+// The import page as the officer works it: while the engine reads a file the page is busy and the
+// window answers, "Cancel" ends the read with nothing added; a file whose "objects" reads without
+// end is refused at once; a sound file is imported.
+TEST(ManualUpdatesWindow, TheUserChartImportIsCancelledRefusedAndDone)
+{
+    const ManualUpdatesWindowRenderLoop renderLoop;
+    testsupport::takeQtWarnings();
+    QTemporaryDir root;
+    QTemporaryDir medium;
+    korvel::ecs::SystemPaths paths = korvel::ecs::SystemPaths::current();
+    paths.mediaRoot = medium.path();
+    const korvel::ecs::ScopedSystemPaths redirected(paths);
+    ASSERT_TRUE(QDir(medium.path()).mkpath("usb0"));
+    sim::registerEngineQmlTypes();
+    korvel::ecs::gui::registerTolvekWindowQmlType();
+    testsupport::HostEnv env;
+    auto& store = env.sdk->fakeUserObjectsManager();
+    store.setDataRoot(root.path());
+    // A sound file of one point, exported by a stand-in of its own, and a hostile one.
+    {
+        sim::FakeUserObjectsManager other(env.sdk->journal());
+        MU::MasterObject point;
+        point.themeName = L"Mariners Objects";
+        point.name = L"Mariner point";
+        point.geometry.type = 1;
+        point.geometry.points = {QGeoCoordinate(54.5, 2.9)};
+        ASSERT_TRUE(other.createUserChartFeature(point));
+        ASSERT_TRUE(other.exportUserChartFile(medium.filePath("usb0/good.db3").toStdWString()));
+    }
+    userChartFileOf(medium.filePath("usb0/endless.db3"),
+                    {"CREATE VIEW objects AS WITH RECURSIVE c(id) AS (SELECT 1 UNION ALL SELECT id+1 FROM c) "
+                     "SELECT id, 'x' AS json FROM c"});
+    env.initializeCore();
+    auto* gui = env.app->GetGui();
+    auto* window = qobject_cast<TolvekWindow*>(gui->getQuickWindow(0));
+    ASSERT_TRUE(window);
+    window->resize(1600, 900);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->getCurrentStateType() == StateType::Viewing; }, 20000));
+    auto* controller = gui->manualUpdates();
+
+    gui->showWidget(QStringLiteral("ManualUpdateRoot"));
+    tap(visibleItem(window, "page User chart"));
+    tap(visibleItem(window, "importButton"));
+    ASSERT_TRUE(visibleItem(window, "UserChartImport"));
+    // The page slides in: tapped once it stands.
+    QQuickItem* stack = visibleItem(window, "manualUpdatesStack");
+    ASSERT_TRUE(stack);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !stack->property("busy").toBool(); }, 10000));
+    tap(visibleItem(window, "searchButton"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !controller->importSearchInProcess() && controller->importUserChartPathes().size() == 2; },
+        10000));
+    const auto row = [&](const char* file) {
+        const int index = controller->importUserChartPathes().indexOf(medium.filePath(QStringLiteral("usb0/") + file));
+        return visibleItem(window, qPrintable(QStringLiteral("importRow%1").arg(index)));
+    };
+    // The strip at the foot of the page, shown when a result comes.
+    const auto infos = testsupport::quickItems(window->contentItem(), QStringLiteral("manualUpdatesInfo"));
+    ASSERT_EQ(infos.size(), 1);
+    QQuickItem* info = infos.first();
+
+    // Held in the engine: busy, Import off, and Cancel stops it.
+    auto gate = std::make_shared<sim::Gate>();
+    store.setImportGate(gate);
+    tap(row("good.db3"));
+    QQuickItem* import = visibleItem(window, "importFileButton");
+    tap(import);
+    ASSERT_TRUE(gate->waitHeld());
+    EXPECT_TRUE(controller->importInProcess());
+    EXPECT_TRUE(visibleItem(window, "importBusy"));
+    EXPECT_FALSE(import->isEnabled());
+    EXPECT_TRUE(testsupport::screenshotIfAsked(window, "user-chart-import-busy"));
+    tap(visibleItem(window, "cancelButton"));
+    gate->open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !controller->importInProcess(); }, 10000));
+    EXPECT_EQ(info->property("text").toString(), "Import cancelled");
+    EXPECT_EQ(store.userChartCount(), 0);
+    EXPECT_TRUE(visibleItem(window, "UserChartImport"));  // Cancel ended the import, not the page
+    store.setImportGate(nullptr);
+
+    // A view that reads without end: refused by the engine at once.
+    tap(row("endless.db3"));
+    tap(import);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !controller->importInProcess(); }, 10000));
+    EXPECT_EQ(info->property("text").toString(), "An error occurred while import");
+    EXPECT_EQ(store.lastImportRefusal(), "the file holds a view \"objects\"");
+
+    tap(row("good.db3"));
+    tap(import);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !controller->importInProcess(); }, 10000));
+    EXPECT_EQ(info->property("text").toString(), "Import completed successfully");
+    EXPECT_EQ(store.userChartCount(), 1);
     EXPECT_TRUE(testsupport::takeQtWarnings().isEmpty());
 }

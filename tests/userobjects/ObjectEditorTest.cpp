@@ -2,6 +2,9 @@
 // geometry on the chart's edit layer and back, keeping points in the cell, and saving.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include <QSignalSpy>
 
 #include "FakeLayers.h"
@@ -102,6 +105,43 @@ TEST_F(Editor, WithoutTheEditLayerTheLoadFailsAndResumingStillMarksEditing)
     editor->setWidgetActive(true);
     EXPECT_TRUE(env.logged("failed to resume editing geometry", 4));
     EXPECT_TRUE(editor->editingActive());
+}
+
+// Each missing link on the way to the edit layer is logged in its own words, none in another's.
+TEST_F(Editor, AMissingLinkToTheEditLayerIsNamed)
+{
+    const auto logged = [this](const std::string& message) {
+        const auto texts = env.logger->texts();
+        return std::any_of(texts.begin(), texts.end(), [&](const std::string& text) {
+            return text.size() >= message.size() + 3 &&
+                   text.compare(text.size() - message.size() - 3, std::string::npos, "() " + message) == 0;
+        });
+    };
+    const struct
+    {
+        const char* missing;
+        std::function<void(bool)> take;  // away (true) or back
+        const char* named;
+    } cases[] = {
+        {"scene item", [this](bool away) { main->setObjectName(away ? "elsewhere" : "main"); }, "scene nullptr"},
+        {"engine scene", [this](bool away) { main->setSdkSceneAbsent(away); }, "sdkScene nullptr"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.missing);
+        env.logger->clear();
+        c.take(true);
+        EXPECT_FALSE(load("Dangers", "Wreck"));
+        editor->clear();
+        c.take(false);
+        EXPECT_TRUE(logged(c.named));
+        for (const char* other :
+             {"scene nullptr", "sdkScene nullptr", "chart window nullptr", "main sdkScene nullptr"}) {
+            if (std::string(other) != c.named) {
+                EXPECT_FALSE(logged(other)) << other;
+            }
+        }
+    }
+    EXPECT_TRUE(load("Dangers", "Wreck"));
 }
 
 TEST_F(Editor, PointsFromTheChartAreTakenOnlyWhileEditing)

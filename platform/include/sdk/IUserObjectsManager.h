@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -47,7 +48,9 @@ public:
     // Drops a manual update for good (the periodic clean-up of old ones).
     virtual bool removeManualUpdateRecord(const MU::MasterObject& object) = 0;
     // A ".db3" file of user-chart objects: import adds every object of the file or none; export
-    // writes all user-chart objects into a new file, replacing one of that name.
-    virtual bool importUserChartFile(const std::wstring& path) = 0;
+    // writes all user-chart objects into a new file, replacing one of that name. The import may
+    // take long (the file comes from a medium): `cancelled` is asked while it reads, and true
+    // ends it with nothing added.
+    virtual bool importUserChartFile(const std::wstring& path, const std::function<bool()>& cancelled) = 0;
     virtual bool exportUserChartFile(const std::wstring& path) = 0;
 };

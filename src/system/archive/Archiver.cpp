@@ -107,6 +107,14 @@ std::uint64_t freeSpaceFor(fs::path path)
     return error ? 0 : space.available;
 }
 
+// Whether skipping an entry's data costs no decompression: an uncompressed tar or zip archive
+// seeks past it.
+bool archiverSkipsBySeeking(archive* reader)
+{
+    const int format = archive_format(reader) & ARCHIVE_FORMAT_BASE_MASK;
+    return archive_filter_count(reader) <= 1 && (format == ARCHIVE_FORMAT_TAR || format == ARCHIVE_FORMAT_ZIP);
+}
+
 struct ArchiveFree
 {
     void operator()(archive* a) const
@@ -117,6 +125,27 @@ struct ArchiveFree
 };
 
 }  // namespace
+
+int Archiver::skipData(archive* reader, const Stop& stop)
+{
+    if (archiverSkipsBySeeking(reader)) {
+        const int skipped = archive_read_data_skip(reader);
+        return skipped < ARCHIVE_WARN ? skipped : ARCHIVE_OK;
+    }
+    // Decompressed block by block, so that a stop is heard inside one large entry.
+    for (;;) {
+        if (stop && stop())
+            return ARCHIVE_WARN;
+        const void* block = nullptr;
+        size_t length = 0;
+        la_int64_t offset = 0;
+        const int read = archive_read_data_block(reader, &block, &length, &offset);
+        if (read == ARCHIVE_EOF)
+            return ARCHIVE_OK;
+        if (read < ARCHIVE_WARN)
+            return read;
+    }
+}
 
 int Archiver::setLastResult(int code, int errorNumber, const std::string& text)
 {
@@ -167,6 +196,14 @@ int Archiver::readEntries(const std::wstring& archivePath, const EntryStep& step
                 archive_read_data_skip(reader);
                 break;
             }
+            // What the step left of the entry's data; a stop ends the reading there.
+            const int rest = skipData(reader, stop);
+            if (rest != ARCHIVE_OK) {
+                result = rest;
+                if (record && rest < ARCHIVE_WARN)
+                    setLastResult(rest, 0, archiveText(reader));
+                break;
+            }
         }
         archive_read_close(reader);
     }
@@ -179,13 +216,13 @@ int Archiver::listArchive(const std::wstring& archivePath, std::vector<std::wstr
     int entries = 0;
     return readEntries(
         archivePath,
-        [&names](archive* reader, archive_entry* entry, int& result) {
+        [&names, &entries](archive*, archive_entry* entry, int&) {
+            ++entries;
             std::wstring name;
             if (archive_entry_filetype(entry) == AE_IFREG && archiverEntryName(entry, name))
                 names.push_back(std::move(name));
-            result = archive_read_data_skip(reader);
         },
-        [&] { return (stop && stop()) || entries++ >= kMaxListedEntries; });
+        [&] { return (stop && stop()) || entries >= kMaxListedEntries; });
 }
 
 int Archiver::readArchiveFile(const std::wstring& archivePath, const std::wstring& name, std::vector<char>& data)
@@ -195,10 +232,8 @@ int Archiver::readArchiveFile(const std::wstring& archivePath, const std::wstrin
         if (archive_entry_filetype(entry) != AE_IFREG)
             return;
         std::wstring entryName;
-        if (!archiverEntryName(entry, entryName) || entryName != name) {
-            archive_read_data_skip(reader);
+        if (!archiverEntryName(entry, entryName) || entryName != name)
             return;
-        }
         found = true;
         const la_int64_t size = archive_entry_size(entry);
         // The size is the archive's claim: it decides nothing before it is checked.
@@ -246,7 +281,8 @@ std::string Archiver::refusal(archive_entry* entry, const std::string& name, con
     }
 }
 
-int Archiver::extractArchive(const std::wstring& archivePath, const std::wstring& destination, Progress progress)
+int Archiver::extractArchive(const std::wstring& archivePath, const std::wstring& destination, Progress progress,
+                             const Stop& stop)
 {
     std::unique_ptr<archive, ArchiveFree> writer(archive_write_disk_new());
     if (!writer)
@@ -267,7 +303,10 @@ int Archiver::extractArchive(const std::wstring& archivePath, const std::wstring
             if (archive_entry_size_is_set(entry) && archive_entry_size(entry) > 0)
                 claimed += static_cast<std::uint64_t>(archive_entry_size(entry));
         },
-        {}, true);
+        stop, true);
+    const auto stopped = [&] { return stop && stop(); };
+    if (stopped())
+        return recordOwn(ECANCELED, kStoppedText);
 
     const std::string given = Impl::toUtf8(destination);
     std::error_code error;
@@ -322,6 +361,10 @@ int Archiver::extractArchive(const std::wstring& archivePath, const std::wstring
             const unsigned long entrySize = size > 0 ? static_cast<unsigned long>(size) : 0;
             if (size > 0) {
                 for (;;) {
+                    if (stopped()) {
+                        result = recordOwn(ECANCELED, kStoppedText);
+                        break;
+                    }
                     const void* block = nullptr;
                     size_t length = 0;
                     la_int64_t offset = 0;
@@ -353,7 +396,10 @@ int Archiver::extractArchive(const std::wstring& archivePath, const std::wstring
             }
             report(entrySize, entrySize);
         },
-        {}, true);
+        stop, true);
+    // Stopped between entries: what was written stays, the extraction failed.
+    if (result >= ARCHIVE_OK && stopped())
+        result = recordOwn(ECANCELED, kStoppedText);
     // Directory times and modes are set at the close.
     const int closed = archive_write_close(writer.get());
     if (closed < ARCHIVE_WARN && result >= ARCHIVE_OK)

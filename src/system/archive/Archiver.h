@@ -37,9 +37,10 @@ public:
     static constexpr std::uint64_t kDefaultReadLimit = 64ull * 1024 * 1024;
     static constexpr std::uint64_t kDefaultEntryBudget = 1000000;
     static constexpr char kLimitText[] = "archive exceeds the extraction limit";
+    static constexpr char kStoppedText[] = "archive reading stopped";
 
-    // Asked before each entry of a listing; true stops it (a cancelled scan holds inside a
-    // large archive no longer than one entry).
+    // Asked before each entry and each block of data read; true stops the reading (a cancelled
+    // scan holds inside a large compressed entry no longer than one block).
     using Stop = std::function<bool()>;
     // (current, total, done, size, path); `done` is the last block's length while data flows.
     using Progress =
@@ -55,9 +56,10 @@ public:
     // The regular entry `name` (the last of that name) followed by one zero byte.
     int readArchiveFile(const std::wstring& archivePath, const std::wstring& name, std::vector<char>& data);
 
-    // Unpacks the archive below `destination`. 0, or negative with the failure recorded; what
-    // was written before a failure stays.
-    int extractArchive(const std::wstring& archivePath, const std::wstring& destination, Progress progress);
+    // Unpacks the archive below `destination`. 0, or negative with the failure recorded (a stop
+    // is a failure: kStoppedText); what was written before a failure stays.
+    int extractArchive(const std::wstring& archivePath, const std::wstring& destination, Progress progress,
+                       const Stop& stop = {});
 
     // Packs the directory's contents, names relative to it, into a GNU tar archive (gzip when
     // asked). Links are stored as links; FIFOs, sockets and devices are passed over. A failed
@@ -79,10 +81,14 @@ public:
 
 private:
     // Reads the archive entry by entry, giving each to `step` with the running result; stops
-    // when that result turns negative (the entry's data is skipped first). A damaged header
-    // ends the reading with its code (recorded when `record`).
+    // when that result turns negative (the entry's data is skipped first). What the step leaves
+    // of an entry's data is passed over with `skipData`. A damaged header or data ends the
+    // reading with its code (recorded when `record`).
     using EntryStep = std::function<void(archive* reader, archive_entry* entry, int& result)>;
     int readEntries(const std::wstring& archivePath, const EntryStep& step, const Stop& stop = {}, bool record = false);
+    // Passes over the rest of the current entry's data: ARCHIVE_OK, ARCHIVE_WARN when stopped, or
+    // a negative code. Data that must be decompressed is read block by block, asking `stop`.
+    static int skipData(archive* reader, const Stop& stop);
     // The destination-relative refusal of one entry, or empty when it may be written.
     std::string refusal(archive_entry* entry, const std::string& name, const std::string& destination) const;
     int recordOwn(int errorNumber, const std::string& text) { return setLastResult(kOwnFailure, errorNumber, text); }

@@ -11,6 +11,7 @@ Item {
     QtObject {
         id: senc
         property bool isSearching: false
+        property bool isInstalling: false
         property int scans: 0
         property var installs: []
         signal fileFounded(int type, string info)

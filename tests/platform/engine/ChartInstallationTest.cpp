@@ -495,6 +495,20 @@ TEST_F(ChartInstallation, ACatalogueThatDoesNotReadInstallsNothing)
     EXPECT_EQ(cell(kInstallCellA), nullptr);
 }
 
+// A catalogue that reads but lists no file: nothing installed is no success.
+TEST_F(ChartInstallation, ACatalogueOfNoFileIsNothingToInstall)
+{
+    const QString set = media.path() + "/empty";
+    ASSERT_TRUE(writeSet(set, {}, {}, R"({"kinds": 1, "files": []})"));
+    bool ok = true;
+    const auto results = install(set, "Test", &ok);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(results.result, 28);
+    EXPECT_TRUE(results.cells.empty());
+    EXPECT_EQ(logOf(results), "nothing to install: the set holds no cell");
+    EXPECT_FALSE(QFileInfo::exists(storage() + "/Test"));
+}
+
 TEST_F(ChartInstallation, ArchivesAreUnpackedIntoThePrivateStorage)
 {
     const QString set = writeSetNamed("set", {installBase(kInstallCellA), move2(kInstallCellA, 1)});

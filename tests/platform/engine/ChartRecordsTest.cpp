@@ -4,6 +4,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -250,6 +252,29 @@ TEST_F(ChartRecords, RejectingRollsTheCellBackAndMarksTheLaterUpdates)
     for (const DatasetUpdateInfo& refused : {entries[2], entries[3], entries[0], unknown})
         EXPECT_FALSE(senc().rejectUpdate(cell(senc()), refused));
     EXPECT_EQ(snapshot(root.path() + "/enc_storage"), storage);
+}
+
+// An update rejected and then installed again has a new entry beside the rejected one: that one
+// can be rejected again, and the earlier rejection stays in the history.
+TEST_F(ChartRecords, AnUpdateInstalledAgainAfterItsRejectionCanBeRejectedAgain)
+{
+    installCell(2);
+    ASSERT_TRUE(senc().rejectUpdate(cell(senc()), history(cell(senc()))[2]));
+    ASSERT_EQ(cell(senc())->update, 1);
+    installCell(2);
+    ASSERT_EQ(cell(senc())->update, 2);
+    const auto entries = history(cell(senc()));
+    const auto again = std::find_if(entries.begin(), entries.end(),
+                                    [](const DatasetUpdateInfo& e) { return e.updateNumber == 2 && !e.rejected; });
+    ASSERT_NE(again, entries.end());
+    EXPECT_TRUE(senc().rejectUpdate(cell(senc()), *again));
+    EXPECT_EQ(cell(senc())->update, 1);
+    const auto rows = history(cell(senc()));
+    EXPECT_EQ(std::count_if(rows.begin(), rows.end(),
+                            [](const DatasetUpdateInfo& e) { return e.updateNumber == 2 && e.rejected; }),
+              2);
+    EXPECT_TRUE(std::none_of(rows.begin(), rows.end(),
+                             [](const DatasetUpdateInfo& e) { return e.updateNumber == 2 && !e.rejected; }));
 }
 
 TEST_F(ChartRecords, TheSceneHighlightsTheRecordsOfTheShownUpdates)

@@ -1,14 +1,17 @@
-// The user-objects stand-in's cells in an area, the purge's removal and the ".db3" exchange file.
+// The user-objects stand-in's cells in an area, the purge's removal and the ".db3" exchange file:
+// hostile files refused by their schema, the read's bounds and its stop.
 #include <gtest/gtest.h>
 
 #include <functional>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
@@ -21,8 +24,8 @@ namespace {
 
 using sim::FakeUserObjectsManager;
 
-std::shared_ptr<sim::FakeChartCell> cell(const char* name, double south, double west, double north, double east,
-                                         int type = IChartCell::kEncCell)
+std::shared_ptr<sim::FakeChartCell> userChartTestCell(const char* name, double south, double west, double north,
+                                                      double east, int type = IChartCell::kEncCell)
 {
     auto c = std::make_shared<sim::FakeChartCell>();
     c->name = name;
@@ -35,7 +38,7 @@ std::shared_ptr<sim::FakeChartCell> cell(const char* name, double south, double 
     return c;
 }
 
-std::shared_ptr<const sim::ChartStore> storeOf(std::vector<std::shared_ptr<sim::FakeChartCell>> cells)
+std::shared_ptr<const sim::ChartStore> userChartTestStore(std::vector<std::shared_ptr<sim::FakeChartCell>> cells)
 {
     auto dataset = std::make_shared<sim::FakeChartDataSet>();
     dataset->name = "Test";
@@ -43,7 +46,7 @@ std::shared_ptr<const sim::ChartStore> storeOf(std::vector<std::shared_ptr<sim::
     return std::make_shared<sim::ChartStore>(std::vector<std::shared_ptr<sim::FakeChartDataSet>>{dataset});
 }
 
-QStringList names(const std::vector<IChartCellSP>& cells)
+QStringList userChartTestCellNames(const std::vector<IChartCellSP>& cells)
 {
     QStringList list;
     for (const auto& c : cells) {
@@ -59,9 +62,10 @@ TEST(UserObjectsCellsInArea, EncCellsMeetingTheRectangleAlsoAcross180)
 {
     sim::CallJournal journal;
     FakeUserObjectsManager manager(journal);
-    const auto store = storeOf({cell("NORTHSEA", 54, 10, 55, 12), cell("SOUTHSEA", 50, 10, 51, 12),
-                                cell("DATELINE", -20, 178, -18, -178), cell("FIJIEAST", -20, -179.5, -19, -179),
-                                cell("USERCHRT", 54, 10, 55, 12, IChartCell::kUserChartCell)});
+    const auto store = userChartTestStore(
+        {userChartTestCell("NORTHSEA", 54, 10, 55, 12), userChartTestCell("SOUTHSEA", 50, 10, 51, 12),
+         userChartTestCell("DATELINE", -20, 178, -18, -178), userChartTestCell("FIJIEAST", -20, -179.5, -19, -179),
+         userChartTestCell("USERCHRT", 54, 10, 55, 12, IChartCell::kUserChartCell)});
     manager.setChartStoreSource([&] { return store; });
     const struct
     {
@@ -80,7 +84,7 @@ TEST(UserObjectsCellsInArea, EncCellsMeetingTheRectangleAlsoAcross180)
     for (const auto& c : cases) {
         std::vector<IChartCellSP> cells;
         ASSERT_TRUE(manager.getCellsInArea(c.topRight, c.bottomLeft, cells));
-        EXPECT_EQ(names(cells), c.found) << c.topRight.toString().toStdString();
+        EXPECT_EQ(userChartTestCellNames(cells), c.found) << c.topRight.toString().toStdString();
     }
     // Appended to what the vector holds.
     std::vector<IChartCellSP> cells{store->cellsByScale().front()};
@@ -90,13 +94,14 @@ TEST(UserObjectsCellsInArea, EncCellsMeetingTheRectangleAlsoAcross180)
     EXPECT_FALSE(manager.getCellsInArea({54.5, 11.0}, {54.2, 10.5}, cells));
 }
 
-struct Exchange : ::testing::Test
+struct UserChartExchange : ::testing::Test
 {
     sim::CallJournal journal;
     FakeUserObjectsManager manager{journal};
     QTemporaryDir root;
     QTemporaryDir media;
-    std::shared_ptr<const sim::ChartStore> store = storeOf({cell("ZZ9TEST1", 10, 20, 10.5, 20.5)});
+    std::shared_ptr<const sim::ChartStore> store =
+        userChartTestStore({userChartTestCell("ZZ9TEST1", 10, 20, 10.5, 20.5)});
 
     void SetUp() override
     {
@@ -141,6 +146,20 @@ struct Exchange : ::testing::Test
         }
         QSqlDatabase::removeDatabase("hostile");
     }
+    // A ".db3" made by these statements, in order.
+    void writeSql(const QString& path, const QStringList& statements)
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "hostile");
+            db.setDatabaseName(path);
+            ASSERT_TRUE(db.open());
+            QSqlQuery q(db);
+            for (const QString& statement : statements)
+                ASSERT_TRUE(q.exec(statement)) << statement.toStdString() << ": " << q.lastError().text().toStdString();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase("hostile");
+    }
     static std::vector<MU::MasterObject> userChart(FakeUserObjectsManager& m)
     {
         std::vector<MU::MasterObject> objects;
@@ -149,7 +168,7 @@ struct Exchange : ::testing::Test
     }
 };
 
-TEST_F(Exchange, AnExportReadIntoAFreshStandInGivesTheSameObjects)
+TEST_F(UserChartExchange, AnExportReadIntoAFreshStandInGivesTheSameObjects)
 {
     MU::MasterObject area = userObject(L"Caution area", 4, {{10.0, 20.0}, {10.0, 20.1}, {10.1, 20.1}});
     area.attributes = {{}};
@@ -177,7 +196,7 @@ TEST_F(Exchange, AnExportReadIntoAFreshStandInGivesTheSameObjects)
     MU::MasterObject own = userObject(L"Caution area", 18, {{10.3, 20.3}});
     own.geometry.radius = 1;
     ASSERT_TRUE(fresh.createUserChartFeature(own));
-    ASSERT_TRUE(fresh.importUserChartFile(path.toStdWString()));
+    ASSERT_TRUE(fresh.importUserChartFile(path.toStdWString(), {}));
     const auto before = userChart(manager);
     const auto after = userChart(fresh);
     ASSERT_EQ(after.size(), 3u);
@@ -207,11 +226,11 @@ TEST_F(Exchange, AnExportReadIntoAFreshStandInGivesTheSameObjects)
     ASSERT_TRUE(manager.deleteUserChartFeature(circle));
     ASSERT_TRUE(manager.exportUserChartFile(path.toStdWString()));
     FakeUserObjectsManager third(journal);
-    ASSERT_TRUE(third.importUserChartFile(path.toStdWString()));
+    ASSERT_TRUE(third.importUserChartFile(path.toStdWString(), {}));
     EXPECT_EQ(third.userChartCount(), 1);
 }
 
-TEST_F(Exchange, HostileFilesAreRefusedWholeAndNothingIsImported)
+TEST_F(UserChartExchange, HostileFilesAreRefusedWholeAndNothingIsImported)
 {
     const QString good = exportedPoint();
     QFile goodFile(good);
@@ -272,16 +291,129 @@ TEST_F(Exchange, HostileFilesAreRefusedWholeAndNothingIsImported)
     target.setDataRoot(root.filePath("c"));
     for (const char* name : {"text.db3", "truncated.db3", "columns.db3", "notjson.db3", "class.db3", "geometry.db3",
                              "latitude.db3", "linetype.db3", "big.db3", "absent.db3"}) {
-        EXPECT_FALSE(target.importUserChartFile(file(name).toStdWString())) << name;
+        EXPECT_FALSE(target.importUserChartFile(file(name).toStdWString(), {})) << name;
         EXPECT_EQ(target.userChartCount(), 0) << name;
     }
     // Read-only: no journal or other file was made beside the files on the medium.
     EXPECT_EQ(QDir(media.path()).entryList(QDir::Files).size(), 10);
-    EXPECT_TRUE(target.importUserChartFile(good.toStdWString()));
+    EXPECT_TRUE(target.importUserChartFile(good.toStdWString(), {}));
     EXPECT_EQ(target.userChartCount(), 1);
 }
 
-TEST_F(Exchange, AFailedWriteKeepsTheStoreAndTheOldFile)
+// Files whose "objects" would run or compute rather than be read: each a few kilobytes, each
+// refused at once by its schema, before a row is read (the first two would otherwise read without
+// end or make a 900 MB text).
+TEST_F(UserChartExchange, FilesThatRunOrComputeAreRefusedByTheirSchema)
+{
+    const QString valid = R"({"type": "Feature"})";
+    const struct
+    {
+        const char* name;
+        QStringList sql;
+        const char* refusal;
+    } cases[] = {
+        {"endless.db3",
+         {"CREATE VIEW objects AS WITH RECURSIVE c(id) AS (SELECT 1 UNION ALL SELECT id+1 FROM c) "
+          "SELECT id, 'x' AS json FROM c"},
+         "the file holds a view \"objects\""},
+        {"huge.db3",
+         {"CREATE VIEW objects AS SELECT 1 AS id, printf('%.*c', 900000000, 'x') AS json"},
+         "the file holds a view \"objects\""},
+        {"trigger.db3",
+         {"CREATE TABLE objects(id INTEGER PRIMARY KEY, json TEXT)",
+          "INSERT INTO objects(json) VALUES('" + valid + "')",
+          "CREATE TRIGGER grow AFTER INSERT ON objects BEGIN INSERT INTO objects(json) SELECT json FROM objects; END"},
+         "the file holds a trigger \"grow\""},
+        {"beside.db3",
+         {"CREATE TABLE objects(id INTEGER PRIMARY KEY, json TEXT)", "CREATE VIEW other AS SELECT 1"},
+         "the file holds a view \"other\""},
+        {"generated.db3",
+         {"CREATE TABLE objects(id INTEGER PRIMARY KEY, json TEXT GENERATED ALWAYS AS "
+          "(printf('%.*c', 900000000, 'x')) VIRTUAL)"},
+         "\"objects\" is not (id INTEGER PRIMARY KEY, json TEXT)"},
+        {"virtual.db3", {"CREATE VIRTUAL TABLE objects USING fts4(id, json)"}, "\"objects\" is no table"},
+        {"keyless.db3",
+         {"CREATE TABLE objects(id INTEGER, json TEXT)"},
+         "\"objects\" is not (id INTEGER PRIMARY KEY, json TEXT)"},
+        {"none.db3", {"CREATE TABLE things(id INTEGER PRIMARY KEY, json TEXT)"}, "no table \"objects\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeSql(file(c.name), c.sql);
+        EXPECT_LT(QFileInfo(file(c.name)).size(), 64 * 1024);
+        QElapsedTimer clock;
+        clock.start();
+        std::vector<QByteArray> rows;
+        QString error;
+        EXPECT_FALSE(sim::userchartfile::read(file(c.name), rows, error));
+        EXPECT_EQ(error, c.refusal);
+        EXPECT_TRUE(rows.empty());
+        EXPECT_FALSE(manager.importUserChartFile(file(c.name).toStdWString(), {}));
+        EXPECT_EQ(manager.lastImportRefusal(), c.refusal);
+        EXPECT_LT(clock.elapsed(), 5000);
+    }
+    EXPECT_EQ(manager.userChartCount(), 0);
+}
+
+// A sound file read within each bound, and refused past any of them; a stop abandons the read.
+TEST_F(UserChartExchange, TheReadIsBoundedInRowsBytesAndTimeAndStops)
+{
+    const QString three = file("three.db3");
+    const QString row = QString(R"({"pad": "%1"})").arg(QString(100, 'x'));
+    writeRows(three, {row, row, row});
+    const auto limited = [](auto change) {
+        sim::userchartfile::ReadLimits limits;
+        change(limits);
+        return limits;
+    };
+    const struct
+    {
+        const char* what;
+        sim::userchartfile::ReadLimits limits;
+        bool stop;
+        QString refusal;  // empty: read
+    } cases[] = {
+        {"defaults", {}, false, {}},
+        {"rows", limited([](auto& l) { l.rows = 2; }), false, "more than 2 objects"},
+        {"rows, just", limited([](auto& l) { l.rows = 3; }), false, {}},
+        {"value", limited([](auto& l) { l.valueBytes = 100; }), false, "row 1 is larger than 100 bytes"},
+        {"total", limited([](auto& l) { l.totalBytes = 300; }), false, "the objects exceed 300 bytes"},
+        {"time", limited([](auto& l) { l.milliseconds = 0; }), false, "read took longer than 0 ms"},
+        {"stop", {}, true, "read stopped"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<QByteArray> rows;
+        QString error;
+        const bool read = sim::userchartfile::read(
+            three, rows, error, c.stop ? sim::userchartfile::Stop([] { return true; }) : sim::userchartfile::Stop(),
+            c.limits);
+        EXPECT_EQ(read, c.refusal.isEmpty());
+        EXPECT_EQ(error, c.refusal);
+        EXPECT_EQ(rows.size(), c.refusal.isEmpty() ? 3u : 0u);
+    }
+    // A stored value far past the bound: refused by SQLite's own limit or on reading.
+    writeSql(file("long.db3"), {"CREATE TABLE objects(id INTEGER PRIMARY KEY, json TEXT)",
+                                "INSERT INTO objects(json) VALUES(printf('%.*c', 300000, 'x'))"});
+    std::vector<QByteArray> rows;
+    QString error;
+    EXPECT_FALSE(
+        sim::userchartfile::read(file("long.db3"), rows, error, {}, limited([](auto& l) { l.valueBytes = 1000; })));
+    EXPECT_TRUE(error.endsWith("larger than 1000 bytes")) << error.toStdString();
+
+    // Cancelled through the engine: nothing is added, also from a file that would import.
+    const QString good = exportedPoint();
+    FakeUserObjectsManager target(journal);
+    target.setDataRoot(root.filePath("e"));
+    EXPECT_FALSE(target.importUserChartFile(good.toStdWString(), [] { return true; }));
+    EXPECT_EQ(target.lastImportRefusal(), "read stopped");
+    EXPECT_EQ(target.userChartCount(), 0);
+    EXPECT_TRUE(target.importUserChartFile(good.toStdWString(), [] { return false; }));
+    EXPECT_EQ(target.lastImportRefusal(), "");
+    EXPECT_EQ(target.userChartCount(), 1);
+}
+
+TEST_F(UserChartExchange, AFailedWriteKeepsTheStoreAndTheOldFile)
 {
     const QString good = exportedPoint();
 
@@ -289,9 +421,9 @@ TEST_F(Exchange, AFailedWriteKeepsTheStoreAndTheOldFile)
     FakeUserObjectsManager target(journal);
     target.setDataRoot(root.filePath("d"));
     target.writer().setFault(korvel::ecs::AtomicWriter::failAt(korvel::ecs::AtomicWriter::Step::Write, 0, 1));
-    EXPECT_FALSE(target.importUserChartFile(good.toStdWString()));
+    EXPECT_FALSE(target.importUserChartFile(good.toStdWString(), {}));
     EXPECT_EQ(target.userChartCount(), 0);
-    EXPECT_TRUE(target.importUserChartFile(good.toStdWString()));
+    EXPECT_TRUE(target.importUserChartFile(good.toStdWString(), {}));
     EXPECT_EQ(target.userChartCount(), 1);
 
     // A failed export leaves the earlier file of that name as it was: here its temporary file
@@ -301,7 +433,7 @@ TEST_F(Exchange, AFailedWriteKeepsTheStoreAndTheOldFile)
     ASSERT_TRUE(QDir(media.path()).mkdir("good.db3.part"));
     EXPECT_FALSE(manager.exportUserChartFile(good.toStdWString()));
     FakeUserObjectsManager reader(journal);
-    ASSERT_TRUE(reader.importUserChartFile(good.toStdWString()));
+    ASSERT_TRUE(reader.importUserChartFile(good.toStdWString(), {}));
     EXPECT_EQ(reader.userChartCount(), 1);
 
     // An export into a directory that does not exist writes nothing.
@@ -310,7 +442,7 @@ TEST_F(Exchange, AFailedWriteKeepsTheStoreAndTheOldFile)
     EXPECT_FALSE(manager.exportUserChartFile(good.toStdWString()));
 }
 
-TEST_F(Exchange, TheClearingRemovesOneManualUpdate)
+TEST_F(UserChartExchange, TheClearingRemovesOneManualUpdate)
 {
     MU::MasterObject wreck = userObject(L"Wreck", 1, {{10.1, 20.1}});
     wreck.themeName = L"Dangers";

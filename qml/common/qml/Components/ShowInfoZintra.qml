@@ -1,7 +1,8 @@
 import QtQuick 2.15
 
 // Information strip of a page: grows to its text in 200 ms, closes after `showTime` ms (3 s)
-// or on a click. The same text arriving while the strip is open is ignored.
+// or on a click. The same text arriving while the strip is open is ignored. Results name what
+// came from media and other stations: the text is shown as it is, never as markup.
 Rectangle {
     id: root
 
@@ -41,12 +42,13 @@ Rectangle {
     }
     Text {
         id: label
+        objectName: "infoText"
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.top: parent.top
         anchors.margins: 6 * sdkView.sf
         text: root.text
-        textFormat: Text.RichText
+        textFormat: Text.PlainText
         wrapMode: Text.WordWrap
         font.family: fontBold.name
         font.bold: true

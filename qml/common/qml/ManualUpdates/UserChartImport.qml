@@ -3,13 +3,15 @@ import QtQuick.Controls 2.15
 import "qrc:/common/qml/Components"
 import "qrc:/common/qml/Components/Controls"
 
-// The user-chart files found on the removable media; one is imported into the user chart.
+// The user-chart files found on the removable media; one is imported into the user chart. The
+// import reads its file off the GUI thread: the page is busy meanwhile and "Cancel" stops it.
 PageFrame {
     id: page
     objectName: "UserChartImport"
 
     readonly property var controller: typeof ManualUpdates !== "undefined" ? ManualUpdates : null
     readonly property bool searching: controller ? controller.importSearchInProcess : false
+    readonly property bool importing: controller ? controller.importInProcess : false
     property int currentRow: -1
 
     ListView {
@@ -21,7 +23,7 @@ PageFrame {
         anchors.bottom: bar.top
         anchors.bottomMargin: styles.spacing
         clip: true
-        enabled: !page.searching
+        enabled: !page.searching && !page.importing
         model: page.controller ? page.controller.importUserChartPathes : []
         onCountChanged: if (page.currentRow >= count) page.currentRow = -1
         delegate: Rectangle {
@@ -51,7 +53,7 @@ PageFrame {
     BusyIndicator {
         objectName: "importBusy"
         anchors.centerIn: list
-        running: page.searching
+        running: page.searching || page.importing
         visible: running
     }
 
@@ -63,6 +65,7 @@ PageFrame {
         ButtonZintra {
             objectName: "searchButton"
             text: page.searching ? qsTr("Stop") : qsTr("Search")
+            enabled: !page.importing
             onClicked: {
                 if (!page.controller)
                     return
@@ -77,14 +80,19 @@ PageFrame {
         ButtonZintra {
             objectName: "importFileButton"
             text: qsTr("Import")
-            enabled: !page.searching && page.currentRow >= 0
+            enabled: !page.searching && !page.importing && page.currentRow >= 0
             onClicked: page.controller.importUserChart(page.currentRow)
         }
         ButtonZintra {
             objectName: "cancelButton"
             text: qsTr("Cancel")
             enabled: !page.searching
-            onClicked: if (page.StackView.view) page.StackView.view.pop()
+            onClicked: {
+                if (page.importing)
+                    page.controller.cancelImport()
+                else if (page.StackView.view)
+                    page.StackView.view.pop()
+            }
         }
     }
 }

@@ -9,11 +9,13 @@ Item {
 
     property var updates: null   // SencUpdateListModel
     property bool master: true   // this workstation holds the master role
+    property bool installing: false   // charts are being installed: the engine takes no rejection meanwhile
     readonly property var widths: [0.1, 0.1, 0.14, 0.32, 0.1, 0.12, 0.12]
     readonly property alias rejectDialog: rejectDialog
 
     signal back()
     signal openMode(int mode)
+    signal showInfo(string text)
 
     function tr(text) {
         return qsTranslate("korvel::ecs::gui::SencUpdateListModel", text)
@@ -24,8 +26,12 @@ Item {
         back()
     }
     function reject(row) {
-        if (updates && updates.reject(row))
+        if (!updates)
+            return
+        if (updates.reject(row))
             close()
+        else
+            showInfo(tr("The update could not be rejected."))
     }
 
     Row {
@@ -64,7 +70,7 @@ Item {
                 LabelZintra { height: row.height; verticalAlignment: Text.AlignVCenter; width: row.width * page.widths[0]; text: model.updateRole }
                 LabelZintra { height: row.height; verticalAlignment: Text.AlignVCenter; width: row.width * page.widths[1]; text: model.editionRole }
                 LabelZintra { height: row.height; verticalAlignment: Text.AlignVCenter; width: row.width * page.widths[2]; text: model.lastUpdateRole }
-                LabelZintra { height: row.height; verticalAlignment: Text.AlignVCenter; width: row.width * page.widths[3]; text: model.infoRole; elide: Text.ElideRight }
+                LabelZintra { height: row.height; verticalAlignment: Text.AlignVCenter; width: row.width * page.widths[3]; text: model.infoRole; textFormat: Text.PlainText; elide: Text.ElideRight }
                 LabelZintra { height: row.height; verticalAlignment: Text.AlignVCenter; width: row.width * page.widths[4]; text: model.canceledRole ? page.tr("Canceled") : "" }
                 Item {
                     width: row.width * page.widths[5]
@@ -76,8 +82,9 @@ Item {
                     }
                     SmartButtonZintra {
                         objectName: "rejectButton" + row.rowIndex
-                        visible: !model.rejectRole
-                        enabled: page.master
+                        // An edition's base (update 0) is no update: there is nothing to reject.
+                        visible: !model.rejectRole && model.updateRole !== "0"
+                        enabled: page.master && !page.installing
                         height: row.height
                         text: "\u2716"
                         onClicked: rejectDialog.ask(row.rowIndex)

@@ -15,6 +15,8 @@ Item {
     property bool master: true        // this workstation holds the master role
     property string dateFormat: "dd.MM.yyyy"
     property var columnWidths: null   // the table-view manager, when it offers widths
+    // The engine changes one thing at a time: a deletion would hold the GUI until an installation ends.
+    readonly property bool installing: senc ? senc.isInstalling : false
     readonly property alias view: treeView
 
     // Another mode of the chart-data widget.
@@ -200,7 +202,7 @@ Item {
         ButtonZintra {
             objectName: "deleteButton"
             text: page.tr("Delete")
-            enabled: page.master && page.tree !== null && page.selectedIndex() !== null
+            enabled: page.master && !page.installing && page.tree !== null && page.selectedIndex() !== null
                      && page.tree.availableToModify(treeView.currentIndex)
             onClicked: deleteDialog.ask(treeView.currentIndex)
         }

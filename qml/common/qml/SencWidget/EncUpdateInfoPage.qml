@@ -11,6 +11,15 @@ Item {
 
     signal back()
 
+    // The cell is hidden while its update is shown: leaving the page any way but "Back" (another
+    // panel page, the panel closed) ends the highlight too, so that no cell stays hidden.
+    function endHighlight() {
+        if (records && highlighted)
+            records.btnShowClicked()
+    }
+    onVisibleChanged: if (!visible) endHighlight()
+    Component.onDestruction: endHighlight()
+
     function tr(text) {
         return qsTranslate("korvel::ecs::gui::DatasetUpdateRecordsModel", text)
     }
@@ -47,7 +56,7 @@ Item {
             readonly property int rowIndex: index
             Row {
                 anchors.fill: parent
-                LabelZintra { height: row.height; verticalAlignment: Text.AlignVCenter; width: row.width * page.widths[0]; text: model.objectNameRole; elide: Text.ElideRight }
+                LabelZintra { height: row.height; verticalAlignment: Text.AlignVCenter; width: row.width * page.widths[0]; text: model.objectNameRole; textFormat: Text.PlainText; elide: Text.ElideRight }
                 LabelZintra { height: row.height; verticalAlignment: Text.AlignVCenter; width: row.width * page.widths[1]; text: model.updateNumberRole }
                 LabelZintra { height: row.height; verticalAlignment: Text.AlignVCenter; width: row.width * page.widths[2]; text: model.updateIssueDateRole }
                 LabelZintra { height: row.height; verticalAlignment: Text.AlignVCenter; width: row.width * page.widths[3]; text: model.operationRole }

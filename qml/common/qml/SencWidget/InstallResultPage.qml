@@ -96,6 +96,7 @@ Item {
                 anchors.left: parent.left
                 anchors.leftMargin: styles.padding
                 font.bold: true
+                textFormat: Text.PlainText
                 text: section
             }
         }
@@ -105,11 +106,14 @@ Item {
             color: index % 2 ? styles.bottomWidget.colorBackgroundSecond : styles.bottomWidget.colorBackground
             LabelZintra {
                 id: line
+                objectName: "journalLine"
                 anchors.verticalCenter: parent.verticalCenter
                 anchors.left: parent.left
                 anchors.right: parent.right
                 anchors.leftMargin: styles.padding * 2
                 wrapMode: Text.WordWrap
+                // The lines carry names from the media: shown as they are, never as markup.
+                textFormat: Text.PlainText
                 text: model.resultRole
             }
         }

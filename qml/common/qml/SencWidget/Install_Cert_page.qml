@@ -10,6 +10,9 @@ Item {
     property int selected: -1
     property bool canceling: false
     readonly property bool searching: senc ? senc.isSearching : false
+    // The engine changes one thing at a time: an installation would hold the GUI until a chart
+    // installation ends.
+    readonly property bool installing: senc ? senc.isInstalling : false
     readonly property alias found: foundModel
 
     signal back()
@@ -96,11 +99,13 @@ Item {
                 LabelZintra {
                     width: parent.width
                     text: page.rowTitle(model)
+                    textFormat: Text.PlainText
                     elide: Text.ElideMiddle
                 }
                 LabelZintra {
                     visible: text !== ""
                     color: styles.bottomWidget.colorTextDisabled
+                    textFormat: Text.PlainText
                     text: page.rowDetails(model)
                 }
             }
@@ -140,7 +145,7 @@ Item {
         }
         ButtonZintra {
             objectName: "installButton"
-            enabled: page.selected >= 0 && !page.searching
+            enabled: page.selected >= 0 && !page.searching && !page.installing
             text: page.tr("Install")
             onClicked: page.install()
         }

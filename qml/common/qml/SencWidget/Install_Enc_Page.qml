@@ -80,6 +80,7 @@ Item {
                 LabelZintra {
                     width: parent.width
                     text: model.path
+                    textFormat: Text.PlainText
                     elide: Text.ElideMiddle
                 }
                 LabelZintra {

@@ -60,6 +60,7 @@ Rectangle {
             anchors.leftMargin: styles.margin
             anchors.verticalCenter: parent.verticalCenter
             text: widget.currentTitle
+            textFormat: Text.PlainText
             font.pixelSize: styles.titleFontSize
             font.bold: true
             color: styles.bottomWidget.colorText
@@ -161,8 +162,10 @@ Rectangle {
         AllEncUpadteList {
             updates: widget.updates
             master: widget.master
+            installing: widget.senc ? widget.senc.isInstalling : false
             onBack: widget.mode = 0
             onOpenMode: widget.mode = mode
+            onShowInfo: infoLine.show(text)
         }
     }
     Component {

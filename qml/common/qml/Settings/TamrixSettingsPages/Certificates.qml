@@ -12,6 +12,10 @@ PageFrame {
     property var certs: typeof SACertsModel !== "undefined" ? SACertsModel : null
     property var masterRole: typeof MasterSlaveHandler !== "undefined" ? MasterSlaveHandler : null
     readonly property bool master: masterRole ? masterRole.isMaster : true
+    // The engine changes one thing at a time: a deletion would hold the GUI until a chart
+    // installation ends.
+    property var senc: typeof SencModel !== "undefined" ? SencModel : null
+    readonly property bool installing: senc ? senc.isInstalling : false
     readonly property var lines: certs ? certs.certsInstalledList : []
     property int current: 0
     readonly property alias deleteDialog: deleteDialog
@@ -67,7 +71,7 @@ PageFrame {
         anchors.left: parent.left
         anchors.bottom: infoBar.top
         anchors.bottomMargin: styles.spacing
-        enabled: page.lines.length > 0 && !deleteDialog.visible && page.master
+        enabled: page.lines.length > 0 && !deleteDialog.visible && page.master && !page.installing
         text: page.tr("Delete certificate")
         onClicked: deleteDialog.open()
     }
