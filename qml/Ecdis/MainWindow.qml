@@ -311,9 +311,15 @@ TolvekWindow {
         height: item ? item.height : 0
         sourceComponent: TopIndication { window: sdkView }
     }
-    // The chart's scale selector sits at the row's left while the row is there, else on the chart.
+    // The chart's scale selector, or the radar range box in its place, sits at the row's left
+    // while the row is there, else on the chart.
     Binding {
         target: scaleSelector
+        property: "parent"
+        value: indicationStrip.item ? indicationStrip.item.scaleSlot : chartArea
+    }
+    Binding {
+        target: rangeBox
         property: "parent"
         value: indicationStrip.item ? indicationStrip.item.scaleSlot : chartArea
     }
@@ -397,18 +403,20 @@ TolvekWindow {
         readonly property var radar: typeof RadarModeMng !== "undefined" ? RadarModeMng : null
         readonly property bool radarMode: radar ? radar.isRadarModeOn : false
 
+        // Round own ship wherever the motion mode puts it, turned with the chart.
         AzimuthCircle {
             anchors.fill: parent
             visible: chartArea.radarMode
             range: chartArea.radar ? chartArea.radar.range : 0
             ringsVisible: chartArea.radar ? chartArea.radar.isRRVisible : false
-            pixelsPerNm: {
-                mainScene.chartScale
-                return visible && typeof CommonModel !== "undefined" ? CommonModel.getOneNmInPixels("main") : 0
-            }
+            centre: chartArea.radar ? chartArea.radar.ownShipPoint : Qt.point(NaN, NaN)
+            chartRotation: chartArea.radar ? chartArea.radar.chartRotation : 0
+            pixelsPerNm: chartArea.radar ? chartArea.radar.pixelsPerNm : 0
         }
 
+        // In radar mode the range box takes the scale selector's place.
         ComboboxScaleRadarMode {
+            id: rangeBox
             anchors.top: parent.top
             anchors.right: parent.right
             anchors.margins: styles.spacing
