@@ -117,6 +117,12 @@ TolvekWindow {
         if (basement.show(name))
             storeCommon(CommonData.OPENED_BASEMENT_WIDGET, name)
     }
+    // The status indicators' word on the anchor watch: [on, heading valid].
+    function anchorWatchOn() {
+        var state = typeof SystemStatusModel !== "undefined" && SystemStatusModel
+                ? SystemStatusModel.isAnchorWatchEnabled : undefined
+        return state !== undefined && state !== null && state.length > 0 && state[0] === true
+    }
     function sceneItem(name) {
         if (name === "main")
             return mainScene
@@ -265,6 +271,19 @@ TolvekWindow {
                 // The column is as wide as one button: a wider word may not widen it.
                 leftPadding: 2 * sdkView.sf
                 rightPadding: 2 * sdkView.sf
+            }
+            // Stops the anchor watch while it runs, else opens its dialog; pressed while either.
+            SmartButtonZintra {
+                objectName: "anchorWatchCommandButton"
+                readonly property bool watchOn: window.anchorWatchOn()
+                buttonIconSource: "qrc:/common/images/Indication/" + styles.paletteString + "/Anchor.png"
+                buttonHighlighted: watchOn || anchorWatchDialog.opened
+                onClicked: {
+                    if (!watchOn)
+                        window.openWidget("anchorWatchDialog")
+                    else if (typeof OwnShip !== "undefined" && OwnShip)
+                        OwnShip.deactivateAnchorWatch()
+                }
             }
         }
         // The side indication in place of the command column, which takes its width.
