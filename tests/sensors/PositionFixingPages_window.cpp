@@ -178,6 +178,15 @@ TEST_F(PositionFixingPagesTest, ImpossibleTimesOfALineAreRefused)
     click(item(page, "selectMode"));
     addLine(54.50, 3.0, 180.0, 0);
     ASSERT_TRUE(QTest::qWaitFor([&] { return item(page, "lopTime0") && item(page, "lopTime0")->isVisible(); }, 5000));
+    // The test's window is narrower than a console: the table is swept to the time column first.
+    QQuickItem* table = item(page, "lopTable");
+    auto* flick = table ? table->property("flickableItem").value<QQuickItem*>() : nullptr;
+    ASSERT_TRUE(flick);
+    const QRectF shown = table->mapRectToScene(table->boundingRect());
+    const QPointF cell = testsupport::centreOf(item(page, "lopTime0"));
+    if (!shown.contains(cell))
+        flick->setProperty("contentX", flick->property("contentX").toReal() + cell.x() - shown.center().x());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.contains(testsupport::centreOf(item(page, "lopTime0"))); }, 5000));
     QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, testsupport::centreOf(item(page, "lopTime0")));
     QQuickItem* dialog = item(page, "timeDialog");
     ASSERT_TRUE(QTest::qWaitFor([&] { return opened(dialog); }, 5000));

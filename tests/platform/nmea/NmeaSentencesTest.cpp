@@ -372,7 +372,7 @@ TEST(AisTextSentenceTest, CharactersOutsideTheSetAreSentAsQuestionMarks)
         {"\xf0\x9f\x9a\xa2!", "?!", 1},  // a ship: four
         {"A\x80\xbf", "A??", 2},  // continuation bytes alone
         {"B\xc3", "B?", 1},  // cut short at the end
-        {"\xc3" "C", "?C", 1},  // cut short by an ASCII character
+        {"\xc3\x43", "?C", 1},  // cut short by an ASCII "C"
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
