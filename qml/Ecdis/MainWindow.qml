@@ -117,6 +117,12 @@ TolvekWindow {
         if (basement.show(name))
             storeCommon(CommonData.OPENED_BASEMENT_WIDGET, name)
     }
+    // The status indicators' word on the anchor watch: [on, heading valid].
+    function anchorWatchOn() {
+        var state = typeof SystemStatusModel !== "undefined" && SystemStatusModel
+                ? SystemStatusModel.isAnchorWatchEnabled : undefined
+        return state !== undefined && state !== null && state.length > 0 && state[0] === true
+    }
     function sceneItem(name) {
         if (name === "main")
             return mainScene
@@ -266,6 +272,19 @@ TolvekWindow {
                 leftPadding: 2 * sdkView.sf
                 rightPadding: 2 * sdkView.sf
             }
+            // Stops the anchor watch while it runs, else opens its dialog; pressed while either.
+            SmartButtonZintra {
+                objectName: "anchorWatchCommandButton"
+                readonly property bool watchOn: window.anchorWatchOn()
+                buttonIconSource: "qrc:/common/images/Indication/" + styles.paletteString + "/Anchor.png"
+                buttonHighlighted: watchOn || anchorWatchDialog.opened
+                onClicked: {
+                    if (!watchOn)
+                        window.openWidget("anchorWatchDialog")
+                    else if (typeof OwnShip !== "undefined" && OwnShip)
+                        OwnShip.deactivateAnchorWatch()
+                }
+            }
         }
         // The side indication in place of the command column, which takes its width.
         Loader {
@@ -311,9 +330,15 @@ TolvekWindow {
         height: item ? item.height : 0
         sourceComponent: TopIndication { window: sdkView }
     }
-    // The chart's scale selector sits at the row's left while the row is there, else on the chart.
+    // The chart's scale selector, or the radar range box in its place, sits at the row's left
+    // while the row is there, else on the chart.
     Binding {
         target: scaleSelector
+        property: "parent"
+        value: indicationStrip.item ? indicationStrip.item.scaleSlot : chartArea
+    }
+    Binding {
+        target: rangeBox
         property: "parent"
         value: indicationStrip.item ? indicationStrip.item.scaleSlot : chartArea
     }
@@ -397,18 +422,20 @@ TolvekWindow {
         readonly property var radar: typeof RadarModeMng !== "undefined" ? RadarModeMng : null
         readonly property bool radarMode: radar ? radar.isRadarModeOn : false
 
+        // Round own ship wherever the motion mode puts it, turned with the chart.
         AzimuthCircle {
             anchors.fill: parent
             visible: chartArea.radarMode
             range: chartArea.radar ? chartArea.radar.range : 0
             ringsVisible: chartArea.radar ? chartArea.radar.isRRVisible : false
-            pixelsPerNm: {
-                mainScene.chartScale
-                return visible && typeof CommonModel !== "undefined" ? CommonModel.getOneNmInPixels("main") : 0
-            }
+            centre: chartArea.radar ? chartArea.radar.ownShipPoint : Qt.point(NaN, NaN)
+            chartRotation: chartArea.radar ? chartArea.radar.chartRotation : 0
+            pixelsPerNm: chartArea.radar ? chartArea.radar.pixelsPerNm : 0
         }
 
+        // In radar mode the range box takes the scale selector's place.
         ComboboxScaleRadarMode {
+            id: rangeBox
             anchors.top: parent.top
             anchors.right: parent.right
             anchors.margins: styles.spacing

@@ -21,10 +21,16 @@ void setOriginAtOwnShip(IErblLayer* layer, const vessel::OwnShip& ownShip)
 
 ERBLState::ERBLState(QObject* parent) : ViewingState(StateType::ERBL, QStringLiteral("cursor_measure.png"), parent)
 {
-    ISDKScene* sdkScene = lookup::sdkScene(QStringLiteral("main"), "main sdkScene nullptr");
+    if (!lookup::guiRoot("gui nullptr"))
+        return;
+    IScene* scene = lookup::scene(QStringLiteral("main"), "main scene nullptr");
+    ISDKScene* sdkScene = scene ? lookup::present(scene->sdkScene(), "sdkScene nullptr") : nullptr;
     if (!sdkScene)
         return;
-    m_layer = dynamic_cast<IErblLayer*>(sdkScene->getLayer(CLT_Erbl));
+    ILayer* layer = lookup::present(sdkScene->getLayer(CLT_Erbl), "layer nullptr");
+    if (!layer)
+        return;
+    m_layer = dynamic_cast<IErblLayer*>(layer);
     if (!m_layer)
         LOG_E << "erbl layer nullptr";
 }

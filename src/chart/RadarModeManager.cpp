@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include <QQmlContext>
+#include <QQuickItem>
 
 #include "chart/AppModeManager.h"
 #include "chart/StateType.h"
@@ -48,6 +49,12 @@ RadarSensorSettingsModel* radarModel()
 settings::Settings* settingsQuiet()
 {
     return lookup::settings(lookup::quiet);
+}
+
+bool samePoint(const QPointF& a, const QPointF& b)
+{
+    const auto same = [](double x, double y) { return x == y || (std::isnan(x) && std::isnan(y)); };
+    return same(a.x(), b.x()) && same(a.y(), b.y());
 }
 
 }  // namespace
@@ -291,6 +298,8 @@ bool RadarModeManager::activate()
                 emit isTransmitEnabledChanged();
         });
 
+    followDisplay(ecs);
+
     settings->chartSettings()->setSetting(settings::ChartSettings::OWNSHIP_HDG_LINE, true, true);
     changeMainScenePalette();
     setIsChartVisible(ecs->getSetting(EcsSettings::RADAR_MODE_CHART_VISIBLE).toBool());
@@ -299,8 +308,77 @@ bool RadarModeManager::activate()
     ecs->setSetting(EcsSettings::FIXING_POSITION_X, 0, true);
     ecs->setSetting(EcsSettings::FIXING_POSITION_Y, 0, true);
     m_on = true;
+    updateDisplay();
     emit isRadarModeOnChanged();
     return true;
+}
+
+// Own ship's place on the screen moves with own ship, with the motion mode's answer to it, and
+// with every pan, zoom, turn and resize of the main scene.
+void RadarModeManager::followDisplay(EcsSettings* ecs)
+{
+    if (vessel::OwnShip* ownShip = lookup::ownShip(lookup::quiet)) {
+        m_connections << connect(ownShip, &vessel::OwnShip::positionChanged, this,
+                                 &RadarModeManager::scheduleDisplayUpdate);
+        m_connections << connect(ownShip, &vessel::OwnShip::hdgChanged, this, &RadarModeManager::scheduleDisplayUpdate);
+        m_connections << connect(ownShip, &vessel::OwnShip::cogChanged, this, &RadarModeManager::scheduleDisplayUpdate);
+    }
+    m_connections << connect(ecs, &EcsSettings::settingChanged, this, &RadarModeManager::scheduleDisplayUpdate);
+    auto* item = qobject_cast<QQuickItem*>(lookup::sceneItem(QStringLiteral("main"), lookup::quiet));
+    if (!item)
+        return;
+    m_connections << connect(item, &QQuickItem::widthChanged, this, &RadarModeManager::scheduleDisplayUpdate);
+    m_connections << connect(item, &QQuickItem::heightChanged, this, &RadarModeManager::scheduleDisplayUpdate);
+    // The engine's item tells its centre and scale to QML by these.
+    for (const char* signal : {"centerChanged()", "chartScaleChanged()"}) {
+        const int index = item->metaObject()->indexOfSignal(signal);
+        if (index >= 0)
+            m_connections << connect(item, item->metaObject()->method(index), this,
+                                     metaObject()->method(metaObject()->indexOfSlot("scheduleDisplayUpdate()")));
+    }
+}
+
+void RadarModeManager::scheduleDisplayUpdate()
+{
+    if (m_displayUpdateScheduled)
+        return;
+    m_displayUpdateScheduled = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_displayUpdateScheduled = false;
+            if (m_on)
+                updateDisplay();
+        },
+        Qt::QueuedConnection);
+}
+
+void RadarModeManager::updateDisplay()
+{
+    QPointF point(qQNaN(), qQNaN());
+    double rotation = 0.0;
+    double pixels = 0.0;
+    if (ISDKScene* scene = lookup::sdkScene(QStringLiteral("main"), lookup::quiet)) {
+        rotation = scene->getRotation();
+        if (!scene->getOneNmInPixels(pixels) || !std::isfinite(pixels) || pixels < 0.0)
+            pixels = 0.0;
+        const vessel::OwnShip* ownShip = lookup::ownShip(lookup::quiet);
+        const QGeoCoordinate position = ownShip ? ownShip->position() : QGeoCoordinate();
+        QPointF device;
+        QPointF onItem;
+        if (position.isValid() &&
+            scene->convertPoint(ISDKScene::GeoToDevice, QPointF(position.longitude(), position.latitude()), device) &&
+            scene->convertPoint(ISDKScene::DeviceToItem, device, onItem))
+            point = onItem;
+    }
+    if (!std::isfinite(rotation))
+        rotation = 0.0;
+    if (samePoint(point, m_ownShipPoint) && rotation == m_chartRotation && pixels == m_pixelsPerNm)
+        return;
+    m_ownShipPoint = point;
+    m_chartRotation = rotation;
+    m_pixelsPerNm = pixels;
+    emit displayChanged();
 }
 
 bool RadarModeManager::deactivate()

@@ -2,7 +2,9 @@
 #include <QList>
 #include <QMetaObject>
 #include <QObject>
+#include <QPointF>
 #include <QVariant>
+#include <QtNumeric>
 
 #include <utility>
 #include <vector>
@@ -16,8 +18,8 @@ class QQmlContext;
 namespace korvel::ecs {
 
 // The radar display mode: the main scene's scale follows a range from a fixed table, the chart
-// can be hidden, range rings drawn; the scene runs on the dusk palette with the heading line on
-// and own ship in the middle. Drives the current radar's transmission and range.
+// can be hidden, range rings drawn round own ship; the scene runs on the dusk palette with the
+// heading line on and own ship in the middle. Drives the current radar's transmission and range.
 class RadarModeManager : public QObject, public IAppMode, public IRangeRings
 {
     Q_OBJECT
@@ -26,6 +28,12 @@ class RadarModeManager : public QObject, public IAppMode, public IRangeRings
     Q_PROPERTY(bool isRRVisible READ isRRVisible WRITE setIsRRVisible NOTIFY isRRVisibleChanged)
     Q_PROPERTY(double range READ range WRITE setRangeFromQml NOTIFY rangeChanged)
     Q_PROPERTY(bool isTransmitEnabled READ isTransmitEnabled WRITE setIsTransmitEnabled NOTIFY isTransmitEnabledChanged)
+    // Where the rings and the azimuth circle go on the main scene, while the mode is on: own
+    // ship's place (item pixels; NaN without a position), the scene's rotation (north is drawn
+    // that many degrees clockwise of up) and its pixels per nautical mile at own ship.
+    Q_PROPERTY(QPointF ownShipPoint READ ownShipPoint NOTIFY displayChanged)
+    Q_PROPERTY(double chartRotation READ chartRotation NOTIFY displayChanged)
+    Q_PROPERTY(double pixelsPerNm READ pixelsPerNm NOTIFY displayChanged)
 public:
     explicit RadarModeManager(QObject* parent = nullptr);
 
@@ -61,12 +69,24 @@ public:
     bool changeMainScenePalette() const;
     bool saveEcsSetting(settings::EcsSettings::E_EcsSettings key, const QVariant& value) const;
 
+    QPointF ownShipPoint() const { return m_ownShipPoint; }
+    double chartRotation() const { return m_chartRotation; }
+    double pixelsPerNm() const { return m_pixelsPerNm; }
+    // Reads own ship's place, the rotation and the scale of the main scene again.
+    void updateDisplay();
+
+private slots:
+    // One update once the event that moved own ship or the scene has been handled everywhere
+    // (the motion modes move the scene on the same signals).
+    void scheduleDisplayUpdate();
+
 signals:
     void isRadarModeOnChanged();
     void isChartVisibleChanged();
     void isRRVisibleChanged();
     void rangeChanged();
     void isTransmitEnabledChanged();
+    void displayChanged();
 
 private:
     void setRangeFromQml(double range) { setRange(range, false); }
@@ -75,6 +95,7 @@ private:
     void dropConnections();
     // The radar takes the chart range, or the largest of its own below it.
     void followRadarRange(double range);
+    void followDisplay(settings::EcsSettings* ecs);
 
     std::vector<std::pair<double, int>> m_table;
     int m_margin = 10;
@@ -83,6 +104,10 @@ private:
     bool m_on = false;
     double m_range = 0.0;
     QList<QMetaObject::Connection> m_connections;
+    QPointF m_ownShipPoint{qQNaN(), qQNaN()};
+    double m_chartRotation = 0.0;
+    double m_pixelsPerNm = 0.0;
+    bool m_displayUpdateScheduled = false;
 };
 
 }  // namespace korvel::ecs

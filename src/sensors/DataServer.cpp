@@ -142,6 +142,8 @@ DataServer::DataServer(Environment environment, QObject* parent) : QObject(paren
     m_lastAisDataTime = steady;
     m_lastChartsInfoTime = steady;
     m_lastImageTime = wallNow();
+    m_tickWall = m_lastImageTime;
+    m_tickSteady = steady;
     m_timerId = startTimer(1000, Qt::CoarseTimer);
     watchGpio();
 }
@@ -170,6 +172,7 @@ void DataServer::timerEvent(QTimerEvent* event)
         return;
     try {
         dropStaleTransfers();
+        followWallClock();
         if (sheduleVDR())
             processVdr();
         const auto now = steadyNow();
@@ -185,6 +188,23 @@ void DataServer::timerEvent(QTimerEvent* event)
 }
 
 // --- VDR feed
+
+// The slots are the wall clock's, the time between screenshots is the steady clock's: when the
+// clock is stepped (the time setting from GNSS does so) the last screenshot moves with it, so
+// that the next one still comes within one interval.
+void DataServer::followWallClock()
+{
+    const auto wall = wallNow();
+    const auto steady = steadyNow();
+    const auto step = std::chrono::duration_cast<std::chrono::milliseconds>(wall - m_tickWall) -
+                      std::chrono::duration_cast<std::chrono::milliseconds>(steady - m_tickSteady);
+    m_tickWall = wall;
+    m_tickSteady = steady;
+    if (std::chrono::abs(step) < kWallClockStep)
+        return;
+    m_lastImageTime += step;
+    LOG_I << "wall clock stepped by " << step.count() / 1000.0 << " s; the VDR slots follow it";
+}
 
 bool DataServer::sheduleVDR() const
 {
@@ -298,7 +318,9 @@ void DataServer::processVdr()
             LOG_E << "charts-used file " << file.toStdString() << " not written: " << written.error.toStdString();
             return;
         }
-        sendVdrFile(manager, vdr->id, file.toUtf8().toStdString(), "text/plain", false);
+        // A refused document is not taken as sent: the next cycle offers it again.
+        if (!sendVdrFile(manager, vdr->id, file.toUtf8().toStdString(), "text/plain", false))
+            return;
         m_lastChartsInfo = document;
         m_lastChartsInfoTime = now;
     } catch (const std::exception& e) {
@@ -361,12 +383,12 @@ QByteArray DataServer::vdrHeader(bool withActive) const
     return header;
 }
 
-void DataServer::sendVdrFile(const std::shared_ptr<korvel::sensors::ISensorManager>& manager,
+bool DataServer::sendVdrFile(const std::shared_ptr<korvel::sensors::ISensorManager>& manager,
                              const std::string& sensorId, const std::string& filePath, const std::string& contentType,
                              bool withActive)
 {
     if (!manager)
-        return;
+        return false;
     const std::map<WriteOption, std::any> options{
         {WriteOption::IsFile, true},
         {WriteOption::Destinations, std::vector<std::string>{m_vdrSfi}},
@@ -383,10 +405,13 @@ void DataServer::sendVdrFile(const std::shared_ptr<korvel::sensors::ISensorManag
     try {
         number = manager->writeWithOptions(sensorId, filePath, options);
     } catch (...) {
-        std::lock_guard<std::mutex> lock(m_pendingMutex);
-        if (--m_writesInFlight == 0)
-            m_earlyReports.clear();
+        {
+            std::lock_guard<std::mutex> lock(m_pendingMutex);
+            if (--m_writesInFlight == 0)
+                m_earlyReports.clear();
+        }
         QFile::remove(path);
+        vdrWriteRefused(path);
         throw;
     }
     std::optional<bool> reported;
@@ -406,8 +431,23 @@ void DataServer::sendVdrFile(const std::shared_ptr<korvel::sensors::ISensorManag
     }
     if (number == 0 || reported)
         QFile::remove(path);
+    if (number == 0) {
+        vdrWriteRefused(path);
+        return false;
+    }
+    m_vdrRefusing = false;
     if (reported)
         processVdrAlert(*reported);
+    return true;
+}
+
+// Nothing reaches the VDR: the officer is told as for a transfer that failed.
+void DataServer::vdrWriteRefused(const QString& path)
+{
+    if (!m_vdrRefusing)
+        LOG_W << "VDR output refused " << path.toStdString() << "; Lost VDR raised";
+    m_vdrRefusing = true;
+    processVdrAlert(false);
 }
 
 void DataServer::setSensorsWriteStatus(const korvel::sensors::SensorWriteStatus& status)

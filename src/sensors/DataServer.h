@@ -29,7 +29,8 @@ namespace korvel::ecs {
 enum AISChannel : int { NoChannelPreference = 0, ChannelA = 1, ChannelB = 2, ChannelAB = 3 };
 
 // Outbound data through the host's sensor manager: screenshots and the charts-used document to
-// the VDR at fixed wall-clock slots, voyage and static data to the AIS every 300 s, AIS text
+// the VDR at fixed wall-clock slots (a step of the wall clock moves the slots with it, never
+// stopping or bunching the feed), voyage and static data to the AIS every 300 s, AIS text
 // messages, alert sentences to the BAM, and operator actions (EVE) to the BNWAS.
 class DataServer : public QObject
 {
@@ -60,6 +61,9 @@ public:
     static constexpr std::chrono::minutes kPendingLimit{10};
     // Slot interval used while the setting holds no usable one.
     static constexpr int kDefaultVdrInterval = 15;
+    // A wall clock that moved this much more or less than the steady clock between two ticks
+    // was stepped.
+    static constexpr std::chrono::seconds kWallClockStep{2};
 
     explicit DataServer(QObject* parent = nullptr);
     explicit DataServer(Environment environment, QObject* parent = nullptr);
@@ -83,8 +87,9 @@ public:
     void processVdr();
     // "identifier=VDRI" … with the main scene's cells; empty when the scene cannot be read.
     std::string makeChartsUsedInfo();
-    // Hands the file to the VDR and keeps it until the host reports on it.
-    void sendVdrFile(const std::shared_ptr<korvel::sensors::ISensorManager>& manager, const std::string& sensorId,
+    // Hands the file to the VDR and keeps it until the host reports on it; false (the file
+    // deleted, "Lost VDR" raised) when the output refused it.
+    bool sendVdrFile(const std::shared_ptr<korvel::sensors::ISensorManager>& manager, const std::string& sensorId,
                      const std::string& filePath, const std::string& contentType, bool withActive);
     // The host's report on a write (event 18); any thread.
     void setSensorsWriteStatus(const korvel::sensors::SensorWriteStatus& status);
@@ -132,6 +137,10 @@ private:
 
     std::chrono::system_clock::time_point wallNow() const { return m_env.wallClock(); }
     std::chrono::steady_clock::time_point steadyNow() const { return m_env.steadyClock(); }
+    // Moves the last screenshot's time by a step of the wall clock since the last tick.
+    void followWallClock();
+    // A write the VDR output refused or that failed: "Lost VDR", named once until one goes.
+    void vdrWriteRefused(const QString& path);
     QByteArray vdrHeader(bool withActive) const;
     static std::shared_ptr<ICellsInfo> mainSceneCells();
     void dropStaleTransfers();
@@ -160,6 +169,10 @@ private:
     std::string m_vdrSfi = "VR0001";
     int m_imageFormat = 0;
     std::chrono::system_clock::time_point m_lastImageTime;
+    // Both clocks as the last tick read them.
+    std::chrono::system_clock::time_point m_tickWall;
+    std::chrono::steady_clock::time_point m_tickSteady;
+    bool m_vdrRefusing = false;
     std::string m_lastChartsInfo;
     std::chrono::steady_clock::time_point m_lastChartsInfoTime;
     // An unusable interval is named once, until the setting is usable again.

@@ -305,25 +305,26 @@ std::vector<SensorConfig> SensorsListModel::getSpecificSensors(SensorType type) 
     return found;
 }
 
+// The sensor type names are translated in the QObject context, where the catalogue keeps them.
 QString SensorsListModel::getSensorTypeText(int type) const
 {
     switch (type) {
-    case int(SensorType::Position): return tr("Position");
-    case int(SensorType::Heading): return tr("Heading");
-    case int(SensorType::Ais): return tr("AIS");
-    case int(SensorType::Echo): return tr("Echo");
-    case int(SensorType::Arpa): return tr("ARPA");
-    case int(SensorType::Bam): return tr("BAM");
-    case int(SensorType::SpeedLog): return tr("Speed Log");
-    case int(SensorType::Bnwas): return tr("BNWAS");
-    case int(SensorType::Pelorus): return tr("Pelorus");
-    case int(SensorType::Vdr): return tr("VDR");
-    case int(SensorType::Routes): return tr("Routes");
-    case int(SensorType::DscRadio): return tr("DSC Radio");
-    case int(SensorType::Navtex): return tr("NAVTEX");
-    case int(SensorType::Weather): return tr("Weather");
-    case int(SensorType::SfiTransmitter): return tr("SFI Transmitter");
-    default: return tr("Unknown type");
+    case int(SensorType::Position): return QObject::tr("Position");
+    case int(SensorType::Heading): return QObject::tr("Heading");
+    case int(SensorType::Ais): return QObject::tr("AIS");
+    case int(SensorType::Echo): return QObject::tr("Echo");
+    case int(SensorType::Arpa): return QObject::tr("ARPA");
+    case int(SensorType::Bam): return QObject::tr("BAM");
+    case int(SensorType::SpeedLog): return QObject::tr("Speed Log");
+    case int(SensorType::Bnwas): return QObject::tr("BNWAS");
+    case int(SensorType::Pelorus): return QObject::tr("Pelorus");
+    case int(SensorType::Vdr): return QObject::tr("VDR");
+    case int(SensorType::Routes): return QObject::tr("Routes");
+    case int(SensorType::DscRadio): return QObject::tr("DSC Radio");
+    case int(SensorType::Navtex): return QObject::tr("NAVTEX");
+    case int(SensorType::Weather): return QObject::tr("Weather");
+    case int(SensorType::SfiTransmitter): return QObject::tr("SFI Transmitter");
+    default: return QObject::tr("Unknown type");
     }
 }
 

@@ -2,6 +2,9 @@
 // events on the scene items of a started window.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include <cmath>
 
 #include <QSignalSpy>
@@ -203,6 +206,44 @@ TEST(ErblTest, LeavingHidesTheLineAndLetsGoOfOwnShip)
     expectSame(t.erbl()->point, point);
 }
 
+// Each missing link to the layer is named when the state is made.
+TEST(ErblTest, EveryMissingLinkToTheLayerIsNamed)
+{
+    const struct
+    {
+        const char* named;
+        std::function<void(Tools&)> breakLink;
+    } cases[] = {
+        {"sdkScene nullptr", [](Tools& t) { t.main->setSdkSceneAbsent(true); }},
+        {"layer nullptr", [](Tools& t) { t.main->fakeScene()->removeLayer(2); }},
+        {"erbl layer nullptr",
+         [](Tools& t) {
+             t.main->fakeScene()->setLayer(2,
+                                           std::make_unique<sim::FakeZoomToolLayer>(2, t.main->fakeScene()->journal()));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.named);
+        Tools t;
+        ASSERT_TRUE(t.ready());
+        c.breakLink(t);
+        t.env.logger->clear();
+        ERBLState state(t.env.window->stateMachine());
+        const auto lines = t.env.logger->lines();
+        ASSERT_EQ(t.env.count("nullptr"), 1) << t.env.logText();
+        const auto named = std::find_if(lines.begin(), lines.end(), [&](const auto& line) {
+            const std::string end = std::string(") ") + c.named;
+            return line.text.size() >= end.size() &&
+                   line.text.compare(line.text.size() - end.size(), end.size(), end) == 0;
+        });
+        ASSERT_NE(named, lines.end()) << t.env.logText();
+        EXPECT_EQ(static_cast<int>(named->severity), 4);
+        state.initialize();
+        EXPECT_FALSE(state.activate());
+        t.main->setSdkSceneAbsent(false);
+    }
+}
+
 TEST(ErblTest, WithoutItsLayerTheToolMeasuresNothing)
 {
     Tools t;
@@ -210,7 +251,6 @@ TEST(ErblTest, WithoutItsLayerTheToolMeasuresNothing)
     // A layer 2 of the wrong kind when the state is made.
     t.main->fakeScene()->setLayer(2, std::make_unique<sim::FakeZoomToolLayer>(2, t.main->fakeScene()->journal()));
     ERBLState state(t.env.window->stateMachine());
-    EXPECT_TRUE(t.env.logged("erbl layer nullptr", 4));
     state.initialize();
     EXPECT_FALSE(state.activate());
     const QGeoCoordinate centre = sceneCentre(t.main);

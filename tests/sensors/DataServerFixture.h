@@ -88,6 +88,8 @@ struct ServerEnv : road_test::RoadEnv
     QString screenshots = dir.filePath("screenshots");
     bool grabWorks = true;
     std::vector<QString> grabbed;
+    // The steady clock at each grab.
+    std::vector<std::chrono::steady_clock::time_point> grabbedAt;
     std::shared_ptr<FakeCells> cells = std::make_shared<FakeCells>();
     korvel::ecs::IVoyageState::Arrival arrival;
     std::unique_ptr<DataServer> server;
@@ -107,6 +109,7 @@ struct ServerEnv : road_test::RoadEnv
         environment.steadyClock = [this] { return steady; };
         environment.grabScreen = [this](const QString& path) {
             grabbed.push_back(path);
+            grabbedAt.push_back(steady);
             if (!grabWorks)
                 return false;
             QFile file(path);

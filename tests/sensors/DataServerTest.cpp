@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTemporaryDir>
 
 #include <any>
 #include <atomic>
+#include <stdexcept>
 #include <thread>
 
 #include "DataServerFixture.h"
@@ -153,6 +155,57 @@ TEST(DataServerTest, IntervalBelowOneFallsBackToFifteenSeconds)
         env.run(1);
         EXPECT_EQ(env.logger->countContaining("VDR_ACTIVE_INTERVAL"), 2u);
     }
+}
+
+// A step of the wall clock (the time set from GNSS) neither stops nor bunches the screenshots:
+// they keep coming within one interval of the steady clock, on the wall clock's slots, and the
+// step is logged once.
+TEST(DataServerTest, VdrFeedKeepsItsCadenceAcrossAWallClockStep)
+{
+    const std::chrono::milliseconds steps[] = {-1h, 1h, -7s, 7s, -24h - 500ms, 3s};
+    for (const auto step : steps) {
+        SCOPED_TRACE(step.count());
+        ServerEnv env;
+        env.sensorManager->setConfigs({sensor("vdr", SensorType::Vdr)});
+        env.run(60);
+        ASSERT_EQ(env.grabbed.size(), 4u);
+        env.wall += step;
+        env.run(120);
+        EXPECT_EQ(env.logger->countContaining("wall clock stepped"), 1u);
+
+        ASSERT_GE(env.grabbed.size(), 11u);
+        EXPECT_LE(env.grabbed.size(), 13u);
+        int shortened = 0;
+        for (size_t i = 1; i < env.grabbedAt.size(); ++i) {
+            const auto gap = env.grabbedAt[i] - env.grabbedAt[i - 1];
+            EXPECT_LE(gap, 15s) << "before " << env.grabbed[i].toStdString();
+            shortened += gap < 15s ? 1 : 0;
+        }
+        EXPECT_LE(shortened, 1) << "one gap at most meets the new slots";
+        // 14:03:07.250 plus the ticks: every image on a slot (:08, :23, :38, :53) of its clock,
+        // but the one due when the step passed over its slot, which comes at once.
+        for (size_t i = 0; i < env.grabbed.size(); ++i) {
+            const QString seconds = QFileInfo(env.grabbed[i]).fileName().mid(11, 2);
+            if (i != 4) {
+                EXPECT_TRUE(QStringList({"08", "23", "38", "53"}).contains(seconds)) << env.grabbed[i].toStdString();
+            }
+        }
+    }
+}
+
+// A late tick, or a wall clock slewed by less than the step limit, is no step: nothing logged,
+// the slots as they were.
+TEST(DataServerTest, LateTicksAreNoClockStep)
+{
+    ServerEnv env;
+    env.sensorManager->setConfigs({sensor("vdr", SensorType::Vdr)});
+    env.advance(5s);
+    env.tick();  // 14:03:12.250, late for :08
+    env.wall += 1500ms;
+    env.run(40);
+    EXPECT_EQ(env.logger->countContaining("wall clock stepped"), 0u);
+    ASSERT_EQ(env.grabbed.size(), 4u);
+    EXPECT_TRUE(env.grabbed[1].contains("240305,140323,750.png")) << env.grabbed[1].toStdString();
 }
 
 // --- The VDR cycle
@@ -399,17 +452,55 @@ TEST(DataServerTest, FailedScreenshotIsRetriedNextTick)
     EXPECT_TRUE(QString::fromStdString(env.sensorManager->writes()[0].data).endsWith("140309,250.png"));
 }
 
-// Nothing queued: the files go at once and nothing waits for a report.
-TEST(DataServerTest, RefusedTransferDeletesItsFile)
+// A refused write leaves nothing queued, its file goes at once, and the officer learns that the
+// VDR gets nothing; the first write that goes through and is reported clears the alert.
+TEST(DataServerTest, RefusedTransferDeletesItsFileAndRaisesLostVdr)
 {
     ServerEnv env;
     env.sensorManager->setConfigs({sensor("vdr", SensorType::Vdr)});
+    env.cells->cells = {cell(L"ZZ3SKV01", 1, 0)};
     env.sensorManager->setWritesRefused(true);
     env.run(16);
+    // Images at :08 and :23, the charts-used document with the second: refused, it is not sent.
     EXPECT_EQ(env.sensorManager->writes().size(), 3u);
     EXPECT_TRUE(env.server->pendingVdrTransfers().empty());
     EXPECT_TRUE(env.filesLeft().isEmpty());
-    EXPECT_TRUE(env.alerts->journal().empty());
+    EXPECT_EQ(env.server->lastChartsInfo(), "");
+    const auto alert = env.alerts->alert("lostVDR", 3002);
+    ASSERT_TRUE(alert);
+    EXPECT_TRUE(alert->isActive());
+    EXPECT_EQ(env.logger->countContaining("VDR output refused"), 1u) << "named once while it lasts";
+
+    env.sensorManager->setWritesRefused(false);
+    env.run(15);
+    const auto pending = env.server->pendingVdrTransfers();
+    ASSERT_EQ(pending.size(), 2u) << "the image and the document offered again";
+    EXPECT_NE(env.server->lastChartsInfo(), "");
+    EXPECT_TRUE(alert->isActive()) << "accepted is not yet delivered";
+    for (const auto& entry : pending)
+        env.server->setSensorsWriteStatus(report(entry.first, true));
+    EXPECT_FALSE(alert->isActive());
+
+    // Refused again: raised and named again.
+    env.sensorManager->setWritesRefused(true);
+    env.run(15);
+    ASSERT_TRUE(env.alerts->alert("lostVDR", 3002));
+    EXPECT_TRUE(env.alerts->alert("lostVDR", 3002)->isActive());
+    EXPECT_EQ(env.logger->countContaining("VDR output refused"), 2u);
+}
+
+// A write that throws is a write that failed.
+TEST(DataServerTest, WriteThatThrowsRaisesLostVdr)
+{
+    ServerEnv env;
+    env.sensorManager->setConfigs({sensor("vdr", SensorType::Vdr)});
+    env.sensorManager->setWriteHook([](const sim::FakeSensorManager::Write&) { throw std::runtime_error("gone"); });
+    env.run(1);
+    EXPECT_TRUE(env.filesLeft().isEmpty());
+    EXPECT_TRUE(env.logged("processVdr failed", 4));
+    const auto alert = env.alerts->alert("lostVDR", 3002);
+    ASSERT_TRUE(alert);
+    EXPECT_TRUE(alert->isActive());
 }
 
 // A host that reports the write from inside the write call, on the same thread, neither
@@ -691,7 +782,7 @@ TEST(DataServerTest, AisTextMessageThatCannotGo)
     env.sensorManager->setWritesRefused(false);
     EXPECT_TRUE(env.server->sendAisTextMessage("ais", korvel::ecs::ChannelA, true, false, false, 0, "caf\xc3\xa9~",
                                                number, id));
-    EXPECT_TRUE(env.logged("3 characters outside the AIS character set", 3));
+    EXPECT_TRUE(env.logged("2 characters outside the AIS character set", 3));
 }
 
 TEST(DataServerTest, AisTextMessageWithoutSensorManager)

@@ -139,7 +139,7 @@ TEST_F(PositionFixingPagesTest, ObservationPageTakesAFixAsTheDrOrigin)
     EXPECT_EQ(text(page, "resultText"), "");
     ASSERT_TRUE(m_model->setData(m_model->index(0, 0), 0, ObservationModel::TimeRole));
     addLine(54.45, 3.1, 270.0, time);  // and due west of the other
-    QTRY_VERIFY(item(page, "calculate")->isEnabled());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return item(page, "calculate")->isEnabled(); }, 5000));
     click(item(page, "calculate"));
     EXPECT_EQ(text(page, "resultText"), "The LOP has no date selected");
     ASSERT_TRUE(m_model->setData(m_model->index(0, 0), time, ObservationModel::TimeRole));
@@ -167,6 +167,59 @@ TEST_F(PositionFixingPagesTest, ObservationPageTakesAFixAsTheDrOrigin)
     EXPECT_EQ(m_model->rowCount(), 0);
     EXPECT_EQ(m_model->calculationType(), -1);
     EXPECT_TRUE(opened(mode));
+}
+
+// A time the officer types that names no moment is refused with a word, never rolled into
+// another one; a real one is taken.
+TEST_F(PositionFixingPagesTest, ImpossibleTimesOfALineAreRefused)
+{
+    QQuickItem* page = openPage(QStringLiteral("ObservationWidget"));
+    ASSERT_TRUE(page);
+    click(item(page, "selectMode"));
+    addLine(54.50, 3.0, 180.0, 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return item(page, "lopTime0") && item(page, "lopTime0")->isVisible(); }, 5000));
+    // The test's window is narrower than a console: the table is swept to the time column first.
+    QQuickItem* table = item(page, "lopTable");
+    auto* flick = table ? table->property("flickableItem").value<QQuickItem*>() : nullptr;
+    ASSERT_TRUE(flick);
+    const QRectF shown = table->mapRectToScene(table->boundingRect());
+    const QPointF cell = testsupport::centreOf(item(page, "lopTime0"));
+    if (!shown.contains(cell))
+        flick->setProperty("contentX", flick->property("contentX").toReal() + cell.x() - shown.center().x());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.contains(testsupport::centreOf(item(page, "lopTime0"))); }, 5000));
+    QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, testsupport::centreOf(item(page, "lopTime0")));
+    QQuickItem* dialog = item(page, "timeDialog");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return opened(dialog); }, 5000));
+    QQuickItem* apply = item(dialog, "applyButton");
+    QQuickItem* refusal = item(dialog, "timeRefusal");
+    ASSERT_TRUE(apply && refusal);
+    EXPECT_TRUE(apply->isEnabled()) << "opened on the present time";
+    const auto type = [&](const char* field, const char* digits) {
+        QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, testsupport::centreOf(item(dialog, field)));
+        QTest::keyClick(m_window, Qt::Key_Home);
+        for (const char* digit = digits; *digit; ++digit)
+            QTest::keyClick(m_window, *digit);
+    };
+    const struct
+    {
+        const char* time;
+        const char* date;
+        qint64 seconds;  // 0: refused
+    } cases[] = {
+        {"259999", "01032024", 0}, {"120000", "31022024", 0},          {"120000", "29022023", 0},
+        {"120060", "01032024", 0}, {"000000", "01131999", 0},          {"000000", "00012024", 0},
+        {"000000", "01010024", 0}, {"123045", "29022024", 1709209845}, {"235959", "31122023", 1704067199},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.time) + " " + c.date);
+        type("timeField", c.time);
+        type("dateField", c.date);
+        EXPECT_EQ(apply->isEnabled(), c.seconds != 0);
+        EXPECT_EQ(refusal->isVisible(), c.seconds == 0);
+    }
+    QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, testsupport::centreOf(apply));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !opened(dialog); }, 5000));
+    EXPECT_EQ(m_model->data(m_model->index(0, 0), ObservationModel::TimeRole).toLongLong(), 1704067199);
 }
 
 TEST_F(PositionFixingPagesTest, ApplyThatFailsIsLoggedAsNotApplied)
@@ -198,7 +251,7 @@ TEST_F(PositionFixingPagesTest, DeadReckoningPageIsTheMastersAndSwitchesDr)
     QQuickItem* cover = item(page, "masterOnlyCover");
     EXPECT_TRUE(opened(cover)) << "a slave workstation";
     m_env.app->GetMasterSlaveHandler()->setIsMaster(true);
-    QTRY_VERIFY(!opened(cover));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !opened(cover); }, 5000));
     EXPECT_TRUE(item(page, "manualObservation")->isVisible());
 
     click(item(page, "positionSwitch"));

@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QQmlApplicationEngine>
 #include <QSignalSpy>
+#include <QTranslator>
 
 #include <GeographicLib/Geodesic.hpp>
 
@@ -194,6 +195,21 @@ TEST(SensorsListModelTest, TypeTextsAndGroups)
     };
     for (const auto& [type, text] : texts)
         EXPECT_EQ(model.getSensorTypeText(type), text) << type;
+    {
+        // The names come from the catalogue's QObject context.
+        struct Catalogue : QTranslator
+        {
+            bool isEmpty() const override { return false; }
+            QString translate(const char* context, const char* source, const char*, int) const override
+            {
+                return QByteArray(context) == "QObject" ? QStringLiteral("<%1>").arg(source) : QString();
+            }
+        } catalogue;
+        ASSERT_TRUE(QCoreApplication::installTranslator(&catalogue));
+        EXPECT_EQ(model.getSensorTypeText(1), "<Heading>");
+        EXPECT_EQ(model.getSensorTypeText(99), "<Unknown type>");
+        QCoreApplication::removeTranslator(&catalogue);
+    }
     const QStringList groups = model.getTransmissionGroups();
     ASSERT_EQ(groups.size(), 39);
     EXPECT_EQ(groups.first(), "MISC");

@@ -123,12 +123,42 @@ TEST_F(WorkstationsPagesTest, MasterConfirmsOrTheRequestIsWithdrawn)
 
     receive(bridgeEvent(BridgeEventType::MasterRequest, true, node("c", "EI0003", L"Aft")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->property("opened").toBool(); }, 5000));
+    m_env.dispatcher->clear();
     QMetaObject::invokeMethod(dialog, "apply");
-    const auto posted = m_env.dispatcher->posted(61);
-    ASSERT_EQ(posted.size(), 1u);
-    const auto reply = std::any_cast<BridgeEvent>(posted[0].payload);
-    EXPECT_EQ(reply.type, static_cast<int32_t>(BridgeEventType::MasterReply));
-    EXPECT_TRUE(reply.result);
+    // Only the reply counts: the handler's own announcements may go out meanwhile.
+    std::vector<BridgeEvent> replies;
+    for (const auto& posted : m_env.dispatcher->posted(61)) {
+        const auto event = std::any_cast<BridgeEvent>(posted.payload);
+        if (event.type == static_cast<int32_t>(BridgeEventType::MasterReply))
+            replies.push_back(event);
+    }
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_TRUE(replies[0].result);
+}
+
+// Another station's name is its text, never markup read into the title.
+TEST_F(WorkstationsPagesTest, RequestingStationsNameIsShownAsItIs)
+{
+    QQuickWindow* window = m_gui->getQuickWindow(0);
+    QObject* dialog = window->findChild<QObject*>("masterRequestDialog");
+    ASSERT_TRUE(dialog);
+    receive(bridgeEvent(BridgeEventType::RoleAssigned, true, node("", "EI0001")));
+    const auto titleWidth = [&](const std::wstring& name) {
+        receive(bridgeEvent(BridgeEventType::MasterRequest, true, node("c", "EI0003", name)));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return dialog->property("opened").toBool(); }, 5000));
+        auto* title = qobject_cast<QQuickItem*>(dialog->findChild<QObject*>("dialogTitle"));
+        EXPECT_TRUE(title);
+        const double width = title ? title->implicitWidth() : 0.0;
+        receive(bridgeEvent(BridgeEventType::RequestTimeout));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog->property("opened").toBool(); }, 5000));
+        return std::make_pair(title ? title->property("text").toString() : QString(), width);
+    };
+    const auto plain = titleWidth(L"Aft");
+    const auto marked = titleWidth(L"<b>Aft</b>");
+    EXPECT_TRUE(marked.first.contains("[<b>Aft</b>; EI0003]")) << marked.first.toStdString();
+    // The tags take room of their own: they are drawn, not obeyed.
+    EXPECT_GT(marked.second, plain.second + 10);
+    screenshot(window, "master-request-markup");
 }
 
 TEST_F(WorkstationsPagesTest, PageListsStationsAndOffersTheMastersActions)

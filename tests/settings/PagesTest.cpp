@@ -120,6 +120,24 @@ TEST_F(Pages, EveryPageLoadsWithoutWarnings)
     }
 }
 
+// Own ship keeps the fixing position only in relative motion: only there is it set or reset.
+TEST_F(Pages, FixingPositionIsOfferedInRelativeMotionOnly)
+{
+    EcsSettings* ecs = m_settings->ecsSettings();
+    ecs->setSetting(EcsSettings::MOTION_MODE, 0, false);
+    QObject* page = load("Navigation.qml");
+    ASSERT_TRUE(page);
+    for (int mode : {0, 1, 0}) {
+        ecs->setSetting(EcsSettings::MOTION_MODE, mode, false);
+        for (const char* button : {"setFixingPosition", "resetFixingPosition"}) {
+            QObject* found = child(page, button);
+            ASSERT_TRUE(found);
+            EXPECT_EQ(found->property("visible").toBool(), mode == 1) << button << " in mode " << mode;
+        }
+        EXPECT_TRUE(child(page, "fixingPosition")->property("visible").toBool());
+    }
+}
+
 TEST_F(Pages, NumbersOutsideTheirRangeAreNeverStored)
 {
     struct Case

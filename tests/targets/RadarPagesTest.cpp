@@ -128,3 +128,26 @@ TEST_F(RadarPagesTest, TheListShowsTheRadarsAndTheSettingsPageFollowsTheModel)
     QCoreApplication::processEvents();
     EXPECT_EQ(radar->radarSource(), Radar::kRadarListPage);
 }
+
+// In the radar display mode the ONWA tile leaves the transmission to the mode's own button.
+TEST_F(RadarPagesTest, OnwaTileLeavesTheTransmissionToTheRadarDisplayMode)
+{
+    QQmlComponent mode(engine.get());
+    mode.setData("import QtQml 2.15\nQtObject { property bool isRadarModeOn: false }", QUrl());
+    std::unique_ptr<QObject> radarMode(mode.create());
+    ASSERT_NE(radarMode, nullptr) << mode.errorString().toStdString();
+    engine->rootContext()->setContextProperty("RadarModeMng", radarMode.get());
+    QQuickItem* tile = load("qrc:/common/qml/Radar/RadarViewPanelONWA.qml", 400, 600);
+    ASSERT_NE(tile, nullptr);
+    const QString transmit = QStringLiteral("radarParameter%1").arg(int(Radar::ONWA_transmit));
+    const QString gain = QStringLiteral("radarParameter%1").arg(int(Radar::FilterGain));
+    for (bool on : {false, true, false}) {
+        radarMode->setProperty("isRadarModeOn", on);
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(find(tile, transmit) != nullptr, !on) << on;
+        EXPECT_NE(find(tile, gain), nullptr) << on;
+    }
+    delete tile;
+    engine->rootContext()->setContextProperty("RadarModeMng", nullptr);
+}

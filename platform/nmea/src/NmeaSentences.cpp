@@ -114,10 +114,8 @@ NmeaAisText::NmeaAisText()
 
 size_t NmeaAisText::replacedCharacters() const
 {
-    size_t replaced = 0;
-    for (char c : m_text)
-        replaced += textToSixBit(c) < 0 ? 1 : 0;
-    return replaced;
+    Bits bits;
+    return bits.appendText(m_text);
 }
 
 std::string NmeaAisText::serializeAs(const char* formatter, const std::vector<std::string>& head,

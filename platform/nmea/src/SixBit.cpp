@@ -41,16 +41,35 @@ void Bits::append(uint32_t value, unsigned width)
         m_bits.push_back((value >> i) & 1u);
 }
 
+size_t textCharacterLength(std::string_view text, size_t at)
+{
+    const auto lead = static_cast<unsigned char>(text[at]);
+    size_t length = 1;
+    if (lead >= 0xc2 && lead <= 0xdf)
+        length = 2;
+    else if (lead >= 0xe0 && lead <= 0xef)
+        length = 3;
+    else if (lead >= 0xf0 && lead <= 0xf4)
+        length = 4;
+    // A sequence cut short, or bytes that are no continuation, end the character early.
+    size_t taken = 1;
+    while (taken < length && at + taken < text.size() && (static_cast<unsigned char>(text[at + taken]) & 0xc0) == 0x80)
+        ++taken;
+    return taken;
+}
+
 size_t Bits::appendText(std::string_view text)
 {
     size_t replaced = 0;
-    for (char c : text) {
-        int code = textToSixBit(c);
+    for (size_t at = 0; at < text.size();) {
+        const size_t length = textCharacterLength(text, at);
+        int code = length == 1 ? textToSixBit(text[at]) : -1;
         if (code < 0) {
             code = '?';
             ++replaced;
         }
         append(static_cast<uint32_t>(code), 6);
+        at += length;
     }
     return replaced;
 }

@@ -357,14 +357,35 @@ TEST(AisTextSentenceTest, LongTextIsSplitNotTruncated)
     EXPECT_EQ(bbm.serialize(), "");
 }
 
+// One '?' for each character, however many bytes its UTF-8 takes; a byte that starts no
+// character is one character.
 TEST(AisTextSentenceTest, CharactersOutsideTheSetAreSentAsQuestionMarks)
 {
-    NmeaABM abm;
-    abm.setAddress("!EI");
-    abm.setMessageId(12);
-    abm.setText("a{b}~\xc3\xa9");
-    EXPECT_EQ(abm.replacedCharacters(), 5u);
-    EXPECT_EQ(payloadOf(abm.serialize(), 7).readText(0, 7), "A?B????");
+    const struct
+    {
+        const char* text;
+        const char* sent;
+        size_t replaced;
+    } cases[] = {
+        {"a{b}~\xc3\xa9", "A?B???", 4},  // é: two bytes
+        {"\xe2\x82\xac 5", "? 5", 1},  // €: three
+        {"\xf0\x9f\x9a\xa2!", "?!", 1},  // a ship: four
+        {"A\x80\xbf", "A??", 2},  // continuation bytes alone
+        {"B\xc3", "B?", 1},  // cut short at the end
+        {"\xc3\x43", "?C", 1},  // cut short by an ASCII "C"
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        NmeaABM abm;
+        abm.setAddress("!EI");
+        abm.setMessageId(12);
+        abm.setText(c.text);
+        EXPECT_EQ(abm.replacedCharacters(), c.replaced);
+        const std::string sent = c.sent;
+        const Bits bits = payloadOf(abm.serialize(), 7);
+        EXPECT_EQ(bits.size(), sent.size() * 6);
+        EXPECT_EQ(bits.readText(0, sent.size()), sent);
+    }
 }
 
 TEST(AisTextSentenceTest, SequentialIdentifiersTakeTurns)

@@ -31,8 +31,15 @@ Rectangle {
         Item {
             id: scaleSlot
             objectName: "scaleSlot"
-            // As wide as the selector the window puts here (its own width, not its place).
-            width: children.length > 0 ? children[0].width + 2 * styles.spacing : 0
+            // As wide as the shown one of what the window puts here (the scale selector, or the
+            // radar range box in radar mode): its own width, not its place.
+            width: {
+                var widest = 0
+                for (var i = 0; i < children.length; ++i)
+                    if (children[i].visible)
+                        widest = Math.max(widest, children[i].width)
+                return widest > 0 ? widest + 2 * styles.spacing : 0
+            }
             height: panel.cellHeight
         }
         Column {

@@ -121,14 +121,33 @@ Item {
         dateField.text = two(now.getUTCDate()) + "/" + two(now.getUTCMonth() + 1) + "/" + now.getUTCFullYear()
         timeDialog.open()
     }
-    // Seconds since the epoch (UTC) of the dialog's fields; NaN when they are no time.
+    // Seconds since the epoch (UTC) of the dialog's fields; NaN when they are incomplete or name
+    // no such moment ("25:99:99", "31/02/2024"), which Date.UTC would roll into another one.
     function enteredSeconds() {
         var t = timeField.text.split(":")
         var d = dateField.text.split("/")
         if (t.length !== 3 || d.length !== 3)
             return NaN
-        var ms = Date.UTC(Number(d[2]), Number(d[1]) - 1, Number(d[0]), Number(t[0]), Number(t[1]), Number(t[2]))
-        return isFinite(ms) ? Math.floor(ms / 1000) : NaN
+        var fields = t.concat(d)
+        for (var i = 0; i < fields.length; ++i) {
+            if (!/^[0-9]+$/.test(fields[i]))
+                return NaN
+            fields[i] = Number(fields[i])
+        }
+        var hour = fields[0], minute = fields[1], second = fields[2]
+        var day = fields[3], month = fields[4], year = fields[5]
+        if (hour > 23 || minute > 59 || second > 59 || month < 1 || month > 12 || day < 1)
+            return NaN
+        var ms = Date.UTC(year, month - 1, day, hour, minute, second)
+        var back = new Date(ms)
+        // 0 is "not entered"; Date.UTC takes a year below 100 as 19xx.
+        if (!(ms > 0) || back.getUTCFullYear() !== year || back.getUTCMonth() !== month - 1 || back.getUTCDate() !== day)
+            return NaN
+        return Math.floor(ms / 1000)
+    }
+    // Both fields filled in.
+    function timeComplete() {
+        return timeField.text.replace(/[^0-9]/g, "").length === 6 && dateField.text.replace(/[^0-9]/g, "").length === 8
     }
 
     Component.onCompleted: {
@@ -416,7 +435,8 @@ Item {
         width: 360 * sdkView.sf
         property int row: -1
         title: qsTr("Time of the measurement (UTC)")
-        applyEnabled: isFinite(page.enteredSeconds())
+        readonly property bool valid: isFinite(page.enteredSeconds())
+        applyEnabled: valid
         Row {
             spacing: styles.spacing
             TextEditZintra {
@@ -431,6 +451,14 @@ Item {
                 width: 120 * sdkView.sf
                 inputMask: "99/99/9999"
             }
+        }
+        LabelZintra {
+            objectName: "timeRefusal"
+            width: parent.width
+            visible: !timeDialog.valid && page.timeComplete()
+            text: qsTr("There is no such time or date.")
+            color: styles.alertMostDangerousWidget.colorWarning
+            wrapMode: Text.Wrap
         }
         onApply: {
             page.setRow(timeDialog.row, page.enteredSeconds(), 263)

@@ -14,6 +14,9 @@ namespace ulvaric::nmea {
 int textToSixBit(char c);
 // Six-bit code (0..63) to its text character.
 char sixBitToText(uint8_t code);
+// Bytes of the UTF-8 character that starts at `at`: a text's character outside the set is one
+// '?', however many bytes it takes. A byte that starts no character counts as one.
+size_t textCharacterLength(std::string_view text, size_t at);
 
 // Six-bit value (0..63) to its armoured payload character, and back (-1 for a character that is
 // no payload character).
@@ -25,8 +28,8 @@ class Bits
 {
 public:
     void append(uint32_t value, unsigned width);
-    // Each character as its six-bit code; characters outside the set become '?'. Returns how
-    // many were replaced.
+    // Each character (UTF-8) as its six-bit code; characters outside the set become '?'.
+    // Returns how many were replaced.
     size_t appendText(std::string_view text);
     size_t size() const { return m_bits.size(); }
     uint32_t read(size_t offset, unsigned width) const;

@@ -14,6 +14,8 @@ PageFrame {
     property var chartWindow: (typeof sdkView !== "undefined") ? sdkView : null
     property int fixX: ecs ? ecs.getSetting(EcsSettings.FIXING_POSITION_X) : 0
     property int fixY: ecs ? ecs.getSetting(EcsSettings.FIXING_POSITION_Y) : 0
+    // Own ship keeps the fixing position in relative motion only: it is set there.
+    property bool relativeMotion: ecs ? Number(ecs.getSetting(EcsSettings.MOTION_MODE)) === 1 : false
 
     Connections {
         target: page.ecs
@@ -23,6 +25,8 @@ PageFrame {
                 page.fixX = value
             else if (key === EcsSettings.FIXING_POSITION_Y)
                 page.fixY = value
+            else if (key === EcsSettings.MOTION_MODE)
+                page.relativeMotion = Number(value) === 1
         }
     }
 
@@ -78,12 +82,14 @@ PageFrame {
                 ButtonZintra {
                     objectName: "setFixingPosition"
                     text: qsTr("Set")
+                    visible: page.relativeMotion
                     enabled: page.chartWindow !== null
                     onClicked: page.chartWindow.activateState(3)
                 }
                 ButtonZintra {
                     objectName: "resetFixingPosition"
                     text: qsTr("Reset")
+                    visible: page.relativeMotion
                     enabled: page.ecs !== null
                     onClicked: {
                         page.ecs.setSetting(EcsSettings.FIXING_POSITION_X, 0, true)
