@@ -269,6 +269,7 @@ void describeOptions(QCommandLineParser& parser)
          "After start, open this page of the bottom panel (e.g. SencWidget; Settings/Sensors, or "
          "Settings/Sensors/<sensor id> for that sensor's editor; Settings/Logger/trace traces the log; "
          "Settings/Backup/demo makes a backup, exports it to the medium usb0 and searches again; "
+         "Settings/Backup/restore restores the newest backup found; "
          "Routes/Print prints the route list onto DEMO_USB, Routes/Charts lists the first route's chart "
          "cells, frames them and exports them onto DEMO_USB; adminPassDialog/<text> types the text into "
          "the service password dialog; Help/1 opens the first manual).",

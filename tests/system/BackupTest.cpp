@@ -111,7 +111,9 @@ TEST_F(BackupTest, ARunArchivesEveryKindUnderItsUtcNameAndLeavesNoTemporaries)
     ASSERT_EQ(dumps.size(), 1u);
     const QStringList& argv = dumps[0];
     ASSERT_EQ(argv.size(), 5);
-    EXPECT_EQ(argv.mid(0, 3), QStringList({"--dbname=postgresql://postgres@127.0.0.1:5432/routes_db", "-Fc", "-f"}));
+    // As the database's owner, no superuser.
+    EXPECT_EQ(argv.mid(0, 3),
+              QStringList({"--dbname=postgresql://routes_owner@127.0.0.1:5432/routes_db", "-Fc", "-f"}));
     EXPECT_TRUE(argv[3].endsWith("/Routes/Routes"));
     EXPECT_EQ(argv[4], "PGPASSWORD=quimbral") << "the password goes in the environment only";
     EXPECT_TRUE(tmpIsEmpty());
@@ -196,8 +198,9 @@ TEST_F(BackupTest, ARestorePutsTheBackedUpDataBackAndTheDatabaseInOneTransaction
     EXPECT_EQ(fileBytes(root("bin/restored")), "PGDMP routes");
     const auto restores = runs("pg_restore");
     ASSERT_EQ(restores.size(), 1u);
-    EXPECT_EQ(restores[0].mid(0, 4), QStringList({"--dbname=postgresql://postgres@127.0.0.1:5432/routes_db", "--clean",
-                                                  "--if-exists", "--single-transaction"}));
+    // What the dump says of owners is not taken: every object is the restoring role's own.
+    EXPECT_EQ(restores[0].mid(0, 5), QStringList({"--dbname=postgresql://routes_owner@127.0.0.1:5432/routes_db",
+                                                  "--no-owner", "--clean", "--if-exists", "--single-transaction"}));
     EXPECT_EQ(restores[0].back(), "PGPASSWORD=quimbral");
     EXPECT_TRUE(tmpIsEmpty());
     EXPECT_FALSE(backup->restoreInProgress());
