@@ -816,7 +816,8 @@ bool FakeLogBook::exportRecords(const ExportHeader& header, const std::list<Expo
 
     const QString dir = QString::fromUtf8(dirUtf8.c_str());
     const QFileInfo target(dir);
-    if (dir.isEmpty() || target.isRelative() || !QFileInfo(target.absolutePath()).isDir())
+    // A link the medium holds in the folder's place could lead anywhere on the console.
+    if (dir.isEmpty() || target.isRelative() || !QFileInfo(target.absolutePath()).isDir() || target.isSymLink())
         return finish(ExportBadDirectory);
     if (!target.isDir()) {
         if (::mkdir(QFile::encodeName(dir).constData(), 0777) != 0)

@@ -181,7 +181,8 @@ private:
     std::map<std::string, std::shared_ptr<Gate>> m_gates;
     std::map<std::string, std::chrono::milliseconds> m_delays;
     std::vector<Call> m_journal;
-    korvel::ecs::AtomicWriter m_writer;
+    // Exports go onto removable media.
+    korvel::ecs::AtomicWriter m_writer{korvel::ecs::AtomicWriter::Links::Replace};
     std::unique_ptr<TaskThread> m_thread;
     std::unique_ptr<Connection> m_connection;  // used on m_thread only
     bool m_aisTextAddResult = true;

@@ -326,6 +326,16 @@ TEST_F(BackupTest, ExportsNeverOverwriteAndSearchesFindArchivesOnTheMedia)
     ASSERT_TRUE(QTest::qWaitFor([&] { return log->exported.size() == 4; }, kWaitMs));
     EXPECT_EQ(log->exported[3], Backup::Failed);
     EXPECT_EQ(fileBytes(copy), "the first copy, changed on the stick");
+    // Nor through a link the stick holds at the archive's name.
+    const QString linked = root("media/usb1");
+    ASSERT_TRUE(QDir().mkpath(linked));
+    ASSERT_TRUE(putFile(root("victim.conf"), "system"));
+    ASSERT_TRUE(QFile::link(root("victim.conf"), linked + "/" + QFileInfo(archive).fileName()));
+    ASSERT_TRUE(backup->exportBackup(archive, linked));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return log->exported.size() == 6; }, kWaitMs));
+    EXPECT_EQ(log->exported[5], Backup::Failed);
+    EXPECT_EQ(fileBytes(root("victim.conf")), "system");
+    QFile::remove(linked + "/" + QFileInfo(archive).fileName());
 
     for (const char* file : {"usb0/deep/x.TAR", "usb0/y.tar.gz", "usb0/.hidden/z.tar", "usb0/.h.tar", "usb0/notes.txt"})
         ASSERT_TRUE(putFile(root("media/") + file, "x"));

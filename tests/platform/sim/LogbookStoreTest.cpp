@@ -424,6 +424,12 @@ TEST_F(LogbookExport, FailuresAreToldApart)
     EXPECT_EQ(exportTo("relative/zintra_export", {{1, 0, 5000}}, {ExportFormat::TextFile}), ExportBadDirectory);
     EXPECT_EQ(exportTo(m_medium.filePath("file"), {{1, 0, 5000}}, {ExportFormat::TextFile}), ExportFileSystemError)
         << "a file where the directory belongs";
+    // A link the medium holds in the folder's place leads nowhere.
+    QTemporaryDir outside;
+    ASSERT_TRUE(QFile::link(outside.path(), m_medium.filePath("linked")));
+    EXPECT_EQ(exportTo(m_medium.filePath("linked"), {{1, 0, 5000}}, {ExportFormat::TextFile, ExportFormat::Database}),
+              ExportBadDirectory);
+    EXPECT_TRUE(QDir(outside.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
 
     const QString disk = QString::fromLocal8Bit(std::strerror(ENOSPC));
     book->writer().setFault([disk](auto, const QString&) { return disk; });
