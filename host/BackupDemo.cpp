@@ -57,10 +57,15 @@ std::unique_ptr<sim::PostgresCluster> startRoutesDatabase(const QString& root, Q
     QDir(dir).removeRecursively();
     QDir().mkpath(dir);
     auto cluster = std::make_unique<sim::PostgresCluster>(dir);
-    if (!cluster->start(why) || !cluster->createDatabase(QStringLiteral("routes_db"), why) ||
-        !cluster->sql(QStringLiteral("routes_db"),
-                      QStringLiteral("CREATE TABLE routes (id int PRIMARY KEY, name text);"
-                                     "INSERT INTO routes VALUES (1, 'Harbour approach'), (2, 'Coastal passage');"),
+    // As on the console: the module's role owns the database and its tables and is no superuser.
+    const korvel::ecs::LocalServices services;
+    if (!cluster->start(why) ||
+        !cluster->createOwnedDatabase(services.routesDbName, services.routesDbRole, services.routesDbPassword, why) ||
+        !cluster->sql(services.routesDbName,
+                      QStringLiteral("SET ROLE \"%1\";"
+                                     "CREATE TABLE routes (id int PRIMARY KEY, name text);"
+                                     "INSERT INTO routes VALUES (1, 'Harbour approach'), (2, 'Coastal passage');")
+                          .arg(services.routesDbRole),
                       nullptr, why))
         return nullptr;
     qputenv(korvel::ecs::LocalServices::kRoutesDbPortVariable, QByteArray::number(cluster->port()));

@@ -2,7 +2,8 @@
 // What the backup page needs of the console in the demo: the chart engine's data trees and the
 // users' directory to back up, a removable medium mounted under the media root (as the mocked
 // removable-media service reports it), and, where PostgreSQL 15 is installed, a private server
-// with a small "routes_db" whose port the module is told (ECS_ROUTES_DB_PORT).
+// with a small "routes_db", owned by the module's role (no superuser), whose port the module is
+// told (ECS_ROUTES_DB_PORT).
 #include <QString>
 #include <memory>
 

@@ -198,6 +198,8 @@ void ModuleDriver::openSettingsPage(QObject* panel, const QStringList& path)
         editSensor(path.at(1));
     if (path.size() > 1 && path.first() == QLatin1String("Backup") && path.at(1) == QLatin1String("demo"))
         startBackupDemo();
+    if (path.size() > 1 && path.first() == QLatin1String("Backup") && path.at(1) == QLatin1String("restore"))
+        startRestoreDemo();
     // The trace button of the log page, as an officer would press it.
     if (path.size() > 1 && path.first() == QLatin1String("Logger") && path.at(1) == QLatin1String("trace")) {
         if (QObject* logger = contextObject(QStringLiteral("LoggerModel")))
@@ -269,6 +271,42 @@ void ModuleDriver::demoExportStatus(int status)
         bool started = false;
         QMetaObject::invokeMethod(backups, "startSearchBackupOnMedia", Q_RETURN_ARG(bool, started));
     }
+}
+
+// The page's search, then its restore of the newest row, as an officer presses them.
+void ModuleDriver::startRestoreDemo()
+{
+    QObject* backups = contextObject(QStringLiteral("BackupModel"));
+    if (!backups) {
+        std::fprintf(stderr, "ecs-host: no backup model\n");
+        return;
+    }
+    connect(backups, SIGNAL(searchStatusChangedSignal(int)), this, SLOT(demoSearchStatus(int)));
+    connect(backups, SIGNAL(restoreStatusChangedSignal(int)), this, SLOT(demoRestoreStatus(int)));
+    bool started = false;
+    QMetaObject::invokeMethod(backups, "startSearchBackupOnMedia", Q_RETURN_ARG(bool, started));
+}
+
+void ModuleDriver::demoSearchStatus(int status)
+{
+    auto* backups = qobject_cast<QAbstractItemModel*>(contextObject(QStringLiteral("BackupModel")));
+    if (!backups || status != 1 || m_restoreAsked)
+        return;
+    m_restoreAsked = true;
+    if (backups->rowCount() == 0) {
+        std::fprintf(stderr, "ecs-host: backup demo: nothing to restore\n");
+        return;
+    }
+    const int fileRole = backups->roleNames().key("FileRole", -1);
+    std::fprintf(stderr, "ecs-host: backup demo: restoring %s\n",
+                 qPrintable(backups->index(0, 0).data(fileRole).toString()));
+    QMetaObject::invokeMethod(backups, "restoreBackup", Q_ARG(int, 0));
+}
+
+void ModuleDriver::demoRestoreStatus(int status)
+{
+    static const char* const words[] = {"started", "done", "failed"};
+    std::fprintf(stderr, "ecs-host: backup demo: restore %s\n", status >= 0 && status <= 2 ? words[status] : "?");
 }
 
 void ModuleDriver::editSensor(const QString& id)

@@ -28,6 +28,7 @@ public:
     // "Settings/<page>" opens a settings page, "Settings/Sensors/<id>" that sensor's editor,
     // "Routes/Print" and "Routes/Charts" the route pages' demonstrations (RouteDemo.h);
     // "Settings/Backup/demo" makes a backup, exports it to the medium "usb0" and searches again;
+    // "Settings/Backup/restore" searches and restores the newest backup found;
     // "adminPassDialog/<text>" types the text into the service password dialog.
     // "Help/<n>" opens the n-th manual of the help page.
     bool openPage(const QString& name);
@@ -64,6 +65,8 @@ private slots:
     void pressNextKey();
     void demoBackupStatus(int status);
     void demoExportStatus(int status);
+    void demoSearchStatus(int status);
+    void demoRestoreStatus(int status);
 
 private:
     void openSettingsPage(QObject* panel, const QStringList& path);
@@ -74,6 +77,7 @@ private:
     // The water-level page's demonstration: connected, a post selected and activated.
     void showWaterLevels();
     void startBackupDemo();
+    void startRestoreDemo();
     // Types the text into whatever has the focus in the main window, one key after another.
     void typeText(const QString& text);
     // One press and release to the main window.
@@ -97,6 +101,7 @@ private:
     qint64 m_longestGap = 0;
     QString m_page;
     QStringList m_keys;
+    bool m_restoreAsked = false;
 };
 
 }  // namespace host

@@ -274,6 +274,7 @@ void describeOptions(QCommandLineParser& parser)
          "After start, open this page of the bottom panel (e.g. SencWidget; Settings/Sensors, or "
          "Settings/Sensors/<sensor id> for that sensor's editor; Settings/Logger/trace traces the log; "
          "Settings/Backup/demo makes a backup, exports it to the medium usb0 and searches again; "
+         "Settings/Backup/restore restores the newest backup found; "
          "Routes/Print prints the route list onto DEMO_USB, Routes/Charts lists the first route's chart "
          "cells, frames them and exports them onto DEMO_USB; adminPassDialog/<text> types the text into "
          "the service password dialog; Help/1 opens the first manual).",
@@ -982,6 +983,10 @@ int main(int argc, char** argv)
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    // libdbus aborts the process on a failed check of its own, which Qt's D-Bus thread can
+    // trigger when the system bus goes away in the middle of a call; a warning is enough.
+    if (qEnvironmentVariableIsEmpty("DBUS_FATAL_WARNINGS"))
+        qputenv("DBUS_FATAL_WARNINGS", "0");
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationDisplayName("application-ecs");
     app.setProperty("supportedLanguages", QStringList{"en", "ru"});

@@ -169,7 +169,9 @@ struct FakeLogBook::Connection : SqliteFile
     {
     }
 
-    // Opens the file, keeping an unreadable or foreign one aside (told in `keptAside`).
+    // Opens the file, keeping aside one that is no database, damaged or another program's (told
+    // in `keptAside`). On a full disk, an I/O error or without access the open fails and the
+    // file stays where it is, records and all; the next use tries again.
     bool open(QString& error, QString& keptAside)
     {
         if (ready)
@@ -178,35 +180,62 @@ struct FakeLogBook::Connection : SqliteFile
             error = QStringLiteral("logbook database %1 is not usable").arg(path);
             return false;
         }
-        if (!db && !connect(error, kBusyTimeoutMs))
+        unavailable = false;
+        if (!db && !connect(error, kBusyTimeoutMs)) {
+            unavailable = true;
             return false;
-        const QString why = foreignOrBroken();
-        if (!why.isEmpty())
+        }
+        QString why;
+        switch (inspect(why)) {
+        case Fine: return prepareSchema(error);
+        case Foreign:
             return moveAside(why, QStringLiteral("broken"), error, keptAside) && connect(error, kBusyTimeoutMs) &&
                    prepareSchema(error);
-        return prepareSchema(error);
+        case Unavailable: break;
+        }
+        error = QStringLiteral("logbook database %1 is unavailable (%2), kept as it is").arg(path, why);
+        close();
+        unavailable = true;
+        return false;
     }
 
-    // Why the file cannot be ours: not a database, damaged, or of another schema; empty when fine.
-    QString foreignOrBroken()
+    bool unavailable = false;  // the last open failed, the file left as it is
+
+    enum Inspection { Fine, Foreign, Unavailable };
+
+    // Whether the file is ours; else why not (in `why`): not a database, damaged or of another
+    // schema (Foreign), or not readable now (Unavailable).
+    Inspection inspect(QString& why)
     {
         QSqlQuery query(*db);
+        const auto failed = [&] {
+            why = query.lastError().text();
+            return sqlite::meansUnreadable(sqlite::primaryCode(query.lastError())) ? Foreign : Unavailable;
+        };
         if (!query.exec(QStringLiteral("PRAGMA quick_check")))
-            return query.lastError().text();
-        if (!query.next() || query.value(0).toString() != QLatin1String("ok"))
-            return query.value(0).toString();
+            return failed();
+        // The check ran and found damage.
+        if (!query.next() || query.value(0).toString() != QLatin1String("ok")) {
+            why = query.value(0).toString();
+            return Foreign;
+        }
         query.finish();
         if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next())
-            return query.lastError().text();
+            return failed();
         const int version = query.value(0).toInt();
         query.finish();
         if (version == kSchemaVersion)
-            return {};
-        if (version != 0)
-            return QStringLiteral("schema version %1, not %2").arg(version).arg(kSchemaVersion);
+            return Fine;
+        if (version != 0) {
+            why = QStringLiteral("schema version %1, not %2").arg(version).arg(kSchemaVersion);
+            return Foreign;
+        }
         if (!query.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) || !query.next())
-            return query.lastError().text();
-        return query.value(0).toInt() == 0 ? QString() : QStringLiteral("tables of another program");
+            return failed();
+        if (query.value(0).toInt() == 0)
+            return Fine;
+        why = QStringLiteral("tables of another program");
+        return Foreign;
     }
 
     bool prepareSchema(QString& error)
@@ -387,11 +416,17 @@ bool FakeLogBook::onDatabase(const char* operation, const std::function<bool(Con
     QString error;
     QString keptAside;
     bool ok = false;
+    bool unavailable = false;
     m_thread->run([&] {
         Connection& c = *m_connection;
         if (c.open(error, keptAside))
             ok = task(c, error);
+        unavailable = c.unavailable;
     });
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_unavailable = unavailable;
+    }
     if (!keptAside.isEmpty())
         log(korvel::logger::Error, keptAside);
     if (!ok && !error.isEmpty())
@@ -442,7 +477,10 @@ bool FakeLogBook::insertAll(const char* operation, const Table<R>& table, const 
 
 bool FakeLogBook::isOpen()
 {
-    return enter("isOpen", {});
+    if (!enter("isOpen", {}))
+        return false;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return !m_unavailable;
 }
 
 bool FakeLogBook::addOperationalMark(const LogRecordOperationalMark& record, uint64_t& out)
@@ -816,7 +854,8 @@ bool FakeLogBook::exportRecords(const ExportHeader& header, const std::list<Expo
 
     const QString dir = QString::fromUtf8(dirUtf8.c_str());
     const QFileInfo target(dir);
-    if (dir.isEmpty() || target.isRelative() || !QFileInfo(target.absolutePath()).isDir())
+    // A link the medium holds in the folder's place could lead anywhere on the console.
+    if (dir.isEmpty() || target.isRelative() || !QFileInfo(target.absolutePath()).isDir() || target.isSymLink())
         return finish(ExportBadDirectory);
     if (!target.isDir()) {
         if (::mkdir(QFile::encodeName(dir).constData(), 0777) != 0)

@@ -44,10 +44,12 @@ public:
 
     // The database file (made with its directory on first use); empty: "logbook.sqlite" in a
     // temporary directory of its own. A file that is no database, or another program's, is
-    // kept aside as "<name>.broken-<UTC time>" and a fresh one starts.
+    // kept aside as "<name>.broken-<UTC time>" and a fresh one starts; one that cannot be opened
+    // now (a full disk) stays as it is, and every use tries again.
     explicit FakeLogBook(const QString& path = {});
     ~FakeLogBook() override;
 
+    // False while closed, or while the last use found the database unavailable.
     bool isOpen() override;
     bool addOperationalMark(const LogRecordOperationalMark& record, uint64_t& out) override;
     bool writeManualObservation(const LogRecordManualObservation& record, uint64_t& out) override;
@@ -170,6 +172,7 @@ private:
     QString m_path;
     std::weak_ptr<korvel::logger::ILogger> m_logger;
     bool m_open = true;
+    mutable bool m_unavailable = false;  // the last open of the database failed
     bool m_writeResult = true;
     bool m_encInstallResult = true;
     bool m_encWriteResult = true;
@@ -181,7 +184,8 @@ private:
     std::map<std::string, std::shared_ptr<Gate>> m_gates;
     std::map<std::string, std::chrono::milliseconds> m_delays;
     std::vector<Call> m_journal;
-    korvel::ecs::AtomicWriter m_writer;
+    // Exports go onto removable media.
+    korvel::ecs::AtomicWriter m_writer{korvel::ecs::AtomicWriter::Links::Replace};
     std::unique_ptr<TaskThread> m_thread;
     std::unique_ptr<Connection> m_connection;  // used on m_thread only
     bool m_aisTextAddResult = true;

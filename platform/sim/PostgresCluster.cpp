@@ -109,6 +109,19 @@ bool PostgresCluster::createDatabase(const QString& name, QString* error)
     return run("createdb", {"-h", "127.0.0.1", "-p", QString::number(m_port), "-U", "postgres", name}, nullptr, error);
 }
 
+bool PostgresCluster::createOwnedDatabase(const QString& name, const QString& role, const QString& password,
+                                          QString* error)
+{
+    QString quoted = password;
+    quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return sql(QStringLiteral("postgres"),
+               QStringLiteral("CREATE ROLE \"%1\" LOGIN NOSUPERUSER NOCREATEDB NOCREATEROLE PASSWORD '%2'")
+                   .arg(role, quoted),
+               nullptr, error) &&
+           run("createdb", {"-h", "127.0.0.1", "-p", QString::number(m_port), "-U", "postgres", "-O", role, name},
+               nullptr, error);
+}
+
 bool PostgresCluster::sql(const QString& database, const QString& statements, QByteArray* output, QString* error)
 {
     return run("psql",

@@ -27,6 +27,9 @@ public:
     int port() const { return m_port; }
     // Creates the database (owned by "postgres").
     bool createDatabase(const QString& name, QString* error);
+    // Creates a login role that is no superuser and the database owned by it; what `sql` makes
+    // after "SET ROLE <role>" belongs to the role too.
+    bool createOwnedDatabase(const QString& name, const QString& role, const QString& password, QString* error);
     // Runs SQL in the database; the rows come back as psql's unaligned output.
     bool sql(const QString& database, const QString& statements, QByteArray* output, QString* error);
 

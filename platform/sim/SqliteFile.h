@@ -17,11 +17,18 @@ namespace sqlite {
 constexpr int kBusy = 5;
 constexpr int kLocked = 6;
 constexpr int kReadOnly = 8;
+constexpr int kCorrupt = 11;
 constexpr int kFull = 13;
 constexpr int kNotADatabase = 26;
 
 // The primary result code of a Qt SQL error; 0 when it carries none.
 int primaryCode(const QSqlError& error);
+// Whether a failure says the file itself is no database or is damaged. Anything else (a full
+// disk, an I/O error, no access, a lock) is the place's fault, and the file is left as it is.
+inline bool meansUnreadable(int code)
+{
+    return code == kCorrupt || code == kNotADatabase;
+}
 }  // namespace sqlite
 
 struct SqliteFile

@@ -331,8 +331,10 @@ void EventModel::addEventMark()
             stored = asyncAddMark(press, *capture);
         } catch (const std::exception& e) {
             LOG_E << "event mark capture failed: " << e.what();
+            capture->tell(tr("Event was not added."));
         } catch (...) {
             LOG_E << "event mark capture failed";
+            capture->tell(tr("Event was not added."));
         }
         QObject* owner = capture->owner;
         capture->post([owner, stored] { emit static_cast<EventModel*>(owner)->markCaptured(stored); });
@@ -343,27 +345,31 @@ bool EventModel::asyncAddMark(const Press& press, Capture& capture)
 {
     if (!press.core)
         return false;
+    // The officer pressed for a record: whatever keeps it from being stored is said, with why.
+    const auto notAdded = [&capture](const QString& why) {
+        capture.tell(tr("Event was not added.") + QLatin1Char('\n') + why);
+        return false;
+    };
     if (!press.ownShip) {
         LOG_E << "ownship is nullptr";
-        return false;
+        return notAdded(tr("Own ship data are not available"));
     }
     const auto logBook = lookup::logBook(lookup::quiet);
     if (!logBook) {
         LOG_E << "External logbook is nullptr";
-        return false;
+        return notAdded(tr("Logbook is not available"));
     }
     if (!press.gui) {
         LOG_E << "gui is nullptr";
-        return false;
+        return notAdded(tr("Chart display is not available"));
     }
     if (!logBook->isOpen()) {
         LOG_E << "Logbook database is not open";
-        return false;
+        return notAdded(tr("Logbook is not open"));
     }
     if (!press.position.isValid()) {
         LOG_E << "Coordinates invalid";
-        capture.tell(tr("Event was not added.") + QLatin1Char('\n') + tr("Coordinates missed"));
-        return false;
+        return notAdded(tr("Coordinates missed"));
     }
 
     // The settings objects live on the GUI thread: making a mark switches the chart's events
@@ -391,12 +397,12 @@ bool EventModel::asyncAddMark(const Press& press, Capture& capture)
     });
     if (settingsTaken && !seen.settings) {
         LOG_E << "settings nullptr";
-        return false;
+        return notAdded(tr("Settings are not available"));
     }
     LogRecordOperationalMark mark = markOf(press);
     if (settingsTaken && !seen.chart) {
         LOG_E << "chartSettings nullptr";
-        return false;
+        return notAdded(tr("Settings are not available"));
     }
 
     if (IEventMarksLayer* layer = eventsLayer(press.scene, press.sceneMissing))
@@ -444,8 +450,7 @@ bool EventModel::asyncAddMark(const Press& press, Capture& capture)
     if (!logBook->addOperationalMark(mark, unused)) {
         LOG_E << "insert failed";
         // The mark is drawn already: the officer must not take it for stored.
-        capture.tell(tr("Event was not added."));
-        return false;
+        return notAdded(tr("Logbook did not store it"));
     }
     capture.tell(tr("Added event"));
     return true;

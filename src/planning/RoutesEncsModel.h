@@ -92,7 +92,8 @@ private:
     QFutureWatcher<Cells> m_searchWatcher;
     QFutureWatcher<QString> m_exportWatcher;
     std::function<QDateTime()> m_clock;
-    AtomicWriter m_writer;
+    // The CSV goes onto removable media.
+    AtomicWriter m_writer{AtomicWriter::Links::Replace};
 };
 
 }  // namespace korvel::ecs::gui

@@ -38,6 +38,8 @@ namespace korvel::ecs {
 void App::Initialize(ApplicationType type, const korvel::application_settings::ApplicationPaths& paths)
 {
     m_applicationType = type;
+    // Before anything reads the settings or the charts: a restore a kill interrupted is settled.
+    Backup::recover(paths);
     m_engine = new QQmlApplicationEngine(this);
 
     m_settings = new (std::nothrow) settings::Settings(paths, this);

@@ -107,7 +107,8 @@ private:
     std::atomic<bool> m_keyCapture{false};
     std::atomic<bool> m_mouseCapture{false};
     IShortcutsManagerCallback* m_callback = nullptr;
-    AtomicWriter m_writer;
+    // Sets are also exported onto removable media.
+    AtomicWriter m_writer{AtomicWriter::Links::Replace};
 };
 
 }  // namespace korvel::ecs::gui

@@ -1,14 +1,25 @@
 #include "system/Backup.h"
 
+#include <signal.h>
+#include <sys/prctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include "core/Log.h"
+#include "core/utils/AtomicWriter.h"
 #include "core/utils/SystemPaths.h"
 #include "system/archive/Archiver.h"
 
@@ -19,6 +30,7 @@ using korvel::application_settings::ApplicationPaths;
 
 const std::string Backup::kDataBackupsDirName = "Backups";
 const QString Backup::kCurrentBackupVersion = QStringLiteral("1");
+const QString Backup::kRestoreJournalName = QStringLiteral(".restore-journal.json");
 
 namespace {
 
@@ -36,8 +48,9 @@ public:
     virtual bool check(const std::string& dir) const = 0;
     virtual void restore(const ApplicationPaths& paths, const std::string& dir) = 0;
     virtual bool swap(const Backup::Rename& rename) = 0;
-    virtual void undo(const Backup::Rename& rename) = 0;
-    virtual void commit() = 0;
+    // Both false when something could not be put back or removed.
+    virtual bool undo(const Backup::Rename& rename) = 0;
+    virtual bool commit() = 0;
     TaskState state() const { return static_cast<TaskState>(m_state.load()); }
 
 protected:
@@ -85,6 +98,128 @@ std::string restoreToken()
            std::to_string(QDateTime::currentMSecsSinceEpoch());
 }
 
+// One live path of a restore: the archived copy staged beside it, swapped in by two renames
+// (live to old, staged to live). Every state a kill can leave is told apart by which of the three
+// paths exist, so rolling back or finishing can be repeated after another kill.
+struct SwapItem
+{
+    fs::path live;
+    fs::path staged;
+    fs::path old;
+    bool hadLive = false;  // the live path existed when the swap began
+};
+
+bool removeTree(const fs::path& path, std::error_code& error)
+{
+    if (!existsOrLink(path))
+        return true;
+    fs::remove_all(path, error);
+    return !error;
+}
+
+// Puts the live path back as it was before the swap.
+bool rollBack(const SwapItem& item, const Backup::Rename& rename)
+{
+    std::error_code error;
+    if (existsOrLink(item.staged)) {
+        // Not swapped in: the live path is the old one, or it is still aside.
+        if (!removeTree(item.staged, error)) {
+            LOG_E << "cannot remove " << item.staged.native() << ": " << error.message();
+            return false;
+        }
+        if (item.hadLive && !existsOrLink(item.live) && existsOrLink(item.old))
+            rename(item.old, item.live, error);
+    } else if (item.hadLive ? existsOrLink(item.old) : existsOrLink(item.live)) {
+        // Swapped in: the live path holds the restored data.
+        if (removeTree(item.live, error) && item.hadLive)
+            rename(item.old, item.live, error);
+    }
+    if (error) {
+        LOG_E << "cannot put " << item.live.native() << " back: " << error.message();
+        return false;
+    }
+    return true;
+}
+
+// Drops what the swap left once the restore has wholly succeeded.
+bool finishSwap(const SwapItem& item)
+{
+    std::error_code error;
+    if (removeTree(item.old, error) && removeTree(item.staged, error))
+        return true;
+    LOG_E << "cannot remove the copy of " << item.live.native() << " the restore replaced: " << error.message();
+    return false;
+}
+
+// The journal of a restore's swap, written before the first rename and kept until the last copy
+// is gone, so that the next start can finish a swap a kill interrupted or undo it. "swap" means
+// the database has not taken the dump: roll back; "commit" means everything is in: finish.
+class SwapJournal
+{
+public:
+    explicit SwapJournal(const std::string& dataDir)
+        : m_path(QFile::decodeName(dataDir.c_str()) + QLatin1Char('/') + Backup::kRestoreJournalName)
+    {
+    }
+    const QString& path() const { return m_path; }
+
+    bool write(const QString& phase, const std::vector<SwapItem>& items) const
+    {
+        QJsonArray list;
+        for (const SwapItem& item : items)
+            list.append(QJsonObject{{"live", QFile::decodeName(item.live.c_str())},
+                                    {"staged", QFile::decodeName(item.staged.c_str())},
+                                    {"old", QFile::decodeName(item.old.c_str())},
+                                    {"hadLive", item.hadLive}});
+        const QByteArray text = QJsonDocument(QJsonObject{{"phase", phase}, {"items", list}}).toJson();
+        const AtomicWriter::Result written = AtomicWriter().write(m_path, text);
+        if (!written)
+            LOG_E << "cannot write the restore journal " << m_path << ": " << written.error;
+        return written.ok;
+    }
+    // False when there is none; `readable` false when there is one that cannot be read.
+    bool read(QString& phase, std::vector<SwapItem>& items, bool& readable) const
+    {
+        readable = true;
+        QFile file(m_path);
+        if (!file.exists())
+            return false;
+        readable = false;
+        if (!file.open(QIODevice::ReadOnly))
+            return true;
+        const QJsonObject root = QJsonDocument::fromJson(file.read(1 << 20)).object();
+        phase = root.value(QStringLiteral("phase")).toString();
+        if (phase != QLatin1String("swap") && phase != QLatin1String("commit"))
+            return true;
+        for (const QJsonValue& value : root.value(QStringLiteral("items")).toArray()) {
+            const QJsonObject object = value.toObject();
+            SwapItem item{QFile::encodeName(object.value(QStringLiteral("live")).toString()).toStdString(),
+                          QFile::encodeName(object.value(QStringLiteral("staged")).toString()).toStdString(),
+                          QFile::encodeName(object.value(QStringLiteral("old")).toString()).toStdString(),
+                          object.value(QStringLiteral("hadLive")).toBool()};
+            // Only the names a swap makes: never a path the journal could be made to name.
+            if (!item.live.is_absolute() || item.staged.parent_path() != item.live.parent_path() ||
+                item.old.parent_path() != item.live.parent_path() ||
+                item.staged.filename().native().rfind("." + item.live.filename().native() + ".restore-new-", 0) != 0 ||
+                item.old.filename().native().rfind("." + item.live.filename().native() + ".restore-old-", 0) != 0)
+                return true;
+            items.push_back(item);
+        }
+        readable = true;
+        return true;
+    }
+    bool remove() const
+    {
+        if (!QFile::exists(m_path) || QFile::remove(m_path))
+            return true;
+        LOG_E << "cannot remove the restore journal " << m_path;
+        return false;
+    }
+
+private:
+    QString m_path;
+};
+
 // The kinds made of trees and files: each archived entry replaces one live path.
 class TreeTask : public IBackupTask
 {
@@ -104,63 +239,55 @@ public:
             m_state = Failed;
         }
     }
+    // The live paths this kind replaces.
+    std::vector<fs::path> livePaths(const ApplicationPaths& paths) const
+    {
+        std::vector<fs::path> all;
+        for (const Source& source : sources(paths, {}))
+            all.push_back(source.live);
+        return all;
+    }
+    // What the swap will do, as the journal records it.
+    const std::vector<SwapItem>& items() const { return m_items; }
 
     bool swap(const Backup::Rename& rename) override
     {
-        for (Item& item : m_items) {
-            if (item.staged.empty())
-                continue;
+        for (const SwapItem& item : m_items) {
             std::error_code error;
-            if (existsOrLink(item.live)) {
+            if (item.hadLive) {
                 rename(item.live, item.old, error);
                 if (error) {
                     LOG_E << "cannot move " << item.live.native() << " aside: " << error.message();
                     m_state = Failed;
                     return false;
                 }
-                item.hadLive = true;
             }
             rename(item.staged, item.live, error);
             if (error) {
                 LOG_E << "cannot put " << item.live.native() << " in place: " << error.message();
-                if (item.hadLive) {
-                    std::error_code back;
-                    rename(item.old, item.live, back);
-                    item.hadLive = false;
-                }
                 m_state = Failed;
                 return false;
             }
-            item.swapped = true;
         }
         return true;
     }
 
-    void undo(const Backup::Rename& rename) override
+    bool undo(const Backup::Rename& rename) override
     {
-        for (auto it = m_items.rbegin(); it != m_items.rend(); ++it) {
-            std::error_code error;
-            if (it->swapped) {
-                fs::remove_all(it->live, error);
-                if (it->hadLive)
-                    rename(it->old, it->live, error);
-                if (error)
-                    LOG_E << "cannot put " << it->live.native() << " back: " << error.message();
-            }
-            if (!it->staged.empty())
-                fs::remove_all(it->staged, error);
-        }
+        bool done = true;
+        for (auto it = m_items.rbegin(); it != m_items.rend(); ++it)
+            done = rollBack(*it, rename) && done;
         m_items.clear();
+        return done;
     }
 
-    void commit() override
+    bool commit() override
     {
-        for (const Item& item : m_items) {
-            std::error_code error;
-            if (item.hadLive)
-                fs::remove_all(item.old, error);
-        }
+        bool done = true;
+        for (const SwapItem& item : m_items)
+            done = finishSwap(item) && done;
         m_items.clear();
+        return done;
     }
 
 protected:
@@ -199,7 +326,8 @@ protected:
         for (const Source& source : list) {
             if (!existsOrLink(source.archived))
                 continue;  // optional and absent: the live data stays as it is
-            Item item{source.live, beside(source.live, "new", token), beside(source.live, "old", token)};
+            SwapItem item{source.live, beside(source.live, "new", token), beside(source.live, "old", token),
+                          existsOrLink(source.live)};
             fs::create_directories(item.live.parent_path());
             fs::remove_all(item.staged);
             m_items.push_back(item);
@@ -210,16 +338,8 @@ protected:
     }
 
 private:
-    struct Item
-    {
-        fs::path live;
-        fs::path staged;
-        fs::path old;
-        bool hadLive = false;
-        bool swapped = false;
-    };
     const char* m_restoreFailure;
-    std::vector<Item> m_items;
+    std::vector<SwapItem> m_items;
 };
 
 class ChartTask : public TreeTask
@@ -341,8 +461,28 @@ private:
     const char* m_userChartsDir = "UserCharts";
 };
 
+// A program that ends with the module: a restore the module was killed in must not go on and
+// change the database after the next start has put the trees back.
+class BoundProcess : public QProcess
+{
+public:
+    BoundProcess() : m_parent(::getpid()) {}
+
+protected:
+    void setupChildProcess() override
+    {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != m_parent)
+            ::_exit(127);
+    }
+
+private:
+    const pid_t m_parent;
+};
+
 // The routes database: a custom-format dump made and restored by PostgreSQL's own programs,
-// found through PATH. The password goes in the environment, never on a command line.
+// found through PATH, as the database's owner, no superuser. The password goes in the
+// environment, never on a command line.
 class RoutesTask : public IBackupTask
 {
 public:
@@ -384,17 +524,18 @@ public:
         m_state = Running;
         const LocalServices services = LocalServices::current();
         m_state = run("pg_restore",
-                      {"--dbname=" + services.routesDbUri(), "--clean", "--if-exists", "--single-transaction", m_dump},
+                      {"--dbname=" + services.routesDbUri(), "--no-owner", "--clean", "--if-exists",
+                       "--single-transaction", m_dump},
                       services);
         return m_state == Done;
     }
-    void undo(const Backup::Rename&) override {}
-    void commit() override {}
+    bool undo(const Backup::Rename&) override { return true; }
+    bool commit() override { return true; }
 
 private:
     static TaskState run(const QString& program, const QStringList& arguments, const LocalServices& services)
     {
-        QProcess process;
+        BoundProcess process;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("PGPASSWORD"), services.routesDbPassword);
         process.setProcessEnvironment(environment);
@@ -437,6 +578,10 @@ bool taskFailed(const IBackupTask& task)
     return task.state() == Failed || task.state() == Running;
 }
 
+// Working directories of runs and restores under the system's temporary root: the prefix and six
+// letters or digits, the module's own names, so that the next start knows what a kill left.
+const char* const kWorkPrefixes[] = {"ecs-backup", "ecs-restore"};
+
 // A fresh directory only this account can enter, under the system's temporary root.
 std::unique_ptr<QTemporaryDir> freshTemporaryDir(const char* prefix)
 {
@@ -445,6 +590,27 @@ std::unique_ptr<QTemporaryDir> freshTemporaryDir(const char* prefix)
     auto dir = std::make_unique<QTemporaryDir>(QDir(root).filePath(QString::fromLatin1(prefix) + "-XXXXXX"));
     dir->setAutoRemove(false);
     return dir;
+}
+
+// Removes the working directories a killed run or restore left; nothing else of the temporary
+// root, and nothing that is not this account's own directory.
+void removeStaleWorkDirs()
+{
+    const QString root = SystemPaths::current().tempDir;
+    const QRegularExpression stale(QStringLiteral("^(%1|%2)-[A-Za-z0-9]{6}$")
+                                       .arg(QLatin1String(kWorkPrefixes[0]), QLatin1String(kWorkPrefixes[1])));
+    const QFileInfoList entries = QDir(root).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    for (const QFileInfo& entry : entries) {
+        if (entry.isSymLink() || entry.ownerId() != ::geteuid() || !stale.match(entry.fileName()).hasMatch())
+            continue;
+        std::error_code error;
+        fs::remove_all(QFile::encodeName(entry.absoluteFilePath()).toStdString(), error);
+        if (error)
+            LOG_E << "cannot remove the stale working directory " << entry.absoluteFilePath() << ": "
+                  << error.message();
+        else
+            LOG_W << "removed the working directory of an interrupted backup or restore: " << entry.absoluteFilePath();
+    }
 }
 
 }  // namespace
@@ -477,6 +643,73 @@ void Backup::setApplicationPaths(const ApplicationPaths& paths)
                                     &paths.sharedDataDir, &paths.dataDir, &paths.path8})
         m_paths.append(QString::fromStdString(*path));
     m_pathsSet = true;
+}
+
+void Backup::recover(const ApplicationPaths& paths)
+{
+    if (!paths.dataDir.empty()) {
+        const SwapJournal journal(paths.dataDir);
+        removeStaleTemporaries(QFileInfo(journal.path()).absolutePath(), kRestoreJournalName);
+        std::vector<fs::path> lives;
+        const ChartTask charts;
+        const ConfigTask configs;
+        const UserChartTask userCharts;
+        for (const TreeTask* task : {static_cast<const TreeTask*>(&charts), static_cast<const TreeTask*>(&configs),
+                                     static_cast<const TreeTask*>(&userCharts)}) {
+            for (const fs::path& live : task->livePaths(paths))
+                lives.push_back(live);
+        }
+        QString phase;
+        std::vector<SwapItem> items;
+        bool readable = true;
+        bool pending = journal.read(phase, items, readable);
+        for (const SwapItem& item : items) {
+            if (std::find(lives.begin(), lives.end(), item.live) == lives.end())
+                readable = false;
+        }
+        if (pending && !readable) {
+            // Not this module's journal: nothing it names is touched.
+            LOG_E << "the restore journal " << journal.path() << " is unreadable, kept aside as "
+                  << keepAside(journal.path());
+            pending = false;
+        } else if (pending) {
+            const bool forward = phase == QLatin1String("commit");
+            LOG_W << "a restore was interrupted: " << (forward ? "finishing it" : "putting the old data back");
+            bool done = true;
+            const Rename rename = [](const fs::path& from, const fs::path& to, std::error_code& error) {
+                fs::rename(from, to, error);
+            };
+            if (forward) {
+                for (const SwapItem& item : items)
+                    done = finishSwap(item) && done;
+            } else {
+                for (auto it = items.rbegin(); it != items.rend(); ++it)
+                    done = rollBack(*it, rename) && done;
+            }
+            pending = !(done && journal.remove());
+            if (pending)
+                LOG_E << "the interrupted restore could not be settled; the next start tries again";
+        }
+        // Copies staged by a restore killed before its journal was written.
+        for (const fs::path& live : pending ? std::vector<fs::path>{} : lives) {
+            const QString prefix = QLatin1Char('.') + QFile::decodeName(live.filename().c_str()) + ".restore-";
+            const QFileInfoList entries =
+                QDir(QFile::decodeName(live.parent_path().c_str()))
+                    .entryInfoList({prefix + "new-*", prefix + "old-*"},
+                                   QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+            for (const QFileInfo& entry : entries) {
+                if (entry.fileName().startsWith(prefix + "old-")) {
+                    LOG_W << "kept " << entry.absoluteFilePath() << ": data a restore replaced, named in no journal";
+                    continue;
+                }
+                std::error_code error;
+                removeTree(QFile::encodeName(entry.absoluteFilePath()).toStdString(), error);
+                if (error)
+                    LOG_E << "cannot remove " << entry.absoluteFilePath() << ": " << error.message();
+            }
+        }
+    }
+    removeStaleWorkDirs();
 }
 
 bool Backup::claim(Busy what)
@@ -514,7 +747,7 @@ void Backup::asyncMakeBackup(std::vector<BackupData> kinds, QDateTime now)
         if (auto task = makeTask(kind))
             tasks.push_back(std::move(task));
     }
-    const std::unique_ptr<QTemporaryDir> work = freshTemporaryDir("backup");
+    const std::unique_ptr<QTemporaryDir> work = freshTemporaryDir(kWorkPrefixes[0]);
     if (!work->isValid()) {
         LOG_E << "Failed to create temp backup dir:" << work->errorString();
         return fail();
@@ -604,7 +837,7 @@ void Backup::restoreBackup(const QString& archivePath, bool)
         return finish(Failed);
     }
     try {
-        extracted = freshTemporaryDir("restore");
+        extracted = freshTemporaryDir(kWorkPrefixes[1]);
         if (!extracted->isValid()) {
             LOG_E << "Failed to extract backup archive: " << extracted->errorString();
             return finish(Failed);
@@ -627,8 +860,10 @@ void Backup::restoreBackup(const QString& archivePath, bool)
                 return finish(Failed);
         }
         const auto undoTrees = [&] {
+            bool done = true;
             for (auto it = trees.rbegin(); it != trees.rend(); ++it)
-                (*it)->undo(m_rename);
+                done = (*it)->undo(m_rename) && done;
+            return done;
         };
         for (IBackupTask* task : all) {
             if (m_stopping) {
@@ -641,19 +876,39 @@ void Backup::restoreBackup(const QString& archivePath, bool)
                 return finish(Failed);
             }
         }
+        // Nothing live is renamed before the journal says how to undo it.
+        std::vector<SwapItem> items;
         for (TreeTask* task : trees) {
-            if (!task->swap(m_rename)) {
-                undoTrees();
-                return finish(Failed);
-            }
+            const std::vector<SwapItem>& own = task->items();
+            items.insert(items.end(), own.begin(), own.end());
         }
-        // The database last: when it refuses the dump, the trees go back as they were.
-        if (!routes->swap(m_rename)) {
+        const SwapJournal journal(m_applicationPaths.dataDir);
+        if (!journal.write(QStringLiteral("swap"), items)) {
             undoTrees();
             return finish(Failed);
         }
+        const auto undoSwap = [&] {
+            if (undoTrees())
+                journal.remove();
+            else
+                LOG_E << "the restore could not be undone wholly; the next start tries again";
+            return finish(Failed);
+        };
+        for (TreeTask* task : trees) {
+            if (!task->swap(m_rename))
+                return undoSwap();
+        }
+        // The database last: when it refuses the dump, the trees go back as they were.
+        if (!routes->swap(m_rename))
+            return undoSwap();
+        // Past this line a kill is finished at the next start, not undone.
+        const bool committed = journal.write(QStringLiteral("commit"), items);
+        bool clean = true;
         for (TreeTask* task : trees)
-            task->commit();
+            clean = task->commit() && clean;
+        // A journal still saying "swap" would undo a restore the database has taken.
+        if (clean || !committed)
+            journal.remove();
         return finish(Succeeded);
     } catch (const std::exception& e) {
         LOG_E << "failed to restore backup:" << e.what();

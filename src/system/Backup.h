@@ -7,7 +7,8 @@
 // status signals; receivers on the GUI thread connect them queued. One run or one restore at a
 // time. A restore is all or nothing: the archive is extracted and checked apart, every live tree
 // is staged beside itself and swapped in by renames, the database is restored last in one
-// transaction, and any failure puts the old trees back.
+// transaction, and any failure puts the old trees back. The swap is journalled first in the data
+// directory, so that a kill at any instant is finished or undone by `recover` at the next start.
 #include <atomic>
 #include <filesystem>
 #include <functional>
@@ -38,6 +39,13 @@ public:
 
     static const std::string kDataBackupsDirName;
     static const QString kCurrentBackupVersion;
+    // The journal of a restore's swap, in the host's data directory.
+    static const QString kRestoreJournalName;
+
+    // At start, before anything reads the data: undoes a restore that a kill interrupted before
+    // the database took its dump and finishes one interrupted after, so that every live tree is
+    // wholly the old or wholly the new one; removes what killed runs and restores left.
+    static void recover(const korvel::application_settings::ApplicationPaths& paths);
 
     // The file operations a restore's swap makes; tests inject failures (they run as root, so
     // file modes stop nothing).

@@ -13,6 +13,7 @@
 #include "core/GuiRoot.h"
 #include "core/Log.h"
 #include "core/Lookup.h"
+#include "core/utils/AtomicWriter.h"
 #include "core/utils/SystemPaths.h"
 #include "korvel/logger/ILoggerSettings.h"
 #include "shell/SettingsModel.h"
@@ -87,17 +88,26 @@ QString runLogExport(const LogExport& job)
     QString logEntry = QDir::cleanPath(job.logDir);
     while (logEntry.startsWith('/'))
         logEntry.remove(0, 1);
+    // tar would open a link the medium holds at the archive's name and write where it leads:
+    // it writes a file of our own making beside, which then takes the name.
+    QString error;
+    const QString partial = AtomicWriter::createBeside(archive, error);
+    if (partial.isEmpty()) {
+        LOG_E << "exportSystemLog cannot write to " << job.media << ": " << error;
+        return LoggerModel::tr("Errors occured during logs exporting");
+    }
     QProcess tar;
     tar.setProgram(QStringLiteral("tar"));
-    tar.setArguments({"-czvf", archive, "-C", "/", logEntry});
+    tar.setArguments({"-czvf", partial, "-C", "/", logEntry});
     tar.setStandardInputFile(QProcess::nullDevice());
     tar.setStandardOutputFile(QProcess::nullDevice());
     tar.start();
     int result = -2;
     if (tar.waitForStarted(job.timeLimitMs) && tar.waitForFinished(-1))
         result = tar.exitStatus() == QProcess::NormalExit ? tar.exitCode() : -1;
-    if (result != 0) {
-        LOG_E << "exportSystemLog failed res: " << result;
+    if (result != 0 || !AtomicWriter::replace(partial, archive, error)) {
+        LOG_E << "exportSystemLog failed res: " << result << " " << error;
+        QFile::remove(partial);
         return LoggerModel::tr("Errors occured during logs exporting");
     }
     return LoggerModel::tr("Export logs succeeded");

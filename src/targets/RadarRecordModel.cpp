@@ -259,7 +259,8 @@ void RadarRecordModel::exportSelected(const QString& media)
                 Qt::QueuedConnection);
         };
         const QDir target(root + QDir::separator() + QStringLiteral("RadarRecords"));
-        if (!target.exists() && !QDir().mkpath(target.path())) {
+        // A link the medium holds in the folder's place could lead anywhere on the console.
+        if (QFileInfo(target.path()).isSymLink() || (!target.exists() && !QDir().mkdir(target.path()))) {
             LOG_E << "failed to create " << target.path();
             report(failedDir);
             return;

@@ -524,3 +524,66 @@ TEST_F(HostProgramTest, TheMockServicesReportTheActiveInterface)
     EXPECT_EQ(QJsonDocument::fromJson(file.readAll()).object().value("networkInterfaces").toArray(), expected)
         << output.toStdString();
 }
+
+// The platform's bus daemon killed again and again once the module runs, at every phase of its
+// one-second power poll, and started anew at its address each time: the module never ends, tells
+// a loss once rather than at each poll, and the host ends cleanly when asked.
+TEST_F(HostProgramTest, KillingTheSystemBusNeverEndsTheModule)
+{
+    const QString daemonProgram = "/usr/bin/dbus-daemon";
+    if (!QFileInfo(daemonProgram).isExecutable())
+        GTEST_SKIP() << daemonProgram.toStdString() << " is not installed";
+    // A settings page that is not there: the host says so once the module has started.
+    start({"--mock-services", "--no-nmea", "--open-page", "Settings/none"});
+    readUntil("no settings page none to open");
+    const int at = m_output.indexOf("mock services on unix:path=");
+    ASSERT_GE(at, 0) << m_output.toStdString();
+    const QString config = QFileInfo(m_output.mid(at).section('=', 1).section(',', 0, 0)).path() + "/system.conf";
+    const auto daemons = [&] {
+        QStringList found;
+        for (const QString& pid : processesMentioning(config)) {
+            QFile cmdline("/proc/" + pid + "/cmdline");
+            if (cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().startsWith(daemonProgram.toLocal8Bit()))
+                found << pid;
+        }
+        return found;
+    };
+    std::vector<std::unique_ptr<QProcess>> restarted;
+    constexpr int kKills = 25;
+    for (int kill = 0; kill < kKills; ++kill) {
+        SCOPED_TRACE("kill " + std::to_string(kill + 1));
+        // 0.1 s to 1.3 s apart: the kills land all over the poll.
+        QThread::msleep(100 + static_cast<unsigned long>(kill * 437 % 1200));
+        const QStringList running = daemons();
+        ASSERT_EQ(running.size(), 1) << running.join(' ').toStdString();
+        ASSERT_EQ(::kill(running[0].toInt(), SIGKILL), 0);
+        QElapsedTimer gone;
+        gone.start();
+        while (!daemons().isEmpty() && gone.elapsed() < 10000) {
+            for (auto& daemon : restarted)
+                daemon->waitForFinished(0);
+            QThread::msleep(10);
+        }
+        ASSERT_EQ(m_host.state(), QProcess::Running) << readUntil("\n").toStdString();
+        auto daemon = std::make_unique<QProcess>();
+        daemon->start(daemonProgram, {"--config-file=" + config, "--nofork", "--nopidfile", "--print-address=1"});
+        ASSERT_TRUE(daemon->waitForStarted(10000));
+        ASSERT_TRUE(daemon->waitForReadyRead(10000)) << "the daemon listens once it prints its address";
+        restarted.push_back(std::move(daemon));
+    }
+    m_output += QString::fromLocal8Bit(m_host.readAll());
+    ::kill(static_cast<pid_t>(m_host.processId()), SIGTERM);
+    ASSERT_TRUE(m_host.waitForFinished(60000));
+    m_output += QString::fromLocal8Bit(m_host.readAll());
+    for (auto& daemon : restarted) {
+        daemon->kill();
+        daemon->waitForFinished(10000);
+    }
+    EXPECT_EQ(m_host.exitStatus(), QProcess::NormalExit) << m_output.toStdString();
+    EXPECT_EQ(m_host.exitCode(), 0) << m_output.toStdString();
+    EXPECT_TRUE(m_output.contains("ecs-host: stopped"));
+    // Told once per loss, not at each poll: a loss after the bus was back is a new one.
+    const int told = m_output.count("the system bus is gone");
+    EXPECT_GE(told, 1) << m_output.toStdString();
+    EXPECT_LE(told, m_output.count("the system bus is back") + 1) << m_output.toStdString();
+}

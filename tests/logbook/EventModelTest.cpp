@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 
 #include <cmath>
+#include <csignal>
+#include <sys/resource.h>
 
 #include "FakeLayers.h"
 #include "Gate.h"
@@ -237,21 +239,38 @@ TEST_F(EventMarks, ConcurrentPressesQueueInPressOrderAndReturnAtOnce)
     }
 }
 
+// Every press that stores nothing tells the officer so, and why.
 TEST_F(EventMarks, FailedCapturesTellWhatTheOfficerMustKnow)
 {
+    ASSERT_TRUE(storedMarks(*book).empty());  // the logbook's file is made
+    book->setLogger(env.logger);  // where the logbook says why it refused a write
+    rlimit unlimited{};
+    getrlimit(RLIMIT_FSIZE, &unlimited);
     const struct
     {
         const char* what;
         std::function<void()> spoil;
         const char* logged;
         size_t drawn;
-        QString message;  // empty: none
+        QString message;
+        std::function<void()> mend = [] {};
     } cases[] = {
         {"no position", [&] { ship->setNoPosition(); }, "Coordinates invalid", 0,
          "Event was not added.\nCoordinates missed"},
-        {"closed logbook", [&] { book->setOpen(false); }, "Logbook database is not open", 0, {}},
-        {"no logbook", [&] { env.app->setLogBook({}); }, "External logbook is nullptr", 0, {}},
-        {"write refused", [&] { book->setMarkWriteResult(false); }, "insert failed", 1, "Event was not added."},
+        {"closed logbook", [&] { book->setOpen(false); }, "Logbook database is not open", 0,
+         "Event was not added.\nLogbook is not open"},
+        {"no logbook", [&] { env.app->setLogBook({}); }, "External logbook is nullptr", 0,
+         "Event was not added.\nLogbook is not available"},
+        {"write refused", [&] { book->setMarkWriteResult(false); }, "insert failed", 1,
+         "Event was not added.\nLogbook did not store it"},
+        {"full disk",
+         [&] {
+             std::signal(SIGXFSZ, SIG_IGN);
+             const rlimit full{1, unlimited.rlim_max};
+             setrlimit(RLIMIT_FSIZE, &full);
+         },
+         "insert failed", 1, "Event was not added.\nLogbook did not store it",
+         [&] { setrlimit(RLIMIT_FSIZE, &unlimited); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -263,17 +282,15 @@ TEST_F(EventMarks, FailedCapturesTellWhatTheOfficerMustKnow)
         const int shown = messages().size();
         env.logger->clear();
         c.spoil();
-        ASSERT_TRUE(press());
+        const bool pressed = press();
+        c.mend();
+        ASSERT_TRUE(pressed);
         EXPECT_TRUE(env.logger->contains(c.logged)) << env.logText();
         book->setOpen(true);
         EXPECT_TRUE(storedMarks(*book).empty());
         EXPECT_EQ(drawn(), c.drawn);
-        if (c.message.isEmpty()) {
-            EXPECT_EQ(messages().size(), shown);
-        } else {
-            ASSERT_GT(messages().size(), shown);
-            EXPECT_EQ(messages().last(), c.message);
-        }
+        ASSERT_GT(messages().size(), shown);
+        EXPECT_EQ(messages().last(), c.message);
     }
 }
 

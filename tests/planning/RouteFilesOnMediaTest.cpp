@@ -239,10 +239,17 @@ TEST_F(RouteFilesTest, ExportWritesOnTheChosenMediumAndReimports)
     EXPECT_TRUE(env.logger->contains("route index invalid"));
 }
 
-TEST_F(RouteFilesTest, RouteNamesStayOnTheMedium)
+// Neither a route's name nor a link the medium holds at the file's name leads off the medium.
+TEST_F(RouteFilesTest, RouteFilesStayOnTheMedium)
 {
-    for (const std::wstring name : {L"../escape", L"a/b"})
+    for (const std::wstring name : {L"../escape", L"a/b", L"Linked"})
         storedRoute(name);
+    const QString victim = root.filePath("victim.conf");
+    QFile file(victim);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("system");
+    file.close();
+    ASSERT_TRUE(QFile::link(victim, media + "/USB/Linked.rtz"));
     list->btnScanMedia();
     for (int row = 0; row < list->rowCount(); ++row)
         list->btnExportRouteClicked(0, row);
@@ -253,8 +260,11 @@ TEST_F(RouteFilesTest, RouteNamesStayOnTheMedium)
         if (!path.startsWith(media + "/USB/"))
             outside << path;
     }
-    EXPECT_TRUE(outside.isEmpty()) << outside.join(", ").toStdString();
-    EXPECT_EQ(QDir(media + "/USB").entryList(QDir::Files | QDir::Hidden).size(), 2);
+    EXPECT_EQ(outside, QStringList{victim});
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "system");
+    EXPECT_FALSE(QFileInfo(media + "/USB/Linked.rtz").isSymLink());
+    EXPECT_EQ(QDir(media + "/USB").entryList(QDir::Files | QDir::Hidden).size(), 3);
 }
 
 TEST_F(RouteFilesTest, AFailedExportLeavesNoFile)

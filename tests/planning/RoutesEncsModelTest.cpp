@@ -430,6 +430,30 @@ TEST_F(EncsExportTest, RouteNamesStayInsideTheMedium)
     EXPECT_EQ(QDir(medium.path()).entryList(QDir::Files), QStringList{"Encs_.._a_b_05_03_2025.csv"});
 }
 
+// A medium may hold a link at the name of the day's export: the CSV replaces the link, and the
+// file it leads to, or would make, outside the medium is left alone.
+TEST_F(EncsExportTest, ALinkAtTheFileNameIsReplacedNotWrittenThrough)
+{
+    QTemporaryDir outside;
+    ASSERT_TRUE(outside.isValid());
+    QFile victim(outside.path() + "/victim.conf");
+    ASSERT_TRUE(victim.open(QIODevice::WriteOnly));
+    victim.write("system");
+    victim.close();
+    for (const QString& target : {victim.fileName(), outside.path() + "/made.conf"}) {
+        SCOPED_TRACE(target.toStdString());
+        QFile::remove(file());
+        ASSERT_TRUE(QFile::link(target, file()));
+        EXPECT_EQ(exported(medium.path()), "Report has been successfully exported.");
+        EXPECT_FALSE(QFileInfo(file()).isSymLink());
+        EXPECT_TRUE(content().startsWith("SET;NAME;"));
+        ASSERT_TRUE(victim.open(QIODevice::ReadOnly));
+        EXPECT_EQ(victim.readAll(), "system");
+        victim.close();
+        EXPECT_EQ(QDir(outside.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"victim.conf"});
+    }
+}
+
 TEST_F(EncsExportTest, FailuresAreReportedAndKeepTheOlderFile)
 {
     EXPECT_EQ(exported(medium.path()), "Report has been successfully exported.");

@@ -122,6 +122,11 @@ TEST_F(ShortcutsModelTest, ExportWritesANamedSetWhereAsked)
     const QString usb = medium("USB1");
     ASSERT_TRUE(model.exportShortcuts(usb, QString::fromUtf8("ночь_2-b")));
     EXPECT_TRUE(QFile::exists(usb + QString::fromUtf8("/ночь_2-b.kbd")));
+    // A link the medium holds at the set's name is replaced, never written through.
+    ASSERT_TRUE(QFile::link(system.path() + "/victim.kbd", usb + "/day.kbd"));
+    ASSERT_TRUE(model.exportShortcuts(usb, "day"));
+    EXPECT_FALSE(QFileInfo(usb + "/day.kbd").isSymLink());
+    EXPECT_FALSE(QFile::exists(system.path() + "/victim.kbd"));
 
     const struct
     {

@@ -4,7 +4,8 @@
 // PostgreSQL's dump and restore programs played by scripts first on PATH. The scripts record
 // their arguments and PGPASSWORD and do what FAKE_PG_DUMP / FAKE_PG_RESTORE say: "ok" (the dump
 // writes "PGDMP" and a marker; the restore copies its input to "restored"), "fail" (exit 3),
-// "crash" (SIGKILL), "empty" (an empty dump), "hang" (sleep).
+// "crash" (SIGKILL), "empty" (an empty dump), "hang" (sleep), "killcaller" (writes its process id
+// to ".<program>.pid", SIGKILLs the program that started it, then goes on as "ok" a second later).
 #include <gtest/gtest.h>
 
 #include <QCryptographicHash>
@@ -202,15 +203,18 @@ private:
             "printf '%s\\037' \"$@\" \"PGPASSWORD=$PGPASSWORD\" >> \"$0.runs.tmp\"\n"
             "printf '\\036' >> \"$0.runs.tmp\"; cat \"$0.runs.tmp\" >> \"$(dirname \"$0\")/.$(basename "
             "\"$0\").runs\"; rm -f \"$0.runs.tmp\"\n"
-            "for last; do :; done\n";
+            "for last; do :; done\n"
+            "pidfile=\"$(dirname \"$0\")/.$(basename \"$0\").pid\"\n";
         const QByteArray dump = "#!/bin/sh\n" + record +
                                 "case \"$FAKE_PG_DUMP\" in\n"
                                 " fail) exit 3;;\n crash) kill -9 $$;;\n hang) sleep 30; exit 0;;\n"
+                                " killcaller) echo $$ > \"$pidfile\"; kill -9 $PPID; sleep 1;;\n"
                                 " empty) : > \"$last\"; exit 0;;\n"
                                 "esac\nprintf 'PGDMP routes' > \"$last\"\nexit 0\n";
         const QByteArray restore = "#!/bin/sh\n" + record +
                                    "case \"$FAKE_PG_RESTORE\" in\n"
                                    " fail) exit 3;;\n crash) kill -9 $$;;\n hang) sleep 30; exit 0;;\n"
+                                   " killcaller) echo $$ > \"$pidfile\"; kill -9 $PPID; sleep 1;;\n"
                                    "esac\ncat \"$last\" > \"$(dirname \"$0\")/restored\"\nexit 0\n";
         for (const auto& [name, script] : {std::pair{"pg_dump", dump}, std::pair{"pg_restore", restore}}) {
             const QString file = root(QString("bin/") + name);

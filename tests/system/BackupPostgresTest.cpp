@@ -1,6 +1,8 @@
-// The routes kind against a real PostgreSQL 15 server on a private cluster: a backup, the rows
-// dropped, a restore brings them back; a corrupted dump is refused in one transaction and the
-// rows stay. Skips when the server's programs are not installed.
+// The routes kind against a real PostgreSQL 15 server on a private cluster, whose "routes_db" and
+// tables belong to the module's role, no superuser, as on the console: a backup, the rows dropped,
+// a restore brings them back; a corrupted dump is refused in one transaction and the rows stay; a
+// crafted dump that would run a program on the server runs nothing. Skips when the server's
+// programs are not installed.
 #include <gtest/gtest.h>
 
 #include <QTest>
@@ -32,10 +34,18 @@ protected:
         m_server = std::make_unique<sim::PostgresCluster>(m_serverDir.path());
         QString error;
         ASSERT_TRUE(m_server->start(&error)) << error.toStdString();
-        ASSERT_TRUE(m_server->createDatabase("routes_db", &error)) << error.toStdString();
-        ASSERT_TRUE(sql("CREATE TABLE routes (id int PRIMARY KEY, name text);"
-                        "INSERT INTO routes VALUES (1, 'Harbour'), (2, 'Fairway'), (3, 'Anchorage');"));
         LocalServices services = LocalServices::current();
+        ASSERT_TRUE(
+            m_server->createOwnedDatabase("routes_db", services.routesDbRole, services.routesDbPassword, &error))
+            << error.toStdString();
+        // A long comment: a statement of the dump that a crafted one of the same length replaces.
+        ASSERT_TRUE(sql("SET ROLE " + services.routesDbRole +
+                        ";"
+                        "CREATE TABLE routes (id int PRIMARY KEY, name text);"
+                        "COMMENT ON TABLE routes IS '" +
+                        QString(300, 'c') +
+                        "';"
+                        "INSERT INTO routes VALUES (1, 'Harbour'), (2, 'Fairway'), (3, 'Anchorage');"));
         services.routesDbPort = m_server->port();
         services.processLimitMs = kPostgresWaitMs;
         LocalServices::setCurrent(services);
@@ -68,6 +78,26 @@ protected:
         return log.restore;
     }
 
+    // The archive with its routes dump changed by `change`, under `name` on the medium.
+    QString withDump(const QString& archive, const QString& name, const std::function<void(QByteArray&)>& change)
+    {
+        const QString unpacked = root("unpacked-" + name);
+        EXPECT_EQ(Archiver().extractArchive(archive.toStdWString(), unpacked.toStdWString(), {}), 0);
+        QByteArray dump = fileBytes(unpacked + "/Routes/Routes");
+        change(dump);
+        EXPECT_TRUE(putFile(unpacked + "/Routes/Routes", dump));
+        const QString changed = root("media/" + name);
+        EXPECT_EQ(Archiver().archiveDirectory(unpacked.toStdWString(), changed.toStdWString(), true, {}), 0);
+        return changed;
+    }
+    QString made(Backup& backup, StatusLog& log)
+    {
+        EXPECT_TRUE(backup.makeBackup({Backup::Charts, Backup::Configs, Backup::Routes, Backup::UserCharts}));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return log.make.size() == 2; }, kPostgresWaitMs));
+        EXPECT_EQ(log.make.back(), Backup::Succeeded);
+        return log.found.empty() ? QString() : log.found.back().absoluteFilePath();
+    }
+
     QTemporaryDir m_serverDir;
     std::unique_ptr<sim::PostgresCluster> m_server;
 };
@@ -77,10 +107,8 @@ TEST_F(BackupPostgresTest, TheRowsComeBackAndACorruptedDumpChangesNothing)
     Backup backup;
     StatusLog log(backup);
     backup.setApplicationPaths(applicationPaths);
-    ASSERT_TRUE(backup.makeBackup({Backup::Charts, Backup::Configs, Backup::Routes, Backup::UserCharts}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return log.make.size() == 2; }, kPostgresWaitMs));
-    ASSERT_EQ(log.make.back(), Backup::Succeeded);
-    const QString archive = log.found.back().absoluteFilePath();
+    const QString archive = made(backup, log);
+    ASSERT_FALSE(archive.isEmpty());
 
     ASSERT_TRUE(sql("DELETE FROM routes WHERE id > 1;"));
     EXPECT_EQ(rows(), "1:Harbour");
@@ -88,14 +116,10 @@ TEST_F(BackupPostgresTest, TheRowsComeBackAndACorruptedDumpChangesNothing)
     EXPECT_EQ(rows(), "1:Harbour,2:Fairway,3:Anchorage");
 
     // The same archive with a damaged dump: the database refuses it whole.
-    const QString unpacked = root("unpacked");
-    ASSERT_EQ(Archiver().extractArchive(archive.toStdWString(), unpacked.toStdWString(), {}), 0);
-    QByteArray dump = fileBytes(unpacked + "/Routes/Routes");
-    ASSERT_GT(dump.size(), 200);
-    dump.replace(dump.size() / 2, dump.size() / 4, QByteArray(dump.size() / 4, '\x55'));
-    ASSERT_TRUE(putFile(unpacked + "/Routes/Routes", dump));
-    const QString damaged = root("media/100000-01012025_1.tar");
-    ASSERT_EQ(Archiver().archiveDirectory(unpacked.toStdWString(), damaged.toStdWString(), true, {}), 0);
+    const QString damaged = withDump(archive, "100000-01012025_1.tar", [](QByteArray& dump) {
+        ASSERT_GT(dump.size(), 200);
+        dump.replace(dump.size() / 2, dump.size() / 4, QByteArray(dump.size() / 4, '\x55'));
+    });
     ASSERT_TRUE(sql("UPDATE routes SET name = 'Changed' WHERE id = 2;"));
     const auto before = live();
     EXPECT_EQ(restore(backup, log, damaged), (std::vector<int>{Backup::Started, Backup::Failed}));
@@ -104,3 +128,31 @@ TEST_F(BackupPostgresTest, TheRowsComeBackAndACorruptedDumpChangesNothing)
 }
 
 }  // namespace
+
+// A dump is a list of statements the server runs: one replaced by a program's run (same length, so
+// that the dump stays well-formed) is refused, as the database's owner may run no program.
+TEST_F(BackupPostgresTest, ACraftedDumpRunsNoProgramOnTheServer)
+{
+    Backup backup;
+    StatusLog log(backup);
+    backup.setApplicationPaths(applicationPaths);
+    const QString archive = made(backup, log);
+    ASSERT_FALSE(archive.isEmpty());
+    // Where the server's account may write.
+    const QString mark = m_serverDir.path() + "/ran";
+    const QString crafted = withDump(archive, "110000-01012025_1.tar", [&](QByteArray& dump) {
+        const int start = dump.indexOf("COMMENT ON TABLE public.routes IS");
+        const int end = dump.indexOf(';', start);
+        ASSERT_GT(start, 0);
+        ASSERT_GT(end, start);
+        QByteArray statement = "COPY (SELECT 1) TO PROGRAM 'touch " + mark.toUtf8() + "';";
+        ASSERT_LE(statement.size(), end + 1 - start);
+        statement += QByteArray(end + 1 - start - statement.size(), ' ');
+        dump.replace(start, statement.size(), statement);
+    });
+    const auto before = live();
+    EXPECT_EQ(restore(backup, log, crafted), (std::vector<int>{Backup::Started, Backup::Failed}));
+    EXPECT_FALSE(QFileInfo::exists(mark)) << "the dump ran a program on the server";
+    EXPECT_EQ(rows(), "1:Harbour,2:Fairway,3:Anchorage");
+    EXPECT_EQ(live(), before);
+}

@@ -111,7 +111,9 @@ TEST_F(BackupTest, ARunArchivesEveryKindUnderItsUtcNameAndLeavesNoTemporaries)
     ASSERT_EQ(dumps.size(), 1u);
     const QStringList& argv = dumps[0];
     ASSERT_EQ(argv.size(), 5);
-    EXPECT_EQ(argv.mid(0, 3), QStringList({"--dbname=postgresql://postgres@127.0.0.1:5432/routes_db", "-Fc", "-f"}));
+    // As the database's owner, no superuser.
+    EXPECT_EQ(argv.mid(0, 3),
+              QStringList({"--dbname=postgresql://routes_owner@127.0.0.1:5432/routes_db", "-Fc", "-f"}));
     EXPECT_TRUE(argv[3].endsWith("/Routes/Routes"));
     EXPECT_EQ(argv[4], "PGPASSWORD=quimbral") << "the password goes in the environment only";
     EXPECT_TRUE(tmpIsEmpty());
@@ -196,8 +198,9 @@ TEST_F(BackupTest, ARestorePutsTheBackedUpDataBackAndTheDatabaseInOneTransaction
     EXPECT_EQ(fileBytes(root("bin/restored")), "PGDMP routes");
     const auto restores = runs("pg_restore");
     ASSERT_EQ(restores.size(), 1u);
-    EXPECT_EQ(restores[0].mid(0, 4), QStringList({"--dbname=postgresql://postgres@127.0.0.1:5432/routes_db", "--clean",
-                                                  "--if-exists", "--single-transaction"}));
+    // What the dump says of owners is not taken: every object is the restoring role's own.
+    EXPECT_EQ(restores[0].mid(0, 5), QStringList({"--dbname=postgresql://routes_owner@127.0.0.1:5432/routes_db",
+                                                  "--no-owner", "--clean", "--if-exists", "--single-transaction"}));
     EXPECT_EQ(restores[0].back(), "PGPASSWORD=quimbral");
     EXPECT_TRUE(tmpIsEmpty());
     EXPECT_FALSE(backup->restoreInProgress());
@@ -323,6 +326,16 @@ TEST_F(BackupTest, ExportsNeverOverwriteAndSearchesFindArchivesOnTheMedia)
     ASSERT_TRUE(QTest::qWaitFor([&] { return log->exported.size() == 4; }, kBackupWaitMs));
     EXPECT_EQ(log->exported[3], Backup::Failed);
     EXPECT_EQ(fileBytes(copy), "the first copy, changed on the stick");
+    // Nor through a link the stick holds at the archive's name.
+    const QString linked = root("media/usb1");
+    ASSERT_TRUE(QDir().mkpath(linked));
+    ASSERT_TRUE(putFile(root("victim.conf"), "system"));
+    ASSERT_TRUE(QFile::link(root("victim.conf"), linked + "/" + QFileInfo(archive).fileName()));
+    ASSERT_TRUE(backup->exportBackup(archive, linked));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return log->exported.size() == 6; }, kWaitMs));
+    EXPECT_EQ(log->exported[5], Backup::Failed);
+    EXPECT_EQ(fileBytes(root("victim.conf")), "system");
+    QFile::remove(linked + "/" + QFileInfo(archive).fileName());
 
     for (const char* file : {"usb0/deep/x.TAR", "usb0/y.tar.gz", "usb0/.hidden/z.tar", "usb0/.h.tar", "usb0/notes.txt"})
         ASSERT_TRUE(putFile(root("media/") + file, "x"));

@@ -245,10 +245,16 @@ TEST_F(LogExportTest, DumpsTheJournalAndPacksItOntoTheMedium)
     ASSERT_TRUE(dump.open(QIODevice::ReadOnly));
     EXPECT_EQ(dump.readAll(), "line one\nline two\n");
 
-    // The medium's name is one argument, whatever it holds.
+    // The medium's name is one argument, whatever it holds. tar writes a hidden file beside the
+    // archive, which then takes the archive's name.
     const auto tar = fakes.runs("tar");
     ASSERT_EQ(tar.size(), 1u);
-    EXPECT_EQ(tar[0].arguments, QStringList({"-czvf", archive(), "-C", "/", logEntry()}));
+    ASSERT_EQ(tar[0].arguments.size(), 5);
+    EXPECT_TRUE(tar[0].arguments[1].startsWith(media + "/.logs_2024_05_01_13_45_07.tar.gz."))
+        << tar[0].arguments[1].toStdString();
+    EXPECT_EQ(tar[0].arguments, QStringList({"-czvf", tar[0].arguments[1], "-C", "/", logEntry()}));
+    EXPECT_EQ(QDir(media).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList{QFileInfo(archive()).fileName()});
 }
 
 TEST_F(LogExportTest, FailuresOfTheToolsGiveTheirNotices)
@@ -292,6 +298,7 @@ TEST_F(LogExportTest, FailuresOfTheToolsGiveTheirNotices)
         EXPECT_EQ(exportTo(media), QStringList({"Exporting logs...", c.notice})) << c.line;
         EXPECT_TRUE(env.logged(c.line, 4)) << c.line;
         EXPECT_EQ(fakes.runs("tar").size(), c.tarRuns ? 1u : 0u) << c.line;
+        EXPECT_TRUE(QDir(media).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) << c.line;
     }
 }
 
@@ -342,13 +349,22 @@ TEST_F(LogExportTest, ASecondExportWhileOneRunsIsRefused)
     EXPECT_EQ(fakes.runs("journalctl").size(), 1u);
 }
 
-// The real GNU tar: the archive holds the dump under the log directory's path, and the medium's
-// name ran nothing.
+// The real GNU tar: the archive holds the dump under the log directory's path, the medium's name
+// ran nothing, and a link the medium holds at the archive's name led nowhere.
 TEST_F(LogExportTest, TheRealTarPacksTheDumpAndRunsNothingFromTheName)
 {
     QFile::remove(fakes.dir() + "/tar");
+    const QString victim = m_root.path() + "/victim.conf";
+    QFile outside(victim);
+    ASSERT_TRUE(outside.open(QIODevice::WriteOnly));
+    outside.write("system");
+    outside.close();
+    ASSERT_TRUE(QFile::link(victim, archive()));
     EXPECT_EQ(exportTo(media), QStringList({"Exporting logs...", "Export logs succeeded"}));
     ASSERT_TRUE(QFileInfo::exists(archive()));
+    EXPECT_FALSE(QFileInfo(archive()).isSymLink());
+    ASSERT_TRUE(outside.open(QIODevice::ReadOnly));
+    EXPECT_EQ(outside.readAll(), "system");
     QProcess list;
     list.start("tar", {"-tzf", archive()});
     ASSERT_TRUE(list.waitForFinished(20000));

@@ -366,6 +366,13 @@ TEST_F(RadarRecordTest, OnlyAMountedMediumWithRoomForTheFolderIsWritten)
     blocker.close();
     model.exportSelected(usb);
     EXPECT_EQ(exported(texts), failed);
+
+    // A link there, which would lead the records off the medium.
+    ASSERT_TRUE(blocker.remove());
+    ASSERT_TRUE(QFile::link(elsewhere.path(), blocker.fileName()));
+    model.exportSelected(usb);
+    EXPECT_EQ(exported(texts), failed);
+    EXPECT_TRUE(QDir(elsewhere.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
 }
 
 TEST_F(RadarRecordTest, ExportWorkerThreadsKeepTheMainThreadAnswering)

@@ -99,7 +99,8 @@ struct FakeRoutesDatabase::Connection : SqliteFile
     {
     }
 
-    // Opens the file, keeping an unreadable one aside; false with the reason otherwise.
+    // Opens the file, keeping aside one that is no database or damaged; on a full disk, an I/O
+    // error, without access or under a lock it fails with the reason and leaves the file.
     bool open(QString& error, QString& keptAside)
     {
         if (ready)
@@ -108,8 +109,7 @@ struct FakeRoutesDatabase::Connection : SqliteFile
             return false;
         QSqlQuery check(*db);
         if (!check.exec(QStringLiteral("PRAGMA quick_check"))) {
-            const int code = sqlite::primaryCode(check.lastError());
-            if (code == sqlite::kBusy || code == sqlite::kLocked) {
+            if (!sqlite::meansUnreadable(sqlite::primaryCode(check.lastError()))) {
                 error = describe(check.lastError());
                 return false;
             }

@@ -78,7 +78,8 @@ private:
     void log(korvel::logger::LogSeverity severity, const QString& text) const;
 
     const Options m_options;
-    korvel::ecs::AtomicWriter m_writer;
+    // Route files go onto removable media and into the exchange spools.
+    korvel::ecs::AtomicWriter m_writer{korvel::ecs::AtomicWriter::Links::Replace};
     mutable std::mutex m_mutex;
     std::shared_ptr<FakeRoutesDatabase> m_database;
     std::weak_ptr<korvel::logger::ILogger> m_logger;

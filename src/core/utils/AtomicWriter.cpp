@@ -1,7 +1,13 @@
 #include "core/utils/AtomicWriter.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include <QDateTime>
@@ -20,6 +26,32 @@ AtomicWriter::Result failed(AtomicWriter::Step step, const QString& error)
     return {false, step, error};
 }
 
+QString systemError()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+bool isDirectoryEntry(const QByteArray& path)
+{
+    struct stat status
+    {
+    };
+    return ::lstat(path.constData(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+// A hidden temporary beside `path`, opened; -1 with errno on failure. mkostemp creates with
+// O_EXCL, which never follows a link at the name it makes.
+int openBeside(const QString& path, QByteArray& temporary)
+{
+    const QFileInfo info(path);
+    temporary =
+        QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd >= 0)
+        ::fchmod(fd, 0644);
+    return fd;
+}
+
 }  // namespace
 
 QString AtomicWriter::faultAt(Step step, const QString& path) const
@@ -31,6 +63,8 @@ AtomicWriter::Result AtomicWriter::write(const QString& path, const QByteArray& 
 {
     if (QString fault = faultAt(Step::Open, path); !fault.isEmpty())
         return failed(Step::Open, fault);
+    if (m_links == Links::Replace)
+        return writeEntry(path, data);
     if (QFileInfo(path).isDir())
         return failed(Step::Open, path + QStringLiteral(" is a directory"));
     // Unbuffered: a buffered file reports a write as done once it is in the buffer, and a
@@ -52,6 +86,69 @@ AtomicWriter::Result AtomicWriter::write(const QString& path, const QByteArray& 
     if (!file.commit())
         return failed(Step::Commit, file.errorString());
     return {true, Step::Commit, {}};
+}
+
+AtomicWriter::Result AtomicWriter::writeEntry(const QString& path, const QByteArray& data) const
+{
+    const QByteArray target = QFile::encodeName(path);
+    if (isDirectoryEntry(target))
+        return failed(Step::Open, path + QStringLiteral(" is a directory"));
+    QByteArray temporary;
+    const int fd = openBeside(path, temporary);
+    if (fd < 0)
+        return failed(Step::Open, systemError());
+    bool open = true;
+    const auto discard = [&](Step step, const QString& error) {
+        if (open)
+            ::close(fd);
+        ::unlink(temporary.constData());
+        return failed(step, error);
+    };
+    if (QString fault = faultAt(Step::Write, path); !fault.isEmpty())
+        return discard(Step::Write, fault);
+    for (qint64 done = 0; done < data.size();) {
+        const ssize_t written = ::write(fd, data.constData() + done, static_cast<size_t>(data.size() - done));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return discard(Step::Write, systemError());
+        done += written;
+    }
+    if (QString fault = faultAt(Step::Commit, path); !fault.isEmpty())
+        return discard(Step::Commit, fault);
+    // Whole on the medium before it takes the name.
+    const bool synced = ::fsync(fd) == 0;
+    open = false;
+    if (::close(fd) != 0 || !synced)
+        return discard(Step::Commit, systemError());
+    if (::rename(temporary.constData(), target.constData()) != 0)
+        return discard(Step::Commit, systemError());
+    return {true, Step::Commit, {}};
+}
+
+QString AtomicWriter::createBeside(const QString& path, QString& error)
+{
+    QByteArray temporary;
+    const int fd = openBeside(path, temporary);
+    if (fd < 0) {
+        error = systemError();
+        return {};
+    }
+    ::close(fd);
+    return QFile::decodeName(temporary);
+}
+
+bool AtomicWriter::replace(const QString& from, const QString& to, QString& error)
+{
+    const QByteArray target = QFile::encodeName(to);
+    if (isDirectoryEntry(target)) {
+        error = to + QStringLiteral(" is a directory");
+        return false;
+    }
+    if (::rename(QFile::encodeName(from).constData(), target.constData()) == 0)
+        return true;
+    error = systemError();
+    return false;
 }
 
 AtomicWriter::Result AtomicWriter::copy(const QString& from, const QString& to) const

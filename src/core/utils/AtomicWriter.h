@@ -27,8 +27,14 @@ public:
     // Tests inject failures this way (they run as root: file modes stop nothing).
     using Fault = std::function<QString(Step step, const QString& path)>;
 
+    // What a link at the target's name means: the file it leads to (the console's own files),
+    // or an entry that is replaced and never written through (removable media, whose links
+    // may lead anywhere on the console).
+    enum class Links { Follow, Replace };
+
     AtomicWriter() = default;
     explicit AtomicWriter(Fault fault) : m_fault(std::move(fault)) {}
+    explicit AtomicWriter(Links links) : m_links(links) {}
 
     Result write(const QString& path, const QByteArray& data) const;
     // Reads `from` whole and writes it to `to` as above.
@@ -36,6 +42,14 @@ public:
 
     // Set before the writer is used from other threads.
     void setFault(Fault fault) { m_fault = std::move(fault); }
+    void setLinks(Links links) { m_links = links; }
+
+    // For a program that writes a file itself: a new, empty file beside `path`, made where no
+    // entry of that name was (so never through a link), hidden; empty when it cannot be made,
+    // with the reason in `error`. `replace` then puts it in place.
+    static QString createBeside(const QString& path, QString& error);
+    // Renames `from` over `to` as one entry: a link at `to` is replaced, never followed.
+    static bool replace(const QString& from, const QString& to, QString& error);
 
     // A fault that lets `pass` writes through `step`, then fails the next `times` of them
     // (all of them when `times` is negative).
@@ -43,8 +57,10 @@ public:
 
 private:
     QString faultAt(Step step, const QString& path) const;
+    Result writeEntry(const QString& path, const QByteArray& data) const;
 
     Fault m_fault;
+    Links m_links = Links::Follow;
 };
 
 // Moves an unreadable file out of the way as "<name>.<tag>-<UTC time>" in its directory,

@@ -110,7 +110,9 @@ struct LocalServices
     QString routesDbHost = QStringLiteral("127.0.0.1");
     int routesDbPort = 5432;
     QString routesDbName = QStringLiteral("routes_db");
-    QString routesDbRole = QStringLiteral("postgres");
+    // The role that owns "routes_db" and nothing else, no superuser: a dump restored from a
+    // medium is a list of statements, and a superuser's may run programs on the console.
+    QString routesDbRole = QStringLiteral("routes_owner");
     QString routesDbPassword = QStringLiteral("quimbral");
     int processLimitMs = 30000;
 

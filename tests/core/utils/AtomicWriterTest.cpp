@@ -79,17 +79,64 @@ TEST_F(AtomicWriterTest, AFailedWriteKeepsTheOldFileAndSaysWhy)
         {"missing directory", path("none/f.json"), {}, Step::Open},
         {"a directory in the way", path("dir.json"), {}, Step::Open},
     };
+    for (const AtomicWriter::Links links : {AtomicWriter::Links::Follow, AtomicWriter::Links::Replace}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (links == AtomicWriter::Links::Replace ? ", on a medium" : ""));
+            AtomicWriter writer(c.fault);
+            writer.setLinks(links);
+            const AtomicWriter::Result result = writer.write(c.target, QByteArray(10000, 'n'));
+            EXPECT_FALSE(result.ok);
+            EXPECT_FALSE(result);
+            EXPECT_EQ(result.step, c.step);
+            EXPECT_FALSE(result.error.isEmpty());
+            EXPECT_EQ(read(path("f.json")), "old");
+            EXPECT_EQ(files(), (QStringList{"dir.json", "f.json"}));  // no temporary left behind
+        }
+    }
+}
+
+// A medium may hold a link at the name an export writes: it is replaced by the file, and whatever
+// it leads to outside the medium stays as it was.
+TEST_F(AtomicWriterTest, OnAMediumALinkAtTheNameIsReplacedNeverWrittenThrough)
+{
+    QTemporaryDir outside;
+    ASSERT_TRUE(outside.isValid());
+    put(outside.path() + "/victim.conf", "system");
+    const struct
+    {
+        const char* name;
+        QString target;
+    } cases[] = {
+        {"to a file", outside.path() + "/victim.conf"},
+        {"to no file yet", outside.path() + "/made.conf"},
+        {"to a directory", outside.path()},
+    };
+    const AtomicWriter writer(AtomicWriter::Links::Replace);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const AtomicWriter writer(c.fault);
-        const AtomicWriter::Result result = writer.write(c.target, QByteArray(10000, 'n'));
-        EXPECT_FALSE(result.ok);
-        EXPECT_FALSE(result);
-        EXPECT_EQ(result.step, c.step);
-        EXPECT_FALSE(result.error.isEmpty());
-        EXPECT_EQ(read(path("f.json")), "old");
-        EXPECT_EQ(files(), (QStringList{"dir.json", "f.json"}));  // no temporary left behind
+        QFile::remove(path("Encs.csv"));
+        ASSERT_TRUE(QFile::link(c.target, path("Encs.csv")));
+        const AtomicWriter::Result result = writer.write(path("Encs.csv"), "export");
+        EXPECT_TRUE(result.ok) << result.error.toStdString();
+        EXPECT_FALSE(QFileInfo(path("Encs.csv")).isSymLink());
+        EXPECT_EQ(read(path("Encs.csv")), "export");
+        EXPECT_EQ(read(outside.path() + "/victim.conf"), "system");
+        EXPECT_EQ(QDir(outside.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{"victim.conf"});
+        EXPECT_EQ(files(), QStringList{"Encs.csv"});
     }
+
+    // A program that writes its file itself gets a fresh one beside, then puts it in place.
+    QString error;
+    const QString temporary = AtomicWriter::createBeside(path("logs.tar.gz"), error);
+    ASSERT_FALSE(temporary.isEmpty()) << error.toStdString();
+    EXPECT_TRUE(QFileInfo(temporary).fileName().startsWith(".logs.tar.gz."));
+    ASSERT_TRUE(QFile::link(outside.path() + "/victim.conf", path("logs.tar.gz")));
+    put(temporary, "archive");
+    EXPECT_TRUE(AtomicWriter::replace(temporary, path("logs.tar.gz"), error)) << error.toStdString();
+    EXPECT_EQ(read(path("logs.tar.gz")), "archive");
+    EXPECT_EQ(read(outside.path() + "/victim.conf"), "system");
+    EXPECT_EQ(files(), (QStringList{"Encs.csv", "logs.tar.gz"}));
 }
 
 TEST_F(AtomicWriterTest, InjectedFailuresCountTheirStepOnly)

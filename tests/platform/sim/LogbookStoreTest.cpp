@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <thread>
+
+#include <sys/resource.h>
 
 #include <QDir>
 #include <QFile>
@@ -280,6 +283,79 @@ TEST_F(LogbookStore, OutlivesItsProcessAndKeepsABrokenFileAside)
     }
 }
 
+// A full disk, measured for real by the file size limit: a logbook that cannot even be opened
+// (its shared-memory file cannot be made) is unavailable and stays where it is; one that fills up
+// while open refuses the write and keeps serving its records. Space freed, all is there.
+TEST_F(LogbookStore, AFullDiskKeepsTheRecordsAndTheFile)
+{
+    std::vector<LogRecordTrack> track;
+    for (int64_t t = 1; t <= 180; ++t)
+        track.push_back(trackAt(t * 1000));
+    ASSERT_TRUE(book->seed(track));
+    std::vector<LogRecordOperationalMark> seeded(135);
+    for (size_t i = 0; i < seeded.size(); ++i) {
+        seeded[i].time = static_cast<int64_t>(i + 1) * 1000;
+        seeded[i].number = static_cast<uint32_t>(i + 1);
+    }
+    ASSERT_TRUE(book->seed(seeded));
+    const QString path = book->path();
+    book.reset();
+
+    rlimit unlimited{};
+    getrlimit(RLIMIT_FSIZE, &unlimited);
+    std::signal(SIGXFSZ, SIG_IGN);
+    const auto full = [&](rlim_t bytes) {
+        const rlimit small{bytes, unlimited.rlim_max};
+        return setrlimit(RLIMIT_FSIZE, &small) == 0;
+    };
+    const auto count = [](sim::FakeLogBook& logbook, size_t& tracks, size_t& marks) {
+        std::vector<LogRecordTrack> t;
+        std::vector<LogRecordOperationalMark> m;
+        uint64_t unused = 0;
+        const bool read =
+            logbook.getTrack(0, 1'000'000, 0, 1, t, unused) && logbook.getOperationalMarks(0, 1'000'000, m, unused);
+        tracks = t.size();
+        marks = m.size();
+        return read;
+    };
+    size_t tracks = 0, marks = 0;
+
+    ASSERT_TRUE(full(16384));
+    {
+        sim::FakeLogBook atStart(path);
+        atStart.setLogger(logger);
+        EXPECT_FALSE(count(atStart, tracks, marks));
+        EXPECT_FALSE(atStart.isOpen()) << "unavailable, not open";
+        uint64_t id = 0;
+        EXPECT_FALSE(atStart.addOperationalMark({}, id));
+    }
+    setrlimit(RLIMIT_FSIZE, &unlimited);
+    EXPECT_TRUE(logger->contains("unavailable"));
+    EXPECT_FALSE(logger->contains("kept aside"));
+    EXPECT_EQ(QDir(QFileInfo(path).path()).entryList({"*.broken-*"}, QDir::Files | QDir::Hidden), QStringList());
+
+    sim::FakeLogBook reopened(path);
+    reopened.setLogger(logger);
+    ASSERT_TRUE(count(reopened, tracks, marks));
+    EXPECT_EQ(tracks, 180u);
+    EXPECT_EQ(marks, 135u);
+    EXPECT_TRUE(reopened.isOpen());
+
+    // Full while open: the write fails and says so, the records stay in view.
+    logger->clear();
+    ASSERT_TRUE(full(1));
+    uint64_t id = 0;
+    const bool added = reopened.addOperationalMark({}, id);
+    const bool read = count(reopened, tracks, marks);
+    setrlimit(RLIMIT_FSIZE, &unlimited);
+    EXPECT_FALSE(added);
+    EXPECT_TRUE(logger->contains("addOperationalMark"));
+    EXPECT_TRUE(read);
+    EXPECT_EQ(tracks, 180u);
+    EXPECT_EQ(marks, 135u);
+    EXPECT_TRUE(reopened.addOperationalMark({}, id)) << "room again";
+}
+
 TEST_F(LogbookStore, ConcurrentQueryCompletesWhileAnotherIsHeld)
 {
     std::vector<LogRecordTrack> day;
@@ -424,6 +500,12 @@ TEST_F(LogbookExport, FailuresAreToldApart)
     EXPECT_EQ(exportTo("relative/zintra_export", {{1, 0, 5000}}, {ExportFormat::TextFile}), ExportBadDirectory);
     EXPECT_EQ(exportTo(m_medium.filePath("file"), {{1, 0, 5000}}, {ExportFormat::TextFile}), ExportFileSystemError)
         << "a file where the directory belongs";
+    // A link the medium holds in the folder's place leads nowhere.
+    QTemporaryDir outside;
+    ASSERT_TRUE(QFile::link(outside.path(), m_medium.filePath("linked")));
+    EXPECT_EQ(exportTo(m_medium.filePath("linked"), {{1, 0, 5000}}, {ExportFormat::TextFile, ExportFormat::Database}),
+              ExportBadDirectory);
+    EXPECT_TRUE(QDir(outside.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
 
     const QString disk = QString::fromLocal8Bit(std::strerror(ENOSPC));
     book->writer().setFault([disk](auto, const QString&) { return disk; });

@@ -1,0 +1,112 @@
+// The module's system bus connection when the bus daemon goes away and comes back: calls fail at
+// once while it is away, the loss is logged once, and the next call after its return reaches it
+// again. A bus daemon of the test's own, killed and started again at the same address.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+#include "FakeLogger.h"
+#include "core/Log.h"
+#include "system/SystemBusInterface.h"
+
+namespace systembustest {
+
+using korvel::ecs::SystemBus;
+using korvel::ecs::SystemBusInterface;
+
+constexpr const char* kDaemon = "/usr/bin/dbus-daemon";
+
+class SystemBusTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!QFileInfo(kDaemon).isExecutable())
+            GTEST_SKIP() << kDaemon << " is not installed";
+        ASSERT_TRUE(m_dir.isValid());
+        QFile config(m_dir.filePath("bus.conf"));
+        ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+        config.write(
+            QStringLiteral("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\""
+                           " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">"
+                           "<busconfig><type>system</type><listen>unix:path=%1</listen>"
+                           "<auth>EXTERNAL</auth><policy context=\"default\"><allow user=\"*\"/><allow own=\"*\"/>"
+                           "<allow send_destination=\"*\"/><allow receive_sender=\"*\"/></policy>"
+                           "</busconfig>")
+                .arg(socket())
+                .toUtf8());
+        config.close();
+        korvel::logger::LOG::setLogger(m_logger);
+        SystemBus::setRetryInterval(0);
+        SystemBus::setAddress("unix:path=" + socket());
+    }
+    void TearDown() override
+    {
+        SystemBus::setAddress({});
+        SystemBus::setRetryInterval(SystemBus::kRetryMs);
+        korvel::logger::LOG::setLogger({});
+        stopDaemon();
+    }
+
+    QString socket() const { return m_dir.filePath("bus"); }
+    bool startDaemon()
+    {
+        m_daemon = std::make_unique<QProcess>();
+        m_daemon->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_daemon->start(
+            kDaemon, {"--config-file=" + m_dir.filePath("bus.conf"), "--nofork", "--nopidfile", "--print-address=1"});
+        // It prints its address once it listens.
+        return m_daemon->waitForStarted(10000) &&
+               QTest::qWaitFor([&] { return m_daemon->state() == QProcess::Running && m_daemon->canReadLine(); },
+                               10000);
+    }
+    void stopDaemon()
+    {
+        if (!m_daemon)
+            return;
+        m_daemon->kill();
+        m_daemon->waitForFinished(10000);
+        m_daemon.reset();
+    }
+    int linesWith(const char* text) const { return m_logger->countContaining(text); }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<QProcess> m_daemon;
+    std::shared_ptr<sim::FakeLogger> m_logger = std::make_shared<sim::FakeLogger>();
+};
+
+TEST_F(SystemBusTest, ALostBusIsToldOnceAndReachedAgainWhenItIsBack)
+{
+    ASSERT_TRUE(startDaemon());
+    // The bus daemon's own interface: its "Features" property.
+    SystemBusInterface daemon("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", 2000, nullptr);
+    EXPECT_TRUE(daemon.read("Features").isValid());
+
+    stopDaemon();
+    ASSERT_TRUE(QTest::qWaitFor([] { return !SystemBus::connection().isConnected(); }, 10000));
+    for (int poll = 0; poll < 5; ++poll) {
+        QString error;
+        QElapsedTimer took;
+        took.start();
+        EXPECT_FALSE(daemon.read("Features", &error).isValid());
+        EXPECT_EQ(error, "org.freedesktop.DBus.Error.Disconnected");
+        EXPECT_LT(took.elapsed(), 1000) << "no call waits on a bus that is away";
+        EXPECT_FALSE(daemon.invoke("GetId"));
+    }
+    EXPECT_EQ(linesWith("the system bus is gone"), 1);
+
+    ASSERT_TRUE(startDaemon());
+    EXPECT_TRUE(daemon.read("Features").isValid());
+    EXPECT_TRUE(daemon.invoke("GetId"));
+    EXPECT_EQ(linesWith("the system bus is back"), 1);
+    EXPECT_EQ(linesWith("the system bus is gone"), 1);
+}
+
+}  // namespace systembustest
