@@ -103,18 +103,22 @@ bool seedPlatformFiles(const QString& systemRoot, const QString& sharedDataDir, 
     for (const auto& [name, category] : standard)
         ok = writeOnce(presets + name + ".json", QJsonDocument(presetFor(category, trees)).toJson()) && ok;
 
-    // The libraries' own licence texts, as the system's packages install them.
+    // The module's own agreement and supplier information first (the start shows the first),
+    // then the licences of the libraries and the font, as the system's packages install them.
     const QString licenses = korvel::ecs::SystemPaths::under(systemRoot).licensesRoot + moduleName + "/";
     if (!QDir().mkpath(licenses))
         return false;
     const std::pair<const char*, QString> texts[] = {
-        {"01Лицензия Qt", "/usr/share/doc/libqt5core5a/copyright"},
-        {"02Лицензия BOOST", QDir("/usr/share/doc")
+        {"00Лицензия конечного пользователя", QString(ECS_DEMO_LICENSES) + "/end-user-licence.txt"},
+        {"01Информация о производителе-поставщике", QString(ECS_DEMO_LICENSES) + "/manufacturer.txt"},
+        {"02Лицензия Qt", "/usr/share/common-licenses/LGPL-3"},
+        {"03Лицензия BOOST", QDir("/usr/share/doc")
                                      .entryInfoList({"libboost-system1*"}, QDir::Dirs, QDir::Name)
                                      .value(0)
                                      .absoluteFilePath() +
                                  "/copyright"},
-        {"03Лицензия BSD-3-Clause", "/usr/share/common-licenses/BSD"},
+        {"04Лицензия BSD-3-Clause", "/usr/share/common-licenses/BSD"},
+        {"05Лицензия шрифта Lato", "/usr/share/doc/fonts-lato/copyright"},
     };
     for (const auto& [name, source] : texts) {
         QFile file(source);

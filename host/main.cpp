@@ -989,7 +989,8 @@ int main(int argc, char** argv)
         qputenv("DBUS_FATAL_WARNINGS", "0");
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationDisplayName("application-ecs");
-    app.setProperty("supportedLanguages", QStringList{"en", "ru"});
+    // In the codes of the module's language setting and texts.
+    app.setProperty("supportedLanguages", QStringList{"en-EN", "ru-RU"});
     // Ctrl-C and SIGTERM from here on end the run in order, mock services included.
     quitOnSignals(app);
 

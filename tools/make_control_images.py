@@ -12,6 +12,8 @@ PALETTES = {"Day": (0x20, 0x16, 0x24), "Dusk": (0x91, 0xC6, 0xBC), "Night": (0x7
 BLUE = {"Day": (0x1E, 0x6F, 0xC8), "Dusk": (0x5B, 0x9B, 0xD8), "Night": (0x3F, 0x7A, 0xB0)}
 GREEN = {"Day": (0x2E, 0x7D, 0x32), "Dusk": (0x3C, 0x8F, 0x40), "Night": (0x2A, 0x6E, 0x2D)}
 RED = {"Day": (0xD3, 0x2F, 0x2F), "Dusk": (0xB0, 0x25, 0x25), "Night": (0x8E, 0x1C, 0x1C)}
+# A refused value: not red, which belongs to the alarms (the style's colorRejected).
+AMBER = {"Day": (0xC7, 0x5B, 0x00), "Dusk": (0xD0, 0x7A, 0x1A), "Night": (0xA0, 0x63, 0x0A)}
 
 
 def seg(px, py, ax, ay, bx, by):
@@ -107,7 +109,7 @@ for folder, rgb in PALETTES.items():
     png(os.path.join(settings, "confirmed.png"),
         minus(disc(24, 24, 20), lines((14, 24, 21, 31), (21, 31, 35, 16), w=5)), GREEN[folder])
     png(os.path.join(settings, "error.png"),
-        minus(disc(24, 24, 20), lines((16, 16, 32, 32), (32, 16, 16, 32), w=5)), RED[folder])
+        minus(disc(24, 24, 20), lines((16, 16, 32, 32), (32, 16, 16, 32), w=5)), AMBER[folder])
 
 os.makedirs(os.path.join(ROOT, "icons"), exist_ok=True)
 with open(os.path.join(ROOT, "icons", "close.svg"), "w") as f:

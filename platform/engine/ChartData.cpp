@@ -391,21 +391,20 @@ bool readFeature(const QJsonValue& value, int order, FakeChartObject& object, QS
 
 std::vector<DisplayGroupsTree> ChartStore::displayGroupsTrees() const
 {
-    // Viewing group → the classes drawn in it, and whether any object carries a name. The
-    // engine's presentation library has its groups whatever the data holds: the display
-    // settings switch them before any chart that draws in them is installed.
+    // Viewing group → the classes drawn in it. The engine knows its groups whether or not the
+    // charts use them: the isolated dangers of the display base, and the groups of its
+    // presentation library that the display settings name.
+    static const int kEngineGroups[] = {2,     14010,  21010,  21030,  21040,  31010, 31011, 31030, 31031,
+                                        31032, 31033,  31080,  32400,  32410,  32440, 33010, 33020, 33021,
+                                        33022, 33040,  34010,  34020,  34070,  36000, 36010, 36020, 36040,
+                                        36050, 101000, 101010, 101020, 101030, 101040};
+    static const int kEngineTexts[] = {11, 21, 23, 25, 26, 27, 28, 29, 30, 50, 51, 4000};
     std::map<int, std::set<QString>> groups;
-    for (const int number : {21010, 21030, 21040, 31010, 31011,  31030,  31031,  31032,  31033, 31080, 32400,
-                             32410, 32440, 33010, 33020, 33021,  33022,  33040,  34010,  34020, 34070, 36000,
-                             36010, 36020, 36040, 36050, 101000, 101010, 101020, 101030, 101040})
+    for (const int number : kEngineGroups)
         groups[number];
-    bool named = false;
     for (const auto& cell : m_byScale) {
-        for (const auto& object : cell->features) {
+        for (const auto& object : cell->features)
             groups[object->viewingGroup].insert(object->acronym);
-            QVariant name;
-            named = named || object->attributes.read(OBJNAM, name);
-        }
     }
     const auto tree = [](const wchar_t* name) {
         DisplayGroupsTree t;
@@ -417,21 +416,17 @@ std::vector<DisplayGroupsTree> ChartStore::displayGroupsTrees() const
     for (const auto& [number, classes] : groups) {
         DisplayGroup group;
         group.name = L"viewing_group." + std::to_wstring(number);
-        group.displayName = classes.empty()
-                                ? QStringLiteral("Viewing group %1").arg(number).toStdWString()
-                                : (QStringLiteral("Viewing group %1 (").arg(number) +
-                                   QStringList(classes.begin(), classes.end()).join(QStringLiteral(", ")) + ')')
-                                      .toStdWString();
-        trees[number < 30000 ? 0 : 1].root.children.push_back(std::move(group));
+        QString name = QStringLiteral("Viewing group %1").arg(number);
+        if (!classes.empty())
+            name += QStringLiteral(" (") + QStringList(classes.begin(), classes.end()).join(QStringLiteral(", ")) + ')';
+        group.displayName = name.toStdWString();
+        // Display base and standard display in the first tree, with the mariner's own groups.
+        trees[number < 30000 || number >= 100000 ? 0 : 1].root.children.push_back(std::move(group));
     }
-    for (const int number : {11, 21, 23, 25, 26, 27, 28, 29, 30, 50, 51}) {
-        if (number == 21 && named)
-            trees[2].root.children.push_back({L"texts.21", L"Names", true, {}});
-        else
-            trees[2].root.children.push_back({L"texts." + std::to_wstring(number),
-                                              QStringLiteral("Text group %1").arg(number).toStdWString(),
-                                              true,
-                                              {}});
+    for (const int number : kEngineTexts) {
+        const std::wstring displayName =
+            number == 21 ? std::wstring(L"Names") : QStringLiteral("Texts %1").arg(number).toStdWString();
+        trees[2].root.children.push_back({L"texts." + std::to_wstring(number), displayName, true, {}});
     }
     return trees;
 }

@@ -1,7 +1,6 @@
 // The DSC radio-station targets of layer 14: a circle with a "D" and the MMSI beside it, red and
 // blinking while the ship is in distress, the course vector when the layer shows vectors, and a
 // frame about the selected one. What the layer keeps is copied into the frame's snapshot here.
-#include <QDateTime>
 #include <QFontMetricsF>
 #include <QPainter>
 
@@ -17,8 +16,6 @@
 namespace sim {
 
 namespace {
-
-constexpr double kBlinkMs = 500.0;
 
 bool dscToItem(const ViewProjection& projection, const QGeoCoordinate& geo, QPointF& item)
 {
@@ -36,13 +33,15 @@ void snapshotDscLayer(const FakeSDKScene& scene, SceneSnapshot& snapshot)
     for (const auto& [mmsi, t] : layer->targets)
         snapshot.dscTargets.push_back({mmsi, t.position, t.distCode, t.cog, t.sog, mmsi == layer->selected});
     snapshot.dscVectorSeconds = layer->vectorsShown ? layer->vectorLengthSec : 0;
-    snapshot.blinkOn = qint64(QDateTime::currentMSecsSinceEpoch() / kBlinkMs) % 2 == 0;
 }
 
 bool hasDistress(const SceneSnapshot& scene)
 {
     for (const DscPicture& t : scene.dscTargets)
         if (t.distCode != -1)
+            return true;
+    for (const TargetPicture& t : scene.targets)
+        if (t.flashing)
             return true;
     return false;
 }

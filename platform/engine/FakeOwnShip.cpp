@@ -1,5 +1,7 @@
 #include "FakeOwnShip.h"
 
+#include <algorithm>
+
 #include <GeographicLib/Geodesic.hpp>
 #include <QDateTime>
 
@@ -121,6 +123,25 @@ std::vector<std::pair<qint64, QGeoCoordinate>> FakeSdkOwnShip::track() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_track;
+}
+
+std::vector<std::pair<qint64, QGeoCoordinate>> FakeSdkOwnShip::pastTrack(double seconds, qint64 stepMs) const
+{
+    std::vector<std::pair<qint64, QGeoCoordinate>> kept;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_track.empty() || !(seconds > 0.0))
+        return kept;
+    const qint64 newest = m_track.back().first;
+    const qint64 from = newest - static_cast<qint64>(std::min(seconds, 1e9) * 1000.0);
+    // From the newest back: a clock set back leaves older times after newer ones.
+    auto first = m_track.end();
+    while (first != m_track.begin() && std::prev(first)->first >= from && std::prev(first)->first <= newest)
+        --first;
+    for (auto it = first; it != m_track.end(); ++it) {
+        if (kept.empty() || it->first - kept.back().first >= stepMs || std::next(it) == m_track.end())
+            kept.push_back(*it);
+    }
+    return kept;
 }
 
 std::optional<QVariant> FakeSdkOwnShip::attribute(int code) const

@@ -58,6 +58,9 @@ public:
     void setChangedCallback(std::function<void()> callback);
     // Time-stamped positions since the last resetTrack.
     std::vector<std::pair<qint64, QGeoCoordinate>> track() const;
+    // The positions of the last `seconds` before the newest, at least `stepMs` apart (the newest
+    // always kept): what the past track draws.
+    std::vector<std::pair<qint64, QGeoCoordinate>> pastTrack(double seconds, qint64 stepMs) const;
     std::optional<QVariant> attribute(int code) const;
     OwnShipSnapshot snapshot() const;
     int index() const { return m_index; }

@@ -11,6 +11,7 @@
 #include "GroundingSearch.h"
 #include "FakeTargets.h"
 #include "FakeUserObjects.h"
+#include <QDateTime>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -21,6 +22,10 @@ namespace sim {
 namespace {
 
 using Lock = std::lock_guard<std::recursive_mutex>;
+
+// The past track without a length parameter, and the least time between two points drawn.
+constexpr double kDefaultPastTrackSeconds = 3 * 3600.0;
+constexpr qint64 kPastTrackStepMs = 5000;
 
 bool parseGroup(const QJsonValue& value, DisplayGroup& group, QString& error)
 {
@@ -93,6 +98,11 @@ int viewingGroupNumber(const std::wstring& name)
     bool ok = false;
     const int number = QString::fromStdWString(name.substr(kPrefix.size())).toInt(&ok);
     return ok ? number : -1;
+}
+
+bool isDisplayBase(int viewingGroup)
+{
+    return viewingGroup >= 10000 && viewingGroup < 20000;
 }
 
 const DisplayGroup* findIn(const DisplayGroup& group, const std::wstring& name)
@@ -203,7 +213,8 @@ bool FakeSDKScene::setDisplayGroupVisible(const std::wstring& name, bool visible
         Lock lock(m_mutex);
         ensureTrees();
         const auto named = m_groupsByName.find(name);
-        found = named != m_groupsByName.end();
+        // The display base stays on the chart.
+        found = named != m_groupsByName.end() && (visible || !isDisplayBase(viewingGroupNumber(name)));
         if (found) {
             for (DisplayGroup* group : named->second)
                 group->visible = visible;
@@ -772,10 +783,27 @@ void FakeSDKScene::setChartStore(std::shared_ptr<const ChartStore> store)
         Lock lock(m_mutex);
         m_store = std::move(store);
         m_storeSet = true;
-        // Trees taken from the previous data follow the new data.
+        // Trees taken from the previous data follow the new data; a group keeps what it was
+        // switched to, as the engine keeps the display across a chart installation.
         if (m_treesOfData) {
+            std::map<std::wstring, bool> shown;
+            const std::function<void(const DisplayGroup&)> collect = [&](const DisplayGroup& group) {
+                for (const DisplayGroup& child : group.children) {
+                    shown.emplace(child.name, child.visible);
+                    collect(child);
+                }
+            };
+            for (const DisplayGroupsTree& tree : m_trees)
+                collect(tree.root);
             m_treesSet = false;
             m_trees.clear();
+            ensureTrees();
+            for (const auto& [name, visible] : shown) {
+                const auto named = m_groupsByName.find(name);
+                if (named != m_groupsByName.end())
+                    for (DisplayGroup* group : named->second)
+                        group->visible = visible;
+            }
             updateHiddenViewingGroups();
         }
     }
@@ -866,6 +894,7 @@ SceneSnapshot FakeSDKScene::snapshot() const
     bool groundingZone = false;
     std::shared_ptr<FakeTargets> targets;
     int targetTypes = 0;
+    double pastTrackSeconds = 0.0;
     {
         Lock lock(m_mutex);
         targets = m_targets.lock();
@@ -913,6 +942,13 @@ SceneSnapshot FakeSDKScene::snapshot() const
         if (const QVariant* shown = valueOf(pp, PP_OwnShipShown))
             s.ownShipShown = shown->toBool();
         s.vectorSeconds = toNumber(pp, PP_OwnShipVectorLength).value_or(s.vectorSeconds);
+        const QVariant* pastTrack = valueOf(pp, PP_OwnShipPastTrack);
+        pastTrackSeconds = pastTrack && pastTrack->toBool()
+                               ? toNumber(pp, PP_OwnShipPastTrackLength).value_or(kDefaultPastTrackSeconds)
+                               : 0.0;
+        const QVariant* labels = valueOf(pp, PP_OwnShipTrackTimeLabels);
+        s.pastTrackLabels = labels && labels->toBool();
+        s.pastTrackLabelStep = toNumber(pp, PP_OwnShipTrackTimeLabelStep).value_or(s.pastTrackLabelStep);
         if (const QVariant* full = valueOf(pp, PP_PaperChartSymbols))
             s.simplifiedSymbols = !full->toBool();
         const QVariant* outline = valueOf(pp, PP_OwnShipTrueScaleOutline);
@@ -941,13 +977,18 @@ SceneSnapshot FakeSDKScene::snapshot() const
             }
         }
     }
-    if (ownShip)
+    if (ownShip) {
         s.ownShip = ownShip->snapshot();
+        // A point every few seconds is as much as a frame can show of hours of track.
+        if (pastTrackSeconds > 0.0)
+            s.pastTrack = ownShip->pastTrack(pastTrackSeconds, kPastTrackStepMs);
+    }
     if (const auto results = std::dynamic_pointer_cast<FakeGroundingCheckResults>(grounding)) {
         s.grounding.hazards = results->hazards();
+        for (const QGeoCoordinate& point : results->zone())
+            s.grounding.checked.emplace_back(point.longitude(), point.latitude());
         if (groundingZone)
-            for (const QGeoCoordinate& point : results->zone())
-                s.grounding.zone.emplace_back(point.longitude(), point.latitude());
+            s.grounding.zone = s.grounding.checked;
     }
     if (targets && targetTypes)
         s.targets = targets->pictures(targetTypes);
@@ -962,6 +1003,8 @@ SceneSnapshot FakeSDKScene::snapshot() const
     snapshotToolLayers(*this, s);
     snapshotObservations(*this, s);
     snapshotDscLayer(*this, s);
+    // The phase of whatever flashes (distress, an unacknowledged dangerous target).
+    s.blinkOn = QDateTime::currentMSecsSinceEpoch() / kBlinkMs % 2 == 0;
     snapshotRendezvousLayer(*this, s);
     snapshotWaterpostsLayer(*this, s);
     s.ownShipPosition = s.ownShip.position.isValid() ? s.ownShip.position : positionParameter;

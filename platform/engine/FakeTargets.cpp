@@ -124,6 +124,19 @@ bool isVessel(int kind)
     return kind == ATK_ClassA || kind == ATK_ClassB;
 }
 
+// The navigational status a SART, MOB or EPIRB sends while active (15 is its test).
+constexpr int kSartActiveStatus = 14;
+
+// What the transmitter is, by its MMSI (970 SART, 972 MOB, 974 EPIRB).
+QString sartKindText(unsigned long mmsi)
+{
+    switch (mmsi / 1000000) {
+    case 972: return QStringLiteral("AIS-MOB");
+    case 974: return QStringLiteral("EPIRB-AIS");
+    default: return QStringLiteral("AIS-SART");
+    }
+}
+
 int kindOf(const ais::Message& m)
 {
     const unsigned prefix = m.mmsi / 1000000;
@@ -664,6 +677,9 @@ void FakeTargets::endAlerts(int type, const Track& track, Actions& actions) cons
     if (track.lostAlertEverRaised)
         actions.push_back(
             AlertAction::plain(AlertAction::Terminate, alertTitle("LostVessel", type, track), kLostVesselAlertId));
+    if (track.sartAlertEverRaised)
+        actions.push_back(
+            AlertAction::plain(AlertAction::Terminate, alertTitle("SART", type, track), kActiveSartAlertId));
 }
 
 bool FakeTargets::update(int type, Track& track, int64_t now, const OwnShipSnapshot& own, Actions& actions)
@@ -736,6 +752,7 @@ bool FakeTargets::update(int type, Track& track, int64_t now, const OwnShipSnaps
                           !(e.cpa <= 1.05 * cpaLimit);
         if (over) {
             track.dangerous = false;
+            track.alarm.reset();
             if (track.alarmRaised) {
                 track.alarmRaised = false;
                 actions.push_back(
@@ -785,6 +802,27 @@ bool FakeTargets::update(int type, Track& track, int64_t now, const OwnShipSnaps
         actions.push_back(std::move(raise));
     }
 
+    // A SART, MOB or EPIRB sending as active calls for help: an alarm while it does.
+    const bool sartActive = isAis && track.kind == ATK_Sart && track.status == kSartActiveStatus && !track.lost;
+    if (track.sartAlertRaised && !sartActive) {
+        track.sartAlertRaised = false;
+        actions.push_back(
+            AlertAction::plain(AlertAction::Rectify, alertTitle("SART", type, track), kActiveSartAlertId));
+    }
+    if (sartActive && !track.sartAlertRaised) {
+        track.sartAlertRaised = track.sartAlertEverRaised = true;
+        AlertAction raise = AlertAction::plain(AlertAction::Raise, alertTitle("SART", type, track), kActiveSartAlertId);
+        raise.priority = 2;
+        raise.category = 0;
+        raise.shortText = L"AIS-SART";
+        raise.description =
+            (sartKindText(track.mmsi) + QStringLiteral(" active ") + QString::number(track.mmsi)).toStdWString();
+        raise.type = type;
+        raise.id = track.target->id();
+        raise.sartAlert = true;
+        actions.push_back(std::move(raise));
+    }
+
     const bool activate = track.dangerous || (isAis && flagProperty(type, AIS_AutoActivation) &&
                                               distance <= numberProperty(type, AIS_AutoActivationRadius));
     std::lock_guard<std::mutex> lock(track.target->m_mutex);
@@ -819,12 +857,15 @@ void FakeTargets::perform(const Actions& actions)
         manager = m_alerts.lock();
     }
     std::vector<const AlertAction*> refused;
+    std::vector<std::pair<const AlertAction*, std::shared_ptr<korvel::bam::IAlert>>> alarms;
     for (const AlertAction& a : actions) {
         const auto key = manager ? manager->createKey("", a.title, a.alertId) : nullptr;
         switch (a.op) {
         case AlertAction::Raise:
             if (!key || !manager->raise(key, a.priority, a.category, a.shortText, a.description, a.description))
                 refused.push_back(&a);
+            else if (a.alertId == kDangerousTargetAlertId)
+                alarms.emplace_back(&a, manager->findAlert(key));
             break;
         case AlertAction::Rectify:
             if (key)
@@ -836,16 +877,24 @@ void FakeTargets::perform(const Actions& actions)
             break;
         }
     }
-    if (refused.empty())
+    if (refused.empty() && alarms.empty())
         return;
-    // A refused raise is tried again on the next tick.
     std::lock_guard<std::mutex> lock(m_mutex);
+    for (const auto& [a, alert] : alarms) {
+        Table& t = table(a->type);
+        const auto it = t.find(a->id);
+        if (it != t.end() && it->second.dangerous)
+            it->second.alarm = alert;
+    }
+    // A refused raise is tried again on the next tick.
     for (const AlertAction* a : refused) {
         Table& t = table(a->type);
         const auto it = t.find(a->id);
         if (it == t.end())
             continue;
-        (a->lostAlert ? it->second.lostAlertRaised : it->second.alarmRaised) = false;
+        (a->lostAlert   ? it->second.lostAlertRaised
+         : a->sartAlert ? it->second.sartAlertRaised
+                        : it->second.alarmRaised) = false;
     }
 }
 
@@ -1213,9 +1262,13 @@ std::vector<TargetPicture> FakeTargets::pictures(int types) const
         if (!(types & bit) || !flagProperty(type, AIS_Shown))
             continue;
         for (const auto& entry : table(type)) {
-            TargetPicture p = entry.second.target->picture();
-            if (p.position.isValid())
-                out.push_back(p);
+            const Track& track = entry.second;
+            TargetPicture p = track.target->picture();
+            if (!p.position.isValid())
+                continue;
+            p.flashing = p.dangerous && track.alarm && !track.alarm->isAcknowledged();
+            p.distress = type == ITarget::Ais && track.kind == ATK_Sart && track.status == kSartActiveStatus && !p.lost;
+            out.push_back(p);
         }
     }
     return out;

@@ -46,6 +46,8 @@ inline constexpr double kNoValue = std::numeric_limits<double>::quiet_NaN();
 // Alert ids and the time a lost target stays before it is dropped.
 inline constexpr int kDangerousTargetAlertId = 3050;
 inline constexpr int kLostVesselAlertId = 3051;
+// A SART, MOB or EPIRB transmitter sending as active (navigational status 14).
+inline constexpr int kActiveSartAlertId = 3053;
 inline constexpr int64_t kLostTargetKeptMs = 10 * 60 * 1000;
 
 // One target. The engine writes it; the module's worker, the GUI thread and the renderer read
@@ -208,6 +210,11 @@ private:
         bool alarmEverRaised = false;
         bool lostAlertRaised = false;
         bool lostAlertEverRaised = false;
+        bool sartAlertRaised = false;
+        bool sartAlertEverRaised = false;
+        // The dangerous-target alarm as the alert manager holds it: the symbol flashes while it
+        // is not acknowledged.
+        std::shared_ptr<korvel::bam::IAlert> alarm;
     };
     using Table = std::map<unsigned long, Track>;
 
@@ -233,6 +240,7 @@ private:
         int type = ITarget::Ais;
         unsigned long id = 0;
         bool lostAlert = false;
+        bool sartAlert = false;
     };
     using Actions = std::vector<AlertAction>;
 

@@ -1,7 +1,8 @@
 // The grounding check on a scene: the guard sector as a translucent fan, the check zone's
-// outline, the found objects outlined in the colour of their alert priority and the alert
-// beams as dashed lines.
+// outline, the found objects outlined in the colour of their alert priority where they lie in
+// the zone, and the alert beams as dashed lines.
 #include <QPainter>
+#include <QPainterPath>
 
 #include "ScenePainter.h"
 
@@ -71,9 +72,25 @@ void paintGrounding(QPainter& p, const SceneSnapshot& scene, const ViewProjectio
         p.setPen(QPen(pal.safetyContour, 1.5));
         p.drawPolygon(inItem(g.zone, projection));
     }
-    for (const auto& hazard : g.hazards) {
-        p.setPen(QPen(priorityColour(pal, hazard->priority()), 3.0));
-        paintHazard(p, *hazard, projection);
+    // Lines and areas where they meet the zone ahead: a whole shore or its cell-edge outline
+    // would hide which part of it is the danger. Point hazards keep their whole ring.
+    const QPolygonF checked = inItem(g.checked, projection);
+    for (const bool clipped : {false, true}) {
+        p.save();
+        if (clipped && checked.size() >= 3) {
+            QPainterPath clip;
+            clip.addPolygon(checked);
+            clip.closeSubpath();
+            p.setClipPath(clip, Qt::IntersectClip);
+        }
+        for (const auto& hazard : g.hazards) {
+            const bool point = hazard->point() || hazard->object()->geometry.type == FeatureGeometry::Point;
+            if (point == clipped)
+                continue;
+            p.setPen(QPen(priorityColour(pal, hazard->priority()), 3.0));
+            paintHazard(p, *hazard, projection);
+        }
+        p.restore();
     }
     if (g.beams.size() == 4) {
         p.setPen(QPen(pal.ownShip, 1.5, Qt::DashLine));

@@ -23,6 +23,15 @@ class SceneRenderer : public QQuickFramebufferObject::Renderer
 public:
     explicit SceneRenderer(std::shared_ptr<SceneFBO::FrameState> frames) : m_frames(std::move(frames)) {}
 
+    // QPainter fills a path on OpenGL through the stencil buffer: without one every area would
+    // come out as its bounding rectangle.
+    QOpenGLFramebufferObject* createFramebufferObject(const QSize& size) override
+    {
+        QOpenGLFramebufferObjectFormat format;
+        format.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
+        return new QOpenGLFramebufferObject(size, format);
+    }
+
     // The GUI thread waits while this runs: the scene is read here, drawn in render().
     void synchronize(QQuickFramebufferObject* item) override
     {

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <mutex>
 #include <unordered_map>
 
 #include <GeographicLib/Geodesic.hpp>
+#include <QDateTime>
 #include <QHash>
 #include <QPainter>
 #include <QPainterPath>
@@ -42,6 +44,10 @@ enum ClassCode : int {
     kUWTROC = 153,
     kWRECKS = 159,
 };
+
+// Display-base groups of the safety contour and of the isolated dangers.
+constexpr int kSafetyContourGroup = 13030;
+constexpr int kIsolatedDangerGroup = 14010;
 
 const ScenePalette kPalettes[3] = {
     // day
@@ -231,6 +237,7 @@ public:
         paintLogbookTrack(p, s, m_projection);
         paintObservations(p, s, m_projection);
         paintAnchorWatch();
+        paintPastTrack();
         if (s.highlighted)
             paintHighlight(*s.highlighted);
         paintUpdateHighlight();
@@ -245,9 +252,23 @@ public:
 private:
     bool toItem(const QPointF& lonLat, QPointF& item) const { return m_projection.geoToItem(lonLat, item); }
 
+    // The display base holds the safety contour and the isolated dangers whatever group the
+    // chart gives their objects, so that no choice of groups takes them off the chart.
+    int viewingGroup(const PlaneFeature& feature) const
+    {
+        const int c = feature.object->classCode;
+        if (c == kDEPCNT && feature.value1 == m_safetyValue)
+            return kSafetyContourGroup;
+        if ((c == kOBSTRN || c == kWRECKS || c == kUWTROC) && isDanger(feature.value1))
+            return kIsolatedDangerGroup;
+        return feature.object->viewingGroup;
+    }
+
+    bool isDanger(double depth) const { return !(depth >= s.safetyContour); }
+
     bool shownAtAll(const PlaneFeature& feature) const
     {
-        if (s.hiddenViewingGroups.count(feature.object->viewingGroup))
+        if (s.hiddenViewingGroups.count(viewingGroup(feature)))
             return false;
         return !(s.scaminFilter && std::isfinite(feature.scamin) && s.view.scale > feature.scamin);
     }
@@ -292,11 +313,13 @@ private:
             return pal.drying;
         if (s.twoShades)
             return d1 >= s.safetyContour ? pal.deep : pal.veryShallow;
-        if (d1 >= s.deepContour)
+        // The shallow and deep contours bound the safety contour from either side whatever was
+        // entered, so that water shallower than the safety contour is never shaded as deep.
+        if (d1 >= std::max(s.deepContour, s.safetyContour))
             return pal.deep;
         if (d1 >= s.safetyContour)
             return pal.mediumDeep;
-        if (d1 >= s.shallowContour)
+        if (d1 >= std::min(s.shallowContour, s.safetyContour))
             return pal.mediumShallow;
         return pal.veryShallow;
     }
@@ -443,7 +466,7 @@ private:
     void paintDanger(const FakeChartObject& object, double depth, const QPointF& at)
     {
         // Dangers above the safety contour stand out.
-        const bool dangerous = !(depth >= s.safetyContour);
+        const bool dangerous = isDanger(depth);
         p.setPen(QPen(pal.danger, 1.0, dangerous ? Qt::SolidLine : Qt::DotLine));
         p.setBrush(Qt::NoBrush);
         p.drawEllipse(at, 7, 7);
@@ -528,6 +551,39 @@ private:
         p.drawEllipse(centre, radius, radius);
     }
 
+    // Own ship's wake: a line through the kept positions, with the time of day (UTC) at each
+    // whole step when labels are on.
+    void paintPastTrack()
+    {
+        if (s.pastTrack.size() < 2)
+            return;
+        QPolygonF line;
+        std::vector<std::pair<QPointF, qint64>> labels;
+        const qint64 stepMs = static_cast<qint64>(std::max(60.0, s.pastTrackLabelStep) * 1000.0);
+        qint64 lastStep = std::numeric_limits<qint64>::min();
+        for (const auto& [time, position] : s.pastTrack) {
+            QPointF at;
+            if (!toItem({position.longitude(), position.latitude()}, at))
+                continue;
+            line.append(at);
+            const qint64 step = time / stepMs;
+            if (s.pastTrackLabels && step != lastStep && lastStep != std::numeric_limits<qint64>::min())
+                labels.emplace_back(at, step * stepMs);
+            lastStep = step;
+        }
+        p.setPen(QPen(pal.ownShip, 2.0));
+        p.setBrush(Qt::NoBrush);
+        p.drawPolyline(line);
+        QFont font = p.font();
+        font.setPixelSize(10);
+        p.setFont(font);
+        for (const auto& [at, time] : labels) {
+            p.drawLine(at + QPointF(-4, 0), at + QPointF(4, 0));
+            p.drawText(at + QPointF(6, 4),
+                       QDateTime::fromMSecsSinceEpoch(time, Qt::UTC).toString(QStringLiteral("HH:mm")));
+        }
+    }
+
     void paintOwnShip()
     {
         const QGeoCoordinate& position = s.ownShipPosition;
@@ -598,15 +654,17 @@ private:
 
     // Triangles turned by heading (else course) for vessels, squares for base stations,
     // diamonds for aids to navigation, a circled cross for SARTs, circles for radar targets; a
-    // lost target is crossed out, a dangerous one red, the selected one framed.
+    // lost target is crossed out, the selected one framed. A dangerous target is red, flashing
+    // while its alarm waits for acknowledgement; an active SART, MOB or EPIRB red and bold.
     void paintTargets()
     {
         for (const TargetPicture& t : s.targets) {
             QPointF at;
             if (!targetShown(t) || !toItem({t.position.longitude(), t.position.latitude()}, at))
                 continue;
-            const QColor colour = t.dangerous ? pal.red : pal.target;
-            const QPen pen(colour, t.dangerous ? 2.5 : 1.5);
+            const bool red = t.distress || (t.dangerous && (!t.flashing || s.blinkOn));
+            const QColor colour = red ? pal.red : pal.target;
+            const QPen pen(colour, red || t.dangerous ? 2.5 : 1.5);
             p.setPen(pen);
             p.setBrush(Qt::NoBrush);
             const bool vessel = t.type == ITarget::Ais && (t.kind == ATK_ClassA || t.kind == ATK_ClassB);
@@ -631,6 +689,8 @@ private:
                                                          at + QPointF(0, size + 2), at + QPointF(-size - 2, 0)}));
                 p.setPen(pen);
             } else if (t.kind == ATK_Sart) {
+                if (t.distress)
+                    size += 3;
                 p.drawEllipse(at, size + 1, size + 1);
                 p.drawLine(at + QPointF(-size, 0), at + QPointF(size, 0));
                 p.drawLine(at + QPointF(0, -size), at + QPointF(0, size));

@@ -48,6 +48,7 @@ const ScenePalette& scenePalette(int palette);
 struct GroundingPicture
 {
     std::vector<QPointF> zone;  // the check zone, when asked to draw it
+    std::vector<QPointF> checked;  // the zone the hazards were found in: they are marked inside it
     std::vector<std::shared_ptr<const HazardObject>> hazards;
     std::vector<QPointF> sector;  // closed fan
     std::vector<QPointF> beams;  // origin, end, origin, end; empty when cleared
@@ -66,6 +67,8 @@ struct TargetPicture
     bool selected = false;
     bool lost = false;
     bool dangerous = false;
+    bool flashing = false;  // dangerous, its alarm not acknowledged
+    bool distress = false;  // a SART, MOB or EPIRB transmitter sending as active
     bool unread = false;  // a text message not read yet (attribute 52413)
 };
 
@@ -145,6 +148,11 @@ struct SceneSnapshot
     QGeoCoordinate ownShipPosition;  // own ship's object, else portrayal parameter 43
     OwnShipSnapshot ownShip;
     double vectorSeconds = 360.0;
+    // Own ship's past track (portrayal parameters 1006, 1010, 1007, 1008): time-stamped positions
+    // (ms since the epoch), oldest first; empty while it is off.
+    std::vector<std::pair<qint64, QGeoCoordinate>> pastTrack;
+    bool pastTrackLabels = false;
+    double pastTrackLabelStep = 1800.0;  // s
     std::optional<QGeoCoordinate> anchorCentre;
     double anchorRadius = 0.0;  // m
     std::shared_ptr<const FakeChartObject> highlighted;
@@ -221,8 +229,10 @@ void paintLogbookTrack(QPainter& painter, const SceneSnapshot& scene, const View
 void paintObservations(QPainter& painter, const SceneSnapshot& scene, const ViewProjection& projection);
 void snapshotObservations(const FakeSDKScene& scene, SceneSnapshot& snapshot);
 QColor observationColour(int palette);
-// The DSC targets of layer 14 (DscTargetsPainter.cpp); a frame with a ship in distress blinks,
-// so its scene item draws again until none is.
+// Whatever flashes on the chart is on for this long and off as long.
+inline constexpr qint64 kBlinkMs = 500;
+// The DSC targets of layer 14 (DscTargetsPainter.cpp); a frame with a ship in distress or an
+// unacknowledged dangerous target blinks, so its scene item draws again until none is.
 void paintDscTargets(QPainter& painter, const SceneSnapshot& scene, const ViewProjection& projection);
 void snapshotDscLayer(const FakeSDKScene& scene, SceneSnapshot& snapshot);
 bool hasDistress(const SceneSnapshot& scene);

@@ -12,6 +12,8 @@ InfoDialog {
     width: parent ? parent.width * 0.6 : 600
     applyText: qsTranslate("korvel::ecs::gui::Gui", "OK")
     onApply: close()
+    // Shown by the start rather than opened: it takes the keys itself, so that Return closes it.
+    onVisibleChanged: if (visible) forceActiveFocus()
 
     // Whether the licences have been scanned: the dialog then shows the first document, or
     // says that none could be loaded.
@@ -45,6 +47,9 @@ InfoDialog {
     }
     CheckBoxZintra {
         id: doNotShow
+        objectName: "doNotShow"
+        width: parent.width
+        textColor: styles.controls.colorDialogText
         text: qsTranslate("korvel::ecs::gui::Gui", "Do not show the window")
         onClicked: dialog.doNotShowChanged(checked)
     }

@@ -17,6 +17,7 @@ import "qrc:/common/qml/OffDialog"
 import "qrc:/common/qml/VirtKeyboard"
 import "qrc:/common/qml/Indication"
 import "ScaleSteps.js" as ScaleSteps
+import "qrc:/common/js/Methods.js" as Methods
 
 // The main window: command column, chart, bottom panel and the right panel.
 TolvekWindow {
@@ -164,10 +165,14 @@ TolvekWindow {
     function readout(value, decimals, unit) {
         return isFinite(value) ? value.toFixed(decimals) + unit : tr("N/D")
     }
+    // The position as the navigation data writes it, the distance in the distance unit.
     onCursorGeoPositionChanged: {
+        var km = ecsValue(EcsSettings.UNITS_DISTANCE, 0) !== 0
         rightPanel.cursorText = tr("Lat %1\nLon %2\nBrg %3  Dist %4")
-            .arg(readout(coordinate.latitude, 5, "")).arg(readout(coordinate.longitude, 5, ""))
-            .arg(readout(bearingFromOwnship, 1, "\u00b0")).arg(readout(distFromOwnship, 2, ""))
+            .arg(isFinite(coordinate.latitude) ? Methods.latString(coordinate.latitude) : tr("N/D"))
+            .arg(isFinite(coordinate.longitude) ? Methods.lonString(coordinate.longitude) : tr("N/D"))
+            .arg(readout(bearingFromOwnship, 1, "\u00b0"))
+            .arg(readout(km ? distFromOwnship * 1.852 : distFromOwnship, 2, km ? " " + tr("km") : " " + tr("NM")))
     }
 
     Component.onCompleted: {
@@ -181,6 +186,8 @@ TolvekWindow {
         id: styles
         palette: sdkView.palette
         sf: sdkView.sf
+        touch: sdkView.touchScreen
+        dpi: Gui.dpi()
     }
     FontLoader { id: fontBold; source: "qrc:/common/fonts/current/Bold.ttf" }
     FontLoader { id: fontSemiBold; source: "qrc:/common/fonts/current/SemiBold.ttf" }
@@ -306,12 +313,13 @@ TolvekWindow {
             when: sideIndication.item !== null
         }
     }
+    // Below the indication row: the scale selector there stays in reach.
     MenuWidget {
         id: mainMenu
         z: 10
         opened: window.menuOpen
         openX: commandColumn.width
-        anchors.top: parent.top
+        anchors.top: indicationStrip.bottom
         anchors.bottom: parent.bottom
         basement: basement
         onWidgetRequested: window.openWidget(name)

@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import QtQuick.Controls 2.15
 import QtQuick.Layouts 1.15
 import SDKQMLGL 1.0
 import "qrc:/common/qml/Components"
@@ -46,6 +47,9 @@ Rectangle {
     function flag(object, name) {
         return object !== null && object !== undefined && object[name] === true
     }
+    function pageTitle(index) {
+        return qsTranslate("korvel::ecs::gui::Gui", pageNames[index])
+    }
     function step(delta) {
         var at = offered.indexOf(shownIndex)
         var next = offered[(at + delta + offered.length) % offered.length]
@@ -59,12 +63,11 @@ Rectangle {
         anchors.fill: parent
         spacing: styles.spacing / 2
 
-        // The most dangerous alert with its silence and acknowledge buttons.
+        // The alert shown with its silence and acknowledge buttons, as tall as its whole message.
         AlertMostDangerousSideView {
             id: alertRow
             objectName: "alertRow"
             Layout.fillWidth: true
-            Layout.preferredHeight: styles.controlHeight
         }
 
         NavigationWidget {
@@ -146,21 +149,43 @@ Rectangle {
             }
         }
 
+        // A tab per offered page (its initial; its name while hovered) between the arrows to the
+        // previous and next. A finger gets the arrows and the page's name between them.
         RowLayout {
             id: tabBar
+            objectName: "sidePageTabs"
             Layout.fillWidth: true
             spacing: 0
-            BarButtonZintra { text: "\u2039"; onClicked: panel.step(-1) }
+            TabButtonZintra {
+                objectName: "previousPage"
+                text: "\u2039"
+                onClicked: panel.step(-1)
+            }
             Repeater {
-                model: panel.offered
+                model: styles.touchTarget > 0 ? [] : panel.offered
                 delegate: TabButtonZintra {
                     Layout.fillWidth: true
-                    text: qsTranslate("korvel::ecs::gui::Gui", panel.pageNames[modelData]).charAt(0)
+                    text: panel.pageTitle(modelData).charAt(0)
                     isCurrentTab: panel.shownIndex === modelData
                     onClicked: if (!isCurrentTab) panel.pageChosen(modelData)
+                    ToolTip.visible: hovered
+                    ToolTip.text: panel.pageTitle(modelData)
+                    ToolTip.delay: 500
                 }
             }
-            BarButtonZintra { text: "\u203a"; onClicked: panel.step(1) }
+            LabelZintra {
+                objectName: "sidePageTitle"
+                visible: styles.touchTarget > 0
+                Layout.fillWidth: true
+                horizontalAlignment: Text.AlignHCenter
+                elide: Text.ElideRight
+                text: panel.pageTitle(panel.shownIndex)
+            }
+            TabButtonZintra {
+                objectName: "nextPage"
+                text: "\u203a"
+                onClicked: panel.step(1)
+            }
         }
 
         Rectangle {

@@ -300,9 +300,10 @@ QVariantList AlertModel::getAlertsCount() const
     return {counts[0], counts[1], counts[2]};
 }
 
-QStringList AlertModel::getMostDangerousInfo() const
+namespace {
+
+QStringList alertInfo(const AlertSP& alert)
 {
-    const AlertSP alert = getMostDangerous();
     if (!alert)
         return {};
     return {QString::number(qlonglong(alert->raisedTime()) * 1000),
@@ -312,6 +313,32 @@ QStringList AlertModel::getMostDangerousInfo() const
             QString::number(alert->state()),
             QString::number(alert->isAcknowledged() ? 1 : 0),
             QString::number(alert->isSilenced() ? 1 : 0)};
+}
+
+}  // namespace
+
+QStringList AlertModel::getMostDangerousInfo() const
+{
+    return alertInfo(getMostDangerous());
+}
+
+QStringList AlertModel::getShownAlertInfo() const
+{
+    const AlertSP waiting = getMostDangerous();
+    AlertSP highest;
+    {
+        std::lock_guard<std::mutex> lock(m_listLock);
+        for (const AlertSP& alert : m_alerts) {
+            if (!highest || alert->priority() > highest->priority() ||
+                (alert->priority() == highest->priority() && alert->raisedTime() > highest->raisedTime()))
+                highest = alert;
+        }
+    }
+    const bool actOn = waiting && (!highest || waiting->priority() >= highest->priority());
+    QStringList info = alertInfo(actOn ? waiting : highest);
+    if (!info.isEmpty())
+        info << QString::number(actOn ? 1 : 0);
+    return info;
 }
 
 QVariantList AlertModel::getAlertHazards()

@@ -91,6 +91,12 @@ public slots:
     // Any thread: the rebuild is queued to the model's thread, one per burst of changes.
     void onAlertsChanged(const korvel::bam::AlertEventInfo& info);
     QStringList getMostDangerousInfo() const;
+    // The alert the alert views show: the highest priority among the active alerts, the
+    // unacknowledged one first. An acknowledged alarm stays shown, steady, until it is rectified,
+    // unless an alert of its priority or above waits for the officer. The seven texts of
+    // getMostDangerousInfo and an eighth, "1" when it is the one the acknowledge and read
+    // buttons act on (the most dangerous unacknowledged alert), else "0"; empty for none.
+    QStringList getShownAlertInfo() const;
     void highlightHazard(uint row);
     void clearHighlightHazard();
 

@@ -124,8 +124,21 @@ void DeviceNodesSettings::updateSelfNode()
 
 void DeviceNodesSettings::setNodes(const std::vector<Node>& nodes)
 {
+    // The bridge may report this workstation among the others: it is the own row already.
+    std::string own;
+    if (IStationSfi* sfi = lookup::stationSfi(lookup::quiet))
+        own = (sfi->sfiTalker() + sfi->getSfiNumber()).toStdString();
+    const auto unblanked = [](std::string text) {
+        text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
+        return text;
+    };
     beginResetModel();
-    m_nodes = nodes;
+    m_nodes.clear();
+    for (const Node& node : nodes) {
+        if (!node.id.empty() && !own.empty() && unblanked(node.sfi) == own)
+            continue;
+        m_nodes.push_back(node);
+    }
     endResetModel();
     updateSelfNode();
 }

@@ -80,7 +80,10 @@ bool CommonData::loadCommonData()
 {
     QVariantMap file;
     m_store.readFile(file);
-    m_store.loadKeys(keysOf<E_CommonData>(), LENGTH, file, SettingsStore::LoadMode::StoreOnly, {});
+    // The bottom panel's height has no default: until the window stores one the panel opens at
+    // its own height, which is no fault to report.
+    m_store.loadKeys(keysOf<E_CommonData>(), LENGTH, file, SettingsStore::LoadMode::StoreOnly, {},
+                     [](int key) { return key == BASEMENT_WIDGET_HEIGHT; });
     // Memory now holds the file's values; what came from the defaults still has to be written.
     if (m_store.hasRestored())
         m_dirty = true;

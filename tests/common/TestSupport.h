@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QColor>
 #include <QFileInfo>
 #include <QString>
 #include <QStringList>
@@ -20,6 +21,11 @@ QStringList takeQtWarnings();
 // The repository's root and the shared real-data folder beside it ("" when absent).
 QString sourceDir();
 QString sharedDataDir();
+
+// Colours as a rendered picture gives them: each channel within `tolerance` of the other's.
+bool similarColour(const QColor& a, const QColor& b, int tolerance = 8);
+// The contrast ratio of two colours (1 to 21), from their relative luminance in sRGB.
+double contrastRatio(const QColor& a, const QColor& b);
 
 }  // namespace testsupport
 

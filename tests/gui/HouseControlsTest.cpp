@@ -2,6 +2,8 @@
 // scale, and the spin box takes every number into its range.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QColor>
 #include <QDir>
 #include <QDirIterator>
@@ -98,6 +100,51 @@ TEST(HouseControls, StyleFollowsPaletteAndScale)
         EXPECT_EQ(face(), night) << unknown;
         EXPECT_EQ(styles->property("paletteString").toString(), "Night");
     }
+}
+
+// On a touch screen what a finger operates is at least 9 mm across (34 pixels at 96 dpi), the
+// spin box's step faces included; with a mouse the controls keep their own sizes.
+TEST(HouseControls, TouchTargetsAreNineMillimetresOnATouchScreen)
+{
+    StubEngine s;
+    ASSERT_TRUE(s.stub);
+    auto root = s.create(R"(
+Row {
+    SmartButtonZintra { objectName: "smart"; text: "ACK" }
+    ButtonZintra { objectName: "button"; text: "OK" }
+    TabButtonZintra { objectName: "tab"; text: "O" }
+    SpinBoxZintra { objectName: "spin"; from: 0; to: 10; value: 3 }
+    CheckBoxZintra { objectName: "check"; text: "on" }
+}
+)");
+    ASSERT_TRUE(root);
+    const auto faces = [&](bool touch) {
+        s.stub->setProperty("touchScreen", touch);
+        std::vector<std::pair<std::string, QSizeF>> sizes;
+        for (const char* name : {"smart", "button", "tab", "check"}) {
+            auto* item = root->findChild<QQuickItem*>(name);
+            EXPECT_TRUE(item) << name;
+            if (item)
+                sizes.push_back({name, QSizeF(item->width(), item->height())});
+        }
+        auto* spin = root->findChild<QQuickItem*>("spin");
+        EXPECT_TRUE(spin);
+        for (QQuickItem* face : spin ? spin->childItems() : QList<QQuickItem*>())
+            if (face->objectName() == "minusFace" || face->objectName() == "plusFace")
+                sizes.push_back({face->objectName().toStdString(), QSizeF(face->width(), face->height())});
+        return sizes;
+    };
+    for (const auto& [name, size] : faces(true)) {
+        SCOPED_TRACE(name);
+        EXPECT_GE(size.height(), 34.0);
+        if (name != "check") {
+            EXPECT_GE(size.width(), 34.0);
+        }
+    }
+    const auto mouse = faces(false);
+    const auto minus = std::find_if(mouse.begin(), mouse.end(), [](const auto& f) { return f.first == "minusFace"; });
+    ASSERT_NE(minus, mouse.end());
+    EXPECT_DOUBLE_EQ(minus->second.width(), 18.0) << "a mouse keeps the small faces";
 }
 
 TEST(HouseControls, SpinBoxTakesNumbersIntoItsRange)

@@ -446,12 +446,12 @@ TEST_F(MainWindowTest, CursorReadoutWithoutAFixSaysNotDefined)
 
     chartWindow->setCursorGeoPosition(QGeoCoordinate(54.5, 3.25));
     const QString text = panel->property("cursorText").toString();
-    EXPECT_TRUE(text.contains("54.50000")) << text.toStdString();
+    EXPECT_TRUE(text.contains("54\u00b030.000'N")) << text.toStdString();
     EXPECT_FALSE(text.contains("NaN")) << text.toStdString();
     EXPECT_EQ(text.count("N/D"), 2) << text.toStdString();
 
     emit chartWindow->cursorGeoPositionChanged(QGeoCoordinate(54.5, 3.25), 45.0, 1.5);
-    EXPECT_TRUE(panel->property("cursorText").toString().contains("Brg 45.0\u00b0  Dist 1.50"));
+    EXPECT_TRUE(panel->property("cursorText").toString().contains("Brg 45.0\u00b0  Dist 1.50 NM"));
     EXPECT_EQ(testsupport::takeQtWarnings(), QStringList());
 }
 

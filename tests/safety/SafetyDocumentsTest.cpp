@@ -32,6 +32,7 @@ struct SafetyDocumentsTest : ::testing::Test
     AlertModel* alerts = nullptr;
     GroundCheckWidgetModel* strip = nullptr;
     EchoSounderDiagramModel* echo = nullptr;
+    QObject* stub = nullptr;  // the main window's stand-in: palette and scale
 
     void SetUp() override
     {
@@ -46,7 +47,8 @@ struct SafetyDocumentsTest : ::testing::Test
         alerts->initialize();
         echo->initialize();
         qml = std::make_unique<QQmlEngine>();
-        ASSERT_TRUE(testsupport::installControlStub(*qml, core, testsupport::sourceDir()));
+        stub = testsupport::installControlStub(*qml, core, testsupport::sourceDir());
+        ASSERT_TRUE(stub);
         for (const char* name : {"AlertModel", "GroundCheckModel", "EchoSounderDiagramModel"})
             qml->rootContext()->setContextProperty(name, core->contextProperty(name));
         testsupport::takeQtWarnings();
@@ -146,6 +148,61 @@ TEST_F(SafetyDocumentsTest, TheAlertViewsShowTheListAndPassActionsOn)
     EXPECT_TRUE(rowButton->isEnabled());
     click(rowButton);
     EXPECT_EQ(env.alerts->count("acknowledge", 3031), 2u);
+}
+
+// Every row has its kind's colour and the icon of its kind and state; an unacknowledged alarm
+// flashes between its colour and the plain row, its text legible in both phases and palettes.
+TEST_F(SafetyDocumentsTest, AlertListRowsFlashBetweenTwoLegibleStates)
+{
+    QQuickItem* table = load("AlertsManager/AlertTableRect.qml", 800, 300);
+    ASSERT_NE(table, nullptr);
+    const struct
+    {
+        const char* title;
+        unsigned id;
+        int priority;
+        const wchar_t* text;
+    } raised[] = {{"CPA257400001", 3050, bam::Alarm, L"Dangerous target 257400001"},
+                  {"Navigational hazard", 3032, bam::Warning, L"Navigational hazard"},
+                  {"HDOP", 3056, bam::Caution, L"HDOP above 4"}};
+    for (const auto& r : raised) {
+        const auto key = env.alerts->createKey("", r.title, r.id);
+        env.alerts->raise(key, r.priority, bam::CategoryB, L"", r.text, r.text);
+        alerts->onAlertsChanged({bam::ReasonRaised, env.alerts->findAlert(key)});
+    }
+    QCoreApplication::processEvents();
+    const auto rows = testsupport::quickItems(table, "alertListRow");
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(testsupport::quickItems(table, "alertIcon").size(), 3);
+    for (int palette : {0, 1, 2}) {
+        stub->setProperty("palette", palette);
+        for (const bool phase : {true, false}) {
+            table->setProperty("blink", phase);
+            for (int i = 0; i < rows.size(); ++i) {
+                SCOPED_TRACE(testing::Message() << "palette " << palette << " phase " << phase << " row " << i);
+                const QColor face = rows[i]->property("color").value<QColor>();
+                const QColor text = rows[i]->property("textColor").value<QColor>();
+                EXPECT_GE(testsupport::contrastRatio(face, text), 4.5)
+                    << face.name().toStdString() << " / " << text.name().toStdString();
+                const QColor plain = rows[i]->property("plain").value<QColor>();
+                // The alarm alone leaves its colour in the off phase.
+                EXPECT_EQ(face == plain, rows[i]->property("alarm").toBool() && !phase);
+            }
+        }
+    }
+    // Acknowledged, the alarm is steady in its colour.
+    env.alerts->acknowledge(env.alerts->createKey("", "CPA257400001", 3050));
+    alerts->onAlertsChanged(
+        {bam::ReasonAcknowledged, env.alerts->findAlert(env.alerts->createKey("", "CPA257400001", 3050))});
+    QCoreApplication::processEvents();
+    table->setProperty("blink", false);
+    QQuickItem* alarm = nullptr;
+    for (QQuickItem* row : testsupport::quickItems(table, "alertListRow"))
+        if (row->property("alarm").toBool())
+            alarm = row;
+    ASSERT_NE(alarm, nullptr);
+    EXPECT_NE(alarm->property("color").value<QColor>(), alarm->property("plain").value<QColor>());
+    stub->setProperty("palette", 0);
 }
 
 TEST_F(SafetyDocumentsTest, HazardPrioritiesReadAsTheirKinds)

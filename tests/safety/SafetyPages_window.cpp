@@ -121,6 +121,28 @@ TEST_F(SafetyPagesTest, PortrayalPollsTheWaterLevelPeriodAndTheUkcDepth)
         QTest::qWaitFor([&] { return text(page, "ukcSafetyDepth") == QString::number(depth, 'f', 1) + " m"; }, 3000));
 }
 
+// The safety contour and depth the chart uses are the page's to show: with UKC management on the
+// manager's (the entered ones wait, greyed), with it off the entered ones.
+TEST_F(SafetyPagesTest, PortrayalShowsTheSafetyValuesInForce)
+{
+    auto* ecs = m_env.app->GetSettings()->ecsSettings();
+    ecs->setSetting(EcsSettings::UKC_MANAGEMENT_ENABLED, true);
+    ukc()->setSafetyContour(30.0);
+    ukc()->setSafetyDepth(30.0);
+    QQuickItem* page = show("Portrayal.qml");
+    ASSERT_TRUE(page);
+    EXPECT_EQ(text(page, "safetyContourInForce"), "30.0 m");
+    EXPECT_EQ(text(page, "safetyDepthInForce"), "30.0 m");
+    EXPECT_FALSE(item(page, "safetyContour")->isEnabled());
+    EXPECT_FALSE(item(page, "safetyDepth")->isEnabled());
+    EXPECT_TRUE(item(page, "deepContour")->isEnabled());
+
+    ecs->setSetting(EcsSettings::UKC_MANAGEMENT_ENABLED, false);
+    ukc()->setSafetyContour(10.0);
+    EXPECT_EQ(text(page, "safetyContourInForce"), "10.0 m");
+    EXPECT_TRUE(item(page, "safetyContour")->isEnabled());
+}
+
 }  // namespace
 
 TEST_F(SafetyPagesTest, PortrayalRefusesAWaterLevelThatWouldSwitchTheDepthHazardsOff)

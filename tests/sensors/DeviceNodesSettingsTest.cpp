@@ -138,6 +138,10 @@ TEST_F(BridgeTest, NodeRowsAreReplacedNotAdded)
     EXPECT_FALSE(list()->getNode(2, b));
     EXPECT_FALSE(list()->getNode(-1, b));
 
+    // The bridge reporting this workstation (its SFI without the blank) adds no second own row.
+    list()->setNodes({row("a", "EI0001"), row("c", "EI0003")});
+    EXPECT_EQ(ids(), (std::vector<std::string>{"c", ""}));
+
     // A list given with an own row keeps it in place.
     list()->setNodes({row("", "X"), row("c", "EI0003")});
     EXPECT_EQ(ids(), (std::vector<std::string>{"", "c"}));

@@ -77,7 +77,7 @@ TEST_F(SettingsKinds, FirstLoadCopiesEachBuiltInDefault)
          ":/common/defaults_settings/common_data.json",
          CommonData::LENGTH,
          [](const QString& d, QObject* p) { return (new CommonData(d, p))->loadCommonData(); },
-         {"BASEMENT_WIDGET_HEIGHT"}},
+         {}},
         {"sensors.json",
          ":/common/defaults_settings/sensors.json",
          SensorSettings::LENGTH,
@@ -174,13 +174,15 @@ TEST_F(SettingsKinds, ChartSafetyValuesMarkTheSafetyDepthInitialized)
 
 // --- Common state
 
-TEST_F(SettingsKinds, CommonDataLoadsWithoutSignalsAndLogsTheMissingHeight)
+// The bottom panel's height has no default and is no error while the window has stored none: a
+// fresh start logs no error line.
+TEST_F(SettingsKinds, CommonDataLoadsWithoutSignalsOrAnErrorForTheUnsetHeight)
 {
     CommonData common(dir());
     ASSERT_TRUE(common.loadCommonData());
     ASSERT_TRUE(common.loadCommonData());
-    EXPECT_EQ(countLogged("setting is null or not existing: BASEMENT_WIDGET_HEIGHT"), 2);
-    EXPECT_EQ(countLogged("default setting error: BASEMENT_WIDGET_HEIGHT"), 2);
+    EXPECT_EQ(countLogged("BASEMENT_WIDGET_HEIGHT"), 0);
+    EXPECT_FALSE(logged("default setting error", 4));
     EXPECT_TRUE(common.getRestoredSettings().isEmpty());
     EXPECT_FALSE(common.getCommonData(CommonData::BASEMENT_WIDGET_HEIGHT).isValid());
     EXPECT_EQ(common.getCommonData(CommonData::VESSEL_LAST_LAT).toDouble(), 56.265835);

@@ -332,7 +332,7 @@ TEST_F(BackupTest, ExportsNeverOverwriteAndSearchesFindArchivesOnTheMedia)
     ASSERT_TRUE(putFile(root("victim.conf"), "system"));
     ASSERT_TRUE(QFile::link(root("victim.conf"), linked + "/" + QFileInfo(archive).fileName()));
     ASSERT_TRUE(backup->exportBackup(archive, linked));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return log->exported.size() == 6; }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return log->exported.size() == 6; }, kBackupWaitMs));
     EXPECT_EQ(log->exported[5], Backup::Failed);
     EXPECT_EQ(fileBytes(root("victim.conf")), "system");
     QFile::remove(linked + "/" + QFileInfo(archive).fileName());

@@ -27,23 +27,43 @@ QtObject {
     readonly property real fontSize: Math.round(12 * sf)
     readonly property real smallFontSize: Math.round(11 * sf)
     readonly property real titleFontSize: Math.round(16 * sf)
+    // On a touch screen every control a finger operates is at least 9 mm across.
+    property bool touch: false
+    property real dpi: 96
+    readonly property real touchTarget: touch ? Math.ceil(9 / 25.4 * dpi) : 0
 
     function pick(day, dusk, night) {
         return palette === 0 ? day : palette === 1 ? dusk : night
     }
 
+    // Text on a coloured face (an alert's colour, a highlighted row): the palette's dark or light
+    // text, whichever stands out more from it.
+    readonly property color colorTextDark: "#1A1A1A"
+    readonly property color colorTextLight: pick("#FFFFFF", "#E8E8E8", "#D8D8D8")
+    function luminance(c) {
+        function channel(v) { return v <= 0.03928 ? v / 12.92 : Math.pow((v + 0.055) / 1.055, 2.4) }
+        return 0.2126 * channel(c.r) + 0.7152 * channel(c.g) + 0.0722 * channel(c.b)
+    }
+    function textOn(face) {
+        var l = luminance(face)
+        var dark = (l + 0.05) / (luminance(colorTextDark) + 0.05)
+        var light = (luminance(colorTextLight) + 0.05) / (l + 0.05)
+        return dark >= light ? colorTextDark : colorTextLight
+    }
+
     readonly property QtObject controls: QtObject {
-        readonly property color colorBackground: style.pick("#A0C7BD", "#547F79", "#486B64")
+        readonly property color colorBackground: style.pick("#A0C7BD", "#3D625C", "#2F4C47")
         readonly property color colorBackgroundHighlighted: style.pick("#7FB3A6", "#3E6A63", "#2F524C")
         readonly property color colorBackgroundDisabled: style.pick("#BCD6CF", "#49605A", "#384944")
-        readonly property color colorText: style.pick("#201624", "#000000", "#000000")
+        // Labels of outlined buttons stand on the panels: light on the dark panels of dusk and night.
+        readonly property color colorText: style.pick("#201624", "#C9E6DF", "#9CC3BA")
         readonly property color colorTextDisabled: style.pick("#5E6E6A", "#B5BAB9", "#88908E")
         readonly property color colorTextHighlighted: style.pick("#FFFFFF", "#C9E6DF", "#9CC3BA")
         readonly property color colorBorder: style.pick("#00594F", "#8DBDB3", "#6E9A91")
         readonly property color colorButtonBackground: style.pick("#00796E", "#067C68", "#166457")
         readonly property color colorButtonBackgroundPressed: style.pick("#00978B", "#097263", "#2D6D61")
         readonly property color colorButtonBackgroundDisabled: style.pick("#7FAAA3", "#374543", "#2A3533")
-        readonly property color colorButtonText: style.pick("#B0DDD4", "#91C6BC", "#74AA9D")
+        readonly property color colorButtonText: style.pick("#FFFFFF", "#F0F8F6", "#C8DCD8")
         readonly property color colorButtonTextPressed: style.pick("#FFFFFF", "#B8E0D8", "#93C2B8")
         readonly property color colorButtonTextDisabled: style.pick("#D5E8E3", "#A2C2B9", "#759E94")
         readonly property color colorCheckBoxIndicator: style.pick("#428377", "#025147", "#114441")
@@ -56,9 +76,9 @@ QtObject {
         readonly property color colorRadioDot: style.pick("#E9F5F1", "#A9D3CA", "#86B3A9")
         readonly property color colorDialogBackground: style.pick("#204941", "#1E3F3C", "#073534")
         readonly property color colorDialogBorder: style.pick("#B0DED4", "#4A776F", "#729B93")
-        readonly property color colorDialogButton: style.pick("#06917D", "#006158", "#166457")
+        readonly property color colorDialogButton: style.pick("#00756A", "#006158", "#166457")
         readonly property color colorDialogButtonPressed: style.pick("#0AAE96", "#07776B", "#1E7A69")
-        readonly property color colorDialogButtonText: style.pick("#E3F4EF", "#A9D3CA", "#86B3A9")
+        readonly property color colorDialogButtonText: style.pick("#E3F4EF", "#A9D3CA", "#C8DCD8")
         readonly property color colorDialogText: style.pick("#E3F4EF", "#A9D3CA", "#86B3A9")
         readonly property color colorSpinBoxBackground: style.pick("#C8E2D7", "#4A695C", "#395046")
         readonly property color colorSpinBoxFace: style.pick("#00796E", "#067C68", "#166457")
@@ -70,7 +90,8 @@ QtObject {
         readonly property color colorTextFieldPlaceholder: style.pick("#6F8A84", "#B4BBBA", "#87928F")
         readonly property color colorTextSelection: style.pick("#21BE2B", "#21BE2B", "#21BE2B")
         readonly property color colorTextSelected: style.pick("#FFFFFF", "#FFFFFF", "#FFFFFF")
-        readonly property color colorRejected: style.pick("#FF0000", "#FF0000", "#FF0000")
+        // Not red, which is the alarms' own; dimmed at night.
+        readonly property color colorRejected: style.pick("#C75B00", "#D07A1A", "#A0630A")
         readonly property color colorComboBoxRowFirst: style.pick("#C8E2D7", "#63877F", "#50756B")
         readonly property color colorComboBoxRowSecond: style.pick("#B4D1C8", "#47726A", "#39635B")
         readonly property color colorComboBoxRowHighlighted: style.pick("#346B63", "#224440", "#15423C")
@@ -83,19 +104,19 @@ QtObject {
     }
 
     readonly property QtObject tableWidget: QtObject {
-        readonly property color colorHeaderBackground: style.pick("#86B7A9", "#74968A", "#366058")
+        readonly property color colorHeaderBackground: style.pick("#86B7A9", "#74968A", "#2A4C46")
         readonly property color colorHeaderText: style.pick("#201624", "#0E1A18", "#A9CFC6")
         readonly property color colorHeaderSeparator: style.pick("#201624", "#0E1A18", "#A9CFC6")
-        readonly property color colorRowBackgroundFirst: style.pick("#C8E2D7", "#63877F", "#50756B")
-        readonly property color colorRowBackgroundSecond: style.pick("#B4D1C8", "#47726A", "#39635B")
+        readonly property color colorRowBackgroundFirst: style.pick("#C8E2D7", "#3F6A63", "#2F4F49")
+        readonly property color colorRowBackgroundSecond: style.pick("#B4D1C8", "#35594F", "#27443E")
         readonly property color colorRowBackgroundHighlighted: style.pick("#346B63", "#224440", "#15423C")
         readonly property color colorRowBackgroundHovered: style.pick("#A6CEC2", "#557C75", "#436860")
-        readonly property color colorText: style.pick("#201624", "#0E1A18", "#A9CFC6")
+        readonly property color colorText: style.pick("#201624", "#C9E6DF", "#A9CFC6")
         readonly property color colorTextHighlighted: style.pick("#E3F4EF", "#A9D3CA", "#86B3A9")
         readonly property color colorTextDisabled: style.pick("#6F8A84", "#B4BBBA", "#87928F")
         readonly property color colorBackground: style.pick("#D8EBE4", "#3A605B", "#2B4944")
         readonly property color colorBorder: style.pick("#86B7A9", "#4A776F", "#2F524C")
-        readonly property color colorSectionBackground: style.pick("#86B7A9", "#4F7A72", "#33574F")
+        readonly property color colorSectionBackground: style.pick("#86B7A9", "#3A625B", "#294740")
         readonly property color colorSectionText: style.pick("#201624", "#C9E6DF", "#9CC3BA")
         readonly property color colorScrollHandle: style.pick("#428377", "#2C5A53", "#1F443F")
         readonly property color colorScrollHandlePressed: style.pick("#00796E", "#067C68", "#166457")
@@ -113,10 +134,10 @@ QtObject {
         readonly property color colorBackground: style.pick("#C8E2D7", "#2C514E", "#234441")
         readonly property color colorBackgroundSecond: style.pick("#B4D1C8", "#254643", "#1C3936")
         readonly property color colorHeader: style.pick("#86B7A9", "#365F59", "#29504A")
-        readonly property color colorText: style.pick("#201624", "#9CC8BE", "#7EA99F")
+        readonly property color colorText: style.pick("#201624", "#9CC8BE", "#8FBAB0")
         readonly property color colorTextDisabled: style.pick("#6F8A84", "#B4BBBA", "#87928F")
         readonly property color colorTextHighlighted: style.pick("#00594F", "#C9E6DF", "#A9CFC6")
-        readonly property color colorTitle: style.pick("#201624", "#B6DAD1", "#8DB7AC")
+        readonly property color colorTitle: style.pick("#201624", "#B6DAD1", "#A2CBC1")
         readonly property color colorBarButton: style.pick("#00594F", "#7DB2A6", "#5F9185")
         readonly property color colorBarButtonHighlighted: style.pick("#00978B", "#C9E6DF", "#A9CFC6")
         readonly property color colorBarButtonDisabled: style.pick("#7FAAA3", "#668882", "#516764")
@@ -135,7 +156,7 @@ QtObject {
         readonly property color colorTabBackground: style.pick("#B4D1C8", "#254643", "#1C3936")
         readonly property color colorTabBackgroundPressed: style.pick("#00796E", "#067C68", "#166457")
         readonly property color colorTabText: style.pick("#201624", "#9CC8BE", "#7EA99F")
-        readonly property color colorTabTextPressed: style.pick("#E3F4EF", "#C9E6DF", "#A9CFC6")
+        readonly property color colorTabTextPressed: style.pick("#E3F4EF", "#F0F8F6", "#C8DCD8")
         readonly property color colorInfoBackground: style.pick("#FFF8D0", "#3F3A22", "#2C2817")
         readonly property color colorInfoText: style.pick("#201624", "#D9D0A0", "#B0A67C")
     }
@@ -180,13 +201,13 @@ QtObject {
         readonly property color colorButtonBackground: style.pick("#A0C7BD", "#365F59", "#29504A")
         readonly property color colorButtonBackgroundHovered: style.pick("#86B7A9", "#3E6A63", "#2F524C")
         readonly property color colorButtonBackgroundPressed: style.pick("#00796E", "#067C68", "#166457")
-        readonly property color colorButtonText: style.pick("#201624", "#9CC8BE", "#7EA99F")
+        readonly property color colorButtonText: style.pick("#201624", "#C9E6DF", "#A2CBC1")
         readonly property color colorButtonTextPressed: style.pick("#FFFFFF", "#C9E6DF", "#A9CFC6")
         readonly property color colorIcon: style.pick("#00594F", "#9CC8BE", "#7EA99F")
         readonly property color colorIconPressed: style.pick("#FFFFFF", "#C9E6DF", "#A9CFC6")
         readonly property color colorSubBackground: style.pick("#C8E2D7", "#2C514E", "#234441")
         readonly property color colorSubButtonBackground: style.pick("#B4D1C8", "#2F5550", "#22443F")
-        readonly property color colorSubButtonText: style.pick("#201624", "#9CC8BE", "#7EA99F")
+        readonly property color colorSubButtonText: style.pick("#201624", "#C9E6DF", "#A2CBC1")
         readonly property color colorSeparator: style.pick("#86B7A9", "#365F59", "#29504A")
         readonly property color colorBorder: style.pick("#428377", "#4A776F", "#2F524C")
         readonly property color colorSingleActionBackground: style.pick("#A0C7BD", "#365F59", "#29504A")
@@ -200,10 +221,10 @@ QtObject {
     readonly property QtObject voyageWidget: QtObject {
         readonly property color colorBackground: style.pick("#C8E2D7", "#2C514E", "#234441")
         readonly property color colorBackgroundSecond: style.pick("#B4D1C8", "#254643", "#1C3936")
-        readonly property color colorNameText: style.pick("#4E615C", "#8FB5AC", "#6F948B")
+        readonly property color colorNameText: style.pick("#4E615C", "#A9CCC4", "#8FBAB0")
         readonly property color colorSeparator: colorNameText
         readonly property color colorValueText: style.pick("#201624", "#C9E6DF", "#9CC3BA")
-        readonly property color colorUnitText: style.pick("#4E615C", "#8FB5AC", "#6F948B")
+        readonly property color colorUnitText: style.pick("#4E615C", "#A9CCC4", "#8FBAB0")
         readonly property color colorHeaderBackground: style.pick("#86B7A9", "#365F59", "#29504A")
         readonly property color colorHeaderText: style.pick("#201624", "#B6DAD1", "#8DB7AC")
         readonly property color colorLine: style.pick("#00796E", "#067C68", "#166457")
@@ -226,10 +247,10 @@ QtObject {
     readonly property QtObject naviWidget: QtObject {
         readonly property color colorBackground: style.pick("#C8E2D7", "#2C514E", "#234441")
         readonly property color colorBackgroundSecond: style.pick("#B4D1C8", "#254643", "#1C3936")
-        readonly property color colorNameText: style.pick("#4E615C", "#8FB5AC", "#6F948B")
+        readonly property color colorNameText: style.pick("#4E615C", "#A9CCC4", "#8FBAB0")
         readonly property color colorValueText: style.pick("#201624", "#C9E6DF", "#9CC3BA")
-        readonly property color colorUnitText: style.pick("#4E615C", "#8FB5AC", "#6F948B")
-        readonly property color colorSourceText: style.pick("#00594F", "#7DB2A6", "#5F9185")
+        readonly property color colorUnitText: style.pick("#4E615C", "#A9CCC4", "#8FBAB0")
+        readonly property color colorSourceText: style.pick("#00594F", "#9CC8BE", "#8FBAB0")
         readonly property color colorInvalidText: style.pick("#8A1C1C", "#E08A7A", "#B06A5C")
         readonly property color colorSeparator: style.pick("#86B7A9", "#365F59", "#29504A")
         readonly property color colorHeaderBackground: style.pick("#86B7A9", "#365F59", "#29504A")
@@ -259,19 +280,19 @@ QtObject {
     readonly property QtObject comboboxScale: QtObject {
         readonly property color colorBackground: style.pick("#A0C7BD", "#365F59", "#29504A")
         readonly property color colorBackgroundHovered: style.pick("#86B7A9", "#3E6A63", "#2F524C")
-        readonly property color colorText: style.pick("#201624", "#9CC8BE", "#7EA99F")
+        readonly property color colorText: style.pick("#201624", "#C9E6DF", "#A2CBC1")
         readonly property color colorTextEncInUse: style.pick("#00594F", "#C9E6DF", "#A9CFC6")
         readonly property color colorBorder: style.pick("#428377", "#4A776F", "#2F524C")
         readonly property color colorListBackground: style.pick("#C8E2D7", "#2C514E", "#234441")
         readonly property color colorListHighlighted: style.pick("#346B63", "#224440", "#15423C")
-        readonly property color colorListText: style.pick("#201624", "#9CC8BE", "#7EA99F")
+        readonly property color colorListText: style.pick("#201624", "#9CC8BE", "#8FBAB0")
         readonly property color colorListTextHighlighted: style.pick("#E3F4EF", "#C9E6DF", "#A9CFC6")
     }
 
     readonly property QtObject alertMostDangerousWidget: QtObject {
         readonly property color colorBackground: style.pick("#C8E2D7", "#2C514E", "#234441")
         readonly property color colorText: style.pick("#201624", "#C9E6DF", "#9CC3BA")
-        readonly property color colorCaution: style.pick("#F2FAF7", "#9CC8BE", "#7EA99F")
+        readonly property color colorCaution: style.pick("#FFF59D", "#BFB36A", "#655C2C")
         readonly property color colorWarning: style.pick("#FFD500", "#EAC718", "#B39000")
         readonly property color colorWarningBlink: style.pick("#FFD500", "#EAC718", "#B39000")
         readonly property color colorAlarm: style.pick("#FF4000", "#CC0000", "#B40000")
@@ -314,7 +335,7 @@ QtObject {
         readonly property color colorBackground: style.pick("#B4D1C8", "#254643", "#1C3936")
         readonly property color colorCellBackground: style.pick("#C8E2D7", "#2C514E", "#234441")
         readonly property color colorCellHover: style.pick("#A6CEC2", "#3E6A63", "#2F524C")
-        readonly property color colorText: style.pick("#201624", "#9CC8BE", "#7EA99F")
+        readonly property color colorText: style.pick("#201624", "#9CC8BE", "#8FBAB0")
         readonly property color colorTextActive: style.pick("#00594F", "#C9E6DF", "#A9CFC6")
         readonly property color colorBorder: style.pick("#86B7A9", "#365F59", "#29504A")
     }

@@ -9,6 +9,8 @@
 #include "core/GuiRoot.h"
 #include "core/Lookup.h"
 #include "korvel/bam/IAlertsManager.h"
+#include "sdk/ISDKScene.h"
+#include "sdk/PortrayalParameterScene.h"
 #include "settings/ChartSettings.h"
 #include "settings/CommonData.h"
 #include "settings/EcsSettings.h"
@@ -79,6 +81,7 @@ StandardDisplay::Links StandardDisplay::appLinks()
         QQmlContext* context = app ? app->GetRootContext() : nullptr;
         return context ? context->contextProperty("RadarSensorSettingsModel").value<QObject*>() : nullptr;
     };
+    links.sdkScene = [](const QString& name) { return lookup::sdkScene(name, lookup::quiet); };
     return links;
 }
 
@@ -113,14 +116,18 @@ bool StandardDisplay::setSTDDisplayEnabled(bool enabled)
             return false;
         }
         // Switched on again while on: the current preset is "Standard" by now, and the
-        // operator's preset must survive.
-        if (!common->getCommonData(CommonData::STANDART_DISPLAY_ENABLED).toBool())
+        // operator's preset and display must survive.
+        if (!common->getCommonData(CommonData::STANDART_DISPLAY_ENABLED).toBool()) {
             common->setCommonData(CommonData::PREVIOUS_PRESET,
                                   chart->getSetting(ChartSettings::CHART_OBJECTS_CURRENT_PRESET));
+            m_before = captureDisplay();
+        }
     }
     const bool done = m_switch ? m_switch(enabled) : (enabled ? activateSTDDisplay() : deactivateSTDDisplay());
     if (!done)
         return false;
+    if (!enabled)
+        m_before.reset();
     common->setCommonData(CommonData::STANDART_DISPLAY_ENABLED, enabled);
     emit stdDisplayEnabledChanged(enabled);
     return true;
@@ -279,10 +286,59 @@ bool StandardDisplay::deactivateSTDDisplay()
     }
     // The chart values of the standard state are not in the aggregator's reload.
     chart->loadSettings();
-    const bool loaded = chart->loadPreset(common->getCommonData(CommonData::PREVIOUS_PRESET).toString());
+    const QString previous = common->getCommonData(CommonData::PREVIOUS_PRESET).toString();
+    if (m_before) {
+        // The groups as they were, also those switched one by one since the preset was loaded.
+        restoreDisplay(*m_before);
+        chart->setSetting(ChartSettings::CHART_OBJECTS_CURRENT_PRESET, previous, true);
+        return true;
+    }
+    const bool loaded = chart->loadPreset(previous);
     if (!loaded)
         LOG_E << "failed to load prev preset";
     return loaded;
+}
+
+std::map<QString, StandardDisplay::SceneDisplay> StandardDisplay::captureDisplay() const
+{
+    std::map<QString, SceneDisplay> display;
+    for (const QString& name : {QStringLiteral("main"), QStringLiteral("overview")}) {
+        ISDKScene* scene = m_links.sdkScene ? m_links.sdkScene(name) : nullptr;
+        std::vector<DisplayGroupsTree> trees;
+        if (!scene || !scene->getDisplayGroupsTrees(trees))
+            continue;
+        SceneDisplay& shown = display[name];
+        const std::function<void(const DisplayGroup&)> collect = [&](const DisplayGroup& group) {
+            for (const DisplayGroup& child : group.children) {
+                shown.groups.emplace(child.name, child.visible);
+                collect(child);
+            }
+        };
+        for (const DisplayGroupsTree& tree : trees)
+            collect(tree.root);
+        QVariant mode;
+        if (scene->getSceneParameter(SP_DisplayMode, mode))
+            shown.displayMode = mode;
+    }
+    return display;
+}
+
+void StandardDisplay::restoreDisplay(const std::map<QString, SceneDisplay>& display) const
+{
+    for (const auto& [name, shown] : display) {
+        ISDKScene* scene = m_links.sdkScene ? m_links.sdkScene(name) : nullptr;
+        if (!scene)
+            continue;
+        if (shown.displayMode)
+            scene->setSceneParameter(SP_DisplayMode, *shown.displayMode);
+        for (const auto& [group, visible] : shown.groups) {
+            bool now = !visible;
+            if (scene->getDisplayGroupVisible(group, now) && now == visible)
+                continue;
+            if (!scene->setDisplayGroupVisible(group, visible))
+                LOG_W << "display group not restored: " << QString::fromStdWString(group);
+        }
+    }
 }
 
 void StandardDisplay::sceneScaleChanged(const QString& scene, double scale)

@@ -3,13 +3,19 @@
 // units and the display brightness into a fixed standard state without saving it, and back.
 // Also keeps the chart scenes' scale and centre in the common data.
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include <QGeoCoordinate>
 #include <QObject>
 #include <QString>
+#include <QVariant>
 
 #include "gui/display/DisplaySettings.h"
+
+class ISDKScene;
 
 namespace korvel::bam {
 class IAlertsManager;
@@ -31,6 +37,7 @@ public:
         std::function<std::shared_ptr<korvel::bam::IAlertsManager>()> alertsManager;
         std::function<QObject*()> chartWindow;  // window 0, offers activateState(int)
         std::function<QObject*()> radarSettingsModel;  // offers the property isRadarLayerOn
+        std::function<ISDKScene*(const QString& name)> sdkScene;  // "main", "overview"
     };
     static Links appLinks();
 
@@ -61,8 +68,20 @@ private:
     const char* findCommonData(settings::Settings*& all, settings::CommonData*& common) const;
     void terminateLostTargetAlerts() const;
 
+    // What the chart showed before the standard display: every display group's visibility and
+    // the display mode, per scene. The way back puts exactly that back, whatever the preset
+    // says; without it (switched on before a restart) the previous preset is loaded.
+    struct SceneDisplay
+    {
+        std::map<std::wstring, bool> groups;
+        std::optional<QVariant> displayMode;
+    };
+    std::map<QString, SceneDisplay> captureDisplay() const;
+    void restoreDisplay(const std::map<QString, SceneDisplay>& display) const;
+
     Links m_links;
     std::function<bool(bool)> m_switch;
+    std::optional<std::map<QString, SceneDisplay>> m_before;
 };
 
 }  // namespace korvel::ecs::gui

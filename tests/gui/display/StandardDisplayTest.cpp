@@ -1,8 +1,13 @@
 // The standard display switch: the standard state in memory, the lost-target alerts, the
 // operator's files untouched while it is on, and the way back.
+#include <cstdlib>
+
+#include <QImage>
+#include <QPainter>
 #include <QSignalSpy>
 
 #include "StandardDisplayFixture.h"
+#include "ScenePainter.h"
 #include "gui/display/StandardDisplay.h"
 #include "settings/ChartSettings.h"
 #include "settings/CommonData.h"
@@ -263,9 +268,81 @@ TEST_F(StandardDisplayTest, SavesWhileOnWriteOnlyTheChangedKey)
     EXPECT_EQ(fileObject("ecs.json").value("MOTION_MODE"), QVariant(1));
 }
 
+// What the officer sees: two depth contours of the "Other" group, the 10 m one the safety
+// contour. The operator showed the group by hand (no preset says so). The standard display hides
+// the group but keeps the safety contour; switching it off brings the other contour back.
+TEST_F(StandardDisplayTest, SafetyContourStaysAndTheDisplayBeforeComesBack)
+{
+    QString error;
+    sim::FakeSDKScene& scene = mainScene();
+    auto store = std::make_shared<sim::ChartStore>(std::vector<std::shared_ptr<sim::FakeChartDataSet>>{});
+    {
+        auto dataset = std::make_shared<sim::FakeChartDataSet>();
+        dataset->name = "Test";
+        auto cell = sim::ChartStore::readCell(R"({"type": "FeatureCollection",
+  "cell": {"name": "ZZ9CONT1", "edition": 1, "update": 0, "compilationScale": 20000,
+           "bounds": {"south": 10.0, "west": 20.0, "north": 10.1, "east": 20.1}},
+  "features": [
+    {"type": "Feature", "id": 1, "properties": {"class": "DEPARE", "DRVAL1": 0.0, "DRVAL2": 30.0, "_viewingGroup": 13030},
+     "geometry": {"type": "Polygon", "coordinates": [[[20.0,10.0],[20.1,10.0],[20.1,10.1],[20.0,10.1],[20.0,10.0]]]}},
+    {"type": "Feature", "id": 2, "properties": {"class": "DEPCNT", "VALDCO": 10.0, "_viewingGroup": 33020},
+     "geometry": {"type": "LineString", "coordinates": [[20.0,10.03],[20.1,10.03]]}},
+    {"type": "Feature", "id": 3, "properties": {"class": "DEPCNT", "VALDCO": 20.0, "_viewingGroup": 33020},
+     "geometry": {"type": "LineString", "coordinates": [[20.0,10.07],[20.1,10.07]]}}
+  ]})",
+                                              "Test", &error);
+        ASSERT_TRUE(cell) << error.toStdString();
+        dataset->cells.push_back(cell);
+        store = std::make_shared<sim::ChartStore>(std::vector<std::shared_ptr<sim::FakeChartDataSet>>{dataset});
+    }
+    scene.setChartStore(store);
+    scene.setViewSize(400, 400);
+    ASSERT_TRUE(scene.setCenter(QGeoCoordinate(10.05, 20.05)));
+    ASSERT_TRUE(scene.setScale(100000));
+    scene.setPortrayalParameter(PP_SafetyContour, 10.0);
+    // The standard preset as the platform has it: the "Other" groups off.
+    displaytest::writeBytes(presetPath("Standard"), R"({"version": 1, "display_mode": 1,
+        "display_groups": {"Other": {"viewing_group.33020": {"visible": false}}}})");
+    ASSERT_TRUE(chart()->setDisplayGroupVisibility("viewing_group.33020", true));
+
+    // A line at that latitude: pixels that differ from the depth area's fill beside it.
+    const auto drawn = [&](double lat) {
+        QImage image(400, 400, QImage::Format_RGB32);
+        {
+            QPainter painter(&image);
+            sim::paintScene(painter, scene.snapshot());
+        }
+        QPointF at, clear;
+        EXPECT_TRUE(scene.convertPoint(ISDKScene::GeoToItem, QPointF(20.05, lat), at));
+        EXPECT_TRUE(scene.convertPoint(ISDKScene::GeoToItem, QPointF(20.05, 10.09), clear));
+        const QColor fill = image.pixelColor(clear.toPoint());
+        for (int dy = -2; dy <= 2; ++dy) {
+            const QColor c = image.pixelColor(at.toPoint() + QPoint(0, dy));
+            if (std::abs(c.red() - fill.red()) + std::abs(c.green() - fill.green()) + std::abs(c.blue() - fill.blue()) >
+                40)
+                return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(drawn(10.03));
+    EXPECT_TRUE(drawn(10.07));
+
+    ASSERT_TRUE(m_std->setSTDDisplayEnabled(true));
+    EXPECT_TRUE(drawn(10.03)) << "the safety contour is display base";
+    EXPECT_FALSE(drawn(10.07));
+
+    ASSERT_TRUE(m_std->setSTDDisplayEnabled(false));
+    EXPECT_TRUE(drawn(10.03));
+    EXPECT_TRUE(drawn(10.07)) << "the display before, not the previous preset";
+    EXPECT_EQ(chart()->getSetting(ChartSettings::CHART_OBJECTS_CURRENT_PRESET), QVariant("Night"));
+    EXPECT_EQ(displayMode(), 3);
+}
+
 TEST_F(StandardDisplayTest, AMissingPreviousPresetKeepsItOn)
 {
     ASSERT_TRUE(m_std->setSTDDisplayEnabled(true));
+    // Switched on before a restart: the new switch has only the preset to go back to.
+    m_std = std::make_unique<StandardDisplay>(nullptr, StandardDisplay::appLinks());
     ASSERT_TRUE(QFile::remove(presetPath("Night")));
     QSignalSpy changed(m_std.get(), &StandardDisplay::stdDisplayEnabledChanged);
     EXPECT_FALSE(m_std->setSTDDisplayEnabled(false));

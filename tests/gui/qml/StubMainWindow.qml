@@ -10,6 +10,7 @@ Item {
     height: 800
     property int palette: -1
     property real sf: 1
+    property bool touchScreen: false
     // The lower panel's operations, recorded.
     property var basementCalls: []
     property Item modalParent: sdkView
@@ -37,6 +38,7 @@ Item {
         id: style
         palette: sdkView.palette
         sf: sdkView.sf
+        touch: sdkView.touchScreen
     }
     FontLoader { id: bold; source: "qrc:/common/fonts/current/Bold.ttf" }
     FontLoader { id: semiBold; source: "qrc:/common/fonts/current/SemiBold.ttf" }

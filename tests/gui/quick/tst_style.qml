@@ -22,21 +22,21 @@ Item {
 
         function cleanup() { sdkView.palette = -1 }
 
-        // The telling colours in day, dusk and night.
+        // The telling colours in day, dusk and night; every text legible on its face (4.5 : 1).
         function test_colours_data() {
             return [
-                { tag: "controls.colorBackground", group: "controls", name: "colorBackground", values: ["#a0c7bd", "#547f79", "#486b64"] },
-                { tag: "controls.colorText", group: "controls", name: "colorText", values: ["#201624", "#000000", "#000000"] },
+                { tag: "controls.colorBackground", group: "controls", name: "colorBackground", values: ["#a0c7bd", "#3d625c", "#2f4c47"] },
+                { tag: "controls.colorText", group: "controls", name: "colorText", values: ["#201624", "#c9e6df", "#9cc3ba"] },
                 { tag: "controls.colorButtonBackground", group: "controls", name: "colorButtonBackground", values: ["#00796e", "#067c68", "#166457"] },
                 { tag: "controls.colorButtonBackgroundPressed", group: "controls", name: "colorButtonBackgroundPressed", values: ["#00978b", "#097263", "#2d6d61"] },
-                { tag: "controls.colorButtonText", group: "controls", name: "colorButtonText", values: ["#b0ddd4", "#91c6bc", "#74aa9d"] },
+                { tag: "controls.colorButtonText", group: "controls", name: "colorButtonText", values: ["#ffffff", "#f0f8f6", "#c8dcd8"] },
                 { tag: "controls.colorCheckBoxIndicator", group: "controls", name: "colorCheckBoxIndicator", values: ["#428377", "#025147", "#114441"] },
                 { tag: "controls.colorDialogBackground", group: "controls", name: "colorDialogBackground", values: ["#204941", "#1e3f3c", "#073534"] },
                 { tag: "controls.colorDialogBorder", group: "controls", name: "colorDialogBorder", values: ["#b0ded4", "#4a776f", "#729b93"] },
-                { tag: "controls.colorDialogButton", group: "controls", name: "colorDialogButton", values: ["#06917d", "#006158", "#166457"] },
-                { tag: "tableWidget.colorHeaderBackground", group: "tableWidget", name: "colorHeaderBackground", values: ["#86b7a9", "#74968a", "#366058"] },
-                { tag: "tableWidget.colorRowBackgroundFirst", group: "tableWidget", name: "colorRowBackgroundFirst", values: ["#c8e2d7", "#63877f", "#50756b"] },
-                { tag: "tableWidget.colorRowBackgroundSecond", group: "tableWidget", name: "colorRowBackgroundSecond", values: ["#b4d1c8", "#47726a", "#39635b"] },
+                { tag: "controls.colorDialogButton", group: "controls", name: "colorDialogButton", values: ["#00756a", "#006158", "#166457"] },
+                { tag: "tableWidget.colorHeaderBackground", group: "tableWidget", name: "colorHeaderBackground", values: ["#86b7a9", "#74968a", "#2a4c46"] },
+                { tag: "tableWidget.colorRowBackgroundFirst", group: "tableWidget", name: "colorRowBackgroundFirst", values: ["#c8e2d7", "#3f6a63", "#2f4f49"] },
+                { tag: "tableWidget.colorRowBackgroundSecond", group: "tableWidget", name: "colorRowBackgroundSecond", values: ["#b4d1c8", "#35594f", "#27443e"] },
                 { tag: "tableWidget.colorRowBackgroundHighlighted", group: "tableWidget", name: "colorRowBackgroundHighlighted", values: ["#346b63", "#224440", "#15423c"] },
                 { tag: "bottomWidget.colorBackground", group: "bottomWidget", name: "colorBackground", values: ["#c8e2d7", "#2c514e", "#234441"] },
                 { tag: "alertMostDangerousWidget.colorWarningBlink", group: "alertMostDangerousWidget", name: "colorWarningBlink", values: ["#ffd500", "#eac718", "#b39000"] },

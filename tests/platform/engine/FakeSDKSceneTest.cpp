@@ -178,6 +178,44 @@ TEST(FakeSDKScene, GroupVisibilityChangesNestedGroupsAndRejectsUnknownNames)
                                                     "ISDKScene::setDisplayGroupVisible(\"\", true)"}));
 }
 
+// The trees of the chart data: the groups the cells use and the engine's own, among them the
+// isolated dangers of the display base, which no call hides; what the officer switched stays
+// switched when new chart data comes.
+TEST(FakeSDKScene, DataTreesKeepTheDisplayBaseAndTheSwitchesAcrossNewData)
+{
+    const auto cell = [](const char* name, const char* group) {
+        QString error;
+        auto dataset = std::make_shared<sim::FakeChartDataSet>();
+        dataset->name = "Test";
+        dataset->cells.push_back(sim::ChartStore::readCell(QStringLiteral(R"({"type": "FeatureCollection",
+  "cell": {"name": "%1", "edition": 1, "update": 0, "compilationScale": 20000,
+           "bounds": {"south": 10.0, "west": 20.0, "north": 10.1, "east": 20.1}},
+  "features": [{"type": "Feature", "id": 1, "properties": {"class": "SOUNDG", "_viewingGroup": %2},
+                "geometry": {"type": "MultiPoint", "coordinates": [[20.02, 10.01, 12.5]]}}]})")
+                                                               .arg(name, group)
+                                                               .toUtf8(),
+                                                           "Test", &error));
+        EXPECT_TRUE(dataset->cells.front()) << error.toStdString();
+        return std::make_shared<sim::ChartStore>(std::vector<std::shared_ptr<sim::FakeChartDataSet>>{dataset});
+    };
+    FakeSDKScene scene;
+    scene.setChartStore(cell("ZZ9DATA1", "33010"));
+    ISDKScene& sdk = scene;
+    for (const wchar_t* engines : {L"viewing_group.14010", L"viewing_group.33020", L"texts.11"}) {
+        bool visible = false;
+        EXPECT_TRUE(sdk.getDisplayGroupVisible(engines, visible)) << QString::fromWCharArray(engines).toStdString();
+    }
+    EXPECT_FALSE(sdk.setDisplayGroupVisible(L"viewing_group.14010", false)) << "display base";
+    EXPECT_TRUE(sdk.setDisplayGroupVisible(L"viewing_group.14010", true));
+    ASSERT_TRUE(sdk.setDisplayGroupVisible(L"viewing_group.33010", false));
+
+    scene.setChartStore(cell("ZZ9DATA2", "33010"));
+    bool visible = true;
+    ASSERT_TRUE(sdk.getDisplayGroupVisible(L"viewing_group.33010", visible));
+    EXPECT_FALSE(visible);
+    EXPECT_TRUE(scene.snapshot().hiddenViewingGroups.count(33010));
+}
+
 TEST(FakeSDKScene, FailingTreeQueryLeavesTheCallersVectorAlone)
 {
     FakeSDKScene scene;

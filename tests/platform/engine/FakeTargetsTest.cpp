@@ -306,6 +306,47 @@ TEST(FakeTargetsTest, LostVesselInsideTheZoneAlertsUntilItReportsOrGoes)
     EXPECT_EQ(raises(*g.alerts, 3051), 0u);
 }
 
+// A SART, MOB or EPIRB sending as active (status 14) is an alarm while it sends; its test
+// (status 15) is none. Silent, it is lost and the alarm rectified; dropped, terminated.
+TEST(FakeTargetsTest, AnActiveSartIsAnAlarmAndDrawnInDistress)
+{
+    const struct
+    {
+        unsigned long mmsi;
+        int status;
+        const wchar_t* message;  // nullptr: no alarm
+    } rows[] = {
+        {970123456, 14, L"AIS-SART active 970123456"},
+        {972570001, 14, L"AIS-MOB active 972570001"},
+        {974123456, 14, L"EPIRB-AIS active 974123456"},
+        {970123457, 15, nullptr},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.mmsi);
+        TargetsFixture f;
+        f.report(r.mmsi, 0, 2, kNaN, 0, ATK_Sart, r.status);
+        f.tickAt(0);
+        const auto alarm = f.alerts->alert("SART" + std::to_string(r.mmsi), 3053);
+        const std::vector<sim::TargetPicture> pictures = f.targets().pictures(0xff);
+        ASSERT_EQ(pictures.size(), 1u);
+        EXPECT_EQ(pictures.front().distress, r.message != nullptr);
+        if (!r.message) {
+            EXPECT_FALSE(alarm);
+            continue;
+        }
+        ASSERT_TRUE(alarm);
+        EXPECT_EQ(alarm->priority(), 2);
+        EXPECT_EQ(alarm->message(), r.message);
+        f.tickAt(10);
+        EXPECT_EQ(raises(*f.alerts, 3053), 1u);
+        f.tickAt(6 * 60);  // silent: lost
+        EXPECT_EQ(f.alerts->count("rectify", 3053), 1u);
+        EXPECT_FALSE(f.targets().pictures(0xff).front().distress);
+        f.tickAt(16 * 60);  // dropped
+        EXPECT_EQ(f.alerts->count("terminate", 3053), 1u);
+    }
+}
+
 // ---- sentences to targets ----
 
 TEST(FakeTargetsTest, SentencesMakeTargetsWithTheirAttributes)
@@ -590,8 +631,19 @@ TEST(FakeTargetsTest, ScenesPickAndDrawTheirTargets)
             }
         return red;
     };
-    const auto snapshot = scene->snapshot();
+    // Red, flashing while the alarm waits for acknowledgement, steady once acknowledged.
+    auto snapshot = scene->snapshot();
     ASSERT_EQ(snapshot.targets.size(), 1u);
+    EXPECT_TRUE(snapshot.targets.front().flashing);
+    EXPECT_TRUE(sim::hasDistress(snapshot)) << "the scene draws again to flash";
+    snapshot.blinkOn = true;
+    EXPECT_GT(redAround(snapshot), 0);
+    snapshot.blinkOn = false;
+    EXPECT_EQ(redAround(snapshot), 0);
+    f.alerts->acknowledge(f.alerts->createKey("", "CPA211000012", 3050));
+    snapshot = scene->snapshot();
+    EXPECT_FALSE(snapshot.targets.front().flashing);
+    snapshot.blinkOn = false;
     EXPECT_GT(redAround(snapshot), 0);
 
     // Hidden by the manager's property 0 or by its class: neither drawn nor picked.

@@ -150,6 +150,63 @@ TEST(SceneFBOWindow, DrawsTheChartNorthUpAndOwnShipWhereItIs)
     EXPECT_TRUE(testsupport::takeQtWarnings().isEmpty());
 }
 
+// On the framebuffer as in a picture: an area is filled by its outline. Two triangles whose
+// bounding boxes cover most of the cell: points inside a box but outside its triangle keep the
+// deep water under them.
+TEST(SceneFBOWindow, AreasAreFilledByTheirOutlineNotTheirBoundingBox)
+{
+    sim::registerEngineQmlTypes();
+    testsupport::takeQtWarnings();
+    QTemporaryDir dir;
+    auto view = showScene(dir, kFullQml);
+    ASSERT_TRUE(view);
+    auto* item = qobject_cast<SceneFBO*>(view->rootObject());
+    ASSERT_TRUE(item);
+    sim::FakeSDKScene* scene = item->fakeScene();
+    QString error;
+    const auto store = enginetest::storeOfCell(R"({"type": "FeatureCollection",
+  "cell": {"name": "ZZ9TRIA1", "edition": 1, "update": 0, "compilationScale": 20000,
+           "bounds": {"south": 10.0, "west": 20.0, "north": 10.1, "east": 20.1}},
+  "features": [
+    {"type": "Feature", "id": 1, "properties": {"class": "DEPARE", "DRVAL1": 30.0, "DRVAL2": 50.0},
+     "geometry": {"type": "Polygon", "coordinates": [[[20.0,10.0],[20.1,10.0],[20.1,10.1],[20.0,10.1],[20.0,10.0]]]}},
+    {"type": "Feature", "id": 2, "properties": {"class": "DEPARE", "DRVAL1": 0.0, "DRVAL2": 5.0},
+     "geometry": {"type": "Polygon", "coordinates": [[[20.0,10.0],[20.1,10.0],[20.0,10.1],[20.0,10.0]]]}},
+    {"type": "Feature", "id": 3, "properties": {"class": "LNDARE"},
+     "geometry": {"type": "Polygon", "coordinates": [[[20.1,10.1],[20.06,10.1],[20.1,10.06],[20.1,10.1]]]}}
+  ]})",
+                                               &error);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    scene->setChartStore(store);
+    ASSERT_TRUE(scene->setCenter(QGeoCoordinate(10.05, 20.05)));
+    ASSERT_TRUE(scene->setScale(120000));
+    QSignalSpy frames(item, &SceneFBO::frameRendered);
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    ASSERT_TRUE(frames.count() > 0 || frames.wait(5000));
+
+    const QImage image = view->grabWindow();
+    const sim::ScenePalette& day = sim::scenePalette(0);
+    const struct
+    {
+        double lat, lon;
+        QColor colour;
+    } points[] = {
+        {10.02, 20.02, day.veryShallow},  // inside the shallow triangle
+        {10.05, 20.08, day.deep},  // inside its box only
+        {10.09, 20.09, day.land},  // inside the land triangle
+        {10.065, 20.065, day.deep},  // inside both boxes, in neither triangle
+    };
+    for (const auto& point : points) {
+        SCOPED_TRACE(testing::Message() << point.lat << " " << point.lon);
+        QPointF pixel;
+        ASSERT_TRUE(scene->convertPoint(ISDKScene::GeoToItem, QPointF(point.lon, point.lat), pixel));
+        EXPECT_TRUE(testsupport::similarColour(image.pixelColor(pixel.toPoint()), point.colour))
+            << image.pixelColor(pixel.toPoint()).name().toStdString() << " for " << point.colour.name().toStdString();
+    }
+    EXPECT_TRUE(testsupport::takeQtWarnings().isEmpty());
+}
+
 TEST(SceneFBOWindow, InputGoesToTheInstalledCallbacksOnly)
 {
     sim::registerEngineQmlTypes();

@@ -1,6 +1,8 @@
 // What a frame shows, checked pixel by pixel on an image painted like the framebuffer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QImage>
 #include <QPainter>
 
@@ -10,6 +12,7 @@
 #include "FakeOwnShip.h"
 #include "FakeSDKScene.h"
 #include "ScenePainter.h"
+#include "common/TestSupport.h"
 
 using sim::FakeSDKScene;
 using sim::scenePalette;
@@ -163,6 +166,7 @@ TEST_F(ScenePainting, DepthShadingFollowsTheContoursOfTheScene)
         {2, 4, 20, false, scenePalette(0).mediumDeep},
         {2, 4, 5, false, scenePalette(0).deep},
         {6, 8, 20, false, scenePalette(0).veryShallow},
+        {2, 10, 4, false, scenePalette(0).mediumShallow},  // a deep contour above the safety contour
         {2, 4, 20, true, scenePalette(0).deep},
         {2, 10, 20, true, scenePalette(0).veryShallow},
     };
@@ -192,13 +196,53 @@ TEST_F(ScenePainting, PalettesDifferAndFollowTheSceneParameter)
     EXPECT_NE(land[0], land[2]);
 }
 
-TEST_F(ScenePainting, HiddenViewingGroupIsNotDrawn)
+TEST_F(ScenePainting, HiddenViewingGroupIsNotDrawnButTheDisplayBaseStays)
 {
     ASSERT_TRUE(scene.loadDisplayGroupsTreesJson(R"({"trees": [{"name": "Standard", "groups": [
-        {"name": "viewing_group.13030", "visible": true}]}]})"));
-    ASSERT_TRUE(scene.setDisplayGroupVisible(L"viewing_group.13030", false));
-    // The better chart's depth areas are gone: the coarse chart shows through.
-    EXPECT_EQ(at(paint(), 10.05, 20.09), scenePalette(0).deep);
+        {"name": "viewing_group.13030", "visible": true}, {"name": "viewing_group.1", "visible": true}]}]})"));
+    const QColor red = scenePalette(0).red;
+    const QGeoCoordinate buoy(10.045, 20.05);  // in no group of its own: 1
+    EXPECT_EQ(at(paint(), buoy.latitude(), buoy.longitude()), red);
+    ASSERT_TRUE(scene.setDisplayGroupVisible(L"viewing_group.1", false));
+    EXPECT_NE(at(paint(), buoy.latitude(), buoy.longitude()), red);
+    // The depth areas are display base: the engine keeps them.
+    EXPECT_FALSE(scene.setDisplayGroupVisible(L"viewing_group.13030", false));
+    EXPECT_EQ(at(paint(), 10.05, 20.09), scenePalette(0).veryShallow);
+}
+
+// With every group of their objects hidden, the safety contour and the dangers shallower than it
+// stay: the contour that is the safety contour (the shallowest at or below the one asked for)
+// and the wreck (1.4 m) while it is shallower than the safety contour.
+TEST_F(ScenePainting, SafetyContourAndIsolatedDangersBelongToTheDisplayBase)
+{
+    ASSERT_TRUE(scene.loadDisplayGroupsTreesJson(R"({"trees": [{"name": "Standard", "groups": [
+        {"name": "viewing_group.1", "visible": true}]}]})"));
+    ASSERT_TRUE(scene.setDisplayGroupVisible(L"viewing_group.1", false));
+    // Dark pixels (the contour's and the danger symbol's) where the fills are all light.
+    const auto darkNear = [&](const QImage& image, const QGeoCoordinate& at, int radius, int below) {
+        const QPoint centre = itemAt(at).toPoint();
+        for (int dx = -radius; dx <= radius; ++dx)
+            for (int dy = -radius; dy <= radius; ++dy) {
+                const QColor c = image.pixelColor(centre + QPoint(dx, dy));
+                if (std::max({c.red(), c.green(), c.blue()}) < below)
+                    return true;
+            }
+        return false;
+    };
+    const QGeoCoordinate onContour(10.03, 20.05);  // the 5 m contour, bold when the safety contour
+    const QGeoCoordinate wreck(10.02, 20.07);
+    const struct
+    {
+        double safetyContour;
+        bool contour, wreck;
+    } cases[] = {{5.0, true, true}, {1.0, true, false}, {6.0, false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.safetyContour);
+        scene.setPortrayalParameter(PP_SafetyContour, c.safetyContour);
+        const QImage image = paint();
+        EXPECT_EQ(darkNear(image, onContour, 2, 110), c.contour);
+        EXPECT_EQ(darkNear(image, wreck, 8, 150), c.wreck);
+    }
 }
 
 TEST_F(ScenePainting, HiddenCellsAreLeftOutAndLayer10DrawsFrames)
@@ -300,6 +344,44 @@ TEST_F(ScenePainting, OwnShipAtItsPositionWithHeadingLineTurningWithTheChart)
     EXPECT_NE(offset(paint(), 0, 0), colour);
 }
 
+// The wake: own ship's positions along 20.02 E to 20.08 E, one a minute; a line through them
+// while the past track is on, as far back as its length.
+TEST_F(ScenePainting, PastTrackBehindOwnShipWhileOnAndAsLongAsAsked)
+{
+    qint64 now = 1717200000000;  // 2024-06-01 00:00 UTC
+    const auto ownShip = ownShipAt(QGeoCoordinate(10.02, 20.02));
+    ownShip->setClock([&] { return now; });
+    ownShip->resetTrack();
+    for (int minute = 0; minute <= 6; ++minute) {
+        ownShip->setPosition(QGeoCoordinate(10.02, 20.02 + 0.01 * minute));
+        now += 60000;
+    }
+    const QColor colour = scenePalette(0).ownShip;
+    // The track's colour within a pixel of the point (the line is 2 pixels wide).
+    const auto drawn = [&](const QImage& image, double lon) {
+        const QPoint centre = itemAt(QGeoCoordinate(10.02, lon)).toPoint();
+        for (int dy = -1; dy <= 1; ++dy)
+            if (testsupport::similarColour(image.pixelColor(centre + QPoint(0, dy)), colour, 16))
+                return true;
+        return false;
+    };
+    EXPECT_FALSE(drawn(paint(), 20.035)) << "off by default";
+
+    scene.setPortrayalParameter(PP_OwnShipPastTrack, true);
+    scene.setPortrayalParameter(PP_OwnShipPastTrackLength, 3600);
+    QImage image = paint();
+    EXPECT_TRUE(drawn(image, 20.025));
+    EXPECT_TRUE(drawn(image, 20.055));
+
+    scene.setPortrayalParameter(PP_OwnShipPastTrackLength, 150);  // the last two and a half minutes
+    image = paint();
+    EXPECT_FALSE(drawn(image, 20.025));
+    EXPECT_TRUE(drawn(image, 20.065));
+
+    scene.setPortrayalParameter(PP_OwnShipPastTrack, false);
+    EXPECT_FALSE(drawn(paint(), 20.065));
+}
+
 TEST_F(ScenePainting, OwnShipFromThePositionParameterWhenTheObjectHasNone)
 {
     const QGeoCoordinate position(10.02, 20.03);
@@ -388,6 +470,34 @@ TEST_F(ScenePainting, GroundingCheckZoneHazardsSectorAndBeams)
     layer->setSector({});
     layer->setBeams({}, {}, {}, {});
     EXPECT_EQ(paint(), before);
+}
+
+// A zone reaching into the land of the detailed chart: its shore (10.06 N) is marked red where
+// the zone covers it, not along the rest of the land's outline.
+TEST_F(ScenePainting, GroundingHazardsAreMarkedWhereTheyMeetTheZone)
+{
+    sim::FakeGroundCheckManager manager(journal);
+    const auto store = scene.chartStore();
+    manager.setChartStoreSource([store] { return store; });
+    auto parameters = std::make_shared<GroundingCheckParameters>();
+    parameters->zone = {QGeoCoordinate(10.05, 20.02), QGeoCoordinate(10.07, 20.02), QGeoCoordinate(10.07, 20.04),
+                        QGeoCoordinate(10.05, 20.04), QGeoCoordinate(10.05, 20.02)};
+    parameters->safetyDepth = 7.5;
+    parameters->safetyContour = 3.0;
+    std::shared_ptr<IGroundingCheckResults> results;
+    ASSERT_TRUE(manager.runGroundingCheck(parameters, results));
+    scene.showGroundingCheckResults(results, false);
+    const QImage image = paint();
+    const QColor red = scenePalette(0).red;
+    const auto redNear = [&](double lat, double lon) {
+        const QPoint centre = itemAt(QGeoCoordinate(lat, lon)).toPoint();
+        for (int dy = -2; dy <= 2; ++dy)
+            if (testsupport::similarColour(image.pixelColor(centre + QPoint(0, dy)), red, 24))
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(redNear(10.06, 20.03)) << "the shore inside the zone";
+    EXPECT_FALSE(redNear(10.06, 20.08)) << "the shore beyond it";
 }
 
 TEST_F(ScenePainting, ObservationsOfLayer13WithTheirFixAndLines)

@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import HelpMethods 1.0
 import QtQuick.Layouts 1.15
 import "qrc:/common/qml/Components"
 import "qrc:/common/qml/Components/Dialogs"
@@ -23,6 +24,8 @@ Rectangle {
         QT_TRANSLATE_NOOP("QObject", "An unspecified disaster"),
         QT_TRANSLATE_NOOP("QObject", "The crew leaves the ship"), QT_TRANSLATE_NOOP("QObject", "Pirate/Armed attack"),
         QT_TRANSLATE_NOOP("QObject", "Person overboard"), "", QT_TRANSLATE_NOOP("QObject", "EPIRB transmission (EPIRB)")]
+
+    HelpMethods { id: units }
 
     function tr(text) { return qsTranslate("korvel::ecs::gui::Gui", text) }
     function known(value) { return value !== undefined && value !== null && !isNaN(value) }
@@ -87,7 +90,9 @@ Rectangle {
             Repeater {
                 model: [
                     ["COG", widget.number("cog", 1, "\u00b0")],
-                    ["SOG", widget.number("sog", 1, " kn")],
+                    ["SOG", widget.known(widget.info.sog)
+                            ? units.checkVesselSpeedRead(Number(widget.info.sog)).toFixed(1) + " " + units.unitVesselSpeedLabel()
+                            : widget.tr("N/D")],
                     [widget.tr("BRG"), widget.number("brg", 1, "\u00b0")],
                     [widget.tr("DIST"), widget.number("dist", 2, " NM")],
                     [widget.tr("LAT"), widget.known(widget.info.lat) ? Methods.latString(widget.info.lat) : widget.tr("N/D")],

@@ -1,7 +1,7 @@
 import QtQuick 2.15
 import "qrc:/common/qml/Components"
 
-// A mark of the most dangerous alert's kind with the number of alerts; a click acknowledges it.
+// A mark of the shown alert's kind with the number of alerts; a click acknowledges it.
 Rectangle {
     id: root
 
@@ -18,7 +18,7 @@ Rectangle {
     LabelZintra {
         objectName: "count"
         anchors.centerIn: parent
-        color: styles.alertMostDangerousWidget.colorText
+        color: alerts.lit ? styles.textOn(root.color) : styles.alertMostDangerousWidget.colorText
         text: String(alerts.counts[0] + alerts.counts[1] + alerts.counts[2])
     }
     MouseArea {

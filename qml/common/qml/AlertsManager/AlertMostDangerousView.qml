@@ -2,8 +2,8 @@ import QtQuick 2.15
 import QtQuick.Layouts 1.15
 import "qrc:/common/qml/Components"
 
-// The most dangerous alert in full: kind, time, title and message, the counts by kind, and the
-// acknowledge and silence buttons.
+// The alert shown in full: its kind on a face of its colour, time and message, the counts by
+// kind, and the acknowledge and silence buttons. "No alerts" only while none is active.
 Rectangle {
     id: root
 
@@ -24,10 +24,23 @@ Rectangle {
 
         RowLayout {
             Layout.fillWidth: true
-            LabelZintra {
-                objectName: "kind"
-                text: alerts.present ? alerts.priorityText(alerts.priority) : qsTr("No alerts")
-                color: alerts.present ? alerts.priorityColor(alerts.priority) : styles.alertMostDangerousWidget.colorText
+            Rectangle {
+                id: kindFace
+                objectName: "kindFace"
+                implicitWidth: kind.implicitWidth + 2 * styles.padding
+                implicitHeight: kind.implicitHeight + styles.padding / 2
+                radius: styles.radius
+                color: alerts.present && alerts.lit ? alerts.priorityColor(alerts.priority) : "transparent"
+                border.width: alerts.present ? 1 : 0
+                border.color: alerts.present ? alerts.priorityColor(alerts.priority) : "transparent"
+                LabelZintra {
+                    id: kind
+                    objectName: "kind"
+                    anchors.centerIn: parent
+                    text: alerts.present ? alerts.priorityText(alerts.priority) : qsTr("No alerts")
+                    color: alerts.present && alerts.lit ? styles.textOn(kindFace.color)
+                                                        : styles.alertMostDangerousWidget.colorText
+                }
             }
             LabelZintra {
                 objectName: "time"
@@ -44,7 +57,7 @@ Rectangle {
         LabelZintra {
             objectName: "message"
             Layout.fillWidth: true
-            elide: Text.ElideRight
+            wrapMode: Text.Wrap
             text: alerts.message
             color: styles.alertMostDangerousWidget.colorText
         }
@@ -53,7 +66,7 @@ Rectangle {
             SmartButtonZintra {
                 objectName: "acknowledge"
                 text: alerts.priority === 0 ? qsTr("Read") : qsTr("ACK")
-                enabled: alerts.present && !alerts.acknowledged
+                enabled: alerts.awaitsAction
                 onClicked: alerts.acknowledge()
             }
             SmartButtonZintra {

@@ -1,22 +1,26 @@
 import QtQuick 2.15
 
-// The alert list's most dangerous alert and its counts, read anew whenever the list changes;
-// what the alert views show and the actions their buttons take.
+// The alert the alert views show and the counts, read anew whenever the list changes; what the
+// views show and the actions their buttons take. The alert shown is the highest priority active
+// one: an acknowledged alarm stays, steady, until it is rectified.
 Item {
     id: source
 
     property var model: (typeof AlertModel !== "undefined") ? AlertModel : null
-    // raised time (ms), message, title, priority, state, acknowledged, silenced; empty for none
+    // raised time (ms), message, title, priority, state, acknowledged, silenced, and "1" when the
+    // buttons act on it; empty for none
     property var info: []
     // cautions, warnings, alarms (emergency alarms with the alarms)
     property var counts: [0, 0, 0]
-    readonly property bool present: info.length === 7
+    readonly property bool present: info.length >= 7
     readonly property real raisedMs: present ? Number(info[0]) : NaN
     readonly property string message: present ? info[1] : ""
     readonly property string title: present ? info[2] : ""
     readonly property int priority: present ? Number(info[3]) : -1
     readonly property bool acknowledged: present && info[5] === "1"
     readonly property bool silenced: present && info[6] === "1"
+    // Waits for the officer: the acknowledge (or read) button acts on it.
+    readonly property bool awaitsAction: present && info[7] === "1"
     readonly property bool alarm: priority === 2 || priority === 3
     // Only an unacknowledged alarm flashes.
     readonly property bool flashing: alarm && !acknowledged
@@ -26,7 +30,7 @@ Item {
 
     function refresh() {
         if (model) {
-            info = model.getMostDangerousInfo()
+            info = model.getShownAlertInfo()
             counts = model.getAlertsCount()
         } else {
             info = []
@@ -35,7 +39,7 @@ Item {
     }
     // A caution is read, anything else acknowledged.
     function acknowledge() {
-        if (!model || !present)
+        if (!model || !awaitsAction)
             return
         if (priority === 0)
             model.markAsReadCaution()

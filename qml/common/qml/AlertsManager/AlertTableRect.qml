@@ -2,15 +2,16 @@ import QtQuick 2.15
 import QtQuick.Layouts 1.15
 import "qrc:/common/qml/Components"
 
-// The alert list as a table: kind, identifier, message, time raised and acknowledgement, in the
-// list's order. A click selects a row.
+// The alert list as a table: the kind's icon, kind, identifier, message, time raised and
+// acknowledgement, in the list's order. Each row has its kind's colour; an unacknowledged alarm
+// flashes between that face and the plain row, its text legible in both. A click selects a row.
 Rectangle {
     id: root
 
     property var model: (typeof AlertModel !== "undefined") ? AlertModel : null
     property int selectedRow: -1
-    readonly property var columns: [qsTr("TYPE"), qsTr("ID"), qsTr("ALERT"), qsTr("TIME"), qsTr("ACK")]
-    readonly property var widths: [0.16, 0.1, 0.48, 0.16, 0.1]
+    readonly property var columns: ["", qsTr("TYPE"), qsTr("ID"), qsTr("ALERT"), qsTr("TIME"), qsTr("ACK")]
+    readonly property var widths: [0.06, 0.14, 0.1, 0.46, 0.14, 0.1]
     property bool blink: true
 
     color: styles.tableWidget.colorBackground
@@ -61,31 +62,45 @@ Rectangle {
             model: root.model
             delegate: Rectangle {
                 id: row
+                objectName: "alertListRow"
                 // priority, state, acknowledged
                 readonly property string kind: String(alertDataRole)
                 readonly property int priority: Number(kind.charAt(0))
                 readonly property bool unacknowledged: kind.charAt(2) === "0"
                 readonly property bool alarm: priority === 2 || priority === 3
+                // The kind's face, or in the off phase of a flashing alarm the plain row.
+                readonly property bool lit: !(alarm && unacknowledged) || root.blink
+                readonly property color plain: index % 2 ? styles.tableWidget.colorRowBackgroundSecond
+                                                         : styles.tableWidget.colorRowBackgroundFirst
+                readonly property color textColor: lit ? styles.textOn(color) : styles.tableWidget.colorText
                 readonly property var cells: [format.priorityText(priority), alertIdRole, alertTextRole,
                     format.timeText(alertRaisedTimeRole), alertIsAcknoledgedRole ? "\u2713" : ""]
                 width: list.width
                 height: styles.controlHeight
-                color: index === root.selectedRow ? styles.tableWidget.colorRowBackgroundHighlighted
-                                                  : index % 2 ? styles.tableWidget.colorRowBackgroundSecond
-                                                              : styles.tableWidget.colorRowBackgroundFirst
+                color: lit ? format.priorityColor(priority) : plain
+                border.width: index === root.selectedRow ? 2 * sdkView.sf : 0
+                border.color: styles.tableWidget.colorRowBackgroundHighlighted
                 Row {
+                    // On the plain row: the icon has the kind's colour itself.
+                    Rectangle {
+                        width: root.width * root.widths[0]
+                        height: row.height
+                        color: row.plain
+                        AlertIconDelegate {
+                            anchors.fill: parent
+                            value: row.kind
+                        }
+                    }
                     Repeater {
                         model: row.cells
                         LabelZintra {
-                            width: root.width * root.widths[index]
+                            width: root.width * root.widths[index + 1]
                             height: row.height
                             leftPadding: styles.padding
                             verticalAlignment: Text.AlignVCenter
                             elide: Text.ElideRight
                             text: modelData
-                            color: row.alarm ? (row.unacknowledged && !root.blink ? "transparent"
-                                                                                   : styles.alertMostDangerousWidget.colorAlarm)
-                                             : styles.tableWidget.colorText
+                            color: row.textColor
                         }
                     }
                 }

@@ -2,7 +2,8 @@ import QtQuick 2.15
 import QtQuick.Layouts 1.15
 import "qrc:/common/qml/Components"
 
-// The chart objects behind the grounding alerts, most urgent first; a click shows one on the chart.
+// The chart objects behind the grounding alerts, most urgent first, kept up to date while shown;
+// a click shows one on the chart.
 Rectangle {
     id: root
 
@@ -28,6 +29,19 @@ Rectangle {
     color: styles.tableWidget.colorBackground
     onVisibleChanged: if (visible) refresh()
     Component.onCompleted: if (visible) refresh()
+    // The alerts behind the list change (raised, rectified): the list follows while shown, so
+    // that it never names hazards the chart no longer marks.
+    Connections {
+        target: root.model
+        ignoreUnknownSignals: true
+        function onMostDangerousAlertChanged() {
+            if (!root.visible)
+                return
+            root.refresh()
+            if (root.hazards.length === 0)
+                root.model.clearHighlightHazard()
+        }
+    }
 
     ColumnLayout {
         anchors.fill: parent

@@ -15,8 +15,9 @@ Button {
                                           ? styles.bottomWidget.colorBarButtonHighlighted
                                           : styles.bottomWidget.colorBarButton
 
-    implicitHeight: 30 * sdkView.sf
-    implicitWidth: (source != "" ? 30 * sdkView.sf : label.implicitWidth) + leftPadding + rightPadding
+    implicitHeight: Math.max(30 * sdkView.sf, styles.touchTarget)
+    implicitWidth: Math.max(styles.touchTarget,
+                            (source != "" ? 30 * sdkView.sf : label.implicitWidth) + leftPadding + rightPadding)
     padding: 2 * sdkView.sf
     hoverEnabled: true
     focusPolicy: Qt.NoFocus

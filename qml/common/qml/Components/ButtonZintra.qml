@@ -5,7 +5,7 @@ import QtQuick.Controls 2.15
 Button {
     id: control
 
-    implicitHeight: 24 * sdkView.sf
+    implicitHeight: Math.max(24 * sdkView.sf, styles.touchTarget)
     implicitWidth: Math.max(60 * sdkView.sf, label.implicitWidth + leftPadding + rightPadding)
     leftPadding: 8 * sdkView.sf
     rightPadding: 8 * sdkView.sf

@@ -14,10 +14,12 @@ Item {
     property alias tooltipId: abbreviation.tooltipId
     readonly property alias hovered: area.containsMouse
     property alias font: label.font
+    // The label's colour: the panels' text; a dialog gives its own.
+    property color textColor: styles.bottomWidget.colorText
     signal clicked()
 
     implicitWidth: box.width + (text !== "" ? 6 * sdkView.sf + label.implicitWidth : 0)
-    implicitHeight: Math.max(box.height, label.implicitHeight)
+    implicitHeight: Math.max(box.height, label.implicitHeight, styles.touchTarget)
     opacity: enabled ? 1 : 0.5
 
     AbbreviationText { id: abbreviation }
@@ -54,7 +56,7 @@ Item {
         font.family: fontBold.name
         font.bold: true
         font.pixelSize: 12 * sdkView.sf
-        color: styles.bottomWidget.colorText
+        color: root.textColor
     }
     MouseArea {
         id: area

@@ -5,6 +5,11 @@ import QtQuick.Controls 2.15
 RadioButton {
     id: control
 
+    // The label's colour: the panels' text; a dialog gives its own.
+    property color textColor: styles.bottomWidget.colorText
+
+    implicitHeight: Math.max(implicitContentHeight + topPadding + bottomPadding,
+                             implicitIndicatorHeight + topPadding + bottomPadding, styles.touchTarget)
     hoverEnabled: true
     focusPolicy: Qt.NoFocus
     opacity: enabled ? 1 : 0.5
@@ -37,7 +42,7 @@ RadioButton {
         leftPadding: control.indicator.width + control.spacing
         text: control.text
         font: control.font
-        color: styles.bottomWidget.colorText
+        color: control.textColor
         verticalAlignment: Text.AlignVCenter
     }
 }

@@ -2,7 +2,7 @@ import QtQuick 2.15
 import QtQuick.Controls 2.15
 
 // Outlined button with a text or a tinted icon; the face fills with the outline colour while
-// hovered (20 %) or pressed (50 %).
+// hovered (20 %), highlighted (35 %) or pressed (50 %).
 Button {
     id: control
 
@@ -11,8 +11,11 @@ Button {
     property bool buttonHighlighted: false
     readonly property color outlineColor: buttonHighlighted ? styles.controls.colorBackgroundHighlighted
                                                             : styles.controls.colorButtonBackground
+    // The label's colour; a view on a coloured face sets one that stands out from it. A
+    // highlighted button keeps it and shows its state by a tinted face.
+    property color textColor: styles.controls.colorText
 
-    implicitHeight: 30 * sdkView.sf
+    implicitHeight: Math.max(30 * sdkView.sf, styles.touchTarget)
     implicitWidth: Math.max(implicitHeight, label.implicitWidth + leftPadding + rightPadding)
     padding: 4 * sdkView.sf
     hoverEnabled: true
@@ -31,7 +34,7 @@ Button {
             visible: control.buttonIconSource == ""
             text: control.text
             font: control.font
-            color: control.buttonHighlighted ? styles.controls.colorTextHighlighted : styles.controls.colorText
+            color: control.textColor
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
             elide: Text.ElideRight
@@ -48,6 +51,6 @@ Button {
         border.width: control.borderWidth
         border.color: control.outlineColor
         color: Qt.rgba(control.outlineColor.r, control.outlineColor.g, control.outlineColor.b,
-                       control.down ? 0.5 : control.hovered ? 0.2 : 0)
+                       control.down ? 0.5 : control.hovered ? 0.2 : control.buttonHighlighted ? 0.35 : 0)
     }
 }

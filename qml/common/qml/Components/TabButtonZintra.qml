@@ -7,7 +7,8 @@ TabButton {
 
     property bool isCurrentTab: checked
 
-    implicitHeight: 30 * sdkView.sf
+    implicitHeight: Math.max(30 * sdkView.sf, styles.touchTarget)
+    implicitWidth: Math.max(styles.touchTarget, contentItem.implicitWidth + leftPadding + rightPadding)
     hoverEnabled: true
     focusPolicy: Qt.NoFocus
     opacity: enabled ? 1 : 0.5

@@ -8,15 +8,20 @@ Rectangle {
 
     readonly property var model: echo.model
 
-    implicitHeight: styles.controlHeight + 2 * styles.padding
+    implicitHeight: grid.implicitHeight + 2 * styles.padding
     color: styles.echosounderWidget.colorBackground
 
     EchoSource { id: echo }
 
-    RowLayout {
+    // Two lines, name and value each: the side page is narrow.
+    GridLayout {
+        id: grid
         anchors.fill: parent
         anchors.margins: styles.padding
+        columns: 2
+        rowSpacing: 0
         LabelZintra {
+            Layout.fillWidth: true
             color: styles.echosounderWidget.colorNameText
             text: root.model ? echo.referenceText(root.model.depthType) : ""
         }
@@ -25,8 +30,8 @@ Rectangle {
             color: styles.echosounderWidget.colorValueText
             text: echo.depthText(root.model ? root.model.currentDepth : NaN)
         }
-        Item { Layout.fillWidth: true }
         LabelZintra {
+            Layout.fillWidth: true
             color: styles.echosounderWidget.colorNameText
             text: qsTr("Water")
         }

@@ -96,6 +96,28 @@ Rectangle {
             }
         }
     }
+    // The bottom below the diagram's range: said at its foot, so that an empty plot is not
+    // read as no depth.
+    Rectangle {
+        objectName: "offScale"
+        readonly property real depth: root.model ? root.model.currentDepth : NaN
+        visible: isFinite(depth) && depth > root.depthScale
+        anchors.bottom: parent.bottom
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottomMargin: root.bottomIndent
+        width: offScaleText.implicitWidth + 2 * styles.padding
+        height: offScaleText.implicitHeight + styles.padding
+        radius: styles.radius
+        color: styles.echosounderWidget.colorBackground
+        border.color: styles.echosounderWidget.colorBorder
+        LabelZintra {
+            id: offScaleText
+            anchors.centerIn: parent
+            color: styles.echosounderWidget.colorValueText
+            text: "\u25bc " + echo.depthText(parent.depth)
+        }
+    }
+
     // One decimal, within the diagram's range.
     function storeControlDepth(depth) {
         var value = Math.round(Math.max(0, Math.min(depthScale, depth)) * 10) / 10

@@ -56,7 +56,8 @@ Rectangle {
                     font.family: fontBold.name
                     font.bold: true
                     font.pixelSize: 11 * sdkView.sf
-                    color: index === 0 ? styles.comboboxScale.colorTextEncInUse : styles.indicationWidget.colorTextActive
+                    // Light: the row is black in every palette.
+                    color: styles.controls.colorTextHighlighted
                 }
             }
         }

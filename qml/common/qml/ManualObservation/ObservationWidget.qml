@@ -388,6 +388,7 @@ Item {
                 model: [qsTr("Bearings"), qsTr("Distances"), qsTr("Dist. & bearings")]
                 delegate: RadioButtonZintra {
                     objectName: "mode" + index
+                    textColor: styles.controls.colorDialogText
                     text: modelData
                     checked: modeDialog.chosen === index
                     onClicked: modeDialog.chosen = index

@@ -75,7 +75,6 @@ Rectangle {
         MenuButton {
             objectName: "menu_turnOff"
             text: qsTr("OFF")
-            textColor: styles.menuWidget.colorMobAlert
             tooltipId: TooltipController.M_SHUT
             onClicked: {
                 root.turnOffRequested()

@@ -45,6 +45,9 @@ Rectangle {
     property real total: -1
     property string areaName: ""
     property string distanceMark: ""
+    // Speeds in the units of the units page, as every other view shows them.
+    property int speedUnit: unitSetting(EcsSettings.UNITS_VESSEL_SPEED)  // 0 km/h, 1 kn
+    property int windUnit: unitSetting(EcsSettings.UNITS_WIND_SPEED)  // 0 kn, 1 m/s, 2 km/h
 
     color: styles.naviWidget.colorBackground
     implicitHeight: column.implicitHeight + 2 * styles.padding
@@ -74,12 +77,27 @@ Rectangle {
     function noData() { return qsTr("N/D") }
     function number(v, decimals, unit) { return known(v) ? v.toFixed(decimals) + " " + unit : noData() }
     function course(v) { return known(v) ? Methods.toCourseFormat(v) : noData() }
+    function unitSetting(key) {
+        var v = ecs ? Number(ecs.getSetting(key)) : 0
+        return isNaN(v) ? 0 : v
+    }
+    function vesselSpeed(kn) {
+        return speedUnit === 0 ? number(known(kn) ? Methods.convertKnToKmH(kn) : NaN, 1, qsTr("km/h"))
+                               : number(kn, 1, qsTr("kn"))
+    }
+    function windSpeed(kn) {
+        if (windUnit === 1)
+            return Methods.convertKnToMetersSec(kn).toFixed(1) + " " + qsTr("m/s")
+        if (windUnit === 2)
+            return Methods.convertKnToKmH(kn).toFixed(1) + " " + qsTr("km/h")
+        return Number(kn).toFixed(1) + " " + qsTr("kn")
+    }
     function valueText(row) {
         switch (row) {
         case 0: return course(cog)
         case 1: return course(hdg)
-        case 2: return number(sog, 1, qsTr("kn"))
-        case 3: return number(stw, 1, qsTr("kn"))
+        case 2: return vesselSpeed(sog)
+        case 3: return vesselSpeed(stw)
         case 4: return number(depth, 1, qsTr("m"))
         case 5: return known(lat) && known(lon) ? Methods.latString(lat) + "\n" + Methods.lonString(lon) : noData()
         case 6: return number(rot, 1, qsTr("°/min"))
@@ -87,7 +105,7 @@ Rectangle {
         case 8:
             if (windInfo.length < 5)
                 return noData()
-            return windInfo[0].toFixed(1) + " " + qsTr("kn") + "  " + Methods.toCourseFormat(windInfo[1])
+            return windSpeed(windInfo[0]) + "  " + Methods.toCourseFormat(windInfo[1])
         case 9:
             return trip >= 0 && total >= 0 ? trip.toFixed(1) + " / " + total.toFixed(1) + " " + qsTr("NM") : noData()
         }
@@ -183,6 +201,10 @@ Rectangle {
         function onSettingChanged(key, value) {
             if (key === EcsSettings.NAV_WIDGET_DATA_ORDER_AND_VISIBLE)
                 widget.rows = widget.storedRows()
+            else if (key === EcsSettings.UNITS_VESSEL_SPEED)
+                widget.speedUnit = widget.unitSetting(key)
+            else if (key === EcsSettings.UNITS_WIND_SPEED)
+                widget.windUnit = widget.unitSetting(key)
         }
     }
 

@@ -68,4 +68,11 @@ PageFrame {
         anchors.bottom: parent.bottom
         source: root.pages[Math.max(0, Math.min(root.widgetMode, root.pages.length - 1))]
     }
+    // Opened before anything was picked: what to do, over the empty sections.
+    LabelZintra {
+        objectName: "objectInfoHint"
+        anchors.centerIn: pageLoader
+        visible: root.widgetMode === 0 && (!root.tree || root.tree.coordinates === "")
+        text: root.tr("Pick a point on the chart to see the objects there")
+    }
 }

@@ -81,9 +81,10 @@ Rectangle {
         case 1: return "\u2714"
         case 2: case 3: return "\u25B2"
         case 4: return "\u26A0"
-        default: return "\u2716"
+        default: return "?"  // not checked yet
         }
     }
+
     function statusColor(status) {
         switch (status) {
         case 1: return styles.voyageWidget.colorNameText
@@ -118,9 +119,9 @@ Rectangle {
             Layout.fillWidth: true
             spacing: 0
             Repeater {
-                model: ["", qsTr("NAME"), qsTr("Ver."), qsTr("FROM"), qsTr("TO"),
+                model: [qsTr("CHK"), qsTr("NAME"), qsTr("Ver."), qsTr("FROM"), qsTr("TO"),
                         qsTr("DISTANCE") + " (" + units.unitDistanceLabel() + ")",
-                        qsTr("ETD"), qsTr("ETA"), ""]
+                        qsTr("ETD"), qsTr("ETA"), qsTr("SHOW")]
                 delegate: LabelZintra {
                     Layout.preferredWidth: page.columnWidths[index] * sdkView.sf
                     Layout.fillWidth: index === 1

@@ -92,6 +92,8 @@ Rectangle {
         objectName: "settingsPageLoader"
         anchors.left: parent.left
         anchors.right: parent.right
+        // The back button keeps a column of its own: no control of the page lies under it.
+        anchors.rightMargin: backButton.visible ? backButton.width + 2 * styles.spacing : 0
         anchors.top: titleBar.bottom
         anchors.bottom: parent.bottom
         // The title bar names the page.

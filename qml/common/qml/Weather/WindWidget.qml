@@ -2,6 +2,7 @@ import QtQuick 2.15
 import QtQuick.Layouts 1.15
 import WindPaintedItem 1.0
 import WindQmlModel 1.0
+import HelpMethods 1.0
 import "qrc:/common/qml/Components"
 import "qrc:/common/js/Methods.js" as Methods
 
@@ -19,6 +20,8 @@ Rectangle {
     readonly property bool shown: info.length === 5 && info[0] !== 9999 && info[1] !== 361
     readonly property real paintAngle: shown ? info[2] : 361
     readonly property var typeNames: [qsTr("True"), qsTr("Magnetic"), qsTr("Relative"), qsTr("Theoretical")]
+
+    HelpMethods { id: units }
 
     function rebuildChoice() {
         var list = []
@@ -116,7 +119,8 @@ Rectangle {
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignRight
                 color: styles.windWidget.colorText
-                text: page.shown ? page.info[0].toFixed(1) + " " + qsTr("kn") : qsTr("N/D")
+                text: page.shown ? units.checkWindSpeedRead(page.info[0]).toFixed(1) + " " + units.unitWindSpeedLabel()
+                                 : qsTr("N/D")
             }
             LabelZintra { color: styles.windWidget.colorText; text: qsTr("Direction") }
             LabelZintra {

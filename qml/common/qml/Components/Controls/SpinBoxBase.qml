@@ -90,8 +90,9 @@ Rectangle {
         }
     }
 
-    implicitWidth: 70 * sdkView.sf
-    implicitHeight: 24 * sdkView.sf
+    // Room for the value between two faces a finger can hit.
+    implicitWidth: Math.max(70 * sdkView.sf, 2 * styles.touchTarget + 40 * sdkView.sf)
+    implicitHeight: Math.max(24 * sdkView.sf, styles.touchTarget)
     radius: 2 * sdkView.sf
     color: styles.controls.colorSpinBoxBackground
     border.width: hover.containsMouse || input.activeFocus ? 1 : 0
@@ -127,7 +128,7 @@ Rectangle {
         anchors.left: parent.left
         anchors.top: parent.top
         anchors.bottom: parent.bottom
-        width: 18 * sdkView.sf
+        width: Math.max(18 * sdkView.sf, styles.touchTarget)
         radius: root.radius
         opacity: enabled ? 1 : 0.5
         color: minusArea.pressed ? (root.loop ? styles.controls.colorBackgroundHighlighted
@@ -186,7 +187,7 @@ Rectangle {
         anchors.right: parent.right
         anchors.top: parent.top
         anchors.bottom: parent.bottom
-        width: 18 * sdkView.sf
+        width: Math.max(18 * sdkView.sf, styles.touchTarget)
         radius: root.radius
         opacity: enabled ? 1 : 0.5
         color: plusArea.pressed ? (root.loop ? styles.controls.colorBackgroundHighlighted

@@ -42,7 +42,7 @@ PageFrame {
             stwOn = p[5]
             stw.value = Math.round(units.checkVesselSpeedRead(p[6]) * 10) / 10
             driftOn = p[7]
-            driftSpeed.value = Math.round(p[8] * 10) / 10
+            driftSpeed.value = Math.round(units.checkVesselSpeedRead(p[8]) * 10) / 10
             driftDirection.value = Math.round(p[9] * 10) / 10
             driftTimer.value = Math.round(p[10] * 10) / 10
         }
@@ -69,7 +69,8 @@ PageFrame {
     }
     function sendDrift() {
         if (!filling && model)
-            model.setDriftData(driftSpeed.value, driftDirection.value, driftTimer.value, driftOn)
+            model.setDriftData(units.checkVesselSpeedWrite(driftSpeed.value), driftDirection.value, driftTimer.value,
+                               driftOn)
     }
     function sendPositionCorrection() {
         if (!filling && model)
@@ -202,13 +203,14 @@ PageFrame {
                 SpinBoxZintra {
                     id: driftSpeed
                     objectName: "driftSpeed"
+                    // 9 kn in the speed unit shown
                     from: 0
-                    to: 9
+                    to: units.vesselSpeedIsKmh ? 16.6 : 9
                     decimals: 1
                     step: 0.1
                     onValueModified: page.sendDrift()
                 }
-                LabelZintra { text: qsTr("kn") }
+                LabelZintra { text: units.unitVesselSpeedLabel() }
                 LabelZintra { text: qsTr("Drift direction") }
                 SpinBoxZintra {
                     id: driftDirection

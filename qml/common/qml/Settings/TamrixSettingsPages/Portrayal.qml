@@ -39,16 +39,37 @@ PageFrame {
                 ColumnLayout {
                     width: parent.width
                     spacing: styles.spacing
+                    // What the chart uses: the entered safety values, or with UKC management on
+                    // those the manager works out (the entries then wait for it to go off).
                     Repeater {
                         model: [
-                            { name: "shallowContour", text: qsTr("Shallow contour"), key: ChartSettings.SHALLOW_CONTOUR },
-                            { name: "safetyContour", text: qsTr("Safety contour"), key: ChartSettings.SAFETY_CONTOUR },
-                            { name: "deepContour", text: qsTr("Deep contour"), key: ChartSettings.DEEP_CONTOUR },
-                            { name: "safetyDepth", text: qsTr("Safety depth"), key: ChartSettings.SAFETY_DEPTH }
+                            { name: "safetyContourInForce", text: qsTr("Safety contour in force"), contour: true },
+                            { name: "safetyDepthInForce", text: qsTr("Safety depth in force"), contour: false }
+                        ]
+                        RowLayout {
+                            visible: page.ukc !== null
+                            LabelZintra { text: modelData.text; Layout.fillWidth: true }
+                            LabelZintra {
+                                objectName: modelData.name
+                                readonly property real metres: page.ukc ? (modelData.contour ? page.ukc.safetyContour
+                                                                                            : page.ukc.safetyDepth)
+                                                                        : NaN
+                                text: isFinite(metres) ? help.checkDepthRead(metres).toFixed(1) + " " + help.unitDepthLabel()
+                                                       : qsTr("N/D")
+                            }
+                        }
+                    }
+                    Repeater {
+                        model: [
+                            { name: "shallowContour", text: qsTr("Shallow contour"), key: ChartSettings.SHALLOW_CONTOUR, ukc: false },
+                            { name: "safetyContour", text: qsTr("Safety contour"), key: ChartSettings.SAFETY_CONTOUR, ukc: true },
+                            { name: "deepContour", text: qsTr("Deep contour"), key: ChartSettings.DEEP_CONTOUR, ukc: false },
+                            { name: "safetyDepth", text: qsTr("Safety depth"), key: ChartSettings.SAFETY_DEPTH, ukc: true }
                         ]
                         SettingNumber {
                             objectName: modelData.name
                             Layout.fillWidth: true
+                            enabled: !(modelData.ukc && page.ukc && page.ukc.ukcEnabled)
                             label: modelData.text
                             unit: help.unitDepthLabel()
                             target: page.chart; key: modelData.key
