@@ -261,9 +261,9 @@ TEST_F(VncModelTest, AHungServiceLeavesTheGuiThreadOnTime)
     for (int i = 0; i < 5; ++i)
         m_model->refresh();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !m_model->isServiceAvailable(); }, 10000));
-    QTest::qWait(500);
+    const int seen = probe.ticks();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return probe.ticks() >= std::max(seen + 5, 16); }, 20000));
     probe.stop();
-    EXPECT_GT(probe.ticks(), 15);
     EXPECT_LT(probe.worstLatenessMs(), 150);
     EXPECT_TRUE(m_model->getMessages().contains("The service does not answer"));
 

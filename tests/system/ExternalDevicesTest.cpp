@@ -475,9 +475,9 @@ TEST_F(PowerTest, AHungServiceLeavesTheGuiThreadOnTime)
     // Past the bound of the calls left unanswered (2 s): a blocking poll would hold the
     // thread that long at each tick.
     ASSERT_TRUE(QTest::qWaitFor([&] { return info() == "Service is not available"; }, 10000));
-    QTest::qWait(2500);
+    const int seen = probe.ticks();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return probe.ticks() >= seen + 25; }, 20000));
     probe.stop();
-    EXPECT_GT(probe.ticks(), 20);
     EXPECT_LT(probe.worstLatenessMs(), 150);
     EXPECT_EQ(m_devices.getBatteryInfoQML().value("serviceAvailable"), false);
 
