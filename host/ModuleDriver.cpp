@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QTimer>
 
@@ -357,21 +358,37 @@ void ModuleDriver::showWaterLevels()
         std::fprintf(stderr, "ecs-host: no water gauge posts model\n");
         return;
     }
-    // The source gives its credentials in answer to the module's start; connect once they are in.
-    QTimer::singleShot(1500, this, [posts] {
-        if (!posts)
-            return;
-        QMetaObject::invokeMethod(posts, "connectDataSource");
-    });
-    QTimer::singleShot(4000, this, [posts] {
-        if (!posts || posts->property("postsList").toStringList().size() < 2) {
-            std::fprintf(stderr, "ecs-host: no water gauge posts arrived\n");
+    // As the operator would: connect once the source has given its credentials (its answer to
+    // the module's start, the address last), then show a post once the list has come; however
+    // long a loaded machine takes, up to half a minute.
+    auto* watch = new QTimer(this);
+    auto* waited = new QElapsedTimer;
+    waited->start();
+    connect(watch, &QTimer::destroyed, [waited] { delete waited; });
+    connect(watch, &QTimer::timeout, this, [posts, watch, waited] {
+        if (!posts) {
+            watch->deleteLater();
             return;
         }
-        QMetaObject::invokeMethod(posts, "postActivated", Q_ARG(int, 1));
-        QMetaObject::invokeMethod(posts, "postSelected", Q_ARG(int, 1));
-        QMetaObject::invokeMethod(posts, "centerOnPost", Q_ARG(int, 1));
+        if (posts->property("postsList").toStringList().size() >= 2) {
+            QMetaObject::invokeMethod(posts, "postActivated", Q_ARG(int, 1));
+            QMetaObject::invokeMethod(posts, "postSelected", Q_ARG(int, 1));
+            QMetaObject::invokeMethod(posts, "centerOnPost", Q_ARG(int, 1));
+            watch->deleteLater();
+            return;
+        }
+        if (!watch->property("asked").toBool() && !posts->property("address").toString().isEmpty() &&
+            !posts->property("waterpostsConnect").toBool() &&
+            !posts->property("isWaterPostConnectionRunning").toBool()) {
+            watch->setProperty("asked", true);
+            QMetaObject::invokeMethod(posts, "connectDataSource");
+        }
+        if (waited->elapsed() > 30000) {
+            std::fprintf(stderr, "ecs-host: no water gauge posts arrived\n");
+            watch->deleteLater();
+        }
     });
+    watch->start(200);
 }
 
 void ModuleDriver::expandChartCollection()

@@ -133,7 +133,12 @@ int WaterLevelSource::answered(int id) const
 void WaterLevelSource::onPosted(int id, const std::any& payload)
 {
     switch (static_cast<Events>(id)) {
-    case Events::WaterpostsInit: deliver(int(Events::WaterpostsCredentials), credentials()); break;
+    case Events::WaterpostsInit:
+        // The module waits for the status that ends its initialisation; not connected yet reads
+        // as a broken connection, which it tells nobody.
+        deliver(int(Events::WaterpostsCredentials), credentials());
+        deliver(int(Events::WaterpostsConnectionStatus), connected() ? Status::Connected : Status::ConnectionBroken);
+        break;
     case Events::WaterpostsConnect:
         if (const auto* asked = std::any_cast<Credentials>(&payload)) {
             const Credentials own = credentials();

@@ -37,7 +37,7 @@ Rectangle {
         "waterpostsWidget": qsTranslate("korvel::ecs::gui::Gui", "Water gauge posts")
     })
 
-    // The documents of the pages that are built, by page name; the others show a placeholder.
+    // The document of each page, by page name.
     readonly property var pageSources: ({
         "Settings": "qrc:/common/qml/Settings/SettingsWidget.qml",
         "SencWidget": "qrc:/common/qml/SencWidget/SencWidget.qml",
@@ -53,7 +53,8 @@ Rectangle {
         "Radar": "qrc:/common/qml/Radar/Radar.qml",
         "navtexWidget": "qrc:/common/qml/Navtex/NavtexWidget.qml",
         "waterpostsWidget": "qrc:/common/qml/Waterposts/WaterpostWidget.qml",
-        "Help": "qrc:/common/qml/Help/HelpWidget.qml"
+        "Help": "qrc:/common/qml/Help/HelpWidget.qml",
+        "OperationalSettings": "qrc:/common/qml/Settings/TamrixSettingsPages/OperationalSettings.qml"
     })
     // Pages that carry the window buttons in their own top bar.
     readonly property var pagesWithButtons: ["Logbook", "Settings", "Help"]
@@ -156,9 +157,7 @@ Rectangle {
         anchors.right: basement.buttonsShown ? closeButton.left : parent.right
         anchors.bottom: parent.bottom
 
-        // A page is loaded when it is first shown; those not built yet are placeholders, and
-        // their own pages take their places by object name:
-        // LATER(operational settings): OperationalSettings
+        // A page is loaded when it is first shown.
         Repeater {
             id: pages
             model: basement.pageNames
@@ -169,10 +168,7 @@ Rectangle {
                 visible: basement.opened && basement.currentName === modelData
                 onVisibleChanged: if (visible) shown = true
                 active: shown
-                source: basement.pageSources[modelData] !== undefined ? basement.pageSources[modelData]
-                                                                      : "qrc:/Ecdis/PlaceholderPage.qml"
-                onLoaded: if (item.hasOwnProperty("title") && basement.pageSources[modelData] === undefined)
-                              item.title = basement.titles[modelData]
+                source: basement.pageSources[modelData]
             }
         }
     }

@@ -6,6 +6,8 @@
 #include <NetworkManagerQt/WirelessSetting>
 
 #include "core/Log.h"
+#include "network/ActivationWatch.h"
+#include "network/NetworkReplies.h"
 #include "network/LockedRows.h"
 #include "network/NetworkConnectionsModel.h"
 #include "network/NetworkDevicesModel.h"
@@ -167,7 +169,8 @@ void AccessPointModel::onNewDevice(const NetworkManager::WirelessDevice::Ptr& de
             &AccessPointModel::onAccessPointDisappeared, Qt::UniqueConnection);
     connect(d, &NetworkManager::WirelessDevice::activeAccessPointChanged, this,
             &AccessPointModel::onActiveAccessPointChanged, Qt::UniqueConnection);
-    device->requestScan().waitForFinished();
+    // What the scan finds comes as access points appearing.
+    device->requestScan();
 }
 
 void AccessPointModel::onNewAP(const NetworkManager::AccessPoint::Ptr& accessPoint)
@@ -264,14 +267,10 @@ void AccessPointModel::onSsidChanged(const QString& ssid)
 void AccessPointModel::scanNetwork()
 {
     LOG_T;
-    QList<QDBusPendingReply<>> replies;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        for (const auto& device : m_devices)
-            replies << device->requestScan();
-    }
-    for (auto& reply : replies)
-        reply.waitForFinished();
+    // What the scans find comes as access points appearing; nothing waits for them.
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (const auto& device : m_devices)
+        device->requestScan();
 }
 
 void AccessPointModel::disconnectDevice(int index)
@@ -280,9 +279,9 @@ void AccessPointModel::disconnectDevice(int index)
     const auto device = getDevice(index);
     if (!device)
         return;
-    auto reply = device->disconnectInterface();
-    reply.waitForFinished();
-    LOG_T << "disconnect device result: " << (reply.isValid() ? "ok" : "error");
+    whenAnswered(this, device->disconnectInterface(), [](const QDBusPendingReply<>& reply) {
+        LOG_T << "disconnect device result: " << (reply.isValid() ? "ok" : "error");
+    });
 }
 
 void AccessPointModel::connectAp(const QString& interface, const QString& ssid, QString password, bool security,
@@ -312,20 +311,35 @@ void AccessPointModel::connectAp(const QString& interface, const QString& ssid, 
     // Recorded before: the new profile has the same SSID and must stay.
     const auto stored = profilesOf(wanted);
     const auto settings = NetworkConnectionsModel::makeWifiConnectionSettings(ssid, password, security, hidden);
-    auto reply = NetworkManager::addAndActivateConnection(settings->toMap(), device->uni(), apPath);
-    reply.waitForFinished();
-    LOG_T << "connect to Wifi result: " << (reply.isValid() ? "ok" : "error");
-    if (!reply.isValid())
-        return;
-    // Only once the new profile is in do the old ones go.
-    const QString added = reply.argumentAt<0>().path();
-    for (const auto& connection : stored) {
-        if (connection->path() == added)
-            continue;
-        auto removal = connection->remove();
-        removal.waitForFinished();
-        LOG_T << "result remove connection '" << connection->name() << "': " << (removal.isValid() ? "ok" : "error");
-    }
+    whenAnswered(this, NetworkManager::addAndActivateConnection(settings->toMap(), device->uni(), apPath),
+                 [this, stored](const QDBusPendingReply<QDBusObjectPath, QDBusObjectPath>& reply) {
+                     LOG_T << "connect to Wifi result: " << (reply.isValid() ? "ok" : "error");
+                     if (!reply.isValid())
+                         return;
+                     const QString added = reply.argumentAt<0>().path();
+                     // The stored profiles go only once the new one works: a mistyped password
+                     // must not cost the profile that connects. A new one that fails goes instead.
+                     auto* watch = new ActivationWatch(reply.argumentAt<1>().path(), this);
+                     connect(watch, &ActivationWatch::finished, this, [this, stored, added](bool activated) {
+                         for (const auto& connection : stored) {
+                             if (activated && connection->path() != added)
+                                 removeProfile(connection);
+                         }
+                         if (!activated) {
+                             LOG_W << "Wi-Fi connection not activated: the stored profiles stay";
+                             if (const auto failed = NetworkManager::findConnection(added))
+                                 removeProfile(failed);
+                         }
+                     });
+                 });
+}
+
+void AccessPointModel::removeProfile(const NetworkManager::Connection::Ptr& connection)
+{
+    const QString name = connection->name();
+    whenAnswered(this, connection->remove(), [name](const QDBusPendingReply<>& removal) {
+        LOG_T << "result remove connection '" << name << "': " << (removal.isValid() ? "ok" : "error");
+    });
 }
 
 }  // namespace korvel::ecs::gui

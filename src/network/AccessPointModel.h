@@ -7,6 +7,7 @@
 #include <QAbstractListModel>
 
 #include <NetworkManagerQt/AccessPoint>
+#include <NetworkManagerQt/Connection>
 #include <NetworkManagerQt/WirelessDevice>
 
 namespace korvel::ecs::gui {
@@ -51,6 +52,7 @@ private:
     void onNewDevice(const NetworkManager::WirelessDevice::Ptr& device);
     void onNewAP(const NetworkManager::AccessPoint::Ptr& accessPoint);
     void announce(int row, const QVector<int>& rowRoles, const QVector<int>& allRoles);
+    void removeProfile(const NetworkManager::Connection::Ptr& connection);
 
     mutable std::mutex m_mutex;
     QList<NetworkManager::WirelessDevice::Ptr> m_devices;

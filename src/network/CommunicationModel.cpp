@@ -258,7 +258,19 @@ void CommunicationModel::onRuleSwitchFinished(uint index, const MaintenanceTool:
         if (result.started && !result.timedOut)
             LOG_W << "ufw command not applied, exit code " << result.exitCode
                   << (result.exitStatus == QProcess::NormalExit ? "" : " (crashed)");
+        const bool denial = m_pendingRule && !m_pendingRule->allow;
         m_pendingRule.reset();
+        // A denial that failed leaves the port as the firewall had it, which may be open (a
+        // rule allowed before the restart): shown and alerted as allowed until a denial works.
+        if (denial && index < m_rules.size()) {
+            LOG_W << "Communication rule " << m_rules[index].name << " could not be denied: counted as allowed";
+            if (!m_rules[index].allow) {
+                m_rules[index].allow = true;
+                const QModelIndex row = this->index(int(index));
+                emit dataChanged(row, row, {AllowRole});
+            }
+            processAlert();
+        }
     }
     setRuleSwitching(false);
     denyNext();

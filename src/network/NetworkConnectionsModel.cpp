@@ -1,6 +1,7 @@
 #include "network/NetworkConnectionsModel.h"
 
 #include <algorithm>
+#include <memory>
 
 #include <QHostAddress>
 #include <QNetworkAddressEntry>
@@ -19,6 +20,7 @@
 
 #include "core/Log.h"
 #include "network/LockedRows.h"
+#include "network/NetworkReplies.h"
 
 namespace korvel::ecs::gui {
 
@@ -35,15 +37,6 @@ const char kWifiSecurity[] = "802-11-wireless-security";
 const char* outcomeText(bool ok)
 {
     return ok ? "ok" : "error";
-}
-
-// Waits for a reply and tells its outcome.
-template<class Reply> bool awaited(Reply reply, QString* error = nullptr)
-{
-    reply.waitForFinished();
-    if (!reply.isValid() && error)
-        *error = reply.error().message().isEmpty() ? reply.error().name() : reply.error().message();
-    return reply.isValid();
 }
 
 bool connectionLess(const NetworkManager::Connection::Ptr& a, const NetworkManager::Connection::Ptr& b)
@@ -277,13 +270,15 @@ void NetworkConnectionsModel::toggleConnection(int index)
         return;
     for (const auto& active : NetworkManager::activeConnections()) {
         if (active->uuid() == connection->uuid()) {
-            const bool ok = awaited(NetworkManager::deactivateConnection(active->path()));
-            LOG_T << "deactivate result: " << outcomeText(ok);
+            whenAnswered(this, NetworkManager::deactivateConnection(active->path()), [](const QDBusPendingReply<>& r) {
+                LOG_T << "deactivate result: " << outcomeText(r.isValid());
+            });
             return;
         }
     }
-    const bool ok = awaited(NetworkManager::activateConnection(connection->path(), "/", "/"));
-    LOG_T << "activate result: " << outcomeText(ok);
+    whenAnswered(
+        this, NetworkManager::activateConnection(connection->path(), "/", "/"),
+        [](const QDBusPendingReply<QDBusObjectPath>& r) { LOG_T << "activate result: " << outcomeText(r.isValid()); });
 }
 
 void NetworkConnectionsModel::deleteConnection(int index)
@@ -293,16 +288,19 @@ void NetworkConnectionsModel::deleteConnection(int index)
     if (!connection)
         return;
     deleteSlaveConnections(connection->uuid());
-    const bool ok = awaited(connection->remove());
-    LOG_T << " result: " << outcomeText(ok);
+    whenAnswered(const_cast<NetworkConnectionsModel*>(this), connection->remove(),
+                 [](const QDBusPendingReply<>& r) { LOG_T << " result: " << outcomeText(r.isValid()); });
 }
 
 void NetworkConnectionsModel::deleteSlaveConnections(const QString& masterUuid) const
 {
     LOG_T;
     for (const auto& connection : membersOf(masterUuid)) {
-        const bool ok = awaited(connection->remove());
-        LOG_T << "result remove slave connection '" << connection->name() << "': " << outcomeText(ok);
+        const QString name = connection->name();
+        whenAnswered(const_cast<NetworkConnectionsModel*>(this), connection->remove(),
+                     [name](const QDBusPendingReply<>& r) {
+                         LOG_T << "result remove slave connection '" << name << "': " << outcomeText(r.isValid());
+                     });
     }
 }
 
@@ -418,6 +416,7 @@ void NetworkConnectionsModel::setEditConnectionBondSlaveDevList(const QStringLis
 
 QString NetworkConnectionsModel::prepareConnectionParams(int index)
 {
+    ++m_editCount;
     m_newConnection = true;
     m_loadedIp4Method.reset();
     setEditConnectionPath({});
@@ -459,6 +458,7 @@ QString NetworkConnectionsModel::prepareConnectionParams(int index)
 
 QString NetworkConnectionsModel::fillEditConnectionParams(int index)
 {
+    ++m_editCount;
     m_newConnection = false;
     m_loadedIp4Method.reset();
     const auto connection = getConnection(index);
@@ -509,14 +509,19 @@ QString NetworkConnectionsModel::fillEditConnectionParams(int index)
             setEditConnectionSsid(QString::fromUtf8(ssid));
             setEditConnectionSecurityIndex(wifi->security() == QLatin1String(kWifiSecurity) ? 1 : 0);
             if (m_securityIndex == 1) {
-                auto reply = connection->secrets(kWifiSecurity);
-                const bool ok = awaited(reply);
-                LOG_T << "get secrets result: " << outcomeText(ok);
-                if (ok) {
-                    const NMVariantMapMap secrets = reply.value();
-                    if (secrets.contains(kWifiSecurity) && secrets.value(kWifiSecurity).contains("psk"))
-                        setEditConnectionPassword(secrets.value(kWifiSecurity).value("psk").toString());
-                }
+                // Filled in when it comes, unless another profile was opened or the password
+                // typed meanwhile.
+                const int edit = m_editCount;
+                const QString before = m_password;
+                whenAnswered(this, connection->secrets(kWifiSecurity),
+                             [this, edit, before](const QDBusPendingReply<NMVariantMapMap>& reply) {
+                                 LOG_T << "get secrets result: " << outcomeText(reply.isValid());
+                                 if (!reply.isValid() || edit != m_editCount || m_password != before)
+                                     return;
+                                 const NMVariantMapMap secrets = reply.value();
+                                 if (secrets.contains(kWifiSecurity) && secrets.value(kWifiSecurity).contains("psk"))
+                                     setEditConnectionPassword(secrets.value(kWifiSecurity).value("psk").toString());
+                             });
             }
         } else {
             setEditConnectionSecurityIndex(0);
@@ -607,6 +612,10 @@ QString NetworkConnectionsModel::validateIp4() const
 bool NetworkConnectionsModel::beginSave(const char* kind, ConnectionSettings::ConnectionType type, Settings* settings)
 {
     LOG_T << kind;
+    if (m_saving) {
+        emit connectionSaveFinished(false, tr("The profile is being saved"));
+        return false;
+    }
     if (const QString refused = validateIp4(); !refused.isEmpty()) {
         LOG_W << "save refused: " << refused;
         emit connectionSaveFinished(false, refused);
@@ -618,7 +627,9 @@ bool NetworkConnectionsModel::beginSave(const char* kind, ConnectionSettings::Co
     } else {
         *settings = getEditConnectionSettings();
     }
-    return !settings->isNull();
+    // NetworkManager's answer ends it (`finishSave`).
+    m_saving = !settings->isNull();
+    return m_saving;
 }
 
 void NetworkConnectionsModel::editWiredConnection()
@@ -630,9 +641,7 @@ void NetworkConnectionsModel::editWiredConnection()
     updateWiredSettings(settings);
     updateIp4Settings(settings);
     updateIp6Settings(settings);
-    Outcome outcome;
-    send(settings, outcome);
-    emit connectionSaveFinished(outcome.ok, outcome.error);
+    send(settings, [this](const Outcome& outcome) { finishSave(outcome); });
 }
 
 void NetworkConnectionsModel::editWirelessConnection()
@@ -644,9 +653,7 @@ void NetworkConnectionsModel::editWirelessConnection()
     updateWifiSettings(settings);
     updateIp4Settings(settings);
     updateIp6Settings(settings);
-    Outcome outcome;
-    send(settings, outcome);
-    emit connectionSaveFinished(outcome.ok, outcome.error);
+    send(settings, [this](const Outcome& outcome) { finishSave(outcome); });
 }
 
 void NetworkConnectionsModel::editBondConnection()
@@ -662,11 +669,19 @@ void NetworkConnectionsModel::editBondConnection()
     updateBondSettings(settings);
     updateIp4Settings(settings);
     updateIp6Settings(settings);
-    Outcome outcome;
-    send(settings, outcome);
-    // Members only for a bond NetworkManager holds.
-    if (outcome.ok)
-        rebuildBondMembers(settings->uuid(), outcome);
+    const QString uuid = settings->uuid();
+    send(settings, [this, uuid](const Outcome& outcome) {
+        // Members only for a bond NetworkManager holds.
+        if (!outcome.ok)
+            finishSave(outcome);
+        else
+            rebuildBondMembers(uuid, [this](const Outcome& members) { finishSave(members); });
+    });
+}
+
+void NetworkConnectionsModel::finishSave(const Outcome& outcome)
+{
+    m_saving = false;
     emit connectionSaveFinished(outcome.ok, outcome.error);
 }
 
@@ -792,54 +807,74 @@ void NetworkConnectionsModel::updateBondSettings(const Settings& settings) const
     bond->setInitialized(true);
 }
 
-void NetworkConnectionsModel::send(const Settings& settings, Outcome& outcome) const
+void NetworkConnectionsModel::send(const Settings& settings, Done done)
 {
     if (m_newConnection)
-        createAndSaveConnectionSettings(settings, outcome);
+        createAndSaveConnectionSettings(settings, std::move(done));
     else
-        saveConnectionSettings(settings, outcome);
+        saveConnectionSettings(settings, std::move(done));
 }
 
-void NetworkConnectionsModel::createAndSaveConnectionSettings(const Settings& settings, Outcome& outcome) const
+void NetworkConnectionsModel::createAndSaveConnectionSettings(const Settings& settings, Done done)
 {
     LOG_T;
     if (!settings) {
         LOG_E << "null pointer";
-        outcome.fail(tr("No profile to save"));
+        done({false, tr("No profile to save")});
         return;
     }
-    QString error;
-    const bool ok = awaited(NetworkManager::addConnection(settings->toMap()), &error);
-    LOG_T << "result: " << outcomeText(ok);
-    if (!ok)
-        outcome.fail(error);
+    whenAnswered(this, NetworkManager::addConnection(settings->toMap()),
+                 [done](const QDBusPendingReply<QDBusObjectPath>& reply) {
+                     LOG_T << "result: " << outcomeText(reply.isValid());
+                     done(reply.isValid() ? Outcome{} : Outcome{false, replyError(reply)});
+                 });
 }
 
-void NetworkConnectionsModel::saveConnectionSettings(const Settings& settings, Outcome& outcome) const
+void NetworkConnectionsModel::saveConnectionSettings(const Settings& settings, Done done)
 {
     LOG_T;
     if (!settings) {
         LOG_E << "null pointer";
-        outcome.fail(tr("No profile to save"));
+        done({false, tr("No profile to save")});
         return;
     }
     const auto connection = NetworkManager::findConnection(m_path);
     if (!connection) {
-        outcome.fail(tr("The profile no longer exists"));
+        done({false, tr("The profile no longer exists")});
         return;
     }
-    QString error;
-    const bool ok = awaited(connection->update(settings->toMap()), &error);
-    LOG_T << "result: " << outcomeText(ok);
-    if (!ok)
-        outcome.fail(error);
+    whenAnswered(this, connection->update(settings->toMap()), [done](const QDBusPendingReply<>& reply) {
+        LOG_T << "result: " << outcomeText(reply.isValid());
+        done(reply.isValid() ? Outcome{} : Outcome{false, replyError(reply)});
+    });
 }
 
-void NetworkConnectionsModel::rebuildBondMembers(const QString& bondUuid, Outcome& outcome) const
+void NetworkConnectionsModel::rebuildBondMembers(const QString& bondUuid, Done done)
 {
     // Recorded before the new members exist; removed only once all of those are in.
     const QList<NetworkManager::Connection::Ptr> old = membersOf(bondUuid);
-    bool added = true;
+    struct Members
+    {
+        int waiting = 0;
+        Outcome outcome;
+    };
+    auto members = std::make_shared<Members>();
+    members->waiting = m_bondSlaves.size();
+    const auto allIn = [this, members, old, done] {
+        if (members->outcome.ok) {
+            for (const auto& connection : old) {
+                const QString name = connection->name();
+                whenAnswered(this, connection->remove(), [name](const QDBusPendingReply<>& r) {
+                    LOG_T << "result remove slave connection '" << name << "': " << outcomeText(r.isValid());
+                });
+            }
+        }
+        done(members->outcome);
+    };
+    if (m_bondSlaves.isEmpty()) {
+        allIn();
+        return;
+    }
     for (const QString& device : m_bondSlaves) {
         Settings member(new ConnectionSettings(ConnectionSettings::Wired));
         member->setId("bond-" + m_interface + "-slave-" + device);
@@ -852,19 +887,14 @@ void NetworkConnectionsModel::rebuildBondMembers(const QString& bondUuid, Outcom
             wired->setDuplexType(NetworkManager::WiredSetting::Full);
             wired->setInitialized(true);
         }
-        QString error;
-        const bool ok = awaited(NetworkManager::addConnection(member->toMap()), &error);
-        LOG_T << "add slave bond dev '" << device << "' result: " << outcomeText(ok);
-        if (!ok) {
-            added = false;
-            outcome.fail(error);
-        }
-    }
-    if (!added)
-        return;
-    for (const auto& connection : old) {
-        const bool ok = awaited(connection->remove());
-        LOG_T << "result remove slave connection '" << connection->name() << "': " << outcomeText(ok);
+        whenAnswered(this, NetworkManager::addConnection(member->toMap()),
+                     [members, device, allIn](const QDBusPendingReply<QDBusObjectPath>& reply) {
+                         LOG_T << "add slave bond dev '" << device << "' result: " << outcomeText(reply.isValid());
+                         if (!reply.isValid())
+                             members->outcome.fail(replyError(reply));
+                         if (--members->waiting == 0)
+                             allIn();
+                     });
     }
 }
 

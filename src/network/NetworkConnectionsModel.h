@@ -3,6 +3,7 @@
 // activation, deletion with the members, the editing fields of one profile and its saving. All
 // NetworkManager access goes through NetworkManagerQt; every request is waited for on the main
 // thread. A save tells the page its outcome through connectionSaveFinished.
+#include <functional>
 #include <mutex>
 #include <optional>
 
@@ -164,6 +165,8 @@ private:
             ok = false;
         }
     };
+    // NetworkManager's answer to a save, later on the main thread.
+    using Done = std::function<void(const Outcome&)>;
 
     void onConnectionAdded(const QString& path);
     void onConnectionRemoved(const QString& path);
@@ -180,10 +183,11 @@ private:
     void updateWiredSettings(const Settings& settings) const;
     void updateWifiSettings(const Settings& settings) const;
     void updateBondSettings(const Settings& settings) const;
-    void send(const Settings& settings, Outcome& outcome) const;
-    void createAndSaveConnectionSettings(const Settings& settings, Outcome& outcome) const;
-    void saveConnectionSettings(const Settings& settings, Outcome& outcome) const;
-    void rebuildBondMembers(const QString& bondUuid, Outcome& outcome) const;
+    void send(const Settings& settings, Done done);
+    void createAndSaveConnectionSettings(const Settings& settings, Done done);
+    void saveConnectionSettings(const Settings& settings, Done done);
+    void rebuildBondMembers(const QString& bondUuid, Done done);
+    void finishSave(const Outcome& outcome);
 
     template<class T, class Signal> void assign(T& field, const T& value, Signal changed)
     {
@@ -198,6 +202,10 @@ private:
     QStringList m_createdTypes;
 
     QString m_path;
+    // Counts the profiles opened for editing: a late answer for an earlier one is dropped.
+    int m_editCount = 0;
+    // A save is with NetworkManager: another waits for its answer.
+    bool m_saving = false;
     QString m_name;
     bool m_autoConnect = false;
     int m_priority = 0;

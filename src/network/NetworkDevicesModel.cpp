@@ -11,6 +11,7 @@
 #include <NetworkManagerQt/WirelessDevice>
 
 #include "core/Log.h"
+#include "network/NetworkReplies.h"
 #include "core/Lookup.h"
 #include "network/LockedRows.h"
 #include "korvel/sensors/ISensorManager.h"
@@ -289,9 +290,10 @@ void NetworkDevicesModel::onEthernetDevice(int index, const QString& connName)
     for (const auto& connection : device->availableConnections()) {
         if (connection->name() != connName)
             continue;
-        auto reply = NetworkManager::activateConnection(connection->path(), device->uni(), QString());
-        reply.waitForFinished();
-        LOG_T << "result: " << (reply.isValid() ? "ok" : "error");
+        whenAnswered(this, NetworkManager::activateConnection(connection->path(), device->uni(), QString()),
+                     [](const QDBusPendingReply<QDBusObjectPath>& reply) {
+                         LOG_T << "result: " << (reply.isValid() ? "ok" : "error");
+                     });
         return;
     }
 }

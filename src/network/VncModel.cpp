@@ -24,8 +24,9 @@ bool isPlainWord(const QString& text)
 
 }  // namespace
 
-VncModel::VncModel(QObject* parent) : QObject(parent), m_callTimeoutMs(SystemBusInterface::kDefaultTimeoutMs)
+VncModel::VncModel(QObject* parent) : QObject(parent)
 {
+    m_interface = new SystemBusInterface(kService, kPath, kInterface, SystemBusInterface::kDefaultTimeoutMs, this);
     onMessage(tr("Connecting to the service..."));
     QDBusConnection bus = QDBusConnection::systemBus();
     m_watcher = new QDBusServiceWatcher(
@@ -41,45 +42,61 @@ VncModel::VncModel(QObject* parent) : QObject(parent), m_callTimeoutMs(SystemBus
 
 void VncModel::setCallTimeout(int ms)
 {
-    m_callTimeoutMs = ms;
-    if (m_interface)
-        m_interface->setTimeout(ms);
+    m_interface->setTimeout(ms);
 }
 
 void VncModel::onRegistered()
 {
-    // A new interface each time: one made while the service was absent stays unusable.
-    delete m_interface;
-    m_interface = new SystemBusInterface(kService, kPath, kInterface, m_callTimeoutMs, this);
-    if (!m_interface->isValid())
-        return;
-    // Once per connection: a registration may still be on its way when the model starts.
-    if (!m_connected)
-        onMessage(tr("Connected to the service"));
-    m_connected = true;
+    // Whether the service is there shows in the answer to the first read.
     refresh();
 }
 
 void VncModel::onUnregistered()
 {
     m_connected = false;
+    m_answering = true;
     m_state = State();
     onMessage(tr("Disconnected from service"));
 }
 
 void VncModel::refresh()
 {
-    if (!m_interface || !m_interface->isValid())
+    if (m_reading) {
+        m_readAgain = true;
         return;
-    auto readInt = [this](const char* name, int& into) {
-        const QVariant value = m_interface->read(name);
-        if (value.isValid())
-            into = value.toInt();
+    }
+    m_reading = true;
+    m_readAgain = false;
+    m_interface->readAll(
+        {"vnc_tunnel_status", "ssh_tunnel_status", "fw_status", "host", "port", "ssh_tunnel_port", "login"},
+        [this](const QVariantMap& values, const QString& error) { onRead(values, error); });
+}
+
+void VncModel::onRead(const QVariantMap& values, const QString& error)
+{
+    m_reading = false;
+    if (!error.isEmpty()) {
+        // Absent: nothing to show until it registers. Silent: shown as not available.
+        if (SystemBusInterface::isNoAnswer(error) && m_connected && m_answering) {
+            m_answering = false;
+            onMessage(tr("The service does not answer"));
+        }
+        return;
+    }
+    // Once per connection: a registration may still be on its way when the model starts.
+    if (!m_connected)
+        onMessage(tr("Connected to the service"));
+    m_connected = true;
+    m_answering = true;
+    const auto readInt = [&values](const char* name, int& into) {
+        const auto found = values.constFind(QString::fromLatin1(name));
+        if (found != values.constEnd())
+            into = found.value().toInt();
     };
-    auto readText = [this](const char* name, QString& into) {
-        const QVariant value = m_interface->read(name);
-        if (value.isValid())
-            into = value.toString();
+    const auto readText = [&values](const char* name, QString& into) {
+        const auto found = values.constFind(QString::fromLatin1(name));
+        if (found != values.constEnd())
+            into = found.value().toString();
     };
     readInt("vnc_tunnel_status", m_state.vnc);
     readInt("ssh_tunnel_status", m_state.ssh);
@@ -101,6 +118,8 @@ void VncModel::refresh()
         report(QStringLiteral("FW"), getFwEnableState());
     }
     emit changed();
+    if (m_readAgain)
+        refresh();
 }
 
 void VncModel::onMessage(const QString& m)
@@ -141,8 +160,7 @@ QString VncModel::getFwStatus() const
 
 void VncModel::call(const char* method)
 {
-    if (m_interface)
-        m_interface->invoke(QString::fromLatin1(method));
+    m_interface->call(QString::fromLatin1(method));
 }
 
 void VncModel::toggleVnc()
@@ -176,7 +194,8 @@ bool VncModel::writeText(const char* property, const QString& value)
         LOG_W << "remote assistance " << property << " not written: empty, blanks or control characters";
         return false;
     }
-    return m_interface && m_interface->write(QString::fromLatin1(property), value);
+    m_interface->write(QString::fromLatin1(property), value);
+    return true;
 }
 
 bool VncModel::writePort(const char* property, int port)
@@ -185,7 +204,8 @@ bool VncModel::writePort(const char* property, int port)
         LOG_W << "remote assistance " << property << " not written: " << port << " is no port";
         return false;
     }
-    return m_interface && m_interface->write(QString::fromLatin1(property), port);
+    m_interface->write(QString::fromLatin1(property), port);
+    return true;
 }
 
 void VncModel::setHost(const QString& host)

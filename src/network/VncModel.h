@@ -4,6 +4,9 @@
 // commands to it, keeps the messages it sends, and reports "VNC", "SSH" and "FW" to the external
 // devices service. All values come from the service; the model holds a copy, read again when the
 // service says "changed" and when the page asks. Main thread.
+//
+// Nothing waits for the service: reads, writes and commands are answered later, so a service
+// that hangs leaves the page working and shown as not available until it answers again.
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -60,11 +63,14 @@ public:
     Q_INVOKABLE void setSshPort(int port);
     Q_INVOKABLE void setLogin(const QString& login);
     Q_INVOKABLE QStringList getMessages() const { return m_messages; }
+    // On the bus and answering.
+    Q_INVOKABLE bool isServiceAvailable() const { return m_connected && m_answering; }
 
     static QString tunStatus(int status);
 
 public slots:
-    // Reads the service's state (nothing while it is absent) and reports the connections.
+    // Asks for the service's state (one request at a time); its answer updates the copy, reports
+    // the connections and emits `changed`.
     void refresh();
 
 signals:
@@ -90,13 +96,18 @@ private:
     void call(const char* method);
     bool writeText(const char* property, const QString& value);
     bool writePort(const char* property, int port);
+    void onRead(const QVariantMap& values, const QString& error);
 
     State m_state;
     QStringList m_messages;
     QDBusServiceWatcher* m_watcher = nullptr;
     korvel::ecs::SystemBusInterface* m_interface = nullptr;
     bool m_connected = false;
-    int m_callTimeoutMs;
+    // False from a request the service left unanswered until its next answer.
+    bool m_answering = true;
+    // A read is under way; a "changed" came meanwhile: read once more after it.
+    bool m_reading = false;
+    bool m_readAgain = false;
 };
 
 }  // namespace korvel::ecs::gui

@@ -1,7 +1,9 @@
 #include "sensors/DataServer.h"
 
 #include <QDBusConnection>
-#include <QDBusInterface>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
 #include <QDBusServiceWatcher>
 #include <QDateTime>
 #include <QDir>
@@ -162,8 +164,18 @@ void DataServer::watchGpio()
         this);
     connect(m_gpioWatcher, &QDBusServiceWatcher::serviceRegistered, this, [this] { m_gpioAvailable = true; });
     connect(m_gpioWatcher, &QDBusServiceWatcher::serviceUnregistered, this, [this] { m_gpioAvailable = false; });
-    m_gpioInterface = new QDBusInterface(kGpioService, "/", "com.korvel.GPIO.Manager", bus, this);
-    m_gpioAvailable = m_gpioInterface->isValid();
+    // Asked of the bus without waiting: an interface object would ask the service itself, and
+    // block the GUI thread while it hangs.
+    QDBusMessage ask = QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                      "org.freedesktop.DBus", "NameHasOwner");
+    ask << QString::fromLatin1(kGpioService);
+    auto* answer = new QDBusPendingCallWatcher(bus.asyncCall(ask), this);
+    connect(answer, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* finished) {
+        const QDBusPendingReply<bool> owned = *finished;
+        if (owned.isValid() && owned.value())
+            m_gpioAvailable = true;
+        finished->deleteLater();
+    });
 }
 
 void DataServer::timerEvent(QTimerEvent* event)

@@ -15,7 +15,6 @@
 #include "korvel/sensors/SensorEvents.h"
 
 class ICellsInfo;
-class QDBusInterface;
 class QDBusServiceWatcher;
 class QTimerEvent;
 
@@ -180,7 +179,6 @@ private:
     AtomicWriter m_writer;
 
     QDBusServiceWatcher* m_gpioWatcher = nullptr;
-    QDBusInterface* m_gpioInterface = nullptr;
     bool m_gpioAvailable = false;
 };
 

@@ -121,6 +121,8 @@ void SettingsModel::buildTree(int type)
     add(system, QString(), tr("System log"), tsp + QStringLiteral("Logger.qml"), sys);
     add(system, QString(), tr("Software licenses"), tsp + QStringLiteral("Licenses.qml"), sys);
     add(system, QString(), tr("Sensors"), tsp + QStringLiteral("Sensors.qml"), sys);
+    // The water-level data source: its connection, and the way to the posts page.
+    add(system, QStringLiteral("Waterposts"), tr("Water\nlevels"), tsp + QStringLiteral("Waterposts.qml"), sys);
     if (!tour && !ecs)
         add(system, QStringLiteral("Master"), tr("Work\nstations"), tsp + QStringLiteral("DeviceNodesSettings.qml"),
             sys);

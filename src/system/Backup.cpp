@@ -85,6 +85,22 @@ bool existsOrLink(const fs::path& path)
     return fs::exists(fs::symlink_status(path, error));
 }
 
+// Throws unless `path` and everything below it are regular files and directories: a link put
+// into the live data would lead later writes outside it.
+void requirePlainTree(const fs::path& path)
+{
+    const auto plain = [](const fs::path& entry) {
+        const fs::file_status status = fs::symlink_status(entry);
+        if (!fs::is_regular_file(status) && !fs::is_directory(status))
+            throw fs::filesystem_error("not a regular file or directory", entry,
+                                       std::make_error_code(std::errc::operation_not_permitted));
+    };
+    plain(path);
+    if (fs::is_directory(fs::symlink_status(path)))
+        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(path))
+            plain(entry.path());
+}
+
 // A name beside `live` for this restore's copy; hidden, so that no search lists it.
 fs::path beside(const fs::path& live, const std::string& role, const std::string& token)
 {
@@ -326,14 +342,13 @@ protected:
         for (const Source& source : list) {
             if (!existsOrLink(source.archived))
                 continue;  // optional and absent: the live data stays as it is
+            requirePlainTree(source.archived);
             SwapItem item{source.live, beside(source.live, "new", token), beside(source.live, "old", token),
                           existsOrLink(source.live)};
             fs::create_directories(item.live.parent_path());
             fs::remove_all(item.staged);
             m_items.push_back(item);
-            fs::copy(source.archived, item.staged,
-                     source.file ? fs::copy_options::none
-                                 : fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+            fs::copy(source.archived, item.staged, source.file ? fs::copy_options::none : fs::copy_options::recursive);
         }
     }
 

@@ -182,16 +182,18 @@ bool BackupModel::parseName(const QFileInfo& info, BackupStruct& row)
     const QStringList parts = info.fileName().remove(QStringLiteral(".tar")).split(QLatin1Char('_'));
     if (parts.size() != 2)
         return false;
-    QDateTime time = QDateTime::fromString(parts[0], QStringLiteral("hhmmss-ddMMyyyy"));
-    if (!time.isValid())
+    // The digits are UTC: read as local time, an hour the local clock skips in spring would not
+    // exist and the backup could not be listed. The list shows the officer's local time.
+    const QString digits = parts[0];
+    const QDate date = QDate::fromString(digits.mid(7), QStringLiteral("ddMMyyyy"));
+    const QTime clock = QTime::fromString(digits.left(6), QStringLiteral("hhmmss"));
+    if (digits.size() != 15 || digits.at(6) != QLatin1Char('-') || !date.isValid() || !clock.isValid())
         return false;
     bool isNumber = false;
     const int version = parts[1].toInt(&isNumber);
     if (!isNumber || version == 0)
         return false;
-    // The digits are UTC: the list shows the officer's local time of that instant.
-    time.setTimeSpec(Qt::UTC);
-    row = {info.absoluteFilePath(), version, time};
+    row = {info.absoluteFilePath(), version, QDateTime(date, clock, Qt::UTC)};
     return true;
 }
 

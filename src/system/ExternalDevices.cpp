@@ -23,6 +23,7 @@
 #include "sensors/Sensors.h"
 #include "settings/EcsSettings.h"
 #include "settings/Settings.h"
+#include "system/SystemBusInterface.h"
 #include "system/power/UPower.h"
 
 namespace korvel::ecs::devices {
@@ -71,20 +72,25 @@ void ExternalDevices::startPowerControl()
     // Direct, and before start: start may announce the present devices at once.
     connect(m_power, &UPower::deviceAdded, this, &ExternalDevices::onDeviceAdded, Qt::DirectConnection);
     connect(m_power, &UPower::deviceRemoved, this, &ExternalDevices::onDeviceRemoved, Qt::DirectConnection);
+    connect(m_power, &UPower::updated, this, &ExternalDevices::showPower);
     m_power->start();
     m_pollTimer.start();
 }
 
 void ExternalDevices::onDeviceAdded(UPowerDevice* device)
 {
-    if (!m_battery && device && device->type() == UPowerDevice::TypeBattery)
+    if (!m_battery && device && device->type() == UPowerDevice::TypeBattery) {
         m_battery = device;
+        connect(m_battery, &UPowerDevice::updated, this, &ExternalDevices::showPower);
+    }
 }
 
 void ExternalDevices::onDeviceRemoved(UPowerDevice* device)
 {
-    if (device == m_battery)
+    if (device == m_battery) {
+        disconnect(m_battery, nullptr, this, nullptr);
         m_battery = nullptr;
+    }
 }
 
 QString ExternalDevices::formatDuration(quint64 seconds)
@@ -95,6 +101,18 @@ QString ExternalDevices::formatDuration(quint64 seconds)
 }
 
 void ExternalDevices::pollPower()
+{
+    if (!m_power)
+        return;
+    // The answers come later and are shown as they come (`showPower`): a service that hangs
+    // holds up nothing, and is shown as not available once a request went unanswered.
+    m_power->update();
+    if (m_battery)
+        m_battery->update();
+    showPower();
+}
+
+void ExternalDevices::showPower()
 {
     if (!m_power)
         return;
@@ -113,7 +131,6 @@ void ExternalDevices::pollPower()
         changed = true;
     }
 
-    m_power->update();
     if (m_power->onBattery() != m_onBattery) {
         m_onBattery = m_power->onBattery();
         changed = true;
@@ -128,7 +145,6 @@ void ExternalDevices::pollPower()
         return;
     }
 
-    m_battery->update();
     if (int(m_battery->state()) != m_batteryState) {
         m_batteryState = int(m_battery->state());
         changed = true;
@@ -233,7 +249,12 @@ void ExternalDevices::setWirelessEnabled(bool enabled) const
         LOG_E << "system bus is not available, wireless not switched";
         return;
     }
-    NetworkManager::setWirelessEnabled(enabled);
+    // NetworkManagerQt would write the property with a blocking call.
+    auto* manager = new SystemBusInterface(QStringLiteral("org.freedesktop.NetworkManager"),
+                                           QStringLiteral("/org/freedesktop/NetworkManager"),
+                                           QStringLiteral("org.freedesktop.NetworkManager"),
+                                           SystemBusInterface::kDefaultTimeoutMs, const_cast<ExternalDevices*>(this));
+    manager->write(QStringLiteral("WirelessEnabled"), enabled, [manager](const QString&) { manager->deleteLater(); });
 }
 
 void ExternalDevices::initializeWifiWatching()

@@ -123,6 +123,8 @@ private slots:
 
 private:
     void changeBright(double delta);
+    // Shows what the power service answered last: the battery text and its signal.
+    void showPower();
     void onDeviceAdded(UPowerDevice* device);
     void onDeviceRemoved(UPowerDevice* device);
 

@@ -24,8 +24,12 @@ MaintenanceTool::~MaintenanceTool()
     for (QProcess* process : findChildren<QProcess*>(QString(), Qt::FindDirectChildrenOnly)) {
         process->disconnect(this);
         if (process->state() != QProcess::NotRunning) {
-            process->kill();
-            process->waitForFinished(1000);
+            // Through sudo the tool hears only a signal sudo can pass on.
+            process->terminate();
+            if (!process->waitForFinished(1000)) {
+                process->kill();
+                process->waitForFinished(1000);
+            }
         }
     }
 }
@@ -92,12 +96,20 @@ void MaintenanceTool::run(const QString& command, const QStringList& arguments, 
             [process, answer](int exitCode, QProcess::ExitStatus status) {
                 answer({true, process->property("ecsTimedOut").toBool(), exitCode, status});
             });
-    connect(limit, &QTimer::timeout, this, [this, process, command] {
+    connect(limit, &QTimer::timeout, this, [this, process, command, limit] {
         if (process->state() == QProcess::NotRunning)
             return;
+        if (process->property("ecsTimedOut").toBool()) {
+            LOG_E << "maintenance tool " << command << " did not stop, killed";
+            process->kill();
+            return;
+        }
         LOG_E << "maintenance tool " << command << " still running after " << m_timeLimitMs << " ms, stopped";
         process->setProperty("ecsTimedOut", true);
-        process->kill();
+        // Killing sudo would leave the tool running, and a firewall change could still land
+        // after the request was answered: the tool is stopped first, and the answer waits.
+        process->terminate();
+        limit->start(m_stopGraceMs);
     });
     limit->start(m_timeLimitMs);
     process->start();

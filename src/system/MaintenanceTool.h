@@ -32,6 +32,9 @@ public:
     using Done = std::function<void(const Result&)>;
 
     static constexpr int kTimeLimitMs = 30000;
+    // After the time limit the request is asked to stop (SIGTERM, which sudo hands on to the
+    // tool behind it, as it cannot hand on SIGKILL); it is killed when still there after this.
+    static constexpr int kStopGraceMs = 5000;
 
     explicit MaintenanceTool(QObject* parent = nullptr);
     // Ends the requests still running; their `Done` is not called.
@@ -41,6 +44,7 @@ public:
     void setProgram(const QString& program) { m_program = program; }
     QString program() const { return m_program; }
     void setTimeLimit(int ms) { m_timeLimitMs = ms; }
+    void setStopGrace(int ms) { m_stopGraceMs = ms; }
 
     // "allow|deny from <ip> proto tcp|udp to any port <port>", one argument.
     void ufwCommand(const QString& rule, Done done);
@@ -60,6 +64,7 @@ private:
 
     QString m_program = QStringLiteral("sudo");
     int m_timeLimitMs = kTimeLimitMs;
+    int m_stopGraceMs = kStopGraceMs;
 };
 
 }  // namespace korvel::ecs

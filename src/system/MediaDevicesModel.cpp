@@ -43,6 +43,8 @@ namespace korvel::ecs::gui {
 MediaDevicesModel::MediaDevicesModel(QObject* parent) : QAbstractListModel(parent)
 {
     velmora::MediaDeviceInfo::registerMetaType();
+    m_manager = new SystemBusInterface(velmora::kService, velmora::kPath, velmora::kInterface,
+                                       SystemBusInterface::kDefaultTimeoutMs, this);
     QDBusConnection bus = QDBusConnection::systemBus();
     m_watcher = new QDBusServiceWatcher(
         velmora::kService, bus, QDBusServiceWatcher::WatchForRegistration | QDBusServiceWatcher::WatchForUnregistration,
@@ -53,19 +55,6 @@ MediaDevicesModel::MediaDevicesModel(QObject* parent) : QAbstractListModel(paren
     bus.connect(velmora::kService, velmora::kPath, velmora::kInterface, QStringLiteral("changed"), this,
                 SLOT(refresh()));
     refresh();
-}
-
-SystemBusInterface* MediaDevicesModel::manager()
-{
-    // An interface made while the service was away never becomes valid: make it again.
-    if (!m_manager || !m_manager->isValid()) {
-        delete m_manager;
-        if (!QDBusConnection::systemBus().isConnected())
-            return nullptr;
-        m_manager = new SystemBusInterface(velmora::kService, velmora::kPath, velmora::kInterface,
-                                           SystemBusInterface::kDefaultTimeoutMs, this);
-    }
-    return m_manager->isValid() ? m_manager.data() : nullptr;
 }
 
 velmora::MediaDevices MediaDevicesModel::decodeDevices(const QVariant& value)
@@ -85,17 +74,28 @@ velmora::MediaDevices MediaDevicesModel::decodeDevices(const QVariant& value)
 
 void MediaDevicesModel::refresh()
 {
-    beginResetModel();
-    m_rows.clear();
-    if (SystemBusInterface* bus = manager()) {
-        const velmora::MediaDevices devices = decodeDevices(bus->read(QStringLiteral("devices")));
+    if (m_reading) {
+        m_readAgain = true;
+        return;
+    }
+    m_reading = true;
+    m_readAgain = false;
+    m_manager->readAll({QStringLiteral("devices")}, [this](const QVariantMap& values, const QString& error) {
+        m_reading = false;
+        // A service that is away or does not answer has no media to offer.
+        const velmora::MediaDevices devices =
+            error.isEmpty() ? decodeDevices(values.value(QStringLiteral("devices"))) : velmora::MediaDevices();
+        beginResetModel();
+        m_rows.clear();
         for (auto it = devices.cbegin(); it != devices.cend(); ++it) {
             const velmora::MediaDeviceInfo& info = it.value();
             m_rows.push_back(
                 {it.key(), info.mounted, info.mountPoint, info.capacity, info.manufacturer, info.product, info.serial});
         }
-    }
-    endResetModel();
+        endResetModel();
+        if (m_readAgain)
+            refresh();
+    });
 }
 
 int MediaDevicesModel::rowCount(const QModelIndex& parent) const
@@ -139,26 +139,21 @@ void MediaDevicesModel::switchMountDevice(int index)
 {
     if (index < 0 || index >= rowCount())
         return;
-    SystemBusInterface* bus = manager();
-    if (!bus)
-        return;
     const MediaDevice row = m_rows[static_cast<size_t>(index)];
     if (row.mounted)
-        bus->invoke(QStringLiteral("umount"), {row.name});
+        m_manager->call(QStringLiteral("umount"), {row.name});
     else
-        bus->invoke(QStringLiteral("mount"), {row.name, QString()});
+        m_manager->call(QStringLiteral("mount"), {row.name, QString()});
 }
 
 void MediaDevicesModel::mountAll() const
 {
-    if (auto* bus = const_cast<MediaDevicesModel*>(this)->manager())
-        bus->invoke(QStringLiteral("mountAll"));
+    m_manager->call(QStringLiteral("mountAll"));
 }
 
 void MediaDevicesModel::umountAll() const
 {
-    if (auto* bus = const_cast<MediaDevicesModel*>(this)->manager())
-        bus->invoke(QStringLiteral("unmountTempory"));
+    m_manager->call(QStringLiteral("unmountTempory"));
 }
 
 }  // namespace korvel::ecs::gui

@@ -5,7 +5,6 @@
 #include <QDBusArgument>
 #include <QMap>
 #include <QMetaType>
-#include <QPointer>
 #include <QString>
 #include <vector>
 
@@ -81,7 +80,8 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
-    // Reads the list again from the service; the whole list is replaced.
+    // Asks the service for the list again; the answer replaces the whole list (empty while the
+    // service is away or does not answer). Nothing waits for it.
     Q_INVOKABLE void refresh();
     // Unmounts a mounted medium, mounts the others; the list follows the service's "changed".
     Q_INVOKABLE void switchMountDevice(int index);
@@ -95,12 +95,12 @@ public:
     static velmora::MediaDevices decodeDevices(const QVariant& value);
 
 private:
-    // The interface of the service as it is on the bus now (made again after the service came).
-    SystemBusInterface* manager();
-
     std::vector<MediaDevice> m_rows;
     QDBusServiceWatcher* m_watcher = nullptr;
-    QPointer<SystemBusInterface> m_manager;
+    SystemBusInterface* m_manager = nullptr;
+    // A read is under way; a "changed" came meanwhile: read once more after it.
+    bool m_reading = false;
+    bool m_readAgain = false;
 };
 
 }  // namespace korvel::ecs::gui

@@ -1,7 +1,8 @@
 #include "system/SystemBusInterface.h"
 
+#include <QDBusArgument>
 #include <QDBusConnection>
-#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
 #include <QElapsedTimer>
 
@@ -111,9 +112,8 @@ void SystemBus::setRetryInterval(int ms)
 
 SystemBusInterface::SystemBusInterface(const QString& service, const QString& path, const QString& interface,
                                        int timeoutMs, QObject* parent)
-    : QDBusAbstractInterface(service, path, interface.toUtf8().constData(), QDBusConnection::systemBus(), parent)
+    : QObject(parent), m_service(service), m_path(path), m_interface(interface), m_timeoutMs(timeoutMs)
 {
-    setTimeout(timeoutMs);
 }
 
 bool SystemBusInterface::isNoAnswer(const QString& errorName)
@@ -122,55 +122,94 @@ bool SystemBusInterface::isNoAnswer(const QString& errorName)
            errorName == QLatin1String("org.freedesktop.DBus.Error.Timeout");
 }
 
-QVariant SystemBusInterface::read(const QString& name, QString* error)
+bool SystemBusInterface::isAbsent(const QString& errorName)
 {
-    QDBusMessage get = QDBusMessage::createMethodCall(service(), path(), kProperties, "Get");
-    get << interface() << name;
+    return errorName == QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown") ||
+           errorName == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner");
+}
+
+void SystemBusInterface::send(const QDBusMessage& message, Answered done)
+{
+    // Without a connection the pending call is already failed; its watcher still answers later.
     const QDBusConnection bus = SystemBus::connection();
-    if (!bus.isConnected()) {
-        if (error)
-            *error = kDisconnected;
-        return {};
-    }
-    const QDBusMessage reply = bus.call(get, QDBus::Block, timeout());
-    if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()) {
-        m_failing.remove(name);
-        return reply.arguments().first().value<QDBusVariant>().variant();
-    }
-    if (error)
-        *error = reply.errorName();
+    const QDBusPendingCall sent = bus.isConnected() ? bus.asyncCall(message, m_timeoutMs)
+                                                    : QDBusPendingCall::fromError(QDBusError(disconnectedReply(message)));
+    auto* watcher = new QDBusPendingCallWatcher(sent, this);
+    ++m_pending;
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, done](QDBusPendingCallWatcher* finished) {
+        --m_pending;
+        const QDBusMessage reply = finished->reply();
+        finished->deleteLater();
+        if (done)
+            done(reply);
+    });
+}
+
+void SystemBusInterface::fail(const QString& what, const QString& text)
+{
     // Once, not at every poll.
-    if (!m_failing.contains(name))
-        LOG_W << "cannot read " << interface() << "." << name << " of " << path() << ": " << reply.errorName() << " "
-              << reply.errorMessage();
-    m_failing.insert(name);
-    return {};
+    if (!m_failing.contains(what))
+        LOG_W << text;
+    m_failing.insert(what);
 }
 
-bool SystemBusInterface::write(const QString& name, const QVariant& value)
+void SystemBusInterface::readAll(const QStringList& expected, Read done)
 {
-    QDBusMessage set = QDBusMessage::createMethodCall(service(), path(), kProperties, "Set");
-    set << interface() << name << QVariant::fromValue(QDBusVariant(value));
-    const QDBusConnection bus = SystemBus::connection();
-    const QDBusMessage reply = bus.isConnected() ? bus.call(set, QDBus::Block, timeout()) : disconnectedReply(set);
-    if (reply.type() == QDBusMessage::ReplyMessage)
-        return true;
-    LOG_W << "cannot write " << interface() << "." << name << " of " << path() << ": " << reply.errorName() << " "
-          << reply.errorMessage();
-    return false;
+    QDBusMessage get = QDBusMessage::createMethodCall(m_service, m_path, kProperties, QStringLiteral("GetAll"));
+    get << m_interface;
+    send(get, [this, expected, done](const QDBusMessage& reply) {
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
+            const QString error = reply.type() == QDBusMessage::ErrorMessage
+                                      ? reply.errorName()
+                                      : QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs");
+            fail(QString(),
+                 QStringLiteral("cannot read %1 of %2: %3 %4").arg(m_interface, m_path, error, reply.errorMessage()));
+            if (done)
+                done({}, error);
+            return;
+        }
+        works(QString());
+        const QVariantMap values = qdbus_cast<QVariantMap>(reply.arguments().first());
+        for (const QString& name : expected) {
+            if (values.contains(name))
+                works(name);
+            else
+                fail(name, QStringLiteral("cannot read %1.%2 of %3: no such property").arg(m_interface, name, m_path));
+        }
+        if (done)
+            done(values, QString());
+    });
 }
 
-bool SystemBusInterface::invoke(const QString& method, const QVariantList& arguments)
+void SystemBusInterface::write(const QString& name, const QVariant& value, Written done)
 {
-    QDBusMessage call = QDBusMessage::createMethodCall(service(), path(), interface(), method);
-    call.setArguments(arguments);
-    const QDBusConnection bus = SystemBus::connection();
-    const QDBusMessage reply = bus.isConnected() ? bus.call(call, QDBus::Block, timeout()) : disconnectedReply(call);
-    if (reply.type() == QDBusMessage::ReplyMessage)
-        return true;
-    LOG_W << "call of " << interface() << "." << method << " failed: " << reply.errorName() << " "
-          << reply.errorMessage();
-    return false;
+    QDBusMessage set = QDBusMessage::createMethodCall(m_service, m_path, kProperties, QStringLiteral("Set"));
+    set << m_interface << name << QVariant::fromValue(QDBusVariant(value));
+    send(set, [this, name, done](const QDBusMessage& reply) {
+        QString error;
+        if (reply.type() != QDBusMessage::ReplyMessage) {
+            error = reply.errorName();
+            LOG_W << "cannot write " << m_interface << "." << name << " of " << m_path << ": " << error << " "
+                  << reply.errorMessage();
+        }
+        if (done)
+            done(error);
+    });
+}
+
+void SystemBusInterface::call(const QString& method, const QVariantList& arguments, Answered done)
+{
+    QDBusMessage message = QDBusMessage::createMethodCall(m_service, m_path, m_interface, method);
+    message.setArguments(arguments);
+    send(message, [this, method, done](const QDBusMessage& reply) {
+        if (done) {
+            done(reply);
+            return;
+        }
+        if (reply.type() != QDBusMessage::ReplyMessage)
+            LOG_W << "call of " << m_interface << "." << method << " failed: " << reply.errorName() << " "
+                  << reply.errorMessage();
+    });
 }
 
 }  // namespace korvel::ecs

@@ -1,11 +1,17 @@
 #pragma once
-// One interface of an object of a system service on the system bus. No introspection is made,
-// and every blocking call waits at most the timeout: a service that hangs must not freeze the
-// console for D-Bus's default 25 s at each poll. Valid while the service has an owner on the bus.
-#include <QDBusAbstractInterface>
+// One interface of an object of a system service on the system bus, reached without blocking:
+// every call is sent at once and answered later on the thread of this object (never inside the
+// call that sent it), so a service that hangs or goes away never holds up the GUI thread. Each
+// call waits at most the timeout for its answer. An answer that comes after the interface is
+// gone reaches nobody. No introspection is made.
 #include <QDBusConnection>
+#include <QDBusMessage>
+#include <QObject>
 #include <QSet>
-#include <QVariant>
+#include <QStringList>
+#include <QVariantMap>
+
+#include <functional>
 
 namespace korvel::ecs {
 
@@ -25,26 +31,53 @@ public:
     static void setRetryInterval(int ms);
 };
 
-class SystemBusInterface : public QDBusAbstractInterface
+class SystemBusInterface : public QObject
 {
     Q_OBJECT
 public:
     static constexpr int kDefaultTimeoutMs = 2000;
 
+    // The answer of a call: the reply, or an error (its name in `error`).
+    using Answered = std::function<void(const QDBusMessage& reply)>;
+    // The values of the interface's properties, or the call's error (values then empty).
+    using Read = std::function<void(const QVariantMap& values, const QString& error)>;
+    // "" when the property was written.
+    using Written = std::function<void(const QString& error)>;
+
     SystemBusInterface(const QString& service, const QString& path, const QString& interface, int timeoutMs,
                        QObject* parent);
 
-    // A property of the interface: invalid when the read failed (the error's name in `error`).
-    // A property's first failure, and its first after a success, is logged as a warning. The
-    // calls go over `SystemBus::connection()`, and fail at once while the bus is away.
-    QVariant read(const QString& name, QString* error = nullptr);
+    QString service() const { return m_service; }
+    QString path() const { return m_path; }
+    QString interface() const { return m_interface; }
+    int timeout() const { return m_timeoutMs; }
+    void setTimeout(int ms) { m_timeoutMs = ms; }
+
+    // Every property of the interface in one call. A name of `expected` missing from the answer,
+    // or the call's failure, is logged as a warning once (and again after it was answered).
+    void readAll(const QStringList& expected, Read done);
+    void write(const QString& name, const QVariant& value, Written done = {});
+    // A method. Without `done` nobody looks at the answer, and a failure is logged.
+    void call(const QString& method, const QVariantList& arguments = {}, Answered done = {});
+    // Calls sent and not answered yet.
+    int pending() const { return m_pending; }
+
     // The error of a call that got no answer in time (the service hangs), not a refusal.
     static bool isNoAnswer(const QString& errorName);
-    bool write(const QString& name, const QVariant& value);
-    // A method whose answer is not looked at; false when the call failed.
-    bool invoke(const QString& method, const QVariantList& arguments = {});
+    // The error of a call to a service that is not on the bus.
+    static bool isAbsent(const QString& errorName);
 
 private:
+    void send(const QDBusMessage& message, Answered done);
+    // Logs `what` failing once, until it works again.
+    void fail(const QString& what, const QString& text);
+    void works(const QString& what) { m_failing.remove(what); }
+
+    QString m_service;
+    QString m_path;
+    QString m_interface;
+    int m_timeoutMs;
+    int m_pending = 0;
     QSet<QString> m_failing;
 };
 

@@ -54,6 +54,22 @@ bool knownZone(const QByteArray& id)
     return known.contains(id);
 }
 
+// __DATE__ reads "Dec 13 2026"; its month names are C's whatever the locale.
+qint64 compiledDateMs(const char* text)
+{
+    static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    const QStringList parts = QString::fromLatin1(text).simplified().split(QLatin1Char(' '));
+    if (parts.size() != 3)
+        return 0;
+    int month = 0;
+    for (int i = 0; i < 12; ++i)
+        if (parts[0] == QLatin1String(months[i]))
+            month = i + 1;
+    const QDate date(parts[2].toInt(), month, parts[1].toInt());
+    return date.isValid() ? QDateTime(date, QTime(0, 0), Qt::UTC).toMSecsSinceEpoch() : 0;
+}
+
 settings::EcsSettings* timeEcsSettings()
 {
     settings::Settings* all = lookup::settings("settings is nullptr");
@@ -63,8 +79,15 @@ settings::EcsSettings* timeEcsSettings()
 }  // namespace
 
 TimeSettingModel::TimeSettingModel(QObject* parent)
-    : QObject(parent), m_tool(this), m_wall([] { return QDateTime::currentMSecsSinceEpoch(); }), m_monotonic(&steadyMs)
+    : QObject(parent), m_tool(this), m_wall([] { return QDateTime::currentMSecsSinceEpoch(); }), m_monotonic(&steadyMs),
+      m_earliestMs(buildDateMs())
 {
+}
+
+qint64 TimeSettingModel::buildDateMs()
+{
+    static const qint64 built = compiledDateMs(__DATE__);
+    return built;
 }
 
 void TimeSettingModel::setClocks(Clock wall, Clock monotonic)
@@ -139,10 +162,26 @@ QString TimeSettingModel::getGnssTime() const
     return QDateTime::fromMSecsSinceEpoch(m_gnss->utcMs, Qt::UTC).toString(pattern) + QStringLiteral(" UTC");
 }
 
+QString TimeSettingModel::getGnssTimeState() const
+{
+    switch (m_taken) {
+    case Taken::Nothing: return {};
+    case Taken::Yes: return tr("Valid");
+    case Taken::NoFix: return tr("Not used: the receiver has no valid fix");
+    case Taken::BeforeBuild: return tr("Not used: the date is before this software was built");
+    case Taken::Unconfirmed: return tr("Not used yet: the receiver has to confirm the time");
+    }
+    return {};
+}
+
 bool TimeSettingModel::synchronizeGNSSTime()
 {
     if (!m_gnss) {
         LOG_E << "gnss time is nullptr";
+        return false;
+    }
+    if (m_takenUtcMs < 0) {
+        LOG_W << "the clock is not set from GNSS: " << getGnssTimeState();
         return false;
     }
     const qint64 now = m_monotonic();
@@ -152,7 +191,7 @@ bool TimeSettingModel::synchronizeGNSSTime()
     // Taken before the start: a failed start also waits a minute.
     lastSync() = now;
     // The receiver may have gone quiet since: the time it gave has aged as long.
-    const qint64 gnssNow = m_gnss->utcMs + (now - m_gnssReceivedAt);
+    const qint64 gnssNow = m_takenUtcMs + (now - m_takenAt);
     const qint64 wall = m_wall();
     const int offsetMinutes = QDateTime::fromMSecsSinceEpoch(wall, Qt::LocalTime).offsetFromUtc() / 60;
     return m_tool.timeSet(QDateTime::fromMSecsSinceEpoch(gnssNow, Qt::UTC), offsetMinutes);
@@ -170,13 +209,48 @@ void TimeSettingModel::setSyncGnssTime5secsDiff(bool sync)
         ecs->setSetting(settings::EcsSettings::SYNC_TIME_IF_5_SEC_DIFF, sync, true);
 }
 
+TimeSettingModel::Taken TimeSettingModel::judge(const korvel::sensors::GnssDatetime& time, qint64 now)
+{
+    if (!time.isValid()) {
+        m_run = 0;
+        return Taken::NoFix;
+    }
+    if (time.utcMs < m_earliestMs) {
+        m_run = 0;
+        return Taken::BeforeBuild;
+    }
+    // A receiver's step agrees with ours; a jump (a week-number rollover, a reset) starts anew.
+    const qint64 step = time.utcMs - m_runUtcMs;
+    if (m_run > 0 && std::llabs(step - (now - m_runAt)) <= kConfirmToleranceMs) {
+        // Several sentences of one second say the same once.
+        if (step > 0)
+            ++m_run;
+    } else {
+        m_run = 1;
+    }
+    m_runUtcMs = time.utcMs;
+    m_runAt = now;
+    return m_run >= kConfirmations ? Taken::Yes : Taken::Unconfirmed;
+}
+
 void TimeSettingModel::setGnssTime(const std::shared_ptr<korvel::sensors::GnssDatetime>& time)
 {
+    const qint64 now = m_monotonic();
     m_gnss = time;
-    m_gnssReceivedAt = m_monotonic();
-    if (!m_gnss || !isSyncGnssTime5secsDiff())
+    const Taken before = m_taken;
+    m_taken = time ? judge(*time, now) : Taken::Nothing;
+    if (m_taken != Taken::Yes) {
+        if (!time)
+            m_run = 0;
+        m_takenUtcMs = -1;
+        // Told once per change; waiting for confirmation is the normal start.
+        if (m_taken != before && (m_taken == Taken::NoFix || m_taken == Taken::BeforeBuild))
+            LOG_W << "the clock is not set from GNSS: " << getGnssTimeState();
         return;
-    if (std::llabs(m_wall() - m_gnss->utcMs) > kSyncThresholdMs)
+    }
+    m_takenUtcMs = time->utcMs;
+    m_takenAt = now;
+    if (isSyncGnssTime5secsDiff() && std::llabs(m_wall() - time->utcMs) > kSyncThresholdMs)
         synchronizeGNSSTime();
 }
 

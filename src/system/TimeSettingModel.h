@@ -3,6 +3,10 @@
 // change, the last GNSS time and the console clock set from it (on request, and by itself when
 // the clock is more than 5 s off while SYNC_TIME_IF_5_SEC_DIFF is on). Zone and clock changes
 // need root rights and go through the maintenance tool.
+//
+// A wrong clock spoils every logbook time, ETA and certificate check, so a GNSS time is taken
+// only from a satellite fix, not before the day this software was built, and once the receiver
+// has confirmed it with a few successive times that advance as the console's own clock does.
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -41,11 +45,23 @@ public:
     Q_INVOKABLE bool isSyncGnssTime5secsDiff() const;
     Q_INVOKABLE void setSyncGnssTime5secsDiff(bool sync);
 
+    // Whether the last GNSS time was taken, and if not why: "" while none came.
+    Q_INVOKABLE QString getGnssTimeState() const;
+
     // The sensor intake's GNSS date and time (main thread); empty clears it.
     void setGnssTime(const std::shared_ptr<korvel::sensors::GnssDatetime>& time) override;
 
+    // Successive times, each a new second, that confirm a GNSS time before it is taken; how far
+    // their steps may differ from the monotonic clock's.
+    static constexpr int kConfirmations = 3;
+    static constexpr qint64 kConfirmToleranceMs = 2000;
+    // UTC milliseconds of the day this software was built: no real time lies before it.
+    static qint64 buildDateMs();
+
     MaintenanceTool& maintenanceTool() { return m_tool; }
     void setClocks(Clock wall, Clock monotonic);
+    // Test seam: the earliest GNSS time taken (the build date by default).
+    void setEarliestTime(qint64 utcMs) { m_earliestMs = utcMs; }
     // The guard between two clock settings is shared by the whole process; tests start afresh.
     static void forgetLastSync();
 
@@ -54,14 +70,27 @@ signals:
     void timeZoneChangedSignal(bool success);
 
 private:
+    enum class Taken { Nothing, Yes, NoFix, BeforeBuild, Unconfirmed };
+
     QString describeZone(const QTimeZone& zone) const;
+    // Decides about a new time; the run of confirming times goes on or starts again.
+    Taken judge(const korvel::sensors::GnssDatetime& time, qint64 now);
 
     MaintenanceTool m_tool;
     Clock m_wall;
     Clock m_monotonic;
+    qint64 m_earliestMs;
+    // The last time received, shown on the page whether or not it was taken.
     std::shared_ptr<korvel::sensors::GnssDatetime> m_gnss;
-    // When the GNSS time came, on the monotonic clock: it is aged by the time since.
-    qint64 m_gnssReceivedAt = 0;
+    Taken m_taken = Taken::Nothing;
+    // The last time taken and when it came, on the monotonic clock: it is aged by the time
+    // since. Negative: none.
+    qint64 m_takenUtcMs = -1;
+    qint64 m_takenAt = 0;
+    // The run of successive times that agree with the monotonic clock.
+    int m_run = 0;
+    qint64 m_runUtcMs = 0;
+    qint64 m_runAt = 0;
     bool m_zoneChanging = false;
 };
 

@@ -225,6 +225,17 @@ bool NavtexModel::refreshHeaders()
     return true;
 }
 
+int NavtexModel::readMessageRow() const
+{
+    if (!m_proxy || m_readNumber < 0)
+        return -1;
+    for (std::size_t at = 0; at < m_headers.size(); ++at) {
+        if (m_headers[at].number == m_readNumber)
+            return m_proxy->mapFromSource(index(int(at), 0)).row();
+    }
+    return -1;
+}
+
 bool NavtexModel::numberOfProxyRow(int row, int& number) const
 {
     if (row < 0 || row >= m_proxy->rowCount()) {
@@ -295,8 +306,10 @@ bool NavtexModel::loadMessage(int row)
         m_readMessage = new QmlNavtexMessage(this);
         if (!navtex->getMessage(number, *m_readMessage)) {
             LOG_E << "failed to get navtex message";
+            m_readNumber = -1;
             return false;
         }
+        m_readNumber = number;
     }
     if (!navtex->setMessageRead(number))
         LOG_E << "failed to mark message as read";

@@ -116,6 +116,9 @@ public slots:
     bool removeMessage(int row);
     bool loadMessage(int row);
     QObject* getReadMessage() const { return m_readMessage; }
+    // The row of the sorted and filtered view that holds the message being read; -1 when none
+    // does (none read, deleted, or filtered out). Rows move as messages come and go.
+    int readMessageRow() const;
     QObject* getSortFilterProxyModel() const { return m_proxy; }
     void sortColumn(int column, const QString& roleName, Qt::SortOrder order);
     bool infoToUO();
@@ -148,6 +151,8 @@ private:
     std::vector<korvel::NavtexMessageHeader> m_headers;
     std::vector<RowTexts> m_texts;
     QmlNavtexMessage* m_readMessage = nullptr;
+    // The store's number of the message being read; -1: none.
+    int m_readNumber = -1;
     QString m_editedText;
     mutable std::mutex m_mutex;
     bool m_parsingActive = false;

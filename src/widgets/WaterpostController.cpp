@@ -64,6 +64,34 @@ QString oneDecimal(double value)
     return QString::number(value, 'f', 1);
 }
 
+// More labels than this would overlap on the axis.
+constexpr int64_t kMaxTimeLabels = 12;
+
+// The step between two time labels: whole hours that divide a day, then whole days, the
+// smallest that keeps the labels of the span within the limit.
+int64_t labelStep(int64_t span)
+{
+    for (const int64_t hours : {1, 2, 3, 4, 6, 12, 24}) {
+        if (span / (hours * kHour) < kMaxTimeLabels)
+            return hours * kHour;
+    }
+    return (span / kDay / kMaxTimeLabels + 1) * kDay;
+}
+
+// The local hour of `secs` (0 when it cannot be told).
+int localHour(int64_t secs)
+{
+    const auto t = static_cast<time_t>(secs);
+    std::tm local{};
+    return localtime_r(&t, &local) ? local.tm_hour : 0;
+}
+
+// "dd.MM" of the local day.
+QString dayLabel(int64_t secs)
+{
+    return QDateTime::fromSecsSinceEpoch(secs).toString(QStringLiteral("dd.MM"));
+}
+
 }  // namespace
 
 WaterpostController::WaterpostController(WaterpostsModel* model, QObject* parent) : QObject(parent), m_model(model)
@@ -131,20 +159,26 @@ void WaterpostController::prepareChartData()
 
     view->setIntervalX(double(m_startTime), double(m_endTime));
     view->setIntervalY(-0.22 * range, 1.2 * range);
-    const int64_t firstHour = m_startTime / kHour * kHour + kHour;
-    view->setGradationX(double(kHour), double(firstHour), true);
+    // Hourly labels while they fit; over longer spans every few hours, or days, each on a whole
+    // step of the local clock, so that a long series stays readable and its labels few.
+    const int64_t span = m_endTime - m_startTime;
+    const int64_t step = labelStep(span);
+    int64_t first = m_startTime / kHour * kHour + kHour;
+    for (int i = 0; i < 24 && localHour(first) % std::min<int64_t>(step / kHour, 24) != 0; ++i)
+        first += kHour;
+    view->setGradationX(double(step), double(first), true);
     view->setGradationY(range / 5, range / 10, false);
 
-    QStringList hourLabels;
+    QStringList timeLabels;
     int64_t midnight = 0;
-    for (int64_t offset = 0; offset < m_endTime - m_startTime; offset += kHour) {
-        const QString label = hourLabel(firstHour + offset);
-        if (label == QLatin1String("00:00"))
-            midnight = firstHour + offset;
-        hourLabels << label;
+    for (int64_t at = first; at - first < span; at += step) {
+        const QString label = step < kDay ? hourLabel(at) : dayLabel(at);
+        if (step >= kDay || label == QLatin1String("00:00"))
+            midnight = at;
+        timeLabels << label;
     }
     view->setAxesPosition(0, double(midnight));
-    view->setLabelsX(hourLabels);
+    view->setLabelsX(timeLabels);
 
     QStringList levelLabels;
     for (int i = 0; i <= 5; ++i)

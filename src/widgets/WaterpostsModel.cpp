@@ -265,7 +265,8 @@ void WaterpostsModel::setMarks(const std::vector<WaterMark>& marks)
     if (marks.empty()) {
         m_marks.clear();
         if (!m_selectedPostName.isEmpty())
-            emit showInfo(tr("%1: no data").arg(m_selectedPostName));
+            // The strip shows rich text; the name comes from the data source and stays text.
+            emit showInfo(tr("%1: no data").arg(m_selectedPostName.toHtmlEscaped()));
         emit newMarksRecieved();
         return;
     }

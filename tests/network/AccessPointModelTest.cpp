@@ -4,6 +4,7 @@
 
 #include <QAbstractItemModelTester>
 
+#include <NetworkManagerQt/Manager>
 #include <NetworkManagerQt/Settings>
 
 #include "NetworkBusFixture.h"
@@ -161,9 +162,55 @@ TEST_F(AccessPointsTest, ConnectingChangesNothingWhenItCannotOrFails)
     failMethod(kNetworkManagerPath, kNetworkManager, "AddAndActivateConnection", "a{sa{sv}}oo", "oo",
                "activation failed");
     m_model.connectAp("wlan0", kBruecke, "pw", true, false);
-    EXPECT_TRUE(m_logger->contains("connect to Wifi result: error"));
+    ASSERT_TRUE(waitFor([&] { return m_logger->contains("connect to Wifi result: error"); }));
     EXPECT_EQ(profileNames(), QStringList({"old-1", "old-2", "quay"}));
     EXPECT_EQ(logLine("result remove connection"), -1);
+}
+
+// Accepted but not activated (a mistyped password): the profiles that worked stay, and the new
+// one that did not goes. Only an activation that succeeds replaces them.
+TEST_F(AccessPointsTest, TheStoredProfilesGoOnlyOnceTheNewOneIsActivated)
+{
+    const QString wlan0 = addWifi("wlan0");
+    addAp(wlan0, "ap1", kBruecke, 70, 1, 0, 0x188);
+    addWifiProfile("old-1", kBruecke);
+    addWifiProfile("quay", "Quay");
+    m_model.initialize();
+    nm("SetActivationState", {1u});
+
+    m_model.connectAp("wlan0", kBruecke, "wrong", true, false);
+    ASSERT_TRUE(waitFor([&] { return m_logger->contains("connect to Wifi result: ok"); }));
+    ASSERT_TRUE(waitFor([&] {
+        return profileNames() == QStringList({kBruecke, "old-1", "quay"});
+    })) << profileNames().join(',').toStdString();
+    QTest::qWait(200);
+    EXPECT_EQ(profileNames(), QStringList({kBruecke, "old-1", "quay"})) << "nothing removed while it activates";
+    const QString active =
+        NetworkManager::activeConnections().isEmpty() ? QString() : NetworkManager::activeConnections().last()->path();
+    ASSERT_FALSE(active.isEmpty());
+    nm("SetActiveConnectionState", {active, 4u});
+    EXPECT_TRUE(waitFor([&] {
+        return profileNames() == QStringList({"old-1", "quay"});
+    })) << profileNames().join(',').toStdString();
+    EXPECT_TRUE(m_logger->contains("Wi-Fi connection not activated: the stored profiles stay"));
+
+    // The right password: once activated, the old profile of the network goes.
+    m_model.connectAp("wlan0", kBruecke, "right", true, false);
+    ASSERT_TRUE(waitFor([&] { return profileNames() == QStringList({kBruecke, "old-1", "quay"}); }));
+    QString second;
+    // The activation of the new profile (NetworkManager may give it the path of the one that
+    // failed).
+    ASSERT_TRUE(waitFor([&] {
+        for (const auto& connection : NetworkManager::activeConnections())
+            if (connection->connection() && connection->connection()->name() == kBruecke)
+                second = connection->path();
+        return !second.isEmpty();
+    }));
+    nm("SetActiveConnectionState", {second, 2u});
+    EXPECT_TRUE(waitFor([&] {
+        return profileNames() == QStringList({kBruecke, "quay"});
+    })) << profileNames().join(',').toStdString();
+    nm("SetActivationState", {2u});
 }
 
 // Accepted: the new profile is added and active, then the stored ones of that network go.
@@ -182,24 +229,26 @@ TEST_F(AccessPointsTest, ConnectingToAVisibleAndToAHiddenNetwork)
 
     m_model.connectAp("wlan0", kBruecke, "pw", true, false);
     auto requests = calls(kNetworkManagerPath, "AddAndActivateConnection");
-    ASSERT_EQ(requests.size(), 1u);
+    ASSERT_TRUE(
+        waitFor([&] { return (requests = calls(kNetworkManagerPath, "AddAndActivateConnection")).size() == 1; }));
     const auto sent = qdbus_cast<Profile>(requests[0].at(0).value<QDBusArgument>());
     EXPECT_EQ(sent["802-11-wireless"]["ssid"].toByteArray(), kBruecke.toUtf8());
     EXPECT_EQ(sent["802-11-wireless-security"]["psk"].toString(), "pw");
     EXPECT_EQ(requests[0].at(1).value<QDBusObjectPath>().path(), wlan0);
     EXPECT_EQ(requests[0].at(2).value<QDBusObjectPath>().path(), harbour);
+    EXPECT_TRUE(waitFor([&] {
+        return profileNames() == QStringList({kBruecke, "quay"});
+    })) << profileNames().join(',').toStdString();
+    ASSERT_TRUE(waitFor([&] { return logLine("result remove connection 'old-2': ok") >= 0; }));
     const int connected = logLine("connect to Wifi result: ok");
     ASSERT_GE(connected, 0);
     EXPECT_GT(logLine("result remove connection 'old-1': ok"), connected);
     EXPECT_GT(logLine("result remove connection 'old-2': ok"), connected);
-    EXPECT_TRUE(waitFor([&] {
-        return profileNames() == QStringList({kBruecke, "quay"});
-    })) << profileNames().join(',').toStdString();
 
     // Hidden: no access point looked for; NetworkManager gets "/".
     m_model.connectAp("wlan0", "Secret", "", false, true);
-    requests = calls(kNetworkManagerPath, "AddAndActivateConnection");
-    ASSERT_EQ(requests.size(), 2u);
+    ASSERT_TRUE(
+        waitFor([&] { return (requests = calls(kNetworkManagerPath, "AddAndActivateConnection")).size() == 2; }));
     EXPECT_EQ(requests[1].at(2).value<QDBusObjectPath>().path(), "/");
     const auto hidden = qdbus_cast<Profile>(requests[1].at(0).value<QDBusArgument>());
     EXPECT_TRUE(hidden["802-11-wireless"]["hidden"].toBool());
@@ -210,8 +259,8 @@ TEST_F(AccessPointsTest, ConnectingToAVisibleAndToAHiddenNetwork)
 
     m_model.disconnectDevice(3);
     m_model.disconnectDevice(0);
+    EXPECT_TRUE(waitFor([&] { return m_logger->contains("disconnect device result: ok"); }));
     EXPECT_EQ(calls(wlan0, "Disconnect").size(), 1u);
-    EXPECT_TRUE(m_logger->contains("disconnect device result: ok"));
 }
 
 }  // namespace

@@ -131,9 +131,39 @@ TEST_F(CommunicationModelTest, StartDeniesEveryRuleOneAfterAnotherInKeyOrder)
     EXPECT_EQ(role(*model, 0, CommunicationModel::PortRole), 9100u);
     EXPECT_EQ(role(*model, 0, CommunicationModel::ProtoRole), "UDP");
     EXPECT_EQ(role(*model, 1, CommunicationModel::ProtoRole), "TCP");
-    EXPECT_EQ(role(*model, 2, CommunicationModel::AllowRole), false);
     EXPECT_FALSE(role(*model, 3, CommunicationModel::NameRole).isValid());
     EXPECT_FALSE(role(*model, 0, Qt::DisplayRole).isValid());
+
+    // Every denial failed: the firewall may still let each of them through, as it did before the
+    // restart. The rows say so and each raises its alert.
+    for (int row = 0; row < 3; ++row) {
+        const std::string name = role(*model, row, CommunicationModel::NameRole).toString().toStdString();
+        SCOPED_TRACE(name);
+        EXPECT_EQ(role(*model, row, CommunicationModel::AllowRole), true);
+        auto raised = alert(name);
+        ASSERT_TRUE(raised);
+        EXPECT_TRUE(raised->isActive());
+        EXPECT_EQ(raised->shortText(), L"Unct. connection");
+    }
+    EXPECT_EQ(openConnections(), QStringList({"Connection rule"}));
+
+    // A denial that works ends it.
+    model->maintenanceTool().setProgram(m_fakes.write({"sudo"}));
+    for (uint row = 0; row < 3; ++row)
+        switchTo(*model, row, false);
+    for (int row = 0; row < 3; ++row)
+        EXPECT_EQ(role(*model, row, CommunicationModel::AllowRole), false);
+    EXPECT_TRUE(openConnections().isEmpty());
+}
+
+TEST_F(CommunicationModelTest, StartDenialsThatWorkLeaveEveryRuleDeniedWithoutAlerts)
+{
+    writeRules(R"({"Radar service": {"Ip": "10.0.0.7", "Port": "5900", "Protocol": "TCP"}})");
+    auto model = start();
+    EXPECT_EQ(commands(), QStringList({"deny from 10.0.0.7 proto tcp to any port 5900"}));
+    EXPECT_EQ(role(*model, 0, CommunicationModel::AllowRole), false);
+    EXPECT_FALSE(alert("Radar service") && alert("Radar service")->isActive());
+    EXPECT_TRUE(openConnections().isEmpty());
 }
 
 TEST_F(CommunicationModelTest, TheFileIsReadEntryByEntry)
@@ -288,6 +318,12 @@ TEST_F(CommunicationModelTest, ASwitchThatFailsKeepsTheRuleAndTheNextIsAccepted)
     model->maintenanceTool().setProgram(m_fakes.write({"sudo"}));
     switchTo(*model, 0, true);
     EXPECT_EQ(role(*model, 0, CommunicationModel::AllowRole), true);
+    // Nor does a denial that fails close it: the rule stays allowed and alerted.
+    model->maintenanceTool().setProgram(m_fakes.write({"sudo", 1}));
+    switchTo(*model, 0, false);
+    EXPECT_EQ(role(*model, 0, CommunicationModel::AllowRole), true);
+    EXPECT_TRUE(alert("a") && alert("a")->isActive());
+    EXPECT_EQ(openConnections(), QStringList({"Connection rule"}));
 }
 
 // While a switch runs nothing else changes the rows: its end writes into its own rule.

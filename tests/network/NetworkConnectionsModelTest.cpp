@@ -45,6 +45,8 @@ protected:
     {
         QSignalSpy finished(&m_model, &NetworkConnectionsModel::connectionSaveFinished);
         (m_model.*edit)();
+        EXPECT_TRUE(finished.count() == 1 || finished.wait(kWaitMs));
+        QCoreApplication::processEvents();
         EXPECT_EQ(finished.count(), 1);
         return finished.isEmpty() ? QList<QVariant>() : finished.first();
     }
@@ -138,6 +140,7 @@ TEST_F(ConnectionsTest, TogglesThroughTheActiveConnectionAndDeletesMembersFirst)
 
     // Inactive: NetworkManager picks the device.
     m_model.toggleConnection(0);
+    ASSERT_TRUE(waitFor([&] { return m_logger->contains("activate result: ok"); }));
     const auto activations = calls(kNetworkManagerPath, "ActivateConnection");
     ASSERT_EQ(activations.size(), 1u);
     EXPECT_EQ(activations[0].at(0).value<QDBusObjectPath>().path(), pathOf("bond0"));
@@ -149,14 +152,15 @@ TEST_F(ConnectionsTest, TogglesThroughTheActiveConnectionAndDeletesMembersFirst)
     // Active: deactivated by the active connection's path.
     const QString active = NetworkManager::activeConnections().first()->path();
     m_model.toggleConnection(0);
+    ASSERT_TRUE(waitFor([&] { return m_logger->contains("deactivate result: ok"); }));
     const auto deactivations = calls(kNetworkManagerPath, "DeactivateConnection");
     ASSERT_EQ(deactivations.size(), 1u);
     EXPECT_EQ(deactivations[0].at(0).value<QDBusObjectPath>().path(), active);
-    EXPECT_TRUE(m_logger->contains("deactivate result: ok"));
     m_model.toggleConnection(1);
+    QTest::qWait(100);
     EXPECT_EQ(calls(kNetworkManagerPath, "ActivateConnection").size(), 1u);
 
-    // The members of that bond go first, each awaited, then the bond; no other profile.
+    // The members of that bond go first, then the bond; no other profile.
     QStringList removed;
     QObject::connect(NetworkManager::settingsNotifier(), &NetworkManager::SettingsNotifier::connectionRemoved,
                      [&](const QString& path) { removed << path; });
@@ -303,7 +307,8 @@ TEST_F(ConnectionsTest, LoadReadsAddressesSecretsAndBondMembers)
                                                               "cke"));
     EXPECT_TRUE(m_model.editConnectionHidden());
     EXPECT_EQ(m_model.editConnectionSecurityIndex(), 1);
-    EXPECT_EQ(m_model.editConnectionPassword(), "s3cret");
+    // The stored password comes with NetworkManager's answer.
+    EXPECT_TRUE(waitFor([&] { return m_model.editConnectionPassword() == "s3cret"; }));
     EXPECT_TRUE(m_logger->contains("get secrets result: ok"));
     const auto asked = calls(pathOf("wifi"), "GetSecrets");
     ASSERT_EQ(asked.size(), 1u);
@@ -314,8 +319,8 @@ TEST_F(ConnectionsTest, LoadReadsAddressesSecretsAndBondMembers)
                "no agent");
     m_model.setEditConnectionPassword("typed");
     m_model.fillEditConnectionParams(rowOf("wifi"));
+    EXPECT_TRUE(waitFor([&] { return m_logger->contains("get secrets result: error"); }));
     EXPECT_EQ(m_model.editConnectionPassword(), "typed");
-    EXPECT_TRUE(m_logger->contains("get secrets result: error"));
 
     EXPECT_EQ(m_model.fillEditConnectionParams(rowOf("bond0")), "bond");
     EXPECT_EQ(m_model.editConnectionBondMode(), -1);

@@ -182,6 +182,7 @@ TEST_F(DevicesTest, DevicesAreSwitchedOffAndBroughtUpWithANamedProfile)
     m_model.onEthernetDevice(3, "Bridge LAN");
     EXPECT_TRUE(calls(kNetworkManagerPath, "ActivateConnection").empty());
     m_model.onEthernetDevice(0, "Bridge LAN");
+    ASSERT_TRUE(waitFor([&] { return m_logger->contains("result: ok"); }));
     const auto activations = calls(kNetworkManagerPath, "ActivateConnection");
     ASSERT_EQ(activations.size(), 1u);
     EXPECT_EQ(activations[0].at(0).value<QDBusObjectPath>().path(), bridge);

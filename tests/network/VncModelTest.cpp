@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "common/ComponentFixture.h"
+#include "common/GuiThreadProbe.h"
 #include "common/PrivateBus.h"
 #include "network/VncModel.h"
 #include "system/ExternalDevices.h"
@@ -17,6 +18,19 @@ using testsupport::bus::kPelvane;
 namespace {
 
 const QString kManager = QStringLiteral("com.korvel.Pelvane.Manager");
+
+// The firewall text the model gives for a status.
+QString vncModelTestFwText(int status)
+{
+    switch (status) {
+    case 0: return "Enable";
+    case 1: return "Broken";
+    case 2: return "Disable";
+    case 3: return "Unknown";
+    case 4: return "Not installed";
+    default: return "";
+    }
+}
 
 class VncModelTest : public testsupport::BusTest
 {
@@ -41,14 +55,35 @@ protected:
             ASSERT_TRUE(m_bus->setProperty(kPelvane, "/", kManager, name, value));
         announce();
     }
-    // The service says "changed"; waits for the model's refresh.
+    // The service says "changed"; waits until the model shows what the service holds.
     void announce()
     {
-        QSignalSpy changed(m_model.get(), &VncModel::changed);
         ASSERT_TRUE(m_bus->emitSignal(kPelvane, "/", kManager, "changed", ""));
-        ASSERT_TRUE(changed.wait(5000));
+        const auto service = [this](const char* name) { return m_bus->property(kPelvane, "/", kManager, name); };
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return m_model->getPort() == service("port").toInt() &&
+                       m_model->getSshPort() == service("ssh_tunnel_port").toInt() &&
+                       m_model->getHost() == service("host").toString() &&
+                       m_model->getLogin() == service("login").toString() &&
+                       m_model->getFwStatus() == vncModelTestFwText(service("fw_status").toInt()) &&
+                       m_model->getVcnTunnelStatus() == VncModel::tunStatus(service("vnc_tunnel_status").toInt()) &&
+                       m_model->getSshTunnelStatus() == VncModel::tunStatus(service("ssh_tunnel_status").toInt());
+            },
+            5000));
     }
     std::vector<QVariantList> calls(const char* method) const { return m_bus->methodCalls(kPelvane, "/", method); }
+    // Waits for the service to have had `count` calls of the method (calls are not waited for).
+    size_t callsOf(const char* method, size_t count = 1) const
+    {
+        (void)QTest::qWaitFor([&] { return calls(method).size() >= count; }, 5000);
+        return calls(method).size();
+    }
+    // The model has read the service since it started.
+    void waitConnected()
+    {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return m_model->isServiceAvailable(); }, 5000));
+    }
 
     components_test::HostEnv m_env;
     korvel::ecs::devices::ExternalDevices* m_devices = nullptr;
@@ -82,13 +117,13 @@ TEST_F(VncModelTest, ReadsTheServiceWhetherItCameFirstOrLater)
         // A command goes to the service; its answer comes back through "changed" and "message".
         m_bus->clearCalls(kPelvane, "/");
         m_model->toggleVnc();
-        EXPECT_EQ(calls("openVncTunnel").size(), 1u);
+        EXPECT_EQ(callsOf("openVncTunnel"), 1u);
         ASSERT_TRUE(QTest::qWaitFor([&] { return m_model->getVcnTunnelStatus() == "Open"; }, 5000));
         EXPECT_FALSE(m_model->getVncCloseState());
         ASSERT_TRUE(QTest::qWaitFor([&] { return m_model->getMessages().contains("VNC tunnel opened"); }, 5000));
         EXPECT_TRUE(m_devices->openConnections().contains("VNC"));
         m_model->toggleVnc();
-        EXPECT_EQ(calls("closeVncTunnel").size(), 1u);
+        EXPECT_EQ(callsOf("closeVncTunnel"), 1u);
         ASSERT_TRUE(QTest::qWaitFor([&] { return m_model->getVncCloseState(); }, 5000));
         EXPECT_FALSE(m_devices->openConnections().contains("VNC"));
     }
@@ -99,6 +134,7 @@ TEST_F(VncModelTest, StatusesReportsAndToggles)
 {
     startService();
     m_model = std::make_unique<VncModel>();
+    waitConnected();
     const struct
     {
         int vnc, ssh, fw;
@@ -130,16 +166,16 @@ TEST_F(VncModelTest, StatusesReportsAndToggles)
         m_model->toggleVnc();
         m_model->toggleSsh();
         m_model->toggleFw();
-        EXPECT_EQ(calls(c.vncToggle).size(), 1u);
-        EXPECT_EQ(calls(c.sshToggle).size(), 1u);
-        EXPECT_EQ(calls(c.fwToggle).size(), 1u);
+        EXPECT_EQ(callsOf(c.vncToggle), 1u);
+        EXPECT_EQ(callsOf(c.sshToggle), 1u);
+        EXPECT_EQ(callsOf(c.fwToggle), 1u);
         QTest::qWait(50);
     }
     m_bus->clearCalls(kPelvane, "/");
     m_model->appendExcludeFw();
     m_model->restartFw();
-    EXPECT_EQ(calls("appendUfwExclude").size(), 1u);
-    EXPECT_EQ(calls("restartUfw").size(), 1u);
+    EXPECT_EQ(callsOf("appendUfwExclude"), 1u);
+    EXPECT_EQ(callsOf("restartUfw"), 1u);
 }
 
 TEST_F(VncModelTest, SettingsAreWrittenAndShownAfterTheServiceAnnouncesThem)
@@ -150,6 +186,8 @@ TEST_F(VncModelTest, SettingsAreWrittenAndShownAfterTheServiceAnnouncesThem)
     m_model->setSshPort(2022);
     m_model->setHost("198.51.100.7");
     m_model->setLogin("engineer");
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return m_bus->property(kPelvane, "/", kManager, "login") == QVariant("engineer"); }, 5000));
     EXPECT_EQ(m_bus->property(kPelvane, "/", kManager, "port"), QVariant(2200));
     EXPECT_EQ(m_model->getPort(), 22) << "shown only after the service's change";
     announce();
@@ -166,6 +204,7 @@ TEST_F(VncModelTest, SettingsAreWrittenAndShownAfterTheServiceAnnouncesThem)
     m_model->setHost("10.0.0.1 -oProxyCommand=x");
     m_model->setLogin("eng\nineer");
     m_model->setLogin("a\tb");
+    QTest::qWait(100);
     EXPECT_EQ(m_bus->property(kPelvane, "/", kManager, "port"), QVariant(2200));
     EXPECT_EQ(m_bus->property(kPelvane, "/", kManager, "ssh_tunnel_port"), QVariant(2022));
     EXPECT_EQ(m_bus->property(kPelvane, "/", kManager, "host"), QVariant("198.51.100.7"));
@@ -176,7 +215,10 @@ TEST_F(VncModelTest, TheServiceLeavingGivesTheDefaultsAndKeepsTheReports)
 {
     startService();
     m_model = std::make_unique<VncModel>();
+    waitConnected();
     m_model->setPort(2200);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return m_bus->property(kPelvane, "/", kManager, "port") == QVariant(2200); }, 5000));
     serviceState(2, 2, 2);
     ASSERT_EQ(m_model->getPort(), 2200);
     QSignalSpy changed(m_model.get(), &VncModel::changed);
@@ -196,7 +238,38 @@ TEST_F(VncModelTest, TheServiceLeavingGivesTheDefaultsAndKeepsTheReports)
     m_model->toggleVnc();
     changed.clear();
     m_model->refresh();
+    QTest::qWait(200);
     EXPECT_EQ(changed.count(), 0);
+    EXPECT_FALSE(m_model->isServiceAvailable());
+}
+
+// A remote-assistance service that hangs holds up nothing: the page opens, commands and settings
+// go out, and the GUI thread's probe stays on time; the page shows the service as not available
+// until it answers again.
+TEST_F(VncModelTest, AHungServiceLeavesTheGuiThreadOnTime)
+{
+    startService();
+    m_model = std::make_unique<VncModel>();
+    waitConnected();
+    testsupport::GuiThreadProbe probe;
+    ASSERT_TRUE(m_bus->pauseMock(kPelvane, true));
+    probe.start();
+    m_model->refresh();  // the page opens
+    m_model->toggleVnc();
+    m_model->setPort(2200);
+    m_model->restartFw();
+    for (int i = 0; i < 5; ++i)
+        m_model->refresh();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_model->isServiceAvailable(); }, 10000));
+    const int seen = probe.ticks();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return probe.ticks() >= std::max(seen + 5, 16); }, 20000));
+    probe.stop();
+    EXPECT_LT(probe.worstLatenessMs(), 150);
+    EXPECT_TRUE(m_model->getMessages().contains("The service does not answer"));
+
+    ASSERT_TRUE(m_bus->pauseMock(kPelvane, false));
+    m_model->refresh();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_model->isServiceAvailable(); }, 10000));
 }
 
 TEST_F(VncModelTest, MessagesKeepTheLatest127)

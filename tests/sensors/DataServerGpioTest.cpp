@@ -27,7 +27,8 @@ TEST_F(DataServerGpioTest, FollowsTheServiceComingAndGoing)
     startMock(kGpio);
     EXPECT_TRUE(QTest::qWaitFor([&] { return before.gpioAvailable(); }, 5000));
     korvel::ecs::DataServer after;
-    EXPECT_TRUE(after.gpioAvailable()) << "there when the server is made";
+    // Asked of the bus without waiting: the answer comes from the event loop.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return after.gpioAvailable(); }, 5000)) << "there when the server is made";
 
     ASSERT_TRUE(m_bus->stopMock(kGpio.busName));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !before.gpioAvailable() && !after.gpioAvailable(); }, 5000));

@@ -98,6 +98,13 @@ TEST_F(SettingsModelTest, NodesCarryTheirPagesAndIcons)
     EXPECT_EQ(system->getChild(1)->name(), "Shortcuts");
     EXPECT_EQ(childNames(system->getChild(system->getChildrenCount() - 1)),
               (QStringList{"Connection permissions", "Network connections", "Network devices"}));
+    // The water-level data source's connection has its node, which the posts page opens.
+    model.changeNode("Waterposts");
+    EXPECT_EQ(model.getCurrentNode()->parent(), system);
+    EXPECT_EQ(model.getCurrentNode()->name(), "Water\nlevels");
+    EXPECT_EQ(model.getCurrentNode()->source(), "qrc:/common/qml/Settings/TamrixSettingsPages/Waterposts.qml");
+    EXPECT_TRUE(SettingsModel::isPageBuilt(model.getCurrentNode()->source()));
+    model.goStart();
     // QML writes a node's texts.
     EXPECT_TRUE(charts->setProperty("name", "Karten"));
     EXPECT_EQ(charts->name(), "Karten");

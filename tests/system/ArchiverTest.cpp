@@ -316,8 +316,14 @@ TEST_F(ArchiverTest, PacksATreeThatTarAndTheArchiverReadBack)
     EXPECT_FALSE(listing.contains("fifo"));
     EXPECT_FALSE(listing.contains("-rwxrwxrwx") || listing.contains("drwxrwxrwx")) << "nothing is open to all";
 
+    // Unpacking takes no links: a tree without them comes back whole.
+    Archiver withLink;
+    EXPECT_LT(withLink.extractArchive(path("t.tar.gz").toStdWString(), path("refused").toStdWString(), {}), 0);
+    EXPECT_EQ(withLink.lastResult().text, "symbolic link entry refused: a/link");
+    ASSERT_TRUE(QFile::remove(tree + "/a/link"));
+    ASSERT_EQ(Archiver().archiveDirectory(tree.toStdWString(), path("t2.tar.gz").toStdWString(), true, {}), 0);
     const QString back = path("back");
-    ASSERT_EQ(Archiver().extractArchive(path("t.tar.gz").toStdWString(), back.toStdWString(), {}), 0);
+    ASSERT_EQ(Archiver().extractArchive(path("t2.tar.gz").toStdWString(), back.toStdWString(), {}), 0);
     QMap<QString, QString> expected = treeOf(tree);
     expected.remove("fifo");
     EXPECT_EQ(treeOf(back), expected);
@@ -441,6 +447,10 @@ TEST_F(ArchiverTest, HostileArchivesWriteNothingOutsideTheDestinationAndFail)
         {"hardlink to an absolute path", rawArchive({{"hard", AE_IFREG, {}, {}, sentinel.toStdString()}}, false)},
         {"hardlink through a symlink",
          rawArchive({{"link", AE_IFLNK, {}, outsideDir}, {"hard", AE_IFREG, {}, {}, "link/sentinel"}}, false)},
+        // Links that stay inside are refused as well: unpacked data replaces live data.
+        {"symlink inside", rawArchive({{"ok.txt", AE_IFREG, "fine"}, {"link", AE_IFLNK, {}, "ok.txt"}}, false)},
+        {"symlink to outside", rawArchive({{"passwd", AE_IFLNK, {}, sentinel.toStdString()}}, false)},
+        {"hardlink inside", rawArchive({{"ok.txt", AE_IFREG, "fine"}, {"hard", AE_IFREG, {}, {}, "ok.txt"}}, false)},
         {"device", rawArchive({{"null", AE_IFCHR}}, false)},
         {"fifo", rawArchive({{"pipe", AE_IFIFO}}, false)},
         {"truncated gzip", good.left(good.size() / 2)},

@@ -55,15 +55,28 @@ TEST(BackupModelRowsTest, RowsComeFromNamesThatParseNewestFirstInLocalTime)
         EXPECT_EQ(model.rowCount(), c.listed ? 1 : 0);
     }
 
-    // The name holds UTC; the officer reads local time (no common model here: "dd/MM/yyyy").
-    for (const auto& [zone, shown] :
-         {std::pair{"UTC", "14:30 24/12/2024"}, std::pair{"Europe/Berlin", "15:30 24/12/2024"}}) {
-        SCOPED_TRACE(zone);
-        testsupport::ScopedZone scoped(zone);
+    // The name holds UTC; the officer reads local time (no common model here: "dd/MM/yyyy"), also
+    // for a backup made in the hour the local clock skips in spring.
+    const struct
+    {
+        const char* zone;
+        const char* name;
+        const char* shown;
+    } zones[] = {
+        {"UTC", "143005-24122024_1.tar", "14:30 24/12/2024"},
+        {"Europe/Berlin", "143005-24122024_1.tar", "15:30 24/12/2024"},
+        {"Europe/London", "013000-30032025_1.tar", "02:30 30/03/2025"},
+        {"Europe/Berlin", "023000-30032025_1.tar", "04:30 30/03/2025"},
+    };
+    for (const auto& z : zones) {
+        SCOPED_TRACE(std::string(z.zone) + " " + z.name);
+        testsupport::ScopedZone scoped(z.zone);
         BackupModel model;
-        model.onBackupFound(QFileInfo("/media/usb0/143005-24122024_1.tar"));
+        model.onBackupFound(QFileInfo("/media/usb0/" + QString(z.name)));
         ASSERT_EQ(model.rowCount(), 1);
-        EXPECT_EQ(model.data(model.index(0), BackupModel::CreationTimeRole).toString(), shown);
+        EXPECT_EQ(model.data(model.index(0), BackupModel::CreationTimeRole).toString(), z.shown);
+        if (QString(z.name) != "143005-24122024_1.tar")
+            continue;
         EXPECT_EQ(model.data(model.index(0), BackupModel::FileRole).toString(), "/media/usb0/143005-24122024_1.tar");
         EXPECT_EQ(model.data(model.index(0), BackupModel::VersionRole).toInt(), 1);
         EXPECT_FALSE(model.data(model.index(0), Qt::DisplayRole).isValid());

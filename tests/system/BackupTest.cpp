@@ -7,6 +7,9 @@
 #include <QSemaphore>
 #include <QTest>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "BackupFixture.h"
 #include "common/ScopedZone.h"
 #include "system/archive/Archiver.h"
@@ -224,6 +227,17 @@ TEST_F(BackupTest, EveryFailedRestoreLeavesTheLiveTreesAsTheyWere)
         Archiver().archiveDirectory(dir.toStdWString(), archive.toStdWString(), true, {});
         return archive;
     };
+    // Packed by tar, which keeps hard links and FIFOs as they are.
+    const auto byTar = [&](const QString& name, const std::function<void(const QString&)>& change) {
+        const QString dir = root("variants/" + name);
+        QProcess::execute("cp", {"-a", unpacked, dir});
+        change(dir);
+        const QString archive = root("variants/" + name + "_1.tar");
+        QProcess::execute("tar", {"-czf", archive, "-C", dir, "Charts", "Configs", "Routes", "UserCharts"});
+        return archive;
+    };
+    const QString outsideDir = root("outside");
+    ASSERT_TRUE(putFile(outsideDir + "/settings.json", "planted"));
     const auto without = [&](const QString& entry) {
         return variant(QString(entry).replace('/', '-'), [entry](const QString& dir) {
             QFileInfo(dir + "/" + entry).isDir() ? (void)QDir(dir + "/" + entry).removeRecursively()
@@ -255,6 +269,26 @@ TEST_F(BackupTest, EveryFailedRestoreLeavesTheLiveTreesAsTheyWere)
         {"no routes dump", without("Routes/Routes")},
         {"empty routes dump", variant("emptydump", [](const QString& dir) { putFile(dir + "/Routes/Routes", ""); })},
         {"no UserCharts", without("UserCharts")},
+        // Links, devices and FIFOs are refused whole: none may lead later writes out of the
+        // live trees.
+        {"the configuration a link to a directory outside",
+         variant("configlink",
+                 [&](const QString& dir) {
+                     QDir(dir + "/Configs/application-ecs").removeRecursively();
+                     QFile::link(outsideDir, dir + "/Configs/application-ecs");
+                 })},
+        {"a chart file a link to /etc/passwd",
+         variant("passwdlink", [](const QString& dir) { QFile::link("/etc/passwd", dir + "/Charts/Users/passwd"); })},
+        {"a link that stays inside",
+         variant("innerlink", [](const QString& dir) { QFile::link("u.json", dir + "/Charts/Users/again.json"); })},
+        {"a hard link", byTar("hardlink",
+                              [](const QString& dir) {
+                                  ::link(QFile::encodeName(dir + "/Charts/Users/u.json").constData(),
+                                         QFile::encodeName(dir + "/Charts/Users/hard.json").constData());
+                              })},
+        {"a FIFO",
+         byTar("fifo",
+               [](const QString& dir) { ::mkfifo(QFile::encodeName(dir + "/Charts/Users/pipe").constData(), 0600); })},
         {"failing pg_restore", good, "fail"},
         {"crashing pg_restore", good, "crash"},
         {"first rename fails", good, "ok", 1},
@@ -280,6 +314,7 @@ TEST_F(BackupTest, EveryFailedRestoreLeavesTheLiveTreesAsTheyWere)
         EXPECT_EQ(restore(c.archive), (std::vector<int>{Backup::Started, Backup::Failed}));
         EXPECT_EQ(live(), before);
         EXPECT_TRUE(tmpIsEmpty());
+        EXPECT_EQ(fileBytes(outsideDir + "/settings.json"), "planted");
         if (c.failRename) {
             EXPECT_GE(renames, c.failRename) << "the failure was injected";
         }

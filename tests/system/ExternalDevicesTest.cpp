@@ -15,6 +15,7 @@
 #include "UPowerFixture.h"
 #include "common/ComponentFixture.h"
 #include "common/FakePrograms.h"
+#include "common/GuiThreadProbe.h"
 #include "gui/GuiBase.h"
 #include "plugin/Gui.h"
 #include "sensors/MasterSlaveHandler.h"
@@ -341,6 +342,19 @@ protected:
             .has_value();
     }
     QString info() const { return m_devices.getBatteryInfoQML().value("info").toString(); }
+    // Starts power control and waits until the service's devices are announced.
+    void startPower(int devices)
+    {
+        m_devices.startPowerControl();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return m_devices.power()->available() && m_devices.power()->devices().size() == devices; }, 5000));
+    }
+    // One tick of the poll, and the service's answers to it.
+    void poll()
+    {
+        m_devices.pollPower();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return m_devices.power()->pendingReads() == 0; }, 5000));
+    }
 
     ExternalDevices m_devices;
 };
@@ -354,8 +368,8 @@ TEST_F(PowerTest, TheBatteryTextFollowsStateChargeAndTime)
     ASSERT_TRUE(m_bus->callMock(
         kUPower, kBattery0, "AddProperty",
         {"org.freedesktop.UPower.Device", "TimeToFull", QVariant::fromValue(QDBusVariant(qlonglong(0)))}));
-    m_devices.startPowerControl();
-    m_devices.pollPower();
+    startPower(1);
+    poll();
     const QVariantMap first = m_devices.getBatteryInfoQML();
     EXPECT_EQ(first.value("serviceAvailable"), true);
     EXPECT_EQ(first.value("onBattery"), false);
@@ -378,7 +392,7 @@ TEST_F(PowerTest, TheBatteryTextFollowsStateChargeAndTime)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         ASSERT_TRUE(setDevice(kBattery0, c.device));
-        m_devices.pollPower();
+        poll();
         EXPECT_EQ(info(), c.text);
     }
 }
@@ -386,19 +400,19 @@ TEST_F(PowerTest, TheBatteryTextFollowsStateChargeAndTime)
 TEST_F(PowerTest, APollSignalsOnlyWhatChanged)
 {
     startService({battery("bat0", "AddDischargingBattery", 85, 5025)});
-    m_devices.startPowerControl();
+    startPower(1);
     QSignalSpy changed(&m_devices, &ExternalDevices::batteryInfoChanged);
-    m_devices.pollPower();
+    poll();
     EXPECT_EQ(changed.count(), 1);
-    m_devices.pollPower();
+    poll();
     EXPECT_EQ(changed.count(), 1) << "nothing changed";
     // Only the remaining time: the text changes.
     ASSERT_TRUE(setDevice(kBattery0, {{"TimeToEmpty", qlonglong(4000)}}));
-    m_devices.pollPower();
+    poll();
     EXPECT_EQ(changed.count(), 2);
     EXPECT_EQ(info(), "85, left: 01. 06.");
     ASSERT_TRUE(m_bus->setProperty(kUPower, kUPowerPath, kUPower, "OnBattery", true));
-    m_devices.pollPower();
+    poll();
     EXPECT_EQ(changed.count(), 3);
     EXPECT_EQ(m_devices.getBatteryInfoQML().value("onBattery"), true);
 }
@@ -406,23 +420,23 @@ TEST_F(PowerTest, APollSignalsOnlyWhatChanged)
 TEST_F(PowerTest, TheFirstBatteryStays)
 {
     startService({battery("bat0", "AddDischargingBattery", 85, 5025), battery("bat1", "AddChargingBattery", 40, 3600)});
-    m_devices.startPowerControl();
-    m_devices.pollPower();
+    startPower(2);
+    poll();
     EXPECT_EQ(info(), "85, left: 01. 23.");
     ASSERT_TRUE(
         m_bus->callMock(kUPower, kUPowerPath, "RemoveDevice", {QVariant::fromValue(QDBusObjectPath(kBattery1))}));
     ASSERT_TRUE(QTest::qWaitFor([&] { return m_devices.power()->devices().size() == 1; }, 5000));
-    m_devices.pollPower();
+    poll();
     EXPECT_EQ(info(), "85, left: 01. 23.");
 
     // Without a battery the text changes only with the on-battery value.
     ASSERT_TRUE(
         m_bus->callMock(kUPower, kUPowerPath, "RemoveDevice", {QVariant::fromValue(QDBusObjectPath(kBattery0))}));
     ASSERT_TRUE(QTest::qWaitFor([&] { return m_devices.power()->devices().isEmpty(); }, 5000));
-    m_devices.pollPower();
+    poll();
     EXPECT_EQ(info(), "85, left: 01. 23.");
     ASSERT_TRUE(m_bus->setProperty(kUPower, kUPowerPath, kUPower, "OnBattery", true));
-    m_devices.pollPower();
+    poll();
     EXPECT_EQ(info(), "Battery is not available");
 }
 
@@ -443,6 +457,33 @@ TEST_F(PowerTest, TheServiceLeavingAndComingBack)
         QTest::qWaitFor([&] { return m_devices.getBatteryInfoQML().value("serviceAvailable").toBool(); }, 5000));
     QTest::qWait(100);
     EXPECT_EQ(info(), "Service is not available");
+}
+
+// A power service that hangs holds up nothing: the GUI thread's probe stays on time while the
+// poll keeps running, the battery shows as not available, and it comes back when the service
+// answers again.
+TEST_F(PowerTest, AHungServiceLeavesTheGuiThreadOnTime)
+{
+    startService({battery("bat0", "AddDischargingBattery", 85, 5025)});
+    m_devices.setPowerPollInterval(100);
+    startPower(1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return info() == "85, left: 01. 23."; }, 5000));
+
+    testsupport::GuiThreadProbe probe;
+    ASSERT_TRUE(m_bus->pauseMock(kUPower, true));
+    probe.start();
+    // Past the bound of the calls left unanswered (2 s): a blocking poll would hold the
+    // thread that long at each tick.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return info() == "Service is not available"; }, 10000));
+    const int seen = probe.ticks();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return probe.ticks() >= seen + 25; }, 20000));
+    probe.stop();
+    EXPECT_LT(probe.worstLatenessMs(), 150);
+    EXPECT_EQ(m_devices.getBatteryInfoQML().value("serviceAvailable"), false);
+
+    ASSERT_TRUE(m_bus->pauseMock(kUPower, false));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return info() == "85, left: 01. 23."; }, 10000));
+    EXPECT_EQ(m_devices.getBatteryInfoQML().value("serviceAvailable"), true);
 }
 
 // No system bus: the client never becomes available. Without the private bus, on its own.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QFile>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -20,6 +21,12 @@ using testsupport::FakeProgram;
 namespace {
 
 const QString kTool = QStringLiteral("/opt/korvel/tamrix/bin/tolvek-maintenance");
+
+QByteArray maintenanceToolRead(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 class MaintenanceToolTest : public testsupport::LoggedTest
 {
@@ -115,6 +122,50 @@ TEST_F(MaintenanceToolTest, OnlyANormalExitWithZeroSucceeds)
         }
     }
     EXPECT_TRUE(m_logger->contains("maintenance tool check_updates still running after 300 ms, stopped", 4));
+}
+
+// sudo hands SIGTERM on to the tool but cannot hand on SIGKILL: a request over its time is
+// asked to stop first, and answered only once it has; one that will not stop is killed.
+TEST_F(MaintenanceToolTest, ARequestOverItsTimeIsStoppedBeforeItIsAnswered)
+{
+    const QString heard = m_tmp.filePath("heard");
+    const struct
+    {
+        const char* name;
+        const char* onTerm;  // the stand-in's trap
+        bool stops;
+    } cases[] = {
+        {"stops when asked", "echo term >> '%1'; kill $!; exit 143", true},
+        {"ignores the request", "echo term >> '%1'", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(heard);
+        const QString sudo = m_tmp.filePath(QString("sudo-%1").arg(&c - cases));
+        {
+            QFile script(sudo);
+            ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+            script.write(QString("#!/bin/sh\ntrap \"%1\" TERM\nsleep 5 &\nwhile kill -0 $! 2>/dev/null; do wait $!; "
+                                 "done\n")
+                             .arg(QString(c.onTerm).arg(heard))
+                             .toUtf8());
+            script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+        m_tool.setProgram(sudo);
+        m_tool.setTimeLimit(300);
+        m_tool.setStopGrace(300);
+        const MaintenanceTool::Result result = run("ufw_command", {"allow from 10.0.0.5 proto tcp to any port 22"});
+        EXPECT_TRUE(result.timedOut);
+        EXPECT_FALSE(result.succeeded());
+        EXPECT_EQ(maintenanceToolRead(heard), "term\n") << "asked to stop before anything else";
+        if (c.stops) {
+            EXPECT_EQ(result.exitStatus, QProcess::NormalExit);
+            EXPECT_EQ(result.exitCode, 143);
+        } else {
+            EXPECT_EQ(result.exitStatus, QProcess::CrashExit);
+            EXPECT_TRUE(m_logger->contains("maintenance tool ufw_command did not stop, killed", 4));
+        }
+    }
 }
 
 TEST_F(MaintenanceToolTest, AToolThatCannotStartFailsAndIsNotTriedAgain)

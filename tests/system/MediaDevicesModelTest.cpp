@@ -62,6 +62,12 @@ protected:
         return values;
     }
     std::vector<QVariantList> calls(const char* method) const { return m_bus->methodCalls(kVelmora, "/", method); }
+    // The calls of a method once `count` have come (nothing waits for them to be made).
+    std::vector<QVariantList> callsOnce(const char* method, size_t count) const
+    {
+        (void)QTest::qWaitFor([&] { return calls(method).size() >= count; }, kWaitMs);
+        return calls(method);
+    }
 
     std::unique_ptr<MediaDevicesModel> model;
 };
@@ -88,23 +94,24 @@ TEST_F(MediaDevicesModelTest, TheListFollowsTheServiceAndItsChanges)
 
     for (int index : {-1, 2})
         model->switchMountDevice(index);
+    QTest::qWait(100);
     EXPECT_TRUE(calls("mount").empty());
     EXPECT_TRUE(calls("umount").empty());
 
     // Mounting the stick: two strings go out, and the service's "changed" brings the new state.
     model->switchMountDevice(1);
-    ASSERT_EQ(calls("mount").size(), 1u);
+    ASSERT_EQ(callsOnce("mount", 1).size(), 1u);
     EXPECT_EQ(calls("mount")[0], (QVariantList{"sdb1", ""}));
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return column(MediaDevicesModel::PointRole).value(1) == "/media/usb0"; }, kMediaWaitMs));
     model->switchMountDevice(0);
-    ASSERT_EQ(calls("umount").size(), 1u);
+    ASSERT_EQ(callsOnce("umount", 1).size(), 1u);
     EXPECT_EQ(calls("umount")[0], QVariantList{"mmcblk0p1"});
 
     model->umountAll();
     model->mountAll();
-    EXPECT_EQ(calls("unmountTempory").size(), 1u);
-    EXPECT_EQ(calls("mountAll").size(), 1u);
+    EXPECT_EQ(callsOnce("unmountTempory", 1).size(), 1u);
+    EXPECT_EQ(callsOnce("mountAll", 1).size(), 1u);
 
     // A value of another type reads as no media.
     ASSERT_TRUE(m_bus->setProperty(kVelmora, "/", kManager, "devices", QString("broken")));
@@ -114,6 +121,7 @@ TEST_F(MediaDevicesModelTest, TheListFollowsTheServiceAndItsChanges)
     // The service leaves and comes back.
     ASSERT_TRUE(m_bus->stopMock(kVelmora));
     model->refresh();
+    QTest::qWait(100);
     EXPECT_EQ(model->rowCount(), 0);
     startService();
     ASSERT_TRUE(QTest::qWaitFor([&] { return model->rowCount() == 2; }, kMediaWaitMs));

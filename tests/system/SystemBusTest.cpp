@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QDBusMessage>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -82,29 +83,53 @@ protected:
     std::shared_ptr<sim::FakeLogger> m_logger = std::make_shared<sim::FakeLogger>();
 };
 
+// The error of an answer, "" when the call worked; the calls answer later, never inside the call.
+QString readFeatures(SystemBusInterface& daemon)
+{
+    bool answered = false;
+    QString error;
+    daemon.readAll({"Features"}, [&](const QVariantMap& values, const QString& e) {
+        answered = true;
+        error = e.isEmpty() && !values.contains("Features") ? QString("no Features") : e;
+    });
+    if (!QTest::qWaitFor([&] { return answered; }, 10000))
+        return "no answer";
+    return error;
+}
+QString callGetId(SystemBusInterface& daemon)
+{
+    bool answered = false;
+    QString error;
+    daemon.call("GetId", {}, [&](const QDBusMessage& reply) {
+        answered = true;
+        error = reply.type() == QDBusMessage::ReplyMessage ? QString() : reply.errorName();
+    });
+    if (!QTest::qWaitFor([&] { return answered; }, 10000))
+        return "no answer";
+    return error;
+}
+
 TEST_F(SystemBusTest, ALostBusIsToldOnceAndReachedAgainWhenItIsBack)
 {
     ASSERT_TRUE(startDaemon());
     // The bus daemon's own interface: its "Features" property.
     SystemBusInterface daemon("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", 2000, nullptr);
-    EXPECT_TRUE(daemon.read("Features").isValid());
+    EXPECT_EQ(readFeatures(daemon), "");
 
     stopDaemon();
     ASSERT_TRUE(QTest::qWaitFor([] { return !SystemBus::connection().isConnected(); }, 10000));
     for (int poll = 0; poll < 5; ++poll) {
-        QString error;
         QElapsedTimer took;
         took.start();
-        EXPECT_FALSE(daemon.read("Features", &error).isValid());
-        EXPECT_EQ(error, "org.freedesktop.DBus.Error.Disconnected");
+        EXPECT_EQ(readFeatures(daemon), "org.freedesktop.DBus.Error.Disconnected");
         EXPECT_LT(took.elapsed(), 1000) << "no call waits on a bus that is away";
-        EXPECT_FALSE(daemon.invoke("GetId"));
+        EXPECT_NE(callGetId(daemon), "");
     }
     EXPECT_EQ(linesWith("the system bus is gone"), 1);
 
     ASSERT_TRUE(startDaemon());
-    EXPECT_TRUE(daemon.read("Features").isValid());
-    EXPECT_TRUE(daemon.invoke("GetId"));
+    EXPECT_EQ(readFeatures(daemon), "");
+    EXPECT_EQ(callGetId(daemon), "");
     EXPECT_EQ(linesWith("the system bus is back"), 1);
     EXPECT_EQ(linesWith("the system bus is gone"), 1);
 }

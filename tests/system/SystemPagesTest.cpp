@@ -22,6 +22,7 @@
 #include "sensors/DataServer.h"
 #include "system/Licenses.h"
 #include "system/LoggerModel.h"
+#include "system/SystemInfoModel.h"
 #include "system/TimeSettingModel.h"
 
 namespace {
@@ -138,7 +139,17 @@ TEST_F(SystemPagesTest, UnitsShowsTheGnssTimeAndTheZone)
     time->setGnssTime(gnss);
     EXPECT_TRUE(QTest::qWaitFor([&] { return text(page, "gnssTime").startsWith("13:05:09 "); }, 5000))
         << text(page, "gnssTime").toStdString();
+    // The receiver had no fix: the page says why its time does not set the clock.
+    EXPECT_EQ(text(page, "gnssTimeState"), "Not used: the receiver has no valid fix");
     EXPECT_EQ(text(page, "timeZoneDescription"), time->getCurrentTimeZoneDescription());
+}
+
+TEST_F(SystemPagesTest, OperationalSettingsShowTheApplicationAndTheLibrary)
+{
+    QObject* page = load("OperationalSettings.qml");
+    EXPECT_EQ(text(page, "presLib"), "PresLib e4.0");
+    EXPECT_EQ(text(page, "applicationName"),
+              model<korvel::ecs::gui::SystemInfoModel>("SystemInfoModel")->applicationName());
 }
 
 TEST_F(SystemPagesTest, LoggerTracesTheLastHundredLines)

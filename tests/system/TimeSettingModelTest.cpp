@@ -13,6 +13,7 @@
 #include "common/FakePrograms.h"
 #include "common/ScopedZone.h"
 #include "common/ViewModelFixture.h"
+#include "nmea/NmeaDecoder.h"
 #include "core/utils/SystemPaths.h"
 #include "plugin/Gui.h"
 #include "settings/EcsSettings.h"
@@ -33,10 +34,11 @@ const QString kTool = QStringLiteral("/opt/korvel/tamrix/bin/tolvek-maintenance"
 // 13:05:09 UTC on 2 March 2024.
 const qint64 kGnssMs = QDateTime(QDate(2024, 3, 2), QTime(13, 5, 9), Qt::UTC).toMSecsSinceEpoch();
 
-std::shared_ptr<korvel::sensors::GnssDatetime> gnssAt(qint64 utcMs)
+std::shared_ptr<korvel::sensors::GnssDatetime> gnssAt(qint64 utcMs, bool valid = true)
 {
     auto time = std::make_shared<korvel::sensors::GnssDatetime>();
     time->utcMs = utcMs;
+    time->valid = valid;
     return time;
 }
 
@@ -50,8 +52,18 @@ protected:
         model = std::make_unique<TimeSettingModel>();
         model->maintenanceTool().setProgram(fakes.write({"sudo"}));
         model->setClocks([this] { return wall; }, [this] { return monotonic; });
+        model->setEarliestTime(kGnssMs - 365LL * 86400 * 1000);
     }
     void TearDown() override { TimeSettingModel::forgetLastSync(); }
+
+    // The receiver confirms `utcMs` with times a second apart, ending at it.
+    void confirm(qint64 utcMs)
+    {
+        for (int i = TimeSettingModel::kConfirmations - 1; i >= 0; --i) {
+            monotonic += 1000;
+            model->setGnssTime(gnssAt(utcMs - i * 1000));
+        }
+    }
 
     std::vector<FakeRun> runs() const { return fakes.runs("sudo"); }
     // Waits for the detached clock settings to have recorded themselves.
@@ -200,7 +212,7 @@ TEST_F(TimeSettingModelTest, ClockIsSetWhenItIsMoreThanFiveSecondsOff)
     } cases[] = {{5000, false}, {-5000, false}, {5001, true}, {-5001, true}, {0, false}};
     for (const auto& c : cases) {
         wall = kGnssMs + c.clockOffMs;
-        model->setGnssTime(gnssAt(kGnssMs));
+        confirm(kGnssMs);
         EXPECT_EQ(automaticSyncRan(), c.syncs) << c.clockOffMs;
     }
 }
@@ -216,7 +228,7 @@ TEST_F(TimeSettingModelTest, ClockSettingGivesTheToolUtcTimeAndTheLocalOffset)
         ScopedZone zone(c.zone);
         fakes.clearRuns("sudo");
         TimeSettingModel::forgetLastSync();
-        model->setGnssTime(gnssAt(kGnssMs));
+        confirm(kGnssMs);
         ASSERT_TRUE(model->synchronizeGNSSTime()) << c.zone;
         const auto started = clockRuns(1);
         ASSERT_EQ(started.size(), 1u);
@@ -232,7 +244,7 @@ TEST_F(TimeSettingModelTest, ClockSettingGivesTheToolUtcTimeAndTheLocalOffset)
 TEST_F(TimeSettingModelTest, OneClockSettingAMinuteOnTheMonotonicClock)
 {
     wall = kGnssMs + 10000;
-    model->setGnssTime(gnssAt(kGnssMs));  // automatic: the first
+    confirm(kGnssMs);  // automatic: the first
     monotonic += 10000;
     EXPECT_FALSE(model->synchronizeGNSSTime()) << "the button 10 s after the automatic setting";
     monotonic += 20000;
@@ -252,7 +264,7 @@ TEST_F(TimeSettingModelTest, OneClockSettingAMinuteOnTheMonotonicClock)
 TEST_F(TimeSettingModelTest, TheGnssTimeIsAgedUntilTheClockIsSet)
 {
     model->setSyncGnssTime5secsDiff(false);
-    model->setGnssTime(gnssAt(kGnssMs));
+    confirm(kGnssMs);
     // The receiver fell silent two minutes ago: the clock must not go back two minutes.
     monotonic += 120000;
     ASSERT_TRUE(model->synchronizeGNSSTime());
@@ -269,7 +281,7 @@ TEST_F(TimeSettingModelTest, SwitchedOffOnlyTheButtonSetsTheClock)
     EXPECT_FALSE(ecs->getSetting(EcsSettings::SYNC_TIME_IF_5_SEC_DIFF).toBool());
 
     wall = kGnssMs + 3600 * 1000;
-    model->setGnssTime(gnssAt(kGnssMs));
+    confirm(kGnssMs);
     EXPECT_FALSE(automaticSyncRan());
     EXPECT_TRUE(model->synchronizeGNSSTime());
 }
@@ -290,13 +302,101 @@ TEST_F(TimeSettingModelTest, WithoutGnssTimeNothingIsSet)
 TEST_F(TimeSettingModelTest, AFailedStartAlsoWaitsAMinute)
 {
     model->maintenanceTool().setProgram(fakes.dir() + "/no-such-sudo");
-    model->setGnssTime(gnssAt(kGnssMs));
+    confirm(kGnssMs);
     EXPECT_FALSE(model->synchronizeGNSSTime());
     model->maintenanceTool().setProgram(fakes.dir() + "/sudo");
     monotonic += 59999;
     EXPECT_FALSE(model->synchronizeGNSSTime());
     monotonic += 1;
     EXPECT_TRUE(model->synchronizeGNSSTime());
+}
+
+// A receiver without a fix keeps giving its clock: an RMC of status V and ZDA lines dated
+// 6 January 1980, once a second for 40 s, as they come from the decoder. None reaches the tool,
+// also not through the button, and the page says why.
+TEST_F(TimeSettingModelTest, TheTimeOfAReceiverWithoutAFixNeverSetsTheClock)
+{
+    model->setEarliestTime(korvel::ecs::gui::TimeSettingModel::buildDateMs());
+    ASSERT_GT(TimeSettingModel::buildDateMs(), kGnssMs) << "the build date is read";
+    ASSERT_TRUE(model->isSyncGnssTime5secsDiff());
+    sim::NmeaDecoder decoder;
+    int times = 0;
+    for (int second = 0; second < 40; ++second) {
+        monotonic += 1000;
+        const QString hhmmss = QString("0000%1.00").arg(second, 2, 10, QLatin1Char('0'));
+        for (const QString& line :
+             {"GPRMC," + hhmmss + ",V,,,,,,,060180,,,N", "GPZDA," + hhmmss + ",06,01,1980,00,00"}) {
+            const auto decoded = decoder.decode(sim::withChecksum(line.toStdString()));
+            for (const auto& event : decoded.events) {
+                if (event.dataType != korvel::sensors::SensorDatatype::GnssDatetime)
+                    continue;
+                ++times;
+                model->setGnssTime(std::dynamic_pointer_cast<korvel::sensors::GnssDatetime>(event.data));
+            }
+        }
+    }
+    EXPECT_EQ(times, 80);
+    EXPECT_TRUE(model->getGnssTime().startsWith("00:00:39 ")) << "shown as it came";
+    EXPECT_EQ(model->getGnssTimeState(), "Not used: the receiver has no valid fix");
+    EXPECT_FALSE(model->synchronizeGNSSTime());
+    EXPECT_EQ(env.logger->countContaining("the clock is not set from GNSS: Not used: the receiver has no valid fix"), 2)
+        << "told once as it came and once for the button, not every second";
+    QTest::qWait(200);
+    EXPECT_TRUE(runs().empty());
+}
+
+// A fix alone is not enough: the date must not lie before the build, and a jump must be
+// confirmed by the times that follow it.
+TEST_F(TimeSettingModelTest, OnlyAPlausibleConfirmedTimeIsTaken)
+{
+    wall = kGnssMs + 600000;  // ten minutes off: every time taken sets the clock
+    const qint64 earliest = kGnssMs - 86400 * 1000;
+    model->setEarliestTime(earliest);
+    struct Step
+    {
+        const char* what;
+        qint64 utcMs;
+        qint64 after;  // monotonic ms since the step before
+        const char* state;
+    };
+    const qint64 rollover = kGnssMs - 1024LL * 7 * 86400 * 1000;  // 1024 weeks back
+    const Step steps[] = {
+        {"first time", kGnssMs, 1000, "Not used yet: the receiver has to confirm the time"},
+        {"second", kGnssMs + 1000, 1000, "Not used yet: the receiver has to confirm the time"},
+        {"the same second again (another sentence)", kGnssMs + 1000, 100,
+         "Not used yet: the receiver has to confirm the time"},
+        {"third confirms", kGnssMs + 2000, 900, "Valid"},
+        {"a week-number rollover", rollover, 1000, "Not used: the date is before this software was built"},
+        {"back", kGnssMs + 4000, 1000, "Not used yet: the receiver has to confirm the time"},
+        {"a jump of an hour", kGnssMs + 3600 * 1000, 1000, "Not used yet: the receiver has to confirm the time"},
+        {"confirmed once", kGnssMs + 3601 * 1000, 1000, "Not used yet: the receiver has to confirm the time"},
+        {"confirmed twice", kGnssMs + 3602 * 1000, 1000, "Valid"},
+        {"a second ahead of the console's clock", kGnssMs + 3604 * 1000, 1000, "Valid"},
+        {"three seconds ahead: a jump", kGnssMs + 3608 * 1000, 1000,
+         "Not used yet: the receiver has to confirm the time"},
+    };
+    std::vector<QString> taken;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        monotonic += step.after;
+        TimeSettingModel::forgetLastSync();
+        const size_t before = runs().size();
+        model->setGnssTime(gnssAt(step.utcMs));
+        EXPECT_EQ(model->getGnssTimeState(), step.state);
+        if (QString(step.state) == "Valid") {
+            const auto started = clockRuns(before + 1);
+            ASSERT_EQ(started.size(), before + 1);
+            taken.push_back(started.back().arguments.at(2));
+        }
+    }
+    EXPECT_EQ(taken, (std::vector<QString>{"02-03-2024_13.05.11", "02-03-2024_14.05.11", "02-03-2024_14.05.13"}));
+    // Without a fix the button does nothing either.
+    model->setGnssTime(gnssAt(kGnssMs + 3609 * 1000, false));
+    EXPECT_EQ(model->getGnssTimeState(), "Not used: the receiver has no valid fix");
+    TimeSettingModel::forgetLastSync();
+    EXPECT_FALSE(model->synchronizeGNSSTime());
+    QTest::qWait(100);
+    EXPECT_EQ(runs().size(), taken.size());
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // private system bus.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
@@ -43,7 +44,8 @@ TEST_F(UPowerTest, StartReadsTheServiceAndAnnouncesItsDevicesInOrder)
     UPower power;
     QSignalSpy added(&power, &UPower::deviceAdded);
     power.start();
-    EXPECT_TRUE(power.available());
+    EXPECT_FALSE(power.available()) << "nothing is waited for inside the call";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return power.available(); }, 5000));
     EXPECT_EQ(power.version(), "0.99");
     EXPECT_TRUE(power.isLid());
     EXPECT_EQ(pathsOf(added), QStringList({kDevices + "bat0", kDevices + "bat1"}));
@@ -92,12 +94,15 @@ TEST_F(UPowerTest, DevicesFollowTheServiceSignals)
         m_bus->callMock(kUPower, kUPowerPath, "SetDeviceProperties",
                         {QVariant::fromValue(QDBusObjectPath(kDevices + "bat0")),
                          QVariantMap{{"State", uint(4)}, {"TimeToFull", qlonglong(700)}, {"Percentage", 12.4}}}));
+    QSignalSpy updated(device, &UPowerDevice::updated);
     device->update();
+    ASSERT_TRUE(updated.wait(5000));
     EXPECT_EQ(device->state(), UPowerDevice::StateFullyCharged);
     EXPECT_EQ(device->percentage(), 12);
     EXPECT_EQ(device->timeToFull(), 700u);
     EXPECT_EQ(device->timeToEmpty(), 0u) << "the template's charging battery has none";
     device->update();
+    ASSERT_TRUE(updated.wait(5000));
     EXPECT_EQ(m_logger->countContaining("cannot read org.freedesktop.UPower.Device.TimeToEmpty"), 1)
         << "a missing value is told once, not at every poll";
     EXPECT_EQ(device->type(), UPowerDevice::TypeBattery);
@@ -118,9 +123,11 @@ TEST_F(UPowerTest, AServiceThatComesLaterOrRestartsIsFollowed)
     QSignalSpy added(&power, &UPower::deviceAdded);
     QSignalSpy removed(&power, &UPower::deviceRemoved);
     power.start();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return m_logger->contains("Invalid DBus upower interface. UPower not available.", 3); }, 5000));
     EXPECT_FALSE(power.available());
-    EXPECT_TRUE(m_logger->contains("Invalid DBus upower interface. UPower not available.", 3));
     EXPECT_FALSE(power.update()) << "nothing is read while unavailable";
+    EXPECT_EQ(power.pendingReads(), 0);
 
     const std::vector<sim::MockCall> devices = {discharging("bat0", 85, 5025), charging("bat1", 40, 3600)};
     startService(devices);
@@ -141,9 +148,9 @@ TEST_F(UPowerTest, AServiceThatComesLaterOrRestartsIsFollowed)
 
     added.clear();
     startService(devices);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return added.count() == 2; }, 5000));
+    // Announced as they come (the service's own signals may be first), available once listed.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return added.count() == 2 && power.available(); }, 5000));
     EXPECT_EQ(pathsOf(added), QStringList({kDevices + "bat0", kDevices + "bat1"}));
-    EXPECT_TRUE(power.available());
 
     power.stop();
     EXPECT_FALSE(power.available());
@@ -162,12 +169,12 @@ TEST_F(UPowerTest, AServiceWithoutVersionIsAskedAgainUntilItHasOne)
     QSignalSpy added(&power, &UPower::deviceAdded);
     const std::string notReady = "Could not read initial properties. The UPower might not be initialized yet.";
     power.start();
-    EXPECT_EQ(m_logger->countContaining(notReady), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_logger->countContaining(notReady) == 1; }, 5000));
     EXPECT_FALSE(power.available());
     ASSERT_TRUE(QTest::qWaitFor([&] { return m_logger->countContaining(notReady) == 2; }, 5000));
     // A start now (as a registration would) makes no second retry besides the pending one.
     power.start();
-    EXPECT_EQ(m_logger->countContaining(notReady), 3);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_logger->countContaining(notReady) == 3; }, 5000));
     ASSERT_TRUE(m_bus->setProperty(kUPower, kUPowerPath, kUPower, "DaemonVersion", QString("1.90")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return power.available(); }, 5000));
     EXPECT_EQ(power.version(), "1.90");
@@ -182,41 +189,63 @@ TEST_F(UPowerTest, UpdateReadsOnBatteryAndTheLid)
     startService();
     UPower power;
     power.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return power.available(); }, 5000));
+    QSignalSpy updated(&power, &UPower::updated);
     ASSERT_TRUE(power.update());
+    ASSERT_TRUE(updated.wait(5000));
     EXPECT_FALSE(power.onBattery());
     EXPECT_FALSE(power.lidIsClosed());
     ASSERT_TRUE(m_bus->setProperty(kUPower, kUPowerPath, kUPower, "OnBattery", true));
     ASSERT_TRUE(m_bus->setProperty(kUPower, kUPowerPath, kUPower, "LidIsClosed", true));
     EXPECT_TRUE(power.update());
+    EXPECT_FALSE(power.onBattery()) << "the answer comes later";
+    ASSERT_TRUE(updated.wait(5000));
     EXPECT_TRUE(power.onBattery());
     EXPECT_TRUE(power.lidIsClosed());
 }
 
-// A service that hangs costs each call the bound, not D-Bus's 25 s; the values stay as they were.
-TEST_F(UPowerTest, AHungServiceLeavesTheValuesAndWarns)
+// A service that hangs: no request waits for it, only one is out at a time, the values stay and
+// the client counts as not available until the service answers again.
+TEST_F(UPowerTest, AHungServiceLeavesTheValuesAndIsNotAvailableUntilItAnswers)
 {
     startService({discharging("bat0", 85, 5025)});
     ASSERT_TRUE(m_bus->setProperty(kUPower, kUPowerPath, kUPower, "OnBattery", true));
     UPower power;
-    power.setCallTimeout(200);
+    power.setCallTimeout(300);
     power.start();
-    ASSERT_TRUE(power.update());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return power.available() && power.devices().size() == 1; }, 5000));
+    QSignalSpy updated(&power, &UPower::updated);
+    power.update();
+    ASSERT_TRUE(updated.wait(5000));
     ASSERT_TRUE(power.onBattery());
     UPowerDevice* battery = power.devices().value(0);
     ASSERT_TRUE(battery);
 
     ASSERT_TRUE(m_bus->pauseMock(kUPower, true));
+    QElapsedTimer took;
+    took.start();
     EXPECT_TRUE(power.update());
-    EXPECT_TRUE(power.onBattery());
-    EXPECT_TRUE(m_logger->contains("cannot read org.freedesktop.UPower.OnBattery", 3));
-    EXPECT_TRUE(m_logger->contains("NoReply", 3));
     battery->update();
+    EXPECT_LT(took.elapsed(), 100) << "the calls do not wait";
+    EXPECT_EQ(power.pendingReads(), 2);
+    power.update();
+    battery->update();
+    EXPECT_EQ(power.pendingReads(), 2) << "one request at a time";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !power.available(); }, 5000));
+    EXPECT_TRUE(power.onBattery());
     EXPECT_EQ(battery->percentage(), 85);
     EXPECT_EQ(battery->timeToEmpty(), 5025u);
+    EXPECT_TRUE(m_logger->contains("cannot read org.freedesktop.UPower of /org/freedesktop/UPower", 3));
+    EXPECT_TRUE(m_logger->contains("NoReply", 3));
+
     ASSERT_TRUE(m_bus->pauseMock(kUPower, false));
     ASSERT_TRUE(m_bus->setProperty(kUPower, kUPowerPath, kUPower, "OnBattery", false));
-    EXPECT_TRUE(power.update());
-    EXPECT_FALSE(power.onBattery());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            power.update();
+            return power.available() && !power.onBattery();
+        },
+        5000));
 }
 
 // No system bus at all: warnings and zero values. Without the private bus, in a process of its own.

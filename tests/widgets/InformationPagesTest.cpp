@@ -87,6 +87,34 @@ TEST_F(InformationPagesTest, NavtexPageShowsTheTableAndTheReadMessage)
     EXPECT_TRUE(find(read, "messagePositions")->property("text").toString().contains("54.50000 3.00000"));
 }
 
+// A message that arrives while one is read moves the rows: the highlight stays with the message
+// being read; when that one is gone, nothing is highlighted.
+TEST_F(InformationPagesTest, NavtexHighlightFollowsTheMessageBeingRead)
+{
+    QQuickItem* page = load("qrc:/common/qml/Navtex/NavtexWidget.qml", 1200, 500);
+    ASSERT_NE(page, nullptr);
+    QQuickItem* table = find(page, "navtexTable");
+    ASSERT_NE(table, nullptr);
+    const auto highlighted = [&] { return table->property("selectedRows").toList(); };
+    // Newest first: row 1 is SA02.
+    QMetaObject::invokeMethod(table, "setRows", Q_ARG(QVariant, QVariantList{1}));
+    ASSERT_TRUE(navtex->loadMessage(1));
+    EXPECT_EQ(navtex->readMessageRow(), 1);
+
+    korvel::NavtexMessage newer;
+    newer.header = {4, "SA04", korvel::Frequency518, 1717236000 + 4, true, true};
+    newer.text = "NEW";
+    env.navtex->addMessage(newer);
+    ASSERT_TRUE(navtex->refreshHeaders());
+    EXPECT_EQ(navtex->readMessageRow(), 2);
+    EXPECT_EQ(highlighted(), QVariantList{2});
+
+    // The message read is deleted: no row is highlighted.
+    ASSERT_TRUE(navtex->removeMessage(2));
+    EXPECT_EQ(navtex->readMessageRow(), -1);
+    EXPECT_EQ(highlighted(), QVariantList{});
+}
+
 TEST_F(InformationPagesTest, FilterPageReadsAndStoresTheReceptionFilter)
 {
     ASSERT_TRUE(navtex->setFilters(2, "AB", "D"));

@@ -246,6 +246,14 @@ TEST_F(WaterpostsTest, MarksOfTheSelectedAndTheActivatedPost)
     ASSERT_EQ(info.count(), 1);
     EXPECT_EQ(info[0][0].toString(), "North: no data");
 
+    // A name from the source is shown as it is written, never as markup.
+    model.setPosts({{L"p1", L"<b>North</b> & <img src=x>", 0, 0, 1.0}});
+    model.postSelected(0);
+    info.clear();
+    model.setMarks({});
+    ASSERT_EQ(info.count(), 1);
+    EXPECT_EQ(info[0][0].toString(), "&lt;b&gt;North&lt;/b&gt; &amp; &lt;img src=x&gt;: no data");
+
     // With no post selected an empty list shows nothing.
     model.postSelected(-1);
     info.clear();
@@ -449,6 +457,39 @@ TEST_F(DiagramTest, HoursAndMidnightOnTheTimeAxis)
     marks({{evening, 1.0}, {evening + 5 * 3600, 1.5}});
     EXPECT_EQ(drawer->m_labelsX.at(2), "00:00");
     EXPECT_EQ(drawer->m_yAxisX, double(kMidday + 12 * 3600)) << "the vertical axis at midnight";
+}
+
+// A long series keeps its time labels few and readable: every few hours on the local clock's
+// whole steps, or days; a stray mark decades back makes no hundreds of thousands of labels.
+TEST_F(DiagramTest, LongSeriesGetFewerTimeLabels)
+{
+    const struct
+    {
+        const char* name;
+        std::vector<WaterMark> marks;
+        int64_t step;
+        QStringList first;
+    } cases[] = {
+        {"two days", {{kMidday - 48 * 3600, 1.0}, {kMidday, 2.0}}, 6 * 3600, {"18:00", "00:00", "06:00"}},
+        {"a day and a half",
+         {{kMidday - 1200, 1.0}, {kMidday + 36 * 3600, 2.0}},
+         4 * 3600,
+         {"12:00", "16:00", "20:00"}},
+        {"a mark at the epoch", {{0, 1.0}, {kMidday, 2.0}}, 0, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        marks(c.marks);
+        EXPECT_LE(drawer->m_labelsX.size(), 12);
+        EXPECT_GE(drawer->m_labelsX.size(), 5);
+        if (c.step) {
+            EXPECT_EQ(drawer->m_stepX, c.step);
+            EXPECT_EQ(drawer->m_labelsX.mid(0, 3), c.first);
+        } else {
+            EXPECT_EQ(int64_t(drawer->m_stepX) % 86400, 0) << "whole days";
+            EXPECT_TRUE(drawer->m_labelsX.first().contains('.')) << drawer->m_labelsX.first().toStdString();
+        }
+    }
 }
 
 TEST_F(DiagramTest, EdgeCasesKeepARangeAndAStep)

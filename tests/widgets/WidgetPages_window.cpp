@@ -9,6 +9,7 @@
 #include "WidgetPagesFixture.h"
 #include "nmea/NmeaDecoder.h"
 #include "plugin/EventProcessor.h"
+#include "widgets/WaterpostsModel.h"
 
 namespace {
 
@@ -61,6 +62,85 @@ TEST_F(WidgetPagesTest, TroublePaneOfABadSentenceInAWindow)
         env.sensorManager->watchData(event);
     EXPECT_TRUE(navigation->sensorsStatusList().isEmpty());
     EXPECT_FALSE(pane->isVisible());
+    const QStringList warnings = testsupport::takeQtWarnings();
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join("\n").toStdString();
+}
+
+// The wind page's reference buttons in the right panel: at any width of the panel each name is
+// read whole, in as many rows as that takes.
+TEST_F(WidgetPagesTest, TheWindReferencesReadWholeAtEveryWidth)
+{
+    QQuickWindow window;
+    window.resize(800, 600);
+    stub->setParentItem(window.contentItem());
+    QQuickItem* page = load("qrc:/common/qml/Weather/WindWidget.qml", 300, 420);
+    ASSERT_NE(page, nullptr);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    wind->setWindAvailable(true);
+    wind->setAvailableWindTypes(
+        {korvel::ecs::gui::WindQmlModel::WIND_TRUE, korvel::ecs::gui::WindQmlModel::WIND_MAGNETIC,
+         korvel::ecs::gui::WindQmlModel::WIND_RELATIVE, korvel::ecs::gui::WindQmlModel::WIND_THEORETICAL});
+    wind->setWindInfo({10, 350, korvel::ecs::gui::WindQmlModel::WIND_TRUE});
+    for (const qreal width : {150.0, 220.0, 300.0, 600.0}) {
+        SCOPED_TRACE(width);
+        page->setWidth(width);
+        QQuickItem* last = find(page, "windType3");
+        ASSERT_NE(last, nullptr);
+        // Laid out at the next frame.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return last->width() > 0 && last->width() <= width; }, 2000));
+        QTest::qWait(50);
+        for (const char* name : {"windType0", "windType1", "windType2", "windType3"}) {
+            QQuickItem* tab = find(page, name);
+            ASSERT_NE(tab, nullptr) << name;
+            QQuickItem* label = tab->property("contentItem").value<QQuickItem*>();
+            ASSERT_NE(label, nullptr);
+            EXPECT_FALSE(label->property("truncated").toBool()) << name;
+            EXPECT_LE(tab->mapRectToItem(page, {0, 0, tab->width(), tab->height()}).right(), width + 0.5) << name;
+        }
+    }
+    const QStringList warnings = testsupport::takeQtWarnings();
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join("\n").toStdString();
+}
+
+// The water level at the activated post reads once, as the post reports it, and stays readable
+// when the post's name is long: the name gives way.
+TEST_F(WidgetPagesTest, TheWaterRowShowsTheActivatedPostsLevelOnce)
+{
+    auto* posts = env.app->GetGui()->viewModel<korvel::ecs::gui::WaterpostsModel>("WaterpostsModel");
+    ASSERT_NE(posts, nullptr);
+    engine->rootContext()->setContextProperty("WaterpostsModel", posts);
+    QQuickWindow window;
+    window.resize(800, 600);
+    stub->setParentItem(window.contentItem());
+    QQuickItem* widget = load("qrc:/common/qml/NavigationWidget/NavigationWidget.qml", 320, 420);
+    ASSERT_NE(widget, nullptr);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QQuickItem* row = find(widget, "waterLevelRow");
+    ASSERT_NE(row, nullptr);
+    EXPECT_FALSE(row->isVisible()) << "no post activated, no source connected";
+
+    posts->setPosts({{L"sc", L"Skarvel Centre, the old pilot station's gauge by the north quay", 54.5, 2.9, 1.2}});
+    posts->postActivated(0);
+    posts->setWaterMarks({L"sc", 7200, {{3600, 1.7}, {7200, 1.9}}});
+    ASSERT_TRUE(row->isVisible());
+    QQuickItem* level = find(widget, "waterLevelText");
+    QQuickItem* name = find(widget, "waterLevelPost");
+    ASSERT_TRUE(level && name);
+    EXPECT_EQ(level->property("text").toString(), "1.9") << "the altitude is in the level already";
+    EXPECT_EQ(name->property("text").toString(), "Skarvel Centre, the old pilot station's gauge by the north quay");
+    // Laid out at the next frame.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return row->width() > 0 && level->width() > 0; }, 2000));
+    QTest::qWait(50);
+    EXPECT_LT(name->width(), name->property("implicitWidth").toReal()) << "the long name gives way";
+    const QRectF levelBox = level->mapRectToItem(row, {0, 0, level->width(), level->height()});
+    EXPECT_GE(level->width(), level->property("implicitWidth").toReal());
+    EXPECT_LE(levelBox.right(), row->width());
+    EXPECT_GE(levelBox.left(), name->mapRectToItem(row, {0, 0, name->width(), 0}).right());
+
+    posts->setWaterMarks({L"sc", 7300, {}});
+    EXPECT_EQ(level->property("text").toString(), "N/D");
     const QStringList warnings = testsupport::takeQtWarnings();
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join("\n").toStdString();
 }

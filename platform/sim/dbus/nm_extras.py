@@ -10,11 +10,14 @@ What the template lacks and the console's network pages need:
 - GetSecrets answering the secrets of a setting ({"802-11-wireless-security": {"psk": ...}}),
   GetSettings without secrets, and Update replacing the stored settings as NetworkManager does;
 - AddAndActivateConnection storing the given profile as it is, also for the hidden-network
-  access-point path "/", and DeactivateConnection touching only the connection's own devices.
+  access-point path "/", and DeactivateConnection touching only the connection's own devices;
+- activations that stay under way until the test ends them (SetActivationState,
+  SetActiveConnectionState).
 
 Every property change goes out as org.freedesktop.DBus.Properties.PropertiesChanged.
-Left out: DHCP, IPv6 configuration, routing, real activation (everything activates at once),
-agents and secret flags, the checkpoint and statistics interfaces.
+Left out: DHCP, IPv6 configuration, routing, real activation (everything activates at once
+unless SetActivationState says otherwise), agents and secret flags, the checkpoint and
+statistics interfaces.
 '''
 
 import socket
@@ -35,6 +38,8 @@ BOND_IFACE = 'org.freedesktop.NetworkManager.Device.Bond'
 SECRET_KEYS = ('psk', 'wep-key0', 'wep-key1', 'wep-key2', 'wep-key3', 'password', 'secrets')
 
 _ip4_configs = [0]
+# The state new activations start in: 2 activated; 1 activating leaves their end to the test.
+_activation_state = [2]
 
 
 def _announce(obj, iface, changes):
@@ -106,6 +111,8 @@ def _add_and_activate(self, settings, device, access_point):
     if autoconnect is not None:
         dbusmock.get_object(path).settings['connection']['autoconnect'] = autoconnect
     active = nm.activate_connection(self, path, device, access_point)
+    if _activation_state[0] != 2:
+        dbusmock.get_object(active).props[nm.ACTIVE_CONNECTION_IFACE]['State'] = dbus.UInt32(_activation_state[0])
     return (dbus.ObjectPath(path), active)
 
 
@@ -242,3 +249,18 @@ def AddAccessPointWithFlags(self, device_path, ap_name, ssid, hw_address, streng
     _announce(device, nm.WIRELESS_DEVICE_IFACE, {'AccessPoints': aps})
     device.EmitSignal(nm.WIRELESS_DEVICE_IFACE, 'AccessPointAdded', 'o', [path])
     return path
+
+
+@dbus.service.method(MOCK_IFACE, in_signature='u', out_signature='')
+def SetActivationState(_self, state):
+    '''The state the next activations start in: 2 (activated, the default) or 1 (activating).'''
+    _activation_state[0] = int(state)
+
+
+@dbus.service.method(MOCK_IFACE, in_signature='su', out_signature='')
+def SetActiveConnectionState(_self, active_path, state):
+    '''Moves an activation on (2 activated, 4 deactivated), with the property change and
+    StateChanged.'''
+    active = dbusmock.get_object(active_path)
+    _announce(active, nm.ACTIVE_CONNECTION_IFACE, {'State': dbus.UInt32(state)})
+    active.EmitSignal(nm.ACTIVE_CONNECTION_IFACE, 'StateChanged', 'uu', [dbus.UInt32(state), dbus.UInt32(0)])

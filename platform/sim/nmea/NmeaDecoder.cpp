@@ -200,6 +200,19 @@ GnssModeIndicator modeFromLetter(char c)
     }
 }
 
+// A fix from satellites: estimated, manual and simulated positions say nothing of the time.
+bool satelliteFix(GnssModeIndicator mode)
+{
+    switch (mode) {
+    case GnssModeIndicator::Autonomous:
+    case GnssModeIndicator::Differential:
+    case GnssModeIndicator::Precise:
+    case GnssModeIndicator::Rtk:
+    case GnssModeIndicator::FloatRtk: return true;
+    default: return false;
+    }
+}
+
 GnssModeIndicator modeFromGgaQuality(int quality)
 {
     switch (quality) {
@@ -471,6 +484,7 @@ NmeaDecoder::Result NmeaDecoder::decodeSentence(std::string_view line)
         f.timeOfDay(1);
         const auto quality = f.integer(6);
         const auto mode = quality ? modeFromGgaQuality(*quality) : GnssModeIndicator::NoData;
+        m_satelliteFix[std::string(talker)] = satelliteFix(mode);
         addPosition(out, f, 2, mode, src.gnss);
         addHdop(out, f, 8, src.gnss);
     } else if (formatter == "RMC") {
@@ -480,6 +494,7 @@ NmeaDecoder::Result NmeaDecoder::decodeSentence(std::string_view line)
         GnssModeIndicator mode = status == 'A' ? GnssModeIndicator::Autonomous : GnssModeIndicator::NotValid;
         if (status == 'A' && !f.empty(12))
             mode = modeFromLetter(f.letter(12));
+        m_satelliteFix[std::string(talker)] = satelliteFix(mode);
         addPosition(out, f, 3, mode, src.gnss);
         const auto sog = f.number(7, 0.0, kMaxKnots, "speed");
         const auto cog = f.direction(8, "course");
@@ -491,7 +506,9 @@ NmeaDecoder::Result NmeaDecoder::decodeSentence(std::string_view line)
                 throw Malformed("bad date");
             const int yy = *ddmmyy % 100;
             result.logTimeMs = utcMs(yy < 80 ? 2000 + yy : 1900 + yy, (*ddmmyy / 100) % 100, *ddmmyy / 10000, *time);
-            out.add<GnssDatetime>(SensorDatatype::GnssDatetime, src.gnss)->utcMs = *result.logTimeMs;
+            auto record = out.add<GnssDatetime>(SensorDatatype::GnssDatetime, src.gnss);
+            record->utcMs = *result.logTimeMs;
+            record->valid = satelliteFix(mode);
         }
     } else if (formatter == "GNS") {
         f.require(9);
@@ -507,6 +524,7 @@ NmeaDecoder::Result NmeaDecoder::decodeSentence(std::string_view line)
             if (m == GnssModeIndicator::NotValid)
                 mode = m;
         }
+        m_satelliteFix[std::string(talker)] = satelliteFix(mode);
         addPosition(out, f, 2, mode, src.gnss);
         addHdop(out, f, 8, src.gnss);
     } else if (formatter == "VTG") {
@@ -641,7 +659,10 @@ NmeaDecoder::Result NmeaDecoder::decodeSentence(std::string_view line)
         const auto year = f.integer(4);
         if (time && day && month && year) {
             result.logTimeMs = utcMs(*year, *month, *day, *time);
-            out.add<GnssDatetime>(SensorDatatype::GnssDatetime, src.gnss)->utcMs = *result.logTimeMs;
+            auto record = out.add<GnssDatetime>(SensorDatatype::GnssDatetime, src.gnss);
+            record->utcMs = *result.logTimeMs;
+            const auto fix = m_satelliteFix.find(talker);
+            record->valid = fix != m_satelliteFix.end() && fix->second;
         }
     } else if (formatter == "DSC") {
         // Only distress calls with their position carry a datum the module takes.

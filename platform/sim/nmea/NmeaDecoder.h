@@ -5,6 +5,7 @@
 // target "$PECSU,<mmsi>,<lat °>,<lon °>,<cog °>,<sog kn>" (25; the host's own form is not
 // modelled), ABK (28) and the AIS text messages of VDM lines (27).
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -78,6 +79,8 @@ private:
 
     NmeaSources m_sources;
     NmeaStats m_stats;
+    // Whether each talker's last fix came from satellites: a ZDA carries no status of its own.
+    std::map<std::string, bool, std::less<>> m_satelliteFix;
     // The text messages (6, 8, 12, 14) of VDM lines, put together from their parts.
     ais::Decoder m_texts{true};
 };

@@ -257,26 +257,18 @@ int Archiver::readArchiveFile(const std::wstring& archivePath, const std::wstrin
     return result;
 }
 
-std::string Archiver::refusal(archive_entry* entry, const std::string& name, const std::string& destination) const
+std::string Archiver::refusal(archive_entry* entry, const std::string& name) const
 {
     if (!staysInside(name))
         return "entry leaves the destination: " + name;
-    if (const char* link = archive_entry_hardlink(entry)) {
-        const std::string target(link);
-        if (!staysInside(target))
-            return "hard link leaves the destination: " + name;
-        // Through a link inside the destination the target may still lie outside it.
-        std::error_code error;
-        const fs::path resolved = fs::weakly_canonical(fs::path(destination) / target, error);
-        const std::string inside = destination + "/";
-        if (error || resolved.native().compare(0, inside.size(), inside) != 0)
-            return "hard link leaves the destination: " + name;
-        return {};
-    }
+    // What is unpacked replaces live data: a link in it would lead the module's later writes
+    // (as root) wherever the archive's maker chose, so only files and directories are taken.
+    if (archive_entry_hardlink(entry))
+        return "hard link entry refused: " + name;
     switch (archive_entry_filetype(entry)) {
     case AE_IFREG:
-    case AE_IFDIR:
-    case AE_IFLNK: return {};
+    case AE_IFDIR: return {};
+    case AE_IFLNK: return "symbolic link entry refused: " + name;
     default: return "special file entry refused: " + name;
     }
 }
@@ -330,7 +322,7 @@ int Archiver::extractArchive(const std::wstring& archivePath, const std::wstring
                 return;
             }
             const std::string name = Impl::toUtf8(wideName);
-            if (const std::string refused = refusal(entry, name, base); !refused.empty()) {
+            if (const std::string refused = refusal(entry, name); !refused.empty()) {
                 result = recordOwn(EPERM, refused);
                 return;
             }
@@ -345,8 +337,6 @@ int Archiver::extractArchive(const std::wstring& archivePath, const std::wstring
             }
             const std::string shown = given + "/" + name;
             archive_entry_set_pathname(entry, (base + "/" + name).c_str());
-            if (const char* link = archive_entry_hardlink(entry))
-                archive_entry_set_hardlink(entry, (base + "/" + link).c_str());
             const auto report = [&](unsigned long done, unsigned long of) {
                 if (progress)
                     progress(current, total, done, of, shown);

@@ -3,9 +3,9 @@
 // caller's thread and remembers the last failure.
 //
 // Archives come from removable media and are not trusted: extraction keeps every entry inside
-// the destination (no "..", no absolute names, nothing through a symbolic link, hard links only
-// to entries inside it, no devices, FIFOs or sockets), stops at a budget of bytes and entries,
-// and fails on any damaged entry. Names are UTF-8 bytes whatever the process locale.
+// the destination (no "..", no absolute names) and takes regular files and directories only (no
+// symbolic or hard links, devices, FIFOs or sockets), stops at a budget of bytes and entries,
+// and fails on any damaged or refused entry. Names are UTF-8 bytes whatever the process locale.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -89,8 +89,8 @@ private:
     // Passes over the rest of the current entry's data: ARCHIVE_OK, ARCHIVE_WARN when stopped, or
     // a negative code. Data that must be decompressed is read block by block, asking `stop`.
     static int skipData(archive* reader, const Stop& stop);
-    // The destination-relative refusal of one entry, or empty when it may be written.
-    std::string refusal(archive_entry* entry, const std::string& name, const std::string& destination) const;
+    // Why one entry may not be written, or empty when it may.
+    std::string refusal(archive_entry* entry, const std::string& name) const;
     int recordOwn(int errorNumber, const std::string& text) { return setLastResult(kOwnFailure, errorNumber, text); }
 
     Result m_lastResult;

@@ -6,6 +6,8 @@
 #include <QDBusServiceWatcher>
 #include <QDebug>
 
+#include <algorithm>
+
 #include "core/Log.h"
 
 using korvel::ecs::SystemBusInterface;
@@ -27,9 +29,19 @@ UPower::UPower(QObject* parent) : QObject(parent)
     connect(m_watcher, &QDBusServiceWatcher::serviceUnregistered, this, &UPower::onServiceUnregistered);
 }
 
+int UPower::pendingReads() const
+{
+    int pending = m_interface ? m_interface->pending() : 0;
+    for (const UPowerDevice* device : m_devices)
+        pending += device->pendingReads();
+    for (const UPowerDevice* device : m_waiting)
+        pending += device->pendingReads();
+    return pending;
+}
+
 void UPower::start()
 {
-    if (m_available) {
+    if (m_available || m_initializing) {
         LOG_T << "UPower already running.";
         return;
     }
@@ -41,7 +53,7 @@ void UPower::stop()
 {
     LOG_T << "Stop the upower.";
     m_retry.stop();
-    if (m_available)
+    if (m_available || m_initializing)
         deinit();
     else
         LOG_T << "UPower already stopped.";
@@ -65,7 +77,9 @@ void UPower::onServiceUnregistered()
 
 void UPower::dropInterface()
 {
-    delete m_interface;
+    // Later: its answer may be running.
+    if (m_interface)
+        m_interface->deleteLater();
     m_interface = nullptr;
 }
 
@@ -79,66 +93,106 @@ void UPower::init()
         m_available = false;
         return;
     }
+    const int generation = ++m_generation;
     dropInterface();
     m_interface = new SystemBusInterface(kService, kPath, kInterface, m_callTimeoutMs, this);
-    if (!m_interface->isValid()) {
-        LOG_W << "Invalid DBus upower interface. UPower not available.";
-        dropInterface();
-        m_available = false;
-        return;
-    }
+    m_initializing = true;
+    m_enumerated = false;
     LOG_T << "DBus interface created successfully";
     LOG_T << "Reading initial properties...";
-    m_version = m_interface->read("DaemonVersion").toString();
-    m_lidPresent = m_interface->read("LidIsPresent").toBool();
-    if (m_version.isEmpty()) {
-        LOG_W << "Could not read initial properties. The UPower might not be initialized yet. "
-                 "Reinitializing in 2 seconds...";
-        dropInterface();
-        m_available = false;
-        m_retry.start();
-        return;
-    }
-    if (!m_subscribed) {
-        // Qt keeps these across the service's restarts; one subscription is enough.
-        m_subscribed =
-            bus.connect(kService, kPath, kInterface, "DeviceAdded", this, SLOT(onDeviceAdded(QDBusObjectPath))) &&
-            bus.connect(kService, kPath, kInterface, "DeviceRemoved", this, SLOT(onDeviceRemoved(QDBusObjectPath)));
-    }
-    loadDevices();
-    m_available = true;
-    LOG_T << "UPower initialized successfully.";
+    m_interface->readAll({"DaemonVersion", "LidIsPresent"}, [this, generation](const QVariantMap& values,
+                                                                               const QString& error) {
+        if (generation != m_generation)
+            return;
+        if (SystemBusInterface::isAbsent(error)) {
+            LOG_W << "Invalid DBus upower interface. UPower not available.";
+            dropInterface();
+            m_available = false;
+            m_initializing = false;
+            return;
+        }
+        m_version = values.value("DaemonVersion").toString();
+        m_lidPresent = values.value("LidIsPresent").toBool();
+        if (m_version.isEmpty()) {
+            LOG_W << "Could not read initial properties. The UPower might not be initialized yet. "
+                     "Reinitializing in 2 seconds...";
+            dropInterface();
+            m_available = false;
+            m_initializing = false;
+            m_retry.start();
+            return;
+        }
+        if (!m_subscribed) {
+            // Qt keeps these across the service's restarts; one subscription is enough.
+            QDBusConnection bus = QDBusConnection::systemBus();
+            m_subscribed =
+                bus.connect(kService, kPath, kInterface, "DeviceAdded", this, SLOT(onDeviceAdded(QDBusObjectPath))) &&
+                bus.connect(kService, kPath, kInterface, "DeviceRemoved", this, SLOT(onDeviceRemoved(QDBusObjectPath)));
+        }
+        loadDevices(generation);
+    });
 }
 
-void UPower::loadDevices()
+void UPower::loadDevices(int generation)
 {
     LOG_T << "Get available devices";
-    const QDBusMessage reply = m_interface->callWithArgumentList(QDBus::Block, "EnumerateDevices", {});
-    if (reply.type() == QDBusMessage::ErrorMessage) {
-        LOG_W << reply.errorName() << reply.errorMessage();
-        return;
+    m_interface->call("EnumerateDevices", {}, [this, generation](const QDBusMessage& reply) {
+        if (generation != m_generation)
+            return;
+        if (reply.type() == QDBusMessage::ErrorMessage) {
+            LOG_W << reply.errorName() << reply.errorMessage();
+        } else if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()) {
+            const auto paths = qdbus_cast<QList<QDBusObjectPath>>(reply.arguments().first());
+            for (const QDBusObjectPath& path : paths)
+                onDeviceAdded(path);
+        }
+        // Available once the devices listed are announced.
+        m_enumerated = true;
+        announceReady();
+    });
+}
+
+void UPower::announceReady()
+{
+    while (!m_waiting.isEmpty() && m_waiting.first()->isReady()) {
+        UPowerDevice* device = m_waiting.takeFirst();
+        m_devices.insert(device->objectPath().path(), device);
+        qDebug() << "[+]" << device;
+        emit deviceAdded(device);
     }
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
-        return;
-    const auto paths = qdbus_cast<QList<QDBusObjectPath>>(reply.arguments().first());
-    for (const QDBusObjectPath& path : paths)
-        onDeviceAdded(path);
+    if (m_initializing && m_enumerated && m_waiting.isEmpty()) {
+        m_initializing = false;
+        m_available = true;
+        m_answering = true;
+        LOG_T << "UPower initialized successfully.";
+    }
 }
 
 void UPower::onDeviceAdded(const QDBusObjectPath& deviceObjectPath)
 {
-    if (m_devices.contains(deviceObjectPath.path())) {
-        LOG_W << "Device already added: " << deviceObjectPath.path();
+    const QString path = deviceObjectPath.path();
+    const bool waiting = std::any_of(m_waiting.begin(), m_waiting.end(),
+                                     [&](UPowerDevice* d) { return d->objectPath().path() == path; });
+    if (m_devices.contains(path) || waiting) {
+        LOG_W << "Device already added: " << path;
         return;
     }
+    // Announced once its type is read, in the order the devices came.
     auto* device = new UPowerDevice(deviceObjectPath, this, m_callTimeoutMs);
-    m_devices.insert(deviceObjectPath.path(), device);
-    qDebug() << "[+]" << device;
-    emit deviceAdded(device);
+    m_waiting.append(device);
+    connect(device, &UPowerDevice::updated, this, &UPower::announceReady);
 }
 
 void UPower::onDeviceRemoved(const QDBusObjectPath& deviceObjectPath)
 {
+    for (int i = 0; i < m_waiting.size(); ++i) {
+        if (m_waiting[i]->objectPath() == deviceObjectPath) {
+            // Never announced: nobody holds it.
+            m_waiting.takeAt(i)->deleteLater();
+            announceReady();
+            return;
+        }
+    }
     UPowerDevice* device = m_devices.take(deviceObjectPath.path());
     if (!device) {
         LOG_W << "Unknown device removed: " << deviceObjectPath.path();
@@ -152,27 +206,44 @@ void UPower::onDeviceRemoved(const QDBusObjectPath& deviceObjectPath)
 
 void UPower::deinit()
 {
+    ++m_generation;
+    for (UPowerDevice* device : m_waiting)
+        device->deleteLater();
+    m_waiting.clear();
     const QStringList paths = m_devices.keys();
     for (const QString& path : paths)
         onDeviceRemoved(QDBusObjectPath(path));
     m_version.clear();
     m_available = false;
+    m_answering = true;
+    m_initializing = false;
+    m_enumerated = false;
     LOG_T << "UPower deinitialized";
 }
 
 bool UPower::update()
 {
     if (!m_available || !m_interface)
-        return m_available;
-    // A service that does not answer costs one bounded call, not one per value.
-    QString error;
-    const QVariant onBattery = m_interface->read("OnBattery", &error);
-    if (onBattery.isValid())
-        m_onBattery = onBattery.toBool();
-    else if (SystemBusInterface::isNoAnswer(error))
-        return m_available;
-    const QVariant lidClosed = m_interface->read("LidIsClosed");
-    if (lidClosed.isValid())
-        m_lidClosed = lidClosed.toBool();
-    return m_available;
+        return available();
+    // One request at a time: a service that hangs is not asked again before it answers.
+    if (m_interface->pending() > 0)
+        return available();
+    const int generation = m_generation;
+    m_interface->readAll({"OnBattery", "LidIsClosed"},
+                         [this, generation](const QVariantMap& values, const QString& error) {
+                             if (generation != m_generation)
+                                 return;
+                             if (error.isEmpty()) {
+                                 if (values.contains("OnBattery"))
+                                     m_onBattery = values.value("OnBattery").toBool();
+                                 if (values.contains("LidIsClosed"))
+                                     m_lidClosed = values.value("LidIsClosed").toBool();
+                                 m_answering = true;
+                             } else if (SystemBusInterface::isNoAnswer(error)) {
+                                 // Not available until it answers again; the values stay.
+                                 m_answering = false;
+                             }
+                             emit updated();
+                         });
+    return available();
 }

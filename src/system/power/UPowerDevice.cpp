@@ -13,35 +13,43 @@ UPowerDevice::UPowerDevice(const QDBusObjectPath& path, QObject* parent, int cal
 {
     if (!QDBusConnection::systemBus().isConnected()) {
         LOG_W << "System DBus not connected";
+        m_ready = true;
         return;
     }
-    m_interface = new korvel::ecs::SystemBusInterface(UPower::kService, path.path(), UPower::kDeviceInterface,
-                                                      callTimeoutMs, this);
-    if (!m_interface->isValid()) {
-        LOG_W << "Invalid DBus device interface " << path.path();
-        return;
-    }
-    m_type = m_interface->read("Type").toUInt();
-    update();
+    m_interface = new SystemBusInterface(UPower::kService, path.path(), UPower::kDeviceInterface, callTimeoutMs, this);
+    read(true);
 }
 
 void UPowerDevice::update()
 {
-    if (!m_interface)
+    if (!m_interface || m_interface->pending() > 0)
         return;
-    // A value that cannot be read keeps the last one (0 until one was read). A service that
-    // does not answer costs one bounded call, not one per value.
-    auto read = [this](const char* name, auto& into, auto convert) {
-        QString error;
-        const QVariant value = m_interface->read(QString::fromLatin1(name), &error);
-        if (value.isValid())
-            into = convert(value);
-        return !SystemBusInterface::isNoAnswer(error);
-    };
-    read("Percentage", m_percentage, [](const QVariant& v) { return v.toInt(); }) &&
-        read("TimeToEmpty", m_timeToEmpty, [](const QVariant& v) { return v.toULongLong(); }) &&
-        read("TimeToFull", m_timeToFull, [](const QVariant& v) { return v.toULongLong(); }) &&
-        read("State", m_state, [](const QVariant& v) { return v.toUInt(); });
+    read(false);
+}
+
+void UPowerDevice::read(bool withType)
+{
+    QStringList expected{"Percentage", "TimeToEmpty", "TimeToFull", "State"};
+    if (withType)
+        expected.prepend("Type");
+    m_interface->readAll(expected, [this, withType](const QVariantMap& values, const QString& error) {
+        if (!error.isEmpty() && withType)
+            LOG_W << "Invalid DBus device interface " << m_path.path();
+        // A value missing from the answer keeps the last one.
+        const auto take = [&values](const char* name, auto& into, auto convert) {
+            const auto found = values.constFind(QString::fromLatin1(name));
+            if (found != values.constEnd())
+                into = convert(found.value());
+        };
+        if (withType)
+            take("Type", m_type, [](const QVariant& v) { return v.toUInt(); });
+        take("Percentage", m_percentage, [](const QVariant& v) { return v.toInt(); });
+        take("TimeToEmpty", m_timeToEmpty, [](const QVariant& v) { return v.toULongLong(); });
+        take("TimeToFull", m_timeToFull, [](const QVariant& v) { return v.toULongLong(); });
+        take("State", m_state, [](const QVariant& v) { return v.toUInt(); });
+        m_ready = true;
+        emit updated();
+    });
 }
 
 QDebug operator<<(QDebug debug, const UPowerDevice* device)

@@ -1,7 +1,7 @@
 #pragma once
 // One power device of the UPower service: its type, read once, and on request its charge,
-// times to empty and to full, and state. Main thread; a value that cannot be read keeps the last
-// one read (0 before).
+// times to empty and to full, and state. Main thread. Reads are answered later (`updated`);
+// a value that cannot be read keeps the last one read (0 before).
 #include <QDBusObjectPath>
 #include <QObject>
 
@@ -35,11 +35,15 @@ public:
     };
     Q_ENUM(State)
 
+    // Asks for the type and the values at once.
     UPowerDevice(const QDBusObjectPath& path, QObject* parent,
                  int callTimeoutMs = korvel::ecs::SystemBusInterface::kDefaultTimeoutMs);
 
-    // Reads Percentage, TimeToEmpty, TimeToFull and State again.
+    // Asks for Percentage, TimeToEmpty, TimeToFull and State again (one request at a time).
     void update();
+    // The first read has been answered (or failed): the type is known.
+    bool isReady() const { return m_ready; }
+    int pendingReads() const { return m_interface ? m_interface->pending() : 0; }
 
     QDBusObjectPath objectPath() const { return m_path; }
     uint type() const { return m_type; }
@@ -49,9 +53,16 @@ public:
     quint64 timeToEmpty() const { return m_timeToEmpty; }
     quint64 timeToFull() const { return m_timeToFull; }
 
+signals:
+    // A read was answered, or failed.
+    void updated();
+
 private:
+    void read(bool withType);
+
     const QDBusObjectPath m_path;
     korvel::ecs::SystemBusInterface* m_interface = nullptr;
+    bool m_ready = false;
     int m_percentage = 0;
     quint64 m_timeToEmpty = 0;
     quint64 m_timeToFull = 0;

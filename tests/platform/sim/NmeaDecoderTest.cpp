@@ -228,6 +228,43 @@ TEST(NmeaDecoder, EachSentenceBecomesItsRecords)
     }
 }
 
+// A receiver gives its clock with or without a fix; only a satellite fix of the same talker
+// vouches for it. ZDA carries no status: it follows the talker's last fix.
+TEST(NmeaDecoder, TheTimeIsValidOnlyBehindASatelliteFix)
+{
+    NmeaDecoder decoder;
+    const struct
+    {
+        std::string line;
+        bool valid;
+    } steps[] = {
+        {withChecksum("GPZDA,000015.00,06,01,1980,00,00"), false},  // no fix seen yet
+        {withChecksum("GPRMC,000016.00,V,,,,,,,060180,,,N"), false},
+        {withChecksum("GPZDA,000016.00,06,01,1980,00,00"), false},
+        {withChecksum("GPRMC,094737,A,5251.0093,N,00518.8170,E,5.6,230.5,200818,1.4,E,A"), true},
+        {withChecksum("GPZDA,094737,20,08,2018,00,00"), true},
+        {withChecksum("GNZDA,094737,20,08,2018,00,00"), false},  // another talker has shown no fix
+        {withChecksum("GPRMC,094738,A,5251.0093,N,00518.8170,E,5.6,230.5,200818,1.4,E,E"), false},  // estimated
+        {withChecksum("GPZDA,094738,20,08,2018,00,00"), false},
+        {withChecksum("GPGGA,094739,5251.0094,N,00518.8172,E,2,12,0.60,-4,M,46.8,M,,"), true},
+        {withChecksum("GPZDA,094739,20,08,2018,00,00"), true},
+        {withChecksum("GPGGA,094740,5251.0094,N,00518.8172,E,0,00,,,M,,M,,"), false},
+        {withChecksum("GPZDA,094740,20,08,2018,00,00"), false},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.line);
+        const auto result = decoder.decode(step.line);
+        bool found = false;
+        for (const auto& event : result.events) {
+            if (event.dataType != SensorDatatype::GnssDatetime)
+                continue;
+            found = true;
+            EXPECT_EQ(event.data->isValid(), step.valid);
+        }
+        EXPECT_EQ(found, step.line.find("ZDA") != std::string::npos || step.line.find("RMC") != std::string::npos);
+    }
+}
+
 TEST(NmeaDecoder, ChecksumFlags)
 {
     NmeaDecoder decoder;

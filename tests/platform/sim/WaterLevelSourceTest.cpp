@@ -65,10 +65,12 @@ struct WaterLevelSourceTest : ::testing::Test
 
 TEST_F(WaterLevelSourceTest, AnswersEachRequest)
 {
-    post(2, nullptr, 1);
-    ASSERT_EQ(ids(), std::vector<int>{6});
+    // Initialised: the credentials, then the status that ends the module's wait.
+    post(2, nullptr, 2);
+    ASSERT_EQ(ids(), (std::vector<int>{6, 9}));
     const auto own = std::any_cast<Credentials>(module->events[0].payload);
     EXPECT_EQ(own.login, source.credentials().login);
+    EXPECT_EQ(std::any_cast<Status>(module->events[1].payload), Status::ConnectionBroken);
 
     const struct
     {

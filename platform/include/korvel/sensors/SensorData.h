@@ -125,7 +125,11 @@ public:
 class GnssDatetime : public SensorRecord<SensorType::Position, SensorDatatype::GnssDatetime>
 {
 public:
+    // A receiver keeps giving its clock without a fix: only a satellite fix vouches for the time.
+    bool isValid() const override { return valid; }
+
     int64_t utcMs = 0;
+    bool valid = false;
 };
 
 class GnssDatumData : public SensorRecord<SensorType::Position, SensorDatatype::GnssDatum>

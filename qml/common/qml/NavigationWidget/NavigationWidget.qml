@@ -340,20 +340,29 @@ Rectangle {
                     elide: Text.ElideRight
                     text: qsTr("Water")
                 }
+                // The post's name gives way before the level: the level is what is read here.
                 Text {
-                    objectName: "waterLevelText"
+                    objectName: "waterLevelPost"
                     Layout.fillWidth: true
                     horizontalAlignment: Text.AlignRight
-                    color: styles.naviWidget.colorValueText
+                    color: styles.naviWidget.colorSourceText
                     font.family: fontRegular.name
                     font.pixelSize: styles.smallFontSize
                     elide: Text.ElideRight
+                    text: waterLevel.activated ? waterLevel.posts.activatedPostName : ""
+                }
+                // The level as the post reports it (its height included), once.
+                Text {
+                    objectName: "waterLevelText"
+                    horizontalAlignment: Text.AlignRight
+                    color: styles.naviWidget.colorValueText
+                    font.family: fontRegular.name
+                    font.pixelSize: styles.fontSize
                     text: {
                         var p = waterLevel.posts
                         if (!waterLevel.activated || !widget.known(p.activatedPostMarkLevel))
                             return widget.noData()
-                        return p.activatedPostName + " " + p.activatedPostAlt.toFixed(2) + " / "
-                               + (p.activatedPostAlt + p.activatedPostMarkLevel).toFixed(1)
+                        return p.activatedPostMarkLevel.toFixed(1)
                     }
                 }
             }

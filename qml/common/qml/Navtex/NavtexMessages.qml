@@ -12,6 +12,23 @@ Item {
     readonly property var view: navtex ? navtex.getSortFilterProxyModel() : null
 
     function dateText(value) { return value ? Qt.formatDateTime(value, "hh:mm dd/MM/yyyy") : "" }
+    // Messages come, go and are sorted: the highlight stays with the message being read, not
+    // with its row number.
+    function followReadMessage() {
+        if (!navtex)
+            return
+        var row = navtex.readMessageRow()
+        table.setRows(row >= 0 ? [row] : [])
+        table.anchorRow = row
+    }
+
+    Connections {
+        target: root.view
+        function onModelReset() { root.followReadMessage() }
+        function onLayoutChanged() { root.followReadMessage() }
+        function onRowsRemoved() { root.followReadMessage() }
+        function onRowsInserted() { root.followReadMessage() }
+    }
 
     ColumnLayout {
         anchors.fill: parent

@@ -2,8 +2,8 @@ import QtQuick 2.15
 import QtQuick.Layouts 1.15
 import "qrc:/common/qml/Components"
 
-// The water gauge posts the data source offers, with a refresh and a way to centre the chart on
-// the selected one.
+// The water gauge posts the data source offers, with a refresh, a way to centre the chart on
+// the selected one and the way to the data source's connection.
 Item {
     id: page
 
@@ -51,6 +51,17 @@ Item {
                 text: qsTr("Show on chart")
                 enabled: page.selectedIndex >= 0
                 onClicked: page.posts.centerOnPost(page.selectedIndex)
+            }
+            // The data source's connection lives on its settings page.
+            ButtonZintra {
+                objectName: "waterpostsConnection"
+                text: qsTr("Connection")
+                onClicked: {
+                    if (typeof sdkView !== "undefined" && sdkView && typeof sdkView.showBasementWidget === "function")
+                        sdkView.showBasementWidget("Settings", true)
+                    if (typeof SettingsModel !== "undefined" && SettingsModel)
+                        SettingsModel.changeNode("Waterposts")
+                }
             }
         }
     }

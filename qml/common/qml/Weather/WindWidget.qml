@@ -140,9 +140,14 @@ Rectangle {
             }
         }
 
-        RowLayout {
+        // One row while the names fit, else two columns or one: a name is never cut short.
+        GridLayout {
+            readonly property real tabWidth: 120 * sdkView.sf
             Layout.fillWidth: true
-            spacing: 0
+            columnSpacing: 0
+            rowSpacing: 0
+            columns: page.width >= page.offered.length * tabWidth ? Math.max(1, page.offered.length)
+                                                                   : page.width >= 2 * tabWidth ? 2 : 1
             visible: page.offered.length > 0
             Repeater {
                 model: page.offered

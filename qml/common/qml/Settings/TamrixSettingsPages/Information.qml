@@ -2,6 +2,7 @@ import QtQuick 2.15
 import QtQuick.Layouts 1.15
 import "qrc:/common/qml/Components"
 import "qrc:/common/qml/Components/Controls"
+import "qrc:/common/qml/Components/Dialogs"
 
 // System information: the application and its version, the chart engine's presentation
 // library, the station's SFI (the data server's talker and the four-digit number), the update
@@ -14,6 +15,7 @@ PageFrame {
     readonly property var info: typeof SystemInfoModel !== "undefined" ? SystemInfoModel : null
     readonly property var devices: typeof ExternalDevices !== "undefined" ? ExternalDevices : null
     readonly property var menu: typeof SettingsModel !== "undefined" ? SettingsModel : null
+    readonly property var common: typeof CommonModel !== "undefined" ? CommonModel : null
     property bool checking: false
 
     function notify(text) {
@@ -36,15 +38,22 @@ PageFrame {
     Connections {
         target: page.devices
         ignoreUnknownSignals: true
-        // The tool answers 0 after a normal end when there are updates.
+        // The maintenance tool's answer: 0 updates found, 1 none required, 2 no update found,
+        // 3 the system time is wrong; any other code is its own error, a crash the checker's.
         function onCheckUpdatesFinished(exitCode, exitStatus) {
             page.checking = false
             if (exitStatus !== 0)
-                page.notify(qsTr("Update check failed"))
+                page.notify(qsTr("Update checker error"))
             else if (exitCode === 0)
-                page.notify(qsTr("Updates found"))
+                updateDialog.open()
+            else if (exitCode === 1)
+                page.notify(qsTr("No updates are required"))
+            else if (exitCode === 2)
+                page.notify(qsTr("Update not found"))
+            else if (exitCode === 3)
+                page.notify(qsTr("Update error: Check the system time"))
             else
-                page.notify(qsTr("No updates found"))
+                page.notify(qsTr("Update check error"))
         }
     }
 
@@ -90,5 +99,20 @@ PageFrame {
             dialogParent: page
         }
         ShowInfoZintra { objectName: "info"; Layout.fillWidth: true; target: page.menu }
+    }
+
+    // The platform installs the update when the application ends with code 3.
+    SimpleDialog {
+        id: updateDialog
+        objectName: "updateDialog"
+        anchors.centerIn: parent
+        title: qsTr("New Updates found. Update system?\nSystem will reboot.")
+        applyText: qsTr("Update")
+        onApply: {
+            close()
+            if (page.common)
+                page.common.exitApp(3)
+        }
+        onCancel: close()
     }
 }

@@ -35,6 +35,7 @@ PageFrame {
         if (!time)
             return
         gnssTime.text = time.getGnssTime()
+        gnssTimeState.text = time.getGnssTimeState()
         var zone = time.getCurrentTimeZone()
         zoneDescription.text = time.getCurrentTimeZoneDescription()
         if (zone === currentZone)
@@ -109,6 +110,13 @@ PageFrame {
                     enabled: page.time !== null
                     onClicked: page.time.synchronizeGNSSTime()
                 }
+            }
+            // Why a received time does not set the clock.
+            LabelZintra {
+                id: gnssTimeState
+                objectName: "gnssTimeState"
+                Layout.alignment: Qt.AlignRight
+                visible: text !== ""
             }
             Row {
                 spacing: styles.spacing

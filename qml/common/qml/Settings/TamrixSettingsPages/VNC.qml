@@ -14,6 +14,7 @@ PageFrame {
     readonly property bool privileged: typeof Gui !== "undefined" && Gui ? Gui.isAdminPrivilegesEnabled : false
     property bool vncClosed: true
     property bool sshClosed: true
+    property bool available: false
     property var messages: []
 
     // The model's values, read again on each change (the fields keep what the operator types
@@ -31,6 +32,7 @@ PageFrame {
         if (!login.activeFocus) login.text = model.getLogin()
         if (!sshPort.activeFocus) sshPort.text = model.getSshPort()
         messages = model.getMessages()
+        available = model.isServiceAvailable()
     }
 
     Component.onCompleted: {
@@ -47,6 +49,11 @@ PageFrame {
         anchors.fill: parent
         spacing: styles.spacing
 
+        LabelZintra {
+            objectName: "serviceUnavailable"
+            visible: !page.available
+            text: qsTr("The remote-assistance service is not available")
+        }
         GridLayout {
             columns: 2
             columnSpacing: styles.margin
@@ -90,7 +97,7 @@ PageFrame {
         Flow {
             Layout.fillWidth: true
             spacing: styles.spacing
-            enabled: page.privileged
+            enabled: page.privileged && page.available
             ButtonZintra {
                 objectName: "vncButton"
                 text: page.vncClosed ? qsTr("Open VNC tunnel") : qsTr("Close VNC tunnel")
