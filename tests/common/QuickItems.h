@@ -119,6 +119,8 @@ inline bool chooseInDropDown(QQuickWindow* window, QQuickItem* box, const QStrin
         return false;
     for (const DropDownRow& row : dropDownRows(window, box)) {
         if (row.text == text) {
+            // The pointer comes to the row before it presses, as a hand moves it.
+            QTest::mouseMove(window, row.rect.center().toPoint());
             QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, row.rect.center().toPoint());
             return QTest::qWaitFor([popup] { return !popup->property("visible").toBool(); }, 3000);
         }
