@@ -489,6 +489,7 @@ TolvekWindow {
 
         // Beside the selector while it sits on the chart; the indication row shows the same itself.
         Loader {
+            id: scaleStatusLoader
             objectName: "scaleStatusLoader"
             active: !chartArea.radarMode && scaleSelector.parent === chartArea
             x: scaleSelector.x - width - styles.spacing
@@ -627,6 +628,7 @@ TolvekWindow {
 
     // The voyage strip below the chart, while a voyage runs.
     VoyageWidget {
+        id: voyageStrip
         objectName: "voyageWidget"
         visible: active
         anchors.left: commandColumn.right
@@ -637,17 +639,44 @@ TolvekWindow {
         processor: VoyageProcessor
     }
 
-    // On-screen messages at the top right: the newest transient one above the permanent ones.
-    // Below the indication row, whose sound button they would cover.
-    Column {
-        objectName: "messageWidgets"
-        anchors.top: indicationStrip.bottom
-        anchors.right: parent.right
-        anchors.margins: 2
-        spacing: 2
+    // On-screen messages over the chart's top right corner, the newest transient one above the
+    // permanent ones: never over the navigation data and the alert line at the right, nor over
+    // what floats at that corner of the chart (the scale selector or the radar range), nor
+    // below the chart over the voyage strip or the lower panel; what does not fit is cut.
+    Item {
+        id: messageArea
+        objectName: "messageArea"
+        // The lowest edge of the chart's own controls at its top right.
+        readonly property real clearTop: {
+            var bottom = 0
+            var floats = [scaleSelector, rangeBox]
+            for (var i = 0; i < floats.length; ++i) {
+                var f = floats[i]
+                if (f.visible && f.parent === chartArea)
+                    bottom = Math.max(bottom, f.y + f.height)
+            }
+            // The status texts beside the selector, while they are loaded.
+            if (scaleStatusLoader.item)
+                bottom = Math.max(bottom, scaleStatusLoader.y + scaleStatusLoader.item.height)
+            return bottom
+        }
+        anchors.top: chartArea.top
+        anchors.topMargin: clearTop
+        anchors.right: chartArea.right
+        anchors.bottom: chartArea.bottom
+        anchors.bottomMargin: voyageStrip.visible ? voyageStrip.height : 0
+        width: messageColumn.width + 4
+        clip: true
         z: 50
-        MessageWidget { objectName: "temproraryMessageWidget" }
-        PermanentMessageWidget { objectName: "permanentMessageWidget" }
+        Column {
+            id: messageColumn
+            objectName: "messageWidgets"
+            x: 2
+            y: 2
+            spacing: 2
+            MessageWidget { objectName: "temproraryMessageWidget" }
+            PermanentMessageWidget { objectName: "permanentMessageWidget" }
+        }
     }
 
     LicenseWindow {

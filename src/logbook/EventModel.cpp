@@ -127,6 +127,23 @@ IEventMarksLayer* eventsLayer(ISDKScene* scene, const QString& missing)
     return layer;
 }
 
+// The logbook's copy of a mark just added, or the mark as built when it cannot be read back.
+// Captures run one at a time: of its millisecond and place, the highest number is this one.
+LogRecordOperationalMark storedMark(ILogBook& logBook, const LogRecordOperationalMark& mark)
+{
+    std::vector<LogRecordOperationalMark> same;
+    uint64_t unused = 0;
+    if (!logBook.getOperationalMarks(mark.time, mark.time, same, unused))
+        return mark;
+    const LogRecordOperationalMark* found = nullptr;
+    for (const LogRecordOperationalMark& m : same) {
+        const bool ours = m.time == mark.time && m.lat == mark.lat && m.lon == mark.lon;
+        if (ours && (!found || m.number > found->number))
+            found = &m;
+    }
+    return found ? *found : mark;
+}
+
 bool isKnownMode(int32_t mode)
 {
     switch (mode) {
@@ -405,9 +422,6 @@ bool EventModel::asyncAddMark(const Press& press, Capture& capture)
         return notAdded(tr("Settings are not available"));
     }
 
-    if (IEventMarksLayer* layer = eventsLayer(press.scene, press.sceneMissing))
-        layer->addMark(mark);
-
     if (settingsTaken && !seen.ecs) {
         LOG_E << "ecsSettings nullptr";
     } else if (seen.screenshot) {
@@ -449,9 +463,12 @@ bool EventModel::asyncAddMark(const Press& press, Capture& capture)
     uint64_t unused = 0;
     if (!logBook->addOperationalMark(mark, unused)) {
         LOG_E << "insert failed";
-        // The mark is drawn already: the officer must not take it for stored.
         return notAdded(tr("Logbook did not store it"));
     }
+    // Drawn once stored, with the number the logbook gave it: the chart's edit box finds the
+    // mark in the logbook by that number.
+    if (IEventMarksLayer* layer = eventsLayer(press.scene, press.sceneMissing))
+        layer->addMark(storedMark(*logBook, mark));
     capture.tell(tr("Added event"));
     return true;
 }
@@ -610,17 +627,21 @@ void EventModel::setObjectsVisibility(bool visible)
     if (visible == m_window->objectsVisible)
         return;
     m_window->objectsVisible = visible;
-    if (isRunning(ShowWorker))
-        return;
+    startShow();
+}
+
+std::function<bool()> EventModel::showWork()
+{
     // The scene is found on the GUI thread, where its items live; the layer takes the marks
     // from the worker.
     QString missing;
     ISDKScene* scene = mainChartScene(missing);
-    startWorker(ShowWorker, "EventModel show", [window = m_window, scene, missing, list = rows()]() -> Workers::Step {
+    return [window = m_window, scene, missing, list = rows()] {
+        const bool wish = window->objectsVisible;
         if (IEventMarksLayer* layer = eventsLayer(scene, missing))
-            layer->setMarks(window->objectsVisible ? *list : Rows{});
-        return {};
-    });
+            layer->setMarks(wish ? *list : Rows{});
+        return wish;
+    };
 }
 
 bool EventModel::isObjectsVisible() const

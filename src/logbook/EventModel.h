@@ -132,6 +132,8 @@ signals:
 protected:
     Workers::Work refreshWork() override;
     const char* refreshThreadName() const override { return "EventModel refresh"; }
+    std::function<bool()> showWork() override;
+    const char* showThreadName() const override { return "EventModel show"; }
 
 private:
     Press takePress() const;

@@ -76,28 +76,31 @@ void LogBookAlertModel::setObjectsVisibility(bool visible)
 {
     if (visible == m_window->objectsVisible)
         return;
-    const auto list = rows();
     // Nothing to draw: the button keeps offering to show.
-    if (visible && list->empty())
+    if (visible && rows()->empty())
         return;
     m_window->objectsVisible = visible;
-    if (isRunning(ShowWorker))
-        return;
+    startShow();
+}
+
+std::function<bool()> LogBookAlertModel::showWork()
+{
     QString missing;
     ISDKScene* scene = mainChartScene(missing);
-    startWorker(ShowWorker, "LogBookAlertM show", [window = m_window, scene, missing, list]() -> Workers::Step {
+    return [window = m_window, scene, missing, list = rows()] {
+        const bool wish = window->objectsVisible;
         if (!scene) {
             LOG_E << missing;
-            return {};
+            return wish;
         }
         auto* layer = dynamic_cast<IAlertsLayer*>(scene->getLayer(kAlertsLayer));
         if (!layer) {
             LOG_E << "layer is nullptr";
-            return {};
+            return wish;
         }
-        layer->setAlarms(window->objectsVisible ? *list : Rows{});
-        return {};
-    });
+        layer->setAlarms(wish ? *list : Rows{});
+        return wish;
+    };
 }
 
 void LogBookAlertModel::centerByAlarm(int row)

@@ -43,6 +43,8 @@ public slots:
 protected:
     Workers::Work refreshWork() override;
     const char* refreshThreadName() const override { return "LogBookAlertM refresh"; }
+    std::function<bool()> showWork() override;
+    const char* showThreadName() const override { return "LogBookAlertM show"; }
 };
 
 }  // namespace korvel::ecs::gui

@@ -25,7 +25,26 @@ int64_t secondsText(const QString& text)
 
 LogbookBaseModel::LogbookBaseModel(QObject* parent) : QAbstractTableModel(parent)
 {
-    const QDate today = QDate::currentDate();
+    followToday();
+}
+
+std::shared_ptr<const LogbookBaseModel::Window> LogbookBaseModel::window() const
+{
+    followToday();
+    return m_window;
+}
+
+void LogbookBaseModel::setToday(std::function<QDate()> today)
+{
+    m_today = std::move(today);
+    followToday();
+}
+
+void LogbookBaseModel::followToday() const
+{
+    if (m_refreshed)
+        return;
+    const QDate today = m_today ? m_today() : QDate::currentDate();
     m_window->from = QDateTime(today, QTime(0, 0)).toMSecsSinceEpoch();
     m_window->to = QDateTime(today, QTime(23, 59, 59)).toMSecsSinceEpoch();
 }
@@ -75,6 +94,7 @@ void LogbookBaseModel::setRecordCount(int count, bool exposeAll)
 
 void LogbookBaseModel::refresh(QString from_int, QString to_int, int offset)
 {
+    m_refreshed = true;
     m_window->interval = static_cast<int64_t>(offset) * 1000;
     m_window->from = secondsText(from_int);
     m_window->to = secondsText(to_int);
@@ -88,22 +108,22 @@ void LogbookBaseModel::setObjectsVisibility(bool) {}
 
 QString LogbookBaseModel::getFrom() const
 {
-    return QString::number(m_window->from.load());
+    return QString::number(window()->from.load());
 }
 
 QString LogbookBaseModel::getTo() const
 {
-    return QString::number(m_window->to.load());
+    return QString::number(window()->to.load());
 }
 
 quint64 LogbookBaseModel::getFromUInt() const
 {
-    return static_cast<quint64>(m_window->from.load());
+    return static_cast<quint64>(window()->from.load());
 }
 
 quint64 LogbookBaseModel::getToUInt() const
 {
-    return static_cast<quint64>(m_window->to.load());
+    return static_cast<quint64>(window()->to.load());
 }
 
 int LogbookBaseModel::getOffset() const
@@ -179,11 +199,27 @@ bool LogbookBaseModel::startWorker(Marker marker, const char* threadName, Worker
     return true;
 }
 
+void LogbookBaseModel::startShow()
+{
+    if (isRunning(ShowWorker))
+        return;
+    std::function<bool()> draw = showWork();
+    if (!draw)
+        return;
+    startWorker(ShowWorker, showThreadName(), [this, draw = std::move(draw)]() -> Workers::Step {
+        const bool wish = draw();
+        return [this, wish] { m_shownWish = wish; };
+    });
+}
+
 void LogbookBaseModel::workerEnded(Marker marker)
 {
     if (marker == PoolTask && --m_poolTasks > 0)
         return;
     m_markers &= ~marker;
+    // Hidden or shown again while the show ran: busy stays up for one more round.
+    if (marker == ShowWorker && m_shownWish != m_window->objectsVisible)
+        startShow();
     if (m_markers == 0 && m_busy) {
         m_busy = false;
         emit busyChanged(false);

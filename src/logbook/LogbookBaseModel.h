@@ -9,11 +9,16 @@
 //
 // Rows are exposed in batches (`fetchMore`), so that a view never builds all of a long window
 // at once; operations that address rows (selection, distance) use the whole list.
+//
+// Until its first refresh a table's window is the current day, as of each reading: a console
+// that runs for days neither opens nor exports a table on the day the module started.
 #include <QAbstractTableModel>
+#include <QDate>
 #include <QString>
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -48,7 +53,9 @@ public:
     bool canFetchMore(const QModelIndex& parent) const override;
     void fetchMore(const QModelIndex& parent) override;
 
-    std::shared_ptr<const Window> window() const { return m_window; }
+    std::shared_ptr<const Window> window() const;
+    // Today's date for the window of a table not yet refreshed (the system's date by default).
+    void setToday(std::function<QDate()> today);
 
 public slots:
     virtual void refresh(QString from_int, QString to_int, int offset);
@@ -74,6 +81,15 @@ protected:
     virtual Workers::Work refreshWork() = 0;
     virtual const char* refreshThreadName() const = 0;
 
+    // The body of the show worker, made on the GUI thread: when it runs it draws the records or
+    // removes them as `objectsVisible` then asks, and returns that wish. None for a table that
+    // draws nothing.
+    virtual std::function<bool()> showWork() { return {}; }
+    virtual const char* showThreadName() const { return nullptr; }
+    // Starts the show worker unless one runs. A wish changed while it ran (a hide, a refresh)
+    // runs it again at its end, so that the chart ends as the flag says.
+    void startShow();
+
     // Starts a worker under `marker` (none while one of that marker runs; pool tasks may be
     // several). Its step runs first, then the marker is cleared and busy may fall.
     bool startWorker(Marker marker, const char* threadName, Workers::Work work);
@@ -96,7 +112,12 @@ protected:
 
 private:
     void workerEnded(Marker marker);
+    // The current day's window while the table has not been refreshed.
+    void followToday() const;
 
+    std::function<QDate()> m_today;
+    bool m_refreshed = false;
+    bool m_shownWish = false;  // what the last show worker left on the chart
     int m_markers = 0;
     int m_poolTasks = 0;
     bool m_busy = false;

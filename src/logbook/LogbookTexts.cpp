@@ -33,24 +33,33 @@ QString zone(int32_t minutes)
 
 QString gnssMode(const std::optional<int32_t>& mode, const QString& estimated)
 {
-    const auto tr = [](const char* text) { return QCoreApplication::translate("LogbookTexts", text); };
-    if (!mode)
-        return tr("N/D");
-    switch (*mode) {
-    case '0': return tr("N/D");
-    case 'A': return tr("Autonomous");
-    case 'D': return tr("Differential");
-    case 'E': return tr("Dead Reckoning");
-    case 'F': return tr("Float RTK");
-    case 'M': return tr("Manual");
-    case 'N': return tr("Invalid");
-    case 'P': return tr("Precision");
-    case 'R': return tr("RTK");
-    case 'S': return tr("Simulator");
-    case 'V': return tr("Not valid");
-    case 'e': return estimated;
-    default: return {};
+    // Literals marked where the text extractor finds them, translated when shown.
+    struct ModeText
+    {
+        int32_t code;
+        const char* text;
+    };
+    static constexpr ModeText kModes[] = {
+        {'0', QT_TRANSLATE_NOOP("LogbookTexts", "N/D")},
+        {'A', QT_TRANSLATE_NOOP("LogbookTexts", "Autonomous")},
+        {'D', QT_TRANSLATE_NOOP("LogbookTexts", "Differential")},
+        {'E', QT_TRANSLATE_NOOP("LogbookTexts", "Dead Reckoning")},
+        {'F', QT_TRANSLATE_NOOP("LogbookTexts", "Float RTK")},
+        {'M', QT_TRANSLATE_NOOP("LogbookTexts", "Manual")},
+        {'N', QT_TRANSLATE_NOOP("LogbookTexts", "Invalid")},
+        {'P', QT_TRANSLATE_NOOP("LogbookTexts", "Precision")},
+        {'R', QT_TRANSLATE_NOOP("LogbookTexts", "RTK")},
+        {'S', QT_TRANSLATE_NOOP("LogbookTexts", "Simulator")},
+        {'V', QT_TRANSLATE_NOOP("LogbookTexts", "Not valid")},
+    };
+    const int32_t code = mode ? *mode : '0';
+    if (code == 'e')
+        return estimated;
+    for (const ModeText& m : kModes) {
+        if (m.code == code)
+            return QCoreApplication::translate("LogbookTexts", m.text);
     }
+    return {};
 }
 
 settings::CommonData* commonData()

@@ -147,35 +147,33 @@ void ObservationsModel::setObjectsVisibility(bool visible)
     if (visible == m_window->objectsVisible)
         return;
     m_window->objectsVisible = visible;
-    if (!isRunning(ShowWorker))
-        startShow();
+    startShow();
 }
 
-void ObservationsModel::startShow()
+std::function<bool()> ObservationsModel::showWork()
 {
     // The chart's scene is found on the GUI thread, where its items live; the engine takes the
     // layer call from the worker.
     QString missing;
     ISDKScene* scene = mainChartScene(missing);
-
-    startWorker(ShowWorker, "ObservationsM show",
-                [window = m_window, missing, scene, list = rows()]() -> Workers::Step {
-                    if (!missing.isEmpty()) {
-                        LOG_E << missing;
-                        return {};
-                    }
-                    auto* layer = dynamic_cast<IObservationLayer*>(scene->getLayer(CLT_Observation));
-                    if (!layer)
-                        return {};
-                    std::vector<Observation> drawn;
-                    if (window->objectsVisible) {
-                        drawn.reserve(list->size());
-                        for (const LogRecordManualObservation& r : *list)
-                            drawn.push_back(toObservation(r));
-                    }
-                    layer->setObservations(drawn);
-                    return {};
-                });
+    return [window = m_window, missing, scene, list = rows()] {
+        const bool wish = window->objectsVisible;
+        if (!missing.isEmpty()) {
+            LOG_E << missing;
+            return wish;
+        }
+        auto* layer = dynamic_cast<IObservationLayer*>(scene->getLayer(CLT_Observation));
+        if (!layer)
+            return wish;
+        std::vector<Observation> drawn;
+        if (wish) {
+            drawn.reserve(list->size());
+            for (const LogRecordManualObservation& r : *list)
+                drawn.push_back(toObservation(r));
+        }
+        layer->setObservations(drawn);
+        return wish;
+    };
 }
 
 }  // namespace korvel::ecs::gui

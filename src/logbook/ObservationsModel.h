@@ -54,10 +54,10 @@ protected:
     Workers::Work refreshWork() override;
     const char* refreshThreadName() const override { return "ObservationsM refresh"; }
     void tookRows() override;
+    std::function<bool()> showWork() override;
+    const char* showThreadName() const override { return "ObservationsM show"; }
 
 private:
-    void startShow();
-
     LOPsModel* m_lops = nullptr;
 };
 

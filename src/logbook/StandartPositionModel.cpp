@@ -139,11 +139,10 @@ void StandartPositionModel::setObjectsVisibility(bool visible)
     if (visible && rows()->empty())
         return;
     m_window->objectsVisible = visible;
-    if (!isRunning(ShowWorker))
-        startShow();
+    startShow();
 }
 
-void StandartPositionModel::startShow()
+std::function<bool()> StandartPositionModel::showWork()
 {
     // The chart's scene is found on the GUI thread, where its items live; the engine takes the
     // layer calls from the worker.
@@ -159,42 +158,42 @@ void StandartPositionModel::startShow()
         end = std::max(list->front().time, list->back().time);
     }
     const bool labels = m_timeMarks;
-    startWorker(ShowWorker, "StandartPosM show",
-                [window = m_window, missing, scene, empty = list->empty(), start, end, labels]() -> Workers::Step {
-                    if (!lookup::sdkManager(lookup::quiet)) {
-                        LOG_E << "SDK is nullptr";
-                        return {};
-                    }
-                    // Nothing to draw on: the track is not read for nothing.
-                    if (!missing.isEmpty()) {
-                        LOG_E << missing;
-                        return {};
-                    }
-                    std::vector<LogRecordTrack> track;
-                    if (window->objectsVisible && !empty) {
-                        auto logBook = lookup::logBook(lookup::quiet);
-                        if (!logBook) {
-                            LOG_E << "External logbook is nullptr";
-                            return {};
-                        }
-                        uint64_t unused = 0;
-                        if (!logBook->getTrack(start, end, 1, 1, track, unused))
-                            return {};
-                    }
-                    ILayer* layer = scene->getLayer(4);
-                    if (!layer) {
-                        LOG_E << "layer is nullptr";
-                        return {};
-                    }
-                    auto* trackLayer = dynamic_cast<ILogbookTrackLayer*>(layer);
-                    if (!trackLayer) {
-                        LOG_E << "track layer is nullptr";
-                        return {};
-                    }
-                    if (!trackLayer->setTrack(track, labels))
-                        window->objectsVisible = false;
-                    return {};
-                });
+    return [window = m_window, missing, scene, empty = list->empty(), start, end, labels] {
+        const bool wish = window->objectsVisible;
+        if (!lookup::sdkManager(lookup::quiet)) {
+            LOG_E << "SDK is nullptr";
+            return wish;
+        }
+        // Nothing to draw on: the track is not read for nothing.
+        if (!missing.isEmpty()) {
+            LOG_E << missing;
+            return wish;
+        }
+        std::vector<LogRecordTrack> track;
+        if (wish && !empty) {
+            auto logBook = lookup::logBook(lookup::quiet);
+            if (!logBook) {
+                LOG_E << "External logbook is nullptr";
+                return wish;
+            }
+            uint64_t unused = 0;
+            if (!logBook->getTrack(start, end, 1, 1, track, unused))
+                return wish;
+        }
+        ILayer* layer = scene->getLayer(4);
+        if (!layer) {
+            LOG_E << "layer is nullptr";
+            return wish;
+        }
+        auto* trackLayer = dynamic_cast<ILogbookTrackLayer*>(layer);
+        if (!trackLayer) {
+            LOG_E << "track layer is nullptr";
+            return wish;
+        }
+        if (!trackLayer->setTrack(track, labels))
+            window->objectsVisible = false;
+        return wish;
+    };
 }
 
 void StandartPositionModel::setVisibilityColumn(QString columnName, bool visible)

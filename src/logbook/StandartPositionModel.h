@@ -61,10 +61,10 @@ signals:
 protected:
     Workers::Work refreshWork() override;
     const char* refreshThreadName() const override { return "StandartPosM refresh"; }
+    std::function<bool()> showWork() override;
+    const char* showThreadName() const override { return "StandartPosM show"; }
 
 private:
-    void startShow();
-
     std::atomic<bool> m_timeMarks{false};
     QVariantMap m_columns;
 };

@@ -285,6 +285,13 @@ void EchoSounderDiagramModel::updateCurrentDepth()
         setCurrentDepth(depthIn(last));
 }
 
+double EchoSounderDiagramModel::getDepthFromVibrator() const
+{
+    const bool dbt = m_calculateSentence != 0;
+    const double shown = (dbt ? m_lastDbt : m_lastDpt).belowTransducer;
+    return std::isnan(shown) ? (dbt ? m_lastDpt : m_lastDbt).belowTransducer : shown;
+}
+
 QVariantList EchoSounderDiagramModel::getEchoData() const
 {
     const Sample& selected = m_calculateSentence != 0 ? m_lastDbt : m_lastDpt;

@@ -111,7 +111,9 @@ public:
     void getAxesPosition(double& xAxisY, double& yAxisX) override;
 
     Q_INVOKABLE QVariantList getEchoData() const;
-    Q_INVOKABLE double getDepthFromVibrator() const { return m_lastDbt.belowTransducer; }
+    // The last depth below the transducer from the sentence the diagram shows (DPT or DBT),
+    // else from the other one: a sounder that sends only DPT is the common case. NaN when none.
+    Q_INVOKABLE double getDepthFromVibrator() const;
 
     // The depth alerts against the last samples and the settings as they are now.
     void calcAlerts();

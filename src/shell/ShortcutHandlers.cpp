@@ -35,52 +35,53 @@ namespace {
 using settings::ChartSettings;
 using settings::EcsSettings;
 
-// Declares a handler class: its id, its description (translated in the QObject context) and
-// its action; `Hidden` ones stay out of the shortcut table.
+// Declares a handler class: its id, its description (marked with QT_TRANSLATE_NOOP in the QObject
+// context, where the text extractor finds it, and translated there) and its action; `Hidden`
+// ones stay out of the shortcut table.
 #define ECS_SHORTCUT_HANDLER(Class, Id, Description, Hidden)                                                           \
     class Class final : public ShortcutHandler                                                                         \
     {                                                                                                                  \
     public:                                                                                                            \
         static constexpr int kId = Id;                                                                                 \
         explicit Class(const ShortcutsConfigItem& item) : ShortcutHandler(kId, item) {}                                \
-        QString getDescription() const override { return QObject::tr(Description); }                                   \
+        QString getDescription() const override { return QCoreApplication::translate("QObject", Description); }        \
         bool isHide() const override { return Hidden; }                                                                \
         void doRequest() const override;                                                                               \
     };
 
-ECS_SHORTCUT_HANDLER(OpenHelpHandler, 1, "Help", false)
-ECS_SHORTCUT_HANDLER(OpenSettingsHandler, 2, "Settings", false)
-ECS_SHORTCUT_HANDLER(OpenMainMenuHandler, 3, "Main Menu", false)
-ECS_SHORTCUT_HANDLER(OpenTargetTableHandler, 4, "Targets Table", false)
-ECS_SHORTCUT_HANDLER(OpenRoutesHandler, 5, "Routes", false)
-ECS_SHORTCUT_HANDLER(AheadHandler, 30, "Ahead", false)
-ECS_SHORTCUT_HANDLER(SwitchChartOrientationHandler, 31, "Chart Orientation", false)
-ECS_SHORTCUT_HANDLER(ZoomInHandler, 32, "Zoom In", false)
-ECS_SHORTCUT_HANDLER(ZoomOutHandler, 33, "Zoom Out", false)
-ECS_SHORTCUT_HANDLER(FixScaleHandler, 34, "Fix Scale", false)
-ECS_SHORTCUT_HANDLER(StandardDisplayHandler, 35, "Standard Display", false)
-ECS_SHORTCUT_HANDLER(DayPaletteHandler, 36, "Day Palette", false)
-ECS_SHORTCUT_HANDLER(DuskPaletteHandler, 37, "Dusk Palette", false)
-ECS_SHORTCUT_HANDLER(NightPaletteHandler, 38, "Night Palette", false)
-ECS_SHORTCUT_HANDLER(RangeRingsHandler, 39, "RC On/Off", false)
-ECS_SHORTCUT_HANDLER(ActivateMobHandler, 50, "POB", false)
-ECS_SHORTCUT_HANDLER(AckAlertHandler, 51, "Alert acknowledge", true)
-ECS_SHORTCUT_HANDLER(SilenceAlertsHandler, 52, "Silence Alerts", false)
-ECS_SHORTCUT_HANDLER(AddEventMarkHandler, 53, "Event Marker", false)
-ECS_SHORTCUT_HANDLER(ServiceHandler, 54, "Service mode", false)
-ECS_SHORTCUT_HANDLER(AdminPrivelegesHandler, 70, "Service priveleges", false)
-ECS_SHORTCUT_HANDLER(ResetUiConfigHandler, 71, "Reset GUI", false)
-ECS_SHORTCUT_HANDLER(ResetAppConfigHandler, 72, "Reset App Config", true)
-ECS_SHORTCUT_HANDLER(EnableArpaHandler, 100, "ARPA on/off", false)
-ECS_SHORTCUT_HANDLER(ArpaOverlayHandler, 101, "Radar Overlay On/Off", false)
-ECS_SHORTCUT_HANDLER(ArpaGainInHandler, 102, "Radar Gain In", false)
-ECS_SHORTCUT_HANDLER(ArpaGainOutHandler, 103, "Radar Gain Out", false)
-ECS_SHORTCUT_HANDLER(ArpaClutterInHandler, 104, "Radar Clutter In", false)
-ECS_SHORTCUT_HANDLER(ArpaClutterOutHandler, 105, "Radar Clutter Out", false)
-ECS_SHORTCUT_HANDLER(ArpaSeaInHandler, 106, "Radar Sea In", false)
-ECS_SHORTCUT_HANDLER(ArpaSeaOutHandler, 107, "Radar Sea Out", false)
-ECS_SHORTCUT_HANDLER(ArpaRangeUpHandler, 108, "Radar Range Up", false)
-ECS_SHORTCUT_HANDLER(ArpaRangeDownHandler, 109, "Radar Range Down", false)
+ECS_SHORTCUT_HANDLER(OpenHelpHandler, 1, QT_TRANSLATE_NOOP("QObject", "Help"), false)
+ECS_SHORTCUT_HANDLER(OpenSettingsHandler, 2, QT_TRANSLATE_NOOP("QObject", "Settings"), false)
+ECS_SHORTCUT_HANDLER(OpenMainMenuHandler, 3, QT_TRANSLATE_NOOP("QObject", "Main Menu"), false)
+ECS_SHORTCUT_HANDLER(OpenTargetTableHandler, 4, QT_TRANSLATE_NOOP("QObject", "Targets Table"), false)
+ECS_SHORTCUT_HANDLER(OpenRoutesHandler, 5, QT_TRANSLATE_NOOP("QObject", "Routes"), false)
+ECS_SHORTCUT_HANDLER(AheadHandler, 30, QT_TRANSLATE_NOOP("QObject", "Ahead"), false)
+ECS_SHORTCUT_HANDLER(SwitchChartOrientationHandler, 31, QT_TRANSLATE_NOOP("QObject", "Chart Orientation"), false)
+ECS_SHORTCUT_HANDLER(ZoomInHandler, 32, QT_TRANSLATE_NOOP("QObject", "Zoom In"), false)
+ECS_SHORTCUT_HANDLER(ZoomOutHandler, 33, QT_TRANSLATE_NOOP("QObject", "Zoom Out"), false)
+ECS_SHORTCUT_HANDLER(FixScaleHandler, 34, QT_TRANSLATE_NOOP("QObject", "Fix Scale"), false)
+ECS_SHORTCUT_HANDLER(StandardDisplayHandler, 35, QT_TRANSLATE_NOOP("QObject", "Standard Display"), false)
+ECS_SHORTCUT_HANDLER(DayPaletteHandler, 36, QT_TRANSLATE_NOOP("QObject", "Day Palette"), false)
+ECS_SHORTCUT_HANDLER(DuskPaletteHandler, 37, QT_TRANSLATE_NOOP("QObject", "Dusk Palette"), false)
+ECS_SHORTCUT_HANDLER(NightPaletteHandler, 38, QT_TRANSLATE_NOOP("QObject", "Night Palette"), false)
+ECS_SHORTCUT_HANDLER(RangeRingsHandler, 39, QT_TRANSLATE_NOOP("QObject", "RC On/Off"), false)
+ECS_SHORTCUT_HANDLER(ActivateMobHandler, 50, QT_TRANSLATE_NOOP("QObject", "POB"), false)
+ECS_SHORTCUT_HANDLER(AckAlertHandler, 51, QT_TRANSLATE_NOOP("QObject", "Alert acknowledge"), true)
+ECS_SHORTCUT_HANDLER(SilenceAlertsHandler, 52, QT_TRANSLATE_NOOP("QObject", "Silence Alerts"), false)
+ECS_SHORTCUT_HANDLER(AddEventMarkHandler, 53, QT_TRANSLATE_NOOP("QObject", "Event Marker"), false)
+ECS_SHORTCUT_HANDLER(ServiceHandler, 54, QT_TRANSLATE_NOOP("QObject", "Service mode"), false)
+ECS_SHORTCUT_HANDLER(AdminPrivelegesHandler, 70, QT_TRANSLATE_NOOP("QObject", "Service priveleges"), false)
+ECS_SHORTCUT_HANDLER(ResetUiConfigHandler, 71, QT_TRANSLATE_NOOP("QObject", "Reset GUI"), false)
+ECS_SHORTCUT_HANDLER(ResetAppConfigHandler, 72, QT_TRANSLATE_NOOP("QObject", "Reset App Config"), true)
+ECS_SHORTCUT_HANDLER(EnableArpaHandler, 100, QT_TRANSLATE_NOOP("QObject", "ARPA on/off"), false)
+ECS_SHORTCUT_HANDLER(ArpaOverlayHandler, 101, QT_TRANSLATE_NOOP("QObject", "Radar Overlay On/Off"), false)
+ECS_SHORTCUT_HANDLER(ArpaGainInHandler, 102, QT_TRANSLATE_NOOP("QObject", "Radar Gain In"), false)
+ECS_SHORTCUT_HANDLER(ArpaGainOutHandler, 103, QT_TRANSLATE_NOOP("QObject", "Radar Gain Out"), false)
+ECS_SHORTCUT_HANDLER(ArpaClutterInHandler, 104, QT_TRANSLATE_NOOP("QObject", "Radar Clutter In"), false)
+ECS_SHORTCUT_HANDLER(ArpaClutterOutHandler, 105, QT_TRANSLATE_NOOP("QObject", "Radar Clutter Out"), false)
+ECS_SHORTCUT_HANDLER(ArpaSeaInHandler, 106, QT_TRANSLATE_NOOP("QObject", "Radar Sea In"), false)
+ECS_SHORTCUT_HANDLER(ArpaSeaOutHandler, 107, QT_TRANSLATE_NOOP("QObject", "Radar Sea Out"), false)
+ECS_SHORTCUT_HANDLER(ArpaRangeUpHandler, 108, QT_TRANSLATE_NOOP("QObject", "Radar Range Up"), false)
+ECS_SHORTCUT_HANDLER(ArpaRangeDownHandler, 109, QT_TRANSLATE_NOOP("QObject", "Radar Range Down"), false)
 
 #undef ECS_SHORTCUT_HANDLER
 

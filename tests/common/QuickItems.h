@@ -1,11 +1,17 @@
 #pragma once
 // Finding and grabbing QML items in the window tests.
+#include <QColor>
 #include <QDir>
+#include <QImage>
 #include <QList>
 #include <QPoint>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QString>
+#include <QTest>
+
+#include <algorithm>
+#include <cstdlib>
 
 namespace testsupport {
 
@@ -48,6 +54,78 @@ inline QQuickItem* radialButton(QQuickWindow* window, const QString& text)
 inline QPoint centreOf(QQuickItem* item)
 {
     return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+}
+
+// One row of a house drop-down's open list: the text its delegate holds, where it is in the
+// window, and how many of its pixels stand out from its background (0 for a row that shows no
+// text).
+struct DropDownRow
+{
+    QString text;
+    QRectF rect;
+    int inked = 0;
+};
+
+// The rows of the open list of the drop-down `box` wholly in view, top to bottom, read from a
+// picture of the window.
+inline QList<DropDownRow> dropDownRows(QQuickWindow* window, QQuickItem* box)
+{
+    QList<DropDownRow> rows;
+    auto* popup = box ? box->property("popup").value<QObject*>() : nullptr;
+    auto* list = popup ? popup->property("contentItem").value<QQuickItem*>() : nullptr;
+    auto* content = list ? list->property("contentItem").value<QQuickItem*>() : nullptr;
+    if (!content)
+        return rows;
+    const QImage shot = window->grabWindow();
+    const QRectF view = list->mapRectToScene(QRectF(0, 0, list->width(), list->height()));
+    for (QQuickItem* row : content->childItems()) {
+        auto* text = row->property("contentItem").value<QQuickItem*>();
+        auto* face = row->property("background").value<QQuickItem*>();
+        // Delegates of the list only (a view holds other items too).
+        if (!row->isVisible() || !text || !face)
+            continue;
+        DropDownRow r;
+        r.text = text->property("text").toString();
+        r.rect = row->mapRectToScene(QRectF(0, 0, row->width(), row->height()));
+        if (!view.contains(r.rect))
+            continue;
+        const QColor ground = face->property("color").value<QColor>();
+        const QRect area = r.rect.toRect().adjusted(2, 2, -2, -2) & shot.rect();
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const QColor c = shot.pixelColor(x, y);
+                const int distance = std::abs(c.red() - ground.red()) + std::abs(c.green() - ground.green()) +
+                                     std::abs(c.blue() - ground.blue());
+                r.inked += distance > 60;
+            }
+        }
+        rows << r;
+    }
+    std::sort(rows.begin(), rows.end(),
+              [](const DropDownRow& a, const DropDownRow& b) { return a.rect.y() < b.rect.y(); });
+    return rows;
+}
+
+// Chooses the row of that text in the drop-down `box` as the officer does: a click opens the
+// list, a click on the row chooses it. False when the list did not open or close, or has no
+// such row in view.
+inline bool chooseInDropDown(QQuickWindow* window, QQuickItem* box, const QString& text)
+{
+    auto* popup = box ? box->property("popup").value<QObject*>() : nullptr;
+    if (!popup)
+        return false;
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centreOf(box));
+    if (!QTest::qWaitFor([popup] { return popup->property("opened").toBool(); }, 3000))
+        return false;
+    for (const DropDownRow& row : dropDownRows(window, box)) {
+        if (row.text == text) {
+            // The pointer comes to the row before it presses, as a hand moves it.
+            QTest::mouseMove(window, row.rect.center().toPoint());
+            QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, row.rect.center().toPoint());
+            return QTest::qWaitFor([popup] { return !popup->property("visible").toBool(); }, 3000);
+        }
+    }
+    return false;
 }
 
 // With ECS_SCREENSHOT_DIR set, the window as `<name>.png` there; true when nothing was asked.

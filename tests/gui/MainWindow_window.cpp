@@ -19,6 +19,7 @@
 #include "FakeApplicationSettings.h"
 #include "FakeSdkManager.h"
 #include "SceneFBO.h"
+#include "chart/AppModeManager.h"
 #include "chart/TolvekWindow.h"
 #include "common/QuickItems.h"
 #include "common/TestSupport.h"
@@ -385,7 +386,7 @@ TEST_F(MainWindowTest, ScaleSelectorShowsWhatTheStatusIndicatorsSay)
 
 // The palette setting recolours the window's controls at once, and the message widget shows the
 // frame-time warning with its age and close button above the permanent messages.
-TEST_F(MainWindowTest, PaletteSettingRecoloursTheControlsAndMessagesShowTopRight)
+TEST_F(MainWindowTest, PaletteSettingRecoloursTheControlsAndMessagesShowOverTheChart)
 {
     ASSERT_TRUE(waitForScenes());
     auto* ecs = m_app->GetSettings()->ecsSettings();
@@ -420,15 +421,114 @@ TEST_F(MainWindowTest, PaletteSettingRecoloursTheControlsAndMessagesShowTopRight
     EXPECT_TRUE(newest->isVisible());
     EXPECT_EQ(child("messageText")->property("text").toString(), "Image generation time exceeded 1 second");
     EXPECT_EQ(child("messageTime")->property("text").toString(), "+ 05");
-    // Top right below the indication row (its sound button stays free), the permanent messages
-    // beneath.
-    auto* strip = qobject_cast<QQuickItem*>(child("indicationStrip"));
-    ASSERT_NE(strip, nullptr);
+    // At the chart's top right corner, the permanent messages beneath.
     const QPointF corner = newest->mapToScene(QPointF(newest->width(), 0));
-    EXPECT_NEAR(corner.x(), window()->width() - 2, 1);
-    EXPECT_NEAR(corner.y(), strip->height() + 2, 1);
+    const QPointF chartCorner = main->mapToScene(QPointF(main->width(), 0));
+    EXPECT_NEAR(corner.x(), chartCorner.x() - 2, 1);
+    EXPECT_NEAR(corner.y(), chartCorner.y() + 2, 1);
     EXPECT_TRUE(QTest::qWaitFor([&] { return permanent->mapToScene(QPointF(0, 0)).y() > corner.y(); }, 3000));
     testsupport::screenshotIfAsked(window(), "main-window-messages");
+    EXPECT_EQ(testsupport::takeQtWarnings(), QStringList());
+}
+
+// Messages stand over the chart and never cover the navigation data, the most dangerous alert,
+// the scale selector or the radar range box, in either placement of the indication and either
+// display mode; a long list is cut at the chart's foot.
+TEST_F(MainWindowTest, MessagesLeaveTheNavigationDataAlertLineAndScaleSelectorFree)
+{
+    using korvel::ecs::AppModeManager;
+    using korvel::ecs::settings::EcsSettings;
+    ASSERT_TRUE(waitForScenes());
+    // The standing lines of a fresh console and a transient one on top.
+    m_gui->addPermanentMessage("zz-radar", "Radar layer is disabled");
+    m_gui->addPermanentMessage("zz-ship", "Ownship is not initialized! Setup vessel dimensions!");
+    m_gui->addPermanentMessage("zz-water", "The water level is not initialized!");
+    m_gui->addMessage("NAVTEX message received", 60);
+    QQuickItem* root = window()->contentItem();
+    auto* main = qobject_cast<QQuickItem*>(m_gui->getScene("main", 0));
+    auto* area = qobject_cast<QQuickItem*>(findItem(root, "messageArea"));
+    ASSERT_TRUE(main && area);
+    const auto sceneRect = [](QQuickItem* item) {
+        return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    };
+    struct Case
+    {
+        int placement;
+        AppModeManager::AppModeEnum mode;
+        const char* shot;
+    };
+    for (const Case& c : {Case{0, AppModeManager::ECS, "main-window-messages-top"},
+                          Case{1, AppModeManager::ECS, "main-window-messages-side"},
+                          Case{0, AppModeManager::Radar, "main-window-messages-top-radar"},
+                          Case{1, AppModeManager::Radar, "main-window-messages-side-radar"}}) {
+        SCOPED_TRACE(c.shot);
+        m_app->GetSettings()->ecsSettings()->setSetting(EcsSettings::INDICATION_LOCATION, c.placement, false);
+        ASSERT_TRUE(m_app->GetAppModeManager()->activateMode(c.mode));
+        QList<QQuickItem*> guarded;
+        for (const char* name : {"navigationData", "alertRow", "scaleSelector", "comboboxScaleRadarMode"}) {
+            auto* item = qobject_cast<QQuickItem*>(findItem(root, name));
+            if (item && item->isVisible())
+                guarded << item;
+        }
+        EXPECT_GE(guarded.size(), 3);
+        QList<QQuickItem*> shown;
+        for (const char* name : {"temproraryMessageWidget", "permanentMessageWidget"}) {
+            auto* item = qobject_cast<QQuickItem*>(findItem(root, name));
+            ASSERT_NE(item, nullptr);
+            EXPECT_TRUE(item->isVisible()) << name;
+            shown << item;
+        }
+        // The column lays its messages out one below the other when it is next polished.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return sceneRect(shown[1]).top() >= sceneRect(shown[0]).bottom(); }, 3000));
+        const QRectF chart = sceneRect(main);
+        for (QQuickItem* message : shown) {
+            const QRectF seen = sceneRect(message) & sceneRect(area);
+            ASSERT_FALSE(seen.isEmpty()) << message->objectName().toStdString();
+            EXPECT_TRUE(chart.contains(seen)) << message->objectName().toStdString();
+            for (QQuickItem* item : guarded)
+                EXPECT_FALSE(seen.intersects(sceneRect(item)))
+                    << message->objectName().toStdString() << " covers " << item->objectName().toStdString();
+        }
+        testsupport::screenshotIfAsked(window(), c.shot);
+    }
+    ASSERT_TRUE(m_app->GetAppModeManager()->activateMode(AppModeManager::ECS));
+    m_app->GetSettings()->ecsSettings()->setSetting(EcsSettings::SYSTEM_DISPLAY_PALETTE, 2, false);
+    testsupport::screenshotIfAsked(window(), "main-window-messages-night");
+    EXPECT_EQ(testsupport::takeQtWarnings(), QStringList());
+}
+
+// The chart's scale selector by touch: a click opens its list with the text of every row in
+// sight, by day and by night; a click on a row sets that scale.
+TEST_F(MainWindowTest, ScaleSelectorListsItsScalesAndChoosesByClick)
+{
+    ASSERT_TRUE(waitForScenes());
+    auto* selector = qobject_cast<QQuickItem*>(findItem(window()->contentItem(), "scaleSelector"));
+    auto* main = qobject_cast<sim::SceneFBO*>(m_gui->getScene("main", 0));
+    ASSERT_TRUE(selector && main);
+    auto* popup = selector->property("popup").value<QObject*>();
+    ASSERT_NE(popup, nullptr);
+    for (int palette : {0, 2}) {
+        SCOPED_TRACE(palette);
+        m_app->GetSettings()->ecsSettings()->setSetting(korvel::ecs::settings::EcsSettings::SYSTEM_DISPLAY_PALETTE,
+                                                        palette, false);
+        QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier, testsupport::centreOf(selector));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return popup->property("opened").toBool(); }, 3000));
+        const auto rows = testsupport::dropDownRows(window(), selector);
+        ASSERT_GE(rows.size(), 6);
+        if (palette == 0) {
+            EXPECT_EQ(rows[0].text, "Best Scale");
+            EXPECT_EQ(rows[1].text, "Fix Scale");
+        }
+        for (const auto& row : rows)
+            EXPECT_GT(row.inked, 20) << row.text.toStdString() << " shows no text";
+        testsupport::screenshotIfAsked(window(), qPrintable(QString("scale-selector-open-%1").arg(palette)));
+        // The last row in sight, a scale: chosen, the list closes and the chart takes it.
+        const QString chosen = rows.last().text;
+        ASSERT_TRUE(chosen.startsWith("1:"));
+        QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier, rows.last().rect.center().toPoint());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !popup->property("visible").toBool(); }, 3000));
+        EXPECT_DOUBLE_EQ(main->chartScale(), chosen.mid(2).toDouble());
+    }
     EXPECT_EQ(testsupport::takeQtWarnings(), QStringList());
 }
 

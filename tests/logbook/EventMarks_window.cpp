@@ -230,8 +230,10 @@ TEST_F(MarksWindow, DemoVoyageMarksAndAlarmsListedAndDrawn)
         },
         5000));
     EXPECT_TRUE(location->isEnabled());
-    QMetaObject::invokeMethod(location, "clicked");
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, testsupport::centreOf(location));
     EXPECT_GT(centre().latitude(), 54.4) << "centred on the alarm";
+    // Highlighted as a clicked row is, so that its text in the highlight colour stays readable.
+    EXPECT_EQ(item("LogbookAlertsTable")->property("selectedRows").toList(), QVariantList{row});
     shoot("logbook-alerts.png");
 
     // The chart with the drawn marks and alarms, centred on the first mark.
@@ -244,6 +246,89 @@ TEST_F(MarksWindow, DemoVoyageMarksAndAlarmsListedAndDrawn)
         EXPECT_EQ(eventLayer->marks.size(), 2u);
     }
     shoot("logbook-marks-chart.png");
+}
+
+// The Events page and the chart by touch: the page chosen in the frame's selector, a click on a
+// row opens the panel of its mark; a mark just captured, touched on the chart, is named in its
+// edit box and saved into the logbook.
+TEST_F(MarksWindow, ARowClickOpensItsMarkAndANewMarkIsNamedOnTheChart)
+{
+    const QDate today = QDate::currentDate();
+    LogRecordOperationalMark first;
+    first.time = QDateTime(today, QTime(0, 10)).toMSecsSinceEpoch();
+    first.number = 1;
+    first.name = "Anchorage";
+    first.description = "Anchored off the pier";
+    first.lat = 54.4;
+    first.lon = 2.9;
+    LogRecordOperationalMark second = first;
+    second.time += 60'000;
+    second.number = 2;
+    second.name = "Pilot";
+    second.description = "Pilot on board";
+    ASSERT_TRUE(book->seed(std::vector<LogRecordOperationalMark>{first, second}));
+
+    // The window may reopen the lower panel's page of an earlier run by itself.
+    if (!QTest::qWaitFor([&] { return frame() && item("basement")->isVisible(); }, 1000))
+        lookup::guiRoot()->showWidget("Logbook");
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            QQuickItem* selector = item("pageSelector");
+            return frame() && selector && selector->isVisible() && selector->isEnabled();
+        },
+        10000));
+    QMetaObject::invokeMethod(item("basement"), "maximize");
+    ASSERT_TRUE(idle(*hub->logbookStandartPosModel()));
+    ASSERT_TRUE(testsupport::chooseInDropDown(window, item("pageSelector"), "Events"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame()->property("pageIndex").toInt() == EventsPage && page(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !events->isBusy() && events->rowCount() == 2; }, 10000));
+
+    QQuickItem* table = item("LogbookEventsTable");
+    ASSERT_NE(table, nullptr);
+    const QString date = events->data(events->index(1, 0), EventModel::DateTimeRole).toString();
+    QQuickItem* cell = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (cell = testsupport::itemWithText(table, date)) != nullptr; }, 5000));
+    EXPECT_FALSE(item("eventInfoPanel")->isVisible());
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, testsupport::centreOf(cell));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !table->property("clickPending").toBool(); }, 3000));
+    EXPECT_TRUE(item("eventInfoPanel")->isVisible());
+    EXPECT_EQ(item("eventShortName")->property("text").toString(), "Pilot");
+    EXPECT_EQ(item("eventDescription")->property("text").toString(), "Pilot on board");
+    shoot("logbook-events-row-clicked.png");
+
+    // A capture where the ship is; the ship sails on, so that the touch finds the mark alone.
+    auto* ship = lookup::ownShip();
+    ASSERT_NE(ship, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            ship->SetPosition(54.4895, 2.945, 0, 0, 0, 0);
+            return ship->position().isValid();
+        },
+        10000));
+    QSignalSpy done(events, &EventModel::markCaptured);
+    events->addEventMark();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done.count() == 1; }, 30000));
+    ship->SetPosition(54.6, 3.3, 0, 0, 0, 0);
+    QMetaObject::invokeMethod(item("basement"), "minimize");
+    main->setCenter(QGeoCoordinate(54.4895, 2.945));
+    auto* scene = dynamic_cast<sim::FakeSDKScene*>(main);
+    auto* chart = dynamic_cast<QQuickItem*>(lookup::scene("main"));
+    ASSERT_TRUE(scene && chart);
+    QPointF at;
+    scene->convertPoint(ISDKScene::GeoToItem, QPointF(2.945, 54.4895), at);
+    QQuickItem* box = item("eventMarkEditor");
+    ASSERT_NE(box, nullptr);
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, chart->mapToScene(at).toPoint());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return box->isVisible(); }, 5000));
+    EXPECT_EQ(box->property("number").toInt(), 3) << "the number the logbook gave the new mark";
+
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, testsupport::centreOf(item("markName")));
+    for (char key : std::string("Buoy"))
+        QTest::keyClick(window, key);
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, testsupport::centreOf(item("saveMark")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !box->isVisible(); }, 3000)) << "saved, the box closes";
+    EXPECT_EQ(storedMarks(*book).back().name, std::string("Buoy"));
+    shoot("logbook-mark-named-on-chart.png");
 }
 
 }  // namespace

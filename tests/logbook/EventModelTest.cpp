@@ -195,6 +195,62 @@ TEST_F(EventMarks, RecordFollowsWhatOwnShipAndTheEchoSounderGive)
     }
 }
 
+// The sounder in use is the one the depth diagram shows, DPT or DBT; one that sends only DPT (the
+// common case) gives its depth whatever the diagram is set to.
+TEST_F(EventMarks, DepthComesFromTheSounderInUse)
+{
+    auto* echo = qobject_cast<korvel::ecs::gui::Gui*>(env.app->GetGui())->echoSounderDiagramModel();
+    ASSERT_NE(echo, nullptr);
+    const double nan = qQNaN();
+    const struct
+    {
+        const char* what;
+        int sentence;  // the diagram's: 0 DPT, 1 DBT
+        double dpt, dbt;
+        double stored;  // NaN: none
+    } cases[] = {
+        {"DPT only", 0, 57.6, nan, 57.6},
+        {"DPT only, the diagram on DBT", 1, 57.6, nan, 57.6},
+        {"DBT only", 0, nan, 12.5, 12.5},
+        {"both, the diagram on DPT", 0, 57.6, 12.5, 57.6},
+        {"both, the diagram on DBT", 1, 57.6, 12.5, 12.5},
+        {"neither", 0, nan, nan, nan},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        echo->setCalculateSentence(c.sentence);
+        echo->addDptPoint(c.dpt, 0.5, 100);
+        echo->addDbtPoint(c.dbt, nan, nan);
+        ASSERT_TRUE(press());
+        const Mark m = storedMarks(*book).back();
+        ASSERT_EQ(m.depth.has_value(), !std::isnan(c.stored));
+        if (m.depth) {
+            EXPECT_DOUBLE_EQ(*m.depth, c.stored);
+        }
+    }
+}
+
+// A captured mark is drawn with the number the logbook gave it, so that the chart's edit box,
+// which names the mark by its number, renames it.
+TEST_F(EventMarks, ACapturedMarkIsDrawnWithItsNumberAndEditableFromTheChart)
+{
+    for (int i = 0; i < 2; ++i) {
+        ship->SetPosition(54.5 + i * 0.001, 3.25, 0, 0, 0, 0);
+        ASSERT_TRUE(press());
+    }
+    {
+        std::lock_guard<std::mutex> lock(layer->mutex);
+        ASSERT_EQ(layer->marks.size(), 2u);
+        EXPECT_EQ(layer->marks[0].number, 1u);
+        EXPECT_EQ(layer->marks[1].number, 2u);
+    }
+    ASSERT_TRUE(model->updateMark(2, "Pilot", "Boarded at the fairway buoy"));
+    EXPECT_EQ(storedMarks(*book).back().name, std::string("Pilot"));
+    std::lock_guard<std::mutex> lock(layer->mutex);
+    EXPECT_EQ(layer->marks[1].name, std::string("Pilot"));
+    EXPECT_FALSE(layer->marks[0].name);
+}
+
 TEST_F(EventMarks, OffsetIsTheZonesStandardOffsetAtThePress)
 {
     const struct
@@ -261,7 +317,8 @@ TEST_F(EventMarks, FailedCapturesTellWhatTheOfficerMustKnow)
          "Event was not added.\nLogbook is not open"},
         {"no logbook", [&] { env.app->setLogBook({}); }, "External logbook is nullptr", 0,
          "Event was not added.\nLogbook is not available"},
-        {"write refused", [&] { book->setMarkWriteResult(false); }, "insert failed", 1,
+        // Drawn only once stored: the chart shows no mark the logbook does not hold.
+        {"write refused", [&] { book->setMarkWriteResult(false); }, "insert failed", 0,
          "Event was not added.\nLogbook did not store it"},
         {"full disk",
          [&] {
@@ -269,7 +326,7 @@ TEST_F(EventMarks, FailedCapturesTellWhatTheOfficerMustKnow)
              const rlimit full{1, unlimited.rlim_max};
              setrlimit(RLIMIT_FSIZE, &full);
          },
-         "insert failed", 1, "Event was not added.\nLogbook did not store it",
+         "insert failed", 0, "Event was not added.\nLogbook did not store it",
          [&] { setrlimit(RLIMIT_FSIZE, &unlimited); }},
     };
     for (const auto& c : cases) {

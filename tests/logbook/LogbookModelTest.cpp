@@ -199,6 +199,38 @@ TEST_F(LogbookHub, ExportRequestsBecomeCriteriaAndOneOutcome)
     EXPECT_FALSE(QDir(target).entryList({"track_*.csv"}).isEmpty());
 }
 
+// A table never refreshed exports the day of the export, not the day the module started; once
+// refreshed it keeps the window it was given.
+TEST_F(LogbookHub, AnUnrefreshedTableExportsTheDayOfTheExport)
+{
+    auto* alarms = hub.logbookAlertModel();
+    ASSERT_NE(alarms, nullptr);
+    QDate today(2026, 3, 2);
+    alarms->setToday([&today] { return today; });
+    const auto dayWindow = [](QDate day) {
+        return "2:" + std::to_string(QDateTime(day, QTime(0, 0)).toMSecsSinceEpoch()) + "-" +
+               std::to_string(QDateTime(day, QTime(23, 59, 59)).toMSecsSinceEpoch());
+    };
+    const std::string target = " formats 1, " + (medium.path() + "/zintra_export").toStdString();
+    const auto exported = [&] {
+        const size_t before = exportCalls().size();
+        exportAndWait(medium.path(), {"alerts"}, true, false);
+        const auto calls = exportCalls();
+        return calls.size() == before + 1 ? calls.back() : std::string("no export");
+    };
+
+    EXPECT_EQ(exported(), dayWindow(QDate(2026, 3, 2)) + target);
+    today = QDate(2026, 3, 5);  // the console ran on for three days
+    EXPECT_EQ(exported(), dayWindow(QDate(2026, 3, 5)) + target);
+    EXPECT_EQ(alarms->getFromUInt(), quint64(QDateTime(today, QTime(0, 0)).toMSecsSinceEpoch()))
+        << "the page opened now shows the same day";
+
+    alarms->refresh("100", "200", 0);
+    ASSERT_TRUE(idle(*alarms));
+    today = QDate(2026, 3, 6);
+    EXPECT_EQ(exported(), "2:100000-200000" + target);
+}
+
 TEST_F(LogbookHub, OneExportAtATime)
 {
     const auto gate = book->hold("exportRecords");

@@ -4,6 +4,7 @@
 // laid over its table and drawn on the chart; the demo voyage played into the logbook shows its
 // settings snapshots and its sentences. Screenshots go to $ECS_SCREENSHOT_DIR when it is set.
 #include <algorithm>
+#include <cmath>
 
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -22,6 +23,7 @@
 #include "settings/EcsSettings.h"
 #include "settings/Settings.h"
 #include "settings/VesselSettings.h"
+#include "shell/TooltipController.h"
 
 namespace logbook_test {
 namespace {
@@ -376,6 +378,83 @@ TEST_F(RecordsWindow, DemoVoyageShowsItsSettingsAndSentences)
     sensors.remove("");
     EXPECT_FALSE(sensors.isEmpty()) << "the sentences name their sensors";
     shoot("logbook-sentences.png");
+}
+
+// The Track page's headers explain their abbreviations to a pointer resting on them, as the
+// other pages' do.
+TEST_F(RecordsWindow, TrackHeadersExplainTheirAbbreviations)
+{
+    env.app->GetSettings()->ecsSettings()->setSetting(EcsSettings::SYSTEM_DISPLAY_TOOLTIPS, true, false);
+    openPage(TrackPage, hub->logbookStandartPosModel());
+    QQuickItem* table = item("LogbookTrackTable");
+    ASSERT_NE(table, nullptr);
+    using T = korvel::ecs::gui::TooltipController;
+    auto* tips = qobject_cast<T*>(
+        env.app->getEngine()->rootContext()->contextProperty("TooltipControllerObj").value<QObject*>());
+    ASSERT_NE(tips, nullptr);
+    // The header texts, by how they begin (the speed unit is a setting's).
+    const struct
+    {
+        const char* title;
+        T::Abbreviation id;
+    } headers[] = {{"UTC", T::UTC}, {"\u03BB", T::LAMBDA}, {"HDOP", T::HDOP}, {"COG", T::COG},    {"SOG", T::SOG},
+                   {"STW", T::STW}, {"HDG", T::HDG},       {"ROT", T::ROT},   {"DEPTH", T::DPTH}, {"RMS", T::RMS}};
+    // A shown item below `root` whose text begins so.
+    const std::function<QQuickItem*(QQuickItem*, const QString&)> shown = [&](QQuickItem* root, const QString& start) {
+        for (QQuickItem* child : root->childItems()) {
+            if (!child->isVisible())
+                continue;
+            if (child->property("text").toString().startsWith(start))
+                return child;
+            if (QQuickItem* found = shown(child, start))
+                return found;
+        }
+        return static_cast<QQuickItem*>(nullptr);
+    };
+    // Narrow columns: every header in sight in the lower panel beside the side pages.
+    const int columns = table->property("columnCount").toInt();
+    for (int i = 0; i < columns; ++i)
+        column(table, i)->setProperty("width", std::floor(table->width() / columns));
+    // Where the tooltip shows: the window's overlay, among the items of the window's root.
+    QQuickItem* overlay = window->contentItem();
+    for (const auto& h : headers) {
+        SCOPED_TRACE(h.title);
+        QQuickItem* title = shown(table, QString::fromUtf8(h.title));
+        ASSERT_NE(title, nullptr);
+        const QString text = tips->getAbbrevStr(h.id);
+        ASSERT_FALSE(text.isEmpty());
+        QTest::mouseMove(window, testsupport::centreOf(table));
+        QTest::mouseMove(window, testsupport::centreOf(title));
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                QQuickItem* tip = shown(overlay, text);
+                return tip && tip->property("text").toString() == text;
+            },
+            3000));
+    }
+    shoot("logbook-track-header-tooltip.png");
+}
+
+// The export page, left by "Back", gives the page back on its table, even when its settings
+// were shown before.
+TEST_F(RecordsWindow, BackFromTheExportPageShowsTheTable)
+{
+    openPage(TrackPage, hub->logbookStandartPosModel());
+    QQuickItem* settings = item("settingsButton");
+    ASSERT_NE(settings, nullptr);
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, testsupport::centreOf(settings));
+    ASSERT_EQ(settings->property("text").toString(), "Back to table");
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, testsupport::centreOf(item("shareButton")));
+    QQuickItem* usb = item("usbExportButton");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return usb->isVisible() && usb->opacity() == 1.0; }, 3000));
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, testsupport::centreOf(usb));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame()->property("mode").toString() == "EXPORT"; }, 3000));
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, testsupport::centreOf(item("backButton")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page() && item("LogbookTrackTable"); }, 5000));
+    EXPECT_EQ(frame()->property("mode").toString(), "NORMAL");
+    EXPECT_TRUE(item("LogbookTrackTable")->isVisible());
+    EXPECT_EQ(item("settingsButton")->property("text").toString(), "Settings");
+    EXPECT_TRUE(item("updateButton")->isVisible());
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include <GeographicLib/Geodesic.hpp>
 
 #include "LogbookFixture.h"
+#include "common/ExtractedTexts.h"
+#include "logbook/LogbookTexts.h"
 #include "logbook/StandartPositionModel.h"
 #include "settings/CommonData.h"
 #include "settings/Settings.h"
@@ -265,6 +267,20 @@ TEST_F(TrackTable, PickedPointSelectsItsRow)
     }
     model->highlightTrackPoint(300);
     EXPECT_TRUE(selected.isEmpty());
+}
+
+// The GNSS mode texts the tables show are texts the translation extractor finds, in the context
+// they are translated in.
+TEST(LogbookTexts, GnssModesAreFoundForTranslation)
+{
+    const auto texts = testsupport::extractedTexts({testsupport::sourceDir() + "/src/logbook/LogbookTexts.cpp"});
+    if (!texts)
+        GTEST_SKIP() << "no lupdate (the Qt tools package) to extract the texts with";
+    for (char code : {'0', 'A', 'D', 'E', 'F', 'M', 'N', 'P', 'R', 'S', 'V'}) {
+        const QString text = korvel::ecs::gui::logbookText::gnssMode(code, {});
+        ASSERT_FALSE(text.isEmpty()) << code;
+        EXPECT_TRUE(texts->value("LogbookTexts").contains(text)) << text.toStdString();
+    }
 }
 
 }  // namespace

@@ -60,5 +60,38 @@ TEST_F(TrackOnChart, DrawsTheSpanOfTheTableOnTheChart)
     EXPECT_TRUE(layer->track.empty());
 }
 
+// A hide or a refresh while the show's track query is held: the show runs again for the new wish
+// and the chart ends empty, as the "Show on ENC" button then says.
+TEST_F(TrackOnChart, AHideDuringTheShowsQueryLeavesTheChartEmpty)
+{
+    sim::FakeLogbookTrackLayer* layer = trackLayer();
+    ASSERT_NE(layer, nullptr);
+    std::vector<LogRecordTrack> rows;
+    for (int64_t t = 0; t < 20; ++t)
+        rows.push_back(track(10'000 + t * 1000, 60.0 + t * 0.001));
+    load(rows);
+    const struct
+    {
+        const char* what;
+        std::function<void()> meanwhile;
+    } cases[] = {
+        {"hidden", [&] { model->setObjectsVisibility(false); }},
+        {"refreshed", [&] { model->refresh("0", "4000000000", 0); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto gate = book->hold("getTrack");
+        model->setObjectsVisibility(true);
+        ASSERT_TRUE(gate->waitHeld()) << "the show's query is held";
+        c.meanwhile();
+        EXPECT_FALSE(model->isObjectsVisible());
+        gate->open();
+        ASSERT_TRUE(idle(*model));
+        EXPECT_FALSE(model->isObjectsVisible());
+        std::lock_guard<std::mutex> lock(layer->mutex);
+        EXPECT_TRUE(layer->track.empty());
+    }
+}
+
 }  // namespace
 }  // namespace logbook_test

@@ -644,7 +644,7 @@ TEST(SensorsIntakeTest, EchoDataAndConfigChangesReachTheGuiEchoSounderDiagram)
     ASSERT_EQ(diagram->dptSamples().size(), 1u);
     EXPECT_DOUBLE_EQ(diagram->dptSamples().back().offset, 0.5);
     ASSERT_EQ(diagram->dbtSamples().size(), 1u);
-    EXPECT_DOUBLE_EQ(diagram->getDepthFromVibrator(), 13);
+    EXPECT_DOUBLE_EQ(diagram->getDepthFromVibrator(), 12) << "the DPT the diagram shows by default";
     EXPECT_DOUBLE_EQ(diagram->temperature(), 7.5);
     EXPECT_TRUE(diagram->isActiveEcho());
 

@@ -7,6 +7,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include "common/ExtractedTexts.h"
+#include "common/TestSupport.h"
 #include "common/ViewModelFixture.h"
 #include "core/utils/SystemPaths.h"
 #include "gui/GuiBase.h"
@@ -265,6 +267,20 @@ TEST_F(ShortcutActionsTest, ActionsWithoutTheirComponentEndAfterTheirLogLine)
         env.app->GetSettings()->chartSettings()->getSetting(korvel::ecs::settings::ChartSettings::FIX_CHART_SCALE),
         scale);
     EXPECT_NE(gui->eventMarks(), nullptr);
+}
+
+// Every action's description, as the shortcut table shows it, is a text the translation
+// extractor finds, in the context it is translated in.
+TEST(ShortcutTexts, EveryDescriptionIsFoundForTranslation)
+{
+    const auto texts = testsupport::extractedTexts({testsupport::sourceDir() + "/src/shell/ShortcutHandlers.cpp"});
+    if (!texts)
+        GTEST_SKIP() << "no lupdate (the Qt tools package) to extract the texts with";
+    const auto handlers = ShortcutHandlersBuilder().construct(defaultShortcuts());
+    ASSERT_EQ(handlers.size(), 33u);
+    for (const auto& handler : handlers)
+        EXPECT_TRUE(texts->value("QObject").contains(handler->getDescription()))
+            << handler->getDescription().toStdString();
 }
 
 }  // namespace

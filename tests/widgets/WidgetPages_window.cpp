@@ -6,9 +6,11 @@
 #include <QTest>
 
 #include "FakeSensorManager.h"
+#include "FakeServices.h"
 #include "WidgetPagesFixture.h"
 #include "nmea/NmeaDecoder.h"
 #include "plugin/EventProcessor.h"
+#include "widgets/NavtexModel.h"
 #include "widgets/WaterpostsModel.h"
 
 namespace {
@@ -141,6 +143,53 @@ TEST_F(WidgetPagesTest, TheWaterRowShowsTheActivatedPostsLevelOnce)
 
     posts->setWaterMarks({L"sc", 7300, {}});
     EXPECT_EQ(level->property("text").toString(), "N/D");
+}
+
+// The NAVTEX table by touch, as the officer deletes one message: a click on its row opens it and
+// enables Open and Delete; Delete removes that message from the store and no other.
+TEST_F(WidgetPagesTest, NavtexDeletesTheClickedMessage)
+{
+    for (int number : {1, 2}) {
+        korvel::NavtexMessage m;
+        const std::string station = number == 1 ? "A" : "B";
+        m.header = {number, station + "A0" + std::to_string(number), korvel::Frequency518, 1717236000 + number, true,
+                    true};
+        m.text = "MESSAGE FROM STATION " + station;
+        env.navtex->addMessage(m);
+    }
+    engine->rootContext()->setContextProperty("NavtexModel",
+                                              env.app->getEngine()->rootContext()->contextProperty("NavtexModel"));
+    QQuickWindow window;
+    window.resize(1200, 600);
+    stub->setParentItem(window.contentItem());
+    QQuickItem* page = load("qrc:/common/qml/Navtex/NavtexWidget.qml", 1200, 560);
+    ASSERT_NE(page, nullptr);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    QQuickItem* table = find(page, "navtexTable");
+    QQuickItem* open = find(page, "openButton");
+    QQuickItem* remove = find(page, "deleteButton");
+    ASSERT_TRUE(table && open && remove);
+    QQuickItem* stationB = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (stationB = testsupport::itemWithText(table, "B")) != nullptr; }, 5000));
+    EXPECT_FALSE(open->isEnabled());
+    EXPECT_FALSE(remove->isEnabled());
+
+    QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, testsupport::centreOf(stationB));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !table->property("clickPending").toBool(); }, 3000));
+    EXPECT_TRUE(open->isEnabled());
+    EXPECT_TRUE(remove->isEnabled());
+    QQuickItem* body = find(page, "messageBody");
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(body->property("text").toString(), "MESSAGE FROM STATION B") << "the clicked message opens";
+
+    QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, testsupport::centreOf(remove));
+    const auto kept = env.navtex->messages();
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].header.number, 1);
+    EXPECT_FALSE(remove->isEnabled()) << "nothing is left selected for a second press";
+    EXPECT_TRUE(testsupport::screenshotIfAsked(&window, "navtex-after-delete"));
     const QStringList warnings = testsupport::takeQtWarnings();
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join("\n").toStdString();
 }

@@ -89,29 +89,52 @@ Item {
             tryVerify(function() { return !table.clickPending }, 3000)
         }
 
+        // The view's current row follows the clicks, for the pages that act on it.
         function test_selection() {
             var table = createTemporaryObject(logbookTable, page)
             waitForRendering(table)
+            compare(table.currentRow, -1)
             click(table, 2)
             compare(table.selectedRows, [2])
+            compare(table.currentRow, 2)
             verify(!table.multiSelection)
             click(table, 2)  // a plain click on the selected row deselects it
             compare(table.selectedRows, [])
+            compare(table.currentRow, -1)
             click(table, 1)
             click(table, 4, Qt.ShiftModifier)
             compare(table.selectedRows, [1, 2, 3, 4])
+            compare(table.currentRow, 4)
             verify(table.multiSelection)
             // In multi-selection every other click toggles its row.
             click(table, 3)
             compare(table.selectedRows, [1, 2, 4])
+            compare(table.currentRow, 4, "the toggled-off row is current no more")
             click(table, 6)
             compare(table.selectedRows, [1, 2, 4, 6])
+            compare(table.currentRow, 6)
             table.clearSelection()
+            compare(table.currentRow, -1)
             verify(!table.multiSelection)
             click(table, 0)
             click(table, 5, Qt.ControlModifier)
             compare(table.selectedRows, [0, 5])
             verify(table.multiSelection)
+        }
+
+        // A row chosen from elsewhere (a chart pick, a location button) as a click chooses it.
+        function test_selectRow() {
+            var table = createTemporaryObject(logbookTable, page)
+            click(table, 1)
+            click(table, 3, Qt.ControlModifier)
+            table.selectRow(5)
+            compare(table.selectedRows, [5])
+            compare(table.currentRow, 5)
+            verify(!table.multiSelection)
+            verify(table.selection.contains(5))
+            table.selectRow(-1)
+            compare(table.selectedRows, [])
+            compare(table.currentRow, -1)
         }
 
         function test_doubleClickSelectsFromTheAnchor() {

@@ -66,10 +66,16 @@ ComboBox {
         }
     }
 
+    // The style's own paddings would leave a 24-high row no height for its text, which then
+    // draws nothing at all: the row's text takes the whole height.
     delegate: ItemDelegate {
         id: row
         width: control.popup.width
         height: 24 * sdkView.sf
+        topPadding: 0
+        bottomPadding: 0
+        leftPadding: control.leftPadding
+        rightPadding: control.leftPadding
         enabled: control.itemEnabled(index)
         highlighted: control.highlightedIndex === index
         contentItem: Text {

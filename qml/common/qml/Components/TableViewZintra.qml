@@ -5,7 +5,9 @@ import "ComponentStyle"
 // Table with row selection: a click starts a 200 ms timer; a second click in it selects from
 // the anchor; otherwise single selection takes plain, Shift and Ctrl clicks, and in
 // multi-selection every click but Shift toggles its row. Ctrl+A selects all. Rows 30 high in
-// the zebra colours.
+// the zebra colours. The row delegates take the presses, so the view's own `currentRow` would
+// never move: it follows the pressed row here, and falls to -1 when a click leaves nothing
+// selected, so that pages acting on the current row work by touch.
 TolvekTableView {
     id: table
 
@@ -40,6 +42,22 @@ TolvekTableView {
     function clearSelection() {
         setRows([])
         anchorRow = -1
+        currentRow = -1
+    }
+    // Selects one row (none for -1) as a click would, for pages that select from elsewhere (a
+    // chart pick, a location button): highlight, selection and current row agree.
+    function selectRow(row) {
+        clearSelection()
+        if (row < 0 || row >= rowCount)
+            return
+        setRows([row])
+        anchorRow = row
+        currentRow = row
+    }
+    // The clicked row stays current while selected; otherwise the last selected row, or none.
+    function settleCurrent(row) {
+        if (!isRowSelected(row))
+            currentRow = selectedRows.length > 0 ? selectedRows[selectedRows.length - 1] : -1
     }
     function selectAll() {
         setRows(range(0, rowCount - 1))
@@ -56,6 +74,7 @@ TolvekTableView {
     }
     function press(row, modifiers) {
         forceActiveFocus()
+        currentRow = row
         if (clickTimer.running) {
             clickTimer.stop()
             var rows = selectedRows.slice()
@@ -83,6 +102,7 @@ TolvekTableView {
             }
             setRows(toggled(row))
             anchorRow = row
+            settleCurrent(row)
             return
         }
         if (shift) {
@@ -97,6 +117,7 @@ TolvekTableView {
             setRows([row])
         }
         anchorRow = row
+        settleCurrent(row)
         rowClicked(row)
     }
 

@@ -12,7 +12,6 @@ Rectangle {
 
     // NORMAL (tables), LOPS (lines of position), TABLE_SETTINGS, EXPORT
     property string mode: "NORMAL"
-    property string previousMode: "NORMAL"
     property int pageIndex: 0
     property int interval: 0  // s
     readonly property Item page: pageLoader.item
@@ -60,11 +59,9 @@ Rectangle {
         if (!drawn)
             refreshPage()
     }
-    function openExport() {
-        previousMode = mode === "EXPORT" ? previousMode : mode
-        mode = "EXPORT"
-    }
-    function closeExport() { mode = previousMode === "EXPORT" ? "NORMAL" : previousMode }
+    function openExport() { mode = "EXPORT" }
+    // The page comes back freshly loaded, on its table: whatever view it showed before is gone.
+    function closeExport() { mode = "NORMAL" }
     function openRangePicker() {
         var picker = sdkView.openComponentAsModal(rangeComponent)
         if (picker) {

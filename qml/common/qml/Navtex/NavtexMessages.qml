@@ -121,7 +121,11 @@ Item {
                 objectName: "deleteButton"
                 text: qsTr("Delete")
                 enabled: table.currentRow >= 0
-                onClicked: if (root.navtex) root.navtex.removeMessage(table.currentRow)
+                // The deleted message leaves no selection behind for a second press to act on.
+                onClicked: {
+                    if (root.navtex && root.navtex.removeMessage(table.currentRow))
+                        table.selectRow(-1)
+                }
             }
         }
     }

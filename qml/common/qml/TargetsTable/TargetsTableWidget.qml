@@ -112,11 +112,16 @@ PageFrame {
             Layout.fillWidth: true
             Layout.fillHeight: true
             model: page.view
-            currentRow: page.model ? page.model.selectedRow : -1
             sortIndicatorVisible: true
             onSortIndicatorColumnChanged: page.headerPressed(sortIndicatorColumn)
             onSortIndicatorOrderChanged: page.headerPressed(sortIndicatorColumn)
             onRowClicked: if (page.model) page.model.selectTargetFromTable(row)
+            // The model's selection wins over a press whenever it changes (a press sets the row).
+            Binding {
+                target: table
+                property: "currentRow"
+                value: page.model ? page.model.selectedRow : -1
+            }
 
             C1.TableViewColumn { role: "NumberRole"; title: "\u2116"; width: 90 * sdkView.sf }
             C1.TableViewColumn {

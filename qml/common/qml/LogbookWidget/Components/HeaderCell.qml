@@ -9,6 +9,8 @@ Rectangle {
 
     property var tooltips: []
     readonly property int column: styleData.column
+    // The view's own header area takes the hover: it tells the cell through styleData.
+    readonly property bool hovered: styleData.containsMouse === true
 
     height: 32 * sdkView.sf
     color: styles.tableWidget.colorHeaderBackground
@@ -40,8 +42,7 @@ Rectangle {
         width: 2
         color: styles.tableWidget.colorHeaderSeparator
     }
-    HoverHandler { id: hover }
-    ToolTip.visible: hover.hovered && abbreviation.text !== ""
+    ToolTip.visible: hovered && abbreviation.text !== ""
     ToolTip.text: abbreviation.text
     ToolTip.delay: 500
 }

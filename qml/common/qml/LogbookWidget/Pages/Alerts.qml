@@ -29,11 +29,8 @@ Item {
         LogbookAlertsModel.setObjectsVisibility(false)
         objectsVisible = LogbookAlertsModel.isObjectsVisible()
     }
-    function select(row) {
-        table.selection.clear()
-        table.selection.select(row)
-        table.currentRow = row
-    }
+    // Highlighted as a click would, so that the row's text stays readable.
+    function select(row) { table.selectRow(row) }
 
     Connections {
         target: LogbookAlertsModel

@@ -29,8 +29,7 @@ Item {
     readonly property string screenshot: revision, currentRow >= 0 ? LogbookEventsModel.getScreenshotPath(currentRow) : ""
 
     function refresh(from, to, offset) {
-        table.selection.clear()
-        table.currentRow = -1
+        table.selectRow(-1)
         currentRow = -1
         LogbookEventsModel.refresh(String(from), String(to), offset)
     }
@@ -48,12 +47,7 @@ Item {
     function showSettings() { settingsShown = true }
     function hideSettings() { settingsShown = false }
     function shown(key) { return columns[key] === true }
-    function select(row) {
-        table.selection.clear()
-        if (row >= 0)
-            table.selection.select(row)
-        table.currentRow = row
-    }
+    function select(row) { table.selectRow(row) }
     // -1 is a speed the mark does not hold; others are knots, shown in the chosen unit.
     function speedText(value) {
         if (value === -1 || value === undefined)

@@ -67,17 +67,13 @@ Item {
                 page.objectsVisible = LogbookObservationsModel.isObjectsVisible()
         }
         function onSelectRow(row) {
-            table.clearSelection()
-            table.setRows([row])
+            table.selectRow(row)
             table.positionViewAtRow(row, ListView.Center)
         }
     }
     Component.onDestruction: LogbookObservationsModel.clear()
 
-    function select(row) {
-        table.clearSelection()
-        table.setRows([row])
-    }
+    function select(row) { table.selectRow(row) }
 
     Component {
         id: textCell

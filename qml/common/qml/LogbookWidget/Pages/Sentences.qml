@@ -27,8 +27,7 @@ Item {
     function shown(key) { return columns[key] === true }
     // The whole sentence of a row, as text.
     function openContent(row) {
-        table.clearSelection()
-        table.setRows([row])
+        table.selectRow(row)
         contentText.text = LogbookSentencesModel.data(LogbookSentencesModel.index(row, 0), 266) || ""
         contentBox.visible = true
     }
@@ -45,10 +44,7 @@ Item {
     Component {
         id: textCell
         ClickableCell {
-            onRowClicked: {
-                table.clearSelection()
-                table.setRows([row])
-            }
+            onRowClicked: table.selectRow(row)
             onRowDoubleClicked: page.openContent(row)
         }
     }

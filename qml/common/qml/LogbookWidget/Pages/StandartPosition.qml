@@ -1,8 +1,10 @@
 import QtQuick 2.15
 import QtQuick.Controls 1.4
+import Tooltips 1.0
 import "qrc:/common/qml/Components"
 import "qrc:/common/qml/Components/Dialogs"
 import "qrc:/common/qml/Settings/Other"
+import "../Components"
 
 // The own ship's track positions: the table of the logbook window, its column switches and the
 // distance of the rows shown.
@@ -51,8 +53,7 @@ Item {
                 page.objectsVisible = LogbookTrackModel.isObjectsVisible()
         }
         function onSelectRow(row) {
-            table.clearSelection()
-            table.setRows([row])
+            table.selectRow(row)
             table.positionViewAtRow(row, ListView.Center)
         }
         function onTrackDistanceCalculated(nm) {
@@ -77,6 +78,13 @@ Item {
         anchors.fill: parent
         visible: !page.settingsShown
         model: LogbookTrackModel
+        // By column: UTC, lambda, LAT, LON, NAV MODE, HDOP, COG, SOG, STW, HDG, RPM, pitch, ROT,
+        // DEPTH, RMS.
+        headerDelegate: HeaderCell {
+            tooltips: [TooltipController.UTC, TooltipController.LAMBDA, -1, -1, -1, TooltipController.HDOP,
+                TooltipController.COG, TooltipController.SOG, TooltipController.STW, TooltipController.HDG, -1, -1,
+                TooltipController.ROT, TooltipController.DPTH, TooltipController.RMS]
+        }
         section.property: "dateRole"
         section.delegate: Rectangle {
             width: table.width

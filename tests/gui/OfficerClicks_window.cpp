@@ -1,0 +1,200 @@
+// The officer's main flows through the main window by real clicks (QTest mouse events on the
+// window, read back from what the window shows): a bottom page opened from the main menu and
+// closed again, an alert acknowledged from the alert list, a route activated from the route list.
+// The drop-downs, the table rows and the messages' place are clicked beside the pages they serve.
+#include <gtest/gtest.h>
+
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <iostream>
+#include <memory>
+
+#include "FakeRoutesManager.h"
+#include "SceneFBO.h"
+#include "common/HostFixture.h"
+#include "common/QuickItems.h"
+#include "common/TestSupport.h"
+#include "core/GuiRoot.h"
+#include "core/Lookup.h"
+#include "gui/GuiBase.h"
+#include "korvel/routes/Route.h"
+#include "plugin/EventHandOver.h"
+#include "plugin/EventProcessor.h"
+#include "routes/Routes.h"
+#include "routes/VoyageProcessor.h"
+#include "safety/AlertModel.h"
+#include "sensors/OwnShip.h"
+
+namespace {
+
+using korvel::event_dispatch::EventIdentity;
+
+// The module's event intake as the plug-in object subscribes it, on the main thread.
+class OfficerClicksIntake : public korvel::event_dispatch::IEventHandler
+{
+public:
+    void onEvent(int id, const EventIdentity& identity, const std::any& payload) override
+    {
+        m_processor.ProcessEvent(id, identity, payload);
+    }
+    std::shared_ptr<korvel::event_dispatch::ISynchronizationContext> getSynchronizationContext() const override
+    {
+        return {};
+    }
+    bool isEventAcceptable(int id) const override { return m_processor.isEventAcceptable(id); }
+
+private:
+    korvel::ecs::EventProcessorEcdis m_processor;
+};
+
+class OfficerClicks : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        sim::registerEngineQmlTypes();
+        // The alert manager's changes come back as event 11, the engine's voyage answers as
+        // events 36 and 37, through the module's intake as on the console.
+        env.alerts->setEventDispatcher(env.dispatcher);
+        env.dispatcher->setDelivery(sim::FakeEventDispatcher::Delivery::Synchronous);
+        env.dispatcher->subscribe(intake, 1);
+        env.initializeCore();
+        handOver = std::make_unique<korvel::ecs::EventHandOver>(
+            [this](int id, const EventIdentity& identity, const std::any& payload) {
+                voyageEvents.ProcessEvent(id, identity, payload);
+            });
+        env.sdk->fakeRoutesManager().setEventSink(
+            [hand = handOver.get()](int id, const std::any& payload, const EventIdentity& identity) {
+                hand->post(id, identity, payload);
+            });
+        ready = std::make_unique<QSignalSpy>(env.app->GetGui(), &korvel::ecs::gui::GuiBase::scenesReady);
+        window = korvel::ecs::lookup::guiRoot()->getQuickWindow(0);
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(ready->count() > 0 || ready->wait(20000)) << "the chart window started";
+        window->requestActivate();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    }
+    void TearDown() override
+    {
+        if (HasFailure())
+            for (const auto& line : env.logger->texts())
+                std::cerr << "log: " << line << "\n";
+        env.sdk->fakeRoutesManager().setEventSink({});
+        env.sdk->fakeRoutesManager().waitEventsPosted();
+        ready.reset();
+        EXPECT_EQ(testsupport::takeQtWarnings(), QStringList());
+    }
+
+    QQuickItem* item(const QString& name) const
+    {
+        const auto found = testsupport::quickItems(window->contentItem(), name);
+        return found.isEmpty() ? nullptr : found.first();
+    }
+    void click(QQuickItem* at) const
+    {
+        ASSERT_NE(at, nullptr);
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, testsupport::centreOf(at));
+    }
+    QString shownPage() const
+    {
+        QQuickItem* basement = item("basement");
+        return basement && basement->property("opened").toBool() ? basement->property("currentName").toString()
+                                                                 : QString();
+    }
+    // The page of that name from the main menu: the menu button, then the page's entry.
+    void openFromMenu(const QString& name)
+    {
+        click(item("menuButton"));
+        QQuickItem* entry = item("menu_" + name);
+        ASSERT_NE(entry, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return entry->isVisible() && entry->opacity() == 1.0; }, 3000));
+        click(entry);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shownPage() == name; }, 5000));
+    }
+
+    testsupport::HostEnv env;
+    std::shared_ptr<OfficerClicksIntake> intake = std::make_shared<OfficerClicksIntake>();
+    korvel::ecs::EventProcessorEcdis voyageEvents;
+    std::unique_ptr<korvel::ecs::EventHandOver> handOver;
+    std::unique_ptr<QSignalSpy> ready;
+    QQuickWindow* window = nullptr;
+};
+
+// Each bottom page from its menu entry; the entry of the page shown closes it again.
+TEST_F(OfficerClicks, TheMainMenuOpensAndClosesTheBottomPages)
+{
+    for (const char* name : {"Logbook", "Routes", "alertsWidget", "navtexWidget", "Settings"}) {
+        SCOPED_TRACE(name);
+        openFromMenu(name);
+        EXPECT_TRUE(item("basement")->isVisible());
+    }
+    click(item("menuButton"));
+    QQuickItem* entry = item("menu_Settings");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return entry->isVisible() && entry->opacity() == 1.0; }, 3000));
+    click(entry);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shownPage().isEmpty(); }, 5000));
+}
+
+// An alarm on the alert list: its row chosen, "ACK" acknowledges it in the alert manager.
+TEST_F(OfficerClicks, AnAlarmIsAcknowledgedFromTheAlertList)
+{
+    auto key = env.alerts->createKey("", "Grounding alarm", 3031);
+    env.alerts->raise(key, korvel::bam::Alarm, korvel::bam::CategoryA, L"s", L"Grounding alarm", L"t");
+    openFromMenu("alertsWidget");
+    QQuickItem* table = item("alertTable");
+    ASSERT_NE(table, nullptr);
+    QQuickItem* row = nullptr;
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return (row = testsupport::itemWithText(table, "Grounding alarm")) != nullptr; }, 5000));
+    QQuickItem* ack = item("acknowledgeRow");
+    ASSERT_NE(ack, nullptr);
+    EXPECT_FALSE(ack->isEnabled()) << "no row chosen yet";
+    click(row);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ack->isEnabled(); }, 3000));
+    click(ack);
+    EXPECT_EQ(env.alerts->count("acknowledge", 3031), 1u);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return testsupport::itemWithText(table, "\u2713") != nullptr; }, 5000))
+        << "the row shows the acknowledgement";
+    testsupport::screenshotIfAsked(window, "alert-acknowledged");
+}
+
+// A checked route on the route list: its row chosen, "Activate" starts the voyage.
+TEST_F(OfficerClicks, ARouteIsActivatedFromTheRouteList)
+{
+    // Under way on the first leg: the engine follows a route only with a position, course and speed.
+    auto* ship = env.app->GetOwnShip();
+    ship->SetPosition(54.0, 3.02, 0, 0, 0, 0);
+    ship->setSog(10.0);
+    ship->setCog(90.0);
+    ship->setHdg(90.0, 0);
+    auto route = std::make_shared<Route>();
+    route->uid = L"harbour";
+    route->name = L"Harbour";
+    route->checkStatus = RCS_Clear;
+    for (const auto& [lat, lon] : {std::pair{54.0, 3.0}, {54.0, 3.1}, {54.1, 3.1}}) {
+        Waypoint wp;
+        wp.position = QGeoCoordinate(lat, lon);
+        wp.turnRadius = 0.1;
+        wp.xtdStarboard = 0.1;
+        wp.xtdPort = 0.1;
+        route->waypoints.push_back(wp);
+    }
+    ASSERT_TRUE(env.app->GetRoutes()->addRoute(route));
+    openFromMenu("Routes");
+    QQuickItem* row = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (row = item("routeRow0")) != nullptr && row->isVisible(); }, 5000));
+    QQuickItem* activate = item("activate");
+    ASSERT_NE(activate, nullptr);
+    EXPECT_EQ(activate->property("text").toString(), "Activate");
+    click(row);
+    click(activate);
+    auto* voyage = env.app->GetVoyageProcessor();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return voyage->isVoyageActivated(); }, 20000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return activate->property("text").toString() == "Deactivate"; }, 5000));
+    testsupport::screenshotIfAsked(window, "route-activated");
+}
+
+}  // namespace
