@@ -40,6 +40,7 @@
 #include "ModuleLoader.h"
 #include "Platform.h"
 #include "MarkersStandIn.h"
+#include "PeerStation.h"
 #include "RunReport.h"
 #include "SceneFBO.h"
 #include "StationLink.h"
@@ -929,6 +930,10 @@ int run(QGuiApplication& app, const HostOptions& options)
     std::unique_ptr<sim::NmeaFeeder> feeder;
     // The bridge of this console and the simulated workstations.
     auto bridge = std::make_shared<sim::BridgePlayer>(platform->dispatcher(), platform->bridge(), options.bridgePeers);
+    // The station-bus peer is a workstation of the bridge, the station routes are sent to; the
+    // first --bridge-peer carries its SFI already.
+    if (options.peer && options.bridgePeers.isEmpty())
+        bridge->addWorkstation(sim::PeerStation::Options().sfi, QStringLiteral("ECDIS.2"));
     bridge->start();
     // The radar component: two radars, recordings under the seventh application path; it sends
     // its first map once the module listens (the event loop runs after the module's start).

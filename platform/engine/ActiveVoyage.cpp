@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <limits>
 #include <cmath>
 
 #include <GeographicLib/Geodesic.hpp>
@@ -18,6 +19,12 @@ constexpr double kMeanEarthRadius = 6371008.8;  // m, the mean radius
 constexpr double kRadians = M_PI / 180.0;
 // A smaller course change is steered, not turned: it has no wheel-over line.
 constexpr double kSmallestTurnDegrees = 1.0;
+// The corridor of a leg without a cross-track limit, when deciding which leg own ship is on.
+constexpr double kCorridorWithoutLimitNm = 0.1;
+// The part of the shorter adjacent leg added to a waypoint's passing radius.
+constexpr double kPassingLegFraction = 0.1;
+// Own ship heading more than this off a leg's course is not sailing along it.
+constexpr double kAlongLegDegrees = 90.0;
 
 const GeographicLib::Geodesic& geodesic()
 {
@@ -182,18 +189,87 @@ bool VoyageTrack::beyond(int waypoint, const QGeoCoordinate& position) const
     return vx * normal.first + vy * normal.second > 0.0;
 }
 
+double VoyageTrack::passingRadius(int waypoint) const
+{
+    const int n = waypointCount();
+    const std::vector<Waypoint>& wps = m_route->waypoints;
+    double widest = 0.0;
+    double shorter = std::numeric_limits<double>::infinity();
+    for (int leg : {waypoint - 1, waypoint}) {
+        if (leg < 0 || leg + 1 >= n)
+            continue;
+        widest = std::max({widest, corridor(leg, 1.0), corridor(leg, -1.0)});
+        shorter = std::min(shorter, m_legs[leg].length);
+    }
+    const double radius = std::max(0.0, finiteOr(wps[waypoint].turnRadius, 0.0)) * kMetresPerNm;
+    return std::max(radius, widest) + (std::isfinite(shorter) ? kPassingLegFraction * shorter : 0.0);
+}
+
+double VoyageTrack::corridor(int leg, double crossTrack) const
+{
+    const Waypoint& from = m_route->waypoints[leg];
+    const double limit = crossTrack >= 0.0 ? from.xtdStarboard : from.xtdPort;
+    return (std::isfinite(limit) && limit > 0.0 ? limit : kCorridorWithoutLimitNm) * kMetresPerNm;
+}
+
 ActiveVoyage::ActiveVoyage(std::shared_ptr<const Route> route, unsigned firstWaypoint)
     : m_track(std::make_shared<const VoyageTrack>(std::move(route)))
 {
     const int n = m_track->waypointCount();
     m_next = n <= 1 ? 0 : std::clamp(static_cast<int>(firstWaypoint), 1, n - 1);
+    m_chosen = n > 1 && firstWaypoint > 0;
 }
 
-bool ActiveVoyage::insideLimits(int leg, double crossTrack) const
+bool ActiveVoyage::onLeg(int leg, const QGeoCoordinate& here, double cog) const
+{
+    const VoyageTrack& track = *m_track;
+    const VoyageTrack::OnLeg on = track.onLeg(leg, here);
+    const bool last = leg + 2 == track.waypointCount();
+    if (on.along < 0.0 || (!last && on.along > track.legLength(leg)))
+        return false;
+    if (std::abs(on.crossTrack) > track.corridor(leg, on.crossTrack))
+        return false;
+    return !std::isfinite(cog) || std::abs(courseChange(track.legCourse(leg), cog)) <= kAlongLegDegrees;
+}
+
+void ActiveVoyage::advance(const QGeoCoordinate& here, double cog)
+{
+    const VoyageTrack& track = *m_track;
+    const int n = track.waypointCount();
+    // Off the current leg and on a later one: that is where own ship is.
+    if (!m_chosen && !onLeg(m_next - 1, here, cog)) {
+        for (int leg = m_next; leg + 1 < n; ++leg) {
+            if (onLeg(leg, here, cog)) {
+                m_next = leg + 1;
+                break;
+            }
+        }
+    }
+    if (m_next >= n - 1)
+        return;
+    const bool past = track.beyond(m_next, here);
+    if (!past)
+        m_approached = true;
+    if (m_chosen && !m_approached)
+        return;
+    const QGeoCoordinate at = track.route().waypoints[m_next].position;
+    double distance = 0.0;
+    geodesic().Inverse(here.latitude(), here.longitude(), at.latitude(), at.longitude(), distance);
+    if (past && distance <= track.passingRadius(m_next)) {
+        ++m_next;
+        m_chosen = false;
+        m_approached = false;
+    }
+}
+
+bool ActiveVoyage::insideLimits(int leg, double crossTrack, const OwnShipSnapshot& ship) const
 {
     const Waypoint& from = m_track->route().waypoints[leg];
-    const double limit = crossTrack >= 0.0 ? from.xtdStarboard : from.xtdPort;
-    // A leg without a limit on that side has no corridor to leave.
+    const bool starboard = crossTrack >= 0.0;
+    double limit = starboard ? from.xtdStarboard : from.xtdPort;
+    if (!(limit > 0.0))
+        limit = starboard ? ship.deviationStarboard : ship.deviationPort;
+    // Neither the leg nor own ship has a limit on that side: no corridor to leave.
     if (!std::isfinite(limit) || limit <= 0.0)
         return true;
     return std::abs(crossTrack) <= limit * kMetresPerNm;
@@ -222,8 +298,7 @@ bool ActiveVoyage::parameters(const OwnShipSnapshot& ship, const VoyagePredictPa
                      {VP_InsideXtd, true},
                      {VP_PredictedInsideXtd, true}};
     } else {
-        while (m_next < n - 1 && track.beyond(m_next, here))
-            ++m_next;
+        advance(here, ship.cog);
         const int leg = m_next - 1;
         const VoyageTrack::OnLeg on = track.onLeg(leg, here);
         toNext = std::max(0.0, track.legLength(leg) - on.along);
@@ -250,8 +325,8 @@ bool ActiveVoyage::parameters(const OwnShipSnapshot& ship, const VoyagePredictPa
                      {VP_DistanceToWheelOver, toWheelOver / kMetresPerNm},
                      {VP_CurrentLegCourse, track.legCourse(leg)},
                      {VP_Turning, turning},
-                     {VP_InsideXtd, insideLimits(leg, on.crossTrack)},
-                     {VP_PredictedInsideXtd, insideLimits(leg, track.onLeg(leg, predicted).crossTrack)}};
+                     {VP_InsideXtd, insideLimits(leg, on.crossTrack, ship)},
+                     {VP_PredictedInsideXtd, insideLimits(leg, track.onLeg(leg, predicted).crossTrack, ship)}};
         if (m_next + 1 < n) {
             p->values[VP_NextLegCourse] = track.legCourse(m_next);
             p->values[VP_NextLegLength] = track.legLength(m_next) / kMetresPerNm;

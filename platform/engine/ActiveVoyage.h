@@ -65,6 +65,14 @@ public:
     // The position lies beyond the bisector of the turn at the waypoint (for the last one: beyond
     // the line across the last leg there).
     bool beyond(int waypoint, const QGeoCoordinate& position) const;
+    // How near the waypoint a ship must be for crossing its bisector to count as passing it: the
+    // larger of its turn radius and the widest cross-track limit of its legs, plus a tenth of the
+    // shorter of them. A sharp turn's bisector runs close along the legs: far from the waypoint,
+    // being past it says nothing.
+    double passingRadius(int waypoint) const;
+    // A leg's corridor on the side of the cross-track distance: its limit there, or 0.1 NM for a
+    // leg without one.
+    double corridor(int leg, double crossTrack) const;
     // The marks ordered by their distance along the route.
     const std::vector<Mark>& marks() const { return m_marks; }
     double widestMarkWarningMetres() const { return m_widestWarningMetres; }
@@ -87,7 +95,12 @@ private:
     double m_longestWarningSeconds = 0.0;
 };
 
-// One voyage from its start to its stop: follows own ship from waypoint to waypoint.
+// One voyage from its start to its stop: follows own ship from waypoint to waypoint. The next
+// waypoint advances by one when own ship passes the one steered to (past its bisector, within
+// its passing radius), or jumps to a later leg own ship is demonstrably on (within its corridor
+// and between its ends, not sailing against it) once it has left the current one. A start at
+// waypoint 0 takes up the route wherever own ship is; a start at a later waypoint is the
+// officer's choice and holds until own ship passes that waypoint, having first been before it.
 class ActiveVoyage
 {
 public:
@@ -100,10 +113,20 @@ public:
     const VoyageTrack& track() const { return *m_track; }
 
 private:
-    bool insideLimits(int leg, double crossTrack) const;
+    // Within the leg's limit on that side; a leg without one keeps own ship within its allowed
+    // deviation there.
+    bool insideLimits(int leg, double crossTrack, const OwnShipSnapshot& ship) const;
+    // Own ship within the leg's corridor, between its ends (past the end for the last leg) and
+    // not heading against it.
+    bool onLeg(int leg, const QGeoCoordinate& here, double cog) const;
+    void advance(const QGeoCoordinate& here, double cog);
 
     std::shared_ptr<const VoyageTrack> m_track;
     int m_next = 0;
+    // The officer's choice of the waypoint steered to, and whether own ship has been before it
+    // since.
+    bool m_chosen = false;
+    bool m_approached = false;
 };
 
 }  // namespace sim

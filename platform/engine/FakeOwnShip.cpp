@@ -170,6 +170,8 @@ OwnShipSnapshot FakeSdkOwnShip::snapshot() const
     s.stern = number(VAC_CcrpStern);
     s.port = number(VAC_CcrpPort);
     s.starboard = number(VAC_CcrpStarboard);
+    s.deviationPort = number(VAC_DeviationPort);
+    s.deviationStarboard = number(VAC_DeviationStarboard);
     s.mobMark = m_mobMark;
     return s;
 }

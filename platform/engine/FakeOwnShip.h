@@ -29,6 +29,9 @@ struct OwnShipSnapshot
     double stern = qQNaN();
     double port = qQNaN();
     double starboard = qQNaN();
+    // The allowed cross-track deviation to each side, NM.
+    double deviationPort = qQNaN();
+    double deviationStarboard = qQNaN();
     QGeoCoordinate mobMark;  // the man-overboard mark; invalid: none
 };
 

@@ -43,6 +43,18 @@ BridgePlayer::BridgePlayer(std::weak_ptr<FakeEventDispatcher> dispatcher, std::s
     QObject::connect(&m_heartbeat, &QTimer::timeout, &m_context, [this] { heartbeat(); });
 }
 
+void BridgePlayer::addWorkstation(const std::string& sfi, const QString& name)
+{
+    NodeInfo station;
+    station.id = "station-" + sfi;
+    station.sfi = sfi;
+    station.name = name.toStdWString();
+    station.location = L"Bridge";
+    station.ips = {"192.168.10." + std::to_string(100 + m_nodes.size())};
+    m_nodes[station.id] = station;
+    publishNodes();
+}
+
 void BridgePlayer::start()
 {
     if (auto dispatcher = m_dispatcher.lock())

@@ -30,6 +30,8 @@ public:
     BridgePlayer(std::weak_ptr<FakeEventDispatcher> dispatcher, std::shared_ptr<FakeBridgeModule> module,
                  const QStringList& peers = {});
 
+    // A workstation that does not hold the role (before start): the demo's station-bus peer.
+    void addWorkstation(const std::string& sfi, const QString& name);
     // Subscribes to the dispatcher (which must loop published events back).
     void start();
     void setHeartbeatInterval(std::chrono::milliseconds interval);

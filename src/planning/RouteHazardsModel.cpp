@@ -68,6 +68,8 @@ void RouteHazardsModel::setWaypointCheckResults(const std::shared_ptr<WaypointCh
             m_rows.push_back({tr("The route passes beyond 85° latitude"), {}});
         if (result->xtdExceedsMinDistance)
             m_rows.push_back({tr("XTD is greater than minimum distance to hazards"), {}});
+        if (result->xtdLimitMissing)
+            m_rows.push_back({tr("No XTD limit"), {}});
     }
     endResetModel();
 }

@@ -74,10 +74,9 @@ void RoutesEditModel::routeLengthAndSchedule(const Route& route, double& lengthN
         const double speed = wps[n - 1].plannedSpeed;
         const double distance = ecsUtils::convertMetersToNm(wps[n - 1].position.distanceTo(wps[n].position));
         const double hours = distance / speed;
-        if (speed == 0.0 || !std::isfinite(hours) || hours < 0.0) {
-            schedule.clear();
+        // No speed ends the chain: the waypoints up to here keep their times.
+        if (speed == 0.0 || !std::isfinite(hours) || hours < 0.0)
             return;
-        }
         const int64_t eta = static_cast<int64_t>(std::trunc(hours * 3600.0)) + schedule.back().etd;
         schedule.push_back({eta, eta + wps[n].stayTime});
     }
@@ -276,9 +275,9 @@ void RoutesEditModel::btnCheckRouteClicked()
     };
     runTask<Outcome>(
         false,
-        [](const std::shared_ptr<Route>& route) {
+        [scene = Routes::checkScene()](const std::shared_ptr<Route>& route) {
             Outcome outcome;
-            outcome.checked = Routes::checkRoute(route, true, outcome.results);
+            outcome.checked = Routes::checkRoute(scene, route, true, outcome.results);
             return outcome;
         },
         [this](Outcome& outcome, bool current) {

@@ -340,7 +340,12 @@ bool RoutesEditModel::saveEditableRoute()
         LOG_E << "routes is nullptr";
         return false;
     }
-    return m_routes->saveRoute(editText(m_route->uid));
+    if (m_routes->saveRoute(editText(m_route->uid)))
+        return true;
+    // The store keeps what it held before this change.
+    if (IMessageSink* messages = lookup::messages())
+        messages->addMessage(tr("The change could not be saved"), kSaveFailedSeconds);
+    return false;
 }
 
 bool RoutesEditModel::resetRouteCheckStatus()

@@ -536,11 +536,12 @@ void RoutesListModel::btnCheckRouteClicked(int row)
         return;
     emit startCheckRoute();
     std::shared_ptr<TaskGuard> guard = m_guard;
-    QtConcurrent::run([guard, route] {
+    ISDKScene* scene = Routes::checkScene();
+    QtConcurrent::run([guard, route, scene] {
         std::vector<std::shared_ptr<WaypointCheckResult>> results;
         bool checked = false;
         try {
-            checked = Routes::checkRoute(route, false, results);
+            checked = Routes::checkRoute(scene, route, false, results);
         } catch (const std::exception& e) {
             LOG_E << "route check failed: " << e.what();
         }
@@ -604,6 +605,7 @@ void RoutesListModel::setRouteEtd(int row, const QVariant& time)
     if (!m_routes->saveRoute(routeText(route->uid))) {
         LOG_E << "failed to save route";
         setEtd(previous);
+        emit showInfo(tr("The departure time could not be saved"));
         return;
     }
     signalRow(row, 0, {EtdRole});
@@ -644,6 +646,16 @@ int RoutesListModel::getRouteCheckStatus(int row) const
     case RCS_NotChecked: return 1;
     default: return 2;
     }
+}
+
+bool RoutesListModel::hasLegsWithoutXtdLimits(int row) const
+{
+    const std::shared_ptr<Route> route = routeAt(row, "route index invalid");
+    if (!route)
+        return false;
+    const auto& wps = route->waypoints;
+    return std::any_of(wps.begin(), wps.end() - std::min<std::ptrdiff_t>(1, static_cast<std::ptrdiff_t>(wps.size())),
+                       [](const Waypoint& wp) { return !(wp.xtdPort > 0.0) || !(wp.xtdStarboard > 0.0); });
 }
 
 QStringList RoutesListModel::getOffCheckSettings(int row) const

@@ -130,6 +130,8 @@ public slots:
     void setRouteEtd(int row, const QVariant& time);
     QString getRouteNameByIndex(int row) const;
     int getRouteCheckStatus(int row) const;
+    // A leg of the row's route has a cross-track limit of 0 (or none): no corridor to monitor.
+    bool hasLegsWithoutXtdLimits(int row) const;
     QStringList getOffCheckSettings(int row) const;
     bool isValidRouteNameByIndex(int row) const;
     void resetAllRoutesCheckStatus();

@@ -205,16 +205,10 @@ bool Routes::saveRoute(const QString& uid)
         LOG_E << "failed to get route";
         return false;
     }
-    // Stored by erasing and inserting: what was stored is read first, so that a failed insert
-    // does not lose the route.
-    Route stored;
-    const bool wasStored = database->readRoute(route->uid, stored);
-    database->eraseRoute(route->uid);
-    if (database->insertRoute(*route))
+    // One transaction: a failure, or the console stopping half-way, leaves what was stored.
+    if (database->replaceRoute(*route))
         return true;
     LOG_E << "failed to save route";
-    if (wasStored && !database->insertRoute(stored))
-        LOG_E << "failed to put the stored route back";
     return false;
 }
 
@@ -257,6 +251,7 @@ bool Routes::importRoute(const QString& path, bool zipped, const QString& newNam
     auto route = std::make_shared<Route>();
     if (!database->readRoute(uid.toStdWString(), *route))
         return false;
+    withVesselLimits(*database, route);
     onStoreThread([this, route] {
         append(route);
         emit routeAdded(text(route->uid));
@@ -264,7 +259,43 @@ bool Routes::importRoute(const QString& path, bool zipped, const QString& newNam
     return true;
 }
 
-bool Routes::checkRoute(std::shared_ptr<Route> route, bool flag,
+void Routes::withVesselLimits(IRoutesDatabase& database, std::shared_ptr<Route>& route)
+{
+    const auto missing = [](double limit) { return !(limit > 0.0); };
+    const auto& wps = route->waypoints;
+    if (std::none_of(wps.begin(), wps.end(),
+                     [&](const Waypoint& wp) { return missing(wp.xtdPort) || missing(wp.xtdStarboard); }))
+        return;
+    settings::Settings* s = lookup::settings(lookup::quiet);
+    VesselSettings* vessel = s ? s->vesselSettings() : nullptr;
+    if (!vessel) {
+        LOG_E << "vessel settings is nullptr";
+        return;
+    }
+    const double port = vessel->getSetting(VesselSettings::DEVIATION_PORT).toDouble();
+    const double starboard = vessel->getSetting(VesselSettings::DEVIATION_STBD).toDouble();
+    auto filled = std::make_shared<Route>(*route);
+    for (Waypoint& wp : filled->waypoints) {
+        if (missing(wp.xtdPort) && port > 0.0)
+            wp.xtdPort = port;
+        if (missing(wp.xtdStarboard) && starboard > 0.0)
+            wp.xtdStarboard = starboard;
+    }
+    // Listed as stored: a route the database kept without limits is graded so by the check.
+    if (!database.replaceRoute(*filled)) {
+        LOG_E << "failed to store the vessel's cross-track limits of route " << text(route->uid);
+        return;
+    }
+    route = std::move(filled);
+}
+
+ISDKScene* Routes::checkScene()
+{
+    IScene* main = lookup::scene(QStringLiteral("main"), lookup::quiet);
+    return main ? main->sdkScene() : nullptr;
+}
+
+bool Routes::checkRoute(ISDKScene* mainScene, std::shared_ptr<Route> route, bool flag,
                         std::vector<std::shared_ptr<WaypointCheckResult>>& results)
 {
     IUnderKeelClearance* ukc = lookup::underKeelClearance("ukc manager is nullptr");
@@ -273,9 +304,10 @@ bool Routes::checkRoute(std::shared_ptr<Route> route, bool flag,
     Routes* store = lookup::routes("routes is nullptr");
     if (!store)
         return false;
-    IScene* mainScene = lookup::scene(QStringLiteral("main"), "main scene is nullptr");
-    if (!mainScene)
+    if (!mainScene) {
+        LOG_E << "main scene is nullptr";
         return false;
+    }
     const auto sdk = lookup::sdkManager("sdk manager is nullptr");
     if (!sdk)
         return false;
@@ -292,7 +324,7 @@ bool Routes::checkRoute(std::shared_ptr<Route> route, bool flag,
     std::vector<int> excluded;
     if (!params.isBouy)
         excluded.push_back(kSafeWaterBuoy);
-    if (!manager->checkRoute(mainScene->sdkScene(), route, params.checkSettings, excluded, flag, ukc->safetyDepth(),
+    if (!manager->checkRoute(mainScene, route, params.checkSettings, excluded, flag, ukc->safetyDepth(),
                              ukc->safetyContour(), ukc->safetyHeight(), params.minDist / kMetresPerNm, results))
         return false;
     const size_t graded = std::min(results.size(), route->waypoints.size());
@@ -332,6 +364,10 @@ bool Routes::processWaypointCheck(const Waypoint& waypoint, double minDistanceMe
     if (waypoint.xtdStarboard > limit || waypoint.xtdPort > limit) {
         result->status = RCS_XtdOrGeometry;
         result->xtdExceedsMinDistance = true;
+    }
+    if (!(waypoint.xtdStarboard > 0.0) || !(waypoint.xtdPort > 0.0)) {
+        result->status = RCS_XtdOrGeometry;
+        result->xtdLimitMissing = true;
     }
     if (result->incorrectGeometry)
         result->status = RCS_XtdOrGeometry;

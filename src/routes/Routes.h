@@ -10,6 +10,9 @@
 
 #include "korvel/routes/Route.h"
 
+class IRoutesDatabase;
+class ISDKScene;
+
 namespace korvel::ecs {
 
 // The application's one route store: the routes of the host's routes database, loaded once at
@@ -38,12 +41,16 @@ public:
     bool saveRoute(const QString& uid);
     bool deleteRoute(const QString& uid);
     // Stores a route file's route (RTZ, or RTZP when zipped) and lists it; an empty name keeps
-    // the file's.
+    // the file's. A leg without a cross-track limit takes the vessel's allowed deviation.
     bool importRoute(const QString& path, bool zipped, const QString& newName);
 
-    // The route check against the chart, on the caller's thread (a pool task); the chart
-    // engine's answer, its results graded and the route's status stored.
-    static bool checkRoute(std::shared_ptr<Route> route, bool flag,
+    // The main scene's engine object for a route check, or null; only on the GUI thread, whose
+    // window items it searches.
+    static ISDKScene* checkScene();
+    // The route check against the chart on `mainScene` (taken by checkScene when the task was
+    // queued), on the caller's thread (a pool task); the chart engine's answer, its results
+    // graded and the route's status stored.
+    static bool checkRoute(ISDKScene* mainScene, std::shared_ptr<Route> route, bool flag,
                            std::vector<std::shared_ptr<WaypointCheckResult>>& results);
     // Grades one waypoint's result; false only without a result.
     static bool processWaypointCheck(const Waypoint& waypoint, double minDistanceMetres,
@@ -62,6 +69,8 @@ signals:
     void allRoutesCheckStatusReseted();
 
 private:
+    // Missing cross-track limits filled from the vessel settings and stored so.
+    static void withVesselLimits(IRoutesDatabase& database, std::shared_ptr<Route>& route);
     // Runs `change` now on the store's thread, else queued to it.
     void onStoreThread(std::function<void()> change);
     void append(const std::shared_ptr<Route>& route);

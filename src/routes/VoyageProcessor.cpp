@@ -494,6 +494,22 @@ void VoyageProcessor::processXTDErrorAlerts(IVoyageParametersSP parameters)
                   wide(tr("XTD Limit error in %1 min.").arg(m_deviationErrorTime)));
 }
 
+std::optional<VoyageProcessor::Turn> VoyageProcessor::turnUnderWay(const IVoyageParameters& parameters)
+{
+    const auto next = parameter<int>(parameters, VP_NextWaypoint);
+    if (!next)
+        return std::nullopt;
+    // Past the wheel-over line of a turn still ahead: the turn at the waypoint steered to, onto
+    // the next leg; otherwise the one at the waypoint just passed, onto the leg now followed.
+    const auto afterTurn = parameter<int>(parameters, VP_AfterTurn);
+    const auto toWheelOver = parameter<double>(parameters, VP_DistanceToWheelOver);
+    const bool ahead = afterTurn && *afterTurn != *next && toWheelOver && *toWheelOver <= 0.0;
+    const auto course = parameter<double>(parameters, ahead ? VP_NextLegCourse : VP_CurrentLegCourse);
+    if (!course)
+        return std::nullopt;
+    return Turn{ahead ? *next : *next - 1, *course};
+}
+
 void VoyageProcessor::processTurningAlerts(IVoyageParametersSP parameters)
 {
     const auto alerts = m_alertsManager.lock();
@@ -502,32 +518,42 @@ void VoyageProcessor::processTurningAlerts(IVoyageParametersSP parameters)
     const auto turning = parameter<bool>(*parameters, VP_Turning);
     if (!turning)
         return;
+    // A wheel-over alert stands for the turn at the waypoint it was raised for: once the voyage
+    // steers to another one, that turn is behind (or no longer wanted), sampled or not.
+    const auto next = parameter<int>(*parameters, VP_NextWaypoint);
+    if (m_twolAlertKey && next && *next != m_twolWaypoint) {
+        alerts->rectify(m_twolAlertKey);
+        m_twolAlertKey.reset();
+    }
     if (*turning) {
-        if (m_turnAlertKey)
+        const auto turn = turnUnderWay(*parameters);
+        if (!turn)
             return;
+        if (m_turnAlertKey) {
+            if (m_turnWaypoint == turn->waypoint)
+                return;
+            // The next turn follows without a straight step between them.
+            alerts->rectify(m_turnAlertKey);
+            m_turnAlertKey.reset();
+        }
         // The turn replaces the wheel-over alert.
         if (m_twolAlertKey) {
             alerts->terminate(m_twolAlertKey);
             m_twolAlertKey.reset();
         }
-        const auto course = parameter<double>(*parameters, VP_CurrentLegCourse);
-        if (!course)
-            return;
         m_turnAlertKey = alerts->createKey("", kTurnAlertMnemonic, turnAlertId());
         if (!m_turnAlertKey)
             return;
-        const QString text = QStringLiteral("WOL: %1").arg(courseText(*course));
+        m_turnWaypoint = turn->waypoint;
+        const QString text = QStringLiteral("WOL: %1").arg(courseText(turn->course));
         alerts->raise(m_turnAlertKey, turnAlertPriority(), korvel::bam::CategoryA, wide(text), wide(text),
-                      wide(tr("Turn on course %1").arg(courseText(*course))));
+                      wide(tr("Turn on course %1").arg(courseText(turn->course))));
         return;
     }
     alerts->rectify(m_turnAlertKey);
     m_turnAlertKey.reset();
     const auto toWheelOver = parameter<int>(*parameters, VP_TimeToWheelOverMs);
-    if (!toWheelOver)
-        return;
-    const auto next = parameter<int>(*parameters, VP_NextWaypoint);
-    if (!next)
+    if (!toWheelOver || !next)
         return;
     const auto afterTurn = parameter<int>(*parameters, VP_AfterTurn);
     if (!afterTurn)
@@ -545,6 +571,7 @@ void VoyageProcessor::processTurningAlerts(IVoyageParametersSP parameters)
     m_twolAlertKey = alerts->createKey("", kTwolAlertMnemonic, turnAlertId());
     if (!m_twolAlertKey)
         return;
+    m_twolWaypoint = *next;
     // The minutes of the setting, not those left.
     const int minutes = m_timeToTurn / 60;
     const QString text = QStringLiteral("WOL: %1, %2 min").arg(courseText(*course)).arg(minutes);

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -95,6 +96,14 @@ private slots:
 
 private:
     enum class Task { Start, Stop, Restart };
+    // The turn own ship is in: the waypoint it turns at and the course it turns onto.
+    struct Turn
+    {
+        int waypoint;
+        double course;
+    };
+
+    static std::optional<Turn> turnUnderWay(const IVoyageParameters& parameters);
 
     void runTask(Task task, std::function<bool()> body);
     // A task that could not reach the engine reports here, on the GUI thread.
@@ -115,6 +124,9 @@ private:
     bool m_isVoyageStatusProcessing = false;
     std::shared_ptr<korvel::bam::IAlertKey> m_turnAlertKey;
     std::shared_ptr<korvel::bam::IAlertKey> m_twolAlertKey;
+    // The waypoints of the turn and wheel-over alerts standing.
+    int m_turnWaypoint = -1;
+    int m_twolWaypoint = -1;
     std::shared_ptr<korvel::bam::IAlertKey> m_xtdErrorKey;
     std::shared_ptr<korvel::bam::IAlertKey> m_xtdPredictErrorKey;
     std::unordered_map<unsigned, std::shared_ptr<korvel::bam::IAlertKey>> m_eventMarkKeys;

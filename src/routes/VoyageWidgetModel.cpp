@@ -27,6 +27,17 @@ namespace {
 
 const QString kRowTimeFormat = QStringLiteral("dd.MM.yyyy hh:mm");
 
+// The turn from one course to the next, in (-180, 180], to starboard positive.
+double turnBetween(double from, double to)
+{
+    double turn = std::fmod(to - from, 360.0);
+    if (turn <= -180.0)
+        turn += 360.0;
+    else if (turn > 180.0)
+        turn -= 360.0;
+    return turn;
+}
+
 }  // namespace
 
 VoyageWidgetModel::VoyageWidgetModel(QObject* parent) : QAbstractListModel(parent) {}
@@ -141,7 +152,8 @@ QVariant VoyageWidgetModel::data(const QModelIndex& index, int role) const
     case EtaRole: return dateTimeAfter(r, 0);
     case StayTimeRole: return inner ? wp.stayTime : -1;
     case DiffCourseRole:
-        return inner ? m_shown.course[static_cast<size_t>(r)] - m_shown.course[static_cast<size_t>(r) - 1] : 0.0;
+        return inner ? turnBetween(m_shown.course[static_cast<size_t>(r) - 1], m_shown.course[static_cast<size_t>(r)])
+                     : 0.0;
     default: return {};
     }
 }

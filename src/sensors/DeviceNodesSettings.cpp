@@ -194,9 +194,16 @@ void DeviceNodesSettings::giveMaster(int index) const
 
 QStringList DeviceNodesSettings::getNodeNamesAndSfies(bool isIgnoringThisSfi) const
 {
+    // This station is its own row and, once the bridge lists it, the row of its SFI too.
+    const auto compact = [](std::string sfi) {
+        sfi.erase(std::remove(sfi.begin(), sfi.end(), ' '), sfi.end());
+        return sfi;
+    };
+    const auto own = std::find_if(m_nodes.begin(), m_nodes.end(), [](const Node& n) { return n.id.empty(); });
+    const std::string ownSfi = own != m_nodes.end() ? compact(own->sfi) : std::string();
     QStringList entries;
     for (const Node& node : m_nodes) {
-        if (isIgnoringThisSfi && node.id.empty())
+        if (isIgnoringThisSfi && (node.id.empty() || (!ownSfi.empty() && compact(node.sfi) == ownSfi)))
             continue;
         entries << QString::fromStdWString(node.name) + QLatin1Char(';') + QString::fromStdString(node.sfi);
     }

@@ -35,8 +35,9 @@ public:
     // a collaborator is missing (nothing is connected then).
     bool initialize();
 
-    // "name;sfi" per row, in row order, the own row left out unless asked for. A name may hold
-    // ";" itself: whoever splits an entry splits at the last ";" (an SFI has none).
+    // "name;sfi" per row, in row order, this station left out unless asked for (its own row and
+    // a row the bridge reports under its SFI). A name may hold ";" itself: whoever splits an
+    // entry splits at the last ";" (an SFI has none).
     Q_INVOKABLE QStringList getNodeNamesAndSfies(bool isIgnoringThisSfi = true) const;
     Q_INVOKABLE QStringList getRegularTalkers() const;
     // The master hands its role to the station of that row.

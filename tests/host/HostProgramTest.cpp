@@ -333,8 +333,9 @@ TEST_F(HostProgramTest, ReportAccountsForTheRun)
     ASSERT_EQ(alerts.size(), 1) << QJsonDocument(json).toJson().toStdString();
     EXPECT_EQ(alerts[0].toObject(),
               (QJsonObject{{"id", 3056}, {"text", "HDOP exceeded"}, {"raised", 2}, {"state", "unacknowledged"}}));
-    // The console alone on its bridge takes the role once it has described itself.
-    EXPECT_EQ(json.value("bridge").toObject(), (QJsonObject{{"master", "console"}, {"nodes", 1}}));
+    // The console takes the role once it has described itself; the station-bus peer beside it
+    // on the bridge does not hold it.
+    EXPECT_EQ(json.value("bridge").toObject(), (QJsonObject{{"master", "console"}, {"nodes", 2}}));
     // The radar component's two radars; nothing was recorded.
     EXPECT_EQ(json.value("radar").toObject(), (QJsonObject{{"radars", 2}, {"recordings", 0}}));
     // The ENC records of the cells under own ship, as the chart window's surveys wrote them.

@@ -164,6 +164,11 @@ TEST_F(RoutePagesTest, ThePlanningPageShowsTheRouteAndAsksForPages)
     QMetaObject::invokeMethod(find(page, "schedule"), "clicked");
     ASSERT_EQ(mode.count(), 1);
     EXPECT_EQ(mode.front().at(0).toInt(), 11);
+    // A refused save keeps the edit and its page.
+    env.routesDb->database()->failNext("insertRoute");
+    QMetaObject::invokeMethod(find(page, "save"), "clicked");
+    EXPECT_TRUE(editor->isEditing());
+    EXPECT_EQ(mode.count(), 1);
     QMetaObject::invokeMethod(find(page, "cancel"), "clicked");
     EXPECT_EQ(mode.back().at(0).toInt(), 0);
     EXPECT_FALSE(editor->isEditing());
@@ -211,6 +216,8 @@ TEST_F(RoutePagesTest, TheListPageAsksBeforeItActs)
         route->createdTime = list->rowCount() + 1;
         route->checkStatus = s.status;
         route->waypoints.resize(2);
+        for (Waypoint& wp : route->waypoints)
+            wp.xtdPort = wp.xtdStarboard = 0.1;
         route->checkSettings.checkSettings[CAUTION_AREA] = s.status == RCS_Clear;
         ASSERT_TRUE(env.app->GetRoutes()->addRoute(route));
     }
@@ -257,8 +264,19 @@ TEST_F(RoutePagesTest, TheListPageAsksBeforeItActs)
     QMetaObject::invokeMethod(find(page, "delete"), "clicked");
     EXPECT_TRUE(deletion->property("title").toString().contains("\"Clear\""));
     EXPECT_EQ(list->rowCount(), 3);
+    // A route listed above it while the question is open: the answer still concerns "Clear".
+    auto early = std::make_shared<Route>();
+    early->uid = L"Early";
+    early->name = L"Early";
+    early->waypoints.resize(2);
+    ASSERT_TRUE(env.app->GetRoutes()->addRoute(early));
+    ASSERT_EQ(list->rowCount(), 4);
+    EXPECT_EQ(page->property("currentRow").toInt(), 3);
     QMetaObject::invokeMethod(find(deletion, "applyButton"), "clicked");
-    EXPECT_EQ(list->rowCount(), 2);
+    EXPECT_EQ(list->rowCount(), 3);
+    std::shared_ptr<Route> found;
+    EXPECT_FALSE(env.app->GetRoutes()->getRoute("Clear", found));
+    EXPECT_TRUE(env.app->GetRoutes()->getRoute("Dangerous", found));
     const QStringList warnings = testsupport::takeQtWarnings();
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join("\n").toStdString();
 }

@@ -9,12 +9,14 @@
 
 #include "FakeChartObjects.h"
 #include "Gate.h"
+#include "gui/GuiBase.h"
 #include "planning/EditorFixture.h"
 #include "planning/RouteHazardsModel.h"
 #include "planning/RoutesEventModel.h"
 #include "sdk/IRouteEdit.h"
 #include "settings/Settings.h"
 #include "settings/VesselSettings.h"
+#include "shell/MessagesModel.h"
 
 namespace {
 
@@ -257,7 +259,7 @@ TEST_F(EditorTest, TheScheduleFollowsSpeedsAndStays)
     const Case cases[] = {
         {"no departure", 0, 10.0, 3, 0},
         {"departure", eight.toSecsSinceEpoch(), 10.0, 3, 3},
-        {"a leg at 0 kn", eight.toSecsSinceEpoch(), 0.0, 3, 0},
+        {"a leg at 0 kn", eight.toSecsSinceEpoch(), 0.0, 3, 1},
         {"one waypoint", eight.toSecsSinceEpoch(), 10.0, 1, 1},
     };
     for (const Case& c : cases) {
@@ -268,7 +270,7 @@ TEST_F(EditorTest, TheScheduleFollowsSpeedsAndStays)
             wp.plannedSpeed = c.speed;
         open(route);
         EXPECT_EQ(model->routeWaypointSchedule()->size(), c.entries);
-        if (c.entries == 0) {
+        if (c.entries < 2 && c.waypoints > 1) {
             EXPECT_EQ(cell(1, R::EtaRole).toString(), "--.--.---- --:--");
             EXPECT_EQ(model->getEtaSeconds(1), 0);
         }
@@ -363,7 +365,7 @@ TEST_F(EditorTest, WhatACellEditWritesToTheStore)
     edited->checkStatus = RCS_Clear;
     const auto inserts = [this] {
         const auto calls = database->database()->calls();
-        return std::count(calls.begin(), calls.end(), "insertRoute");
+        return std::count(calls.begin(), calls.end(), "replaceRoute");
     };
     const auto before = inserts();
     QSignalSpy changed(model.get(), &QAbstractItemModel::dataChanged);
@@ -383,6 +385,16 @@ TEST_F(EditorTest, WhatACellEditWritesToTheStore)
     model->wpDataNewValue({1}, "turnRadiusRole", 0.3);
     idle();
     EXPECT_EQ(edited->checkStatus, RCS_NotChecked);
+
+    // A change the store refuses is told; the store keeps what it held.
+    database->database()->setFailing("replaceRoute", true);
+    model->wpDataNewValue({1}, "turnRadiusRole", 0.4);
+    idle();
+    database->database()->setFailing("replaceRoute", false);
+    EXPECT_TRUE(env.app->GetGui()->messagesModel()->messageTexts().contains("The change could not be saved"));
+    Route stored;
+    ASSERT_TRUE(storedRoute("EditableRoute_R1", stored));
+    EXPECT_EQ(stored.waypoints[1].turnRadius, 0.3);
 }
 
 TEST_F(EditorTest, AChosenDepartureSetsTheStay)
@@ -415,6 +427,24 @@ TEST_F(EditorTest, AChosenDepartureSetsTheStay)
     model->wpDataNewValue({1}, "EtdRole", QVariant::fromValue<qint64>(1760009999));
     idle();
     EXPECT_EQ(edited->waypoints[1].stayTime, 0);
+}
+
+// A planned speed of 0 ends the chain of times: the waypoints up to it keep theirs.
+TEST_F(EditorTest, AZeroSpeedEndsTheScheduleThere)
+{
+    auto route = straightRoute(L"R1", 3);
+    route->etd = 1750000000;
+    route->waypoints[2].plannedSpeed = 0.0;
+    open(route);
+    // A waypoint appended after the former last one.
+    model->insertWaypoint(3, QGeoCoordinate(54.5, 3.3));
+    idle();
+    const auto& schedule = *model->routeWaypointSchedule();
+    ASSERT_EQ(schedule.size(), 3u);
+    EXPECT_GT(schedule[2].eta, schedule[1].eta);
+    const QString none = QStringLiteral("--.--.---- --:--");
+    EXPECT_NE(cell(2, RoutesEditModel::EtaRole).toString(), none);
+    EXPECT_EQ(cell(3, RoutesEditModel::EtaRole).toString(), none);
 }
 
 TEST_F(EditorTest, WaypointsAreDeletedOnceEachFromTheLast)
@@ -565,7 +595,11 @@ TEST_F(EditorTest, CheckSettingsAreCheckedAndListed)
 
 TEST_F(EditorTest, ACheckFillsTheDangerColumnAndTheHazards)
 {
-    auto edited = open(straightRoute(L"R1", 2));
+    auto route = straightRoute(L"R1", 2);
+    route->checkSettings.minDist = 400;
+    for (Waypoint& wp : route->waypoints)
+        wp.xtdPort = wp.xtdStarboard = 0.1;
+    auto edited = open(route);
     auto wreck = std::make_shared<sim::FakeChartObject>();
     wreck->classCode = 159;
     wreck->attributes.setValue(56004, 1);

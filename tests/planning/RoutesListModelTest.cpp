@@ -6,7 +6,10 @@
 #include <QSignalSpy>
 #include <QThreadPool>
 
+#include <chrono>
+#include <future>
 #include <iterator>
+#include <thread>
 
 #include "core/GuiRoot.h"
 #include "core/Lookup.h"
@@ -32,16 +35,18 @@ double equatorLegNm(const Route& route, int i)
 }
 
 // Waypoints along the equator, 0.1° apart; each leg's planned speed is its length in NM, so
-// that every leg takes one hour.
+// that every leg takes one hour. Cross-track limits of 0.1 NM, within the minimum distance.
 std::shared_ptr<Route> equatorRoute(const std::wstring& uid, int64_t created, int count)
 {
     auto route = std::make_shared<Route>();
     route->uid = uid;
     route->name = uid;
     route->createdTime = created;
+    route->checkSettings.minDist = 400;
     for (int i = 0; i < count; ++i) {
         Waypoint wp;
         wp.position = QGeoCoordinate(0.0, 0.1 * i);
+        wp.xtdPort = wp.xtdStarboard = 0.1;
         route->waypoints.push_back(wp);
     }
     for (int i = 0; i + 1 < count; ++i)
@@ -310,13 +315,18 @@ TEST_F(RoutesListTest, DepartureTimeIsStoredAndTheArrivalFollows)
     EXPECT_EQ(stored.etd, 0);
     EXPECT_EQ(cell(0, ListRoles::EtdRole).toString(), kListNoTime);
 
-    // A refused save keeps the row's departure.
+    // A refused save keeps the row's departure, the stored one, and says so.
     list->setRouteEtd(0, QVariant(qlonglong(1750000000)));
-    database->database()->setFailing("insertRoute", true);
+    QSignalSpy info(list.get(), &RoutesListModel::showInfo);
+    database->database()->setFailing("replaceRoute", true);
     list->setRouteEtd(0, QVariant(qlonglong(1760000000)));
-    database->database()->setFailing("insertRoute", false);
+    database->database()->setFailing("replaceRoute", false);
     EXPECT_TRUE(env.logger->contains("failed to save route"));
     EXPECT_EQ(cell(0, ListRoles::EtdRole).toString(), listLocalTime(1750000000));
+    ASSERT_TRUE(storedRoute("R", stored));
+    EXPECT_EQ(stored.etd, 1750000000);
+    ASSERT_EQ(info.count(), 1);
+    EXPECT_EQ(info[0][0].toString(), "The departure time could not be saved");
 }
 
 TEST_F(RoutesListTest, ActivationAndDeactivationGoToTheVoyage)
@@ -368,6 +378,37 @@ TEST_F(RoutesListTest, TheCheckReportsAndMarksItsRoute)
     Route stored;
     ASSERT_TRUE(storedRoute("R", stored));
     EXPECT_EQ(stored.checkStatus, RCS_Clear);
+}
+
+// The check task is given the chart scene when it is queued: the pool thread never searches the
+// window's items, which the GUI thread changes meanwhile.
+TEST_F(RoutesListTest, TheCheckTakesTheSceneWhenItIsQueued)
+{
+    ASSERT_TRUE(store->addRoute(equatorRoute(L"R", 1, 3)));
+    list->initialize();
+    ASSERT_TRUE(tasksDone());
+    QSignalSpy info(list.get(), &RoutesListModel::showInfo);
+    QSignalSpy stopped(list.get(), &RoutesListModel::stopCheckRoute);
+    engine.scriptCheck(true, std::vector<WaypointCheckResult>(3));
+
+    // Every pool thread busy until the window has changed.
+    std::promise<void> open;
+    std::shared_future<void> gate = open.get_future().share();
+    QThreadPool* pool = QThreadPool::globalInstance();
+    for (int i = 0; i < pool->maxThreadCount(); ++i)
+        pool->start([gate] { gate.wait_for(std::chrono::seconds(30)); });
+    list->btnCheckRouteClicked(0);
+    sim::SceneFBO* main = env.item("main");
+    ASSERT_TRUE(main);
+    main->setObjectName(QStringLiteral("renamed"));
+    open.set_value();
+    ASSERT_TRUE(waitUntil([&] { return stopped.count() == 1; }));
+    main->setObjectName(QStringLiteral("main"));
+    ASSERT_EQ(info.count(), 1);
+    EXPECT_EQ(info[0][0].toString(), "Route \"R\" checked.");
+    ASSERT_FALSE(engine.checkCalls().empty());
+    EXPECT_EQ(engine.checkCalls().back().scene, "renamed") << "the main scene, as the window held it";
+    EXPECT_NE(engine.checkCalls().back().thread, std::this_thread::get_id());
 }
 
 TEST_F(RoutesListTest, QueriesOfARow)

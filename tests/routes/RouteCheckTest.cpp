@@ -65,27 +65,31 @@ TEST(RouteCheck, AWaypointIsGradedByItsMostSeriousFinding)
         double minDistance;  // m
         int status;
         bool xtdExceeds;
+        bool xtdMissing;
     };
     WaypointCheckResult geometry, latitude;
     geometry.incorrectGeometry = true;
     latitude.beyondLatitudeLimit = true;
+    // Limits of 0.1 NM lie within a minimum distance of 400 m (0.216 NM).
     const Case cases[] = {
-        {"nothing found", {}, 0.0, 0.0, 1, false},
-        {"limits 0.2 NM, 300 m", {}, 0.2, 300.0, 2, true},
-        {"limits 0.2 NM, 400 m", {}, 0.2, 400.0, 1, false},
-        {"NaN limit", {}, std::nan(""), 300.0, 1, false},
-        {"NaN minimum distance", {}, 0.2, std::nan(""), 1, false},
-        {"caution only", withHazards({hazard(3)}), 0.0, 0.0, 1, false},
-        {"warning", withHazards({hazard(2), hazard(3)}), 0.0, 0.0, 3, false},
-        {"alarm", withHazards({hazard(1)}), 0.0, 0.0, 4, false},
-        {"emergency alarm with the limit exceeded", withHazards({hazard(4)}), 0.2, 300.0, 4, true},
-        {"priority as text", withHazards({hazard(QStringLiteral("2"))}), 0.0, 0.0, 3, false},
-        {"priority as a double", withHazards({hazard(2.0)}), 0.0, 0.0, 3, false},
-        {"priority that is no number", withHazards({hazard(QStringLiteral("high"))}), 0.0, 0.0, 1, false},
-        {"no priority", withHazards({hazard(QVariant()), nullptr}), 0.0, 0.0, 1, false},
-        {"read throws", withHazards({unreadableHazard(), hazard(3)}), 0.0, 0.0, 1, false},
-        {"incorrect geometry", geometry, 0.0, 0.0, 2, false},
-        {"beyond 85°", latitude, 0.2, 300.0, 3, true},
+        {"nothing found", {}, 0.1, 400.0, 1, false, false},
+        {"limits 0.2 NM, 300 m", {}, 0.2, 300.0, 2, true, false},
+        {"limits 0.2 NM, 400 m", {}, 0.2, 400.0, 1, false, false},
+        {"no limits", {}, 0.0, 400.0, 2, false, true},
+        {"NaN limit", {}, std::nan(""), 300.0, 2, false, true},
+        {"NaN minimum distance", {}, 0.2, std::nan(""), 1, false, false},
+        {"caution only", withHazards({hazard(3)}), 0.1, 400.0, 1, false, false},
+        {"warning", withHazards({hazard(2), hazard(3)}), 0.1, 400.0, 3, false, false},
+        {"warning without limits", withHazards({hazard(2)}), 0.0, 400.0, 3, false, true},
+        {"alarm", withHazards({hazard(1)}), 0.1, 400.0, 4, false, false},
+        {"emergency alarm with the limit exceeded", withHazards({hazard(4)}), 0.2, 300.0, 4, true, false},
+        {"priority as text", withHazards({hazard(QStringLiteral("2"))}), 0.1, 400.0, 3, false, false},
+        {"priority as a double", withHazards({hazard(2.0)}), 0.1, 400.0, 3, false, false},
+        {"priority that is no number", withHazards({hazard(QStringLiteral("high"))}), 0.1, 400.0, 1, false, false},
+        {"no priority", withHazards({hazard(QVariant()), nullptr}), 0.1, 400.0, 1, false, false},
+        {"read throws", withHazards({unreadableHazard(), hazard(3)}), 0.1, 400.0, 1, false, false},
+        {"incorrect geometry", geometry, 0.1, 400.0, 2, false, false},
+        {"beyond 85°", latitude, 0.2, 300.0, 3, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -93,7 +97,15 @@ TEST(RouteCheck, AWaypointIsGradedByItsMostSeriousFinding)
         ASSERT_TRUE(Routes::processWaypointCheck(waypoint(c.xtd), c.minDistance, result));
         EXPECT_EQ(result->status, c.status);
         EXPECT_EQ(result->xtdExceedsMinDistance, c.xtdExceeds);
+        EXPECT_EQ(result->xtdLimitMissing, c.xtdMissing);
     }
+    // One side without a limit is enough.
+    Waypoint oneSided = waypoint(0.1);
+    oneSided.xtdStarboard = 0.0;
+    auto result = std::make_shared<WaypointCheckResult>();
+    ASSERT_TRUE(Routes::processWaypointCheck(oneSided, 400.0, result));
+    EXPECT_EQ(result->status, 2);
+    EXPECT_TRUE(result->xtdLimitMissing);
     std::shared_ptr<WaypointCheckResult> none;
     EXPECT_FALSE(Routes::processWaypointCheck(waypoint(0.0), 0.0, none));
 }
@@ -216,7 +228,7 @@ TEST_F(CheckTest, TheEngineIsGivenTheRouteAndTheSafetyValues)
     for (bool buoys : {false, true}) {
         SCOPED_TRACE(buoys);
         route->checkSettings.isBouy = buoys;
-        ASSERT_TRUE(Routes::checkRoute(route, buoys, results));
+        ASSERT_TRUE(Routes::checkRoute(Routes::checkScene(), route, buoys, results));
         const auto call = engine.checkCalls().back();
         EXPECT_EQ(call.scene, "main");
         EXPECT_EQ(call.route.uid, L"checked");
@@ -234,7 +246,7 @@ TEST_F(CheckTest, ResultsAreGradedAndTheStatusStored)
 {
     // Limits 0.1 / 0.15+ NM are within the 370 m minimum distance; the hazards decide.
     engine.scriptCheck(true, {withHazards({hazard(2)}), withHazards({hazard(3)}), withHazards({hazard(1)})});
-    ASSERT_TRUE(Routes::checkRoute(route, false, results));
+    ASSERT_TRUE(Routes::checkRoute(Routes::checkScene(), route, false, results));
     ASSERT_EQ(results.size(), 3u);
     EXPECT_EQ(results[0]->status, 3);
     EXPECT_EQ(results[1]->status, 1);
@@ -246,7 +258,7 @@ TEST_F(CheckTest, ResultsAreGradedAndTheStatusStored)
 
     // Fewer results than waypoints: only the common ones are graded.
     engine.scriptCheck(true, {withHazards({hazard(1)})});
-    ASSERT_TRUE(Routes::checkRoute(route, false, results));
+    ASSERT_TRUE(Routes::checkRoute(Routes::checkScene(), route, false, results));
     EXPECT_EQ(results.front()->status, 4);
     EXPECT_EQ(route->checkStatus, 1);
 }
@@ -258,7 +270,7 @@ TEST_F(CheckTest, AFailedCheckChangesNothing)
     alarm->status = 4;
     ASSERT_TRUE(env.app->GetRoutes()->setRouteStatus("checked", {alarm, alarm}));
     engine.scriptCheck(false, {withHazards({hazard(2)})});
-    EXPECT_FALSE(Routes::checkRoute(route, false, results));
+    EXPECT_FALSE(Routes::checkRoute(Routes::checkScene(), route, false, results));
     EXPECT_EQ(route->checkStatus, 4);
     EXPECT_EQ(results.front()->status, 0) << "nothing graded";
 }
@@ -276,7 +288,7 @@ TEST_F(CheckTest, ARouteAcrossLandGetsTheAlarmAtItsLegThere)
     }
     crossing.checkSettings.minDist = 50;
     *route = crossing;
-    ASSERT_TRUE(Routes::checkRoute(route, false, results));
+    ASSERT_TRUE(Routes::checkRoute(Routes::checkScene(), route, false, results));
     ASSERT_EQ(results.size(), 4u);
     EXPECT_LT(results[0]->status, 4) << "the fairway";
     EXPECT_EQ(results[1]->status, 4) << "across the coast";
@@ -292,7 +304,7 @@ TEST_F(CheckTest, TheDemoRouteIsClearOfTheShippedCharts)
         << database->lastError().toStdString();
     std::shared_ptr<Route> demo;
     ASSERT_TRUE(store->getRoute(added.back().at(0).toString(), demo));
-    ASSERT_TRUE(Routes::checkRoute(demo, false, results));
+    ASSERT_TRUE(Routes::checkRoute(Routes::checkScene(), demo, false, results));
     ASSERT_EQ(results.size(), 12u);
     for (size_t i = 0; i < results.size(); ++i) {
         EXPECT_EQ(results[i]->status, 1) << i;
@@ -304,7 +316,7 @@ TEST_F(CheckTest, TheDemoRouteIsClearOfTheShippedCharts)
 TEST_F(CheckTest, ARouteWithoutWaypointsChecks)
 {
     route->waypoints.clear();
-    EXPECT_TRUE(Routes::checkRoute(route, false, results));
+    EXPECT_TRUE(Routes::checkRoute(Routes::checkScene(), route, false, results));
     EXPECT_TRUE(results.empty());
     EXPECT_EQ(route->checkStatus, 1);
 }
@@ -315,7 +327,7 @@ TEST(RouteCheckNeighbours, TheFirstMissingOneEndsTheCheck)
     Results results;
     {
         components_test::HostEnv env;
-        EXPECT_FALSE(Routes::checkRoute(route, false, results));
+        EXPECT_FALSE(Routes::checkRoute(Routes::checkScene(), route, false, results));
         EXPECT_TRUE(env.logged("ukc manager is nullptr"));
     }
     {
@@ -326,20 +338,20 @@ import TolvekWindow 1.0
 import SDKQMLGL 1.0
 TolvekWindow { width: 300; height: 200; SceneFBO { objectName: "overview"; width: 200; height: 200 } }
 )"));
-        EXPECT_FALSE(Routes::checkRoute(route, false, results));
+        EXPECT_FALSE(Routes::checkRoute(Routes::checkScene(), route, false, results));
         EXPECT_TRUE(env.logged("main scene is nullptr", 4));
     }
     {
         charttest::ChartEnv env(false);
         ASSERT_TRUE(env.load(charttest::kMainOnly));
-        EXPECT_FALSE(Routes::checkRoute(route, false, results));
+        EXPECT_FALSE(Routes::checkRoute(Routes::checkScene(), route, false, results));
         EXPECT_TRUE(env.logged("sdk manager is nullptr", 4));
     }
     {
         charttest::ChartEnv env;
         ASSERT_TRUE(env.load(charttest::kMainOnly));
         env.sdk->setRoutesManagerPresent(false);
-        EXPECT_FALSE(Routes::checkRoute(route, false, results));
+        EXPECT_FALSE(Routes::checkRoute(Routes::checkScene(), route, false, results));
         EXPECT_TRUE(env.logged("routes manager is nullptr", 4));
     }
     EXPECT_TRUE(results.empty());

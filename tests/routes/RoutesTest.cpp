@@ -1,6 +1,8 @@
 // The route store over the SQLite routes database stand-in.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
@@ -116,7 +118,7 @@ TEST_F(RoutesTest, TwoRoutesOfOneUidBothLoadAndTheFirstIsActedOn)
         ASSERT_TRUE(db->readRoute(uid, read));
         names.push_back(read.name);
     }
-    EXPECT_EQ(names, (std::vector<std::wstring>{L"r", L"second"})) << "the saved one went to the end";
+    EXPECT_EQ(names, (std::vector<std::wstring>{L"r", L"first, saved"})) << "saved in its place";
 
     // The database reads a uid's first route: the second listed one was read as the first.
     ASSERT_TRUE(routes.deleteRoute("dup"));
@@ -140,29 +142,48 @@ TEST_F(RoutesTest, AddedRoutesAreTheCallersAndEveryAddIsAnnounced)
     EXPECT_EQ(listed(routes), std::vector<std::wstring>{L"mine"});
 }
 
-// A failed insert during a save puts the stored route back: nothing is lost at the next start.
+// A save replaces the stored route in one step: whatever fails, the database keeps the route
+// stored before, and nothing is lost at the next start.
 TEST_F(RoutesTest, ASaveThatFailsKeepsTheStoredRoute)
 {
     auto mine = route(L"mine", L"stored");
     ASSERT_TRUE(routes.addRoute(mine));
+    const Route stored = *mine;
     mine->name = L"edited";
-    db->failNext("insertRoute");
-    EXPECT_FALSE(routes.saveRoute("mine"));
-    EXPECT_TRUE(env.logged("failed to save route"));
+    mine->etd += 3600;
+    struct Case
+    {
+        const char* what;
+        std::function<void()> fail;
+    };
+    const Case cases[] = {
+        {"refused", [&] { db->failNext("replaceRoute"); }},
+        {"after its first statement", [&] { db->failNextInsertAfterStatements(1); }},
+        {"among its waypoints", [&] { db->failNextInsertAfterStatements(24); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.fail();
+        EXPECT_FALSE(routes.saveRoute("mine"));
+        EXPECT_TRUE(env.logged("failed to save route"));
+        Route read;
+        ASSERT_TRUE(db->readRoute(L"mine", read));
+        EXPECT_SAME_ROUTE(read, stored);
+    }
+    // Two failing inserts lost the route when a save erased it first.
+    db->failNext("insertRoute", 2);
+    ASSERT_TRUE(routes.saveRoute("mine"));
     Route read;
     ASSERT_TRUE(db->readRoute(L"mine", read));
-    EXPECT_EQ(read.name, L"stored");
-
-    ASSERT_TRUE(routes.saveRoute("mine"));
-    ASSERT_TRUE(db->readRoute(L"mine", read));
     EXPECT_SAME_ROUTE(read, *mine);
+    EXPECT_EQ(callsOf(*db, "eraseRoute"), 0);
 }
 
 TEST_F(RoutesTest, SaveAndDeleteOfUnknownRoutes)
 {
     EXPECT_FALSE(routes.saveRoute("nobody"));
     EXPECT_TRUE(env.logged("failed to get route"));
-    EXPECT_EQ(callsOf(*db, "eraseRoute"), 0) << "the database is untouched";
+    EXPECT_EQ(callsOf(*db, "replaceRoute"), 0) << "the database is untouched";
 
     EXPECT_FALSE(routes.deleteRoute("nobody"));
     EXPECT_TRUE(env.logged("failed to delete route"));

@@ -122,46 +122,73 @@ TEST_F(VoyageAlertsTest, WheelOverAndTurn)
                       {VP_AfterTurn, afterTurn},
                       {VP_NextLegCourse, -10.0}};
     };
-    const Values turning{{VP_Turning, true}, {VP_CurrentLegCourse, -10.0}};
+    // Before the waypoint steered to, past its wheel-over line: onto the next leg.
+    const auto turningAt = [](int next, double onto) {
+        return Values{{VP_Turning, true},          {VP_NextWaypoint, next},
+                      {VP_AfterTurn, next + 1},    {VP_DistanceToWheelOver, 0.0},
+                      {VP_CurrentLegCourse, 80.0}, {VP_NextLegCourse, onto}};
+    };
+    // Past the waypoint of the turn, on the leg turned onto.
+    const auto turningAfter = [](int next, double onto) {
+        return Values{{VP_Turning, true},
+                      {VP_NextWaypoint, next},
+                      {VP_AfterTurn, next},
+                      {VP_DistanceToWheelOver, 0.5},
+                      {VP_CurrentLegCourse, onto}};
+    };
     struct Step
     {
+        const char* what;
         Values values;
         Calls expected;
+        std::wstring text = {};  // of the last raise
     };
     // Time to turn: 300 s.
     const Step steps[] = {
-        {ahead(299'999, 1, 2), {"rectify", "createKey TwolIn 3028", "raise TwolIn 3028"}},
-        {ahead(200'000, 1, 2), {"rectify"}},
-        {ahead(300'000, 1, 2), {"rectify", "rectify TwolIn 3028"}},
-        {ahead(100'000, 1, 1), {"rectify"}},
-        {ahead(100'000, 1, 2), {"rectify", "createKey TwolIn 3028", "raise TwolIn 3028"}},
-        // The turn takes the wheel-over alert's place.
-        {turning, {"terminate TwolIn 3028", "createKey TurnCourse 3028", "raise TurnCourse 3028"}},
-        {turning, {}},
-        {ahead(400'000, 2, 2), {"rectify TurnCourse 3028", "rectify"}},
-        {{}, {}},
-        {{{VP_Turning, 1}}, {}},
-        {{{VP_Turning, false}, {VP_NextWaypoint, 1}}, {"rectify"}},
+        {"within time to turn",
+         ahead(299'999, 1, 2),
+         {"rectify", "createKey TwolIn 3028", "raise TwolIn 3028"},
+         L"WOL: 350.0, 5 min"},
+        {"nearer", ahead(200'000, 1, 2), {"rectify"}},
+        {"farther again", ahead(300'000, 1, 2), {"rectify", "rectify TwolIn 3028"}},
+        {"no turn ahead", ahead(100'000, 1, 1), {"rectify"}},
+        {"a turn ahead", ahead(100'000, 1, 2), {"rectify", "createKey TwolIn 3028", "raise TwolIn 3028"}},
+        // The turn at waypoint 1 fell between two steps: its alert ends, the next turn's comes.
+        {"waypoint 1 passed unturned",
+         ahead(100'000, 2, 3),
+         {"rectify TwolIn 3028", "rectify", "createKey TwolIn 3028", "raise TwolIn 3028"}},
+        // The turn takes the wheel-over alert's place and names the course it turns onto.
+        {"turning before waypoint 2",
+         turningAt(2, 120.0),
+         {"terminate TwolIn 3028", "createKey TurnCourse 3028", "raise TurnCourse 3028"},
+         L"WOL: 120.0"},
+        {"the same turn past it", turningAfter(3, 120.0), {}},
+        {"out of the turn", ahead(400'000, 3, 3), {"rectify TurnCourse 3028", "rectify"}},
+        {"a turn seen only past its waypoint",
+         turningAfter(4, 200.0),
+         {"createKey TurnCourse 3028", "raise TurnCourse 3028"},
+         L"WOL: 200.0"},
+        {"straight into the next turn",
+         turningAt(4, 250.0),
+         {"rectify TurnCourse 3028", "createKey TurnCourse 3028", "raise TurnCourse 3028"},
+         L"WOL: 250.0"},
+        {"no parameters", {}, {}},
+        {"turning of another type", {{VP_Turning, 1}}, {}},
+        {"no time to the wheel-over line", {{VP_Turning, false}, {VP_NextWaypoint, 4}}, {"rectify TurnCourse 3028"}},
     };
-    int n = 0;
     for (const Step& s : steps) {
-        SCOPED_TRACE(n++);
+        SCOPED_TRACE(s.what);
         voyage->processTurningAlerts(parameters(s.values));
         EXPECT_EQ(calls(), s.expected);
-        if (n == 1) {
-            const auto raise = lastRaise();
-            EXPECT_EQ(raise.priority, 1);
-            EXPECT_EQ(raise.category, 0);
-            EXPECT_EQ(raise.shortText, L"WOL: 350.0, 5 min");
-            EXPECT_EQ(raise.description, L"WOL: 350.0, 5 min");
-            EXPECT_EQ(raise.translated, L"Turn on course: 350.0\u00b0 in 5 min");
-        }
-        if (n == 6) {
-            const auto raise = lastRaise();
-            EXPECT_EQ(raise.shortText, L"WOL: 350.0");
-            EXPECT_EQ(raise.translated, L"Turn on course 350.0");
-        }
+        if (s.text.empty())
+            continue;
+        const auto raise = lastRaise();
+        EXPECT_EQ(raise.priority, 1);
+        EXPECT_EQ(raise.category, 0);
+        EXPECT_EQ(raise.shortText, s.text);
+        EXPECT_EQ(raise.description, s.text);
     }
+    EXPECT_EQ(lastRaise().translated, L"Turn on course 250.0");
 
     // Turn alerts set as cautions.
     EcsSettings* ecs = env.app->GetSettings()->ecsSettings();
@@ -171,7 +198,8 @@ TEST_F(VoyageAlertsTest, WheelOverAndTurn)
     EXPECT_EQ(calls(), (Calls{"rectify", "createKey TwolIn 3026", "raise TwolIn 3026"}));
     EXPECT_EQ(lastRaise().priority, 0);
     EXPECT_EQ(lastRaise().shortText, L"WOL: 350.0, 10 min");
-    voyage->processTurningAlerts(parameters(turning));
+    EXPECT_EQ(lastRaise().translated, L"Turn on course: 350.0\u00b0 in 10 min");
+    voyage->processTurningAlerts(parameters(turningAt(1, 120.0)));
     EXPECT_EQ(calls(), (Calls{"terminate TwolIn 3026", "createKey TurnCourse 3026", "raise TurnCourse 3026"}));
 }
 
@@ -244,7 +272,7 @@ TEST_F(VoyageAlertsTest, AVanishedAlertManagerOnlyStopsTheAlertWork)
     hold(corner());
     env.alerts.reset();
     voyage->processXTDErrorAlerts(parameters({{VP_InsideXtd, false}}));
-    voyage->processTurningAlerts(parameters({{VP_Turning, true}, {VP_CurrentLegCourse, 1.0}}));
+    voyage->processTurningAlerts(parameters({{VP_Turning, true}, {VP_NextWaypoint, 1}, {VP_CurrentLegCourse, 1.0}}));
     voyage->processActiveEventMarks(parameters({}, {0}));
     voyage->deactivateVoyage();
     settle();
@@ -278,7 +306,7 @@ TEST_F(VoyageAlertsTest, AtTheEndEveryVoyageAlertGoesAndTheNextVoyageRaisesThemA
     mark.id = 9;
     route->waypoints[0].eventMarks = {mark};
     hold(route);
-    voyage->processTurningAlerts(parameters({{VP_Turning, true}, {VP_CurrentLegCourse, 90.0}}));
+    voyage->processTurningAlerts(parameters({{VP_Turning, true}, {VP_NextWaypoint, 1}, {VP_CurrentLegCourse, 90.0}}));
     voyage->processActiveEventMarks(parameters({}, {0}));
     calls();
     voyage->deactivateVoyage();
@@ -287,7 +315,7 @@ TEST_F(VoyageAlertsTest, AtTheEndEveryVoyageAlertGoesAndTheNextVoyageRaisesThemA
                               "terminate XTDPredictError 3026", "terminate ActiveVoyageEvent_9 3028"}));
 
     hold(route);
-    voyage->processTurningAlerts(parameters({{VP_Turning, true}, {VP_CurrentLegCourse, 90.0}}));
+    voyage->processTurningAlerts(parameters({{VP_Turning, true}, {VP_NextWaypoint, 1}, {VP_CurrentLegCourse, 90.0}}));
     voyage->processActiveEventMarks(parameters({}, {0}));
     EXPECT_EQ(calls(), (Calls{"createKey TurnCourse 3028", "raise TurnCourse 3028",
                               "createKey ActiveVoyageEvent_9 3028", "raise ActiveVoyageEvent_9 3028"}));

@@ -277,7 +277,7 @@ TEST_F(VoyageProcessorTest, EachTrackingStepPublishesTheParametersThenRaisesAler
     settle();
     QSignalSpy published(voyage, &VoyageProcessor::voyageParametersChanged);
     auto scripted = std::make_shared<sim::FakeVoyageParameters>();
-    scripted->values = {{VP_Turning, true}, {VP_CurrentLegCourse, 90.0}, {VP_InsideXtd, false}};
+    scripted->values = {{VP_Turning, true}, {VP_NextWaypoint, 1}, {VP_CurrentLegCourse, 90.0}, {VP_InsideXtd, false}};
     engine.scriptVoyageParameters(true, scripted);
     std::vector<std::string> order;
     QObject::connect(voyage, &VoyageProcessor::voyageParametersChanged,

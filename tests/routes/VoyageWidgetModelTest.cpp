@@ -90,6 +90,33 @@ TEST_F(VoyageWidgetModelTest, WithoutAVoyageEveryFigureHasItsNoDataValue)
     EXPECT_TRUE(env.sdk->journal().entries(QStringLiteral("IRoutesManager::stopVoyage")).empty());
 }
 
+// The course change at a waypoint is the turn the ship makes, also across north.
+TEST_F(VoyageWidgetModelTest, CourseChangeIsTheSignedTurn)
+{
+    struct Case
+    {
+        const char* what;
+        QGeoCoordinate a, b, c;
+        double turn;
+    };
+    const Case cases[] = {
+        {"350.8° to 9.2°", {54.489, 2.95}, {54.498, 2.9475}, {54.507, 2.95}, 18.3},
+        {"9.2° to 350.8°", {54.489, 2.95}, {54.498, 2.9525}, {54.507, 2.95}, -18.3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto route = corner();
+        route->waypoints[0].position = c.a;
+        route->waypoints[1].position = c.b;
+        route->waypoints[2].position = c.c;
+        activateSettled(route);
+        EXPECT_NEAR(at(1, Model::DiffCourseRole).toDouble(), c.turn, 0.1);
+        voyage->deactivateVoyage();
+        settle();
+        ASSERT_TRUE(routetest::waitUntil([&] { return !voyage->isVoyageActivated(); }));
+    }
+}
+
 TEST_F(VoyageWidgetModelTest, RowsOfTheVoyage)
 {
     QAbstractItemModelTester tester(model.get(), QAbstractItemModelTester::FailureReportingMode::Fatal);
@@ -111,7 +138,7 @@ TEST_F(VoyageWidgetModelTest, RowsOfTheVoyage)
     EXPECT_FALSE(at(2, M::DistanceRole).isValid());
     EXPECT_DOUBLE_EQ(at(0, M::CourseRole).toDouble(), a.azimuthTo(b));
     EXPECT_FALSE(at(2, M::CourseRole).isValid());
-    // Not normalised: from about 90° to 0°.
+    // From about 90° to 0°: a turn to port.
     EXPECT_NEAR(at(1, M::DiffCourseRole).toDouble(), -90.0, 0.1);
     EXPECT_EQ(at(0, M::DiffCourseRole).toDouble(), 0.0);
     EXPECT_EQ(at(2, M::DiffCourseRole).toDouble(), 0.0);

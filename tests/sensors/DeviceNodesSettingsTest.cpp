@@ -165,9 +165,13 @@ TEST_F(BridgeTest, NamesAndSfisForRouteRecipients)
 {
     auto* settings = env.app->GetSettings()->sensorSettings();
     settings->setSetting(SensorSettings::DEVICE_NAME, "Own");
-    start({{"b", node("b", "EI0002", L"Wing;port")}, {"c", node("c", "EI0003", L"")}});
+    // The bridge lists this console too, under its own id and SFI: never a recipient.
+    start({{"b", node("b", "EI0002", L"Wing;port")},
+           {"c", node("c", "EI0003", L"")},
+           {"console", node("console", "EI0001", L"Own")}});
     EXPECT_EQ(list()->getNodeNamesAndSfies(), (QStringList{"Wing;port;EI0002", ";EI0003"}));
-    EXPECT_EQ(list()->getNodeNamesAndSfies(false), (QStringList{"Wing;port;EI0002", ";EI0003", "Own;EI 0001"}));
+    EXPECT_EQ(list()->getNodeNamesAndSfies(false),
+              (QStringList{"Wing;port;EI0002", ";EI0003", "Own;EI0001", "Own;EI 0001"}));
     // The SFI is what follows the last ";".
     const QString entry = list()->getNodeNamesAndSfies().first();
     EXPECT_EQ(entry.mid(entry.lastIndexOf(';') + 1), "EI0002");

@@ -176,6 +176,8 @@ struct FakeRoutesDatabase::Connection : SqliteFile
 
     bool exec(QSqlQuery& query, QString& error)
     {
+        if (statementHook)
+            statementHook();
         if (insertFailsAfter >= 0 && statements++ >= insertFailsAfter) {
             error = QStringLiteral("failure injected after %1 statements").arg(insertFailsAfter);
             insertFailsAfter = -1;
@@ -222,12 +224,8 @@ struct FakeRoutesDatabase::Connection : SqliteFile
         return std::max<qint64>(id, 0);
     }
 
-    bool insert(const Route& route, QString& error)
+    static void bindRoute(QSqlQuery& query, const Route& route)
     {
-        QSqlQuery query(*db);
-        query.prepare(QStringLiteral(
-            "INSERT INTO routes (uid, name, author, created_time, changed_time, etd, version,"
-            " check_status, catzoc, min_dist, skp, is_buoy) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
         const RouteCheckSettingsParams& settings = route.checkSettings;
         for (const QVariant& value :
              {QVariant(text(route.uid)), QVariant(text(route.name)), QVariant(text(route.author)),
@@ -235,10 +233,45 @@ struct FakeRoutesDatabase::Connection : SqliteFile
               QVariant(route.version), QVariant(route.checkStatus), QVariant(settings.catzoc),
               QVariant(settings.minDist), real(settings.skp), QVariant(settings.isBouy ? 1 : 0)})
             query.addBindValue(value);
+    }
+
+    bool insert(const Route& route, QString& error)
+    {
+        QSqlQuery query(*db);
+        query.prepare(QStringLiteral(
+            "INSERT INTO routes (uid, name, author, created_time, changed_time, etd, version,"
+            " check_status, catzoc, min_dist, skp, is_buoy) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        bindRoute(query, route);
         if (!exec(query, error))
             return false;
-        const qint64 id = query.lastInsertId().toLongLong();
+        return insertChildren(query.lastInsertId().toLongLong(), route, error);
+    }
 
+    // In place: the row keeps its id, and with it the route's place in the list.
+    bool replace(qint64 id, const Route& route, QString& error)
+    {
+        QSqlQuery query(*db);
+        query.prepare(QStringLiteral(
+            "UPDATE routes SET uid = ?, name = ?, author = ?, created_time = ?, changed_time = ?, etd = ?,"
+            " version = ?, check_status = ?, catzoc = ?, min_dist = ?, skp = ?, is_buoy = ? WHERE id = ?"));
+        bindRoute(query, route);
+        query.addBindValue(id);
+        if (!exec(query, error))
+            return false;
+        // The marks go with their waypoints.
+        for (const char* table : {"route_filters", "waypoints"}) {
+            QSqlQuery drop(*db);
+            drop.prepare(QStringLiteral("DELETE FROM %1 WHERE route_id = ?").arg(QLatin1String(table)));
+            drop.addBindValue(id);
+            if (!exec(drop, error))
+                return false;
+        }
+        return insertChildren(id, route, error);
+    }
+
+    bool insertChildren(qint64 id, const Route& route, QString& error)
+    {
+        const RouteCheckSettingsParams& settings = route.checkSettings;
         QSqlQuery filters(*db);
         filters.prepare(QStringLiteral("INSERT INTO route_filters (route_id, filter, enabled) VALUES (?, ?, ?)"));
         for (auto it = settings.checkSettings.cbegin(); it != settings.checkSettings.cend(); ++it) {
@@ -388,6 +421,7 @@ struct FakeRoutesDatabase::Connection : SqliteFile
     }
 
     int busyTimeoutMs = kDefaultBusyTimeoutMs;
+    std::function<void()> statementHook;
     int insertFailsAfter = -1;
     int statements = 0;
 };
@@ -450,6 +484,11 @@ void FakeRoutesDatabase::failNextInsertAfterStatements(int statements)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_insertFailsAfter = statements;
+}
+
+void FakeRoutesDatabase::setStatementHook(std::function<void()> hook)
+{
+    m_worker->run([&] { m_connection->statementHook = std::move(hook); });
 }
 
 void FakeRoutesDatabase::setBusyTimeout(int milliseconds)
@@ -588,6 +627,28 @@ bool FakeRoutesDatabase::insertRoute(const Route& route)
             const bool inserted = c.insert(route, why);
             c.insertFailsAfter = -1;
             return inserted;
+        });
+    });
+}
+
+bool FakeRoutesDatabase::replaceRoute(const Route& route)
+{
+    int failsAfter = -1;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        failsAfter = m_insertFailsAfter;
+        m_insertFailsAfter = -1;
+    }
+    return run("replaceRoute", [&](Connection& c, QString& error) {
+        c.insertFailsAfter = failsAfter;
+        c.statements = 0;
+        return c.transaction(true, error, [&](QString& why) {
+            const qint64 existing = c.firstId(route.uid, why);
+            if (existing < 0)
+                return false;
+            const bool stored = existing > 0 ? c.replace(existing, route, why) : c.insert(route, why);
+            c.insertFailsAfter = -1;
+            return stored;
         });
     });
 }

@@ -38,6 +38,8 @@ public:
     bool eraseRoute(const std::wstring& uid) override;
     bool writeRouteStatus(const std::wstring& uid, int status) override;
     bool resetAllRouteStatuses() override;
+    // Keeps the stored route's place in the list.
+    bool replaceRoute(const Route& route) override;
 
     QString path() const;
     // Failures and the file kept aside are logged there (else to Qt's warning output).
@@ -52,8 +54,11 @@ public:
     // The operation answers false and touches nothing: from now on, or the next `times` calls.
     void setFailing(const std::string& operation, bool failing);
     void failNext(const std::string& operation, int times = 1);
-    // The next insert fails after that many of its statements and is rolled back.
+    // The next insert or replace fails after that many of its statements and is rolled back.
     void failNextInsertAfterStatements(int statements);
+    // Called between the statements of each write from now on, on the database's thread (a
+    // test holds a writer there to kill it mid-transaction); empty: none.
+    void setStatementHook(std::function<void()> hook);
     // How long an operation waits for a lock another connection holds.
     void setBusyTimeout(int milliseconds);
     // No room for one page more, as on a full disk.

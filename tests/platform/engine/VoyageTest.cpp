@@ -178,6 +178,35 @@ TEST(ActiveVoyageTest, ThePredictedRunLeavesTheCorridor)
     }
 }
 
+// A leg stored without cross-track limits is still a corridor: own ship's allowed deviation.
+TEST(ActiveVoyageTest, ALegWithoutLimitsKeepsOwnShipsAllowedDeviation)
+{
+    auto route = corner();
+    for (Waypoint& wp : route->waypoints)
+        wp.xtdPort = wp.xtdStarboard = 0.0;
+    route->waypoints[0].xtdStarboard = 0.15;
+    struct Case
+    {
+        const char* what;
+        double offMetres;  // north, to port on the first leg
+        double deviationNm;  // own ship's allowed deviation, both sides
+        bool inside;
+    };
+    const Case cases[] = {
+        {"within own ship's deviation", 15, 0.0108, true},
+        {"beyond it", 50, 0.0108, false},
+        {"no deviation either", 50, qQNaN(), true},
+        {"to starboard, the leg's own limit", -200, 0.0108, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ActiveVoyage voyage(route, 0);
+        auto ship = shipAt(moved(QGeoCoordinate(54.0, 3.05), std::abs(c.offMetres), c.offMetres > 0 ? 0 : 180));
+        ship.deviationPort = ship.deviationStarboard = c.deviationNm;
+        EXPECT_EQ(value(step(voyage, ship), VP_InsideXtd).toBool(), c.inside);
+    }
+}
+
 TEST(ActiveVoyageTest, CrossTrackIsToStarboardOnBothGeometries)
 {
     for (int geometry : {0, 1}) {
@@ -214,6 +243,90 @@ TEST(ActiveVoyageTest, OneWaypointNoPositionAndAChosenStart)
     // Steering to the last waypoint from the first leg: the next leg is measured from there.
     p = step(voyage, shipAt(QGeoCoordinate(54.0, 3.05)));
     EXPECT_EQ(value(p, VP_NextWaypoint).toInt(), 2);
+}
+
+// A near reversal at H2: its bisector runs close along the first leg, so a ship a little to the
+// outside of that leg lies beyond it while still far from the turn.
+std::shared_ptr<Route> hairpin()
+{
+    auto route = std::make_shared<Route>();
+    route->name = L"Hairpin";
+    route->waypoints = {at(54.4890, 2.9300), at(54.4890, 2.9700), at(54.4905, 2.9310)};
+    for (Waypoint& wp : route->waypoints)
+        wp.xtdPort = wp.xtdStarboard = 0.1;
+    return route;
+}
+
+TEST(ActiveVoyageTest, AHairpinAheadIsPassedOnlyAtTheTurn)
+{
+    ActiveVoyage voyage(hairpin(), 0);
+    const QGeoCoordinate h2(54.4890, 2.9700), h3(54.4905, 2.9310);
+    const double leg2 = h2.distanceTo(h3);
+    // 122 m north of the first leg, inside its corridor, eastbound towards H2.
+    for (double lon = 2.9330; lon < 2.9550; lon += 0.0015) {
+        SCOPED_TRACE(lon);
+        const QGeoCoordinate here(54.4901, lon);
+        const auto p = step(voyage, shipAt(here, 10.0, 90.0));
+        EXPECT_EQ(value(p, VP_NextWaypoint).toInt(), 1);
+        EXPECT_NEAR(value(p, VP_DistanceToEnd).toDouble() * kNm, QGeoCoordinate(54.4890, lon).distanceTo(h2) + leg2,
+                    20);
+        EXPECT_NEAR(value(p, VP_CurrentLegCourse).toDouble(), 90.0, 0.1);
+    }
+    // Round the turn and westbound on the return leg.
+    for (const auto& [position, cog] :
+         {std::pair<QGeoCoordinate, double>{moved(h2, 60, 30), 0.0}, {moved(h2, 400, 276), 274.0}}) {
+        const auto p = step(voyage, shipAt(position, 10.0, cog));
+        EXPECT_EQ(value(p, VP_NextWaypoint).toInt(), 2);
+    }
+}
+
+// Taken up where own ship is: on a later leg, sailing along it.
+TEST(ActiveVoyageTest, ATakenUpRouteStartsAtTheLegOwnShipIsOn)
+{
+    const QGeoCoordinate wp2(54.0, 3.1);
+    struct Case
+    {
+        const char* where;
+        QGeoCoordinate position;
+        double cog;
+        int next;
+    };
+    const Case cases[] = {
+        {"1 km into the last leg, northbound", moved(wp2, 1000, 0), 0.0, 2},
+        {"1 km into the last leg, southbound", moved(wp2, 1000, 0), 180.0, 1},
+        {"1 km into the last leg, 500 m off it", moved(moved(wp2, 1000, 0), 500, 90), 0.0, 1},
+        {"on the first leg", QGeoCoordinate(54.0, 3.05), 0.0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        ActiveVoyage voyage(corner(), 0);
+        EXPECT_EQ(value(step(voyage, shipAt(c.position, 10.0, c.cog)), VP_NextWaypoint).toInt(), c.next);
+    }
+}
+
+// The officer steers back to a waypoint already passed: it holds until own ship passes it again.
+TEST(ActiveVoyageTest, AnEarlierWaypointChosenHoldsUntilPassedAgain)
+{
+    const QGeoCoordinate wp2(54.0, 3.1);
+    ActiveVoyage voyage(corner(), 1);
+    struct Step
+    {
+        const char* where;
+        QGeoCoordinate position;
+        double cog;
+        int next;
+    };
+    const Step steps[] = {
+        {"50 m into the last leg", moved(wp2, 50, 0), 0.0, 1},
+        {"on along it", moved(wp2, 300, 0), 0.0, 1},
+        {"back on the first leg", moved(wp2, 300, 270), 90.0, 1},
+        {"before the turn", moved(wp2, 30, 270), 90.0, 1},
+        {"past it again", moved(wp2, 40, 0), 0.0, 2},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.where);
+        EXPECT_EQ(value(step(voyage, shipAt(s.position, 10.0, s.cog)), VP_NextWaypoint).toInt(), s.next);
+    }
 }
 
 TEST(ActiveVoyageTest, EventMarksWithinTheirWarningDistanceOrTime)

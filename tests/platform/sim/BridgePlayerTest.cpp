@@ -141,6 +141,26 @@ TEST_F(BridgePlayerTest, APeerHoldsTheRoleAndGrantsARequestLater)
     EXPECT_EQ(sim::bridgeSection(player.get()).toObject().value("nodes").toInt(), 3);
 }
 
+// A workstation beside the console that does not hold the role: the console takes it.
+TEST_F(BridgePlayerTest, AWorkstationWithoutTheRoleLeavesItToTheConsole)
+{
+    dispatcher->setDelivery(sim::FakeEventDispatcher::Delivery::Synchronous);
+    dispatcher->setLoopBack(true);
+    dispatcher->subscribe(console, 0);
+    player = std::make_shared<sim::BridgePlayer>(dispatcher, module);
+    player->setHeartbeatInterval(3600s);
+    player->addWorkstation("EI0002", "Peer");
+    player->start();
+    ASSERT_EQ(online().size(), 1u);
+    EXPECT_EQ(online().begin()->second.sfi, "EI0002");
+    EXPECT_FALSE(online().begin()->second.master);
+    publish(BridgeEventType::NodeInfoUpdate);
+    ASSERT_EQ(console->types(), (std::vector<int>{kRole, kHeartbeat}));
+    EXPECT_TRUE(console->received[0].result);
+    EXPECT_EQ(player->master(), "console");
+    EXPECT_EQ(console->received[1].nodes.size(), 2u);
+}
+
 TEST_F(BridgePlayerTest, HeartbeatsListTheConsoleOnceItIsOnline)
 {
     make({});

@@ -2,7 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <csignal>
 #include <thread>
+
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -226,6 +231,88 @@ TEST_F(DatabaseTest, AFailedInsertIsRolledBackWhole)
         EXPECT_EQ(other.count(QStringLiteral("route_filters")), filters);
     }
     EXPECT_TRUE(db->insertRoute(withUid(L"broken"))) << "the failure was injected once";
+}
+
+// A route saved again: in its place in the list, whole or not at all.
+TEST_F(DatabaseTest, AReplacementKeepsItsPlaceAndIsWholeOrNothing)
+{
+    for (const wchar_t* uid : {L"a", L"b", L"c"})
+        ASSERT_TRUE(db->insertRoute(withUid(uid)));
+    Route edited = withUid(L"b", L"edited");
+    edited.etd += 3600;
+    edited.waypoints.pop_back();
+    edited.waypoints[0].eventMarks.push_back(RouteEventMark());
+    edited.checkSettings.checkSettings.remove(CAUTION_AREA);
+    ASSERT_TRUE(db->replaceRoute(edited)) << db->lastError().toStdString();
+    EXPECT_EQ(uids(*db), (std::vector<std::wstring>{L"a", L"b", L"c"}));
+    Route read;
+    ASSERT_TRUE(db->readRoute(L"b", read));
+    EXPECT_SAME_ROUTE(read, edited);
+
+    // Failing after its row, after the old children went, among the filters, at a waypoint.
+    OtherConnection other(path);
+    const qint64 waypoints = other.count(QStringLiteral("waypoints"));
+    const qint64 marks = other.count(QStringLiteral("event_marks"));
+    for (int statements : {0, 1, 3, 12, 22, 23}) {
+        SCOPED_TRACE(statements);
+        db->failNextInsertAfterStatements(statements);
+        EXPECT_FALSE(db->replaceRoute(withUid(L"b", L"broken")));
+        ASSERT_TRUE(db->readRoute(L"b", read));
+        EXPECT_SAME_ROUTE(read, edited);
+        EXPECT_EQ(other.count(QStringLiteral("waypoints")), waypoints);
+        EXPECT_EQ(other.count(QStringLiteral("event_marks")), marks);
+    }
+
+    // A uid not stored yet is stored.
+    ASSERT_TRUE(db->replaceRoute(withUid(L"d")));
+    EXPECT_EQ(uids(*db), (std::vector<std::wstring>{L"a", L"b", L"c", L"d"}));
+}
+
+// Another process saving the route is killed at each statement of its replacement: the file
+// keeps the route as it was.
+TEST_F(DatabaseTest, AWriterKilledMidReplacementLeavesTheStoredRoute)
+{
+    const Route stored = withUid(L"kept", L"stored");
+    ASSERT_TRUE(db->insertRoute(stored));
+    Route edited = withUid(L"kept", L"edited");
+    edited.etd += 3600;
+    for (int held : {0, 1, 2, 3, 12, 23, 24}) {
+        SCOPED_TRACE(held);
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        const pid_t child = ::fork();
+        ASSERT_NE(child, -1);
+        if (child == 0) {
+            ::close(ready[0]);
+            FakeRoutesDatabase writer(path);
+            int statement = 0;
+            writer.setStatementHook([&] {
+                if (statement++ != held)
+                    return;
+                [[maybe_unused]] const auto written = ::write(ready[1], "x", 1);
+                for (;;)
+                    ::pause();
+            });
+            writer.replaceRoute(edited);
+            ::_exit(3);
+        }
+        ::close(ready[1]);
+        pollfd wait{ready[0], POLLIN, 0};
+        const bool reached = ::poll(&wait, 1, 30000) == 1;
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ::close(ready[0]);
+        ASSERT_TRUE(reached && WIFSIGNALED(status)) << "the writer was not held at that statement";
+        auto reopened = open();
+        Route read;
+        ASSERT_TRUE(reopened->readRoute(L"kept", read)) << reopened->lastError().toStdString();
+        EXPECT_SAME_ROUTE(read, stored);
+    }
+    ASSERT_TRUE(db->replaceRoute(edited)) << "the file takes the next save";
+    Route read;
+    ASSERT_TRUE(db->readRoute(L"kept", read));
+    EXPECT_SAME_ROUTE(read, edited);
 }
 
 TEST_F(DatabaseTest, AFullDiskKeepsTheDatabaseAsItWas)

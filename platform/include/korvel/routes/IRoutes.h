@@ -18,6 +18,9 @@ public:
     virtual bool eraseRoute(const std::wstring& uid) = 0;
     virtual bool writeRouteStatus(const std::wstring& uid, int status) = 0;  // 0–4
     virtual bool resetAllRouteStatuses() = 0;
+    // Stores the route in place of the first one stored under its uid (as a new one when none
+    // is), in one transaction: a failure or an interruption leaves what was stored.
+    virtual bool replaceRoute(const Route& route) = 0;
 };
 
 class IRoutesDatabaseManager

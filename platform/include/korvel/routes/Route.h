@@ -141,6 +141,8 @@ struct WaypointCheckResult
     bool xtdExceedsMinDistance = false;
     std::vector<std::shared_ptr<IChartObject>> hazards;
     int32_t status = RCS_NotChecked;
+    // A cross-track limit of the waypoint's leg is 0 or not set: no corridor to monitor.
+    bool xtdLimitMissing = false;
 };
 
 struct WaypointSchedule

@@ -89,9 +89,10 @@ Rectangle {
                 Layout.fillWidth: true
                 maximumLength: 40
                 placeholderText: qsTr("Route name")
-                // Latin and Cyrillic letters, digits, "-" and space.
+                // Latin and Cyrillic letters, digits, "_", "-" and space: a name of Latin
+                // letters, digits and "_" alone can be sent to other stations.
                 onTextEdited: {
-                    var kept = text.replace(/[^A-Za-z\u0400-\u04FF0-9\- ]/g, "")
+                    var kept = text.replace(/[^A-Za-z\u0400-\u04FF0-9_\- ]/g, "")
                     if (kept !== text)
                         text = kept
                 }
@@ -177,17 +178,22 @@ Rectangle {
                 objectName: "save"
                 text: qsTr("Save")
                 enabled: page.editing && nameField.text.length > 0 && table.count > 1
+                // A refused save keeps the edit open, and its page with it.
                 onClicked: {
                     page.editor.setEditRouteName(nameField.text)
-                    page.requestWidgetMode(0)
                     page.editor.btnSaveEditRouteClicked()
+                    if (!page.editor.isEditing())
+                        page.requestWidgetMode(0)
                 }
             }
             ButtonZintra {
                 objectName: "cancel"
                 text: qsTr("Cancel")
                 enabled: page.editing
-                onClicked: { page.requestWidgetMode(0); page.editor.btnCancelEditRouteClicked() }
+                onClicked: {
+                    if (page.editor.btnCancelEditRouteClicked())
+                        page.requestWidgetMode(0)
+                }
             }
         }
     }

@@ -42,7 +42,8 @@ Rectangle {
     function routeName(row) {
         return list ? list.getRouteNameByIndex(row) : ""
     }
-    // "Activate": at once for a clear route, after a question for an unchecked or dangerous one.
+    // "Activate": at once for a clear route, after a question for an unchecked or dangerous one
+    // and for one with legs that have no cross-track limit to monitor.
     function activate() {
         if (!list)
             return
@@ -53,13 +54,18 @@ Rectangle {
         var status = list.getRouteCheckStatus(currentRow)
         if (status < 0)
             return
-        if (status === 0) {
+        var noLimits = list.hasLegsWithoutXtdLimits(currentRow)
+        if (status === 0 && !noLimits) {
             startVoyage(currentRow)
             return
         }
+        var title = qsTr("Route") + " \"" + routeName(currentRow) + "\""
+        if (status !== 0)
+            title += " " + (status === 1 ? qsTr("not checked.") : qsTr("dangerous."))
+        if (noLimits)
+            title += "\n" + qsTr("Legs without XTD limits: no cross-track alarm on them.")
         activateDialog.row = currentRow
-        activateDialog.title = qsTr("Route") + " \"" + routeName(currentRow) + "\" "
-                + (status === 1 ? qsTr("not checked.") : qsTr("dangerous.")) + "\n" + qsTr("Continue?")
+        activateDialog.title = title + "\n" + qsTr("Continue?")
         activateDialog.open()
     }
     function startVoyage(row) {
@@ -99,13 +105,29 @@ Rectangle {
     onVisibleChanged: if (visible) refreshRouteSensor()
     Component.onCompleted: refreshRouteSensor()
 
+    // The rows a selection and the open questions refer to follow the routes when rows come and
+    // go above them (an import, a received route, the store's load); a removed route is no row.
+    function followRows(moved) {
+        currentRow = moved(currentRow)
+        for (var i = 0; i < rowHolders.length; ++i)
+            rowHolders[i].row = moved(rowHolders[i].row)
+        if (list)
+            list.exportRouteId = moved(list.exportRouteId)
+    }
+    readonly property var rowHolders: [receiversDialog, activateDialog, excludedDialog, deleteDialog, etdPicker]
+
     Connections {
         target: page.list
         ignoreUnknownSignals: true
         function onStartCheckRoute() { page.checking = true }
         function onStopCheckRoute() { page.checking = false }
-        function onRowsRemoved() { if (page.currentRow >= table.count) page.currentRow = table.count - 1 }
-        function onModelReset() { if (page.currentRow >= table.count) page.currentRow = -1 }
+        function onRowsInserted(parent, first, last) {
+            page.followRows(function(row) { return row >= first ? row + last - first + 1 : row })
+        }
+        function onRowsRemoved(parent, first, last) {
+            page.followRows(function(row) { return row > last ? row - (last - first + 1) : row >= first ? -1 : row })
+        }
+        function onModelReset() { page.followRows(function(row) { return -1 }) }
     }
 
     HelpMethods { id: units }

@@ -1,0 +1,123 @@
+// The route list page on a real (virtual) display with the whole core started: the officer picks
+// a route and activates it with the mouse, and the question asked first.
+#include <gtest/gtest.h>
+
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+#include "common/QuickItems.h"
+#include "common/StubWindow.h"
+#include "common/TestSupport.h"
+#include "planning/RoutesListModel.h"
+#include "plugin/Gui.h"
+#include "routes/VoyageFixture.h"
+
+namespace routelistpagewindow {
+
+// The core with the engine answering voyage starts (no main window: the page has one of its own).
+class RouteListPageTest : public voyagetest::VoyageFixture
+{
+protected:
+    void SetUp() override
+    {
+        VoyageFixture::SetUp();
+        auto* gui = qobject_cast<korvel::ecs::gui::Gui*>(env.app->GetGui());
+        ASSERT_TRUE(gui);
+        gui->routesListModel()->initialize();
+    }
+    void TearDown() override
+    {
+        m_page.reset();
+        VoyageFixture::TearDown();
+    }
+
+    // Two waypoints, stored as checked and clear.
+    void store(const std::wstring& name, double xtdNm)
+    {
+        auto route = std::make_shared<Route>();
+        route->uid = name;
+        route->name = name;
+        route->createdTime = ++m_created;
+        route->checkStatus = RCS_Clear;
+        for (double lon : {2.93, 2.96}) {
+            Waypoint wp;
+            wp.position = QGeoCoordinate(54.489, lon);
+            wp.xtdPort = wp.xtdStarboard = xtdNm;
+            route->waypoints.push_back(wp);
+        }
+        ASSERT_TRUE(env.app->GetRoutes()->addRoute(route));
+    }
+    QQuickItem* showPage()
+    {
+        QString error;
+        m_page = testsupport::stubWindow(*env.app->getEngine(), "import \"qrc:/common/qml/Routes\"",
+                                         "RoutesTablePage { objectName: \"page\"; anchors.fill: parent }", {1100, 600},
+                                         &error);
+        EXPECT_TRUE(m_page) << error.toStdString();
+        return m_page ? m_page->findChild<QQuickItem*>("page") : nullptr;
+    }
+    QQuickItem* find(const QString& name) const
+    {
+        const auto found = testsupport::quickItems(m_page->contentItem(), name);
+        return found.isEmpty() ? nullptr : found.first();
+    }
+    void click(QQuickItem* target)
+    {
+        ASSERT_TRUE(target);
+        ASSERT_TRUE(target->isVisible()) << target->objectName().toStdString();
+        QTest::mouseClick(m_page.get(), Qt::LeftButton, {}, testsupport::centreOf(target));
+    }
+
+    std::unique_ptr<QQuickWindow> m_page;
+    int64_t m_created = 0;
+};
+
+// A checked, clear route starts at once; one whose legs have no cross-track limit is started
+// only when the officer confirms it.
+TEST_F(RouteListPageTest, ARouteWithoutXtdLimitsIsActivatedOnlyAfterAQuestion)
+{
+    store(L"Limited", 0.1);
+    store(L"Open", 0.0);
+    QQuickItem* page = showPage();
+    ASSERT_TRUE(page);
+    QQuickItem* table = find("routeTable");
+    ASSERT_TRUE(table);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return table->property("count").toInt() == 2; }, 5000));
+    QQuickItem* question = find("activateDialog");
+    ASSERT_TRUE(question);
+
+    click(find("routeRow1"));
+    ASSERT_EQ(page->property("currentRow").toInt(), 1);
+    click(find("activate"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return question->isVisible(); }, 5000));
+    EXPECT_EQ(question->property("title").toString(),
+              "Route \"Open\"\nLegs without XTD limits: no cross-track alarm on them.\nContinue?");
+    EXPECT_FALSE(voyage->isVoyageStatusProcessing());
+    click(testsupport::quickItems(question, "cancelButton").value(0));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !question->isVisible(); }, 5000));
+    EXPECT_FALSE(voyage->isVoyageStatusProcessing());
+
+    click(find("activate"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return question->isVisible(); }, 5000));
+    click(testsupport::quickItems(question, "applyButton").value(0));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !question->isVisible(); }, 5000));
+    ASSERT_TRUE(routetest::waitUntil([&] { return voyage->isVoyageActivated(); }));
+    EXPECT_EQ(voyage->getVoyage()->name, L"Open");
+    voyage->deactivateVoyage();
+    ASSERT_TRUE(routetest::waitUntil([&] { return !voyage->isVoyageActivated(); }));
+
+    // The clear route with its limits: no question.
+    click(find("routeRow0"));
+    ASSERT_EQ(page->property("currentRow").toInt(), 0);
+    click(find("activate"));
+    EXPECT_FALSE(question->isVisible());
+    ASSERT_TRUE(voyage->getVoyage());
+    EXPECT_EQ(voyage->getVoyage()->name, L"Limited");
+    ASSERT_TRUE(routetest::waitUntil([&] { return voyage->isVoyageActivated(); }));
+}
+
+}  // namespace routelistpagewindow
