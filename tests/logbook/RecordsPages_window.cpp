@@ -108,7 +108,7 @@ protected:
     static int64_t today(int minutes)
     {
         const int64_t twoAm = QDateTime(QDate::currentDate(), QTime(2, 0)).toMSecsSinceEpoch();
-        return std::max(QDateTime::currentMSecsSinceEpoch(), twoAm) - minutes * 60'000;
+        return std::max<int64_t>(QDateTime::currentMSecsSinceEpoch(), twoAm) - minutes * 60'000;
     }
 };
 
