@@ -65,7 +65,7 @@ protected:
     // The calls of a method once `count` have come (nothing waits for them to be made).
     std::vector<QVariantList> callsOnce(const char* method, size_t count) const
     {
-        (void)QTest::qWaitFor([&] { return calls(method).size() >= count; }, kWaitMs);
+        (void)QTest::qWaitFor([&] { return calls(method).size() >= count; }, kMediaWaitMs);
         return calls(method);
     }
 
