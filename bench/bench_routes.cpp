@@ -81,14 +81,15 @@ void BM_RouteCheck500Waypoints(benchmark::State& state)
         return;
     }
     std::vector<std::shared_ptr<WaypointCheckResult>> results;
+    ISDKScene* scene = korvel::ecs::Routes::checkScene();
     // The engine indexes the chart once; that is not what is measured.
-    if (!korvel::ecs::Routes::checkRoute(route, false, results)) {
+    if (!korvel::ecs::Routes::checkRoute(scene, route, false, results)) {
         state.SkipWithError("route check failed");
         return;
     }
     size_t hazards = 0;
     for (auto _ : state) {
-        korvel::ecs::Routes::checkRoute(route, false, results);
+        korvel::ecs::Routes::checkRoute(scene, route, false, results);
         hazards = 0;
         for (const auto& result : results)
             hazards += result->hazards.size();
