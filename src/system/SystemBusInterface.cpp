@@ -132,8 +132,9 @@ void SystemBusInterface::send(const QDBusMessage& message, Answered done)
 {
     // Without a connection the pending call is already failed; its watcher still answers later.
     const QDBusConnection bus = SystemBus::connection();
-    const QDBusPendingCall sent = bus.isConnected() ? bus.asyncCall(message, m_timeoutMs)
-                                                    : QDBusPendingCall::fromError(QDBusError(disconnectedReply(message)));
+    const QDBusPendingCall sent = bus.isConnected()
+                                      ? bus.asyncCall(message, m_timeoutMs)
+                                      : QDBusPendingCall::fromError(QDBusError(disconnectedReply(message)));
     auto* watcher = new QDBusPendingCallWatcher(sent, this);
     ++m_pending;
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, done](QDBusPendingCallWatcher* finished) {

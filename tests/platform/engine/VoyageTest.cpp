@@ -268,8 +268,8 @@ TEST(ActiveVoyageTest, AHairpinAheadIsPassedOnlyAtTheTurn)
         const QGeoCoordinate here(54.4901, lon);
         const auto p = step(voyage, shipAt(here, 10.0, 90.0));
         EXPECT_EQ(value(p, VP_NextWaypoint).toInt(), 1);
-        EXPECT_NEAR(value(p, VP_DistanceToEnd).toDouble() * kVoyageNm, QGeoCoordinate(54.4890, lon).distanceTo(h2) + leg2,
-                    20);
+        EXPECT_NEAR(value(p, VP_DistanceToEnd).toDouble() * kVoyageNm,
+                    QGeoCoordinate(54.4890, lon).distanceTo(h2) + leg2, 20);
         EXPECT_NEAR(value(p, VP_CurrentLegCourse).toDouble(), 90.0, 0.1);
     }
     // Round the turn and westbound on the return leg.
