@@ -157,7 +157,7 @@ Rectangle {
             Layout.fillWidth: true
             spacing: 0
             TabButtonZintra {
-                objectName: "previousPage"
+                objectName: "previousSidePage"
                 text: "\u2039"
                 onClicked: panel.step(-1)
             }
@@ -182,7 +182,7 @@ Rectangle {
                 text: panel.pageTitle(panel.shownIndex)
             }
             TabButtonZintra {
-                objectName: "nextPage"
+                objectName: "nextSidePage"
                 text: "\u203a"
                 onClicked: panel.step(1)
             }

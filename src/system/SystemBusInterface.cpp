@@ -163,8 +163,10 @@ void SystemBusInterface::readAll(const QStringList& expected, Read done)
             const QString error = reply.type() == QDBusMessage::ErrorMessage
                                       ? reply.errorName()
                                       : QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs");
-            fail(QString(),
-                 QStringLiteral("cannot read %1 of %2: %3 %4").arg(m_interface, m_path, error, reply.errorMessage()));
+            // A bus that is away was told once by SystemBus, not at every call.
+            if (error != kDisconnected)
+                fail(QString(), QStringLiteral("cannot read %1 of %2: %3 %4")
+                                    .arg(m_interface, m_path, error, reply.errorMessage()));
             if (done)
                 done({}, error);
             return;
@@ -187,9 +189,8 @@ void SystemBusInterface::write(const QString& name, const QVariant& value, Writt
     QDBusMessage set = QDBusMessage::createMethodCall(m_service, m_path, kProperties, QStringLiteral("Set"));
     set << m_interface << name << QVariant::fromValue(QDBusVariant(value));
     send(set, [this, name, done](const QDBusMessage& reply) {
-        QString error;
-        if (reply.type() != QDBusMessage::ReplyMessage) {
-            error = reply.errorName();
+        const QString error = reply.type() != QDBusMessage::ReplyMessage ? reply.errorName() : QString();
+        if (!error.isEmpty() && error != kDisconnected) {
             LOG_W << "cannot write " << m_interface << "." << name << " of " << m_path << ": " << error << " "
                   << reply.errorMessage();
         }
@@ -207,7 +208,7 @@ void SystemBusInterface::call(const QString& method, const QVariantList& argumen
             done(reply);
             return;
         }
-        if (reply.type() != QDBusMessage::ReplyMessage)
+        if (reply.type() != QDBusMessage::ReplyMessage && reply.errorName() != kDisconnected)
             LOG_W << "call of " << m_interface << "." << method << " failed: " << reply.errorName() << " "
                   << reply.errorMessage();
     });

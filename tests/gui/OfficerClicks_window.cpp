@@ -12,6 +12,7 @@
 #include <iostream>
 #include <memory>
 
+#include "common/ModuleIntake.h"
 #include "FakeRoutesManager.h"
 #include "SceneFBO.h"
 #include "common/HostFixture.h"
@@ -31,24 +32,6 @@
 namespace {
 
 using korvel::event_dispatch::EventIdentity;
-
-// The module's event intake as the plug-in object subscribes it, on the main thread.
-class OfficerClicksIntake : public korvel::event_dispatch::IEventHandler
-{
-public:
-    void onEvent(int id, const EventIdentity& identity, const std::any& payload) override
-    {
-        m_processor.ProcessEvent(id, identity, payload);
-    }
-    std::shared_ptr<korvel::event_dispatch::ISynchronizationContext> getSynchronizationContext() const override
-    {
-        return {};
-    }
-    bool isEventAcceptable(int id) const override { return m_processor.isEventAcceptable(id); }
-
-private:
-    korvel::ecs::EventProcessorEcdis m_processor;
-};
 
 class OfficerClicks : public ::testing::Test
 {
@@ -116,7 +99,7 @@ protected:
     }
 
     testsupport::HostEnv env;
-    std::shared_ptr<OfficerClicksIntake> intake = std::make_shared<OfficerClicksIntake>();
+    std::shared_ptr<testsupport::ModuleIntake> intake = std::make_shared<testsupport::ModuleIntake>();
     korvel::ecs::EventProcessorEcdis voyageEvents;
     std::unique_ptr<korvel::ecs::EventHandOver> handOver;
     std::unique_ptr<QSignalSpy> ready;

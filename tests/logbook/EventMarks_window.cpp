@@ -8,6 +8,7 @@
 #include <QQuickWindow>
 #include <QTemporaryDir>
 
+#include "common/ModuleIntake.h"
 #include "FakeLayers.h"
 #include "Gate.h"
 #include "LogbookFixture.h"
@@ -35,24 +36,6 @@ using korvel::ecs::settings::EcsSettings;
 namespace lookup = korvel::ecs::lookup;
 
 enum Page { AlertsPage = 2, EventsPage = 4 };
-
-// The module's event intake as the plug-in object subscribes it, on the main thread.
-class ModuleIntake : public korvel::event_dispatch::IEventHandler
-{
-public:
-    void onEvent(int id, const korvel::event_dispatch::EventIdentity& identity, const std::any& payload) override
-    {
-        m_processor.ProcessEvent(id, identity, payload);
-    }
-    std::shared_ptr<korvel::event_dispatch::ISynchronizationContext> getSynchronizationContext() const override
-    {
-        return {};
-    }
-    bool isEventAcceptable(int id) const override { return m_processor.isEventAcceptable(id); }
-
-private:
-    korvel::ecs::EventProcessorEcdis m_processor;
-};
 
 // The screenshot directory moves under a temporary root before the core makes its models.
 struct ScreenshotRoot
@@ -101,21 +84,26 @@ protected:
         ASSERT_TRUE(idle(*model));
     }
 
+    // Own ship at the demo's anchorage; it takes positions once the chart window has started the
+    // components.
+    static bool shipPlaced()
+    {
+        auto* ship = lookup::ownShip();
+        return ship && QTest::qWaitFor(
+                           [&] {
+                               ship->SetPosition(54.4895, 2.945, 0, 0, 0, 0);
+                               return ship->position().isValid();
+                           },
+                           10000);
+    }
+
     EventModel* events = nullptr;
     ISDKScene* main = nullptr;
 };
 
 TEST_F(MarksWindow, PressReturnsAtOnceAndTheCaptureGrabsTheScreenCentredOnTheShip)
 {
-    auto* ship = lookup::ownShip();
-    ASSERT_NE(ship, nullptr);
-    // Own ship takes positions once the chart window has started the components.
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            ship->SetPosition(54.4895, 2.945, 0, 0, 0, 0);
-            return ship->position().isValid();
-        },
-        10000));
+    ASSERT_TRUE(shipPlaced());
     main->setCenter(QGeoCoordinate(54.3, 2.7));
     env.app->GetSettings()->ecsSettings()->setSetting(EcsSettings::EVENT_MARKS_SAVE_SCREENSHOT, true, false);
     const int64_t pressed = QDateTime(QDate(2026, 12, 9), QTime(15, 30, 5), Qt::UTC).toMSecsSinceEpoch();
@@ -159,7 +147,7 @@ TEST_F(MarksWindow, DemoVoyageMarksAndAlarmsListedAndDrawn)
     env.dispatcher->setDelivery(sim::FakeEventDispatcher::Delivery::Synchronous);
     env.dispatcher->setLoopBack(true);
     recorder->subscribe(env.dispatcher);
-    auto intake = std::make_shared<ModuleIntake>();
+    auto intake = std::make_shared<testsupport::ModuleIntake>();
     env.dispatcher->subscribe(intake, 1);
     sim::NmeaFeeder feeder(env.dispatcher);
     ASSERT_TRUE(feeder.start(voyage, 100.0));
@@ -297,14 +285,8 @@ TEST_F(MarksWindow, ARowClickOpensItsMarkAndANewMarkIsNamedOnTheChart)
     shoot("logbook-events-row-clicked.png");
 
     // A capture where the ship is; the ship sails on, so that the touch finds the mark alone.
+    ASSERT_TRUE(shipPlaced());
     auto* ship = lookup::ownShip();
-    ASSERT_NE(ship, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            ship->SetPosition(54.4895, 2.945, 0, 0, 0, 0);
-            return ship->position().isValid();
-        },
-        10000));
     QSignalSpy done(events, &EventModel::markCaptured);
     events->addEventMark();
     ASSERT_TRUE(QTest::qWaitFor([&] { return done.count() == 1; }, 30000));

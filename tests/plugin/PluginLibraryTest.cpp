@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
@@ -179,8 +181,16 @@ TEST_F(PluginLibraryTest, ForeignThreadEventsAreLoggedFromTheMainThread)
     dispatcher->deliver(19, EventIdentity::empty(), std::any(1), FakeEventDispatcher::Delivery::ForeignThread);
     ASSERT_TRUE(dispatcher->waitForeignIdle());
     (void)QTest::qWaitFor([&] { return logger->contains("cast failed"); }, 5000);
-    const auto lines = logger->lines();
-    ASSERT_EQ(lines.size(), 1u);
+    // The start-up's bus reads answer whenever the bus does, before or after this event.
+    auto lines = logger->lines();
+    lines.erase(
+        std::remove_if(lines.begin(), lines.end(),
+                       [](const auto& line) { return line.text.find("SystemBusInterface") != std::string::npos; }),
+        lines.end());
+    std::string logged;
+    for (const auto& line : lines)
+        logged += line.text + "\n";
+    ASSERT_EQ(lines.size(), 1u) << logged;
     EXPECT_NE(lines[0].text.find("cast failed"), std::string::npos);
     EXPECT_EQ(lines[0].thread, std::this_thread::get_id());
     EXPECT_NE(lines[0].thread, dispatcher->foreignThreadId());

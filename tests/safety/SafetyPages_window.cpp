@@ -57,6 +57,9 @@ protected:
         if (!m_window)
             return nullptr;
         EXPECT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+        // Typed keys reach an active window only; no window manager activates it here.
+        m_window->requestActivate();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
         auto* loader = m_window->findChild<QQuickItem*>("page");
         return loader ? loader->property("item").value<QQuickItem*>() : nullptr;
     }

@@ -170,8 +170,8 @@ TEST_F(BridgeTest, NamesAndSfisForRouteRecipients)
            {"c", node("c", "EI0003", L"")},
            {"console", node("console", "EI0001", L"Own")}});
     EXPECT_EQ(list()->getNodeNamesAndSfies(), (QStringList{"Wing;port;EI0002", ";EI0003"}));
-    EXPECT_EQ(list()->getNodeNamesAndSfies(false),
-              (QStringList{"Wing;port;EI0002", ";EI0003", "Own;EI0001", "Own;EI 0001"}));
+    // This console is listed once, as its own row.
+    EXPECT_EQ(list()->getNodeNamesAndSfies(false), (QStringList{"Wing;port;EI0002", ";EI0003", "Own;EI 0001"}));
     // The SFI is what follows the last ";".
     const QString entry = list()->getNodeNamesAndSfies().first();
     EXPECT_EQ(entry.mid(entry.lastIndexOf(';') + 1), "EI0002");

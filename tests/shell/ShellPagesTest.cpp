@@ -109,8 +109,8 @@ TEST_F(ShellPagesTest, TheSettingsWidgetShowsTheOpenNodeAndNavigates)
     QQuickItem* system = child(widget, "settingsTile_10");
     QTest::mouseClick(window.get(), Qt::LeftButton, Qt::NoModifier, testsupport::centreOf(system));
     QTRY_COMPARE(widget->property("titleText").toString(), QString("System"));
-    QTRY_VERIFY(child(widget, "settingsTile_13") != nullptr);  // System's 14 children
-    EXPECT_EQ(child(widget, "settingsTile_14"), nullptr);
+    QTRY_VERIFY(child(widget, "settingsTile_14") != nullptr);  // System's 15 children
+    EXPECT_EQ(child(widget, "settingsTile_15"), nullptr);
     QTRY_VERIFY(back->isVisible());
 
     // A short press goes back.

@@ -49,7 +49,8 @@ TEST_F(WidgetPagesTest, NavigationWidgetShowsValuesStatesAndSources)
     emit ownShip->sogChanged(12.06);
     emit ownShip->positionChanged(54.5, 2.9);
     EXPECT_EQ(rowText(widget, 0, "valueText"), "078.9°");
-    EXPECT_EQ(rowText(widget, 2, "valueText"), "12.1 kn");
+    // Speeds in the units of the settings: km/h by default.
+    EXPECT_EQ(rowText(widget, 2, "valueText"), "22.3 km/h");
     EXPECT_EQ(rowText(widget, 5, "valueText"), "54°30.000'N\n002°54.000'E");
     auto* echo = static_cast<korvel::ecs::gui::Gui*>(env.app->GetGui())->echoSounderDiagramModel();
     ASSERT_NE(echo, nullptr);
@@ -127,7 +128,8 @@ TEST_F(WidgetPagesTest, WindPageShowsTheChosenWind)
     wind->setAvailableWindTypes({WindQmlModel::WIND_TRUE, WindQmlModel::WIND_RELATIVE, WindQmlModel::WIND_THEORETICAL});
     wind->setNordAngle(20);
     wind->setWindInfo({10, 350, WindQmlModel::WIND_TRUE});
-    EXPECT_EQ(speed->property("text").toString(), "10.0 kn");
+    // 10 kn in the wind's units of the settings: m/s by default.
+    EXPECT_EQ(speed->property("text").toString(), "5.1 m/s");
     EXPECT_EQ(find(page, "windDirection")->property("text").toString(), "350.0°");
     EXPECT_EQ(find(page, "windForce")->property("text").toString(), "3");
     EXPECT_TRUE(arrow->isVisible());
@@ -148,7 +150,7 @@ TEST_F(WidgetPagesTest, WindPageShowsTheChosenWind)
     wind->setNordAngle(361);
     wind->setWindInfo({10, 350, WindQmlModel::WIND_TRUE});
     EXPECT_FALSE(arrow->isVisible());
-    EXPECT_EQ(speed->property("text").toString(), "10.0 kn");
+    EXPECT_EQ(speed->property("text").toString(), "5.1 m/s");
 
     const QStringList warnings = testsupport::takeQtWarnings();
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join("\n").toStdString();

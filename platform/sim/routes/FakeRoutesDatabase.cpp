@@ -603,53 +603,49 @@ bool FakeRoutesDatabase::listRouteUids(std::vector<std::wstring>& uids)
     return ok;
 }
 
-bool FakeRoutesDatabase::insertRoute(const Route& route)
+bool FakeRoutesDatabase::writeRoute(const char* operation, const Route& route,
+                                    const std::function<bool(Connection&, qint64, QString&)>& write)
 {
-    bool allowDuplicates = false;
     int failsAfter = -1;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        allowDuplicates = m_allowDuplicates;
         failsAfter = m_insertFailsAfter;
         m_insertFailsAfter = -1;
     }
-    return run("insertRoute", [&](Connection& c, QString& error) {
+    return run(operation, [&](Connection& c, QString& error) {
         c.insertFailsAfter = failsAfter;
         c.statements = 0;
         return c.transaction(true, error, [&](QString& why) {
             const qint64 existing = c.firstId(route.uid, why);
             if (existing < 0)
                 return false;
-            if (existing > 0 && !allowDuplicates) {
-                why = QStringLiteral("a route with uid \"%1\" is already stored").arg(text(route.uid));
-                return false;
-            }
-            const bool inserted = c.insert(route, why);
+            const bool written = write(c, existing, why);
             c.insertFailsAfter = -1;
-            return inserted;
+            return written;
         });
+    });
+}
+
+bool FakeRoutesDatabase::insertRoute(const Route& route)
+{
+    bool allowDuplicates = false;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        allowDuplicates = m_allowDuplicates;
+    }
+    return writeRoute("insertRoute", route, [&](Connection& c, qint64 existing, QString& why) {
+        if (existing > 0 && !allowDuplicates) {
+            why = QStringLiteral("a route with uid \"%1\" is already stored").arg(text(route.uid));
+            return false;
+        }
+        return c.insert(route, why);
     });
 }
 
 bool FakeRoutesDatabase::replaceRoute(const Route& route)
 {
-    int failsAfter = -1;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        failsAfter = m_insertFailsAfter;
-        m_insertFailsAfter = -1;
-    }
-    return run("replaceRoute", [&](Connection& c, QString& error) {
-        c.insertFailsAfter = failsAfter;
-        c.statements = 0;
-        return c.transaction(true, error, [&](QString& why) {
-            const qint64 existing = c.firstId(route.uid, why);
-            if (existing < 0)
-                return false;
-            const bool stored = existing > 0 ? c.replace(existing, route, why) : c.insert(route, why);
-            c.insertFailsAfter = -1;
-            return stored;
-        });
+    return writeRoute("replaceRoute", route, [&](Connection& c, qint64 existing, QString& why) {
+        return existing > 0 ? c.replace(existing, route, why) : c.insert(route, why);
     });
 }
 

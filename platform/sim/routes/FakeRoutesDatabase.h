@@ -72,6 +72,10 @@ private:
     // Runs the operation on the database's thread with the connection open; false with
     // lastError set when it cannot be opened or the operation fails.
     bool run(const char* operation, const std::function<bool(Connection&, QString&)>& task);
+    // One route written in one transaction with the armed statement failure; `write` gets the id
+    // of the stored route of its uid (0: none).
+    bool writeRoute(const char* operation, const Route& route,
+                    const std::function<bool(Connection&, qint64, QString&)>& write);
     bool onConnection(const std::function<bool(Connection&, QString&)>& task, QString& error);
     bool refuse(const char* operation, const QString& why);
     void log(korvel::logger::LogSeverity severity, const QString& text) const;
