@@ -181,10 +181,9 @@ TEST_F(RecordsWindow, SettingsPageRebuildsItsColumnsPageByPage)
         return model->currPageNumb() == 1 && table &&
                table->property("columnCount").toInt() == model->snapshotCount() - 20 + 1;
     };
-    ASSERT_TRUE(QTest::qWaitFor(lastPageShown, 5000))
-        << "rebuilt on resetTable: page " << model->currPageNumb() << ", "
-        << (table ? table->property("columnCount").toInt() : -1) << " columns, " << model->snapshotCount()
-        << " snapshots";
+    ASSERT_TRUE(QTest::qWaitFor(lastPageShown, 5000)) << "rebuilt on resetTable: page " << model->currPageNumb() << ", "
+                                                      << (table ? table->property("columnCount").toInt() : -1)
+                                                      << " columns, " << model->snapshotCount() << " snapshots";
     EXPECT_EQ(column(table, 0)->property("width").toInt(), 351);
     EXPECT_FALSE(item("nextPage")->property("enabled").toBool());
     EXPECT_TRUE(item("previousPage")->property("enabled").toBool());

@@ -276,6 +276,8 @@ TEST_F(VncModelTest, MessagesKeepTheLatest127)
 {
     startService();
     m_model = std::make_unique<VncModel>();
+    // Its first answer came after its subscription to the signals, on the same connection.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_model->isServiceAvailable(); }, 10000));
     ASSERT_TRUE(m_bus->emitSignal(kPelvane, "/", kManager, "message", "s", {"from the service"}));
     ASSERT_TRUE(QTest::qWaitFor([&] { return m_model->getMessages().last() == "from the service"; }, 5000));
     QSignalSpy changed(m_model.get(), &VncModel::changed);

@@ -129,7 +129,7 @@ TEST_F(WidgetPagesTest, WindPageShowsTheChosenWind)
     wind->setNordAngle(20);
     wind->setWindInfo({10, 350, WindQmlModel::WIND_TRUE});
     // 10 kn in the wind's units of the settings: m/s by default.
-    EXPECT_EQ(speed->property("text").toString(), "5.1 m/s");
+    EXPECT_EQ(speed->property("text").toString(), "5.1 m/sec");
     EXPECT_EQ(find(page, "windDirection")->property("text").toString(), "350.0°");
     EXPECT_EQ(find(page, "windForce")->property("text").toString(), "3");
     EXPECT_TRUE(arrow->isVisible());
@@ -150,7 +150,7 @@ TEST_F(WidgetPagesTest, WindPageShowsTheChosenWind)
     wind->setNordAngle(361);
     wind->setWindInfo({10, 350, WindQmlModel::WIND_TRUE});
     EXPECT_FALSE(arrow->isVisible());
-    EXPECT_EQ(speed->property("text").toString(), "5.1 m/s");
+    EXPECT_EQ(speed->property("text").toString(), "5.1 m/sec");
 
     const QStringList warnings = testsupport::takeQtWarnings();
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join("\n").toStdString();
