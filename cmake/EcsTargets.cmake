@@ -91,10 +91,11 @@ endfunction()
 
 # ecs_add_test(<name> SOURCES... [LIBS...] [WINDOW] [TIMEOUT <seconds per case>]
 #              [ISOLATED <patterns>...])
-# One GoogleTest program. Each of its test suites is one CTest test, named after the suite, whose
-# cases run one after another in one process (cmake/ecs_test_groups.py lists them when CTest
-# starts). A case matching an ISOLATED pattern (a GoogleTest filter pattern: Suite.Case or Suite.*)
-# runs in a process of its own, as the CTest test Suite.Case: for a case that needs what only a
+# One GoogleTest program. Each of its test suites is one CTest test, <program>:<Suite> (a long one
+# in parts, <program>:<Suite>/1 …), whose cases run one after another in one process
+# (cmake/ecs_test_groups.py lists them when CTest starts). A case matching an ISOLATED pattern (a
+# GoogleTest filter pattern: Suite.Case or Suite.*) runs in a process of its own, as the CTest
+# test <program>:<Suite>.<Case>: for a case that needs what only a
 # new process gives (a process-wide setting made once, a first connection to the bus). WINDOW
 # programs run on the xcb platform, each process on an X server of its own (scripts/with-xvfb);
 # the others run offscreen.

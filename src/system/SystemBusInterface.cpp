@@ -65,6 +65,12 @@ SystemBusState& systemBusState()
     return state;
 }
 
+// A failure worth a warning of the interface: a bus that is away is told once by SystemBus.
+bool worthTelling(const QString& error)
+{
+    return !error.isEmpty() && error != kDisconnected;
+}
+
 QDBusMessage disconnectedReply(const QDBusMessage& call)
 {
     return call.createErrorReply(kDisconnected, QStringLiteral("the system bus is away"));
@@ -163,8 +169,7 @@ void SystemBusInterface::readAll(const QStringList& expected, Read done)
             const QString error = reply.type() == QDBusMessage::ErrorMessage
                                       ? reply.errorName()
                                       : QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs");
-            // A bus that is away was told once by SystemBus, not at every call.
-            if (error != kDisconnected)
+            if (worthTelling(error))
                 fail(QString(), QStringLiteral("cannot read %1 of %2: %3 %4")
                                     .arg(m_interface, m_path, error, reply.errorMessage()));
             if (done)
@@ -190,7 +195,7 @@ void SystemBusInterface::write(const QString& name, const QVariant& value, Writt
     set << m_interface << name << QVariant::fromValue(QDBusVariant(value));
     send(set, [this, name, done](const QDBusMessage& reply) {
         const QString error = reply.type() != QDBusMessage::ReplyMessage ? reply.errorName() : QString();
-        if (!error.isEmpty() && error != kDisconnected) {
+        if (worthTelling(error)) {
             LOG_W << "cannot write " << m_interface << "." << name << " of " << m_path << ": " << error << " "
                   << reply.errorMessage();
         }
@@ -208,7 +213,7 @@ void SystemBusInterface::call(const QString& method, const QVariantList& argumen
             done(reply);
             return;
         }
-        if (reply.type() != QDBusMessage::ReplyMessage && reply.errorName() != kDisconnected)
+        if (reply.type() != QDBusMessage::ReplyMessage && worthTelling(reply.errorName()))
             LOG_W << "call of " << m_interface << "." << method << " failed: " << reply.errorName() << " "
                   << reply.errorMessage();
     });

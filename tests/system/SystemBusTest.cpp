@@ -126,6 +126,7 @@ TEST_F(SystemBusTest, ALostBusIsToldOnceAndReachedAgainWhenItIsBack)
         EXPECT_NE(callGetId(daemon), "");
     }
     EXPECT_EQ(linesWith("the system bus is gone"), 1);
+    EXPECT_EQ(linesWith("cannot read"), 0) << "a bus that is away is told once, not at every call";
 
     ASSERT_TRUE(startDaemon());
     EXPECT_EQ(readFeatures(daemon), "");
