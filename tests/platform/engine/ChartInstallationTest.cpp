@@ -18,6 +18,7 @@
 #include "FakeSdkManager.h"
 #include "common/CertificateFixture.h"
 #include "common/ExchangeSetFixture.h"
+#include "common/KillWhenHeld.h"
 #include "common/TestSupport.h"
 
 using namespace exchangeset;
@@ -701,34 +702,17 @@ TEST_F(ChartInstallation, AFailedCommitKeepsTheInstalledCharts)
 bool killDuringCommit(const QString& root, ChartStorage::Step held,
                       const std::function<void(sim::FakeSencManager&)>& change)
 {
-    int ready[2];
-    if (::pipe(ready) != 0)
-        return false;
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(ready[0]);
+    return testsupport::killWhenHeld([&](const std::function<void()>& hold) {
         sim::FakeSdkManager sdk;
         auto& senc = sdk.fakeSencManager();
         senc.setDataRoot(root);
         senc.setCommitFault([&](ChartStorage::Step step) {
-            if (step == held) {
-                [[maybe_unused]] const auto written = ::write(ready[1], "x", 1);
-                for (;;)
-                    ::pause();
-            }
+            if (step == held)
+                hold();
             return QString();
         });
         change(senc);
-        ::_exit(0);
-    }
-    ::close(ready[1]);
-    pollfd wait{ready[0], POLLIN, 0};
-    const bool reached = ::poll(&wait, 1, 30000) == 1;
-    ::kill(child, SIGKILL);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ::close(ready[0]);
-    return reached && WIFSIGNALED(status);
+    });
 }
 
 TEST_F(ChartInstallation, AKilledChangeLeavesTheOldOrTheNewDataset)

@@ -17,6 +17,7 @@
 #include <QVariant>
 
 #include "FakeLogger.h"
+#include "common/KillWhenHeld.h"
 #include "common/RouteFixture.h"
 #include "routes/FakeRoutesDatabase.h"
 
@@ -278,32 +279,16 @@ TEST_F(DatabaseTest, AWriterKilledMidReplacementLeavesTheStoredRoute)
     edited.etd += 3600;
     for (int held : {0, 1, 2, 3, 12, 23, 24}) {
         SCOPED_TRACE(held);
-        int ready[2];
-        ASSERT_EQ(::pipe(ready), 0);
-        const pid_t child = ::fork();
-        ASSERT_NE(child, -1);
-        if (child == 0) {
-            ::close(ready[0]);
+        const bool killed = testsupport::killWhenHeld([&](const std::function<void()>& hold) {
             FakeRoutesDatabase writer(path);
             int statement = 0;
             writer.setStatementHook([&] {
-                if (statement++ != held)
-                    return;
-                [[maybe_unused]] const auto written = ::write(ready[1], "x", 1);
-                for (;;)
-                    ::pause();
+                if (statement++ == held)
+                    hold();
             });
             writer.replaceRoute(edited);
-            ::_exit(3);
-        }
-        ::close(ready[1]);
-        pollfd wait{ready[0], POLLIN, 0};
-        const bool reached = ::poll(&wait, 1, 30000) == 1;
-        ::kill(child, SIGKILL);
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        ::close(ready[0]);
-        ASSERT_TRUE(reached && WIFSIGNALED(status)) << "the writer was not held at that statement";
+        });
+        ASSERT_TRUE(killed) << "the writer was not held at that statement";
         auto reopened = open();
         Route read;
         ASSERT_TRUE(reopened->readRoute(L"kept", read)) << reopened->lastError().toStdString();
