@@ -2,6 +2,7 @@
 
 #include <QDBusConnection>
 #include <QDBusServiceWatcher>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -27,6 +28,10 @@ bool isPlainWord(const QString& text)
 VncModel::VncModel(QObject* parent) : QObject(parent)
 {
     m_interface = new SystemBusInterface(kService, kPath, kInterface, SystemBusInterface::kDefaultTimeoutMs, this);
+    m_retry = new QTimer(this);
+    m_retry->setSingleShot(true);
+    m_retry->setInterval(kRetryMs);
+    connect(m_retry, &QTimer::timeout, this, &VncModel::refresh);
     onMessage(tr("Connecting to the service..."));
     QDBusConnection bus = QDBusConnection::systemBus();
     m_watcher = new QDBusServiceWatcher(
@@ -53,6 +58,7 @@ void VncModel::onRegistered()
 
 void VncModel::onUnregistered()
 {
+    m_retry->stop();
     m_connected = false;
     m_answering = true;
     m_state = State();
@@ -76,13 +82,19 @@ void VncModel::onRead(const QVariantMap& values, const QString& error)
 {
     m_reading = false;
     if (!error.isEmpty()) {
-        // Absent: nothing to show until it registers. Silent: shown as not available.
-        if (SystemBusInterface::isNoAnswer(error) && m_connected && m_answering) {
+        // Absent: nothing to show until it registers. Silent: shown as not available, and asked
+        // again, whether it hangs or is still starting.
+        if (SystemBusInterface::isNoAnswer(error)) {
+            if (m_connected && m_answering)
+                onMessage(tr("The service does not answer"));
             m_answering = false;
-            onMessage(tr("The service does not answer"));
+            m_retry->start();
         }
+        if (m_readAgain)
+            refresh();
         return;
     }
+    m_retry->stop();
     // Once per connection: a registration may still be on its way when the model starts.
     if (!m_connected)
         onMessage(tr("Connected to the service"));

@@ -6,12 +6,15 @@
 // service says "changed" and when the page asks. Main thread.
 //
 // Nothing waits for the service: reads, writes and commands are answered later, so a service
-// that hangs leaves the page working and shown as not available until it answers again.
+// that hangs leaves the page working and shown as not available until it answers again; a read
+// left unanswered is tried again, so a service slow to start or back from a hang is read without
+// waiting for its next "changed".
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
 class QDBusServiceWatcher;
+class QTimer;
 
 namespace korvel::ecs {
 class SystemBusInterface;
@@ -33,6 +36,8 @@ public:
     static constexpr int kMaxMessages = 127;
     // A documentation address: the console's own one comes from the service.
     static constexpr char kDefaultHost[] = "192.0.2.10";
+    // After a read the service left unanswered, the next one.
+    static constexpr int kRetryMs = 3000;
 
     explicit VncModel(QObject* parent = nullptr);
 
@@ -108,6 +113,7 @@ private:
     // A read is under way; a "changed" came meanwhile: read once more after it.
     bool m_reading = false;
     bool m_readAgain = false;
+    QTimer* m_retry = nullptr;
 };
 
 }  // namespace korvel::ecs::gui

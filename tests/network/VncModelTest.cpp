@@ -11,6 +11,7 @@
 #include "common/PrivateBus.h"
 #include "network/VncModel.h"
 #include "system/ExternalDevices.h"
+#include "system/SystemBusInterface.h"
 
 using korvel::ecs::gui::VncModel;
 using testsupport::bus::kPelvane;
@@ -270,6 +271,21 @@ TEST_F(VncModelTest, AHungServiceLeavesTheGuiThreadOnTime)
     ASSERT_TRUE(m_bus->pauseMock(kPelvane, false));
     m_model->refresh();
     ASSERT_TRUE(QTest::qWaitFor([&] { return m_model->isServiceAvailable(); }, 10000));
+}
+
+// A service on the bus but not yet answering when the page starts (still loading, or stopped) is
+// read once it answers, without waiting for it to say "changed".
+TEST_F(VncModelTest, AServiceSilentAtTheStartIsReadOnceItAnswers)
+{
+    startService();
+    ASSERT_TRUE(m_bus->pauseMock(kPelvane, true));
+    m_model = std::make_unique<VncModel>();
+    QTest::qWait(korvel::ecs::SystemBusInterface::kDefaultTimeoutMs + 500);
+    EXPECT_FALSE(m_model->isServiceAvailable());
+    ASSERT_TRUE(m_bus->pauseMock(kPelvane, false));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_model->isServiceAvailable(); }, 2 * VncModel::kRetryMs + 5000));
+    EXPECT_EQ(m_model->getFwStatus(), "Enable");
+    EXPECT_EQ(m_model->getMessages(), QStringList({"Connecting to the service...", "Connected to the service"}));
 }
 
 TEST_F(VncModelTest, MessagesKeepTheLatest127)
