@@ -93,7 +93,10 @@ protected:
     QString made(Backup& backup, StatusLog& log)
     {
         EXPECT_TRUE(backup.makeBackup({Backup::Charts, Backup::Configs, Backup::Routes, Backup::UserCharts}));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return log.make.size() == 2; }, kPostgresWaitMs));
+        // The archive is announced just after the status, from the worker: wait for both.
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return log.make.size() == 2 && (log.make.back() != Backup::Succeeded || !log.found.empty()); },
+            kPostgresWaitMs));
         EXPECT_EQ(log.make.back(), Backup::Succeeded);
         return log.found.empty() ? QString() : log.found.back().absoluteFilePath();
     }

@@ -66,7 +66,10 @@ protected:
         backup->setApplicationPaths(applicationPaths);
         restored = live();
         ASSERT_TRUE(backup->makeBackup({Backup::Charts, Backup::Configs, Backup::Routes, Backup::UserCharts}));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return log->make.size() == 2; }, kWaitMs));
+        // The archive is announced just after the status, from the worker: wait for both.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return log->make.size() == 2 && (log->make.back() != Backup::Succeeded || !log->found.empty()); },
+            kWaitMs));
         ASSERT_EQ(log->make.back(), Backup::Succeeded);
         archive = log->found.back().absoluteFilePath();
         seed("kept");

@@ -42,9 +42,16 @@ protected:
     QString makeOne(const std::vector<Backup::BackupData>& kinds = kAllKinds)
     {
         const size_t before = log->make.size();
+        const size_t foundBefore = log->found.size();
         if (!backup->makeBackup(kinds))
             return {};
-        if (!QTest::qWaitFor([&] { return log->make.size() >= before + 2; }, kBackupWaitMs))
+        // The archive is announced just after the status, from the worker: wait for both.
+        if (!QTest::qWaitFor(
+                [&] {
+                    return log->make.size() >= before + 2 &&
+                           (log->make.back() != Backup::Succeeded || log->found.size() > foundBefore);
+                },
+                kBackupWaitMs))
             return {};
         return log->make.back() == Backup::Succeeded && !log->found.empty() ? log->found.back().absoluteFilePath()
                                                                             : QString();
