@@ -85,10 +85,11 @@ void VncModel::onRead(const QVariantMap& values, const QString& error)
         // Absent: nothing to show until it registers. Silent: shown as not available, and asked
         // again, whether it hangs or is still starting.
         if (SystemBusInterface::isNoAnswer(error)) {
-            if (m_connected && m_answering)
-                onMessage(tr("The service does not answer"));
+            const bool wasAvailable = isServiceAvailable();
             m_answering = false;
             m_retry->start();
+            if (wasAvailable)
+                onMessage(tr("The service does not answer"));
         }
         if (m_readAgain)
             refresh();
