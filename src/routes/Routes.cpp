@@ -27,6 +27,7 @@ namespace {
 using settings::VesselSettings;
 
 constexpr double kMetresPerNm = 1852.0;
+constexpr double kMaxMinDistanceMetres = 9260.0;  // the route-check page's range
 constexpr int kSafeWaterBuoy = 18;  // S-57 BOYSAW, left out of the check when buoys are off
 
 // Vessel settings whose change makes earlier checks void.
@@ -251,7 +252,10 @@ bool Routes::importRoute(const QString& path, bool zipped, const QString& newNam
     auto route = std::make_shared<Route>();
     if (!database->readRoute(uid.toStdWString(), *route))
         return false;
-    withVesselLimits(*database, route);
+    // A file that cannot be read again keeps what was imported.
+    bool minDistKnown = true;
+    manager->readRouteFileMinDistanceGiven(path, zipped, minDistKnown);
+    withVesselLimits(*database, route, minDistKnown);
     onStoreThread([this, route] {
         append(route);
         emit routeAdded(text(route->uid));
@@ -259,12 +263,13 @@ bool Routes::importRoute(const QString& path, bool zipped, const QString& newNam
     return true;
 }
 
-void Routes::withVesselLimits(IRoutesDatabase& database, std::shared_ptr<Route>& route)
+void Routes::withVesselLimits(IRoutesDatabase& database, std::shared_ptr<Route>& route, bool minDistKnown)
 {
     const auto missing = [](double limit) { return !(limit > 0.0); };
     const auto& wps = route->waypoints;
-    if (std::none_of(wps.begin(), wps.end(),
-                     [&](const Waypoint& wp) { return missing(wp.xtdPort) || missing(wp.xtdStarboard); }))
+    if (minDistKnown && std::none_of(wps.begin(), wps.end(), [&](const Waypoint& wp) {
+            return missing(wp.xtdPort) || missing(wp.xtdStarboard);
+        }))
         return;
     settings::Settings* s = lookup::settings(lookup::quiet);
     VesselSettings* vessel = s ? s->vesselSettings() : nullptr;
@@ -280,6 +285,13 @@ void Routes::withVesselLimits(IRoutesDatabase& database, std::shared_ptr<Route>&
             wp.xtdPort = port;
         if (missing(wp.xtdStarboard) && starboard > 0.0)
             wp.xtdStarboard = starboard;
+    }
+    // Unknown is not 0, which would grade every leg that has a corridor: the vessel's widest
+    // limit, so that legs within the vessel's own corridor are not graded for it.
+    if (!minDistKnown) {
+        const double widest = std::max(std::isfinite(port) ? port : 0.0, std::isfinite(starboard) ? starboard : 0.0);
+        filled->checkSettings.minDist =
+            static_cast<int32_t>(std::clamp(std::ceil(widest * kMetresPerNm), 0.0, kMaxMinDistanceMetres));
     }
     // Listed as stored: a route the database kept without limits is graded so by the check.
     if (!database.replaceRoute(*filled)) {

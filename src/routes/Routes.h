@@ -41,7 +41,8 @@ public:
     bool saveRoute(const QString& uid);
     bool deleteRoute(const QString& uid);
     // Stores a route file's route (RTZ, or RTZP when zipped) and lists it; an empty name keeps
-    // the file's. A leg without a cross-track limit takes the vessel's allowed deviation.
+    // the file's. A leg without a cross-track limit takes the vessel's allowed deviation, and a
+    // file without a minimum distance to hazards the wider of the two.
     bool importRoute(const QString& path, bool zipped, const QString& newName);
 
     // The main scene's engine object for a route check, or null; only on the GUI thread, whose
@@ -69,8 +70,9 @@ signals:
     void allRoutesCheckStatusReseted();
 
 private:
-    // Missing cross-track limits filled from the vessel settings and stored so.
-    static void withVesselLimits(IRoutesDatabase& database, std::shared_ptr<Route>& route);
+    // Missing cross-track limits filled from the vessel settings and stored so; an unknown
+    // minimum distance to hazards (`minDistKnown` false) becomes the vessel's widest limit.
+    static void withVesselLimits(IRoutesDatabase& database, std::shared_ptr<Route>& route, bool minDistKnown);
     // Runs `change` now on the store's thread, else queued to it.
     void onStoreThread(std::function<void()> change);
     void append(const std::shared_ptr<Route>& route);

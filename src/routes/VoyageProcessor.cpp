@@ -44,10 +44,12 @@ using settings::GroundingCheckSettings;
 constexpr int kMessageSeconds = 15;
 const std::string kEventMarkPrefix = "ActiveVoyageEvent_";
 
-// Text shown for a failed start; empty for success and unknown codes.
-QString startFailureText(int result)
+// The text of each start result; empty for unknown codes. A successful start's is never shown:
+// the active route itself says so.
+QString startResultText(int result)
 {
     switch (result) {
+    case 0: return QObject::tr("Successful start of the route");
     case 1:
     case 2:
     case 13: return QObject::tr("Failed to activate route: Internal error");
@@ -245,7 +247,7 @@ void VoyageProcessor::onTaskFailed(Task task)
     holdVoyage(nullptr);
     m_isVoyageActivated = false;
     emit isVoyageActivatedChanged(false);
-    showMessage(startFailureText(SVR_InternalError1));
+    showMessage(startResultText(SVR_InternalError1));
 }
 
 void VoyageProcessor::onVoyageActivated(StartVoyageResult result)
@@ -261,7 +263,7 @@ void VoyageProcessor::onVoyageActivated(StartVoyageResult result)
             storeActivatedRoute(QString::fromStdWString(m_voyage->uid));
         return;
     }
-    const QString text = startFailureText(code);
+    const QString text = startResultText(code);
     if (text.isEmpty())
         return;
     showMessage(text);

@@ -5,6 +5,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "core/Log.h"
@@ -301,8 +302,13 @@ double VoyageWidgetModel::distanceToWOL() const
 
 int VoyageWidgetModel::secsToNextPoint() const
 {
-    const auto ms = m_parameters ? parameter<int>(*m_parameters, VP_TimeToWheelOverMs) : std::nullopt;
-    return ms ? *ms / 1000 : 0;
+    // The engine's time to the wheel-over line ends before the turn; the page shows the time to
+    // the waypoint itself.
+    const auto next = m_parameters ? parameter<int>(*m_parameters, VP_NextWaypoint) : std::nullopt;
+    int64_t ms = 0;
+    if (!next || !m_parameters->timeToWaypoint(*next, ms))
+        return 0;
+    return static_cast<int>(std::min<int64_t>(ms / 1000, INT_MAX));
 }
 
 int VoyageWidgetModel::secsToEnd() const

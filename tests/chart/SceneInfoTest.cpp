@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QSignalSpy>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 #include <QTimeZone>
@@ -147,6 +148,37 @@ TEST(SceneInfoTest, StatusFollowsTheChartAtTheCentre)
     approach->publications.clear();
     ASSERT_TRUE(s.collect());
     EXPECT_FALSE(s.message("SSE_27"));
+}
+
+// The survey as the window runs it, on its own timer: over a cell, off the chart, near the pole.
+TEST(SceneInfoTest, TheWindowsOwnTimerKeepsTheStatusWithAndWithoutACell)
+{
+    Survey s;
+    ASSERT_TRUE(s.ready());
+    s.view(kApproach, 6000);
+    s.env.window->setSceneInfoInterval(20);
+    const auto shows = [&](const char* enc, const char* overscale) {
+        return QTest::qWaitFor(
+            [&] { return s.status()->encInUse() == enc && s.status()->overScaledInfo() == overscale; }, 20000);
+    };
+    ASSERT_TRUE(shows("ZZ5SKV01", "2.00"));
+    EXPECT_FALSE(s.message("LookPaperChart"));
+    EXPECT_FALSE(s.status()->isScreenLatAbove85());
+
+    // No cell under the view: nothing in use, nothing overscaled, no better scale.
+    s.view(kOpenSea, 6000);
+    ASSERT_TRUE(shows("", ""));
+    EXPECT_TRUE(s.message("LookPaperChart"));
+    EXPECT_EQ(s.status()->sse27EncName(), "");
+    EXPECT_EQ(s.status()->isBetterScaleAvailableInfo(), "");
+
+    // One screen corner beyond 85°.
+    s.view(QGeoCoordinate(84.99, 3.0), 40000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return s.status()->isScreenLatAbove85(); }, 20000));
+    EXPECT_TRUE(s.message("latAbove85"));
+    s.view(kApproach, 6000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !s.status()->isScreenLatAbove85(); }, 20000));
+    EXPECT_TRUE(shows("ZZ5SKV01", "2.00"));
 }
 
 TEST(SceneInfoTest, ScreenBeyond85DegreesOfLatitude)

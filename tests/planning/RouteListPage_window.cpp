@@ -12,8 +12,11 @@
 #include "common/QuickItems.h"
 #include "common/StubWindow.h"
 #include "common/TestSupport.h"
+#include "planning/RoutesEditModel.h"
 #include "planning/RoutesListModel.h"
 #include "plugin/Gui.h"
+#include "settings/EcsSettings.h"
+#include "settings/Settings.h"
 #include "routes/VoyageFixture.h"
 
 namespace routelistpagewindow {
@@ -51,12 +54,11 @@ protected:
         }
         ASSERT_TRUE(env.app->GetRoutes()->addRoute(route));
     }
-    QQuickItem* showPage()
+    QQuickItem* showPage(const QString& type = QStringLiteral("RoutesTablePage"))
     {
         QString error;
         m_page = testsupport::stubWindow(*env.app->getEngine(), "import \"qrc:/common/qml/Routes\"",
-                                         "RoutesTablePage { objectName: \"page\"; anchors.fill: parent }", {1100, 600},
-                                         &error);
+                                         type + " { objectName: \"page\"; anchors.fill: parent }", {1100, 600}, &error);
         EXPECT_TRUE(m_page) << error.toStdString();
         return m_page ? m_page->findChild<QQuickItem*>("page") : nullptr;
     }
@@ -118,6 +120,69 @@ TEST_F(RouteListPageTest, ARouteWithoutXtdLimitsIsActivatedOnlyAfterAQuestion)
     ASSERT_TRUE(voyage->getVoyage());
     EXPECT_EQ(voyage->getVoyage()->name, L"Limited");
     ASSERT_TRUE(routetest::waitUntil([&] { return voyage->isVoyageActivated(); }));
+}
+
+// The planning page's speed column: stored in knots, shown and typed in the speed unit of the
+// settings, the unit in its heading; a rounded value accepted unchanged stays as stored.
+TEST_F(RouteListPageTest, ThePlannedSpeedIsEditedInTheSpeedUnitOfTheSettings)
+{
+    using korvel::ecs::settings::EcsSettings;
+    EcsSettings* ecs = env.app->GetSettings()->ecsSettings();
+    ASSERT_TRUE(ecs);
+    const QVariant unitBefore = ecs->getSetting(EcsSettings::UNITS_VESSEL_SPEED);
+    auto* editor = qobject_cast<korvel::ecs::gui::Gui*>(env.app->GetGui())->routesEditModel();
+    ASSERT_TRUE(editor);
+    editor->initialize();
+    store(L"Speeds", 0.1);
+    std::shared_ptr<Route> route;
+    ASSERT_TRUE(env.app->GetRoutes()->getRoute(QStringLiteral("Speeds"), route));
+    editor->setEditRoute(route);
+    ASSERT_TRUE(routetest::waitUntil([&] { return !editor->isBusy(); }));
+    ASSERT_TRUE(editor->isEditing());
+    QQuickItem* page = showPage(QStringLiteral("RoutePlaningPage"));
+    ASSERT_TRUE(page);
+    QQuickItem* speed = find("speed");
+    ASSERT_TRUE(speed);
+    const auto stored = [&] { return editor->editableRoute()->waypoints[0].plannedSpeed; };
+    const auto type = [&](const QString& text) {
+        click(speed);
+        if (!text.isEmpty()) {
+            QTest::keyClick(m_page.get(), Qt::Key_A, Qt::ControlModifier);
+            for (const QChar ch : text)
+                QTest::keyClick(m_page.get(), ch.toLatin1());
+        }
+        QTest::keyClick(m_page.get(), Qt::Key_Return);
+        ASSERT_TRUE(routetest::waitUntil([&] { return !editor->isBusy(); }));
+    };
+
+    const struct
+    {
+        int unit;  // 0 km/h, 1 kn
+        const char* heading;
+        const char* shownFirst;  // 8 kn
+        const char* typed;
+        double storedKnots;
+        const char* shownAfter;
+    } cases[] = {{0, "SPEED (km/h)", "14.82", "20", 20 / 1.852, "20.00"}, {1, "SPEED (kn)", "8.0", "9.5", 9.5, "9.5"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.heading);
+        editor->wpDataNewValue({0}, "plannedSpeedRole", 8.0);
+        ecs->setSetting(EcsSettings::UNITS_VESSEL_SPEED, c.unit, false);
+        EXPECT_TRUE(testsupport::itemWithText(page, c.heading));
+        EXPECT_EQ(speed->property("text").toString(), c.shownFirst);
+        // Accepted as shown: the rounded text is not written back.
+        type({});
+        EXPECT_EQ(stored(), 8.0);
+        type(c.typed);
+        EXPECT_DOUBLE_EQ(stored(), c.storedKnots);
+        Route saved;
+        ASSERT_TRUE(env.routesDb->database()->readRoute(editor->editableRoute()->uid, saved));
+        EXPECT_DOUBLE_EQ(saved.waypoints[0].plannedSpeed, c.storedKnots);
+        EXPECT_EQ(speed->property("text").toString(), c.shownAfter);
+    }
+    ecs->setSetting(EcsSettings::UNITS_VESSEL_SPEED, unitBefore, false);
+    const QStringList warnings = testsupport::takeQtWarnings();
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join("\n").toStdString();
 }
 
 }  // namespace routelistpagewindow

@@ -347,4 +347,33 @@ TEST_F(RouteMonitoringTest, AnEarlierWaypointChosenHoldsUntilPassedAgain)
     EXPECT_EQ(engine.voyageNextWaypoint(), 1);
 }
 
+// The route page's "Time to WP" on a wide turn: the time to the waypoint, well beyond the time to
+// its wheel-over line, 214 m before it.
+TEST_F(RouteMonitoringTest, TheTimeToTheNextWaypointReachesTheWaypoint)
+{
+    const QGeoCoordinate w1(54.4890, 2.9300);
+    const QGeoCoordinate w2 = w1.atDistanceAndAzimuth(2000, 90);
+    const QGeoCoordinate w3 = w2.atDistanceAndAzimuth(2000, 150);
+    auto route = import(QStringLiteral("WideTurn"), {{w1, 0.2, 0}, {w2, 0.2, 0.1}, {w3, 0.2, 0.1}});
+    ASSERT_NE(route, nullptr);
+    korvel::ecs::gui::VoyageWidgetModel model;
+    model.initialize();
+    const Path path{{route->waypoints[0].position, route->waypoints[1].position, route->waypoints[2].position}};
+    const double toW2 = path.points[0].distanceTo(path.points[1]);
+    auto [position, cog] = path.at(toW2 - 800);
+    fix(position, 14.0, cog);
+    activateSettled(route);
+    for (double before : {700.0, 500.0, 300.0}) {
+        SCOPED_TRACE(before);
+        std::tie(position, cog) = path.at(toW2 - before);
+        sail(position, 14.0, cog);
+        ASSERT_EQ(model.nextWpIndex(), 1);
+        const double seconds = position.distanceTo(path.points[1]) / kKnots14;
+        EXPECT_NEAR(model.secsToNextPoint(), seconds, 1.5);
+        const auto toWheelOver = parameter<int>(*voyage->lastVoyageParameters(), VP_TimeToWheelOverMs);
+        ASSERT_TRUE(toWheelOver);
+        EXPECT_GT(model.secsToNextPoint(), *toWheelOver / 1000 + 20);
+    }
+}
+
 }  // namespace routemonitoringtest

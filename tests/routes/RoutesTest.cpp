@@ -9,6 +9,7 @@
 
 #include "common/ComponentFixture.h"
 #include "common/RouteFixture.h"
+#include "common/TestSupport.h"
 #include "routes/Routes.h"
 #include "routes/VoyageProcessor.h"
 #include "safety/UKCManager.h"
@@ -224,6 +225,56 @@ TEST_F(RoutesTest, ImportStoresAndListsTheFilesRoute)
     EXPECT_FALSE(routes.importRoute(dir.filePath("missing.rtz"), false, {}));
     EXPECT_EQ(added.count(), 1);
     EXPECT_EQ(routes.getRoutes()->size(), 1u);
+}
+
+// A file of another system names no minimum distance to hazards: unknown, not 0 (which grades
+// every leg that has a corridor), it becomes the vessel's wider cross-track limit. A file of this
+// system keeps its own, 0 too.
+TEST_F(RoutesTest, AFileWithoutAMinimumDistanceToHazardsTakesTheVesselsLimit)
+{
+    REQUIRE_SHARED_DATA("rtz/valid");
+    env.initializeCore();
+    VesselSettings* vessel = env.app->GetSettings()->vesselSettings();
+    ASSERT_TRUE(vessel);
+    vessel->setSetting(VesselSettings::DEVIATION_PORT, 0.05, false);
+    vessel->setSetting(VesselSettings::DEVIATION_STBD, 0.1, false);
+    QTemporaryDir dir;
+    const auto own = [&](const std::wstring& name, int minDist) {
+        auto made = route(name, name);
+        made->checkSettings.minDist = minDist;
+        EXPECT_TRUE(env.routesDb->writeTransferFile(*made, dir.path(), false));
+        return dir.filePath(QString::fromStdWString(name) + ".rtz");
+    };
+    const QString shared = testsupport::sharedDataDir() + "/rtz/valid/";
+    const struct
+    {
+        QString path;
+        int minDist;  // m, as stored
+    } cases[] = {{shared + "RTZ1.0MandatoryElementsAndAttributes.rtz", 186},  // 0.1 NM, rounded up
+                 {shared + "12SimpleLegExtension.rtz", 186},  // another system's extension
+                 {own(L"OwnZero", 0), 0},
+                 {own(L"OwnSet", 300), 300}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        added.clear();
+        ASSERT_TRUE(routes.importRoute(c.path, false, {})) << env.routesDb->lastError().toStdString();
+        ASSERT_EQ(added.count(), 1);
+        std::shared_ptr<Route> found;
+        ASSERT_TRUE(routes.getRoute(added.at(0).at(0).toString(), found));
+        EXPECT_EQ(found->checkSettings.minDist, c.minDist);
+        Route stored;
+        ASSERT_TRUE(db->readRoute(found->uid, stored));
+        EXPECT_EQ(stored.checkSettings.minDist, c.minDist);
+        if (c.minDist != 186)
+            continue;
+        // Legs within the vessel's corridor are not graded for it.
+        for (const Waypoint& wp : found->waypoints) {
+            auto result = std::make_shared<WaypointCheckResult>();
+            ASSERT_TRUE(Routes::processWaypointCheck(wp, found->checkSettings.minDist, result));
+            EXPECT_FALSE(result->xtdExceedsMinDistance);
+            EXPECT_EQ(result->status, RCS_Clear);
+        }
+    }
 }
 
 // Without the database every operation ends with the missing step named.

@@ -10,6 +10,7 @@
 
 #include "FakeSdkManager.h"
 #include "VoyageFixture.h"
+#include "common/ExtractedTexts.h"
 #include "sdk/StartVoyageResult.h"
 #include "settings/EcsSettings.h"
 #include "settings/GroundingCheckSettings.h"
@@ -92,6 +93,28 @@ TEST_F(VoyageProcessorTest, AFailedStartIsShownAndDropsTheVoyage)
         EXPECT_TRUE(messages().contains(c.message)) << messages().join(" | ").toStdString();
         EXPECT_EQ(activatedRouteId(), "");
     }
+}
+
+// Every start result has its text for translation, the success's too, which is never shown.
+TEST_F(VoyageProcessorTest, EachStartResultHasItsTextAndSuccessShowsNone)
+{
+    ASSERT_TRUE(voyage->activateVoyage(corner(), 0));
+    settle();
+    ASSERT_TRUE(voyage->isVoyageActivated());
+    EXPECT_FALSE(messages().contains("Successful start of the route")) << messages().join(" | ").toStdString();
+
+    const auto texts = testsupport::extractedTexts({testsupport::sourceDir() + "/src/routes/VoyageProcessor.cpp"});
+    if (!texts)
+        GTEST_SKIP() << "no lupdate (the Qt tools package) to extract the texts with";
+    for (const char* text :
+         {"Successful start of the route", "Failed to activate route: Internal error",
+          "Failed to activate route: Incorrect route geometry",
+          "Failed to activate route: Turning radius is out of limit", "Failed to activate route: Empty route",
+          "Failed to activate route: Invalid arguments", "Failed to activate route: Another route activated",
+          "Failed to activate route: No ship position", "Failed to activate route: No ownship speed",
+          "Failed to activate route: No ownship course", "Failed to activate route: Uninitialized",
+          "Failed to activate route: Cannot find route", "Failed to activate route: Tracking mode enabled"})
+        EXPECT_TRUE(texts->value("QObject").contains(text)) << text;
 }
 
 TEST_F(VoyageProcessorTest, AnUnknownResultOnlyEndsTheRequest)

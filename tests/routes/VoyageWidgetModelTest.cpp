@@ -209,16 +209,20 @@ TEST_F(VoyageWidgetModelTest, FiguresOfTheMoment)
     activateSettled(corner());
     const unsigned long eta =
         static_cast<unsigned long>(QDateTime(QDate(2031, 2, 7), QTime(14, 35), Qt::LocalTime).toMSecsSinceEpoch());
-    track({{VP_NextWaypoint, 2},
-           {VP_CrossTrack, -0.04},
-           {VP_DistanceToEnd, 1.5},
-           {VP_EtaMs, QVariant::fromValue(eta)},
-           {VP_DistanceToWheelOver, 0.3},
-           {VP_CurrentLegCourse, -10.0},
-           {VP_TimeToWheelOverMs, 125'900},
-           {VP_TimeToEndMs, 3'600'999},
-           {VP_NextLegCourse, 370.0},
-           {VP_NextLegLength, 2.25}});
+    const auto p = track({{VP_NextWaypoint, 2},
+                          {VP_CrossTrack, -0.04},
+                          {VP_DistanceToEnd, 1.5},
+                          {VP_EtaMs, QVariant::fromValue(eta)},
+                          {VP_DistanceToWheelOver, 0.3},
+                          {VP_CurrentLegCourse, -10.0},
+                          {VP_TimeToWheelOverMs, 125'900},
+                          {VP_TimeToEndMs, 3'600'999},
+                          {VP_NextLegCourse, 370.0},
+                          {VP_NextLegLength, 2.25}});
+    p->waypointTime = [](int index, int64_t& ms) {
+        ms = 300'900;
+        return index == 2;
+    };
     EXPECT_EQ(model->distanceToEnd(), 1.5);
     EXPECT_EQ(model->wpIndex(), 1);
     EXPECT_EQ(model->nextWpIndex(), 2);
@@ -228,7 +232,8 @@ TEST_F(VoyageWidgetModelTest, FiguresOfTheMoment)
     EXPECT_EQ(model->currentLagDirection(), 350.0);
     EXPECT_EQ(model->nextLagDirection(), 10.0);
     EXPECT_EQ(model->distanceToWOL(), 0.3);
-    EXPECT_EQ(model->secsToNextPoint(), 125);
+    // To the waypoint itself, not to its wheel-over line (code 13).
+    EXPECT_EQ(model->secsToNextPoint(), 300);
     EXPECT_EQ(model->secsToEnd(), 3600);
     EXPECT_EQ(model->nextLegDistance(), 2.25);
     EXPECT_EQ(model->etaTime(), "14:35");

@@ -284,6 +284,16 @@ bool FakeRoutesDatabaseManager::importRouteFile(const QString& path, QString& ui
     return true;
 }
 
+bool FakeRoutesDatabaseManager::readRouteFileMinDistanceGiven(const QString& path, bool zipped, bool& given)
+{
+    Route route;
+    rtz::FileInfo info;
+    if (!readFile("readRouteFileMinDistanceGiven", path, zipped, route, info))
+        return false;
+    given = info.minDistGiven;
+    return true;
+}
+
 bool FakeRoutesDatabaseManager::readRouteFileInfo(const QString& path, bool zipped, int& version, int64_t& changedTime)
 {
     Route route;

@@ -43,6 +43,7 @@ public:
     bool exportRouteFile(const QString& directory, const Route& route, bool zipped) override;
     // Stores the file's route under a fresh uid; its check status starts at 0.
     bool importRouteFile(const QString& path, QString& uidOut, bool zipped, const QString& newName) override;
+    bool readRouteFileMinDistanceGiven(const QString& path, bool zipped, bool& given) override;
     // As exportRouteFile, but refuses a route name unfit for a file.
     bool writeTransferFile(const Route& route, const QString& directory, bool zipped) override;
     bool readRouteFileInfo(const QString& path, bool zipped, int& version, int64_t& changedTime) override;

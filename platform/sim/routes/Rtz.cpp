@@ -325,7 +325,9 @@ void applyExtension(xmlNodePtr data, Route& route, FileInfo& info, QString& prob
         RouteCheckSettingsParams& params = route.checkSettings;
         Reader values(settings, problem);
         params.catzoc = static_cast<int32_t>(values.integer("catzoc").value_or(0));
-        params.minDist = static_cast<int32_t>(values.integer("minDist").value_or(0));
+        const auto minDist = values.integer("minDist");
+        info.minDistGiven = minDist.has_value();
+        params.minDist = static_cast<int32_t>(minDist.value_or(0));
         params.skp = values.anyNumber("skp").value_or(0.0);
         params.isBouy = values.boolean("isBuoy").value_or(true);
         params.checkSettings.clear();

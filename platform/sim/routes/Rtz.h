@@ -43,6 +43,7 @@ struct FileInfo
 {
     int minorVersion = 0;  // RTZ 1.<minor>
     bool hasExtension = false;
+    bool minDistGiven = false;  // the extension's check settings name the minimum distance to hazards
     int version = 0;  // the route's own, from the extension
     int64_t changedTime = 0;
     std::optional<int64_t> createdTime;

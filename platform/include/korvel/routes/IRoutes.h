@@ -34,6 +34,9 @@ public:
     // Writes "<directory>/<route name>.rtz" or ".rtzp".
     virtual bool writeTransferFile(const Route& route, const QString& directory, bool zipped) = 0;
     virtual bool readRouteFileInfo(const QString& path, bool zipped, int& version, int64_t& changedTime) = 0;
+    // Whether the file names the route's minimum distance to hazards (files of other systems
+    // carry no route-check settings).
+    virtual bool readRouteFileMinDistanceGiven(const QString& path, bool zipped, bool& given) = 0;
 };
 
 class IRoutes : public ISharedInterface

@@ -113,7 +113,7 @@ Rectangle {
             spacing: 0
             Repeater {
                 model: ["", "", qsTr("№"), qsTr("LAT"), qsTr("LON"), qsTr("TURNING") + " (" + units.unitSmallDistanceLabel() + ")",
-                        qsTr("XTD PORT"), qsTr("XTD STB"), qsTr("SPEED"), qsTr("LEG GEOMETRY"), qsTr("LEG DIST"),
+                        qsTr("XTD PORT"), qsTr("XTD STB"), qsTr("SPEED") + " (" + units.unitVesselSpeedLabel() + ")", qsTr("LEG GEOMETRY"), qsTr("LEG DIST"),
                         qsTr("LEG BEARING"), qsTr("CURRENT"), qsTr("WP NAME")]
                 delegate: LabelZintra {
                     Layout.preferredWidth: page.columnWidths[index] * sdkView.sf

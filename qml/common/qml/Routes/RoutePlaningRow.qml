@@ -94,13 +94,16 @@ Rectangle {
             onAccepted: row.planner.edit("devStarRole", parseFloat(text))
         }
         RouteTableCell {
+            id: speed
             objectName: "speed"
             Layout.preferredWidth: row.planner.columnWidths[8] * sdkView.sf
-            text: Number(plannedSpeedRole).toFixed(1)
+            // Stored in knots; shown and typed in the speed unit of the settings.
+            text: row.shown.checkVesselSpeedRead(Number(plannedSpeedRole)).toFixed(row.shown.vesselSpeedIsKmh ? 2 : 1)
             editable: true
             validator: DoubleValidator { bottom: 0 }
             onClicked: row.planner.select(index)
-            onAccepted: row.planner.edit("plannedSpeedRole", parseFloat(text))
+            // The shown value is rounded: only a changed text is written back.
+            onAccepted: if (text !== speed.text) row.planner.edit("plannedSpeedRole", row.shown.checkVesselSpeedWrite(parseFloat(text)))
         }
         RouteTableCell {
             objectName: "legGeometry"
