@@ -246,7 +246,16 @@ void StationBus::run()
 
 FakeSensorManager* StationBus::station(const std::string& sfi) const
 {
-    for (const auto& [manager, inbox] : m_stations)
+    // A station takes its own lock for its SFI, and writes with it held ask the bus for a
+    // refusal: asking outside the bus's lock keeps the two from waiting on each other. Stations
+    // cannot leave meanwhile: the caller delivers.
+    std::vector<FakeSensorManager*> stations;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (const auto& [manager, inbox] : m_stations)
+            stations.push_back(manager);
+    }
+    for (FakeSensorManager* manager : stations)
         if (manager->getSfi() == sfi)
             return manager;
     return nullptr;
@@ -275,13 +284,12 @@ void StationBus::warn(const std::string& text) const
 void StationBus::deliver(Message message)
 {
     std::lock_guard<std::recursive_mutex> delivering(m_deliveryMutex);
-    FakeSensorManager* to = nullptr;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (message.from && !m_stations.count(message.from))
             message.from = nullptr;
-        to = station(message.entry.to);
     }
+    FakeSensorManager* const to = station(message.entry.to);
     for (int copy = 0; copy < (message.duplicate ? 2 : 1); ++copy) {
         if (message.drop) {
             // Lost on the wire: the sender's write went out.
