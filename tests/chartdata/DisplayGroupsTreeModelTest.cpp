@@ -213,7 +213,8 @@ TEST(DisplayGroupTextsTest, EveryGroupOfTheFixtureAndTheDemoHasAText)
 // that each box reads and switches its groups before any chart draws in them.
 TEST(DisplayGroupTextsTest, TheDemoEngineHoldsEveryGroupTheChartObjectsPageSwitches)
 {
-    QFile page(QStringLiteral(":/common/qml/Settings/TamrixSettingsPages/ChartObjects.qml"));
+    // The page's source (the built-in resource holds its compiled form only).
+    QFile page(testsupport::sourceDir() + "/qml/common/qml/Settings/TamrixSettingsPages/ChartObjects.qml");
     ASSERT_TRUE(page.open(QIODevice::ReadOnly));
     QSet<QString> named;
     QRegularExpressionMatchIterator it = QRegularExpression(QStringLiteral(R"((viewing_group|texts)\.\d+)"))
