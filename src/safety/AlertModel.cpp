@@ -157,6 +157,27 @@ void AlertModel::initialize()
 {
     qRegisterMetaType<bam::AlertChangedReason>("AlertChangedReason");
     updateAlertsWidgetData();
+    // The check ends on a worker: the comparison runs queued, on the model's thread.
+    if (GroundingCheckBase* check = lookup::groundingCheck(lookup::quiet))
+        connect(check, &GroundingCheckBase::groundingCheckFinished, this, &AlertModel::onGroundingCheckFinished,
+                Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
+}
+
+void AlertModel::onGroundingCheckFinished()
+{
+    auto* check = dynamic_cast<GroundingCheck*>(lookup::groundingCheck(lookup::quiet));
+    if (!check)
+        return;
+    std::vector<IChartObjectSP> found;
+    for (const IChartObjectSP& object : check->alertObjects())
+        if (object)
+            found.push_back(object);
+    const bool same = std::equal(found.begin(), found.end(), m_checkedHazards.begin(), m_checkedHazards.end(),
+                                 [](const IChartObjectSP& a, const IChartObjectSP& b) { return a->isEqual(b); });
+    if (same)
+        return;
+    m_checkedHazards.swap(found);
+    emit hazardsChanged();
 }
 
 std::shared_ptr<bam::IAlertFilter> AlertModel::getFilter()
