@@ -138,7 +138,8 @@ QVariant AlertModel::data(const QModelIndex& index, int role) const
         return key ? QString::number(key->id()) : QString();
     }
     case AlertTextRole: return QString::fromStdWString(alert->message());
-    case AlertRaisedTimeRole: return qlonglong(alert->raisedTime()) * 1000;
+    // The manager stamps by the console clock; the officer reads the ship's time.
+    case AlertRaisedTimeRole: return qlonglong(alert->raisedTime()) * 1000 + lookup::shipTimeOffsetMs();
     case AlertIsAcknoledgedRole: return alert->isAcknowledged();
     default: return {};
     }
@@ -327,7 +328,7 @@ QStringList alertInfo(const AlertSP& alert)
 {
     if (!alert)
         return {};
-    return {QString::number(qlonglong(alert->raisedTime()) * 1000),
+    return {QString::number(qlonglong(alert->raisedTime()) * 1000 + lookup::shipTimeOffsetMs()),
             QString::fromStdWString(alert->message()),
             QString::fromStdString(alert->title()),
             QString::number(alert->priority()),
