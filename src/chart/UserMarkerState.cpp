@@ -117,6 +117,8 @@ void UserMarkerState::highlight(const std::shared_ptr<IChartObject>& marker)
 
 void UserMarkerState::onHoverEvent(IScene* scene, QHoverEvent* event)
 {
+    // The cursor's read-out follows the pointer here as on the viewing chart.
+    ViewingState::onHoverEvent(scene, event);
     if (!scene || !event || !m_layer)
         return;
     highlight(checkHoverMarker(scene, rounded(event->posF())));

@@ -130,7 +130,9 @@ bool ViewingState::activate()
         LOG_E << "window nullptr";
         return false;
     }
-    if (!lookup::guiRoot("gui nullptr"))
+    // A page that opens with the window activates its tool before the chart exists; the
+    // cursor is then set when the pointer first enters the chart.
+    if (!lookup::guiRoot(lookup::quiet))
         return true;
     IScene* mainScene = lookup::scene(QStringLiteral("main"), "mainScene nullptr");
     if (!mainScene)

@@ -14,6 +14,7 @@ namespace korvel::ecs {
 class IRadarOverlay;
 class ISensorsList;
 class IStationSfi;
+class IShipTime;
 namespace gui {
 class DeviceNodesSettings;
 class SystemStatusModel;
@@ -96,6 +97,7 @@ public:
     virtual IRadarOverlay* radarOverlay() const { return nullptr; }
     virtual ISensorsList* sensorsList() const { return nullptr; }
     virtual IStationSfi* stationSfi() const { return nullptr; }
+    virtual IShipTime* shipTime() const { return nullptr; }
     // The bridge workstations list.
     virtual gui::DeviceNodesSettings* deviceNodes() const { return nullptr; }
     // The status indicators and the navigation data widget, which the chart window's scene

@@ -129,4 +129,17 @@ protected:
     ~IStationSfi() = default;
 };
 
+// The ship's time (system): the GNSS time the console has taken, while the clock is to follow
+// it, else the console clock. Times shown to the officer (alerts, ETAs) are moved by this
+// offset from the console clock they were stamped with.
+class IShipTime
+{
+public:
+    // Milliseconds the ship's time is ahead of the console clock now; 0 when they are one.
+    virtual qint64 shipTimeOffsetMs() const = 0;
+
+protected:
+    ~IShipTime() = default;
+};
+
 }  // namespace korvel::ecs

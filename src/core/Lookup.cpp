@@ -5,6 +5,7 @@
 
 #include "core/App.h"
 #include "core/GuiRoot.h"
+#include "core/Interfaces.h"
 #include "core/Log.h"
 #include "sdk/IScene.h"
 
@@ -144,6 +145,13 @@ IStationSfi* stationSfi(Missing missing)
 {
     IGuiRoot* gui = guiRoot(quiet);
     return present(gui ? gui->stationSfi() : nullptr, missing);
+}
+
+qint64 shipTimeOffsetMs()
+{
+    IGuiRoot* gui = guiRoot(quiet);
+    IShipTime* time = gui ? gui->shipTime() : nullptr;
+    return time ? time->shipTimeOffsetMs() : 0;
 }
 gui::DeviceNodesSettings* deviceNodes(Missing missing)
 {

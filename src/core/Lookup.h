@@ -7,6 +7,8 @@
 // Main thread, unless the object says otherwise; after the core's release a worker gets null.
 #include <memory>
 
+#include <QtGlobal>
+
 #include "core/CoreTypes.h"
 
 class QObject;
@@ -81,6 +83,8 @@ IOwnShipPosition* ownShipPosition(Missing missing = "OwnShip is nullptr");
 IRadarOverlay* radarOverlay(Missing missing = "RadarSensorSettingsModel is nullptr");
 ISensorsList* sensorsList(Missing missing = "SensorsListModel is nullptr");
 IStationSfi* stationSfi(Missing missing = "SystemInfoModel is nullptr");
+// The offset of the ship's time from the console clock; 0 without the time model.
+qint64 shipTimeOffsetMs();
 gui::DeviceNodesSettings* deviceNodes(Missing missing = "DeviceNodesSettings is nullptr");
 
 // The scene item of that name ("main", "overview") in the main window, its chart-engine scene

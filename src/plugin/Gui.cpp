@@ -270,6 +270,11 @@ IStationSfi* Gui::stationSfi() const
     return systemInfoModel();
 }
 
+IShipTime* Gui::shipTime() const
+{
+    return timeSettingModel();
+}
+
 void Gui::onPortrayalStyleChanged(int key, const QVariant& value)
 {
     if (key != settings::ChartSettings::PORTRAYAL_STYLE)

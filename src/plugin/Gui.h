@@ -52,6 +52,7 @@ public:
     IRadarOverlay* radarOverlay() const override;
     ISensorsList* sensorsList() const override;
     IStationSfi* stationSfi() const override;
+    IShipTime* shipTime() const override;
     DeviceNodesSettings* deviceNodes() const override;
 
     // The models other code calls (null when missing).

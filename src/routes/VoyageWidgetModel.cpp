@@ -164,7 +164,10 @@ QString VoyageWidgetModel::dateTimeAfter(int waypoint, qint64 extraSeconds) cons
     int64_t ms = 0;
     if (waypoint == 0 || !m_parameters || !m_parameters->timeToWaypoint(waypoint, ms))
         return tr("N/D");
-    return QDateTime::currentDateTime().addMSecs(ms + extraSeconds * 1000).toString(kRowTimeFormat);
+    // In the ship's time, as the alerts and the units page read it.
+    return QDateTime::currentDateTime()
+        .addMSecs(lookup::shipTimeOffsetMs() + ms + extraSeconds * 1000)
+        .toString(kRowTimeFormat);
 }
 
 void VoyageWidgetModel::onVoyageParametersChanged(IVoyageParametersSP params)
@@ -327,7 +330,8 @@ QString VoyageWidgetModel::etaText(const QString& format) const
     const auto ms = m_parameters ? parameter<unsigned long>(*m_parameters, VP_EtaMs) : std::nullopt;
     if (!ms)
         return tr("N/D");
-    return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(*ms)).toString(format);
+    // The engine reckons by the console clock; the officer reads the ship's time.
+    return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(*ms) + lookup::shipTimeOffsetMs()).toString(format);
 }
 
 QString VoyageWidgetModel::etaTime() const

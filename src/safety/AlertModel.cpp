@@ -138,7 +138,8 @@ QVariant AlertModel::data(const QModelIndex& index, int role) const
         return key ? QString::number(key->id()) : QString();
     }
     case AlertTextRole: return QString::fromStdWString(alert->message());
-    case AlertRaisedTimeRole: return qlonglong(alert->raisedTime()) * 1000;
+    // The manager stamps by the console clock; the officer reads the ship's time.
+    case AlertRaisedTimeRole: return qlonglong(alert->raisedTime()) * 1000 + lookup::shipTimeOffsetMs();
     case AlertIsAcknoledgedRole: return alert->isAcknowledged();
     default: return {};
     }
@@ -157,6 +158,27 @@ void AlertModel::initialize()
 {
     qRegisterMetaType<bam::AlertChangedReason>("AlertChangedReason");
     updateAlertsWidgetData();
+    // The check ends on a worker: the comparison runs queued, on the model's thread.
+    if (GroundingCheckBase* check = lookup::groundingCheck(lookup::quiet))
+        connect(check, &GroundingCheckBase::groundingCheckFinished, this, &AlertModel::onGroundingCheckFinished,
+                Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
+}
+
+void AlertModel::onGroundingCheckFinished()
+{
+    auto* check = dynamic_cast<GroundingCheck*>(lookup::groundingCheck(lookup::quiet));
+    if (!check)
+        return;
+    std::vector<IChartObjectSP> found;
+    for (const IChartObjectSP& object : check->alertObjects())
+        if (object)
+            found.push_back(object);
+    const bool same = std::equal(found.begin(), found.end(), m_checkedHazards.begin(), m_checkedHazards.end(),
+                                 [](const IChartObjectSP& a, const IChartObjectSP& b) { return a->isEqual(b); });
+    if (same)
+        return;
+    m_checkedHazards.swap(found);
+    emit hazardsChanged();
 }
 
 std::shared_ptr<bam::IAlertFilter> AlertModel::getFilter()
@@ -306,7 +328,7 @@ QStringList alertInfo(const AlertSP& alert)
 {
     if (!alert)
         return {};
-    return {QString::number(qlonglong(alert->raisedTime()) * 1000),
+    return {QString::number(qlonglong(alert->raisedTime()) * 1000 + lookup::shipTimeOffsetMs()),
             QString::fromStdWString(alert->message()),
             QString::fromStdString(alert->title()),
             QString::number(alert->priority()),

@@ -100,8 +100,14 @@ public slots:
     void highlightHazard(uint row);
     void clearHighlightHazard();
 
+    // A grounding check ended: hazardsChanged when its hazards differ from the last check's.
+    void onGroundingCheckFinished();
+
 signals:
     void mostDangerousAlertChanged();
+    // The grounding check's hazards changed (found, gone, rectified): the hazards page reads
+    // them again, so that it never lists what the chart no longer marks.
+    void hazardsChanged();
 
 private:
     void setSortOrder(int order);
@@ -114,6 +120,7 @@ private:
     std::shared_ptr<korvel::bam::AllUnackAlertsFilter> m_unackFilter;
     std::atomic<bool> m_rebuildQueued{false};
     QVariantList m_hazards;  // model's thread
+    std::vector<IChartObjectSP> m_checkedHazards;  // the last check's, model's thread
 };
 
 }  // namespace korvel::ecs::gui

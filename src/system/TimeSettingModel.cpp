@@ -197,6 +197,14 @@ bool TimeSettingModel::synchronizeGNSSTime()
     return m_tool.timeSet(QDateTime::fromMSecsSinceEpoch(gnssNow, Qt::UTC), offsetMinutes);
 }
 
+qint64 TimeSettingModel::shipTimeOffsetMs() const
+{
+    if (m_takenUtcMs < 0 || !isSyncGnssTime5secsDiff())
+        return 0;
+    const qint64 offset = m_takenUtcMs + (m_monotonic() - m_takenAt) - m_wall();
+    return std::llabs(offset) > kSyncThresholdMs ? offset : 0;
+}
+
 bool TimeSettingModel::isSyncGnssTime5secsDiff() const
 {
     settings::EcsSettings* ecs = timeEcsSettings();

@@ -15,12 +15,13 @@
 #include <functional>
 #include <memory>
 
+#include "core/Interfaces.h"
 #include "sensors/SensorReceivers.h"
 #include "system/MaintenanceTool.h"
 
 namespace korvel::ecs::gui {
 
-class TimeSettingModel : public QObject, public sensorsProc::TimeSettingsReceiver
+class TimeSettingModel : public QObject, public sensorsProc::TimeSettingsReceiver, public IShipTime
 {
     Q_OBJECT
 public:
@@ -47,6 +48,10 @@ public:
 
     // Whether the last GNSS time was taken, and if not why: "" while none came.
     Q_INVOKABLE QString getGnssTimeState() const;
+
+    // The GNSS time taken, aged on the monotonic clock, less the console clock, while the clock
+    // is to follow GNSS; 0 otherwise and within the 5 s the clock is let differ.
+    qint64 shipTimeOffsetMs() const override;
 
     // The sensor intake's GNSS date and time (main thread); empty clears it.
     void setGnssTime(const std::shared_ptr<korvel::sensors::GnssDatetime>& time) override;

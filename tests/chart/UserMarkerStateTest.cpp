@@ -211,15 +211,23 @@ TEST(UserMarkerTest, DraggingMovesTheMarkerWhileTheOverviewFollowsIt)
     EXPECT_EQ(m.indices(), (std::vector<int>{1}));
 }
 
+// The pointer highlights the marker under it, and the cursor's read-out follows it as on the
+// viewing chart.
 TEST(UserMarkerTest, HoverHighlightsTheMarkerUnderThePointer)
 {
     Markers m;
     ASSERT_TRUE(m.ready());
     m.click(m.main, {200, 200});
+    QSignalSpy readout(m.env.window, &TolvekWindow::cursorGeoPositionChanged);
     QHoverEvent over(QEvent::HoverMove, m.pixelOf(1) + QPointF(3, 2), QPointF());
     QCoreApplication::sendEvent(m.main, &over);
     EXPECT_TRUE(m.layer()->highlighted.isValid());
     QHoverEvent away(QEvent::HoverMove, QPointF(500, 500), QPointF());
     QCoreApplication::sendEvent(m.main, &away);
     EXPECT_FALSE(m.layer()->highlighted.isValid());
+    ASSERT_EQ(readout.count(), 2);
+    const auto shown = readout.last().at(0).value<QGeoCoordinate>();
+    const QPointF expected = charttest::geoAt(m.main, QPointF(500, 500));
+    EXPECT_NEAR(shown.latitude(), expected.y(), 1e-9);
+    EXPECT_NEAR(shown.longitude(), expected.x(), 1e-9);
 }

@@ -35,11 +35,12 @@ protected:
 
     // Runs the host for the given seconds (past the settings record at 5 s) playing the demo
     // voyage; the lines it printed at warning and above.
-    QStringList run(double seconds)
+    QStringList run(double seconds, const QStringList& more = {})
     {
         m_host.start(QStringLiteral(ECS_HOST_PATH),
-                     {"--module", QStringLiteral(ECS_MODULE_PATH), "--config", m_config.path(), "--log-level", "3",
-                      "--speed", "5", "--exit-after", QString::number(seconds)});
+                     QStringList{"--module", QStringLiteral(ECS_MODULE_PATH), "--config", m_config.path(),
+                                 "--log-level", "3", "--speed", "5", "--exit-after", QString::number(seconds)} +
+                         more);
         EXPECT_TRUE(m_host.waitForStarted(10000));
         EXPECT_TRUE(m_host.waitForFinished(120000));
         const QString output = QString::fromLocal8Bit(m_host.readAll());
@@ -93,6 +94,14 @@ TEST_F(FirstStart, TheStandardDisplayComesBackOnQuietly)
     file.close();
 
     const QStringList lines = run(2);
+    EXPECT_EQ(unexpected(lines).join('\n').toStdString(), "");
+}
+
+// A page that opens with the window and switches the chart's tool (the markers page) logs no
+// error either: its tool waits for the chart.
+TEST_F(FirstStart, APageOpenedWithTheWindowLogsNoError)
+{
+    const QStringList lines = run(2, {"--open-page", "Markers"});
     EXPECT_EQ(unexpected(lines).join('\n').toStdString(), "");
 }
 

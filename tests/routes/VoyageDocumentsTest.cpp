@@ -196,6 +196,27 @@ TEST_F(VoyageDocumentsTest, AVoyageIsDrawnAndFollowed)
     EXPECT_EQ(list->property("currentIndex").toInt(), 2);
 }
 
+// The strip's title names the waypoint steered to as the tracking moves on, not the route's last
+// one; the voyage runs by its own tracking timer.
+TEST_F(VoyageDocumentsTest, TheStripNamesTheWaypointSteeredTo)
+{
+    voyage->setIntervalMs(20);
+    QObject* strip = load("VoyageWidget", 800, 80);
+    ASSERT_NE(strip, nullptr);
+    QQuickItem* title = one(strip, "voyageTitle");
+    ASSERT_NE(title, nullptr);
+    const auto titleText = [&] { return title->property("text").toString(); };
+    activateSettled(corner());
+    EXPECT_TRUE(routetest::waitUntil([&] { return titleText() == QString::fromUtf8("Corner  \u2192  WP 2"); }))
+        << titleText().toStdString();
+
+    // Past the corner, on the leg north: the named last waypoint is next.
+    moveShip(54.05, 3.1, 10.0, 0.0);
+    EXPECT_TRUE(routetest::waitUntil([&] { return titleText() == QString::fromUtf8("Corner  \u2192  North End"); }))
+        << titleText().toStdString();
+    EXPECT_TRUE(noBrokenFigure(strip));
+}
+
 TEST_F(VoyageDocumentsTest, MissingFiguresReadAsNoData)
 {
     QObject* strip = load("VoyageWidget", 800, 80);

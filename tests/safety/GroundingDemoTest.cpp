@@ -5,6 +5,7 @@
 // echo-sounder depth alerts show it.
 #include "GroundingFixture.h"
 
+#include <QSignalSpy>
 #include <QTextStream>
 
 #include <functional>
@@ -176,6 +177,42 @@ TEST_F(GroundingDemo, ThePanelTheStripAndTheEchoSounderShowTheShoal)
     EXPECT_LE(clearanceDepth, clearance + 27.0);
     EXPECT_FALSE(env.alerts->alert("EchoSounder_Minimal_clearance", 3024)) << "never within the clearance itself";
     RecordProperty("echoClearanceAlarm", std::to_string(clearanceFirst));
+}
+
+// The hazards page re-reads the list whenever the model says the check's hazards changed: on
+// the way in it lists what the check found, and once the hazard warning is rectified it lists
+// nothing, without the officer pressing "Refresh".
+TEST_F(GroundingDemo, TheHazardsListFollowsTheCheckUntilRectified)
+{
+    korvel::ecs::gui::AlertModel alerts;
+    alerts.initialize();
+    QVariantList shown;
+    QObject::connect(&alerts, &korvel::ecs::gui::AlertModel::hazardsChanged, [&] { shown = alerts.getAlertHazards(); });
+    QSignalSpy changes(&alerts, &korvel::ecs::gui::AlertModel::hazardsChanged);
+    int listedWhileStanding = 0, standingSeconds = 0, goneAt = -1;
+    bool wasStanding = false, changedWhenGone = false;
+    play("grounding.nmea", [&](int second, double) {
+        const int before = changes.count();
+        QCoreApplication::sendPostedEvents(&alerts, QEvent::MetaCall);
+        const auto alert = env.alerts->alert("Navigational hazard", 3035);
+        const bool standing = alert && alert->state() != korvel::bam::RectifiedUnacknowledged;
+        if (standing) {
+            ++standingSeconds;
+            listedWhileStanding += shown.isEmpty() ? 0 : 1;
+        }
+        if (wasStanding && !standing && goneAt < 0) {
+            goneAt = second;
+            changedWhenGone = changes.count() != before;
+            EXPECT_TRUE(shown.isEmpty()) << "second " << second;
+        }
+        wasStanding = standing;
+    });
+    ASSERT_GT(standingSeconds, 0);
+    EXPECT_EQ(listedWhileStanding, standingSeconds) << "every second the warning stood the list named its hazards";
+    ASSERT_GE(goneAt, 0);
+    EXPECT_TRUE(changedWhenGone) << "the list was re-read when the warning went";
+    EXPECT_TRUE(shown.isEmpty());
+    EXPECT_TRUE(alerts.getAlertHazards().isEmpty());
 }
 
 }  // namespace

@@ -219,6 +219,19 @@ TEST_F(SafetyDocumentsTest, HazardPrioritiesReadAsTheirKinds)
     }
 }
 
+// The check's hazards changed (here: none are left): the shown page lists them afresh, keeping
+// no row of a hazard the chart no longer marks.
+TEST_F(SafetyDocumentsTest, TheHazardsPageFollowsTheCheck)
+{
+    QQuickItem* page = load("AlertsManager/NavHazardsInfoPage.qml", 600, 300);
+    ASSERT_NE(page, nullptr);
+    page->setProperty("hazards", QVariantList{QVariantMap{{"name", "Coastline"}, {"info", ""}, {"alertPriority", 1}}});
+    page->setProperty("selectedRow", 0);
+    emit alerts->hazardsChanged();
+    EXPECT_TRUE(page->property("hazards").toList().isEmpty());
+    EXPECT_EQ(page->property("selectedRow").toInt(), -1);
+}
+
 TEST_F(SafetyDocumentsTest, TheStripShowsMarginsCourseToSteerAndTurns)
 {
     strip->setScanZoneAngle(60);  // widget angle 150

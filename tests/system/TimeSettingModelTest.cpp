@@ -15,7 +15,10 @@
 #include "common/ViewModelFixture.h"
 #include "nmea/NmeaDecoder.h"
 #include "core/utils/SystemPaths.h"
+#include "ActiveVoyage.h"
 #include "plugin/Gui.h"
+#include "routes/VoyageWidgetModel.h"
+#include "safety/AlertModel.h"
 #include "settings/EcsSettings.h"
 #include "settings/Settings.h"
 #include "shell/CommonModel.h"
@@ -397,6 +400,54 @@ TEST_F(TimeSettingModelTest, OnlyAPlausibleConfirmedTimeIsTaken)
     EXPECT_FALSE(model->synchronizeGNSSTime());
     QTest::qWait(100);
     EXPECT_EQ(runs().size(), taken.size());
+}
+
+// Alert times and the route ETA read the ship's time: while the console clock lags an hour behind
+// the GNSS time it is to follow (its setting has not yet taken effect), they show the GNSS time;
+// with the clock left to the officer, the console clock.
+TEST_F(TimeSettingModelTest, AlertTimesAndTheEtaFollowTheShipsTime)
+{
+    auto* gui = qobject_cast<korvel::ecs::gui::Gui*>(env.app->GetGui());
+    ASSERT_NE(gui, nullptr);
+    TimeSettingModel* ship = gui->timeSettingModel();
+    ASSERT_NE(ship, nullptr);
+    ship->maintenanceTool().setProgram(fakes.write({"sudo"}));
+    ship->setClocks([this] { return wall; }, [this] { return monotonic; });
+    ship->setEarliestTime(kGnssMs - 365LL * 86400 * 1000);
+    const qint64 hourMs = 3600 * 1000;
+    wall = kGnssMs - hourMs;
+    env.alerts->setClock([console = wall] { return console; });
+
+    const auto key = env.alerts->createKey("", "XTDError", 3024);
+    ASSERT_TRUE(env.alerts->raise(key, 2, 0, L"XTD Limit Err.", L"XTD Limit Error", L"XTD Limit error"));
+    korvel::ecs::gui::AlertModel alerts;
+    alerts.initialize();
+    ASSERT_EQ(alerts.rowCount(), 1);
+    korvel::ecs::gui::VoyageWidgetModel voyage;
+    auto parameters = std::make_shared<sim::FakeVoyageParameters>();
+    // The engine reckons the end an hour and a half from the console's now.
+    parameters->values[VP_EtaMs] =
+        QVariant::fromValue<unsigned long>(static_cast<unsigned long>(wall + hourMs * 3 / 2));
+    voyage.onVoyageParametersChanged(parameters);
+    const auto shown = [&] {
+        return std::make_pair(
+            alerts.data(alerts.index(0), korvel::ecs::gui::AlertModel::AlertRaisedTimeRole).toLongLong(),
+            voyage.etaTime());
+    };
+    const auto hhmm = [](qint64 ms) { return QDateTime::fromMSecsSinceEpoch(ms).toString("hh:mm"); };
+
+    EXPECT_EQ(shown(), std::make_pair(wall, hhmm(wall + hourMs * 3 / 2))) << "no GNSS time yet: the console clock";
+    const qint64 raisedAt = wall;
+    for (int i = TimeSettingModel::kConfirmations - 1; i >= 0; --i) {
+        monotonic += 1000;
+        ship->setGnssTime(gnssAt(kGnssMs - i * 1000));
+    }
+    EXPECT_EQ(shown(), std::make_pair(raisedAt + hourMs, hhmm(kGnssMs + hourMs * 3 / 2))) << "the GNSS time";
+    ASSERT_EQ(alerts.getMostDangerousInfo().value(0), QString::number(raisedAt + hourMs));
+    EXPECT_EQ(clockRuns(1).size(), 1u) << "the clock setting was asked for, and has not taken effect";
+
+    ship->setSyncGnssTime5secsDiff(false);
+    EXPECT_EQ(shown(), std::make_pair(raisedAt, hhmm(wall + hourMs * 3 / 2))) << "the officer keeps the console clock";
 }
 
 }  // namespace

@@ -29,16 +29,17 @@ Rectangle {
     color: styles.tableWidget.colorBackground
     onVisibleChanged: if (visible) refresh()
     Component.onCompleted: if (visible) refresh()
-    // The alerts behind the list change (raised, rectified): the list follows while shown, so
-    // that it never names hazards the chart no longer marks.
+    // The grounding check found other hazards, or none: the list follows while shown, so that
+    // it never names hazards the chart no longer marks; a highlight of a row gone goes too.
     Connections {
         target: root.model
         ignoreUnknownSignals: true
-        function onMostDangerousAlertChanged() {
+        function onHazardsChanged() {
             if (!root.visible)
                 return
+            var highlighted = root.selectedRow >= 0
             root.refresh()
-            if (root.hazards.length === 0)
+            if (highlighted || root.hazards.length === 0)
                 root.model.clearHighlightHazard()
         }
     }

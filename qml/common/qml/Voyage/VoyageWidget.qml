@@ -28,6 +28,13 @@ Rectangle {
     readonly property real lineLeft: styles.margin
     readonly property real lineWidth: Math.max(1, width - 2 * styles.margin)
 
+    // A waypoint as the dots' detail names it: its name, or "WP " and its number.
+    function waypointName(row) {
+        var names = source.value("getWpList", [])
+        if (row < 0 || row >= names.length)
+            return source.noData
+        return names[row] !== String(row + 1) ? names[row] : "WP " + (row + 1)
+    }
     function xAt(nm) {
         if (!(total > 0) || !isFinite(nm))
             return lineLeft
@@ -56,7 +63,8 @@ Rectangle {
             Layout.fillWidth: true
             elide: Text.ElideRight
             color: styles.voyageWidget.colorValueText
-            text: { source.rowsRevision; return source.value("voyageName", "") + "  \u2192  " + source.value("destination", "") }
+            // The waypoint steered to, not the route's last one.
+            text: { source.revision; return source.value("voyageName", "") + "  \u2192  " + root.waypointName(root.nextIndex) }
         }
         LabelZintra {
             objectName: "voyageRemaining"
