@@ -118,6 +118,15 @@ bool FakeNavtex::getMessage(int number, korvel::NavtexMessage& message)
     return false;
 }
 
+FakeNavtex::FakeNavtex()
+{
+    const std::string stations = "ABCDEFGHIJKLMNOPQRSTUVWX";
+    const std::string subjects = "ABCDEFGHIJKL";
+    for (const int frequency :
+         {korvel::NotOverTheAir, korvel::Frequency490, korvel::Frequency518, korvel::Frequency4209_5})
+        m_filters[frequency] = {{stations.begin(), stations.end()}, {subjects.begin(), subjects.end()}};
+}
+
 void FakeNavtex::setFilter(int frequency, const korvel::NavtexFilter& filter)
 {
     std::lock_guard<std::mutex> lock(m_mutex);

@@ -66,10 +66,13 @@ private:
 };
 
 // Messages in memory, per-frequency filters, and the position parser of navtex/NavtexDecoder.h.
-// Any thread may call it; a test can hold the parser running or make it fail.
+// Any thread may call it; a test can hold the parser running or make it fail. Like a receiver
+// out of the box, every frequency it knows starts with a filter that lets every station and
+// subject through.
 class FakeNavtex : public korvel::INavtex
 {
 public:
+    FakeNavtex();
     bool deleteMessage(int number) override;
     bool setMessageRead(int number) override;
     bool getMessageHeaders(std::vector<korvel::NavtexMessageHeader>& headers) override;

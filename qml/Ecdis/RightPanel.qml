@@ -188,18 +188,6 @@ Rectangle {
             }
         }
 
-        Rectangle {
-            objectName: "moveToCoordinates"
-            Layout.fillWidth: true
-            Layout.preferredHeight: styles.controlHeight
-            color: styles.bottomWidget.colorBackgroundSecond
-            LabelZintra {
-                anchors.centerIn: parent
-                color: styles.bottomWidget.colorTextDisabled
-                font.pixelSize: styles.smallFontSize
-                text: qsTranslate("korvel::ecs::gui::Gui", "Move to")
-            }
-        }
         CursorWidget {
             objectName: "cursorReadout"
             Layout.fillWidth: true

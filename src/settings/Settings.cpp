@@ -160,10 +160,13 @@ QString Settings::configsDir()
 QStringList Settings::getCurrentUserConfigsList()
 {
     const QString configs = configsDir();
-    if (configs.isEmpty() || !QFileInfo(configs).isDir()) {
+    if (configs.isEmpty()) {
         LOG_E << kListSignature << " no current user configs directory";
         return {};
     }
+    // Made by the first save: until then the user simply has no saved configurations.
+    if (!QFileInfo(configs).isDir())
+        return {};
     return QDir(configs).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Unsorted);
 }
 

@@ -328,7 +328,9 @@ QVariantMap AisModel::getAisOwnshipData()
         return map;
     TargetSP own;
     if (!ais->getOwnShipTarget(own) || !own) {
-        LOG_E << "failed to get ownship";
+        // Until own ship's transponder is heard the engine holds no own-ship target: the page's
+        // ordinary state (its fields read N/D), asked again every second.
+        LOG_D << "failed to get ownship";
         return map;
     }
     const ITarget& t = *own;

@@ -111,9 +111,9 @@ bool NavtexSortFilterProxyModel::lessThan(const QModelIndex& left, const QModelI
 NavtexModel::NavtexModel(QObject* parent) : QAbstractTableModel(parent)
 {
     m_frequencyTexts = {{korvel::NotOverTheAir, tr("Not over air")},
-                        {korvel::Frequency490, tr("490 KHz")},
-                        {korvel::Frequency518, tr("518 KHz")},
-                        {korvel::Frequency4209_5, tr("4209.5 KHz")}};
+                        {korvel::Frequency490, tr("490 kHz")},
+                        {korvel::Frequency518, tr("518 kHz")},
+                        {korvel::Frequency4209_5, tr("4209.5 kHz")}};
     m_subjectTexts = {{'A', tr("Navigational warnings")},
                       {'B', tr("Meteorological warnings")},
                       {'C', tr("Ice reports")},

@@ -142,4 +142,23 @@ TEST_F(SearchPagesTest, SquareSearchFromThePobMarkIsStoredAsARoute)
     testsupport::screenshotIfAsked(m_window, "search-and-rescue");
 }
 
+// Opened from the main menu, the page offers own ship's valid position as the commence point,
+// not 0°N 0°E.
+TEST_F(SearchPagesTest, TheCommencePointStartsAtOwnShip)
+{
+    ownShipAt(QGeoCoordinate(54.49205, 2.95119));
+    click(item("menuButton"));
+    click(item("menu_SAR"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return find("sarLatitude") && find("sarLatitude")->isVisible(); }, 10000));
+    EXPECT_NEAR(m_model->commencePoint().latitude(), 54.49205, 1e-9);
+    EXPECT_NEAR(m_model->commencePoint().longitude(), 2.95119, 1e-9);
+    // What the fields show, as the route generation reads them (minutes to three decimals).
+    QVariant latitude;
+    QVariant longitude;
+    QMetaObject::invokeMethod(item("sarLatitude"), "getLatDouble", Q_RETURN_ARG(QVariant, latitude));
+    QMetaObject::invokeMethod(item("sarLongitude"), "getLonDouble", Q_RETURN_ARG(QVariant, longitude));
+    EXPECT_NEAR(latitude.toDouble(), 54.49205, 1e-4);
+    EXPECT_NEAR(longitude.toDouble(), 2.95119, 1e-4);
+}
+
 }  // namespace

@@ -43,10 +43,10 @@ TEST_F(Configurations, FirstStartLaysOutTheTreeAndLoadsSevenObjects)
     const QStringList files = QDir(current()).entryList(QDir::Files, QDir::Name);
     EXPECT_EQ(files, (QStringList{"common_data.json", "echo.json", "ecs.json", "groundingCheck.json", "sensors.json",
                                   "targets.json", "vessel.json"}));
+    // Nothing saved yet is no fault: an empty list, no error line.
+    m_logger->clear();
     EXPECT_TRUE(s.getCurrentUserConfigsList().isEmpty());
-    EXPECT_TRUE(logged("QStringList korvel::ecs::settings::Settings::getCurrentUserConfigsList() no current "
-                       "user configs directory",
-                       4));
+    EXPECT_TRUE(m_logger->texts().empty());
     EXPECT_EQ(s.getCurrentUserDir(), appDir() + "users/Default/");
 
     // QML reaches the objects through the properties.
@@ -253,6 +253,8 @@ TEST_F(Configurations, MissingDirectoriesAreReportedBySignature)
     EXPECT_EQ(s.getCurrentUserDir(), QString());
     EXPECT_TRUE(logged("no current user directory", 4));
     EXPECT_FALSE(s.saveSettings("x"));
+    EXPECT_TRUE(s.getCurrentUserConfigsList().isEmpty());
+    EXPECT_TRUE(logged("getCurrentUserConfigsList() no current user configs directory", 4));
     // A user name from the file never leads out of "users".
     s.commonData()->setCommonData(CommonData::CURRENT_USER, "../..");
     EXPECT_EQ(s.getCurrentUserDir(), QString());

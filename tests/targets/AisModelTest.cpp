@@ -248,8 +248,10 @@ TEST_F(AisModelTest, AtonByMmsiDeactivationAndTheRequestsForMore)
 
 TEST_F(AisModelTest, OwnShipAsTheTransponderReportsIt)
 {
+    // Before the transponder is heard: nothing to show, and no error line each second.
     EXPECT_TRUE(model->getAisOwnshipData().isEmpty());
-    EXPECT_TRUE(env->logged("failed to get ownship"));
+    EXPECT_TRUE(env->logged("failed to get ownship", 1));
+    EXPECT_FALSE(env->logged("failed to get ownship", 4));
 
     auto own = env->sdk->fakeTargets().injectOwnShip(257999000);
     own->pinAttribute(TA_Mmsi, 257999000u);

@@ -118,18 +118,18 @@ TEST_F(NavtexTest, RowsCarryTheTextsOfCodesAndFrequencies)
         int frequency;
         QString transmitter, subject, number, frequencyText;
     } cases[] = {
-        {"FA12", 2, "F", "Navigational warnings", "12", "518 KHz"},
+        {"FA12", 2, "F", "Navigational warnings", "12", "518 kHz"},
         {"XL03", 0, "X", "Other navigational warnings", "03", "Not over air"},
-        {"XZ00", 1, "X", "No message", "00", "490 KHz"},
-        {"XN01", 3, "X", "Not used", "01", "4209.5 KHz"},
-        {"XW02", 2, "X", "", "02", "518 KHz"},
-        {"X102", 2, "X", "", "02", "518 KHz"},
+        {"XZ00", 1, "X", "No message", "00", "490 kHz"},
+        {"XN01", 3, "X", "Not used", "01", "4209.5 kHz"},
+        {"XW02", 2, "X", "", "02", "518 kHz"},
+        {"X102", 2, "X", "", "02", "518 kHz"},
         {"XA05", 7, "X", "Navigational warnings", "05", ""},
-        {"F", 2, "F", "", "", "518 KHz"},
-        {"", 2, "", "", "", "518 KHz"},
+        {"F", 2, "F", "", "", "518 kHz"},
+        {"", 2, "", "", "", "518 kHz"},
         {"\xc3\x98"
          "A12",
-         2, "\u00d8", "Navigational warnings", "12", "518 KHz"},
+         2, "\u00d8", "Navigational warnings", "12", "518 kHz"},
     };
     int number = 0;
     for (const auto& c : cases) {
@@ -159,7 +159,7 @@ TEST_F(NavtexTest, RowsCarryTheTextsOfCodesAndFrequencies)
     EXPECT_EQ(model->subjects().size(), 12);
     EXPECT_EQ(model->subjects().front(), "Navigational warnings");
     EXPECT_EQ(model->subjects().back(), "Other navigational warnings");
-    EXPECT_EQ(model->frequencies(), QStringList({"Not over air", "490 KHz", "518 KHz", "4209.5 KHz"}));
+    EXPECT_EQ(model->frequencies(), QStringList({"Not over air", "490 kHz", "518 kHz", "4209.5 kHz"}));
 }
 
 TEST_F(NavtexTest, StartsNewestFirstAndSortsByTheChosenRole)
@@ -204,9 +204,9 @@ TEST_F(NavtexTest, FiltersCompareWithAllOrAContainedText)
         {"All", "All", "All", {"4", "3", "2", "1"}},
         {"B", "All", "All", {"4", "2", "1"}},
         {"b", "", "", {}},
-        {"All", "518 KHz", "All", {"3", "1"}},
+        {"All", "518 kHz", "All", {"3", "1"}},
         {"All", "All", "Meteorological forecasts", {"2"}},
-        {"B", "518 KHz", "Navigational warnings", {"1"}},
+        {"B", "518 kHz", "Navigational warnings", {"1"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE((c.transmitter + "/" + c.frequency + "/" + c.subject).toStdString());
@@ -317,7 +317,8 @@ TEST_F(NavtexTest, ReceptionFiltersGoThroughLatin1)
     EXPECT_FALSE(model->setFilters(2, QString::fromUtf8("A\xe2\x82\xac"), "B"));
     EXPECT_EQ(model->getFilters(2), QStringList({"ABX", "ABDL"}));
 
-    EXPECT_TRUE(model->getFilters(3).isEmpty()) << "never set";
+    // A frequency the receiver does not have: no filter to read.
+    EXPECT_TRUE(model->getFilters(7).isEmpty());
     EXPECT_TRUE(env.logged("failed to get filter"));
 }
 

@@ -1,6 +1,7 @@
 #include "core/diagram/ChartDrawer.h"
 
 #include <cmath>
+#include <limits>
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -330,6 +331,9 @@ void ChartDrawer::paintGradationsX(QPainter* painter, double xAxisY)
     const bool gridLines =
         m_grid->visible() && (m_grid->gridType() == ChartGrid::VERTICAL || m_grid->gridType() == ChartGrid::FULL_GRID);
 
+    // Where the last label drawn ends: a label that would run into it is left out (hourly labels
+    // on a narrow diagram), its tick stays.
+    double labelsEnd = -std::numeric_limits<double>::infinity();
     for (auto i = static_cast<long long>(first); i < static_cast<long long>(end); ++i) {
         const double x = w * (offset + i * m_stepX) / span;
         if (gridLines && counter == 0) {
@@ -343,10 +347,18 @@ void ChartDrawer::paintGradationsX(QPainter* painter, double xAxisY)
             continue;
 
         const QString& label = m_labelsX[static_cast<int>(i)];
-        painter->save();
         const QRect r = textRect(label);
         const int lw = r.width();
         const int lh = r.height();
+        const bool upright = m_axisX->labelsPosition() == ChartAxis::VERT_GREATER_SIDE ||
+                             m_axisX->labelsPosition() == ChartAxis::VERT_LOWER_SIDE;
+        const double across = upright ? lh : lw;
+        if (!label.isEmpty()) {
+            if (x - across / 2 < labelsEnd)
+                continue;
+            labelsEnd = x + across / 2 + across / 4;
+        }
+        painter->save();
         switch (m_axisX->labelsPosition()) {
         case ChartAxis::HORIZ_GREATER_SIDE: painter->translate(x - lw / 2, xAxisY - (lh + 2 * width)); break;
         case ChartAxis::HORIZ_LOWER_SIDE: painter->translate(x - lw / 2, xAxisY + 2 * width); break;

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include <QFontMetrics>
 #include <QMetaEnum>
@@ -473,6 +475,38 @@ TEST_F(DrawerTest, XLabelsFromTheLeftOnTheirBackground)
     EXPECT_EQ(image.pixelColor(50 - r.width() / 2 + 1, 3), kGreen);
     EXPECT_EQ(image.pixelColor(50 + r.width() / 2 + 3, 3), kWhite);
     EXPECT_EQ(image.pixelColor(50, 2 + r.height() + 2), kWhite);
+}
+
+// Hourly labels ticked closer than a label is wide: every other one is left out, so each label
+// drawn stands apart on its own background, never run into its neighbour.
+TEST_F(DrawerTest, XLabelsTooCloseForTheirWidthAreLeftOut)
+{
+    drawer.setFillColor(kGreen);
+    drawer.axisX()->setVisible(true);
+    drawer.axisX()->setPosition(ChartAxis::MAXIMUM);  // row 0
+    drawer.axisX()->setLabelsPosition(ChartAxis::HORIZ_LOWER_SIDE);
+    const int labelWidth = drawer.textRect("22:00").width();
+    const int step = labelWidth * 2 / 3;
+    drawer.setGradationX(step, 0, true);
+    QStringList labels;
+    for (int x = 0; x <= 101; x += step)
+        labels << "22:00";
+    drawer.setLabelsX(labels);
+    const QImage image = render();
+    // The labels' backgrounds along their top row, above the text: runs of green, each one label
+    // wide at most.
+    const int row = 2;
+    std::vector<int> runs;
+    for (int x = 0, run = 0; x <= image.width(); ++x) {
+        const bool green = x < image.width() && image.pixelColor(x, row) == kGreen;
+        if (green)
+            ++run;
+        else if (run > 0)
+            runs.push_back(std::exchange(run, 0));
+    }
+    ASSERT_GE(runs.size(), 2u);
+    for (int run : runs)
+        EXPECT_LE(run, labelWidth + 1);
 }
 
 TEST_F(DrawerTest, TextRectIsTheTightBoxPlusThree)

@@ -245,6 +245,26 @@ TEST(NavtexStoreTest, ParserAnswersThroughItsSwitches)
     EXPECT_EQ(store.parsedTexts().size(), 3u);
 }
 
+// A fresh receiver lets every station and subject through on each of its frequencies; what the
+// filter page stores replaces that, and a frequency it does not have has no filter.
+TEST(NavtexStoreTest, EveryFrequencyStartsWithAFilterThatLetsAllThrough)
+{
+    sim::FakeNavtex store;
+    const auto text = [](const std::vector<char>& letters) { return std::string(letters.begin(), letters.end()); };
+    for (const int frequency : {0, 1, 2, 3}) {
+        korvel::NavtexFilter filter;
+        ASSERT_TRUE(store.getFilter(frequency, filter)) << frequency;
+        EXPECT_EQ(text(filter.transmitters), "ABCDEFGHIJKLMNOPQRSTUVWX");
+        EXPECT_EQ(text(filter.subjects), "ABCDEFGHIJKL");
+    }
+    store.setFilter(2, {{'B', 'K'}, {'A', 'D'}});
+    korvel::NavtexFilter stored;
+    ASSERT_TRUE(store.getFilter(2, stored));
+    EXPECT_EQ(text(stored.transmitters), "BK");
+    EXPECT_EQ(text(stored.subjects), "AD");
+    EXPECT_FALSE(store.getFilter(4, stored));
+}
+
 TEST(NavtexStoreTest, TheLatchHoldsAParserOnAWorkerThread)
 {
     sim::FakeNavtex store;

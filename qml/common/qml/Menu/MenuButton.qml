@@ -19,7 +19,7 @@ Button {
     focusPolicy: Qt.NoFocus
     font.family: fontBold.name
     font.bold: true
-    font.pixelSize: 12 * sdkView.sf
+    font.pixelSize: 11 * sdkView.sf
 
     AbbreviationText { id: abbreviation }
     ToolTip.visible: hovered && abbreviation.text !== ""
@@ -41,5 +41,9 @@ Button {
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
         wrapMode: Text.WordWrap
+        // A long name shrinks to fit the square rather than spill out of it.
+        fontSizeMode: Text.Fit
+        minimumPixelSize: 8 * sdkView.sf
+        elide: Text.ElideRight
     }
 }

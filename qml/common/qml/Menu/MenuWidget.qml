@@ -23,13 +23,22 @@ Rectangle {
         { name: "SencWidget", text: "ENC", tip: TooltipController.M_ENC },
         { name: "ObservationWidget", text: qsTr("OBS"), tip: TooltipController.OBSERVATION },
         { name: "Radar", text: qsTr("RAD"), tip: TooltipController.RADAR_INFO },
-        { name: "ManualUpdateRoot", text: qsTr("UPD"), tip: TooltipController.M_WP },
+        { name: "ManualUpdateRoot", text: qsTr("UPD"), tip: TooltipController.M_OBJ },
         { name: "Markers", text: qsTr("MRK"), tip: TooltipController.M_MARKS },
         { name: "Help", text: "?", tip: TooltipController.M_HELP, hidden: true },
         { name: "TargetsTableWidget", text: qsTr("TGT"), tip: TooltipController.TARGETS_TABLE },
         { name: "navtexWidget", text: "NTX", tip: TooltipController.M_NAVTEX },
         { name: "Settings", text: qsTr("SET"), tip: TooltipController.M_SETT }
     ]
+
+    readonly property var tooltips: typeof TooltipControllerObj !== "undefined" ? TooltipControllerObj : null
+
+    // A button reads the name its abbreviation stands for, whether tooltips are on or not: a
+    // touch screen has no hover to explain a code.
+    function label(entry) {
+        var name = tooltips ? tooltips.getAbbrevStr(entry.tip) : ""
+        return name !== "" ? name : entry.text
+    }
 
     signal widgetRequested(string name)
     signal turnOffRequested()
@@ -63,7 +72,7 @@ Rectangle {
             delegate: MenuButton {
                 objectName: "menu_" + modelData.name
                 visible: !modelData.hidden
-                text: modelData.text
+                text: root.label(modelData)
                 tooltipId: modelData.tip
                 shown: root.basement ? root.basement.opened && root.basement.currentName === modelData.name : false
                 onClicked: {
@@ -74,7 +83,7 @@ Rectangle {
         }
         MenuButton {
             objectName: "menu_turnOff"
-            text: qsTr("OFF")
+            text: root.label({ text: qsTr("OFF"), tip: TooltipController.M_SHUT })
             tooltipId: TooltipController.M_SHUT
             onClicked: {
                 root.turnOffRequested()

@@ -90,7 +90,7 @@ Item {
             C1.TableViewColumn {
                 role: "NumberRole"
                 title: qsTr("Number")
-                width: 60 * sdkView.sf
+                width: 80 * sdkView.sf
                 delegate: LabelZintra { text: styleData.value === undefined ? "" : styleData.value }
             }
             C1.TableViewColumn {

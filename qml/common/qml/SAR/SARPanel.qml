@@ -49,7 +49,12 @@ Item {
         result.open()
     }
 
-    Component.onCompleted: showCommencePoint()
+    Component.onCompleted: {
+        // A point not chosen yet starts from own ship (when its position is valid), not 0°N 0°E.
+        if (model && model.commencePoint.latitude === 0 && model.commencePoint.longitude === 0)
+            model.setCommenceFromOwnship()
+        showCommencePoint()
+    }
     Connections {
         target: panel.model
         function onCommencePointChanged() { panel.showCommencePoint() }

@@ -136,7 +136,7 @@ Item {
         C1.TableViewColumn {
             role: "updateRole"
             title: page.tr("UPDATE NUMBER")
-            width: 130
+            width: 170
             onWidthChanged: treeView.storeWidths()
             delegate: Item {
                 Text {
@@ -160,7 +160,7 @@ Item {
         C1.TableViewColumn {
             role: "lastUpdateRole"
             title: page.tr("UPDATE APP DATE")
-            width: 140
+            width: 170
             onWidthChanged: treeView.storeWidths()
         }
         C1.TableViewColumn {

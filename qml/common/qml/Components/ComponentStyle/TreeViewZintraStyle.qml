@@ -46,6 +46,8 @@ TreeViewStyle {
         Text {
             anchors.fill: parent
             anchors.leftMargin: 4 * sdkView.sf
+            // Clear of the separator at the column's edge.
+            anchors.rightMargin: 10 * sdkView.sf
             verticalAlignment: Text.AlignVCenter
             text: styleData.value !== undefined ? styleData.value : ""
             elide: Text.ElideRight
