@@ -31,18 +31,18 @@ QVariant ENCModel::data(const QModelIndex& index, int role) const
     LogRecordEnc r;
     if (!record(index, r))
         return {};
+    const QString dotted = QStringLiteral("dd.MM.yyyy");
     switch (role) {
-    case DateRole: return logbookText::localTime(r.time, logbookText::dateForm());
+    case DateRole: return logbookText::localTime(r.time, QStringLiteral("dd/MM/yyyy"));
     case TimeRole: return logbookText::localTime(r.time, QStringLiteral("hh:mm:ss"));
     case TimeZoneRole: return logbookText::zone(r.utcOffset);
     case LatRole: return ecsUtils::latToStr(r.lat);
     case LonRole: return ecsUtils::lonToStr(r.lon);
     case NameRole: return QString::fromStdString(r.cellName);
-    case MapReleaseDateRole: return logbookText::localDate(r.issueDate, logbookText::dateForm());
+    case MapReleaseDateRole: return logbookText::localDate(r.issueDate, dotted);
     case NumberEditionRole: return QString::number(r.editionNumber);
     case NumberReleaseRole: return QString::number(r.updateNumber);
-    case DateReleaseRole:
-        return r.updateDate == 0 ? tr("n/d") : logbookText::localDate(r.updateDate, logbookText::dateForm());
+    case DateReleaseRole: return r.updateDate == 0 ? tr("n/d") : logbookText::localDate(r.updateDate, dotted);
     default: return {};
     }
 }

@@ -19,7 +19,7 @@ bool knownNumber(const QString& value)
 
 QString encPieceDate(const QString& value)
 {
-    return logbookText::localDate(value.toLongLong() / 1000, logbookText::dateForm());
+    return logbookText::localDate(value.toLongLong() / 1000, QStringLiteral("dd.MM.yyyy"));
 }
 
 }  // namespace
@@ -97,7 +97,7 @@ QVariant LOPsModel::data(const QModelIndex& index, int role) const
         return {};
     const PositionLine& line = m_lops[static_cast<size_t>(index.row())];
     switch (role) {
-    case DateTimeRole: return logbookText::localTime(line.time, QStringLiteral("hh:mm:ss ") + logbookText::dateForm());
+    case DateTimeRole: return logbookText::localTime(line.time, QStringLiteral("hh:mm:ss dd/MM/yyyy"));
     case SensorNameRole: return QString::fromStdString(line.sensorName);
     case TypeRole: return typeText(line.type);
     case BearingRole: return line.bearing;

@@ -51,7 +51,7 @@ QVariant LogBookAlertModel::data(const QModelIndex& index, int role) const
     if (!record(index, r))
         return {};
     switch (role) {
-    case DateRole: return logbookText::localTime(r.time, logbookText::dateForm());
+    case DateRole: return logbookText::localTime(r.time, QStringLiteral("dd/MM/yyyy"));
     case UtcRole: return logbookText::localTime(r.time, QStringLiteral("hh:mm:ss"));
     case TimeZoneRole: return logbookText::zone(r.utcOffset);
     case LatRole: return r.lat == kNoAlarmPosition ? tr("N/D") : ecsUtils::latToStr(r.lat);

@@ -11,12 +11,6 @@
 
 namespace korvel::ecs::gui::logbookText {
 
-// The one date form of every logbook table, as the console writes dates elsewhere.
-inline QString dateForm()
-{
-    return QStringLiteral("dd.MM.yyyy");
-}
-
 // The record's time (ms UTC) in local time.
 QString localTime(int64_t ms, const QString& format);
 // Seconds since the epoch as a local date.

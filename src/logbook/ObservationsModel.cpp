@@ -75,7 +75,7 @@ QVariant ObservationsModel::data(const QModelIndex& index, int role) const
     if (!record(index, r))
         return {};
     switch (role) {
-    case DateRole: return logbookText::localTime(r.time, logbookText::dateForm());
+    case DateRole: return logbookText::localTime(r.time, QStringLiteral("dd/MM/yyyy"));
     case TimeRole: return logbookText::localTime(r.time, QStringLiteral("hh:mm:ss"));
     case TimeZoneRole: return logbookText::zone(r.utcOffset);
     case LatRole: return ecsUtils::latToStr(r.lat);

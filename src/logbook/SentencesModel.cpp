@@ -92,7 +92,7 @@ QVariant SentencesModel::data(const QModelIndex& index, int role) const
     if (!record(index, r))
         return {};
     switch (role) {
-    case DateRole: return logbookText::localTime(r.time, logbookText::dateForm());
+    case DateRole: return logbookText::localTime(r.time, QStringLiteral("dd/MM/yyyy"));
     case IdRole: return QString::number(r.id);
     case TimeRole: return logbookText::localTime(r.time, QStringLiteral("hh:mm:ss"));
     case TimeZoneRole: return logbookText::zone(r.utcOffset);

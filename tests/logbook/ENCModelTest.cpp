@@ -49,7 +49,7 @@ TEST_F(EncTable, RowTexts)
         int row, role;
         const char* expected;
     } cases[] = {
-        {0, ENCModel::DateRole, "04.03.2026"},
+        {0, ENCModel::DateRole, "04/03/2026"},
         {0, ENCModel::TimeRole, "09:15:30"},
         {0, ENCModel::TimeZoneRole, "+02:00"},
         {0, ENCModel::LatRole, "54°30.000'N"},
@@ -59,7 +59,7 @@ TEST_F(EncTable, RowTexts)
         {0, ENCModel::NumberEditionRole, "4"},
         {0, ENCModel::NumberReleaseRole, "12"},
         {0, ENCModel::DateReleaseRole, "n/d"},
-        {1, ENCModel::DateRole, "04.03.2026"},  // one cell twice on one day: one section
+        {1, ENCModel::DateRole, "04/03/2026"},  // one cell twice on one day: one section
         {1, ENCModel::TimeZoneRole, "-05:00"},
         {1, ENCModel::MapReleaseDateRole, "01.01.1970"},  // no "n/d" for the issue date
         {1, ENCModel::DateReleaseRole, "31.01.2026"},

@@ -87,7 +87,7 @@ TEST_F(AlarmRecords, RowTexts)
         int row, role;
         QVariant expected;
     } cases[] = {
-        {0, LogBookAlertModel::DateRole, "01.01.2026"},
+        {0, LogBookAlertModel::DateRole, "01/01/2026"},
         {0, LogBookAlertModel::UtcRole, "03:00:05"},
         {0, LogBookAlertModel::TimeZoneRole, "-01:30"},
         {0, LogBookAlertModel::LatRole, "54°30.000'N"},

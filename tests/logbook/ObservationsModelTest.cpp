@@ -81,7 +81,7 @@ TEST_F(ObservationsTable, RowTexts)
         int row, role;
         QVariant expected;
     } cases[] = {
-        {0, ObsM::DateRole, "01.02.2026"},
+        {0, ObsM::DateRole, "01/02/2026"},
         {0, ObsM::TimeRole, "10:20:30"},
         {0, ObsM::TimeZoneRole, "-01:30"},
         {0, ObsM::LatRole, "59°30.000'N"},
@@ -240,7 +240,7 @@ TEST_F(LopTable, RowTexts)
     ASSERT_EQ(model.rowCount(), 2);
     EXPECT_EQ(model.columnCount(), 9);
     EXPECT_EQ(model.columnCount(model.index(0, 0)), 0);
-    EXPECT_EQ(text(0, LOPsModel::DateTimeRole), "07:08:09 03.04.2026");
+    EXPECT_EQ(text(0, LOPsModel::DateTimeRole), "07:08:09 03/04/2026");
     EXPECT_EQ(text(0, LOPsModel::SensorNameRole), "Radar 1");
     EXPECT_EQ(text(0, LOPsModel::TypeRole), "Bearing");
     EXPECT_EQ(model.data(model.index(0, 0), LOPsModel::BearingRole), QVariant(45.5));

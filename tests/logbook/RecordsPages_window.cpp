@@ -399,8 +399,8 @@ TEST_F(RecordsWindow, TrackHeadersExplainTheirAbbreviations)
     {
         const char* title;
         T::Abbreviation id;
-    } headers[] = {{"UTC", T::UTC}, {"ZONE", T::LAMBDA}, {"HDOP", T::HDOP}, {"COG", T::COG},    {"SOG", T::SOG},
-                   {"STW", T::STW}, {"HDG", T::HDG},     {"ROT", T::ROT},   {"DEPTH", T::DPTH}, {"RMS", T::RMS}};
+    } headers[] = {{"UTC", T::UTC}, {"\u03BB", T::LAMBDA}, {"HDOP", T::HDOP}, {"COG", T::COG},    {"SOG", T::SOG},
+                   {"STW", T::STW}, {"HDG", T::HDG},       {"ROT", T::ROT},   {"DEPTH", T::DPTH}, {"RMS", T::RMS}};
     // A shown item below `root` whose text begins so.
     const std::function<QQuickItem*(QQuickItem*, const QString&)> shown = [&](QQuickItem* root, const QString& start) {
         for (QQuickItem* child : root->childItems()) {

@@ -52,7 +52,7 @@ TEST_F(SentencesTable, RowTexts)
         int row, role;
         const char* expected;
     } cases[] = {
-        {0, M::DateRole, "06.05.2026"},
+        {0, M::DateRole, "06/05/2026"},
         {0, M::TimeRole, "23:59:58"},
         {0, M::TimeZoneRole, "+03:00"},
         {0, M::SensorIdRole, "GP"},
@@ -61,7 +61,7 @@ TEST_F(SentencesTable, RowTexts)
         {0, M::SensorActiveRole, "Primary"},
         {0, M::DatatypeRole, "GNSS Lat/Lon"},
         {0, M::ContentRole, "$GPGGA,<b>&amp;\"x\"*47"},  // shown as it came
-        {1, M::DateRole, "07.05.2026"},
+        {1, M::DateRole, "07/05/2026"},
         {1, M::TimeZoneRole, "-05:30"},
         {1, M::SensorActiveRole, "Secondary"},
         {1, M::DatatypeRole, "ARPA RSD"},

@@ -158,7 +158,7 @@ TEST_F(TrackTable, RowTexts)
     ASSERT_EQ(model->rowCount(), 2);
 
     using M = StandartPositionModel;
-    EXPECT_EQ(text(0, M::DateRole), "09.01.2026");
+    EXPECT_EQ(text(0, M::DateRole), "09/01/2026");
     EXPECT_EQ(text(0, M::TimeRole), "15:30:05");
     EXPECT_EQ(text(0, M::TimeZoneRole), "-01:30");
     EXPECT_EQ(text(0, M::LatRole), "60°30.000'N");

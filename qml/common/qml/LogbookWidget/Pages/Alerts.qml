@@ -83,7 +83,7 @@ Item {
         }
 
         TableViewColumn { role: "utcRole"; title: qsTr("UTC"); delegate: textCell; width: 90 * sdkView.sf }
-        TableViewColumn { role: "timeZoneRole"; title: qsTr("ZONE"); delegate: textCell; width: 70 * sdkView.sf }
+        TableViewColumn { role: "timeZoneRole"; title: "\u03BB"; delegate: textCell; width: 70 * sdkView.sf }
         TableViewColumn { role: "latRole"; title: qsTr("LAT"); delegate: textCell; width: 120 * sdkView.sf }
         TableViewColumn { role: "lonRole"; title: qsTr("LON"); delegate: textCell; width: 120 * sdkView.sf }
         TableViewColumn { role: "typeRole"; title: qsTr("TYPE"); delegate: iconCell; width: 60 * sdkView.sf }

@@ -44,7 +44,7 @@ Item {
         headerDelegate: HeaderCell { tooltips: [TooltipController.UTC, TooltipController.LAMBDA] }
 
         TableViewColumn { role: "timeRole"; title: qsTr("UTC"); delegate: textCell; width: 90 * sdkView.sf }
-        TableViewColumn { role: "timeZoneRole"; title: qsTr("ZONE"); delegate: textCell; width: 70 * sdkView.sf }
+        TableViewColumn { role: "timeZoneRole"; title: "\u03BB"; delegate: textCell; width: 70 * sdkView.sf }
         TableViewColumn { role: "latRole"; title: qsTr("LAT"); delegate: textCell; width: 120 * sdkView.sf }
         TableViewColumn { role: "lonRole"; title: qsTr("LON"); delegate: textCell; width: 120 * sdkView.sf }
         TableViewColumn { role: "nameRole"; title: qsTr("NAME"); delegate: textCell; width: 120 * sdkView.sf }

@@ -142,7 +142,7 @@ Item {
             visible: page.shown("dateTime")
         }
         TableViewColumn {
-            role: "timeZoneRole"; title: qsTr("ZONE"); delegate: textCell; width: 100 * sdkView.sf
+            role: "timeZoneRole"; title: "\u03BB"; delegate: textCell; width: 100 * sdkView.sf
             visible: page.shown("timeZone")
         }
         TableViewColumn {

@@ -119,7 +119,7 @@ Item {
         headerDelegate: HeaderCell { tooltips: [TooltipController.UTC, TooltipController.LAMBDA] }
 
         TableViewColumn { role: "timeRole"; title: qsTr("Time"); delegate: textCell; width: 80 * sdkView.sf }
-        TableViewColumn { role: "timeZoneRole"; title: qsTr("ZONE"); delegate: textCell; width: 60 * sdkView.sf }
+        TableViewColumn { role: "timeZoneRole"; title: "\u03BB"; delegate: textCell; width: 60 * sdkView.sf }
         TableViewColumn { role: "latRole"; title: qsTr("LAT"); delegate: textCell; width: 110 * sdkView.sf }
         TableViewColumn { role: "lonRole"; title: qsTr("LON"); delegate: textCell; width: 110 * sdkView.sf }
         TableViewColumn { role: "modeIndicatorRole"; title: qsTr("GNSS mode"); delegate: textCell; width: 110 * sdkView.sf }

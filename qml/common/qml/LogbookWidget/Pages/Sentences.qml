@@ -61,7 +61,7 @@ Item {
 
         TableViewColumn { role: "timeRole"; title: qsTr("UTC"); delegate: textCell; width: 70 * sdkView.sf }
         TableViewColumn {
-            role: "timeZoneRole"; title: qsTr("ZONE"); delegate: textCell; width: 70 * sdkView.sf
+            role: "timeZoneRole"; title: "\u03BB"; delegate: textCell; width: 70 * sdkView.sf
             visible: page.shown("cbTimeZone")
         }
         TableViewColumn {

@@ -98,7 +98,7 @@ Item {
         }
 
         TableViewColumn { role: "timeRole"; title: qsTr("UTC"); delegate: textCell; width: 90 * sdkView.sf }
-        TableViewColumn { role: "timeZoneRole"; title: qsTr("ZONE"); delegate: textCell; width: 60 * sdkView.sf }
+        TableViewColumn { role: "timeZoneRole"; title: "\u03BB"; delegate: textCell; width: 60 * sdkView.sf }
         TableViewColumn { role: "latRole"; title: qsTr("LAT"); delegate: textCell; width: 110 * sdkView.sf }
         TableViewColumn { role: "lonRole"; title: qsTr("LON"); delegate: textCell; width: 110 * sdkView.sf }
         TableViewColumn { role: "navModeRole"; title: qsTr("NAV MODE"); delegate: textCell; visible: page.shown("cbNavMode") }
