@@ -156,6 +156,17 @@ struct RouteMonitoringTest : VoyageFixture
         ASSERT_TRUE(step.wait());
     }
 
+    // The track through the route's first three waypoints, own ship on it `before` metres short of
+    // the second one, and the route active.
+    Path activatedShortOfWp2(const std::shared_ptr<Route>& route, double before, double sogKn)
+    {
+        const Path path{{route->waypoints[0].position, route->waypoints[1].position, route->waypoints[2].position}};
+        const auto [position, cog] = path.at(path.points[0].distanceTo(path.points[1]) - before);
+        fix(position, sogKn, cog);
+        activateSettled(route);
+        return path;
+    }
+
     int next() const
     {
         const auto p = voyage->lastVoyageParameters();
@@ -324,11 +335,10 @@ TEST_F(RouteMonitoringTest, AnEarlierWaypointChosenHoldsUntilPassedAgain)
     ASSERT_NE(route, nullptr);
     korvel::ecs::gui::VoyageWidgetModel model;
     model.initialize();
-    const Path path{{route->waypoints[0].position, route->waypoints[1].position, route->waypoints[2].position}};
+    const Path path = activatedShortOfWp2(route, 100, 12.0);
     const double toWp2 = path.points[0].distanceTo(path.points[1]);
-    auto [position, cog] = path.at(toWp2 - 100);
-    fix(position, 12.0, cog);
-    activateSettled(route);
+    QGeoCoordinate position;
+    double cog = 0;
     double along = toWp2 - 100;
     for (; next() != 2; along += 30) {
         ASSERT_LT(along, toWp2 + 200) << "WP 2 never passed";
@@ -358,14 +368,11 @@ TEST_F(RouteMonitoringTest, TheTimeToTheNextWaypointReachesTheWaypoint)
     ASSERT_NE(route, nullptr);
     korvel::ecs::gui::VoyageWidgetModel model;
     model.initialize();
-    const Path path{{route->waypoints[0].position, route->waypoints[1].position, route->waypoints[2].position}};
+    const Path path = activatedShortOfWp2(route, 800, 14.0);
     const double toW2 = path.points[0].distanceTo(path.points[1]);
-    auto [position, cog] = path.at(toW2 - 800);
-    fix(position, 14.0, cog);
-    activateSettled(route);
     for (double before : {700.0, 500.0, 300.0}) {
         SCOPED_TRACE(before);
-        std::tie(position, cog) = path.at(toW2 - before);
+        const auto [position, cog] = path.at(toW2 - before);
         sail(position, 14.0, cog);
         ASSERT_EQ(model.nextWpIndex(), 1);
         const double seconds = position.distanceTo(path.points[1]) / kKnots14;
