@@ -54,45 +54,70 @@ SceneFBO {
 }
 )";
 
+// The item of kFullQml in a window of its own.
+class SceneFBOWindow : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        sim::registerEngineQmlTypes();
+        testsupport::takeQtWarnings();
+    }
+
+    void loadFullScene()
+    {
+        view = showScene(dir, kFullQml);
+        ASSERT_TRUE(view);
+        item = qobject_cast<SceneFBO*>(view->rootObject());
+        ASSERT_TRUE(item);
+    }
+
+    void showAndWaitForAFrame(QSignalSpy& frames)
+    {
+        view->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+        ASSERT_TRUE(frames.count() > 0 || frames.wait(5000));
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<QQuickView> view;
+    SceneFBO* item = nullptr;
+};
+
 }  // namespace
 
-TEST(SceneFBOWindow, CreatesAContextAndDrawsItsBackground)
+TEST_F(SceneFBOWindow, CreatesAContextAndDrawsItsBackground)
 {
-    sim::registerEngineQmlTypes();
-    testsupport::takeQtWarnings();
-    QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const auto shown = showScene(dir, kQml);
-    ASSERT_TRUE(shown);
-    QQuickView& view = *shown;
-    auto* item = view.rootObject()->findChild<SceneFBO*>("main");
+    view = showScene(dir, kQml);
+    ASSERT_TRUE(view);
+    item = view->rootObject()->findChild<SceneFBO*>("main");
     ASSERT_TRUE(item);
     IScene* scene = item;
 
     // Wired as the chart window wires its scenes: on the render thread.
     QObject::connect(
-        &view, &QQuickWindow::sceneGraphInitialized, &view, [&] { scene->setOpenGLContext(view.openglContext()); },
+        view.get(), &QQuickWindow::sceneGraphInitialized, view.get(),
+        [&] { scene->setOpenGLContext(view->openglContext()); }, Qt::DirectConnection);
+    QObject::connect(
+        view.get(), &QQuickWindow::beforeRendering, view.get(), [&] { scene->onBeforeRendering(); },
         Qt::DirectConnection);
     QObject::connect(
-        &view, &QQuickWindow::beforeRendering, &view, [&] { scene->onBeforeRendering(); }, Qt::DirectConnection);
-    QObject::connect(
-        &view, &QQuickWindow::afterRendering, &view, [&] { scene->onAfterRendering(); }, Qt::DirectConnection);
+        view.get(), &QQuickWindow::afterRendering, view.get(), [&] { scene->onAfterRendering(); },
+        Qt::DirectConnection);
     QSignalSpy frames(item, &SceneFBO::frameRendered);
+    ASSERT_NO_FATAL_FAILURE(showAndWaitForAFrame(frames));
 
-    view.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
-    ASSERT_TRUE(frames.count() > 0 || frames.wait(5000));
-
-    ASSERT_NE(view.openglContext(), nullptr);
-    EXPECT_TRUE(view.openglContext()->isValid());
-    EXPECT_EQ(item->openGLContext(), view.openglContext());
+    ASSERT_NE(view->openglContext(), nullptr);
+    EXPECT_TRUE(view->openglContext()->isValid());
+    EXPECT_EQ(item->openGLContext(), view->openglContext());
     EXPECT_EQ(item->openGLContextCalls(), 1);
     EXPECT_GE(item->framesRendered(), 1);
     EXPECT_GE(item->beforeRenderingCalls(), 1);
     EXPECT_GE(item->afterRenderingCalls(), 1);
     EXPECT_GE(frames.at(0).at(0).toDouble(), 0.0);
 
-    const QImage image = view.grabWindow();
+    const QImage image = view->grabWindow();
     ASSERT_FALSE(image.isNull());
     EXPECT_EQ(image.pixelColor(image.width() / 2, image.height() / 2).rgb(), SceneFBO::backgroundColor().rgb());
     // Outside the item the window's own colour stays.
@@ -108,15 +133,9 @@ TEST(SceneFBOWindow, CreatesAContextAndDrawsItsBackground)
     EXPECT_TRUE(testsupport::takeQtWarnings().isEmpty());
 }
 
-TEST(SceneFBOWindow, DrawsTheChartNorthUpAndOwnShipWhereItIs)
+TEST_F(SceneFBOWindow, DrawsTheChartNorthUpAndOwnShipWhereItIs)
 {
-    sim::registerEngineQmlTypes();
-    testsupport::takeQtWarnings();
-    QTemporaryDir dir;
-    auto view = showScene(dir, kFullQml);
-    ASSERT_TRUE(view);
-    auto* item = qobject_cast<SceneFBO*>(view->rootObject());
-    ASSERT_TRUE(item);
+    ASSERT_NO_FATAL_FAILURE(loadFullScene());
     sim::FakeSDKScene* scene = item->fakeScene();
     EXPECT_EQ(scene->name(), "main");
     scene->setChartStore(enginetest::testStore());
@@ -125,9 +144,7 @@ TEST(SceneFBOWindow, DrawsTheChartNorthUpAndOwnShipWhereItIs)
     const QGeoCoordinate ship(10.02, 20.03);
     scene->setPortrayalParameter(PP_OwnShipPosition, QVariant::fromValue(ship));
     QSignalSpy frames(item, &SceneFBO::frameRendered);
-    view->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
-    ASSERT_TRUE(frames.count() > 0 || frames.wait(5000));
+    ASSERT_NO_FATAL_FAILURE(showAndWaitForAFrame(frames));
 
     QImage image = view->grabWindow();
     const auto colourAt = [&](const QGeoCoordinate& at) {
@@ -153,15 +170,9 @@ TEST(SceneFBOWindow, DrawsTheChartNorthUpAndOwnShipWhereItIs)
 // On the framebuffer as in a picture: an area is filled by its outline. Two triangles whose
 // bounding boxes cover most of the cell: points inside a box but outside its triangle keep the
 // deep water under them.
-TEST(SceneFBOWindow, AreasAreFilledByTheirOutlineNotTheirBoundingBox)
+TEST_F(SceneFBOWindow, AreasAreFilledByTheirOutlineNotTheirBoundingBox)
 {
-    sim::registerEngineQmlTypes();
-    testsupport::takeQtWarnings();
-    QTemporaryDir dir;
-    auto view = showScene(dir, kFullQml);
-    ASSERT_TRUE(view);
-    auto* item = qobject_cast<SceneFBO*>(view->rootObject());
-    ASSERT_TRUE(item);
+    ASSERT_NO_FATAL_FAILURE(loadFullScene());
     sim::FakeSDKScene* scene = item->fakeScene();
     QString error;
     const auto store = enginetest::storeOfCell(R"({"type": "FeatureCollection",
@@ -181,9 +192,7 @@ TEST(SceneFBOWindow, AreasAreFilledByTheirOutlineNotTheirBoundingBox)
     ASSERT_TRUE(scene->setCenter(QGeoCoordinate(10.05, 20.05)));
     ASSERT_TRUE(scene->setScale(120000));
     QSignalSpy frames(item, &SceneFBO::frameRendered);
-    view->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
-    ASSERT_TRUE(frames.count() > 0 || frames.wait(5000));
+    ASSERT_NO_FATAL_FAILURE(showAndWaitForAFrame(frames));
 
     const QImage image = view->grabWindow();
     const sim::ScenePalette& day = sim::scenePalette(0);
@@ -207,14 +216,9 @@ TEST(SceneFBOWindow, AreasAreFilledByTheirOutlineNotTheirBoundingBox)
     EXPECT_TRUE(testsupport::takeQtWarnings().isEmpty());
 }
 
-TEST(SceneFBOWindow, InputGoesToTheInstalledCallbacksOnly)
+TEST_F(SceneFBOWindow, InputGoesToTheInstalledCallbacksOnly)
 {
-    sim::registerEngineQmlTypes();
-    QTemporaryDir dir;
-    auto view = showScene(dir, kFullQml);
-    ASSERT_TRUE(view);
-    auto* item = qobject_cast<SceneFBO*>(view->rootObject());
-    ASSERT_TRUE(item);
+    ASSERT_NO_FATAL_FAILURE(loadFullScene());
     IScene* scene = item;
     EXPECT_EQ(scene->item(), item);
     view->show();
