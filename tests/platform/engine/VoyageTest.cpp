@@ -280,27 +280,34 @@ TEST(ActiveVoyageTest, AHairpinAheadIsPassedOnlyAtTheTurn)
     }
 }
 
+// Own ship at 10 kn on a course, and the waypoint the voyage should steer for from there.
+struct VoyageTestShipOn
+{
+    const char* where;
+    QGeoCoordinate position;
+    double cog;
+    int next;
+};
+
+int voyageTestNextWaypoint(ActiveVoyage& voyage, const VoyageTestShipOn& ship)
+{
+    return value(step(voyage, shipAt(ship.position, 10.0, ship.cog)), VP_NextWaypoint).toInt();
+}
+
 // Taken up where own ship is: on a later leg, sailing along it.
 TEST(ActiveVoyageTest, ATakenUpRouteStartsAtTheLegOwnShipIsOn)
 {
     const QGeoCoordinate wp2(54.0, 3.1);
-    struct Case
-    {
-        const char* where;
-        QGeoCoordinate position;
-        double cog;
-        int next;
-    };
-    const Case cases[] = {
+    const VoyageTestShipOn cases[] = {
         {"1 km into the last leg, northbound", moved(wp2, 1000, 0), 0.0, 2},
         {"1 km into the last leg, southbound", moved(wp2, 1000, 0), 180.0, 1},
         {"1 km into the last leg, 500 m off it", moved(moved(wp2, 1000, 0), 500, 90), 0.0, 1},
         {"on the first leg", QGeoCoordinate(54.0, 3.05), 0.0, 1},
     };
-    for (const Case& c : cases) {
+    for (const VoyageTestShipOn& c : cases) {
         SCOPED_TRACE(c.where);
         ActiveVoyage voyage(corner(), 0);
-        EXPECT_EQ(value(step(voyage, shipAt(c.position, 10.0, c.cog)), VP_NextWaypoint).toInt(), c.next);
+        EXPECT_EQ(voyageTestNextWaypoint(voyage, c), c.next);
     }
 }
 
@@ -309,23 +316,16 @@ TEST(ActiveVoyageTest, AnEarlierWaypointChosenHoldsUntilPassedAgain)
 {
     const QGeoCoordinate wp2(54.0, 3.1);
     ActiveVoyage voyage(corner(), 1);
-    struct Step
-    {
-        const char* where;
-        QGeoCoordinate position;
-        double cog;
-        int next;
-    };
-    const Step steps[] = {
+    const VoyageTestShipOn steps[] = {
         {"50 m into the last leg", moved(wp2, 50, 0), 0.0, 1},
         {"on along it", moved(wp2, 300, 0), 0.0, 1},
         {"back on the first leg", moved(wp2, 300, 270), 90.0, 1},
         {"before the turn", moved(wp2, 30, 270), 90.0, 1},
         {"past it again", moved(wp2, 40, 0), 0.0, 2},
     };
-    for (const Step& s : steps) {
+    for (const VoyageTestShipOn& s : steps) {
         SCOPED_TRACE(s.where);
-        EXPECT_EQ(value(step(voyage, shipAt(s.position, 10.0, s.cog)), VP_NextWaypoint).toInt(), s.next);
+        EXPECT_EQ(voyageTestNextWaypoint(voyage, s), s.next);
     }
 }
 
