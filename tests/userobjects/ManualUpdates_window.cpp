@@ -94,6 +94,17 @@ QGeoCoordinate voyageStart(const QString& path)
     return {};
 }
 
+// Starts the core and waits for its main window: shown, at the size of the console's screen, viewing.
+void manualUpdatesWindowStarted(testsupport::HostEnv& env, TolvekWindow*& window)
+{
+    env.initializeCore();
+    window = qobject_cast<TolvekWindow*>(env.app->GetGui()->getQuickWindow(0));
+    ASSERT_TRUE(window);
+    window->resize(1600, 900);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->getCurrentStateType() == StateType::Viewing; }, 20000));
+}
+
 // The basic render loop for the window's lifetime; the variable is restored afterwards.
 class ManualUpdatesWindowRenderLoop
 {
@@ -132,13 +143,9 @@ TEST(ManualUpdatesWindow, CellsAnUpdateItsHistoryAndAMarker)
     testsupport::HostEnv env;
     auto& store = env.sdk->fakeUserObjectsManager();
     store.setDataRoot(root.path());
-    env.initializeCore();
+    TolvekWindow* window = nullptr;
+    ASSERT_NO_FATAL_FAILURE(manualUpdatesWindowStarted(env, window));
     auto* gui = env.app->GetGui();
-    auto* window = qobject_cast<TolvekWindow*>(gui->getQuickWindow(0));
-    ASSERT_TRUE(window);
-    window->resize(1600, 900);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->getCurrentStateType() == StateType::Viewing; }, 20000));
     auto* main = qobject_cast<sim::SceneFBO*>(gui->getScene(QStringLiteral("main"), 0));
     ASSERT_TRUE(main);
     main->fakeScene()->setCenter(QGeoCoordinate(54.49, 2.95));
@@ -253,13 +260,9 @@ TEST(ManualUpdatesWindow, TheUserChartImportIsCancelledRefusedAndDone)
     userChartFileOf(medium.filePath("usb0/endless.db3"),
                     {"CREATE VIEW objects AS WITH RECURSIVE c(id) AS (SELECT 1 UNION ALL SELECT id+1 FROM c) "
                      "SELECT id, 'x' AS json FROM c"});
-    env.initializeCore();
+    TolvekWindow* window = nullptr;
+    ASSERT_NO_FATAL_FAILURE(manualUpdatesWindowStarted(env, window));
     auto* gui = env.app->GetGui();
-    auto* window = qobject_cast<TolvekWindow*>(gui->getQuickWindow(0));
-    ASSERT_TRUE(window);
-    window->resize(1600, 900);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->getCurrentStateType() == StateType::Viewing; }, 20000));
     auto* controller = gui->manualUpdates();
 
     gui->showWidget(QStringLiteral("ManualUpdateRoot"));
