@@ -128,34 +128,50 @@ TEST(CertificatesWatcherTest, ReadsIntoAFreshListAndStartsOnlyOnSuccess)
     EXPECT_FALSE(watcher.isRunning());
 }
 
+// The core started in Berlin at 15:00 local (in no window), the engine's list two days old, and
+// what the watcher notifies received on this thread, as the certificates model receives it.
+struct CertificatesWatcherTestCore
+{
+    CertificatesWatcherTestCore()
+    {
+        env.initializeCore();
+        watcher = env.app->certificatesWatcher();
+        if (!watcher)
+            return;
+        const qint64 at = now;
+        watcher->setClock([at] { return at; });
+        env.senc().setClock([at] { return at - 2 * kWatcherDay; });
+        QObject::connect(watcher, &CertificatesWatcher::notification, &receiver,
+                         [this](const SACertificate& c, Status s) { seen.emplace_back(c.name, s); });
+    }
+
+    testsupport::ScopedZone zone{"Europe/Berlin"};
+    ChartDataEnv env;
+    const qint64 now = berlin("2026-06-10 15:00:00.000");
+    CertificatesWatcher* watcher = nullptr;
+    QObject receiver;
+    std::vector<std::pair<std::wstring, Status>> seen;
+};
+
 // Event 41 through the core's dispatch: the thread starts with its forced check and one
 // unforced check per new list; an appending engine doubles nothing; stop ends a long sleep.
 TEST(CertificatesWatcherTest, WorkerThreadsWarnAfterEvent41AndStopInTheirSleep)
 {
-    testsupport::ScopedZone zone("Europe/Berlin");
-    ChartDataEnv env;
-    env.initializeCore();
-    CertificatesWatcher* watcher = env.app->certificatesWatcher();
-    ASSERT_NE(watcher, nullptr);
     // 15:00 local: no window is open, and the next check is an hour away.
-    const qint64 now = berlin("2026-06-10 15:00:00.000");
-    watcher->setClock([now] { return now; });
-    env.senc().setClock([now] { return now - 2 * kWatcherDay; });
+    CertificatesWatcherTestCore core;
+    ASSERT_NE(core.watcher, nullptr);
+    ChartDataEnv& env = core.env;
+    const auto& seen = core.seen;
     env.senc().setCertificatesAppend(true);
     for (const auto& [name, left] : {std::pair<QString, qint64>{"Soon", 12 * 3'600'000}, {"Later", 3 * kWatcherDay}}) {
         const QString file = env.media + "/" + name + ".crt";
-        ASSERT_TRUE(certfixture::write(file, name, now, left));
+        ASSERT_TRUE(certfixture::write(file, name, core.now, left));
         SACertInstallationResults results;
         ASSERT_TRUE(env.senc().installCertificateFile(file.toStdWString(), results));
     }
-    // Received on this thread, as the certificates model receives them.
-    QObject receiver;
-    std::vector<std::pair<std::wstring, Status>> seen;
-    QObject::connect(watcher, &CertificatesWatcher::notification, &receiver,
-                     [&seen](const SACertificate& c, Status s) { seen.emplace_back(c.name, s); });
     korvel::ecs::EventProcessorEcdis processor;
     processor.ProcessEvent(41, korvel::event_dispatch::EventIdentity::empty(), std::any());
-    ASSERT_TRUE(watcher->isRunning());
+    ASSERT_TRUE(core.watcher->isRunning());
     // Forced: both; then two unforced checks (the list flag still set): "Soon" twice more.
     ASSERT_TRUE(waitFor([&] { return seen.size() >= 4; }));
     const std::vector<std::pair<std::wstring, Status>> first{{L"Later", Status::ExpiresIn7Days},
@@ -170,10 +186,10 @@ TEST(CertificatesWatcherTest, WorkerThreadsWarnAfterEvent41AndStopInTheirSleep)
     EXPECT_EQ(seen.back(), std::make_pair(std::wstring(L"Soon"), Status::ExpiresIn24Hours));
 
     // The next deadline is an hour away: stop returns all the same (a hang fails by timeout).
-    watcher->stop();
-    EXPECT_FALSE(watcher->isRunning());
+    core.watcher->stop();
+    EXPECT_FALSE(core.watcher->isRunning());
     processor.ProcessEvent(41, korvel::event_dispatch::EventIdentity::empty(), std::any());
-    EXPECT_FALSE(watcher->isRunning());
+    EXPECT_FALSE(core.watcher->isRunning());
 }
 
 // The engine stand-in publishes event 41 itself, as the host does: once at start, and after a
@@ -181,23 +197,15 @@ TEST(CertificatesWatcherTest, WorkerThreadsWarnAfterEvent41AndStopInTheirSleep)
 // hand.
 TEST(CertificatesWatcherTest, TheEnginesOwnEventStartsTheWatchAndFollowsEachChange)
 {
-    testsupport::ScopedZone zone("Europe/Berlin");
-    ChartDataEnv env;
-    env.initializeCore();
-    CertificatesWatcher* watcher = env.app->certificatesWatcher();
-    ASSERT_NE(watcher, nullptr);
-    const qint64 now = berlin("2026-06-10 15:00:00.000");  // in no window
-    watcher->setClock([now] { return now; });
-    env.senc().setClock([now] { return now - 2 * kDay; });
+    CertificatesWatcherTestCore core;
+    ASSERT_NE(core.watcher, nullptr);
+    ChartDataEnv& env = core.env;
+    const auto& seen = core.seen;
     const QString old = env.media + "/Old.crt";
-    ASSERT_TRUE(certfixture::write(old, "Old", now, -kDay));
+    ASSERT_TRUE(certfixture::write(old, "Old", core.now, -kWatcherDay));
     SACertInstallationResults results;
     ASSERT_TRUE(env.senc().installCertificateFile(old.toStdWString(), results));  // before the host listens
 
-    QObject receiver;
-    std::vector<std::pair<std::wstring, Status>> seen;
-    QObject::connect(watcher, &CertificatesWatcher::notification, &receiver,
-                     [&seen](const SACertificate& c, Status s) { seen.emplace_back(c.name, s); });
     // The host's delivery: what the engine publishes reaches the core's event dispatch.
     korvel::ecs::EventProcessorEcdis processor;
     int published = 0;
@@ -207,16 +215,16 @@ TEST(CertificatesWatcherTest, TheEnginesOwnEventStartsTheWatchAndFollowsEachChan
             ++published;
             processor.ProcessEvent(id, identity, payload);
         });
-    EXPECT_FALSE(watcher->isRunning());
+    EXPECT_FALSE(core.watcher->isRunning());
     env.senc().announceCertificates();
-    ASSERT_TRUE(watcher->isRunning());
+    ASSERT_TRUE(core.watcher->isRunning());
     ASSERT_TRUE(waitFor([&] { return seen.size() >= 3; }));
     EXPECT_EQ(seen.front(), std::make_pair(std::wstring(L"Old"), Status::Expired));
 
     // Installed from the chart-data page: the new list reaches the watcher at once.
     korvel::ecs::gui::SencWidgetModel page;
     const QString soon = env.media + "/Soon.crt";
-    ASSERT_TRUE(certfixture::write(soon, "Soon", now, 12 * 3'600'000));
+    ASSERT_TRUE(certfixture::write(soon, "Soon", core.now, 12 * 3'600'000));
     ASSERT_TRUE(page.installCertificate(soon));
     EXPECT_EQ(published, 2);
     ASSERT_TRUE(waitFor([&] {
