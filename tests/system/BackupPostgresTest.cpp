@@ -90,8 +90,10 @@ protected:
         EXPECT_EQ(Archiver().archiveDirectory(unpacked.toStdWString(), changed.toStdWString(), true, {}), 0);
         return changed;
     }
+    // A backup of the four kinds by the service set up as the console sets it up; its archive.
     QString made(Backup& backup, StatusLog& log)
     {
+        backup.setApplicationPaths(applicationPaths);
         EXPECT_TRUE(backup.makeBackup({Backup::Charts, Backup::Configs, Backup::Routes, Backup::UserCharts}));
         // The archive is announced just after the status, from the worker: wait for both.
         EXPECT_TRUE(QTest::qWaitFor(
@@ -109,7 +111,6 @@ TEST_F(BackupPostgresTest, TheRowsComeBackAndACorruptedDumpChangesNothing)
 {
     Backup backup;
     StatusLog log(backup);
-    backup.setApplicationPaths(applicationPaths);
     const QString archive = made(backup, log);
     ASSERT_FALSE(archive.isEmpty());
 
@@ -138,7 +139,6 @@ TEST_F(BackupPostgresTest, ACraftedDumpRunsNoProgramOnTheServer)
 {
     Backup backup;
     StatusLog log(backup);
-    backup.setApplicationPaths(applicationPaths);
     const QString archive = made(backup, log);
     ASSERT_FALSE(archive.isEmpty());
     // Where the server's account may write.
