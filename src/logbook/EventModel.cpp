@@ -622,25 +622,15 @@ bool EventModel::updateMark(int number, QString name, QString text)
 
 // The chart
 
-void EventModel::setObjectsVisibility(bool visible)
-{
-    if (visible == m_window->objectsVisible)
-        return;
-    m_window->objectsVisible = visible;
-    startShow();
-}
-
-std::function<bool()> EventModel::showWork()
+std::function<void(bool)> EventModel::showWork()
 {
     // The scene is found on the GUI thread, where its items live; the layer takes the marks
     // from the worker.
     QString missing;
     ISDKScene* scene = mainChartScene(missing);
-    return [window = m_window, scene, missing, list = rows()] {
-        const bool wish = window->objectsVisible;
+    return [scene, missing, list = rows()](bool show) {
         if (IEventMarksLayer* layer = eventsLayer(scene, missing))
-            layer->setMarks(wish ? *list : Rows{});
-        return wish;
+            layer->setMarks(show ? *list : Rows{});
     };
 }
 

@@ -120,7 +120,6 @@ public slots:
     bool setMarkName(int row, QString name);
     bool setMarkDescription(int row, QString description);
     Q_INVOKABLE bool updateMark(int number, QString name, QString text);
-    void setObjectsVisibility(bool visible) override;
     bool isObjectsVisible() const override;
     void centerByMark(int row);
     void setColumnVisibility(QString column, bool visible);
@@ -132,7 +131,7 @@ signals:
 protected:
     Workers::Work refreshWork() override;
     const char* refreshThreadName() const override { return "EventModel refresh"; }
-    std::function<bool()> showWork() override;
+    std::function<void(bool show)> showWork() override;
     const char* showThreadName() const override { return "EventModel show"; }
 
 private:

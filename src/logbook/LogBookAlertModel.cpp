@@ -72,34 +72,21 @@ Workers::Work LogBookAlertModel::refreshWork()
     });
 }
 
-void LogBookAlertModel::setObjectsVisibility(bool visible)
-{
-    if (visible == m_window->objectsVisible)
-        return;
-    // Nothing to draw: the button keeps offering to show.
-    if (visible && rows()->empty())
-        return;
-    m_window->objectsVisible = visible;
-    startShow();
-}
-
-std::function<bool()> LogBookAlertModel::showWork()
+std::function<void(bool)> LogBookAlertModel::showWork()
 {
     QString missing;
     ISDKScene* scene = mainChartScene(missing);
-    return [window = m_window, scene, missing, list = rows()] {
-        const bool wish = window->objectsVisible;
+    return [scene, missing, list = rows()](bool show) {
         if (!scene) {
             LOG_E << missing;
-            return wish;
+            return;
         }
         auto* layer = dynamic_cast<IAlertsLayer*>(scene->getLayer(kAlertsLayer));
         if (!layer) {
             LOG_E << "layer is nullptr";
-            return wish;
+            return;
         }
-        layer->setAlarms(wish ? *list : Rows{});
-        return wish;
+        layer->setAlarms(show ? *list : Rows{});
     };
 }
 

@@ -35,7 +35,6 @@ public:
     static QString typeCode(char priority, char state);
 
 public slots:
-    void setObjectsVisibility(bool visible) override;
     void centerByAlarm(int row);
     // Selects the row the chart's alarm mark carries (a list index).
     void highlightAlert(uint64_t value);
@@ -43,7 +42,8 @@ public slots:
 protected:
     Workers::Work refreshWork() override;
     const char* refreshThreadName() const override { return "LogBookAlertM refresh"; }
-    std::function<bool()> showWork() override;
+    std::function<void(bool show)> showWork() override;
+    bool showsWhenEmpty() const override { return false; }
     const char* showThreadName() const override { return "LogBookAlertM show"; }
 };
 

@@ -104,7 +104,15 @@ void LogbookBaseModel::refresh(QString from_int, QString to_int, int offset)
         setObjectsVisibility(false);
 }
 
-void LogbookBaseModel::setObjectsVisibility(bool) {}
+void LogbookBaseModel::setObjectsVisibility(bool visible)
+{
+    if (!showThreadName() || visible == m_window->objectsVisible)
+        return;
+    if (visible && !showsWhenEmpty() && recordCount() == 0)
+        return;
+    m_window->objectsVisible = visible;
+    startShow();
+}
 
 QString LogbookBaseModel::getFrom() const
 {
@@ -203,11 +211,12 @@ void LogbookBaseModel::startShow()
 {
     if (isRunning(ShowWorker))
         return;
-    std::function<bool()> draw = showWork();
+    std::function<void(bool)> draw = showWork();
     if (!draw)
         return;
-    startWorker(ShowWorker, showThreadName(), [this, draw = std::move(draw)]() -> Workers::Step {
-        const bool wish = draw();
+    startWorker(ShowWorker, showThreadName(), [this, window = m_window, draw = std::move(draw)]() -> Workers::Step {
+        const bool wish = window->objectsVisible;
+        draw(wish);
         return [this, wish] { m_shownWish = wish; };
     });
 }

@@ -81,11 +81,14 @@ protected:
     virtual Workers::Work refreshWork() = 0;
     virtual const char* refreshThreadName() const = 0;
 
-    // The body of the show worker, made on the GUI thread: when it runs it draws the records or
-    // removes them as `objectsVisible` then asks, and returns that wish. None for a table that
-    // draws nothing.
-    virtual std::function<bool()> showWork() { return {}; }
+    // The body of the show worker, made on the GUI thread: run on the worker, it draws the
+    // records when `show` (`objectsVisible` as the worker began) or removes them. None for a table
+    // that draws nothing: it keeps no choice to show.
+    virtual std::function<void(bool show)> showWork() { return {}; }
     virtual const char* showThreadName() const { return nullptr; }
+    // Whether the chart is offered a table without records (else the button keeps offering to
+    // show).
+    virtual bool showsWhenEmpty() const { return true; }
     // Starts the show worker unless one runs. A wish changed while it ran (a hide, a refresh)
     // runs it again at its end, so that the chart ends as the flag says.
     void startShow();

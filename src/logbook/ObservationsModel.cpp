@@ -142,37 +142,27 @@ Observation ObservationsModel::toObservation(const LogRecordManualObservation& r
     return o;
 }
 
-void ObservationsModel::setObjectsVisibility(bool visible)
-{
-    if (visible == m_window->objectsVisible)
-        return;
-    m_window->objectsVisible = visible;
-    startShow();
-}
-
-std::function<bool()> ObservationsModel::showWork()
+std::function<void(bool)> ObservationsModel::showWork()
 {
     // The chart's scene is found on the GUI thread, where its items live; the engine takes the
     // layer call from the worker.
     QString missing;
     ISDKScene* scene = mainChartScene(missing);
-    return [window = m_window, missing, scene, list = rows()] {
-        const bool wish = window->objectsVisible;
+    return [missing, scene, list = rows()](bool show) {
         if (!missing.isEmpty()) {
             LOG_E << missing;
-            return wish;
+            return;
         }
         auto* layer = dynamic_cast<IObservationLayer*>(scene->getLayer(CLT_Observation));
         if (!layer)
-            return wish;
+            return;
         std::vector<Observation> drawn;
-        if (wish) {
+        if (show) {
             drawn.reserve(list->size());
             for (const LogRecordManualObservation& r : *list)
                 drawn.push_back(toObservation(r));
         }
         layer->setObservations(drawn);
-        return wish;
     };
 }
 

@@ -45,7 +45,6 @@ public:
     static Observation toObservation(const LogRecordManualObservation& record);
 
 public slots:
-    void setObjectsVisibility(bool visible) override;
     bool loadLOPs(int row);
     void clear();
     LOPsModel* getLOPsModel() const { return m_lops; }
@@ -54,7 +53,7 @@ protected:
     Workers::Work refreshWork() override;
     const char* refreshThreadName() const override { return "ObservationsM refresh"; }
     void tookRows() override;
-    std::function<bool()> showWork() override;
+    std::function<void(bool show)> showWork() override;
     const char* showThreadName() const override { return "ObservationsM show"; }
 
 private:

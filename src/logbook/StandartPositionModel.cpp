@@ -132,17 +132,7 @@ Workers::Work StandartPositionModel::refreshWork()
     });
 }
 
-void StandartPositionModel::setObjectsVisibility(bool visible)
-{
-    if (visible == m_window->objectsVisible)
-        return;
-    if (visible && rows()->empty())
-        return;
-    m_window->objectsVisible = visible;
-    startShow();
-}
-
-std::function<bool()> StandartPositionModel::showWork()
+std::function<void(bool)> StandartPositionModel::showWork()
 {
     // The chart's scene is found on the GUI thread, where its items live; the engine takes the
     // layer calls from the worker.
@@ -158,41 +148,39 @@ std::function<bool()> StandartPositionModel::showWork()
         end = std::max(list->front().time, list->back().time);
     }
     const bool labels = m_timeMarks;
-    return [window = m_window, missing, scene, empty = list->empty(), start, end, labels] {
-        const bool wish = window->objectsVisible;
+    return [window = m_window, missing, scene, empty = list->empty(), start, end, labels](bool show) {
         if (!lookup::sdkManager(lookup::quiet)) {
             LOG_E << "SDK is nullptr";
-            return wish;
+            return;
         }
         // Nothing to draw on: the track is not read for nothing.
         if (!missing.isEmpty()) {
             LOG_E << missing;
-            return wish;
+            return;
         }
         std::vector<LogRecordTrack> track;
-        if (wish && !empty) {
+        if (show && !empty) {
             auto logBook = lookup::logBook(lookup::quiet);
             if (!logBook) {
                 LOG_E << "External logbook is nullptr";
-                return wish;
+                return;
             }
             uint64_t unused = 0;
             if (!logBook->getTrack(start, end, 1, 1, track, unused))
-                return wish;
+                return;
         }
         ILayer* layer = scene->getLayer(4);
         if (!layer) {
             LOG_E << "layer is nullptr";
-            return wish;
+            return;
         }
         auto* trackLayer = dynamic_cast<ILogbookTrackLayer*>(layer);
         if (!trackLayer) {
             LOG_E << "track layer is nullptr";
-            return wish;
+            return;
         }
         if (!trackLayer->setTrack(track, labels))
             window->objectsVisible = false;
-        return wish;
     };
 }
 

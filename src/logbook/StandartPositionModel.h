@@ -51,7 +51,6 @@ public:
     static QString zoneText(int32_t minutes);
 
 public slots:
-    void setObjectsVisibility(bool visible) override;
     void setVisibilityColumn(QString columnName, bool visible);
     bool calculateTrackDistance();
 
@@ -61,7 +60,8 @@ signals:
 protected:
     Workers::Work refreshWork() override;
     const char* refreshThreadName() const override { return "StandartPosM refresh"; }
-    std::function<bool()> showWork() override;
+    std::function<void(bool show)> showWork() override;
+    bool showsWhenEmpty() const override { return false; }
     const char* showThreadName() const override { return "StandartPosM show"; }
 
 private:
