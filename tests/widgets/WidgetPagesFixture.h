@@ -7,6 +7,8 @@
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
 
 #include <memory>
 
@@ -65,6 +67,20 @@ struct WidgetPagesTest : ::testing::Test
         item->setParentItem(stub);
         item->setSize({width, height});
         return item;
+    }
+    // The document at `url` loaded as `load` does, in `window` sized `windowSize`, shown and
+    // exposed; null on errors.
+    QQuickItem* loadShown(QQuickWindow& window, const QSize& windowSize, const QString& url, qreal width, qreal height)
+    {
+        window.resize(windowSize);
+        stub->setParentItem(window.contentItem());
+        QQuickItem* item = load(url, width, height);
+        if (!item)
+            return nullptr;
+        window.show();
+        const bool exposed = QTest::qWaitForWindowExposed(&window);
+        EXPECT_TRUE(exposed) << url.toStdString();
+        return exposed ? item : nullptr;
     }
     static QQuickItem* find(QQuickItem* root, const QString& name)
     {

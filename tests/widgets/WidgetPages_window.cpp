@@ -2,6 +2,9 @@
 // manager's trouble, the host's event brings it to the widget, and the operator opens its pane.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include <QQuickWindow>
 #include <QTest>
 
@@ -28,14 +31,11 @@ TEST_F(WidgetPagesTest, TroublePaneOfABadSentenceInAWindow)
         });
 
     QQuickWindow window;
-    window.resize(800, 600);
     window.setColor(Qt::darkGray);
-    stub->setParentItem(window.contentItem());
-    QQuickItem* widget = load("qrc:/common/qml/NavigationWidget/NavigationWidget.qml", 320, 420);
+    QQuickItem* widget =
+        loadShown(window, {800, 600}, "qrc:/common/qml/NavigationWidget/NavigationWidget.qml", 320, 420);
     ASSERT_NE(widget, nullptr);
     widget->setPosition({460, 10});
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
 
     sim::NmeaDecoder decoder;
     for (const char* line : {"$YXMTW,14.0,C*17", "$YXMTW,14.0,C*4D"})
@@ -73,12 +73,8 @@ TEST_F(WidgetPagesTest, TroublePaneOfABadSentenceInAWindow)
 TEST_F(WidgetPagesTest, TheWindReferencesReadWholeAtEveryWidth)
 {
     QQuickWindow window;
-    window.resize(800, 600);
-    stub->setParentItem(window.contentItem());
-    QQuickItem* page = load("qrc:/common/qml/Weather/WindWidget.qml", 300, 420);
+    QQuickItem* page = loadShown(window, {800, 600}, "qrc:/common/qml/Weather/WindWidget.qml", 300, 420);
     ASSERT_NE(page, nullptr);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     wind->setWindAvailable(true);
     wind->setAvailableWindTypes(
         {korvel::ecs::gui::WindQmlModel::WIND_TRUE, korvel::ecs::gui::WindQmlModel::WIND_MAGNETIC,
@@ -113,12 +109,9 @@ TEST_F(WidgetPagesTest, TheWaterRowShowsTheActivatedPostsLevelOnce)
     ASSERT_NE(posts, nullptr);
     engine->rootContext()->setContextProperty("WaterpostsModel", posts);
     QQuickWindow window;
-    window.resize(800, 600);
-    stub->setParentItem(window.contentItem());
-    QQuickItem* widget = load("qrc:/common/qml/NavigationWidget/NavigationWidget.qml", 320, 420);
+    QQuickItem* widget =
+        loadShown(window, {800, 600}, "qrc:/common/qml/NavigationWidget/NavigationWidget.qml", 320, 420);
     ASSERT_NE(widget, nullptr);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     QQuickItem* row = find(widget, "waterLevelRow");
     ASSERT_NE(row, nullptr);
     EXPECT_FALSE(row->isVisible()) << "no post activated, no source connected";
@@ -145,27 +138,26 @@ TEST_F(WidgetPagesTest, TheWaterRowShowsTheActivatedPostsLevelOnce)
     EXPECT_EQ(level->property("text").toString(), "N/D");
 }
 
+// A NAVTEX message of `station` as the store keeps it.
+korvel::NavtexMessage widgetPagesWindowNavtex(int number, const std::string& station, int64_t time)
+{
+    korvel::NavtexMessage m;
+    m.header = {number, station + "A0" + std::to_string(number), korvel::Frequency518, time, true, true};
+    m.text = "MESSAGE FROM STATION " + station;
+    return m;
+}
+
 // The NAVTEX table by touch, as the officer deletes one message: a click on its row opens it and
 // enables Open and Delete; Delete removes that message from the store and no other.
 TEST_F(WidgetPagesTest, NavtexDeletesTheClickedMessage)
 {
-    for (int number : {1, 2}) {
-        korvel::NavtexMessage m;
-        const std::string station = number == 1 ? "A" : "B";
-        m.header = {number, station + "A0" + std::to_string(number), korvel::Frequency518, 1717236000 + number, true,
-                    true};
-        m.text = "MESSAGE FROM STATION " + station;
-        env.navtex->addMessage(m);
-    }
+    for (int number : {1, 2})
+        env.navtex->addMessage(widgetPagesWindowNavtex(number, number == 1 ? "A" : "B", 1717236000 + number));
     engine->rootContext()->setContextProperty("NavtexModel",
                                               env.app->getEngine()->rootContext()->contextProperty("NavtexModel"));
     QQuickWindow window;
-    window.resize(1200, 600);
-    stub->setParentItem(window.contentItem());
-    QQuickItem* page = load("qrc:/common/qml/Navtex/NavtexWidget.qml", 1200, 560);
+    QQuickItem* page = loadShown(window, {1200, 600}, "qrc:/common/qml/Navtex/NavtexWidget.qml", 1200, 560);
     ASSERT_NE(page, nullptr);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
 
     QQuickItem* table = find(page, "navtexTable");
     QQuickItem* open = find(page, "openButton");
