@@ -186,4 +186,45 @@ TEST_F(WidgetPagesTest, NavtexDeletesTheClickedMessage)
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join("\n").toStdString();
 }
 
+// Messages that arrive while one is read move its row: Delete still removes the message read
+// and highlighted, not the one that came to its old row.
+TEST_F(WidgetPagesTest, NavtexDeleteFollowsTheReadMessageAsOthersArrive)
+{
+    for (int number : {1, 2})
+        env.navtex->addMessage(widgetPagesWindowNavtex(number, number == 1 ? "A" : "B", 1717236000 + number));
+    QObject* model = env.app->getEngine()->rootContext()->contextProperty("NavtexModel").value<QObject*>();
+    auto* navtex = qobject_cast<korvel::ecs::gui::NavtexModel*>(model);
+    ASSERT_NE(navtex, nullptr);
+    engine->rootContext()->setContextProperty("NavtexModel", navtex);
+    QQuickWindow window;
+    QQuickItem* page = loadShown(window, {1200, 600}, "qrc:/common/qml/Navtex/NavtexWidget.qml", 1200, 560);
+    ASSERT_NE(page, nullptr);
+    QQuickItem* table = find(page, "navtexTable");
+    QQuickItem* remove = find(page, "deleteButton");
+    ASSERT_TRUE(table && remove);
+    QQuickItem* stationB = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (stationB = testsupport::itemWithText(table, "B")) != nullptr; }, 5000));
+    QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, testsupport::centreOf(stationB));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !table->property("clickPending").toBool(); }, 3000));
+    const int readRow = navtex->readMessageRow();
+    ASSERT_GE(readRow, 0);
+
+    // One sorts before the read message whichever column and order the table sorts by.
+    env.navtex->addMessage(widgetPagesWindowNavtex(0, "A", 1717235000));
+    env.navtex->addMessage(widgetPagesWindowNavtex(9, "C", 1717237000));
+    navtex->refreshHeaders();
+    ASSERT_NE(navtex->readMessageRow(), readRow) << "the read message's row must move for this case";
+    EXPECT_EQ(table->property("currentRow").toInt(), navtex->readMessageRow());
+
+    ASSERT_TRUE(remove->isEnabled());
+    QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, testsupport::centreOf(remove));
+    std::vector<int> kept;
+    for (const auto& m : env.navtex->messages())
+        kept.push_back(m.header.number);
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(kept, (std::vector<int>{0, 1, 9}));
+    const QStringList warnings = testsupport::takeQtWarnings();
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join("\n").toStdString();
+}
+
 }  // namespace

@@ -13,13 +13,10 @@ Item {
 
     function dateText(value) { return value ? Qt.formatDateTime(value, "hh:mm dd/MM/yyyy") : "" }
     // Messages come, go and are sorted: the highlight stays with the message being read, not
-    // with its row number.
+    // with its row number; Open and Delete act on the row highlighted.
     function followReadMessage() {
-        if (!navtex)
-            return
-        var row = navtex.readMessageRow()
-        table.setRows(row >= 0 ? [row] : [])
-        table.anchorRow = row
+        if (navtex)
+            table.selectRow(navtex.readMessageRow())
     }
 
     Connections {
