@@ -67,20 +67,13 @@ void VncModel::onUnregistered()
 
 void VncModel::refresh()
 {
-    if (m_reading) {
-        m_readAgain = true;
-        return;
-    }
-    m_reading = true;
-    m_readAgain = false;
-    m_interface->readAll(
+    m_interface->readLatest(
         {"vnc_tunnel_status", "ssh_tunnel_status", "fw_status", "host", "port", "ssh_tunnel_port", "login"},
         [this](const QVariantMap& values, const QString& error) { onRead(values, error); });
 }
 
 void VncModel::onRead(const QVariantMap& values, const QString& error)
 {
-    m_reading = false;
     if (!error.isEmpty()) {
         // Absent: nothing to show until it registers. Silent: shown as not available, and asked
         // again, whether it hangs or is still starting.
@@ -91,8 +84,6 @@ void VncModel::onRead(const QVariantMap& values, const QString& error)
             if (wasAvailable)
                 onMessage(tr("The service does not answer"));
         }
-        if (m_readAgain)
-            refresh();
         return;
     }
     m_retry->stop();
@@ -131,8 +122,6 @@ void VncModel::onRead(const QVariantMap& values, const QString& error)
         report(QStringLiteral("FW"), getFwEnableState());
     }
     emit changed();
-    if (m_readAgain)
-        refresh();
 }
 
 void VncModel::onMessage(const QString& m)

@@ -110,9 +110,6 @@ private:
     bool m_connected = false;
     // False from a request the service left unanswered until its next answer.
     bool m_answering = true;
-    // A read is under way; a "changed" came meanwhile: read once more after it.
-    bool m_reading = false;
-    bool m_readAgain = false;
     QTimer* m_retry = nullptr;
 };
 
