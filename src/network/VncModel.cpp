@@ -1,6 +1,7 @@
 #include "network/VncModel.h"
 
 #include <QDBusConnection>
+#include <QDBusMessage>
 #include <QDBusServiceWatcher>
 #include <QTimer>
 
@@ -75,15 +76,9 @@ void VncModel::refresh()
 void VncModel::onRead(const QVariantMap& values, const QString& error)
 {
     if (!error.isEmpty()) {
-        // Absent: nothing to show until it registers. Silent: shown as not available, and asked
-        // again, whether it hangs or is still starting.
-        if (SystemBusInterface::isNoAnswer(error)) {
-            const bool wasAvailable = isServiceAvailable();
-            m_answering = false;
-            m_retry->start();
-            if (wasAvailable)
-                onMessage(tr("The service does not answer"));
-        }
+        // Absent: nothing to show until it registers.
+        if (SystemBusInterface::isNoAnswer(error))
+            onNoAnswer();
         return;
     }
     m_retry->stop();
@@ -124,6 +119,16 @@ void VncModel::onRead(const QVariantMap& values, const QString& error)
     emit changed();
 }
 
+void VncModel::onNoAnswer()
+{
+    // Shown as not available, and asked again, whether it hangs or is still starting.
+    const bool wasAvailable = isServiceAvailable();
+    m_answering = false;
+    m_retry->start();
+    if (wasAvailable)
+        onMessage(tr("The service does not answer"));
+}
+
 void VncModel::onMessage(const QString& m)
 {
     m_messages.append(m);
@@ -162,7 +167,16 @@ QString VncModel::getFwStatus() const
 
 void VncModel::call(const char* method)
 {
-    m_interface->call(QString::fromLatin1(method));
+    // A command left unanswered tells of a hang as a read does: the officer who pressed it sees
+    // the service not available.
+    const QString name = QString::fromLatin1(method);
+    m_interface->call(name, {}, [this, name](const QDBusMessage& reply) {
+        if (reply.type() != QDBusMessage::ErrorMessage)
+            return;
+        LOG_W << "remote assistance " << name << " failed: " << reply.errorName() << " " << reply.errorMessage();
+        if (SystemBusInterface::isNoAnswer(reply.errorName()))
+            onNoAnswer();
+    });
 }
 
 void VncModel::toggleVnc()
@@ -196,7 +210,10 @@ bool VncModel::writeText(const char* property, const QString& value)
         LOG_W << "remote assistance " << property << " not written: empty, blanks or control characters";
         return false;
     }
-    m_interface->write(QString::fromLatin1(property), value);
+    m_interface->write(QString::fromLatin1(property), value, [this](const QString& error) {
+        if (SystemBusInterface::isNoAnswer(error))
+            onNoAnswer();
+    });
     return true;
 }
 
@@ -206,7 +223,10 @@ bool VncModel::writePort(const char* property, int port)
         LOG_W << "remote assistance " << property << " not written: " << port << " is no port";
         return false;
     }
-    m_interface->write(QString::fromLatin1(property), port);
+    m_interface->write(QString::fromLatin1(property), port, [this](const QString& error) {
+        if (SystemBusInterface::isNoAnswer(error))
+            onNoAnswer();
+    });
     return true;
 }
 

@@ -102,6 +102,8 @@ private:
     bool writeText(const char* property, const QString& value);
     bool writePort(const char* property, int port);
     void onRead(const QVariantMap& values, const QString& error);
+    // A read, command or setting the service left unanswered.
+    void onNoAnswer();
 
     State m_state;
     QStringList m_messages;
