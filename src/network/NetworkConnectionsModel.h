@@ -1,8 +1,8 @@
 #pragma once
 // The NetworkManager connection profiles of the console: the list (no member profiles of a bond),
 // activation, deletion with the members, the editing fields of one profile and its saving. All
-// NetworkManager access goes through NetworkManagerQt; every request is waited for on the main
-// thread. A save tells the page its outcome through connectionSaveFinished.
+// NetworkManager access goes through NetworkManagerQt; no request is waited for, its answer comes
+// later on the main thread. A save tells the page its outcome through connectionSaveFinished.
 #include <functional>
 #include <mutex>
 #include <optional>

@@ -1,6 +1,7 @@
 #include "network/VncModel.h"
 
 #include <QDBusConnection>
+#include <QDBusMessage>
 #include <QDBusServiceWatcher>
 #include <QTimer>
 
@@ -67,32 +68,17 @@ void VncModel::onUnregistered()
 
 void VncModel::refresh()
 {
-    if (m_reading) {
-        m_readAgain = true;
-        return;
-    }
-    m_reading = true;
-    m_readAgain = false;
-    m_interface->readAll(
+    m_interface->readLatest(
         {"vnc_tunnel_status", "ssh_tunnel_status", "fw_status", "host", "port", "ssh_tunnel_port", "login"},
         [this](const QVariantMap& values, const QString& error) { onRead(values, error); });
 }
 
 void VncModel::onRead(const QVariantMap& values, const QString& error)
 {
-    m_reading = false;
     if (!error.isEmpty()) {
-        // Absent: nothing to show until it registers. Silent: shown as not available, and asked
-        // again, whether it hangs or is still starting.
-        if (SystemBusInterface::isNoAnswer(error)) {
-            const bool wasAvailable = isServiceAvailable();
-            m_answering = false;
-            m_retry->start();
-            if (wasAvailable)
-                onMessage(tr("The service does not answer"));
-        }
-        if (m_readAgain)
-            refresh();
+        // Absent: nothing to show until it registers.
+        if (SystemBusInterface::isNoAnswer(error))
+            onNoAnswer();
         return;
     }
     m_retry->stop();
@@ -131,8 +117,16 @@ void VncModel::onRead(const QVariantMap& values, const QString& error)
         report(QStringLiteral("FW"), getFwEnableState());
     }
     emit changed();
-    if (m_readAgain)
-        refresh();
+}
+
+void VncModel::onNoAnswer()
+{
+    // Shown as not available, and asked again, whether it hangs or is still starting.
+    const bool wasAvailable = isServiceAvailable();
+    m_answering = false;
+    m_retry->start();
+    if (wasAvailable)
+        onMessage(tr("The service does not answer"));
 }
 
 void VncModel::onMessage(const QString& m)
@@ -173,7 +167,16 @@ QString VncModel::getFwStatus() const
 
 void VncModel::call(const char* method)
 {
-    m_interface->call(QString::fromLatin1(method));
+    // A command left unanswered tells of a hang as a read does: the officer who pressed it sees
+    // the service not available.
+    const QString name = QString::fromLatin1(method);
+    m_interface->call(name, {}, [this, name](const QDBusMessage& reply) {
+        if (reply.type() != QDBusMessage::ErrorMessage)
+            return;
+        LOG_W << "remote assistance " << name << " failed: " << reply.errorName() << " " << reply.errorMessage();
+        if (SystemBusInterface::isNoAnswer(reply.errorName()))
+            onNoAnswer();
+    });
 }
 
 void VncModel::toggleVnc()
@@ -207,7 +210,10 @@ bool VncModel::writeText(const char* property, const QString& value)
         LOG_W << "remote assistance " << property << " not written: empty, blanks or control characters";
         return false;
     }
-    m_interface->write(QString::fromLatin1(property), value);
+    m_interface->write(QString::fromLatin1(property), value, [this](const QString& error) {
+        if (SystemBusInterface::isNoAnswer(error))
+            onNoAnswer();
+    });
     return true;
 }
 
@@ -217,7 +223,10 @@ bool VncModel::writePort(const char* property, int port)
         LOG_W << "remote assistance " << property << " not written: " << port << " is no port";
         return false;
     }
-    m_interface->write(QString::fromLatin1(property), port);
+    m_interface->write(QString::fromLatin1(property), port, [this](const QString& error) {
+        if (SystemBusInterface::isNoAnswer(error))
+            onNoAnswer();
+    });
     return true;
 }
 

@@ -102,6 +102,8 @@ private:
     bool writeText(const char* property, const QString& value);
     bool writePort(const char* property, int port);
     void onRead(const QVariantMap& values, const QString& error);
+    // A read, command or setting the service left unanswered.
+    void onNoAnswer();
 
     State m_state;
     QStringList m_messages;
@@ -110,9 +112,6 @@ private:
     bool m_connected = false;
     // False from a request the service left unanswered until its next answer.
     bool m_answering = true;
-    // A read is under way; a "changed" came meanwhile: read once more after it.
-    bool m_reading = false;
-    bool m_readAgain = false;
     QTimer* m_retry = nullptr;
 };
 

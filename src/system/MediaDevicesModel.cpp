@@ -74,14 +74,7 @@ velmora::MediaDevices MediaDevicesModel::decodeDevices(const QVariant& value)
 
 void MediaDevicesModel::refresh()
 {
-    if (m_reading) {
-        m_readAgain = true;
-        return;
-    }
-    m_reading = true;
-    m_readAgain = false;
-    m_manager->readAll({QStringLiteral("devices")}, [this](const QVariantMap& values, const QString& error) {
-        m_reading = false;
+    m_manager->readLatest({QStringLiteral("devices")}, [this](const QVariantMap& values, const QString& error) {
         // A service that is away or does not answer has no media to offer.
         const velmora::MediaDevices devices =
             error.isEmpty() ? decodeDevices(values.value(QStringLiteral("devices"))) : velmora::MediaDevices();
@@ -93,8 +86,6 @@ void MediaDevicesModel::refresh()
                 {it.key(), info.mounted, info.mountPoint, info.capacity, info.manufacturer, info.product, info.serial});
         }
         endResetModel();
-        if (m_readAgain)
-            refresh();
     });
 }
 

@@ -98,9 +98,6 @@ private:
     std::vector<MediaDevice> m_rows;
     QDBusServiceWatcher* m_watcher = nullptr;
     SystemBusInterface* m_manager = nullptr;
-    // A read is under way; a "changed" came meanwhile: read once more after it.
-    bool m_reading = false;
-    bool m_readAgain = false;
 };
 
 }  // namespace korvel::ecs::gui

@@ -5,6 +5,7 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
 #include <QElapsedTimer>
+#include <QPointer>
 
 #include <mutex>
 
@@ -186,6 +187,26 @@ void SystemBusInterface::readAll(const QStringList& expected, Read done)
         }
         if (done)
             done(values, QString());
+    });
+}
+
+void SystemBusInterface::readLatest(const QStringList& expected, Read done)
+{
+    if (m_reading) {
+        m_readAgain.emplace(expected, std::move(done));
+        return;
+    }
+    m_reading = true;
+    readAll(expected, [this, done](const QVariantMap& values, const QString& error) {
+        const QPointer<SystemBusInterface> alive(this);
+        m_reading = false;
+        if (done)
+            done(values, error);
+        if (!alive || !m_readAgain)
+            return;
+        auto again = std::move(*m_readAgain);
+        m_readAgain.reset();
+        readLatest(again.first, std::move(again.second));
     });
 }
 

@@ -12,6 +12,8 @@
 #include <QVariantMap>
 
 #include <functional>
+#include <optional>
+#include <utility>
 
 namespace korvel::ecs {
 
@@ -56,6 +58,10 @@ public:
     // Every property of the interface in one call. A name of `expected` missing from the answer,
     // or the call's failure, is logged as a warning once (and again after it was answered).
     void readAll(const QStringList& expected, Read done);
+    // readAll, one at a time: asked while a read is under way, it reads once more after that
+    // answer (with the last request's `expected` and `done`), so a change the service told
+    // meanwhile is never missed and a service that hangs is not asked again and again.
+    void readLatest(const QStringList& expected, Read done);
     void write(const QString& name, const QVariant& value, Written done = {});
     // A method. Without `done` nobody looks at the answer, and a failure is logged.
     void call(const QString& method, const QVariantList& arguments = {}, Answered done = {});
@@ -79,6 +85,9 @@ private:
     int m_timeoutMs;
     int m_pending = 0;
     QSet<QString> m_failing;
+    bool m_reading = false;
+    // The read asked for while one was under way.
+    std::optional<std::pair<QStringList, Read>> m_readAgain;
 };
 
 }  // namespace korvel::ecs

@@ -82,18 +82,17 @@ TEST_F(ConsoleDevicesPagesTest, TheRemoteAssistancePageDrivesTheTunnels)
     ASSERT_TRUE(QTest::qWaitFor([&] { return text(child(page, "vncStatus")) == "Closed"; }, 5000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !indicator->isVisible(); }, 5000));
 
-    // The service hangs: the page says so and offers no command until it answers again.
+    // The service hangs: the command the officer presses goes unanswered, the page says so and
+    // offers no command until the model's own retry finds it answering again.
     QQuickItem* unavailable = child(page, "serviceUnavailable");
     ASSERT_TRUE(unavailable);
     EXPECT_FALSE(unavailable->isVisible());
     ASSERT_TRUE(m_bus->pauseMock(testsupport::bus::kPelvane, true));
     click(vnc);
-    QMetaObject::invokeMethod(m_gui->viewModel("VncModel"), "refresh");
     EXPECT_TRUE(QTest::qWaitFor([&] { return unavailable->isVisible(); }, 10000));
     EXPECT_FALSE(vnc->isEnabled());
     ASSERT_TRUE(m_bus->pauseMock(testsupport::bus::kPelvane, false));
-    QMetaObject::invokeMethod(m_gui->viewModel("VncModel"), "refresh");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !unavailable->isVisible(); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !unavailable->isVisible(); }, 20000));
     EXPECT_EQ(testsupport::takeQtWarnings(), QStringList());
 }
 

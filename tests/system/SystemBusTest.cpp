@@ -135,4 +135,31 @@ TEST_F(SystemBusTest, ALostBusIsToldOnceAndReachedAgainWhenItIsBack)
     EXPECT_EQ(linesWith("the system bus is gone"), 1);
 }
 
+// Reads asked for while one is under way (a service saying "changed" again and again) cost one
+// more read after its answer, not one each; the answers go to the last one asked for.
+TEST_F(SystemBusTest, ReadsAskedDuringAReadAreAnsweredByOneReadAfterIt)
+{
+    ASSERT_TRUE(startDaemon());
+    SystemBusInterface daemon("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", 2000, nullptr);
+    QStringList answers;
+    const auto asked = [&](const QString& who) {
+        return [&answers, who](const QVariantMap& values, const QString& error) {
+            answers << who + (error.isEmpty() && values.contains("Features") ? "" : " " + error);
+        };
+    };
+    daemon.readLatest({"Features"}, asked("first"));
+    for (const char* who : {"second", "third", "fourth"})
+        daemon.readLatest({"Features"}, asked(who));
+    EXPECT_EQ(daemon.pending(), 1) << "one read at a time";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answers.size() == 2; }, 10000));
+    // A third read would have been sent inside the second answer.
+    EXPECT_EQ(daemon.pending(), 0);
+    EXPECT_EQ(answers, QStringList({"first", "fourth"}));
+
+    // Over, it reads at once again.
+    daemon.readLatest({"Features"}, asked("fifth"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answers.size() == 3; }, 10000));
+    EXPECT_EQ(answers.last(), "fifth");
+}
+
 }  // namespace systembustest
