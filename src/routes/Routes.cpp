@@ -247,14 +247,12 @@ bool Routes::importRoute(const QString& path, bool zipped, const QString& newNam
         return false;
     }
     QString uid;
-    if (!manager->importRouteFile(path, uid, zipped, newName))
+    bool minDistKnown = false;
+    if (!manager->importRouteFile(path, uid, zipped, newName, &minDistKnown))
         return false;
     auto route = std::make_shared<Route>();
     if (!database->readRoute(uid.toStdWString(), *route))
         return false;
-    // A file that cannot be read again keeps what was imported.
-    bool minDistKnown = true;
-    manager->readRouteFileMinDistanceGiven(path, zipped, minDistKnown);
     withVesselLimits(*database, route, minDistKnown);
     onStoreThread([this, route] {
         append(route);

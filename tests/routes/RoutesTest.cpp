@@ -257,8 +257,13 @@ TEST_F(RoutesTest, AFileWithoutAMinimumDistanceToHazardsTakesTheVesselsLimit)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path.toStdString());
         added.clear();
+        const size_t callsBefore = env.routesDb->calls().size();
         ASSERT_TRUE(routes.importRoute(c.path, false, {})) << env.routesDb->lastError().toStdString();
         ASSERT_EQ(added.count(), 1);
+        // The file is read once: the import itself tells whether it names the distance.
+        const auto calls = env.routesDb->calls();
+        EXPECT_EQ(std::vector<std::string>(calls.begin() + static_cast<std::ptrdiff_t>(callsBefore), calls.end()),
+                  (std::vector<std::string>{"routesDatabase", "importRouteFile"}));
         std::shared_ptr<Route> found;
         ASSERT_TRUE(routes.getRoute(added.at(0).at(0).toString(), found));
         EXPECT_EQ(found->checkSettings.minDist, c.minDist);

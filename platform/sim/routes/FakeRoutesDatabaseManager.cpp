@@ -258,7 +258,7 @@ bool FakeRoutesDatabaseManager::writeTransferFile(const Route& route, const QStr
 }
 
 bool FakeRoutesDatabaseManager::importRouteFile(const QString& path, QString& uidOut, bool zipped,
-                                                const QString& newName)
+                                                const QString& newName, bool* minDistGiven)
 {
     Route route;
     rtz::FileInfo info;
@@ -281,16 +281,8 @@ bool FakeRoutesDatabaseManager::importRouteFile(const QString& path, QString& ui
     if (!database->insertRoute(route))
         return refuse("importRouteFile", path, database->lastError());
     uidOut = QString::fromStdWString(route.uid);
-    return true;
-}
-
-bool FakeRoutesDatabaseManager::readRouteFileMinDistanceGiven(const QString& path, bool zipped, bool& given)
-{
-    Route route;
-    rtz::FileInfo info;
-    if (!readFile("readRouteFileMinDistanceGiven", path, zipped, route, info))
-        return false;
-    given = info.minDistGiven;
+    if (minDistGiven)
+        *minDistGiven = info.minDistGiven;
     return true;
 }
 

@@ -42,8 +42,8 @@ public:
     // Writes "<directory>/<route name>.rtz" (".rtzp" zipped), a name unfit for a file made fit.
     bool exportRouteFile(const QString& directory, const Route& route, bool zipped) override;
     // Stores the file's route under a fresh uid; its check status starts at 0.
-    bool importRouteFile(const QString& path, QString& uidOut, bool zipped, const QString& newName) override;
-    bool readRouteFileMinDistanceGiven(const QString& path, bool zipped, bool& given) override;
+    bool importRouteFile(const QString& path, QString& uidOut, bool zipped, const QString& newName,
+                         bool* minDistGiven = nullptr) override;
     // As exportRouteFile, but refuses a route name unfit for a file.
     bool writeTransferFile(const Route& route, const QString& directory, bool zipped) override;
     bool readRouteFileInfo(const QString& path, bool zipped, int& version, int64_t& changedTime) override;

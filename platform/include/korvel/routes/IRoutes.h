@@ -30,13 +30,13 @@ public:
     virtual std::weak_ptr<IRoutesDatabase> routesDatabase() = 0;
     virtual bool exportRouteFile(const QString& directory, const Route& route, bool zipped) = 0;
     // Stores the file's route as a new route with a fresh uid; an empty newName keeps the name.
-    virtual bool importRouteFile(const QString& path, QString& uidOut, bool zipped, const QString& newName) = 0;
+    // `minDistGiven`, when asked, tells whether the file names the route's minimum distance to
+    // hazards (files of other systems carry no route-check settings). Overrides repeat the default.
+    virtual bool importRouteFile(const QString& path, QString& uidOut, bool zipped, const QString& newName,
+                                 bool* minDistGiven = nullptr) = 0;
     // Writes "<directory>/<route name>.rtz" or ".rtzp".
     virtual bool writeTransferFile(const Route& route, const QString& directory, bool zipped) = 0;
     virtual bool readRouteFileInfo(const QString& path, bool zipped, int& version, int64_t& changedTime) = 0;
-    // Whether the file names the route's minimum distance to hazards (files of other systems
-    // carry no route-check settings).
-    virtual bool readRouteFileMinDistanceGiven(const QString& path, bool zipped, bool& given) = 0;
 };
 
 class IRoutes : public ISharedInterface
