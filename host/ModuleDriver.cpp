@@ -362,10 +362,9 @@ void ModuleDriver::showWaterLevels()
     // the module's start, the address last), then show a post once the list has come; however
     // long a loaded machine takes, up to half a minute.
     auto* watch = new QTimer(this);
-    auto* waited = new QElapsedTimer;
-    waited->start();
-    connect(watch, &QTimer::destroyed, [waited] { delete waited; });
-    connect(watch, &QTimer::timeout, this, [posts, watch, waited] {
+    QElapsedTimer waited;
+    waited.start();
+    connect(watch, &QTimer::timeout, this, [posts, watch, waited, asked = false]() mutable {
         if (!posts) {
             watch->deleteLater();
             return;
@@ -377,13 +376,13 @@ void ModuleDriver::showWaterLevels()
             watch->deleteLater();
             return;
         }
-        if (!watch->property("asked").toBool() && !posts->property("address").toString().isEmpty() &&
+        if (!asked && !posts->property("address").toString().isEmpty() &&
             !posts->property("waterpostsConnect").toBool() &&
             !posts->property("isWaterPostConnectionRunning").toBool()) {
-            watch->setProperty("asked", true);
+            asked = true;
             QMetaObject::invokeMethod(posts, "connectDataSource");
         }
-        if (waited->elapsed() > 30000) {
+        if (waited.elapsed() > 30000) {
             std::fprintf(stderr, "ecs-host: no water gauge posts arrived\n");
             watch->deleteLater();
         }

@@ -1,6 +1,7 @@
 #include "sensors/DeviceNodesSettings.h"
 
 #include <algorithm>
+#include <string>
 
 #include "core/Interfaces.h"
 #include "core/Log.h"
@@ -29,6 +30,13 @@ SensorSettings* sensorSettings()
 bool isOwnDetail(SensorSettings::E_SensorSettings key)
 {
     return key == SensorSettings::DEVICE_NAME || key == SensorSettings::LOCATION;
+}
+
+// An SFI as the bridge gives it: this station's own reads "EI 0001", the bridge's "EI0001".
+std::string unblanked(std::string sfi)
+{
+    sfi.erase(std::remove(sfi.begin(), sfi.end(), ' '), sfi.end());
+    return sfi;
 }
 
 }  // namespace
@@ -128,10 +136,6 @@ void DeviceNodesSettings::setNodes(const std::vector<Node>& nodes)
     std::string own;
     if (IStationSfi* sfi = lookup::stationSfi(lookup::quiet))
         own = (sfi->sfiTalker() + sfi->getSfiNumber()).toStdString();
-    const auto unblanked = [](std::string text) {
-        text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
-        return text;
-    };
     beginResetModel();
     m_nodes.clear();
     for (const Node& node : nodes) {
@@ -195,15 +199,11 @@ void DeviceNodesSettings::giveMaster(int index) const
 QStringList DeviceNodesSettings::getNodeNamesAndSfies(bool isIgnoringThisSfi) const
 {
     // This station is its own row and, once the bridge lists it, the row of its SFI too.
-    const auto compact = [](std::string sfi) {
-        sfi.erase(std::remove(sfi.begin(), sfi.end(), ' '), sfi.end());
-        return sfi;
-    };
     const auto own = std::find_if(m_nodes.begin(), m_nodes.end(), [](const Node& n) { return n.id.empty(); });
-    const std::string ownSfi = own != m_nodes.end() ? compact(own->sfi) : std::string();
+    const std::string ownSfi = own != m_nodes.end() ? unblanked(own->sfi) : std::string();
     QStringList entries;
     for (const Node& node : m_nodes) {
-        if (isIgnoringThisSfi && (node.id.empty() || (!ownSfi.empty() && compact(node.sfi) == ownSfi)))
+        if (isIgnoringThisSfi && (node.id.empty() || (!ownSfi.empty() && unblanked(node.sfi) == ownSfi)))
             continue;
         entries << QString::fromStdWString(node.name) + QLatin1Char(';') + QString::fromStdString(node.sfi);
     }

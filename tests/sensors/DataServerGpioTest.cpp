@@ -1,6 +1,7 @@
 // The data server's watch of the GPIO service, on the test program's private system bus.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QTest>
 
 #include "common/ComponentFixture.h"
@@ -32,4 +33,20 @@ TEST_F(DataServerGpioTest, FollowsTheServiceComingAndGoing)
 
     ASSERT_TRUE(m_bus->stopMock(kGpio.busName));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !before.gpioAvailable() && !after.gpioAvailable(); }, 5000));
+}
+
+// A GPIO service that hangs holds nothing up: the server is made, and learns the service is there
+// from the bus, while the service itself answers nobody. A call that waited for the service would
+// return only after the bus's call timeout (25 s).
+TEST_F(DataServerGpioTest, AHungServiceHoldsUpNothing)
+{
+    components_test::HostEnv env(false);
+    startMock(kGpio);
+    ASSERT_TRUE(m_bus->pauseMock(kGpio.busName, true));
+    QElapsedTimer made;
+    made.start();
+    korvel::ecs::DataServer server;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return server.gpioAvailable(); }, 10000));
+    EXPECT_LT(made.elapsed(), 12000) << "the server waited for the hung service";
+    ASSERT_TRUE(m_bus->pauseMock(kGpio.busName, false));
 }

@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "common/ComponentFixture.h"
-#include "plugin/EventProcessor.h"
+#include "common/ModuleIntake.h"
 #include "sensors/BridgeFixture.h"
 #include "sensors/MasterSlaveHandler.h"
 #include "sensors/Sensors.h"
@@ -330,30 +330,11 @@ TEST_F(BridgeTest, OnlineNodesComeFromTheBridgeModule)
     EXPECT_TRUE(env.logged("bridge is nullptr", 4));
 }
 
-namespace {
-
-// The plug-in's event intake as the dispatcher's subscriber.
-struct Intake : korvel::event_dispatch::IEventHandler
-{
-    korvel::ecs::EventProcessorEcdis processor;
-    void onEvent(int id, const korvel::event_dispatch::EventIdentity& identity, const std::any& payload) override
-    {
-        processor.ProcessEvent(id, identity, payload);
-    }
-    std::shared_ptr<korvel::event_dispatch::ISynchronizationContext> getSynchronizationContext() const override
-    {
-        return {};
-    }
-    bool isEventAcceptable(int) const override { return true; }
-};
-
-}  // namespace
-
 // The bus gives the module its own messages back; they are never handled as the bridge's.
 TEST_F(BridgeTest, OwnEchoesFromTheBusAreNotHandled)
 {
     start();
-    auto intake = std::make_shared<Intake>();
+    auto intake = std::make_shared<testsupport::ModuleIntake>();
     env.dispatcher->subscribe(intake, 0);
     env.dispatcher->setDelivery(sim::FakeEventDispatcher::Delivery::Synchronous);
     env.dispatcher->setLoopBack(true);
