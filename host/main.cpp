@@ -17,6 +17,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QGeoCoordinate>
 #include <QGuiApplication>
 #include <QImage>
 #include <QJsonArray>
@@ -30,6 +31,7 @@
 #include "DemoOutputs.h"
 #include "FakeRadarComponent.h"
 #include "DemoCharts.h"
+#include "FakeOwnShip.h"
 #include "FakeSdkWrapper.h"
 #include "FakeSensorManager.h"
 #include "ActiveRoute.h"
@@ -43,6 +45,7 @@
 #include "PeerStation.h"
 #include "RunReport.h"
 #include "SceneFBO.h"
+#include "StartTimeline.h"
 #include "StationLink.h"
 #include "SystemRoot.h"
 #include "bus/MockSystemBus.h"
@@ -805,10 +808,40 @@ void publishRendezvous(QGuiApplication& app, const sim::Platform& platform,
     timer->start(10000);
 }
 
+// The start's last two moments: the main window's first frame, and own ship's first position on
+// the chart.
+void watchStart(host::StartTimeline& timeline, QQuickWindow* window, const std::shared_ptr<sim::FakeSdkManager>& engine)
+{
+    if (window) {
+        // On the render thread; the timeline takes marks from any.
+        QObject::connect(window, &QQuickWindow::frameSwapped, window, [&timeline] {
+            if (timeline.mark(QStringLiteral("firstFrame")))
+                std::fprintf(stderr, "ecs-host: first frame %.1f s after launch\n",
+                             double(timeline.at(QStringLiteral("firstFrame")).value_or(0)) / 1000.0);
+        }, Qt::DirectConnection);
+    }
+    if (!engine)
+        return;
+    // The engine calls nobody back for a position: it is looked at ten times a second until
+    // the first one.
+    auto* look = new QTimer(QCoreApplication::instance());
+    QObject::connect(look, &QTimer::timeout, look, [&timeline, engine, look] {
+        const auto ship = engine->fakeOwnShipManager().fakeOwnShip(0);
+        QGeoCoordinate position;
+        if (ship)
+            ship->position(position);
+        if (!position.isValid())
+            return;
+        timeline.mark(QStringLiteral("firstFix"));
+        look->deleteLater();
+    });
+    look->start(100);
+}
+
 // Loads and starts the module, runs the event loop, and shuts the module down.
 int runModule(QGuiApplication& app, const HostOptions& options, const QString& systemRoot, host::ModuleLoader& module,
               const sim::Platform& platform, const std::shared_ptr<ConsoleLogger>& logger,
-              std::unique_ptr<sim::NmeaFeeder>& feeder)
+              std::unique_ptr<sim::NmeaFeeder>& feeder, host::StartTimeline& timeline)
 {
     QString error;
     if (!module.load(&error)) {
@@ -826,7 +859,9 @@ int runModule(QGuiApplication& app, const HostOptions& options, const QString& s
     } else if (logger->fatalLines() > 0) {
         std::fprintf(stderr, "ecs-host: the module reported a failed start\n");
     } else {
+        timeline.mark(QStringLiteral("moduleLoaded"));
         const auto engine = engineOf(platform);
+        watchStart(timeline, mainWindow(), engine);
         auto installedCharts = [engine] {
             lookAtInstalledCharts(engine ? engine->fakeSencManager().chartStore() : nullptr);
         };
@@ -876,7 +911,7 @@ bool writeReport(const sim::RunReport& report, const QString& file)
     return true;
 }
 
-int run(QGuiApplication& app, const HostOptions& options)
+int run(QGuiApplication& app, const HostOptions& options, host::StartTimeline& timeline)
 {
     if (!QDir().mkpath(options.root)) {
         std::fprintf(stderr, "ecs-host: cannot create %s\n", qPrintable(options.root));
@@ -903,6 +938,8 @@ int run(QGuiApplication& app, const HostOptions& options)
     const auto mockServices = startMockServices(options.mockServices, ok, systemRoot);
     if (!ok)
         return 1;
+    if (mockServices)
+        timeline.mark(QStringLiteral("mockServices"));
     // The routes database the backups dump and restore; stopped after the module.
     QString noDatabase;
     const auto routesDatabase = mockServices ? host::startRoutesDatabase(options.root, &noDatabase) : nullptr;
@@ -958,9 +995,10 @@ int run(QGuiApplication& app, const HostOptions& options)
     report.add("stationBus", [&stations] { return stations->section(); });
     report.add("navtex", [&platform] { return sim::navtexSection(platform->navtex()->navtex().get()); });
     report.add("waterposts", [&waterLevels] { return sim::waterpostsSection(waterLevels.get()); });
+    report.add("start", [&timeline] { return timeline.section(); });
 
     host::ModuleLoader module(options.module);
-    int status = runModule(app, options, systemRoot, module, *platform, logger, feeder);
+    int status = runModule(app, options, systemRoot, module, *platform, logger, feeder, timeline);
     if (!options.report.isEmpty() && !writeReport(report, options.report))
         status = 1;
     feeder.reset();
@@ -979,6 +1017,7 @@ int run(QGuiApplication& app, const HostOptions& options)
 
 int main(int argc, char** argv)
 {
+    host::StartTimeline timeline;
     QCoreApplication::setApplicationName("ecs-host");
     QCoreApplication::setApplicationVersion(QStringLiteral(ECS_HOST_VERSION));
     answerWithoutDisplay(argc, argv);
@@ -993,6 +1032,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("DBUS_FATAL_WARNINGS"))
         qputenv("DBUS_FATAL_WARNINGS", "0");
     QGuiApplication app(argc, argv);
+    timeline.mark(QStringLiteral("qtUp"));
     QGuiApplication::setApplicationDisplayName("application-ecs");
     // In the codes of the module's language setting and texts.
     app.setProperty("supportedLanguages", QStringList{"en-EN", "ru-RU"});
@@ -1000,7 +1040,7 @@ int main(int argc, char** argv)
     quitOnSignals(app);
 
     HostOptions options;
-    const int status = readOptions(app, options) ? run(app, options) : 1;
+    const int status = readOptions(app, options) ? run(app, options, timeline) : 1;
     std::fprintf(stderr, "ecs-host: stopped\n");
     return status;
 }
