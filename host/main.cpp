@@ -3,6 +3,7 @@
 // runs until the window closes, Ctrl-C, SIGTERM, or --exit-after.
 #include <algorithm>
 #include <csignal>
+#include <functional>
 #include <optional>
 #include <cstdio>
 #include <sys/socket.h>
@@ -426,8 +427,11 @@ bool readOptions(const QCoreApplication& app, HostOptions& options)
 }
 
 // The platform's D-Bus services, mocked on a private system bus for the run. Null when not
-// wanted or when they cannot start; `ok` is false only when they were asked for.
-std::unique_ptr<sim::MockSystemBus> startMockServices(MockServices mode, bool& ok, const QString& systemRoot)
+// wanted or when the bus cannot start; `ok` is false only when they were asked for. The services
+// come up beside the module, as a console's services may register after it started: `ready` is
+// told, on a thread of the bus's own, once they are all there, or why one is not.
+std::unique_ptr<sim::MockSystemBus> startMockServices(MockServices mode, bool& ok, const QString& systemRoot,
+                                                      std::function<void(const QString& error)> ready)
 {
     ok = true;
     if (mode == MockServices::Never || (mode == MockServices::WhenNoSystemBus && sim::systemBusReachable()))
@@ -436,7 +440,7 @@ std::unique_ptr<sim::MockSystemBus> startMockServices(MockServices mode, bool& o
     QString error;
     std::vector<sim::MockService> mocks = sim::platformMocks();
     mocks.push_back(host::removableMediaMock(systemRoot));
-    if (!bus->start(mocks, &error)) {
+    if (!bus->startBeside(mocks, std::move(ready), &error)) {
         std::fprintf(stderr, "ecs-host: no mock services: %s\n", qPrintable(error));
         ok = mode != MockServices::Always;
         return nullptr;
@@ -935,11 +939,20 @@ int run(QGuiApplication& app, const HostOptions& options, host::StartTimeline& t
     }
     bool ok = true;
     // Goes last: every service and the module are gone before the bus.
-    const auto mockServices = startMockServices(options.mockServices, ok, systemRoot);
+    const auto mockServices =
+        startMockServices(options.mockServices, ok, systemRoot, [&timeline, mode = options.mockServices](const QString& why) {
+            if (why.isEmpty()) {
+                timeline.mark(QStringLiteral("mockServices"));
+                return;
+            }
+            std::fprintf(stderr, "ecs-host: no mock services: %s\n", qPrintable(why));
+            // Asked for by name, they are part of the run.
+            if (mode == MockServices::Always)
+                QMetaObject::invokeMethod(QCoreApplication::instance(), [] { QCoreApplication::exit(1); },
+                                          Qt::QueuedConnection);
+        });
     if (!ok)
         return 1;
-    if (mockServices)
-        timeline.mark(QStringLiteral("mockServices"));
     // The routes database the backups dump and restore; stopped after the module.
     QString noDatabase;
     const auto routesDatabase = mockServices ? host::startRoutesDatabase(options.root, &noDatabase) : nullptr;
