@@ -30,6 +30,7 @@
 #include "BridgePlayer.h"
 #include "ChartData.h"
 #include "DemoOutputs.h"
+#include "EcsVersion.h"
 #include "FakeRadarComponent.h"
 #include "DemoCharts.h"
 #include "FakeOwnShip.h"
@@ -1032,7 +1033,8 @@ int main(int argc, char** argv)
 {
     host::StartTimeline timeline;
     QCoreApplication::setApplicationName("ecs-host");
-    QCoreApplication::setApplicationVersion(QStringLiteral(ECS_HOST_VERSION));
+    // The project's version, which the system information page shows as the application's.
+    QCoreApplication::setApplicationVersion(QStringLiteral(ECS_VERSION));
     answerWithoutDisplay(argc, argv);
 
     // The route print preview's web engine shares the window's OpenGL contexts; as root (the

@@ -18,6 +18,7 @@
 
 #include "common/CertificateFixture.h"
 #include "common/TestSupport.h"
+#include "EcsVersion.h"
 
 namespace {
 
@@ -238,7 +239,7 @@ TEST(HostOptionsTest, HelpAndVersionNeedNoDisplay)
     };
     const Case cases[] = {
         {"--help", {"Usage:", "--exit-after", "--mock-services", "--no-mock-services", "--report"}},
-        {"--version", {"ecs-host 0.0.0"}},
+        {"--version", {"ecs-host " ECS_VERSION}},
     };
     // A GUI object made without a display would abort the program, whether the platform is
     // named (xcb) or left to the default.
