@@ -79,9 +79,9 @@ bool onBus(const QString& connection, const QString& busName)
 {
     // The bus's own method rather than QDBusConnectionInterface, whose object belongs to the
     // thread that connected: the wait may run on another.
-    QDBusMessage message = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
-        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameHasOwner"));
+    QDBusMessage message =
+        QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                                       QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameHasOwner"));
     message.setArguments({busName});
     const QDBusMessage reply = QDBusConnection(connection).call(message, QDBus::Block, kCallMs);
     return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() &&
@@ -418,21 +418,21 @@ bool MockSystemBus::startBeside(const std::vector<MockService>& mocks, std::func
     }
     m_state->wait = std::make_unique<Wait>();
     Wait* wait = m_state->wait.get();
-    wait->worker = std::thread([connection = m_state->connection, mocks, pids, errorFiles, wait,
-                                ready = std::move(ready)] {
-        std::vector<const MockService*> awaited;
-        for (const MockService& mock : mocks)
-            awaited.push_back(&mock);
-        QString reason;
-        const bool up = awaitMocks(
-            connection, awaited,
-            [&](size_t i) {
-                return processRuns(pids[i]) ? std::nullopt : std::optional<QString>(errorOutput(errorFiles[i]));
-            },
-            [wait] { return wait->cancelled.load(); }, &reason);
-        if (!wait->cancelled)
-            ready(up ? QString() : reason);
-    });
+    wait->worker =
+        std::thread([connection = m_state->connection, mocks, pids, errorFiles, wait, ready = std::move(ready)] {
+            std::vector<const MockService*> awaited;
+            for (const MockService& mock : mocks)
+                awaited.push_back(&mock);
+            QString reason;
+            const bool up = awaitMocks(
+                connection, awaited,
+                [&](size_t i) {
+                    return processRuns(pids[i]) ? std::nullopt : std::optional<QString>(errorOutput(errorFiles[i]));
+                },
+                [wait] { return wait->cancelled.load(); }, &reason);
+            if (!wait->cancelled)
+                ready(up ? QString() : reason);
+        });
     return true;
 }
 

@@ -145,7 +145,8 @@ TEST_F(MockSystemBusTest, MocksStartedBesideTellWhenTheyAreUp)
         std::promise<QString> answered;
         std::future<QString> answer = answered.get_future();
         QString error;
-        ASSERT_TRUE(bus.startBeside(c.mocks, [&answered](const QString& why) { answered.set_value(why); }, &error))
+        ASSERT_TRUE(bus.startBeside(
+            c.mocks, [&answered](const QString& why) { answered.set_value(why); }, &error))
             << error.toStdString();
         EXPECT_TRUE(bus.address().startsWith("unix:path=")) << bus.address().toStdString();
         ASSERT_EQ(answer.wait_for(std::chrono::seconds(60)), std::future_status::ready);
@@ -155,8 +156,9 @@ TEST_F(MockSystemBusTest, MocksStartedBesideTellWhenTheyAreUp)
         } else {
             EXPECT_EQ(why.toStdString(), "");
             const QString upower = "org.freedesktop.UPower";
-            EXPECT_EQ(bus.property(upower, "/org/freedesktop/UPower/devices/battery0", upower + ".Device", "Percentage"),
-                      QVariant(85.0));
+            EXPECT_EQ(
+                bus.property(upower, "/org/freedesktop/UPower/devices/battery0", upower + ".Device", "Percentage"),
+                QVariant(85.0));
         }
         bus.stop();
         EXPECT_EQ(children(), std::vector<qint64>());
@@ -165,7 +167,8 @@ TEST_F(MockSystemBusTest, MocksStartedBesideTellWhenTheyAreUp)
     sim::MockSystemBus bus;
     std::atomic<int> answers{0};
     QString error;
-    ASSERT_TRUE(bus.startBeside(sim::platformMocks(), [&answers](const QString&) { ++answers; }, &error));
+    ASSERT_TRUE(bus.startBeside(
+        sim::platformMocks(), [&answers](const QString&) { ++answers; }, &error));
     bus.stop();
     EXPECT_EQ(answers, 0);
     EXPECT_EQ(children(), std::vector<qint64>());
