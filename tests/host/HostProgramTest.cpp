@@ -451,23 +451,22 @@ TEST_F(HostProgramTest, RouteFilesAreImportedOnceAndReported)
         EXPECT_TRUE(file.open(QIODevice::ReadOnly));
         return QJsonDocument::fromJson(file.readAll()).object().value("routes").toArray();
     };
-    const QJsonArray expected{QJsonObject{{"name", "Skarvel Sound East"}, {"waypoints", 12}}};
+    const QJsonArray expected{QJsonObject{{"name", "Skarvel_Sound_East"}, {"waypoints", 12}}};
 
     const QString first = run({demo, bad.fileName()});
-    EXPECT_TRUE(first.contains(QStringLiteral("route: imported \"Skarvel Sound East\" (12 waypoints) as ")))
+    EXPECT_TRUE(first.contains(QStringLiteral("route: imported \"Skarvel_Sound_East\" (12 waypoints) as ")))
         << first.toStdString();
     EXPECT_TRUE(first.contains(QStringLiteral("route: refused %1: not well-formed").arg(bad.fileName())))
         << first.toStdString();
     EXPECT_EQ(stored(), expected);
 
     const QString second = run({demo});
-    EXPECT_TRUE(second.contains(QStringLiteral("route: already stored \"Skarvel Sound East\"")))
+    EXPECT_TRUE(second.contains(QStringLiteral("route: already stored \"Skarvel_Sound_East\"")))
         << second.toStdString();
     EXPECT_EQ(stored(), expected);
 }
 
-// The demo's voyage: the stored route named on the command line ("_" standing for its blanks)
-// becomes the active route in the module's common data, whose other keys stay, and the module
+// The demo's voyage: the stored route named on the command line becomes the active route in the module's common data, whose other keys stay, and the module
 // follows it from its start; a name no stored route has writes nothing.
 TEST_F(HostProgramTest, TheNamedStoredRouteIsFollowedFromTheStart)
 {
@@ -500,7 +499,7 @@ TEST_F(HostProgramTest, TheNamedStoredRouteIsFollowedFromTheStart)
     // The route is stored from the first run; the demo log gives own ship's fix, speed and course.
     const QString report = m_config.filePath("report.json");
     const QString output = run({"--exit-after", "10", "--activate-route", "Skarvel_Sound_East", "--report", report});
-    const QRegularExpression marked("route: \"Skarvel Sound East\" active as (\\S+)");
+    const QRegularExpression marked("route: \"Skarvel_Sound_East\" active as (\\S+)");
     const QRegularExpressionMatch match = marked.match(output);
     ASSERT_TRUE(match.hasMatch()) << output.toStdString();
     EXPECT_EQ(stored().value("ACTIVATED_ROUTE_ID").toString(), match.captured(1));
@@ -508,7 +507,7 @@ TEST_F(HostProgramTest, TheNamedStoredRouteIsFollowedFromTheStart)
     QFile file(report);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(QJsonDocument::fromJson(file.readAll()).object().value("voyage").toObject(),
-              (QJsonObject{{"active", true}, {"route", "Skarvel Sound East"}}))
+              (QJsonObject{{"active", true}, {"route", "Skarvel_Sound_East"}}))
         << output.toStdString();
 }
 
