@@ -66,6 +66,11 @@ std::optional<qint64> StartTimeline::at(const QString& moment) const
     return std::nullopt;
 }
 
+QString StartTimeline::sinceLaunch(const QString& moment) const
+{
+    return QStringLiteral("%1 s after launch").arg(double(at(moment).value_or(0)) / 1000.0, 0, 'f', 1);
+}
+
 QJsonObject StartTimeline::section() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -73,6 +78,28 @@ QJsonObject StartTimeline::section() const
     for (const auto& [name, ms] : m_moments)
         section.insert(name, ms);
     return section;
+}
+
+void FirstFix::played(const QGeoCoordinate& position)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    // Once shown, or a log that never shows: no more to keep.
+    if (!m_shown && position.isValid() && m_played.size() < 10000)
+        m_played.push_back(position);
+}
+
+bool FirstFix::shownAt(const QGeoCoordinate& position)
+{
+    // Further than a ship's antenna lies from its reference point.
+    constexpr double kOffsetM = 30.0;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_shown || !position.isValid())
+        return m_shown;
+    m_shown = std::any_of(m_played.begin(), m_played.end(),
+                          [&](const QGeoCoordinate& played) { return played.distanceTo(position) < kOffsetM; });
+    if (m_shown)
+        m_played.clear();
+    return m_shown;
 }
 
 }  // namespace host
