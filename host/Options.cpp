@@ -108,14 +108,16 @@ QString readableFile(const QString& option, const QString& value)
     return file.absoluteFilePath();
 }
 
-// A file the run writes: its directory must be there.
-QString writableFile(const QString& option, const QString& value)
+// A file the run writes: its directory must be there, or under the configuration root, which the
+// run makes.
+QString writableFile(const QString& option, const QString& value, const QString& root)
 {
     const QFileInfo file(value);
     if (file.isDir())
         refuse(QStringLiteral("--%1: %2 is a directory").arg(option, value));
-    if (!file.absoluteDir().exists())
-        refuse(QStringLiteral("--%1: there is no directory %2").arg(option, file.absolutePath()));
+    const QString dir = file.absolutePath();
+    if (!QFileInfo(dir).isDir() && dir != root && !dir.startsWith(root + QLatin1Char('/')))
+        refuse(QStringLiteral("--%1: there is no directory %2").arg(option, dir));
     return file.absoluteFilePath();
 }
 
@@ -200,7 +202,7 @@ HostOptions readOptions(int argc, char** argv, const QString& defaultModule, con
         // Taken as the run ends on its timer: a run ended otherwise would take none.
         if (!options.exitAfter)
             refuse(QStringLiteral("--screenshot needs --exit-after: the picture is taken just before quitting"));
-        options.screenshot = writableFile("screenshot", parser.value("screenshot"));
+        options.screenshot = writableFile("screenshot", parser.value("screenshot"), options.root);
     }
     options.nmeaNamed = parser.isSet("nmea");
     if (parser.isSet("nmea") && parser.isSet("no-nmea"))
@@ -219,7 +221,7 @@ HostOptions readOptions(int argc, char** argv, const QString& defaultModule, con
     else if (parser.isSet("no-mock-services"))
         options.mockServices = MockServices::Never;
     if (parser.isSet("report"))
-        options.report = writableFile("report", parser.value("report"));
+        options.report = writableFile("report", parser.value("report"), options.root);
     for (const QString& route : parser.values("route"))
         options.routes << readableFile("route", route);
     options.activateRoute = parser.value("activate-route");

@@ -25,6 +25,7 @@
 #include <QJsonDocument>
 #include <QQuickWindow>
 #include <QSocketNotifier>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include "BridgePlayer.h"
@@ -830,6 +831,11 @@ int main(int argc, char** argv)
     // Every option is read and checked before anything starts.
     const HostOptions options = host::readOptions(argc, argv, defaultModulePath(), pageChoices());
 
+    // Qt keeps per-user runtime files in XDG_RUNTIME_DIR; a shell without a login session (a
+    // root shell, a container) has none, and Qt would warn and use a directory of its own.
+    QTemporaryDir runtime;
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR") && runtime.isValid())
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
     // The route print preview's web engine shares the window's OpenGL contexts; as root (the
     // console's demo runs so) its renderer cannot have the sandbox.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
