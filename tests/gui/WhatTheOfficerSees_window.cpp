@@ -242,7 +242,7 @@ TEST_F(WhatTheOfficerSees, TheLicenceWindowClosesWithReturn)
     QQuickItem* dialog = item("licenseWindow");
     ASSERT_NE(dialog, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->isVisible(); }, 5000));
-    EXPECT_EQ(dialog->property("title").toString(), "End user license agrement");
+    EXPECT_EQ(dialog->property("title").toString(), "End user license agreement");
     QTest::keyClick(window(), Qt::Key_Return);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog->isVisible(); }, 5000));
 }
