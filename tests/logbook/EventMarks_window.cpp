@@ -299,8 +299,8 @@ TEST_F(MarksWindow, ARowClickOpensItsMarkAndANewMarkIsNamedOnTheChart)
     QQuickItem* name = testsupport::quickItems(table, "markNameCell_0").value(0);
     ASSERT_NE(name, nullptr);
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, testsupport::centreOf(name));
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return item("eventShortName")->property("text").toString() == "Anchorage"; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return item("eventDescription")->property("text").toString() == "Anchored off the pier"; }, 3000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return face(0) == chosen; }, 3000)) << face(0).name().toStdString();
     EXPECT_NE(face(1), chosen) << "one row chosen";
     EXPECT_TRUE(name->property("selected").toBool()) << "the name in the chosen row's text colour";
