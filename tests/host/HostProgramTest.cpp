@@ -106,11 +106,13 @@ TEST_F(HostProgramTest, ExitAfterEndsCleanly)
     // Without a system bus the host mocks the platform's services, and the module reaches them.
     EXPECT_TRUE(output.contains("ecs-host: mock services on unix:path=")) << output.toStdString();
     EXPECT_FALSE(output.contains("system bus is not available")) << output.toStdString();
-    // The settings were written whole, and a first start follows own ship.
+    // The settings were written whole; a first start follows own ship, in the language the
+    // interface speaks.
     QFile ecs(m_config.filePath("config/application-ecs/current_config/ecs.json"));
     ASSERT_TRUE(ecs.open(QIODevice::ReadOnly));
     const QJsonObject settings = QJsonDocument::fromJson(ecs.readAll()).object();
     EXPECT_EQ(settings.value("OWNSHIP_TRACKING_ENABLED"), QJsonValue(true));
+    EXPECT_EQ(settings.value("SYSTEM_LANGUAGE"), QJsonValue("en-EN"));
     EXPECT_TRUE(settings.contains("CHART_ORIENTATION"));
 }
 
