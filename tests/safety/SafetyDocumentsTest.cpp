@@ -202,6 +202,26 @@ TEST_F(SafetyDocumentsTest, AlertListRowsFlashBetweenTwoLegibleStates)
             alarm = row;
     ASSERT_NE(alarm, nullptr);
     EXPECT_NE(alarm->property("color").value<QColor>(), alarm->property("plain").value<QColor>());
+
+    // Rectified before it was acknowledged, the warning is over: its row keeps the plain face in
+    // both phases, says so and shows the rectified icon.
+    const auto hazard = env.alerts->createKey("", "Navigational hazard", 3032);
+    env.alerts->rectify(hazard);
+    alerts->onAlertsChanged({bam::ReasonRectified, env.alerts->findAlert(hazard)});
+    QCoreApplication::processEvents();
+    QQuickItem* rectified = nullptr;
+    for (QQuickItem* row : testsupport::quickItems(table, "alertListRow"))
+        if (row->property("rectified").toBool())
+            rectified = row;
+    ASSERT_NE(rectified, nullptr);
+    for (const bool phase : {true, false}) {
+        table->setProperty("blink", phase);
+        EXPECT_EQ(rectified->property("color").value<QColor>(), rectified->property("plain").value<QColor>());
+    }
+    EXPECT_EQ(rectified->property("cells").toList().value(0).toString(), "Warning, rectified");
+    const auto icons = testsupport::quickItems(rectified, "alertIcon");
+    ASSERT_EQ(icons.size(), 1);
+    EXPECT_TRUE(icons[0]->property("source").toString().endsWith("/1_3.png"));
     stub->setProperty("palette", 0);
 }
 
