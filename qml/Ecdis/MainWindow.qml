@@ -469,14 +469,18 @@ TolvekWindow {
             anchors.right: parent.right
             anchors.margins: styles.spacing
             textRole: "text"
+            // The steps and the scale in use among them; the list opens at its top, with "Best
+            // Scale" and "Fix Scale".
+            readonly property int inUse: Math.round(mainScene.chartScale)
             model: {
                 var entries = [{ text: window.tr("Best Scale"), value: ScaleSteps.bestScale },
                                { text: window.tr("Fix Scale"), value: ScaleSteps.fixScale }]
-                for (var i = 0; i < ScaleSteps.steps.length; ++i)
-                    entries.push({ text: "1:" + ScaleSteps.steps[i], value: ScaleSteps.steps[i] })
+                var scales = ScaleSteps.listed(inUse)
+                for (var i = 0; i < scales.length; ++i)
+                    entries.push({ text: "1:" + scales[i], value: scales[i] })
                 return entries
             }
-            displayText: "1:" + Math.round(mainScene.chartScale)
+            displayText: "1:" + inUse
             onActivated: {
                 var value = model[index].value
                 if (value === ScaleSteps.bestScale)

@@ -69,6 +69,8 @@ public:
 
     Q_INVOKABLE void activateState(int state);
     Q_INVOKABLE bool deactivateState();
+    // The tool the chart works with now (a StateType).
+    Q_INVOKABLE int toolState() const { return currentToolState(); }
     Q_INVOKABLE void checkoutChartOrientation() override;
     // Centres the main scene on own ship; false, and nothing moves, without a valid position.
     Q_INVOKABLE bool centreOnOwnShip();
