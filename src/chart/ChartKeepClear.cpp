@@ -29,10 +29,22 @@ constexpr double kDefaultVectorSeconds = 360.0;
 bool isDanger(int classCode)
 {
     switch (classCode) {
-    case 5: case 6: case 7: case 8: case 9:  // beacons
-    case 14: case 15: case 16: case 17: case 18: case 19:  // buoys
-    case 76: case 77:  // light float, light vessel
-    case 86: case 153: case 159:  // obstruction, underwater rock, wreck
+    case 5:
+    case 6:
+    case 7:
+    case 8:
+    case 9:  // beacons
+    case 14:
+    case 15:
+    case 16:
+    case 17:
+    case 18:
+    case 19:  // buoys
+    case 76:
+    case 77:  // light float, light vessel
+    case 86:
+    case 153:
+    case 159:  // obstruction, underwater rock, wreck
         return true;
     default: return false;
     }

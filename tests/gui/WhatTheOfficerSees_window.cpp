@@ -200,7 +200,8 @@ TEST_F(WhatTheOfficerSees, ARectifiedWarningIsShownAsSuchAndGivesWayToAnActiveAl
     const QColor plain = window()->grabWindow().pixelColor(inRow);
 
     const auto turn = env.alerts->createKey("", "WOL", 3301);
-    ASSERT_TRUE(env.alerts->raise(turn, bam::Warning, bam::CategoryB, L"WOL", L"WOL: 77.5, 5 min", L"WOL: 77.5, 5 min"));
+    ASSERT_TRUE(
+        env.alerts->raise(turn, bam::Warning, bam::CategoryB, L"WOL", L"WOL: 77.5, 5 min", L"WOL: 77.5, 5 min"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return message->property("text").toString() == "WOL: 77.5, 5 min"; }, 5000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return window()->grabWindow().pixelColor(inRow) != plain; }, 5000))
         << "an active warning is lit";
@@ -211,11 +212,13 @@ TEST_F(WhatTheOfficerSees, ARectifiedWarningIsShownAsSuchAndGivesWayToAnActiveAl
     EXPECT_EQ(message->property("text").toString(), "WOL: 77.5, 5 min") << "still waiting for the officer";
     EXPECT_TRUE(source->property("awaitsAction").toBool());
     EXPECT_FALSE(source->property("flashing").toBool());
-    EXPECT_TRUE(time->property("text").toString().contains("Rectified")) << time->property("text").toString().toStdString();
+    EXPECT_TRUE(time->property("text").toString().contains("Rectified"))
+        << time->property("text").toString().toStdString();
     QQuickItem* icon = item("alertIcon", item("stateIcon", row));
     ASSERT_NE(icon, nullptr);
     EXPECT_TRUE(icon->isVisible());
-    EXPECT_TRUE(icon->property("source").toString().endsWith("/1_3.png")) << icon->property("source").toString().toStdString();
+    EXPECT_TRUE(icon->property("source").toString().endsWith("/1_3.png"))
+        << icon->property("source").toString().toStdString();
     EXPECT_TRUE(QTest::qWaitFor([&] { return window()->grabWindow().pixelColor(inRow) == plain; }, 5000))
         << "the plain face, not the warning's";
 

@@ -67,8 +67,8 @@ TEST_F(HazardsPage, OpenedDuringTheContourAlarmItListsTheCheckAndFollowsIt)
             EXPECT_FALSE(standing("Navigational hazard", 3035)) << "the alarm comes first on this log";
             openedAt = second;
             korvel::ecs::lookup::guiRoot()->showWidget("alertsWidget");
-            ASSERT_TRUE(QTest::qWaitFor([&] { return item("hazardsButton") && item("hazardsButton")->isVisible(); },
-                                        10000));
+            ASSERT_TRUE(
+                QTest::qWaitFor([&] { return item("hazardsButton") && item("hazardsButton")->isVisible(); }, 10000));
             click(item("hazardsButton"));
             // Before the next position: what the check found when the page opened.
             ASSERT_TRUE(QTest::qWaitFor([&] { return listed() == int(found); }, 10000))

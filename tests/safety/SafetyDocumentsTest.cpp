@@ -331,7 +331,8 @@ TEST_F(SafetyDocumentsTest, TheEchoDiagramFollowsADepthBeyondItsRange)
         char sum = 0;
         for (const char* c = body; *c; ++c)
             sum ^= *c;
-        const std::string line = "$" + std::string(body) + "*" + QString::number(uchar(sum), 16).rightJustified(2, '0').toUpper().toStdString();
+        const std::string line = "$" + std::string(body) + "*" +
+                                 QString::number(uchar(sum), 16).rightJustified(2, '0').toUpper().toStdString();
         for (auto& event : decoder.decode(line).events) {
             event.time = korvel::sensors::nowMs();
             processor.ProcessEvent(static_cast<int>(Events::SensorData), korvel::event_dispatch::EventIdentity::empty(),

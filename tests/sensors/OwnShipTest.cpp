@@ -448,10 +448,10 @@ TEST(OwnShipTest, TheWakeBeginsAtTheFirstFixNotAtTheStoredPosition)
     QSignalSpy fix(ownShip, &OwnShip::hasFixChanged);
 
     testsupport::ModuleIntake intake;
-    sim::NmeaFeeder feeder([&intake](int id, const std::any& payload,
-                                     const korvel::event_dispatch::EventIdentity& identity) {
-        intake.onEvent(id, identity, payload);
-    });
+    sim::NmeaFeeder feeder(
+        [&intake](int id, const std::any& payload, const korvel::event_dispatch::EventIdentity& identity) {
+            intake.onEvent(id, identity, payload);
+        });
     ASSERT_TRUE(feeder.start(voyage, 20.0));
     const auto ship = env.engineShip(0);
     const bool played = QTest::qWaitFor([&] { return ship->track().size() >= 5; }, 60000);

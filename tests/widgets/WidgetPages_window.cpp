@@ -258,7 +258,8 @@ TEST_F(WidgetPagesTest, APositionBeforeTheFirstFixIsMarkedAsNoFix)
             processor.ProcessEvent(static_cast<int>(Events::SensorData), korvel::event_dispatch::EventIdentity::empty(),
                                    std::any(event));
         }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return text("valueText").startsWith("54"); }, 5000)) << text("valueText").toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return text("valueText").startsWith("54"); }, 5000))
+        << text("valueText").toStdString();
     EXPECT_NE(text("infoText"), "No fix: last position");
     EXPECT_EQ(value->property("color").value<QColor>().alpha(), 0);
     const QStringList warnings = testsupport::takeQtWarnings();
