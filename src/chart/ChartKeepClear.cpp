@@ -1,6 +1,8 @@
 #include "chart/ChartKeepClear.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <list>
 
 #include <QGeoCoordinate>
@@ -28,26 +30,13 @@ constexpr double kDefaultVectorSeconds = 360.0;
 // and vessels), by their S-57 class.
 bool isDanger(int classCode)
 {
-    switch (classCode) {
-    case 5:
-    case 6:
-    case 7:
-    case 8:
-    case 9:  // beacons
-    case 14:
-    case 15:
-    case 16:
-    case 17:
-    case 18:
-    case 19:  // buoys
-    case 76:
-    case 77:  // light float, light vessel
-    case 86:
-    case 153:
-    case 159:  // obstruction, underwater rock, wreck
-        return true;
-    default: return false;
-    }
+    static constexpr int kDangers[] = {
+        5,  6,   7,   8,  9,  // beacons
+        14, 15,  16,  17, 18, 19,  // buoys
+        76, 77,  // light float, light vessel
+        86, 153, 159,  // obstruction, underwater rock, wreck
+    };
+    return std::find(std::begin(kDangers), std::end(kDangers), classCode) != std::end(kDangers);
 }
 
 double number(const ITarget& target, int code)
