@@ -651,7 +651,7 @@ TolvekWindow {
     // what does not fit is cut. Nor where they would hide own ship, its heading line or vector, a
     // target the CPA/TCPA alarm holds or a danger: the column takes the first corner where it
     // hides none (top right, bottom right, top left, bottom left); where there is none, a
-    // transient message folds into the badge, which takes such a corner itself. A list the
+    // transient message folds into the badge, which takes such a corner itself. What the
     // officer opened stays open.
     Item {
         id: messageArea
@@ -720,7 +720,8 @@ TolvekWindow {
             for (var i = 0; i < parts.length; ++i)
                 h += parts[i]
             var c = firstClear(w, h)
-            if (c >= 0 || listOpen) {
+            // Opened by the officer, everything shows: where it hides nothing, if it can.
+            if (c >= 0 || standing.open) {
                 corner = Math.max(c, 0)
                 folded = false
                 return
@@ -730,7 +731,12 @@ TolvekWindow {
             corner = Math.max(c, 0)
         }
 
-        onAnythingChanged: Qt.callLater(place)
+        onAnythingChanged: {
+            // Nothing left to show: the next message comes folded or not by the rule again.
+            if (!anything)
+                standingMessages.open = false
+            Qt.callLater(place)
+        }
         onWidthChanged: Qt.callLater(place)
         onHeightChanged: Qt.callLater(place)
         // Own ship moves, targets close, the chart turns: looked at again every second.
@@ -764,6 +770,7 @@ TolvekWindow {
                 id: standingMessages
                 objectName: "permanentMessageWidget"
                 anchors.right: parent.right
+                transientShown: newestMessage.shown
                 holding: newestMessage.shown && messageArea.folded
                 onOpenChanged: Qt.callLater(messageArea.place)
                 onTextsChanged: Qt.callLater(messageArea.place)

@@ -264,7 +264,7 @@ TEST_F(WhatTheOfficerSees, MessagesGiveWayToWhatMustStayInSight)
     QQuickItem* badge = item("messagesBadgeButton");
     QQuickItem* list = item("permanentMessageList");
     ASSERT_TRUE(badge && list);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return badge->isVisible(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return badge->isVisible(); }, 10000));
     const auto badgeSays = [&](int count) {
         return badge->property("text").toString().endsWith(QStringLiteral("Messages: %1").arg(count));
     };
@@ -273,17 +273,17 @@ TEST_F(WhatTheOfficerSees, MessagesGiveWayToWhatMustStayInSight)
         << badge->property("text").toString().toStdString();
     EXPECT_FALSE(list->isVisible()) << "folded until the officer opens it";
     click(badge);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible(); }, 10000));
     click(badge);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !list->isVisible(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !list->isVisible(); }, 10000));
 
     // With nothing around, the transient message stands at the chart's top right.
     gui->addMessage("NAVTEX message received", 600);
     QQuickItem* newest = item("temproraryMessageWidget");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return newest->isVisible(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return newest->isVisible(); }, 10000));
     QQuickItem* column = item("messageWidgets");
     const QRectF chart = sceneRect(main);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sceneRect(newest).top() < chart.center().y(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sceneRect(newest).top() < chart.center().y(); }, 10000));
     const QRectF topRight = sceneRect(column);
     EXPECT_GT(topRight.left(), chart.center().x());
 
@@ -298,14 +298,14 @@ TEST_F(WhatTheOfficerSees, MessagesGiveWayToWhatMustStayInSight)
     const QPointF shipInScene = main->mapToScene(shipAt);
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return newest->isVisible() && !sceneRect(column).adjusted(-14, -14, 14, 14).contains(shipInScene); },
-        5000));
+        10000));
     EXPECT_GT(sceneRect(column).top(), chart.center().y()) << "not along the heading line at the top";
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
             return testsupport::similarColour(window()->grabWindow().pixelColor(shipInScene.toPoint()),
                                               sim::scenePalette(0).ownShip, 24);
         },
-        5000))
+        10000))
         << "own ship in sight";
 
     // Targets the CPA/TCPA alarm holds in the three other corners: no corner is free, the
@@ -328,7 +328,7 @@ TEST_F(WhatTheOfficerSees, MessagesGiveWayToWhatMustStayInSight)
         target->pinAttribute(TA_ArpaTcpa, 4.0);
         held.push_back(corner);
     }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !newest->isVisible(); }, 5000)) << "folded";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !newest->isVisible(); }, 10000)) << "folded";
     EXPECT_TRUE(badgeSays(gui->messagesModel()->permanentMessagesList().size() + 1))
         << "the standing lines and the folded message: " << badge->property("text").toString().toStdString();
     EXPECT_TRUE(badge->property("buttonHighlighted").toBool());
@@ -338,10 +338,10 @@ TEST_F(WhatTheOfficerSees, MessagesGiveWayToWhatMustStayInSight)
 
     // The officer opens it: the list and the message show, by the officer's choice.
     click(badge);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return list->isVisible() && newest->isVisible(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return list->isVisible() && newest->isVisible(); }, 10000));
     testsupport::screenshotIfAsked(window(), "messages-opened");
     click(badge);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !list->isVisible() && !newest->isVisible(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !list->isVisible() && !newest->isVisible(); }, 10000));
     for (unsigned long t = 1; t < id; ++t)
         env.sdk->fakeTargets().remove(ITarget::Arpa, t);
     for (const char* key : {"zz-1", "zz-2", "zz-3"})

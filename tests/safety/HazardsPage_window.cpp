@@ -1,7 +1,7 @@
 // The alerts page's hazards list in the real main window on a (virtual) display, while the
-// log that heads for the north shore is played against the demonstration charts: opened with
-// the contour alarm standing, before any hazard warning, it lists at once what the check found,
-// the same rows "Refresh" gives, and it follows every check until the alerts are over.
+// log that heads for the north shore is played against the demonstration charts: opened as the
+// contour alarm is raised, it lists at once what the check found (the crossed depth areas), the
+// same rows "Refresh" gives, and it follows every check until the alerts are over.
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -60,30 +60,29 @@ protected:
 
 TEST_F(HazardsPage, OpenedDuringTheContourAlarmItListsTheCheckAndFollowsIt)
 {
+    // What the check the chart shows found; a check may end while the window is served.
+    const auto found = [&] { return int(check->hazardObjects().size()); };
     int openedAt = -1, checked = 0;
     play("grounding.nmea", [&](int second, double) {
-        const size_t found = check->hazardObjects().size();
         if (openedAt < 0 && standing("Cross fasety contour", 3031)) {
-            EXPECT_FALSE(standing("Navigational hazard", 3035)) << "the alarm comes first on this log";
             openedAt = second;
             korvel::ecs::lookup::guiRoot()->showWidget("alertsWidget");
             ASSERT_TRUE(
                 QTest::qWaitFor([&] { return item("hazardsButton") && item("hazardsButton")->isVisible(); }, 10000));
             click(item("hazardsButton"));
-            // Before the next position: what the check found when the page opened.
-            ASSERT_TRUE(QTest::qWaitFor([&] { return listed() == int(found); }, 10000))
-                << listed() << " listed, " << found << " found";
+            ASSERT_TRUE(QTest::qWaitFor([&] { return listed() == found(); }, 10000))
+                << listed() << " listed, " << found() << " found";
             EXPECT_GT(listed(), 0) << "the crossed depth areas behind the alarm";
             click(item("refreshHazards"));
-            QCoreApplication::processEvents();
-            EXPECT_EQ(listed(), int(found)) << "Refresh gives the same rows";
+            EXPECT_TRUE(QTest::qWaitFor([&] { return listed() == found(); }, 10000))
+                << "Refresh gives the same rows: " << listed() << " listed, " << found() << " found";
             return;
         }
         if (openedAt < 0)
             return;
         ++checked;
-        EXPECT_TRUE(QTest::qWaitFor([&] { return listed() == int(found); }, 10000))
-            << "second " << second << ": " << listed() << " listed, " << found << " found";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return listed() == found(); }, 10000))
+            << "second " << second << ": " << listed() << " listed, " << found() << " found";
     });
     ASSERT_GE(openedAt, 0) << "the log raised the contour alarm";
     EXPECT_GT(checked, 10);

@@ -1,9 +1,9 @@
 import QtQuick 2.15
 import "qrc:/common/qml/Components"
 
-// The standing messages, folded into a badge with their number that opens the list, one below
-// the other; the badge also counts a transient message folded away and lights while one waits.
-// Right-aligned: as wide as the badge while folded.
+// The standing messages, folded into a badge with the number of messages that opens the list,
+// one below the other; the badge counts the transient message too, and lights while one waits
+// folded away. Opened, it shows everything. Right-aligned: as wide as the badge while folded.
 Column {
     id: root
 
@@ -11,9 +11,10 @@ Column {
     readonly property var texts: model ? model.permanentMessagesList : []
     // The list is open (the officer's choice).
     property bool open: false
-    // A transient message folded into the badge.
+    // A transient message is there, and folded into the badge.
+    property bool transientShown: false
     property bool holding: false
-    readonly property int count: texts.length + (holding ? 1 : 0)
+    readonly property int count: texts.length + (transientShown ? 1 : 0)
     // What the column takes when the list shows.
     readonly property real openWidth: 300 * sdkView.sf
     readonly property real badgeHeight: badgeFace.height
