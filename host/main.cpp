@@ -565,17 +565,22 @@ void driveModule(host::ModuleDriver& driver, const HostOptions& options,
 }
 
 // The engine's targets tick once a second on the log's clock, so that their time-outs hold at any
-// --speed; without a log (null), they stop.
+// --speed; without a log (null), they stop. Own ship's wake is stamped on that clock too: its
+// times, and how far the ship could have sailed between two fixes, are the voyage's.
 void tickTargets(const std::shared_ptr<sim::FakeSdkManager>& engine, const sim::NmeaFeeder* feeder)
 {
     if (!engine)
         return;
-    sim::FakeTargets& targets = engine->fakeTargets();
-    targets.stopTicking();
-    targets.setClock([feeder] {
+    const auto clock = [feeder] {
         const std::optional<int64_t> logTime = feeder ? feeder->logTimeMs() : std::nullopt;
         return logTime ? *logTime : QDateTime::currentMSecsSinceEpoch();
-    });
+    };
+    sim::FakeTargets& targets = engine->fakeTargets();
+    targets.stopTicking();
+    targets.setClock(clock);
+    for (int index : {0, 1})
+        if (const auto ship = engine->fakeOwnShipManager().fakeOwnShip(index))
+            ship->setClock(feeder ? std::function<qint64()>(clock) : std::function<qint64()>());
     if (feeder)
         targets.startTicking();
 }

@@ -1,6 +1,7 @@
 #include "FakeOwnShip.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <GeographicLib/Geodesic.hpp>
 #include <QDateTime>
@@ -8,6 +9,25 @@
 #include "FakeSDKScene.h"
 
 namespace sim {
+
+namespace {
+
+// Faster than a displacement ship sails when its speed is unknown or low, and the scatter of
+// two fixes of a receiver at rest: what a step of the wake may cover without being a jump.
+constexpr double kSlowestLimitKn = 50.0;
+constexpr double kFixScatterMetres = 50.0;
+
+bool isJump(const std::pair<qint64, QGeoCoordinate>& from, qint64 at, const QGeoCoordinate& to, double sogKn)
+{
+    const double hours = std::max<qint64>(0, at - from.first) / 3600000.0;
+    const double knots = std::isfinite(sogKn) ? std::max(kSlowestLimitKn, 2.0 * sogKn) : kSlowestLimitKn;
+    double metres = 0.0;
+    GeographicLib::Geodesic::WGS84().Inverse(from.second.latitude(), from.second.longitude(), to.latitude(),
+                                             to.longitude(), metres);
+    return metres > knots * hours * 1852.0 + kFixScatterMetres;
+}
+
+}  // namespace
 
 FakeSdkOwnShip::FakeSdkOwnShip(int index, CallJournal& journal) : m_index(index), m_journal(journal) {}
 
@@ -38,8 +58,14 @@ void FakeSdkOwnShip::setPosition(const QGeoCoordinate& position)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_position = position.isValid() ? position : QGeoCoordinate();
-        if (m_position.isValid())
-            m_track.emplace_back(m_clock ? m_clock() : QDateTime::currentMSecsSinceEpoch(), m_position);
+        if (m_position.isValid()) {
+            const qint64 now = m_clock ? m_clock() : QDateTime::currentMSecsSinceEpoch();
+            const auto sog = m_attributes.find(VAC_SpeedOverGround);
+            const double knots = sog == m_attributes.end() ? qQNaN() : sog->second.toDouble();
+            if (!m_track.empty() && isJump(m_track.back(), now, m_position, knots))
+                m_jumps.insert(m_track.size());
+            m_track.emplace_back(now, m_position);
+        }
     }
     m_journal.record(QStringLiteral("ISdkOwnShip::setPosition"), {m_index, QVariant::fromValue(position)});
     changed();
@@ -56,6 +82,7 @@ void FakeSdkOwnShip::resetTrack()
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_track.clear();
+        m_jumps.clear();
     }
     m_journal.record(QStringLiteral("ISdkOwnShip::resetTrack"), {m_index});
     changed();
@@ -125,23 +152,28 @@ std::vector<std::pair<qint64, QGeoCoordinate>> FakeSdkOwnShip::track() const
     return m_track;
 }
 
-std::vector<std::pair<qint64, QGeoCoordinate>> FakeSdkOwnShip::pastTrack(double seconds, qint64 stepMs) const
+std::vector<TrackSegment> FakeSdkOwnShip::pastTrack(double seconds, qint64 stepMs) const
 {
-    std::vector<std::pair<qint64, QGeoCoordinate>> kept;
+    std::vector<TrackSegment> segments;
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_track.empty() || !(seconds > 0.0))
-        return kept;
+        return segments;
     const qint64 newest = m_track.back().first;
     const qint64 from = newest - static_cast<qint64>(std::min(seconds, 1e9) * 1000.0);
     // From the newest back: a clock set back leaves older times after newer ones.
-    auto first = m_track.end();
-    while (first != m_track.begin() && std::prev(first)->first >= from && std::prev(first)->first <= newest)
+    size_t first = m_track.size();
+    while (first > 0 && m_track[first - 1].first >= from && m_track[first - 1].first <= newest)
         --first;
-    for (auto it = first; it != m_track.end(); ++it) {
-        if (kept.empty() || it->first - kept.back().first >= stepMs || std::next(it) == m_track.end())
-            kept.push_back(*it);
+    for (size_t i = first; i < m_track.size(); ++i) {
+        const bool starts = segments.empty() || m_jumps.count(i) > 0;
+        const bool ends = i + 1 == m_track.size() || m_jumps.count(i + 1) > 0;
+        if (starts)
+            segments.emplace_back();
+        TrackSegment& segment = segments.back();
+        if (starts || ends || m_track[i].first - segment.back().first >= stepMs)
+            segment.push_back(m_track[i]);
     }
-    return kept;
+    return segments;
 }
 
 std::optional<QVariant> FakeSdkOwnShip::attribute(int code) const

@@ -35,6 +35,9 @@ struct OwnShipSnapshot
     QGeoCoordinate mobMark;  // the man-overboard mark; invalid: none
 };
 
+// A stretch of own ship's wake without a jump in it: time-stamped positions, oldest first.
+using TrackSegment = std::vector<std::pair<qint64, QGeoCoordinate>>;
+
 class FakeSdkOwnShip : public ISdkOwnShip
 {
 public:
@@ -61,9 +64,11 @@ public:
     void setChangedCallback(std::function<void()> callback);
     // Time-stamped positions since the last resetTrack.
     std::vector<std::pair<qint64, QGeoCoordinate>> track() const;
-    // The positions of the last `seconds` before the newest, at least `stepMs` apart (the newest
-    // always kept): what the past track draws.
-    std::vector<std::pair<qint64, QGeoCoordinate>> pastTrack(double seconds, qint64 stepMs) const;
+    // The positions of the last `seconds` before the newest, at least `stepMs` apart (the ends
+    // of each segment always kept): what the past track draws. A position farther from the one
+    // before than own ship could have sailed in between starts a new segment: a jump (a stored
+    // position, then the first fix; a receiver's glitch) is no way the ship went.
+    std::vector<TrackSegment> pastTrack(double seconds, qint64 stepMs) const;
     std::optional<QVariant> attribute(int code) const;
     OwnShipSnapshot snapshot() const;
     int index() const { return m_index; }
@@ -78,6 +83,8 @@ private:
     std::set<int> m_refused;
     QGeoCoordinate m_position;
     std::vector<std::pair<qint64, QGeoCoordinate>> m_track;
+    // Indices into m_track where a segment starts after a jump.
+    std::set<size_t> m_jumps;
     std::optional<bool> m_alarm;
     QGeoCoordinate m_mobMark;
     std::weak_ptr<FakeSDKScene> m_anchorScene;

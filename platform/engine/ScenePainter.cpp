@@ -551,29 +551,30 @@ private:
         p.drawEllipse(centre, radius, radius);
     }
 
-    // Own ship's wake: a line through the kept positions, with the time of day (UTC) at each
-    // whole step when labels are on.
+    // Own ship's wake: a line through the kept positions of each segment, with the time of day
+    // (UTC) at each whole step when labels are on.
     void paintPastTrack()
     {
-        if (s.pastTrack.size() < 2)
-            return;
-        QPolygonF line;
-        std::vector<std::pair<QPointF, qint64>> labels;
         const qint64 stepMs = static_cast<qint64>(std::max(60.0, s.pastTrackLabelStep) * 1000.0);
-        qint64 lastStep = std::numeric_limits<qint64>::min();
-        for (const auto& [time, position] : s.pastTrack) {
-            QPointF at;
-            if (!toItem({position.longitude(), position.latitude()}, at))
-                continue;
-            line.append(at);
-            const qint64 step = time / stepMs;
-            if (s.pastTrackLabels && step != lastStep && lastStep != std::numeric_limits<qint64>::min())
-                labels.emplace_back(at, step * stepMs);
-            lastStep = step;
-        }
         p.setPen(QPen(pal.ownShip, 2.0));
         p.setBrush(Qt::NoBrush);
-        p.drawPolyline(line);
+        std::vector<std::pair<QPointF, qint64>> labels;
+        for (const TrackSegment& segment : s.pastTrack) {
+            QPolygonF line;
+            qint64 lastStep = std::numeric_limits<qint64>::min();
+            for (const auto& [time, position] : segment) {
+                QPointF at;
+                if (!toItem({position.longitude(), position.latitude()}, at))
+                    continue;
+                line.append(at);
+                const qint64 step = time / stepMs;
+                if (s.pastTrackLabels && step != lastStep && lastStep != std::numeric_limits<qint64>::min())
+                    labels.emplace_back(at, step * stepMs);
+                lastStep = step;
+            }
+            if (line.size() >= 2)
+                p.drawPolyline(line);
+        }
         QFont font = p.font();
         font.setPixelSize(10);
         p.setFont(font);

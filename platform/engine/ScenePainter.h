@@ -150,7 +150,7 @@ struct SceneSnapshot
     double vectorSeconds = 360.0;
     // Own ship's past track (portrayal parameters 1006, 1010, 1007, 1008): time-stamped positions
     // (ms since the epoch), oldest first; empty while it is off.
-    std::vector<std::pair<qint64, QGeoCoordinate>> pastTrack;
+    std::vector<TrackSegment> pastTrack;  // drawn apart: no line across a jump
     bool pastTrackLabels = false;
     double pastTrackLabelStep = 1800.0;  // s
     std::optional<QGeoCoordinate> anchorCentre;

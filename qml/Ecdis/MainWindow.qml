@@ -453,6 +453,7 @@ TolvekWindow {
         }
 
         RadarModeControls {
+            id: radarControls
             anchors.top: parent.top
             anchors.left: parent.left
             anchors.margins: styles.spacing
@@ -468,14 +469,18 @@ TolvekWindow {
             anchors.right: parent.right
             anchors.margins: styles.spacing
             textRole: "text"
+            // The steps and the scale in use among them; the list opens at its top, with "Best
+            // Scale" and "Fix Scale".
+            readonly property int inUse: Math.round(mainScene.chartScale)
             model: {
                 var entries = [{ text: window.tr("Best Scale"), value: ScaleSteps.bestScale },
                                { text: window.tr("Fix Scale"), value: ScaleSteps.fixScale }]
-                for (var i = 0; i < ScaleSteps.steps.length; ++i)
-                    entries.push({ text: "1:" + ScaleSteps.steps[i], value: ScaleSteps.steps[i] })
+                var scales = ScaleSteps.listed(inUse)
+                for (var i = 0; i < scales.length; ++i)
+                    entries.push({ text: "1:" + scales[i], value: scales[i] })
                 return entries
             }
-            displayText: "1:" + Math.round(mainScene.chartScale)
+            displayText: "1:" + inUse
             onActivated: {
                 var value = model[index].value
                 if (value === ScaleSteps.bestScale)
@@ -639,10 +644,15 @@ TolvekWindow {
         processor: VoyageProcessor
     }
 
-    // On-screen messages over the chart's top right corner, the newest transient one above the
-    // permanent ones: never over the navigation data and the alert line at the right, nor over
-    // what floats at that corner of the chart (the scale selector or the radar range), nor
-    // below the chart over the voyage strip or the lower panel; what does not fit is cut.
+    // On-screen messages over the chart, the newest transient one above the standing ones, which
+    // fold into a badge the officer opens. Never over the navigation data and the alert line at
+    // the right, nor over what floats at the chart's top corners (the scale selector or the radar
+    // range, the radar controls), nor below the chart over the voyage strip or the lower panel;
+    // what does not fit is cut. Nor where they would hide own ship, its heading line or vector, a
+    // target the CPA/TCPA alarm holds or a danger: the column takes the first corner where it
+    // hides none (top right, bottom right, top left, bottom left); where there is none, a
+    // transient message folds into the badge, which takes such a corner itself. What the
+    // officer opened stays open.
     Item {
         id: messageArea
         objectName: "messageArea"
@@ -660,22 +670,111 @@ TolvekWindow {
                 bottom = Math.max(bottom, scaleStatusLoader.y + scaleStatusLoader.item.height)
             return bottom
         }
+        // The same at its top left.
+        readonly property real clearTopLeft: radarControls.visible ? radarControls.y + radarControls.height : 0
+        // 0 top right, 1 bottom right, 2 top left, 3 bottom left.
+        property int corner: 0
+        property bool folded: false
+        readonly property bool anything: newestMessage.shown || standingMessages.visible
+
         anchors.top: chartArea.top
-        anchors.topMargin: clearTop
+        anchors.left: chartArea.left
         anchors.right: chartArea.right
         anchors.bottom: chartArea.bottom
         anchors.bottomMargin: voyageStrip.visible ? voyageStrip.height : 0
-        width: messageColumn.width + 4
         clip: true
         z: 50
+
+        // The column's rectangle at a corner, in the area's pixels.
+        function rectAt(c, w, h) {
+            var left = c === 2 || c === 3
+            var top = c === 0 || c === 2
+            return Qt.rect(left ? 2 : width - w - 2, top ? (left ? clearTopLeft : clearTop) + 2 : height - h - 2, w, h)
+        }
+        function clearAt(c, w, h) {
+            var r = rectAt(c, w, h)
+            // The area and the chart share their top left corner.
+            return typeof sdkView.hidesWhatMustShow !== "function" || !sdkView.hidesWhatMustShow(r.x, r.y, r.width, r.height)
+        }
+        function firstClear(w, h) {
+            for (var c = 0; c < 4; ++c)
+                if (clearAt(c, w, h))
+                    return c
+            return -1
+        }
+        function place() {
+            if (!anything)
+                return
+            var standing = standingMessages
+            var listOpen = standing.open && standing.texts.length > 0
+            var w = newestMessage.shown || listOpen ? Math.max(newestMessage.width, standing.openWidth)
+                                                    : standing.width
+            var parts = []
+            if (newestMessage.shown)
+                parts.push(newestMessage.height)
+            if (standing.texts.length > 0)
+                parts.push(standing.badgeHeight)
+            if (listOpen)
+                parts.push(standing.listHeight)
+            var h = 2 * Math.max(0, parts.length - 1)
+            for (var i = 0; i < parts.length; ++i)
+                h += parts[i]
+            var c = firstClear(w, h)
+            // Opened by the officer, everything shows: where it hides nothing, if it can.
+            if (c >= 0 || standing.open) {
+                corner = Math.max(c, 0)
+                folded = false
+                return
+            }
+            folded = newestMessage.shown
+            c = firstClear(standing.width, standing.badgeHeight)
+            corner = Math.max(c, 0)
+        }
+
+        onAnythingChanged: {
+            // Nothing left to show: the next message comes folded or not by the rule again.
+            if (!anything)
+                standingMessages.open = false
+            Qt.callLater(place)
+        }
+        onWidthChanged: Qt.callLater(place)
+        onHeightChanged: Qt.callLater(place)
+        // Own ship moves, targets close, the chart turns: looked at again every second.
+        Timer {
+            objectName: "messagePlacement"
+            interval: 1000
+            repeat: true
+            running: messageArea.anything
+            onTriggered: messageArea.place()
+        }
+
         Column {
             id: messageColumn
             objectName: "messageWidgets"
-            x: 2
-            y: 2
+            readonly property point at: {
+                var r = messageArea.rectAt(messageArea.corner, width, height)
+                return Qt.point(r.x, r.y)
+            }
+            x: at.x
+            y: at.y
             spacing: 2
-            MessageWidget { objectName: "temproraryMessageWidget" }
-            PermanentMessageWidget { objectName: "permanentMessageWidget" }
+            MessageWidget {
+                id: newestMessage
+                objectName: "temproraryMessageWidget"
+                anchors.right: parent.right
+                folded: messageArea.folded
+                onShownChanged: Qt.callLater(messageArea.place)
+                onHeightChanged: Qt.callLater(messageArea.place)
+            }
+            PermanentMessageWidget {
+                id: standingMessages
+                objectName: "permanentMessageWidget"
+                anchors.right: parent.right
+                transientShown: newestMessage.shown
+                holding: newestMessage.shown && messageArea.folded
+                onOpenChanged: Qt.callLater(messageArea.place)
+                onTextsChanged: Qt.callLater(messageArea.place)
+            }
         }
     }
 

@@ -14,6 +14,7 @@
 #include <QtQml>
 
 #include "chart/AppModeManager.h"
+#include "chart/ChartKeepClear.h"
 #include "chart/MotionModeStrategies.h"
 #include "chart/StateMachine.h"
 #include "core/GuiRoot.h"
@@ -40,6 +41,7 @@
 #include "settings/ChartSettings.h"
 #include "settings/CommonData.h"
 #include "settings/Settings.h"
+#include "settings/TargetsSettings.h"
 #include "shell/SystemStatusModel.h"
 #include "widgets/NavigationWidgetModel.h"
 
@@ -541,6 +543,46 @@ bool TolvekWindow::centreOnOwnShip()
         return false;
     scene->setCenter(position);
     return true;
+}
+
+bool TolvekWindow::hidesWhatMustShow(double x, double y, double width, double height)
+{
+    ISDKScene* scene = m_mainItem ? sdkSceneOf(m_mainScene) : nullptr;
+    if (!scene)
+        return false;  // no chart drawn yet
+    OwnShipPicture ship;
+    if (const vessel::OwnShip* own = lookup::ownShip(lookup::quiet)) {
+        const QGeoCoordinate position = own->position();
+        QPointF at;
+        if (position.isValid() &&
+            scene->convertPoint(ISDKScene::GeoToItem, QPointF(position.longitude(), position.latitude()), at))
+            ship.at = at;
+        ship.heading = own->hdg();
+        ship.cog = own->cog();
+        ship.sog = own->sog();
+        ship.lengthM = own->ccrpA() + own->ccrpB();
+    }
+    std::vector<std::shared_ptr<ITarget>> targets;
+    if (const auto sdk = lookup::sdkManager(lookup::quiet)) {
+        if (IAisManager* ais = sdk->aisManager())
+            ais->getAllTargets(targets, nullptr);
+        std::vector<std::shared_ptr<ITarget>> arpa;
+        if (IArpaManager* radar = sdk->arpaManager(); radar && radar->getAllTargets(arpa))
+            targets.insert(targets.end(), arpa.begin(), arpa.end());
+    }
+    TargetLimits limits;
+    settings::Settings* settings = lookup::settings(lookup::quiet);
+    if (settings::TargetsSettings* t = settings ? settings->targetsSettings() : nullptr) {
+        using TS = settings::TargetsSettings;
+        if (t->getSetting(TS::AIS_CPA_TCPA_ALERT).toBool()) {
+            limits.cpaNm = t->getSetting(TS::AIS_CPA).toDouble();
+            limits.tcpaMin = t->getSetting(TS::AIS_TCPA).toDouble() / 60.0;
+        }
+    }
+    KeepClear found;
+    const QRectF rect(x, y, width, height);
+    gatherKeepClear(*scene, ship, targets, limits, rect, found);
+    return found.meets(rect);
 }
 
 bool TolvekWindow::setChartFixScaleEnabled(bool enabled)

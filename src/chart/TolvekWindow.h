@@ -69,9 +69,15 @@ public:
 
     Q_INVOKABLE void activateState(int state);
     Q_INVOKABLE bool deactivateState();
+    // The tool the chart works with now (a StateType).
+    Q_INVOKABLE int toolState() const { return currentToolState(); }
     Q_INVOKABLE void checkoutChartOrientation() override;
     // Centres the main scene on own ship; false, and nothing moves, without a valid position.
     Q_INVOKABLE bool centreOnOwnShip();
+    // Whether something laid over the main chart at this rectangle (the chart item's pixels)
+    // would hide what must stay in sight: own ship, its heading line and vector, a target the
+    // CPA/TCPA alarm holds, a danger.
+    Q_INVOKABLE bool hidesWhatMustShow(double x, double y, double width, double height);
     Q_INVOKABLE double getSceneBestScale(QObject* scene);
     Q_INVOKABLE bool setChartFixScaleEnabled(bool enabled) override;
     void stepSceneScale(const QString& scene, bool zoomIn) override

@@ -170,7 +170,7 @@ void AlertModel::onGroundingCheckFinished()
     if (!check)
         return;
     std::vector<IChartObjectSP> found;
-    for (const IChartObjectSP& object : check->alertObjects())
+    for (const IChartObjectSP& object : check->hazardObjects())
         if (object)
             found.push_back(object);
     const bool same = std::equal(found.begin(), found.end(), m_checkedHazards.begin(), m_checkedHazards.end(),
@@ -240,12 +240,26 @@ void AlertModel::onAlertsChanged(const bam::AlertEventInfo& info)
     queueRebuild();
 }
 
+namespace {
+
+// Rectified but not yet acknowledged: the situation is over, only the officer's word is missing.
+bool isRectified(const AlertSP& alert)
+{
+    return alert && alert->state() == bam::RectifiedUnacknowledged;
+}
+
+}  // namespace
+
 AlertSP AlertModel::getMostDangerous() const
 {
     auto manager = lookup::alertsManager(lookup::quiet);
     if (!manager)
         return {};
+    // An alert still active comes before any that is over, whatever their priorities.
     const auto admitted = manager->getAlerts(m_unackFilter);
+    for (const AlertSP& alert : admitted)
+        if (alert && !isRectified(alert))
+            return alert;
     return admitted.empty() ? AlertSP() : admitted.front();
 }
 
@@ -347,16 +361,19 @@ QStringList AlertModel::getMostDangerousInfo() const
 QStringList AlertModel::getShownAlertInfo() const
 {
     const AlertSP waiting = getMostDangerous();
-    AlertSP highest;
+    AlertSP highest;  // the highest priority active alert, acknowledged or not
     {
         std::lock_guard<std::mutex> lock(m_listLock);
         for (const AlertSP& alert : m_alerts) {
+            if (isRectified(alert))
+                continue;
             if (!highest || alert->priority() > highest->priority() ||
                 (alert->priority() == highest->priority() && alert->raisedTime() > highest->raisedTime()))
                 highest = alert;
         }
     }
-    const bool actOn = waiting && (!highest || waiting->priority() >= highest->priority());
+    // A rectified alert waits in the row only while nothing is active.
+    const bool actOn = waiting && (!highest || (!isRectified(waiting) && waiting->priority() >= highest->priority()));
     QStringList info = alertInfo(actOn ? waiting : highest);
     if (!info.isEmpty())
         info << QString::number(actOn ? 1 : 0);
@@ -380,7 +397,7 @@ QVariantList AlertModel::getAlertHazards()
             names = dictionaries->s57Dictionary();
 
     std::vector<AlertHazard> found;
-    for (const IChartObjectSP& object : check->alertObjects()) {
+    for (const IChartObjectSP& object : check->hazardObjects()) {
         int classCode = 0;
         if (!object || !object->getFeatureClass(classCode))
             continue;

@@ -69,6 +69,7 @@ public:
     QHash<int, QByteArray> roleNames() const override;
 
     void initialize();
+    // The most dangerous alert that waits for the officer; one still active before any rectified.
     std::shared_ptr<korvel::bam::IAlert> getMostDangerous() const;
     std::shared_ptr<korvel::bam::IAlertFilter> getFilter();
     // Rebuilds the rows now, on the model's thread.
@@ -93,7 +94,8 @@ public slots:
     QStringList getMostDangerousInfo() const;
     // The alert the alert views show: the highest priority among the active alerts, the
     // unacknowledged one first. An acknowledged alarm stays shown, steady, until it is rectified,
-    // unless an alert of its priority or above waits for the officer. The seven texts of
+    // unless an alert of its priority or above waits for the officer. A rectified alert that
+    // waits for acknowledgement is shown only while no alert is active. The seven texts of
     // getMostDangerousInfo and an eighth, "1" when it is the one the acknowledge and read
     // buttons act on (the most dangerous unacknowledged alert), else "0"; empty for none.
     QStringList getShownAlertInfo() const;

@@ -201,9 +201,14 @@ void GroundingCheck::runCheck(const CheckSettings& settings)
 
     const auto finish = [&] {
         storeLast(parameters, results);
+        Objects hazards;
+        {
+            std::lock_guard<std::mutex> lock(m_listMutex);
+            hazards = m_checkHazards;
+        }
         {
             std::lock_guard<std::mutex> lock(m_finishedMutex);
-            m_finished.push_back({settings, results, parameters, origin1, origin2, stop});
+            m_finished.push_back({settings, results, parameters, origin1, origin2, stop, std::move(hazards)});
         }
         QMetaObject::invokeMethod(this, "deliverFinished", Qt::QueuedConnection);
     };
@@ -274,6 +279,7 @@ void GroundingCheck::finishOnGui(const Finished& f)
         }
     }
     showStatus(f.stop);
+    m_shownHazards = f.hazards;
     emit groundingCheckFinished();
 }
 
@@ -314,6 +320,7 @@ void GroundingCheck::shutdown()
     std::lock_guard<std::mutex> lock(m_listMutex);
     m_alertObjects.clear();
     m_maneurZoneObjects.clear();
+    m_checkHazards.clear();
 }
 
 GroundingCheck::Objects GroundingCheck::alertObjects() const

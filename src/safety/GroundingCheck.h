@@ -88,6 +88,10 @@ public:
 
     Objects alertObjects() const;
     Objects maneurZoneObjects() const;
+    // The objects behind the three grounding alerts (the crossed depth areas, the special
+    // areas and the navigational hazards) as found by the last check the chart shows. GUI
+    // thread: it changes with groundingCheckFinished, never between.
+    Objects hazardObjects() const { return m_shownHazards; }
     int catzoc() const { return m_catzoc; }
     // The settings a check started now would use.
     CheckSettings currentSettings() const;
@@ -130,6 +134,7 @@ private:
         std::shared_ptr<GroundingCheckParameters> parameters;
         QGeoCoordinate origin1, origin2;
         Stop stop = Stop::None;
+        Objects hazards;
     };
 
     // One check, on the worker.
@@ -163,6 +168,8 @@ private:
     mutable std::mutex m_listMutex;  // only to copy or swap
     Objects m_alertObjects;
     Objects m_maneurZoneObjects;
+    Objects m_checkHazards;  // every alert object of the last check, before the split
+    Objects m_shownHazards;  // GUI thread: those of the last check delivered
 
     // One check at a time on a thread of its own, at most one waiting: the latest.
     std::thread m_worker;

@@ -177,6 +177,7 @@ bool GroundingCheck::processAlertHazards(const CheckSettings& settings, const st
         std::lock_guard<std::mutex> lock(m_listMutex);
         m_alertObjects.clear();
         m_maneurZoneObjects.clear();
+        m_checkHazards.clear();
         if (why)
             *why = Stop::NoChartData;
         return false;
@@ -210,6 +211,7 @@ bool GroundingCheck::processAlertHazards(const CheckSettings& settings, const st
     }
 
     makeMissingKeys(alerts, settings.warningPriority);
+    Objects behindAlerts = alerting;
     processCrosingSafetyContour(settings, alerting);
     processSpecialConditionArea(settings, alerting);
     raiseOrRectify(settings, &GroundingCheck::m_navHazardKey, !alerting.empty(),
@@ -219,6 +221,7 @@ bool GroundingCheck::processAlertHazards(const CheckSettings& settings, const st
         std::lock_guard<std::mutex> lock(m_listMutex);
         m_alertObjects = std::move(alerting);
         m_maneurZoneObjects = std::move(inZone);
+        m_checkHazards = std::move(behindAlerts);
     }
     if (why)
         *why = Stop::None;

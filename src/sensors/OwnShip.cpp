@@ -202,6 +202,7 @@ void OwnShip::restoreLastPosition(const std::shared_ptr<ISdkOwnShip>& object)
         !readCoordinate(common, CommonData::VESSEL_LAST_LON, 180.0, lon))
         return;
     object->setPosition(QGeoCoordinate(lat, lon));
+    m_storedPositionShown = true;
     emit positionChanged(lat, lon);
 }
 
@@ -329,6 +330,11 @@ void OwnShip::SetPosition(double lat, double lon, float offsetX, float offsetY, 
     if (!object)
         return;
     calcCoordOffset(lat, lon, wholeMetres(offsetX), wholeMetres(offsetY));
+    // The wake starts at the first fix, not at where the ship was when the console went off.
+    if (m_storedPositionShown) {
+        object->resetTrack();
+        m_storedPositionShown = false;
+    }
     object->setPosition(QGeoCoordinate(lat, lon));
     m_offsetX = offsetX;
     m_offsetY = offsetY;
@@ -336,6 +342,8 @@ void OwnShip::SetPosition(double lat, double lon, float offsetX, float offsetY, 
     m_deltaLon = deltaLon;
     processAnchorWatch();
     emit positionChanged(lat, lon);
+    if (!m_hasFix.exchange(true))
+        emit hasFixChanged(true);
 }
 
 void OwnShip::setNoPosition()
@@ -345,9 +353,12 @@ void OwnShip::setNoPosition()
         return;
     const QGeoCoordinate none;
     object->setPosition(none);
+    m_storedPositionShown = false;
     m_offsetX = kNoOffset;
     m_offsetY = kNoOffset;
     emit positionChanged(none.latitude(), none.longitude());
+    if (m_hasFix.exchange(false))
+        emit hasFixChanged(false);
 }
 
 void OwnShip::calcCoordOffset(double& lat, double& lon, int a, int b) const

@@ -35,6 +35,9 @@ class Odometer;
 class OwnShip : public QObject, public IOwnShipPosition
 {
     Q_OBJECT
+    // Whether the position is a fix: false before the first one (the stored last position is
+    // shown then) and after the position was lost.
+    Q_PROPERTY(bool hasFix READ hasFix NOTIFY hasFixChanged)
 public:
     QMetaObject::Connection followPosition(QObject* receiver,
                                            std::function<void(double latitude, double longitude)> slot) override
@@ -74,6 +77,7 @@ public:
     Q_INVOKABLE double safetyHeight() const;
     Q_INVOKABLE double safetyDepth() const;
     Q_INVOKABLE QGeoCoordinate position() const;
+    bool hasFix() const { return m_hasFix.load(); }
 
     // Kept values.
     Q_INVOKABLE double hdop() const { return m_hdop.load(); }
@@ -133,6 +137,7 @@ public:
 
 signals:
     void positionChanged(double lat, double lon);
+    void hasFixChanged(bool hasFix);
     void cogChanged(double cog);
     void sogChanged(double sog);
     void hdgChanged(double hdg);
@@ -196,6 +201,9 @@ private:
     std::atomic<double> m_deltaHeading{0.0};
     std::atomic<double> m_deltaStw{0.0};
     std::atomic<double> m_rms{0.0};
+    std::atomic<bool> m_hasFix{false};
+    // The engine holds the stored last position, which is no part of the wake (main thread).
+    bool m_storedPositionShown = false;
     std::atomic<korvel::sensors::GnssModeIndicator> m_gnssModeIndicator{kNoModeIndicator};
     std::atomic<korvel::sensors::GnssModeIndicator> m_compassModeIndicator{kNoModeIndicator};
     std::atomic<bool> m_isHdgMagnetic{false};

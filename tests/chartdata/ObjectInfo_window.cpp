@@ -190,6 +190,31 @@ TEST_F(ObjectInfoWindow, TheInspectorShowsTheDemoWreckAndTheTidalStation)
     EXPECT_TRUE(screenshotIfAsked(window, "object-info-tidal-panel"));
 }
 
+// "Pick a point on the chart": with the page open, a tap on a buoy shows the objects there,
+// whatever tool the chart had; closing the page gives the chart its tool back.
+TEST_F(ObjectInfoWindow, WithThePageOpenATapOnTheChartShowsTheObjectsThere)
+{
+    const QPointF buoy = find("BOYLAT");
+    main->fakeScene()->setCenter(QGeoCoordinate(buoy.y(), buoy.x()));
+    main->fakeScene()->setScale(10000);
+    env->app->GetGui()->showWidget("ObjectInfo");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownItem(window, "objectInfoHint") != nullptr; }, kWait))
+        << "the page opens with its hint";
+    QSignalSpy opened(tree, &ObjInfoTreeModel::openObjectInfo);
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centreOf(main));
+    ASSERT_TRUE(opened.count() > 0 || opened.wait(kWait));
+    EXPECT_TRUE(rowNamed(*tree, tree->getObjectsNodeIndex(), "BOYLAT").isValid());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shownItem(window, "objectInfoHint") == nullptr; }, kWait))
+        << "the hint gives way to what was found";
+    EXPECT_TRUE(shownItem(window, "objectInfoWidget")) << "still open";
+
+    QQuickItem* close = shownItem(window, "closeButton");
+    ASSERT_TRUE(close);
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centreOf(close));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shownItem(window, "objectInfoWidget") == nullptr; }, kWait));
+    EXPECT_EQ(window->getCurrentStateType(), StateType::Viewing);
+}
+
 TEST_F(ObjectInfoWindow, AGroupSwitchedInTheTreeDialogComesBackOnCancel)
 {
     const QPointF wreck = find("WRECKS", "Wreck of the Lindholm");

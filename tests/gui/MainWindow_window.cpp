@@ -532,6 +532,47 @@ TEST_F(MainWindowTest, ScaleSelectorListsItsScalesAndChoosesByClick)
     EXPECT_EQ(testsupport::takeQtWarnings(), QStringList());
 }
 
+// A scale between the steps (the wheel's, the best scale's) is in the list too, in its order.
+TEST_F(MainWindowTest, ScaleSelectorListsTheScaleInUse)
+{
+    ASSERT_TRUE(waitForScenes());
+    auto* selector = qobject_cast<QQuickItem*>(findItem(window()->contentItem(), "scaleSelector"));
+    auto* main = qobject_cast<sim::SceneFBO*>(m_gui->getScene("main", 0));
+    ASSERT_TRUE(selector && main);
+    auto* popup = selector->property("popup").value<QObject*>();
+    ASSERT_NE(popup, nullptr);
+    main->setChartScale(50000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return selector->property("displayText").toString() == "1:50000"; }, 3000));
+    QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier, testsupport::centreOf(selector));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return popup->property("opened").toBool(); }, 3000));
+    // Scrolled as the officer would, to the scales about the one in use (two rows before the
+    // steps).
+    auto* list = popup->property("contentItem").value<QQuickItem*>();
+    ASSERT_NE(list, nullptr);
+    QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, 2 + 10), Q_ARG(int, 1 /* ListView.Center */));
+    QStringList texts;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            texts.clear();
+            for (const auto& row : testsupport::dropDownRows(window(), selector))
+                texts << row.text;
+            return texts.contains("1:90000");
+        },
+        3000))
+        << texts.join(", ").toStdString();
+    const int at = texts.indexOf("1:50000");
+    ASSERT_GE(at, 1) << texts.join(", ").toStdString();
+    EXPECT_EQ(texts.value(at - 1), "1:45000");
+    EXPECT_EQ(texts.value(at + 1), "1:90000") << texts.join(", ").toStdString();
+    QTest::keyClick(window(), Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !popup->property("visible").toBool(); }, 3000));
+    // A step in use is listed once.
+    main->setChartScale(45000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return selector->property("displayText").toString() == "1:45000"; }, 3000));
+    EXPECT_EQ(selector->property("count").toInt(), 2 + 19);
+    EXPECT_EQ(testsupport::takeQtWarnings(), QStringList());
+}
+
 // Without a fix the cursor read-out has no bearing and distance to give: it says "N/D".
 TEST_F(MainWindowTest, CursorReadoutWithoutAFixSaysNotDefined)
 {

@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "FakeTargets.h"
 #include "SceneFBO.h"
 #include "ScenePainter.h"
 #include "common/HostFixture.h"
@@ -20,6 +21,8 @@
 #include "gui/GuiBase.h"
 #include "korvel/event_dispatch/IEventDispatcher.h"
 #include "safety/AlertModel.h"
+#include "sdk/ISDKScene.h"
+#include "sensors/OwnShip.h"
 #include "settings/EcsSettings.h"
 #include "settings/Settings.h"
 #include "system/Licenses.h"
@@ -156,6 +159,169 @@ TEST_F(WhatTheOfficerSees, TheRowShowsTheHighestPriorityActiveAlert)
     env.alerts->rectify(alarm);
     EXPECT_TRUE(QTest::qWaitFor([&] { return source->property("message").toString() == "Navigational hazard"; }, 5000));
     EXPECT_TRUE(source->property("awaitsAction").toBool());
+}
+
+// A warning rectified before the officer acknowledged it is over: alone it is shown in its own
+// state (the rectified icon, the word, the plain face, no flashing); any active alert, a caution
+// too, takes the row before it, and the row's button acts on the alert the row shows.
+TEST_F(WhatTheOfficerSees, ARectifiedWarningIsShownAsSuchAndGivesWayToAnActiveAlert)
+{
+    setPalette(0);
+    QQuickItem* row = item("alertRow");
+    ASSERT_NE(row, nullptr);
+    QQuickItem* message = item("message", row);
+    QQuickItem* time = item("time", row);
+    QObject* source = rowSource();
+    const QPoint inRow = row->mapToScene(QPointF(row->width() / 2, 2)).toPoint();
+    const QColor plain = window()->grabWindow().pixelColor(inRow);
+
+    const auto turn = env.alerts->createKey("", "WOL", 3301);
+    ASSERT_TRUE(
+        env.alerts->raise(turn, bam::Warning, bam::CategoryB, L"WOL", L"WOL: 77.5, 5 min", L"WOL: 77.5, 5 min"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return message->property("text").toString() == "WOL: 77.5, 5 min"; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window()->grabWindow().pixelColor(inRow) != plain; }, 5000))
+        << "an active warning is lit";
+    EXPECT_FALSE(time->property("text").toString().contains("Rectified"));
+
+    env.alerts->rectify(turn);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return source->property("rectified").toBool(); }, 5000));
+    EXPECT_EQ(message->property("text").toString(), "WOL: 77.5, 5 min") << "still waiting for the officer";
+    EXPECT_TRUE(source->property("awaitsAction").toBool());
+    EXPECT_FALSE(source->property("flashing").toBool());
+    EXPECT_TRUE(time->property("text").toString().contains("Rectified"))
+        << time->property("text").toString().toStdString();
+    QQuickItem* icon = item("alertIcon", item("stateIcon", row));
+    ASSERT_NE(icon, nullptr);
+    EXPECT_TRUE(icon->isVisible());
+    EXPECT_TRUE(icon->property("source").toString().endsWith("/1_3.png"))
+        << icon->property("source").toString().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window()->grabWindow().pixelColor(inRow) == plain; }, 5000))
+        << "the plain face, not the warning's";
+
+    // An active caution comes first, read or not; the row's button reads the caution only. Once
+    // the caution is over the rectified warning is back, and its acknowledgement ends it.
+    const auto hdop = env.alerts->createKey("", "HDOP", 3056);
+    ASSERT_TRUE(env.alerts->raise(hdop, bam::Caution, bam::CategoryB, L"HDOP", L"HDOP above 4", L"HDOP above 4"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return message->property("text").toString() == "HDOP above 4"; }, 5000));
+    EXPECT_FALSE(source->property("rectified").toBool());
+    click(item("acknowledge", row));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !source->property("awaitsAction").toBool(); }, 5000));
+    EXPECT_EQ(message->property("text").toString(), "HDOP above 4");
+    EXPECT_EQ(env.alerts->count("acknowledge", 3301), 0u) << "the caution's button read the caution only";
+    env.alerts->rectify(hdop);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return message->property("text").toString() == "WOL: 77.5, 5 min"; }, 5000));
+    EXPECT_TRUE(source->property("awaitsAction").toBool());
+
+    click(item("acknowledge", row));
+    EXPECT_EQ(env.alerts->count("acknowledge", 3301), 1u);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return message->property("text").toString() == "No alerts"; }, 5000));
+}
+
+// The messages over the chart never hide own ship, a target the CPA/TCPA alarm holds or a
+// danger: the standing lines wait folded in a badge the officer opens; a transient message
+// takes a corner where it hides nothing, and where every corner would hide something it folds
+// into the badge too, which keeps clear itself. What the officer opens shows.
+TEST_F(WhatTheOfficerSees, MessagesGiveWayToWhatMustStayInSight)
+{
+    setPalette(0);
+    auto* main = qobject_cast<sim::SceneFBO*>(gui->getScene("main", 0));
+    ASSERT_NE(main, nullptr);
+    ISDKScene* scene = main->fakeScene();
+    ASSERT_TRUE(scene->setCenter(QGeoCoordinate(10.0, 20.0)));  // open sea: no chart, no danger
+    const auto sceneRect = [](QQuickItem* i) { return i->mapRectToScene(QRectF(0, 0, i->width(), i->height())); };
+    const auto geoAt = [&](const QPointF& inScene) {
+        QPointF geo;
+        EXPECT_TRUE(scene->convertPoint(ISDKScene::ItemToGeo, main->mapFromScene(inScene), geo));
+        return QGeoCoordinate(geo.y(), geo.x());
+    };
+
+    for (const char* key : {"zz-1", "zz-2", "zz-3"})
+        gui->addPermanentMessage(key, QStringLiteral("Standing line %1").arg(key));
+    QQuickItem* badge = item("messagesBadgeButton");
+    QQuickItem* list = item("permanentMessageList");
+    ASSERT_TRUE(badge && list);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return badge->isVisible(); }, 10000));
+    const auto badgeSays = [&](int count) {
+        return badge->property("text").toString().endsWith(QStringLiteral("Messages: %1").arg(count));
+    };
+    // The core's own standing lines, and these.
+    EXPECT_TRUE(badgeSays(gui->messagesModel()->permanentMessagesList().size()))
+        << badge->property("text").toString().toStdString();
+    EXPECT_FALSE(list->isVisible()) << "folded until the officer opens it";
+    click(badge);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible(); }, 10000));
+    click(badge);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !list->isVisible(); }, 10000));
+
+    // With nothing around, the transient message stands at the chart's top right.
+    gui->addMessage("NAVTEX message received", 600);
+    QQuickItem* newest = item("temproraryMessageWidget");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return newest->isVisible(); }, 10000));
+    QQuickItem* column = item("messageWidgets");
+    const QRectF chart = sceneRect(main);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sceneRect(newest).top() < chart.center().y(); }, 10000));
+    const QRectF topRight = sceneRect(column);
+    EXPECT_GT(topRight.left(), chart.center().x());
+
+    // Own ship comes to lie under it, heading west: the column moves to a corner where it hides
+    // neither the ship nor its heading line, and the ship shows.
+    korvel::ecs::vessel::OwnShip* ship = env.app->GetOwnShip();
+    ship->setHdg(270.0, 0.0);
+    const QGeoCoordinate underIt = geoAt(topRight.center());
+    ship->SetPosition(underIt.latitude(), underIt.longitude(), 0, 0, 0, 0);
+    QPointF shipAt;
+    ASSERT_TRUE(scene->convertPoint(ISDKScene::GeoToItem, QPointF(underIt.longitude(), underIt.latitude()), shipAt));
+    const QPointF shipInScene = main->mapToScene(shipAt);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return newest->isVisible() && !sceneRect(column).adjusted(-14, -14, 14, 14).contains(shipInScene); },
+        10000));
+    EXPECT_GT(sceneRect(column).top(), chart.center().y()) << "not along the heading line at the top";
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return testsupport::similarColour(window()->grabWindow().pixelColor(shipInScene.toPoint()),
+                                              sim::scenePalette(0).ownShip, 24);
+        },
+        10000))
+        << "own ship in sight";
+
+    // Targets the CPA/TCPA alarm holds in the three other corners: no corner is free, the
+    // message folds into the badge, which is counted and lit and hides none of them.
+    const QSizeF size = sceneRect(column).size();
+    const QPointF corners[] = {{chart.right() - size.width() / 2, chart.bottom() - size.height() / 2},
+                               {chart.left() + size.width() / 2, chart.top() + size.height() / 2},
+                               {chart.left() + size.width() / 2, chart.bottom() - size.height() / 2}};
+    unsigned long id = 1;
+    std::vector<QPointF> held{shipInScene};
+    for (const QPointF& corner : corners) {
+        sim::InjectedTarget report;
+        report.type = ITarget::Arpa;
+        report.id = id++;
+        report.position = geoAt(corner);
+        const auto target = env.sdk->fakeTargets().inject(report);
+        ASSERT_NE(target, nullptr);
+        // The radar's closest approach, within the limits of the alarm.
+        target->pinAttribute(TA_ArpaCpa, 0.2);
+        target->pinAttribute(TA_ArpaTcpa, 4.0);
+        held.push_back(corner);
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !newest->isVisible(); }, 10000)) << "folded";
+    EXPECT_TRUE(badgeSays(gui->messagesModel()->permanentMessagesList().size() + 1))
+        << "the standing lines and the folded message: " << badge->property("text").toString().toStdString();
+    EXPECT_TRUE(badge->property("buttonHighlighted").toBool());
+    for (const QPointF& point : held)
+        EXPECT_FALSE(sceneRect(badge).adjusted(-16, -16, 16, 16).contains(point));
+    testsupport::screenshotIfAsked(window(), "messages-folded");
+
+    // The officer opens it: the list and the message show, by the officer's choice.
+    click(badge);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return list->isVisible() && newest->isVisible(); }, 10000));
+    testsupport::screenshotIfAsked(window(), "messages-opened");
+    click(badge);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !list->isVisible() && !newest->isVisible(); }, 10000));
+    for (unsigned long t = 1; t < id; ++t)
+        env.sdk->fakeTargets().remove(ITarget::Arpa, t);
+    for (const char* key : {"zz-1", "zz-2", "zz-3"})
+        gui->removePermanentMessage(key);
 }
 
 // The labels of the command column and of the alert row, quiet and with an alarm lit, in the

@@ -77,6 +77,13 @@ TEST_F(FirstStart, LogsNoErrorButThoseAPartPrescribes)
     // The standard presets a platform installs are there.
     for (const char* preset : {"Base", "Standard", "Full"})
         EXPECT_TRUE(QFile::exists(m_config.filePath(QStringLiteral("shared/presets/%1.json").arg(preset)))) << preset;
+    // The installer entered the vessel's dimensions: no standing line asks for them, and the
+    // module kept them as entered.
+    QFile vessel(m_config.filePath("config/application-ecs/current_config/vessel.json"));
+    ASSERT_TRUE(vessel.open(QIODevice::ReadOnly));
+    const QJsonObject values = QJsonDocument::fromJson(vessel.readAll()).object();
+    EXPECT_TRUE(values.value("VESSEL_IS_INITIALIZED").toBool());
+    EXPECT_GT(values.value("VESSEL_CCRP_A").toDouble() + values.value("VESSEL_CCRP_B").toDouble(), 0.0);
 }
 
 // A station shut down with the standard display on starts with it on again.

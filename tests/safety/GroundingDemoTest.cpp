@@ -3,14 +3,12 @@
 // alert; the log that heads for the north shore raises the contour alarm and the hazard and
 // rectifies both before its end; meanwhile the alert panel, the grounding-check strip and the
 // echo-sounder depth alerts show it.
-#include "GroundingFixture.h"
+#include "GroundingDemoFixture.h"
 
 #include <QSignalSpy>
-#include <QTextStream>
 
 #include <functional>
 
-#include "ChartData.h"
 #include "safety/AlertModel.h"
 #include "safety/EchoSounderDiagramModel.h"
 #include "safety/GroundCheckWidgetModel.h"
@@ -20,83 +18,6 @@
 namespace {
 
 using namespace groundingtest;
-
-double degrees(const QString& value, const QString& hemisphere, int degreeDigits)
-{
-    const double d = value.left(degreeDigits).toDouble() + value.mid(degreeDigits).toDouble() / 60.0;
-    return hemisphere == "S" || hemisphere == "W" ? -d : d;
-}
-
-class GroundingDemo : public GroundingTest
-{
-protected:
-    void SetUp() override
-    {
-        GroundingTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        env.app->GetSettings()->ecsSettings()->setSetting(korvel::ecs::settings::EcsSettings::UKC_MANAGEMENT_ENABLED,
-                                                          true);
-        ASSERT_DOUBLE_EQ(env.app->ukcManager()->safetyContour(), 30.0);
-        const auto store = sim::ChartStore::load(testsupport::sourceDir() + "/data/charts");
-        ASSERT_FALSE(store->cellsByScale().empty());
-        engine().setChartStoreSource([store] { return store; });
-    }
-
-    struct Span
-    {
-        int raised = -1;  // s into the log
-        int gone = -1;  // the first second after the alert was rectified or removed
-    };
-
-    // Plays the log one position at a time, each check awaited; when each alert stood. `each`
-    // is told every second with its depth, after the check.
-    std::map<std::string, Span> play(const QString& name, std::function<void(int second, double depth)> each = {})
-    {
-        std::map<std::string, Span> spans;
-        QFile file(testsupport::sourceDir() + "/data/nmea/" + name);
-        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
-        QTextStream in(&file);
-        double lat = qQNaN(), lon = qQNaN();
-        int second = 0;
-        while (!in.atEnd()) {
-            const QString line = in.readLine();
-            const QStringList f = line.left(line.indexOf('*')).split(',');
-            if (f[0] == "$GPRMC") {
-                lat = degrees(f[3], f[4], 2);
-                lon = degrees(f[5], f[6], 3);
-                ship->setSog(f[7].toDouble());
-                ship->setCog(f[8].toDouble());
-            } else if (f[0] == "$HEHDT") {
-                ship->setHdg(f[1].toDouble(), 0.0);
-            } else if (f[0] == "$SDDPT") {
-                EXPECT_TRUE(moveTo(QGeoCoordinate(lat, lon))) << second;
-                for (const char* title : {"Cross fasety contour", "Navigational hazard"}) {
-                    const auto alert = env.alerts->alert(title, title[0] == 'C' ? 3031 : 3035);
-                    const bool standing = alert && alert->state() != korvel::bam::RectifiedUnacknowledged;
-                    Span& span = spans[title];
-                    if (standing && span.raised < 0)
-                        span.raised = second;
-                    if (!standing && span.raised >= 0 && span.gone < 0)
-                        span.gone = second;
-                }
-                EXPECT_EQ(status(), QString()) << "second " << second;
-                for (const auto& object : check->alertObjects()) {
-                    int code = 0;
-                    rockSeen = rockSeen || (object->getFeatureClass(code) && code == 153);
-                }
-                if (each)
-                    each(second, f[1].toDouble());
-                ++second;
-            }
-        }
-        played = second;
-        return spans;
-    }
-
-    bool rockSeen = false;
-    int played = 0;  // seconds of the last log played
-};
 
 TEST_F(GroundingDemo, TheVoyageThroughTheSoundRaisesNoGroundingAlert)
 {
@@ -182,8 +103,9 @@ TEST_F(GroundingDemo, ThePanelTheStripAndTheEchoSounderShowTheShoal)
 }
 
 // The hazards page re-reads the list whenever the model says the check's hazards changed: on
-// the way in it lists what the check found, and once the hazard warning is rectified it lists
-// nothing, without the officer pressing "Refresh".
+// the way in it lists what the check found behind each grounding alert (the crossed depth areas
+// with the contour alarm, before any hazard warning), and once every grounding alert is
+// rectified it lists nothing, without the officer pressing "Refresh".
 TEST_F(GroundingDemo, TheHazardsListFollowsTheCheckUntilRectified)
 {
     korvel::ecs::gui::AlertModel alerts;
@@ -191,28 +113,51 @@ TEST_F(GroundingDemo, TheHazardsListFollowsTheCheckUntilRectified)
     QVariantList shown;
     QObject::connect(&alerts, &korvel::ecs::gui::AlertModel::hazardsChanged, [&] { shown = alerts.getAlertHazards(); });
     QSignalSpy changes(&alerts, &korvel::ecs::gui::AlertModel::hazardsChanged);
-    int listedWhileStanding = 0, standingSeconds = 0, goneAt = -1;
+    const auto standing = [&](const char* title, int id) {
+        const auto alert = env.alerts->alert(title, id);
+        return alert && alert->state() != korvel::bam::RectifiedUnacknowledged;
+    };
+    const auto listsClass = [&](int classCode) {
+        for (const QVariant& row : shown) {
+            int code = 0;
+            const auto object = row.value<korvel::ecs::gui::AlertHazard>().object;
+            if (object && object->getFeatureClass(code) && code == classCode)
+                return true;
+        }
+        return false;
+    };
+    int standingSeconds = 0, listedWhileStanding = 0, contourSeconds = 0, depthAreaListed = 0, goneAt = -1;
+    int contourBeforeHazard = 0;
     bool wasStanding = false, changedWhenGone = false;
     play("grounding.nmea", [&](int second, double) {
         const int before = changes.count();
         QCoreApplication::sendPostedEvents(&alerts, QEvent::MetaCall);
-        const auto alert = env.alerts->alert("Navigational hazard", 3035);
-        const bool standing = alert && alert->state() != korvel::bam::RectifiedUnacknowledged;
-        if (standing) {
+        const bool contour = standing("Cross fasety contour", 3031);
+        const bool hazard = standing("Navigational hazard", 3035);
+        if (contour) {
+            ++contourSeconds;
+            depthAreaListed += listsClass(42) ? 1 : 0;
+            contourBeforeHazard += hazard ? 0 : 1;
+        }
+        if (contour || hazard) {
             ++standingSeconds;
             listedWhileStanding += shown.isEmpty() ? 0 : 1;
         }
-        if (wasStanding && !standing && goneAt < 0) {
+        if (wasStanding && !(contour || hazard) && goneAt < 0) {
             goneAt = second;
             changedWhenGone = changes.count() != before;
             EXPECT_TRUE(shown.isEmpty()) << "second " << second;
         }
-        wasStanding = standing;
+        wasStanding = contour || hazard;
+        // What the page lists is what "Refresh" gives.
+        EXPECT_EQ(shown.size(), alerts.getAlertHazards().size()) << "second " << second;
     });
     ASSERT_GT(standingSeconds, 0);
-    EXPECT_EQ(listedWhileStanding, standingSeconds) << "every second the warning stood the list named its hazards";
+    EXPECT_GT(contourBeforeHazard, 0) << "the log raises the contour alarm before the hazard warning";
+    EXPECT_EQ(listedWhileStanding, standingSeconds) << "every second an alert stood the list named what is behind it";
+    EXPECT_EQ(depthAreaListed, contourSeconds) << "the crossed depth areas are listed with the contour alarm";
     ASSERT_GE(goneAt, 0);
-    EXPECT_TRUE(changedWhenGone) << "the list was re-read when the warning went";
+    EXPECT_TRUE(changedWhenGone) << "the list was re-read when the last alert went";
     EXPECT_TRUE(shown.isEmpty());
     EXPECT_TRUE(alerts.getAlertHazards().isEmpty());
 }

@@ -12,6 +12,9 @@
 #include "common/QuickItems.h"
 #include "common/TestSupport.h"
 #include "common/ViewModelFixture.h"
+#include "korvel/event_dispatch/Events.h"
+#include "nmea/NmeaDecoder.h"
+#include "plugin/EventProcessor.h"
 #include "safety/AlertModel.h"
 #include "safety/EchoSounderDiagramModel.h"
 #include "safety/GroundCheckWidgetModel.h"
@@ -204,6 +207,26 @@ TEST_F(SafetyDocumentsTest, AlertListRowsFlashBetweenTwoLegibleStates)
             alarm = row;
     ASSERT_NE(alarm, nullptr);
     EXPECT_NE(alarm->property("color").value<QColor>(), alarm->property("plain").value<QColor>());
+
+    // Rectified before it was acknowledged, the warning is over: its row keeps the plain face in
+    // both phases, says so and shows the rectified icon.
+    const auto hazard = env.alerts->createKey("", "Navigational hazard", 3032);
+    env.alerts->rectify(hazard);
+    alerts->onAlertsChanged({bam::ReasonRectified, env.alerts->findAlert(hazard)});
+    QCoreApplication::processEvents();
+    QQuickItem* rectified = nullptr;
+    for (QQuickItem* row : testsupport::quickItems(table, "alertListRow"))
+        if (row->property("rectified").toBool())
+            rectified = row;
+    ASSERT_NE(rectified, nullptr);
+    for (const bool phase : {true, false}) {
+        table->setProperty("blink", phase);
+        EXPECT_EQ(rectified->property("color").value<QColor>(), rectified->property("plain").value<QColor>());
+    }
+    EXPECT_EQ(rectified->property("cells").toList().value(0).toString(), "Warning, rectified");
+    const auto icons = testsupport::quickItems(rectified, "alertIcon");
+    ASSERT_EQ(icons.size(), 1);
+    EXPECT_TRUE(icons[0]->property("source").toString().endsWith("/1_3.png"));
     stub->setProperty("palette", 0);
 }
 
@@ -291,6 +314,67 @@ TEST_F(SafetyDocumentsTest, TheEchoViewsWriteTheirSettings)
     EXPECT_DOUBLE_EQ(parameters.value("zk").toDouble(), 0.5);
     EXPECT_DOUBLE_EQ(parameters.value("zt").toDouble(), 0.0) << "the further offsets are written as zeros";
     EXPECT_DOUBLE_EQ(echo->ze(), 2.5);
+}
+
+// The echo side page at its 20 m range while the demo's bottom lies at 57.6 m: the diagram
+// takes the first range that holds the depth and says so in the plot, the range box shows it,
+// and the depth is drawn; back within 20 m the chosen range holds again. Beyond the largest
+// range the plot says where the bottom is. Depths arrive as the host delivers them.
+TEST_F(SafetyDocumentsTest, TheEchoDiagramFollowsADepthBeyondItsRange)
+{
+    EchoSettings* settings = env.app->GetSettings()->echoSettings();
+    settings->setSetting(EchoSettings::CURRENT_SCALE, 20);
+    QQuickItem* diagram = load("EchoSounder/EchoGramma.qml", 300, 400);
+    QQuickItem* bar = load("EchoSounder/EchoTopBar.qml", 300, 30);
+    ASSERT_TRUE(diagram && bar);
+    korvel::ecs::EventProcessorEcdis processor;
+    sim::NmeaDecoder decoder;
+    const auto sound = [&](const char* body) {
+        char sum = 0;
+        for (const char* c = body; *c; ++c)
+            sum ^= *c;
+        const std::string line = "$" + std::string(body) + "*" +
+                                 QString::number(uchar(sum), 16).rightJustified(2, '0').toUpper().toStdString();
+        for (auto& event : decoder.decode(line).events) {
+            event.time = korvel::sensors::nowMs();
+            processor.ProcessEvent(static_cast<int>(Events::SensorData), korvel::event_dispatch::EventIdentity::empty(),
+                                   std::any(event));
+        }
+    };
+    const auto shows = [&](const char* name) {
+        QQuickItem* found = item(diagram, name);
+        return found && found->isVisible();
+    };
+    struct Case
+    {
+        const char* dpt;
+        double range;
+        bool follows;
+        bool offScale;
+    };
+    for (const Case& c : {Case{"SDDPT,57.6,0.0,100", 100, true, false}, Case{"SDDPT,15.2,0.0,100", 20, false, false},
+                          Case{"SDDPT,250.0,0.0,300", 200, true, true}}) {
+        SCOPED_TRACE(c.dpt);
+        for (int i = 0; i < 3; ++i)
+            sound(c.dpt);
+        QCoreApplication::processEvents();
+        EXPECT_DOUBLE_EQ(diagram->property("depthScale").toDouble(), c.range);
+        EXPECT_EQ(item(bar, "range")->property("displayText").toString(), QString::number(c.range) + " m");
+        EXPECT_EQ(shows("rangeFollowsDepth"), c.follows);
+        if (c.follows) {
+            EXPECT_EQ(item(diagram, "rangeFollowsDepthText")->property("text").toString(),
+                      QStringLiteral("Range %1 m: the depth is beyond 20 m").arg(c.range));
+        }
+        EXPECT_EQ(shows("offScale"), c.offScale);
+        if (!c.offScale) {
+            const auto drawn = echo->getPointsLists();
+            ASSERT_FALSE(drawn.empty());
+            ASSERT_FALSE(drawn.front().empty());
+            EXPECT_DOUBLE_EQ(drawn.front().front().y(), -QString(c.dpt).section(',', 1, 1).toDouble())
+                << "the depth is drawn";
+        }
+    }
+    EXPECT_EQ(settings->getSetting(EchoSettings::CURRENT_SCALE).toInt(), 20) << "the officer's choice stays";
 }
 
 }  // namespace

@@ -140,10 +140,30 @@ TEST_F(SafetyPagesTest, PortrayalShowsTheSafetyValuesInForce)
     EXPECT_FALSE(item(page, "safetyDepth")->isEnabled());
     EXPECT_TRUE(item(page, "deepContour")->isEnabled());
 
+    // Every entry that is not the value in force says so, and which value is.
+    auto* chart = m_env.app->GetSettings()->chartSettings();
+    chart->setSetting(korvel::ecs::settings::ChartSettings::SHALLOW_CONTOUR, 1.0);
+    chart->setSetting(korvel::ecs::settings::ChartSettings::DEEP_CONTOUR, 4.0);
+    const auto note = [&](const char* name) {
+        QQuickItem* label = item(page, name);
+        return label && label->isVisible() ? label->property("text").toString() : QString();
+    };
+    EXPECT_TRUE(note("safetyContourNote").startsWith("Not in force while UKC management is on"));
+    EXPECT_TRUE(note("safetyDepthNote").startsWith("Not in force while UKC management is on"));
+    EXPECT_TRUE(note("deepContourNote").startsWith("In force: 30.0 m")) << note("deepContourNote").toStdString();
+    EXPECT_EQ(note("shallowContourNote"), "");
+
     ecs->setSetting(EcsSettings::UKC_MANAGEMENT_ENABLED, false);
     ukc()->setSafetyContour(10.0);
     EXPECT_EQ(text(page, "safetyContourInForce"), "10.0 m");
     EXPECT_TRUE(item(page, "safetyContour")->isEnabled());
+    EXPECT_EQ(note("safetyContourNote"), "");
+    EXPECT_EQ(note("safetyDepthNote"), "");
+    EXPECT_TRUE(note("deepContourNote").startsWith("In force: 10.0 m"));
+    chart->setSetting(korvel::ecs::settings::ChartSettings::DEEP_CONTOUR, 12.0);
+    EXPECT_EQ(note("deepContourNote"), "") << "deeper than the safety contour: in force as entered";
+    chart->setSetting(korvel::ecs::settings::ChartSettings::SHALLOW_CONTOUR, 11.0);
+    EXPECT_TRUE(note("shallowContourNote").startsWith("In force: 10.0 m"));
 }
 
 }  // namespace

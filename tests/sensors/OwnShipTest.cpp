@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <GeographicLib/Geodesic.hpp>
 
@@ -11,6 +13,8 @@
 #include <thread>
 
 #include "SensorRoadFixture.h"
+#include "common/ModuleIntake.h"
+#include "nmea/NmeaFeeder.h"
 #include "sensors/Odometer.h"
 #include "settings/CommonData.h"
 #include "settings/Settings.h"
@@ -420,6 +424,54 @@ TEST(OwnShipTest, InitializeRestoresOnlyAValidLastPosition)
         EXPECT_EQ(position.at(0).at(1).toDouble(), 10.25);
         EXPECT_EQ(ownShip->position(), QGeoCoordinate(54.5, 10.25));
     }
+}
+
+// The console went off far from where the demo voyage starts (the stored position is the
+// default one, some 1 000 NM east). Played as the host plays it, the voyage's first fix ends
+// the stored position's standing: the wake holds fixes only, so no line runs from the ship to
+// where it once was, and the position counts as a fix from then on.
+TEST(OwnShipTest, TheWakeBeginsAtTheFirstFixNotAtTheStoredPosition)
+{
+    using korvel::ecs::settings::CommonData;
+    const QString voyage = testsupport::sourceDir() + "/data/nmea/default.nmea";
+    if (!QFileInfo::exists(voyage))
+        GTEST_SKIP() << "no demo voyage in " << voyage.toStdString();
+    RoadEnv env;
+    auto* common = env.app->GetSettings()->commonData();
+    const QGeoCoordinate stored(56.2667, 37.5167);
+    common->setCommonData(CommonData::VESSEL_LAST_LAT, stored.latitude());
+    common->setCommonData(CommonData::VESSEL_LAST_LON, stored.longitude());
+    OwnShip* ownShip = boundOwnShip(env);
+    ASSERT_TRUE(ownShip);
+    EXPECT_EQ(ownShip->position(), stored) << "shown where it was";
+    EXPECT_FALSE(ownShip->hasFix()) << "but not as a fix";
+    QSignalSpy fix(ownShip, &OwnShip::hasFixChanged);
+
+    testsupport::ModuleIntake intake;
+    sim::NmeaFeeder feeder(
+        [&intake](int id, const std::any& payload, const korvel::event_dispatch::EventIdentity& identity) {
+            intake.onEvent(id, identity, payload);
+        });
+    ASSERT_TRUE(feeder.start(voyage, 20.0));
+    const auto ship = env.engineShip(0);
+    const bool played = QTest::qWaitFor([&] { return ship->track().size() >= 5; }, 60000);
+    feeder.stop();
+    testsupport::takeQtWarnings();  // the voyage's one corrupt sentence, on purpose
+    ASSERT_TRUE(played) << feeder.played() << " sentences played";
+
+    EXPECT_TRUE(ownShip->hasFix());
+    ASSERT_EQ(fix.count(), 1);
+    EXPECT_TRUE(fix.at(0).at(0).toBool());
+    const QGeoCoordinate start(54.489, 2.939);  // the voyage's first fix
+    for (const auto& [time, position] : ship->track())
+        EXPECT_LT(position.distanceTo(start), 5000.0) << position.toString().toStdString();
+    EXPECT_EQ(ship->pastTrack(3 * 3600, 0).size(), 1u);
+
+    // A lost position is no fix either; the next fix is.
+    ownShip->setNoPosition();
+    EXPECT_FALSE(ownShip->hasFix());
+    ASSERT_EQ(fix.count(), 2);
+    EXPECT_FALSE(fix.at(1).at(0).toBool());
 }
 
 TEST(OwnShipTest, InitializeWithoutSettingsBindsButRestoresNothing)

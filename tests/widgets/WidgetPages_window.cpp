@@ -14,7 +14,9 @@
 #include "korvel/event_dispatch/Events.h"
 #include "WidgetPagesFixture.h"
 #include "nmea/NmeaDecoder.h"
+#include "korvel/event_dispatch/Events.h"
 #include "plugin/EventProcessor.h"
+#include "sensors/OwnShip.h"
 #include "widgets/NavtexModel.h"
 #include "widgets/WaterpostsModel.h"
 
@@ -339,6 +341,43 @@ TEST_F(WidgetPagesTest, NavtexDeleteFollowsTheReadMessageAsOthersArrive)
         kept.push_back(m.header.number);
     std::sort(kept.begin(), kept.end());
     EXPECT_EQ(kept, (std::vector<int>{0, 1, 9}));
+    const QStringList warnings = testsupport::takeQtWarnings();
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join("\n").toStdString();
+}
+
+// Before the first fix own ship stands where it was last: POS shows that position marked as no
+// fix, in the warning's colour; the receiver's first fix, as the host delivers it, ends the mark.
+TEST_F(WidgetPagesTest, APositionBeforeTheFirstFixIsMarkedAsNoFix)
+{
+    korvel::ecs::EventProcessorEcdis processor;
+    env.sensorManager->setConfigs(sim::nmeaSensorConfigs());
+    korvel::ecs::vessel::OwnShip* ship = env.app->GetOwnShip();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ship->position().isValid(); }, 20000)) << "the stored position";
+    QQuickWindow window;
+    QQuickItem* widget =
+        loadShown(window, {800, 600}, "qrc:/common/qml/NavigationWidget/NavigationWidget.qml", 320, 420);
+    ASSERT_NE(widget, nullptr);
+    QQuickItem* row = find(widget, "navigationRow5");
+    ASSERT_NE(row, nullptr);
+    QQuickItem* value = find(row, "value");
+    const auto text = [&](const char* name) { return find(row, name)->property("text").toString(); };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return text("valueText").contains(QChar(0xb0)); }, 5000));
+    EXPECT_EQ(text("infoText"), "No fix: last position");
+    const QColor warning = value->property("color").value<QColor>();
+    EXPECT_GT(warning.alpha(), 0) << "a face of its own";
+
+    sim::NmeaDecoder decoder;
+    for (const char* line : {"$GPGGA,100000.00,5429.3410,N,00256.3410,E,1,09,0.9,12.0,M,45.0,M,,*54",
+                             "$GPRMC,100000.00,A,5429.3410,N,00256.3410,E,12.1,78.9,010624,,,A*51"})
+        for (auto& event : decoder.decode(line).events) {
+            event.time = korvel::sensors::nowMs();
+            processor.ProcessEvent(static_cast<int>(Events::SensorData), korvel::event_dispatch::EventIdentity::empty(),
+                                   std::any(event));
+        }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return text("valueText").startsWith("54"); }, 5000))
+        << text("valueText").toStdString();
+    EXPECT_NE(text("infoText"), "No fix: last position");
+    EXPECT_EQ(value->property("color").value<QColor>().alpha(), 0);
     const QStringList warnings = testsupport::takeQtWarnings();
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join("\n").toStdString();
 }

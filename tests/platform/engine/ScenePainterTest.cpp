@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include <QImage>
 #include <QPainter>
+#include <QtMath>
 
 #include "EngineFixture.h"
 #include "FakeLayers.h"
@@ -380,6 +382,54 @@ TEST_F(ScenePainting, PastTrackBehindOwnShipWhileOnAndAsLongAsAsked)
 
     scene.setPortrayalParameter(PP_OwnShipPastTrack, false);
     EXPECT_FALSE(drawn(paint(), 20.065));
+}
+
+// A position farther than own ship could have sailed since the one before (the stored position
+// before the first fix, a receiver's glitch) starts a new stretch: no line is drawn across the
+// jump, and each stretch is still drawn. The ship makes 12 kn, one position a minute.
+TEST_F(ScenePainting, PastTrackDrawsNoLineAcrossAJump)
+{
+    qint64 now = 1717200000000;
+    const auto ownShip = ownShipAt(QGeoCoordinate(10.02, 20.02));
+    ownShip->setClock([&] { return now; });
+    ownShip->setAttribute(VAC_SpeedOverGround, 12.0);
+    ownShip->resetTrack();
+    scene.setPortrayalParameter(PP_OwnShipPastTrack, true);
+    scene.setPortrayalParameter(PP_OwnShipPastTrackLength, 3600);
+    const double step = 12.0 * 1852.0 / 60.0 / (111320.0 * std::cos(qDegreesToRadians(10.02)));  // ° lon a minute
+    const auto sail = [&](double fromLon, int minutes) {
+        for (int minute = 0; minute <= minutes; ++minute) {
+            ownShip->setPosition(QGeoCoordinate(10.02, fromLon + step * minute));
+            now += 60000;
+        }
+    };
+    sail(20.02, 3);
+    sail(20.07, 3);  // 0.05° east of the last position a minute later: some 3 NM, 180 kn
+    const QColor colour = scenePalette(0).ownShip;
+    const auto drawn = [&](const QImage& image, double lon) {
+        const QPoint centre = itemAt(QGeoCoordinate(10.02, lon)).toPoint();
+        for (int dy = -1; dy <= 1; ++dy)
+            if (testsupport::similarColour(image.pixelColor(centre + QPoint(0, dy)), colour, 16))
+                return true;
+        return false;
+    };
+    const QImage image = paint();
+    EXPECT_TRUE(drawn(image, 20.02 + step)) << "the first stretch";
+    EXPECT_TRUE(drawn(image, 20.07 + step)) << "the second stretch";
+    for (const double lon : {20.035, 20.045, 20.055, 20.065})
+        EXPECT_FALSE(drawn(image, lon)) << "a line across the jump at " << lon;
+    const auto segments = ownShip->pastTrack(3600, 5000);
+    ASSERT_EQ(segments.size(), 2u);
+    EXPECT_EQ(segments[0].size(), 4u);
+    EXPECT_EQ(segments[1].size(), 4u);
+
+    // A glitch is one point off the way: the way goes on after it in a stretch of its own.
+    ownShip->resetTrack();
+    sail(20.02, 1);
+    ownShip->setPosition(QGeoCoordinate(10.5, 20.02));  // 29 NM north in a minute
+    now += 60000;
+    ownShip->setPosition(QGeoCoordinate(10.02, 20.02 + 3 * step));
+    EXPECT_EQ(ownShip->pastTrack(3600, 5000).size(), 3u);
 }
 
 TEST_F(ScenePainting, OwnShipFromThePositionParameterWhenTheObjectHasNone)

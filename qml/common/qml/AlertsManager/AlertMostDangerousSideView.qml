@@ -2,9 +2,10 @@ import QtQuick 2.15
 import QtQuick.Layouts 1.15
 import "qrc:/common/qml/Components"
 
-// The alert row above the right panel: silence, the time of the alert shown and acknowledge, and
-// under them its whole message, wrapped to the panel's width; in the alert's colour, flashing
-// only while an alarm waits for acknowledgement.
+// The alert row above the right panel: silence, the icon of the alert shown (its kind and state),
+// its time and state and acknowledge, and under them its whole message, wrapped to the panel's
+// width; in the alert's colour, flashing only while an active alarm waits for acknowledgement. A
+// rectified alert keeps the plain face: it is over, only the acknowledgement waits.
 Rectangle {
     id: root
 
@@ -33,12 +34,31 @@ Rectangle {
                 buttonHighlighted: alerts.silenced
                 onClicked: alerts.silence()
             }
+            // On the plain face: the icon has the kind's colour itself.
+            Rectangle {
+                objectName: "stateIcon"
+                visible: alerts.present
+                Layout.preferredWidth: icon.implicitWidth
+                Layout.preferredHeight: icon.implicitHeight
+                radius: styles.radius
+                color: styles.alertMostDangerousWidget.colorBackground
+                AlertIconDelegate {
+                    id: icon
+                    anchors.fill: parent
+                    value: alerts.iconCode
+                }
+            }
             LabelZintra {
                 objectName: "time"
                 Layout.fillWidth: true
                 font.pixelSize: styles.smallFontSize
                 color: root.textColor
-                text: alerts.timeText(alerts.raisedMs)
+                wrapMode: Text.Wrap
+                text: {
+                    var state = alerts.stateText()
+                    var time = alerts.timeText(alerts.raisedMs)
+                    return state !== "" ? time + " " + state : time
+                }
             }
             SmartButtonZintra {
                 objectName: "acknowledge"

@@ -2,8 +2,9 @@ import QtQuick 2.15
 import QtQuick.Layouts 1.15
 import "qrc:/common/qml/Components"
 
-// The alert shown in full: its kind on a face of its colour, time and message, the counts by
-// kind, and the acknowledge and silence buttons. "No alerts" only while none is active.
+// The alert shown in full: its kind on a face of its colour (only an outline once rectified),
+// the icon of its kind and state, time, state and message, the counts by kind, and the
+// acknowledge and silence buttons. "No alerts" only while none is active.
 Rectangle {
     id: root
 
@@ -42,9 +43,18 @@ Rectangle {
                                                         : styles.alertMostDangerousWidget.colorText
                 }
             }
+            AlertIconDelegate {
+                objectName: "stateIcon"
+                visible: alerts.present
+                value: alerts.iconCode
+            }
             LabelZintra {
                 objectName: "time"
-                text: alerts.timeText(alerts.raisedMs)
+                text: {
+                    var state = alerts.stateText()
+                    var time = alerts.timeText(alerts.raisedMs)
+                    return state !== "" ? time + " " + state : time
+                }
                 color: styles.alertMostDangerousWidget.colorText
             }
             Item { Layout.fillWidth: true }

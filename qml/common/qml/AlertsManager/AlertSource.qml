@@ -2,7 +2,8 @@ import QtQuick 2.15
 
 // The alert the alert views show and the counts, read anew whenever the list changes; what the
 // views show and the actions their buttons take. The alert shown is the highest priority active
-// one: an acknowledged alarm stays, steady, until it is rectified.
+// one: an acknowledged alarm stays, steady, until it is rectified. A rectified alert waiting for
+// acknowledgement is shown only while none is active, in its own state: never lit nor flashing.
 Item {
     id: source
 
@@ -17,17 +18,22 @@ Item {
     readonly property string message: present ? info[1] : ""
     readonly property string title: present ? info[2] : ""
     readonly property int priority: present ? Number(info[3]) : -1
+    readonly property int alertState: present ? Number(info[4]) : -1
+    readonly property bool rectified: alertState === 3
     readonly property bool acknowledged: present && info[5] === "1"
     readonly property bool silenced: present && info[6] === "1"
     // Waits for the officer: the acknowledge (or read) button acts on it.
     readonly property bool awaitsAction: present && info[7] === "1"
     readonly property bool alarm: priority === 2 || priority === 3
-    // Only an unacknowledged alarm flashes.
-    readonly property bool flashing: alarm && !acknowledged
+    // Only an active unacknowledged alarm flashes.
+    readonly property bool flashing: alarm && !acknowledged && !rectified
     // The one flash phase of the style, which every flashing view shares.
     property bool blink: styles.flashOn
-    // Whether the views show the alert's colour now: always, or in the flashing alarm's on phase.
-    readonly property bool lit: present && (!flashing || blink)
+    // Whether the views show the alert's colour now: always for an active alert, or in the
+    // flashing alarm's on phase; a rectified one keeps the plain face.
+    readonly property bool lit: present && !rectified && (!flashing || blink)
+    // The icon code of the alert tables: priority and state digits.
+    readonly property string iconCode: present ? String(priority) + String(alertState) : ""
 
     function refresh() {
         if (model) {
@@ -68,6 +74,14 @@ Item {
         if (n === 1)
             return styles.alertMostDangerousWidget.colorWarning
         return styles.alertMostDangerousWidget.colorCaution
+    }
+    // The state beside the time, where it is not plain from the face.
+    function stateText() {
+        if (rectified)
+            return qsTr("Rectified")
+        if (present && acknowledged)
+            return qsTr("Acknowledged")
+        return ""
     }
     function timeText(ms) {
         return isFinite(ms) ? Qt.formatDateTime(new Date(Number(ms)), "hh:mm:ss") : ""

@@ -2,9 +2,11 @@ import QtQuick 2.15
 import QtQuick.Layouts 1.15
 import "qrc:/common/qml/Components"
 
-// The alert list as a table: the kind's icon, kind, identifier, message, time raised and
-// acknowledgement, in the list's order. Each row has its kind's colour; an unacknowledged alarm
-// flashes between that face and the plain row, its text legible in both. A click selects a row.
+// The alert list as a table: the icon of kind and state, kind (with "rectified" once it is over),
+// identifier, message, time raised and acknowledgement, in the list's order. Each active row has
+// its kind's colour; an unacknowledged active alarm flashes between that face and the plain row,
+// its text legible in both; a rectified row waiting for acknowledgement keeps the plain face.
+// A click selects a row.
 Rectangle {
     id: root
 
@@ -62,13 +64,16 @@ Rectangle {
                 readonly property string kind: String(alertDataRole)
                 readonly property int priority: Number(kind.charAt(0))
                 readonly property bool unacknowledged: kind.charAt(2) === "0"
+                readonly property bool rectified: kind.charAt(1) === "3"
                 readonly property bool alarm: priority === 2 || priority === 3
                 // The kind's face, or in the off phase of a flashing alarm the plain row.
-                readonly property bool lit: !(alarm && unacknowledged) || root.blink
+                readonly property bool lit: !rectified && (!(alarm && unacknowledged) || root.blink)
                 readonly property color plain: index % 2 ? styles.tableWidget.colorRowBackgroundSecond
                                                          : styles.tableWidget.colorRowBackgroundFirst
                 readonly property color textColor: lit ? styles.textOn(color) : styles.tableWidget.colorText
-                readonly property var cells: [format.priorityText(priority), alertIdRole, alertTextRole,
+                readonly property var cells: [rectified ? qsTr("%1, rectified").arg(format.priorityText(priority))
+                                                        : format.priorityText(priority),
+                    alertIdRole, alertTextRole,
                     format.timeText(alertRaisedTimeRole), alertIsAcknoledgedRole ? "\u2713" : ""]
                 width: list.width
                 height: styles.controlHeight

@@ -4,7 +4,8 @@ import tolvek.settings 1.3
 import "qrc:/common/qml/Components"
 
 // The depth diagram of the last 15 minutes, scrollable back in time, with the clearance line
-// and the control line, which the officer drags to set the control depth.
+// and the control line, which the officer drags to set the control depth. The range is the one
+// chosen unless the bottom lies beyond it: then it follows the depth, and says so.
 Rectangle {
     id: root
 
@@ -13,10 +14,12 @@ Rectangle {
     readonly property real multiplier: 5  // pixels per second
     readonly property real contentWidth: 900 * multiplier
     readonly property real bottomIndent: Math.round(20 * sdkView.sf)
-    property real depthScale: {
+    property real chosenScale: {
         var stored = echoSettings ? Number(echoSettings.getSetting(EchoSettings.CURRENT_SCALE)) : NaN
         return stored > 0 ? stored : 20
     }
+    readonly property real currentDepth: model ? model.currentDepth : NaN
+    readonly property real depthScale: echo.rangeFor(chosenScale, currentDepth)
     readonly property real plotHeight: Math.max(1, height - bottomIndent)
     readonly property bool ready: width > 0 && height > bottomIndent
 
@@ -96,8 +99,31 @@ Rectangle {
             }
         }
     }
-    // The bottom below the diagram's range: said at its foot, so that an empty plot is not
-    // read as no depth.
+    // The range taken for the depth, said in the plot.
+    Rectangle {
+        objectName: "rangeFollowsDepth"
+        visible: root.depthScale > root.chosenScale
+        anchors.top: parent.top
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.topMargin: styles.padding
+        width: Math.min(parent.width - 2 * styles.padding, rangeText.implicitWidth + 2 * styles.padding)
+        height: rangeText.implicitHeight + styles.padding
+        radius: styles.radius
+        color: styles.echosounderWidget.colorBackground
+        border.color: styles.echosounderWidget.colorBorder
+        LabelZintra {
+            id: rangeText
+            objectName: "rangeFollowsDepthText"
+            anchors.centerIn: parent
+            width: parent.width - 2 * styles.padding
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.WordWrap
+            color: styles.echosounderWidget.colorValueText
+            text: qsTr("Range %1 m: the depth is beyond %2 m").arg(root.depthScale).arg(root.chosenScale)
+        }
+    }
+    // The bottom below the diagram's largest range: said at its foot, so that an empty plot is
+    // not read as no depth.
     Rectangle {
         objectName: "offScale"
         readonly property real depth: root.model ? root.model.currentDepth : NaN
@@ -132,7 +158,7 @@ Rectangle {
         ignoreUnknownSignals: true
         function onSettingChanged(key, value) {
             if (key === EchoSettings.CURRENT_SCALE && Number(value) > 0)
-                root.depthScale = Number(value)
+                root.chosenScale = Number(value)
         }
     }
     Connections {

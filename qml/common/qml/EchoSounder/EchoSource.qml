@@ -4,6 +4,18 @@ import QtQuick 2.15
 QtObject {
     property var model: (typeof EchoSounderDiagramModel !== "undefined") ? EchoSounderDiagramModel : null
 
+    // The diagram's ranges, m.
+    readonly property var scales: [5, 10, 20, 50, 100, 200]
+    // The range the diagram shows: the one chosen, or while the bottom lies beyond it the first
+    // that holds it with a margin, so that the depth is drawn, never an empty plot.
+    function rangeFor(chosen, depth) {
+        if (!(depth > chosen))
+            return chosen
+        for (var i = 0; i < scales.length; ++i)
+            if (scales[i] >= depth * 1.1)
+                return Math.max(chosen, scales[i])
+        return Math.max(chosen, scales[scales.length - 1])
+    }
     function depthText(metres) {
         return isFinite(metres) ? Number(metres).toFixed(1) + qsTr(" m") : qsTr("N/D")
     }

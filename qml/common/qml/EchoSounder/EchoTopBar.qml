@@ -9,7 +9,22 @@ Rectangle {
 
     readonly property var model: echo.model
     readonly property var echoSettings: (typeof Settings !== "undefined" && Settings) ? Settings.Echo : null
-    readonly property var scales: [5, 10, 20, 50, 100, 200]
+    readonly property var scales: echo.scales
+    // The range chosen, and the one the diagram shows (larger while the bottom lies beyond).
+    property real chosen: stored()
+    readonly property real shown: echo.rangeFor(chosen, model ? model.currentDepth : NaN)
+    function stored() {
+        var v = echoSettings ? Number(echoSettings.getSetting(EchoSettings.CURRENT_SCALE)) : NaN
+        return v > 0 ? v : 20
+    }
+    Connections {
+        target: root.echoSettings
+        ignoreUnknownSignals: true
+        function onSettingChanged(key, value) {
+            if (key === EchoSettings.CURRENT_SCALE)
+                root.chosen = root.stored()
+        }
+    }
 
     implicitHeight: styles.controlHeight + 2 * styles.padding
     color: styles.echosounderWidget.colorBackground
@@ -28,6 +43,7 @@ Rectangle {
                 var at = root.scales.indexOf(stored)
                 return at >= 0 ? at : 2
             }
+            displayText: root.shown + qsTr(" m")
             onActivated: if (root.echoSettings) root.echoSettings.setSetting(EchoSettings.CURRENT_SCALE, root.scales[index])
         }
         Item { Layout.fillWidth: true }

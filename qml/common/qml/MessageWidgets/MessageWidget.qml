@@ -1,13 +1,17 @@
 import QtQuick 2.15
 import "qrc:/common/qml/Components"
 
-// The newest transient message with the time it has been shown and a close button.
+// The newest transient message with the time it has been shown and a close button. Folded, it
+// waits unseen (the column counts it on its badge) until it may show or is gone.
 Rectangle {
     id: root
 
     property var model: typeof MessagesModel !== "undefined" ? MessagesModel : null
     property alias text: label.text
     property alias timeText: time.text
+    // A message is there to show.
+    property bool shown: false
+    property bool folded: false
 
     // "+ " and the hours (when above 0), the minutes (when above 0) and the seconds.
     function timeString(seconds) {
@@ -18,7 +22,7 @@ Rectangle {
         return "+ " + (h > 0 ? pad(h) + ":" : "") + (m > 0 ? pad(m) + ":" : "") + pad(s)
     }
 
-    visible: false
+    visible: shown && !folded
     width: 300 * sdkView.sf
     height: column.height + 8 * sdkView.sf
     color: "transparent"
@@ -27,12 +31,12 @@ Rectangle {
         target: root.model
         function onShowMessage(message) {
             if (message === "") {
-                root.visible = false
+                root.shown = false
                 return
             }
             label.text = message
             time.text = ""
-            root.visible = true
+            root.shown = true
         }
         function onMessageTimeChanged(seconds) { time.text = root.timeString(seconds) }
     }

@@ -40,6 +40,8 @@ Rectangle {
     property real rot: NaN
     property real lat: NaN
     property real lon: NaN
+    // The position shown is a fix; before the first one it is where the ship was last.
+    readonly property bool fix: ownShip ? ownShip.hasFix : false
     property var windInfo: []
     property real trip: -1
     property real total: -1
@@ -111,8 +113,11 @@ Rectangle {
         }
         return noData()
     }
-    // The text under the value: the model's short text, the distance mark, the wind reference.
+    // The text under the value: the model's short text, the distance mark, the wind reference;
+    // a position that is no fix says so.
     function infoText(row) {
+        if (row === 5 && !fix && known(lat))
+            return qsTr("No fix: last position")
         if (row === 7)
             return distanceMark !== "" ? distanceMark : noData()
         if (row === 8 && windInfo.length >= 5)
@@ -123,8 +128,8 @@ Rectangle {
     function valueState(row) {
         var entry = values[rowRoles[row]]
         var state = entry ? entry.state : NavigationData.DataState_Normal
-        // A position of poor geometry is shown as a warning.
-        if (row === 5 && state === NavigationData.DataState_Normal && !hdopGood)
+        // A position of poor geometry, or one that is no fix, is shown as a warning.
+        if (row === 5 && state === NavigationData.DataState_Normal && (!hdopGood || (!fix && known(lat))))
             return NavigationData.DataState_Warning
         return state
     }

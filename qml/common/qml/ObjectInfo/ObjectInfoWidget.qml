@@ -3,10 +3,34 @@ import "qrc:/common/qml/Components"
 import "qrc:/common/qml/Components/Controls"
 
 // The "ObjectInfo" page of the bottom panel: what the object inspector found, as a tree, and
-// the attributes (or the text, picture or tidal panel) of the node opened.
+// the attributes (or the text, picture or tidal panel) of the node opened. While the page is
+// shown a tap on the chart inspects the objects there: the chart takes the object inspector,
+// and gives it back when the page goes, unless the officer had chosen it.
 PageFrame {
     id: root
     objectName: "objectInfoWidget"
+
+    readonly property var chartWindow: typeof sdkView !== "undefined" && sdkView
+                                       && typeof sdkView.toolState === "function" ? sdkView : null
+    readonly property int inspectorTool: 6
+    property bool toolTaken: false
+    function takeTool(on) {
+        if (!chartWindow || on === toolTaken)
+            return
+        if (on) {
+            if (chartWindow.toolState() !== inspectorTool) {
+                chartWindow.activateState(inspectorTool)
+                toolTaken = true
+            }
+        } else {
+            toolTaken = false
+            if (chartWindow.toolState() === inspectorTool)
+                chartWindow.deactivateState()
+        }
+    }
+    onVisibleChanged: takeTool(visible)
+    Component.onCompleted: if (visible) takeTool(true)
+    Component.onDestruction: takeTool(false)
 
     readonly property var tree: typeof ObjectTreeModel !== "undefined" ? ObjectTreeModel : null
     readonly property var table: typeof ObjectTableModel !== "undefined" ? ObjectTableModel : null

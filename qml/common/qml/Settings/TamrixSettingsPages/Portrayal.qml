@@ -20,6 +20,32 @@ PageFrame {
 
     HelpMethods { id: help }
 
+    readonly property bool ukcOn: ukc !== null && ukc.ukcEnabled
+    // Counts the chart settings' changes: what reads them follows.
+    property int chartRevision: 0
+    Connections {
+        target: page.chart
+        ignoreUnknownSignals: true
+        function onSettingChanged() { ++page.chartRevision }
+    }
+    function depthText(metres) { return help.checkDepthRead(metres).toFixed(1) + " " + help.unitDepthLabel() }
+    // Why an entered contour or safety value is not the one the chart uses; "" when it is.
+    function noteOf(key) {
+        var revision = chartRevision
+        if (key === ChartSettings.SAFETY_CONTOUR || key === ChartSettings.SAFETY_DEPTH)
+            return ukcOn ? qsTr("Not in force while UKC management is on: the value in force above is worked out from the draught, the clearance and the water level")
+                         : ""
+        var contour = ukc ? ukc.safetyContour : NaN
+        var entered = chart ? Number(chart.getSetting(key)) : NaN
+        if (!isFinite(contour) || !isFinite(entered))
+            return ""
+        if (key === ChartSettings.DEEP_CONTOUR && entered < contour)
+            return qsTr("In force: %1, the safety contour; a deep contour is never shallower").arg(depthText(contour))
+        if (key === ChartSettings.SHALLOW_CONTOUR && entered > contour)
+            return qsTr("In force: %1, the safety contour; a shallow contour is never deeper").arg(depthText(contour))
+        return ""
+    }
+
     readonly property var depthRead: function (m) { return help.checkDepthRead(m) }
     readonly property var depthWrite: function (v) { return help.checkDepthWrite(v) }
 
@@ -59,6 +85,10 @@ PageFrame {
                             }
                         }
                     }
+                    // The officer's entries, each with a word where another value is in force:
+                    // the safety values while UKC management works them out, a shallow or deep
+                    // contour that the safety contour in force overrides (the chart never draws
+                    // a deep contour shallower than it, nor a shallow contour deeper).
                     Repeater {
                         model: [
                             { name: "shallowContour", text: qsTr("Shallow contour"), key: ChartSettings.SHALLOW_CONTOUR, ukc: false },
@@ -66,15 +96,27 @@ PageFrame {
                             { name: "deepContour", text: qsTr("Deep contour"), key: ChartSettings.DEEP_CONTOUR, ukc: false },
                             { name: "safetyDepth", text: qsTr("Safety depth"), key: ChartSettings.SAFETY_DEPTH, ukc: true }
                         ]
-                        SettingNumber {
-                            objectName: modelData.name
+                        ColumnLayout {
                             Layout.fillWidth: true
-                            enabled: !(modelData.ukc && page.ukc && page.ukc.ukcEnabled)
-                            label: modelData.text
-                            unit: help.unitDepthLabel()
-                            target: page.chart; key: modelData.key
-                            from: 0; to: 999.9; decimals: 1
-                            toDisplay: page.depthRead; fromDisplay: page.depthWrite
+                            spacing: 0
+                            SettingNumber {
+                                objectName: modelData.name
+                                Layout.fillWidth: true
+                                enabled: !(modelData.ukc && page.ukcOn)
+                                label: modelData.text
+                                unit: help.unitDepthLabel()
+                                target: page.chart; key: modelData.key
+                                from: 0; to: 999.9; decimals: 1
+                                toDisplay: page.depthRead; fromDisplay: page.depthWrite
+                            }
+                            LabelZintra {
+                                objectName: modelData.name + "Note"
+                                Layout.fillWidth: true
+                                wrapMode: Text.WordWrap
+                                font.pixelSize: styles.smallFontSize
+                                text: page.noteOf(modelData.key)
+                                visible: text !== ""
+                            }
                         }
                     }
                     SettingChoice {
