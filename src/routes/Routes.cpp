@@ -213,6 +213,39 @@ bool Routes::saveRoute(const QString& uid)
     return false;
 }
 
+bool Routes::replaceRoute(std::shared_ptr<Route> route)
+{
+    if (!route) {
+        LOG_E << "route is nullptr";
+        return false;
+    }
+    const auto database = routesDatabase();
+    if (!database)
+        return false;
+    if (!database->replaceRoute(*route)) {
+        LOG_E << "failed to replace route " << text(route->uid);
+        return false;
+    }
+    onStoreThread([this, route] {
+        bool replaced = false;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            const auto it = std::find_if(m_routes.begin(), m_routes.end(),
+                                         [&](const std::shared_ptr<Route>& r) { return r && r->uid == route->uid; });
+            replaced = it != m_routes.end();
+            if (replaced)
+                *it = route;
+            else
+                m_routes.push_back(route);
+        }
+        const QString uid = text(route->uid);
+        if (replaced)
+            emit routeDeleted(uid);
+        emit routeAdded(uid);
+    });
+    return true;
+}
+
 bool Routes::deleteRoute(const QString& uid)
 {
     const auto database = routesDatabase();

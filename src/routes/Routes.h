@@ -39,6 +39,10 @@ public:
     bool addRoute(std::shared_ptr<Route> route);
     // Stores the listed route again; a failed store keeps the route stored before.
     bool saveRoute(const QString& uid);
+    // Stores the caller's route in place of the one stored under its uid (as a new one when
+    // there is none) in one transaction, and lists it in that one's place; a failed store keeps
+    // what was stored and listed. routeDeleted for the route replaced, then routeAdded.
+    bool replaceRoute(std::shared_ptr<Route> route);
     bool deleteRoute(const QString& uid);
     // Stores a route file's route (RTZ, or RTZP when zipped) and lists it; an empty name keeps
     // the file's. A leg without a cross-track limit takes the vessel's allowed deviation, and a
