@@ -166,6 +166,31 @@ VoyageTrack::OnLeg VoyageTrack::onLeg(int leg, const QGeoCoordinate& position) c
     return on;
 }
 
+double VoyageTrack::placeOf(const QGeoCoordinate& position) const
+{
+    double nearest = std::numeric_limits<double>::infinity();
+    double place = 0.0;
+    const std::vector<Waypoint>& wps = m_route->waypoints;
+    for (int leg = 0; leg + 1 < waypointCount(); ++leg) {
+        const OnLeg on = onLeg(leg, position);
+        double away = 0.0, along = 0.0;
+        if (on.along >= 0.0 && on.along <= m_legs[leg].length) {
+            away = std::abs(on.crossTrack);
+            along = on.along;
+        } else {
+            const int end = on.along < 0.0 ? leg : leg + 1;
+            const QGeoCoordinate at = wps[end].position;
+            geodesic().Inverse(position.latitude(), position.longitude(), at.latitude(), at.longitude(), away);
+            along = end == leg ? 0.0 : m_legs[leg].length;
+        }
+        if (away < nearest) {
+            nearest = away;
+            place = m_start[leg] + along;
+        }
+    }
+    return place;
+}
+
 bool VoyageTrack::beyond(int waypoint, const QGeoCoordinate& position) const
 {
     const QGeoCoordinate at = m_route->waypoints[waypoint].position;
@@ -287,11 +312,13 @@ bool ActiveVoyage::parameters(const OwnShipSnapshot& ship, const VoyagePredictPa
     double shipAlong = 0.0;  // metres along the route
     double toNext = 0.0;  // metres to the next waypoint
     double toWheelOver = 0.0;
+    double toEnd = 0.0;  // metres along the route
     if (n == 1) {
         const QGeoCoordinate only = track.route().waypoints[0].position;
         geodesic().Inverse(here.latitude(), here.longitude(), only.latitude(), only.longitude(), toNext);
         shipAlong = -toNext;
         toWheelOver = toNext;
+        toEnd = toNext;
         p->values = {{VP_NextWaypoint, 0},
                      {VP_AfterTurn, 0},
                      {VP_Turning, false},
@@ -301,14 +328,21 @@ bool ActiveVoyage::parameters(const OwnShipSnapshot& ship, const VoyagePredictPa
         advance(here, ship.cog);
         const int leg = m_next - 1;
         const VoyageTrack::OnLeg on = track.onLeg(leg, here);
-        toNext = std::max(0.0, track.legLength(leg) - on.along);
-        if (m_next == n - 1 && track.beyond(m_next, here))
+        // A chosen waypoint own ship has passed and not come back to: steering back to it, the
+        // way there is straight and its turn is not ahead.
+        const bool astern = m_chosen && !m_approached;
+        const QGeoCoordinate target = track.route().waypoints[m_next].position;
+        if (astern)
+            geodesic().Inverse(here.latitude(), here.longitude(), target.latitude(), target.longitude(), toNext);
+        else
+            toNext = std::max(0.0, track.legLength(leg) - on.along);
+        if (!astern && m_next == n - 1 && track.beyond(m_next, here))
             toNext = 0.0;
-        const bool turnAhead = track.turnAt(m_next);
-        const double wheelOver = track.wheelOverOffset(m_next);
+        const bool turnAhead = !astern && track.turnAt(m_next);
+        const double wheelOver = turnAhead ? track.wheelOverOffset(m_next) : 0.0;
         toWheelOver = std::max(0.0, toNext - wheelOver);
-        const bool turning = (turnAhead && toNext <= wheelOver) ||
-                             (track.turnAt(leg) && std::abs(on.along) <= track.wheelOverOffset(leg));
+        const bool turning = !astern && ((turnAhead && toNext <= wheelOver) ||
+                                         (track.turnAt(leg) && std::abs(on.along) <= track.wheelOverOffset(leg)));
 
         QGeoCoordinate predicted = here;
         const double run = predict ? std::max(0.0, finiteOr(predict->predictedRunNm, 0.0)) * kMetresPerNm : 0.0;
@@ -331,9 +365,9 @@ bool ActiveVoyage::parameters(const OwnShipSnapshot& ship, const VoyagePredictPa
             p->values[VP_NextLegCourse] = track.legCourse(m_next);
             p->values[VP_NextLegLength] = track.legLength(m_next) / kMetresPerNm;
         }
-        shipAlong = track.startOf(leg) + on.along;
+        shipAlong = astern ? track.placeOf(here) : track.startOf(leg) + on.along;
+        toEnd = astern ? track.length() - shipAlong : toNext + track.length() - track.startOf(m_next);
     }
-    const double toEnd = toNext + track.length() - track.startOf(m_next);
     p->values[VP_DistanceToEnd] = toEnd / kMetresPerNm;
 
     const double speed = std::isfinite(ship.sog) && ship.sog > 0.0 ? ship.sog * kMetresPerNm / 3600.0 : 0.0;

@@ -62,6 +62,9 @@ public:
     // How far before (and after) the waypoint its turn begins (and ends), metres.
     double wheelOverOffset(int waypoint) const;
     OnLeg onLeg(int leg, const QGeoCoordinate& position) const;
+    // Metres along the route to the point of it nearest the position: own ship's place on it,
+    // whichever waypoint it steers to.
+    double placeOf(const QGeoCoordinate& position) const;
     // The position lies beyond the bisector of the turn at the waypoint (for the last one: beyond
     // the line across the last leg there).
     bool beyond(int waypoint, const QGeoCoordinate& position) const;
@@ -101,6 +104,9 @@ private:
 // and between its ends, not sailing against it) once it has left the current one. A start at
 // waypoint 0 takes up the route wherever own ship is; a start at a later waypoint is the
 // officer's choice and holds until own ship passes that waypoint, having first been before it.
+// While a chosen waypoint lies astern (own ship is past it and has not come back), the figures
+// are those of steering back to it: its distance and time are the straight way there, no turn
+// at it lies ahead, and the distance to the end is counted from own ship's place on the route.
 class ActiveVoyage
 {
 public:

@@ -1,9 +1,11 @@
 #include "planning/RoutePrintModel.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QTextDocument>
@@ -477,55 +479,64 @@ void RoutePrintModel::onPrintClicked()
 namespace {
 
 // A whole PDF: its header at the start and the end-of-file trailer at the end.
-bool completePdf(const QString& path)
+bool completePdf(const QByteArray& data)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.read(5) != "%PDF-")
-        return false;
-    const qint64 size = file.size();
-    if (!file.seek(qMax<qint64>(0, size - 64)))
-        return false;
-    return file.readAll().trimmed().endsWith("%%EOF");
+    return data.startsWith("%PDF-") && data.right(64).trimmed().endsWith("%%EOF");
+}
+
+// The document laid out on the device's pages and painted; false when the device failed.
+bool printDocument(const QString& html, QPagedPaintDevice& device)
+{
+    QTextDocument text;
+    text.setPageSize(device.pageLayout().paintRectPixels(device.logicalDpiX()).size());
+    text.setHtml(html);
+    text.print(&device);
+    auto* printer = dynamic_cast<QPrinter*>(&device);
+    return !printer || printer->printerState() != QPrinter::Error;
 }
 
 }  // namespace
 
 void RoutePrintModel::startJob(std::unique_ptr<QPrinter> printer, const QString& file)
 {
-    // The PDF is written beside its place under a hidden name and takes its name only when whole.
-    const QString part = file.isEmpty()
-                             ? QString()
-                             : QFileInfo(file).dir().filePath(QLatin1Char('.') + QFileInfo(file).fileName() + ".part");
-    if (!part.isEmpty())
-        printer->setOutputFileName(part);
     if (m_job)
         m_job->wait();
-    m_job.reset(QThread::create([this, printer = std::shared_ptr<QPrinter>(std::move(printer)), file, part]() mutable {
+    m_job.reset(QThread::create([this, printer = std::shared_ptr<QPrinter>(std::move(printer)), file]() mutable {
         ::prctl(PR_SET_NAME, "RoutePrintM print", 0, 0, 0);
-        // A medium that cannot take the file fails here, before the painter would.
-        const bool writable = part.isEmpty() || QFile(part).open(QIODevice::WriteOnly);
-        if (writable) {
-            QTextDocument text;
-            text.setPageSize(printer->pageLayout().paintRectPixels(printer->resolution()).size());
-            {
-                std::lock_guard<std::mutex> lock(m_mutex);
-                text.setHtml(m_document);
-            }
-            text.print(printer.get());
+        QString html;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            html = m_document;
         }
-        const bool failed = !writable || printer->printerState() == QPrinter::Error;
-        printer.reset();
         QString message;
         if (file.isEmpty()) {
-            message = failed ? tr("Print failure: ") + tr("printer not available") : tr("Print job has formed");
-        } else if (!failed && completePdf(part) &&
-                   std::rename(QFile::encodeName(part).constData(), QFile::encodeName(file).constData()) == 0) {
-            message = tr("Document sent to media");
+            const bool printed = printDocument(html, *printer);
+            message = printed ? tr("Print job has formed") : tr("Print failure: ") + tr("printer not available");
         } else {
-            LOG_E << "PDF not written: " << file;
-            QFile::remove(part);
-            message = tr("Print failure: ") + tr("cannot write file");
+            // The PDF is made in memory and handed to the writer whole: it lands in a fresh hidden
+            // file beside its place, which then takes the name. Neither step goes through a link
+            // a medium holds at either name.
+            QBuffer pdf;
+            pdf.open(QIODevice::WriteOnly);
+            bool made = false;
+            {
+                QPdfWriter writer(&pdf);
+                writer.setResolution(printer->resolution());
+                writer.setPageLayout(printer->pageLayout());
+                made = printDocument(html, writer);
+            }
+            const QByteArray data = pdf.data();
+            AtomicWriter::Result written{false, AtomicWriter::Step::Open, QStringLiteral("the document is not whole")};
+            if (made && completePdf(data))
+                written = m_writer.write(file, data);
+            if (written) {
+                message = tr("Document sent to media");
+            } else {
+                LOG_E << "PDF not written: " << file << ": " << written.error;
+                message = tr("Print failure: ") + tr("cannot write file");
+            }
         }
+        printer.reset();
         QMetaObject::invokeMethod(
             this,
             [this, message] {

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <vector>
 
+#include "core/utils/AtomicWriter.h"
 #include "korvel/routes/Route.h"
 
 class QPrinter;
@@ -58,7 +59,8 @@ struct PrinterEntry
 using PrinterSource = std::function<QVector<PrinterEntry>()>;
 
 // The printable documents of the route list and of the route under edit, their preview text and
-// their output: a system printer, or a PDF file on removable media.
+// their output: a system printer, or a PDF file on removable media, made whole in memory and
+// written through the atomic writer.
 // Documents are built on the global pool from copies; only the latest request's document is
 // kept. A print job runs on a thread of its own, which the destructor waits for; what it reports
 // reaches the model on the GUI thread.
@@ -96,6 +98,8 @@ public:
     static QVector<PrinterEntry> systemPrinters();
     // "Now" of the PDF file name.
     void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
+    // Writes the PDF onto the medium; tests make it fail (before a print is started).
+    AtomicWriter& writer() { return m_writer; }
 
 public slots:
     QStringList getPrinterList() const { return m_printerNames; }
@@ -148,6 +152,8 @@ private:
     bool m_isPrinting = false;
     PrinterSource m_printerSource;
     std::function<QDateTime()> m_clock;
+    // Media may hold links at any name: one there is replaced, never written through.
+    AtomicWriter m_writer{AtomicWriter::Links::Replace};
     // The print job; QTextDocument needs a QThread (its layout starts timers).
     std::unique_ptr<QThread> m_job;
 };

@@ -276,16 +276,10 @@ void RoutesEditModel::btnSaveEditRouteClicked()
     saved->changedTime = QDateTime::currentSecsSinceEpoch();
     saved->uid = sourceUid.toStdWString();
 
-    // The source is replaced first and the copy dropped last: a stop at any point leaves one of
-    // them in the store, and a failed add puts the source back.
-    std::shared_ptr<Route> source;
-    const bool hadSource = !isNew && m_routes->getRoute(sourceUid, source) && source;
-    if (hadSource && !m_routes->deleteRoute(sourceUid))
-        LOG_E << "failed to delete route uid:" << sourceUid;
-    if (!m_routes->addRoute(saved)) {
-        LOG_E << "failed to add route uid:" << sourceUid;
-        if (hadSource && !m_routes->addRoute(source))
-            LOG_E << "failed to add route uid:" << sourceUid;
+    // The source is replaced in one transaction and the copy dropped after it: a stop at any
+    // point leaves the source, old or new, and a failed replacement leaves it as it was.
+    if (!m_routes->replaceRoute(saved)) {
+        LOG_E << "failed to save route uid:" << sourceUid;
         if (IMessageSink* messages = lookup::messages())
             messages->addMessage(tr("The route could not be saved; the edit stays open"), kSaveFailedSeconds);
         return;

@@ -653,9 +653,10 @@ bool RoutesListModel::hasLegsWithoutXtdLimits(int row) const
     const std::shared_ptr<Route> route = routeAt(row, "route index invalid");
     if (!route)
         return false;
-    const auto& wps = route->waypoints;
-    return std::any_of(wps.begin(), wps.end() - std::min<std::ptrdiff_t>(1, static_cast<std::ptrdiff_t>(wps.size())),
-                       [](const Waypoint& wp) { return !(wp.xtdPort > 0.0) || !(wp.xtdStarboard > 0.0); });
+    for (size_t i = 0; i < route->waypoints.size(); ++i)
+        if (Routes::legWithoutXtdLimit(route->waypoints, i))
+            return true;
+    return false;
 }
 
 QStringList RoutesListModel::getOffCheckSettings(int row) const

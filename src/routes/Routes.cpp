@@ -213,6 +213,39 @@ bool Routes::saveRoute(const QString& uid)
     return false;
 }
 
+bool Routes::replaceRoute(std::shared_ptr<Route> route)
+{
+    if (!route) {
+        LOG_E << "route is nullptr";
+        return false;
+    }
+    const auto database = routesDatabase();
+    if (!database)
+        return false;
+    if (!database->replaceRoute(*route)) {
+        LOG_E << "failed to replace route " << text(route->uid);
+        return false;
+    }
+    onStoreThread([this, route] {
+        bool replaced = false;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            const auto it = std::find_if(m_routes.begin(), m_routes.end(),
+                                         [&](const std::shared_ptr<Route>& r) { return r && r->uid == route->uid; });
+            replaced = it != m_routes.end();
+            if (replaced)
+                *it = route;
+            else
+                m_routes.push_back(route);
+        }
+        const QString uid = text(route->uid);
+        if (replaced)
+            emit routeDeleted(uid);
+        emit routeAdded(uid);
+    });
+    return true;
+}
+
 bool Routes::deleteRoute(const QString& uid)
 {
     const auto database = routesDatabase();
@@ -241,62 +274,71 @@ bool Routes::importRoute(const QString& path, bool zipped, const QString& newNam
     auto manager = lookup::routesDatabaseManager("routesDbManager is nullptr");
     if (!manager)
         return false;
-    const auto database = manager->routesDatabase().lock();
-    if (!database) {
+    if (!manager->routesDatabase().lock()) {
         LOG_E << "routesDb is nullptr";
         return false;
     }
+    // Completed before its one write: the route is never stored without its limits.
+    std::shared_ptr<Route> imported;
+    const auto prepare = [&imported](Route& route, bool minDistGiven) {
+        withVesselLimits(route, minDistGiven);
+        imported = std::make_shared<Route>(route);
+    };
     QString uid;
-    bool minDistKnown = false;
-    if (!manager->importRouteFile(path, uid, zipped, newName, &minDistKnown))
+    if (!manager->importRouteFile(path, uid, zipped, newName, prepare) || !imported)
         return false;
-    auto route = std::make_shared<Route>();
-    if (!database->readRoute(uid.toStdWString(), *route))
-        return false;
-    withVesselLimits(*database, route, minDistKnown);
-    onStoreThread([this, route] {
-        append(route);
-        emit routeAdded(text(route->uid));
+    onStoreThread([this, imported] {
+        append(imported);
+        emit routeAdded(text(imported->uid));
     });
     return true;
 }
 
-void Routes::withVesselLimits(IRoutesDatabase& database, std::shared_ptr<Route>& route, bool minDistKnown)
+bool Routes::legWithoutXtdLimit(const std::vector<Waypoint>& waypoints, size_t index)
 {
-    const auto missing = [](double limit) { return !(limit > 0.0); };
-    const auto& wps = route->waypoints;
-    if (minDistKnown && std::none_of(wps.begin(), wps.end(), [&](const Waypoint& wp) {
-            return missing(wp.xtdPort) || missing(wp.xtdStarboard);
-        }))
-        return;
-    settings::Settings* s = lookup::settings(lookup::quiet);
+    if (index + 1 >= waypoints.size())
+        return false;
+    const Waypoint& wp = waypoints[index];
+    return !(wp.xtdPort > 0.0) || !(wp.xtdStarboard > 0.0);
+}
+
+void Routes::withVesselLimits(Route& route, bool minDistKnown)
+{
+    std::vector<Waypoint>& wps = route.waypoints;
+    bool missing = false;
+    for (size_t i = 0; i < wps.size(); ++i)
+        missing = missing || legWithoutXtdLimit(wps, i);
+    settings::Settings* s = missing ? lookup::settings(lookup::quiet) : nullptr;
     VesselSettings* vessel = s ? s->vesselSettings() : nullptr;
-    if (!vessel) {
+    if (missing && !vessel)
         LOG_E << "vessel settings is nullptr";
+    if (vessel) {
+        const double port = vessel->getSetting(VesselSettings::DEVIATION_PORT).toDouble();
+        const double starboard = vessel->getSetting(VesselSettings::DEVIATION_STBD).toDouble();
+        for (size_t i = 0; i < wps.size(); ++i) {
+            if (!legWithoutXtdLimit(wps, i))
+                continue;
+            if (!(wps[i].xtdPort > 0.0) && port > 0.0)
+                wps[i].xtdPort = port;
+            if (!(wps[i].xtdStarboard > 0.0) && starboard > 0.0)
+                wps[i].xtdStarboard = starboard;
+        }
+    }
+    if (minDistKnown)
         return;
+    // Unknown is not 0, which would grade every leg that has a corridor, nor a value the file
+    // never gave: the widest corridor of the route's own legs, so that no leg is graded for it.
+    double widest = 0.0;
+    for (size_t i = 0; i + 1 < wps.size(); ++i) {
+        for (double limit : {wps[i].xtdPort, wps[i].xtdStarboard})
+            if (std::isfinite(limit))
+                widest = std::max(widest, limit);
     }
-    const double port = vessel->getSetting(VesselSettings::DEVIATION_PORT).toDouble();
-    const double starboard = vessel->getSetting(VesselSettings::DEVIATION_STBD).toDouble();
-    auto filled = std::make_shared<Route>(*route);
-    for (Waypoint& wp : filled->waypoints) {
-        if (missing(wp.xtdPort) && port > 0.0)
-            wp.xtdPort = port;
-        if (missing(wp.xtdStarboard) && starboard > 0.0)
-            wp.xtdStarboard = starboard;
-    }
-    // Unknown is not 0, which would grade every leg that has a corridor: the vessel's widest
-    // limit, so that legs within the vessel's own corridor are not graded for it.
-    if (!minDistKnown) {
-        const double widest = std::max(std::isfinite(port) ? port : 0.0, std::isfinite(starboard) ? starboard : 0.0);
-        filled->checkSettings.minDist =
-            static_cast<int32_t>(std::clamp(std::ceil(widest * kMetresPerNm), 0.0, kMaxMinDistanceMetres));
-    }
-    // Listed as stored: a route the database kept without limits is graded so by the check.
-    if (!database.replaceRoute(*filled)) {
-        LOG_E << "failed to store the vessel's cross-track limits of route " << text(route->uid);
-        return;
-    }
-    route = std::move(filled);
+    double metres = std::clamp(std::ceil(widest * kMetresPerNm), 0.0, kMaxMinDistanceMetres);
+    // The check compares in NM: a product rounded down would grade the widest leg itself.
+    if (metres < kMaxMinDistanceMetres && metres / kMetresPerNm < widest)
+        metres += 1.0;
+    route.checkSettings.minDist = static_cast<int32_t>(metres);
 }
 
 ISDKScene* Routes::checkScene()
@@ -339,16 +381,17 @@ bool Routes::checkRoute(ISDKScene* mainScene, std::shared_ptr<Route> route, bool
         return false;
     const size_t graded = std::min(results.size(), route->waypoints.size());
     for (size_t i = 0; i < graded; ++i)
-        processWaypointCheck(route->waypoints[i], params.minDist, results[i]);
+        processWaypointCheck(route->waypoints, i, params.minDist, results[i]);
     store->setRouteStatus(text(route->uid), results);
     return true;
 }
 
-bool Routes::processWaypointCheck(const Waypoint& waypoint, double minDistanceMetres,
+bool Routes::processWaypointCheck(const std::vector<Waypoint>& waypoints, size_t index, double minDistanceMetres,
                                   std::shared_ptr<WaypointCheckResult>& result)
 {
-    if (!result)
+    if (!result || index >= waypoints.size())
         return false;
+    const Waypoint& waypoint = waypoints[index];
     result->status = RCS_Clear;
     bool warning = false, alarm = false;
     for (const auto& hazard : result->hazards) {
@@ -375,7 +418,7 @@ bool Routes::processWaypointCheck(const Waypoint& waypoint, double minDistanceMe
         result->status = RCS_XtdOrGeometry;
         result->xtdExceedsMinDistance = true;
     }
-    if (!(waypoint.xtdStarboard > 0.0) || !(waypoint.xtdPort > 0.0)) {
+    if (legWithoutXtdLimit(waypoints, index)) {
         result->status = RCS_XtdOrGeometry;
         result->xtdLimitMissing = true;
     }

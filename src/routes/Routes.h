@@ -10,7 +10,6 @@
 
 #include "korvel/routes/Route.h"
 
-class IRoutesDatabase;
 class ISDKScene;
 
 namespace korvel::ecs {
@@ -39,10 +38,15 @@ public:
     bool addRoute(std::shared_ptr<Route> route);
     // Stores the listed route again; a failed store keeps the route stored before.
     bool saveRoute(const QString& uid);
+    // Stores the caller's route in place of the one stored under its uid (as a new one when
+    // there is none) in one transaction, and lists it in that one's place; a failed store keeps
+    // what was stored and listed. routeDeleted for the route replaced, then routeAdded.
+    bool replaceRoute(std::shared_ptr<Route> route);
     bool deleteRoute(const QString& uid);
     // Stores a route file's route (RTZ, or RTZP when zipped) and lists it; an empty name keeps
     // the file's. A leg without a cross-track limit takes the vessel's allowed deviation, and a
-    // file without a minimum distance to hazards the wider of the two.
+    // file without a minimum distance to hazards the widest corridor of its legs; stored once,
+    // so completed.
     bool importRoute(const QString& path, bool zipped, const QString& newName);
 
     // The main scene's engine object for a route check, or null; only on the GUI thread, whose
@@ -53,9 +57,14 @@ public:
     // graded and the route's status stored.
     static bool checkRoute(ISDKScene* mainScene, std::shared_ptr<Route> route, bool flag,
                            std::vector<std::shared_ptr<WaypointCheckResult>>& results);
-    // Grades one waypoint's result; false only without a result.
-    static bool processWaypointCheck(const Waypoint& waypoint, double minDistanceMetres,
+    // Grades the result of waypoint `index` of a route's waypoints; false only without a result
+    // or that waypoint.
+    static bool processWaypointCheck(const std::vector<Waypoint>& waypoints, size_t index, double minDistanceMetres,
                                      std::shared_ptr<WaypointCheckResult>& result);
+    // The leg that starts at waypoint `index` lacks a cross-track limit on a side (0, or not a
+    // number). The last waypoint starts no leg: it has no limit to miss. The one answer for the
+    // route check, the question before an activation and the import.
+    static bool legWithoutXtdLimit(const std::vector<Waypoint>& waypoints, size_t index);
     // The route's status from its results, in the list and the database.
     bool setRouteStatus(const QString& uid, const std::vector<std::shared_ptr<WaypointCheckResult>>& results);
     // Every route unchecked, in the database and the list.
@@ -70,9 +79,9 @@ signals:
     void allRoutesCheckStatusReseted();
 
 private:
-    // Missing cross-track limits filled from the vessel settings and stored so; an unknown
-    // minimum distance to hazards (`minDistKnown` false) becomes the vessel's widest limit.
-    static void withVesselLimits(IRoutesDatabase& database, std::shared_ptr<Route>& route, bool minDistKnown);
+    // Missing cross-track limits of the legs filled from the vessel settings; an unknown minimum
+    // distance to hazards (`minDistKnown` false) becomes the widest corridor of the legs.
+    static void withVesselLimits(Route& route, bool minDistKnown);
     // Runs `change` now on the store's thread, else queued to it.
     void onStoreThread(std::function<void()> change);
     void append(const std::shared_ptr<Route>& route);

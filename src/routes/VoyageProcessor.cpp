@@ -68,6 +68,15 @@ QString startResultText(int result)
     }
 }
 
+// A turn's alert is its own. The key of every turn is the same: an earlier turn's alert, rectified
+// and still waiting to be acknowledged, is ended before another turn's is raised, or the new one
+// would take over its record and show the earlier raise time.
+void endEarlierTurnsAlert(korvel::bam::IAlertsManager& alerts, const std::shared_ptr<korvel::bam::IAlertKey>& key)
+{
+    if (key && alerts.findAlert(key))
+        alerts.terminate(key);
+}
+
 CommonData* commonData()
 {
     settings::Settings* s = lookup::settings("settings is nullptr");
@@ -546,6 +555,8 @@ void VoyageProcessor::processTurningAlerts(IVoyageParametersSP parameters)
         m_turnAlertKey = alerts->createKey("", kTurnAlertMnemonic, turnAlertId());
         if (!m_turnAlertKey)
             return;
+        if (m_turnWaypoint != turn->waypoint)
+            endEarlierTurnsAlert(*alerts, m_turnAlertKey);
         m_turnWaypoint = turn->waypoint;
         const QString text = QStringLiteral("WOL: %1").arg(courseText(turn->course));
         alerts->raise(m_turnAlertKey, turnAlertPriority(), korvel::bam::CategoryA, wide(text), wide(text),
@@ -573,6 +584,8 @@ void VoyageProcessor::processTurningAlerts(IVoyageParametersSP parameters)
     m_twolAlertKey = alerts->createKey("", kTwolAlertMnemonic, turnAlertId());
     if (!m_twolAlertKey)
         return;
+    if (m_twolWaypoint != *next)
+        endEarlierTurnsAlert(*alerts, m_twolAlertKey);
     m_twolWaypoint = *next;
     // The minutes of the setting, not those left.
     const int minutes = m_timeToTurn / 60;

@@ -9,6 +9,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <cmath>
 #include <iostream>
 #include <memory>
 
@@ -178,6 +179,97 @@ TEST_F(OfficerClicks, ARouteIsActivatedFromTheRouteList)
     ASSERT_TRUE(QTest::qWaitFor([&] { return voyage->isVoyageActivated(); }, 20000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return activate->property("text").toString() == "Deactivate"; }, 5000));
     testsupport::screenshotIfAsked(window, "route-activated");
+}
+
+// The officer steers back to a waypoint astern, chosen in the route page's list: the page gives
+// the real distance and time to it, the strip keeps own ship where it is, and no turn warning
+// comes for a turn the ship is not approaching.
+TEST_F(OfficerClicks, AWaypointAsternChosenOnTheRoutePageShowsTheWayBackToIt)
+{
+    // East along 54° N with slight turns; own ship on the third leg, 5 min from the next turn.
+    const QGeoCoordinate here(54.0015, 3.12);
+    auto* ship = env.app->GetOwnShip();
+    ship->SetPosition(here.latitude(), here.longitude(), 0, 0, 0, 0);
+    ship->setSog(10.0);
+    ship->setCog(90.0);
+    ship->setHdg(90.0, 0);
+    auto route = std::make_shared<Route>();
+    route->uid = L"sound";
+    route->name = L"Sound";
+    route->checkStatus = RCS_Clear;
+    const std::pair<double, double> points[] = {
+        {54.0, 3.0}, {54.0, 3.05}, {54.0015, 3.1}, {54.0015, 3.15}, {54.0, 3.2}};
+    for (const auto& [lat, lon] : points) {
+        Waypoint wp;
+        wp.position = QGeoCoordinate(lat, lon);
+        wp.name = QStringLiteral("WP %1").arg(route->waypoints.size() + 1).toStdWString();
+        wp.legGeometry = 0;
+        wp.turnRadius = 0.1;
+        wp.xtdStarboard = wp.xtdPort = 0.2;
+        route->waypoints.push_back(wp);
+    }
+    const QGeoCoordinate wp2 = route->waypoints[1].position;
+    auto* voyage = env.app->GetVoyageProcessor();
+    ASSERT_TRUE(voyage->activateVoyage(route, 0));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return voyage->isVoyageActivated(); }, 20000));
+
+    // The route page beside the chart: its tab, then "WP 2" in its list of waypoints.
+    QQuickItem* tabs = item("sidePageTabs");
+    ASSERT_NE(tabs, nullptr);
+    QQuickItem* tab = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (tab = testsupport::itemWithText(tabs, "R")) != nullptr; }, 5000));
+    click(tab);
+    QQuickItem* page = item("Route");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->isVisible(); }, 5000));
+    QQuickItem* list = testsupport::quickItems(page, "waypointList").value(0);
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->property("currentIndex").toInt() == 3; }, 10000))
+        << "WP 4 is steered to";
+    ASSERT_TRUE(testsupport::chooseInDropDown(window, list, "WP 2"));
+
+    const auto figure = [&](const char* name) {
+        QQuickItem* row = testsupport::quickItems(page, name).value(0);
+        QQuickItem* value = row ? testsupport::quickItems(row, "value").value(0) : nullptr;
+        return value ? value->property("text").toString() : QString();
+    };
+    // "2.75 NM" and "0:08:54": the straight way back at 10 kn.
+    const double backNm = here.distanceTo(wp2) / 1852.0;
+    const auto seconds = [](const QString& text) {
+        const QStringList parts = text.split(':');
+        return parts.size() == 3 ? parts[0].toInt() * 3600 + parts[1].toInt() * 60 + parts[2].toInt() : -1;
+    };
+    const auto shown = [&] {
+        const QString distance = figure("wheelOver");
+        return distance.endsWith(" NM") && std::abs(distance.chopped(3).toDouble() - backNm) < 0.015 &&
+               std::abs(seconds(figure("timeToPoint")) - backNm / 10.0 * 3600.0) < 5;
+    };
+    ASSERT_TRUE(QTest::qWaitFor(shown, 20000))
+        << figure("wheelOver").toStdString() << " " << figure("timeToPoint").toStdString() << ", expected " << backNm
+        << " NM";
+    EXPECT_EQ(list->property("currentIndex").toInt(), 1);
+
+    // The strip: own ship between WP 3 and WP 4, where it is, not on WP 2.
+    QQuickItem* strip = item("voyageWidget");
+    ASSERT_NE(strip, nullptr);
+    const auto dots = testsupport::quickItems(strip, "waypointDot");
+    ASSERT_EQ(dots.size(), 5);
+    QQuickItem* own = testsupport::quickItems(strip, "voyageShip").value(0);
+    ASSERT_TRUE(own && own->isVisible());
+    const auto centreX = [](QQuickItem* at) { return at->mapToScene(QPointF(at->width() / 2, 0)).x(); };
+    EXPECT_GT(centreX(own), centreX(dots[2]));
+    EXPECT_LT(centreX(own), centreX(dots[3]));
+
+    // Two more steps of the voyage: no turn warning was raised, the alert row shows none.
+    QSignalSpy steps(voyage, &korvel::ecs::voyage::VoyageProcessor::voyageParametersChanged);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return steps.count() >= 2; }, 20000));
+    EXPECT_EQ(env.alerts->count("raise", 3028), 0u);
+    QQuickItem* row = item("alertRow");
+    ASSERT_NE(row, nullptr);
+    QObject* source = row->property("source").value<QObject*>();
+    ASSERT_NE(source, nullptr);
+    const QString message = source->property("message").toString();
+    EXPECT_FALSE(message.startsWith("WOL")) << message.toStdString();
+    testsupport::screenshotIfAsked(window, "waypoint-astern-chosen");
 }
 
 }  // namespace

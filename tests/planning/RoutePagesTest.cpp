@@ -164,8 +164,9 @@ TEST_F(RoutePagesTest, ThePlanningPageShowsTheRouteAndAsksForPages)
     QMetaObject::invokeMethod(find(page, "schedule"), "clicked");
     ASSERT_EQ(mode.count(), 1);
     EXPECT_EQ(mode.front().at(0).toInt(), 11);
-    // A refused save keeps the edit and its page.
-    env.routesDb->database()->failNext("insertRoute");
+    // A refused save keeps the edit and its page: the database refuses the name's write to the
+    // copy and the replacement of the source.
+    env.routesDb->database()->failNext("replaceRoute", 2);
     QMetaObject::invokeMethod(find(page, "save"), "clicked");
     EXPECT_TRUE(editor->isEditing());
     EXPECT_EQ(mode.count(), 1);

@@ -4,11 +4,13 @@
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
+#include <QThreadPool>
 
 #include <cmath>
 
 #include "FakeChartObjects.h"
 #include "Gate.h"
+#include "common/KillWhenHeld.h"
 #include "gui/GuiBase.h"
 #include "planning/EditorFixture.h"
 #include "planning/RouteHazardsModel.h"
@@ -120,10 +122,10 @@ TEST_F(EditorTest, ARefusedSaveKeepsTheSourceAndTheEdit)
 {
     auto source = straightRoute(L"R1", 2);
     open(source);
-    database->database()->failNext("insertRoute");
+    database->database()->failNext("replaceRoute");
     model->btnSaveEditRouteClicked();
     EXPECT_TRUE(model->isEditing());
-    EXPECT_TRUE(env.logged("failed to add route uid:", 4));
+    EXPECT_TRUE(env.logged("failed to save route uid:", 4));
     Route kept;
     EXPECT_TRUE(storedRoute("R1", kept));
     EXPECT_TRUE(storedRoute("EditableRoute_R1", kept));
@@ -132,6 +134,56 @@ TEST_F(EditorTest, ARefusedSaveKeepsTheSourceAndTheEdit)
     EXPECT_FALSE(model->isEditing());
     ASSERT_TRUE(storedRoute("R1", kept));
     EXPECT_EQ(kept.version, 1);
+}
+
+// The console stops at each statement of a Save: the source's uid, which the active-route record
+// names, is stored all along, as it was or as saved, beside at most the edit's copy.
+TEST_F(EditorTest, ASaveKilledAtAnyStatementKeepsTheSourceStored)
+{
+    auto source = straightRoute(L"R1", 3);
+    source->version = 4;
+    open(source);
+    model->insertWaypoint(3, QGeoCoordinate(54.6, 3.3));
+    idle();
+    const QString path = database->database()->path();
+    int held = 0;
+    // Nothing else runs while the child is made: it inherits no lock held by another thread.
+    QThreadPool::globalInstance()->waitForDone();
+    for (;; ++held) {
+        SCOPED_TRACE(held);
+        const bool killed = testsupport::killWhenHeld([&](const std::function<void()>& hold) {
+            // The child's own connection to the file; the parent's has no thread here.
+            auto own = std::make_shared<sim::FakeRoutesDatabaseManager>(
+                sim::FakeRoutesDatabaseManager::Options{path, sim::FakeRoutesDatabaseManager::defaultSchemaDir()});
+            int statement = 0;
+            own->database()->setStatementHook([&] {
+                if (statement++ == held)
+                    hold();
+            });
+            env.app->setRoutesDatabaseManager(own);
+            model->btnSaveEditRouteClicked();
+        });
+        if (!killed)
+            break;
+        // What the next start finds.
+        sim::FakeRoutesDatabase reopened(path);
+        Route stored;
+        ASSERT_TRUE(reopened.readRoute(L"R1", stored)) << "the source's uid is gone";
+        EXPECT_TRUE(stored.version == 4 || (stored.version == 5 && stored.waypoints.size() == 4u)) << stored.version;
+        std::vector<std::wstring> uids;
+        ASSERT_TRUE(reopened.listRouteUids(uids));
+        for (const std::wstring& uid : uids)
+            EXPECT_TRUE(uid == L"R1" || uid == L"EditableRoute_R1") << QString::fromStdWString(uid).toStdString();
+    }
+    EXPECT_GT(held, 1) << "the Save was held at its statements";
+    // Held past its last statement, the last child's Save ran through: the next version alone.
+    sim::FakeRoutesDatabase saved(path);
+    Route stored;
+    ASSERT_TRUE(saved.readRoute(L"R1", stored));
+    EXPECT_EQ(stored.version, 5);
+    std::vector<std::wstring> uids;
+    ASSERT_TRUE(saved.listRouteUids(uids));
+    EXPECT_EQ(uids, std::vector<std::wstring>{L"R1"});
 }
 
 TEST_F(EditorTest, ANewRouteIsSavedUnderAFreeUid)

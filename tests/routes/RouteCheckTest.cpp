@@ -2,6 +2,7 @@
 // manoeuvring-zone width and the hazard class texts.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QSignalSpy>
 
 #include <atomic>
@@ -55,6 +56,12 @@ Waypoint waypoint(double xtd)
     return wp;
 }
 
+// A leg from a waypoint with these limits to one without any.
+std::vector<Waypoint> leg(const Waypoint& from)
+{
+    return {from, waypoint(0.0)};
+}
+
 TEST(RouteCheck, AWaypointIsGradedByItsMostSeriousFinding)
 {
     struct Case
@@ -94,7 +101,7 @@ TEST(RouteCheck, AWaypointIsGradedByItsMostSeriousFinding)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         auto result = std::make_shared<WaypointCheckResult>(c.result);
-        ASSERT_TRUE(Routes::processWaypointCheck(waypoint(c.xtd), c.minDistance, result));
+        ASSERT_TRUE(Routes::processWaypointCheck(leg(waypoint(c.xtd)), 0, c.minDistance, result));
         EXPECT_EQ(result->status, c.status);
         EXPECT_EQ(result->xtdExceedsMinDistance, c.xtdExceeds);
         EXPECT_EQ(result->xtdLimitMissing, c.xtdMissing);
@@ -103,11 +110,17 @@ TEST(RouteCheck, AWaypointIsGradedByItsMostSeriousFinding)
     Waypoint oneSided = waypoint(0.1);
     oneSided.xtdStarboard = 0.0;
     auto result = std::make_shared<WaypointCheckResult>();
-    ASSERT_TRUE(Routes::processWaypointCheck(oneSided, 400.0, result));
+    ASSERT_TRUE(Routes::processWaypointCheck(leg(oneSided), 0, 400.0, result));
     EXPECT_EQ(result->status, 2);
     EXPECT_TRUE(result->xtdLimitMissing);
+    // The last waypoint starts no leg: it has no limit to miss.
+    result = std::make_shared<WaypointCheckResult>();
+    ASSERT_TRUE(Routes::processWaypointCheck(leg(waypoint(0.1)), 1, 400.0, result));
+    EXPECT_EQ(result->status, 1);
+    EXPECT_FALSE(result->xtdLimitMissing);
     std::shared_ptr<WaypointCheckResult> none;
-    EXPECT_FALSE(Routes::processWaypointCheck(waypoint(0.0), 0.0, none));
+    EXPECT_FALSE(Routes::processWaypointCheck(leg(waypoint(0.0)), 0, 0.0, none));
+    EXPECT_FALSE(Routes::processWaypointCheck(leg(waypoint(0.0)), 2, 0.0, result));
 }
 
 struct StatusTest : ::testing::Test
@@ -311,6 +324,37 @@ TEST_F(CheckTest, TheDemoRouteIsClearOfTheShippedCharts)
         EXPECT_TRUE(results[i]->hazards.empty()) << i;
     }
     EXPECT_EQ(demo->checkStatus, 1);
+}
+
+// The shared route files of other systems, imported with the default vessel limits (0.0108 NM):
+// no leg is graded for a limit or a minimum distance the file does not give. What is left is
+// what the chart engine finds: the two files whose 0.6 NM turn radius does not fit their short
+// harbour legs have those legs' geometry graded.
+TEST_F(CheckTest, TheSharedRouteFilesAreGradedOnlyForWhatTheySay)
+{
+    REQUIRE_SHARED_DATA("rtz/valid");
+    Routes* store = env.app->GetRoutes();
+    QSignalSpy added(store, &Routes::routeAdded);
+    const QDir shared(testsupport::sharedDataDir() + "/rtz/valid");
+    const QStringList files = shared.entryList({"*.rtz"}, QDir::Files, QDir::Name);
+    ASSERT_FALSE(files.isEmpty());
+    const QStringList tooTightTurns = {"DefaultWaypoint.rtz", "RevisionAttribute.rtz"};
+    for (const QString& file : files) {
+        SCOPED_TRACE(file.toStdString());
+        ASSERT_TRUE(store->importRoute(shared.filePath(file), false, {})) << database->lastError().toStdString();
+        std::shared_ptr<Route> imported;
+        ASSERT_TRUE(store->getRoute(added.back().at(0).toString(), imported));
+        ASSERT_TRUE(Routes::checkRoute(Routes::checkScene(), imported, false, results));
+        ASSERT_EQ(results.size(), imported->waypoints.size());
+        for (size_t i = 0; i < results.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_FALSE(results[i]->xtdExceedsMinDistance);
+            EXPECT_FALSE(results[i]->xtdLimitMissing);
+            EXPECT_TRUE(results[i]->hazards.empty());
+            EXPECT_EQ(results[i]->status, results[i]->incorrectGeometry ? RCS_XtdOrGeometry : RCS_Clear);
+        }
+        EXPECT_EQ(imported->checkStatus, tooTightTurns.contains(file) ? RCS_XtdOrGeometry : RCS_Clear);
+    }
 }
 
 TEST_F(CheckTest, ARouteWithoutWaypointsChecks)

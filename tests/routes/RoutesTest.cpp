@@ -227,10 +227,12 @@ TEST_F(RoutesTest, ImportStoresAndListsTheFilesRoute)
     EXPECT_EQ(routes.getRoutes()->size(), 1u);
 }
 
-// A file of another system names no minimum distance to hazards: unknown, not 0 (which grades
-// every leg that has a corridor), it becomes the vessel's wider cross-track limit. A file of this
-// system keeps its own, 0 too.
-TEST_F(RoutesTest, AFileWithoutAMinimumDistanceToHazardsTakesTheVesselsLimit)
+// A file of another system names no minimum distance to hazards: unknown, neither 0 (which
+// grades every leg that has a corridor) nor a value the file never gave, it becomes the widest
+// corridor of the route's legs, those without limits having taken the vessel's. The last waypoint
+// starts no leg and is not filled. A file of this system keeps its own, 0 too. The route is
+// stored once, completed.
+TEST_F(RoutesTest, AFileWithoutAMinimumDistanceToHazardsTakesItsWidestLeg)
 {
     REQUIRE_SHARED_DATA("rtz/valid");
     env.initializeCore();
@@ -250,34 +252,50 @@ TEST_F(RoutesTest, AFileWithoutAMinimumDistanceToHazardsTakesTheVesselsLimit)
     {
         QString path;
         int minDist;  // m, as stored
-    } cases[] = {{shared + "RTZ1.0MandatoryElementsAndAttributes.rtz", 186},  // 0.1 NM, rounded up
-                 {shared + "12SimpleLegExtension.rtz", 186},  // another system's extension
-                 {own(L"OwnZero", 0), 0},
-                 {own(L"OwnSet", 300), 300}};
+        bool vessels;  // the legs take the vessel's limits
+    } cases[] = {{shared + "RTZ1.0MandatoryElementsAndAttributes.rtz", 186, true},  // 0.1 NM, rounded up
+                 {shared + "12SimpleLegExtension.rtz", 186, true},  // another system's extension
+                 {shared + "DefaultWaypoint.rtz", 7408, false},  // 0.2 / 0.1 NM, one leg 4 NM
+                 {own(L"OwnZero", 0), 0, false},
+                 {own(L"OwnSet", 300), 300, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path.toStdString());
         added.clear();
         const size_t callsBefore = env.routesDb->calls().size();
+        const size_t writesBefore = db->calls().size();
         ASSERT_TRUE(routes.importRoute(c.path, false, {})) << env.routesDb->lastError().toStdString();
         ASSERT_EQ(added.count(), 1);
         // The file is read once: the import itself tells whether it names the distance.
         const auto calls = env.routesDb->calls();
         EXPECT_EQ(std::vector<std::string>(calls.begin() + static_cast<std::ptrdiff_t>(callsBefore), calls.end()),
                   (std::vector<std::string>{"routesDatabase", "importRouteFile"}));
+        // Stored once, as completed: never without its limits.
+        const auto writes = db->calls();
+        EXPECT_EQ(std::vector<std::string>(writes.begin() + static_cast<std::ptrdiff_t>(writesBefore), writes.end()),
+                  std::vector<std::string>{"insertRoute"});
         std::shared_ptr<Route> found;
         ASSERT_TRUE(routes.getRoute(added.at(0).at(0).toString(), found));
         EXPECT_EQ(found->checkSettings.minDist, c.minDist);
         Route stored;
         ASSERT_TRUE(db->readRoute(found->uid, stored));
         EXPECT_EQ(stored.checkSettings.minDist, c.minDist);
-        if (c.minDist != 186)
-            continue;
-        // Legs within the vessel's corridor are not graded for it.
-        for (const Waypoint& wp : found->waypoints) {
+        ASSERT_EQ(stored.waypoints.size(), found->waypoints.size());
+        const size_t n = found->waypoints.size();
+        for (size_t i = 0; i < n; ++i) {
+            SCOPED_TRACE(i);
+            const Waypoint& wp = found->waypoints[i];
+            EXPECT_EQ(stored.waypoints[i].xtdPort, wp.xtdPort);
+            EXPECT_FALSE(Routes::legWithoutXtdLimit(found->waypoints, i));
+            if (c.vessels) {
+                EXPECT_EQ(std::make_pair(wp.xtdPort, wp.xtdStarboard),
+                          i + 1 < n ? std::make_pair(0.05, 0.1) : std::make_pair(0.0, 0.0));
+            }
+            // No leg is graded for a distance the file did not give.
             auto result = std::make_shared<WaypointCheckResult>();
-            ASSERT_TRUE(Routes::processWaypointCheck(wp, found->checkSettings.minDist, result));
-            EXPECT_FALSE(result->xtdExceedsMinDistance);
-            EXPECT_EQ(result->status, RCS_Clear);
+            ASSERT_TRUE(Routes::processWaypointCheck(found->waypoints, i, found->checkSettings.minDist, result));
+            if (c.minDist != 0 && c.minDist != 300) {
+                EXPECT_EQ(result->status, RCS_Clear);
+            }
         }
     }
 }

@@ -154,9 +154,10 @@ TEST_F(VoyageAlertsTest, WheelOverAndTurn)
         {"no turn ahead", ahead(100'000, 1, 1), {"rectify"}},
         {"a turn ahead", ahead(100'000, 1, 2), {"rectify", "createKey TwolIn 3028", "raise TwolIn 3028"}},
         // The turn at waypoint 1 fell between two steps: its alert ends, the next turn's comes.
+        // The earlier turn's rectified alert ends: the new one is an alert of its own.
         {"waypoint 1 passed unturned",
          ahead(100'000, 2, 3),
-         {"rectify TwolIn 3028", "rectify", "createKey TwolIn 3028", "raise TwolIn 3028"}},
+         {"rectify TwolIn 3028", "rectify", "createKey TwolIn 3028", "terminate TwolIn 3028", "raise TwolIn 3028"}},
         // The turn takes the wheel-over alert's place and names the course it turns onto.
         {"turning before waypoint 2",
          turningAt(2, 120.0),
@@ -166,11 +167,11 @@ TEST_F(VoyageAlertsTest, WheelOverAndTurn)
         {"out of the turn", ahead(400'000, 3, 3), {"rectify TurnCourse 3028", "rectify"}},
         {"a turn seen only past its waypoint",
          turningAfter(4, 200.0),
-         {"createKey TurnCourse 3028", "raise TurnCourse 3028"},
+         {"createKey TurnCourse 3028", "terminate TurnCourse 3028", "raise TurnCourse 3028"},
          L"WOL: 200.0"},
         {"straight into the next turn",
          turningAt(4, 250.0),
-         {"rectify TurnCourse 3028", "createKey TurnCourse 3028", "raise TurnCourse 3028"},
+         {"rectify TurnCourse 3028", "createKey TurnCourse 3028", "terminate TurnCourse 3028", "raise TurnCourse 3028"},
          L"WOL: 250.0"},
         {"no parameters", {}, {}},
         {"turning of another type", {{VP_Turning, 1}}, {}},
@@ -277,6 +278,46 @@ TEST_F(VoyageAlertsTest, AVanishedAlertManagerOnlyStopsTheAlertWork)
     voyage->deactivateVoyage();
     settle();
     EXPECT_FALSE(voyage->isVoyageActivated());
+}
+
+// A warning of the next turn, raised while the last turn's rectified one still waits for its
+// acknowledgement, is an alert of its own with its own raise time; the same turn's warning coming
+// back is the one already there.
+TEST_F(VoyageAlertsTest, TheNextTurnsWarningCarriesItsOwnRaiseTime)
+{
+    int64_t nowMs = 1'800'000'000'000;
+    env.alerts->setClock([&nowMs] { return nowMs; });
+    hold(corner());
+    const auto turning = [](int next) {
+        return Values{{VP_Turning, true}, {VP_NextWaypoint, next}, {VP_AfterTurn, next}, {VP_CurrentLegCourse, 80.0}};
+    };
+    const auto straight = [](int next) {
+        return Values{
+            {VP_Turning, false}, {VP_TimeToWheelOverMs, 900'000}, {VP_NextWaypoint, next}, {VP_AfterTurn, next + 1}};
+    };
+    const auto shown = [this](const std::string& title) {
+        std::vector<std::pair<int64_t, int>> found;
+        for (const auto& alert : env.alerts->alerts())
+            if (alert->title() == title && !alert->isRemoved())
+                found.emplace_back(alert->raisedTime(), alert->state());
+        return found;
+    };
+    const int64_t first = nowMs / 1000;
+    voyage->processTurningAlerts(parameters(turning(2)));
+    nowMs += 60'000;
+    voyage->processTurningAlerts(parameters(straight(2)));
+    ASSERT_EQ(shown("TurnCourse"),
+              (std::vector<std::pair<int64_t, int>>{{first, korvel::bam::RectifiedUnacknowledged}}));
+    nowMs += 600'000;
+    voyage->processTurningAlerts(parameters(turning(3)));
+    EXPECT_EQ(shown("TurnCourse"), (std::vector<std::pair<int64_t, int>>{{nowMs / 1000, korvel::bam::Unacknowledged}}));
+    // The same turn again: its alert comes back as it was.
+    const int64_t second = nowMs / 1000;
+    nowMs += 60'000;
+    voyage->processTurningAlerts(parameters(straight(3)));
+    nowMs += 60'000;
+    voyage->processTurningAlerts(parameters(turning(3)));
+    EXPECT_EQ(shown("TurnCourse"), (std::vector<std::pair<int64_t, int>>{{second, korvel::bam::Unacknowledged}}));
 }
 
 // Voyage alerts a previous run left standing go at start-up; others stay.

@@ -258,7 +258,7 @@ bool FakeRoutesDatabaseManager::writeTransferFile(const Route& route, const QStr
 }
 
 bool FakeRoutesDatabaseManager::importRouteFile(const QString& path, QString& uidOut, bool zipped,
-                                                const QString& newName, bool* minDistGiven)
+                                                const QString& newName, const ImportPreparation& prepare)
 {
     Route route;
     rtz::FileInfo info;
@@ -278,11 +278,11 @@ bool FakeRoutesDatabaseManager::importRouteFile(const QString& path, QString& ui
     route.createdTime = info.createdTime ? *info.createdTime : clock();
     // A check made elsewhere, against other charts, does not hold here.
     route.checkStatus = RCS_NotChecked;
+    if (prepare)
+        prepare(route, info.minDistGiven);
     if (!database->insertRoute(route))
         return refuse("importRouteFile", path, database->lastError());
     uidOut = QString::fromStdWString(route.uid);
-    if (minDistGiven)
-        *minDistGiven = info.minDistGiven;
     return true;
 }
 

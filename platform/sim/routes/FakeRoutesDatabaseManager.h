@@ -41,9 +41,10 @@ public:
     std::weak_ptr<IRoutesDatabase> routesDatabase() override;
     // Writes "<directory>/<route name>.rtz" (".rtzp" zipped), a name unfit for a file made fit.
     bool exportRouteFile(const QString& directory, const Route& route, bool zipped) override;
-    // Stores the file's route under a fresh uid; its check status starts at 0.
+    // Stores the file's route under a fresh uid, as `prepare` left it; its check status starts
+    // at 0.
     bool importRouteFile(const QString& path, QString& uidOut, bool zipped, const QString& newName,
-                         bool* minDistGiven = nullptr) override;
+                         const ImportPreparation& prepare = {}) override;
     // As exportRouteFile, but refuses a route name unfit for a file.
     bool writeTransferFile(const Route& route, const QString& directory, bool zipped) override;
     bool readRouteFileInfo(const QString& path, bool zipped, int& version, int64_t& changedTime) override;

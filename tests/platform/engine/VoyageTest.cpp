@@ -312,20 +312,46 @@ TEST(ActiveVoyageTest, ATakenUpRouteStartsAtTheLegOwnShipIsOn)
 }
 
 // The officer steers back to a waypoint already passed: it holds until own ship passes it again.
+// While it lies astern the figures are those of the way back to it: its real distance and time,
+// no turn at it ahead, and own ship's own place on the route for the distance to the end.
 TEST(ActiveVoyageTest, AnEarlierWaypointChosenHoldsUntilPassedAgain)
 {
-    const QGeoCoordinate wp2(54.0, 3.1);
-    ActiveVoyage voyage(corner(), 1);
-    const VoyageTestShipOn steps[] = {
-        {"50 m into the last leg", moved(wp2, 50, 0), 0.0, 1},
-        {"on along it", moved(wp2, 300, 0), 0.0, 1},
-        {"back on the first leg", moved(wp2, 300, 270), 90.0, 1},
-        {"before the turn", moved(wp2, 30, 270), 90.0, 1},
-        {"past it again", moved(wp2, 40, 0), 0.0, 2},
+    const QGeoCoordinate wp2(54.0, 3.1), wp3(54.1, 3.1);
+    const double leg2 = wp2.distanceTo(wp3);
+    const double speed = 10.0 * kVoyageNm / 3600.0;
+    struct Step
+    {
+        VoyageTestShipOn ship;
+        int afterTurn;
+        bool turning;
+        double toWaypointMetres;
+        double toEndMetres;
     };
-    for (const VoyageTestShipOn& s : steps) {
-        SCOPED_TRACE(s.where);
-        EXPECT_EQ(voyageTestNextWaypoint(voyage, s), s.next);
+    ActiveVoyage voyage(corner(), 1);
+    const Step steps[] = {
+        {{"50 m into the last leg", moved(wp2, 50, 0), 0.0, 1}, 1, false, 50, leg2 - 50},
+        {{"on along it", moved(wp2, 300, 0), 0.0, 1}, 1, false, 300, leg2 - 300},
+        {{"back on the first leg", moved(wp2, 300, 270), 90.0, 1}, 2, false, 300, 300 + leg2},
+        {{"before the turn", moved(wp2, 30, 270), 90.0, 1}, 2, true, 30, 30 + leg2},
+        {{"past it again", moved(wp2, 40, 0), 0.0, 2}, 2, true, leg2 - 40, leg2 - 40},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.ship.where);
+        const auto p = step(voyage, shipAt(s.ship.position, 10.0, s.ship.cog));
+        const int next = value(p, VP_NextWaypoint).toInt();
+        EXPECT_EQ(next, s.ship.next);
+        EXPECT_EQ(value(p, VP_AfterTurn).toInt(), s.afterTurn);
+        EXPECT_EQ(value(p, VP_Turning).toBool(), s.turning);
+        int64_t ms = 0;
+        ASSERT_TRUE(p->timeToWaypoint(next, ms));
+        // The test's leg lengths are on a sphere, the engine's on the ellipsoid.
+        const auto near = [](double metres) { return 0.002 * metres + 3; };
+        EXPECT_NEAR(ms / 1000.0 * speed, s.toWaypointMetres, near(s.toWaypointMetres));
+        if (s.afterTurn == next) {
+            EXPECT_NEAR(value(p, VP_DistanceToWheelOver).toDouble() * kVoyageNm, s.toWaypointMetres,
+                        near(s.toWaypointMetres));
+        }
+        EXPECT_NEAR(value(p, VP_DistanceToEnd).toDouble() * kVoyageNm, s.toEndMetres, near(s.toEndMetres));
     }
 }
 

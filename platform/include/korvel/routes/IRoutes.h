@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,11 +30,15 @@ public:
     virtual ~IRoutesDatabaseManager() = default;
     virtual std::weak_ptr<IRoutesDatabase> routesDatabase() = 0;
     virtual bool exportRouteFile(const QString& directory, const Route& route, bool zipped) = 0;
+    // What the caller completes in a file's route before it is stored: told whether the file
+    // names the route's minimum distance to hazards (files of other systems carry no
+    // route-check settings).
+    using ImportPreparation = std::function<void(Route& route, bool minDistGiven)>;
     // Stores the file's route as a new route with a fresh uid; an empty newName keeps the name.
-    // `minDistGiven`, when asked, tells whether the file names the route's minimum distance to
-    // hazards (files of other systems carry no route-check settings). Overrides repeat the default.
+    // `prepare`, when given, is called with the route as it is about to be stored, once, before
+    // the one write. Overrides repeat the default.
     virtual bool importRouteFile(const QString& path, QString& uidOut, bool zipped, const QString& newName,
-                                 bool* minDistGiven = nullptr) = 0;
+                                 const ImportPreparation& prepare = {}) = 0;
     // Writes "<directory>/<route name>.rtz" or ".rtzp".
     virtual bool writeTransferFile(const Route& route, const QString& directory, bool zipped) = 0;
     virtual bool readRouteFileInfo(const QString& path, bool zipped, int& version, int64_t& changedTime) = 0;
