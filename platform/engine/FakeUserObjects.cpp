@@ -638,6 +638,13 @@ bool FakeUserObjectsManager::exportUserChartFile(const std::wstring& path)
 
 bool FakeUserObjectsManager::importUserChartFile(const std::wstring& path, const std::function<bool()>& cancelled)
 {
+    std::wstring refusal;
+    return importUserChartFile(path, cancelled, refusal);
+}
+
+bool FakeUserObjectsManager::importUserChartFile(const std::wstring& path, const std::function<bool()>& cancelled,
+                                                 std::wstring& refusal)
+{
     m_journal.record(QStringLiteral("IUserObjectsManager::importUserChartFile"), {qtext(path)});
     std::shared_ptr<Gate> gate;
     {
@@ -648,6 +655,7 @@ bool FakeUserObjectsManager::importUserChartFile(const std::wstring& path, const
         gate->pass();
     QString refused;
     const bool imported = importRows(qtext(path), cancelled, refused);
+    refusal = imported ? std::wstring() : refused.toStdWString();
     std::lock_guard<std::mutex> lock(m_mutex);
     m_importRefusal = imported ? QString() : refused;
     return imported;

@@ -100,7 +100,10 @@ public:
     bool removeManualUpdateRecord(const MU::MasterObject& object) override;
     // Every row must read as a user-chart object the store would keep; they are then stored
     // under new ids, all in one write. The file is read within `userchartfile::ReadLimits`.
-    bool importUserChartFile(const std::wstring& path, const std::function<bool()>& cancelled) override;
+    bool importUserChartFile(const std::wstring& path, const std::function<bool()>& cancelled,
+                             std::wstring& refusal) override;
+    // The same, the reason left to `lastImportRefusal`.
+    bool importUserChartFile(const std::wstring& path, const std::function<bool()>& cancelled);
     bool exportUserChartFile(const std::wstring& path) override;
 
     // Test and host controls. The files live under the root ("manual_updates/<CELL>.geojson",

@@ -257,7 +257,8 @@ TEST_F(Media, ImportsTheChosenFileOffTheGuiThread)
         int index;
         const char* shown;
         int objects;
-    } cases[] = {{0, "Import completed successfully", 2}, {1, "An error occurred while import", 2}};
+    } cases[] = {{0, "Import completed successfully", 2},
+                 {1, "An error occurred while import: no database: file is not a database", 2}};  // and why
     for (const auto& c : cases) {
         info.clear();
         EXPECT_TRUE(updates.importUserChart(c.index));

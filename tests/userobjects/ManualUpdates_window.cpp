@@ -309,8 +309,8 @@ TEST(ManualUpdatesWindow, TheUserChartImportIsCancelledRefusedAndDone)
     tap(row("endless.db3"));
     tap(import);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !controller->importInProcess(); }, 10000));
-    EXPECT_EQ(info->property("text").toString(), "An error occurred while import");
-    EXPECT_EQ(store.lastImportRefusal(), "the file holds a view \"objects\"");
+    // The officer reads why.
+    EXPECT_EQ(info->property("text").toString(), "An error occurred while import: the file holds a view \"objects\"");
 
     tap(row("good.db3"));
     tap(import);
