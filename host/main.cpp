@@ -269,7 +269,8 @@ void describeOptions(QCommandLineParser& parser)
         {"dataset", "The dataset --install-charts installs into.", "NAME"},
         {"import-user-chart",
          "After start, import the user-chart file (\".db3\") as its page does, printing the result, why the "
-         "engine refused the file, and how long the window went without answering meanwhile.",
+         "engine refused the file, and how long the window went without answering meanwhile; then, for the "
+         "10 s after, the main chart's slowest frame and the window's longest silence.",
          "FILE"},
         {"open-page",
          "After start, open this page of the bottom panel (e.g. SencWidget; Settings/Sensors, or "
