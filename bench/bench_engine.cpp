@@ -1,5 +1,7 @@
 #include <benchmark/benchmark.h>
 
+#include <cmath>
+
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -7,11 +9,14 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPainter>
+#include <QTemporaryDir>
 
 #include "ChartData.h"
 #include "FakeOwnShip.h"
 #include "FakeSDKScene.h"
+#include "FakeUserObjects.h"
 #include "ScenePainter.h"
+#include "UserChartFile.h"
 
 namespace {
 
@@ -52,6 +57,61 @@ void BM_MainSceneFrame(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_MainSceneFrame)->Arg(12000)->Arg(40000)->Arg(150000)->Unit(benchmark::kMillisecond);
+
+// The drawing of a full-HD frame's user-chart areas of seven points (first argument), as the
+// scene's layer makes its picture beside the frame, with the view (second): 0 beside them, 1 all
+// of them in view at 1:700 000 (a few pixels each, drawn as dots), 2 all of them in view at
+// 1:40 000, each large and overlapping the others. View 1 decides the engine's bound on the user
+// chart (FakeUserObjectsManager::kMaxUserChartObjects): goal, within about 50 ms; view 0 as fast
+// as a frame without them. View 2 is the fill rate's worst case: a picture, never a frame, waits.
+void BM_UserChartFrame(benchmark::State& state)
+{
+    sim::CallJournal journal;
+    sim::FakeUserObjectsManager store(journal);
+    // Brought in by one import, as a file from a medium comes.
+    const int count = static_cast<int>(state.range(0));
+    const bool large = state.range(1) == 2;
+    std::vector<QByteArray> rows;
+    for (int i = 0; i < count; ++i) {
+        const double lat = large ? 54.47 + (i % 200) * 0.0002 : 54.4 + (i % 200) * 0.001;
+        const double lon = large ? 2.9 + (i / 200 % 400) * 0.0002 : 2.8 + (i / 200 % 400) * 0.001;
+        const double size = large ? 0.01 : 0.0004;
+        QJsonArray ring;
+        for (int k = 0; k <= 7; ++k)
+            ring.append(
+                QJsonArray{lon + 2 * size * std::cos(k % 7 * M_PI / 3.5), lat + size * std::sin(k % 7 * M_PI / 3.5)});
+        const QJsonObject mu{{"id", i + 1}, {"theme", "Mariners Objects"}, {"visible", true}, {"geometryType", 4}};
+        const QJsonObject feature{{"type", "Feature"},
+                                  {"geometry", QJsonObject{{"type", "Polygon"}, {"coordinates", QJsonArray{ring}}}},
+                                  {"properties", QJsonObject{{"class", "Caution area"}, {"code", 30001}, {"mu", mu}}}};
+        rows.push_back(QJsonDocument(feature).toJson(QJsonDocument::Compact));
+    }
+    QTemporaryDir dir;
+    QString error;
+    if (count > 0 && (!sim::userchartfile::write(dir.filePath("objects.db3"), rows, error) ||
+                      !store.importUserChartFile(dir.filePath("objects.db3").toStdWString(), {}))) {
+        state.SkipWithError(qPrintable("the stand-in refused the objects: " + error + store.lastImportRefusal()));
+        return;
+    }
+    MainScene main;
+    main.scene.setViewSize(1920, 1080);
+    main.scene.setScale(state.range(1) == 1 ? 700000 : 40000);
+    if (state.range(1) == 0)
+        main.scene.setCenter(QGeoCoordinate(55.0, 3.5));
+    store.setScenes({&main.scene});
+    QImage image(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        QPainter painter(&image);
+        sim::SceneSnapshot snapshot = main.scene.snapshot();
+        snapshot.userObjectsLayer = nullptr;  // the drawing itself, as the layer's worker does it
+        sim::paintScene(painter, snapshot);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_UserChartFrame)
+    ->ArgsProduct({{0, 5000, 10000, 20000, 99000}, {0, 1, 2}})
+    ->ArgNames({"objects", "view"})
+    ->Unit(benchmark::kMillisecond);
 
 // GeoJSON coordinates (nested arrays ending in [lon, lat]) moved east by dx degrees.
 QJsonValue shiftedEast(const QJsonValue& coordinates, double dx)

@@ -13,6 +13,7 @@
 
 #include <QAbstractItemModel>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QMetaEnum>
@@ -469,12 +470,40 @@ void ModuleDriver::importChanged(bool importing)
         return;
     }
     heartbeat();
-    if (m_heartbeat)
-        m_heartbeat->stop();
     std::fprintf(stderr, "ecs-host: user chart import ended after %lld ms; the window answered within %lld ms\n",
                  static_cast<long long>(m_importClock.elapsed()), static_cast<long long>(m_longestGap));
     if (m_imported)
         m_imported();
+    // What the chart costs once it holds the objects: its frames and the window's answer.
+    m_longestGap = 0;
+    m_framesAfter = 0;
+    m_slowestFrame = 0.0;
+    m_watchingAfter = true;
+    for (QWindow* window : QGuiApplication::topLevelWindows())
+        if (auto* quick = qobject_cast<QQuickWindow*>(window))
+            if (QQuickItem* main = quick->findChild<QQuickItem*>(QStringLiteral("main")))
+                connect(main, SIGNAL(frameRendered(double)), this, SLOT(frameRendered(double)), Qt::UniqueConnection);
+    QTimer::singleShot(10000, this, &ModuleDriver::afterImportEnded);
+}
+
+void ModuleDriver::frameRendered(double ms)
+{
+    if (!m_watchingAfter)
+        return;
+    ++m_framesAfter;
+    m_slowestFrame = std::max(m_slowestFrame, ms);
+}
+
+void ModuleDriver::afterImportEnded()
+{
+    heartbeat();
+    m_watchingAfter = false;
+    if (m_heartbeat)
+        m_heartbeat->stop();
+    std::fprintf(stderr,
+                 "ecs-host: in the 10 s after the import: %d frames of the main chart, the slowest %.0f ms; the "
+                 "window answered within %lld ms\n",
+                 m_framesAfter, m_slowestFrame, static_cast<long long>(m_longestGap));
 }
 
 void ModuleDriver::heartbeat()

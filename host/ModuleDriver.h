@@ -43,7 +43,8 @@ public:
     bool whenReady(std::function<void()> ready);
     // As the user-chart import page does it, with the file in the page's list: true when the
     // import was started. Prints the page's result and how long the window's thread went without
-    // answering while it ran; `ended` runs after.
+    // answering while it ran, then, for the 10 s after, the main chart's slowest frame and the
+    // window's longest silence; `ended` runs after the import.
     bool importUserChart(const QString& path, std::function<void()> ended);
     // Prints each message the module shows over the chart as it comes.
     void printMessages();
@@ -63,6 +64,8 @@ private slots:
     void userChartInfo(const QString& text);
     void importChanged(bool importing);
     void heartbeat();
+    void frameRendered(double ms);
+    void afterImportEnded();
     void installingChanged();
     void startKeys();
     void pressNextKey();
@@ -102,6 +105,9 @@ private:
     QElapsedTimer m_importClock;
     QElapsedTimer m_sinceBeat;
     qint64 m_longestGap = 0;
+    int m_framesAfter = 0;
+    double m_slowestFrame = 0.0;
+    bool m_watchingAfter = false;
     QString m_page;
     QStringList m_keys;
     bool m_restoreAsked = false;

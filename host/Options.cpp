@@ -72,7 +72,8 @@ void describeOptions(QCommandLineParser& parser, const PageChoices& pages)
         {"dataset", "The dataset --install-charts installs into.", "NAME"},
         {"import-user-chart",
          "After start, import the user-chart file (\".db3\") as its page does, printing the result, why the "
-         "engine refused the file, and how long the window went without answering meanwhile.",
+         "engine refused the file, and how long the window went without answering meanwhile; then, for the "
+         "10 s after, the main chart's slowest frame and the window's longest silence.",
          "FILE"},
         {"open-page", openPageHelp(pages), "NAME"},
         {"navtex",

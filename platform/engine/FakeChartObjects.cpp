@@ -153,11 +153,14 @@ bool FeatureGeometry::partPoints(size_t part, std::vector<QGeoCoordinate>& point
     if (part >= parts.size())
         return false;
     const std::vector<QPointF>& ring = parts[part];
-    const bool closed = type == Area && ring.size() > 1 && ring.front() == ring.back();
-    const size_t count = closed ? ring.size() - 1 : ring.size();
+    const bool closed = ring.size() > 1 && ring.front() == ring.back();
+    const size_t count = type == Area && closed ? ring.size() - 1 : ring.size();
     // A cell across 180° keeps longitudes beyond it; a coordinate holds them within ±180.
     for (size_t i = 0; i < count; ++i)
         points.emplace_back(ring[i].y(), std::remainder(ring[i].x(), 360.0));
+    // An area's outline comes closed, however its ring was written: that tells it from a line.
+    if (type == Area && count > 1)
+        points.emplace_back(ring.front().y(), std::remainder(ring.front().x(), 360.0));
     return true;
 }
 

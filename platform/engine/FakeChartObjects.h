@@ -105,7 +105,8 @@ struct FeatureGeometry
     std::vector<double> depths;  // third coordinate of points (soundings), NaN when absent
     QRectF bounds;  // (west, south, width, height)
 
-    // One part as coordinates: a ring without its closing repeat, longitudes within ±180.
+    // One part as coordinates, longitudes within ±180: an area's ring closed (its first point
+    // repeated last), a line's points as they run.
     bool partPoints(size_t part, std::vector<QGeoCoordinate>& points) const;
 };
 

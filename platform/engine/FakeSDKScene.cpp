@@ -1,5 +1,7 @@
 #include "FakeSDKScene.h"
 
+#include "UserObjectsLayer.h"
+
 #include "LogbookMarksPainter.h"
 
 #include <algorithm>
@@ -145,8 +147,12 @@ void FakeLayer::touched(const char* operation, QVariantList args)
         m_changed();
 }
 
-FakeSDKScene::FakeSDKScene() = default;
-FakeSDKScene::~FakeSDKScene() = default;
+FakeSDKScene::FakeSDKScene() : m_userObjectsLayer(std::make_shared<UserObjectsLayer>([this] { contentChanged(); })) {}
+
+FakeSDKScene::~FakeSDKScene()
+{
+    m_userObjectsLayer->detach();  // a frame may still hold the layer
+}
 
 ILayer* FakeSDKScene::getLayer(int layerId)
 {
@@ -1000,6 +1006,7 @@ SceneSnapshot FakeSDKScene::snapshot() const
     }
     if (userObjects)
         s.userObjects = userObjects->pictures();
+    s.userObjectsLayer = m_userObjectsLayer;
     snapshotToolLayers(*this, s);
     snapshotObservations(*this, s);
     snapshotDscLayer(*this, s);

@@ -223,6 +223,7 @@ private:
     std::weak_ptr<FakeTargets> m_targets;
     int m_targetTypes = 0;
     std::weak_ptr<const UserObjectStore> m_userObjects;
+    std::shared_ptr<UserObjectsLayer> m_userObjectsLayer;
     std::shared_ptr<const Route> m_voyage;
     int m_voyageNext = -1;
     std::shared_ptr<const Route> m_edited;

@@ -669,17 +669,19 @@ std::string FakeTargets::alertTitle(const char* prefix, int type, const Track& t
     return prefix + std::to_string(track.mmsi);
 }
 
+// A target the engine drops rectifies its alerts: an alarm or warning the officer has not
+// acknowledged stays, rectified, until acknowledged; the alert manager removes the rest.
 void FakeTargets::endAlerts(int type, const Track& track, Actions& actions) const
 {
     if (track.alarmEverRaised)
         actions.push_back(
-            AlertAction::plain(AlertAction::Terminate, alertTitle("CPA", type, track), kDangerousTargetAlertId));
+            AlertAction::plain(AlertAction::Rectify, alertTitle("CPA", type, track), kDangerousTargetAlertId));
     if (track.lostAlertEverRaised)
         actions.push_back(
-            AlertAction::plain(AlertAction::Terminate, alertTitle("LostVessel", type, track), kLostVesselAlertId));
+            AlertAction::plain(AlertAction::Rectify, alertTitle("LostVessel", type, track), kLostVesselAlertId));
     if (track.sartAlertEverRaised)
         actions.push_back(
-            AlertAction::plain(AlertAction::Terminate, alertTitle("SART", type, track), kActiveSartAlertId));
+            AlertAction::plain(AlertAction::Rectify, alertTitle("SART", type, track), kActiveSartAlertId));
 }
 
 bool FakeTargets::update(int type, Track& track, int64_t now, const OwnShipSnapshot& own, Actions& actions)
@@ -870,10 +872,6 @@ void FakeTargets::perform(const Actions& actions)
         case AlertAction::Rectify:
             if (key)
                 manager->rectify(key);
-            break;
-        case AlertAction::Terminate:
-            if (key)
-                manager->terminate(key);
             break;
         }
     }

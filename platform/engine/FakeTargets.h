@@ -220,7 +220,7 @@ private:
 
     struct AlertAction
     {
-        enum Op { Raise, Rectify, Terminate };
+        enum Op { Raise, Rectify };
         static AlertAction plain(Op op, std::string title, int alertId)
         {
             AlertAction a;

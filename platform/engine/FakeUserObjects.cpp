@@ -388,19 +388,30 @@ std::wstring ObjectCatalogue::themeOf(uint64_t code) const
     return {};
 }
 
-std::vector<UserObjectPicture> UserObjectStore::pictures() const
+UserObjectStore::Pictures UserObjectStore::pictures() const
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    std::vector<UserObjectPicture> list;
-    const auto add = [&](const std::map<int, MU::MasterObject>& objects, bool userChart) {
-        for (const auto& [id, o] : objects)
-            if (o.visible)
-                list.push_back({o.geometry.type, o.geometry.points, o.geometry.radius, userChart});
-    };
-    add(m_manualUpdates, false);
-    if (m_userChartVisible)
-        add(m_userChart, true);
-    return list;
+    std::lock_guard<std::mutex> lock(m_picturesMutex);
+    return m_pictures;
+}
+
+void UserObjectStore::picture()
+{
+    auto list = std::make_shared<std::vector<UserObjectPicture>>();
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        list->reserve(m_manualUpdates.size() + m_userChart.size());
+        const auto add = [&](const std::map<int, MU::MasterObject>& objects, bool userChart) {
+            for (const auto& [id, o] : objects)
+                if (o.visible)
+                    list->push_back(
+                        {o.geometry.type, o.geometry.points, o.geometry.radius, userChart, extentOf(o.geometry)});
+        };
+        add(m_manualUpdates, false);
+        if (m_userChartVisible)
+            add(m_userChart, true);
+    }
+    std::lock_guard<std::mutex> lock(m_picturesMutex);
+    m_pictures = std::move(list);
 }
 
 FakeUserObjectsManager::FakeUserObjectsManager(CallJournal& journal)
@@ -638,6 +649,13 @@ bool FakeUserObjectsManager::exportUserChartFile(const std::wstring& path)
 
 bool FakeUserObjectsManager::importUserChartFile(const std::wstring& path, const std::function<bool()>& cancelled)
 {
+    std::wstring refusal;
+    return importUserChartFile(path, cancelled, refusal);
+}
+
+bool FakeUserObjectsManager::importUserChartFile(const std::wstring& path, const std::function<bool()>& cancelled,
+                                                 std::wstring& refusal)
+{
     m_journal.record(QStringLiteral("IUserObjectsManager::importUserChartFile"), {qtext(path)});
     std::shared_ptr<Gate> gate;
     {
@@ -648,6 +666,7 @@ bool FakeUserObjectsManager::importUserChartFile(const std::wstring& path, const
         gate->pass();
     QString refused;
     const bool imported = importRows(qtext(path), cancelled, refused);
+    refusal = imported ? std::wstring() : refused.toStdWString();
     std::lock_guard<std::mutex> lock(m_mutex);
     m_importRefusal = imported ? QString() : refused;
     return imported;
@@ -659,11 +678,34 @@ bool FakeUserObjectsManager::importRows(const QString& path, const std::function
         refused = QStringLiteral("failing");
         return false;
     }
+    std::shared_ptr<Gate> readGate;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        readGate = m_importReadGate;
+    }
+    int asked = 0;
+    // The read asks once before it opens the file: the second time it is under way.
+    const userchartfile::Stop stop = [&] {
+        if (readGate && ++asked == 2)
+            readGate->pass();
+        return cancelled && cancelled();
+    };
+    // No more objects than a frame can draw: the read ends at the first one beyond.
+    userchartfile::ReadLimits limits;
+    limits.rows = std::max(userChartBound() - userChartCount(), 0);
     std::vector<QByteArray> rows;
-    if (!userchartfile::read(path, rows, refused, cancelled))
+    if (!userchartfile::read(path, rows, refused, stop, limits)) {
+        if (refused == QStringLiteral("more than %1 objects").arg(limits.rows))
+            refused = tooMany();
         return false;
+    }
     std::vector<MU::MasterObject> objects;
     for (const QByteArray& row : rows) {
+        // Reading the objects takes a while for a large file too: a stop is heard meanwhile.
+        if (objects.size() % 256 == 255 && stop()) {
+            refused = QStringLiteral("read stopped");
+            return false;
+        }
         QJsonParseError parsed;
         const QJsonDocument document = QJsonDocument::fromJson(row, &parsed);
         MU::MasterObject o;
@@ -724,10 +766,28 @@ QString FakeUserObjectsManager::refusal(const MU::MasterObject& object, Kind kin
     return {};
 }
 
+QString FakeUserObjectsManager::tooMany() const
+{
+    return QStringLiteral("the user chart would hold more than %1 objects, more than the chart can draw")
+        .arg(userChartBound());
+}
+
+void FakeUserObjectsManager::setUserChartBound(int objects)
+{
+    m_userChartBound = objects;
+}
+
+int FakeUserObjectsManager::userChartBound() const
+{
+    return m_userChartBound;
+}
+
 bool FakeUserObjectsManager::create(MU::MasterObject& object, Kind kind, const char* operation)
 {
     m_journal.record(QStringLiteral("IUserObjectsManager::") + operation, {qtext(object.name)});
     if (failing(operation) || !refusal(object, kind).isEmpty())
+        return false;
+    if (kind == Kind::UserChart && userChartCount() >= userChartBound())
         return false;
     const MU::MasterTemplateObject* found = classOf(object);
     MU::MasterObject stored = object;
@@ -969,6 +1029,12 @@ void FakeUserObjectsManager::setDictionaryGate(std::shared_ptr<Gate> gate)
     m_dictionaryGate = std::move(gate);
 }
 
+void FakeUserObjectsManager::setImportReadGate(std::shared_ptr<Gate> gate)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_importReadGate = std::move(gate);
+}
+
 void FakeUserObjectsManager::setImportGate(std::shared_ptr<Gate> gate)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -1012,6 +1078,7 @@ bool FakeUserObjectsManager::userChartObjectsVisible() const
 
 void FakeUserObjectsManager::redraw()
 {
+    m_store->picture();
     std::vector<std::weak_ptr<FakeSDKScene>> scenes;
     {
         std::lock_guard<std::mutex> lock(m_mutex);

@@ -2,6 +2,7 @@
 // The engine's user objects: manual updates of chart cells and user-chart objects, made from
 // a class catalogue (fixtures/object-catalogue.json), kept as GeoJSON under the data root and
 // drawn on the scenes given to setScenes.
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -57,12 +58,19 @@ private:
 class UserObjectStore
 {
 public:
-    // The visible objects.
-    std::vector<UserObjectPicture> pictures() const;
+    using Pictures = std::shared_ptr<const std::vector<UserObjectPicture>>;
+    // The visible objects, as made at the last change: a frame takes them without a copy.
+    Pictures pictures() const;
 
 private:
     friend class FakeUserObjectsManager;
+    // Makes the pictures anew from the objects held; by whoever changed them, not by a frame.
+    void picture();
+
     mutable std::mutex m_mutex;
+    // Apart from the objects' lock, which an import or a save holds long: a frame never waits.
+    mutable std::mutex m_picturesMutex;
+    Pictures m_pictures = std::make_shared<const std::vector<UserObjectPicture>>();
     std::map<int, MU::MasterObject> m_manualUpdates;  // by id
     std::map<int, MU::MasterObject> m_userChart;
     bool m_userChartVisible = true;
@@ -73,6 +81,11 @@ class FakeUserObjectsManager : public IUserObjectsManager
 public:
     // The name of the user-chart cell and of its dataset.
     static const QString kUserChartName;
+    // The most user-chart objects held: as many as a picture of them all in view is drawn in
+    // about 50 ms on the console's software renderer (bench BM_UserChartFrame, view 1); an import
+    // or a new object beyond is refused. (The scenes draw them beside their frames, so that a
+    // frame waits for none: UserObjectsLayer.)
+    static constexpr int kMaxUserChartObjects = 20000;
 
     explicit FakeUserObjectsManager(CallJournal& journal);
 
@@ -100,7 +113,10 @@ public:
     bool removeManualUpdateRecord(const MU::MasterObject& object) override;
     // Every row must read as a user-chart object the store would keep; they are then stored
     // under new ids, all in one write. The file is read within `userchartfile::ReadLimits`.
-    bool importUserChartFile(const std::wstring& path, const std::function<bool()>& cancelled) override;
+    bool importUserChartFile(const std::wstring& path, const std::function<bool()>& cancelled,
+                             std::wstring& refusal) override;
+    // The same, the reason left to `lastImportRefusal`.
+    bool importUserChartFile(const std::wstring& path, const std::function<bool()>& cancelled);
     bool exportUserChartFile(const std::wstring& path) override;
 
     // Test and host controls. The files live under the root ("manual_updates/<CELL>.geojson",
@@ -118,6 +134,11 @@ public:
     void setDictionaryGate(std::shared_ptr<Gate> gate);
     // An import waits at the gate before it reads the file (null: none).
     void setImportGate(std::shared_ptr<Gate> gate);
+    // An import waits at the gate once its read of the file is under way (null: none).
+    void setImportReadGate(std::shared_ptr<Gate> gate);
+    // The most user-chart objects held (kMaxUserChartObjects unless a test sets it).
+    void setUserChartBound(int objects);
+    int userChartBound() const;
     // Why the last import refused its file; empty after one that succeeded.
     QString lastImportRefusal() const;
     ObjectCatalogue& catalogue() { return m_catalogue; }
@@ -139,6 +160,7 @@ private:
     bool list(Kind kind, const char* operation, std::vector<MU::MasterObject>& objects);
     // Why the engine refuses to keep the object; empty when it would.
     QString refusal(const MU::MasterObject& object, Kind kind) const;
+    QString tooMany() const;
     bool create(MU::MasterObject& object, Kind kind, const char* operation);
     bool update(MU::MasterObject& object, Kind kind, const char* operation);
     bool remove(MU::MasterObject& object, Kind kind, const char* operation);
@@ -164,6 +186,8 @@ private:
     std::set<QString> m_failing;
     std::shared_ptr<Gate> m_dictionaryGate;
     std::shared_ptr<Gate> m_importGate;
+    std::shared_ptr<Gate> m_importReadGate;
+    std::atomic<int> m_userChartBound{kMaxUserChartObjects};
     QString m_importRefusal;
     std::vector<std::weak_ptr<FakeSDKScene>> m_scenes;
 };

@@ -19,6 +19,8 @@ struct Observation;
 
 namespace sim {
 
+class UserObjectsLayer;
+
 struct ScenePalette
 {
     QColor background;  // no chart data
@@ -119,6 +121,7 @@ struct UserObjectPicture
     std::vector<QGeoCoordinate> points;
     double radiusNm = 0.0;
     bool userChart = false;
+    QRectF bounds;  // (west, south, width, height), a circle's radius included
 };
 
 // A point of the logbook track: (longitude, latitude) and its time (ms since the epoch).
@@ -175,8 +178,11 @@ struct SceneSnapshot
     };
     std::optional<Erbl> erbl;
     std::vector<QGeoCoordinate> loupeContour;
-    // The stored user objects shown, and the geometry being edited with its selection.
-    std::vector<UserObjectPicture> userObjects;
+    // The stored user objects shown (made once per change of the store, shared by every frame),
+    // and the geometry being edited with its selection.
+    std::shared_ptr<const std::vector<UserObjectPicture>> userObjects;
+    // The scene's layer that draws many of them beside the frame; none: drawn with the frame.
+    std::shared_ptr<UserObjectsLayer> userObjectsLayer;
     struct EditGeometry
     {
         int type = 0;  // the edit layer's kind

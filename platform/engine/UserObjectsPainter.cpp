@@ -6,6 +6,7 @@
 #include <QPainterPath>
 
 #include "ScenePainter.h"
+#include "UserObjectsLayer.h"
 #include "sdk/CustomLayers.h"
 #include "sdk/UserObjectRecords.h"
 
@@ -15,6 +16,7 @@ namespace {
 
 constexpr double kMetresPerMile = 1852.0;
 constexpr int kCircleSteps = 48;
+constexpr double kDotPixels = 3.0;
 
 bool itemOf(const ViewProjection& projection, const QGeoCoordinate& geo, QPointF& item)
 {
@@ -49,6 +51,21 @@ QPolygonF outline(const ViewProjection& projection, const std::vector<QGeoCoordi
     return polygon;
 }
 
+// The object's extent meets the view, also across 180°.
+bool inView(const QRectF& view, const QRectF& bounds)
+{
+    if (!std::isfinite(bounds.x()) || !std::isfinite(bounds.y()) || !std::isfinite(bounds.width()) ||
+        !std::isfinite(bounds.height()))
+        return true;  // no extent known: drawn
+    for (const double shift : {0.0, 360.0, -360.0}) {
+        const QRectF b = bounds.translated(shift, 0.0);
+        if (view.left() <= b.right() && b.left() <= view.right() && view.top() <= b.bottom() &&
+            b.top() <= view.bottom())
+            return true;
+    }
+    return false;
+}
+
 void drawShape(QPainter& p, const QPolygonF& shape, bool closed, bool single, const QColor& colour)
 {
     if (shape.isEmpty())
@@ -72,18 +89,52 @@ void drawShape(QPainter& p, const QPolygonF& shape, bool closed, bool single, co
 
 }  // namespace
 
-void paintUserObjects(QPainter& p, const SceneSnapshot& s, const ViewProjection& projection)
+void drawUserObjects(QPainter& p, const std::vector<UserObjectPicture>& pictures, const SceneView& sceneView,
+                     int palette)
 {
-    const bool night = s.palette == 2;
-    for (const UserObjectPicture& object : s.userObjects) {
-        const QColor colour = object.userChart ? (night ? QColor(150, 90, 0) : QColor(235, 130, 0))
-                                               : (night ? QColor(120, 0, 110) : QColor(210, 0, 190));
+    const bool night = palette == 2;
+    const ViewProjection projection(sceneView);
+    // Only what the view shows is projected and drawn.
+    QRectF view = sceneView.geoBounds();
+    view.adjust(-view.width() * 0.05, -view.height() * 0.05, view.width() * 0.05, view.height() * 0.05);
+    const auto colourOf = [night](bool userChart) {
+        return userChart ? (night ? QColor(150, 90, 0) : QColor(235, 130, 0))
+                         : (night ? QColor(120, 0, 110) : QColor(210, 0, 190));
+    };
+    // A line or area smaller than a few pixels at this scale is one dot; the dots of a kind are
+    // drawn together.
+    QPolygonF dots[2];
+    for (const UserObjectPicture& object : pictures) {
+        if (!view.isEmpty() && !inView(view, object.bounds))
+            continue;
+        const bool single = object.type == MU::GeometryObject::Point || object.type == MU::GeometryObject::Point3D;
+        QPointF low, high;
+        if (!single && projection.geoToItem(object.bounds.topLeft(), low) &&
+            projection.geoToItem(object.bounds.bottomRight(), high) && std::abs(high.x() - low.x()) < kDotPixels &&
+            std::abs(high.y() - low.y()) < kDotPixels) {
+            dots[object.userChart ? 1 : 0].append((low + high) / 2.0);
+            continue;
+        }
+        const QColor colour = colourOf(object.userChart);
         p.setPen(QPen(colour, 2.5));
         const bool circle = object.type == MU::GeometryObject::Circle;
         const QPolygonF shape = outline(projection, object.points, circle, object.radiusNm);
-        drawShape(p, shape, circle || object.type == MU::GeometryObject::Area,
-                  object.type == MU::GeometryObject::Point || object.type == MU::GeometryObject::Point3D, colour);
+        drawShape(p, shape, circle || object.type == MU::GeometryObject::Area, single, colour);
     }
+    for (const bool userChart : {false, true}) {
+        if (dots[userChart].isEmpty())
+            continue;
+        p.setPen(QPen(colourOf(userChart), kDotPixels, Qt::SolidLine, Qt::SquareCap));
+        p.drawPoints(dots[userChart]);
+    }
+}
+
+void paintUserObjects(QPainter& p, const SceneSnapshot& s, const ViewProjection& projection)
+{
+    if (s.userObjectsLayer)
+        s.userObjectsLayer->paint(p, s.userObjects, s.view, s.palette);
+    else if (s.userObjects)
+        drawUserObjects(p, *s.userObjects, s.view, s.palette);
     if (!s.editGeometry)
         return;
     const auto& edit = *s.editGeometry;

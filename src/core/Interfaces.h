@@ -137,6 +137,9 @@ class IShipTime
 public:
     // Milliseconds the ship's time is ahead of the console clock now; 0 when they are one.
     virtual qint64 shipTimeOffsetMs() const = 0;
+    // False while the ship's time is still to be learnt: the offset may then change without the
+    // console clock stepping, and a time stamped by that clock meanwhile takes the new one.
+    virtual bool shipTimeKnown() const = 0;
 
 protected:
     ~IShipTime() = default;

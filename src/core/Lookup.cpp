@@ -153,6 +153,12 @@ qint64 shipTimeOffsetMs()
     IShipTime* time = gui ? gui->shipTime() : nullptr;
     return time ? time->shipTimeOffsetMs() : 0;
 }
+bool shipTimeKnown()
+{
+    IGuiRoot* gui = guiRoot(quiet);
+    IShipTime* time = gui ? gui->shipTime() : nullptr;
+    return time ? time->shipTimeKnown() : true;
+}
 gui::DeviceNodesSettings* deviceNodes(Missing missing)
 {
     IGuiRoot* gui = guiRoot(quiet);

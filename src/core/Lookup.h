@@ -85,6 +85,8 @@ ISensorsList* sensorsList(Missing missing = "SensorsListModel is nullptr");
 IStationSfi* stationSfi(Missing missing = "SystemInfoModel is nullptr");
 // The offset of the ship's time from the console clock; 0 without the time model.
 qint64 shipTimeOffsetMs();
+// Whether that offset is known yet (true without the time model: the console clock it is).
+bool shipTimeKnown();
 gui::DeviceNodesSettings* deviceNodes(Missing missing = "DeviceNodesSettings is nullptr");
 
 // The scene item of that name ("main", "overview") in the main window, its chart-engine scene

@@ -139,7 +139,7 @@ QVariant AlertModel::data(const QModelIndex& index, int role) const
     }
     case AlertTextRole: return QString::fromStdWString(alert->message());
     // The manager stamps by the console clock; the officer reads the ship's time.
-    case AlertRaisedTimeRole: return qlonglong(alert->raisedTime()) * 1000 + lookup::shipTimeOffsetMs();
+    case AlertRaisedTimeRole: return qlonglong(shipTimeOf(alert));
     case AlertIsAcknoledgedRole: return alert->isAcknowledged();
     default: return {};
     }
@@ -194,6 +194,26 @@ std::shared_ptr<bam::IAlertFilter> AlertModel::getFilter()
     return m_managerFilter;
 }
 
+AlertModel::AlertId AlertModel::idOf(const bam::IAlert& alert)
+{
+    const auto key = alert.key();
+    return {key ? key->mnemonic() : std::string(), key ? key->id() : 0u, alert.raisedTime()};
+}
+
+qint64 AlertModel::shipTimeOf(const AlertSP& alert) const
+{
+    const AlertId id = idOf(*alert);
+    const bool known = lookup::shipTimeKnown();
+    const qint64 ms = qint64(alert->raisedTime()) * 1000 + lookup::shipTimeOffsetMs();
+    std::lock_guard<std::mutex> lock(m_listLock);
+    auto it = m_shipTimes.find(id);
+    if (it == m_shipTimes.end())
+        it = m_shipTimes.emplace(id, ShipTime{ms, known}).first;
+    else if (known && !it->second.known)
+        it->second = {ms, true};
+    return it->second.ms;
+}
+
 void AlertModel::updateAlertsWidgetData()
 {
     auto manager = lookup::alertsManager(lookup::quiet);
@@ -203,10 +223,19 @@ void AlertModel::updateAlertsWidgetData()
     std::deque<AlertSP> fresh = manager->getAlerts(getFilter());
     fresh.erase(std::remove(fresh.begin(), fresh.end(), nullptr), fresh.end());
     sortAlerts(fresh, m_sortOrder);
+    std::map<AlertId, ShipTime> stamps;
+    for (const AlertSP& alert : fresh) {
+        shipTimeOf(alert);  // first seen: stamped now
+        std::lock_guard<std::mutex> lock(m_listLock);
+        const auto it = m_shipTimes.find(idOf(*alert));
+        if (it != m_shipTimes.end())
+            stamps.insert(*it);
+    }
     beginResetModel();
     {
         std::lock_guard<std::mutex> lock(m_listLock);
         m_alerts.swap(fresh);
+        m_shipTimes.swap(stamps);  // the alerts gone take their stamps along
     }
     endResetModel();
     emit mostDangerousAlertChanged();
@@ -338,11 +367,11 @@ QVariantList AlertModel::getAlertsCount() const
 
 namespace {
 
-QStringList alertInfo(const AlertSP& alert)
+QStringList alertInfo(const AlertSP& alert, qint64 shipTimeMs)
 {
     if (!alert)
         return {};
-    return {QString::number(qlonglong(alert->raisedTime()) * 1000 + lookup::shipTimeOffsetMs()),
+    return {QString::number(shipTimeMs),
             QString::fromStdWString(alert->message()),
             QString::fromStdString(alert->title()),
             QString::number(alert->priority()),
@@ -355,7 +384,8 @@ QStringList alertInfo(const AlertSP& alert)
 
 QStringList AlertModel::getMostDangerousInfo() const
 {
-    return alertInfo(getMostDangerous());
+    const AlertSP alert = getMostDangerous();
+    return alertInfo(alert, alert ? shipTimeOf(alert) : 0);
 }
 
 QStringList AlertModel::getShownAlertInfo() const
@@ -374,7 +404,8 @@ QStringList AlertModel::getShownAlertInfo() const
     }
     // A rectified alert waits in the row only while nothing is active.
     const bool actOn = waiting && (!highest || (!isRectified(waiting) && waiting->priority() >= highest->priority()));
-    QStringList info = alertInfo(actOn ? waiting : highest);
+    const AlertSP shown = actOn ? waiting : highest;
+    QStringList info = alertInfo(shown, shown ? shipTimeOf(shown) : 0);
     if (!info.isEmpty())
         info << QString::number(actOn ? 1 : 0);
     return info;

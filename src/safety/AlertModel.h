@@ -10,8 +10,11 @@
 
 #include <atomic>
 #include <deque>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <tuple>
 #include <vector>
 
 #include "korvel/bam/IAlertsManager.h"
@@ -112,11 +115,25 @@ signals:
     void hazardsChanged();
 
 private:
+    // An alert by its key and the time it was raised: the manager may hand out a new object for it.
+    using AlertId = std::tuple<std::string, unsigned, int64_t>;
+    struct ShipTime
+    {
+        qint64 ms;
+        bool known;  // the ship's time was known when it was stamped
+    };
+
     void setSortOrder(int order);
     void queueRebuild();
+    // The ship's time at which the alert was raised, stamped when it is first seen: the offset
+    // in force then, not the one at a later showing (the console clock may have been set from
+    // GNSS meanwhile). One first seen before the ship's time was known takes it once it is.
+    qint64 shipTimeOf(const std::shared_ptr<korvel::bam::IAlert>& alert) const;
+    static AlertId idOf(const korvel::bam::IAlert& alert);
 
     mutable std::mutex m_listLock;  // guards m_alerts; never held across an alert-manager call
     std::deque<std::shared_ptr<korvel::bam::IAlert>> m_alerts;
+    mutable std::map<AlertId, ShipTime> m_shipTimes;  // guarded by m_listLock
     std::atomic<int> m_sortOrder{ByPriority};
     std::shared_ptr<korvel::bam::IAlertFilter> m_managerFilter;  // model's thread
     std::shared_ptr<korvel::bam::AllUnackAlertsFilter> m_unackFilter;

@@ -44,12 +44,20 @@ const std::map<int, Conditions>& alertingClasses()
 
 // Classes whose objects are lines and never areas (overhead cable, submarine cable, coastline,
 // deep-water route centreline, depth contour, navigation line, oil barrier, overhead pipeline):
-// they touch the zone only where they run through it, not where the chord that would close
-// them does. Classes that may be areas too are tested as areas.
+// a line however it runs, also one that ends where it began (a contour round an island).
 bool isLineClass(int code)
 {
     static const std::set<int> classes{21, 22, 30, 40, 43, 85, 89, 93};
     return classes.count(code) > 0;
+}
+
+// A line touches the zone only where it runs through it, not where the chord that would close
+// it does. The engine gives an area's outline closed; of the classes that may be either (land
+// area, obstruction, dam, ...), an object that runs open is a line.
+bool isLine(const clipping::Path& path, bool classKnown, int code)
+{
+    const bool closed = path.size() >= 4 && path.front() == path.back();
+    return (classKnown && isLineClass(code)) || !closed;
 }
 
 const std::set<int>& specialConditionClasses()
@@ -202,8 +210,8 @@ bool GroundingCheck::processAlertHazards(const CheckSettings& settings, const st
             continue;
         }
         int code = 0;
-        const bool line = classOf(*object, code) && isLineClass(code);
-        if (!clipping::touches(path, zone, line) || !m_active)
+        const bool known = classOf(*object, code);
+        if (!clipping::touches(path, zone, isLine(path, known, code)) || !m_active)
             continue;
         inZone.push_back(object);
         if (filterAlertObject(object))

@@ -146,9 +146,10 @@ QString UKCManager::refusalOf(double level) const
             .arg(kMaxWaterLevel, 0, 'f', 0);
     const vessel::OwnShip* ownShip = lookup::ownShip(lookup::quiet);
     const double ownDepth = ownShip ? ownShip->safetyDepth() : qQNaN();
-    if (std::isfinite(ownDepth) && ownDepth - level < 0.0)
-        return tr("A water level of %1 m would put the safety depth and contour at %2 m: below zero, no depth "
-                  "would be dangerous.")
+    // At 0 m no depth is shallower than the safety depth: every depth hazard would be off.
+    if (std::isfinite(ownDepth) && ownDepth - level <= 0.0)
+        return tr("A water level of %1 m would put the safety depth and contour at %2 m: at or below zero, no "
+                  "depth would be dangerous.")
             .arg(level, 0, 'f', 1)
             .arg(ownDepth - level, 0, 'f', 1);
     return {};

@@ -80,7 +80,8 @@ settings::EcsSettings* timeEcsSettings()
 
 TimeSettingModel::TimeSettingModel(QObject* parent)
     : QObject(parent), m_tool(this), m_wall([] { return QDateTime::currentMSecsSinceEpoch(); }), m_monotonic(&steadyMs),
-      m_earliestMs(buildDateMs())
+      m_earliestMs(buildDateMs()),
+      m_latestMs(QDateTime::fromMSecsSinceEpoch(buildDateMs(), Qt::UTC).addYears(kServiceLifeYears).toMSecsSinceEpoch())
 {
 }
 
@@ -166,15 +167,27 @@ QString TimeSettingModel::getGnssTimeState() const
 {
     switch (m_taken) {
     case Taken::Nothing: return {};
-    case Taken::Yes: return tr("Valid");
+    case Taken::Yes:
+        return stepAwaitsOfficer() ? tr("Valid, but more than a day from the console clock: Sync sets it")
+                                   : tr("Valid");
     case Taken::NoFix: return tr("Not used: the receiver has no valid fix");
     case Taken::BeforeBuild: return tr("Not used: the date is before this software was built");
+    case Taken::AfterServiceLife: return tr("Not used: the date is beyond this software's service life");
     case Taken::Unconfirmed: return tr("Not used yet: the receiver has to confirm the time");
     }
     return {};
 }
 
 bool TimeSettingModel::synchronizeGNSSTime()
+{
+    const bool set = setClock();
+    // The officer's word: a large step is his; the ship's time takes it from now on.
+    if (set)
+        m_stepConfirmed = true;
+    return set;
+}
+
+bool TimeSettingModel::setClock()
 {
     if (!m_gnss) {
         LOG_E << "gnss time is nullptr";
@@ -197,12 +210,24 @@ bool TimeSettingModel::synchronizeGNSSTime()
     return m_tool.timeSet(QDateTime::fromMSecsSinceEpoch(gnssNow, Qt::UTC), offsetMinutes);
 }
 
+qint64 TimeSettingModel::stepMs() const
+{
+    return m_takenUtcMs < 0 ? 0 : m_takenUtcMs + (m_monotonic() - m_takenAt) - m_wall();
+}
+
 qint64 TimeSettingModel::shipTimeOffsetMs() const
 {
     if (m_takenUtcMs < 0 || !isSyncGnssTime5secsDiff())
         return 0;
-    const qint64 offset = m_takenUtcMs + (m_monotonic() - m_takenAt) - m_wall();
-    return std::llabs(offset) > kSyncThresholdMs ? offset : 0;
+    const qint64 offset = stepMs();
+    if (std::llabs(offset) <= kSyncThresholdMs)
+        return 0;
+    return stepAwaitsOfficer() ? 0 : offset;
+}
+
+bool TimeSettingModel::shipTimeKnown() const
+{
+    return m_takenUtcMs >= 0 || !isSyncGnssTime5secsDiff();
 }
 
 bool TimeSettingModel::isSyncGnssTime5secsDiff() const
@@ -226,6 +251,10 @@ TimeSettingModel::Taken TimeSettingModel::judge(const korvel::sensors::GnssDatet
     if (time.utcMs < m_earliestMs) {
         m_run = 0;
         return Taken::BeforeBuild;
+    }
+    if (time.utcMs > m_latestMs) {
+        m_run = 0;
+        return Taken::AfterServiceLife;
     }
     // A receiver's step agrees with ours; a jump (a week-number rollover, a reset) starts anew.
     const qint64 step = time.utcMs - m_runUtcMs;
@@ -251,15 +280,36 @@ void TimeSettingModel::setGnssTime(const std::shared_ptr<korvel::sensors::GnssDa
         if (!time)
             m_run = 0;
         m_takenUtcMs = -1;
+        m_stepConfirmed = false;
+        m_stepAwaited = false;
         // Told once per change; waiting for confirmation is the normal start.
-        if (m_taken != before && (m_taken == Taken::NoFix || m_taken == Taken::BeforeBuild))
+        if (m_taken != before && m_taken != Taken::Unconfirmed && m_taken != Taken::Nothing)
             LOG_W << "the clock is not set from GNSS: " << getGnssTimeState();
         return;
     }
     m_takenUtcMs = time->utcMs;
     m_takenAt = now;
-    if (isSyncGnssTime5secsDiff() && std::llabs(m_wall() - time->utcMs) > kSyncThresholdMs)
-        synchronizeGNSSTime();
+    const qint64 step = std::llabs(stepMs());
+    // The officer's word holds for the step he saw, until the clock has taken it.
+    if (step <= kLargestAutomaticStepMs)
+        m_stepConfirmed = false;
+    if (!isSyncGnssTime5secsDiff() || step <= kSyncThresholdMs) {
+        m_stepAwaited = false;
+        return;
+    }
+    if (step <= kLargestAutomaticStepMs) {
+        setClock();
+    } else if (!m_stepAwaited && !m_stepConfirmed) {
+        LOG_W << "the clock is not set from GNSS by itself: a step of " << step / (24 * 3600000LL)
+              << " days waits for the officer's Sync";
+    }
+    m_stepAwaited = stepAwaitsOfficer();
+}
+
+bool TimeSettingModel::stepAwaitsOfficer() const
+{
+    return m_takenUtcMs >= 0 && !m_stepConfirmed && isSyncGnssTime5secsDiff() &&
+           std::llabs(stepMs()) > kLargestAutomaticStepMs;
 }
 
 }  // namespace korvel::ecs::gui

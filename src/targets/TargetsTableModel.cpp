@@ -239,8 +239,11 @@ QVariant TargetsTableModel::data(const QModelIndex& index, int role) const
     case LatRole:
     case LonRole: {
         QGeoCoordinate position;
+        // A ship that called for help without a position is listed all the same.
         if (!t.getPosition(position))
-            return {};
+            return kind == ITarget::RadioStation && attribute(TA_Mmsi).isValid()
+                       ? QVariant(role == LatRole ? tr("position unknown") : QString())
+                       : QVariant();
         return role == LatRole ? ecsUtils::latToStr(position.latitude()) : ecsUtils::lonToStr(position.longitude());
     }
     case SourceRole: return t.getSourceName();

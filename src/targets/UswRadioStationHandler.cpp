@@ -17,6 +17,7 @@
 #include "core/Lookup.h"
 #include "korvel/bam/IAlertsManager.h"
 #include "sdk/CustomLayers.h"
+#include "sdk/IAisManager.h"
 #include "sdk/IScene.h"
 #include "sdk/ISDKScene.h"
 #include "sdk/ISdkManager.h"
@@ -76,6 +77,19 @@ QGeoCoordinate distressPosition(const DistressInfo& first, int32_t latMinutesExt
 std::wstring wide(const QString& text)
 {
     return text.toStdWString();
+}
+
+// Where an AIS target of that MMSI is, when the engine holds one with a position.
+QGeoCoordinate aisPosition(uint64_t mmsi)
+{
+    auto sdk = lookup::sdkManager(lookup::quiet);
+    IAisManager* ais = sdk ? sdk->aisManager() : nullptr;
+    std::shared_ptr<ITarget> target;
+    QGeoCoordinate position;
+    if (!ais || !ais->getTarget(static_cast<unsigned long>(mmsi), target) || !target ||
+        !target->getPosition(position) || !position.isValid())
+        return {};
+    return position;
 }
 
 // A JSON number, or NaN when absent or null.
@@ -225,10 +239,12 @@ void UswRadioStationHandler::handlePruvsInfo(const SensorDataEvent& event)
         return;
     Record record;
     bool created = false;
+    bool placed = false;  // a ship in distress whose position was unknown
     {
         std::lock_guard<std::mutex> lock(*m_mutex);
         record = find(report->mmsi);
         if (record) {
+            placed = record->distCode != -1 && !record->position.isValid();
             record->position = position;
             record->cog = report->cog;
             record->sog = report->sog;
@@ -242,8 +258,9 @@ void UswRadioStationHandler::handlePruvsInfo(const SensorDataEvent& event)
     }
     updateTargetOnLayers(record);
     updateBearingDistance(record);
+    if (created || placed)
+        processDistress(record);  // a placed ship's alarm loses "position unknown"
     if (created) {
-        processDistress(record);
         std::lock_guard<std::mutex> lock(*m_mutex);
         m_targets.push_back(record);
     }
@@ -264,28 +281,42 @@ void UswRadioStationHandler::handleDistressInfo(const std::shared_ptr<DistressIn
 {
     if (!info || info->callCode != "12")
         return;
-    const QGeoCoordinate position = distressPosition(*info, 0, 0);
-    if (!position.isValid()) {
-        LOG_W << "distress call of " << info->mmsi << " without a usable position left out";
-        return;
+    // A distress call alarms whatever its position. Without a usable one (DSC's "9999999999"
+    // when none is given) the ship stays where it was last known.
+    const QGeoCoordinate called = distressPosition(*info, 0, 0);
+    const bool placed = called.isValid();
+    QGeoCoordinate known;
+    if (!placed) {
+        std::lock_guard<std::mutex> lock(*m_mutex);
+        if (const Record held = find(info->mmsi))
+            known = held->position;
     }
+    if (!placed && !known.isValid())
+        known = aisPosition(info->mmsi);  // outside the guard: the engine's call
     Record record;
     {
         std::lock_guard<std::mutex> lock(*m_mutex);
-        // An expansion still awaited belongs to an earlier call: this one replaces it.
-        if (info->expansionFollows)
+        // An expansion refines only a position its call gave; one still awaited belongs to an
+        // earlier call, which this one replaces.
+        if (placed && info->expansionFollows)
             m_pendingDistress[info->mmsi] = {info, now()};
         else
             m_pendingDistress.erase(info->mmsi);
         record = find(info->mmsi);
         if (!record) {
-            record = std::make_shared<UswTargetInfo>(info->mmsi, position, now());
+            record = std::make_shared<UswTargetInfo>(info->mmsi, placed ? called : known, now());
             m_targets.push_back(record);
         }
-        record->position = position;
+        if (placed)
+            record->position = called;
+        else if (!record->position.isValid())
+            record->position = known;
         record->distCode = info->natureCode;
         record->time = now();
     }
+    if (!placed)
+        LOG_W << "distress call of " << info->mmsi
+              << " without a position: " << (known.isValid() ? "shown at its last known position" : "position unknown");
     refresh(record);
     calcHasDistressTarget();
     saveJson();
@@ -331,6 +362,26 @@ void UswRadioStationHandler::refresh(const Record& record)
     processDistress(record);
 }
 
+void UswRadioStationHandler::placeByAis(const Record& record)
+{
+    uint64_t mmsi = 0;
+    {
+        std::lock_guard<std::mutex> lock(*m_mutex);
+        if (record->position.isValid())
+            return;
+        mmsi = record->mmsi;
+    }
+    const QGeoCoordinate position = aisPosition(mmsi);
+    if (!position.isValid())
+        return;
+    {
+        std::lock_guard<std::mutex> lock(*m_mutex);
+        record->position = position;
+    }
+    LOG_I << "ship in distress " << mmsi << " placed at its AIS position";
+    refresh(record);
+}
+
 void UswRadioStationHandler::updateTargetOnLayers(const Record& record)
 {
     RuvantaTarget picture;
@@ -338,9 +389,14 @@ void UswRadioStationHandler::updateTargetOnLayers(const Record& record)
         std::lock_guard<std::mutex> lock(*m_mutex);
         picture = layerRecordOf(*record);
     }
+    // A ship whose position is unknown has no mark.
     for (const char* scene : {"main", "overview"})
-        if (IRuvantaTargetsLayer* layer = uswLayer(scene))
-            layer->addOrUpdateTarget(picture);
+        if (IRuvantaTargetsLayer* layer = uswLayer(scene)) {
+            if (picture.position.isValid())
+                layer->addOrUpdateTarget(picture);
+            else
+                layer->removeTarget(picture.mmsi);
+        }
 }
 
 void UswRadioStationHandler::updateBearingDistance(const Record& record)
@@ -371,14 +427,20 @@ void UswRadioStationHandler::processDistress(const Record& record)
         return;
     uint64_t mmsi = 0;
     int32_t code = -1;
+    int32_t alarmCode = -1;
+    bool placed = false;
     std::shared_ptr<korvel::bam::IAlertKey> held;
     {
         std::lock_guard<std::mutex> lock(*m_mutex);
         mmsi = record->mmsi;
         code = record->distCode;
+        alarmCode = record->alarmCode;
+        placed = record->position.isValid();
         held = record->alertKey;
-        if (code == -1)
+        if (code == -1) {
             record->alertKey.reset();
+            record->alarmCode = -1;
+        }
     }
     if (code == -1) {
         if (held)
@@ -386,16 +448,29 @@ void UswRadioStationHandler::processDistress(const Record& record)
         return;
     }
     // A repeated call of the same ship is the same situation: its standing alarm is raised
-    // again (texts refreshed, acknowledgement kept), never ended and made anew.
-    auto key = held ? held : alerts->createKey("", "USW" + std::to_string(mmsi), kAlertId);
+    // again (texts refreshed, acknowledgement kept). Another nature of distress is a new call:
+    // an alarm acknowledged for the earlier one is ended and raised anew for the officer.
+    auto key = held;
+    if (held && code != alarmCode) {
+        const auto standing = alerts->findAlert(held);
+        if (standing && standing->isAcknowledged()) {
+            alerts->terminate(held);
+            key.reset();
+        }
+    }
+    if (!key)
+        key = alerts->createKey("", "USW" + std::to_string(mmsi), kAlertId);
     const QString number = QString::number(mmsi);
     const QString shortText = QStringLiteral("%1 %2 SOS").arg("Vessel", number);
-    const QString text = static_cast<uint32_t>(code) < 13
-                             ? QStringLiteral("%1 %2 %3").arg("Vessel", number, distressNatureText(code))
-                             : shortText;
+    QString text = static_cast<uint32_t>(code) < 13
+                       ? QStringLiteral("%1 %2 %3").arg("Vessel", number, distressNatureText(code))
+                       : shortText;
+    if (!placed)
+        text = text.trimmed() + QStringLiteral(", position unknown");
     alerts->raise(key, 2, 1, wide(shortText), wide(text), wide(text));
     std::lock_guard<std::mutex> lock(*m_mutex);
     record->alertKey = std::move(key);
+    record->alarmCode = code;
 }
 
 void UswRadioStationHandler::calcHasDistressTarget()
@@ -426,6 +501,7 @@ void UswRadioStationHandler::timerEvent(QTimerEvent* event)
 void UswRadioStationHandler::tick()
 {
     std::list<Record> gone;
+    std::vector<Record> unplaced;
     {
         std::lock_guard<std::mutex> lock(*m_mutex);
         const uint64_t current = now();
@@ -441,12 +517,16 @@ void UswRadioStationHandler::tick()
                 gone.push_back(*it);
                 it = m_targets.erase(it);
             } else {
+                if ((*it)->distCode != -1 && !(*it)->position.isValid())
+                    unplaced.push_back(*it);
                 ++it;
             }
         }
     }
     for (const Record& r : gone)
         r->dropMarks();  // outside the guard
+    for (const Record& r : unplaced)
+        placeByAis(r);
     calcHasDistressTarget();
     saveJson();
 }
@@ -544,20 +624,22 @@ void UswRadioStationHandler::centerOnFirstDistressTarget()
     ISDKScene* scene = korvel::ecs::targets::targetSdkScene("main", "main scene is nullptr");
     if (!scene)
         return;
-    // The first ship in distress; the first record only when none is.
+    // The first ship in distress that has a position; the first record with one when none has.
     QGeoCoordinate position;
     {
         std::lock_guard<std::mutex> lock(*m_mutex);
-        if (m_targets.empty())
-            return;
-        position = m_targets.front()->position;
         for (const Record& r : m_targets)
-            if (r->distCode != -1) {
-                position = r->position;
-                break;
+            if (r->position.isValid()) {
+                if (r->distCode != -1) {
+                    position = r->position;
+                    break;
+                }
+                if (!position.isValid())
+                    position = r->position;
             }
     }
-    scene->setCenter(position);
+    if (position.isValid())
+        scene->setCenter(position);
 }
 
 // ---- the store
@@ -647,9 +729,10 @@ bool UswRadioStationHandler::readJson()
         }
         if (held.count(mmsi))
             continue;
-        auto record = std::make_shared<UswTargetInfo>(
-            mmsi, QGeoCoordinate(o.value("lat").toDouble(0.0), o.value("lon").toDouble(0.0)),
-            o.contains("time") ? o.value("time").toString().toULongLong() : 0);
+        // A ship whose position was unknown is stored with nulls: still unknown, not at 0° 0'.
+        auto record =
+            std::make_shared<UswTargetInfo>(mmsi, QGeoCoordinate(optionalNumber(o, "lat"), optionalNumber(o, "lon")),
+                                            o.contains("time") ? o.value("time").toString().toULongLong() : 0);
         record->cog = optionalNumber(o, "cog");
         record->sog = optionalNumber(o, "sog");
         record->distCode = code;
@@ -697,7 +780,13 @@ bool UswTarget::getId(unsigned long& id) const
 
 bool UswTarget::getPosition(QGeoCoordinate& position) const
 {
-    return read([&](const UswTargetInfo& i) { position = i.position; });
+    bool known = false;
+    return read([&](const UswTargetInfo& i) {
+               known = i.position.isValid();
+               if (known)
+                   position = i.position;
+           }) &&
+           known;
 }
 
 bool UswTarget::getAttributeValue(int code, QVariant& value) const

@@ -2,7 +2,9 @@
 // The vessels reported by the DSC radio station: position reports and distress calls, one record
 // per MMSI, drawn on the DSC layer (14) of both scenes, one alarm per ship in distress, kept in
 // "uswTargets.json" across restarts. A distress call alarms on its first half with the position
-// in whole minutes; the expansion, when it comes, only refines the position.
+// in whole minutes; the expansion, when it comes, only refines the position. A call without a
+// usable position alarms too: the ship stays where it was last known (an earlier report or call,
+// or an AIS target of its MMSI), or is listed with its position unknown until one comes.
 //
 // Threads: host events and the timer reach the handler on the main thread, which alone changes
 // the records; the target-monitoring worker reads them through getTarget and UswTarget. One
@@ -52,6 +54,7 @@ struct UswTargetInfo
     int32_t distCode = -1;  // nature of distress 0-12; -1 not in distress
     uint64_t time = 0;  // last update, s since the epoch
     std::shared_ptr<korvel::bam::IAlertKey> alertKey;
+    int32_t alarmCode = -1;  // the nature the standing alarm was raised for
 
 private:
     bool m_marksDropped = false;
@@ -98,8 +101,9 @@ public:
     Q_INVOKABLE QVariantMap getSelectedTargetData() const;
     Q_INVOKABLE void stopSelectedTargetDistress();
 
-    // The timer's work: age out quiet records and expansions no longer awaited, recompute the
-    // distress flag, write the store.
+    // The timer's work: age out quiet records and expansions no longer awaited, place ships in
+    // distress whose position is unknown where an AIS target of theirs is, recompute the distress
+    // flag, write the store.
     void tick();
     void setClock(Clock clock) { m_clock = std::move(clock); }
     korvel::ecs::AtomicWriter& writer() { return m_writer; }
@@ -129,6 +133,7 @@ private:
     void handleDistressInfo(const std::shared_ptr<korvel::sensors::DistressInfo>& info);
     void handleDistressAdditionalInfo(const std::shared_ptr<korvel::sensors::DistressAdditionalInfo>& info);
     void refresh(const Record& record);  // layers, bearing and distance, distress
+    void placeByAis(const Record& record);
     void updateTargetOnLayers(const Record& record);
     void updateBearingDistance(const Record& record);
     void processDistress(const Record& record);
@@ -157,6 +162,7 @@ public:
     bool isEqual(std::shared_ptr<ITarget> other) const override;
     int getType() const override { return ITarget::RadioStation; }
     bool getId(unsigned long& id) const override;
+    // False also while the ship's position is unknown.
     bool getPosition(QGeoCoordinate& position) const override;
     bool getAttributeValue(int code, QVariant& value) const override;
     void resetPastTrack() override {}

@@ -203,16 +203,21 @@ bool ManualUpdates::importUserChart(int index)
     // The file comes from a medium: however long the engine reads it, the GUI thread goes on.
     m_import = QtConcurrent::run(QThreadPool::globalInstance(), [this, sdk, manager, path, cancelled] {
         bool done = false;
+        std::wstring refusal;
         try {
-            done = manager->importUserChartFile(path, [cancelled] { return cancelled->load(); });
+            done = manager->importUserChartFile(
+                path, [cancelled] { return cancelled->load(); }, refusal);
         } catch (const std::exception& e) {
             LOG_E << "user chart import failed: " << e.what();
         } catch (...) {
             LOG_E << "user chart import failed";
         }
         const bool stopped = cancelled->load();
+        const QString why = QString::fromStdWString(refusal);
+        if (!done && !stopped && !why.isEmpty())
+            LOG_W << "user chart import refused: " << why;
         QMetaObject::invokeMethod(
-            this, [this, done, stopped] { importFinished(done, stopped); }, Qt::QueuedConnection);
+            this, [this, done, stopped, why] { importFinished(done, stopped, why); }, Qt::QueuedConnection);
     });
     return true;
 }
@@ -223,11 +228,13 @@ void ManualUpdates::cancelImport()
         *m_importCancelled = true;
 }
 
-void ManualUpdates::importFinished(bool done, bool cancelled)
+void ManualUpdates::importFinished(bool done, bool cancelled, const QString& refusal)
 {
-    emit showInfo(done        ? tr("Import completed successfully")
-                  : cancelled ? tr("Import cancelled")
-                              : tr("An error occurred while import"));
+    // The engine's reason, as it gave it, tells the officer what is wrong with the file.
+    emit showInfo(done                ? tr("Import completed successfully")
+                  : cancelled         ? tr("Import cancelled")
+                  : refusal.isEmpty() ? tr("An error occurred while import")
+                                      : tr("An error occurred while import: %1").arg(refusal));
     m_importInProcess = false;
     emit importInProcessChanged(false);
 }

@@ -92,7 +92,7 @@ signals:
 private:
     void publishEditor(QQmlContext* context);
     void onPurgeDue();
-    void importFinished(bool done, bool cancelled);
+    void importFinished(bool done, bool cancelled, const QString& refusal);
     qint64 now() const;
 
     ManualUpdatesDatasetTableModel* m_datasetTable = nullptr;

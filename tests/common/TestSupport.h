@@ -14,6 +14,9 @@ namespace testsupport {
 
 // A quiet NaN, which many tests feed as "no value".
 inline constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+// A Cancel or stop is heard within a second; half a second more for a machine loaded at five
+// times its cores. Measured from the moment the stop is asked.
+inline constexpr qint64 kStopHeardWithinMs = 1500;
 
 // Every warning Qt (and QML) printed since the last take(); test main installs the handler.
 QStringList takeQtWarnings();

@@ -410,6 +410,9 @@ TEST_F(GroundingTest, AlertingClassesAndSpecialAreas)
     EXPECT_FALSE(env.alerts->alert("Navigational hazard", 3035));
 }
 
+// A line touches the zone only where it runs through it; an area (its outline closed) also where
+// it holds the zone. Each alerting class that may be a line or an area, both ways, round the zone;
+// the classes that are only ever lines, also closed round it.
 TEST_F(GroundingTest, LinesTouchTheZoneOnlyWhereTheyRunThroughIt)
 {
     chart(kAt, 0.0, {});
@@ -424,32 +427,60 @@ TEST_F(GroundingTest, LinesTouchTheZoneOnlyWhereTheyRunThroughIt)
     // A bay's shore round the zone, 100 m clear of its sides and 1 NM beyond its end: closed by
     // its chord astern it would hold the whole zone.
     const std::vector<QPointF> round{at(-200, -side), at(2 * kNm, -side), at(2 * kNm, side), at(-200, side)};
+    std::vector<QPointF> ring = round;
+    ring.push_back(round.front());
     const std::vector<QPointF> across{at(0.5 * kNm, -side), at(0.5 * kNm, side)};
+    using Geometry = sim::FeatureGeometry;
     struct Case
     {
         const char* what;
         int classCode;
+        std::map<int, QVariant> attributes;
         std::vector<QPointF> points;
-        bool area;
-        bool hazard;
+        Geometry::Type type;
+        const char* alert;  // raised when the object touches the zone; nullptr: it does not
     };
+    const char* const hazard = "Navigational hazard";
     const Case cases[] = {
-        {"coastline round the zone", 30, round, false, false},
-        {"depth contour round the zone", 43, round, false, false},
-        {"submarine cable round the zone", 22, round, false, false},
-        {"land area round the zone", 71, round, true, true},
-        {"coastline across the zone", 30, across, false, true},
+        {"coastline round the zone", 30, {}, round, Geometry::Line, nullptr},
+        {"depth contour round the zone", 43, {}, round, Geometry::Line, nullptr},
+        {"depth contour closed round the zone (an island's)", 43, {}, ring, Geometry::Line, nullptr},
+        {"submarine cable round the zone", 22, {}, round, Geometry::Line, nullptr},
+        {"coastline across the zone", 30, {}, across, Geometry::Line, hazard},
+        {"bridge as a line", 11, {}, round, Geometry::Line, nullptr},
+        {"bridge as an area", 11, {}, round, Geometry::Area, hazard},
+        {"canal as a line", 23, {}, round, Geometry::Line, nullptr},
+        {"canal as an area", 23, {}, round, Geometry::Area, hazard},
+        {"conveyor as a line", 34, {}, round, Geometry::Line, nullptr},
+        {"conveyor as an area", 34, {}, round, Geometry::Area, hazard},
+        {"dam as a line", 38, {{20, 3}}, round, Geometry::Line, nullptr},
+        {"dam as an area", 38, {{20, 3}}, round, Geometry::Area, hazard},
+        {"depth area as a line", 42, {}, round, Geometry::Line, nullptr},
+        {"depth area as an area", 42, {}, round, Geometry::Area, "Cross fasety contour"},
+        {"floating dock as a line", 57, {}, round, Geometry::Line, nullptr},
+        {"floating dock as an area", 57, {}, round, Geometry::Area, hazard},
+        {"gate as a line", 61, {}, round, Geometry::Line, nullptr},
+        {"gate as an area", 61, {}, round, Geometry::Area, hazard},
+        {"land area as a line", 71, {}, round, Geometry::Line, nullptr},
+        {"land area as an area", 71, {}, round, Geometry::Area, hazard},
+        {"land area as a line across the zone", 71, {}, across, Geometry::Line, hazard},
+        {"marine farm as a line", 82, {}, round, Geometry::Line, nullptr},
+        {"marine farm as an area", 82, {}, round, Geometry::Area, "Special area"},
+        {"mooring as a line", 84, {{40, 7}}, round, Geometry::Line, nullptr},
+        {"mooring as an area", 84, {{40, 7}}, round, Geometry::Area, hazard},
+        {"obstruction as a line", 86, {{42, 4}}, round, Geometry::Line, nullptr},
+        {"obstruction as an area", 86, {{42, 4}}, round, Geometry::Area, hazard},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        auto object = groundingtest::object(c.classCode, {}, c.points);
-        if (c.area)
-            object->geometry.type = sim::FeatureGeometry::Area;
+        auto object = groundingtest::object(c.classCode, c.attributes, c.points);
+        object->geometry.type = c.type;
         engine().scriptResults(std::vector<IChartObjectSP>{object});
         const size_t from = mark();
         ASSERT_TRUE(moveTo(kAt));
-        EXPECT_EQ(check->maneurZoneObjects().size(), c.hazard ? 1u : 0u);
-        EXPECT_EQ(!calls("raise", "Navigational hazard", from).empty(), c.hazard);
+        EXPECT_EQ(check->maneurZoneObjects().size(), c.alert ? 1u : 0u);
+        for (const char* title : {hazard, "Cross fasety contour", "Special area"})
+            EXPECT_EQ(!calls("raise", title, from).empty(), c.alert && std::string(c.alert) == title) << title;
     }
 }
 

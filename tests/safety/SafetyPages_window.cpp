@@ -190,12 +190,17 @@ TEST_F(SafetyPagesTest, PortrayalRefusesAWaterLevelThatWouldSwitchTheDepthHazard
         QTest::keyClick(m_window.get(), Qt::Key_Return);
     };
 
-    // 8 m of water would put the safety depth at -3 m: refused, the page says why.
-    type("8");
-    EXPECT_DOUBLE_EQ(ecs->getSetting(EcsSettings::EXCEEDING_WATER_LEVEL).toDouble(), 1.0);
-    EXPECT_EQ(field->property("text").toString(), "1.0");
-    EXPECT_TRUE(item(page, "waterLevelRefusal")->isVisible());
-    EXPECT_TRUE(text(page, "waterLevelRefusal").contains("-3.0 m")) << text(page, "waterLevelRefusal").toStdString();
+    // 8 m of water would put the safety depth at -3 m, 5 m at 0 m (no depth dangerous): refused,
+    // the page says why.
+    for (const auto& [level, depth] : {std::pair<QString, QString>{"8", "-3.0 m"}, {"5", "0.0 m"}}) {
+        SCOPED_TRACE(level.toStdString());
+        type(level);
+        EXPECT_DOUBLE_EQ(ecs->getSetting(EcsSettings::EXCEEDING_WATER_LEVEL).toDouble(), 1.0);
+        EXPECT_EQ(field->property("text").toString(), "1.0");
+        EXPECT_TRUE(item(page, "waterLevelRefusal")->isVisible());
+        EXPECT_TRUE(text(page, "waterLevelRefusal").contains("at " + depth))
+            << text(page, "waterLevelRefusal").toStdString();
+    }
     type("3.5");
     EXPECT_DOUBLE_EQ(ecs->getSetting(EcsSettings::EXCEEDING_WATER_LEVEL).toDouble(), 3.5);
     EXPECT_FALSE(item(page, "waterLevelRefusal")->isVisible());

@@ -205,7 +205,8 @@ TEST_F(UkcTest, AWaterLevelThatWouldSwitchTheDepthHazardsOffIsRefused)
     };
     const Case cases[] = {
         {"within the ship's safety depth", 4.0, false, 1.0},
-        {"to exactly zero", 5.0, false, 0.0},
+        {"half a metre short of zero", 4.5, false, 0.5},
+        {"to exactly zero", 5.0, true, 5.0},
         {"below zero", 5.1, true, 5.0},
         {"below chart datum", -3.0, false, 8.0},
         {"at the bound below datum", -20.0, false, 25.0},

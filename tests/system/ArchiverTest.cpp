@@ -23,6 +23,7 @@
 
 #include "common/ExchangeSetFixture.h"
 #include "common/LargeArchive.h"
+#include "common/TestSupport.h"
 #include "system/archive/Archiver.h"
 
 namespace {
@@ -141,12 +142,18 @@ TEST_F(ArchiverTest, AStopIsHeardInsideALargeCompressedEntry)
     ASSERT_LT(QFileInfo(backup).size(), 32 * 1024 * 1024);
     std::vector<std::wstring> names;
     int asked = 0;
-    QElapsedTimer clock;
-    clock.start();
-    EXPECT_EQ(Archiver().listArchive(backup.toStdWString(), names, [&asked] { return ++asked >= 50; }), ARCHIVE_WARN);
+    QElapsedTimer sinceStop;  // from the moment the stop answers yes
+    const auto stop = [&] {
+        if (++asked < 50)
+            return false;
+        sinceStop.start();
+        return true;
+    };
+    EXPECT_EQ(Archiver().listArchive(backup.toStdWString(), names, stop), ARCHIVE_WARN);
     EXPECT_EQ(names, std::vector<std::wstring>{L"zeros"});
     EXPECT_EQ(asked, 50);
-    EXPECT_LT(clock.elapsed(), 20000);  // well before the entry's decompression could have ended
+    ASSERT_TRUE(sinceStop.isValid());
+    EXPECT_LT(sinceStop.elapsed(), testsupport::kStopHeardWithinMs);
 
     // An extraction stopped once it has begun the entry: it fails, with little of it written.
     const QString smaller = path("smaller.tar.gz");

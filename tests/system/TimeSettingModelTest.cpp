@@ -8,6 +8,7 @@
 #include <QTimeZone>
 
 #include <csignal>
+#include <map>
 #include <memory>
 
 #include "common/FakePrograms.h"
@@ -264,6 +265,62 @@ TEST_F(TimeSettingModelTest, OneClockSettingAMinuteOnTheMonotonicClock)
     EXPECT_EQ(runs().size(), 2u);
 }
 
+// A receiver's date years from the console clock (a date gone wrong, a rollover the other way):
+// beyond the service life it is refused; within it the clock takes no step of more than a day by
+// itself, nor does the ship's time, until the officer's Sync.
+TEST_F(TimeSettingModelTest, AStepOfYearsWaitsForTheOfficer)
+{
+    const qint64 dayMs = TimeSettingModel::kLargestAutomaticStepMs;
+    const auto yearsOn = [](int years) {
+        return QDateTime::fromMSecsSinceEpoch(kGnssMs, Qt::UTC).addYears(years).toMSecsSinceEpoch();
+    };
+    model->setLatestTime(yearsOn(TimeSettingModel::kServiceLifeYears));
+    const char* const waits = "Valid, but more than a day from the console clock: Sync sets it";
+    struct Case
+    {
+        const char* what;
+        qint64 gnssMs;
+        const char* state;
+        bool automatic;
+        qint64 shipOffsetMs;
+    };
+    const Case cases[] = {
+        {"a day ahead", kGnssMs + dayMs, "Valid", true, dayMs},
+        {"a day and a second behind", kGnssMs - dayMs - 1000, waits, false, 0},
+        {"six years ahead", yearsOn(6), waits, false, 0},
+        {"beyond the service life", yearsOn(TimeSettingModel::kServiceLifeYears) + 1000,
+         "Not used: the date is beyond this software's service life", false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TimeSettingModel::forgetLastSync();
+        fakes.clearRuns("sudo");
+        env.logger->clear();
+        confirm(c.gnssMs);
+        EXPECT_EQ(model->getGnssTimeState(), c.state);
+        EXPECT_EQ(model->shipTimeOffsetMs(), c.shipOffsetMs);
+        EXPECT_EQ(env.logger->countContaining("waits for the officer's Sync"), c.state == waits ? 1 : 0)
+            << "told once, not at every time";
+        if (!QString(c.state).startsWith("Valid")) {
+            EXPECT_FALSE(model->synchronizeGNSSTime()) << "nothing taken to set the clock to";
+            continue;
+        }
+        EXPECT_EQ(automaticSyncRan(), c.automatic);
+        // One run either way, by itself or at the request: waited for, so none is left to the next case.
+        EXPECT_EQ(clockRuns(1).size(), 1u);
+    }
+    // The officer's Sync takes the six years: the clock is set, the ship's time follows.
+    TimeSettingModel::forgetLastSync();
+    fakes.clearRuns("sudo");
+    confirm(yearsOn(6));
+    ASSERT_TRUE(model->synchronizeGNSSTime());
+    const auto started = clockRuns(1);
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(started[0].arguments.at(2), "02-03-2030_13.05.09");
+    EXPECT_EQ(model->shipTimeOffsetMs(), yearsOn(6) - wall);
+    EXPECT_EQ(model->getGnssTimeState(), "Valid");
+}
+
 TEST_F(TimeSettingModelTest, TheGnssTimeIsAgedUntilTheClockIsSet)
 {
     model->setSyncGnssTime5secsDiff(false);
@@ -404,7 +461,9 @@ TEST_F(TimeSettingModelTest, OnlyAPlausibleConfirmedTimeIsTaken)
 
 // Alert times and the route ETA read the ship's time: while the console clock lags an hour behind
 // the GNSS time it is to follow (its setting has not yet taken effect), they show the GNSS time;
-// with the clock left to the officer, the console clock.
+// with the clock left to the officer, the ETA the console clock. An alert keeps the time it was
+// stamped with when first seen (the GNSS time once that was known): the clock set an hour on
+// later does not move it, and one raised after reads the clock as set.
 TEST_F(TimeSettingModelTest, AlertTimesAndTheEtaFollowTheShipsTime)
 {
     auto* gui = qobject_cast<korvel::ecs::gui::Gui*>(env.app->GetGui());
@@ -446,8 +505,24 @@ TEST_F(TimeSettingModelTest, AlertTimesAndTheEtaFollowTheShipsTime)
     ASSERT_EQ(alerts.getMostDangerousInfo().value(0), QString::number(raisedAt + hourMs));
     EXPECT_EQ(clockRuns(1).size(), 1u) << "the clock setting was asked for, and has not taken effect";
 
+    // The clock is set: an hour on, the offset gone.
+    wall += hourMs;
+    env.alerts->setClock([console = wall] { return console; });
+    ASSERT_EQ(ship->shipTimeOffsetMs(), 0);
+    const auto anchor = env.alerts->createKey("", "AnchorWatch", 3031);
+    ASSERT_TRUE(env.alerts->raise(anchor, 2, 0, L"Anchor", L"Anchor watch", L"Anchor watch"));
+    alerts.updateAlertsWidgetData();  // as event 11 has it done
+    std::map<QString, qint64> times;
+    for (int row = 0; row < alerts.rowCount(); ++row)
+        times[alerts.data(alerts.index(row), korvel::ecs::gui::AlertModel::AlertTextRole).toString()] =
+            alerts.data(alerts.index(row), korvel::ecs::gui::AlertModel::AlertRaisedTimeRole).toLongLong();
+    EXPECT_EQ(times, (std::map<QString, qint64>{{"XTD Limit Error", raisedAt + hourMs}, {"Anchor watch", wall}}));
+
     ship->setSyncGnssTime5secsDiff(false);
-    EXPECT_EQ(shown(), std::make_pair(raisedAt, hhmm(wall + hourMs * 3 / 2))) << "the officer keeps the console clock";
+    EXPECT_EQ(voyage.etaTime(), hhmm(wall + hourMs / 2)) << "the officer keeps the console clock";
+    EXPECT_EQ(alerts.data(alerts.index(alerts.rowCount() - 1), korvel::ecs::gui::AlertModel::AlertRaisedTimeRole),
+              QVariant(qlonglong(times["XTD Limit Error"])))
+        << "stamped once";
 }
 
 }  // namespace

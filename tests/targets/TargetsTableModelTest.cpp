@@ -95,6 +95,22 @@ protected:
         event.source = "dsc-1";
         lookup::uswRadioStationHandler()->handlePruvsInfo(event);
     }
+    // A distress call that gives no position (DSC's "9999999999").
+    void distressWithoutPosition(uint64_t mmsi)
+    {
+        auto d = std::make_shared<DistressInfo>();
+        d->mmsi = mmsi;
+        d->natureCode = 1;
+        d->callCode = "12";
+        d->quadrant = 9;
+        d->latDegrees = d->latMinutes = d->lonMinutes = 99;
+        d->lonDegrees = 999;
+        SensorDataEvent event;
+        event.dataType = SensorDatatype::DistressInfo;
+        event.data = d;
+        event.source = "dsc-1";
+        lookup::uswRadioStationHandler()->addDistressInfo(event);
+    }
     QVariant cell(int row, int role) const { return table->data(table->index(row, 0), role); }
     // The proxy's rows, top to bottom, by their number text.
     QStringList order() const
@@ -196,8 +212,9 @@ TEST_F(TargetsTableTest, CellsByRole)
     passed->pinAttribute(TA_UnreadMessages, true);
     arpa(12, 1.5, 4.5);
     radioStation(257400001);
+    distressWithoutPosition(257400002);
     ASSERT_TRUE(table->refresh());
-    ASSERT_EQ(table->rowCount(), 5);
+    ASSERT_EQ(table->rowCount(), 6);
 
     struct Case
     {
@@ -233,6 +250,9 @@ TEST_F(TargetsTableTest, CellsByRole)
         {4, TargetsTableModel::LonRole, "003\u00b012.000'E"},
         {4, Qt::DisplayRole, QVariant()},
         {4, TargetsTableModel::HasUnreadMessageRole, false},
+        {5, TargetsTableModel::LatRole, "position unknown"},  // listed all the same
+        {5, TargetsTableModel::LonRole, ""},
+        {5, TargetsTableModel::NumberRole, "257400002"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(cell(c.row, c.role), c.expected) << c.row << " role " << c.role;

@@ -14,10 +14,14 @@
 #include <thread>
 
 #include "FakeLayers.h"
+#include "FakeTargets.h"
 #include "SceneFBO.h"
 #include "common/HostFixture.h"
 #include "common/TestSupport.h"
 #include "core/Lookup.h"
+#include "korvel/event_dispatch/Events.h"
+#include "nmea/NmeaDecoder.h"
+#include "plugin/EventProcessor.h"
 #include "sdk/ISDKScene.h"
 #include "sensors/OwnShip.h"
 #include "settings/ChartSettings.h"
@@ -28,11 +32,13 @@
 using korvel::ecs::AtomicWriter;
 using korvel::ecs::settings::ChartSettings;
 using korvel::ecs::vessel::Targets;
+using korvel::event_dispatch::EventIdentity;
 using namespace korvel::sensors;
 namespace lookup = korvel::ecs::lookup;
 
 namespace {
 
+using testsupport::kNaN;
 constexpr uint64_t kUswStart = 1700000000;
 
 SensorDataEvent eventOf(SensorDatatype type, std::shared_ptr<SensorData> data)
@@ -157,10 +163,21 @@ protected:
         QFile f(storeFile());
         return f.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(f.readAll()).array() : QJsonArray();
     }
+    // One sentence of the radio station through the decoder and the module's intake, as the host
+    // delivers it.
+    void heard(const std::string& body)
+    {
+        const auto decoded = decoder.decode(sim::withChecksum(body));
+        ASSERT_EQ(decoded.outcome, sim::NmeaDecoder::Outcome::Decoded) << body << ": " << decoded.reason;
+        for (const auto& event : decoded.events)
+            intake.ProcessEvent(static_cast<int>(Events::SensorData), EventIdentity::empty(), std::any(event));
+    }
 
     std::unique_ptr<testsupport::HostEnv> env;
     UswRadioStationHandler* handler = nullptr;
     uint64_t now = kUswStart;
+    sim::NmeaDecoder decoder;
+    korvel::ecs::EventProcessorEcdis intake;
 };
 
 }  // namespace
@@ -311,8 +328,6 @@ TEST_F(UswTest, HalvesThatMakeNoCallChangeNothing)
     const Case cases[] = {
         {"second half alone", {secondHalf(211000020)}},
         {"not a distress call", {firstHalf(211000020, 5, "16"), secondHalf(211000020)}},
-        // A position the call cannot have: nothing to show, its expansion finds nothing.
-        {"latitude above 90", {firstHalf(211000020, 5, "12", true, 0, 90, 30), secondHalf(211000020)}},
         {"empty datum", {eventOf(SensorDatatype::DistressInfo, std::make_shared<DistressAdditionalInfo>())}},
     };
     for (const Case& c : cases) {
@@ -321,7 +336,6 @@ TEST_F(UswTest, HalvesThatMakeNoCallChangeNothing)
         EXPECT_FALSE(target(211000020)) << c.what;
     }
     EXPECT_EQ(env->alerts->count("raise", 3097), 0u);
-    EXPECT_TRUE(env->logger->contains("distress call of 211000020 without a usable position left out"));
     // Another ship's expansion leaves this ship's coarse position alone.
     handler->addDistressInfo(firstHalf(211000021, 5, "12", true, 0, 54, 30));
     handler->addDistressInfo(secondHalf(211000020, 9999));
@@ -339,6 +353,129 @@ TEST_F(UswTest, HalvesThatMakeNoCallChangeNothing)
     EXPECT_EQ(attribute(target(211000022), 52446).toInt(), 2);
     target(211000022)->getPosition(p);
     EXPECT_NEAR(p.latitude(), 51.5, 1e-12);
+}
+
+// A distress call whose position the station could not give (the field empty, DSC's "9999999999",
+// or one no place has), as the real sentence comes: the alarm is raised at once; the ship is shown
+// where it was last known, or listed with its position unknown until one comes. The expansion of
+// such a call has no position to refine.
+TEST_F(UswTest, ACallWithoutAPositionAlarmsAtOnceAndIsPlacedWhenAPositionComes)
+{
+    struct Case
+    {
+        const char* what;
+        std::string field;  // the call's position
+        std::vector<std::string> before;  // what the station said of the ship before
+        bool ais;  // the engine holds an AIS target of the ship
+        double lat;  // where it is shown; NaN: unknown
+    };
+    const QGeoCoordinate aisAt(54.6, 3.3);
+    const Case cases[] = {
+        {"empty, nothing known", "", {}, false, kNaN},
+        {"nines, after a report", "9999999999", {"PECSU,<mmsi>,54.49104,2.98153,90.0,0.8"}, false, 54.49104},
+        {"empty, an AIS target of the ship", "", {}, true, 54.6},
+        {"latitude above 90, after an earlier call",
+         "0913000315",
+         {"CDDSC,12,<address>,12,01,00,0543000315,1007,,,S,"},
+         false,
+         54.5},
+    };
+    uint64_t mmsi = 257400010;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ++mmsi;
+        const std::string address = std::to_string(mmsi) + "0";  // a DSC address: the MMSI and a 0
+        for (const std::string& body : c.before)
+            heard(QString::fromStdString(body)
+                      .replace("<mmsi>", QString::number(mmsi))
+                      .replace("<address>", QString::fromStdString(address))
+                      .toStdString());
+        if (c.ais) {
+            sim::InjectedTarget t;
+            t.id = mmsi;
+            t.position = aisAt;
+            env->sdk->fakeTargets().inject(t);
+        }
+        const size_t from = env->alerts->journal().size();
+        heard("CDDSC,12," + address + ",12,01,00," + c.field + ",1007,,,S,E");
+        heard("CDDSE,1,1,A," + address + ",00,48470467");  // nothing to refine
+
+        const auto a = alarm(mmsi);
+        ASSERT_TRUE(a && !a->isRemoved());
+        EXPECT_EQ(a->state(), korvel::bam::Unacknowledged);
+        EXPECT_EQ(env->alerts->count("raise", 3097, from), 1u);
+        const std::wstring vessel = L"Vessel " + std::to_wstring(mmsi);
+        const bool placed = !std::isnan(c.lat);
+        EXPECT_EQ(a->message(), vessel + (placed ? L" Flood" : L" Flood, position unknown"));
+        EXPECT_TRUE(handler->hasDistressTarget());
+        QGeoCoordinate p;
+        ASSERT_TRUE(target(mmsi));
+        EXPECT_EQ(target(mmsi)->getPosition(p), placed);
+        EXPECT_EQ(attribute(target(mmsi), 52446).toInt(), 1);
+        EXPECT_EQ(layer()->targets.count(mmsi), placed ? 1u : 0u) << "no mark without a position";
+        if (placed) {
+            EXPECT_NEAR(p.latitude(), c.lat, 1e-9) << "the last known position, not refined by the expansion";
+        }
+    }
+}
+
+// A ship whose position is unknown is placed by the first position that comes: a report of the
+// station or an AIS target of its MMSI; its alarm then reads without "position unknown", its
+// acknowledgement kept. Until then the store keeps it unknown across a restart, not at 0° 0'.
+TEST_F(UswTest, AShipInDistressWithoutAPositionIsPlacedByTheFirstThatComes)
+{
+    handler->initialize();
+    heard("CDDSC,12,2574000010,12,01,00,,1007,,,S,");
+    heard("CDDSC,12,2574000020,12,05,00,9999999999,1007,,,S,");
+    ASSERT_TRUE(alarmStands(257400001) && alarmStands(257400002));
+    env->alerts->acknowledge(alarm(257400001)->key());
+    const QJsonObject unknown = stored().at(0).toObject();
+    EXPECT_TRUE(unknown.value("lat").isNull() && unknown.value("lon").isNull());
+    // Read again as after a restart (kept to the end: its end would end the alarms it raised).
+    UswRadioStationHandler restarted;
+    restarted.setClock([this] { return now; });
+    restarted.initialize();
+    std::shared_ptr<ITarget> back;
+    QGeoCoordinate unplaced;
+    ASSERT_TRUE(restarted.getTarget(257400001, back));
+    EXPECT_FALSE(back->getPosition(unplaced)) << "still unknown";
+
+    // The station reports the first ship; an AIS target of the second is found at the next tick.
+    now += 10;
+    heard("PECSU,257400001,54.49104,2.98153,90.0,0.8");
+    sim::InjectedTarget ais;
+    ais.id = 257400002;
+    ais.position = QGeoCoordinate(54.6, 3.3);
+    env->sdk->fakeTargets().inject(ais);
+    EXPECT_EQ(layer()->targets.count(257400002), 0u);
+    handler->tick();
+
+    struct Case
+    {
+        uint64_t mmsi;
+        double lat;
+        std::wstring text;
+        int state;
+    };
+    const Case cases[] = {
+        {257400001, 54.49104, L"Vessel 257400001 Flood", korvel::bam::Acknowledged},
+        {257400002, 54.6, L"Vessel 257400002 Sinking", korvel::bam::Unacknowledged},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mmsi);
+        QGeoCoordinate p;
+        ASSERT_TRUE(target(c.mmsi) && target(c.mmsi)->getPosition(p));
+        EXPECT_NEAR(p.latitude(), c.lat, 1e-9);
+        EXPECT_EQ(layer()->targets.count(c.mmsi), 1u);
+        EXPECT_FALSE(std::isnan(attribute(target(c.mmsi), 52046).toDouble())) << "its distance";
+        ASSERT_TRUE(alarmStands(c.mmsi));
+        EXPECT_EQ(alarm(c.mmsi)->message(), c.text);
+        EXPECT_EQ(alarm(c.mmsi)->state(), c.state);
+    }
+    handler->centerOnFirstDistressTarget();
+    QGeoCoordinate centre;
+    lookup::sdkScene("main")->getCenter(centre);
+    EXPECT_NEAR(centre.latitude(), 54.49104, 1e-9);
 }
 
 TEST_F(UswTest, AlarmTextsByNatureOfDistress)
@@ -366,12 +503,23 @@ TEST_F(UswTest, AlarmTextsByNatureOfDistress)
     EXPECT_EQ(env->alerts->count("terminate", 3097), 0u);
     EXPECT_EQ(env->alerts->count("raise", 3097), 5u);
     // Acknowledged, it stays so through the next repetition and a later report.
+    distress(211000030, 5);
     env->alerts->acknowledge(alarm(211000030)->key());
     distress(211000030, 5);
     handler->handlePruvsInfo(report(211000030, 54.5, 3.2));
     EXPECT_EQ(env->alerts->count("terminate", 3097), 0u);
     ASSERT_TRUE(alarmStands(211000030));
     EXPECT_EQ(alarm(211000030)->state(), korvel::bam::Acknowledged);
+    EXPECT_EQ(alarm(211000030)->message(), L"Vessel 211000030 Sinking");
+    // Another nature of distress is a new call: the officer is alarmed again.
+    distress(211000030, 0);
+    ASSERT_TRUE(alarmStands(211000030));
+    EXPECT_EQ(alarm(211000030)->state(), korvel::bam::Unacknowledged);
+    EXPECT_EQ(alarm(211000030)->message(), L"Vessel 211000030 Fire, explosion");
+    // Unanswered, a further nature only changes its text.
+    distress(211000030, 5);
+    EXPECT_EQ(env->alerts->count("terminate", 3097), 1u);
+    EXPECT_EQ(alarm(211000030)->state(), korvel::bam::Unacknowledged);
     EXPECT_EQ(alarm(211000030)->message(), L"Vessel 211000030 Sinking");
 }
 

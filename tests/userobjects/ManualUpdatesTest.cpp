@@ -5,6 +5,7 @@
 #include <thread>
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QQmlContext>
@@ -257,7 +258,8 @@ TEST_F(Media, ImportsTheChosenFileOffTheGuiThread)
         int index;
         const char* shown;
         int objects;
-    } cases[] = {{0, "Import completed successfully", 2}, {1, "An error occurred while import", 2}};
+    } cases[] = {{0, "Import completed successfully", 2},
+                 {1, "An error occurred while import: no database: file is not a database", 2}};  // and why
     for (const auto& c : cases) {
         info.clear();
         EXPECT_TRUE(updates.importUserChart(c.index));
@@ -275,24 +277,27 @@ TEST_F(Media, ImportsTheChosenFileOffTheGuiThread)
 }
 
 // While the engine reads, the page is busy, a second import is refused, and Cancel ends the
-// read with nothing added.
+// read within a second with nothing added.
 TEST_F(Media, ARunningImportIsCancelled)
 {
     stored(now, true);
     ASSERT_TRUE(updates.exportUserChart(usb0));
     updates.setImportUserChartPathes({usb0 + "/mariner_objects_310524_142501.db3"});
     auto gate = std::make_shared<sim::Gate>();
-    store.setImportGate(gate);
+    store.setImportReadGate(gate);
     QSignalSpy info(&updates, &ManualUpdates::showInfo);
     updates.cancelImport();  // nothing runs: nothing to cancel
     ASSERT_TRUE(updates.importUserChart(0));
-    ASSERT_TRUE(gate->waitHeld());
+    ASSERT_TRUE(gate->waitHeld());  // the engine is reading the file
     EXPECT_TRUE(updates.importInProcess());
     EXPECT_FALSE(updates.importUserChart(0));
     EXPECT_TRUE(env.logged("user chart import already running", 3));
+    QElapsedTimer sinceCancel;
+    sinceCancel.start();
     updates.cancelImport();
     gate->open();
     ASSERT_TRUE(info.wait(10000));
+    EXPECT_LT(sinceCancel.elapsed(), testsupport::kStopHeardWithinMs);
     EXPECT_EQ(info[0][0].toString(), "Import cancelled");
     EXPECT_FALSE(updates.importInProcess());
     EXPECT_EQ(store.userChartCount(), 1);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QSqlDatabase>
@@ -286,9 +287,9 @@ TEST(ManualUpdatesWindow, TheUserChartImportIsCancelledRefusedAndDone)
     ASSERT_EQ(infos.size(), 1);
     QQuickItem* info = infos.first();
 
-    // Held in the engine: busy, Import off, and Cancel stops it.
+    // Held in the engine's read: busy, Import off, and Cancel stops it within a second.
     auto gate = std::make_shared<sim::Gate>();
-    store.setImportGate(gate);
+    store.setImportReadGate(gate);
     tap(row("good.db3"));
     QQuickItem* import = visibleItem(window, "importFileButton");
     tap(import);
@@ -297,20 +298,23 @@ TEST(ManualUpdatesWindow, TheUserChartImportIsCancelledRefusedAndDone)
     EXPECT_TRUE(visibleItem(window, "importBusy"));
     EXPECT_FALSE(import->isEnabled());
     EXPECT_TRUE(testsupport::screenshotIfAsked(window, "user-chart-import-busy"));
+    QElapsedTimer sinceCancel;
+    sinceCancel.start();
     tap(visibleItem(window, "cancelButton"));
     gate->open();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !controller->importInProcess(); }, 10000));
-    EXPECT_EQ(info->property("text").toString(), "Import cancelled");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return info->property("text").toString() == "Import cancelled"; }, 10000));
+    EXPECT_LT(sinceCancel.elapsed(), testsupport::kStopHeardWithinMs);
+    EXPECT_FALSE(controller->importInProcess());
     EXPECT_EQ(store.userChartCount(), 0);
     EXPECT_TRUE(visibleItem(window, "UserChartImport"));  // Cancel ended the import, not the page
-    store.setImportGate(nullptr);
+    store.setImportReadGate(nullptr);
 
     // A view that reads without end: refused by the engine at once.
     tap(row("endless.db3"));
     tap(import);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !controller->importInProcess(); }, 10000));
-    EXPECT_EQ(info->property("text").toString(), "An error occurred while import");
-    EXPECT_EQ(store.lastImportRefusal(), "the file holds a view \"objects\"");
+    // The officer reads why.
+    EXPECT_EQ(info->property("text").toString(), "An error occurred while import: the file holds a view \"objects\"");
 
     tap(row("good.db3"));
     tap(import);

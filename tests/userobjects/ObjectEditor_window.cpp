@@ -153,7 +153,7 @@ TEST(ObjectEditorWindow, AnAreaItsCircleAndAClampedManualUpdateAreStoredAndDrawn
     // The files hold them and the chart draws them.
     EXPECT_TRUE(QFile::exists(root.filePath("mariner_objects/objects.geojson")));
     EXPECT_TRUE(QFile::exists(root.filePath("manual_updates/" + cell->name + ".geojson")));
-    EXPECT_EQ(main->fakeScene()->snapshot().userObjects.size(), 2u);
+    EXPECT_EQ(main->fakeScene()->snapshot().userObjects->size(), 2u);
     QTest::qWait(100);
     EXPECT_TRUE(testsupport::screenshotIfAsked(window, "object-editor-stored"));
     EXPECT_TRUE(testsupport::takeQtWarnings().isEmpty());

@@ -25,7 +25,9 @@ public:
     virtual bool getAttributeValue(int code, QVariant& value) const = 0;
     // Only for targets (class 52004).
     virtual bool getTarget(std::shared_ptr<ITarget>& target) const = 0;
-    // Appends; the first point of a point object is its position.
+    // Appends; the first point of a point object is its position. An area's outline comes
+    // closed, its first point repeated last; a line's points run as drawn (a line that ends where
+    // it began, such as a contour round an island, looks closed too).
     virtual bool getGeometryPoints(std::vector<QGeoCoordinate>& points) const = 0;
     virtual int getPickOrder() const = 0;
     virtual bool isEqual(const IChartObjectSP& other) const = 0;

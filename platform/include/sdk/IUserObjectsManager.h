@@ -50,7 +50,8 @@ public:
     // A ".db3" file of user-chart objects: import adds every object of the file or none; export
     // writes all user-chart objects into a new file, replacing one of that name. The import may
     // take long (the file comes from a medium): `cancelled` is asked while it reads, and true
-    // ends it with nothing added.
-    virtual bool importUserChartFile(const std::wstring& path, const std::function<bool()>& cancelled) = 0;
+    // ends it with nothing added. A refused file gives false with the reason in `refusal`.
+    virtual bool importUserChartFile(const std::wstring& path, const std::function<bool()>& cancelled,
+                                     std::wstring& refusal) = 0;
     virtual bool exportUserChartFile(const std::wstring& path) = 0;
 };

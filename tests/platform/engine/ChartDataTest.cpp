@@ -117,15 +117,44 @@ TEST(ChartData, ReadsCellRecordAndTypesAttributesAsTheirS57Kind)
     EXPECT_TRUE(owner->isEqual(cell));
 }
 
-TEST(ChartData, GeometryPointsAppendAndDropTheClosingRepeat)
+// An area's outline comes closed, whether or not its ring repeated its first point; a line's
+// points as they run, also a line that ends where it began.
+TEST(ChartData, GeometryPointsAppendAndCloseAnAreasRing)
 {
     const auto cell = detailed();
     ASSERT_TRUE(cell);
     std::vector<QGeoCoordinate> points{QGeoCoordinate(1, 1)};
     ASSERT_TRUE(feature(*cell, 1)->getGeometryPoints(points));
-    ASSERT_EQ(points.size(), 5u);  // the one before, then four corners
+    ASSERT_EQ(points.size(), 6u);  // the one before, then four corners and the first again
     EXPECT_EQ(points[1], QGeoCoordinate(10.06, 20.0));
     EXPECT_EQ(points[4], QGeoCoordinate(10.1, 20.0));
+    EXPECT_EQ(points[5], points[1]);
+
+    struct Case
+    {
+        const char* what;
+        sim::FeatureGeometry::Type type;
+        std::vector<QPointF> ring;
+        size_t points;
+    };
+    const std::vector<QPointF> open{{20.0, 10.0}, {20.1, 10.0}, {20.1, 10.1}};
+    const std::vector<QPointF> closed{{20.0, 10.0}, {20.1, 10.0}, {20.1, 10.1}, {20.0, 10.0}};
+    const Case cases[] = {
+        {"area written closed", sim::FeatureGeometry::Area, closed, 4},
+        {"area written open", sim::FeatureGeometry::Area, open, 4},
+        {"line", sim::FeatureGeometry::Line, open, 3},
+        {"line back where it began", sim::FeatureGeometry::Line, closed, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sim::FakeChartObject object;
+        object.geometry.type = c.type;
+        object.geometry.parts = {c.ring};
+        points.clear();
+        ASSERT_TRUE(object.getGeometryPoints(points));
+        EXPECT_EQ(points.size(), c.points);
+        EXPECT_EQ(points.front() == points.back(), c.type == sim::FeatureGeometry::Area || c.ring == closed);
+    }
 
     points.clear();
     ASSERT_TRUE(feature(*cell, 7)->getGeometryPoints(points));

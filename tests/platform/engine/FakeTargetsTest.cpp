@@ -215,7 +215,7 @@ TEST_F(MovingShipsTest, AHoveringCpaRaisesOnceAndTheSwitchRectifies)
     EXPECT_EQ(raises(*alerts, 3050), 2u);
 }
 
-TEST_F(MovingShipsTest, ARefusedRaiseIsTriedAgainAndRemovalTerminates)
+TEST_F(MovingShipsTest, ARefusedRaiseIsTriedAgainAndRemovalRectifies)
 {
     engine->aisManager()->setProperty(2074, false);  // no activation by range
     alerts->setFailRaise(true);
@@ -229,8 +229,9 @@ TEST_F(MovingShipsTest, ARefusedRaiseIsTriedAgainAndRemovalTerminates)
     // A sleeping dangerous target is activated.
     EXPECT_TRUE(targets().target(0, kMmsi)->isActive());
     EXPECT_TRUE(targets().remove(0, kMmsi));
-    EXPECT_EQ(alerts->count("terminate", 3050), 1u);
-    EXPECT_FALSE(alarm());
+    EXPECT_EQ(alerts->count("rectify", 3050), 1u);
+    ASSERT_TRUE(alarm()) << "not acknowledged: it stays";
+    EXPECT_EQ(alarm()->state(), korvel::bam::RectifiedUnacknowledged);
 }
 
 // ---- lost and removed ----
@@ -291,13 +292,16 @@ TEST(FakeTargetsTest, LostVesselInsideTheZoneAlertsUntilItReportsOrGoes)
     EXPECT_EQ(raises(*f.alerts, 3051), 1u);
     f.tickAt(61);
     EXPECT_EQ(raises(*f.alerts, 3051), 1u);
-    // A new report rectifies it; lost again, it is raised again; dropped, terminated.
+    // A new report rectifies it; lost again, it is raised again; dropped, rectified.
     f.report(211000004, 1, 1, 90, 12);
     EXPECT_EQ(f.alerts->count("rectify", 3051), 1u);
     f.tickAt(61 + 60);
     EXPECT_EQ(raises(*f.alerts, 3051), 2u);
     f.tickAt(61 + 60 + 600);
-    EXPECT_EQ(f.alerts->count("terminate", 3051), 1u);
+    EXPECT_EQ(f.alerts->count("rectify", 3051), 2u);
+    EXPECT_EQ(f.alerts->count("terminate", 3051), 0u);
+    EXPECT_EQ(lost->state(), korvel::bam::RectifiedUnacknowledged) << "dropped before it was acknowledged";
+    EXPECT_TRUE(f.alerts->alert("LostVessel211000004", 3051));
     // The lost alert switched off rectifies and raises nothing.
     TargetsFixture g;
     g.engine->aisManager()->setProperty(2072, false);
@@ -307,7 +311,8 @@ TEST(FakeTargetsTest, LostVesselInsideTheZoneAlertsUntilItReportsOrGoes)
 }
 
 // A SART, MOB or EPIRB sending as active (status 14) is an alarm while it sends; its test
-// (status 15) is none. Silent, it is lost and the alarm rectified; dropped, terminated.
+// (status 15) is none. Silent, it is lost and the alarm rectified; dropped, the alarm stays until
+// the officer acknowledges it.
 TEST(FakeTargetsTest, AnActiveSartIsAnAlarmAndDrawnInDistress)
 {
     const struct
@@ -343,7 +348,12 @@ TEST(FakeTargetsTest, AnActiveSartIsAnAlarmAndDrawnInDistress)
         EXPECT_EQ(f.alerts->count("rectify", 3053), 1u);
         EXPECT_FALSE(f.targets().pictures(0xff).front().distress);
         f.tickAt(16 * 60);  // dropped
-        EXPECT_EQ(f.alerts->count("terminate", 3053), 1u);
+        EXPECT_EQ(f.targets().count(0), 0u);
+        EXPECT_EQ(f.alerts->count("terminate", 3053), 0u);
+        ASSERT_TRUE(f.alerts->alert("SART" + std::to_string(r.mmsi), 3053));
+        EXPECT_EQ(alarm->state(), korvel::bam::RectifiedUnacknowledged);
+        f.alerts->acknowledge(alarm->key());
+        EXPECT_FALSE(f.alerts->alert("SART" + std::to_string(r.mmsi), 3053));
     }
 }
 

@@ -137,28 +137,28 @@ TEST_F(GroundCheckManagerTest, FindsTheDangerousObjectsTouchingTheZone)
          {}},
         {"shallow area half inside",
          feature(1, R"({"class": "DEPARE", "DRVAL1": 3.0})", box(3.01, 53.99, 3.05, 54.005)),
-         {{1, 1, 4}}},
+         {{1, 1, 5}}},  // an area's ring comes closed
         {"shallow area whose vertices all lie far off, one edge across the zone",
          feature(1, R"({"class": "DEPARE", "DRVAL1": 3.0})",
                  R"({"type": "Polygon", "coordinates": [[[2.9, 54.005], [3.1, 54.005], [3.0, 54.3], [2.9, 54.005]]]})"),
-         {{1, 1, 3}}},
+         {{1, 1, 4}}},
         {"land around the whole zone",
          feature(1, R"({"class": "LNDARE"})", box(2.95, 53.95, 3.05, 54.05)),
-         {{1, 1, 4}}},
+         {{1, 1, 5}}},
         {"area with a hole holding the zone",
          feature(
              1, R"({"class": "LNDARE"})",
              R"({"type": "Polygon", "coordinates": [[[2.95, 53.95], [3.05, 53.95], [3.05, 54.05], [2.95, 54.05], [2.95, 53.95]],
                       [[2.99, 53.99], [3.03, 53.99], [3.03, 54.02], [2.99, 54.02], [2.99, 53.99]]]})"),
          {}},
-        {"restricted area", feature(1, R"({"class": "RESARE"})", box(3.005, 54.002, 3.008, 54.004)), {{1, 3, 4}}},
+        {"restricted area", feature(1, R"({"class": "RESARE"})", box(3.005, 54.002, 3.008, 54.004)), {{1, 3, 5}}},
         // A reader of an object's points sees one part: each part in the zone comes on its own.
         {"second of two shallow areas inside",
          feature(
              1, R"({"class": "DEPARE", "DRVAL1": 3.0})",
              R"({"type": "MultiPolygon", "coordinates": [[[[3.05, 54.0], [3.07, 54.0], [3.08, 54.01], [3.07, 54.02], [3.05, 54.02], [3.05, 54.0]]],
                       [[[3.01, 54.002], [3.03, 54.002], [3.03, 54.004], [3.01, 54.004], [3.01, 54.002]]]]})"),
-         {{1, 1, 4}}},
+         {{1, 1, 5}}},
         {"both parts of a contour crossing",
          feature(1, R"({"class": "DEPCNT", "VALDCO": 5.0})",
                  R"({"type": "MultiLineString", "coordinates": [[[2.99, 54.002], [3.01, 54.003], [3.03, 54.002]],
@@ -175,7 +175,7 @@ TEST_F(GroundCheckManagerTest, FindsTheDangerousObjectsTouchingTheZone)
              R"({"type": "MultiPolygon", "coordinates": [[[[2.95, 53.95], [3.05, 53.95], [3.05, 54.05], [2.95, 54.05], [2.95, 53.95]],
                                                           [[3.01, 53.99], [3.03, 53.99], [3.03, 54.02], [3.01, 54.02], [3.01, 53.99]]],
                                                          [[[3.011, 54.004], [3.012, 54.004], [3.012, 54.005], [3.011, 54.004]]]]})"),
-         {{1, 1, 4}, {1, 1, 3}}},
+         {{1, 1, 5}, {1, 1, 4}}},
         {"sounding: each shallow point inside on its own",
          feature(
              1, R"({"class": "SOUNDG"})",
@@ -199,12 +199,12 @@ TEST_F(GroundCheckManagerTest, SwitchesSetAfterTheRunApplyWhenTheResultIsRead)
                   feature(2, R"({"class": "DEPARE", "DRVAL1": 3.0})", box(3.0, 54.0, 3.005, 54.002))));
     std::shared_ptr<IGroundingCheckResults> results;
     ASSERT_TRUE(manager.runGroundingCheck(zoneParameters(), results));
-    EXPECT_EQ(objectsOf(results), (std::vector<Found>{{1, 2, 1}, {2, 1, 4}}));
+    EXPECT_EQ(objectsOf(results), (std::vector<Found>{{1, 2, 1}, {2, 1, 5}}));
 
     QHash<GroundCheckFilters, bool> filters = RouteCheckSettingsParams().checkSettings;
     filters[NAVIGATIONAL_HAZARDS] = false;
     results->setFilters(filters);
-    EXPECT_EQ(objectsOf(results), (std::vector<Found>{{2, 1, 4}}));
+    EXPECT_EQ(objectsOf(results), (std::vector<Found>{{2, 1, 5}}));
     ASSERT_EQ(manager.runs().size(), 1u);
     EXPECT_EQ(manager.runs()[0].results->filters(), filters);
 }

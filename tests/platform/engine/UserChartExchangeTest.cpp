@@ -413,6 +413,32 @@ TEST_F(UserChartExchange, TheReadIsBoundedInRowsBytesAndTimeAndStops)
     EXPECT_EQ(target.userChartCount(), 1);
 }
 
+// The user chart holds no more objects than a frame can draw: a file that would take it beyond is
+// refused whole, with the reason, and so is one more object made by hand.
+TEST_F(UserChartExchange, TheUserChartHoldsNoMoreThanTheChartCanDraw)
+{
+    for (double lat : {10.0, 10.1, 10.2}) {
+        MU::MasterObject point = userObject(L"Mariner point", 1, {{lat, 20.0}});
+        ASSERT_TRUE(manager.createUserChartFeature(point));
+    }
+    ASSERT_TRUE(manager.exportUserChartFile(file("three.db3").toStdWString()));
+    FakeUserObjectsManager target(journal);
+    target.setUserChartBound(3);
+    MU::MasterObject first = userObject(L"Mariner point", 1, {{11.0, 21.0}});
+    ASSERT_TRUE(target.createUserChartFeature(first));
+    std::wstring refusal;
+    EXPECT_FALSE(target.importUserChartFile(file("three.db3").toStdWString(), {}, refusal));
+    EXPECT_EQ(QString::fromStdWString(refusal),
+              "the user chart would hold more than 3 objects, more than the chart can draw");
+    EXPECT_EQ(target.userChartCount(), 1);
+    target.setUserChartBound(4);
+    EXPECT_TRUE(target.importUserChartFile(file("three.db3").toStdWString(), {}, refusal)) << "up to the bound";
+    EXPECT_EQ(target.userChartCount(), 4);
+    MU::MasterObject tooMany = userObject(L"Mariner point", 1, {{11.2, 21.0}});
+    EXPECT_FALSE(target.createUserChartFeature(tooMany));
+    EXPECT_EQ(target.userChartCount(), 4);
+}
+
 TEST_F(UserChartExchange, AFailedWriteKeepsTheStoreAndTheOldFile)
 {
     const QString good = exportedPoint();

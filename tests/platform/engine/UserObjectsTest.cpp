@@ -2,15 +2,24 @@
 // objects met by a rectangle, drawing and the geometry edit layer's points and boundary.
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QThread>
+
+#include <atomic>
 
 #include "EngineFixture.h"
 #include "FakeLayers.h"
 #include "FakeSDKScene.h"
 #include "FakeSdkManager.h"
+#include "UserChartFile.h"
+#include "UserObjectsLayer.h"
 #include "sdk/CustomLayers.h"
 
 namespace {
@@ -244,12 +253,12 @@ TEST_F(UserObjects, CreatedObjectsAreStoredReadBackAndDrawn)
     // Drawn on the scenes given: both objects, user-chart objects hidden as a whole.
     auto scene = std::make_shared<sim::FakeSDKScene>();
     manager.setScenes({scene.get()});
-    EXPECT_EQ(scene->snapshot().userObjects.size(), 2u);
+    EXPECT_EQ(scene->snapshot().userObjects->size(), 2u);
     manager.setUserChartObjectsVisible(false);
-    ASSERT_EQ(scene->snapshot().userObjects.size(), 1u);
-    EXPECT_FALSE(scene->snapshot().userObjects[0].userChart);
+    ASSERT_EQ(scene->snapshot().userObjects->size(), 1u);
+    EXPECT_FALSE(scene->snapshot().userObjects->at(0).userChart);
     EXPECT_TRUE(manager.setFeatureVisibility(update, false));
-    EXPECT_TRUE(scene->snapshot().userObjects.empty());
+    EXPECT_TRUE(scene->snapshot().userObjects->empty());
 
     ASSERT_TRUE(manager.deleteManualUpdateFeature(update));
     EXPECT_FALSE(QFile::exists(root.filePath("manual_updates/ZZ9TEST1.geojson")));
@@ -427,6 +436,71 @@ TEST(EditLayerTest, TheSceneDrawsTheEditedGeometryAndStoredObjects)
     edit->setGeometryType(IGeometryEditLayer::Line);
     edit->setPoints({QGeoCoordinate(10.04, 20.04), QGeoCoordinate(10.06, 20.06)});
     EXPECT_NE(paint(), withObject);
+}
+
+// Many user-chart objects are drawn beside the frame: the first frame waits for none of them, the
+// scene is told when their picture is there, and the picture moves with the chart until the next
+// is made.
+TEST(EditLayerTest, ManyObjectsAreDrawnBesideTheFrameAndMoveWithTheChart)
+{
+    sim::CallJournal journal;
+    FakeUserObjectsManager manager(journal);
+    // A square block of small areas about the view's centre, brought in by one import.
+    const size_t count = sim::UserObjectsLayer::kDrawnAsideFrom + 24;
+    std::vector<QByteArray> rows;
+    for (size_t i = 0; i < count; ++i) {
+        const double lat = 10.047 + (i % 32) * 0.0002, lon = 20.047 + (i / 32) * 0.0002;
+        const QJsonArray ring{QJsonArray{lon, lat}, QJsonArray{lon + 0.00015, lat},
+                              QJsonArray{lon + 0.00015, lat + 0.00015}, QJsonArray{lon, lat + 0.00015},
+                              QJsonArray{lon, lat}};
+        const QJsonObject mu{{"id", int(i) + 1}, {"theme", "Mariners Objects"}, {"visible", true}, {"geometryType", 4}};
+        rows.push_back(
+            QJsonDocument(QJsonObject{{"type", "Feature"},
+                                      {"geometry", QJsonObject{{"type", "Polygon"}, {"coordinates", QJsonArray{ring}}}},
+                                      {"properties", QJsonObject{{"class", "Caution area"}, {"mu", mu}}}})
+                .toJson(QJsonDocument::Compact));
+    }
+    QTemporaryDir dir;
+    QString error;
+    ASSERT_TRUE(sim::userchartfile::write(dir.filePath("many.db3"), rows, error)) << error.toStdString();
+    ASSERT_TRUE(manager.importUserChartFile(dir.filePath("many.db3").toStdWString(), {}))
+        << manager.lastImportRefusal().toStdString();
+
+    auto scene = std::make_shared<sim::FakeSDKScene>();
+    scene->setViewSize(200, 200);
+    scene->setCenterLatLon(10.05, 20.05);
+    scene->setScale(50000);
+    std::atomic<int> told{0};
+    scene->setChangeListener([&](int) { ++told; });
+    const auto paint = [&] {
+        QImage image(200, 200, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        sim::paintScene(painter, scene->snapshot());
+        return image;
+    };
+    const QImage without = paint();
+    manager.setScenes({scene.get()});
+    told = 0;
+    const QPoint block = [&] {
+        QPointF item;
+        scene->view().geoToItem(QPointF(20.05, 10.05), item);
+        return item.toPoint();
+    }();
+    EXPECT_EQ(paint().pixel(block), without.pixel(block)) << "the first frame does not wait for them";
+    const QDeadlineTimer deadline(30000);
+    while (told == 0 && !deadline.hasExpired())
+        QThread::msleep(1);
+    ASSERT_GT(told.load(), 0) << "the scene is told when the picture is there";
+    EXPECT_NE(paint().pixel(block), without.pixel(block));
+
+    // A third of the view east: the picture moves with the chart, before a new one is made.
+    scene->setCenterLatLon(10.05, 20.05 + 0.008);
+    QPointF moved;
+    scene->view().geoToItem(QPointF(20.05, 10.05), moved);
+    const QImage shifted = paint();
+    EXPECT_NE(shifted.pixel(moved.toPoint()), without.pixel(moved.toPoint()));
+    EXPECT_EQ(shifted.pixel(block), without.pixel(block)) << "nothing left where the block was";
 }
 
 }  // namespace

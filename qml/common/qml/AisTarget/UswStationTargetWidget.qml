@@ -95,7 +95,8 @@ Rectangle {
                             : widget.tr("N/D")],
                     [widget.tr("BRG"), widget.number("brg", 1, "\u00b0")],
                     [widget.tr("DIST"), widget.number("dist", 2, " NM")],
-                    [widget.tr("LAT"), widget.known(widget.info.lat) ? Methods.latString(widget.info.lat) : widget.tr("N/D")],
+                    [widget.tr("LAT"), widget.known(widget.info.lat) ? Methods.latString(widget.info.lat)
+                                       : widget.info.mmsi !== undefined ? widget.tr("position unknown") : widget.tr("N/D")],
                     [widget.tr("LON"), widget.known(widget.info.lon) ? Methods.lonString(widget.info.lon) : widget.tr("N/D")],
                     [widget.tr("Source"), qsTranslate("QObject", "DSC")]
                 ]
