@@ -82,7 +82,7 @@ std::unique_ptr<RoutesDatabase> RoutesDatabase::prepare(const QString& root)
         return nullptr;
     }
     const QString dir = QDir(root).absoluteFilePath(QStringLiteral("postgres"));
-    if (!QDir().mkpath(dir) || !sim::PostgresCluster::reachable(root, &why)) {
+    if (!sim::PostgresCluster::reachable(root, &why) || !QDir().mkpath(dir)) {
         noDatabase(why.isEmpty() ? QStringLiteral("cannot make ") + dir : why);
         return nullptr;
     }
