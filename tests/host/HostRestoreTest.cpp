@@ -120,6 +120,10 @@ std::map<std::string, std::string> treeDigests(const QString& config, const QMap
                         QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString path = it.next();
+            // The module's own running state (own ship's last place, the page open), which every
+            // run writes: not what a restore is judged by.
+            if (it.fileName() == QLatin1String("common_data.json"))
+                continue;
             all[(QString(tree) + "/" + QDir(root).relativeFilePath(path)).toStdString()] =
                 it.fileInfo().isDir()
                     ? "dir"
