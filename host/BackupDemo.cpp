@@ -1,10 +1,16 @@
 #include "BackupDemo.h"
 
+#include <cstdio>
+
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QQuickWindow>
+#include <QRandomGenerator>
+#include <QTimer>
 
 #include "core/utils/SystemPaths.h"
 
@@ -46,30 +52,157 @@ bool seedBackupData(const QString& systemRoot, const QString& dataDir, QString* 
     return true;
 }
 
-std::unique_ptr<sim::PostgresCluster> startRoutesDatabase(const QString& root, QString* why)
+namespace {
+
+RoutesDatabase* g_routesDatabase = nullptr;
+
+void noDatabase(const QString& why)
 {
-    QString missing;
-    if (!sim::PostgresCluster::available(&missing)) {
-        *why = QStringLiteral("PostgreSQL 15 is not installed (") + missing + QStringLiteral(" missing)");
+    std::fprintf(stderr, "ecs-host: no routes database: %s; backups and restores fail, everything else works\n",
+                 qPrintable(why));
+}
+
+// Random letters and digits for the role's password.
+QString randomPassword()
+{
+    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    QString password;
+    for (int i = 0; i < 32; ++i)
+        password += QLatin1Char(kLetters[QRandomGenerator::system()->bounded(int(sizeof(kLetters)) - 1)]);
+    return password;
+}
+
+}  // namespace
+
+std::unique_ptr<RoutesDatabase> RoutesDatabase::prepare(const QString& root)
+{
+    QString why;
+    if (!sim::PostgresCluster::available(&why)) {
+        noDatabase(QStringLiteral("PostgreSQL 15 is not installed (%1 missing)").arg(why));
         return nullptr;
     }
     const QString dir = QDir(root).absoluteFilePath(QStringLiteral("postgres"));
-    QDir(dir).removeRecursively();
-    QDir().mkpath(dir);
-    auto cluster = std::make_unique<sim::PostgresCluster>(dir);
+    if (!sim::PostgresCluster::reachable(root, &why) || !QDir().mkpath(dir)) {
+        noDatabase(why.isEmpty() ? QStringLiteral("cannot make ") + dir : why);
+        return nullptr;
+    }
+    // A server an earlier run left serving the cluster keeps its port.
+    const int serving = sim::PostgresCluster(dir).servingPort();
+    const int port = serving > 0 ? serving : sim::PostgresCluster::freePort();
+    if (port == 0) {
+        noDatabase(QStringLiteral("no free port"));
+        return nullptr;
+    }
+    qputenv(korvel::ecs::LocalServices::kRoutesDbPortVariable, QByteArray::number(port));
+    qputenv(korvel::ecs::LocalServices::kRoutesDbPassFileVariable,
+            QFile::encodeName(dir + QLatin1Char('/') + QLatin1String(kPassFileName)));
+    return std::unique_ptr<RoutesDatabase>(new RoutesDatabase(dir, port));
+}
+
+RoutesDatabase::RoutesDatabase(const QString& dir, int port) : m_cluster(dir), m_port(port)
+{
+    g_routesDatabase = this;
+}
+
+RoutesDatabase::~RoutesDatabase()
+{
+    if (m_thread.joinable())
+        m_thread.join();
+    if (g_routesDatabase == this)
+        g_routesDatabase = nullptr;
+    // m_cluster stops the server.
+}
+
+void RoutesDatabase::startAfterFirstFrame()
+{
+    // Once the event loop runs, the module's window is there.
+    QTimer::singleShot(0, this, [this] {
+        for (QWindow* window : QGuiApplication::topLevelWindows()) {
+            auto* quick = qobject_cast<QQuickWindow*>(window);
+            if (quick && quick->isVisible()) {
+                m_firstFrame = connect(quick, &QQuickWindow::frameSwapped, this, &RoutesDatabase::startServer,
+                                       Qt::QueuedConnection);
+                return;
+            }
+        }
+        startServer();
+    });
+}
+
+void RoutesDatabase::startServer()
+{
+    disconnect(m_firstFrame);
+    if (m_started)
+        return;
+    m_started = true;
+    m_thread = std::thread([this] {
+        QString why;
+        const bool ok = bringUp(&why);
+        QMetaObject::invokeMethod(
+            this, [this, ok, why] { finished(ok, why); }, Qt::QueuedConnection);
+    });
+}
+
+bool RoutesDatabase::bringUp(QString* why)
+{
+    const QString passFile = m_cluster.dir() + QLatin1Char('/') + QLatin1String(kPassFileName);
+    // The password file is written last: a cluster without it was cut short and is made again.
+    const bool whole =
+        QFileInfo::exists(m_cluster.dir() + QStringLiteral("/data/PG_VERSION")) && QFileInfo::exists(passFile);
+    if (m_cluster.servingPort() == m_port) {
+        m_cluster.adopt(m_port);
+        if (whole && m_cluster.answers())
+            return true;
+        m_cluster.stop();
+    }
+    if (whole)
+        return m_cluster.startServer(m_port, why);
+    const QDir dir(m_cluster.dir());
+    for (const QString& entry : dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
+        const QString path = dir.filePath(entry);
+        if (!(QFileInfo(path).isDir() && !QFileInfo(path).isSymLink() ? QDir(path).removeRecursively()
+                                                                      : QFile::remove(path))) {
+            *why = QStringLiteral("cannot clear ") + path;
+            return false;
+        }
+    }
     // As on the console: the module's role owns the database and its tables and is no superuser.
     const korvel::ecs::LocalServices services;
-    if (!cluster->start(why) ||
-        !cluster->createOwnedDatabase(services.routesDbName, services.routesDbRole, services.routesDbPassword, why) ||
-        !cluster->sql(services.routesDbName,
-                      QStringLiteral("SET ROLE \"%1\";"
-                                     "CREATE TABLE routes (id int PRIMARY KEY, name text);"
-                                     "INSERT INTO routes VALUES (1, 'Harbour approach'), (2, 'Coastal passage');")
-                          .arg(services.routesDbRole),
-                      nullptr, why))
-        return nullptr;
-    qputenv(korvel::ecs::LocalServices::kRoutesDbPortVariable, QByteArray::number(cluster->port()));
-    return cluster;
+    const QString password = randomPassword();
+    return m_cluster.initialize(why) && m_cluster.startServer(m_port, why) &&
+           m_cluster.createOwnedDatabase(services.routesDbName, services.routesDbRole, password, why) &&
+           m_cluster.sql(services.routesDbName,
+                         QStringLiteral("SET ROLE \"%1\";"
+                                        "CREATE TABLE routes (id int PRIMARY KEY, name text);"
+                                        "INSERT INTO routes VALUES (1, 'Harbour approach'), (2, 'Coastal passage');")
+                             .arg(services.routesDbRole),
+                         nullptr, why) &&
+           sim::PostgresCluster::writePassFile(passFile, services.routesDbName, services.routesDbRole, password, why);
+}
+
+void RoutesDatabase::finished(bool ok, const QString& why)
+{
+    m_thread.join();
+    if (ok)
+        std::fprintf(stderr, "ecs-host: routes database on port %d\n", m_port);
+    else
+        noDatabase(why);
+    m_settled = true;
+    emit settled();
+}
+
+void RoutesDatabase::whenSettled(QObject* context, std::function<void()> then)
+{
+    RoutesDatabase* database = g_routesDatabase;
+    if (!database || database->m_settled) {
+        then();
+        return;
+    }
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = connect(database, &RoutesDatabase::settled, context, [connection, then = std::move(then)] {
+        QObject::disconnect(*connection);
+        then();
+    });
 }
 
 }  // namespace host

@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QTimer>
 
+#include "BackupDemo.h"
 #include "RouteDemo.h"
 
 #include <cstdio>
@@ -243,7 +244,8 @@ void ModuleDriver::startBackupDemo()
     }
     connect(backups, SIGNAL(backupStatusChangedSignal(int)), this, SLOT(demoBackupStatus(int)));
     connect(backups, SIGNAL(exportStatusChangedSignal(int)), this, SLOT(demoExportStatus(int)));
-    QMetaObject::invokeMethod(backups, "makeBackup");
+    // Once the routes database has started, as an officer would find it.
+    RoutesDatabase::whenSettled(this, [backups] { QMetaObject::invokeMethod(backups, "makeBackup"); });
 }
 
 void ModuleDriver::demoBackupStatus(int status)
@@ -287,10 +289,13 @@ void ModuleDriver::startRestoreDemo()
         std::fprintf(stderr, "ecs-host: no backup model\n");
         return;
     }
-    connect(backups, SIGNAL(searchStatusChangedSignal(int)), this, SLOT(demoSearchStatus(int)));
-    connect(backups, SIGNAL(restoreStatusChangedSignal(int)), this, SLOT(demoRestoreStatus(int)));
-    bool started = false;
-    QMetaObject::invokeMethod(backups, "startSearchBackupOnMedia", Q_RETURN_ARG(bool, started));
+    // Once the routes database has started, as an officer would find it.
+    RoutesDatabase::whenSettled(this, [this, backups] {
+        connect(backups, SIGNAL(searchStatusChangedSignal(int)), this, SLOT(demoSearchStatus(int)));
+        connect(backups, SIGNAL(restoreStatusChangedSignal(int)), this, SLOT(demoRestoreStatus(int)));
+        bool started = false;
+        QMetaObject::invokeMethod(backups, "startSearchBackupOnMedia", Q_RETURN_ARG(bool, started));
+    });
 }
 
 void ModuleDriver::demoSearchStatus(int status)

@@ -752,11 +752,11 @@ int run(QGuiApplication& app, const HostOptions& options, host::StartTimeline& t
         });
     if (!ok)
         return 1;
-    // The routes database the backups dump and restore; stopped after the module.
-    QString noDatabase;
-    const auto routesDatabase = mockServices ? host::startRoutesDatabase(options.root, &noDatabase) : nullptr;
-    if (mockServices && !routesDatabase)
-        std::fprintf(stderr, "ecs-host: no routes database: %s\n", qPrintable(noDatabase));
+    // The routes database the backups dump and restore; started once the window is up, stopped
+    // after the module.
+    const auto routesDatabase = mockServices ? host::RoutesDatabase::prepare(options.root) : nullptr;
+    if (routesDatabase)
+        routesDatabase->startAfterFirstFrame();
     sim::registerEngineQmlTypes();
     auto logger = std::make_shared<ConsoleLogger>(options.logLevel);
     auto platform = makePlatform(options, chartsRoot, logger);

@@ -429,8 +429,18 @@ bool FakeLogBook::onDatabase(const char* operation, const std::function<bool(Con
     }
     if (!keptAside.isEmpty())
         log(korvel::logger::Error, keptAside);
-    if (!ok && !error.isEmpty())
-        log(korvel::logger::Warning, QStringLiteral("%1: %2").arg(QLatin1String(operation), error));
+    // A write that fails again and again (a full disk under the track's records) is told once,
+    // and once more when it works again.
+    bool told = false;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        told = ok ? m_failing.erase(operation) > 0 : !m_failing.insert(operation).second;
+    }
+    if (!ok && !error.isEmpty() && !told)
+        log(korvel::logger::Warning,
+            QStringLiteral("%1: %2 (told once until it works again)").arg(QLatin1String(operation), error));
+    if (ok && told)
+        log(korvel::logger::Info, QStringLiteral("%1: works again").arg(QLatin1String(operation)));
     return ok;
 }
 

@@ -6,6 +6,7 @@
 // arguments and calling thread.
 #include <chrono>
 #include <map>
+#include <set>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -173,6 +174,7 @@ private:
     std::weak_ptr<korvel::logger::ILogger> m_logger;
     bool m_open = true;
     mutable bool m_unavailable = false;  // the last open of the database failed
+    mutable std::set<std::string> m_failing;  // operations whose last call failed
     bool m_writeResult = true;
     bool m_encInstallResult = true;
     bool m_encWriteResult = true;

@@ -20,6 +20,7 @@
 #include "core/MessageSink.h"
 #include "core/utils/EcsUtils.h"
 #include "core/utils/SystemPaths.h"
+#include "logbook/DataDisk.h"
 #include "logbook/LogbookTexts.h"
 #include "safety/EchoSounderDiagramModel.h"
 #include "sdk/CustomLayers.h"
@@ -41,6 +42,7 @@ struct EventModel::Capture
     std::chrono::milliseconds guiWait{10000};
     std::function<bool(const QString&)> grabber;  // null: the GUI root's screen grab
     std::function<void()> hook;
+    std::shared_ptr<const DataDisk> disk;
     QString dir;
 
     // Posts to the owner's thread; false once the owner is gone.
@@ -380,9 +382,18 @@ bool EventModel::asyncAddMark(const Press& press, Capture& capture)
         LOG_E << "gui is nullptr";
         return notAdded(tr("Chart display is not available"));
     }
+    // The logbook gives no reason; a full data disk is the one the officer can act on.
+    const auto diskFull = [&capture] {
+        std::shared_ptr<const DataDisk> disk;
+        {
+            std::lock_guard<std::mutex> lock(capture.mutex);
+            disk = capture.disk;
+        }
+        return disk && disk->full();
+    };
     if (!logBook->isOpen()) {
         LOG_E << "Logbook database is not open";
-        return notAdded(tr("Logbook is not open"));
+        return notAdded(diskFull() ? tr("The disk is full") : tr("Logbook is not open"));
     }
     if (!press.position.isValid()) {
         LOG_E << "Coordinates invalid";
@@ -463,7 +474,7 @@ bool EventModel::asyncAddMark(const Press& press, Capture& capture)
     uint64_t unused = 0;
     if (!logBook->addOperationalMark(mark, unused)) {
         LOG_E << "insert failed";
-        return notAdded(tr("Logbook did not store it"));
+        return notAdded(diskFull() ? tr("The disk is full") : tr("Logbook did not store it"));
     }
     // Drawn once stored, with the number the logbook gave it: the chart's edit box finds the
     // mark in the logbook by that number.
@@ -489,6 +500,12 @@ void EventModel::setCaptureHook(std::function<void()> hook)
 {
     std::lock_guard<std::mutex> lock(m_capture->mutex);
     m_capture->hook = std::move(hook);
+}
+
+void EventModel::setDataDisk(std::shared_ptr<const DataDisk> disk)
+{
+    std::lock_guard<std::mutex> lock(m_capture->mutex);
+    m_capture->disk = std::move(disk);
 }
 
 void EventModel::setGuiStepWait(std::chrono::milliseconds wait)

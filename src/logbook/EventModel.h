@@ -27,6 +27,8 @@ class ISDKScene;
 
 namespace korvel::ecs::gui {
 
+class DataDisk;
+
 class EventModel : public RecordTable<LogRecordOperationalMark>, public IEventMarks
 {
     Q_OBJECT
@@ -110,6 +112,9 @@ public:
     void setCaptureHook(std::function<void()> hook);
     // The bound of each hand-over to the GUI thread.
     void setGuiStepWait(std::chrono::milliseconds wait);
+    // The disk the logbook's records go to, asked why a mark was not stored; the hub shares its
+    // own.
+    void setDataDisk(std::shared_ptr<const DataDisk> disk);
 
 public slots:
     // Takes the press and starts its capture; returns at once.

@@ -9,6 +9,7 @@
 #include "core/MessageSink.h"
 #include "core/utils/EcsUtils.h"
 #include "korvel/logbook/ILogbookPlugin.h"
+#include "logbook/DataDisk.h"
 #include "logbook/ENCModel.h"
 #include "logbook/EventModel.h"
 #include "logbook/LogBookAlertModel.h"
@@ -50,7 +51,11 @@ uint32_t unsignedSetting(const QVariant& value)
 
 }  // namespace
 
-LogbookModel::LogbookModel(QObject* parent) : QObject(parent) {}
+LogbookModel::LogbookModel(QObject* parent) : QObject(parent), m_disk(std::make_shared<DataDisk>())
+{
+    m_diskWatch.setInterval(std::chrono::seconds(10));
+    connect(&m_diskWatch, &QTimer::timeout, this, &LogbookModel::watchDisk);
+}
 
 LogbookModel::~LogbookModel()
 {
@@ -67,6 +72,13 @@ bool LogbookModel::initialize(QQmlContext* context)
         m_records.sentences = new SentencesModel(this);
         m_records.alerts = new LogBookAlertModel(this);
         m_records.events = new EventModel(this);
+        m_records.events->setDataDisk(m_disk);
+    }
+    if (!m_diskWatch.isActive()) {
+        if (settings::Settings* settings = lookup::settings(lookup::quiet))
+            m_disk->setDirectory(QString::fromStdString(settings->getAppPaths().dataDir));
+        watchDisk();
+        m_diskWatch.start();
     }
     if (!context)
         return true;
@@ -109,6 +121,27 @@ LogbookBaseModel* LogbookModel::modelOfKind(int kind) const
     case LogRecordType::RawSensorData: return m_records.sentences;
     default: return nullptr;
     }
+}
+
+void LogbookModel::watchDisk()
+{
+    const bool full = m_disk->full();
+    if (full == m_diskFull)
+        return;
+    m_diskFull = full;
+    IMessageSink* messages = lookup::messages();
+    if (full) {
+        LOG_W << "the data disk is full: the logbook stores no records";
+        if (messages)
+            messages->addPermanentMessage(QString::fromLatin1(kDiskFullMessageKey),
+                                          tr("The disk is full: the logbook does not record the track and the "
+                                             "sensors' data"));
+    } else {
+        LOG_I << "the data disk has room again";
+        if (messages)
+            messages->removePermanentMessage(QString::fromLatin1(kDiskFullMessageKey));
+    }
+    emit diskFullChanged();
 }
 
 void LogbookModel::setIsBusy(bool busy)

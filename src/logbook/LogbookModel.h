@@ -1,11 +1,15 @@
 #pragma once
 // The logbook hub: makes the logbook tables and publishes them, keeps whether the logbook widget
 // is shown, and exports chosen tables to a removable medium through the host logbook, one
-// export at a time on a worker of its own, with one outcome message each.
+// export at a time on a worker of its own, with one outcome message each. It watches the data
+// disk: while it is full the officer is told once that the logbook records nothing, and the
+// logbook page says why records may be out of view.
 #include <QObject>
 #include <QStringList>
+#include <QTimer>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <list>
 #include <memory>
@@ -28,12 +32,16 @@ class LogBookAlertModel;
 class LogbookSettingsModel;
 class ObservationsModel;
 class SentencesModel;
+class DataDisk;
 
 class LogbookModel : public QObject, public ILogbookHighlight
 {
     Q_OBJECT
     Q_PROPERTY(bool isBusy READ isBusy WRITE setIsBusy NOTIFY isBusyChanged)
+    Q_PROPERTY(bool diskFull READ diskFull NOTIFY diskFullChanged)
 public:
+    // The standing message while the data disk is full.
+    static constexpr const char* kDiskFullMessageKey = "logbookDiskFull";
     // Status of an export that has not been answered, and of one whose tables were all refused.
     static constexpr int kStatusRunning = 99;
     static constexpr int kStatusRefused = 100;
@@ -62,6 +70,11 @@ public:
     void highlightTrackPoint(unsigned long number) override;
     bool isBusy() const { return m_busy; }
     void setIsBusy(bool busy);
+    bool diskFull() const { return m_diskFull; }
+    // The data disk the hub and the event marks ask; tests give it a probe of their own.
+    const std::shared_ptr<DataDisk>& dataDisk() const { return m_disk; }
+    // How often the data disk is looked at (10 s).
+    void setDiskWatchInterval(std::chrono::milliseconds interval) { m_diskWatch.setInterval(interval); }
 
     // Who the export comes from; false without the application core.
     bool getExportHeader(ExportHeader& header) const;
@@ -79,6 +92,7 @@ public slots:
 
 signals:
     void isBusyChanged();
+    void diskFullChanged();
     void showInfo(QString s);
 
 private:
@@ -86,6 +100,7 @@ private:
     // The published tables in their order (null where a table is missing).
     std::vector<std::pair<const char*, QAbstractItemModel*>> tables() const;
     void showOutcome(int status);
+    void watchDisk();
 
     StandartPositionModel* m_track = nullptr;
     struct RecordsTables
@@ -101,6 +116,9 @@ private:
     bool m_busy = false;
     bool m_exporting = false;  // the export marker
     std::function<QStringList()> m_media;
+    std::shared_ptr<DataDisk> m_disk;
+    QTimer m_diskWatch;
+    bool m_diskFull = false;
     Workers m_workers{this};
 };
 

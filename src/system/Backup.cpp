@@ -15,6 +15,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -133,24 +134,23 @@ bool removeTree(const fs::path& path, std::error_code& error)
     return !error;
 }
 
-// Puts the live path back as it was before the swap.
+// Puts the live path back as it was before the swap. While the old copy is aside, whatever is at
+// the live path is not the officer's: the restored copy, or a fresh one the platform made for a
+// missing tree before this start. Every step can be taken again after another kill.
 bool rollBack(const SwapItem& item, const Backup::Rename& rename)
 {
     std::error_code error;
-    if (existsOrLink(item.staged)) {
-        // Not swapped in: the live path is the old one, or it is still aside.
-        if (!removeTree(item.staged, error)) {
-            LOG_E << "cannot remove " << item.staged.native() << ": " << error.message();
-            return false;
-        }
-        if (item.hadLive && !existsOrLink(item.live) && existsOrLink(item.old))
+    const bool swappedIn = !existsOrLink(item.staged);
+    bool ok = removeTree(item.staged, error);
+    if (ok && item.hadLive && existsOrLink(item.old)) {
+        ok = removeTree(item.live, error);
+        if (ok)
             rename(item.old, item.live, error);
-    } else if (item.hadLive ? existsOrLink(item.old) : existsOrLink(item.live)) {
-        // Swapped in: the live path holds the restored data.
-        if (removeTree(item.live, error) && item.hadLive)
-            rename(item.old, item.live, error);
+        ok = ok && !error;
+    } else if (ok && !item.hadLive && swappedIn) {
+        ok = removeTree(item.live, error);
     }
-    if (error) {
+    if (!ok) {
         LOG_E << "cannot put " << item.live.native() << " back: " << error.message();
         return false;
     }
@@ -167,34 +167,51 @@ bool finishSwap(const SwapItem& item)
     return false;
 }
 
-// The journal of a restore's swap, written before the first rename and kept until the last copy
-// is gone, so that the next start can finish a swap a kill interrupted or undo it. "swap" means
-// the database has not taken the dump: roll back; "commit" means everything is in: finish.
+// The journal of a restore, written before the first rename and kept until the last copy is gone,
+// so that the next start can finish a restore a kill interrupted or undo it. "swap": the trees
+// are being swapped and the database is untouched: roll the trees back. "database": the trees are
+// in and the database may have taken the archive's dump: roll the trees back and restore the dump
+// of the database taken before the restore (`undoDump`); once the trees are back the journal
+// names no items and only the database's part is left. "commit": everything is in: finish.
+struct JournalEntry
+{
+    QString phase;
+    std::vector<SwapItem> items;
+    fs::path undoDump;
+};
+
 class SwapJournal
 {
 public:
     explicit SwapJournal(const std::string& dataDir)
-        : m_path(QFile::decodeName(dataDir.c_str()) + QLatin1Char('/') + Backup::kRestoreJournalName)
+        : m_dataDir((fs::path(dataDir) / "x").parent_path().lexically_normal()),
+          m_path(QFile::decodeName(dataDir.c_str()) + QLatin1Char('/') + Backup::kRestoreJournalName)
     {
     }
     const QString& path() const { return m_path; }
+    // Where the dump of the database before a restore is kept until the restore has settled.
+    fs::path undoDumpPath(const std::string& token) const { return m_dataDir / (kUndoDumpPrefix + token); }
+    static constexpr const char* kUndoDumpPrefix = ".restore-routes-";
 
-    bool write(const QString& phase, const std::vector<SwapItem>& items) const
+    bool write(const JournalEntry& entry) const
     {
         QJsonArray list;
-        for (const SwapItem& item : items)
+        for (const SwapItem& item : entry.items)
             list.append(QJsonObject{{"live", QFile::decodeName(item.live.c_str())},
                                     {"staged", QFile::decodeName(item.staged.c_str())},
                                     {"old", QFile::decodeName(item.old.c_str())},
                                     {"hadLive", item.hadLive}});
-        const QByteArray text = QJsonDocument(QJsonObject{{"phase", phase}, {"items", list}}).toJson();
+        const QByteArray text = QJsonDocument(QJsonObject{{"phase", entry.phase},
+                                                          {"items", list},
+                                                          {"undoDump", QFile::decodeName(entry.undoDump.c_str())}})
+                                    .toJson();
         const AtomicWriter::Result written = AtomicWriter().write(m_path, text);
         if (!written)
             LOG_E << "cannot write the restore journal " << m_path << ": " << written.error;
         return written.ok;
     }
     // False when there is none; `readable` false when there is one that cannot be read.
-    bool read(QString& phase, std::vector<SwapItem>& items, bool& readable) const
+    bool read(JournalEntry& entry, bool& readable) const
     {
         readable = true;
         QFile file(m_path);
@@ -204,8 +221,9 @@ public:
         if (!file.open(QIODevice::ReadOnly))
             return true;
         const QJsonObject root = QJsonDocument::fromJson(file.read(1 << 20)).object();
-        phase = root.value(QStringLiteral("phase")).toString();
-        if (phase != QLatin1String("swap") && phase != QLatin1String("commit"))
+        entry.phase = root.value(QStringLiteral("phase")).toString();
+        if (entry.phase != QLatin1String("swap") && entry.phase != QLatin1String("database") &&
+            entry.phase != QLatin1String("commit"))
             return true;
         for (const QJsonValue& value : root.value(QStringLiteral("items")).toArray()) {
             const QJsonObject object = value.toObject();
@@ -219,8 +237,14 @@ public:
                 item.staged.filename().native().rfind("." + item.live.filename().native() + ".restore-new-", 0) != 0 ||
                 item.old.filename().native().rfind("." + item.live.filename().native() + ".restore-old-", 0) != 0)
                 return true;
-            items.push_back(item);
+            entry.items.push_back(item);
         }
+        entry.undoDump = QFile::encodeName(root.value(QStringLiteral("undoDump")).toString()).toStdString();
+        // The database's part needs its dump, and the dump is only ever the restore's own file.
+        if (entry.undoDump.empty() ? entry.phase == QLatin1String("database")
+                                   : entry.undoDump.parent_path() != m_dataDir ||
+                                         entry.undoDump.filename().native().rfind(kUndoDumpPrefix, 0) != 0)
+            return true;
         readable = true;
         return true;
     }
@@ -233,6 +257,7 @@ public:
     }
 
 private:
+    fs::path m_dataDir;
     QString m_path;
 };
 
@@ -496,8 +521,8 @@ private:
 };
 
 // The routes database: a custom-format dump made and restored by PostgreSQL's own programs,
-// found through PATH, as the database's owner, no superuser. The password goes in the
-// environment, never on a command line.
+// found through PATH, as the database's owner, no superuser. The password is the platform's: its
+// password file (PGPASSFILE), never on a command line or in the module.
 class RoutesTask : public IBackupTask
 {
 public:
@@ -512,14 +537,7 @@ public:
             m_state = Failed;
             return;
         }
-        const QString dump = QString::fromStdString((routes / m_dumpFile).native());
-        const LocalServices services = LocalServices::current();
-        m_state = run("pg_dump", {"--dbname=" + services.routesDbUri(), "-Fc", "-f", dump}, services);
-        // A dump that says it succeeded but wrote nothing is no backup of the routes.
-        if (m_state == Done && QFileInfo(dump).size() <= 0) {
-            LOG_E << "the routes dump is empty";
-            m_state = Failed;
-        }
+        m_state = dump(routes / m_dumpFile) ? Done : Failed;
     }
     bool check(const std::string& dir) const override
     {
@@ -532,27 +550,74 @@ public:
         m_dump = QString::fromStdString(dump.native());
         return true;
     }
-    void restore(const ApplicationPaths&, const std::string&) override { m_state = Done; }
+    // Before anything live changes: the database as it is now, so that a restore it takes and
+    // the trees then refuse, or a kill, can be undone.
+    void setUndoDump(const fs::path& path) { m_undoDump = path; }
+    const fs::path& undoDump() const { return m_undoDump; }
+    void restore(const ApplicationPaths&, const std::string&) override
+    {
+        m_state = Running;
+        m_state = dump(m_undoDump) ? Done : Failed;
+        if (m_state != Done)
+            removeUndoDump();
+    }
     // One transaction: the database takes all of the dump or keeps what it had.
     bool swap(const Backup::Rename&) override
     {
         m_state = Running;
-        const LocalServices services = LocalServices::current();
-        m_state = run("pg_restore",
-                      {"--dbname=" + services.routesDbUri(), "--no-owner", "--clean", "--if-exists",
-                       "--single-transaction", m_dump},
-                      services);
+        m_swapTried = true;
+        m_state = restoreDump(m_dump) ? Done : Failed;
         return m_state == Done;
     }
-    bool undo(const Backup::Rename&) override { return true; }
-    bool commit() override { return true; }
+    // After a restore was tried the database goes back to the dump taken before, whatever the
+    // program said: a program killed in its commit may have changed it.
+    bool undo(const Backup::Rename&) override
+    {
+        if (m_swapTried && !restoreDump(QString::fromStdString(m_undoDump.native())))
+            return false;
+        m_swapTried = false;
+        return removeUndoDump();
+    }
+    bool commit() override { return removeUndoDump(); }
+
+    static bool restoreDump(const QString& dump)
+    {
+        const LocalServices services = LocalServices::current();
+        return run("pg_restore",
+                   {"--dbname=" + services.routesDbUri(), "--no-owner", "--clean", "--if-exists",
+                    "--single-transaction", dump},
+                   services) == Done;
+    }
 
 private:
+    static bool dump(const fs::path& file)
+    {
+        const QString path = QString::fromStdString(file.native());
+        const LocalServices services = LocalServices::current();
+        if (run("pg_dump", {"--dbname=" + services.routesDbUri(), "-Fc", "-f", path}, services) != Done)
+            return false;
+        // A dump that says it succeeded but wrote nothing is no copy of the routes.
+        if (QFileInfo(path).size() <= 0) {
+            LOG_E << "the routes dump is empty";
+            return false;
+        }
+        return true;
+    }
+    bool removeUndoDump()
+    {
+        std::error_code error;
+        if (m_undoDump.empty() || removeTree(m_undoDump, error))
+            return true;
+        LOG_E << "cannot remove " << m_undoDump.native() << ": " << error.message();
+        return false;
+    }
     static TaskState run(const QString& program, const QStringList& arguments, const LocalServices& services)
     {
         BoundProcess process;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("PGPASSWORD"), services.routesDbPassword);
+        environment.remove(QStringLiteral("PGPASSWORD"));
+        if (!services.routesDbPassFile.isEmpty())
+            environment.insert(QStringLiteral("PGPASSFILE"), services.routesDbPassFile);
         process.setProcessEnvironment(environment);
         process.start(program, arguments, QIODevice::ReadOnly);
         if (!process.waitForStarted(services.processLimitMs)) {
@@ -575,6 +640,8 @@ private:
     const char* m_dumpFile = "Routes";
     const char* m_archiveDir = "Routes";
     mutable QString m_dump;
+    fs::path m_undoDump;
+    bool m_swapTried = false;
 };
 
 std::unique_ptr<IBackupTask> makeTask(Backup::BackupData kind)
@@ -637,11 +704,14 @@ Backup::Backup(QObject* parent) : QObject(parent)
     qRegisterMetaType<QFileInfo>("QFileInfo");
     m_clock = [] { return QDateTime::currentDateTimeUtc(); };
     m_rename = [](const fs::path& from, const fs::path& to, std::error_code& error) { fs::rename(from, to, error); };
+    m_databaseRetry.setSingleShot(true);
+    connect(&m_databaseRetry, &QTimer::timeout, this, &Backup::settleDatabase);
 }
 
 Backup::~Backup()
 {
     m_stopping = true;
+    m_databaseRetry.stop();
     m_searching = false;
     m_pool.waitForDone();
     for (auto* thread : {&m_runThread, &m_restoreThread}) {
@@ -658,6 +728,54 @@ void Backup::setApplicationPaths(const ApplicationPaths& paths)
                                     &paths.sharedDataDir, &paths.dataDir, &paths.path8})
         m_paths.append(QString::fromStdString(*path));
     m_pathsSet = true;
+    settleDatabase();
+}
+
+void Backup::settleDatabase()
+{
+    if (m_applicationPaths.dataDir.empty() || m_stopping)
+        return;
+    const SwapJournal journal(m_applicationPaths.dataDir);
+    JournalEntry entry;
+    bool readable = true;
+    m_databasePending =
+        journal.read(entry, readable) && readable && entry.phase == QLatin1String("database") && entry.items.empty();
+    if (!m_databasePending)
+        return;
+    // A restore or run still ending: the next round.
+    if (!claim(Restoring)) {
+        m_databaseRetry.start(m_databaseRetryInterval);
+        return;
+    }
+    if (m_restoreThread)
+        m_restoreThread->wait();
+    m_restoreThread.reset(QThread::create([this, journal, dump = entry.undoDump] {
+        bool settled = RoutesTask::restoreDump(QString::fromStdString(dump.native()));
+        std::error_code error;
+        if (settled && !(removeTree(dump, error) && journal.remove())) {
+            LOG_E << "cannot remove what the interrupted restore left: " << error.message();
+            settled = false;
+        }
+        release();
+        QMetaObject::invokeMethod(
+            this, [this, settled] { databaseSettled(settled); }, Qt::QueuedConnection);
+    }));
+    m_restoreThread->setObjectName(QStringLiteral("Backup restore"));
+    m_restoreThread->start();
+}
+
+void Backup::databaseSettled(bool settled)
+{
+    if (settled) {
+        m_databasePending = false;
+        m_databaseRetries = 0;
+        LOG_W << "the routes database is back as it was before the interrupted restore";
+        return;
+    }
+    if (m_databaseRetries++ == 0)
+        LOG_W << "the routes database does not take back its state from before the interrupted restore yet; "
+                 "backups and restores wait until it does";
+    m_databaseRetry.start(m_databaseRetryInterval);
 }
 
 void Backup::recover(const ApplicationPaths& paths)
@@ -674,54 +792,78 @@ void Backup::recover(const ApplicationPaths& paths)
             for (const fs::path& live : task->livePaths(paths))
                 lives.push_back(live);
         }
-        QString phase;
-        std::vector<SwapItem> items;
+        JournalEntry entry;
         bool readable = true;
-        bool pending = journal.read(phase, items, readable);
-        for (const SwapItem& item : items) {
+        bool pending = journal.read(entry, readable);
+        for (const SwapItem& item : entry.items) {
             if (std::find(lives.begin(), lives.end(), item.live) == lives.end())
                 readable = false;
         }
-        if (pending && !readable) {
+        const bool keptAside = pending && !readable;
+        if (keptAside) {
             // Not this module's journal: nothing it names is touched.
             LOG_E << "the restore journal " << journal.path() << " is unreadable, kept aside as "
                   << keepAside(journal.path());
             pending = false;
-        } else if (pending) {
-            const bool forward = phase == QLatin1String("commit");
+        } else if (pending && !(entry.phase == QLatin1String("database") && entry.items.empty())) {
+            const bool forward = entry.phase == QLatin1String("commit");
             LOG_W << "a restore was interrupted: " << (forward ? "finishing it" : "putting the old data back");
             bool done = true;
             const Rename rename = [](const fs::path& from, const fs::path& to, std::error_code& error) {
                 fs::rename(from, to, error);
             };
             if (forward) {
-                for (const SwapItem& item : items)
+                for (const SwapItem& item : entry.items)
                     done = finishSwap(item) && done;
             } else {
-                for (auto it = items.rbegin(); it != items.rend(); ++it)
+                for (auto it = entry.items.rbegin(); it != entry.items.rend(); ++it)
                     done = rollBack(*it, rename) && done;
             }
-            pending = !(done && journal.remove());
-            if (pending)
+            std::error_code error;
+            if (done && entry.phase == QLatin1String("database")) {
+                // The trees are back; the database's part waits for the database (`settleDatabase`).
+                entry.items.clear();
+                done = journal.write(entry);
+            } else if (done) {
+                done = removeTree(entry.undoDump, error) && journal.remove();
+            }
+            pending = !done || entry.phase == QLatin1String("database");
+            if (!done)
                 LOG_E << "the interrupted restore could not be settled; the next start tries again";
         }
-        // Copies staged by a restore killed before its journal was written.
+        // Copies staged by a restore killed before its journal was written, and what earlier
+        // restores left where no journal names it.
         for (const fs::path& live : pending ? std::vector<fs::path>{} : lives) {
             const QString prefix = QLatin1Char('.') + QFile::decodeName(live.filename().c_str()) + ".restore-";
             const QFileInfoList entries =
                 QDir(QFile::decodeName(live.parent_path().c_str()))
                     .entryInfoList({prefix + "new-*", prefix + "old-*"},
                                    QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
-            for (const QFileInfo& entry : entries) {
-                if (entry.fileName().startsWith(prefix + "old-")) {
-                    LOG_W << "kept " << entry.absoluteFilePath() << ": data a restore replaced, named in no journal";
+            for (const QFileInfo& found : entries) {
+                if (found.fileName().startsWith(prefix + "old-")) {
+                    LOG_W << "kept " << found.absoluteFilePath() << " for the officer: what "
+                          << QFile::decodeName(live.c_str())
+                          << " held before a restore that no journal names; remove it once it is not needed";
                     continue;
                 }
                 std::error_code error;
-                removeTree(QFile::encodeName(entry.absoluteFilePath()).toStdString(), error);
+                removeTree(QFile::encodeName(found.absoluteFilePath()).toStdString(), error);
                 if (error)
-                    LOG_E << "cannot remove " << entry.absoluteFilePath() << ": " << error.message();
+                    LOG_E << "cannot remove " << found.absoluteFilePath() << ": " << error.message();
             }
+        }
+        // Dumps of the database taken by a restore killed before its journal named them.
+        const QFileInfoList dumps =
+            QDir(QFile::decodeName(paths.dataDir.c_str()))
+                .entryInfoList({QString::fromLatin1(SwapJournal::kUndoDumpPrefix) + "*"},
+                               QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+        for (const QFileInfo& found : dumps) {
+            const fs::path dump = QFile::encodeName(found.absoluteFilePath()).toStdString();
+            std::error_code error;
+            if (keptAside)
+                LOG_W << "kept " << found.absoluteFilePath() << ": the routes database before a restore";
+            else if ((!pending || dump.filename() != entry.undoDump.filename()) && !removeTree(dump, error))
+                LOG_E << "cannot remove " << found.absoluteFilePath() << ": " << error.message();
         }
     }
     removeStaleWorkDirs();
@@ -735,6 +877,10 @@ bool Backup::claim(Busy what)
 
 bool Backup::makeBackup(const std::vector<BackupData>& kinds)
 {
+    if (m_databasePending) {
+        LOG_W << "no backup while the routes database waits to be put back after an interrupted restore";
+        return false;
+    }
     if (!m_pathsSet || !claim(Making))
         return false;
     if (m_runThread)
@@ -814,8 +960,9 @@ void Backup::restoreBackup(const QString& archivePath)
 {
     if (!m_pathsSet)
         return;
-    if (!claim(Restoring)) {
-        LOG_E << "a backup or restore is under way";
+    if (m_databasePending || !claim(Restoring)) {
+        LOG_E << (m_databasePending ? "the routes database waits to be put back after an interrupted restore"
+                                    : "a backup or restore is under way");
         emit restoreStatusChanged(Failed);
         return;
     }
@@ -874,54 +1021,71 @@ void Backup::restoreBackup(const QString& archivePath, bool)
             if (!task->check(dir))
                 return finish(Failed);
         }
-        const auto undoTrees = [&] {
+        const SwapJournal journal(m_applicationPaths.dataDir);
+        routes->setUndoDump(journal.undoDumpPath(restoreToken()));
+        const auto undoAll = [&] {
             bool done = true;
             for (auto it = trees.rbegin(); it != trees.rend(); ++it)
                 done = (*it)->undo(m_rename) && done;
-            return done;
+            return routes->undo(m_rename) && done;
         };
         for (IBackupTask* task : all) {
             if (m_stopping) {
-                undoTrees();
+                undoAll();
                 return finish(Failed);
             }
             task->restore(m_applicationPaths, dir);
             if (taskFailed(*task)) {
-                undoTrees();
+                undoAll();
                 return finish(Failed);
             }
         }
         // Nothing live is renamed before the journal says how to undo it.
-        std::vector<SwapItem> items;
+        JournalEntry entry{QStringLiteral("swap"), {}, routes->undoDump()};
         for (TreeTask* task : trees) {
             const std::vector<SwapItem>& own = task->items();
-            items.insert(items.end(), own.begin(), own.end());
+            entry.items.insert(entry.items.end(), own.begin(), own.end());
         }
-        const SwapJournal journal(m_applicationPaths.dataDir);
-        if (!journal.write(QStringLiteral("swap"), items)) {
-            undoTrees();
+        if (!journal.write(entry)) {
+            undoAll();
             return finish(Failed);
         }
         const auto undoSwap = [&] {
-            if (undoTrees())
+            bool treesBack = true;
+            for (auto it = trees.rbegin(); it != trees.rend(); ++it)
+                treesBack = (*it)->undo(m_rename) && treesBack;
+            const bool databaseBack = routes->undo(m_rename);
+            if (treesBack && databaseBack) {
                 journal.remove();
-            else
+            } else if (treesBack) {
+                // The database is put back as after a kill, once it takes the dump.
+                entry.phase = QStringLiteral("database");
+                entry.items.clear();
+                if (journal.write(entry))
+                    QMetaObject::invokeMethod(
+                        this, [this] { settleDatabase(); }, Qt::QueuedConnection);
+            } else {
                 LOG_E << "the restore could not be undone wholly; the next start tries again";
+            }
             return finish(Failed);
         };
         for (TreeTask* task : trees) {
             if (!task->swap(m_rename))
                 return undoSwap();
         }
-        // The database last: when it refuses the dump, the trees go back as they were.
-        if (!routes->swap(m_rename))
+        // The database last: when it refuses the dump, the trees go back as they were. From here
+        // on a kill may leave the database restored, so the next start undoes it too.
+        entry.phase = QStringLiteral("database");
+        if (!journal.write(entry) || !routes->swap(m_rename))
             return undoSwap();
         // Past this line a kill is finished at the next start, not undone.
-        const bool committed = journal.write(QStringLiteral("commit"), items);
+        entry.phase = QStringLiteral("commit");
+        const bool committed = journal.write(entry);
         bool clean = true;
         for (TreeTask* task : trees)
             clean = task->commit() && clean;
-        // A journal still saying "swap" would undo a restore the database has taken.
+        clean = routes->commit() && clean;
+        // A journal still saying "database" would undo a restore the database has taken.
         if (clean || !committed)
             journal.remove();
         return finish(Succeeded);
@@ -943,13 +1107,40 @@ bool Backup::exportBackup(const QString& archivePath, const QString& targetDirec
 {
     if (!QFileInfo::exists(archivePath) || !QDir(targetDirectory).exists())
         return false;
-    const QString destination = targetDirectory + "/" + QFileInfo(archivePath).fileName();
-    QtConcurrent::run(&m_pool, [this, archivePath, destination] {
+    const QString name = QFileInfo(archivePath).fileName();
+    const QString destination = targetDirectory + "/" + name;
+    QtConcurrent::run(&m_pool, [this, archivePath, targetDirectory, name, destination] {
         emit exportStatusChanged(Started);
+        QString why;
         // QFile::copy never replaces an existing file, and a copy cut short leaves none.
-        emit exportStatusChanged(QFile::copy(archivePath, destination) ? Succeeded : Failed);
+        QFile archive(archivePath);
+        const QFileInfo taken(destination);
+        if (taken.exists() || taken.isSymLink()) {
+            why = tr("%1 is already on the medium").arg(name);
+        } else if (!archive.copy(destination)) {
+            const QStorageInfo medium(targetDirectory);
+            if (medium.isReadOnly())
+                why = tr("the medium is read-only");
+            else if (medium.bytesAvailable() < archive.size())
+                why = tr("the medium has no room for it");
+            else
+                why = archive.errorString();
+        }
+        if (!why.isEmpty())
+            LOG_E << "cannot export " << archivePath << " to " << targetDirectory << ": " << why;
+        {
+            std::lock_guard<std::mutex> lock(m_exportMutex);
+            m_lastExportError = why;
+        }
+        emit exportStatusChanged(why.isEmpty() ? Succeeded : Failed);
     });
     return true;
+}
+
+QString Backup::lastExportError() const
+{
+    std::lock_guard<std::mutex> lock(m_exportMutex);
+    return m_lastExportError;
 }
 
 bool Backup::startSearchBackup()

@@ -10,9 +10,11 @@
 // transaction, and any failure puts the old trees back. The swap is journalled first in the data
 // directory, so that a kill at any instant is finished or undone by `recover` at the next start.
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -24,6 +26,7 @@
 #include <QStringList>
 #include <QThread>
 #include <QThreadPool>
+#include <QTimer>
 
 #include "korvel/application_settings/IApplicationSettings.h"
 
@@ -43,8 +46,9 @@ public:
     static const QString kRestoreJournalName;
 
     // At start, before anything reads the data: undoes a restore that a kill interrupted before
-    // the database took its dump and finishes one interrupted after, so that every live tree is
-    // wholly the old or wholly the new one; removes what killed runs and restores left.
+    // the journal recorded its commit and finishes one interrupted after, so that every live tree
+    // is wholly the old or wholly the new one; removes what killed runs and restores left. The
+    // database's part of an undo waits for the database: `setApplicationPaths` starts it.
     static void recover(const korvel::application_settings::ApplicationPaths& paths);
 
     // The file operations a restore's swap makes; tests inject failures (they run as root, so
@@ -56,6 +60,9 @@ public:
     // Stops a search, waits for exports and searches and joins a run or restore under way.
     ~Backup() override;
 
+    // Also puts the routes database back as it was before a restore that `recover` undid, on a
+    // worker, again every retry interval until the database takes it; until then no backup or
+    // restore starts.
     void setApplicationPaths(const korvel::application_settings::ApplicationPaths& paths);
     bool arePathsSet() const { return m_pathsSet; }
     // The eight host paths in the host's order; empty until set.
@@ -71,6 +78,8 @@ public:
     bool deleteBackup(const QString& archivePath);
     // Copies the archive into the directory on the pool, never over an existing file.
     bool exportBackup(const QString& archivePath, const QString& targetDirectory);
+    // Why the last export that ended `Failed` failed, in the officer's words.
+    QString lastExportError() const;
     // Searches the backups directory and the media root on the pool; false while one runs.
     bool startSearchBackup();
     void stopSearchBackup();
@@ -81,6 +90,8 @@ public:
     // The clock that names archives (UTC is taken from it).
     void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
     void setRename(Rename rename) { m_rename = std::move(rename); }
+    void setDatabaseRetryInterval(std::chrono::milliseconds interval) { m_databaseRetryInterval = interval; }
+    bool databasePending() const { return m_databasePending; }
 
 signals:
     void backupStatusChanged(korvel::ecs::Backup::BackupStatus status);
@@ -96,6 +107,8 @@ private:
     void asyncMakeBackup(std::vector<BackupData> kinds, QDateTime now);
     void restoreBackup(const QString& archivePath, bool onWorker);
     void search(QStringList roots);
+    void settleDatabase();
+    void databaseSettled(bool settled);
 
     korvel::application_settings::ApplicationPaths m_applicationPaths;
     QStringList m_paths;
@@ -105,10 +118,16 @@ private:
     std::atomic<bool> m_stopping{false};
     std::function<QDateTime()> m_clock;
     Rename m_rename;
+    std::atomic<bool> m_databasePending{false};
+    int m_databaseRetries = 0;
+    std::chrono::milliseconds m_databaseRetryInterval{5000};
+    QTimer m_databaseRetry;
     // Owned and joined: a run or restore under way at shut-down ends before the object.
     std::unique_ptr<QThread> m_runThread;
     std::unique_ptr<QThread> m_restoreThread;
     QThreadPool m_pool;  // exports and searches, waited for at the end
+    mutable std::mutex m_exportMutex;
+    QString m_lastExportError;
 };
 
 }  // namespace korvel::ecs

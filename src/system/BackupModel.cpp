@@ -166,6 +166,8 @@ void BackupModel::onExportStatusChanged(Backup::BackupStatus status)
     if (status == Backup::Started)
         return;
     setInProgress(false);
+    Backup* backup = backupService();
+    m_exportError = status == Backup::Failed && backup ? backup->lastExportError() : QString();
     emit exportStatusChangedSignal(status);
 }
 

@@ -18,6 +18,8 @@ class BackupModel : public QAbstractListModel
     Q_PROPERTY(bool inProgress READ inProgress WRITE setInProgress NOTIFY inProgressChanged FINAL)
     Q_PROPERTY(
         bool searchInProgress READ searchInProgress WRITE setSearchInProgress NOTIFY searchInProgressChanged FINAL)
+    // Why the last export failed, for the officer; empty after one that succeeded.
+    Q_PROPERTY(QString exportError READ exportError NOTIFY exportStatusChangedSignal FINAL)
 public:
     enum Roles { CreationTimeRole = Qt::UserRole + 1, FileRole, VersionRole };
 
@@ -38,6 +40,7 @@ public:
 
     bool inProgress() const { return m_inProgress; }
     bool searchInProgress() const { return m_searchInProgress; }
+    const QString& exportError() const { return m_exportError; }
     void setInProgress(bool value);
     void setSearchInProgress(bool value);
 
@@ -75,6 +78,7 @@ private:
     std::vector<BackupStruct> m_rows;
     bool m_inProgress = false;
     bool m_searchInProgress = false;
+    QString m_exportError;
 };
 
 }  // namespace korvel::ecs::gui

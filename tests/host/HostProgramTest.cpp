@@ -106,6 +106,13 @@ TEST_F(HostProgramTest, ExitAfterEndsCleanly)
     // Without a system bus the host mocks the platform's services, and the module reaches them.
     EXPECT_TRUE(output.contains("ecs-host: mock services on unix:path=")) << output.toStdString();
     EXPECT_FALSE(output.contains("system bus is not available")) << output.toStdString();
+    // The configuration folder is its owner's alone, so the routes database's server cannot use
+    // it (or PostgreSQL is missing): one line says so and what still works.
+    const QStringList database = output.split('\n').filter("routes database");
+    ASSERT_EQ(database.size(), 1) << output.toStdString();
+    EXPECT_TRUE(database[0].startsWith("ecs-host: no routes database: ")) << output.toStdString();
+    EXPECT_TRUE(database[0].endsWith("; backups and restores fail, everything else works")) << output.toStdString();
+    EXPECT_FALSE(output.contains("initdb")) << output.toStdString();
     // The settings were written whole; a first start follows own ship, in the language the
     // interface speaks.
     QFile ecs(m_config.filePath("config/application-ecs/current_config/ecs.json"));

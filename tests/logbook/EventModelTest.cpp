@@ -14,6 +14,7 @@
 #include "chart/ChartFixture.h"
 #include "core/utils/SystemPaths.h"
 #include "gui/GuiBase.h"
+#include "logbook/DataDisk.h"
 #include "logbook/EventModel.h"
 #include "plugin/Gui.h"
 #include "safety/EchoSounderDiagramModel.h"
@@ -30,6 +31,7 @@ namespace {
 using namespace std::chrono_literals;
 using korvel::ecs::ScopedSystemPaths;
 using korvel::ecs::SystemPaths;
+using korvel::ecs::gui::DataDisk;
 using korvel::ecs::gui::EventModel;
 using korvel::ecs::settings::ChartSettings;
 using korvel::ecs::settings::EcsSettings;
@@ -302,6 +304,12 @@ TEST_F(EventMarks, FailedCapturesTellWhatTheOfficerMustKnow)
     book->setLogger(env.logger);  // where the logbook says why it refused a write
     rlimit unlimited{};
     getrlimit(RLIMIT_FSIZE, &unlimited);
+    // The data disk: its free bytes as the filesystem would tell them.
+    auto disk = std::make_shared<DataDisk>();
+    disk->setDirectory(root.path());
+    qint64 freeBytes = qint64(1) << 30;
+    disk->setProbe([&freeBytes](const QString&) { return freeBytes; });
+    model->setDataDisk(disk);
     const struct
     {
         const char* what;
@@ -315,6 +323,14 @@ TEST_F(EventMarks, FailedCapturesTellWhatTheOfficerMustKnow)
          "Event was not added.\nCoordinates missed"},
         {"closed logbook", [&] { book->setOpen(false); }, "Logbook database is not open", 0,
          "Event was not added.\nLogbook is not open"},
+        // A logbook that cannot even open its file on a full disk.
+        {"closed logbook on a full disk",
+         [&] {
+             book->setOpen(false);
+             freeBytes = 0;
+         },
+         "Logbook database is not open", 0, "Event was not added.\nThe disk is full",
+         [&] { freeBytes = qint64(1) << 30; }},
         {"no logbook", [&] { env.app->setLogBook({}); }, "External logbook is nullptr", 0,
          "Event was not added.\nLogbook is not available"},
         // Drawn only once stored: the chart shows no mark the logbook does not hold.
@@ -325,9 +341,13 @@ TEST_F(EventMarks, FailedCapturesTellWhatTheOfficerMustKnow)
              std::signal(SIGXFSZ, SIG_IGN);
              const rlimit full{1, unlimited.rlim_max};
              setrlimit(RLIMIT_FSIZE, &full);
+             freeBytes = 4096;
          },
-         "insert failed", 0, "Event was not added.\nLogbook did not store it",
-         [&] { setrlimit(RLIMIT_FSIZE, &unlimited); }},
+         "insert failed", 0, "Event was not added.\nThe disk is full",
+         [&] {
+             setrlimit(RLIMIT_FSIZE, &unlimited);
+             freeBytes = qint64(1) << 30;
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

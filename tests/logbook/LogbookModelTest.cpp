@@ -5,8 +5,12 @@
 #include <QQmlContext>
 #include <QTemporaryDir>
 
+#include <atomic>
+#include <chrono>
+
 #include "LogbookFixture.h"
 #include "gui/GuiBase.h"
+#include "logbook/DataDisk.h"
 #include "logbook/LogBookAlertModel.h"
 #include "logbook/LogbookModel.h"
 #include "logbook/StandartPositionModel.h"
@@ -275,6 +279,39 @@ TEST_F(LogbookHub, HostFailuresAreToldByTheirStatus)
                                                  {100, "Unknown error."}};
     for (const auto& [status, text] : texts)
         EXPECT_EQ(LogbookModel::outcomeText(status), QString("Export failed.\n") + text);
+}
+
+// The data disk filling up and freed again: one standing line for the officer while it is full
+// (not one per look), and the logbook page's notice with it.
+TEST_F(LogbookHub, AFullDataDiskIsToldOnceWhileItLasts)
+{
+    std::atomic<qint64> freeBytes{qint64(1) << 30};
+    std::atomic<int> looks{0};
+    LogbookModel watched;
+    watched.dataDisk()->setProbe([&](const QString&) {
+        ++looks;
+        return freeBytes.load();
+    });
+    watched.setDiskWatchInterval(std::chrono::milliseconds(5));
+    watched.initialize(nullptr);
+    auto* gui = dynamic_cast<korvel::ecs::gui::GuiBase*>(korvel::ecs::lookup::guiRoot());
+    ASSERT_TRUE(gui && gui->messagesModel());
+    auto* messages = gui->messagesModel();
+    const QString key = LogbookModel::kDiskFullMessageKey;
+    EXPECT_FALSE(watched.diskFull());
+
+    env.logger->clear();
+    freeBytes = 4096;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return watched.diskFull() && messages->hasPermanentMessage(key); }, 10000));
+    EXPECT_EQ(messages->permanentMessage(key),
+              "The disk is full: the logbook does not record the track and the sensors' data");
+    const int seen = looks;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return looks > seen + 5; }, 10000));
+    EXPECT_EQ(messages->permanentMessagesList().count(messages->permanentMessage(key)), 1);
+    EXPECT_EQ(env.logger->countContaining("the data disk is full"), 1);
+
+    freeBytes = qint64(1) << 30;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !watched.diskFull() && !messages->hasPermanentMessage(key); }, 10000));
 }
 
 }  // namespace

@@ -4,8 +4,12 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 
+#include <atomic>
+#include <chrono>
+
 #include "LogbookFixture.h"
 #include "common/ControlStub.h"
+#include "logbook/DataDisk.h"
 #include "logbook/LogbookModel.h"
 
 namespace logbook_test {
@@ -85,6 +89,25 @@ TEST_F(LogbookWidget, TrackPageFollowsTheControls)
     click("settingsButton");
     EXPECT_EQ(widget->property("mode").toString(), "NORMAL");
 
+    EXPECT_TRUE(testsupport::takeQtWarnings().isEmpty());
+}
+
+// While the data disk is full the page says why the logbook may show nothing new or nothing at all.
+TEST_F(LogbookWidget, AFullDataDiskIsSaidOnThePage)
+{
+    std::atomic<qint64> freeBytes{qint64(1) << 30};
+    hub->dataDisk()->setProbe([&](const QString&) { return freeBytes.load(); });
+    hub->setDiskWatchInterval(std::chrono::milliseconds(5));
+    QObject* notice = child("diskFullNotice");
+    ASSERT_NE(notice, nullptr);
+    EXPECT_FALSE(notice->property("visible").toBool());
+    freeBytes = 0;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return notice->property("visible").toBool(); }, 10000));
+    EXPECT_EQ(notice->property("text").toString(), "The disk is full: the logbook records nothing new, and records it "
+                                                   "cannot read are out of view until space is freed.");
+    freeBytes = qint64(1) << 30;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !notice->property("visible").toBool(); }, 10000));
+    hub->setDiskWatchInterval(std::chrono::seconds(10));
     EXPECT_TRUE(testsupport::takeQtWarnings().isEmpty());
 }
 

@@ -1,11 +1,15 @@
 #pragma once
 // The backup service on temporary roots: the chart engine's data, the configuration root, the
 // data directory, the media root and the temporary root, each seeded with a little data, and
-// PostgreSQL's dump and restore programs played by scripts first on PATH. The scripts record
-// their arguments and PGPASSWORD and do what FAKE_PG_DUMP / FAKE_PG_RESTORE say: "ok" (the dump
-// writes "PGDMP" and a marker; the restore copies its input to "restored"), "fail" (exit 3),
-// "crash" (SIGKILL), "empty" (an empty dump), "hang" (sleep), "killcaller" (writes its process id
-// to ".<program>.pid", SIGKILLs the program that started it, then goes on as "ok" a second later).
+// PostgreSQL's dump and restore programs played by scripts first on PATH over a "database" that is
+// one file (bin/database, "routes" at first). The scripts record their arguments, PGPASSFILE and
+// PGPASSWORD and do what FAKE_PG_DUMP / FAKE_PG_RESTORE say, one word per run since `setMode` (the
+// last word for the runs after): "ok" (the dump writes "PGDMP " and the database; the restore
+// takes the database from its input and copies the input to "restored"), "fail" (exit 3), "crash"
+// (SIGKILL), "empty" (an empty dump), "hang" (sleep), "killcaller" (writes its process id to
+// ".<program>.pid", SIGKILLs the program that started it, then goes on as "ok" a second later),
+// "donekillcaller" (does its work, then SIGKILLs the program that started it), "donefail" (the
+// restore does its work, then exits 3).
 #include <gtest/gtest.h>
 
 #include <QCryptographicHash>
@@ -136,11 +140,15 @@ protected:
         m_services = LocalServices::current();
         LocalServices services;
         services.processLimitMs = 20000;
+        services.routesDbPassFile = root("routes.pgpass");
         LocalServices::setCurrent(services);
+        // The module's own environment never lends the programs a password.
+        qputenv("PGPASSWORD", "the module's");
         m_path = qgetenv("PATH");
         qputenv("PATH", root("bin").toLocal8Bit() + ":" + m_path);
         writeFakes();
         setMode("ok", "ok");
+        setDatabase("routes");
         ASSERT_TRUE(QDir().mkpath(root("tmp")));
         ASSERT_TRUE(QDir().mkpath(root("media")));
         seed("one");
@@ -152,6 +160,7 @@ protected:
         qputenv("PATH", m_path);
         qunsetenv("FAKE_PG_DUMP");
         qunsetenv("FAKE_PG_RESTORE");
+        qunsetenv("PGPASSWORD");
         LocalServices::setCurrent(m_services);
     }
 
@@ -177,12 +186,17 @@ protected:
         return all;
     }
 
-    static void setMode(const char* dump, const char* restore)
+    void setMode(const char* dump, const char* restore)
     {
         qputenv("FAKE_PG_DUMP", dump);
         qputenv("FAKE_PG_RESTORE", restore);
+        for (const char* program : {"pg_dump", "pg_restore"})
+            QFile::remove(root(QString("bin/.") + program + ".runs"));
     }
-    // The arguments of each start of the program, then the PGPASSWORD it saw.
+    QByteArray database() const { return fileBytes(root("bin/database")); }
+    void setDatabase(const QByteArray& content) { ASSERT_TRUE(putFile(root("bin/database"), content)); }
+    // The arguments of each start of the program since `setMode`, then the PGPASSFILE and the
+    // PGPASSWORD it saw.
     std::vector<QStringList> runs(const QString& program) const
     {
         std::vector<QStringList> all;
@@ -200,22 +214,30 @@ private:
     void writeFakes()
     {
         const QByteArray record =
-            "printf '%s\\037' \"$@\" \"PGPASSWORD=$PGPASSWORD\" >> \"$0.runs.tmp\"\n"
+            "printf '%s\\037' \"$@\" \"PGPASSFILE=$PGPASSFILE\" \"PGPASSWORD=$PGPASSWORD\" >> \"$0.runs.tmp\"\n"
             "printf '\\036' >> \"$0.runs.tmp\"; cat \"$0.runs.tmp\" >> \"$(dirname \"$0\")/.$(basename "
             "\"$0\").runs\"; rm -f \"$0.runs.tmp\"\n"
             "for last; do :; done\n"
-            "pidfile=\"$(dirname \"$0\")/.$(basename \"$0\").pid\"\n";
-        const QByteArray dump = "#!/bin/sh\n" + record +
-                                "case \"$FAKE_PG_DUMP\" in\n"
+            "pidfile=\"$(dirname \"$0\")/.$(basename \"$0\").pid\"\n"
+            "database=\"$(dirname \"$0\")/database\"\n"
+            // This run's word of the modes: the n-th for the n-th run, the last after.
+            "n=$(tr -cd '\\036' < \"$(dirname \"$0\")/.$(basename \"$0\").runs\" | wc -c)\n"
+            "mode=$(echo $MODES | awk -v n=$n '{ print (n <= NF ? $n : $NF) }')\n";
+        const QByteArray dump = "#!/bin/sh\nMODES=\"$FAKE_PG_DUMP\"\n" + record +
+                                "case \"$mode\" in\n"
                                 " fail) exit 3;;\n crash) kill -9 $$;;\n hang) sleep 30; exit 0;;\n"
                                 " killcaller) echo $$ > \"$pidfile\"; kill -9 $PPID; sleep 1;;\n"
                                 " empty) : > \"$last\"; exit 0;;\n"
-                                "esac\nprintf 'PGDMP routes' > \"$last\"\nexit 0\n";
-        const QByteArray restore = "#!/bin/sh\n" + record +
-                                   "case \"$FAKE_PG_RESTORE\" in\n"
+                                "esac\nprintf 'PGDMP %s' \"$(cat \"$database\")\" > \"$last\"\n"
+                                "[ \"$mode\" = donekillcaller ] && kill -9 $PPID\nexit 0\n";
+        const QByteArray restore = "#!/bin/sh\nMODES=\"$FAKE_PG_RESTORE\"\n" + record +
+                                   "case \"$mode\" in\n"
                                    " fail) exit 3;;\n crash) kill -9 $$;;\n hang) sleep 30; exit 0;;\n"
                                    " killcaller) echo $$ > \"$pidfile\"; kill -9 $PPID; sleep 1;;\n"
-                                   "esac\ncat \"$last\" > \"$(dirname \"$0\")/restored\"\nexit 0\n";
+                                   "esac\ncat \"$last\" > \"$(dirname \"$0\")/restored\"\n"
+                                   "tail -c +7 \"$last\" > \"$database\"\n"
+                                   "[ \"$mode\" = donekillcaller ] && kill -9 $PPID\n"
+                                   "[ \"$mode\" = donefail ] && exit 3\nexit 0\n";
         for (const auto& [name, script] : {std::pair{"pg_dump", dump}, std::pair{"pg_restore", restore}}) {
             const QString file = root(QString("bin/") + name);
             ASSERT_TRUE(putFile(file, script));

@@ -202,7 +202,7 @@ TEST_F(BackupModelTest, OnlyASuccessfulRestoreAsksTheHostToRestart)
         if (status == 1)
             postedBeforeSuccess = static_cast<int>(env->dispatcher->posted(kExitApplication).size());
     });
-    setMode("ok", "fail");
+    setMode("ok", "fail ok");
     model->restoreBackup(0);
     EXPECT_EQ(next(restored), 0);
     EXPECT_TRUE(model->inProgress());

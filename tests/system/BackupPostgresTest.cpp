@@ -35,9 +35,17 @@ protected:
         QString error;
         ASSERT_TRUE(m_server->start(&error)) << error.toStdString();
         LocalServices services = LocalServices::current();
-        ASSERT_TRUE(
-            m_server->createOwnedDatabase("routes_db", services.routesDbRole, services.routesDbPassword, &error))
+        // The role's password in the platform's password file, which only its owner reads.
+        const QString password = "pass:word\\" + QString::number(QDateTime::currentMSecsSinceEpoch());
+        services.routesDbPassFile = root("routes.pgpass");
+        ASSERT_TRUE(m_server->createOwnedDatabase("routes_db", services.routesDbRole, password, &error))
             << error.toStdString();
+        ASSERT_TRUE(sim::PostgresCluster::writePassFile(services.routesDbPassFile, "routes_db", services.routesDbRole,
+                                                        password, &error))
+            << error.toStdString();
+        const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
+                                          QFile::WriteOther | QFile::ExeOther | QFile::ExeOwner;
+        ASSERT_EQ(int(QFile::permissions(services.routesDbPassFile) & others), 0);
         // A long comment: a statement of the dump that a crafted one of the same length replaces.
         ASSERT_TRUE(sql("SET ROLE " + services.routesDbRole +
                         ";"

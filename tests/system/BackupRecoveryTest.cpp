@@ -1,8 +1,10 @@
 // Restores and runs killed for real: a child of this program restores (or makes) a backup and is
 // SIGKILLed right after its n-th rename, or by the routes database's program; the next start
-// (`Backup::recover`, which the core calls before it reads anything) leaves every live tree as it
-// was and no copy behind. Also the journal's other outcomes: a swap the database had taken is
-// finished, a journal naming paths of no restore touches nothing.
+// (`Backup::recover`, which the core calls before it reads anything, even once the platform has
+// laid out fresh trees for the missing ones, then the database's part once the service has its
+// paths) leaves every live tree and the database as they were and no copy behind. Also the
+// journal's other outcomes: a swap the database had taken is finished, a journal naming paths of
+// no restore touches nothing.
 #include <gtest/gtest.h>
 
 #include <QProcess>
@@ -73,6 +75,7 @@ protected:
         ASSERT_EQ(log->make.back(), Backup::Succeeded);
         archive = log->found.back().absoluteFilePath();
         seed("kept");
+        setDatabase("kept");
         kept = live();
     }
     void TearDown() override
@@ -108,6 +111,28 @@ protected:
         const QString pid = QString::fromLatin1(fileBytes(root(QString("bin/.") + program + ".pid")).trimmed());
         QFile::remove(root(QString("bin/.") + program + ".pid"));
         return QTest::qWaitFor([&] { return processGone(pid); }, kWaitMs);
+    }
+    // What the platform does at a start before the module loads: a fresh tree (or file) for each
+    // one that is missing.
+    void layOutMissingTrees()
+    {
+        for (const char* tree : {"sdk/geodatabase", "sdk/enc_storage", "sdk/mariner_objects", "sdk/manual_updates",
+                                 "data/Users", "config/application-ecs"}) {
+            if (!QFileInfo::exists(root(tree))) {
+                ASSERT_TRUE(putFile(root(tree) + "/fresh", "first start"));
+            }
+        }
+        if (!QFileInfo::exists(root("config/sensor_manager/sensors.json"))) {
+            ASSERT_TRUE(putFile(root("config/sensor_manager/sensors.json"), "first start"));
+        }
+    }
+    // The database's part of an interrupted restore, settled by the service once it has its paths.
+    void settleDatabase()
+    {
+        Backup next;
+        next.setDatabaseRetryInterval(std::chrono::milliseconds(10));
+        next.setApplicationPaths(applicationPaths);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !next.databasePending() && !next.restoreInProgress(); }, kWaitMs));
     }
     // What a restore or run leaves beside the live data, in the data directory and the temporary
     // root (the live trees' own leftovers show in `live`).
@@ -162,20 +187,38 @@ TEST_F(BackupRecoveryTest, AKillAtAnyStepOfARestoreLeavesTheOldDataAfterTheNextS
     for (int killAt = 1; killAt <= 14; ++killAt) {
         SCOPED_TRACE("killed after rename " + std::to_string(killAt));
         ASSERT_TRUE(childKilled(killAt, archive));
+        layOutMissingTrees();
         Backup::recover(applicationPaths);
         EXPECT_EQ(live(), kept);
         EXPECT_EQ(leftovers(), QStringList());
     }
+    // The trees are in when the database takes the dump: the next start puts them back, and the
+    // database once the service has its paths, whatever it took.
+    struct DatabaseKill
     {
-        SCOPED_TRACE("killed while the database takes the dump");
-        setMode("ok", "killcaller");
+        const char* what;
+        const char* restoreMode;
+        QByteArray databaseAtKill;
+    };
+    const DatabaseKill databaseKills[] = {
+        {"killed while the database takes the dump", "killcaller ok", "kept"},
+        {"killed once the database has taken the dump", "donekillcaller ok", "routes"},
+    };
+    for (const DatabaseKill& c : databaseKills) {
+        SCOPED_TRACE(c.what);
+        setMode("ok", c.restoreMode);
         ASSERT_TRUE(childKilled(0, archive));
+        // The database's program dies with the module: it never takes a dump behind the trees.
+        if (QFileInfo::exists(root("bin/.pg_restore.pid"))) {
+            EXPECT_TRUE(databaseProgramEnded("pg_restore"));
+        }
+        EXPECT_EQ(database(), c.databaseAtKill);
+        layOutMissingTrees();
         Backup::recover(applicationPaths);
         EXPECT_EQ(live(), kept);
+        settleDatabase();
+        EXPECT_EQ(database(), "kept");
         EXPECT_EQ(leftovers(), QStringList());
-        // The database's program dies with the module: it never takes a dump behind the trees.
-        EXPECT_TRUE(databaseProgramEnded("pg_restore"));
-        EXPECT_FALSE(QFileInfo::exists(root("bin/restored")));
     }
     {
         SCOPED_TRACE("not killed");
@@ -184,7 +227,7 @@ TEST_F(BackupRecoveryTest, AKillAtAnyStepOfARestoreLeavesTheOldDataAfterTheNextS
         Backup::recover(applicationPaths);
         EXPECT_EQ(live(), restored);
         EXPECT_EQ(leftovers(), QStringList());
-        EXPECT_EQ(fileBytes(root("bin/restored")), "PGDMP routes");
+        EXPECT_EQ(database(), "routes");
     }
 }
 

@@ -120,12 +120,13 @@ TEST_F(BackupTest, ARunArchivesEveryKindUnderItsUtcNameAndLeavesNoTemporaries)
     const auto dumps = runs("pg_dump");
     ASSERT_EQ(dumps.size(), 1u);
     const QStringList& argv = dumps[0];
-    ASSERT_EQ(argv.size(), 5);
+    ASSERT_EQ(argv.size(), 6);
     // As the database's owner, no superuser.
     EXPECT_EQ(argv.mid(0, 3),
               QStringList({"--dbname=postgresql://routes_owner@127.0.0.1:5432/routes_db", "-Fc", "-f"}));
     EXPECT_TRUE(argv[3].endsWith("/Routes/Routes"));
-    EXPECT_EQ(argv[4], "PGPASSWORD=quimbral") << "the password goes in the environment only";
+    // The password is the platform's password file's, never the module's or on a command line.
+    EXPECT_EQ(argv.mid(4), QStringList({"PGPASSFILE=" + root("routes.pgpass"), "PGPASSWORD="}));
     EXPECT_TRUE(tmpIsEmpty());
     EXPECT_FALSE(QFileInfo::exists(archive + ".part"));
     EXPECT_FALSE(backup->makeInProgress());
@@ -200,19 +201,25 @@ TEST_F(BackupTest, ARestorePutsTheBackedUpDataBackAndTheDatabaseInOneTransaction
     const QString archive = makeOne();
     ASSERT_FALSE(archive.isEmpty());
     seed("two");
+    setDatabase("two");
     ASSERT_TRUE(putFile(root("sdk/geodatabase/added-later"), "new"));
     ASSERT_NE(live(), before);
 
+    setMode("ok", "ok");
     EXPECT_EQ(restore(archive), (std::vector<int>{Backup::Started, Backup::Succeeded}));
     EXPECT_EQ(live(), before);
-    EXPECT_EQ(fileBytes(root("bin/restored")), "PGDMP routes");
+    EXPECT_EQ(database(), "routes");
+    // The database as it was is dumped first, for an undo; the dump goes with the restore.
+    ASSERT_EQ(runs("pg_dump").size(), 1u);
     const auto restores = runs("pg_restore");
     ASSERT_EQ(restores.size(), 1u);
     // What the dump says of owners is not taken: every object is the restoring role's own.
     EXPECT_EQ(restores[0].mid(0, 5), QStringList({"--dbname=postgresql://routes_owner@127.0.0.1:5432/routes_db",
                                                   "--no-owner", "--clean", "--if-exists", "--single-transaction"}));
-    EXPECT_EQ(restores[0].back(), "PGPASSWORD=quimbral");
+    EXPECT_EQ(restores[0].mid(6), QStringList({"PGPASSFILE=" + root("routes.pgpass"), "PGPASSWORD="}));
     EXPECT_TRUE(tmpIsEmpty());
+    EXPECT_EQ(QDir(root("data")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList({"Backups", "Users"}));
     EXPECT_FALSE(backup->restoreInProgress());
 }
 
@@ -260,6 +267,7 @@ TEST_F(BackupTest, EveryFailedRestoreLeavesTheLiveTreesAsTheyWere)
     ASSERT_TRUE(putFile(root("bad/a_b_c.tar"), fileBytes(good)));
 
     seed("now");  // the live data differs from the archive's
+    setDatabase("now");
     const auto before = live();
     struct Case
     {
@@ -296,8 +304,11 @@ TEST_F(BackupTest, EveryFailedRestoreLeavesTheLiveTreesAsTheyWere)
         {"a FIFO",
          byTar("fifo",
                [](const QString& dir) { ::mkfifo(QFile::encodeName(dir + "/Charts/Users/pipe").constData(), 0600); })},
-        {"failing pg_restore", good, "fail"},
-        {"crashing pg_restore", good, "crash"},
+        // The database goes back to its dump from before the restore, even when the program
+        // failed after it had changed it.
+        {"failing pg_restore", good, "fail ok"},
+        {"crashing pg_restore", good, "crash ok"},
+        {"pg_restore failing after its work", good, "donefail ok"},
         {"first rename fails", good, "ok", 1},
         {"a later rename fails", good, "ok", 4},
         {"the last rename fails", good, "ok", 10},
@@ -320,7 +331,10 @@ TEST_F(BackupTest, EveryFailedRestoreLeavesTheLiveTreesAsTheyWere)
             });
         EXPECT_EQ(restore(c.archive), (std::vector<int>{Backup::Started, Backup::Failed}));
         EXPECT_EQ(live(), before);
+        EXPECT_EQ(database(), "now");
         EXPECT_TRUE(tmpIsEmpty());
+        EXPECT_EQ(QDir(root("data")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                  QStringList({"Backups", "Users"}));
         EXPECT_EQ(fileBytes(outsideDir + "/settings.json"), "planted");
         if (c.failRename) {
             EXPECT_GE(renames, c.failRename) << "the failure was injected";
@@ -336,6 +350,35 @@ TEST_F(BackupTest, EveryFailedRestoreLeavesTheLiveTreesAsTheyWere)
     EXPECT_EQ(fileBytes(root("sdk/geodatabase/db.bin")), "one sdk/geodatabase/db.bin");
     // The archive had no sensors.json: the live one stays.
     EXPECT_EQ(fileBytes(root("config/sensor_manager/sensors.json")), "now config/sensor_manager/sensors.json");
+}
+
+// The database changed by a restore that then failed, and not taking its dump from before at
+// once: the trees are back at once, the database as soon as it takes the dump; meanwhile no
+// backup or restore starts.
+TEST_F(BackupTest, ADatabaseThatCannotBePutBackAtOnceIsPutBackOnceItCan)
+{
+    backup->setApplicationPaths(applicationPaths);
+    backup->setDatabaseRetryInterval(std::chrono::milliseconds(20));
+    const QString archive = makeOne();
+    ASSERT_FALSE(archive.isEmpty());
+    seed("now");
+    setDatabase("now");
+    const auto before = live();
+
+    setMode("ok", "donefail fail fail ok");
+    EXPECT_EQ(restore(archive), (std::vector<int>{Backup::Started, Backup::Failed}));
+    EXPECT_EQ(live(), before);
+    EXPECT_TRUE(backup->databasePending());
+    EXPECT_FALSE(backup->makeBackup(kAllKinds));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !backup->databasePending(); }, kBackupWaitMs));
+    EXPECT_EQ(database(), "now");
+    EXPECT_EQ(runs("pg_restore").size(), 4u);
+    EXPECT_EQ(QDir(root("data")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList({"Backups", "Users"}));
+
+    setMode("ok", "ok");
+    EXPECT_EQ(restore(archive), (std::vector<int>{Backup::Started, Backup::Succeeded}));
+    EXPECT_EQ(database(), "routes");
 }
 
 TEST_F(BackupTest, AUserChartDirectoryMissingFromTheArchiveLeavesTheLiveOne)
@@ -367,6 +410,7 @@ TEST_F(BackupTest, ExportsNeverOverwriteAndSearchesFindArchivesOnTheMedia)
     ASSERT_TRUE(backup->exportBackup(archive, stick));
     ASSERT_TRUE(QTest::qWaitFor([&] { return log->exported.size() == 4; }, kBackupWaitMs));
     EXPECT_EQ(log->exported[3], Backup::Failed);
+    EXPECT_EQ(backup->lastExportError(), QFileInfo(archive).fileName() + " is already on the medium");
     EXPECT_EQ(fileBytes(copy), "the first copy, changed on the stick");
     // Nor through a link the stick holds at the archive's name.
     const QString linked = root("media/usb1");
@@ -376,6 +420,7 @@ TEST_F(BackupTest, ExportsNeverOverwriteAndSearchesFindArchivesOnTheMedia)
     ASSERT_TRUE(backup->exportBackup(archive, linked));
     ASSERT_TRUE(QTest::qWaitFor([&] { return log->exported.size() == 6; }, kBackupWaitMs));
     EXPECT_EQ(log->exported[5], Backup::Failed);
+    EXPECT_EQ(backup->lastExportError(), QFileInfo(archive).fileName() + " is already on the medium");
     EXPECT_EQ(fileBytes(root("victim.conf")), "system");
     QFile::remove(linked + "/" + QFileInfo(archive).fileName());
 

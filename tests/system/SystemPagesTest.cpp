@@ -8,12 +8,14 @@
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
 
 #include "common/ControlStub.h"
+#include "common/QuickItems.h"
 #include "common/FakePrograms.h"
 #include "common/TestSupport.h"
 #include "common/ViewModelFixture.h"
@@ -202,7 +204,9 @@ TEST_F(SystemPagesTest, TheLicenceDialogShowsTheFirstDocument)
     EXPECT_EQ(dialog->property("title").toString(), "License Qt");
 }
 
-TEST_F(SystemPagesTest, BackupListsTheBackupsItsSearchFindsOnTheMedia)
+// The search lists the backups on the medium; one of them exported onto that medium, whose name
+// is taken there, fails and the page says why.
+TEST_F(SystemPagesTest, BackupListsTheBackupsItsSearchFindsOnTheMediaAndSaysWhyAnExportFails)
 {
     const QString stick = SystemPaths::current().mediaRoot + "/usb0";
     ASSERT_TRUE(QDir().mkpath(stick));
@@ -216,6 +220,28 @@ TEST_F(SystemPagesTest, BackupListsTheBackupsItsSearchFindsOnTheMedia)
     EXPECT_TRUE(QTest::qWaitFor([&] { return list->property("count").toInt() == 2; }, 20000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !page->property("busy").toBool(); }, 20000));
     EXPECT_EQ(text(page, "makeBackup"), "Create backup");
+
+    auto* window = qobject_cast<QQuickWindow*>(m_window.get());
+    ASSERT_NE(window, nullptr);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    const auto click = [&](const QString& name, QQuickItem* within) {
+        const QList<QQuickItem*> found = testsupport::quickItems(within, name);
+        ASSERT_EQ(found.size(), 1) << name.toStdString();
+        QTest::mouseClick(window, Qt::LeftButton, {}, testsupport::centreOf(found.first()));
+    };
+    click("backupRow0", window->contentItem());
+    click("exportBackup", window->contentItem());
+    auto* media = page->findChild<QQuickItem*>("mediaDialog");
+    ASSERT_NE(media, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return media->isVisible(); }, 20000));
+    EXPECT_EQ(media->property("listModel").toStringList(), QStringList{stick});
+    click("listItem0", media);
+    click("applyButton", media);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return text(page, "infoText") == "Export failed: 130000-01012025_1.tar is already on the medium"; },
+        20000))
+        << text(page, "infoText").toStdString();
 }
 
 TEST_F(SystemPagesTest, RemovableMediaWithoutTheServiceShowsNone)

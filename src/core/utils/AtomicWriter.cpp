@@ -41,14 +41,14 @@ bool isDirectoryEntry(const QByteArray& path)
 
 // A hidden temporary beside `path`, opened; -1 with errno on failure. mkostemp creates with
 // O_EXCL, which never follows a link at the name it makes.
-int openBeside(const QString& path, QByteArray& temporary)
+int openBeside(const QString& path, QByteArray& temporary, mode_t mode)
 {
     const QFileInfo info(path);
     temporary =
         QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd >= 0)
-        ::fchmod(fd, 0644);
+        ::fchmod(fd, mode);
     return fd;
 }
 
@@ -72,6 +72,8 @@ AtomicWriter::Result AtomicWriter::write(const QString& path, const QByteArray& 
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return failed(Step::Open, file.errorString());
+    if (m_ownerOnly && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        return failed(Step::Open, file.errorString());
     if (QString fault = faultAt(Step::Write, path); !fault.isEmpty())
         return failed(Step::Write, fault);
     // Until the commit the old file is untouched; returning discards the temporary one.
@@ -94,7 +96,7 @@ AtomicWriter::Result AtomicWriter::writeEntry(const QString& path, const QByteAr
     if (isDirectoryEntry(target))
         return failed(Step::Open, path + QStringLiteral(" is a directory"));
     QByteArray temporary;
-    const int fd = openBeside(path, temporary);
+    const int fd = openBeside(path, temporary, m_ownerOnly ? 0600 : 0644);
     if (fd < 0)
         return failed(Step::Open, systemError());
     bool open = true;
@@ -129,7 +131,7 @@ AtomicWriter::Result AtomicWriter::writeEntry(const QString& path, const QByteAr
 QString AtomicWriter::createBeside(const QString& path, QString& error)
 {
     QByteArray temporary;
-    const int fd = openBeside(path, temporary);
+    const int fd = openBeside(path, temporary, 0644);
     if (fd < 0) {
         error = systemError();
         return {};

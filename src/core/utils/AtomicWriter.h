@@ -43,6 +43,8 @@ public:
     // Set before the writer is used from other threads.
     void setFault(Fault fault) { m_fault = std::move(fault); }
     void setLinks(Links links) { m_links = links; }
+    // For secrets: the file is readable and writable by its owner alone from its first byte.
+    void setOwnerOnly(bool ownerOnly) { m_ownerOnly = ownerOnly; }
 
     // For a program that writes a file itself: a new, empty file beside `path`, made where no
     // entry of that name was (so never through a link), hidden; empty when it cannot be made,
@@ -61,6 +63,7 @@ private:
 
     Fault m_fault;
     Links m_links = Links::Follow;
+    bool m_ownerOnly = false;
 };
 
 // Moves an unreadable file out of the way as "<name>.<tag>-<UTC time>" in its directory,

@@ -1,5 +1,7 @@
 #include "core/utils/SystemPaths.h"
 
+#include <QDir>
+
 #include <mutex>
 
 namespace korvel::ecs {
@@ -73,12 +75,14 @@ void LocalServices::setCurrent(const LocalServices& value)
 
 void LocalServices::applyEnvironment()
 {
+    LocalServices value = current();
     bool ok = false;
     const int port = qEnvironmentVariable(kRoutesDbPortVariable).toInt(&ok);
-    if (!ok || port <= 0 || port > 65535)
-        return;
-    LocalServices value = current();
-    value.routesDbPort = port;
+    if (ok && port > 0 && port <= 65535)
+        value.routesDbPort = port;
+    const QString passFile = qEnvironmentVariable(kRoutesDbPassFileVariable);
+    if (QDir::isAbsolutePath(passFile))
+        value.routesDbPassFile = QDir::cleanPath(passFile);
     setCurrent(value);
 }
 

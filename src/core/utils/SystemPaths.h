@@ -103,8 +103,8 @@ namespace korvel::ecs {
 
 // The console's local services the module reaches besides its paths: the routes database
 // (PostgreSQL, which the backups dump and restore) and how long a program it runs may take.
-// Platform defaults; tests set them, the demo host names its own server's port
-// (ECS_ROUTES_DB_PORT).
+// Platform defaults; tests set them, the demo host names its own server's port and password file
+// (ECS_ROUTES_DB_PORT, ECS_ROUTES_DB_PASSFILE).
 struct LocalServices
 {
     QString routesDbHost = QStringLiteral("127.0.0.1");
@@ -113,10 +113,12 @@ struct LocalServices
     // The role that owns "routes_db" and nothing else, no superuser: a dump restored from a
     // medium is a list of statements, and a superuser's may run programs on the console.
     QString routesDbRole = QStringLiteral("routes_owner");
-    QString routesDbPassword = QStringLiteral("quimbral");
+    // The role's password is the platform's, in PostgreSQL's password file, which the programs
+    // read themselves (PGPASSFILE); empty: their default, ~/.pgpass of the module's account.
+    QString routesDbPassFile;
     int processLimitMs = 30000;
 
-    // "postgresql://role@host:port/database"; the password travels apart (PGPASSWORD).
+    // "postgresql://role@host:port/database"; the password is found in the password file.
     QString routesDbUri() const
     {
         return QStringLiteral("postgresql://%1@%2:%3/%4")
@@ -128,7 +130,9 @@ struct LocalServices
     static LocalServices current();
     static void setCurrent(const LocalServices& services);
     static constexpr const char* kRoutesDbPortVariable = "ECS_ROUTES_DB_PORT";
-    // A valid port in ECS_ROUTES_DB_PORT replaces the default.
+    static constexpr const char* kRoutesDbPassFileVariable = "ECS_ROUTES_DB_PASSFILE";
+    // A valid port in ECS_ROUTES_DB_PORT and an absolute path in ECS_ROUTES_DB_PASSFILE replace
+    // the defaults.
     static void applyEnvironment();
 };
 

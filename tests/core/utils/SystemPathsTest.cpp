@@ -9,6 +9,7 @@
 #include "core/utils/SystemPaths.h"
 
 using korvel::ecs::kSystemPathFields;
+using korvel::ecs::LocalServices;
 using korvel::ecs::ScopedSystemPaths;
 using korvel::ecs::SystemPaths;
 
@@ -75,6 +76,43 @@ TEST(SystemPathsTest, TheEnvironmentNamesTheRoot)
         EXPECT_EQ(SystemPaths::current().maintenanceTool, SystemPaths().maintenanceTool);
     }
     qunsetenv(SystemPaths::kRootVariable);
+}
+
+// The host names its routes database server's port and password file; anything else keeps the
+// platform's defaults.
+TEST(LocalServicesTest, TheEnvironmentNamesThePortAndThePasswordFile)
+{
+    const LocalServices defaults;
+    const struct
+    {
+        const char* port;  // nullptr: unset
+        const char* passFile;
+        int expectedPort;
+        QString expectedPassFile;
+    } cases[] = {
+        {nullptr, nullptr, defaults.routesDbPort, defaults.routesDbPassFile},
+        {"6543", "/srv/postgres/routes.pgpass", 6543, "/srv/postgres/routes.pgpass"},
+        {"0", "relative/routes.pgpass", defaults.routesDbPort, defaults.routesDbPassFile},
+        {"70000", "", defaults.routesDbPort, defaults.routesDbPassFile},
+        {"x", "/srv//postgres/../routes.pgpass", defaults.routesDbPort, "/srv/routes.pgpass"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.port ? c.port : "unset") + " " + (c.passFile ? c.passFile : "unset"));
+        LocalServices::setCurrent(defaults);
+        for (const auto& [name, value] : {std::pair{LocalServices::kRoutesDbPortVariable, c.port},
+                                          std::pair{LocalServices::kRoutesDbPassFileVariable, c.passFile}}) {
+            if (value)
+                qputenv(name, value);
+            else
+                qunsetenv(name);
+        }
+        LocalServices::applyEnvironment();
+        EXPECT_EQ(LocalServices::current().routesDbPort, c.expectedPort);
+        EXPECT_EQ(LocalServices::current().routesDbPassFile, c.expectedPassFile);
+    }
+    qunsetenv(LocalServices::kRoutesDbPortVariable);
+    qunsetenv(LocalServices::kRoutesDbPassFileVariable);
+    LocalServices::setCurrent(defaults);
 }
 
 // Pool threads read the paths while a test or the start sets them: every copy is one whole set.

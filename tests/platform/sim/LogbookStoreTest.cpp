@@ -341,19 +341,23 @@ TEST_F(LogbookStore, AFullDiskKeepsTheRecordsAndTheFile)
     EXPECT_EQ(marks, 135u);
     EXPECT_TRUE(reopened.isOpen());
 
-    // Full while open: the write fails and says so, the records stay in view.
+    // Full while open: the write fails and says so once however often it is tried, the records
+    // stay in view.
     logger->clear();
     ASSERT_TRUE(full(1));
     uint64_t id = 0;
     const bool added = reopened.addOperationalMark({}, id);
+    const bool addedAgain = reopened.addOperationalMark({}, id);
     const bool read = count(reopened, tracks, marks);
     setrlimit(RLIMIT_FSIZE, &unlimited);
     EXPECT_FALSE(added);
-    EXPECT_TRUE(logger->contains("addOperationalMark"));
+    EXPECT_FALSE(addedAgain);
+    EXPECT_EQ(logger->countContaining("addOperationalMark"), 1);
     EXPECT_TRUE(read);
     EXPECT_EQ(tracks, 180u);
     EXPECT_EQ(marks, 135u);
     EXPECT_TRUE(reopened.addOperationalMark({}, id)) << "room again";
+    EXPECT_TRUE(logger->contains("addOperationalMark: works again"));
 }
 
 TEST_F(LogbookStore, ConcurrentQueryCompletesWhileAnotherIsHeld)

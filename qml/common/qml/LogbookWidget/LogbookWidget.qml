@@ -158,10 +158,28 @@ Rectangle {
         }
     }
 
+    // While the data disk is full the logbook stores nothing, and what it cannot read stays away.
+    LabelZintra {
+        id: diskNotice
+        objectName: "diskFullNotice"
+        anchors.top: topBar.bottom
+        anchors.topMargin: visible ? 6 * sdkView.sf : 0
+        anchors.left: parent.left
+        anchors.leftMargin: 8 * sdkView.sf
+        anchors.right: parent.right
+        anchors.rightMargin: 8 * sdkView.sf
+        visible: typeof LogbookModel !== "undefined" && LogbookModel !== null && LogbookModel.diskFull
+        height: visible ? implicitHeight : 0
+        wrapMode: Text.WordWrap
+        color: styles.naviWidget.colorWarning
+        text: qsTr("The disk is full: the logbook records nothing new, and records it cannot read are out of view until space is freed.")
+    }
+
     Loader {
         id: pageLoader
         objectName: "pageLoader"
-        anchors.top: topBar.bottom
+        anchors.top: diskNotice.bottom
+        anchors.topMargin: diskNotice.visible ? 6 * sdkView.sf : 0
         anchors.bottom: bottomBar.top
         anchors.left: parent.left
         anchors.right: parent.right

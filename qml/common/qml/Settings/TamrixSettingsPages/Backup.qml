@@ -38,7 +38,9 @@ PageFrame {
                                         qsTr("Backup restored, the console restarts"), qsTr("Restore failed")))
         }
         function onExportStatusChangedSignal(status) {
-            page.notify(page.statusText(status, "", qsTr("Backup exported"), qsTr("Export failed")))
+            page.notify(page.statusText(status, "", qsTr("Backup exported"),
+                                        page.backups.exportError ? qsTr("Export failed: %1").arg(page.backups.exportError)
+                                                                 : qsTr("Export failed")))
         }
         function onSearchStatusChangedSignal(status) {
             page.notify(page.statusText(status, "", qsTr("Search finished"), qsTr("Search failed")))
@@ -104,6 +106,7 @@ PageFrame {
             clip: true
             model: page.backups
             delegate: Rectangle {
+                objectName: "backupRow" + index
                 width: list.width
                 height: row.implicitHeight + styles.spacing
                 color: index === page.current ? styles.controls.colorBackgroundHighlighted : "transparent"
