@@ -38,8 +38,17 @@ void FakeSdkOwnShip::setPosition(const QGeoCoordinate& position)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_position = position.isValid() ? position : QGeoCoordinate();
-        if (m_position.isValid())
-            m_track.emplace_back(m_clock ? m_clock() : QDateTime::currentMSecsSinceEpoch(), m_position);
+        if (m_position.isValid()) {
+            const qint64 now = m_clock ? m_clock() : QDateTime::currentMSecsSinceEpoch();
+            // Let go of the oldest hour at once rather than one point per fix.
+            if (!m_track.empty() && m_track.front().first < now - kTrackKeptMs - 3600 * 1000) {
+                const auto kept = std::find_if(m_track.begin(), m_track.end(), [now](const auto& point) {
+                    return point.first >= now - kTrackKeptMs;
+                });
+                m_track.erase(m_track.begin(), kept);
+            }
+            m_track.emplace_back(now, m_position);
+        }
     }
     m_journal.record(QStringLiteral("ISdkOwnShip::setPosition"), {m_index, QVariant::fromValue(position)});
     changed();
@@ -230,7 +239,7 @@ void FakeOwnShipManager::setScenes(const std::vector<ISDKScene*>& scenes)
     const auto repaint = [kept] {
         for (const auto& weak : kept) {
             if (auto scene = weak.lock())
-                scene->contentChanged();
+                scene->contentChanged(FakeSDKScene::OwnShipChanged);
         }
     };
     for (auto& ship : ships) {

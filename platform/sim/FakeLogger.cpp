@@ -1,5 +1,7 @@
 #include "FakeLogger.h"
 
+#include "RunRecord.h"
+
 namespace sim {
 
 void FakeLogger::log(korvel::logger::LogSeverity severity, const std::string& text)
@@ -7,6 +9,7 @@ void FakeLogger::log(korvel::logger::LogSeverity severity, const std::string& te
     std::shared_ptr<ILogger> child;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
+        makeRoom(m_lines);
         m_lines.push_back({severity, text, std::this_thread::get_id()});
         child = m_child.lock();
     }
