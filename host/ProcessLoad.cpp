@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 
+#include <malloc.h>
 #include <unistd.h>
 
 namespace host {
@@ -42,6 +43,12 @@ double processCpuSeconds()
     return statCpuSeconds(QStringLiteral("/proc/self/stat"));
 }
 
+qint64 heapKb()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<qint64>((info.uordblks + info.hblkhd) / 1024);
+}
+
 qint64 residentKb()
 {
     QFile file(QStringLiteral("/proc/self/statm"));
@@ -69,7 +76,8 @@ void ProcessLoad::start()
 
 void ProcessLoad::sample()
 {
-    m_samples.push_back({(QDateTime::currentMSecsSinceEpoch() - m_startMs) / 1000.0, processCpuSeconds(), residentKb()});
+    m_samples.push_back(
+        {(QDateTime::currentMSecsSinceEpoch() - m_startMs) / 1000.0, processCpuSeconds(), residentKb(), heapKb()});
 }
 
 void ProcessLoad::finish()
@@ -97,7 +105,8 @@ QJsonObject ProcessLoad::section() const
 {
     QJsonArray samples;
     for (const Sample& s : m_samples)
-        samples.append(QJsonObject{{"seconds", s.seconds}, {"cpuSeconds", s.cpuSeconds}, {"rssKb", s.rssKb}});
+        samples.append(QJsonObject{
+            {"seconds", s.seconds}, {"cpuSeconds", s.cpuSeconds}, {"rssKb", s.rssKb}, {"heapKb", s.heapKb}});
     return {{"intervalSeconds", m_timer.interval() / 1000.0}, {"samples", samples}, {"threads", m_threads}};
 }
 

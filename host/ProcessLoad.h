@@ -20,7 +20,7 @@ public:
     void start();
     // The last sample and each thread's CPU, while the module still runs (its threads end with it).
     void finish();
-    // {"intervalSeconds", "samples": [{"seconds", "cpuSeconds", "rssKb"}] (the last one taken at
+    // {"intervalSeconds", "samples": [{"seconds", "cpuSeconds", "rssKb", "heapKb"}] (the last one taken at
     // finish), "threads": [{"name", "cpuSeconds"}] (the whole run's, threads of one name summed,
     // most first)}.
     QJsonObject section() const;
@@ -31,6 +31,7 @@ private:
         double seconds = 0.0;
         double cpuSeconds = 0.0;
         qint64 rssKb = 0;
+        qint64 heapKb = 0;
     };
     void sample();
 
@@ -40,8 +41,11 @@ private:
     QJsonArray m_threads;
 };
 
-// CPU seconds (user and system) of the whole process and resident memory in KiB, from /proc.
+// CPU seconds (user and system) of the whole process and resident memory in KiB, from /proc;
+// the bytes malloc has handed out and not had back, in KiB (resident memory less what the
+// allocator keeps for reuse, the code and the graphics buffers).
 double processCpuSeconds();
 qint64 residentKb();
+qint64 heapKb();
 
 }  // namespace host
