@@ -42,9 +42,8 @@ void FakeSdkOwnShip::setPosition(const QGeoCoordinate& position)
             const qint64 now = m_clock ? m_clock() : QDateTime::currentMSecsSinceEpoch();
             // Let go of the oldest hour at once rather than one point per fix.
             if (!m_track.empty() && m_track.front().first < now - kTrackKeptMs - 3600 * 1000) {
-                const auto kept = std::find_if(m_track.begin(), m_track.end(), [now](const auto& point) {
-                    return point.first >= now - kTrackKeptMs;
-                });
+                const auto kept = std::find_if(m_track.begin(), m_track.end(),
+                                               [now](const auto& point) { return point.first >= now - kTrackKeptMs; });
                 m_track.erase(m_track.begin(), kept);
             }
             m_track.emplace_back(now, m_position);

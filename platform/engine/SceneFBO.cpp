@@ -82,8 +82,8 @@ public:
         gl->glBindTexture(GL_TEXTURE_2D, fbo->texture());
         gl->glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
         // ARGB32 is B, G, R, A in memory on a little-endian machine.
-        gl->glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, m_picture.width(), m_picture.height(), GL_BGRA,
-                            GL_UNSIGNED_BYTE, m_picture.constBits());
+        gl->glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, m_picture.width(), m_picture.height(), GL_BGRA, GL_UNSIGNED_BYTE,
+                            m_picture.constBits());
         gl->glBindTexture(GL_TEXTURE_2D, 0);
         if (m_window)
             m_window->resetOpenGLState();

@@ -812,11 +812,10 @@ bool ChartKey::operator==(const ChartKey& o) const
 {
     return latitude == o.latitude && longitude == o.longitude && scale == o.scale && rotation == o.rotation &&
            width == o.width && height == o.height && devicePixelRatio == o.devicePixelRatio &&
-           resolution == o.resolution && store == o.store && cellsShown == o.cellsShown &&
-           palette == o.palette && shallowContour == o.shallowContour && safetyContour == o.safetyContour &&
-           deepContour == o.deepContour && safetyDepth == o.safetyDepth && twoShades == o.twoShades &&
-           scaminFilter == o.scaminFilter && simplifiedSymbols == o.simplifiedSymbols &&
-           hiddenViewingGroups == o.hiddenViewingGroups;
+           resolution == o.resolution && store == o.store && cellsShown == o.cellsShown && palette == o.palette &&
+           shallowContour == o.shallowContour && safetyContour == o.safetyContour && deepContour == o.deepContour &&
+           safetyDepth == o.safetyDepth && twoShades == o.twoShades && scaminFilter == o.scaminFilter &&
+           simplifiedSymbols == o.simplifiedSymbols && hiddenViewingGroups == o.hiddenViewingGroups;
 }
 
 ChartKey chartKey(const SceneSnapshot& s)

@@ -287,9 +287,8 @@ void FakeAlertsManager::record(Call call, const Key& key)
     call.timeMs = nowMs();
     call.thread = std::this_thread::get_id();
     if (call.op == "raise" || call.op == "raiseWithEscalation") {
-        auto it = std::find_if(m_raised.begin(), m_raised.end(), [&](const Raised& r) {
-            return r.title == call.title && r.alertId == call.alertId;
-        });
+        auto it = std::find_if(m_raised.begin(), m_raised.end(),
+                               [&](const Raised& r) { return r.title == call.title && r.alertId == call.alertId; });
         if (it == m_raised.end())
             it = m_raised.insert(m_raised.end(), Raised{call.title, call.alertId, 0, {}});
         ++it->count;

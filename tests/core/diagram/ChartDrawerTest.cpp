@@ -342,9 +342,13 @@ TEST_F(DrawerTest, EachLineInTheColourOfItsEndAndBrokenWhereAPointIsNotConnected
         int column, row;
         QColor colour;
     } pixels[] = {
-        {10, 30, kRed},  {30, 30, kRed},  {50, 30, kGreen}, {80, 60, kBlue},
+        {10, 30, kRed},
+        {30, 30, kRed},
+        {50, 30, kGreen},
+        {80, 60, kBlue},
         // No line from the last green point to the one that is not connected.
-        {65, 45, kWhite}, {65, 30, kWhite},
+        {65, 45, kWhite},
+        {65, 30, kWhite},
     };
     for (const auto& pixel : pixels)
         EXPECT_EQ(image.pixelColor(pixel.column, pixel.row), pixel.colour) << pixel.column << "," << pixel.row;

@@ -298,7 +298,8 @@ TEST(NmeaDecoder, ReadsEveryFormOfADecimalNumber)
     for (const auto& c : cases) {
         const auto result = decoder.decode(withChecksum(std::string("HEHDT,") + c.field + ",T"));
         ASSERT_EQ(result.outcome, Outcome::Decoded) << c.field;
-        EXPECT_DOUBLE_EQ(recordOf<CompassHeading>(result, SensorDatatype::CompassHeading).heading, c.heading) << c.field;
+        EXPECT_DOUBLE_EQ(recordOf<CompassHeading>(result, SensorDatatype::CompassHeading).heading, c.heading)
+            << c.field;
     }
 }
 
