@@ -169,8 +169,8 @@ def make_stations(count, seconds, rng):
             mmsi = 244100000 + i
         stations.append(Station(mmsi, kind, x, y, cog, sog, interval, rng.randrange(interval),
                                 rng.randrange(360), "TARGET %04d" % i))
-    for b in range(max(1, count // 250)):
-        bearing = 2.0 * math.pi * b / max(1, count // 250)
+    for b in range(count // 250):
+        bearing = 2.0 * math.pi * b / (count // 250)
         stations.append(Station(2570100 + b, "base", cx + 12 * NM * math.sin(bearing),
                                 cy + 12 * NM * math.cos(bearing), 0.0, 0.0, 10, rng.randrange(10), 0, ""))
     return stations
