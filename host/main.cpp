@@ -48,6 +48,7 @@
 #include "PeerStation.h"
 #include "RunReport.h"
 #include "SceneFBO.h"
+#include "ProcessLoad.h"
 #include "StartTimeline.h"
 #include "StationLink.h"
 #include "SystemRoot.h"
@@ -641,7 +642,7 @@ void watchStart(host::StartTimeline& timeline, QQuickWindow* window, const std::
 // Loads and starts the module, runs the event loop, and shuts the module down.
 int runModule(QGuiApplication& app, const HostOptions& options, const QString& systemRoot, host::ModuleLoader& module,
               const sim::Platform& platform, const std::shared_ptr<ConsoleLogger>& logger,
-              std::unique_ptr<sim::NmeaFeeder>& feeder, host::StartTimeline& timeline)
+              std::unique_ptr<sim::NmeaFeeder>& feeder, host::StartTimeline& timeline, host::ProcessLoad& load)
 {
     QString error;
     if (!module.load(&error)) {
@@ -687,7 +688,9 @@ int runModule(QGuiApplication& app, const HostOptions& options, const QString& s
             publishRendezvous(app, platform, engine, options.rendezvous);
             if (options.exitAfter)
                 quitAfter(app, *options.exitAfter, options.screenshot);
+            load.start();
             status = app.exec();
+            load.finish();
         }
         tickTargets(engine, nullptr);
         if (alerts)
@@ -808,9 +811,13 @@ int run(QGuiApplication& app, const HostOptions& options, host::StartTimeline& t
     report.add("navtex", [&platform] { return sim::navtexSection(platform->navtex()->navtex().get()); });
     report.add("waterposts", [&waterLevels] { return sim::waterpostsSection(waterLevels.get()); });
     report.add("start", [&timeline] { return timeline.section(); });
+    // What the run costs: sampled from the start of the play, so that a fixed window of the log
+    // can be measured apart from the start-up.
+    host::ProcessLoad load(10000);
+    report.add("process", [&load] { return load.section(); });
 
     host::ModuleLoader module(options.module);
-    int status = runModule(app, options, systemRoot, module, *platform, logger, feeder, timeline);
+    int status = runModule(app, options, systemRoot, module, *platform, logger, feeder, timeline, load);
     if (!options.report.isEmpty() && !writeReport(report, options.report))
         status = 1;
     feeder.reset();

@@ -38,7 +38,14 @@ QString JournalEntry::text() const
 void CallJournal::record(const QString& operation, const QVariantList& args)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
+    m_dropped += makeRoom(m_entries, kCapacity);
     m_entries.push_back({operation, args, std::this_thread::get_id()});
+}
+
+std::size_t CallJournal::dropped() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_dropped;
 }
 
 std::vector<JournalEntry> CallJournal::entries() const
@@ -76,6 +83,7 @@ void CallJournal::clear()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_entries.clear();
+    m_dropped = 0;
 }
 
 }  // namespace sim

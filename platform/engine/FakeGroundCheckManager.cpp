@@ -123,6 +123,12 @@ std::vector<FakeGroundCheckManager::Run> FakeGroundCheckManager::runs() const
     return m_runs;
 }
 
+std::pair<std::size_t, std::size_t> FakeGroundCheckManager::checksAnswered() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return {m_checks, m_answered};
+}
+
 bool FakeGroundCheckManager::runGroundingCheck(std::shared_ptr<GroundingCheckParameters> parameters,
                                                std::shared_ptr<IGroundingCheckResults>& results)
 {
@@ -137,8 +143,10 @@ bool FakeGroundCheckManager::runGroundingCheck(std::shared_ptr<GroundingCheckPar
     std::function<std::shared_ptr<const ChartStore>()> source;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        run = m_runs.size();
+        m_runsDropped += makeRoom(m_runs, kRunsKept);
+        run = m_runsDropped + m_runs.size();
         m_runs.push_back({given, std::this_thread::get_id(), nullptr});
+        ++m_checks;
         gate = m_gate;
         delay = m_delay;
         script = m_script;
@@ -182,7 +190,9 @@ bool FakeGroundCheckManager::runGroundingCheck(std::shared_ptr<GroundingCheckPar
     }
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_runs[run].results = answer;
+        if (run >= m_runsDropped && run - m_runsDropped < m_runs.size())
+            m_runs[run - m_runsDropped].results = answer;
+        ++m_answered;
     }
     results = answer;
     return true;
@@ -190,14 +200,8 @@ bool FakeGroundCheckManager::runGroundingCheck(std::shared_ptr<GroundingCheckPar
 
 QJsonValue groundingSection(const FakeGroundCheckManager* manager)
 {
-    int checks = 0, unanswered = 0;
-    if (manager) {
-        for (const auto& run : manager->runs()) {
-            ++checks;
-            unanswered += run.results ? 0 : 1;
-        }
-    }
-    return QJsonObject{{"checks", checks}, {"unanswered", unanswered}};
+    const auto [checks, answered] = manager ? manager->checksAnswered() : std::pair<std::size_t, std::size_t>();
+    return QJsonObject{{"checks", qint64(checks)}, {"unanswered", qint64(checks - answered)}};
 }
 
 }  // namespace sim

@@ -61,7 +61,11 @@ public:
     // Checks wait there once journalled (null removes it), or sleep that long.
     void setGate(std::shared_ptr<Gate> gate);
     void setDelay(std::chrono::milliseconds delay);
+    // The newest runs (a check a second for weeks: at least kRunsKept / 2 of them), and all
+    // checks of the lifetime with those answered.
+    static constexpr std::size_t kRunsKept = 500;
     std::vector<Run> runs() const;
+    std::pair<std::size_t, std::size_t> checksAnswered() const;
 
 private:
     CallJournal& m_journal;
@@ -76,6 +80,9 @@ private:
     std::shared_ptr<Gate> m_catzocGate;
     std::chrono::milliseconds m_delay{0};
     std::vector<Run> m_runs;
+    std::size_t m_runsDropped = 0;
+    std::size_t m_checks = 0;
+    std::size_t m_answered = 0;
 };
 
 // The run report's section: {"checks": runs, "unanswered": runs the engine refused}.

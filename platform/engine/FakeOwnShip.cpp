@@ -60,6 +60,19 @@ void FakeSdkOwnShip::setPosition(const QGeoCoordinate& position)
         m_position = position.isValid() ? position : QGeoCoordinate();
         if (m_position.isValid()) {
             const qint64 now = m_clock ? m_clock() : QDateTime::currentMSecsSinceEpoch();
+            // Let go of the oldest hour at once rather than one point per fix; the jumps are
+            // counted from the new front.
+            if (!m_track.empty() && m_track.front().first < now - kTrackKeptMs - 3600 * 1000) {
+                const auto kept = std::find_if(m_track.begin(), m_track.end(),
+                                               [now](const auto& point) { return point.first >= now - kTrackKeptMs; });
+                const auto dropped = static_cast<size_t>(std::distance(m_track.begin(), kept));
+                m_track.erase(m_track.begin(), kept);
+                std::set<size_t> jumps;
+                for (const size_t at : m_jumps)
+                    if (at > dropped)
+                        jumps.insert(at - dropped);
+                m_jumps.swap(jumps);
+            }
             const auto sog = m_attributes.find(VAC_SpeedOverGround);
             const double knots = sog == m_attributes.end() ? qQNaN() : sog->second.toDouble();
             if (!m_track.empty() && isJump(m_track.back(), now, m_position, knots))
@@ -262,7 +275,7 @@ void FakeOwnShipManager::setScenes(const std::vector<ISDKScene*>& scenes)
     const auto repaint = [kept] {
         for (const auto& weak : kept) {
             if (auto scene = weak.lock())
-                scene->contentChanged();
+                scene->contentChanged(FakeSDKScene::OwnShipChanged);
         }
     };
     for (auto& ship : ships) {

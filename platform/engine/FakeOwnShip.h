@@ -62,7 +62,10 @@ public:
     void setMobMark(const QGeoCoordinate& mark);
     // Called after each change that shows on the chart.
     void setChangedCallback(std::function<void()> callback);
-    // Time-stamped positions since the last resetTrack.
+    // The longest past track drawn (the track length setting's largest choice): older positions go.
+    static constexpr qint64 kTrackKeptMs = 12 * 3600 * 1000;
+    // Time-stamped positions since the last resetTrack, none older than kTrackKeptMs before the
+    // newest.
     std::vector<std::pair<qint64, QGeoCoordinate>> track() const;
     // The positions of the last `seconds` before the newest, at least `stepMs` apart (the ends
     // of each segment always kept): what the past track draws. A position farther from the one

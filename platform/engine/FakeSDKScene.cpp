@@ -167,6 +167,7 @@ bool FakeSDKScene::setPortrayalParameter(int id, const QVariant& value)
         return false;
     {
         Lock lock(m_mutex);
+        makeRoom(m_portrayal, CallJournal::kCapacity);
         m_portrayal.emplace_back(id, value);
         m_lastPortrayal[id] = value;
     }
@@ -1104,9 +1105,9 @@ void FakeSDKScene::setChangeListener(std::function<void(int change)> listener)
     m_listener = std::move(listener);
 }
 
-void FakeSDKScene::contentChanged()
+void FakeSDKScene::contentChanged(Change change)
 {
-    notify(ContentChanged);
+    notify(change);
 }
 
 void FakeSDKScene::setFailing(const QString& operation, bool fail)

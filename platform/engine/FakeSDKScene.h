@@ -76,8 +76,9 @@ private:
 class FakeSDKScene : public ISDKScene, public std::enable_shared_from_this<FakeSDKScene>
 {
 public:
-    // What a change listener is told.
-    enum Change : int { ViewChanged = 1, ContentChanged = 2 };
+    // What a change listener is told. Targets and own ship move with the sensors; what else
+    // changes comes from a call of the module (the officer's input among them).
+    enum Change : int { ViewChanged = 1, ContentChanged = 2, TargetsChanged = 4, OwnShipChanged = 8 };
 
     FakeSDKScene();
     ~FakeSDKScene() override;
@@ -146,7 +147,7 @@ public:
 
     // Called (on the calling thread, outside the lock) after each change that shows.
     void setChangeListener(std::function<void(int change)> listener);
-    void contentChanged();
+    void contentChanged(Change change = ContentChanged);
 
     // Failure injection by operation name ("getCenter", "setScale", "convertPoint", ...);
     // convertPoint can also fail for one kind only.
@@ -167,7 +168,8 @@ public:
     // Puts any layer (say one of the wrong type) in place of the one with that id.
     void setLayer(int layerId, std::unique_ptr<FakeLayer> layer);
 
-    // Every portrayal parameter in the order received, and the last value of one id.
+    // The portrayal parameters in the order received (the newest of a long run), and the last
+    // value of one id.
     std::vector<std::pair<int, QVariant>> portrayalParameters() const;
     std::optional<QVariant> portrayalParameter(int id) const;
 

@@ -1166,7 +1166,7 @@ void FakeTargets::setSelected(int type, unsigned long id, bool selected)
         std::lock_guard<std::mutex> lock(t->m_mutex);
         t->m_selected = selected;
     }
-    notifyScenes();
+    notifyScenes(FakeSDKScene::ContentChanged);
 }
 
 void FakeTargets::setActive(unsigned long id, bool active)
@@ -1175,7 +1175,7 @@ void FakeTargets::setActive(unsigned long id, bool active)
         std::lock_guard<std::mutex> lock(t->m_mutex);
         t->m_active = active;
     }
-    notifyScenes();
+    notifyScenes(FakeSDKScene::ContentChanged);
 }
 
 bool FakeTargets::deactivateAllTargets()
@@ -1187,7 +1187,7 @@ bool FakeTargets::deactivateAllTargets()
             entry.second.target->m_active = false;
         }
     }
-    notifyScenes();
+    notifyScenes(FakeSDKScene::ContentChanged);
     return true;
 }
 
@@ -1325,7 +1325,7 @@ void FakeTargets::setScenes(int type, const std::vector<ISDKScene*>& scenes)
     }
 }
 
-void FakeTargets::notifyScenes()
+void FakeTargets::notifyScenes(FakeSDKScene::Change change)
 {
     std::vector<std::weak_ptr<FakeSDKScene>> scenes;
     {
@@ -1335,7 +1335,7 @@ void FakeTargets::notifyScenes()
     }
     for (const auto& weak : scenes) {
         if (const auto scene = weak.lock())
-            scene->contentChanged();
+            scene->contentChanged(change);
     }
 }
 

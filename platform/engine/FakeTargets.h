@@ -26,6 +26,7 @@
 #include "AisCodec.h"
 #include "CallJournal.h"
 #include "FakeOwnShip.h"
+#include "FakeSDKScene.h"
 #include "Gate.h"
 #include "ScenePainter.h"
 #include "korvel/bam/IAlertsManager.h"
@@ -266,7 +267,9 @@ private:
     void endAlerts(int type, const Track& track, Actions& actions) const;
     std::string alertTitle(const char* prefix, int type, const Track& track) const;
     void perform(const Actions& actions);
-    void notifyScenes();
+    // The scenes redraw sensor-driven changes (reports, time-outs) at their own pace and the
+    // officer's (selection, activation) at once.
+    void notifyScenes(FakeSDKScene::Change change = FakeSDKScene::TargetsChanged);
     void run(std::chrono::milliseconds period);
 
     CallJournal& m_journal;

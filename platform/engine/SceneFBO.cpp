@@ -1,11 +1,13 @@
 #include "SceneFBO.h"
 
 #include <cmath>
+#include <cstring>
 
 #include <QElapsedTimer>
+#include <QImage>
 #include <QOpenGLFramebufferObject>
 #include <QOpenGLFunctions>
-#include <QOpenGLPaintDevice>
+#include <QOpenGLContext>
 #include <QPainter>
 #include <QPointer>
 #include <QQuickWindow>
@@ -13,6 +15,10 @@
 #include <QtQml>
 
 #include "LogbookMarksPainter.h"
+
+#ifndef GL_BGRA
+#define GL_BGRA 0x80E1
+#endif
 
 namespace sim {
 
@@ -23,13 +29,10 @@ class SceneRenderer : public QQuickFramebufferObject::Renderer
 public:
     explicit SceneRenderer(std::shared_ptr<SceneFBO::FrameState> frames) : m_frames(std::move(frames)) {}
 
-    // QPainter fills a path on OpenGL through the stencil buffer: without one every area would
-    // come out as its bounding rectangle.
+    // Only its texture is written (below): no depth or stencil buffer.
     QOpenGLFramebufferObject* createFramebufferObject(const QSize& size) override
     {
-        QOpenGLFramebufferObjectFormat format;
-        format.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
-        return new QOpenGLFramebufferObject(size, format);
+        return new QOpenGLFramebufferObject(size);
     }
 
     // The GUI thread waits while this runs: the scene is read here, drawn in render().
@@ -43,19 +46,45 @@ public:
         m_frames->blinking = hasDistress(m_snapshot);
     }
 
+    // The scene is painted by the raster engine and the picture copied into the framebuffer's
+    // texture, which the window then draws: QPainter's OpenGL engine fills every path through the
+    // stencil buffer, which on a software OpenGL costs a frame some hundred milliseconds of every
+    // core, and a drawn picture would cost a pass over the whole item. The chart under the
+    // targets and own ship is painted again only when what it shows changes.
     void render() override
     {
         QElapsedTimer timer;
         timer.start();
         QOpenGLFramebufferObject* fbo = framebufferObject();
-        QOpenGLPaintDevice device(fbo->size());
-        {
-            QPainter painter(&device);
+        const auto scaled = [&](QPainter& painter) {
             if (m_snapshot.view.width > 0)
                 painter.scale(fbo->width() / m_snapshot.view.width, fbo->height() / m_snapshot.view.height);
-            paintScene(painter, m_snapshot);
+        };
+        ChartKey key = chartKey(m_snapshot);
+        if (m_chart.size() != fbo->size() || key != m_chartKey) {
+            if (m_chart.size() != fbo->size()) {
+                m_chart = QImage(fbo->size(), QImage::Format_ARGB32_Premultiplied);
+                m_picture = QImage(fbo->size(), QImage::Format_ARGB32_Premultiplied);
+            }
+            QPainter painter(&m_chart);
+            scaled(painter);
+            paintChart(painter, m_snapshot);
+            m_chartKey = std::move(key);
+        }
+        std::memcpy(m_picture.bits(), m_chart.constBits(), static_cast<size_t>(m_chart.sizeInBytes()));
+        {
+            QPainter painter(&m_picture);
+            scaled(painter);
+            paintOverlays(painter, m_snapshot);
             paintLogbookMarks(painter, m_marks, m_snapshot.view);
         }
+        QOpenGLFunctions* gl = QOpenGLContext::currentContext()->functions();
+        gl->glBindTexture(GL_TEXTURE_2D, fbo->texture());
+        gl->glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        // ARGB32 is B, G, R, A in memory on a little-endian machine.
+        gl->glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, m_picture.width(), m_picture.height(), GL_BGRA, GL_UNSIGNED_BYTE,
+                            m_picture.constBits());
+        gl->glBindTexture(GL_TEXTURE_2D, 0);
         if (m_window)
             m_window->resetOpenGLState();
         m_frames->lastFrameNs = timer.nsecsElapsed();
@@ -67,6 +96,9 @@ private:
     SceneSnapshot m_snapshot;
     LogbookMarks m_marks;
     QPointer<QQuickWindow> m_window;
+    QImage m_chart;
+    ChartKey m_chartKey;
+    QImage m_picture;
 };
 
 // Input goes to the installed callback; without one the item leaves the event to others.
@@ -92,8 +124,8 @@ SceneFBO::SceneFBO(QQuickItem* parent)
     : QQuickFramebufferObject(parent), m_scene(std::make_shared<FakeSDKScene>()),
       m_frames(std::make_shared<FrameState>())
 {
-    // QPainter on a framebuffer draws with y up.
-    setMirrorVertically(true);
+    // The picture's top row is the texture's first row (SceneRenderer::render), which Qt Quick
+    // shows at the top: no mirroring.
     const SceneView view = m_scene->view();
     m_latitude = view.latitude;
     m_longitude = view.longitude;
@@ -101,17 +133,22 @@ SceneFBO::SceneFBO(QQuickItem* parent)
     connect(this, &QObject::objectNameChanged, this, [this](const QString& name) { m_scene->setName(name); });
     // Scene calls come from the GUI thread (and queries from workers, which change nothing).
     QPointer<SceneFBO> self(this);
-    m_scene->setChangeListener([self](int) {
+    m_scene->setChangeListener([self](int change) {
         if (!self)
             return;
         QMetaObject::invokeMethod(
             self,
-            [self] {
+            [self, change] {
                 if (self)
-                    self->sceneChanged();
+                    self->sceneChanged(change);
             },
             Qt::AutoConnection);
     });
+    const auto elapsed = std::make_shared<QElapsedTimer>();
+    elapsed->start();
+    m_clock = [elapsed] { return elapsed->elapsed(); };
+    m_gathered.setSingleShot(true);
+    connect(&m_gathered, &QTimer::timeout, this, &SceneFBO::redraw);
 }
 
 SceneFBO::~SceneFBO()
@@ -206,7 +243,12 @@ QColor SceneFBO::backgroundColor()
     return scenePalette(0).background;
 }
 
-void SceneFBO::sceneChanged()
+void SceneFBO::setClock(std::function<qint64()> clock)
+{
+    m_clock = std::move(clock);
+}
+
+void SceneFBO::sceneChanged(int change)
 {
     const SceneView view = m_scene->view();
     const bool centreMoved = view.latitude != m_latitude || view.longitude != m_longitude;
@@ -218,7 +260,39 @@ void SceneFBO::sceneChanged()
         emit centerChanged();
     if (scaled)
         emit chartScaleChanged();
+    // A heading at 10 Hz and a thousand targets reporting must not each cost a frame.
+    if (m_lastInput && m_clock() - *m_lastInput < kInputMs)
+        redraw();
+    else if (change & (FakeSDKScene::ViewChanged | FakeSDKScene::ContentChanged))
+        gather(kChangeRedrawMs);
+    else if (change & FakeSDKScene::OwnShipChanged)
+        gather(kOwnShipRedrawMs);
+    else if (change & FakeSDKScene::TargetsChanged)
+        gather(kTargetsRedrawMs);
+}
+
+void SceneFBO::noteInput()
+{
+    m_lastInput = m_clock();
+}
+
+void SceneFBO::redraw()
+{
+    m_gathered.stop();
+    m_lastRedraw = m_clock();
+    ++m_redraws;
     update();
+}
+
+void SceneFBO::gather(int intervalMs)
+{
+    const qint64 wait = m_lastRedraw ? *m_lastRedraw + intervalMs - m_clock() : 0;
+    if (wait <= 0) {
+        redraw();
+        return;
+    }
+    if (!m_gathered.isActive() || m_gathered.remainingTime() > wait)
+        m_gathered.start(int(wait));
 }
 
 void SceneFBO::itemChange(ItemChange change, const ItemChangeData& data)
@@ -244,31 +318,37 @@ void SceneFBO::geometryChanged(const QRectF& newGeometry, const QRectF& oldGeome
 
 void SceneFBO::mousePressEvent(QMouseEvent* event)
 {
+    noteInput();
     deliver(m_mouse, this, event);
 }
 
 void SceneFBO::mouseMoveEvent(QMouseEvent* event)
 {
+    noteInput();
     deliver(m_mouse, this, event);
 }
 
 void SceneFBO::mouseReleaseEvent(QMouseEvent* event)
 {
+    noteInput();
     deliver(m_mouse, this, event);
 }
 
 void SceneFBO::mouseDoubleClickEvent(QMouseEvent* event)
 {
+    noteInput();
     deliver(m_mouse, this, event);
 }
 
 void SceneFBO::wheelEvent(QWheelEvent* event)
 {
+    noteInput();
     deliver(m_wheel, this, event);
 }
 
 void SceneFBO::touchEvent(QTouchEvent* event)
 {
+    noteInput();
     deliver(m_touch, this, event);
 }
 

@@ -3,10 +3,13 @@
 // and own ship) into a framebuffer object, hands input to the installed callbacks and
 // reports centre, scale and frame time to QML.
 #include <atomic>
+#include <functional>
 #include <memory>
+#include <optional>
 
 #include <QColor>
 #include <QQuickFramebufferObject>
+#include <QTimer>
 
 #include "FakeSDKScene.h"
 #include "sdk/IScene.h"
@@ -61,6 +64,17 @@ public:
     // The day palette's colour where there is no chart.
     static QColor backgroundColor();
 
+    // The chart is redrawn at a bounded rate: a change is drawn at once when the last redraw is
+    // older than the interval of its kind, else gathered until then (ms). Targets and own ship
+    // move with the sensors; other changes come from the module's calls. While the officer works
+    // the chart (a press, drag, wheel or touch on this item within kInputMs) every change is drawn
+    // at once. Hover is no such input: Qt Quick sends it again whenever the chart moves under a
+    // resting pointer.
+    static constexpr int kTargetsRedrawMs = 1000;
+    static constexpr int kOwnShipRedrawMs = 500;
+    static constexpr int kChangeRedrawMs = 250;
+    static constexpr int kInputMs = 1000;
+
     // Test controls.
     FakeSDKScene* fakeScene() const { return m_scene.get(); }
     std::shared_ptr<FakeSDKScene> sharedScene() const { return m_scene; }
@@ -71,6 +85,11 @@ public:
     int openGLContextCalls() const { return m_contextCalls; }
     QOpenGLContext* openGLContext() const { return m_context; }
     void setFrameTimeForTest(double ms) { emit frameRendered(ms); }
+    // Redraws asked of Qt Quick, and whether gathered changes wait for theirs.
+    int redrawsRequested() const { return m_redraws; }
+    bool redrawGathering() const { return m_gathered.isActive(); }
+    // Monotonic milliseconds of the redraw pace; for tests.
+    void setClock(std::function<qint64()> clock);
 
 signals:
     void chartScaleChanged();
@@ -93,7 +112,11 @@ protected:
 
 private:
     void reportFrames();
-    void sceneChanged();
+    void sceneChanged(int change);
+    void redraw();
+    // Drawn when `intervalMs` has passed since the last redraw.
+    void gather(int intervalMs);
+    void noteInput();
 
     std::shared_ptr<FakeSDKScene> m_scene;
     std::atomic<bool> m_sceneAbsent{false};
@@ -113,6 +136,11 @@ private:
     std::atomic<int> m_contextCalls{0};
     std::atomic<QOpenGLContext*> m_context{nullptr};
     QMetaObject::Connection m_swapConnection;
+    std::function<qint64()> m_clock;
+    std::optional<qint64> m_lastRedraw;
+    std::optional<qint64> m_lastInput;
+    QTimer m_gathered;
+    int m_redraws = 0;
 };
 
 }  // namespace sim

@@ -217,7 +217,7 @@ public:
         m_seen = seen.adjusted(-seen.width() * 0.05, -seen.height() * 0.05, seen.width() * 0.05, seen.height() * 0.05);
     }
 
-    void paint()
+    void paintChart()
     {
         p.fillRect(QRectF(0, 0, s.view.width, s.view.height), pal.background);
         if (m_seen.isEmpty())
@@ -229,6 +229,12 @@ public:
             for (std::size_t i = 0; i < cells.size(); ++i)
                 paintCell(cells[i], i >= firstFilled);
         }
+    }
+
+    void paintOverlays()
+    {
+        if (m_seen.isEmpty())
+            return;
         paintCellFrames();
         paintRoutes(p, s, m_projection);
         paintUserObjects(p, s, m_projection);
@@ -783,10 +789,62 @@ const ScenePalette& scenePalette(int palette)
 
 void paintScene(QPainter& painter, const SceneSnapshot& scene)
 {
+    paintChart(painter, scene);
+    paintOverlays(painter, scene);
+}
+
+void paintChart(QPainter& painter, const SceneSnapshot& scene)
+{
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
-    Painter(painter, scene).paint();
+    Painter(painter, scene).paintChart();
     painter.restore();
+}
+
+void paintOverlays(QPainter& painter, const SceneSnapshot& scene)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    Painter(painter, scene).paintOverlays();
+    painter.restore();
+}
+
+bool ChartKey::operator==(const ChartKey& o) const
+{
+    return latitude == o.latitude && longitude == o.longitude && scale == o.scale && rotation == o.rotation &&
+           width == o.width && height == o.height && devicePixelRatio == o.devicePixelRatio &&
+           resolution == o.resolution && store == o.store && cellsShown == o.cellsShown && palette == o.palette &&
+           shallowContour == o.shallowContour && safetyContour == o.safetyContour && deepContour == o.deepContour &&
+           safetyDepth == o.safetyDepth && twoShades == o.twoShades && scaminFilter == o.scaminFilter &&
+           simplifiedSymbols == o.simplifiedSymbols && hiddenViewingGroups == o.hiddenViewingGroups;
+}
+
+ChartKey chartKey(const SceneSnapshot& s)
+{
+    ChartKey key;
+    key.latitude = s.view.latitude;
+    key.longitude = s.view.longitude;
+    key.scale = s.view.scale;
+    key.rotation = s.view.rotation;
+    key.width = s.view.width;
+    key.height = s.view.height;
+    key.devicePixelRatio = s.view.devicePixelRatio;
+    key.resolution = s.view.resolution;
+    key.store = s.store;
+    if (s.store) {
+        for (const auto& cell : s.store->cellsByScale())
+            key.cellsShown.push_back(cell->visible);
+    }
+    key.palette = s.palette;
+    key.shallowContour = s.shallowContour;
+    key.safetyContour = s.safetyContour;
+    key.deepContour = s.deepContour;
+    key.safetyDepth = s.safetyDepth;
+    key.twoShades = s.twoShades;
+    key.scaminFilter = s.scaminFilter;
+    key.simplifiedSymbols = s.simplifiedSymbols;
+    key.hiddenViewingGroups = s.hiddenViewingGroups;
+    return key;
 }
 
 }  // namespace sim

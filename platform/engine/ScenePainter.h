@@ -212,6 +212,29 @@ struct SceneSnapshot
 class FakeSDKScene;
 
 void paintScene(QPainter& painter, const SceneSnapshot& scene);
+// paintScene in two parts: the chart (background and cells), which changes only with the view,
+// the chart data and its display settings, and everything drawn over it.
+void paintChart(QPainter& painter, const SceneSnapshot& scene);
+void paintOverlays(QPainter& painter, const SceneSnapshot& scene);
+
+// What paintChart draws depends on: equal keys, equal pictures (a frame for moved targets or
+// own ship reuses the chart of the frame before).
+struct ChartKey
+{
+    double latitude = 0.0, longitude = 0.0, scale = 0.0, rotation = 0.0, width = 0.0, height = 0.0;
+    double devicePixelRatio = 1.0;
+    unsigned resolution = 0;
+    std::shared_ptr<const ChartStore> store;
+    std::vector<bool> cellsShown;  // the store's cells by scale
+    int palette = 0;
+    double shallowContour = 0.0, safetyContour = 0.0, deepContour = 0.0, safetyDepth = 0.0;
+    bool twoShades = false, scaminFilter = false, simplifiedSymbols = false;
+    std::set<int> hiddenViewingGroups;
+
+    bool operator==(const ChartKey& other) const;
+    bool operator!=(const ChartKey& other) const { return !(*this == other); }
+};
+ChartKey chartKey(const SceneSnapshot& scene);
 // The shown routes and the active voyage: legs, cross-track limits and waypoints with their names,
 // the voyage in its own colour with its next waypoint filled (RoutePainter.cpp).
 void paintRoutes(QPainter& painter, const SceneSnapshot& scene, const ViewProjection& projection);

@@ -7,6 +7,7 @@
 
 #include "FakeEventDispatcher.h"
 #include "FakeLogBook.h"
+#include "RunRecord.h"
 #include "korvel/event_dispatch/Events.h"
 
 namespace sim {
@@ -285,7 +286,22 @@ void FakeAlertsManager::record(Call call, const Key& key)
     }
     call.timeMs = nowMs();
     call.thread = std::this_thread::get_id();
+    if (call.op == "raise" || call.op == "raiseWithEscalation") {
+        auto it = std::find_if(m_raised.begin(), m_raised.end(),
+                               [&](const Raised& r) { return r.title == call.title && r.alertId == call.alertId; });
+        if (it == m_raised.end())
+            it = m_raised.insert(m_raised.end(), Raised{call.title, call.alertId, 0, {}});
+        ++it->count;
+        it->description = call.description;
+    }
+    makeRoom(m_journal);
     m_journal.push_back(std::move(call));
+}
+
+std::vector<FakeAlertsManager::Raised> FakeAlertsManager::raised() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_raised;
 }
 
 template<class Body> bool FakeAlertsManager::change(Body body)
@@ -350,6 +366,7 @@ void FakeAlertsManager::setState(const std::shared_ptr<FakeAlert>& alert, int st
         change.previousPriority = previousPriority < 0 ? alert->m_priority : previousPriority;
         change.removed = alert->m_removed;
     }
+    makeRoom(m_changes);
     m_changes.push_back(change);
     LogRecordAlarm record;
     record.type = LogRecordType::Alarms;
@@ -718,6 +735,7 @@ void FakeAlertsManager::clearJournal()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_journal.clear();
+    m_raised.clear();
     m_changes.clear();
 }
 

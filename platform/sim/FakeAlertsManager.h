@@ -184,7 +184,18 @@ public:
     // Inspection.
     std::vector<std::shared_ptr<FakeAlert>> alerts() const;  // the table, in raise order
     std::shared_ptr<FakeAlert> alert(const std::string& title, unsigned alertId) const;
+    // The newest calls (RunRecord.h), as are the changes.
     std::vector<Call> journal() const;
+    // The raises of each key over the whole run, in the order first raised, with the last
+    // description given.
+    struct Raised
+    {
+        std::string title;
+        unsigned alertId = 0;
+        int count = 0;
+        std::wstring description;
+    };
+    std::vector<Raised> raised() const;
     // Calls of `op` for `alertId` from journal position `from` on.
     size_t count(const std::string& op, unsigned alertId, size_t from = 0) const;
     std::vector<Change> changes() const;
@@ -227,6 +238,7 @@ private:
     std::vector<std::shared_ptr<FakeAlert>> m_alerts;
     std::vector<Escalation> m_escalations;
     std::vector<Call> m_journal;
+    std::vector<Raised> m_raised;
     std::vector<Change> m_changes;
     std::vector<Observer> m_observers;
     uint64_t m_sequence = 0;

@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 
+#include "RunRecord.h"
+
 namespace sim {
 
 void FakeEventDispatcher::Core::dispatch(int id, const EventIdentity& identity, const std::any& payload)
@@ -18,6 +20,7 @@ void FakeEventDispatcher::Core::dispatch(int id, const EventIdentity& identity, 
         const bool accepted = handler && handler->isEventAcceptable(id);
         {
             std::lock_guard<std::mutex> lock(mutex);
+            makeRoom(delivered);
             delivered.push_back({id, accepted, std::this_thread::get_id()});
         }
         if (accepted)
@@ -49,6 +52,7 @@ void FakeEventDispatcher::postEvent(int id, const std::any& payload, const Event
     std::vector<PostObserver> observers;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
+        makeRoom(m_posted);
         m_posted.push_back(posted);
         loopBack = m_loopBack;
         observers = m_postObservers;

@@ -19,6 +19,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include "RunRecord.h"
 #include "SqliteFile.h"
 #include "StandInLog.h"
 #include "TaskThread.h"
@@ -393,6 +394,7 @@ bool FakeLogBook::enter(const char* operation, std::string arguments)
     std::chrono::milliseconds delay{0};
     {
         std::lock_guard<std::mutex> lock(m_mutex);
+        makeRoom(m_journal);
         m_journal.push_back({operation, std::move(arguments), std::this_thread::get_id()});
         const auto held = m_gates.find(operation);
         if (held != m_gates.end()) {

@@ -1,5 +1,7 @@
 #include "FakeLogger.h"
 
+#include "RunRecord.h"
+
 namespace sim {
 
 void FakeLogger::log(korvel::logger::LogSeverity severity, const std::string& text)
@@ -7,7 +9,9 @@ void FakeLogger::log(korvel::logger::LogSeverity severity, const std::string& te
     std::shared_ptr<ILogger> child;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
+        makeRoom(m_lines);
         m_lines.push_back({severity, text, std::this_thread::get_id()});
+        ++m_count;
         child = m_child.lock();
     }
     if (child)
@@ -72,13 +76,14 @@ int FakeLogger::countContaining(const std::string& part) const
 size_t FakeLogger::count() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return m_lines.size();
+    return m_count;
 }
 
 void FakeLogger::clear()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_lines.clear();
+    m_count = 0;
 }
 
 }  // namespace sim

@@ -7,8 +7,8 @@
 
 namespace sim {
 
-// The host logger stand-in: keeps every line with its severity and thread, and forwards
-// to a live child logger as the host does.
+// The host logger stand-in: keeps the newest lines (RunRecord.h) with their severity and thread,
+// counts every line, and forwards to a live child logger as the host does.
 class FakeLogger : public korvel::logger::BaseLogger
 {
 public:
@@ -29,6 +29,7 @@ public:
     bool contains(const std::string& part, int severity) const;
     // How many lines contain `part`.
     int countContaining(const std::string& part) const;
+    // Every line since the last clear, kept or not.
     size_t count() const;
     void clear();
     // The bounds last given to setLogSeverity.
@@ -37,6 +38,7 @@ public:
 
 private:
     std::vector<Line> m_lines;
+    size_t m_count = 0;
 };
 
 }  // namespace sim

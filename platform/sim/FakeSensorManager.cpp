@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "korvel/event_dispatch/Events.h"
+#include "RunRecord.h"
 #include "StationBus.h"
 
 namespace sim {
@@ -71,6 +72,7 @@ InterfaceInfo FakeSensorManager::interfaceInfo() const
 void FakeSensorManager::record(const std::string& operation, const std::string& arguments)
 {
     // Caller holds m_mutex.
+    makeRoom(m_calls);
     m_calls.push_back({operation, arguments, std::this_thread::get_id()});
 }
 
@@ -265,10 +267,12 @@ uint64_t FakeSensorManager::acceptWrite(Write write)
             bus = m_bus;
         if (m_writesRefused || refused(operation, write.sensorId) || (bus && bus->takeRefusal())) {
             write.messageNumber = 0;
+            makeRoom(m_writes);
             m_writes.push_back(std::move(write));
             return 0;
         }
         write.messageNumber = m_nextMessage++;
+        makeRoom(m_writes);
         m_writes.push_back(write);
         report = m_reportInsideWrite;
         success = m_reportSuccess;

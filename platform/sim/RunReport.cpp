@@ -125,12 +125,10 @@ QJsonValue alertsSection(const FakeAlertsManager& manager)
         }
         return found->second;
     };
-    for (const auto& call : manager.journal()) {
-        if (call.op != "raise" && call.op != "raiseWithEscalation")
-            continue;
-        Entry& e = entry({call.title, call.alertId});
-        ++e.raised;
-        e.text = call.description;
+    for (const auto& raised : manager.raised()) {
+        Entry& e = entry({raised.title, raised.alertId});
+        e.raised = raised.count;
+        e.text = raised.description;
     }
     // Alerts standing at the end that no raise of this run put there (escalations, stale ones).
     for (const auto& alert : manager.alerts()) {

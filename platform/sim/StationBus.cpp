@@ -4,6 +4,7 @@
 #include <QFile>
 
 #include "FakeSensorManager.h"
+#include "RunRecord.h"
 #include "StandInLog.h"
 #include "korvel/event_dispatch/Events.h"
 #include "korvel/sensors/SensorData.h"
@@ -264,6 +265,7 @@ FakeSensorManager* StationBus::station(const std::string& sfi) const
 void StationBus::record(const Entry& entry)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
+    makeRoom(m_journal);
     m_journal.push_back(entry);
     if (entry.fate == "delivered")
         ++(entry.isFile ? m_counts.files : m_counts.sentences);

@@ -24,7 +24,7 @@ TEST_F(GroundingDemo, TheVoyageThroughTheSoundRaisesNoGroundingAlert)
     const auto spans = play("default.nmea");
     for (const auto& [title, span] : spans)
         EXPECT_EQ(span.raised, -1) << title;
-    EXPECT_GT(engine().runs().size(), 800u);
+    EXPECT_GT(engine().checksAnswered().second, 800u);
 }
 
 TEST_F(GroundingDemo, HeadingForTheNorthShoreRaisesBothAndTurningAwayRectifiesThem)

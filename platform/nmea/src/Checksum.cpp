@@ -1,5 +1,7 @@
 #include "ulvaric/nmea/Checksum.h"
 
+#include <algorithm>
+
 namespace ulvaric::nmea {
 
 uint8_t nmeaChecksum(std::string_view body)
@@ -38,6 +40,7 @@ int hexDigit(char c)
 std::vector<std::string_view> splitFields(std::string_view body)
 {
     std::vector<std::string_view> fields;
+    fields.reserve(static_cast<size_t>(std::count(body.begin(), body.end(), ',')) + 1);
     size_t start = 0;
     for (;;) {
         const size_t comma = body.find(',', start);

@@ -103,6 +103,7 @@ std::string Bits::armoured(unsigned& fillBits) const
 bool Bits::fromArmoured(std::string_view payload, unsigned fillBits, Bits& out)
 {
     out.m_bits.clear();
+    out.m_bits.reserve(payload.size() * 6);
     for (char c : payload) {
         const int value = dearmour(c);
         if (value < 0)

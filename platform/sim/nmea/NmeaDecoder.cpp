@@ -1,6 +1,7 @@
 #include "nmea/NmeaDecoder.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -59,6 +60,12 @@ public:
         const auto t = text(i);
         if (t.empty())
             return std::nullopt;
+        // A plain decimal, as nearly every field is, is read in place; anything else (a sign, an
+        // infinity, hexadecimal, too large) takes strtod's reading and its checks below.
+        double plain = 0.0;
+        const auto read = std::from_chars(t.data(), t.data() + t.size(), plain);
+        if (read.ec == std::errc() && read.ptr == t.data() + t.size() && std::isfinite(plain))
+            return plain;
         const std::string s(t);
         char* end = nullptr;
         errno = 0;
@@ -398,6 +405,15 @@ NmeaDecoder::Result NmeaDecoder::refuse(const std::string& reason)
     return result;
 }
 
+void NmeaDecoder::noteFix(std::string_view talker, bool satellites)
+{
+    const auto known = m_satelliteFix.find(talker);
+    if (known != m_satelliteFix.end())
+        known->second = satellites;
+    else
+        m_satelliteFix.emplace(std::string(talker), satellites);
+}
+
 NmeaDecoder::Result NmeaDecoder::decodeSentence(std::string_view line)
 {
     // An IEC 61162-450 tag block in front of the sentence is dropped.
@@ -484,7 +500,7 @@ NmeaDecoder::Result NmeaDecoder::decodeSentence(std::string_view line)
         f.timeOfDay(1);
         const auto quality = f.integer(6);
         const auto mode = quality ? modeFromGgaQuality(*quality) : GnssModeIndicator::NoData;
-        m_satelliteFix[std::string(talker)] = satelliteFix(mode);
+        noteFix(talker, satelliteFix(mode));
         addPosition(out, f, 2, mode, src.gnss);
         addHdop(out, f, 8, src.gnss);
     } else if (formatter == "RMC") {
@@ -494,7 +510,7 @@ NmeaDecoder::Result NmeaDecoder::decodeSentence(std::string_view line)
         GnssModeIndicator mode = status == 'A' ? GnssModeIndicator::Autonomous : GnssModeIndicator::NotValid;
         if (status == 'A' && !f.empty(12))
             mode = modeFromLetter(f.letter(12));
-        m_satelliteFix[std::string(talker)] = satelliteFix(mode);
+        noteFix(talker, satelliteFix(mode));
         addPosition(out, f, 3, mode, src.gnss);
         const auto sog = f.number(7, 0.0, kMaxKnots, "speed");
         const auto cog = f.direction(8, "course");
@@ -524,7 +540,7 @@ NmeaDecoder::Result NmeaDecoder::decodeSentence(std::string_view line)
             if (m == GnssModeIndicator::NotValid)
                 mode = m;
         }
-        m_satelliteFix[std::string(talker)] = satelliteFix(mode);
+        noteFix(talker, satelliteFix(mode));
         addPosition(out, f, 2, mode, src.gnss);
         addHdop(out, f, 8, src.gnss);
     } else if (formatter == "VTG") {

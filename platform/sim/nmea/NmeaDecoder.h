@@ -76,6 +76,8 @@ public:
 
 private:
     Result decodeSentence(std::string_view line);
+    // A talker's new string only the first time it is heard.
+    void noteFix(std::string_view talker, bool satellites);
 
     NmeaSources m_sources;
     NmeaStats m_stats;

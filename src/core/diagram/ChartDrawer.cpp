@@ -259,6 +259,18 @@ void ChartDrawer::paintSeries(QPainter* painter, double xAxisY, double yAxisX)
             continue;
         QPolygonF polygon;
         polygon.reserve(static_cast<int>(series.size()) + 2);
+        // Each connected point's line from the point before it, in its colour: the lines of one
+        // colour are drawn together, with square caps, which the raster engine draws as plain
+        // quadrangles (round caps and joins go through its stroker, thousands of times a paint).
+        QVector<QLineF> lines;
+        QColor lineColour;
+        const auto drawLines = [&] {
+            if (!lines.isEmpty()) {
+                painter->setPen(QPen(QBrush(lineColour), m_lineWidth, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+                painter->drawLines(lines);
+            }
+            lines.clear();
+        };
         double prevX = 0;
         double prevY = 0;
         for (size_t i = 0; i < series.size(); ++i) {
@@ -274,15 +286,18 @@ void ChartDrawer::paintSeries(QPainter* painter, double xAxisY, double yAxisX)
                 if (i > 0 && std::isnan(series[i - 1].y()))
                     polygon << QPointF(x, xAxisY);
                 polygon << QPointF(x, y);
-                if (m_lineWidth > 0 && i > 0) {
-                    painter->setPen(
-                        QPen(QBrush(point.lineColor()), m_lineWidth, Qt::SolidLine, Qt::RoundCap, Qt::BevelJoin));
-                    painter->drawLine(QPointF(prevX, prevY), QPointF(x, y));
+            }
+            if (m_lineWidth > 0 && i > 0 && point.connected()) {
+                if (point.lineColor() != lineColour) {
+                    drawLines();
+                    lineColour = point.lineColor();
                 }
+                lines.append(QLineF(prevX, prevY, x, y));
             }
             prevX = x;
             prevY = y;
         }
+        drawLines();
 
         const double fx = px(series.front().x());
         const double fy = py(series.front().y());

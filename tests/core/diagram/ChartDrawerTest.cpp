@@ -325,6 +325,35 @@ TEST_F(DrawerTest, MarkerDashRunsDownFromTheFirstPoint)
     EXPECT_EQ(image.pixelColor(20, 35), kWhite);
 }
 
+// A line takes the colour of the point it ends at; a point that is not connected ends the line
+// before it, the next line starts from it. Drawn two pixels wide, as the echo diagram draws.
+TEST_F(DrawerTest, EachLineInTheColourOfItsEndAndBrokenWhereAPointIsNotConnected)
+{
+    const auto at = [](double x, double y, const QColor& line, bool connected = true) {
+        return ChartPoint(x, y, connected, Qt::black, line);
+    };
+    drawer.setChartFillColor(Qt::transparent);
+    drawer.setLineWidth(2);
+    drawer.setPointList({{at(0, 70, kBlue), at(20, 70, kRed), at(40, 70, kRed), at(60, 70, kGreen),
+                          at(70, 40, kGreen, false), at(90, 40, kBlue)}});
+    const QImage image = render();
+    const struct
+    {
+        int column, row;
+        QColor colour;
+    } pixels[] = {
+        {10, 30, kRed},
+        {30, 30, kRed},
+        {50, 30, kGreen},
+        {80, 60, kBlue},
+        // No line from the last green point to the one that is not connected.
+        {65, 45, kWhite},
+        {65, 30, kWhite},
+    };
+    for (const auto& pixel : pixels)
+        EXPECT_EQ(image.pixelColor(pixel.column, pixel.row), pixel.colour) << pixel.column << "," << pixel.row;
+}
+
 TEST_F(DrawerTest, GapDropsToTheAxis)
 {
     // X axis in the centre (row 50); the middle point is a gap.

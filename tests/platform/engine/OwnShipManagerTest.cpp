@@ -131,3 +131,34 @@ TEST(OwnShipManager, ManOverboardMark)
     EXPECT_EQ(sdk.fakeOwnShipManager().mobMark(), QGeoCoordinate(54.5, 3.0));
     EXPECT_EQ(sdk.fakeOwnShipManager().fakeOwnShip(0)->snapshot().mobMark, QGeoCoordinate(54.5, 3.0));
 }
+
+// A console runs for weeks: the engine's records keep what is asked of them and no more. The call
+// journal keeps its newest calls; own ship's track the longest past track drawn.
+TEST(OwnShipManager, AWeekOfFixesKeepsTheJournalAndTrackBounded)
+{
+    FakeSdkManager sdk;
+    auto own = sdk.ownShipManager()->ownShip(0).lock();
+    ASSERT_TRUE(own);
+    const auto ship = sdk.fakeOwnShipManager().fakeOwnShip(0);
+    qint64 now = 0;
+    ship->setClock([&now] { return now; });
+    // A fix a minute for a week.
+    const int fixes = 7 * 24 * 60;
+    for (int i = 0; i < fixes; ++i) {
+        now = qint64(i) * 60000;
+        own->setPosition(QGeoCoordinate(54.0 + i * 1e-6, 3.0));
+    }
+    const auto track = ship->track();
+    ASSERT_FALSE(track.empty());
+    EXPECT_EQ(track.back().first, now);
+    EXPECT_LE(now - track.front().first, sim::FakeSdkOwnShip::kTrackKeptMs + 3600 * 1000);
+    // The longest past track is all there, a point a minute.
+    EXPECT_EQ(ship->pastTrack(sim::FakeSdkOwnShip::kTrackKeptMs / 1000.0, 60000).size(),
+              std::size_t(sim::FakeSdkOwnShip::kTrackKeptMs / 60000 + 1));
+
+    const auto positions = sdk.journal().entries("ISdkOwnShip::setPosition");
+    EXPECT_LE(sdk.journal().size(), sim::CallJournal::kCapacity);
+    ASSERT_FALSE(positions.empty());
+    EXPECT_EQ(positions.back().args.at(1).value<QGeoCoordinate>(), QGeoCoordinate(54.0 + (fixes - 1) * 1e-6, 3.0));
+    EXPECT_GE(sdk.journal().dropped() + sdk.journal().size(), std::size_t(fixes));
+}

@@ -248,3 +248,89 @@ TEST_F(SceneFBOWindow, InputGoesToTheInstalledCallbacksOnly)
     QTest::mouseClick(view.get(), Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
     EXPECT_EQ(presses.size(), 1);
 }
+
+// The chart is redrawn at a bounded rate for what the sensors move (a heading at 10 Hz, a thousand
+// targets reporting), at once for what the officer does on it. The pace runs on an injected clock;
+// the gathered redraw comes on the item's own timer.
+TEST_F(SceneFBOWindow, SensorDrivenChangesAreGatheredTheOfficersInputIsDrawnAtOnce)
+{
+    ASSERT_NO_FATAL_FAILURE(loadFullScene());
+    qint64 now = 1000;
+    item->setClock([&now] { return now; });
+    QSignalSpy frames(item, &SceneFBO::frameRendered);
+    ASSERT_NO_FATAL_FAILURE(showAndWaitForAFrame(frames));
+    sim::FakeSDKScene* scene = item->fakeScene();
+    const auto settled = [&] { QCoreApplication::processEvents(); };
+
+    // The first change after a quiet time is drawn at once, the many after it are gathered.
+    scene->contentChanged(sim::FakeSDKScene::TargetsChanged);
+    settled();
+    const int first = item->redrawsRequested();
+    EXPECT_FALSE(item->redrawGathering());
+    for (int i = 0; i < 20; ++i) {
+        scene->contentChanged(sim::FakeSDKScene::TargetsChanged);
+        scene->contentChanged(sim::FakeSDKScene::OwnShipChanged);
+        scene->setRotation(i);  // the module's heading-up view follows the heading
+    }
+    settled();
+    EXPECT_EQ(item->redrawsRequested(), first);
+    EXPECT_TRUE(item->redrawGathering());
+
+    // One redraw takes all of them, and is drawn.
+    frames.clear();
+    now += SceneFBO::kOwnShipRedrawMs;
+    QTRY_COMPARE_WITH_TIMEOUT(item->redrawsRequested(), first + 1, 5000);
+    EXPECT_FALSE(item->redrawGathering());
+    EXPECT_TRUE(frames.count() > 0 || frames.wait(5000));
+
+    // A press on the chart: what follows it is drawn at once, whatever its kind.
+    static_cast<IScene*>(item)->setMouseEventCallback([](IScene*, QMouseEvent*) {});
+    QTest::mousePress(view.get(), Qt::LeftButton, Qt::NoModifier, QPoint(200, 200));
+    for (const int change : {int(sim::FakeSDKScene::TargetsChanged), int(sim::FakeSDKScene::OwnShipChanged)}) {
+        const int before = item->redrawsRequested();
+        scene->contentChanged(static_cast<sim::FakeSDKScene::Change>(change));
+        settled();
+        EXPECT_EQ(item->redrawsRequested(), before + 1) << change;
+    }
+    QTest::mouseRelease(view.get(), Qt::LeftButton, Qt::NoModifier, QPoint(200, 200));
+
+    // A second after the officer let go, the sensors' changes are gathered again.
+    now += SceneFBO::kInputMs;
+    scene->contentChanged(sim::FakeSDKScene::OwnShipChanged);
+    settled();
+    const int before = item->redrawsRequested();
+    scene->contentChanged(sim::FakeSDKScene::OwnShipChanged);
+    scene->contentChanged(sim::FakeSDKScene::TargetsChanged);
+    settled();
+    EXPECT_EQ(item->redrawsRequested(), before);
+    EXPECT_TRUE(item->redrawGathering());
+    EXPECT_TRUE(testsupport::takeQtWarnings().isEmpty());
+}
+
+// The chart under the overlays is painted again when what it shows changes, a cell hidden in
+// place among them: no frame shows a chart kept from before.
+TEST_F(SceneFBOWindow, AHiddenCellLeavesTheChartAtTheNextFrame)
+{
+    ASSERT_NO_FATAL_FAILURE(loadFullScene());
+    sim::FakeSDKScene* scene = item->fakeScene();
+    const auto store = enginetest::testStore();
+    scene->setChartStore(store);
+    ASSERT_TRUE(scene->setCenter(QGeoCoordinate(10.05, 20.05)));
+    ASSERT_TRUE(scene->setScale(300000));
+    QSignalSpy frames(item, &SceneFBO::frameRendered);
+    ASSERT_NO_FATAL_FAILURE(showAndWaitForAFrame(frames));
+    QPointF pixel;
+    ASSERT_TRUE(scene->convertPoint(ISDKScene::GeoToItem, QPointF(20.05, 10.08), pixel));
+    const sim::ScenePalette& day = sim::scenePalette(0);
+    ASSERT_EQ(view->grabWindow().pixelColor(pixel.toPoint()), day.land);
+
+    for (const auto& cell : store->cellsByScale())
+        cell->visible = false;
+    frames.clear();
+    scene->contentChanged();
+    ASSERT_TRUE(frames.count() > 0 || frames.wait(5000));
+    EXPECT_EQ(view->grabWindow().pixelColor(pixel.toPoint()), day.background);
+    for (const auto& cell : store->cellsByScale())
+        cell->visible = true;
+    EXPECT_TRUE(testsupport::takeQtWarnings().isEmpty());
+}

@@ -286,6 +286,23 @@ TEST(NmeaDecoder, ChecksumFlags)
     EXPECT_EQ(decoder.stats().decoded, 3u);
 }
 
+// Every way of writing a number that the decoder reads, read to its value.
+TEST(NmeaDecoder, ReadsEveryFormOfADecimalNumber)
+{
+    const struct
+    {
+        const char* field;
+        double heading;
+    } cases[] = {{"45", 45.0}, {"45.25", 45.25}, {"045.", 45.0}, {".5", 0.5}, {"4.525e1", 45.25}, {"+45.5", 45.5}};
+    NmeaDecoder decoder;
+    for (const auto& c : cases) {
+        const auto result = decoder.decode(withChecksum(std::string("HEHDT,") + c.field + ",T"));
+        ASSERT_EQ(result.outcome, Outcome::Decoded) << c.field;
+        EXPECT_DOUBLE_EQ(recordOf<CompassHeading>(result, SensorDatatype::CompassHeading).heading, c.heading)
+            << c.field;
+    }
+}
+
 TEST(NmeaDecoder, GarbageIsSkippedAndCounted)
 {
     const std::string garbage[] = {
@@ -301,6 +318,10 @@ TEST(NmeaDecoder, GarbageIsSkippedAndCounted)
         "$",
         withChecksum("HEHDT,12.5x,T"),
         withChecksum("HEHDT,nan,T"),
+        withChecksum("HEHDT,inf,T"),
+        withChecksum("HEHDT,0x1A,T"),
+        withChecksum("HEHDT,1e999,T"),
+        withChecksum("HEHDT,12.5 ,T"),
         withChecksum("GPGGA,094736,5299.0,N,00518.8172,E,1,12,0.60,-4,M,46.8,M,,"),  // minutes
         withChecksum("GPGGA,094736,5251.0,X,00518.8172,E,1,12,0.60,-4,M,46.8,M,,"),  // hemisphere
         withChecksum("GPGGA,094736,9551.0,N,00518.8172,E,1,12,0.60,-4,M,46.8,M,,"),  // > 90°

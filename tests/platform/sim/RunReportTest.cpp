@@ -5,6 +5,7 @@
 
 #include "FakeAlertsManager.h"
 #include "FakeSensorManager.h"
+#include "RunRecord.h"
 #include "RunReport.h"
 
 namespace {
@@ -51,6 +52,20 @@ TEST(RunReportTest, AlertsHaveOneEntryPerKeyWithRaisesAndEndState)
     };
     EXPECT_EQ(sim::alertsSection(alerts).toArray(), expected)
         << QJsonDocument(sim::alertsSection(alerts).toArray()).toJson().toStdString();
+}
+
+// A long run: the alert manager's journal keeps only its newest calls, the report still counts
+// every raise of the run.
+TEST(RunReportTest, RaisesAreCountedOverARunLongerThanTheJournal)
+{
+    sim::FakeAlertsManager alerts;
+    const auto key = alerts.createKey("", "Often", 1);
+    const int raises = static_cast<int>(sim::kRunRecordCapacity) + 10;
+    for (int i = 0; i < raises; ++i)
+        alerts.raise(key, Warning, CategoryB, L"short", i + 1 == raises ? L"last" : L"text", L"translated");
+    EXPECT_LE(alerts.journal().size(), sim::kRunRecordCapacity);
+    EXPECT_EQ(alerts.journal().back().description, L"last");
+    EXPECT_EQ(sim::alertsSection(alerts).toArray(), QJsonArray{entry(1, "last", raises, "unacknowledged")});
 }
 
 TEST(RunReportTest, SectionsAreAskedWhenCollected)
