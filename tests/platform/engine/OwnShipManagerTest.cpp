@@ -152,13 +152,38 @@ TEST(OwnShipManager, AWeekOfFixesKeepsTheJournalAndTrackBounded)
     ASSERT_FALSE(track.empty());
     EXPECT_EQ(track.back().first, now);
     EXPECT_LE(now - track.front().first, sim::FakeSdkOwnShip::kTrackKeptMs + 3600 * 1000);
-    // The longest past track is all there, a point a minute.
-    EXPECT_EQ(ship->pastTrack(sim::FakeSdkOwnShip::kTrackKeptMs / 1000.0, 60000).size(),
-              std::size_t(sim::FakeSdkOwnShip::kTrackKeptMs / 60000 + 1));
+    // The longest past track is all there, one stretch of a point a minute: letting go of the
+    // oldest hour moves no jump into it.
+    const auto past = ship->pastTrack(sim::FakeSdkOwnShip::kTrackKeptMs / 1000.0, 60000);
+    ASSERT_EQ(past.size(), 1u);
+    EXPECT_EQ(past.front().size(), std::size_t(sim::FakeSdkOwnShip::kTrackKeptMs / 60000 + 1));
 
     const auto positions = sdk.journal().entries("ISdkOwnShip::setPosition");
     EXPECT_LE(sdk.journal().size(), sim::CallJournal::kCapacity);
     ASSERT_FALSE(positions.empty());
     EXPECT_EQ(positions.back().args.at(1).value<QGeoCoordinate>(), QGeoCoordinate(54.0 + (fixes - 1) * 1e-6, 3.0));
     EXPECT_GE(sdk.journal().dropped() + sdk.journal().size(), std::size_t(fixes));
+}
+
+// A jump in the kept track still breaks it where it was after the oldest fixes are let go.
+TEST(OwnShipManager, AJumpStaysWhereItWasWhenTheOldestFixesGo)
+{
+    FakeSdkManager sdk;
+    auto own = sdk.ownShipManager()->ownShip(0).lock();
+    ASSERT_TRUE(own);
+    const auto ship = sdk.fakeOwnShipManager().fakeOwnShip(0);
+    qint64 now = 0;
+    ship->setClock([&now] { return now; });
+    // A fix a minute for 15 h; a degree east at 14 h, farther than any ship sails in a minute.
+    const int fixes = 15 * 60;
+    const int jumpAt = 14 * 60;
+    for (int i = 0; i < fixes; ++i) {
+        now = qint64(i) * 60000;
+        own->setPosition(QGeoCoordinate(54.0, i < jumpAt ? 3.0 : 4.0));
+    }
+    const auto past = ship->pastTrack(sim::FakeSdkOwnShip::kTrackKeptMs / 1000.0, 60000);
+    ASSERT_EQ(past.size(), 2u);
+    EXPECT_EQ(past[0].back().second.longitude(), 3.0);
+    EXPECT_EQ(past[1].front().second.longitude(), 4.0);
+    EXPECT_EQ(past[1].front().first, qint64(jumpAt) * 60000);
 }
