@@ -988,10 +988,6 @@ int main(int argc, char** argv)
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    // libdbus aborts the process on a failed check of its own, which Qt's D-Bus thread can
-    // trigger when the system bus goes away in the middle of a call; a warning is enough.
-    if (qEnvironmentVariableIsEmpty("DBUS_FATAL_WARNINGS"))
-        qputenv("DBUS_FATAL_WARNINGS", "0");
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationDisplayName("application-ecs");
     // In the codes of the module's language setting and texts.
