@@ -22,8 +22,9 @@ bool seedFirstStartSettings(const QString& configRoot, QString* error)
             *error = QStringLiteral("cannot create %1").arg(dir);
         return false;
     }
-    // The module's own defaults with the one change: a file with keys missing would make the
-    // module report its settings as restored.
+    // The module's own defaults with what this console's installation sets: a file with keys
+    // missing would make the module report its settings as restored. The demo's interface is
+    // English, and its language setting says so.
     QFile defaults(QStringLiteral(ECS_DEFAULT_ECS_SETTINGS));
     const QJsonDocument document =
         defaults.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(defaults.readAll()) : QJsonDocument();
@@ -31,6 +32,7 @@ bool seedFirstStartSettings(const QString& configRoot, QString* error)
         return true;
     QJsonObject settings = document.object();
     settings.insert(QStringLiteral("OWNSHIP_TRACKING_ENABLED"), true);
+    settings.insert(QStringLiteral("SYSTEM_LANGUAGE"), QStringLiteral("en-EN"));
     const auto written =
         korvel::ecs::AtomicWriter().write(path, QJsonDocument(settings).toJson(QJsonDocument::Indented));
     if (!written && error)

@@ -107,22 +107,25 @@ void ModuleDriver::startKeys()
     QTimer::singleShot(2000, this, &ModuleDriver::pressNextKey);
 }
 
+std::pair<int, Qt::KeyboardModifiers> ModuleDriver::keyOf(const QString& combination)
+{
+    const QString text = combination.trimmed();
+    if (text == QLatin1String("Win L"))
+        return {Qt::Key_Super_L, Qt::NoModifier};
+    const QKeySequence sequence = QKeySequence::fromString(text, QKeySequence::PortableText);
+    // One combination, whose key is known.
+    if (sequence.count() != 1 || (sequence[0] & ~int(Qt::KeyboardModifierMask)) == Qt::Key_unknown)
+        return {0, Qt::NoModifier};
+    return {sequence[0] & ~int(Qt::KeyboardModifierMask),
+            Qt::KeyboardModifiers(sequence[0] & int(Qt::KeyboardModifierMask))};
+}
+
 void ModuleDriver::pressNextKey()
 {
     if (m_keys.isEmpty() || !m_window)
         return;
     const QString text = m_keys.takeFirst().trimmed();
-    int key = 0;
-    Qt::KeyboardModifiers modifiers;
-    if (text == QLatin1String("Win L")) {
-        key = Qt::Key_Super_L;
-    } else {
-        const QKeySequence sequence = QKeySequence::fromString(text, QKeySequence::PortableText);
-        if (!sequence.isEmpty()) {
-            key = sequence[0] & ~int(Qt::KeyboardModifierMask);
-            modifiers = Qt::KeyboardModifiers(sequence[0] & int(Qt::KeyboardModifierMask));
-        }
-    }
+    const auto [key, modifiers] = keyOf(text);
     if (key == 0) {
         std::fprintf(stderr, "ecs-host: no key %s to press\n", qPrintable(text));
     } else {
@@ -195,6 +198,7 @@ void ModuleDriver::openSettingsPage(QObject* panel, const QStringList& path)
         std::fprintf(stderr, "ecs-host: no settings page %s to open\n", qPrintable(path.first()));
         return;
     }
+    std::fprintf(stderr, "ecs-host: settings page %s open\n", qPrintable(path.first()));
     if (path.size() > 1 && path.first() == QLatin1String("Sensors"))
         editSensor(path.at(1));
     if (path.size() > 1 && path.first() == QLatin1String("Backup") && path.at(1) == QLatin1String("demo"))

@@ -2,6 +2,7 @@
 // Drives the module's pages as QML would, for demonstrations: opens a page of the bottom panel
 // and installs chart data through the chart-data page model, printing what the page shows.
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include <QElapsedTimer>
@@ -51,6 +52,8 @@ public:
     // Once the chart window is up, presses these key combinations on the main window one
     // second apart, as the officer would ("F2", "Ctrl+J", "Win L" for the left Windows key).
     bool pressKeys(const QStringList& combinations);
+    // The key and modifiers of one combination; key 0 for a text that names none.
+    static std::pair<int, Qt::KeyboardModifiers> keyOf(const QString& combination);
 
 private slots:
     void openPendingPage();

@@ -15,7 +15,7 @@ StationLink::StationLink(sim::FakeSensorManager& console, const QString& systemR
     auto configs = console.configs();
     korvel::sensors::SensorConfig routes;
     routes.type = static_cast<int>(korvel::sensors::SensorType::Routes);
-    routes.id = routes.connectionId = "ROUTES";
+    routes.id = routes.connectionId = kRouteSensor;
     routes.name = "Routes";
     routes.portType = korvel::sensors::PortNone;
     routes.active = true;

@@ -18,6 +18,9 @@ namespace host {
 class StationLink
 {
 public:
+    // The console's route sensor.
+    static constexpr char kRouteSensor[] = "ROUTES";
+
     // The bus's inbox and the peer's directory go under `systemRoot`.
     StationLink(sim::FakeSensorManager& console, const QString& systemRoot, bool withPeer);
     ~StationLink();

@@ -3,6 +3,7 @@
 // runs until the window closes, Ctrl-C, SIGTERM, or --exit-after.
 #include <algorithm>
 #include <csignal>
+#include <functional>
 #include <optional>
 #include <cstdio>
 #include <sys/socket.h>
@@ -17,19 +18,23 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QGeoCoordinate>
 #include <QGuiApplication>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QQuickWindow>
 #include <QSocketNotifier>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include "BridgePlayer.h"
 #include "ChartData.h"
 #include "DemoOutputs.h"
+#include "EcsVersion.h"
 #include "FakeRadarComponent.h"
 #include "DemoCharts.h"
+#include "FakeOwnShip.h"
 #include "FakeSdkWrapper.h"
 #include "FakeSensorManager.h"
 #include "ActiveRoute.h"
@@ -43,6 +48,7 @@
 #include "PeerStation.h"
 #include "RunReport.h"
 #include "SceneFBO.h"
+#include "StartTimeline.h"
 #include "StationLink.h"
 #include "SystemRoot.h"
 #include "bus/MockSystemBus.h"
@@ -54,6 +60,7 @@
 #include "nmea/NmeaDecoder.h"
 #include "nmea/NmeaFeeder.h"
 #include "NavtexDemo.h"
+#include "Options.h"
 #include "WaterLevelSource.h"
 #include "navtex/NavtexStandIn.h"
 
@@ -175,256 +182,22 @@ void lookAtInstalledCharts(const std::shared_ptr<const sim::ChartStore>& store)
     }
 }
 
+// Beside the host in the build tree; asked before the application object exists.
 QString defaultModulePath()
 {
-    const QString dir = QCoreApplication::applicationDirPath();
-    return QDir(dir + "/../src/plugin").absoluteFilePath("libapplication-ecs.so");
+    const QString dir = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    return QDir(QFileInfo(dir).path() + "/../src/plugin").absoluteFilePath("libapplication-ecs.so");
 }
 
-// Whether the host brings the platform's D-Bus services along.
-enum class MockServices { WhenNoSystemBus, Always, Never };
-
-struct HostOptions
-{
-    QString module;
-    QString root;
-    QString data;  // empty: the one under the root
-    std::optional<double> exitAfter;
-    QString screenshot;
-    QString nmea;  // empty: no log
-    bool nmeaNamed = false;
-    double speed = 1;
-    int logLevel = 2;
-    MockServices mockServices = MockServices::WhenNoSystemBus;
-    QString report;
-    QStringList routes;  // route files to import before the module starts
-    QString activateRoute;  // stored route to mark active before the module starts
-    bool vdrFailing = false;
-    QStringList bridgePeers;
-    QString chartsRoot;  // empty: the one under the system root
-    QString installCharts;
-    QString dataset;
-    QString importUserChart;
-    QString openPage;
-    QStringList pressKeys;
-    unsigned long rendezvous = 0;  // MMSI; 0: no rendezvous published
-    bool peer = true;  // the simulated peer station on the station bus
-    QString navtex;  // empty: no NAVTEX messages
-};
-
-void describeOptions(QCommandLineParser& parser)
-{
-    parser.setApplicationDescription(
-        "Demo host of the bridge chart application module. Loads the module, offers it the "
-        "in-process platform services, the chart engine stand-in and mocked D-Bus services, and "
-        "runs until the main window is closed, Ctrl-C, SIGTERM, or --exit-after.");
-    parser.addHelpOption();
-    parser.addVersionOption();
-    parser.addOptions({
-        {"module", "The module to load (default: the build tree's libapplication-ecs.so).", "PATH"},
-        {"config",
-         "Root under which the eight application paths are made (configuration in DIR/config, "
-         "shared data in DIR/shared, data in DIR/data, ...). Default: ~/.ecs-host.",
-         "DIR", QDir::homePath() + "/.ecs-host"},
-        {"data", "Data directory (default: the one under --config).", "DIR"},
-        {"exit-after", "Quit cleanly after SECONDS (the module is shut down, exit code 0).", "SECONDS"},
-        {"screenshot", "With --exit-after: write a PNG of the main window to FILE just before quitting.", "FILE"},
-        {"nmea",
-         "Play an NMEA 0183 log (\"-\" for standard input) as sensor events. Default: the "
-         "repository's demo voyage, when it is there.",
-         "FILE", QStringLiteral(ECS_DEFAULT_NMEA)},
-        {"no-nmea", "Play no NMEA log."},
-        {"speed", "Play the NMEA log FACTOR times its own pace.", "FACTOR", "1"},
-        {"log-level", "Print module log lines from this severity on (0 trace ... 5 fatal).", "N", "2"},
-        {"mock-services", "Start a private system bus with mocked platform services for the run (the default "
-                          "when no system bus is reachable)."},
-        {"no-mock-services", "Start no mocked platform services."},
-        {"no-peer", "Run no simulated peer station (EI0002) on the station bus."},
-        {"report",
-         "When the host stops, write a JSON account of the run to FILE (NMEA lines played and "
-         "skipped, alerts, stored routes, installed charts, ...).",
-         "FILE"},
-        {"route",
-         "Before the module starts, import the RTZ route file FILE (RTZP when it ends in .rtzp) into "
-         "the routes database, unless a stored route has its name. May be given more than once.",
-         "FILE"},
-        {"activate-route",
-         "After the --route imports, mark the first stored route named NAME (\"_\" may stand for its "
-         "blanks) as the active route in the module's common data, with the route page beside the "
-         "chart, so that the module takes it up at its start as after a restart in mid-voyage.",
-         "NAME"},
-        {"vdr-failing", "The VDR output reports every transfer as failed (the \"Lost VDR\" alert)."},
-        {"bridge-peer",
-         "Add a simulated workstation of that NAME to the bridge (repeatable); the first one holds "
-         "the master role and grants a request for it after 2 s.",
-         "NAME"},
-        {"charts-root",
-         "The chart engine's writable data directory (default: the engine data directory under the "
-         "system root, first filled with the repository's charts).",
-         "DIR"},
-        {"install-charts",
-         "After start, install the chart data at PATH as the chart-data page does "
-         "(with --dataset).",
-         "PATH"},
-        {"dataset", "The dataset --install-charts installs into.", "NAME"},
-        {"import-user-chart",
-         "After start, import the user-chart file (\".db3\") as its page does, printing the result, why the "
-         "engine refused the file, and how long the window went without answering meanwhile.",
-         "FILE"},
-        {"open-page",
-         "After start, open this page of the bottom panel (e.g. SencWidget; Settings/Sensors, or "
-         "Settings/Sensors/<sensor id> for that sensor's editor; Settings/Logger/trace traces the log; "
-         "Settings/Backup/demo makes a backup, exports it to the medium usb0 and searches again; "
-         "Settings/Backup/restore restores the newest backup found; "
-         "Routes/Print prints the route list onto DEMO_USB, Routes/Charts lists the first route's chart "
-         "cells, frames them and exports them onto DEMO_USB; adminPassDialog/<text> types the text into "
-         "the service password dialog; Help/1 opens the first manual).",
-         "NAME"},
-        {"navtex",
-         "NAVTEX broadcast text (ZCZC ... NNNN) for the receiver's store: all but the last message at "
-         "start, the last one 10 s later as a new reception.",
-         "FILE", QStringLiteral(ECS_DEMO_CHARTS "/../navtex/sample.txt")},
-        {"no-navtex", "Receive no NAVTEX messages."},
-        {"press-keys",
-         "After start, press these key combinations on the main window one second apart, as the "
-         "officer would (comma-separated, e.g. F2,Ctrl+J,Alt+F3; \"Win L\" is the left Windows key).",
-         "KEYS"},
-        {"rendezvous",
-         "Every 10 s publish the rendezvous with the AIS target of that MMSI (event 39), as the host "
-         "works it out: own ship's position at the closest approach, its time, TCPA and CPA.",
-         "MMSI"},
-    });
-}
-
-// The arguments without the GUI application's own options (-platform NAME, -style=NAME, ...),
-// which it takes out of argv itself when it is made.
-QStringList withoutGuiOptions(const QStringList& arguments)
-{
-    static const QStringList withValue = {"platform",        "platformpluginpath",
-                                          "platformtheme",   "plugin",
-                                          "qwindowgeometry", "geometry",
-                                          "qwindowtitle",    "title",
-                                          "qwindowicon",     "icon",
-                                          "display",         "name",
-                                          "style",           "stylesheet",
-                                          "session",         "qmljsdebugger"};
-    static const QStringList flags = {"reverse", "nograb", "dograb", "sync", "widgetcount", "testability"};
-    QStringList kept;
-    for (int i = 0; i < arguments.size(); ++i) {
-        const QString& a = arguments.at(i);
-        QString name = a;
-        while (name.startsWith('-'))
-            name.remove(0, 1);
-        const bool option = i > 0 && a.startsWith('-') && name.size() < a.size();
-        const int equals = name.indexOf('=');
-        const QString bare = equals < 0 ? name : name.left(equals);
-        if (option && flags.contains(bare))
-            continue;
-        if (option && withValue.contains(bare)) {
-            if (equals < 0)
-                ++i;  // its value follows
-            continue;
-        }
-        kept << a;
-    }
-    return kept;
-}
-
-// The options are read before any GUI object exists: --help and --version need no display, and
-// an unknown option or a missing value ends the program with the parser's message (status 1).
-// Values are checked once the GUI application has taken its own options.
-void answerWithoutDisplay(int argc, char** argv)
-{
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
-    QCommandLineParser parser;
-    describeOptions(parser);
-    if (!parser.parse(withoutGuiOptions(arguments))) {
-        std::fprintf(stderr, "%s: %s\n", qPrintable(QCoreApplication::applicationName()),
-                     qPrintable(parser.errorText()));
-        std::exit(1);
-    }
-    if (!parser.isSet("help") && !parser.isSet("help-all") && !parser.isSet("version"))
-        return;
-    QCoreApplication app(argc, argv);  // the parser takes the program's name from it
-    if (parser.isSet("version"))
-        parser.showVersion();
-    if (parser.isSet("help"))
-        parser.showHelp(0);
-    parser.process(app);
-}
-
-bool fail(const char* text)
-{
-    std::fprintf(stderr, "ecs-host: %s\n", text);
-    return false;
-}
-
-bool readOptions(const QCoreApplication& app, HostOptions& options)
-{
-    QCommandLineParser parser;
-    describeOptions(parser);
-    parser.process(app);
-    options.module = parser.isSet("module") ? parser.value("module") : defaultModulePath();
-    options.root = QDir(parser.value("config")).absolutePath();
-    if (parser.isSet("data"))
-        options.data = QDir(parser.value("data")).absolutePath();
-    bool ok = false;
-    options.logLevel = parser.value("log-level").toInt(&ok);
-    if (!ok)
-        return fail("--log-level needs a number");
-    if (parser.isSet("exit-after")) {
-        options.exitAfter = parser.value("exit-after").toDouble(&ok);
-        if (!ok || *options.exitAfter < 0)
-            return fail("--exit-after needs a number of seconds");
-    }
-    if (parser.isSet("screenshot"))
-        options.screenshot = QFileInfo(parser.value("screenshot")).absoluteFilePath();
-    options.nmeaNamed = parser.isSet("nmea");
-    if (!parser.isSet("no-nmea"))
-        options.nmea = parser.value("nmea");
-    options.speed = parser.value("speed").toDouble(&ok);
-    if (!ok || options.speed <= 0)
-        return fail("--speed needs a positive number");
-    if (parser.isSet("mock-services") && parser.isSet("no-mock-services"))
-        return fail("--mock-services and --no-mock-services exclude each other");
-    if (parser.isSet("mock-services"))
-        options.mockServices = MockServices::Always;
-    else if (parser.isSet("no-mock-services"))
-        options.mockServices = MockServices::Never;
-    if (parser.isSet("report"))
-        options.report = QFileInfo(parser.value("report")).absoluteFilePath();
-    for (const QString& route : parser.values("route"))
-        options.routes << QFileInfo(route).absoluteFilePath();
-    options.activateRoute = parser.value("activate-route");
-    options.vdrFailing = parser.isSet("vdr-failing");
-    options.bridgePeers = parser.values("bridge-peer");
-    options.peer = !parser.isSet("no-peer");
-    if (parser.isSet("charts-root"))
-        options.chartsRoot = QFileInfo(parser.value("charts-root")).absoluteFilePath();
-    options.installCharts = parser.value("install-charts");
-    options.dataset = parser.value("dataset");
-    if (options.installCharts.isEmpty() != options.dataset.isEmpty())
-        return fail("--install-charts and --dataset go together");
-    if (parser.isSet("import-user-chart"))
-        options.importUserChart = QFileInfo(parser.value("import-user-chart")).absoluteFilePath();
-    options.openPage = parser.value("open-page");
-    if (!parser.isSet("no-navtex"))
-        options.navtex = parser.value("navtex");
-    if (parser.isSet("press-keys"))
-        options.pressKeys = parser.value("press-keys").split(',', Qt::SkipEmptyParts);
-    if (parser.isSet("rendezvous")) {
-        options.rendezvous = parser.value("rendezvous").toULong(&ok);
-        if (!ok || options.rendezvous == 0 || options.rendezvous > 999999999)
-            return fail("--rendezvous needs an MMSI");
-    }
-    return true;
-}
+using host::HostOptions;
+using host::MockServices;
 
 // The platform's D-Bus services, mocked on a private system bus for the run. Null when not
-// wanted or when they cannot start; `ok` is false only when they were asked for.
-std::unique_ptr<sim::MockSystemBus> startMockServices(MockServices mode, bool& ok, const QString& systemRoot)
+// wanted or when the bus cannot start; `ok` is false only when they were asked for. The services
+// come up beside the module, as a console's services may register after it started: `ready` is
+// told, on a thread of the bus's own, once they are all there, or why one is not.
+std::unique_ptr<sim::MockSystemBus> startMockServices(MockServices mode, bool& ok, const QString& systemRoot,
+                                                      std::function<void(const QString& error)> ready)
 {
     ok = true;
     if (mode == MockServices::Never || (mode == MockServices::WhenNoSystemBus && sim::systemBusReachable()))
@@ -433,7 +206,7 @@ std::unique_ptr<sim::MockSystemBus> startMockServices(MockServices mode, bool& o
     QString error;
     std::vector<sim::MockService> mocks = sim::platformMocks();
     mocks.push_back(host::removableMediaMock(systemRoot));
-    if (!bus->start(mocks, &error)) {
+    if (!bus->startBeside(mocks, std::move(ready), &error)) {
         std::fprintf(stderr, "ecs-host: no mock services: %s\n", qPrintable(error));
         ok = mode != MockServices::Always;
         return nullptr;
@@ -442,6 +215,41 @@ std::unique_ptr<sim::MockSystemBus> startMockServices(MockServices mode, bool& o
     bus->exportAddress();
     std::fprintf(stderr, "ecs-host: mock services on %s\n", qPrintable(bus->address()));
     return bus;
+}
+
+// The log's sensors and the DSC radio station (the AIS unit answers the text messages it sends),
+// and a pelorus on the starboard bridge wing, for bearings of manual position fixes.
+std::vector<korvel::sensors::SensorConfig> demoSensorConfigs()
+{
+    auto configs = sim::nmeaSensorConfigs();
+    korvel::sensors::SensorConfig dsc;
+    dsc.type = static_cast<int>(korvel::sensors::SensorType::DscRadio);
+    dsc.id = dsc.connectionId = sim::NmeaSources().dsc;
+    dsc.name = "DSC radio station";
+    dsc.portType = korvel::sensors::PortNone;
+    dsc.active = true;
+    configs.push_back(dsc);
+    korvel::sensors::SensorConfig pelorus;
+    pelorus.type = static_cast<int>(korvel::sensors::SensorType::Pelorus);
+    pelorus.id = pelorus.connectionId = "pelorus-1";
+    pelorus.name = "Pelorus starboard";
+    pelorus.portType = korvel::sensors::PortNone;
+    pelorus.active = true;
+    pelorus.posX = 4.0f;
+    pelorus.posY = 6.5f;
+    configs.push_back(pelorus);
+    return configs;
+}
+
+// What --open-page may name: the sensors above and the route sensor, the manuals laid out.
+host::PageChoices pageChoices()
+{
+    host::PageChoices choices;
+    for (const auto& config : demoSensorConfigs())
+        choices.sensorIds << QString::fromStdString(config.id);
+    choices.sensorIds << QString::fromLatin1(host::StationLink::kRouteSensor);
+    choices.manuals = int(QDir(QStringLiteral(ECS_DEMO_HELP)).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+    return choices;
 }
 
 std::shared_ptr<sim::FakeSdkManager> engineOf(const sim::Platform& platform)
@@ -474,26 +282,7 @@ std::unique_ptr<sim::Platform> makePlatform(const HostOptions& options, const QS
     // each change.
     engine->manager()->fakeSencManager().setEventSink(sim::postThrough(platform->dispatcher()));
     auto sensorManager = std::make_shared<sim::FakeSensorManager>();
-    // The log's sensors and the DSC radio station; the AIS unit answers the text messages it sends.
-    auto configs = sim::nmeaSensorConfigs();
-    korvel::sensors::SensorConfig dsc;
-    dsc.type = static_cast<int>(korvel::sensors::SensorType::DscRadio);
-    dsc.id = dsc.connectionId = sim::NmeaSources().dsc;
-    dsc.name = "DSC radio station";
-    dsc.portType = korvel::sensors::PortNone;
-    dsc.active = true;
-    configs.push_back(dsc);
-    // A pelorus on the starboard bridge wing, for bearings of manual position fixes.
-    korvel::sensors::SensorConfig pelorus;
-    pelorus.type = static_cast<int>(korvel::sensors::SensorType::Pelorus);
-    pelorus.id = pelorus.connectionId = "pelorus-1";
-    pelorus.name = "Pelorus starboard";
-    pelorus.portType = korvel::sensors::PortNone;
-    pelorus.active = true;
-    pelorus.posX = 4.0f;
-    pelorus.posY = 6.5f;
-    configs.push_back(pelorus);
-    sensorManager->setConfigs(configs);
+    sensorManager->setConfigs(demoSensorConfigs());
     sensorManager->setTransponderLoop(true, std::chrono::seconds(3));
     sensorManager->setDispatcher(platform->dispatcher());
     platform->add(korvel::ids::kSensorManager, sensorManager);
@@ -665,7 +454,7 @@ void describeRun(sim::RunReport& report, const sim::Platform& platform, const st
 
 // The demo voyage is optional; a log named on the command line is not.
 bool playNmea(const HostOptions& options, const sim::Platform& platform, const std::shared_ptr<ConsoleLogger>& logger,
-              std::unique_ptr<sim::NmeaFeeder>& feeder)
+              std::unique_ptr<sim::NmeaFeeder>& feeder, const std::shared_ptr<host::FirstFix>& firstFix)
 {
     if (options.nmea.isEmpty() || (!options.nmeaNamed && !QFileInfo::exists(options.nmea)))
         return true;
@@ -674,11 +463,14 @@ bool playNmea(const HostOptions& options, const sim::Platform& platform, const s
     const std::weak_ptr<sim::FakeSensorManager> monitor =
         platform.service<sim::FakeSensorManager>(korvel::ids::kSensorManager);
     feeder = std::make_unique<sim::NmeaFeeder>(
-        [post, monitor](int id, const std::any& payload, const korvel::event_dispatch::EventIdentity& identity) {
+        [post, monitor, firstFix](int id, const std::any& payload,
+                                  const korvel::event_dispatch::EventIdentity& identity) {
             post(id, payload, identity);
             const auto* data = std::any_cast<korvel::sensors::SensorDataEvent>(&payload);
             if (const auto manager = monitor.lock(); manager && data)
                 manager->watchData(*data);
+            if (const auto* fix = data ? dynamic_cast<const korvel::sensors::GnssLatLon*>(data->data.get()) : nullptr)
+                firstFix->played(QGeoCoordinate(fix->latitude, fix->longitude));
         });
     feeder->setLogger(logger);
     // The sensor manager traces what its sources send and publishes nothing of a switched-off one.
@@ -805,10 +597,46 @@ void publishRendezvous(QGuiApplication& app, const sim::Platform& platform,
     timer->start(10000);
 }
 
+// The start's last two moments: the main window's first frame, and own ship's first fix on the
+// chart.
+void watchStart(host::StartTimeline& timeline, QQuickWindow* window, const std::shared_ptr<sim::FakeSdkManager>& engine,
+                const std::shared_ptr<host::FirstFix>& firstFix)
+{
+    if (window) {
+        // On the render thread; the timeline takes marks from any.
+        QObject::connect(
+            window, &QQuickWindow::frameSwapped, window,
+            [&timeline] {
+                if (timeline.mark(QStringLiteral("firstFrame")))
+                    std::fprintf(stderr, "ecs-host: first frame %s\n",
+                                 qPrintable(timeline.sinceLaunch(QStringLiteral("firstFrame"))));
+            },
+            Qt::DirectConnection);
+    }
+    if (!engine)
+        return;
+    // The engine calls nobody back for a position: it is looked at ten times a second until
+    // the first one.
+    auto* look = new QTimer(QCoreApplication::instance());
+    QObject::connect(look, &QTimer::timeout, look, [&timeline, engine, firstFix, look] {
+        const auto ship = engine->fakeOwnShipManager().fakeOwnShip(0);
+        QGeoCoordinate position;
+        if (ship)
+            ship->position(position);
+        if (!firstFix->shownAt(position))
+            return;
+        if (timeline.mark(QStringLiteral("firstFix")))
+            std::fprintf(stderr, "ecs-host: first fix %s\n",
+                         qPrintable(timeline.sinceLaunch(QStringLiteral("firstFix"))));
+        look->deleteLater();
+    });
+    look->start(100);
+}
+
 // Loads and starts the module, runs the event loop, and shuts the module down.
 int runModule(QGuiApplication& app, const HostOptions& options, const QString& systemRoot, host::ModuleLoader& module,
               const sim::Platform& platform, const std::shared_ptr<ConsoleLogger>& logger,
-              std::unique_ptr<sim::NmeaFeeder>& feeder)
+              std::unique_ptr<sim::NmeaFeeder>& feeder, host::StartTimeline& timeline)
 {
     QString error;
     if (!module.load(&error)) {
@@ -826,7 +654,10 @@ int runModule(QGuiApplication& app, const HostOptions& options, const QString& s
     } else if (logger->fatalLines() > 0) {
         std::fprintf(stderr, "ecs-host: the module reported a failed start\n");
     } else {
+        timeline.mark(QStringLiteral("moduleLoaded"));
         const auto engine = engineOf(platform);
+        const auto firstFix = std::make_shared<host::FirstFix>();
+        watchStart(timeline, mainWindow(), engine, firstFix);
         auto installedCharts = [engine] {
             lookAtInstalledCharts(engine ? engine->fakeSencManager().chartStore() : nullptr);
         };
@@ -846,7 +677,7 @@ int runModule(QGuiApplication& app, const HostOptions& options, const QString& s
             if (engine)
                 engine->fakeSencManager().announceCertificates();
         });
-        if (playNmea(options, platform, logger, feeder)) {
+        if (playNmea(options, platform, logger, feeder, firstFix)) {
             tickTargets(engine, feeder.get());
             publishRendezvous(app, platform, engine, options.rendezvous);
             if (options.exitAfter)
@@ -876,7 +707,7 @@ bool writeReport(const sim::RunReport& report, const QString& file)
     return true;
 }
 
-int run(QGuiApplication& app, const HostOptions& options)
+int run(QGuiApplication& app, const HostOptions& options, host::StartTimeline& timeline)
 {
     if (!QDir().mkpath(options.root)) {
         std::fprintf(stderr, "ecs-host: cannot create %s\n", qPrintable(options.root));
@@ -900,7 +731,20 @@ int run(QGuiApplication& app, const HostOptions& options)
     }
     bool ok = true;
     // Goes last: every service and the module are gone before the bus.
-    const auto mockServices = startMockServices(options.mockServices, ok, systemRoot);
+    const auto mockServices = startMockServices(
+        options.mockServices, ok, systemRoot, [&timeline, mode = options.mockServices](const QString& why) {
+            if (why.isEmpty()) {
+                if (timeline.mark(QStringLiteral("mockServices")))
+                    std::fprintf(stderr, "ecs-host: mock services up %s\n",
+                                 qPrintable(timeline.sinceLaunch(QStringLiteral("mockServices"))));
+                return;
+            }
+            std::fprintf(stderr, "ecs-host: no mock services: %s\n", qPrintable(why));
+            // Asked for by name, they are part of the run.
+            if (mode == MockServices::Always)
+                QMetaObject::invokeMethod(
+                    QCoreApplication::instance(), [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
+        });
     if (!ok)
         return 1;
     // The routes database the backups dump and restore; stopped after the module.
@@ -958,9 +802,10 @@ int run(QGuiApplication& app, const HostOptions& options)
     report.add("stationBus", [&stations] { return stations->section(); });
     report.add("navtex", [&platform] { return sim::navtexSection(platform->navtex()->navtex().get()); });
     report.add("waterposts", [&waterLevels] { return sim::waterpostsSection(waterLevels.get()); });
+    report.add("start", [&timeline] { return timeline.section(); });
 
     host::ModuleLoader module(options.module);
-    int status = runModule(app, options, systemRoot, module, *platform, logger, feeder);
+    int status = runModule(app, options, systemRoot, module, *platform, logger, feeder, timeline);
     if (!options.report.isEmpty() && !writeReport(report, options.report))
         status = 1;
     feeder.reset();
@@ -979,24 +824,32 @@ int run(QGuiApplication& app, const HostOptions& options)
 
 int main(int argc, char** argv)
 {
+    host::StartTimeline timeline;
     QCoreApplication::setApplicationName("ecs-host");
-    QCoreApplication::setApplicationVersion(QStringLiteral(ECS_HOST_VERSION));
-    answerWithoutDisplay(argc, argv);
+    // The project's version, which the system information page shows as the application's.
+    QCoreApplication::setApplicationVersion(QStringLiteral(ECS_VERSION));
+    // Every option is read and checked before anything starts.
+    const HostOptions options = host::readOptions(argc, argv, defaultModulePath(), pageChoices());
 
+    // Qt keeps per-user runtime files in XDG_RUNTIME_DIR; a shell without a login session (a
+    // root shell, a container) has none, and Qt would warn and use a directory of its own.
+    QTemporaryDir runtime;
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR") && runtime.isValid())
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
     // The route print preview's web engine shares the window's OpenGL contexts; as root (the
     // console's demo runs so) its renderer cannot have the sandbox.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QGuiApplication app(argc, argv);
+    timeline.mark(QStringLiteral("qtUp"));
     QGuiApplication::setApplicationDisplayName("application-ecs");
     // In the codes of the module's language setting and texts.
     app.setProperty("supportedLanguages", QStringList{"en-EN", "ru-RU"});
     // Ctrl-C and SIGTERM from here on end the run in order, mock services included.
     quitOnSignals(app);
 
-    HostOptions options;
-    const int status = readOptions(app, options) ? run(app, options) : 1;
+    const int status = run(app, options, timeline);
     std::fprintf(stderr, "ecs-host: stopped\n");
     return status;
 }

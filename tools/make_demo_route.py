@@ -6,6 +6,9 @@ data/routes/ as RTZ 1.0 files with the project's extension (see platform/sim/rou
   centre line, twelve waypoints, with the event mark "Bay entrance" before the northern bay;
 - Skarvel_Sound_West.rtz: westbound, 300 m north of the centre line.
 
+Each route is named as its file, with underscores: a route sent to another station may hold only
+Latin letters, digits and underscores in its name, and either may be sent.
+
 Planned speed 12 kn, cross-track limits 0.1 NM, turn radius 0.1 NM. Deterministic output.
 """
 import datetime
@@ -94,7 +97,7 @@ def route_document(name, westbound):
 
 def main():
     os.makedirs(OUT, exist_ok=True)
-    for file_name, name, westbound in (("Skarvel_Sound_East.rtz", "Skarvel Sound East", False),
+    for file_name, name, westbound in (("Skarvel_Sound_East.rtz", "Skarvel_Sound_East", False),
                                        ("Skarvel_Sound_West.rtz", "Skarvel_Sound_West", True)):
         path = os.path.join(OUT, file_name)
         route_document(name, westbound).write(path, encoding="UTF-8", xml_declaration=True)

@@ -3,7 +3,7 @@
 data/charts) leaves the fairway and heads for the north shore and its rock, then turns back.
 With the default settings (30 m safety contour) the grounding check raises the safety-contour
 alarm and the navigational hazard on the way in and rectifies both after the turn. The same
-sentences as data/nmea/default.nmea, one second per step, about five minutes.
+sentences as data/nmea/default.nmea, one second per step, about six and a half minutes.
 """
 import datetime
 import math
@@ -24,10 +24,13 @@ START_X = 2900.0
 OFF_CENTRE = -300.0        # m: on the fairway, as the default voyage
 ROCK = (4500.0, 1, 0.93)   # x, side, fraction: the rock of make_charts.aids
 FAIRWAY_S = 20             # s along the fairway first
-TURN_RATE = 3.0            # degrees per second
-CLOSEST_M = 1300.0         # the turn back starts this far from the rock
+# A ship of 90 m at 12 kn under a moderate rudder: at most 60 degrees a minute (a turning circle
+# of about 0.2 NM), reached and left gradually.
+TURN_RATE = 1.0            # degrees per second, at most
+TURN_ACCELERATION = 0.1    # degrees per second, per second
+CLOSEST_M = 1400.0         # the turn back starts this far from the rock
 AWAY_HEADING = 110.0      # along the sound, clear of the 30 m contour for a detection length
-AWAY_S = 60                # s on the way back, the last of them on the new course
+AWAY_S = 150               # s on the way back, the last minute of them on the new course
 LEEWAY = 1.5
 
 
@@ -35,9 +38,18 @@ def heading_to(a, b):
     return math.degrees(math.atan2(b[0] - a[0], b[1] - a[1])) % 360.0
 
 
-def turn(current, wanted, rate):
-    delta = (wanted - current + 540.0) % 360.0 - 180.0
-    return (current + max(-rate, min(rate, delta))) % 360.0
+class Helm:
+    """Turns towards a wanted heading as a ship does: the rate of turn builds up and eases off."""
+
+    def __init__(self):
+        self.rate = 0.0  # degrees per second, positive to starboard
+
+    def turn(self, current, wanted):
+        delta = (wanted - current + 540.0) % 360.0 - 180.0
+        # Eases off over the last few degrees instead of stopping short.
+        goal = max(-TURN_RATE, min(TURN_RATE, delta / 4.0))
+        self.rate += max(-TURN_ACCELERATION, min(TURN_ACCELERATION, goal - self.rate))
+        return (current + self.rate) % 360.0
 
 
 def track():
@@ -50,13 +62,14 @@ def track():
         x += speed / math.hypot(1.0, w.slope(x))
         points.append(w.position_along(x, OFF_CENTRE))
     course = heading_to(points[-2], points[-1])
-    # Towards the rock, turning at the turn rate, until it is close.
+    helm = Helm()
+    # Towards the rock until it is close.
     while math.hypot(rock[0] - points[-1][0], rock[1] - points[-1][1]) > CLOSEST_M:
-        course = turn(course, heading_to(points[-1], rock), TURN_RATE)
+        course = helm.turn(course, heading_to(points[-1], rock))
         p = points[-1]
         points.append((p[0] + speed * math.sin(math.radians(course)), p[1] + speed * math.cos(math.radians(course))))
     for _ in range(AWAY_S):
-        course = turn(course, AWAY_HEADING, TURN_RATE)
+        course = helm.turn(course, AWAY_HEADING)
         p = points[-1]
         points.append((p[0] + speed * math.sin(math.radians(course)), p[1] + speed * math.cos(math.radians(course))))
     return points

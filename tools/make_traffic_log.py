@@ -253,7 +253,7 @@ ATONS = [  # mmsi, aid type, name, x, y, virtual
     (992570001, 14, "SKARVEL N", -1500.0, w.centre(-1500.0) + 700.0, False),
     (992570002, 29, "WRECK MARK V", 600.0, w.centre(600.0) - 950.0, True),
 ]
-SART = (972570001, -2600.0, w.centre(-2600.0) + 900.0)
+SART = (970570001, -2600.0, w.centre(-2600.0) + 900.0)
 DSC_VESSEL = (257400001, "STORMY", -1200.0, -700.0)  # mmsi, name, x, metres south of the centre line
 DSC_DRIFT_KN = 0.8
 DSC_DISTRESS_AT = 420  # s

@@ -29,7 +29,8 @@ BridgePlayer::BridgePlayer(std::weak_ptr<FakeEventDispatcher> dispatcher, std::s
         peer.id = "peer-" + std::to_string(number - 1);
         peer.sfi = QStringLiteral("EI%1").arg(number, 4, 10, QLatin1Char('0')).toStdString();
         peer.name = name.toStdWString();
-        peer.location = L"Bridge";
+        // As a console installed with the module's defaults names its place.
+        peer.location = L"BRIDGE";
         peer.ips = {"192.168.10." + std::to_string(number)};
         peer.syncFlags = 3;  // offers charts and settings sets
         m_nodes[peer.id] = peer;
@@ -49,7 +50,7 @@ void BridgePlayer::addWorkstation(const std::string& sfi, const QString& name)
     station.id = "station-" + sfi;
     station.sfi = sfi;
     station.name = name.toStdWString();
-    station.location = L"Bridge";
+    station.location = L"BRIDGE";
     station.ips = {"192.168.10." + std::to_string(100 + m_nodes.size())};
     m_nodes[station.id] = station;
     publishNodes();

@@ -436,7 +436,7 @@ std::string RouteTransferModel::getCurrentRouteSensorId() const
 {
     const std::shared_ptr<ISensorManager> manager = m_links->sensorManager();
     if (!manager) {
-        LOG_E << "sensorManager is nulltpr";
+        LOG_E << "sensorManager is nullptr";
         return {};
     }
     std::vector<SensorConfig> configs;
@@ -507,7 +507,7 @@ void RouteTransferModel::sendAnswerRrt(const RouteTranserStruct& record, NmeaRRT
 {
     const std::shared_ptr<ISensorManager> manager = m_links->sensorManager();
     if (!manager) {
-        LOG_E << "sensorManager is nulltpr";
+        LOG_E << "sensorManager is nullptr";
         return;
     }
     NmeaRRT rrt;
@@ -600,7 +600,7 @@ void RouteTransferModel::updateSendRouteStatus(const SensorWriteStatus& status)
         return;
     const std::shared_ptr<ISensorManager> manager = m_links->sensorManager();
     if (!manager) {
-        LOG_E << "sensorManager is nulltpr";
+        LOG_E << "sensorManager is nullptr";
         return;
     }
     // The first sent record still waiting for this write's outcome.
@@ -713,7 +713,8 @@ void RouteTransferModel::addNewReceivedRoute(const SensorBinaryDataEvent& event)
     record.TimeReceived = m_links->now();
     record.IsProcessed = false;
     putFront(true, record);
-    LOG_E << "GET ROUTE " << transferUtf8(record.RouteName) << " FROM SFI " << sfi;
+    // A route from another station is a normal event, not a failure.
+    LOG_I << "GET ROUTE " << transferUtf8(record.RouteName) << " FROM SFI " << sfi;
     // Saved at once: a restart before its sentence must not lose the record and its file.
     saveJson(true);
 }
@@ -772,7 +773,7 @@ void RouteTransferModel::readRrtSentention(const SensorDataEvent& event)
 
 void RouteTransferModel::readInformation(const RouteSentenceRRT& rrt, const std::string& sfi, const std::string& block)
 {
-    LOG_E << "RRT information of route " << rrt.routeName << " from SFI " << sfi;
+    LOG_I << "RRT information of route " << rrt.routeName << " from SFI " << sfi;
     const std::shared_ptr<IRoutesDatabaseManager> database = m_links->routesDatabase();
     if (!database) {
         LOG_E << "routeDbManager is nullptr";
@@ -831,7 +832,7 @@ void RouteTransferModel::readInformation(const RouteSentenceRRT& rrt, const std:
 
 void RouteTransferModel::readAnswer(const RouteSentenceRRT& rrt, const std::string& sfi)
 {
-    LOG_E << "RRT answer for route " << rrt.routeName << " from SFI " << sfi;
+    LOG_I << "RRT answer for route " << rrt.routeName << " from SFI " << sfi;
     size_t row = 0;
     while (row < m_sent.size() &&
            (transferUtf8(m_sent[row].RouteName) != rrt.routeName ||

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include <QStringList>
+
 #include "core/Interfaces.h"
 #include "core/Log.h"
 #include "core/Lookup.h"
@@ -32,7 +34,7 @@ bool isOwnDetail(SensorSettings::E_SensorSettings key)
     return key == SensorSettings::DEVICE_NAME || key == SensorSettings::LOCATION;
 }
 
-// An SFI as the bridge gives it: this station's own reads "EI 0001", the bridge's "EI0001".
+// An SFI compared without blanks: a station may write its own as "EI 0001".
 std::string unblanked(std::string sfi)
 {
     sfi.erase(std::remove(sfi.begin(), sfi.end(), ' '), sfi.end());
@@ -62,10 +64,10 @@ QVariant DeviceNodesSettings::data(const QModelIndex& index, int role) const
     case SfiRole: return orNoData(QString::fromStdString(node.sfi));
     case IdRole: return QString::fromStdString(node.id);
     case IpsRole: {
-        QString ips;
+        QStringList ips;
         for (const std::string& ip : node.ips)
-            ips += QString::fromStdString(ip) + QStringLiteral(", ");
-        return ips;
+            ips << QString::fromStdString(ip);
+        return ips.join(QStringLiteral(", "));
     }
     default: return {};
     }
@@ -118,7 +120,8 @@ void DeviceNodesSettings::updateSelfNode()
     Node self;
     self.name = sensors->getSetting(SensorSettings::DEVICE_NAME).toString().toStdWString();
     self.placement = sensors->getSetting(SensorSettings::LOCATION).toString().toStdWString();
-    self.sfi = (sfi->sfiTalker() + QLatin1Char(' ') + sfi->getSfiNumber()).toStdString();
+    // Written as the bridge writes the other stations' SFIs, so that the list reads alike.
+    self.sfi = (sfi->sfiTalker() + sfi->getSfiNumber()).toStdString();
     self.master = handler->isMaster();
 
     beginResetModel();

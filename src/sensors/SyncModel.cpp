@@ -39,7 +39,7 @@ bool SyncModel::masterSyncAvailable(SyncType what) const
     }
     deviceNodes::Node master;
     if (!list->getMasterNode(master)) {
-        LOG_E << "cant get master node info";
+        LOG_E << "cannot get the master node's information";
         return false;
     }
     const bool charts = master.syncFlags & 1;

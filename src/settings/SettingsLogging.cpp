@@ -162,9 +162,9 @@ template<class Record> void Settings::writeRecord()
         written = false;
     }
     if (written)
-        LOG_I << "Actual settings writed";
+        LOG_I << "Current settings recorded in the logbook";
     else
-        LOG_E << "Cannot write actual settings";
+        LOG_E << "Current settings not recorded in the logbook";
 }
 
 void Settings::onSettingsChanged()

@@ -20,7 +20,7 @@ struct KnownLicense
 // clang-format off
 constexpr KnownLicense kKnownLicenses[] = {
     {"Лицензия Зинтра Тур",                   QT_TRANSLATE_NOOP("korvel::ecs::gui::Licenses", "Zintra Tour license")},
-    {"Лицензия конечного пользователя",       QT_TRANSLATE_NOOP("korvel::ecs::gui::Licenses", "End user license agrement")},
+    {"Лицензия конечного пользователя",       QT_TRANSLATE_NOOP("korvel::ecs::gui::Licenses", "End user license agreement")},
     {"Информация о производителе-поставщике", QT_TRANSLATE_NOOP("korvel::ecs::gui::Licenses", "ECS manufacturer information")},
     {"Лицензия Qt",                           QT_TRANSLATE_NOOP("korvel::ecs::gui::Licenses", "License Qt")},
     {"Лицензия BOOST",                        QT_TRANSLATE_NOOP("korvel::ecs::gui::Licenses", "License BOOST")},

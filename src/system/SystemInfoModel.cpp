@@ -125,16 +125,16 @@ void SystemInfoModel::updateSfi()
         const QString file = SystemPaths::current().sfiFile;
         const QString dir = QFileInfo(file).path();
         if (!QFileInfo(dir).isDir() && !QDir().mkpath(dir)) {
-            LOG_E << "cant save sfi to file: cannot make " << dir;
+            LOG_E << "cannot save the SFI to its file: cannot make " << dir;
             return;
         }
         const AtomicWriter::Result written = m_writer.write(file, content);
         if (!written)
-            LOG_E << "cant save sfi to file: " << written.error;
+            LOG_E << "cannot save the SFI to its file: " << written.error;
     } catch (const std::exception& e) {
-        LOG_E << "cant save sfi to file: " << e.what();
+        LOG_E << "cannot save the SFI to its file: " << e.what();
     } catch (...) {
-        LOG_E << "cant save sfi to file: undefined exception";
+        LOG_E << "cannot save the SFI to its file: undefined exception";
     }
 }
 

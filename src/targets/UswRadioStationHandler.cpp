@@ -256,7 +256,7 @@ void UswRadioStationHandler::addDistressInfo(const SensorDataEvent& event)
     case SensorDatatype::DistressAdditionalInfo:
         handleDistressAdditionalInfo(std::dynamic_pointer_cast<DistressAdditionalInfo>(event.data));
         break;
-    default: LOG_T << "; Unknow info type"; break;
+    default: LOG_T << "; Unknown info type"; break;
     }
 }
 

@@ -137,7 +137,7 @@ int ManualUpdates::purgeOldManualUpdates()
         ++passes;
         std::vector<MU::MasterObject> objects;
         if (!manager->getManualUpdateObjects(objects)) {
-            LOG_E << "cant receive mu history";
+            LOG_E << "cannot read the manual-update history";
             return passes;
         }
         if (objects.empty())

@@ -12,6 +12,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
+
+#include "common/TestSupport.h"
 
 namespace testsupport {
 
@@ -126,6 +129,35 @@ inline bool chooseInDropDown(QQuickWindow* window, QQuickItem* box, const QStrin
         }
     }
     return false;
+}
+
+// Where `item` shows in the window: its rectangle, cut by every clipping item above it.
+inline QRect shownRect(QQuickItem* item)
+{
+    QRectF rect = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    for (QQuickItem* p = item->parentItem(); p; p = p->parentItem())
+        if (p->clip())
+            rect &= p->mapRectToScene(QRectF(0, 0, p->width(), p->height()));
+    return rect.toAlignedRect();
+}
+
+// The contrast of a text against its face as a picture of the window shows them: the face is
+// the commonest colour in the text's rectangle, the text its pixel that stands out most.
+inline double textContrast(const QImage& image, QQuickItem* text)
+{
+    const QRect area = shownRect(text) & image.rect();
+    std::map<QRgb, int> counts;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            ++counts[image.pixel(x, y)];
+    if (counts.empty())
+        return 0.0;
+    const auto face = std::max_element(counts.begin(), counts.end(),
+                                       [](const auto& a, const auto& b) { return a.second < b.second; });
+    double best = 1.0;
+    for (const auto& entry : counts)
+        best = std::max(best, contrastRatio(QColor(face->first), QColor(entry.first)));
+    return best;
 }
 
 // With ECS_SCREENSHOT_DIR set, the window as `<name>.png` there; true when nothing was asked.

@@ -649,3 +649,38 @@ TEST_F(MainWindowTest, TheKeyboardShowsAtTheBottomRightAboveEveryItem)
 }
 
 }  // namespace
+
+namespace {
+
+// On a touch screen the chart's scale selector and each row of its open list are a finger's
+// 9 mm (34 pixels at the display's 96 dpi); a touch on a row's lower edge still chooses it.
+TEST_F(MainWindowTest, OnATouchScreenTheScaleSelectorAndItsRowsAreAFingersSize)
+{
+    ASSERT_TRUE(waitForScenes());
+    m_app->GetSettings()->ecsSettings()->setSetting(korvel::ecs::settings::EcsSettings::SYSTEM_IS_TOUCH_SCREEN, true,
+                                                    false);
+    auto* selector = qobject_cast<QQuickItem*>(findItem(window()->contentItem(), "scaleSelector"));
+    auto* main = qobject_cast<sim::SceneFBO*>(m_gui->getScene("main", 0));
+    ASSERT_TRUE(selector && main);
+    auto* popup = selector->property("popup").value<QObject*>();
+    ASSERT_NE(popup, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return selector->height() >= 34.0; }, 3000)) << selector->height();
+    QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier, testsupport::centreOf(selector));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return popup->property("opened").toBool(); }, 3000));
+    const auto rows = testsupport::dropDownRows(window(), selector);
+    ASSERT_GE(rows.size(), 4);
+    for (const auto& row : rows)
+        EXPECT_GE(row.rect.height(), 34.0) << row.text.toStdString();
+    testsupport::screenshotIfAsked(window(), "scale-selector-open-touch");
+    const QString chosen = rows.last().text;
+    ASSERT_TRUE(chosen.startsWith("1:"));
+    QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(int(rows.last().rect.center().x()), int(rows.last().rect.bottom()) - 3));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !popup->property("visible").toBool(); }, 3000));
+    EXPECT_DOUBLE_EQ(main->chartScale(), chosen.mid(2).toDouble());
+    m_app->GetSettings()->ecsSettings()->setSetting(korvel::ecs::settings::EcsSettings::SYSTEM_IS_TOUCH_SCREEN, false,
+                                                    false);
+    EXPECT_EQ(testsupport::takeQtWarnings(), QStringList());
+}
+
+}  // namespace

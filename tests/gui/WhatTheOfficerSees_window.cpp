@@ -4,8 +4,6 @@
 // the licence window at start closes with Return.
 #include <gtest/gtest.h>
 
-#include <map>
-
 #include <QFile>
 #include <QImage>
 #include <QQuickItem>
@@ -15,6 +13,7 @@
 #include <QTest>
 
 #include "SceneFBO.h"
+#include "ScenePainter.h"
 #include "common/HostFixture.h"
 #include "common/QuickItems.h"
 #include "common/TestSupport.h"
@@ -50,28 +49,6 @@ public:
 private:
     AlertModel* m_model;
 };
-
-// The face behind a text and the contrast of the text's most distinct pixel against it, within
-// the item's rectangle of the picture.
-double officerSeesContrast(const QImage& image, QQuickItem* item)
-{
-    const QRectF scene = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
-    const QRect area = scene.toAlignedRect().intersected(image.rect());
-    std::map<QRgb, int> counts;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            ++counts[image.pixel(x, y)];
-    if (counts.empty())
-        return 0.0;
-    QRgb face = counts.begin()->first;
-    for (const auto& [colour, n] : counts)
-        if (n > counts[face])
-            face = colour;
-    double best = 1.0;
-    for (const auto& [colour, n] : counts)
-        best = std::max(best, testsupport::contrastRatio(QColor(face), QColor(colour)));
-    return best;
-}
 
 class WhatTheOfficerSees : public ::testing::Test
 {
@@ -216,7 +193,7 @@ TEST_F(WhatTheOfficerSees, LabelsStandOutInEveryPalette)
             const QImage image = window()->grabWindow();
             for (const auto& [name, label] : labels) {
                 ASSERT_NE(label, nullptr) << name;
-                EXPECT_GE(officerSeesContrast(image, label), 4.5) << name;
+                EXPECT_GE(testsupport::textContrast(image, label), 4.5) << name;
             }
             testsupport::screenshotIfAsked(
                 window(),
@@ -242,9 +219,112 @@ TEST_F(WhatTheOfficerSees, TheLicenceWindowClosesWithReturn)
     QQuickItem* dialog = item("licenseWindow");
     ASSERT_NE(dialog, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->isVisible(); }, 5000));
-    EXPECT_EQ(dialog->property("title").toString(), "End user license agrement");
+    EXPECT_EQ(dialog->property("title").toString(), "End user license agreement");
     QTest::keyClick(window(), Qt::Key_Return);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog->isVisible(); }, 5000));
+}
+
+}  // namespace
+
+namespace {
+
+// The STD button tells at a glance whether the standard display is on: its face switched on
+// stands apart from its face off (3 : 1, what a control's state needs), its label legible on
+// both, in every palette.
+TEST_F(WhatTheOfficerSees, TheStdButtonShowsItsStateAtAGlance)
+{
+    QQuickItem* button = item("stdDisplayButton");
+    ASSERT_NE(button, nullptr);
+    QQuickItem* content = button->property("contentItem").value<QQuickItem*>();
+    QQuickItem* label = content && !content->childItems().isEmpty() ? content->childItems().front() : nullptr;
+    ASSERT_NE(label, nullptr);
+    const QPoint inFace = button->mapToScene(QPointF(5, button->height() / 2)).toPoint();
+    const QPoint away =
+        window()->contentItem()->mapToScene(QPointF(window()->width() / 2, window()->height() / 2)).toPoint();
+    // Off the button, so that no hover tints the face.
+    const auto face = [&](bool on, QImage& image) {
+        if (button->property("checked").toBool() != on) {
+            click(button);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return button->property("checked").toBool() == on; }, 5000));
+        }
+        QTest::mouseMove(window(), away);
+        QCoreApplication::processEvents();
+        image = window()->grabWindow();
+        return image.pixelColor(inFace);
+    };
+    for (int palette : {0, 1, 2}) {
+        SCOPED_TRACE(testing::Message() << "palette " << palette);
+        setPalette(palette);
+        QImage offImage, onImage;
+        const QColor off = face(false, offImage);
+        const QColor on = face(true, onImage);
+        EXPECT_GE(testsupport::contrastRatio(off, on), 3.0)
+            << off.name().toStdString() << " / " << on.name().toStdString();
+        EXPECT_GE(testsupport::textContrast(offImage, label), 4.5) << "off";
+        EXPECT_GE(testsupport::textContrast(onImage, label), 4.5) << "on";
+        testsupport::screenshotIfAsked(window(), qPrintable(QString("std-on-palette-%1").arg(palette)));
+        face(false, offImage);
+    }
+    setPalette(0);
+}
+
+// An unacknowledged alarm flashes in one phase in the alert row and in the alert list, and at
+// night its red is no brighter than the chart's own night red.
+TEST_F(WhatTheOfficerSees, AnAlarmFlashesInOnePhaseAndAtNightNoBrighterThanTheChart)
+{
+    setPalette(2);
+    const auto key = env.alerts->createKey("", "CPA257400001", 3050);
+    ASSERT_TRUE(env.alerts->raise(key, bam::Alarm, bam::CategoryA, L"CPA/TCPA", L"Dangerous target STORMY",
+                                  L"Dangerous target STORMY"));
+    QQuickItem* row = item("alertRow");
+    ASSERT_NE(row, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowSource()->property("flashing").toBool(); }, 5000));
+    // Lit: the alarm's red, not the panel's green-grey; the alert row's top edge.
+    const auto lit = [](const QColor& c) { return c.red() > c.green() + 30; };
+    const QPoint inRow = row->mapToScene(QPointF(row->width() / 2, 2)).toPoint();
+    // The officer opens the list at any moment: here half a flash after the row changed, where a
+    // list flashing on a clock of its own would be in the other phase. Any moment must do.
+    const bool first = lit(window()->grabWindow().pixelColor(inRow));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lit(window()->grabWindow().pixelColor(inRow)) != first; }, 3000));
+    QTest::qWait(250);
+    emit gui->openWidget("alertsWidget");
+    QQuickItem* listRow = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            listRow = testsupport::quickItems(window()->contentItem(), "alertListRow").value(0);
+            return listRow && listRow->isVisible() && listRow->width() > 0;
+        },
+        5000));
+    // The empty acknowledgement cell of the list's row.
+    const QPoint inList = listRow->mapToScene(QPointF(listRow->width() - 6, listRow->height() / 2)).toPoint();
+    const auto luminance = [](const QColor& c) { return testsupport::contrastRatio(c, Qt::black); };
+    const QColor chartRed = sim::scenePalette(2).red;
+
+    // Every picture through four changes of the row shows the list's row in the same phase.
+    bool rowLit = false;
+    int changes = 0, pictures = 0;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QImage image = window()->grabWindow();
+            const QColor atRow = image.pixelColor(inRow), atList = image.pixelColor(inList);
+            if (pictures++ > 0 && lit(atRow) != rowLit)
+                ++changes;
+            rowLit = lit(atRow);
+            EXPECT_EQ(lit(atList), rowLit) << atRow.name().toStdString() << " / " << atList.name().toStdString()
+                                           << " after " << changes << " changes";
+            for (const QColor& c : {atRow, atList}) {
+                if (lit(c)) {
+                    EXPECT_LE(luminance(c), luminance(chartRed) + 0.02)
+                        << c.name().toStdString() << " against the chart's " << chartRed.name().toStdString();
+                }
+            }
+            return changes >= 4 || HasFailure();
+        },
+        10000));
+    EXPECT_FALSE(HasFailure()) << pictures << " pictures";
+    testsupport::screenshotIfAsked(window(), "alarm-flashing-night");
+    env.alerts->rectify(key);
+    setPalette(0);
 }
 
 }  // namespace

@@ -18,6 +18,8 @@
 
 #include "common/CertificateFixture.h"
 #include "common/TestSupport.h"
+#include "shell/SettingsPageNames.h"
+#include "EcsVersion.h"
 
 namespace {
 
@@ -106,11 +108,13 @@ TEST_F(HostProgramTest, ExitAfterEndsCleanly)
     // Without a system bus the host mocks the platform's services, and the module reaches them.
     EXPECT_TRUE(output.contains("ecs-host: mock services on unix:path=")) << output.toStdString();
     EXPECT_FALSE(output.contains("system bus is not available")) << output.toStdString();
-    // The settings were written whole, and a first start follows own ship.
+    // The settings were written whole; a first start follows own ship, in the language the
+    // interface speaks.
     QFile ecs(m_config.filePath("config/application-ecs/current_config/ecs.json"));
     ASSERT_TRUE(ecs.open(QIODevice::ReadOnly));
     const QJsonObject settings = QJsonDocument::fromJson(ecs.readAll()).object();
     EXPECT_EQ(settings.value("OWNSHIP_TRACKING_ENABLED"), QJsonValue(true));
+    EXPECT_EQ(settings.value("SYSTEM_LANGUAGE"), QJsonValue("en-EN"));
     EXPECT_TRUE(settings.contains("CHART_ORIENTATION"));
 }
 
@@ -212,23 +216,6 @@ TEST_F(HostProgramTest, ExpiringCertificatesAreWarnedOfFromTheStart)
     EXPECT_EQ(m_host.exitCode(), 0);
 }
 
-TEST_F(HostProgramTest, BadOptionsAreRefused)
-{
-    start({"--exit-after", "soon"});
-    ASSERT_TRUE(m_host.waitForFinished(60000));
-    EXPECT_NE(m_host.exitCode(), 0);
-    start({"--rendezvous", "FERRY"});
-    ASSERT_TRUE(m_host.waitForFinished(60000));
-    EXPECT_NE(m_host.exitCode(), 0);
-    EXPECT_TRUE(m_host.readAll().contains("--rendezvous needs an MMSI"));
-
-    m_host.start(QStringLiteral(ECS_HOST_PATH),
-                 {"--module", m_config.filePath("missing.so"), "--config", m_config.path()});
-    ASSERT_TRUE(m_host.waitForFinished(60000));
-    EXPECT_NE(m_host.exitCode(), 0);
-    EXPECT_TRUE(m_host.readAll().contains("cannot load the module"));
-}
-
 }  // namespace
 
 TEST(HostOptionsTest, HelpAndVersionNeedNoDisplay)
@@ -240,7 +227,7 @@ TEST(HostOptionsTest, HelpAndVersionNeedNoDisplay)
     };
     const Case cases[] = {
         {"--help", {"Usage:", "--exit-after", "--mock-services", "--no-mock-services", "--report"}},
-        {"--version", {"ecs-host 0.0.0"}},
+        {"--version", {"ecs-host " ECS_VERSION}},
     };
     // A GUI object made without a display would abort the program, whether the platform is
     // named (xcb) or left to the default.
@@ -263,6 +250,101 @@ TEST(HostOptionsTest, HelpAndVersionNeedNoDisplay)
             for (const QString& text : c.expected)
                 EXPECT_TRUE(out.contains(text)) << text.toStdString() << " not in " << out.toStdString();
         }
+    }
+}
+
+// Every option is checked before anything starts: a bad one ends the host at once, with the
+// reason and status 1, before any window (no display is needed) and before the configuration
+// root is made.
+TEST(HostOptionsTest, BadOptionsAreRefusedBeforeAnythingStarts)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile route(dir.filePath("route.rtz"));
+    ASSERT_TRUE(route.open(QIODevice::WriteOnly));
+    route.close();
+    struct Case
+    {
+        QStringList arguments;
+        QString message;
+    };
+    const Case cases[] = {
+        {{"--open-page", "Bogus"}, "--open-page: no page Bogus to open (--help lists them)"},
+        {{"--open-page", "Settings/DepthAlarms"}, "--open-page: no settings page Settings/DepthAlarms to open"},
+        {{"--open-page", "Settings/Sensors/radar-9"}, "--open-page: no sensor Settings/Sensors/radar-9 to open"},
+        {{"--open-page", "Routes/Bogus"}, "--open-page: no demonstration Routes/Bogus to open"},
+        {{"--open-page", "Help/0"}, "--open-page: no manual Help/0 to open"},
+        {{"--screenshot", dir.filePath("shot.png")}, "--screenshot needs --exit-after"},
+        {{"--exit-after", "5", "--screenshot", dir.filePath("missing/shot.png")},
+         "--screenshot: there is no directory " + dir.filePath("missing")},
+        {{"--nmea", "data/nmea/nothere.nmea"}, "--nmea: there is no data/nmea/nothere.nmea"},
+        {{"--nmea", dir.path()}, "--nmea: " + dir.path() + " is no file to read"},
+        {{"--route", route.fileName(), "--route", dir.filePath("nothere.rtz")},
+         "--route: there is no " + dir.filePath("nothere.rtz")},
+        {{"--navtex", dir.filePath("nothere.txt")}, "--navtex: there is no " + dir.filePath("nothere.txt")},
+        {{"--import-user-chart", dir.filePath("nothere.db3")}, "--import-user-chart: there is no "},
+        {{"--install-charts", dir.filePath("nothere"), "--dataset", "Demo"}, "--install-charts: there is no "},
+        {{"--report", dir.filePath("missing/report.json")}, "--report: there is no directory "},
+        {{"--charts-root", route.fileName()}, "--charts-root: " + route.fileName() + " is no directory"},
+        {{"--press-keys", "F2,Bogus"}, "--press-keys: no key Bogus to press"},
+        {{"--log-level", "9"}, "--log-level needs a severity from 0 to 5"},
+        {{"--exit-after", "soon"}, "--exit-after needs a number of seconds"},
+        {{"--speed", "0"}, "--speed needs a positive number"},
+        {{"--rendezvous", "FERRY"}, "--rendezvous needs an MMSI"},
+        {{"--install-charts", dir.path()}, "--install-charts and --dataset go together"},
+        {{"--mock-services", "--no-mock-services"}, "--mock-services and --no-mock-services exclude each other"},
+        {{"--module", dir.filePath("missing.so")}, "cannot load the module: there is no " + dir.filePath("missing.so")},
+    };
+    const QString config = dir.filePath("config");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        QProcess host;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove("DISPLAY");
+        env.remove("WAYLAND_DISPLAY");
+        env.remove("QT_QPA_PLATFORM");
+        host.setProcessEnvironment(env);
+        host.setWorkingDirectory(testsupport::sourceDir());
+        QStringList arguments{"--config", config};
+        if (!c.arguments.contains("--module"))
+            arguments << "--module" << QStringLiteral(ECS_MODULE_PATH);
+        host.start(QStringLiteral(ECS_HOST_PATH), arguments + c.arguments);
+        ASSERT_TRUE(host.waitForFinished(30000));
+        const QString errors = QString::fromLocal8Bit(host.readAllStandardError());
+        EXPECT_EQ(host.exitStatus(), QProcess::NormalExit) << errors.toStdString();
+        EXPECT_EQ(host.exitCode(), 1) << errors.toStdString();
+        EXPECT_TRUE(errors.startsWith("ecs-host: " + c.message)) << errors.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(config)) << "something started";
+    }
+}
+
+// --help names every page --open-page takes: each page of the main window's bottom panel, each
+// settings page, the sensors the host configures.
+TEST(HostOptionsTest, HelpListsThePagesToOpen)
+{
+    QFile basement(testsupport::sourceDir() + "/qml/Ecdis/Basement.qml");
+    ASSERT_TRUE(basement.open(QIODevice::ReadOnly));
+    const QString qml = QString::fromUtf8(basement.readAll());
+    const QRegularExpression list("pageNames: \\[([^\\]]*)\\]");
+    const QRegularExpressionMatch match = list.match(qml);
+    ASSERT_TRUE(match.hasMatch());
+    QStringList pages = match.captured(1).remove('"').simplified().remove(' ').split(',');
+    ASSERT_GT(pages.size(), 10);
+    for (const char* page : korvel::ecs::gui::kSettingsPageNames)
+        pages << page;
+    pages << "Settings/<page>"
+          << "Settings/Sensors/<id>"
+          << "nmea-gnss"
+          << "pelorus-1";
+
+    QProcess host;
+    host.start(QStringLiteral(ECS_HOST_PATH), {"--help"});
+    ASSERT_TRUE(host.waitForFinished(30000));
+    // The parser wraps the text; words stay whole.
+    const QString help = QString::fromLocal8Bit(host.readAllStandardOutput()).simplified();
+    for (const QString& page : pages) {
+        const QRegularExpression word("[ ,:(]" + QRegularExpression::escape(page) + "[,.;) ]");
+        EXPECT_TRUE(word.match(help).hasMatch()) << page.toStdString();
     }
 }
 
@@ -360,17 +442,48 @@ TEST_F(HostProgramTest, ReportAccountsForTheRun)
     // Nothing beside the report: it was replaced whole.
     EXPECT_EQ(QDir(m_config.path()).entryList({"report.json*"}, QDir::Files), QStringList{"report.json"});
 
-    // A report that cannot be written fails the run.
-    start({"--no-nmea", "--exit-after", "0", "--report", m_config.filePath("missing/report.json")});
+    // A report that cannot be written when the run ends (its directory went meanwhile) fails the
+    // run.
+    const QString gone = m_config.filePath("gone");
+    ASSERT_TRUE(QDir().mkpath(gone));
+    m_output.clear();
+    start({"--no-nmea", "--report", gone + "/report.json"});
+    ASSERT_TRUE(readUntil("paths under").contains("paths under")) << m_output.toStdString();
+    ASSERT_TRUE(QDir(gone).removeRecursively());
+    ::kill(static_cast<pid_t>(m_host.processId()), SIGINT);
     ASSERT_TRUE(m_host.waitForFinished(60000));
-    const QString failed = QString::fromLocal8Bit(m_host.readAll());
+    const QString failed = m_output + QString::fromLocal8Bit(m_host.readAll());
     EXPECT_NE(m_host.exitCode(), 0) << failed.toStdString();
     EXPECT_TRUE(failed.contains("cannot write the run report")) << failed.toStdString();
 }
 
+// The start's moments, from the process's launch, told as they come and kept in the report: Qt,
+// the mocked services, the module, its first frame, the log's first fix on the chart. What they
+// cost is for the reader; here only that each is there, in the order a start takes them.
+TEST_F(HostProgramTest, TheReportCarriesTheStartsTimeline)
+{
+    const QString report = m_config.filePath("report.json");
+    start({"--mock-services", "--report", report});
+    for (const char* line : {"ecs-host: mock services up ", "ecs-host: first frame ", "ecs-host: first fix "})
+        ASSERT_TRUE(readUntil(line).contains(line)) << m_output.toStdString();
+    ::kill(static_cast<pid_t>(m_host.processId()), SIGINT);
+    ASSERT_TRUE(m_host.waitForFinished(30000));
+    ASSERT_EQ(m_host.exitCode(), 0);
+    QFile file(report);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QJsonObject start = QJsonDocument::fromJson(file.readAll()).object().value("start").toObject();
+    for (const char* moment : {"qtUp", "mockServices", "moduleLoaded", "firstFrame", "firstFix"})
+        EXPECT_TRUE(start.value(moment).isDouble()) << moment;
+    EXPECT_GT(start.value("qtUp").toInt(), 0);
+    EXPECT_LE(start.value("qtUp").toInt(), start.value("mockServices").toInt());
+    EXPECT_LE(start.value("qtUp").toInt(), start.value("moduleLoaded").toInt());
+    EXPECT_LE(start.value("moduleLoaded").toInt(), start.value("firstFrame").toInt());
+    EXPECT_LE(start.value("moduleLoaded").toInt(), start.value("firstFix").toInt());
+}
+
 TEST_F(HostProgramTest, MockServicesEndWithTheHost)
 {
-    enum class End { Timer, Terminate, Crash, ModuleMissing };
+    enum class End { Timer, Terminate, Crash, ModuleUnloadable };
     struct Case
     {
         const char* name;
@@ -380,14 +493,18 @@ TEST_F(HostProgramTest, MockServicesEndWithTheHost)
         {"exit-after", End::Timer},
         {"SIGTERM", End::Terminate},
         {"SIGKILL", End::Crash},
-        {"module missing", End::ModuleMissing},
+        {"module that does not load", End::ModuleUnloadable},
     };
+    // There, so that the host starts, but no library.
+    QFile broken(m_config.filePath("broken.so"));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("no library");
+    broken.close();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         m_output.clear();
         QStringList args{"--mock-services", "--no-nmea", "--config", m_config.path()};
-        args << "--module"
-             << (c.end == End::ModuleMissing ? m_config.filePath("missing.so") : QStringLiteral(ECS_MODULE_PATH));
+        args << "--module" << (c.end == End::ModuleUnloadable ? broken.fileName() : QStringLiteral(ECS_MODULE_PATH));
         if (c.end == End::Timer)
             args << "--exit-after"
                  << "1";
@@ -400,7 +517,7 @@ TEST_F(HostProgramTest, MockServicesEndWithTheHost)
         ASSERT_GE(at, 0) << m_output.toStdString();
         const QString path = m_output.mid(at).section('=', 1).section(',', 0, 0);
         const QString dir = QFileInfo(path).path();
-        if (c.end != End::ModuleMissing) {  // that host is gone already
+        if (c.end != End::ModuleUnloadable) {  // that host is gone already
             ASSERT_FALSE(processesMentioning(dir).isEmpty()) << dir.toStdString();
         }
 
@@ -414,7 +531,7 @@ TEST_F(HostProgramTest, MockServicesEndWithTheHost)
             EXPECT_EQ(m_host.exitCode(), 0) << m_output.toStdString();
             EXPECT_TRUE(m_output.contains("ecs-host: stopped"));
         }
-        if (c.end == End::ModuleMissing) {
+        if (c.end == End::ModuleUnloadable) {
             EXPECT_NE(m_host.exitCode(), 0);
         }
 
@@ -452,23 +569,22 @@ TEST_F(HostProgramTest, RouteFilesAreImportedOnceAndReported)
         EXPECT_TRUE(file.open(QIODevice::ReadOnly));
         return QJsonDocument::fromJson(file.readAll()).object().value("routes").toArray();
     };
-    const QJsonArray expected{QJsonObject{{"name", "Skarvel Sound East"}, {"waypoints", 12}}};
+    const QJsonArray expected{QJsonObject{{"name", "Skarvel_Sound_East"}, {"waypoints", 12}}};
 
     const QString first = run({demo, bad.fileName()});
-    EXPECT_TRUE(first.contains(QStringLiteral("route: imported \"Skarvel Sound East\" (12 waypoints) as ")))
+    EXPECT_TRUE(first.contains(QStringLiteral("route: imported \"Skarvel_Sound_East\" (12 waypoints) as ")))
         << first.toStdString();
     EXPECT_TRUE(first.contains(QStringLiteral("route: refused %1: not well-formed").arg(bad.fileName())))
         << first.toStdString();
     EXPECT_EQ(stored(), expected);
 
     const QString second = run({demo});
-    EXPECT_TRUE(second.contains(QStringLiteral("route: already stored \"Skarvel Sound East\"")))
+    EXPECT_TRUE(second.contains(QStringLiteral("route: already stored \"Skarvel_Sound_East\"")))
         << second.toStdString();
     EXPECT_EQ(stored(), expected);
 }
 
-// The demo's voyage: the stored route named on the command line ("_" standing for its blanks)
-// becomes the active route in the module's common data, whose other keys stay, and the module
+// The demo's voyage: the stored route named on the command line becomes the active route in the module's common data, whose other keys stay, and the module
 // follows it from its start; a name no stored route has writes nothing.
 TEST_F(HostProgramTest, TheNamedStoredRouteIsFollowedFromTheStart)
 {
@@ -501,7 +617,7 @@ TEST_F(HostProgramTest, TheNamedStoredRouteIsFollowedFromTheStart)
     // The route is stored from the first run; the demo log gives own ship's fix, speed and course.
     const QString report = m_config.filePath("report.json");
     const QString output = run({"--exit-after", "10", "--activate-route", "Skarvel_Sound_East", "--report", report});
-    const QRegularExpression marked("route: \"Skarvel Sound East\" active as (\\S+)");
+    const QRegularExpression marked("route: \"Skarvel_Sound_East\" active as (\\S+)");
     const QRegularExpressionMatch match = marked.match(output);
     ASSERT_TRUE(match.hasMatch()) << output.toStdString();
     EXPECT_EQ(stored().value("ACTIVATED_ROUTE_ID").toString(), match.captured(1));
@@ -509,7 +625,7 @@ TEST_F(HostProgramTest, TheNamedStoredRouteIsFollowedFromTheStart)
     QFile file(report);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(QJsonDocument::fromJson(file.readAll()).object().value("voyage").toObject(),
-              (QJsonObject{{"active", true}, {"route", "Skarvel Sound East"}}))
+              (QJsonObject{{"active", true}, {"route", "Skarvel_Sound_East"}}))
         << output.toStdString();
 }
 
@@ -579,9 +695,9 @@ TEST_F(HostProgramTest, KillingTheSystemBusNeverEndsTheModule)
     const QString daemonProgram = "/usr/bin/dbus-daemon";
     if (!QFileInfo(daemonProgram).isExecutable())
         GTEST_SKIP() << daemonProgram.toStdString() << " is not installed";
-    // A settings page that is not there: the host says so once the module has started.
-    start({"--mock-services", "--no-nmea", "--open-page", "Settings/none"});
-    readUntil("no settings page none to open");
+    // A settings page: the host says it is open once the module has started.
+    start({"--mock-services", "--no-nmea", "--open-page", "Settings/Depth"});
+    readUntil("settings page Depth open");
     const int at = m_output.indexOf("mock services on unix:path=");
     ASSERT_GE(at, 0) << m_output.toStdString();
     const QString config = QFileInfo(m_output.mid(at).section('=', 1).section(',', 0, 0)).path() + "/system.conf";

@@ -284,6 +284,29 @@ TEST_F(MarksWindow, ARowClickOpensItsMarkAndANewMarkIsNamedOnTheChart)
     EXPECT_EQ(item("eventDescription")->property("text").toString(), "Pilot on board");
     shoot("logbook-events-row-clicked.png");
 
+    // A click on the other row's name field chooses that row as well: highlighted, its mark open.
+    // The row's face shows beside the name, at the field's right end.
+    const auto face = [&](int row) {
+        QQuickItem* name = testsupport::quickItems(table, QString("markNameCell_%1").arg(row)).value(0);
+        EXPECT_NE(name, nullptr) << row;
+        const QImage shot = window->grabWindow();
+        return name ? shot.pixelColor(name->mapToScene(QPointF(name->width() - 3, name->height() / 2)).toPoint())
+                    : QColor();
+    };
+    const QColor chosen = face(1);
+    const QColor plain = face(0);
+    ASSERT_NE(chosen, plain);
+    QQuickItem* name = testsupport::quickItems(table, "markNameCell_0").value(0);
+    ASSERT_NE(name, nullptr);
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, testsupport::centreOf(name));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return item("eventDescription")->property("text").toString() == "Anchored off the pier"; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return face(0) == chosen; }, 3000)) << face(0).name().toStdString();
+    EXPECT_NE(face(1), chosen) << "one row chosen";
+    EXPECT_TRUE(name->property("selected").toBool()) << "the name in the chosen row's text colour";
+    QTest::keyClick(window, Qt::Key_Escape);
+    shoot("logbook-events-name-clicked.png");
+
     // A capture where the ship is; the ship sails on, so that the touch finds the mark alone.
     ASSERT_TRUE(shipPlaced());
     auto* ship = lookup::ownShip();

@@ -64,7 +64,7 @@ TEST(RouteEditorWindow, TheDemoRouteIsEditedOnTheChartAndSaved)
     ASSERT_TRUE(store->importRoute(file, false, {}));
     std::shared_ptr<Route> source;
     for (const auto& route : *store->getRoutes())
-        if (route->name == L"Skarvel Sound East")
+        if (route->name == L"Skarvel_Sound_East")
             source = route;
     ASSERT_TRUE(source);
     const QString uid = QString::fromStdWString(source->uid);

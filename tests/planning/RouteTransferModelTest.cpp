@@ -520,7 +520,7 @@ TEST_F(RouteTransferTest, AFailedInformationSentenceLeavesTheRecordUnprocessed)
         {"no route sensor", [](auto& s) { s.sensorManager->setConfigs({}); }, L"Alpha", "No working route sensor"},
         {"no voyage processor", [](auto& s) { s.withVoyage = false; }, L"Alpha", "voyageprocessor is nullptr"},
         {"too long", [](auto&) {}, std::wstring(70, L'x'), "Failed to create RRT"},
-        {"no sensor manager", [](auto& s) { s.withSensorManager = false; }, L"Alpha", "sensorManager is nulltpr"},
+        {"no sensor manager", [](auto& s) { s.withSensorManager = false; }, L"Alpha", "sensorManager is nullptr"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -647,6 +647,7 @@ TEST_F(RouteTransferTest, AnswersSetTheSentRecordsStatus)
         model().checkForRepliesTimeout();
         model().readRrtSentention(rrtEvent("Alpha", "5", "EI0003", {}, 'A', c.report, c.intended));
         EXPECT_EQ(model().sentRoutes()[0].TransferStatus, c.status);
+        EXPECT_TRUE(logged("RRT answer for route Alpha from SFI EI0003", 2));
     }
     // Nothing matches: another version text, another station, another name.
     const int before = model().sentRoutes()[0].TransferStatus;
@@ -683,7 +684,8 @@ TEST_F(RouteTransferTest, AReceivedFileIsListedAndSavedAtOnce)
     EXPECT_EQ(r.RouteName, L"");
     EXPECT_EQ(r.TimeReceived, state().now);
     EXPECT_EQ(inserted.count(), 1);
-    EXPECT_TRUE(logged("GET ROUTE  FROM SFI EI0001"));
+    // A normal event: information, not an error.
+    EXPECT_TRUE(logged("GET ROUTE  FROM SFI EI0001", 2));
     RouteTransferModel& restarted = station.makeModel();
     restarted.initialize();
     EXPECT_EQ(restarted.receivedRoutes().size(), 1u);
@@ -730,6 +732,7 @@ TEST_F(RouteTransferTest, InformationSentenceMovesTheFileAndAnswersWaiting)
     const QString path = inboxFile(*namedRoute(L"Alpha", 6, 1'680'000'000));
     model().addNewReceivedRoute(fileEvent(path, "EI0001", 4));
     model().readRrtSentention(rrtEvent("Alpha", "6", "EI0001", "N4", 'M'));
+    EXPECT_TRUE(logged("RRT information of route Alpha from SFI EI0001", 2));
 
     const RouteTranserStruct& r = model().receivedRoutes()[0];
     const QString moved = station.spool(true) + "/Alpha.rtz";
@@ -1034,7 +1037,7 @@ TEST_F(RouteTransferTest, QueriesAnswerForTheReceivedList)
     state().withSensorManager = false;
     m_logger->clear();
     EXPECT_FALSE(model().isActiveRouteSensor());
-    EXPECT_TRUE(logged("sensorManager is nulltpr"));
+    EXPECT_TRUE(logged("sensorManager is nullptr"));
 }
 
 }  // namespace

@@ -265,8 +265,8 @@ const std::vector<Route>& routes()
              EXPECT_EQ(received.BlockId, "N1a");
              EXPECT_TRUE(received.IsZipped);
              EXPECT_EQ(received.TransferStatus, -1);
-             // The arrival is logged at error severity, as the console's service engineers read it.
-             EXPECT_TRUE(r.host.logger->contains("GET ROUTE  FROM SFI II0002", 4));
+             // The arrival is a normal event: logged as information, not as an error.
+             EXPECT_TRUE(r.host.logger->contains("GET ROUTE  FROM SFI II0002", 2));
              r.host.logger->clear();
              ++r.reached["receivedRoute"];
          }},

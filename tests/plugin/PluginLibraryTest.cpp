@@ -15,6 +15,7 @@
 #include "ModuleLoader.h"
 #include "Platform.h"
 #include "bus/MockSystemBus.h"
+#include "EcsVersion.h"
 
 using korvel::event_dispatch::EventIdentity;
 using sim::FakeEventDispatcher;
@@ -104,7 +105,8 @@ TEST_F(PluginLibraryTest, EntryPointsAnswerWithoutAPluginObject)
     EXPECT_EQ(info.kind, "0");
     EXPECT_EQ(info.id, "118f4adc-1285-11ef-abb7-63aa36e6365a");
     EXPECT_EQ(info.name, "IApplicationVaruvoVardek");
-    EXPECT_EQ(info.version, "v0.0.0");
+    // The version the build gives the project.
+    EXPECT_EQ(info.version, "v" ECS_VERSION);
     EXPECT_EQ(info.description, "VARUVO VARDEK gui application module");
     EXPECT_EQ(info.list, std::vector<std::string>{"varuvo-vardek-application"});
     EXPECT_EQ(module().getInterfacePriority(), 1);

@@ -90,10 +90,12 @@ protected:
                 ++second;
             }
         }
+        played = second;
         return spans;
     }
 
     bool rockSeen = false;
+    int played = 0;  // seconds of the last log played
 };
 
 TEST_F(GroundingDemo, TheVoyageThroughTheSoundRaisesNoGroundingAlert)
@@ -111,7 +113,7 @@ TEST_F(GroundingDemo, HeadingForTheNorthShoreRaisesBothAndTurningAwayRectifiesTh
         SCOPED_TRACE(title);
         EXPECT_GT(spans[title].raised, 20) << "not on the fairway";
         EXPECT_GT(spans[title].gone, spans[title].raised);
-        EXPECT_LT(spans[title].gone, 300) << "before the end";
+        EXPECT_LT(spans[title].gone, played) << "before the end";
     }
     EXPECT_TRUE(rockSeen) << "the rock itself was among the hazards on the way in";
     RecordProperty("contourAlarm", std::to_string(spans["Cross fasety contour"].raised) + "-" +

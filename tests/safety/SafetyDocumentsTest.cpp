@@ -125,6 +125,8 @@ TEST_F(SafetyDocumentsTest, TheAlertViewsShowTheListAndPassActionsOn)
     auto* flash = side->property("source").value<QObject*>();
     ASSERT_NE(flash, nullptr);
     EXPECT_TRUE(flash->property("flashing").toBool());
+    // The phase is the style's, running: the on phase first, then the off phase.
+    flash->setProperty("blink", true);
     const QColor lit = side->property("color").value<QColor>();
     flash->setProperty("blink", false);
     EXPECT_NE(side->property("color").value<QColor>(), lit) << "off phase";

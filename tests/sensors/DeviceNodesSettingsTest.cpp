@@ -57,9 +57,9 @@ TEST_F(BridgeTest, RowsShowTheirRolesWithNoDataMarks)
         const char* ips;
     };
     const Expected expected[] = {
-        {"Wing", "Port", true, "EI0002", "b", "10.0.0.2, 10.0.1.2, "},
+        {"Wing", "Port", true, "EI0002", "b", "10.0.0.2, 10.0.1.2"},
         {"N/D", "N/D", false, "N/D", "c", ""},
-        {"Console 1", "N/D", false, "EI 0001", "", ""},
+        {"Console 1", "N/D", false, "EI0001", "", ""},
     };
     ASSERT_EQ(list()->rowCount(), 3);
     for (int i = 0; i < 3; ++i) {
@@ -95,10 +95,10 @@ TEST_F(BridgeTest, OwnRowFollowsNameLocationRoleAndSfi)
     ASSERT_TRUE(info);
     info->initialize();
     info->setSfiTalker("EC");
-    EXPECT_EQ(cell(0, DeviceNodesSettings::SfiRole).toString(), "EC 0001");
+    EXPECT_EQ(cell(0, DeviceNodesSettings::SfiRole).toString(), "EC0001");
     env.sensorManager->setSfi("EC0042");
     emit info->sfiChanged();
-    EXPECT_EQ(cell(0, DeviceNodesSettings::SfiRole).toString(), "EC 0042");
+    EXPECT_EQ(cell(0, DeviceNodesSettings::SfiRole).toString(), "EC0042");
     EXPECT_EQ(list()->rowCount(), 1);
 }
 
@@ -145,7 +145,7 @@ TEST_F(BridgeTest, NodeRowsAreReplacedNotAdded)
     // A list given with an own row keeps it in place.
     list()->setNodes({row("", "X"), row("c", "EI0003")});
     EXPECT_EQ(ids(), (std::vector<std::string>{"", "c"}));
-    EXPECT_EQ(cell(0, DeviceNodesSettings::SfiRole).toString(), "EI 0001");
+    EXPECT_EQ(cell(0, DeviceNodesSettings::SfiRole).toString(), "EI0001");
 }
 
 TEST(DeviceNodesSettingsTest, EmptyListAnnouncesNoChange)
@@ -171,7 +171,7 @@ TEST_F(BridgeTest, NamesAndSfisForRouteRecipients)
            {"console", node("console", "EI0001", L"Own")}});
     EXPECT_EQ(list()->getNodeNamesAndSfies(), (QStringList{"Wing;port;EI0002", ";EI0003"}));
     // This console is listed once, as its own row.
-    EXPECT_EQ(list()->getNodeNamesAndSfies(false), (QStringList{"Wing;port;EI0002", ";EI0003", "Own;EI 0001"}));
+    EXPECT_EQ(list()->getNodeNamesAndSfies(false), (QStringList{"Wing;port;EI0002", ";EI0003", "Own;EI0001"}));
     // The SFI is what follows the last ";".
     const QString entry = list()->getNodeNamesAndSfies().first();
     EXPECT_EQ(entry.mid(entry.lastIndexOf(';') + 1), "EI0002");

@@ -45,7 +45,7 @@ TEST_F(BridgeTest, WithoutMasterNothingIsSynchronised)
     start({{"b", node("b", "EI0002", L"Wing", {}, false, 3)}});
     EXPECT_FALSE(sync()->synchronize(0));
     EXPECT_TRUE(env.dispatcher->posted(68).empty());
-    EXPECT_TRUE(env.logged("cant get master node info", 4));
+    EXPECT_TRUE(env.logged("cannot get the master node's information", 4));
 
     receive(bridgeEvent(BridgeEventType::RoleAssigned, false, node("b", "EI0002")));
     env.app->setEventDispatcher({});

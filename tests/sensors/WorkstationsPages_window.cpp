@@ -167,8 +167,10 @@ TEST_F(WorkstationsPagesTest, PageListsStationsAndOffersTheMastersActions)
     ASSERT_TRUE(page);
     settle();
     EXPECT_EQ(texts(items(page, "nodeName")), (QStringList{"Wing - Master", "Aft", m_ownName}));
-    EXPECT_EQ(texts(items(page, "nodeSfi")), (QStringList{"EI0002", "EI0003", "EC 0001"}));
+    // Every SFI written alike, this station's too; the addresses without a trailing separator.
+    EXPECT_EQ(texts(items(page, "nodeSfi")), (QStringList{"EI0002", "EI0003", "EC0001"}));
     EXPECT_EQ(shown(items(page, "nodeIps")), (QList<bool>{true, false, false}));
+    EXPECT_EQ(texts(items(page, "nodeIps")).value(0), "10.0.0.2");
     EXPECT_EQ(shown(items(page, "transferButton")), (QList<bool>{false, false, false})) << "not the master";
     QQuickItem* request = page->findChild<QQuickItem*>("masterRequestButton");
     QQuickItem* accept = page->findChild<QQuickItem*>("acceptMasterButton");

@@ -135,7 +135,7 @@ TEST_F(Records, StartupRecordFollowsTheDelayWithTheRadarImageState)
     EXPECT_EQ(actual[0].utcOffset, 0);
     EXPECT_EQ(actual[0].radarImage, true);
     EXPECT_EQ(actual[0].currentDraught, 3.0);
-    EXPECT_TRUE(logged("Actual settings writed", 2));
+    EXPECT_TRUE(logged("Current settings recorded in the logbook", 2));
     EXPECT_EQ(s.changeLogTimer().interval(), 60);
 }
 
@@ -401,7 +401,7 @@ TEST_F(Records, TheLogbookDecidesWhetherTheRecordIsKept)
     Settings& s = open(timing(3600000, 5000));
     m_book->setWriteResult(false);
     s.onSettingsChanged();
-    EXPECT_TRUE(logged("Cannot write actual settings", 4));
+    EXPECT_TRUE(logged("Current settings not recorded in the logbook", 4));
     EXPECT_EQ(m_book->settingsChanged().size(), 1u);  // handed over all the same
 
     // No logbook: nothing is built and nothing logged.
@@ -416,7 +416,7 @@ TEST_F(Records, TheLogbookDecidesWhetherTheRecordIsKept)
     m_app->setLogBook(later);
     s.onPlannedSettingsLogging();
     EXPECT_EQ(later->settingsActual().size(), 1u);
-    EXPECT_TRUE(logged("Actual settings writed", 2));
+    EXPECT_TRUE(logged("Current settings recorded in the logbook", 2));
 }
 
 TEST_F(Records, DailyRecordFallsThreeSecondsAfterLocalMidnight)

@@ -2,11 +2,16 @@
 // start, with the back button following.
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
 #include <QSignalSpy>
+#include <QUrl>
+
+#include <functional>
 
 #include "common/HostFixture.h"
 #include "core/App.h"
 #include "shell/SettingsModel.h"
+#include "shell/SettingsPageNames.h"
 
 namespace {
 
@@ -154,6 +159,26 @@ TEST_F(SettingsModelTest, NavigationOpensParentsRootAndNodesById)
         EXPECT_NE(model.getCurrentNode(), model.getRootNode()) << id;
         EXPECT_TRUE(SettingsModel::isPageBuilt(model.getCurrentNode()->source())) << id;
     }
+}
+
+// The demo host names a settings page by its document's file name, and lists the names before the
+// module is there: the tree's pages are exactly those, one name each.
+TEST_F(SettingsModelTest, EachPageHasTheOneNameTheHostLists)
+{
+    build();
+    QStringList pages;
+    const std::function<void(const SettingsNode*)> walk = [&](const SettingsNode* node) {
+        if (node->getChildrenCount() == 0)
+            pages << QFileInfo(QUrl(node->source()).path()).completeBaseName();
+        for (uint i = 0; i < node->getChildrenCount(); ++i)
+            walk(node->getChild(i));
+    };
+    walk(model.getRootNode());
+    QStringList listed;
+    for (const char* name : korvel::ecs::gui::kSettingsPageNames)
+        listed << name;
+    EXPECT_EQ(pages, listed);
+    EXPECT_EQ(pages.removeDuplicates(), 0);
 }
 
 }  // namespace

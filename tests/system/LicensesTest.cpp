@@ -41,7 +41,7 @@ TEST_F(LicensesTest, ListsTheKnownDocumentsInNameOrderWithTheirTitles)
         {"01Лицензия Qt", "License Qt"},
         {"a1Лицензия BSD-3-Clause", "License BSD-3-Clause"},
         {"B2Лицензия шрифта Lato", "License Lato font"},
-        {"00Лицензия конечного пользователя", "End user license agrement"},
+        {"00Лицензия конечного пользователя", "End user license agreement"},
         {"05Информация о производителе-поставщике", "ECS manufacturer information"},
         {"06Лицензия Зинтра Тур", "Zintra Tour license"},
         {"readme.txt", nullptr},
@@ -59,7 +59,7 @@ TEST_F(LicensesTest, ListsTheKnownDocumentsInNameOrderWithTheirTitles)
     EXPECT_EQ(loaded.count(), 1);
     // Name order with case ignored: 00, 01, 02, 05, 06, a1, B2.
     EXPECT_EQ(m_model.getLicensesNames(),
-              QStringList({"End user license agrement", "License Qt", "License BOOST", "ECS manufacturer information",
+              QStringList({"End user license agreement", "License Qt", "License BOOST", "ECS manufacturer information",
                            "Zintra Tour license", "License BSD-3-Clause", "License Lato font"}));
     EXPECT_EQ(m_model.getLicense("License Qt"), "01Лицензия Qt");
     EXPECT_EQ(m_model.getFirstLicenseText(), "00Лицензия конечного пользователя");

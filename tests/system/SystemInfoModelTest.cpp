@@ -149,7 +149,7 @@ TEST_F(SystemInfoModelTest, AFailedWriteKeepsTheOldFileAndSaysWhy)
     model.setSfiNumber("0042");
     EXPECT_EQ(env.sensorManager->getSfi(), "EI0042") << "what the caller did stays done";
     EXPECT_EQ(fileContent(), "EI0001");
-    EXPECT_TRUE(env.logged("cant save sfi to file: ", 4));
+    EXPECT_TRUE(env.logged("cannot save the SFI to its file: ", 4));
 }
 
 TEST(SystemInfoModelAloneTest, WithoutDataServerOrSensorManager)

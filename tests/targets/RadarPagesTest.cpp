@@ -1,9 +1,12 @@
 // The radar documents on a started core's radar models, fed by the radar component stand-in:
-// each loads and runs without a QML warning; the list and the parameter editors reach the model.
+// each loads and runs without a QML warning; the list and the parameter editors reach the model;
+// the radar page's switches, in a window, look and act as switches.
 #include <gtest/gtest.h>
 
 #include <QQmlComponent>
+#include <QQuickWindow>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include "../widgets/WidgetPagesFixture.h"
 #include "FakeRadarComponent.h"
@@ -150,4 +153,42 @@ TEST_F(RadarPagesTest, OnwaTileLeavesTheTransmissionToTheRadarDisplayMode)
     }
     delete tile;
     engine->rootContext()->setContextProperty("RadarModeMng", nullptr);
+}
+
+// The radar page's switches read as switches at any width of the page: a track of their own
+// size at the row's left, never a page-wide track that reads as a slider at zero. A click on it
+// switches; a click on the empty row beside it does not.
+TEST_F(RadarPagesTest, TheRadarPageSwitchesAreSwitchesNotSliders)
+{
+    QQuickWindow window;
+    QQuickItem* page = loadShown(window, {1900, 420}, "qrc:/common/qml/Radar/Radar.qml", 1900, 400);
+    ASSERT_NE(page, nullptr);
+    QList<QQuickItem*> switches;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            switches.clear();
+            for (QQuickItem* s : testsupport::quickItems(page, "parameterSwitch"))
+                if (s->isVisible() && s->width() > 0)
+                    switches << s;
+            return switches.size() >= 2;
+        },
+        5000));
+    for (QQuickItem* toggle : switches) {
+        QQuickItem* groove = find(toggle, "switchGroove");
+        ASSERT_NE(groove, nullptr);
+        EXPECT_LE(groove->width(), 2 * groove->height());
+        EXPECT_LE(groove->mapToItem(toggle, QPointF(0, 0)).x(), 1.0);
+    }
+    EXPECT_TRUE(testsupport::screenshotIfAsked(&window, "radar-page-switches"));
+
+    QQuickItem* toggle = switches.front();
+    QQuickItem* groove = find(toggle, "switchGroove");
+    const bool before = toggle->property("active").toBool();
+    const QPointF beside = toggle->mapToScene(QPointF(toggle->width() - 10, toggle->height() / 2));
+    ASSERT_GT(beside.x(), groove->mapToScene(QPointF(groove->width(), 0)).x() + 100) << "a wide row";
+    QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, beside.toPoint());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(toggle->property("active").toBool(), before) << "the empty row is no switch";
+    QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, testsupport::centreOf(groove));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return toggle->property("active").toBool() != before; }, 3000));
 }

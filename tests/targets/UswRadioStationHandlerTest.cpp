@@ -330,7 +330,7 @@ TEST_F(UswTest, HalvesThatMakeNoCallChangeNothing)
     EXPECT_NEAR(p.latitude(), 54.5, 1e-12);
     EXPECT_FALSE(target(211000020));
     handler->addDistressInfo(eventOf(SensorDatatype::UswRadioTargetInfo, std::make_shared<UswRadioTargetInfo>()));
-    EXPECT_TRUE(env->logger->contains("; Unknow info type", 0));
+    EXPECT_TRUE(env->logger->contains("; Unknown info type", 0));
 
     // A second first half replaces the first.
     handler->addDistressInfo(firstHalf(211000022, 1, "12", true, 0, 50));

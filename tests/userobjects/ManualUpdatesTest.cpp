@@ -127,7 +127,7 @@ TEST_F(Controller, TheCleanUpEndsWithoutManagerOrHistory)
         int passes;
     } cases[] = {
         {[&](bool on) { env.sdk->setUserObjectsManagerPresent(!on); }, "uo manager is nullptr", 0},
-        {[&](bool on) { store.setFailing("getManualUpdateObjects", on); }, "cant receive mu history", 1},
+        {[&](bool on) { store.setFailing("getManualUpdateObjects", on); }, "cannot read the manual-update history", 1},
         {[](bool) {}, nullptr, 1},  // nothing stored
     };
     for (const auto& c : cases) {

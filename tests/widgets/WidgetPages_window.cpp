@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <vector>
 
+#include <QFile>
 #include <QQuickWindow>
 #include <QTest>
 
 #include "FakeSensorManager.h"
 #include "FakeServices.h"
+#include "korvel/event_dispatch/Events.h"
 #include "WidgetPagesFixture.h"
 #include "nmea/NmeaDecoder.h"
 #include "plugin/EventProcessor.h"
@@ -101,6 +103,73 @@ TEST_F(WidgetPagesTest, TheWindReferencesReadWholeAtEveryWidth)
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join("\n").toStdString();
 }
 
+// The right panel's navigation data at its narrowest (150 pixels, the default) on a touch screen,
+// at the scale factors of a small screen, the default and a large one: every value, short text
+// and source reads whole, wrapped where it must be, never cut. The demo voyage's first sentences
+// give the values and their sources.
+TEST_F(WidgetPagesTest, TheNavigationDataReadsWholeInTheNarrowPanel)
+{
+    korvel::ecs::EventProcessorEcdis processor;
+    env.sensorManager->setConfigs(sim::nmeaSensorConfigs());
+    stub->setProperty("touchScreen", true);
+    QQuickWindow window;
+    QQuickItem* widget =
+        loadShown(window, {800, 700}, "qrc:/common/qml/NavigationWidget/NavigationWidget.qml", 150, 600);
+    ASSERT_NE(widget, nullptr);
+    QFile demo(testsupport::sourceDir() + "/data/nmea/default.nmea");
+    ASSERT_TRUE(demo.open(QIODevice::ReadOnly));
+    sim::NmeaDecoder decoder;
+    // As the host hands each decoded sentence to the module: event 14 with its data.
+    for (int line = 0; line < 20 && !demo.atEnd(); ++line) {
+        for (auto event : decoder.decode(demo.readLine().toStdString()).events) {
+            event.time = korvel::sensors::nowMs();
+            processor.ProcessEvent(static_cast<int>(Events::SensorData), korvel::event_dispatch::EventIdentity::empty(),
+                                   std::any(event));
+        }
+    }
+    navigation->setAreaName("Skarvel Sound");
+
+    const auto shown = [&](const char* name) {
+        QStringList texts;
+        for (QQuickItem* text : testsupport::quickItems(widget, name))
+            if (text->isVisible())
+                texts << text->property("text").toString();
+        return texts.join("|");
+    };
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QString sources = shown("sourceText"), values = shown("valueText");
+            return sources.contains("Anemometer") && sources.contains("Echo sounder") && values.contains("m/s") &&
+                   values.contains("Skarvel Sound");
+        },
+        5000))
+        << shown("valueText").toStdString() << " / " << shown("sourceText").toStdString();
+    for (const double sf : {0.8, 1.0, 1.25}) {
+        SCOPED_TRACE(testing::Message() << "scale " << sf);
+        stub->setProperty("sf", sf);
+        QCoreApplication::processEvents();
+        widget->setHeight(widget->implicitHeight());
+        QCoreApplication::processEvents();
+        for (const char* name : {"valueText", "infoText", "sourceText"}) {
+            for (QQuickItem* text : testsupport::quickItems(widget, name)) {
+                if (!text->isVisible() || text->property("text").toString().isEmpty())
+                    continue;
+                SCOPED_TRACE(text->property("text").toString().toStdString());
+                EXPECT_FALSE(text->property("truncated").toBool()) << name;
+                EXPECT_LE(text->property("contentWidth").toReal(), text->width() + 0.5) << name;
+                EXPECT_GE(text->height() + 0.5, text->property("contentHeight").toReal()) << name;
+                const QRectF box = text->mapRectToItem(widget, {0, 0, text->width(), text->height()});
+                EXPECT_GE(box.left(), -0.5) << name;
+                EXPECT_LE(box.right(), widget->width() + 0.5) << name;
+            }
+        }
+        EXPECT_TRUE(testsupport::screenshotIfAsked(&window, qPrintable(QString("navigation-data-narrow-%1").arg(sf))));
+    }
+    stub->setProperty("sf", 1.0);
+    const QStringList warnings = testsupport::takeQtWarnings();
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join("\n").toStdString();
+}
+
 // The water level at the activated post reads once, as the post reports it, and stays readable
 // when the post's name is long: the name gives way.
 TEST_F(WidgetPagesTest, TheWaterRowShowsTheActivatedPostsLevelOnce)
@@ -182,6 +251,53 @@ TEST_F(WidgetPagesTest, NavtexDeletesTheClickedMessage)
     EXPECT_EQ(kept[0].header.number, 1);
     EXPECT_FALSE(remove->isEnabled()) << "nothing is left selected for a second press";
     EXPECT_TRUE(testsupport::screenshotIfAsked(&window, "navtex-after-delete"));
+    const QStringList warnings = testsupport::takeQtWarnings();
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join("\n").toStdString();
+}
+
+// The clicked message's row, highlighted, reads in every palette: each of its texts at least
+// 4.5 : 1 against the highlight and in the row's middle, not at its top edge.
+TEST_F(WidgetPagesTest, NavtexChosenRowReadsInEveryPalette)
+{
+    env.navtex->addMessage(widgetPagesWindowNavtex(1, "A", 1717236001));
+    env.navtex->addMessage(widgetPagesWindowNavtex(2, "B", 1717236002));
+    engine->rootContext()->setContextProperty("NavtexModel",
+                                              env.app->getEngine()->rootContext()->contextProperty("NavtexModel"));
+    QQuickWindow window;
+    QQuickItem* page = loadShown(window, {1200, 600}, "qrc:/common/qml/Navtex/NavtexWidget.qml", 1200, 560);
+    ASSERT_NE(page, nullptr);
+    QQuickItem* table = find(page, "navtexTable");
+    ASSERT_NE(table, nullptr);
+    QQuickItem* station = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (station = testsupport::itemWithText(table, "B")) != nullptr; }, 5000));
+    QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, testsupport::centreOf(station));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !table->property("clickPending").toBool(); }, 3000));
+    QQuickItem* number = testsupport::itemWithText(table, "02");
+    ASSERT_NE(number, nullptr);
+    for (int palette : {0, 1, 2}) {
+        SCOPED_TRACE(testing::Message() << "palette " << palette);
+        stub->setProperty("palette", palette);
+        QCoreApplication::processEvents();
+        const QImage shot = window.grabWindow();
+        for (QQuickItem* cell : {station, number}) {
+            SCOPED_TRACE(cell->property("text").toString().toStdString());
+            EXPECT_GE(testsupport::textContrast(shot, cell), 4.5);
+            // The rows of pixels that carry ink, against the cell's face at its right end.
+            const QRect area = testsupport::shownRect(cell) & shot.rect();
+            const QColor face = shot.pixelColor(area.right() - 1, area.top() + 1);
+            int top = -1, bottom = -1;
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                for (int x = area.left(); x <= area.right(); ++x)
+                    if (testsupport::contrastRatio(shot.pixelColor(x, y), face) > 2.0) {
+                        top = top < 0 ? y : top;
+                        bottom = y;
+                    }
+            ASSERT_GE(top, 0);
+            EXPECT_NEAR((top + bottom) / 2.0, area.center().y(), 3.0) << "ink " << top << ".." << bottom;
+        }
+        testsupport::screenshotIfAsked(&window, qPrintable(QString("navtex-chosen-row-%1").arg(palette)));
+    }
+    stub->setProperty("palette", -1);
     const QStringList warnings = testsupport::takeQtWarnings();
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join("\n").toStdString();
 }

@@ -1,8 +1,10 @@
 #include "bus/MockSystemBus.h"
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <sys/prctl.h>
+#include <thread>
 #include <unistd.h>
 
 #include <QDBusConnection>
@@ -62,6 +64,97 @@ QString errorOutput(const QString& path)
     return lines.last().trimmed();
 }
 
+// Whether a child still runs, asked of the kernel (from any thread, unlike QProcess): a child
+// that ended is a zombie until its QProcess takes its status, then gone.
+bool processRuns(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (pid <= 0 || !stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray line = stat.readAll();
+    const int close = line.lastIndexOf(')');
+    const char state = close >= 0 && close + 2 < line.size() ? line.at(close + 2) : 'X';
+    return state != 'Z' && state != 'X';
+}
+
+bool onBus(const QString& connection, const QString& busName)
+{
+    // The bus's own method rather than QDBusConnectionInterface, whose object belongs to the
+    // thread that connected: the wait may run on another.
+    QDBusMessage message =
+        QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                                       QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameHasOwner"));
+    message.setArguments({busName});
+    const QDBusMessage reply = QDBusConnection(connection).call(message, QDBus::Block, kCallMs);
+    return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() &&
+           reply.arguments().first().toBool();
+}
+
+std::optional<QVariantList> callOver(const QString& connection, const QString& service, const QString& path,
+                                     const QString& interface, const QString& method, const QVariantList& arguments,
+                                     QString* error)
+{
+    QDBusMessage message = QDBusMessage::createMethodCall(service, path, interface, method);
+    message.setArguments(arguments);
+    const QDBusMessage reply = QDBusConnection(connection).call(message, QDBus::Block, kCallMs);
+    if (reply.type() != QDBusMessage::ReplyMessage) {
+        if (error)
+            *error = reply.errorName() + ": " + reply.errorMessage();
+        return std::nullopt;
+    }
+    return reply.arguments();
+}
+
+// Waits until every mock's name is on the bus, then makes their setup calls. `ended(i)` gives
+// the reason when mock i's process has ended; `cancelled` ends the wait early.
+bool awaitMocks(const QString& connection, const std::vector<const MockService*>& mocks,
+                const std::function<std::optional<QString>(size_t)>& ended, const std::function<bool()>& cancelled,
+                QString* error)
+{
+    if (!QDBusConnection(connection).isConnected()) {
+        *error = "cannot connect to the private bus: " + QDBusConnection(connection).lastError().message();
+        return false;
+    }
+    QElapsedTimer timer;
+    timer.start();
+    bool ready = false;
+    while (!ready && timer.elapsed() < kReadyMs) {
+        if (cancelled()) {
+            *error = "the bus was stopped";
+            return false;
+        }
+        ready = true;
+        for (size_t i = 0; i < mocks.size(); ++i) {
+            if (const std::optional<QString> reason = ended(i)) {
+                *error = "the mock of " + mocks[i]->busName + " ended: " + *reason;
+                return false;
+            }
+            ready = ready && onBus(connection, mocks[i]->busName);
+        }
+        if (!ready)
+            QThread::msleep(50);
+    }
+    if (!ready) {
+        *error = "the mocked services did not appear on the bus";
+        return false;
+    }
+    for (const MockService* mock : mocks) {
+        for (const MockCall& setup : mock->setup) {
+            QString reason;
+            if (cancelled()) {
+                *error = "the bus was stopped";
+                return false;
+            }
+            if (!callOver(connection, mock->busName, setup.path, setup.interface, setup.method, setup.arguments,
+                          &reason)) {
+                *error = "the setup of " + mock->busName + " failed: " + setup.method + ": " + reason;
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 // A child that gets SIGTERM when the thread that started it ends, crash or not.
@@ -71,6 +164,7 @@ public:
     // Error output goes to a file: a pipe nobody reads would stall the child over a long run.
     explicit Process(QString errorFile) : m_errorFile(std::move(errorFile)) { setStandardErrorFile(m_errorFile); }
     QString errors() const { return errorOutput(m_errorFile); }
+    QString errorFile() const { return m_errorFile; }
     // Polls: no event loop runs while the bus starts.
     bool ended()
     {
@@ -93,6 +187,13 @@ private:
     const pid_t m_parent = ::getpid();
 };
 
+// The mocks of `startBeside` awaited on a thread of their own.
+struct MockSystemBus::Wait
+{
+    std::atomic<bool> cancelled{false};
+    std::thread worker;
+};
+
 struct MockSystemBus::State
 {
     QTemporaryDir dir;
@@ -107,6 +208,7 @@ struct MockSystemBus::State
     QString address;
     // The launcher's own connection: it waits for names and makes the calls of tests.
     QString connection;
+    std::unique_ptr<Wait> wait;
 };
 
 namespace {
@@ -262,11 +364,8 @@ MockSystemBus::~MockSystemBus()
     stop();
 }
 
-bool MockSystemBus::start(const std::vector<MockService>& mocks, QString* error)
+bool MockSystemBus::startBus(QString* error)
 {
-    QString ignored;
-    if (!error)
-        error = &ignored;
     stop();
     for (const QString& program : {m_programs.daemon, m_programs.python}) {
         if (!QFileInfo(program).isExecutable()) {
@@ -279,6 +378,16 @@ bool MockSystemBus::start(const std::vector<MockService>& mocks, QString* error)
         stop();
         return false;
     }
+    return true;
+}
+
+bool MockSystemBus::start(const std::vector<MockService>& mocks, QString* error)
+{
+    QString ignored;
+    if (!error)
+        error = &ignored;
+    if (!startBus(error))
+        return false;
     // All at once: python3 takes a while to load dbusmock.
     std::vector<const MockService*> started;
     std::vector<Process*> processes;
@@ -291,6 +400,41 @@ bool MockSystemBus::start(const std::vector<MockService>& mocks, QString* error)
         stop();
         return false;
     }
+    return true;
+}
+
+bool MockSystemBus::startBeside(const std::vector<MockService>& mocks, std::function<void(const QString&)> ready,
+                                QString* error)
+{
+    QString ignored;
+    if (!error)
+        error = &ignored;
+    if (!startBus(error))
+        return false;
+    std::vector<qint64> pids;
+    QStringList errorFiles;
+    for (const MockService& mock : mocks) {
+        launch(mock);
+        pids.push_back(m_state->mocks.back().process->processId());
+        errorFiles << m_state->mocks.back().process->errorFile();
+    }
+    m_state->wait = std::make_unique<Wait>();
+    Wait* wait = m_state->wait.get();
+    wait->worker =
+        std::thread([connection = m_state->connection, mocks, pids, errorFiles, wait, ready = std::move(ready)] {
+            std::vector<const MockService*> awaited;
+            for (const MockService& mock : mocks)
+                awaited.push_back(&mock);
+            QString reason;
+            const bool up = awaitMocks(
+                connection, awaited,
+                [&](size_t i) {
+                    return processRuns(pids[i]) ? std::nullopt : std::optional<QString>(errorOutput(errorFiles[i]));
+                },
+                [wait] { return wait->cancelled.load(); }, &reason);
+            if (!wait->cancelled)
+                ready(up ? QString() : reason);
+        });
     return true;
 }
 
@@ -403,55 +547,30 @@ bool MockSystemBus::startDaemon(QString* error)
 
 bool MockSystemBus::isOnBus(const QString& busName) const
 {
-    const QDBusConnection bus(m_state->connection);
-    return bus.interface() && bus.interface()->isServiceRegistered(busName).value();
+    return onBus(m_state->connection, busName);
 }
 
 bool MockSystemBus::waitUntilReady(const std::vector<const MockService*>& mocks, const std::vector<Process*>& processes,
                                    QString* error)
 {
-    const QDBusConnection bus(m_state->connection);
-    if (!bus.isConnected()) {
-        *error = "cannot connect to the private bus: " + bus.lastError().message();
-        return false;
-    }
-    QElapsedTimer timer;
-    timer.start();
-    bool ready = false;
-    while (!ready && timer.elapsed() < kReadyMs) {
-        ready = true;
-        for (size_t i = 0; i < mocks.size(); ++i) {
-            if (processes[i]->ended()) {
-                *error = "the mock of " + mocks[i]->busName + " ended: " + processes[i]->errors();
-                return false;
-            }
-            ready = ready && isOnBus(mocks[i]->busName);
-        }
-        if (!ready)
-            QThread::msleep(50);
-    }
-    if (!ready) {
-        *error = "the mocked services did not appear on the bus";
-        return false;
-    }
-    for (const MockService* mock : mocks) {
-        for (const MockCall& setup : mock->setup) {
-            QString reason;
-            if (!call(mock->busName, setup.path, setup.interface, setup.method, setup.arguments, &reason)) {
-                *error = "the setup of " + mock->busName + " failed: " + setup.method + ": " + reason;
-                return false;
-            }
-        }
-    }
-    return true;
+    return awaitMocks(
+        m_state->connection, mocks,
+        [&](size_t i) { return processes[i]->ended() ? std::optional<QString>(processes[i]->errors()) : std::nullopt; },
+        [] { return false; }, error);
 }
 
 void MockSystemBus::stop()
 {
     if (!m_state)
         return;
+    if (m_state->wait)
+        m_state->wait->cancelled = true;
+    // Ended mocks also end a setup call in flight.
     for (auto& mock : m_state->mocks)
         end(*mock.process);
+    if (m_state->wait && m_state->wait->worker.joinable())
+        m_state->wait->worker.join();
+    m_state->wait.reset();
     if (!m_state->connection.isEmpty())
         QDBusConnection::disconnectFromBus(m_state->connection);
     end(m_state->daemon);
@@ -493,15 +612,7 @@ std::optional<QVariantList> MockSystemBus::call(const QString& service, const QS
             *error = "the bus is not running";
         return std::nullopt;
     }
-    QDBusMessage message = QDBusMessage::createMethodCall(service, path, interface, method);
-    message.setArguments(arguments);
-    const QDBusMessage reply = QDBusConnection(m_state->connection).call(message, QDBus::Block, kCallMs);
-    if (reply.type() != QDBusMessage::ReplyMessage) {
-        if (error)
-            *error = reply.errorName() + ": " + reply.errorMessage();
-        return std::nullopt;
-    }
-    return reply.arguments();
+    return callOver(m_state->connection, service, path, interface, method, arguments, error);
 }
 
 std::optional<QVariantList> MockSystemBus::callMock(const QString& service, const QString& path, const QString& method,

@@ -3,6 +3,7 @@
 // to. The demo host and the tests share it. Started before anything in the process connects to
 // the system bus; stopped with the object. Its processes also end when the thread that started
 // them ends, so a host that crashes leaves nothing running.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -78,6 +79,14 @@ public:
     // Starts the daemon, then every mock, and waits until each mock's name is on the bus and
     // its setup calls are made. False with the reason; nothing is left running then.
     bool start(const std::vector<MockService>& mocks, QString* error);
+    // Starts the daemon and launches every mock, but waits only for the daemon: the address is
+    // there on return, and the mocks come up meanwhile, as services that register after their
+    // clients started. `ready` runs on the thread that waits for them, once every mock is on the
+    // bus and set up (with an empty text) or one failed (with the reason; the daemon and the
+    // other mocks run on); never after `stop` has begun. False with the reason when the daemon
+    // does not start; nothing is left running then.
+    bool startBeside(const std::vector<MockService>& mocks, std::function<void(const QString& error)> ready,
+                     QString* error);
     // Ends the mocks, then the daemon; waits for each.
     void stop();
 
@@ -123,6 +132,9 @@ public:
 
 private:
     class Process;
+    struct Wait;
+    // Checks the programs and starts the daemon.
+    bool startBus(QString* error);
     bool startDaemon(QString* error);
     // Starts the mock's process without waiting for it.
     void launch(const MockService& mock);

@@ -32,6 +32,23 @@ QtObject {
     property real dpi: 96
     readonly property real touchTarget: touch ? Math.ceil(9 / 25.4 * dpi) : 0
 
+    // One flash phase for every view that flashes (the alert row, the alert list): on in the even
+    // half-seconds of the wall clock, as the chart's flashing marks are, so that everything the
+    // officer sees flashing goes on and off together. A tick that comes early changes nothing
+    // and waits for the rest of the half-second.
+    readonly property int flashMs: 500
+    property bool flashOn: Math.floor(Date.now() / flashMs) % 2 === 0
+    readonly property Timer flashClock: Timer {
+        running: true
+        interval: 1
+        onTriggered: {
+            var now = Date.now()
+            style.flashOn = Math.floor(now / style.flashMs) % 2 === 0
+            interval = style.flashMs - now % style.flashMs + 2
+            restart()
+        }
+    }
+
     function pick(day, dusk, night) {
         return palette === 0 ? day : palette === 1 ? dusk : night
     }
@@ -51,9 +68,14 @@ QtObject {
         return dark >= light ? colorTextDark : colorTextLight
     }
 
+    // A button switched on (a mode in force): a filled face that stands 3 : 1 apart from the
+    // panels it is on, with a label that reads on it, in every palette.
+    readonly property color colorSwitchedOn: pick("#00796E", "#7DB2A6", "#63968A")
+    readonly property color colorSwitchedOnText: pick("#FFFFFF", "#0E1A18", "#0E1A18")
+
     readonly property QtObject controls: QtObject {
         readonly property color colorBackground: style.pick("#A0C7BD", "#3D625C", "#2F4C47")
-        readonly property color colorBackgroundHighlighted: style.pick("#7FB3A6", "#3E6A63", "#2F524C")
+        readonly property color colorBackgroundHighlighted: style.pick("#7FB3A6", "#3E6A63", "#2B4C46")
         readonly property color colorBackgroundDisabled: style.pick("#BCD6CF", "#49605A", "#384944")
         // Labels of outlined buttons stand on the panels: light on the dark panels of dusk and night.
         readonly property color colorText: style.pick("#201624", "#C9E6DF", "#9CC3BA")
@@ -61,7 +83,8 @@ QtObject {
         readonly property color colorTextHighlighted: style.pick("#FFFFFF", "#C9E6DF", "#9CC3BA")
         readonly property color colorBorder: style.pick("#00594F", "#8DBDB3", "#6E9A91")
         readonly property color colorButtonBackground: style.pick("#00796E", "#067C68", "#166457")
-        readonly property color colorButtonBackgroundPressed: style.pick("#00978B", "#097263", "#2D6D61")
+        // Hovered and pressed faces go darker, never lighter: the light label stays legible on them.
+        readonly property color colorButtonBackgroundPressed: style.pick("#00675E", "#05584C", "#11493F")
         readonly property color colorButtonBackgroundDisabled: style.pick("#7FAAA3", "#374543", "#2A3533")
         readonly property color colorButtonText: style.pick("#FFFFFF", "#F0F8F6", "#C8DCD8")
         readonly property color colorButtonTextPressed: style.pick("#FFFFFF", "#B8E0D8", "#93C2B8")
@@ -77,12 +100,12 @@ QtObject {
         readonly property color colorDialogBackground: style.pick("#204941", "#1E3F3C", "#073534")
         readonly property color colorDialogBorder: style.pick("#B0DED4", "#4A776F", "#729B93")
         readonly property color colorDialogButton: style.pick("#00756A", "#006158", "#166457")
-        readonly property color colorDialogButtonPressed: style.pick("#0AAE96", "#07776B", "#1E7A69")
+        readonly property color colorDialogButtonPressed: style.pick("#005F55", "#00544C", "#0F5649")
         readonly property color colorDialogButtonText: style.pick("#E3F4EF", "#A9D3CA", "#C8DCD8")
         readonly property color colorDialogText: style.pick("#E3F4EF", "#A9D3CA", "#86B3A9")
-        readonly property color colorSpinBoxBackground: style.pick("#C8E2D7", "#4A695C", "#395046")
+        readonly property color colorSpinBoxBackground: style.pick("#C8E2D7", "#3F5E52", "#2F443B")
         readonly property color colorSpinBoxFace: style.pick("#00796E", "#067C68", "#166457")
-        readonly property color colorSpinBoxFacePressed: style.pick("#00978B", "#097263", "#2D6D61")
+        readonly property color colorSpinBoxFacePressed: style.pick("#00675E", "#05584C", "#11493F")
         readonly property color colorSpinBoxText: style.pick("#201624", "#C9E6DF", "#9CC3BA")
         readonly property color colorTextFieldBackground: style.pick("#E1F0EA", "#3A605B", "#2B4944")
         readonly property color colorTextFieldBorder: style.pick("#428377", "#6E9A91", "#557A72")
@@ -92,8 +115,9 @@ QtObject {
         readonly property color colorTextSelected: style.pick("#FFFFFF", "#FFFFFF", "#FFFFFF")
         // Not red, which is the alarms' own; dimmed at night.
         readonly property color colorRejected: style.pick("#C75B00", "#D07A1A", "#A0630A")
-        readonly property color colorComboBoxRowFirst: style.pick("#C8E2D7", "#63877F", "#50756B")
-        readonly property color colorComboBoxRowSecond: style.pick("#B4D1C8", "#47726A", "#39635B")
+        // The open list's rows are the table rows: dark enough at dusk and night for their light text.
+        readonly property color colorComboBoxRowFirst: style.pick("#C8E2D7", "#3F6A63", "#2F4F49")
+        readonly property color colorComboBoxRowSecond: style.pick("#B4D1C8", "#35594F", "#27443E")
         readonly property color colorComboBoxRowHighlighted: style.pick("#346B63", "#224440", "#15423C")
         readonly property color colorSliderGroove: style.pick("#8CB5AB", "#3B4B48", "#2D3936")
         readonly property color colorSliderFill: style.pick("#00796E", "#067C68", "#166457")
@@ -134,12 +158,14 @@ QtObject {
         readonly property color colorBackground: style.pick("#C8E2D7", "#2C514E", "#234441")
         readonly property color colorBackgroundSecond: style.pick("#B4D1C8", "#254643", "#1C3936")
         readonly property color colorHeader: style.pick("#86B7A9", "#365F59", "#29504A")
-        readonly property color colorText: style.pick("#201624", "#9CC8BE", "#8FBAB0")
+        // Light enough at dusk and night to read on a chosen row's face (controls.colorBackgroundHighlighted).
+        readonly property color colorText: style.pick("#201624", "#C9E6DF", "#A9CFC6")
         readonly property color colorTextDisabled: style.pick("#6F8A84", "#B4BBBA", "#87928F")
         readonly property color colorTextHighlighted: style.pick("#00594F", "#C9E6DF", "#A9CFC6")
         readonly property color colorTitle: style.pick("#201624", "#B6DAD1", "#A2CBC1")
-        readonly property color colorBarButton: style.pick("#00594F", "#7DB2A6", "#5F9185")
-        readonly property color colorBarButtonHighlighted: style.pick("#00978B", "#C9E6DF", "#A9CFC6")
+        readonly property color colorBarButton: style.pick("#00594F", "#9CC8BE", "#8FBAB0")
+        // By day the chosen bar button goes dark, not light: its text stays legible on the light panel.
+        readonly property color colorBarButtonHighlighted: style.pick("#201624", "#C9E6DF", "#A9CFC6")
         readonly property color colorBarButtonDisabled: style.pick("#7FAAA3", "#668882", "#516764")
         readonly property color colorBarBackground: style.pick("#B4D1C8", "#254643", "#1C3936")
         readonly property color colorTextControlBorder: style.pick("#00594F", "#7DB2A6", "#5F9185")
@@ -178,20 +204,22 @@ QtObject {
     readonly property QtObject calendarWidget: QtObject {
         readonly property color colorBackground: style.pick("#C8E2D7", "#2C514E", "#234441")
         readonly property color colorHeaderBackground: style.pick("#86B7A9", "#365F59", "#29504A")
-        readonly property color colorHeaderText: style.pick("#201624", "#B6DAD1", "#8DB7AC")
+        readonly property color colorHeaderText: style.pick("#201624", "#B6DAD1", "#A2CBC1")
         readonly property color colorDayText: style.pick("#201624", "#C9E6DF", "#9CC3BA")
         readonly property color colorDayTextDisabled: style.pick("#8FA8A2", "#4E6E68", "#3E5A55")
         readonly property color colorDayBackground: style.pick("#B4D1C8", "#254643", "#1C3936")
-        readonly property color colorDayBackgroundHovered: style.pick("#A6CEC2", "#3E6A63", "#2F524C")
+        readonly property color colorDayBackgroundHovered: style.pick("#A6CEC2", "#3E6A63", "#2B4C46")
         readonly property color colorWeekendText: style.pick("#8A1C1C", "#E08A7A", "#B06A5C")
-        readonly property color colorNowDateBackground: style.pick("#F2FAF7", "#4F7A72", "#33574F")
+        // Today's face: lighter than the days by day, darker at dusk and night, where the text is light.
+        readonly property color colorNowDateBackground: style.pick("#F2FAF7", "#1A3431", "#132926")
         readonly property color colorSelectedBackground: style.pick("#00796E", "#067C68", "#166457")
         readonly property color colorSelectedText: style.pick("#FFFFFF", "#E3F4EF", "#B6DAD1")
         readonly property color colorBetweenBackground: style.pick("#7FB3A6", "#3E6A63", "#2F524C")
         readonly property color colorClockBackground: style.pick("#B4D1C8", "#254643", "#1C3936")
         readonly property color colorClockHand: style.pick("#00796E", "#067C68", "#166457")
         readonly property color colorClockText: style.pick("#201624", "#C9E6DF", "#9CC3BA")
-        readonly property color colorClockInnerText: style.pick("#4E615C", "#8FB5AC", "#6F948B")
+        // The inner ring's figures are small: they take the full text colour to stay legible.
+        readonly property color colorClockInnerText: style.pick("#201624", "#C9E6DF", "#9CC3BA")
         readonly property color colorBorder: style.pick("#428377", "#4A776F", "#2F524C")
     }
 
@@ -213,7 +241,7 @@ QtObject {
         readonly property color colorSingleActionBackground: style.pick("#A0C7BD", "#365F59", "#29504A")
         readonly property color colorSingleActionIcon: style.pick("#00594F", "#9CC8BE", "#7EA99F")
         readonly property color colorSingleActionPressed: style.pick("#00796E", "#067C68", "#166457")
-        readonly property color colorMobAlert: style.pick("#FF4000", "#CC0000", "#B40000")
+        readonly property color colorMobAlert: style.pick("#FF4000", "#CC0000", "#5A1414")
         readonly property color colorDisabled: style.pick("#8FA8A2", "#718782", "#596864")
         readonly property color colorHighlighted: style.pick("#00978B", "#C9E6DF", "#A9CFC6")
     }
@@ -236,7 +264,7 @@ QtObject {
         readonly property color colorWaypointActive: style.pick("#00978B", "#39B7A4", "#2C9483")
         readonly property color colorTurn: style.pick("#B26A00", "#A0630A", "#7E4E08")
         readonly property color colorWarning: style.pick("#FFD500", "#EAC718", "#B39000")
-        readonly property color colorAlarm: style.pick("#FF4000", "#CC0000", "#B40000")
+        readonly property color colorAlarm: style.pick("#FF4000", "#CC0000", "#5A1414")
         readonly property color colorPointInfoBackground: style.pick("#E1F0EA", "#3A605B", "#2B4944")
         readonly property color colorPointInfoText: style.pick("#201624", "#C9E6DF", "#9CC3BA")
         readonly property color colorBorder: style.pick("#428377", "#4A776F", "#2F524C")
@@ -247,16 +275,16 @@ QtObject {
     readonly property QtObject naviWidget: QtObject {
         readonly property color colorBackground: style.pick("#C8E2D7", "#2C514E", "#234441")
         readonly property color colorBackgroundSecond: style.pick("#B4D1C8", "#254643", "#1C3936")
-        readonly property color colorNameText: style.pick("#4E615C", "#A9CCC4", "#8FBAB0")
+        readonly property color colorNameText: style.pick("#3E4F4B", "#A9CCC4", "#8FBAB0")
         readonly property color colorValueText: style.pick("#201624", "#C9E6DF", "#9CC3BA")
-        readonly property color colorUnitText: style.pick("#4E615C", "#A9CCC4", "#8FBAB0")
+        readonly property color colorUnitText: style.pick("#3E4F4B", "#A9CCC4", "#8FBAB0")
         readonly property color colorSourceText: style.pick("#00594F", "#9CC8BE", "#8FBAB0")
         readonly property color colorInvalidText: style.pick("#8A1C1C", "#E08A7A", "#B06A5C")
         readonly property color colorSeparator: style.pick("#86B7A9", "#365F59", "#29504A")
         readonly property color colorHeaderBackground: style.pick("#86B7A9", "#365F59", "#29504A")
         readonly property color colorHeaderText: style.pick("#201624", "#B6DAD1", "#8DB7AC")
         readonly property color colorWarning: style.pick("#FFD500", "#EAC718", "#B39000")
-        readonly property color colorAlarm: style.pick("#FF4000", "#CC0000", "#B40000")
+        readonly property color colorAlarm: style.pick("#FF4000", "#CC0000", "#5A1414")
         readonly property color colorBorder: style.pick("#428377", "#4A776F", "#2F524C")
         readonly property color colorTimeText: style.pick("#201624", "#C9E6DF", "#9CC3BA")
     }
@@ -269,7 +297,7 @@ QtObject {
         readonly property color colorDepthLine: style.pick("#00594F", "#39B7A4", "#2C9483")
         readonly property color colorDepthFill: style.pick("#7FB3A6", "#2F5550", "#22443F")
         readonly property color colorSafetyDepth: style.pick("#D32F2F", "#B02525", "#8E1C1C")
-        readonly property color colorAlarmDepth: style.pick("#FF4000", "#CC0000", "#B40000")
+        readonly property color colorAlarmDepth: style.pick("#FF4000", "#CC0000", "#5A1414")
         readonly property color colorWarningDepth: style.pick("#FFD500", "#EAC718", "#B39000")
         readonly property color colorValueText: style.pick("#201624", "#C9E6DF", "#9CC3BA")
         readonly property color colorNameText: style.pick("#4E615C", "#8FB5AC", "#6F948B")
@@ -289,14 +317,16 @@ QtObject {
         readonly property color colorListTextHighlighted: style.pick("#E3F4EF", "#C9E6DF", "#A9CFC6")
     }
 
+    // The alarms' red at night is the chart's own night red: an alarm flashing beside the chart is
+    // no brighter than the chart's red marks.
     readonly property QtObject alertMostDangerousWidget: QtObject {
         readonly property color colorBackground: style.pick("#C8E2D7", "#2C514E", "#234441")
         readonly property color colorText: style.pick("#201624", "#C9E6DF", "#9CC3BA")
         readonly property color colorCaution: style.pick("#FFF59D", "#BFB36A", "#655C2C")
         readonly property color colorWarning: style.pick("#FFD500", "#EAC718", "#B39000")
         readonly property color colorWarningBlink: style.pick("#FFD500", "#EAC718", "#B39000")
-        readonly property color colorAlarm: style.pick("#FF4000", "#CC0000", "#B40000")
-        readonly property color colorAlarmBlink: style.pick("#FF4000", "#CC0000", "#B40000")
+        readonly property color colorAlarm: style.pick("#FF4000", "#CC0000", "#5A1414")
+        readonly property color colorAlarmBlink: style.pick("#FF4000", "#CC0000", "#5A1414")
         readonly property color colorBorder: style.pick("#428377", "#4A776F", "#2F524C")
     }
 
@@ -325,7 +355,7 @@ QtObject {
     readonly property QtObject groundCheckWidget: QtObject {
         readonly property color colorBackground: style.pick("#C8E2D7", "#2C514E", "#234441")
         readonly property color colorSector: style.pick("#7FB3A6", "#2F5550", "#22443F")
-        readonly property color colorHazard: style.pick("#FF4000", "#CC0000", "#B40000")
+        readonly property color colorHazard: style.pick("#FF4000", "#CC0000", "#5A1414")
         readonly property color colorSafe: style.pick("#2E7D32", "#2A6E2D", "#215824")
         readonly property color colorText: style.pick("#201624", "#C9E6DF", "#9CC3BA")
         readonly property color colorOwnShip: style.pick("#00594F", "#9CC8BE", "#7EA99F")
@@ -344,7 +374,7 @@ QtObject {
         readonly property color colorBackground: style.pick("#C8E2D7", "#2C514E", "#234441")
         readonly property color colorNameText: style.pick("#4E615C", "#8FB5AC", "#6F948B")
         readonly property color colorValueText: style.pick("#201624", "#C9E6DF", "#9CC3BA")
-        readonly property color colorDangerous: style.pick("#FF4000", "#CC0000", "#B40000")
+        readonly property color colorDangerous: style.pick("#FF4000", "#CC0000", "#5A1414")
         readonly property color colorBorder: style.pick("#428377", "#4A776F", "#2F524C")
     }
 

@@ -4,7 +4,6 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
-#include <QDebug>
 
 #include <algorithm>
 
@@ -156,7 +155,7 @@ void UPower::announceReady()
     while (!m_waiting.isEmpty() && m_waiting.first()->isReady()) {
         UPowerDevice* device = m_waiting.takeFirst();
         m_devices.insert(device->objectPath().path(), device);
-        qDebug() << "[+]" << device;
+        LOG_T << "power device added: " << device->objectPath().path();
         emit deviceAdded(device);
     }
     if (m_initializing && m_enumerated && m_waiting.isEmpty()) {
@@ -197,7 +196,7 @@ void UPower::onDeviceRemoved(const QDBusObjectPath& deviceObjectPath)
         LOG_W << "Unknown device removed: " << deviceObjectPath.path();
         return;
     }
-    qDebug() << "[-]" << device;
+    LOG_T << "power device removed: " << deviceObjectPath.path();
     emit deviceRemoved(device);
     // Receivers may still hold it while the signal runs; a restart would otherwise leak them all.
     device->deleteLater();

@@ -57,13 +57,14 @@ Rectangle {
             spacing: 12
             SpinBoxZintra { from: 0; to: 10; value: 5 }
             SpinBoxLoopZintra { from: 0; to: 359.9; value: 359.9 }
-            SliderZintra { text: "Brightness"; units: "%"; value: 40; width: 260 }
+            SliderZintra { objectName: "gallerySlider"; text: "Brightness"; units: "%"; value: 40; width: 260
+                           property int moves: 0; onValueModified: moves++ }
             CheckBoxZintra { text: "Check box"; checked: true }
             CheckBoxZintra { text: "Unchecked" }
             SwitchZintra { active: true }
-            SwitchZintra { active: false }
+            SwitchZintra { objectName: "gallerySwitch"; property int clicks: 0; onClicked: clicks++ }
             SwitchZintra { active: true; isTableColors: true }
-            ComboBoxZintra { model: ["Day", "Dusk", "Night"] }
+            ComboBoxZintra { objectName: "galleryCombo"; model: ["Day", "Dusk", "Night"] }
             LatitudeEdit { latitude: "59\u00b026.120'N" }
             LongitudeEdit { longitude: "010\u00b030.500'E" }
             CalendarRangeLabel { startDate: "01.05.2025"; stopDate: "07.05.2025" }
@@ -94,13 +95,24 @@ Rectangle {
             }
             Column {
                 spacing: 8
-                ShowInfoZintra { id: info; width: 300; Component.onCompleted: showInfo("Information strip") }
+                ShowInfoZintra { id: info; objectName: "galleryInfo"; width: 300; showTime: 3600000; Component.onCompleted: showInfo("Information strip") }
                 InfoDialog { visible: true; anchors.centerIn: undefined; opacity: 1; width: 300; title: "Information dialog" }
             }
         }
         Row {
             spacing: 12
-            SimpleDialog { visible: true; anchors.centerIn: undefined; width: 300; title: "Delete the route?" }
+            // What a page puts between a dialog's title and its buttons.
+            SimpleDialog {
+                visible: true; anchors.centerIn: undefined; width: 300; title: "Send the route?"
+                Column {
+                    spacing: 6
+                    Row { spacing: 8; LabelZintra { text: "Format:" } ComboBoxZintra { model: ["RTZ", "RTZP"] } }
+                    LabelZintra { text: "Wing (EI0002)" }
+                    CheckBoxZintra { text: "Zipped"; checked: true }
+                    RadioButtonZintra { text: "All stations" }
+                    SmartButtonZintra { text: "Charts" }
+                }
+            }
             ListDialog { visible: true; anchors.centerIn: undefined; width: 260; title: "Choose"; listModel: ["One", "Two"]; selectedItems: [1] }
             Calendars { isTime: false }
         }

@@ -532,7 +532,8 @@ Item {
             return [
                 { tag: "day", palette: 0, colour: "#ff4000", factor: 1.5 },
                 { tag: "dusk", palette: 1, colour: "#cc0000", factor: 1.5 },
-                { tag: "night", palette: 2, colour: "#b40000", factor: 2 },
+                // At night the chart's own night red.
+                { tag: "night", palette: 2, colour: "#5a1414", factor: 2 },
             ]
         }
         function test_manOverboardInThePaletteAlarmColour(data) {

@@ -22,13 +22,14 @@ Item {
 
         function cleanup() { sdkView.palette = -1 }
 
-        // The telling colours in day, dusk and night; every text legible on its face (4.5 : 1).
+        // The telling colours in day, dusk and night.
         function test_colours_data() {
             return [
                 { tag: "controls.colorBackground", group: "controls", name: "colorBackground", values: ["#a0c7bd", "#3d625c", "#2f4c47"] },
                 { tag: "controls.colorText", group: "controls", name: "colorText", values: ["#201624", "#c9e6df", "#9cc3ba"] },
                 { tag: "controls.colorButtonBackground", group: "controls", name: "colorButtonBackground", values: ["#00796e", "#067c68", "#166457"] },
-                { tag: "controls.colorButtonBackgroundPressed", group: "controls", name: "colorButtonBackgroundPressed", values: ["#00978b", "#097263", "#2d6d61"] },
+                // Hovered faces darker than the plain ones: their light labels stay legible.
+                { tag: "controls.colorButtonBackgroundPressed", group: "controls", name: "colorButtonBackgroundPressed", values: ["#00675e", "#05584c", "#11493f"] },
                 { tag: "controls.colorButtonText", group: "controls", name: "colorButtonText", values: ["#ffffff", "#f0f8f6", "#c8dcd8"] },
                 { tag: "controls.colorCheckBoxIndicator", group: "controls", name: "colorCheckBoxIndicator", values: ["#428377", "#025147", "#114441"] },
                 { tag: "controls.colorDialogBackground", group: "controls", name: "colorDialogBackground", values: ["#204941", "#1e3f3c", "#073534"] },
@@ -40,13 +41,75 @@ Item {
                 { tag: "tableWidget.colorRowBackgroundHighlighted", group: "tableWidget", name: "colorRowBackgroundHighlighted", values: ["#346b63", "#224440", "#15423c"] },
                 { tag: "bottomWidget.colorBackground", group: "bottomWidget", name: "colorBackground", values: ["#c8e2d7", "#2c514e", "#234441"] },
                 { tag: "alertMostDangerousWidget.colorWarningBlink", group: "alertMostDangerousWidget", name: "colorWarningBlink", values: ["#ffd500", "#eac718", "#b39000"] },
-                { tag: "alertMostDangerousWidget.colorAlarmBlink", group: "alertMostDangerousWidget", name: "colorAlarmBlink", values: ["#ff4000", "#cc0000", "#b40000"] }
+                // At night the chart's own night red.
+                { tag: "alertMostDangerousWidget.colorAlarmBlink", group: "alertMostDangerousWidget", name: "colorAlarmBlink", values: ["#ff4000", "#cc0000", "#5a1414"] }
             ]
         }
         function test_colours(data) {
             for (var p = 0; p < 3; ++p) {
                 sdkView.palette = p
                 compare(String(styles[data.group][data.name]), data.values[p], "palette " + p)
+            }
+        }
+
+        // Every text colour on the faces the controls and views put it on: at least 4.5 : 1 in
+        // each palette. Each entry: text colour, face colour (group.name, or a colour of the style).
+        function test_textOnItsFace_data() {
+            var pairs = [
+                ["bottomWidget.colorText", "bottomWidget.colorBackground"],
+                ["bottomWidget.colorText", "bottomWidget.colorBackgroundSecond"],
+                // A chosen row of the pages' own lists.
+                ["bottomWidget.colorText", "controls.colorBackgroundHighlighted"],
+                ["controls.colorText", "controls.colorBackgroundHighlighted"],
+                ["bottomWidget.colorTitle", "bottomWidget.colorHeader"],
+                ["bottomWidget.colorBarButton", "bottomWidget.colorBackground"],
+                ["bottomWidget.colorBarButtonHighlighted", "bottomWidget.colorBackground"],
+                ["bottomWidget.colorBarButtonHighlighted", "bottomWidget.colorBarBackground"],
+                ["bottomWidget.colorTabText", "bottomWidget.colorTabBackground"],
+                ["bottomWidget.colorTabTextPressed", "bottomWidget.colorTabBackgroundPressed"],
+                ["bottomWidget.colorTextControlText", "bottomWidget.colorTextControlBackground"],
+                ["bottomWidget.colorInfoText", "bottomWidget.colorInfoBackground"],
+                ["controls.colorText", "controls.colorBackground"],
+                ["controls.colorText", "controls.colorComboBoxRowFirst"],
+                ["controls.colorText", "controls.colorComboBoxRowSecond"],
+                ["tableWidget.colorTextHighlighted", "controls.colorComboBoxRowHighlighted"],
+                ["controls.colorDialogText", "controls.colorDialogBackground"],
+                ["controls.colorDialogText", "controls.colorComboBoxRowHighlighted"],
+                ["controls.colorDialogButtonText", "controls.colorDialogButton"],
+                ["controls.colorDialogButtonText", "controls.colorDialogButtonPressed"],
+                ["controls.colorButtonText", "controls.colorButtonBackground"],
+                ["controls.colorButtonTextPressed", "controls.colorButtonBackgroundPressed"],
+                ["controls.colorButtonText", "controls.colorSpinBoxFacePressed"],
+                ["controls.colorSpinBoxText", "controls.colorSpinBoxBackground"],
+                ["controls.colorTextFieldText", "controls.colorTextFieldBackground"],
+                ["tableWidget.colorText", "tableWidget.colorRowBackgroundFirst"],
+                ["tableWidget.colorText", "tableWidget.colorRowBackgroundSecond"],
+                ["tableWidget.colorTextHighlighted", "tableWidget.colorRowBackgroundHighlighted"],
+                ["tableWidget.colorHeaderText", "tableWidget.colorHeaderBackground"],
+                ["naviWidget.colorNameText", "naviWidget.colorBackgroundSecond"],
+                ["naviWidget.colorUnitText", "naviWidget.colorBackgroundSecond"],
+                ["naviWidget.colorSourceText", "naviWidget.colorBackgroundSecond"],
+                ["calendarWidget.colorHeaderText", "calendarWidget.colorHeaderBackground"],
+                ["calendarWidget.colorSelectedText", "calendarWidget.colorSelectedBackground"],
+                ["calendarWidget.colorDayText", "calendarWidget.colorNowDateBackground"],
+                ["calendarWidget.colorDayText", "calendarWidget.colorDayBackgroundHovered"],
+                ["calendarWidget.colorClockInnerText", "calendarWidget.colorClockBackground"],
+                ["comboboxScale.colorListText", "comboboxScale.colorListBackground"],
+                ["colorSwitchedOnText", "colorSwitchedOn"],
+                ["comboboxScale.colorListTextHighlighted", "comboboxScale.colorListHighlighted"]
+            ]
+            return pairs.map(function(p) { return { tag: p[0] + " on " + p[1], text: p[0], face: p[1] } })
+        }
+        function test_textOnItsFace(data) {
+            function colour(path) {
+                var at = path.split(".")
+                return at.length === 1 ? styles[at[0]] : styles[at[0]][at[1]]
+            }
+            for (var p = 0; p < 3; ++p) {
+                sdkView.palette = p
+                var a = styles.luminance(colour(data.text)), b = styles.luminance(colour(data.face))
+                var ratio = (Math.max(a, b) + 0.05) / (Math.min(a, b) + 0.05)
+                verify(ratio >= 4.5, "palette " + p + ": " + ratio.toFixed(2) + " : 1")
             }
         }
 

@@ -115,6 +115,8 @@ TEST_F(BridgePlayerTest, APeerHoldsTheRoleAndGrantsARequestLater)
     EXPECT_TRUE(before.at("peer-1").master);
     EXPECT_EQ(before.at("peer-1").name, L"Wing");
     EXPECT_EQ(before.at("peer-2").sfi, "EI0003");
+    // Placed as a console on the module's default settings places itself: the list reads alike.
+    EXPECT_EQ(before.at("peer-2").location, L"BRIDGE");
 
     publish(BridgeEventType::NodeInfoUpdate);
     ASSERT_EQ(console->types(), (std::vector<int>{kRole, kHeartbeat}));
@@ -153,6 +155,7 @@ TEST_F(BridgePlayerTest, AWorkstationWithoutTheRoleLeavesItToTheConsole)
     player->start();
     ASSERT_EQ(online().size(), 1u);
     EXPECT_EQ(online().begin()->second.sfi, "EI0002");
+    EXPECT_EQ(online().begin()->second.location, L"BRIDGE");
     EXPECT_FALSE(online().begin()->second.master);
     publish(BridgeEventType::NodeInfoUpdate);
     ASSERT_EQ(console->types(), (std::vector<int>{kRole, kHeartbeat}));

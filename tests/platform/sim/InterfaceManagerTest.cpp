@@ -4,6 +4,7 @@
 #include "FakeLogger.h"
 #include "Platform.h"
 #include "korvel/IApplicationVaruvoVardek.h"
+#include "EcsVersion.h"
 
 namespace {
 
@@ -129,7 +130,8 @@ TEST(ModuleIdentity, RecordIsBuiltOnceAndReportedByEveryInstance)
     EXPECT_EQ(info.kind, "0");
     EXPECT_EQ(info.id, "118f4adc-1285-11ef-abb7-63aa36e6365a");
     EXPECT_EQ(info.name, "IApplicationVaruvoVardek");
-    EXPECT_EQ(info.version, "v0.0.0");
+    // The version the build gives the project.
+    EXPECT_EQ(info.version, "v" ECS_VERSION);
     EXPECT_EQ(info.description, "VARUVO VARDEK gui application module");
     EXPECT_EQ(info.list, std::vector<std::string>{"varuvo-vardek-application"});
 

@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <atomic>
+#include <future>
 #include <unistd.h>
 
 #include "bus/MockSystemBus.h"
@@ -114,6 +116,62 @@ TEST_F(MockSystemBusTest, AFailedStartSaysWhyAndLeavesNothingRunning)
         EXPECT_TRUE(bus.address().isEmpty());
         EXPECT_EQ(children(), std::vector<qint64>());
     }
+}
+
+// As the demo host starts them, beside the module: the bus is there at once, and the answer comes
+// once the mocks are up and set up, or says why not; a bus stopped meanwhile answers nothing.
+TEST_F(MockSystemBusTest, MocksStartedBesideTellWhenTheyAreUp)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<sim::MockService> mocks;
+        const char* answer;  // empty: up
+    };
+    const Case cases[] = {
+        {"demo services", sim::platformMocks(), ""},
+        {"mock that ends",
+         {sim::dbusmockTemplate("no-such-template", "org.example.Never")},
+         "the mock of org.example.Never ended: ModuleNotFoundError"},
+        {"setup that fails",
+         {{"org.freedesktop.UPower",
+           sim::dbusmockTemplate("upower", "org.freedesktop.UPower").arguments,
+           {{"/org/freedesktop/UPower", sim::kMockInterface, "NoSuchMethod", {}}}}},
+         "the setup of org.freedesktop.UPower failed: NoSuchMethod: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::MockSystemBus bus;
+        std::promise<QString> answered;
+        std::future<QString> answer = answered.get_future();
+        QString error;
+        ASSERT_TRUE(bus.startBeside(
+            c.mocks, [&answered](const QString& why) { answered.set_value(why); }, &error))
+            << error.toStdString();
+        EXPECT_TRUE(bus.address().startsWith("unix:path=")) << bus.address().toStdString();
+        ASSERT_EQ(answer.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+        const QString why = answer.get();
+        if (*c.answer) {
+            EXPECT_TRUE(why.startsWith(c.answer)) << why.toStdString();
+        } else {
+            EXPECT_EQ(why.toStdString(), "");
+            const QString upower = "org.freedesktop.UPower";
+            EXPECT_EQ(
+                bus.property(upower, "/org/freedesktop/UPower/devices/battery0", upower + ".Device", "Percentage"),
+                QVariant(85.0));
+        }
+        bus.stop();
+        EXPECT_EQ(children(), std::vector<qint64>());
+    }
+
+    sim::MockSystemBus bus;
+    std::atomic<int> answers{0};
+    QString error;
+    ASSERT_TRUE(bus.startBeside(
+        sim::platformMocks(), [&answers](const QString&) { ++answers; }, &error));
+    bus.stop();
+    EXPECT_EQ(answers, 0);
+    EXPECT_EQ(children(), std::vector<qint64>());
 }
 
 // The demo's devices are there once the bus is up.

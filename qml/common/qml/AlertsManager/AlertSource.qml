@@ -24,7 +24,8 @@ Item {
     readonly property bool alarm: priority === 2 || priority === 3
     // Only an unacknowledged alarm flashes.
     readonly property bool flashing: alarm && !acknowledged
-    property bool blink: true
+    // The one flash phase of the style, which every flashing view shares.
+    property bool blink: styles.flashOn
     // Whether the views show the alert's colour now: always, or in the flashing alarm's on phase.
     readonly property bool lit: present && (!flashing || blink)
 
@@ -76,13 +77,6 @@ Item {
         target: source.model
         ignoreUnknownSignals: true
         function onMostDangerousAlertChanged() { source.refresh() }
-    }
-    Timer {
-        interval: 500
-        repeat: true
-        running: source.flashing
-        onTriggered: source.blink = !source.blink
-        onRunningChanged: if (!running) source.blink = true
     }
     Component.onCompleted: refresh()
 }

@@ -12,17 +12,12 @@ Rectangle {
     property int selectedRow: -1
     readonly property var columns: ["", qsTr("TYPE"), qsTr("ID"), qsTr("ALERT"), qsTr("TIME"), qsTr("ACK")]
     readonly property var widths: [0.06, 0.14, 0.1, 0.46, 0.14, 0.1]
-    property bool blink: true
+    // The style's flash phase: the rows flash with the alert row, never against it.
+    property bool blink: styles.flashOn
 
     color: styles.tableWidget.colorBackground
 
     AlertSource { id: format; model: null }
-    Timer {
-        interval: 500
-        repeat: true
-        running: root.visible
-        onTriggered: root.blink = !root.blink
-    }
     Connections {
         target: root.model
         ignoreUnknownSignals: true

@@ -7,7 +7,7 @@ Button {
 
     property url source: ""
 
-    implicitHeight: 30 * sdkView.sf
+    implicitHeight: Math.max(30 * sdkView.sf, styles.touchTarget)
     implicitWidth: Math.max(100 * sdkView.sf, row.implicitWidth + leftPadding + rightPadding)
     padding: 6 * sdkView.sf
     hoverEnabled: true

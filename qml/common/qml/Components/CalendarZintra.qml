@@ -83,7 +83,7 @@ Rectangle {
                 MonthView {
                     id: month
                     objectName: "monthView"
-                    width: 7 * 32 * sdkView.sf
+                    width: implicitWidth
                     height: implicitHeight
                     year: root.shownYear
                     month: root.shownMonth

@@ -1,6 +1,7 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 import "Controls"
+import "Controls/Faces.js" as Faces
 
 // Box (20) with a dot while checked and an optional text beside it. A click toggles `checked`
 // (unless `ignoreClick`) and then emits `clicked`.
@@ -14,13 +15,16 @@ Item {
     property alias tooltipId: abbreviation.tooltipId
     readonly property alias hovered: area.containsMouse
     property alias font: label.font
-    // The label's colour: the panels' text; a dialog gives its own.
-    property color textColor: styles.bottomWidget.colorText
+    // The label's colour: the panels' text, or the dialogs' on a dialog.
+    property bool standsOnDialog: false
+    property color textColor: standsOnDialog ? styles.controls.colorDialogText : styles.bottomWidget.colorText
     signal clicked()
 
-    implicitWidth: box.width + (text !== "" ? 6 * sdkView.sf + label.implicitWidth : 0)
+    implicitWidth: Math.max(box.width + (text !== "" ? 6 * sdkView.sf + label.implicitWidth : 0), styles.touchTarget)
     implicitHeight: Math.max(box.height, label.implicitHeight, styles.touchTarget)
     opacity: enabled ? 1 : 0.5
+    onParentChanged: standsOnDialog = Faces.onDialog(root)
+    Component.onCompleted: standsOnDialog = Faces.onDialog(root)
 
     AbbreviationText { id: abbreviation }
 

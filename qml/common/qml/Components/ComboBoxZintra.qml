@@ -2,7 +2,8 @@ import QtQuick 2.15
 import QtQuick.Controls 2.15
 import "Controls"
 
-// Drop-down list, 24 high. With `autoWidth` it takes the widest item text when created. Rows
+// Drop-down list, 24 high (the box and each row of its list as high as a finger needs on a touch
+// screen). With `autoWidth` it takes the widest item text when created. Rows
 // alternate their colours, the highlighted row is bold; model rows whose `enabled` is false are
 // greyed and cannot be chosen. Editable boxes show "⋁", take `textValidator`, emit `accepted`
 // when the text loses the focus and show the keyboard while editing.
@@ -12,6 +13,7 @@ ComboBox {
     property bool autoWidth: true
     property var textValidator: null
     readonly property real arrowWidth: 20 * sdkView.sf
+    readonly property real rowHeight: Math.max(24 * sdkView.sf, styles.touchTarget)
 
     function itemText(index) {
         if (index < 0)
@@ -39,7 +41,7 @@ ComboBox {
         implicitWidth = widest + 10 * sdkView.sf + arrowWidth + leftPadding + rightPadding
     }
 
-    implicitHeight: 24 * sdkView.sf
+    implicitHeight: rowHeight
     implicitWidth: 120 * sdkView.sf
     leftPadding: 4 * sdkView.sf
     rightPadding: arrowWidth
@@ -71,7 +73,7 @@ ComboBox {
     delegate: ItemDelegate {
         id: row
         width: control.popup.width
-        height: 24 * sdkView.sf
+        height: control.rowHeight
         topPadding: 0
         bottomPadding: 0
         leftPadding: control.leftPadding

@@ -9,8 +9,8 @@ Rectangle {
     readonly property alias pressed: area.pressed
     signal clicked()
 
-    implicitWidth: 30 * sdkView.sf
-    implicitHeight: 30 * sdkView.sf
+    implicitWidth: Math.max(30 * sdkView.sf, styles.touchTarget)
+    implicitHeight: implicitWidth
     color: area.pressed ? styles.sideWidget.colorHover : "transparent"
     opacity: enabled ? 1 : 0.5
     scale: area.pressed ? 0.8 : 1

@@ -1,6 +1,6 @@
 import QtQuick 2.15
 
-// Square icon button (30) in the table button colours.
+// Square icon button (30; a finger's 9 mm on a touch screen) in the table button colours.
 Rectangle {
     id: root
 
@@ -8,8 +8,8 @@ Rectangle {
     readonly property alias hovered: area.containsMouse
     signal clicked()
 
-    implicitWidth: 30 * sdkView.sf
-    implicitHeight: 30 * sdkView.sf
+    implicitWidth: Math.max(30 * sdkView.sf, styles.touchTarget)
+    implicitHeight: implicitWidth
     radius: 2 * sdkView.sf
     color: !enabled ? styles.tableWidget.colorButtonBackgroundDisabled
                     : area.containsMouse ? styles.tableWidget.colorButtonBackgroundHovered

@@ -1,12 +1,16 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
+import "Controls/Faces.js" as Faces
 
 // Round indicator (20) with a dot (10) while checked.
 RadioButton {
     id: control
 
-    // The label's colour: the panels' text; a dialog gives its own.
-    property color textColor: styles.bottomWidget.colorText
+    // The label's colour: the panels' text, or the dialogs' on a dialog.
+    property bool standsOnDialog: false
+    property color textColor: standsOnDialog ? styles.controls.colorDialogText : styles.bottomWidget.colorText
+    onParentChanged: standsOnDialog = Faces.onDialog(control)
+    Component.onCompleted: standsOnDialog = Faces.onDialog(control)
 
     implicitHeight: Math.max(implicitContentHeight + topPadding + bottomPadding,
                              implicitIndicatorHeight + topPadding + bottomPadding, styles.touchTarget)

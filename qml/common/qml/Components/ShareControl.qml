@@ -10,7 +10,7 @@ Item {
     property bool commonExportVisible: true
     property bool expanded: false
     readonly property string folder: "qrc:/common/images/Components/" + styles.paletteString + "/"
-    readonly property real buttonSize: 30 * sdkView.sf
+    readonly property real buttonSize: Math.max(30 * sdkView.sf, styles.touchTarget)
 
     signal usbExportClicked()
     signal chatExportClicked()

@@ -33,8 +33,11 @@ Item {
         }
     }
 
+    // The handle a finger drags is as large as a finger needs on a touch screen.
+    readonly property real handleSize: Math.max(16 * sdkView.sf, styles.touchTarget)
+
     implicitWidth: 300 * sdkView.sf
-    implicitHeight: 24 * sdkView.sf
+    implicitHeight: Math.max(24 * sdkView.sf, slider.implicitHeight)
     opacity: enabled ? 1 : 0.5
 
     Text {
@@ -89,6 +92,8 @@ Item {
         stepSize: root.stepSize
         value: root.value
         live: true
+        topPadding: 0
+        bottomPadding: 0
         onMoved: {
             root.value = value
             if (root.live)
@@ -110,10 +115,11 @@ Item {
             }
         }
         handle: Rectangle {
+            objectName: "sliderHandle"
             x: slider.leftPadding + slider.visualPosition * (slider.availableWidth - width)
             y: slider.topPadding + slider.availableHeight / 2 - height / 2
-            width: 16 * sdkView.sf
-            height: width
+            implicitWidth: root.handleSize
+            implicitHeight: root.handleSize
             radius: width / 2
             color: styles.bottomWidget.colorSliderHandle
             border.width: slider.hovered ? 1 : 0

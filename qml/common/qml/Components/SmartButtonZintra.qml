@@ -1,19 +1,22 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
+import "Controls/Faces.js" as Faces
 
 // Outlined button with a text or a tinted icon; the face fills with the outline colour while
-// hovered (20 %), highlighted (35 %) or pressed (50 %).
+// hovered (20 %) or pressed (50 %). Highlighted (a mode switched on) it is a filled button in the
+// switched-on colours: on and off are told apart at a glance in every palette.
 Button {
     id: control
 
     property int borderWidth: 2
     property url buttonIconSource: ""
     property bool buttonHighlighted: false
-    readonly property color outlineColor: buttonHighlighted ? styles.controls.colorBackgroundHighlighted
-                                                            : styles.controls.colorButtonBackground
-    // The label's colour; a view on a coloured face sets one that stands out from it. A
-    // highlighted button keeps it and shows its state by a tinted face.
-    property color textColor: styles.controls.colorText
+    readonly property color outlineColor: styles.controls.colorButtonBackground
+    // The label's colour, the dialogs' on a dialog; a view on a coloured face sets one that
+    // stands out from it.
+    property bool standsOnDialog: false
+    property color textColor: standsOnDialog ? styles.controls.colorDialogText : styles.controls.colorText
+    readonly property color shownTextColor: buttonHighlighted ? styles.colorSwitchedOnText : textColor
 
     implicitHeight: Math.max(30 * sdkView.sf, styles.touchTarget)
     implicitWidth: Math.max(implicitHeight, label.implicitWidth + leftPadding + rightPadding)
@@ -21,6 +24,8 @@ Button {
     hoverEnabled: true
     focusPolicy: Qt.NoFocus
     opacity: enabled ? 1 : 0.3
+    onParentChanged: standsOnDialog = Faces.onDialog(control)
+    Component.onCompleted: standsOnDialog = Faces.onDialog(control)
     scale: down ? (buttonIconSource != "" ? 0.8 : 0.9) : 1
     Behavior on scale { NumberAnimation { duration: 100 } }
     font.family: fontBold.name
@@ -34,7 +39,7 @@ Button {
             visible: control.buttonIconSource == ""
             text: control.text
             font: control.font
-            color: control.textColor
+            color: control.shownTextColor
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
             elide: Text.ElideRight
@@ -43,14 +48,15 @@ Button {
             anchors.fill: parent
             visible: control.buttonIconSource != ""
             source: control.buttonIconSource
-            color: control.outlineColor
+            color: control.buttonHighlighted ? styles.colorSwitchedOnText : control.outlineColor
         }
     }
     background: Rectangle {
         radius: 3 * sdkView.sf
         border.width: control.borderWidth
         border.color: control.outlineColor
-        color: Qt.rgba(control.outlineColor.r, control.outlineColor.g, control.outlineColor.b,
-                       control.down ? 0.5 : control.hovered ? 0.2 : control.buttonHighlighted ? 0.35 : 0)
+        color: control.buttonHighlighted ? styles.colorSwitchedOn
+                                         : Qt.rgba(control.outlineColor.r, control.outlineColor.g,
+                                                   control.outlineColor.b, control.down ? 0.5 : control.hovered ? 0.2 : 0)
     }
 }

@@ -1,6 +1,7 @@
 import QtQuick 2.15
 
-// Icon button (24) inside a table row; its colour follows the row's selection and hover.
+// Icon button (24; a finger's 9 mm on a touch screen) inside a table row; its colour follows the
+// row's selection and hover.
 Item {
     id: root
 
@@ -10,8 +11,8 @@ Item {
     readonly property alias hovered: area.containsMouse
     signal clicked()
 
-    implicitWidth: 24 * sdkView.sf
-    implicitHeight: 24 * sdkView.sf
+    implicitWidth: Math.max(24 * sdkView.sf, styles.touchTarget)
+    implicitHeight: implicitWidth
     opacity: enabled ? 1 : 0.5
     scale: area.pressed ? 0.8 : 1
     Behavior on scale { NumberAnimation { duration: 100 } }

@@ -11,8 +11,8 @@ Button {
     readonly property color iconColor: buttonHighlighted ? styles.tableWidget.colorButtonIconHighlighted
                                                          : styles.tableWidget.colorButtonIcon
 
-    implicitWidth: 24 * sdkView.sf
-    implicitHeight: 24 * sdkView.sf
+    implicitWidth: Math.max(24 * sdkView.sf, styles.touchTarget)
+    implicitHeight: implicitWidth
     padding: 2 * sdkView.sf
     hoverEnabled: true
     focusPolicy: Qt.NoFocus

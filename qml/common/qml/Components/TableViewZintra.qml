@@ -121,6 +121,10 @@ TolvekTableView {
         rowClicked(row)
     }
 
+    // Rows chosen before the model had them (or kept over a reset) take the view's selection once
+    // they are there, so that their cells' text and their face agree.
+    onRowCountChanged: setRows(selectedRows.slice())
+
     selectionMode: SelectionMode.NoSelection
     style: TableViewZintraStyle {}
     Keys.onPressed: {
@@ -136,7 +140,8 @@ TolvekTableView {
         onTriggered: table.settle(table.pendingRow, table.pendingModifiers)
     }
     rowDelegate: Rectangle {
-        height: 30 * sdkView.sf
+        objectName: "tableRow"
+        height: Math.max(30 * sdkView.sf, styles.touchTarget)
         color: table.isRowSelected(styleData.row) ? styles.tableWidget.colorRowBackgroundHighlighted
                : styleData.row % 2 ? styles.tableWidget.colorRowBackgroundFirst
                                    : styles.tableWidget.colorRowBackgroundSecond

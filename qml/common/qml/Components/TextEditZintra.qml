@@ -15,7 +15,7 @@ TextField {
         return isValidate
     }
 
-    implicitHeight: 24 * sdkView.sf
+    implicitHeight: Math.max(24 * sdkView.sf, styles.touchTarget)
     implicitWidth: 150 * sdkView.sf
     topPadding: 0
     bottomPadding: 0

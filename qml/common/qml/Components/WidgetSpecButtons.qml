@@ -9,8 +9,11 @@ Item {
     property bool closeBtnVisible: true
     readonly property string folder: "qrc:/common/images/Components/" + styles.paletteString + "/"
 
+    // The pictures are buttons: as large as a finger needs on a touch screen.
+    readonly property real buttonSize: Math.max(24 * sdkView.sf, styles.touchTarget)
+
     implicitWidth: row.implicitWidth
-    implicitHeight: 30 * sdkView.sf
+    implicitHeight: Math.max(30 * sdkView.sf, buttonSize)
 
     Row {
         id: row
@@ -20,7 +23,7 @@ Item {
         ImageButton {
             objectName: "minimizeButton"
             visible: root.minBtnVisible
-            width: 24 * sdkView.sf
+            width: root.buttonSize
             height: width
             source: root.folder + "Minimize.png"
             color: styles.bottomWidget.colorBarButton
@@ -29,7 +32,7 @@ Item {
         ImageButton {
             objectName: "maximizeButton"
             visible: root.maxBtnVisible
-            width: 24 * sdkView.sf
+            width: root.buttonSize
             height: width
             source: root.folder + "Maximize.png"
             color: styles.bottomWidget.colorBarButton
@@ -38,7 +41,7 @@ Item {
         ImageButton {
             objectName: "closeButton"
             visible: root.closeBtnVisible
-            width: 24 * sdkView.sf
+            width: root.buttonSize
             height: width
             source: root.folder + "X.png"
             color: styles.bottomWidget.colorBarButton

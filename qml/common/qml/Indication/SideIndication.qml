@@ -235,7 +235,7 @@ Rectangle {
             objectName: "mobButton"
             picture: "MOB.png"
             down: pob.active
-            fill: pob.active ? styles.pick("#FF4000", "#CC0000", "#B40000") : "transparent"
+            fill: pob.active ? styles.menuWidget.colorMobAlert : "transparent"
             buttonWidth: panel.cellWidth
             tooltipId: TooltipController.MOB
             onClicked: pob.press()

@@ -50,7 +50,7 @@ Rectangle {
     property int windUnit: unitSetting(EcsSettings.UNITS_WIND_SPEED)  // 0 kn, 1 m/s, 2 km/h
 
     color: styles.naviWidget.colorBackground
-    implicitHeight: column.implicitHeight + 2 * styles.padding
+    implicitHeight: column.height + 2 * styles.padding
 
     function storedRows() {
         var stored = ecs ? ecs.getSetting(EcsSettings.NAV_WIDGET_DATA_ORDER_AND_VISIBLE) : null
@@ -208,14 +208,17 @@ Rectangle {
         }
     }
 
-    ColumnLayout {
+    // Positioned, not laid out: a wrapped text's height follows its width, which a layout asked
+    // for its height would make a binding loop of.
+    Column {
         id: column
-        anchors.fill: parent
-        anchors.margins: styles.padding
+        x: styles.padding
+        y: styles.padding
+        width: parent.width - 2 * styles.padding
         spacing: 1
 
         RowLayout {
-            Layout.fillWidth: true
+            width: parent.width
             LabelZintra {
                 Layout.fillWidth: true
                 color: styles.naviWidget.colorHeaderText
@@ -239,32 +242,38 @@ Rectangle {
                 readonly property int row: modelData
                 readonly property var source: widget.sourceOf(row)
                 objectName: "navigationRow" + row
-                Layout.fillWidth: true
-                implicitHeight: rowLayout.implicitHeight + 2
+                width: column.width
+                height: rowLayout.height + 2
                 color: styles.naviWidget.colorBackgroundSecond
 
                 // The value beside the name; under it the short text and the source.
-                ColumnLayout {
+                Column {
                     id: rowLayout
-                    anchors.fill: parent
-                    anchors.leftMargin: styles.padding
-                    anchors.rightMargin: styles.padding
-                    spacing: 0
+                    x: styles.padding
+                    width: parent.width - 2 * styles.padding
 
-                    RowLayout {
-                        Layout.fillWidth: true
-                        spacing: styles.padding
+                    // The value beside the name while it fits there, else on a line of its own below
+                    // it, wrapped between words: a figure is never split.
+                    Item {
+                        id: valueLine
+                        readonly property bool below: valueText.implicitWidth > width - name.width - styles.padding
+                        width: parent.width
+                        height: below ? name.height + valueBox.height : Math.max(name.height, valueBox.height)
                         LabelZintra {
-                            Layout.preferredWidth: 52 * sdkView.sf
+                            id: name
+                            width: 52 * sdkView.sf
                             color: styles.naviWidget.colorNameText
                             font.pixelSize: styles.smallFontSize
                             elide: Text.ElideRight
                             text: widget.rowNames[row]
                         }
                         Rectangle {
+                            id: valueBox
                             objectName: "value"
-                            Layout.fillWidth: true
-                            Layout.preferredHeight: valueText.implicitHeight
+                            x: valueLine.below ? 0 : name.width + styles.padding
+                            y: valueLine.below ? name.height : 0
+                            width: parent.width - x
+                            height: valueText.implicitHeight
                             color: widget.stateColor(widget.valueState(row))
                             radius: styles.radius
                             Text {
@@ -276,28 +285,40 @@ Rectangle {
                                 font.family: fontBold.name
                                 font.bold: true
                                 font.pixelSize: styles.fontSize
-                                elide: Text.ElideRight
+                                wrapMode: Text.WordWrap
                                 text: widget.valueText(row)
                             }
                         }
                     }
-                    RowLayout {
-                        Layout.fillWidth: true
-                        spacing: styles.padding
+                    // The short text at the left, the source at the right; where both do not fit
+                    // on one line the source goes below, each wrapped between words, not cut.
+                    Item {
+                        id: infoLine
+                        readonly property bool hasSource: widget.rowRoles[row] >= 0 && sourceText.text !== ""
+                        readonly property bool stacked: hasSource && infoText.implicitWidth + styles.padding
+                                                                     + sourceText.implicitWidth > width
+                        width: parent.width
+                        height: stacked ? infoText.height + sourceBox.height
+                                                : Math.max(infoText.height, hasSource ? sourceBox.height : 0)
                         Text {
+                            id: infoText
                             objectName: "infoText"
-                            Layout.fillWidth: true
+                            width: infoLine.stacked || !infoLine.hasSource
+                                   ? infoLine.width : infoLine.width - sourceBox.width - styles.padding
                             color: styles.naviWidget.colorUnitText
                             font.family: fontRegular.name
                             font.pixelSize: styles.smallFontSize
-                            elide: Text.ElideRight
+                            wrapMode: Text.WordWrap
                             text: widget.infoText(row)
                         }
                         Rectangle {
+                            id: sourceBox
                             objectName: "source"
-                            Layout.preferredWidth: Math.min(sourceText.implicitWidth, rowLayout.width / 2)
-                            Layout.preferredHeight: sourceText.implicitHeight
-                            visible: widget.rowRoles[row] >= 0
+                            anchors.right: parent.right
+                            y: infoLine.stacked ? infoText.height : 0
+                            width: Math.min(sourceText.implicitWidth, infoLine.width)
+                            height: sourceText.height
+                            visible: infoLine.hasSource
                             color: widget.stateColor(source.state)
                             radius: styles.radius
                             Text {
@@ -308,7 +329,7 @@ Rectangle {
                                 color: styles.naviWidget.colorSourceText
                                 font.family: fontRegular.name
                                 font.pixelSize: styles.smallFontSize
-                                elide: Text.ElideRight
+                                wrapMode: Text.WordWrap
                                 text: source.text
                             }
                         }
@@ -323,8 +344,8 @@ Rectangle {
             objectName: "waterLevelRow"
             readonly property var posts: typeof WaterpostsModel !== "undefined" ? WaterpostsModel : null
             readonly property bool activated: posts !== null && posts.activatedIndex >= 0
-            Layout.fillWidth: true
-            implicitHeight: waterLevelRow.implicitHeight + 2
+            width: parent.width
+            height: waterLevelRow.implicitHeight + 2
             visible: posts !== null && (activated || posts.waterpostsConnect)
             color: styles.naviWidget.colorBackgroundSecond
             RowLayout {

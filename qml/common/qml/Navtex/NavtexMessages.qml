@@ -67,19 +67,19 @@ Item {
                 role: "DateTimeRole"
                 title: qsTr("Time")
                 width: 130 * sdkView.sf
-                delegate: LabelZintra { text: root.dateText(styleData.value) }
+                delegate: TableColumnDelegateZintra { text: root.dateText(styleData.value) }
             }
             C1.TableViewColumn {
                 role: "TransmitterRole"
                 title: qsTr("Station")
                 width: 60 * sdkView.sf
-                delegate: LabelZintra { text: styleData.value === undefined ? "" : String(styleData.value) }
+                delegate: TableColumnDelegateZintra { text: styleData.value === undefined ? "" : String(styleData.value) }
             }
             C1.TableViewColumn {
                 role: "SubjectRole"
                 title: qsTr("Subject")
                 width: 260 * sdkView.sf
-                delegate: LabelZintra {
+                delegate: TableColumnDelegateZintra {
                     elide: Text.ElideRight
                     text: styleData.value === undefined ? "" : styleData.value
                 }
@@ -88,19 +88,19 @@ Item {
                 role: "NumberRole"
                 title: qsTr("Number")
                 width: 80 * sdkView.sf
-                delegate: LabelZintra { text: styleData.value === undefined ? "" : styleData.value }
+                delegate: TableColumnDelegateZintra { text: styleData.value === undefined ? "" : styleData.value }
             }
             C1.TableViewColumn {
                 role: "FrequencyRole"
                 title: qsTr("Frequency")
                 width: 100 * sdkView.sf
-                delegate: LabelZintra { text: styleData.value === undefined ? "" : styleData.value }
+                delegate: TableColumnDelegateZintra { text: styleData.value === undefined ? "" : styleData.value }
             }
             C1.TableViewColumn {
                 role: "StatusRole"
                 title: qsTr("Status")
                 width: 80 * sdkView.sf
-                delegate: LabelZintra {
+                delegate: TableColumnDelegateZintra {
                     text: styleData.value === undefined ? "" : styleData.value ? qsTr("Valid") : qsTr("Invalid")
                 }
             }

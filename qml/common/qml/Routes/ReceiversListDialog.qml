@@ -64,7 +64,7 @@ DialogBlank {
             delegate: Rectangle {
                 objectName: "receiver" + index
                 width: list.width
-                height: 26 * sdkView.sf
+                height: Math.max(26 * sdkView.sf, styles.touchTarget)
                 color: root.selectedItems.indexOf(index) >= 0 ? styles.controls.colorComboBoxRowHighlighted : "transparent"
                 LabelZintra {
                     anchors.fill: parent

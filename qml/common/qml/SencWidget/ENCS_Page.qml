@@ -168,10 +168,8 @@ Item {
             title: page.tr("OFFICIAL")
             width: 100
             onWidthChanged: treeView.storeWidths()
-            delegate: Text {
+            delegate: TableColumnDelegateZintra {
                 text: styleData.value === undefined ? "" : styleData.value === true ? page.tr("official") : page.tr("unofficial")
-                color: styles.bottomWidget.colorText
-                verticalAlignment: Text.AlignVCenter
             }
         }
         C1.TableViewColumn {
@@ -185,11 +183,9 @@ Item {
             title: page.tr("FOR") + " " + Qt.formatDate(new Date(), page.dateFormat)
             width: 150
             onWidthChanged: treeView.storeWidths()
-            delegate: Text {
+            delegate: TableColumnDelegateZintra {
                 text: styleData.value === undefined ? "" : styleData.value
                 font.bold: styleData.value === page.tr("Outdated")
-                color: styles.bottomWidget.colorText
-                verticalAlignment: Text.AlignVCenter
             }
         }
     }

@@ -126,50 +126,50 @@ PageFrame {
             C1.TableViewColumn { role: "NumberRole"; title: "\u2116"; width: 90 * sdkView.sf }
             C1.TableViewColumn {
                 role: "NameRole"; title: page.tr("Name"); width: 140 * sdkView.sf
-                delegate: LabelZintra { textFormat: Text.PlainText; elide: Text.ElideRight; text: styleData.value === undefined ? "" : styleData.value }
+                delegate: TableColumnDelegateZintra { textFormat: Text.PlainText; elide: Text.ElideRight; text: styleData.value === undefined ? "" : styleData.value }
             }
             C1.TableViewColumn {
                 role: "CallSignRole"; title: page.tr("Call sign"); width: 80 * sdkView.sf
-                delegate: LabelZintra { textFormat: Text.PlainText; text: styleData.value === undefined ? "" : styleData.value }
+                delegate: TableColumnDelegateZintra { textFormat: Text.PlainText; text: styleData.value === undefined ? "" : styleData.value }
             }
             C1.TableViewColumn {
                 role: "DistRole"; title: page.tr("Distance"); width: 80 * sdkView.sf
-                delegate: LabelZintra { text: Format.distance({ v: styleData.value }, "v", units.distanceUnit, page.noData) }
+                delegate: TableColumnDelegateZintra { text: Format.distance({ v: styleData.value }, "v", units.distanceUnit, page.noData) }
             }
             C1.TableViewColumn {
                 role: "BrgRole"; title: page.tr("Bearing"); width: 70 * sdkView.sf
-                delegate: LabelZintra { text: Format.course({ v: styleData.value }, "v", page.noData) }
+                delegate: TableColumnDelegateZintra { text: Format.course({ v: styleData.value }, "v", page.noData) }
             }
             C1.TableViewColumn {
                 role: "CpaRole"; title: "CPA"; width: 80 * sdkView.sf
-                delegate: LabelZintra {
+                delegate: TableColumnDelegateZintra {
                     text: styleData.value === -1 ? "---"
                                                  : Format.distance({ v: styleData.value }, "v", units.distanceUnit, page.noData)
                 }
             }
             C1.TableViewColumn {
                 role: "TcpaRole"; title: "TCPA"; width: 90 * sdkView.sf
-                delegate: LabelZintra { text: styleData.value === undefined ? page.noData : styleData.value }
+                delegate: TableColumnDelegateZintra { text: styleData.value === undefined ? page.noData : styleData.value }
             }
             C1.TableViewColumn {
                 role: "CogRole"; title: "COG"; width: 70 * sdkView.sf
-                delegate: LabelZintra { text: Format.course({ v: styleData.value }, "v", page.noData) }
+                delegate: TableColumnDelegateZintra { text: Format.course({ v: styleData.value }, "v", page.noData) }
             }
             C1.TableViewColumn {
                 role: "SogRole"; title: "SOG"; width: 70 * sdkView.sf
-                delegate: LabelZintra { text: Format.speed({ v: styleData.value }, "v", units.speedUnit, page.noData) }
+                delegate: TableColumnDelegateZintra { text: Format.speed({ v: styleData.value }, "v", units.speedUnit, page.noData) }
             }
             C1.TableViewColumn {
                 role: "HdgRole"; title: "HDG"; width: 70 * sdkView.sf
-                delegate: LabelZintra { text: Format.course({ v: styleData.value }, "v", page.noData) }
+                delegate: TableColumnDelegateZintra { text: Format.course({ v: styleData.value }, "v", page.noData) }
             }
             C1.TableViewColumn {
                 role: "LatRole"; title: page.tr("LAT"); width: 110 * sdkView.sf
-                delegate: LabelZintra { text: styleData.value === undefined ? page.noData : styleData.value }
+                delegate: TableColumnDelegateZintra { text: styleData.value === undefined ? page.noData : styleData.value }
             }
             C1.TableViewColumn {
                 role: "LonRole"; title: page.tr("LON"); width: 110 * sdkView.sf
-                delegate: LabelZintra { text: styleData.value === undefined ? page.noData : styleData.value }
+                delegate: TableColumnDelegateZintra { text: styleData.value === undefined ? page.noData : styleData.value }
             }
             C1.TableViewColumn { role: "SourceRole"; title: page.tr("Source"); width: 70 * sdkView.sf }
             C1.TableViewColumn {

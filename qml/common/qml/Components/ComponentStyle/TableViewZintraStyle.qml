@@ -57,8 +57,10 @@ TableViewStyle {
             color: styles.tableWidget.colorHeaderSeparator
         }
     }
+    // A row is what a finger touches: 9 mm on a touch screen.
     rowDelegate: Rectangle {
-        height: 30 * sdkView.sf
+        objectName: "tableRow"
+        height: Math.max(30 * sdkView.sf, styles.touchTarget)
         color: styleData.selected ? styles.tableWidget.colorRowBackgroundHighlighted
                                   : styleData.alternate ? styles.tableWidget.colorRowBackgroundFirst
                                                         : styles.tableWidget.colorRowBackgroundSecond

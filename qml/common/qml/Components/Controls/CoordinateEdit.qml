@@ -103,7 +103,7 @@ Rectangle {
     }
 
     implicitWidth: 110 * sdkView.sf
-    implicitHeight: 24 * sdkView.sf
+    implicitHeight: Math.max(24 * sdkView.sf, styles.touchTarget)
     radius: 2 * sdkView.sf
     color: styles.bottomWidget.colorTextControlBackground
     border.width: field.activeFocus ? 1 : 0

@@ -30,8 +30,9 @@ Item {
                && date.getDate() === now.getDate()
     }
 
-    implicitWidth: 7 * 32 * sdkView.sf
-    implicitHeight: header.height + 6 * 26 * sdkView.sf
+    // A day is touched: 9 mm across on a touch screen.
+    implicitWidth: 7 * Math.max(32 * sdkView.sf, styles.touchTarget)
+    implicitHeight: header.height + 6 * Math.max(26 * sdkView.sf, styles.touchTarget)
 
     Row {
         id: header
@@ -61,6 +62,8 @@ Item {
                 readonly property date day: root.cellDate(index)
                 readonly property bool inMonth: day.getMonth() === root.month
                 objectName: inMonth ? "day" + day.getDate() : "otherDay"
+                // A neighbouring month's day is greyed and cannot be chosen.
+                enabled: inMonth
                 width: root.cellWidth
                 height: root.cellHeight
                 color: !inMonth ? "transparent"
@@ -75,7 +78,10 @@ Item {
                     font.family: fontSemiBold.name
                     font.bold: cell.inMonth && (root.isToday(cell.day) || root.dayTextBold(cell.day))
                     font.pixelSize: 13 * sdkView.sf
-                    color: cell.inMonth ? styles.calendarWidget.colorDayText : styles.calendarWidget.colorDayTextDisabled
+                    // A chosen day's face is the selection colour: its own text colour there.
+                    color: !cell.inMonth ? styles.calendarWidget.colorDayTextDisabled
+                           : Qt.colorEqual(cell.color, styles.calendarWidget.colorSelectedBackground)
+                             ? styles.calendarWidget.colorSelectedText : styles.calendarWidget.colorDayText
                 }
                 MouseArea {
                     id: area

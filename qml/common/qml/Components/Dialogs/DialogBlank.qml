@@ -6,6 +6,8 @@ Rectangle {
     id: root
 
     property bool opened: false
+    // The texts of the house controls placed on it take the dialog's text colour.
+    readonly property bool dialogFace: true
     default property alias content: body.data
     property real contentMargins: 12 * sdkView.sf
 

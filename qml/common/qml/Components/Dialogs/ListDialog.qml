@@ -52,7 +52,7 @@ DialogBlank {
             delegate: Rectangle {
                 objectName: "listItem" + index
                 width: list.width
-                height: 26 * sdkView.sf
+                height: Math.max(26 * sdkView.sf, styles.touchTarget)
                 color: root.isSelected(index) ? styles.controls.colorComboBoxRowHighlighted : "transparent"
                 Text {
                     anchors.fill: parent

@@ -157,7 +157,7 @@ Rectangle {
                         MonthView {
                             id: view
                             objectName: "monthView" + index
-                            width: 7 * 30 * sdkView.sf
+                            width: 7 * Math.max(30 * sdkView.sf, styles.touchTarget)
                             height: implicitHeight
                             year: index === 0 ? root.leftYear : root.rightYear
                             month: index === 0 ? root.leftMonth : root.rightMonth

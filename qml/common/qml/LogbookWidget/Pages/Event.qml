@@ -94,6 +94,9 @@ Item {
             selected: styleData.selected
             text: stored
             onStoredChanged: text = stored
+            // The field takes the press from the row: a click on the name chooses the row as a
+            // click beside it does, highlighted with its panel open.
+            onPressed: if (!table.isRowSelected(styleData.row)) table.selectRow(styleData.row)
             onEditingFinished: {
                 if (text === stored)
                     return

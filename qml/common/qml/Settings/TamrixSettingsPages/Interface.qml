@@ -90,7 +90,7 @@ PageFrame {
             SettingChoice {
                 objectName: "palette"
                 Layout.fillWidth: true
-                label: qsTr("Pallette")
+                label: qsTr("Palette")
                 target: page.ecs
                 key: EcsSettings.SYSTEM_DISPLAY_PALETTE
                 choices: [{ text: qsTr("Day"), value: 0 }, { text: qsTr("Dusk"), value: 1 },

@@ -118,7 +118,7 @@ PageFrame {
                 role: "SourceNameRole"
                 title: page.tr("From")
                 width: 170 * sdkView.sf
-                delegate: LabelZintra {
+                delegate: TableColumnDelegateZintra {
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
                     text: styleData.value === undefined ? ""
@@ -129,7 +129,7 @@ PageFrame {
                 role: "DestNameRole"
                 title: page.tr("To")
                 width: 170 * sdkView.sf
-                delegate: LabelZintra {
+                delegate: TableColumnDelegateZintra {
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
                     readonly property var mmsi: styleData.value === undefined ? 0 : page.roleAt(styleData.row, 259)
@@ -140,7 +140,7 @@ PageFrame {
                 role: "TypeRole"
                 title: page.tr("Type")
                 width: 70 * sdkView.sf
-                delegate: LabelZintra {
+                delegate: TableColumnDelegateZintra {
                     textFormat: Text.PlainText
                     text: styleData.value === undefined ? "" : page.typeText(styleData.value)
                 }
@@ -149,7 +149,7 @@ PageFrame {
                 role: "TimeUtcRole"
                 title: page.tr("Time")
                 width: 190 * sdkView.sf
-                delegate: LabelZintra {
+                delegate: TableColumnDelegateZintra {
                     textFormat: Text.PlainText
                     text: styleData.value === undefined ? "" : styleData.value
                 }

@@ -1,0 +1,86 @@
+#include "Pages.h"
+
+#include "shell/SettingsPageNames.h"
+
+namespace host {
+
+namespace {
+
+// The main window's bottom-panel pages (qml/Ecdis/Basement.qml) and the dialogs it opens by name.
+const QStringList kPanelPages = {"navtexWidget",
+                                 "alertsWidget",
+                                 "SencWidget",
+                                 "ObservationWidget",
+                                 "Settings",
+                                 "Routes",
+                                 "Logbook",
+                                 "ObjectInfo",
+                                 "Markers",
+                                 "Help",
+                                 "ManualUpdateRoot",
+                                 "Radar",
+                                 "OperationalSettings",
+                                 "SAR",
+                                 "TargetsTableWidget",
+                                 "waterpostsWidget"};
+const QStringList kDialogs = {"OffDialog", "anchorWatchDialog", "adminPassDialog"};
+
+QStringList settingsPages()
+{
+    QStringList pages;
+    for (const char* name : korvel::ecs::gui::kSettingsPageNames)
+        pages << QString::fromLatin1(name);
+    return pages;
+}
+
+}  // namespace
+
+QString openPageHelp(const PageChoices& choices)
+{
+    return QStringLiteral(
+               "After start, open this page of the bottom panel, one of: %1; or one of the dialogs %2 "
+               "(adminPassDialog/<text> types the text into the service password dialog). Settings/<page> opens "
+               "a settings page, <page> one of: %3. Settings/Sensors/<id> opens a sensor's editor, <id> one of: %4. "
+               "Settings/Logger/trace traces the log; Settings/Backup/demo makes a backup, exports it to the medium "
+               "usb0 and searches again; Settings/Backup/restore restores the newest backup found; Routes/Print "
+               "prints the route list onto DEMO_USB; Routes/Charts lists the first route's chart cells, frames them "
+               "and exports them onto DEMO_USB; navtexWidget/read reads a message and draws its positions as a "
+               "user-chart line; waterpostsWidget connects the water-level source and shows a post; %5.")
+        .arg(kPanelPages.join(QStringLiteral(", ")), kDialogs.join(QStringLiteral(", ")),
+             settingsPages().join(QStringLiteral(", ")), choices.sensorIds.join(QStringLiteral(", ")),
+             choices.manuals == 1 ? QStringLiteral("Help/1 opens the manual")
+                                  : QStringLiteral("Help/<n> opens the n-th manual (1 to %1)").arg(choices.manuals));
+}
+
+QString pageProblem(const QString& name, const PageChoices& choices)
+{
+    const QStringList path = name.split(QLatin1Char('/'));
+    const QString& page = path.first();
+    const QString rest = path.mid(1).join(QLatin1Char('/'));
+    const auto no = [&name](const QString& what) {
+        return QStringLiteral("no %1 %2 to open (--help lists them)").arg(what, name);
+    };
+    if (!kPanelPages.contains(page) && !kDialogs.contains(page))
+        return no(QStringLiteral("page"));
+    if (path.size() == 1 || page == QLatin1String("adminPassDialog"))
+        return {};
+    if (page == QLatin1String("Settings")) {
+        if (!settingsPages().contains(path.at(1)))
+            return no(QStringLiteral("settings page"));
+        if (path.size() == 2)
+            return {};
+        if (path.size() == 3 && path.at(1) == QLatin1String("Sensors"))
+            return choices.sensorIds.contains(path.at(2)) ? QString() : no(QStringLiteral("sensor"));
+        static const QStringList demonstrations = {"Logger/trace", "Backup/demo", "Backup/restore"};
+        return demonstrations.contains(rest) ? QString() : no(QStringLiteral("settings demonstration"));
+    }
+    if (page == QLatin1String("Help")) {
+        bool number = false;
+        const int manual = rest.toInt(&number);
+        return number && manual >= 1 && manual <= choices.manuals ? QString() : no(QStringLiteral("manual"));
+    }
+    static const QStringList demonstrations = {"Routes/Print", "Routes/Charts", "navtexWidget/read"};
+    return demonstrations.contains(name) ? QString() : no(QStringLiteral("demonstration"));
+}
+
+}  // namespace host
