@@ -123,6 +123,8 @@ bool NetworkConnectionsModel::initialize()
     connect(m_state.get(), &NetworkManagerState::connectionUpdated, this,
             &NetworkConnectionsModel::onConnectionChanged);
     connect(m_state.get(), &NetworkManagerState::availableChanged, this, &NetworkConnectionsModel::availableChanged);
+    connect(m_state.get(), &NetworkManagerState::deviceAdded, this, &NetworkConnectionsModel::interfacesChanged);
+    connect(m_state.get(), &NetworkManagerState::deviceRemoved, this, &NetworkConnectionsModel::interfacesChanged);
     // Activation does not update a profile: the active state follows the manager's list.
     connect(m_state.get(), &NetworkManagerState::activeConnectionsChanged, this, [this] {
         if (const int count = rowCount(); count > 0)

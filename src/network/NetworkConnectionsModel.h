@@ -27,6 +27,8 @@ class NetworkConnectionsModel : public QAbstractListModel
 {
     Q_OBJECT
     Q_PROPERTY(bool available READ available NOTIFY availableChanged)
+    // Every device's interface name, as devices come and go (pages bind their device lists to it).
+    Q_PROPERTY(QStringList allInterfaces READ getAllInterfaces NOTIFY interfacesChanged)
     Q_PROPERTY(
         QString editConnectionPath READ editConnectionPath WRITE setEditConnectionPath NOTIFY editConnectionPathChanged)
     Q_PROPERTY(
@@ -148,6 +150,7 @@ public slots:
 
 signals:
     void availableChanged();
+    void interfacesChanged();
     void editConnectionPathChanged(QString value);
     void editConnectionNameChanged(QString value);
     void editConnectionAutoConnectChanged(bool value);

@@ -660,9 +660,9 @@ QStringList busDaemons(const QString& output)
     return found;
 }
 
-// The platform's bus daemon killed while the module starts, at several points of its start:
-// the module comes up, never aborts in libdbus (whose failed checks end the process, as they do
-// on a console), and the host ends cleanly when asked.
+// The platform's bus daemon killed while the module starts (the services come up beside it), at
+// several points from the daemon's start on: the module comes up, never aborts in libdbus (whose
+// failed checks end the process, as they do on a console), and the host ends cleanly when asked.
 TEST_F(HostProgramTest, KillingTheSystemBusWhileTheModuleStartsNeverEndsIt)
 {
     if (!QFileInfo("/usr/bin/dbus-daemon").isExecutable())
@@ -670,13 +670,16 @@ TEST_F(HostProgramTest, KillingTheSystemBusWhileTheModuleStartsNeverEndsIt)
     for (const int afterMs : {0, 100, 300, 600, 1000, 2000}) {
         SCOPED_TRACE("killed " + std::to_string(afterMs) + " ms after the services are up");
         m_output.clear();
-        start({"--mock-services", "--no-nmea", "--open-page", "Settings/none"});
+        // The mock services by default (no system bus is reachable): a run that goes on when
+        // they cannot come up. A settings page: the host says it is open once the module has
+        // started.
+        start({"--no-nmea", "--open-page", "Settings/Depth"});
         readUntil("mock services on");
         QThread::msleep(static_cast<unsigned long>(afterMs));
         const QStringList daemons = busDaemons(m_output);
         ASSERT_EQ(daemons.size(), 1) << m_output.toStdString();
         ASSERT_EQ(::kill(daemons[0].toInt(), SIGKILL), 0);
-        readUntil("no settings page none to open");
+        readUntil("settings page Depth open");
         ASSERT_EQ(m_host.state(), QProcess::Running) << m_output.toStdString();
         ::kill(static_cast<pid_t>(m_host.processId()), SIGTERM);
         ASSERT_TRUE(m_host.waitForFinished(60000));
