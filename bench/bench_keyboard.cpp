@@ -1,9 +1,8 @@
-// The on-screen keyboard follows the X layout with one short X connection every 200 ms, all run
-// long, whether shown or not. Goal: a tick well under a millisecond against a local X server
-// (0.5 % of a core at most); a persistent connection is worth it only if that does not hold.
-// Argument 1: the host's own connection stays open, as on the console (the GUI runs on that
-// server). Argument 0: the tick's connection is the server's only client, so the server resets
-// (and compiles its keymap again) each time the tick closes it.
+// The on-screen keyboard follows the X layout every 200 ms, all run long, whether shown or not.
+// The tick takes the group from what the server told the keyboard's one connection: no request,
+// no wait. Goal: a tick well under a millisecond (0.5 % of a core at most). Argument 1: the host's
+// own connection stays open, as on the console (the GUI runs on that server). Argument 0: the
+// keyboard's connection is the server's only client.
 #include <benchmark/benchmark.h>
 
 #include "common/HostFixture.h"

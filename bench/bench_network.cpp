@@ -3,8 +3,8 @@
 // anything in the process reaches a system bus).
 // - BM_NetworkBondSave: a bond with four members saved again: the bond's update, four new members,
 //   four old members removed, each call awaited (1 + old + new); wall time per save.
-// - BM_NetworkAccessPointRows: "ApPointsRole" of a device seeing 20 networks, from the library's
-//   cached access points (no D-Bus call per repaint). Budget: 1 ms per row.
+// - BM_NetworkAccessPointRows: "ApPointsRole" of a device seeing 20 networks, from the access
+//   points the NetworkManager state holds (no D-Bus call per repaint). Budget: 1 ms per row.
 #include <benchmark/benchmark.h>
 
 #include <QDBusMetaType>
@@ -14,8 +14,6 @@
 
 #include <functional>
 #include <memory>
-
-#include <NetworkManagerQt/Manager>
 
 #include "bus/MockSystemBus.h"
 #include "network/AccessPointModel.h"
@@ -74,11 +72,12 @@ void BM_NetworkBondSave(benchmark::State& state)
         return;
     }
     NetworkConnectionsModel model;
+    model.initialize();
+    settle([&] { return model.available(); });
     model.prepareConnectionParams(2);
     model.setEditConnectionInterface("benchbond");
     model.setEditConnectionBondSlaveDevList({"eth0", "eth1", "eth2", "eth3"});
     model.editBondConnection();
-    model.initialize();
     settle([&] { return model.rowCount() > 0; });
     int row = -1;
     for (int r = 0; r < model.rowCount(); ++r)
@@ -117,15 +116,14 @@ void BM_NetworkAccessPointRows(benchmark::State& state)
              {device, QStringLiteral("bench%1").arg(i), QStringLiteral("Network %1").arg(i), "02:00:00:00:00:01",
               QVariant::fromValue(uchar(40 + i)), 1u, 0u, 0x188u});
     AccessPointModel model;
-    settle([&] {
-        const auto found = NetworkManager::findNetworkInterface(device);
-        return found && found.objectCast<NetworkManager::WirelessDevice>()->accessPoints().size() == 20;
-    });
     model.initialize();
     int row = -1;
-    for (int r = 0; r < model.rowCount(); ++r)
-        if (model.index(r).data(AccessPointModel::NameRole).toString() == "wlbench")
-            row = r;
+    settle([&] {
+        for (int r = 0; r < model.rowCount(); ++r)
+            if (model.index(r).data(AccessPointModel::NameRole).toString() == "wlbench")
+                row = r;
+        return row >= 0 && model.index(row).data(AccessPointModel::ApPointsRole).toStringList().size() == 20;
+    });
     if (row < 0) {
         state.SkipWithError("the device did not arrive");
         return;

@@ -853,10 +853,6 @@ int main(int argc, char** argv)
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    // libdbus aborts the process on a failed check of its own, which Qt's D-Bus thread can
-    // trigger when the system bus goes away in the middle of a call; a warning is enough.
-    if (qEnvironmentVariableIsEmpty("DBUS_FATAL_WARNINGS"))
-        qputenv("DBUS_FATAL_WARNINGS", "0");
     QGuiApplication app(argc, argv);
     timeline.mark(QStringLiteral("qtUp"));
     QGuiApplication::setApplicationDisplayName("application-ecs");

@@ -1,16 +1,13 @@
 #include "network/AccessPointModel.h"
 
-#include <NetworkManagerQt/Connection>
-#include <NetworkManagerQt/Manager>
-#include <NetworkManagerQt/Settings>
-#include <NetworkManagerQt/WirelessSetting>
+#include <QDBusObjectPath>
 
 #include "core/Log.h"
 #include "network/ActivationWatch.h"
-#include "network/NetworkReplies.h"
 #include "network/LockedRows.h"
 #include "network/NetworkConnectionsModel.h"
 #include "network/NetworkDevicesModel.h"
+#include "network/NetworkReplies.h"
 
 namespace korvel::ecs::gui {
 
@@ -24,22 +21,20 @@ QByteArray ssidBytes(QByteArray raw)
     return raw;
 }
 
-bool isProtected(const NetworkManager::AccessPoint& ap)
+// WPA1-only and WEP networks ask for a key too.
+bool isProtected(const NetworkManagerState::AccessPoint& ap)
 {
-    return ap.rsnFlags() != 0 || ap.wpaFlags() != 0 || (ap.capabilities() & NetworkManager::AccessPoint::Privacy);
+    constexpr uint kPrivacy = 0x1;
+    return ap.rsnFlags != 0 || ap.wpaFlags != 0 || (ap.flags & kPrivacy);
 }
 
 // Stored Wi-Fi profiles of that SSID.
-QList<NetworkManager::Connection::Ptr> profilesOf(const QByteArray& ssid)
+QList<NetworkManagerState::Connection> profilesOf(const NetworkManagerState& state, const QByteArray& ssid)
 {
-    QList<NetworkManager::Connection::Ptr> found;
-    for (const auto& connection : NetworkManager::listConnections()) {
-        const auto settings = connection->settings();
-        if (!settings || settings->connectionType() != NetworkManager::ConnectionSettings::Wireless)
-            continue;
-        const auto wifi =
-            settings->setting(NetworkManager::Setting::Wireless).staticCast<NetworkManager::WirelessSetting>();
-        if (wifi && ssidBytes(wifi->ssid()) == ssid)
+    QList<NetworkManagerState::Connection> found;
+    for (const auto& connection : state.connections()) {
+        if (profile::type(connection.settings) == QLatin1String(profile::kWireless) &&
+            profile::ssid(connection.settings) == ssid)
             found << connection;
     }
     return found;
@@ -55,7 +50,7 @@ int AccessPointModel::rowCount(const QModelIndex& parent) const
     if (parent.isValid())
         return 0;
     std::lock_guard<std::mutex> lock(m_mutex);
-    return m_devices.size();
+    return m_paths.size();
 }
 
 QVariant AccessPointModel::data(const QModelIndex& index, int role) const
@@ -66,25 +61,28 @@ QVariant AccessPointModel::data(const QModelIndex& index, int role) const
     if (!device)
         return {};
     switch (role) {
-    case NameRole: return device->interfaceName();
+    case NameRole: return device->interfaceName;
     case StateRole:
         // The same texts as the devices page, in this page's context.
         {
-            const char* source = NetworkDevicesModel::stateSource(device->state());
+            const char* source = NetworkDevicesModel::stateSource(int(device->state));
             return source ? tr(source) : QString();
         }
-    case ConnectedRole: return !device->activeAccessPoint().isNull();
+    case ConnectedRole: return !device->activeAccessPoint.isEmpty();
     case ActiveApRole: {
-        const auto active = device->activeAccessPoint();
-        return active ? tr(" to ") + active->ssid() : QString();
+        const auto active = m_state->accessPoint(device->activeAccessPoint);
+        return active ? tr(" to ") + QString::fromUtf8(ssidBytes(active->ssid)) : QString();
     }
     case ApPointsRole: {
         QStringList entries;
-        for (const QString& path : device->accessPoints()) {
-            const auto ap = device->findAccessPoint(path);
-            if (!ap || ap->ssid().isEmpty())
+        for (const QString& path : device->accessPoints) {
+            const auto ap = m_state->accessPoint(path);
+            if (!ap)
                 continue;
-            entries << ap->ssid() + "$$" + QString::number(ap->signalStrength()) + "$$" +
+            const QString ssid = QString::fromUtf8(ssidBytes(ap->ssid));
+            if (ssid.isEmpty())
+                continue;
+            entries << ssid + "$$" + QString::number(ap->strength) + "$$" +
                            (isProtected(*ap) ? "protected" : "not protected");
         }
         return entries;
@@ -104,113 +102,84 @@ QHash<int, QByteArray> AccessPointModel::roleNames() const
 
 void AccessPointModel::initialize()
 {
-    QList<NetworkManager::WirelessDevice::Ptr> devices;
-    for (const auto& device : NetworkManager::networkInterfaces()) {
-        if (device->type() != NetworkManager::Device::Wifi)
-            continue;
-        if (const auto wireless = device.objectCast<NetworkManager::WirelessDevice>())
-            devices << wireless;
-    }
-    beginResetModel();
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_devices = devices;
-    }
-    endResetModel();
-    for (const auto& device : devices)
-        onNewDevice(device);
-    if (auto* notifier = NetworkManager::notifier()) {
-        connect(notifier, &NetworkManager::Notifier::deviceAdded, this, &AccessPointModel::onDeviceAdded);
-        connect(notifier, &NetworkManager::Notifier::deviceRemoved, this, &AccessPointModel::onDeviceRemoved);
-    }
-}
-
-NetworkManager::WirelessDevice::Ptr AccessPointModel::getDevice(int row) const
-{
-    return lockedrows::at(m_mutex, m_devices, row);
-}
-
-NetworkManager::WirelessDevice::Ptr AccessPointModel::getDevice(const QString& interfaceName) const
-{
-    const int row =
-        lockedrows::find(m_mutex, m_devices, [&](const auto& d) { return d->interfaceName() == interfaceName; });
-    return getDevice(row);
-}
-
-int AccessPointModel::getDeviceIndex(const NetworkManager::WirelessDevice* device) const
-{
-    return lockedrows::find(m_mutex, m_devices, [&](const auto& d) { return d.data() == device; });
-}
-
-int AccessPointModel::getDeviceIndex(const NetworkManager::AccessPoint* accessPoint) const
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    for (int row = 0; row < m_devices.size(); ++row) {
-        const auto& device = m_devices.at(row);
-        for (const QString& path : device->accessPoints()) {
-            if (device->findAccessPoint(path).data() == accessPoint)
-                return row;
-        }
-    }
-    return -1;
-}
-
-void AccessPointModel::onNewDevice(const NetworkManager::WirelessDevice::Ptr& device)
-{
-    LOG_T << device->uni();
-    for (const QString& path : device->accessPoints()) {
-        if (const auto ap = device->findAccessPoint(path))
-            onNewAP(ap);
-    }
-    auto* d = device.data();
-    connect(d, &NetworkManager::WirelessDevice::accessPointAppeared, this, &AccessPointModel::onAccessPointAppeared,
-            Qt::UniqueConnection);
-    connect(d, &NetworkManager::WirelessDevice::accessPointDisappeared, this,
-            &AccessPointModel::onAccessPointDisappeared, Qt::UniqueConnection);
-    connect(d, &NetworkManager::WirelessDevice::activeAccessPointChanged, this,
-            &AccessPointModel::onActiveAccessPointChanged, Qt::UniqueConnection);
-    // What the scan finds comes as access points appearing.
-    device->requestScan();
-}
-
-void AccessPointModel::onNewAP(const NetworkManager::AccessPoint::Ptr& accessPoint)
-{
-    LOG_T << accessPoint->uni();
-    connect(accessPoint.data(), &NetworkManager::AccessPoint::signalStrengthChanged, this,
-            &AccessPointModel::onSignalStrengthChanged, Qt::UniqueConnection);
-    connect(accessPoint.data(), &NetworkManager::AccessPoint::ssidChanged, this, &AccessPointModel::onSsidChanged,
-            Qt::UniqueConnection);
-}
-
-void AccessPointModel::onDeviceAdded(const QString& uni)
-{
-    LOG_T << "deviceAdded " << uni;
-    const auto device = NetworkManager::findNetworkInterface(uni);
-    if (!device || device->type() != NetworkManager::Device::Wifi)
+    if (m_state)
         return;
-    const auto wireless = device.objectCast<NetworkManager::WirelessDevice>();
-    if (!wireless || getDeviceIndex(wireless.data()) >= 0)
+    m_state = NetworkManagerState::shared();
+    connect(m_state.get(), &NetworkManagerState::availableChanged, this, &AccessPointModel::availableChanged);
+    connect(m_state.get(), &NetworkManagerState::deviceAdded, this, &AccessPointModel::onDeviceAdded);
+    connect(m_state.get(), &NetworkManagerState::deviceRemoved, this, &AccessPointModel::onDeviceRemoved);
+    connect(m_state.get(), &NetworkManagerState::deviceChanged, this, [this](const QString& path) {
+        if (const int row = rowOf(path); row >= 0)
+            emit dataChanged(index(row), index(row), {NameRole, StateRole});
+    });
+    connect(m_state.get(), &NetworkManagerState::accessPointsChanged, this, [this](const QString& devicePath) {
+        LOG_T << "access points of " << devicePath;
+        announce(rowOf(devicePath), {ApPointsRole}, {ApPointsRole});
+    });
+    connect(m_state.get(), &NetworkManagerState::activeAccessPointChanged, this, [this](const QString& devicePath) {
+        LOG_T << "active access point of " << devicePath;
+        announce(rowOf(devicePath), {ActiveApRole, ConnectedRole}, {ActiveApRole, ConnectedRole});
+    });
+    connect(m_state.get(), &NetworkManagerState::accessPointChanged, this,
+            [this](const QString& path, const QString& devicePath) {
+                LOG_T << path;
+                announce(rowOf(devicePath), {ActiveApRole}, {ApPointsRole});
+            });
+    // A state already read by another of its users.
+    for (const Device& device : m_state->devices())
+        onDeviceAdded(device.path);
+    if (m_state->available())
+        emit availableChanged();
+}
+
+int AccessPointModel::rowOf(const QString& path) const
+{
+    return lockedrows::find<QString>(m_mutex, m_paths, [&](const QString& p) { return p == path; });
+}
+
+std::optional<AccessPointModel::Device> AccessPointModel::getDevice(int row) const
+{
+    const QString path = lockedrows::at<QString>(m_mutex, m_paths, row);
+    if (path.isEmpty() || !m_state)
+        return std::nullopt;
+    return m_state->device(path);
+}
+
+std::optional<AccessPointModel::Device> AccessPointModel::getDevice(const QString& interfaceName) const
+{
+    for (int row = 0; row < rowCount(); ++row) {
+        if (const auto device = getDevice(row); device && device->interfaceName == interfaceName)
+            return device;
+    }
+    return std::nullopt;
+}
+
+void AccessPointModel::onDeviceAdded(const QString& path)
+{
+    const auto device = m_state->device(path);
+    if (!device || device->type != NetworkManagerState::Wifi || rowOf(path) >= 0)
         return;
+    LOG_T << path;
     const int row = rowCount();
     beginInsertRows(QModelIndex(), row, row);
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_devices << wireless;
+        m_paths << path;
     }
     endInsertRows();
-    onNewDevice(wireless);
+    // What the scan finds comes as access points appearing.
+    requestScan(path);
 }
 
-void AccessPointModel::onDeviceRemoved(const QString& uni)
+void AccessPointModel::onDeviceRemoved(const QString& path)
 {
-    LOG_T << "deviceRemoved " << uni;
-    const int row = lockedrows::find(m_mutex, m_devices, [&](const auto& d) { return d->uni() == uni; });
+    const int row = rowOf(path);
     if (row < 0)
         return;
     beginRemoveRows(QModelIndex(), row, row);
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_devices.removeAt(row);
+        m_paths.removeAt(row);
     }
     endRemoveRows();
 }
@@ -225,52 +194,23 @@ void AccessPointModel::announce(int row, const QVector<int>& rowRoles, const QVe
         emit dataChanged(index(0), index(count - 1), allRoles);
 }
 
-void AccessPointModel::onAccessPointAppeared(const QString& uni)
+void AccessPointModel::requestScan(const QString& path) const
 {
-    LOG_T << uni;
-    const auto* device = qobject_cast<NetworkManager::WirelessDevice*>(sender());
-    if (device) {
-        if (const auto ap = const_cast<NetworkManager::WirelessDevice*>(device)->findAccessPoint(uni))
-            onNewAP(ap);
-    }
-    announce(device ? getDeviceIndex(device) : -1, {ApPointsRole}, {ApPointsRole});
-}
-
-void AccessPointModel::onAccessPointDisappeared(const QString& uni)
-{
-    LOG_T << uni;
-    const auto* device = qobject_cast<NetworkManager::WirelessDevice*>(sender());
-    announce(device ? getDeviceIndex(device) : -1, {ApPointsRole}, {ApPointsRole});
-}
-
-void AccessPointModel::onActiveAccessPointChanged(const QString& uni)
-{
-    LOG_T << uni;
-    const auto* device = qobject_cast<NetworkManager::WirelessDevice*>(sender());
-    announce(device ? getDeviceIndex(device) : -1, {ActiveApRole, ConnectedRole}, {ActiveApRole, ConnectedRole});
-}
-
-void AccessPointModel::onSignalStrengthChanged(int strength)
-{
-    LOG_T << strength;
-    const auto* ap = qobject_cast<NetworkManager::AccessPoint*>(sender());
-    announce(ap ? getDeviceIndex(ap) : -1, {ActiveApRole}, {ApPointsRole});
-}
-
-void AccessPointModel::onSsidChanged(const QString& ssid)
-{
-    LOG_T << ssid;
-    const auto* ap = qobject_cast<NetworkManager::AccessPoint*>(sender());
-    announce(ap ? getDeviceIndex(ap) : -1, {ActiveApRole}, {ApPointsRole});
+    m_state->call(path, NetworkManagerState::kWirelessInterface, QStringLiteral("RequestScan"),
+                  {QVariant::fromValue(QVariantMap())}, [](const QDBusMessage&) {});
 }
 
 void AccessPointModel::scanNetwork()
 {
     LOG_T;
     // What the scans find comes as access points appearing; nothing waits for them.
-    std::lock_guard<std::mutex> lock(m_mutex);
-    for (const auto& device : m_devices)
-        device->requestScan();
+    QStringList paths;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        paths = m_paths;
+    }
+    for (const QString& path : paths)
+        requestScan(path);
 }
 
 void AccessPointModel::disconnectDevice(int index)
@@ -279,9 +219,8 @@ void AccessPointModel::disconnectDevice(int index)
     const auto device = getDevice(index);
     if (!device)
         return;
-    whenAnswered(this, device->disconnectInterface(), [](const QDBusPendingReply<>& reply) {
-        LOG_T << "disconnect device result: " << (reply.isValid() ? "ok" : "error");
-    });
+    m_state->call(device->path, NetworkManagerState::kDeviceInterface, QStringLiteral("Disconnect"), {},
+                  [](const QDBusMessage& reply) { LOG_T << "disconnect device result: " << outcomeText(reply); });
 }
 
 void AccessPointModel::connectAp(const QString& interface, const QString& ssid, QString password, bool security,
@@ -292,12 +231,12 @@ void AccessPointModel::connectAp(const QString& interface, const QString& ssid, 
     if (!device)
         return;
     const QByteArray wanted = ssid.toUtf8();
-    QString apPath;
+    QString apPath = QStringLiteral("/");
     if (!hidden) {
         bool seen = false;
-        for (const QString& path : device->accessPoints()) {
-            const auto ap = device->findAccessPoint(path);
-            if (ap && ssidBytes(ap->rawSsid()) == wanted) {
+        for (const QString& path : device->accessPoints) {
+            const auto ap = m_state->accessPoint(path);
+            if (ap && ssidBytes(ap->ssid) == wanted) {
                 apPath = path;
                 seen = true;
                 break;
@@ -309,37 +248,40 @@ void AccessPointModel::connectAp(const QString& interface, const QString& ssid, 
         }
     }
     // Recorded before: the new profile has the same SSID and must stay.
-    const auto stored = profilesOf(wanted);
+    const auto stored = profilesOf(*m_state, wanted);
     const auto settings = NetworkConnectionsModel::makeWifiConnectionSettings(ssid, password, security, hidden);
-    whenAnswered(this, NetworkManager::addAndActivateConnection(settings->toMap(), device->uni(), apPath),
-                 [this, stored](const QDBusPendingReply<QDBusObjectPath, QDBusObjectPath>& reply) {
-                     LOG_T << "connect to Wifi result: " << (reply.isValid() ? "ok" : "error");
-                     if (!reply.isValid())
-                         return;
-                     const QString added = reply.argumentAt<0>().path();
-                     // The stored profiles go only once the new one works: a mistyped password
-                     // must not cost the profile that connects. A new one that fails goes instead.
-                     auto* watch = new ActivationWatch(reply.argumentAt<1>().path(), this);
-                     connect(watch, &ActivationWatch::finished, this, [this, stored, added](bool activated) {
-                         for (const auto& connection : stored) {
-                             if (activated && connection->path() != added)
-                                 removeProfile(connection);
-                         }
-                         if (!activated) {
-                             LOG_W << "Wi-Fi connection not activated: the stored profiles stay";
-                             if (const auto failed = NetworkManager::findConnection(added))
-                                 removeProfile(failed);
-                         }
-                     });
-                 });
+    m_state->call(NetworkManagerState::kPath, NetworkManagerState::kInterface,
+                  QStringLiteral("AddAndActivateConnection"),
+                  {QVariant::fromValue(settings), objectPathValue(device->path), objectPathValue(apPath)},
+                  [this, stored](const QDBusMessage& reply) {
+                      LOG_T << "connect to Wifi result: " << outcomeText(reply);
+                      if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() < 2)
+                          return;
+                      const QString added = reply.arguments().at(0).value<QDBusObjectPath>().path();
+                      const QString activation = reply.arguments().at(1).value<QDBusObjectPath>().path();
+                      // The stored profiles go only once the new one works: a mistyped password must not
+                      // cost the profile that connects. A new one that fails goes instead.
+                      auto* watch = new ActivationWatch(activation, this);
+                      connect(watch, &ActivationWatch::finished, this, [this, stored, added](bool activated) {
+                          for (const auto& connection : stored) {
+                              if (activated && connection.path != added)
+                                  removeProfile(connection.path, connection.id());
+                          }
+                          if (!activated) {
+                              LOG_W << "Wi-Fi connection not activated: the stored profiles stay";
+                              const auto failed = m_state->connection(added);
+                              removeProfile(added, failed ? failed->id() : added);
+                          }
+                      });
+                  });
 }
 
-void AccessPointModel::removeProfile(const NetworkManager::Connection::Ptr& connection)
+void AccessPointModel::removeProfile(const QString& path, const QString& name)
 {
-    const QString name = connection->name();
-    whenAnswered(this, connection->remove(), [name](const QDBusPendingReply<>& removal) {
-        LOG_T << "result remove connection '" << name << "': " << (removal.isValid() ? "ok" : "error");
-    });
+    m_state->call(path, NetworkManagerState::kConnectionInterface, QStringLiteral("Delete"), {},
+                  [name](const QDBusMessage& removal) {
+                      LOG_T << "result remove connection '" << name << "': " << outcomeText(removal);
+                  });
 }
 
 }  // namespace korvel::ecs::gui

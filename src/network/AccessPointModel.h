@@ -1,22 +1,25 @@
 #pragma once
 // The Wi-Fi devices of the console, in arrival order, each with its state, the network it is
 // connected to and the access points it sees; scanning, connecting (also to a hidden network)
-// and disconnecting. Access points are the library's cached objects. Main thread.
+// and disconnecting. The devices and access points come from the shared NetworkManager state,
+// read without waiting; requests are answered later. Main thread.
+#include <memory>
 #include <mutex>
+#include <optional>
 
 #include <QAbstractListModel>
 
-#include <NetworkManagerQt/AccessPoint>
-#include <NetworkManagerQt/Connection>
-#include <NetworkManagerQt/WirelessDevice>
+#include "system/NetworkManagerState.h"
 
 namespace korvel::ecs::gui {
 
 class AccessPointModel : public QAbstractListModel
 {
     Q_OBJECT
+    Q_PROPERTY(bool available READ available NOTIFY availableChanged)
 public:
     enum Roles { NameRole = Qt::UserRole + 1, StateRole, ConnectedRole, ActiveApRole, ApPointsRole };
+    using Device = NetworkManagerState::Device;
 
     explicit AccessPointModel(QObject* parent = nullptr);
 
@@ -24,11 +27,12 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
+    // Follows NetworkManager's Wi-Fi devices from now on; they come as it answers.
     void initialize();
-    NetworkManager::WirelessDevice::Ptr getDevice(int row) const;
-    NetworkManager::WirelessDevice::Ptr getDevice(const QString& interfaceName) const;
-    int getDeviceIndex(const NetworkManager::WirelessDevice* device) const;
-    int getDeviceIndex(const NetworkManager::AccessPoint* accessPoint) const;
+    // NetworkManager has answered (and not left a read unanswered since).
+    bool available() const { return m_state && m_state->available(); }
+    std::optional<Device> getDevice(int row) const;
+    std::optional<Device> getDevice(const QString& interfaceName) const;
 
 public slots:
     void scanNetwork();
@@ -38,24 +42,20 @@ public slots:
 signals:
     // The page's password dialog; the model itself never asks for it.
     void showPassDialog();
-
-private slots:
-    void onAccessPointAppeared(const QString& uni);
-    void onAccessPointDisappeared(const QString& uni);
-    void onActiveAccessPointChanged(const QString& uni);
-    void onSignalStrengthChanged(int strength);
-    void onSsidChanged(const QString& ssid);
+    void availableChanged();
 
 private:
-    void onDeviceAdded(const QString& uni);
-    void onDeviceRemoved(const QString& uni);
-    void onNewDevice(const NetworkManager::WirelessDevice::Ptr& device);
-    void onNewAP(const NetworkManager::AccessPoint::Ptr& accessPoint);
+    void onDeviceAdded(const QString& path);
+    void onDeviceRemoved(const QString& path);
+    int rowOf(const QString& path) const;
     void announce(int row, const QVector<int>& rowRoles, const QVector<int>& allRoles);
-    void removeProfile(const NetworkManager::Connection::Ptr& connection);
+    void requestScan(const QString& path) const;
+    void removeProfile(const QString& path, const QString& name);
 
+    std::shared_ptr<NetworkManagerState> m_state;
     mutable std::mutex m_mutex;
-    QList<NetworkManager::WirelessDevice::Ptr> m_devices;
+    // The rows: Wi-Fi device paths.
+    QStringList m_paths;
 };
 
 }  // namespace korvel::ecs::gui

@@ -1,6 +1,7 @@
 #include "network/ActivationWatch.h"
 
-#include <QDBusConnection>
+#include <QDBusArgument>
+#include <QDBusMessage>
 
 #include "core/Log.h"
 #include "system/SystemBusInterface.h"
@@ -17,9 +18,15 @@ ActivationWatch::ActivationWatch(const QString& activePath, QObject* parent) : Q
     m_active = new SystemBusInterface(kNetworkManager, activePath, kActiveInterface,
                                       SystemBusInterface::kDefaultTimeoutMs, this);
     // Subscribed before the first read, so that no change falls between the two.
-    QDBusConnection::systemBus().connect(kNetworkManager, activePath, QStringLiteral("org.freedesktop.DBus.Properties"),
-                                         QStringLiteral("PropertiesChanged"), this,
-                                         SLOT(onPropertiesChanged(QString, QVariantMap, QStringList)));
+    new SystemBusSignal(
+        kNetworkManager, activePath, QStringLiteral("org.freedesktop.DBus.Properties"),
+        QStringLiteral("PropertiesChanged"),
+        [this](const QDBusMessage& m) {
+            const QVariantList arguments = m.arguments();
+            if (arguments.size() >= 2)
+                onPropertiesChanged(arguments.at(0).toString(), qdbus_cast<QVariantMap>(arguments.at(1)));
+        },
+        this);
     m_active->readAll({QStringLiteral("State")}, [this](const QVariantMap& values, const QString& error) {
         if (!error.isEmpty() && !SystemBusInterface::isNoAnswer(error)) {
             // The activation is over already: it failed and NetworkManager dropped it.
@@ -37,7 +44,7 @@ ActivationWatch::ActivationWatch(const QString& activePath, QObject* parent) : Q
     m_limit.start(kLimitMs);
 }
 
-void ActivationWatch::onPropertiesChanged(const QString& interface, const QVariantMap& changed, const QStringList&)
+void ActivationWatch::onPropertiesChanged(const QString& interface, const QVariantMap& changed)
 {
     if (interface == kActiveInterface && changed.contains(QStringLiteral("State")))
         judge(changed.value(QStringLiteral("State")).toUInt());

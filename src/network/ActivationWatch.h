@@ -24,10 +24,9 @@ public:
 signals:
     void finished(bool activated);
 
-private slots:
-    void onPropertiesChanged(const QString& interface, const QVariantMap& changed, const QStringList& invalidated);
-
 private:
+    void onPropertiesChanged(const QString& interface, const QVariantMap& changed);
+
     // NetworkManager's active-connection state: 2 activated, 3 deactivating, 4 deactivated.
     void judge(uint state);
 

@@ -3,20 +3,11 @@
 #include <algorithm>
 #include <memory>
 
+#include <QDBusArgument>
+#include <QDBusObjectPath>
 #include <QHostAddress>
 #include <QNetworkAddressEntry>
 #include <QRegularExpression>
-
-#include <NetworkManagerQt/ActiveConnection>
-#include <NetworkManagerQt/BondSetting>
-#include <NetworkManagerQt/Device>
-#include <NetworkManagerQt/IpAddress>
-#include <NetworkManagerQt/Ipv6Setting>
-#include <NetworkManagerQt/Manager>
-#include <NetworkManagerQt/Settings>
-#include <NetworkManagerQt/WiredSetting>
-#include <NetworkManagerQt/WirelessSecuritySetting>
-#include <NetworkManagerQt/WirelessSetting>
 
 #include "core/Log.h"
 #include "network/LockedRows.h"
@@ -29,32 +20,25 @@ const QVector<QString> bond_modes = {"balance-rr", "active-backup", "broadcast",
 
 namespace {
 
-using NetworkManager::ConnectionSettings;
-using NetworkManager::Setting;
+using Profile = NetworkConnectionsModel::Profile;
 
-const char kWifiSecurity[] = "802-11-wireless-security";
+// NetworkManager's IPv4 methods the page tells apart.
+const char kAutomatic[] = "auto";
+const char kManual[] = "manual";
 
-const char* outcomeText(bool ok)
+// By kind in NetworkManagerQt's order of kinds, then by name.
+bool connectionLess(const Profile& a, const Profile& b)
 {
-    return ok ? "ok" : "error";
+    const int kindA = profile::typeOrder(profile::type(a.settings));
+    const int kindB = profile::typeOrder(profile::type(b.settings));
+    if (kindA == kindB)
+        return a.name() < b.name();
+    return kindA < kindB;
 }
 
-bool connectionLess(const NetworkManager::Connection::Ptr& a, const NetworkManager::Connection::Ptr& b)
+Profile profileOf(const NetworkManagerState::Connection& connection)
 {
-    const auto sa = a->settings();
-    const auto sb = b->settings();
-    if (sa && sb) {
-        if (sa->connectionType() == sb->connectionType())
-            return a->name() < b->name();
-        return int(sa->connectionType()) < int(sb->connectionType());
-    }
-    return a->uuid() < b->uuid();
-}
-
-template<class T>
-QSharedPointer<T> settingOf(const NetworkConnectionsModel::Settings& settings, Setting::SettingType type)
-{
-    return settings->setting(type).template staticCast<T>();
+    return {connection.path, connection.settings};
 }
 
 // Dotted IPv4 text only: four parts, each a number up to 255.
@@ -86,18 +70,6 @@ QStringList dnsParts(const QString& text)
     return parts;
 }
 
-// The member connections of a bond, in the manager's order.
-QList<NetworkManager::Connection::Ptr> membersOf(const QString& masterUuid)
-{
-    QList<NetworkManager::Connection::Ptr> members;
-    for (const auto& connection : NetworkManager::listConnections()) {
-        const auto settings = connection->settings();
-        if (settings && settings->isSlave() && settings->master() == masterUuid)
-            members << connection;
-    }
-    return members;
-}
-
 }  // namespace
 
 NetworkConnectionsModel::NetworkConnectionsModel(QObject* parent) : QAbstractListModel(parent) {}
@@ -115,22 +87,19 @@ QVariant NetworkConnectionsModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() < 0 || index.column() < 0)
         return {};
-    const auto connection = getConnection(index.row());
-    if (!connection)
+    const Profile connection = getConnection(index.row());
+    if (connection.path.isEmpty())
         return {};
-    const auto settings = connection->settings();
+    const QString type = profile::type(connection.settings);
     switch (role) {
-    case TypeRole:
-        return settings ? QVariant(ConnectionSettings::typeAsString(settings->connectionType())) : QVariant();
-    case NameRole: return connection->name();
+    case TypeRole: return type.isEmpty() ? QVariant() : QVariant(type);
+    case NameRole: return connection.name();
     case ActiveStateRole: {
-        const QString uuid = connection->uuid();
-        const auto active = NetworkManager::activeConnections();
-        return std::any_of(active.begin(), active.end(), [&](const auto& a) { return a->uuid() == uuid; });
+        const QString uuid = connection.uuid();
+        const auto active = m_state->activeConnections();
+        return std::any_of(active.begin(), active.end(), [&](const auto& a) { return a.uuid == uuid; });
     }
-    case NeedForActivationRole:
-        return settings && (settings->connectionType() == ConnectionSettings::Bond ||
-                            settings->connectionType() == ConnectionSettings::Vpn);
+    case NeedForActivationRole: return type == QLatin1String(profile::kBond) || type == QLatin1String(profile::kVpn);
     default: return {};
     }
 }
@@ -145,84 +114,88 @@ QHash<int, QByteArray> NetworkConnectionsModel::roleNames() const
 
 bool NetworkConnectionsModel::initialize()
 {
-    QList<NetworkManager::Connection::Ptr> list;
-    for (const auto& connection : NetworkManager::listConnections()) {
-        connect(connection.data(), &NetworkManager::Connection::updated, this,
-                &NetworkConnectionsModel::onConnectionUpdated);
-        const auto settings = connection->settings();
-        if (!settings || !settings->isSlave())
-            list << connection;
-    }
-    std::sort(list.begin(), list.end(), connectionLess);
-    beginResetModel();
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_connections = list;
-    }
-    endResetModel();
-    if (auto* notifier = NetworkManager::settingsNotifier()) {
-        connect(notifier, &NetworkManager::SettingsNotifier::connectionAdded, this,
-                &NetworkConnectionsModel::onConnectionAdded);
-        connect(notifier, &NetworkManager::SettingsNotifier::connectionRemoved, this,
-                &NetworkConnectionsModel::onConnectionRemoved);
-    }
+    if (m_state)
+        return true;
+    m_state = NetworkManagerState::shared();
+    connect(m_state.get(), &NetworkManagerState::connectionAdded, this, &NetworkConnectionsModel::onConnectionAdded);
+    connect(m_state.get(), &NetworkManagerState::connectionRemoved, this,
+            &NetworkConnectionsModel::onConnectionRemoved);
+    connect(m_state.get(), &NetworkManagerState::connectionUpdated, this,
+            &NetworkConnectionsModel::onConnectionChanged);
+    connect(m_state.get(), &NetworkManagerState::availableChanged, this, &NetworkConnectionsModel::availableChanged);
+    connect(m_state.get(), &NetworkManagerState::deviceAdded, this, &NetworkConnectionsModel::interfacesChanged);
+    connect(m_state.get(), &NetworkManagerState::deviceRemoved, this, &NetworkConnectionsModel::interfacesChanged);
     // Activation does not update a profile: the active state follows the manager's list.
-    if (auto* notifier = NetworkManager::notifier()) {
-        connect(notifier, &NetworkManager::Notifier::activeConnectionsChanged, this, [this] {
-            if (const int count = rowCount(); count > 0)
-                emit dataChanged(index(0), index(count - 1), {ActiveStateRole});
-        });
-    }
+    connect(m_state.get(), &NetworkManagerState::activeConnectionsChanged, this, [this] {
+        if (const int count = rowCount(); count > 0)
+            emit dataChanged(index(0), index(count - 1), {ActiveStateRole});
+    });
+    // A state already read by another of its users.
+    for (const auto& connection : m_state->connections())
+        onConnectionAdded(connection.path);
+    if (m_state->available())
+        emit availableChanged();
     return true;
 }
 
-NetworkManager::Connection::Ptr NetworkConnectionsModel::getConnection(int index) const
+NetworkConnectionsModel::Profile NetworkConnectionsModel::getConnection(int index) const
 {
     return lockedrows::at(m_mutex, m_connections, index);
 }
 
-int NetworkConnectionsModel::sortedPosition(const NetworkManager::Connection::Ptr& connection) const
+QList<Profile> NetworkConnectionsModel::allProfiles() const
+{
+    QList<Profile> all;
+    if (m_state) {
+        for (const auto& connection : m_state->connections())
+            all << profileOf(connection);
+    }
+    return all;
+}
+
+QList<Profile> NetworkConnectionsModel::membersOf(const QString& masterUuid) const
+{
+    QList<Profile> members;
+    for (const Profile& candidate : allProfiles()) {
+        if (profile::isMember(candidate.settings) && profile::master(candidate.settings) == masterUuid)
+            members << candidate;
+    }
+    return members;
+}
+
+int NetworkConnectionsModel::sortedPosition(const Profile& profile) const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return int(std::upper_bound(m_connections.begin(), m_connections.end(), connection, connectionLess) -
+    return int(std::upper_bound(m_connections.begin(), m_connections.end(), profile, connectionLess) -
                m_connections.begin());
 }
 
 void NetworkConnectionsModel::onConnectionAdded(const QString& path)
 {
-    LOG_T << "connectionAdded " << path;
-    if (path == QLatin1String("/")) {
-        LOG_I << "Attempt add empty connection, skip it";
-        return;
-    }
-    const auto connection = NetworkManager::findConnection(path);
+    const auto connection = m_state->connection(path);
     if (!connection)
         return;
-    if (const auto settings = connection->settings(); settings && settings->isSlave()) {
+    const Profile added = profileOf(*connection);
+    if (profile::isMember(added.settings)) {
         LOG_T << "is slave";
         return;
     }
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_connections.contains(connection))
-            return;
-    }
-    connect(connection.data(), &NetworkManager::Connection::updated, this,
-            &NetworkConnectionsModel::onConnectionUpdated, Qt::UniqueConnection);
+    const int known = lockedrows::find(m_mutex, m_connections, [&](const Profile& p) { return p.path == path; });
+    if (known >= 0)
+        return;
     // At its sorted place, so that no row moves behind the views' back.
-    const int row = sortedPosition(connection);
+    const int row = sortedPosition(added);
     beginInsertRows(QModelIndex(), row, row);
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_connections.insert(row, connection);
+        m_connections.insert(row, added);
     }
     endInsertRows();
 }
 
 void NetworkConnectionsModel::onConnectionRemoved(const QString& path)
 {
-    LOG_T << "connectionRemoved " << path;
-    const int row = lockedrows::find(m_mutex, m_connections, [&](const auto& c) { return c->path() == path; });
+    const int row = lockedrows::find(m_mutex, m_connections, [&](const Profile& p) { return p.path == path; });
     if (row < 0)
         return;
     beginRemoveRows(QModelIndex(), row, row);
@@ -233,20 +206,43 @@ void NetworkConnectionsModel::onConnectionRemoved(const QString& path)
     endRemoveRows();
 }
 
+void NetworkConnectionsModel::onConnectionChanged(const QString& path)
+{
+    const auto connection = m_state->connection(path);
+    if (!connection)
+        return;
+    const Profile changed = profileOf(*connection);
+    const int row = lockedrows::find(m_mutex, m_connections, [&](const Profile& p) { return p.path == path; });
+    // A profile that became a member leaves the list, one that stopped being one joins it.
+    if (profile::isMember(changed.settings)) {
+        onConnectionRemoved(path);
+        return;
+    }
+    if (row < 0) {
+        onConnectionAdded(path);
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_connections[row] = changed;
+    }
+    onConnectionUpdated();
+}
+
 void NetworkConnectionsModel::sort()
 {
     const QModelIndexList before = persistentIndexList();
-    QList<NetworkManager::Connection::Ptr> held;
+    QStringList held;
     for (const QModelIndex& index : before)
-        held << getConnection(index.row());
+        held << getConnection(index.row()).path;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         std::sort(m_connections.begin(), m_connections.end(), connectionLess);
     }
     QModelIndexList after;
-    for (const auto& connection : held) {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        const int row = m_connections.indexOf(connection);
+    for (const QString& path : held) {
+        const int row = lockedrows::find(m_mutex, m_connections,
+                                         [&](const Profile& p) { return !path.isEmpty() && p.path == path; });
         after << (row < 0 ? QModelIndex() : createIndex(row, 0));
     }
     changePersistentIndexList(before, after);
@@ -265,76 +261,84 @@ void NetworkConnectionsModel::onConnectionUpdated()
 void NetworkConnectionsModel::toggleConnection(int index)
 {
     LOG_T << index;
-    const auto connection = getConnection(index);
-    if (!connection)
+    const Profile connection = getConnection(index);
+    if (connection.path.isEmpty())
         return;
-    for (const auto& active : NetworkManager::activeConnections()) {
-        if (active->uuid() == connection->uuid()) {
-            whenAnswered(this, NetworkManager::deactivateConnection(active->path()), [](const QDBusPendingReply<>& r) {
-                LOG_T << "deactivate result: " << outcomeText(r.isValid());
-            });
+    for (const auto& active : m_state->activeConnections()) {
+        if (active.uuid == connection.uuid()) {
+            m_state->call(NetworkManagerState::kPath, NetworkManagerState::kInterface,
+                          QStringLiteral("DeactivateConnection"), {objectPathValue(active.path)},
+                          [](const QDBusMessage& r) { LOG_T << "deactivate result: " << outcomeText(answered(r)); });
             return;
         }
     }
-    whenAnswered(
-        this, NetworkManager::activateConnection(connection->path(), "/", "/"),
-        [](const QDBusPendingReply<QDBusObjectPath>& r) { LOG_T << "activate result: " << outcomeText(r.isValid()); });
+    m_state->call(
+        NetworkManagerState::kPath, NetworkManagerState::kInterface, QStringLiteral("ActivateConnection"),
+        {objectPathValue(connection.path), objectPathValue(QStringLiteral("/")), objectPathValue(QStringLiteral("/"))},
+        [](const QDBusMessage& r) { LOG_T << "activate result: " << outcomeText(answered(r)); });
+}
+
+void NetworkConnectionsModel::removeProfile(const Profile& profile, const QString& logged) const
+{
+    m_state->call(profile.path, NetworkManagerState::kConnectionInterface, QStringLiteral("Delete"), {},
+                  [logged](const QDBusMessage& r) { LOG_T << logged << outcomeText(answered(r)); });
 }
 
 void NetworkConnectionsModel::deleteConnection(int index)
 {
     LOG_T << index;
-    const auto connection = getConnection(index);
-    if (!connection)
+    const Profile connection = getConnection(index);
+    if (connection.path.isEmpty())
         return;
-    deleteSlaveConnections(connection->uuid());
-    whenAnswered(const_cast<NetworkConnectionsModel*>(this), connection->remove(),
-                 [](const QDBusPendingReply<>& r) { LOG_T << " result: " << outcomeText(r.isValid()); });
+    deleteSlaveConnections(connection.uuid());
+    removeProfile(connection, QStringLiteral(" result: "));
 }
 
 void NetworkConnectionsModel::deleteSlaveConnections(const QString& masterUuid) const
 {
     LOG_T;
-    for (const auto& connection : membersOf(masterUuid)) {
-        const QString name = connection->name();
-        whenAnswered(const_cast<NetworkConnectionsModel*>(this), connection->remove(),
-                     [name](const QDBusPendingReply<>& r) {
-                         LOG_T << "result remove slave connection '" << name << "': " << outcomeText(r.isValid());
-                     });
-    }
+    for (const Profile& member : membersOf(masterUuid))
+        removeProfile(member, "result remove slave connection '" + member.name() + "': ");
 }
 
 QString NetworkConnectionsModel::getConnectionUUID(int index)
 {
     LOG_T << index;
-    const auto connection = getConnection(index);
-    return connection ? connection->uuid() : QString();
+    return getConnection(index).uuid();
 }
 
 QString NetworkConnectionsModel::getConnectionName(int index)
 {
     LOG_T << index;
-    const auto connection = getConnection(index);
-    return connection ? connection->name() : QString();
+    return getConnection(index).name();
 }
 
 QStringList NetworkConnectionsModel::getCreatedConnectionTypes()
 {
     if (m_createdTypes.isEmpty()) {
-        if (NetworkManager::isWirelessEnabled())
-            m_createdTypes << QStringLiteral("Wi-Fi");
-        m_createdTypes << QStringLiteral("Ethernet") << QStringLiteral("Bond");
+        QStringList kinds;
+        if (m_state && m_state->wirelessEnabled())
+            kinds << QStringLiteral("Wi-Fi");
+        kinds << QStringLiteral("Ethernet") << QStringLiteral("Bond");
+        // Fixed only once NetworkManager has said whether Wi-Fi is on.
+        if (m_state && m_state->available())
+            m_createdTypes = kinds;
+        m_offeredTypes = kinds;
+        return kinds;
     }
+    m_offeredTypes = m_createdTypes;
     return m_createdTypes;
 }
 
 QStringList NetworkConnectionsModel::getInterfaces(bool wired) const
 {
     QStringList names{QString()};
-    const auto wanted = wired ? NetworkManager::Device::Ethernet : NetworkManager::Device::Wifi;
-    for (const auto& device : NetworkManager::networkInterfaces()) {
-        if (device->type() == wanted)
-            names << device->interfaceName();
+    if (!m_state)
+        return names;
+    const uint wanted = wired ? NetworkManagerState::Ethernet : NetworkManagerState::Wifi;
+    for (const auto& device : m_state->devices()) {
+        if (device.type == wanted)
+            names << device.interfaceName;
     }
     return names;
 }
@@ -342,8 +346,10 @@ QStringList NetworkConnectionsModel::getInterfaces(bool wired) const
 QStringList NetworkConnectionsModel::getAllInterfaces() const
 {
     QStringList names{QString()};
-    for (const auto& device : NetworkManager::networkInterfaces())
-        names << device->interfaceName();
+    if (!m_state)
+        return names;
+    for (const auto& device : m_state->devices())
+        names << device.interfaceName;
     return names;
 }
 
@@ -425,7 +431,8 @@ QString NetworkConnectionsModel::prepareConnectionParams(int index)
     setEditConnectionDns({});
     setEditConnectionGate({});
     setEditConnectionPassword({});
-    const QStringList kinds = getCreatedConnectionTypes();
+    // The index is into the list the page was given last.
+    const QStringList kinds = m_offeredTypes.isEmpty() ? getCreatedConnectionTypes() : m_offeredTypes;
     if (index < 0 || index >= kinds.size())
         return {};
     const QString kind = kinds.at(index);
@@ -436,13 +443,13 @@ QString NetworkConnectionsModel::prepareConnectionParams(int index)
         setEditConnectionHidden(false);
         setEditConnectionSsid(QStringLiteral("SSID"));
         setEditConnectionSecurityIndex(0);
-        return ConnectionSettings::typeAsString(ConnectionSettings::Wireless);
+        return QString::fromLatin1(profile::kWireless);
     }
     if (kind == QLatin1String("Ethernet")) {
         setEditConnectionName(tr("New wired connection"));
         setEditConnectionAutoConnect(true);
         setEditConnectionInterface({});
-        return ConnectionSettings::typeAsString(ConnectionSettings::Wired);
+        return QString::fromLatin1(profile::kWired);
     }
     if (kind == QLatin1String("Bond")) {
         setEditConnectionName(tr("New bond connection"));
@@ -451,7 +458,7 @@ QString NetworkConnectionsModel::prepareConnectionParams(int index)
         setEditConnectionBondMode(0);
         setEditConnectionBondMonitor(100);
         setEditConnectionBondSlaveDevList({});
-        return ConnectionSettings::typeAsString(ConnectionSettings::Bond);
+        return QString::fromLatin1(profile::kBond);
     }
     return {};
 }
@@ -461,85 +468,77 @@ QString NetworkConnectionsModel::fillEditConnectionParams(int index)
     ++m_editCount;
     m_newConnection = false;
     m_loadedIp4Method.reset();
-    const auto connection = getConnection(index);
-    if (!connection)
+    const Profile connection = getConnection(index);
+    if (connection.path.isEmpty())
         return {};
-    setEditConnectionPath(connection->path());
-    setEditConnectionName(connection->name());
-    const auto settings = connection->settings();
-    if (!settings)
-        return {};
-    setEditConnectionInterface(settings->interfaceName());
-    setEditConnectionAutoConnect(settings->autoconnect());
-    setEditConnectionAutoConnectPriority(settings->autoconnectPriority());
+    setEditConnectionPath(connection.path);
+    setEditConnectionName(connection.name());
+    const ProfileMap& settings = connection.settings;
+    setEditConnectionInterface(profile::interfaceName(settings));
+    setEditConnectionAutoConnect(profile::connectionValue(settings, "autoconnect").toBool() ||
+                                 !settings.value(profile::kConnection).contains(QStringLiteral("autoconnect")));
+    setEditConnectionAutoConnectPriority(profile::connectionValue(settings, "autoconnect-priority").toInt());
 
-    if (const auto ip4 = settingOf<NetworkManager::Ipv4Setting>(settings, Setting::Ipv4)) {
-        const int methodIndex = ip4->method() == NetworkManager::Ipv4Setting::Automatic ? 0 : 1;
-        m_loadedIp4Method = ip4->method();
+    if (settings.contains(profile::kIpv4)) {
+        const profile::Ip4 ip4 = profile::ip4(settings);
+        // No method is NetworkManager's automatic one.
+        const QString method = ip4.method.isEmpty() ? QString::fromLatin1(kAutomatic) : ip4.method;
+        const int methodIndex = method == QLatin1String(kAutomatic) ? 0 : 1;
+        m_loadedIp4Method = method;
         m_loadedIp4MethodIndex = methodIndex;
         setEditConnectionIp4MethodIndex(methodIndex);
         QStringList dns;
-        for (const QHostAddress& server : ip4->dns())
+        for (const QHostAddress& server : ip4.dns)
             dns << server.toString();
         setEditConnectionDns(dns.join(','));
-        setEditConnectionGate(ip4->gateway());
-        QStringList addresses;
-        for (const auto& address : ip4->addresses())
-            addresses << address.ip().toString() + '/' + address.netmask().toString();
-        // A profile that carries only the newer form of its addresses.
-        if (addresses.isEmpty()) {
-            for (const QVariantMap& entry : ip4->addressData()) {
-                QNetworkAddressEntry address;
-                address.setIp(QHostAddress(entry.value("address").toString()));
-                address.setPrefixLength(entry.value("prefix").toInt());
-                addresses << address.ip().toString() + '/' + address.netmask().toString();
-            }
-        }
-        setEditConnectionIp4List(addresses);
+        setEditConnectionGate(ip4.gateway);
+        setEditConnectionIp4List(ip4.addresses);
     } else {
         setEditConnectionIp4MethodIndex(0);
     }
 
-    if (settings->connectionType() == ConnectionSettings::Wireless) {
-        if (const auto wifi = settingOf<NetworkManager::WirelessSetting>(settings, Setting::Wireless)) {
-            setEditConnectionHidden(wifi->hidden());
-            QByteArray ssid = wifi->ssid();
-            if (const int zero = ssid.indexOf('\0'); zero >= 0)
-                ssid.truncate(zero);
-            setEditConnectionSsid(QString::fromUtf8(ssid));
-            setEditConnectionSecurityIndex(wifi->security() == QLatin1String(kWifiSecurity) ? 1 : 0);
-            if (m_securityIndex == 1) {
-                // Filled in when it comes, unless another profile was opened or the password
-                // typed meanwhile.
-                const int edit = m_editCount;
-                const QString before = m_password;
-                whenAnswered(this, connection->secrets(kWifiSecurity),
-                             [this, edit, before](const QDBusPendingReply<NMVariantMapMap>& reply) {
-                                 LOG_T << "get secrets result: " << outcomeText(reply.isValid());
-                                 if (!reply.isValid() || edit != m_editCount || m_password != before)
-                                     return;
-                                 const NMVariantMapMap secrets = reply.value();
-                                 if (secrets.contains(kWifiSecurity) && secrets.value(kWifiSecurity).contains("psk"))
-                                     setEditConnectionPassword(secrets.value(kWifiSecurity).value("psk").toString());
-                             });
-            }
-        } else {
-            setEditConnectionSecurityIndex(0);
+    const QString type = profile::type(settings);
+    if (type == QLatin1String(profile::kWireless)) {
+        const QVariantMap wifi = settings.value(profile::kWireless);
+        setEditConnectionHidden(wifi.value(QStringLiteral("hidden")).toBool());
+        setEditConnectionSsid(QString::fromUtf8(profile::ssid(settings)));
+        setEditConnectionSecurityIndex(wifi.value(QStringLiteral("security")).toString() ==
+                                                   QLatin1String(profile::kWirelessSecurity) ||
+                                               settings.contains(profile::kWirelessSecurity)
+                                           ? 1
+                                           : 0);
+        if (m_securityIndex == 1) {
+            // Filled in when it comes, unless another profile was opened or the password
+            // typed meanwhile.
+            const int edit = m_editCount;
+            const QString before = m_password;
+            m_state->call(
+                connection.path, NetworkManagerState::kConnectionInterface, QStringLiteral("GetSecrets"),
+                {QString::fromLatin1(profile::kWirelessSecurity)}, [this, edit, before](const QDBusMessage& reply) {
+                    const bool ok = answered(reply) && !reply.arguments().isEmpty();
+                    LOG_T << "get secrets result: " << outcomeText(ok);
+                    if (!ok || edit != m_editCount || m_password != before)
+                        return;
+                    const auto secrets = qdbus_cast<ProfileMap>(reply.arguments().first().value<QDBusArgument>());
+                    const QVariantMap security = secrets.value(profile::kWirelessSecurity);
+                    if (security.contains(QStringLiteral("psk")))
+                        setEditConnectionPassword(security.value(QStringLiteral("psk")).toString());
+                });
         }
     }
 
-    if (settings->connectionType() == ConnectionSettings::Bond) {
-        if (const auto bond = settingOf<NetworkManager::BondSetting>(settings, Setting::Bond)) {
-            const NMStringMap options = bond->options();
-            setEditConnectionBondMode(bond_modes.indexOf(options.value("mode", "balance-rr")));
-            setEditConnectionBondMonitor(options.value("miimon", "100").toInt());
-        }
+    if (type == QLatin1String(profile::kBond)) {
+        const auto options =
+            settings.value(profile::kBond).value(QStringLiteral("options")).value<QMap<QString, QString>>();
+        setEditConnectionBondMode(
+            bond_modes.indexOf(options.value(QStringLiteral("mode"), QStringLiteral("balance-rr"))));
+        setEditConnectionBondMonitor(options.value(QStringLiteral("miimon"), QStringLiteral("100")).toInt());
         QStringList members;
-        for (const auto& member : membersOf(settings->uuid()))
-            members << member->settings()->interfaceName();
+        for (const Profile& member : membersOf(profile::uuid(settings)))
+            members << profile::interfaceName(member.settings);
         setEditConnectionBondSlaveDevList(members);
     }
-    return ConnectionSettings::typeAsString(settings->connectionType());
+    return type;
 }
 
 QStringList NetworkConnectionsModel::getBondModes() const
@@ -575,21 +574,25 @@ void NetworkConnectionsModel::editIp4Address(int row, int column, const QString&
 
 // ---- Saving
 
-NetworkConnectionsModel::Settings NetworkConnectionsModel::getEditConnectionSettings() const
+std::optional<ProfileMap> NetworkConnectionsModel::getEditConnectionSettings() const
 {
     LOG_T;
-    const auto connection = NetworkManager::findConnection(m_path);
-    if (!connection || !connection->settings())
-        return {};
-    // A copy: the library's own object stays as NetworkManager has it until the save is answered.
-    return Settings(new ConnectionSettings(connection->settings()->toMap()));
+    const auto connection = m_state ? m_state->connection(m_path) : std::nullopt;
+    if (!connection)
+        return std::nullopt;
+    // A copy of the profile as NetworkManager last told it: what the page does not edit stays.
+    return connection->settings;
+}
+
+bool NetworkConnectionsModel::keepsLoadedIp4Method() const
+{
+    return m_loadedIp4Method && m_ip4MethodIndex == m_loadedIp4MethodIndex &&
+           *m_loadedIp4Method != QLatin1String(kManual) && *m_loadedIp4Method != QLatin1String(kAutomatic);
 }
 
 QString NetworkConnectionsModel::validateIp4() const
 {
-    if (m_ip4MethodIndex != 1 || (m_loadedIp4Method && m_ip4MethodIndex == m_loadedIp4MethodIndex &&
-                                  *m_loadedIp4Method != NetworkManager::Ipv4Setting::Manual &&
-                                  *m_loadedIp4Method != NetworkManager::Ipv4Setting::Automatic))
+    if (m_ip4MethodIndex != 1 || keepsLoadedIp4Method())
         return {};
     for (const QString& entry : m_ip4List) {
         const QStringList parts = entry.split('/');
@@ -609,9 +612,10 @@ QString NetworkConnectionsModel::validateIp4() const
     return {};
 }
 
-bool NetworkConnectionsModel::beginSave(const char* kind, ConnectionSettings::ConnectionType type, Settings* settings)
+bool NetworkConnectionsModel::beginSave(const char* kind, const QString& type, ProfileMap* settings)
 {
     LOG_T << kind;
+    initialize();
     if (m_saving) {
         emit connectionSaveFinished(false, tr("The profile is being saved"));
         return false;
@@ -622,20 +626,24 @@ bool NetworkConnectionsModel::beginSave(const char* kind, ConnectionSettings::Co
         return false;
     }
     if (m_newConnection) {
-        *settings = Settings(new ConnectionSettings(type));
-        (*settings)->setUuid(ConnectionSettings::createNewUuid());
+        *settings = ProfileMap{};
+        QVariantMap& connection = (*settings)[profile::kConnection];
+        connection[QStringLiteral("type")] = type;
+        connection[QStringLiteral("uuid")] = profile::createUuid();
+    } else if (const auto loaded = getEditConnectionSettings()) {
+        *settings = *loaded;
     } else {
-        *settings = getEditConnectionSettings();
+        return false;
     }
     // NetworkManager's answer ends it (`finishSave`).
-    m_saving = !settings->isNull();
-    return m_saving;
+    m_saving = true;
+    return true;
 }
 
 void NetworkConnectionsModel::editWiredConnection()
 {
-    Settings settings;
-    if (!beginSave("wired", ConnectionSettings::Wired, &settings))
+    ProfileMap settings;
+    if (!beginSave("wired", QString::fromLatin1(profile::kWired), &settings))
         return;
     updateMainSettings(settings);
     updateWiredSettings(settings);
@@ -646,8 +654,8 @@ void NetworkConnectionsModel::editWiredConnection()
 
 void NetworkConnectionsModel::editWirelessConnection()
 {
-    Settings settings;
-    if (!beginSave("wireless", ConnectionSettings::Wireless, &settings))
+    ProfileMap settings;
+    if (!beginSave("wireless", QString::fromLatin1(profile::kWireless), &settings))
         return;
     updateMainSettings(settings);
     updateWifiSettings(settings);
@@ -658,18 +666,20 @@ void NetworkConnectionsModel::editWirelessConnection()
 
 void NetworkConnectionsModel::editBondConnection()
 {
-    Settings settings;
-    if (!beginSave("bond", ConnectionSettings::Bond, &settings))
+    ProfileMap settings;
+    if (!beginSave("bond", QString::fromLatin1(profile::kBond), &settings))
         return;
-    settings->setId(m_name);
-    settings->setInterfaceName(m_interface);
-    settings->setAutoconnect(m_autoConnect);
-    settings->setAutoconnectPriority(m_priority);
-    settings->setAutoconnectSlaves(ConnectionSettings::ConnectAllSlaves);
+    QVariantMap& connection = settings[profile::kConnection];
+    connection[QStringLiteral("id")] = m_name;
+    setInterfaceName(connection, m_interface);
+    connection[QStringLiteral("autoconnect")] = m_autoConnect;
+    connection[QStringLiteral("autoconnect-priority")] = m_priority;
+    // NetworkManager brings the members up with the bond.
+    connection[QStringLiteral("autoconnect-slaves")] = 1;
     updateBondSettings(settings);
     updateIp4Settings(settings);
     updateIp6Settings(settings);
-    const QString uuid = settings->uuid();
+    const QString uuid = profile::uuid(settings);
     send(settings, [this, uuid](const Outcome& outcome) {
         // Members only for a bond NetworkManager holds.
         if (!outcome.ok)
@@ -685,129 +695,100 @@ void NetworkConnectionsModel::finishSave(const Outcome& outcome)
     emit connectionSaveFinished(outcome.ok, outcome.error);
 }
 
-void NetworkConnectionsModel::updateMainSettings(const Settings& settings) const
+void NetworkConnectionsModel::setInterfaceName(QVariantMap& connection, const QString& name)
 {
-    LOG_T;
-    settings->setId(m_name);
-    settings->setAutoconnect(m_autoConnect);
-    settings->setAutoconnectPriority(m_priority);
-    settings->setAutoconnectRetries(0);
-    settings->setInterfaceName(m_interface);
+    if (name.isEmpty())
+        connection.remove(QStringLiteral("interface-name"));
+    else
+        connection[QStringLiteral("interface-name")] = name;
 }
 
-void NetworkConnectionsModel::updateIp4Settings(const Settings& settings) const
+void NetworkConnectionsModel::updateMainSettings(ProfileMap& settings) const
 {
     LOG_T;
-    const auto ip4 = settingOf<NetworkManager::Ipv4Setting>(settings, Setting::Ipv4);
-    if (!ip4) {
-        LOG_E << "null pointer";
-        return;
-    }
+    QVariantMap& connection = settings[profile::kConnection];
+    connection[QStringLiteral("id")] = m_name;
+    connection[QStringLiteral("autoconnect")] = m_autoConnect;
+    connection[QStringLiteral("autoconnect-priority")] = m_priority;
+    connection[QStringLiteral("autoconnect-retries")] = 0;
+    setInterfaceName(connection, m_interface);
+}
+
+void NetworkConnectionsModel::updateIp4Settings(ProfileMap& settings) const
+{
+    LOG_T;
     if (m_ip4MethodIndex == 0) {
-        ip4->setMethod(NetworkManager::Ipv4Setting::Automatic);
+        profile::setIp4(settings, QString::fromLatin1(kAutomatic));
         return;
     }
-    if (m_loadedIp4Method && m_ip4MethodIndex == m_loadedIp4MethodIndex &&
-        *m_loadedIp4Method != NetworkManager::Ipv4Setting::Manual) {
+    if (keepsLoadedIp4Method()) {
         // The user kept the choice: the profile keeps its own method and addresses.
-        ip4->setMethod(*m_loadedIp4Method);
+        profile::setIp4(settings, *m_loadedIp4Method);
         return;
     }
-    ip4->setMethod(NetworkManager::Ipv4Setting::Manual);
-    ip4->setInitialized(true);
-    if (m_ip4MethodIndex != 1)
+    if (m_ip4MethodIndex != 1) {
+        profile::setIp4(settings, QString::fromLatin1(kManual));
         return;
-    const QString gate = m_gate.trimmed();
-    QList<NetworkManager::IpAddress> addresses;
-    for (const QString& entry : m_ip4List) {
-        const QStringList parts = entry.split('/');
-        if (parts.size() < 2)
-            continue;
-        NetworkManager::IpAddress address;
-        address.setIp(QHostAddress(parts.at(0).trimmed()));
-        address.setNetmask(QHostAddress(parts.at(1).trimmed()));
-        if (!gate.isEmpty())
-            address.setGateway(QHostAddress(gate));
-        addresses << address;
     }
-    ip4->setAddresses(addresses);
-    ip4->setGateway(gate);
-    QList<QHostAddress> dns;
-    for (const QString& server : dnsParts(m_dns))
-        dns << QHostAddress(server);
-    ip4->setDns(dns);
+    profile::setIp4(settings, m_ip4List, m_gate.trimmed(), dnsParts(m_dns));
 }
 
-void NetworkConnectionsModel::updateIp6Settings(const Settings& settings) const
+void NetworkConnectionsModel::updateIp6Settings(ProfileMap& settings) const
 {
-    const auto ip6 = settingOf<NetworkManager::Ipv6Setting>(settings, Setting::Ipv6);
-    if (!ip6) {
-        LOG_E << "null pointer";
-        return;
-    }
-    ip6->setMethod(NetworkManager::Ipv6Setting::Ignored);
-    ip6->setInitialized(true);
+    settings[profile::kIpv6][QStringLiteral("method")] = QStringLiteral("ignore");
 }
 
-void NetworkConnectionsModel::updateWiredSettings(const Settings& settings) const
+void NetworkConnectionsModel::updateWiredSettings(ProfileMap& settings) const
 {
-    const auto wired = settingOf<NetworkManager::WiredSetting>(settings, Setting::Wired);
-    if (!wired) {
-        LOG_E << "null pointer";
-        return;
-    }
-    wired->setDuplexType(NetworkManager::WiredSetting::Full);
-    wired->setInitialized(true);
+    settings[profile::kWired][QStringLiteral("duplex")] = QStringLiteral("full");
 }
 
-void NetworkConnectionsModel::updateWifiSettings(const Settings& settings) const
+void NetworkConnectionsModel::updateWifiSettings(ProfileMap& settings) const
 {
     LOG_T;
-    const auto wifi = settingOf<NetworkManager::WirelessSetting>(settings, Setting::Wireless);
-    if (!wifi) {
-        LOG_E << "null pointer";
-    } else {
-        wifi->setHidden(m_hidden);
-        wifi->setSsid(m_ssid.toUtf8());
-        wifi->setPowerSave(NetworkManager::WirelessSetting::PowerSaveDisable);
-        wifi->setMode(NetworkManager::WirelessSetting::Infrastructure);
-        wifi->setInitialized(true);
-    }
-    const auto security = settingOf<NetworkManager::WirelessSecuritySetting>(settings, Setting::WirelessSecurity);
-    if (!security) {
-        LOG_E << "null pointer";
-        return;
-    }
-    if (m_securityIndex == 0) {
-        security->setInitialized(false);
-        if (wifi)
-            wifi->setSecurity({});
-    } else if (m_securityIndex == 1) {
-        if (wifi)
-            wifi->setSecurity(kWifiSecurity);
-        security->setKeyMgmt(NetworkManager::WirelessSecuritySetting::WpaPsk);
-        security->setAuthAlg(NetworkManager::WirelessSecuritySetting::Open);
-        security->setPsk(m_password);
-        security->setInitialized(true);
-    }
+    setWifi(settings, m_ssid.toUtf8(), m_hidden);
+    if (m_securityIndex == 0)
+        setWifiSecurity(settings, std::nullopt);
+    else if (m_securityIndex == 1)
+        setWifiSecurity(settings, m_password);
 }
 
-void NetworkConnectionsModel::updateBondSettings(const Settings& settings) const
+void NetworkConnectionsModel::setWifi(ProfileMap& settings, const QByteArray& ssid, bool hidden)
 {
-    LOG_T;
-    const auto bond = settingOf<NetworkManager::BondSetting>(settings, Setting::Bond);
-    if (!bond) {
-        LOG_E << "null pointer";
+    QVariantMap& wifi = settings[profile::kWireless];
+    wifi[QStringLiteral("ssid")] = ssid;
+    wifi[QStringLiteral("hidden")] = hidden;
+    // NetworkManager's "disable".
+    wifi[QStringLiteral("powersave")] = 2u;
+    wifi[QStringLiteral("mode")] = QStringLiteral("infrastructure");
+}
+
+void NetworkConnectionsModel::setWifiSecurity(ProfileMap& settings, const std::optional<QString>& password)
+{
+    QVariantMap& wifi = settings[profile::kWireless];
+    if (!password) {
+        settings.remove(profile::kWirelessSecurity);
+        wifi.remove(QStringLiteral("security"));
         return;
     }
+    wifi[QStringLiteral("security")] = QString::fromLatin1(profile::kWirelessSecurity);
+    QVariantMap& security = settings[profile::kWirelessSecurity];
+    security[QStringLiteral("key-mgmt")] = QStringLiteral("wpa-psk");
+    security[QStringLiteral("auth-alg")] = QStringLiteral("open");
+    security[QStringLiteral("psk")] = *password;
+}
+
+void NetworkConnectionsModel::updateBondSettings(ProfileMap& settings) const
+{
+    LOG_T;
     const QString mode =
         m_bondMode >= 0 && m_bondMode < bond_modes.size() ? bond_modes.at(m_bondMode) : QStringLiteral("balance-rr");
-    bond->setOptions({{"mode", mode}, {"miimon", QString::number(m_bondMonitor)}});
-    // A fresh bond's setting starts unmarked and would be sent without mode and interval.
-    bond->setInitialized(true);
+    const QMap<QString, QString> options{{QStringLiteral("mode"), mode},
+                                         {QStringLiteral("miimon"), QString::number(m_bondMonitor)}};
+    settings[profile::kBond][QStringLiteral("options")] = QVariant::fromValue(options);
 }
 
-void NetworkConnectionsModel::send(const Settings& settings, Done done)
+void NetworkConnectionsModel::send(const ProfileMap& settings, Done done)
 {
     if (m_newConnection)
         createAndSaveConnectionSettings(settings, std::move(done));
@@ -815,44 +796,34 @@ void NetworkConnectionsModel::send(const Settings& settings, Done done)
         saveConnectionSettings(settings, std::move(done));
 }
 
-void NetworkConnectionsModel::createAndSaveConnectionSettings(const Settings& settings, Done done)
+void NetworkConnectionsModel::createAndSaveConnectionSettings(const ProfileMap& settings, Done done)
 {
     LOG_T;
-    if (!settings) {
-        LOG_E << "null pointer";
-        done({false, tr("No profile to save")});
-        return;
-    }
-    whenAnswered(this, NetworkManager::addConnection(settings->toMap()),
-                 [done](const QDBusPendingReply<QDBusObjectPath>& reply) {
-                     LOG_T << "result: " << outcomeText(reply.isValid());
-                     done(reply.isValid() ? Outcome{} : Outcome{false, replyError(reply)});
-                 });
+    m_state->call(NetworkManagerState::kSettingsPath, NetworkManagerState::kSettingsInterface,
+                  QStringLiteral("AddConnection"), {QVariant::fromValue(settings)}, [done](const QDBusMessage& reply) {
+                      LOG_T << "result: " << outcomeText(answered(reply));
+                      done(answered(reply) ? Outcome{} : Outcome{false, replyError(reply)});
+                  });
 }
 
-void NetworkConnectionsModel::saveConnectionSettings(const Settings& settings, Done done)
+void NetworkConnectionsModel::saveConnectionSettings(const ProfileMap& settings, Done done)
 {
     LOG_T;
-    if (!settings) {
-        LOG_E << "null pointer";
-        done({false, tr("No profile to save")});
-        return;
-    }
-    const auto connection = NetworkManager::findConnection(m_path);
-    if (!connection) {
+    if (!m_state->connection(m_path)) {
         done({false, tr("The profile no longer exists")});
         return;
     }
-    whenAnswered(this, connection->update(settings->toMap()), [done](const QDBusPendingReply<>& reply) {
-        LOG_T << "result: " << outcomeText(reply.isValid());
-        done(reply.isValid() ? Outcome{} : Outcome{false, replyError(reply)});
-    });
+    m_state->call(m_path, NetworkManagerState::kConnectionInterface, QStringLiteral("Update"),
+                  {QVariant::fromValue(settings)}, [done](const QDBusMessage& reply) {
+                      LOG_T << "result: " << outcomeText(answered(reply));
+                      done(answered(reply) ? Outcome{} : Outcome{false, replyError(reply)});
+                  });
 }
 
 void NetworkConnectionsModel::rebuildBondMembers(const QString& bondUuid, Done done)
 {
     // Recorded before the new members exist; removed only once all of those are in.
-    const QList<NetworkManager::Connection::Ptr> old = membersOf(bondUuid);
+    const QList<Profile> old = membersOf(bondUuid);
     struct Members
     {
         int waiting = 0;
@@ -862,12 +833,8 @@ void NetworkConnectionsModel::rebuildBondMembers(const QString& bondUuid, Done d
     members->waiting = m_bondSlaves.size();
     const auto allIn = [this, members, old, done] {
         if (members->outcome.ok) {
-            for (const auto& connection : old) {
-                const QString name = connection->name();
-                whenAnswered(this, connection->remove(), [name](const QDBusPendingReply<>& r) {
-                    LOG_T << "result remove slave connection '" << name << "': " << outcomeText(r.isValid());
-                });
-            }
+            for (const Profile& connection : old)
+                removeProfile(connection, "result remove slave connection '" + connection.name() + "': ");
         }
         done(members->outcome);
     };
@@ -876,63 +843,43 @@ void NetworkConnectionsModel::rebuildBondMembers(const QString& bondUuid, Done d
         return;
     }
     for (const QString& device : m_bondSlaves) {
-        Settings member(new ConnectionSettings(ConnectionSettings::Wired));
-        member->setId("bond-" + m_interface + "-slave-" + device);
-        member->setUuid(ConnectionSettings::createNewUuid());
-        member->setInterfaceName(device);
-        member->setAutoconnect(false);
-        member->setMaster(bondUuid);
-        member->setSlaveType(QStringLiteral("bond"));
-        if (const auto wired = settingOf<NetworkManager::WiredSetting>(member, Setting::Wired)) {
-            wired->setDuplexType(NetworkManager::WiredSetting::Full);
-            wired->setInitialized(true);
-        }
-        whenAnswered(this, NetworkManager::addConnection(member->toMap()),
-                     [members, device, allIn](const QDBusPendingReply<QDBusObjectPath>& reply) {
-                         LOG_T << "add slave bond dev '" << device << "' result: " << outcomeText(reply.isValid());
-                         if (!reply.isValid())
-                             members->outcome.fail(replyError(reply));
-                         if (--members->waiting == 0)
-                             allIn();
-                     });
+        ProfileMap member;
+        QVariantMap& connection = member[profile::kConnection];
+        connection[QStringLiteral("id")] = "bond-" + m_interface + "-slave-" + device;
+        connection[QStringLiteral("uuid")] = profile::createUuid();
+        connection[QStringLiteral("type")] = QString::fromLatin1(profile::kWired);
+        setInterfaceName(connection, device);
+        connection[QStringLiteral("autoconnect")] = false;
+        connection[QStringLiteral("master")] = bondUuid;
+        connection[QStringLiteral("slave-type")] = QStringLiteral("bond");
+        member[profile::kWired][QStringLiteral("duplex")] = QStringLiteral("full");
+        m_state->call(NetworkManagerState::kSettingsPath, NetworkManagerState::kSettingsInterface,
+                      QStringLiteral("AddConnection"), {QVariant::fromValue(member)},
+                      [members, device, allIn](const QDBusMessage& reply) {
+                          LOG_T << "add slave bond dev '" << device << "' result: " << outcomeText(answered(reply));
+                          if (!answered(reply))
+                              members->outcome.fail(replyError(reply));
+                          if (--members->waiting == 0)
+                              allIn();
+                      });
     }
 }
 
-NetworkConnectionsModel::Settings
-NetworkConnectionsModel::makeWifiConnectionSettings(const QString& ssid, QString password, bool secured, bool hidden)
+ProfileMap NetworkConnectionsModel::makeWifiConnectionSettings(const QString& ssid, QString password, bool secured,
+                                                               bool hidden)
 {
-    Settings settings(new ConnectionSettings(ConnectionSettings::Wireless));
-    settings->setId(ssid.isEmpty() ? tr("New Wi-Fi connection") : ssid);
-    settings->setUuid(ConnectionSettings::createNewUuid());
-    settings->setAutoconnect(true);
-    settings->setAutoconnectRetries(0);
-    if (const auto ip4 = settingOf<NetworkManager::Ipv4Setting>(settings, Setting::Ipv4)) {
-        ip4->setMethod(NetworkManager::Ipv4Setting::Automatic);
-        ip4->setInitialized(true);
-    }
-    if (const auto ip6 = settingOf<NetworkManager::Ipv6Setting>(settings, Setting::Ipv6)) {
-        ip6->setMethod(NetworkManager::Ipv6Setting::Ignored);
-        ip6->setInitialized(true);
-    }
-    const auto wifi = settingOf<NetworkManager::WirelessSetting>(settings, Setting::Wireless);
-    if (wifi) {
-        wifi->setSsid(ssid.isEmpty() ? QByteArray("SSID") : ssid.toUtf8());
-        wifi->setHidden(hidden);
-        wifi->setPowerSave(NetworkManager::WirelessSetting::PowerSaveDisable);
-        wifi->setMode(NetworkManager::WirelessSetting::Infrastructure);
-        wifi->setInitialized(true);
-    }
-    if (secured) {
-        if (wifi)
-            wifi->setSecurity(kWifiSecurity);
-        if (const auto security =
-                settingOf<NetworkManager::WirelessSecuritySetting>(settings, Setting::WirelessSecurity)) {
-            security->setKeyMgmt(NetworkManager::WirelessSecuritySetting::WpaPsk);
-            security->setAuthAlg(NetworkManager::WirelessSecuritySetting::Open);
-            security->setPsk(password);
-            security->setInitialized(true);
-        }
-    }
+    ProfileMap settings;
+    QVariantMap& connection = settings[profile::kConnection];
+    connection[QStringLiteral("id")] = ssid.isEmpty() ? tr("New Wi-Fi connection") : ssid;
+    connection[QStringLiteral("uuid")] = profile::createUuid();
+    connection[QStringLiteral("type")] = QString::fromLatin1(profile::kWireless);
+    connection[QStringLiteral("autoconnect")] = true;
+    connection[QStringLiteral("autoconnect-retries")] = 0;
+    profile::setIp4(settings, QString::fromLatin1(kAutomatic));
+    settings[profile::kIpv6][QStringLiteral("method")] = QStringLiteral("ignore");
+    setWifi(settings, ssid.isEmpty() ? QByteArray("SSID") : ssid.toUtf8(), hidden);
+    if (secured)
+        setWifiSecurity(settings, password);
     return settings;
 }
 

@@ -1,20 +1,22 @@
 #pragma once
 // The NetworkManager connection profiles of the console: the list (no member profiles of a bond),
-// activation, deletion with the members, the editing fields of one profile and its saving. All
-// NetworkManager access goes through NetworkManagerQt; no request is waited for, its answer comes
-// later on the main thread. A save tells the page its outcome through connectionSaveFinished.
+// activation, deletion with the members, the editing fields of one profile and its saving. The
+// profiles come from the shared NetworkManager state, read without waiting (until NetworkManager
+// answers the list is empty and `available` false); every request is sent without waiting for
+// it, its answer comes later on the main thread. Profiles are NetworkManager's maps, edited in
+// place, so what the page does not edit is sent back as it came. A save tells the page its
+// outcome through connectionSaveFinished.
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 
 #include <QAbstractListModel>
-#include <QSharedPointer>
+#include <QDBusMessage>
 #include <QStringList>
 #include <QVector>
 
-#include <NetworkManagerQt/Connection>
-#include <NetworkManagerQt/ConnectionSettings>
-#include <NetworkManagerQt/Ipv4Setting>
+#include "system/NetworkManagerState.h"
 
 namespace korvel::ecs::gui {
 
@@ -24,6 +26,9 @@ extern const QVector<QString> bond_modes;
 class NetworkConnectionsModel : public QAbstractListModel
 {
     Q_OBJECT
+    Q_PROPERTY(bool available READ available NOTIFY availableChanged)
+    // Every device's interface name, as devices come and go (pages bind their device lists to it).
+    Q_PROPERTY(QStringList allInterfaces READ getAllInterfaces NOTIFY interfacesChanged)
     Q_PROPERTY(
         QString editConnectionPath READ editConnectionPath WRITE setEditConnectionPath NOTIFY editConnectionPathChanged)
     Q_PROPERTY(
@@ -60,7 +65,14 @@ class NetworkConnectionsModel : public QAbstractListModel
 public:
     enum Roles { TypeRole = Qt::UserRole + 1, NameRole, ActiveStateRole, NeedForActivationRole };
 
-    using Settings = QSharedPointer<NetworkManager::ConnectionSettings>;
+    // One row: the profile's object path and its settings as last read.
+    struct Profile
+    {
+        QString path;
+        ProfileMap settings;
+        QString name() const { return profile::id(settings); }
+        QString uuid() const { return profile::uuid(settings); }
+    };
 
     explicit NetworkConnectionsModel(QObject* parent = nullptr);
 
@@ -68,14 +80,17 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
-    // Reads the profiles and follows NetworkManager from then on.
+    // Follows NetworkManager's profiles from now on; they come as it answers.
     bool initialize();
-    NetworkManager::Connection::Ptr getConnection(int index) const;
-    // Removes every member profile of that master, each awaited.
+    // NetworkManager has answered (and not left a read unanswered since).
+    bool available() const { return m_state && m_state->available(); }
+    // The profile at that row; an empty one (no path) outside the list.
+    Profile getConnection(int index) const;
+    // Removes every member profile of that master; each answer is logged when it comes.
     void deleteSlaveConnections(const QString& masterUuid) const;
 
     // A complete Wi-Fi profile (nothing is sent).
-    static Settings makeWifiConnectionSettings(const QString& ssid, QString password, bool secured, bool hidden);
+    static ProfileMap makeWifiConnectionSettings(const QString& ssid, QString password, bool secured, bool hidden);
 
     QString editConnectionPath() const { return m_path; }
     QString editConnectionName() const { return m_name; }
@@ -134,6 +149,8 @@ public slots:
     void setEditConnectionBondSlaveDevList(const QStringList& value);
 
 signals:
+    void availableChanged();
+    void interfacesChanged();
     void editConnectionPathChanged(QString value);
     void editConnectionNameChanged(QString value);
     void editConnectionAutoConnectChanged(bool value);
@@ -170,22 +187,34 @@ private:
 
     void onConnectionAdded(const QString& path);
     void onConnectionRemoved(const QString& path);
+    void onConnectionChanged(const QString& path);
     void sort();
-    int sortedPosition(const NetworkManager::Connection::Ptr& connection) const;
+    int sortedPosition(const Profile& profile) const;
+    // Every profile NetworkManager holds, members too, in its order.
+    QList<Profile> allProfiles() const;
+    QList<Profile> membersOf(const QString& masterUuid) const;
+    void removeProfile(const Profile& profile, const QString& logged) const;
 
-    Settings getEditConnectionSettings() const;
+    std::optional<ProfileMap> getEditConnectionSettings() const;
+    // The loaded profile's own method (link-local, shared, disabled) stays: its choice is unchanged.
+    bool keepsLoadedIp4Method() const;
     // The fields that would be written, checked before anything is sent; the refusal's text.
     QString validateIp4() const;
-    bool beginSave(const char* kind, NetworkManager::ConnectionSettings::ConnectionType type, Settings* settings);
-    void updateMainSettings(const Settings& settings) const;
-    void updateIp4Settings(const Settings& settings) const;
-    void updateIp6Settings(const Settings& settings) const;
-    void updateWiredSettings(const Settings& settings) const;
-    void updateWifiSettings(const Settings& settings) const;
-    void updateBondSettings(const Settings& settings) const;
-    void send(const Settings& settings, Done done);
-    void createAndSaveConnectionSettings(const Settings& settings, Done done);
-    void saveConnectionSettings(const Settings& settings, Done done);
+    // A new profile of that type, or a copy of the one edited.
+    bool beginSave(const char* kind, const QString& type, ProfileMap* settings);
+    void updateMainSettings(ProfileMap& settings) const;
+    void updateIp4Settings(ProfileMap& settings) const;
+    void updateIp6Settings(ProfileMap& settings) const;
+    void updateWiredSettings(ProfileMap& settings) const;
+    void updateWifiSettings(ProfileMap& settings) const;
+    void updateBondSettings(ProfileMap& settings) const;
+    static void setInterfaceName(QVariantMap& connection, const QString& name);
+    static void setWifi(ProfileMap& settings, const QByteArray& ssid, bool hidden);
+    // WPA-PSK with that password, or no security without one.
+    static void setWifiSecurity(ProfileMap& settings, const std::optional<QString>& password);
+    void send(const ProfileMap& settings, Done done);
+    void createAndSaveConnectionSettings(const ProfileMap& settings, Done done);
+    void saveConnectionSettings(const ProfileMap& settings, Done done);
     void rebuildBondMembers(const QString& bondUuid, Done done);
     void finishSave(const Outcome& outcome);
 
@@ -197,9 +226,12 @@ private:
         emit(this->*changed)(value);
     }
 
+    std::shared_ptr<NetworkManagerState> m_state;
     mutable std::mutex m_mutex;
-    QList<NetworkManager::Connection::Ptr> m_connections;
+    QList<Profile> m_connections;
     QStringList m_createdTypes;
+    // The kinds the page was given last, which its choice counts in.
+    QStringList m_offeredTypes;
 
     QString m_path;
     // Counts the profiles opened for editing: a late answer for an earlier one is dropped.
@@ -224,7 +256,7 @@ private:
     bool m_newConnection = false;
     // The method the loaded profile had and the choice it was shown as: written back while the
     // choice stays, so link-local, shared or disabled profiles keep their method.
-    std::optional<NetworkManager::Ipv4Setting::ConfigMethod> m_loadedIp4Method;
+    std::optional<QString> m_loadedIp4Method;
     int m_loadedIp4MethodIndex = 0;
 };
 

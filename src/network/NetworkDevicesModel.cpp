@@ -3,27 +3,20 @@
 #include <algorithm>
 #include <map>
 
+#include <QDBusObjectPath>
 #include <QMetaEnum>
 
-#include <NetworkManagerQt/IpConfig>
-#include <NetworkManagerQt/Settings>
-#include <NetworkManagerQt/WiredDevice>
-#include <NetworkManagerQt/WirelessDevice>
+#include <NetworkManagerQt/Device>
 
 #include "core/Log.h"
-#include "network/NetworkReplies.h"
 #include "core/Lookup.h"
-#include "network/LockedRows.h"
 #include "korvel/sensors/ISensorManager.h"
+#include "network/LockedRows.h"
+#include "network/NetworkReplies.h"
 
 namespace korvel::ecs::gui {
 
 namespace {
-
-bool deviceTypeLess(const NetworkManager::Device::Ptr& a, const NetworkManager::Device::Ptr& b)
-{
-    return int(a->type()) < int(b->type());
-}
 
 bool isUsableIpv4(const QHostAddress& address)
 {
@@ -48,7 +41,7 @@ int NetworkDevicesModel::rowCount(const QModelIndex& parent) const
     if (parent.isValid())
         return 0;
     std::lock_guard<std::mutex> lock(m_mutex);
-    return m_devices.size();
+    return m_paths.size();
 }
 
 const char* NetworkDevicesModel::stateSource(int state)
@@ -86,34 +79,28 @@ QVariant NetworkDevicesModel::data(const QModelIndex& index, int role) const
         return {};
     switch (role) {
     case TypeRole:
-        return QString::fromLatin1(QMetaEnum::fromType<NetworkManager::Device::Type>().valueToKey(device->type()));
-    case InterfaceRole: return device->interfaceName();
+        return QString::fromLatin1(QMetaEnum::fromType<NetworkManager::Device::Type>().valueToKey(int(device->type)));
+    case InterfaceRole: return device->interfaceName;
     case Ip4Role: {
-        const auto config = device->ipV4Config();
+        const auto& config = device->ip4;
         if (!config.isValid())
             return QString();
-        // Unreachable with the library's contract (valid means "has addresses"); kept for others.
-        if (config.addresses().isEmpty())
-            return tr("ip address: not set");
         QStringList addresses;
-        for (const auto& address : config.addresses())
-            addresses << address.ip().toString();
+        for (const auto& address : config.addresses)
+            addresses << address.toString();
         return addresses.join(' ');
     }
-    case GateRole: {
-        const auto config = device->ipV4Config();
-        return config.isValid() ? config.gateway() : QString();
-    }
+    case GateRole: return device->ip4.isValid() ? device->ip4.gateway : QString();
     case DnsRole: {
-        const auto config = device->ipV4Config();
+        const auto& config = device->ip4;
         if (!config.isValid())
             return QString();
         QStringList servers;
-        for (const auto& server : config.nameservers())
+        for (const auto& server : config.nameservers)
             servers << server.toString();
         return servers.join(';');
     }
-    case StateRole: return stateText(device->state());
+    case StateRole: return stateText(int(device->state));
     default: return {};
     }
 }
@@ -126,36 +113,51 @@ QHash<int, QByteArray> NetworkDevicesModel::roleNames() const
 
 void NetworkDevicesModel::initialize()
 {
-    auto devices = NetworkManager::networkInterfaces();
-    std::stable_sort(devices.begin(), devices.end(), deviceTypeLess);
-    beginResetModel();
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_devices = devices;
+    if (m_state)
+        return;
+    m_state = NetworkManagerState::shared();
+    connect(m_state.get(), &NetworkManagerState::deviceAdded, this, &NetworkDevicesModel::onDeviceAdded);
+    connect(m_state.get(), &NetworkManagerState::deviceRemoved, this, &NetworkDevicesModel::onDeviceRemoved);
+    connect(m_state.get(), &NetworkManagerState::deviceChanged, this, [this] {
+        refreshAll();
+        interfaceChangesNotify();
+    });
+    connect(m_state.get(), &NetworkManagerState::statusChanged, this, [this](uint status) {
+        LOG_T << "statusChanged " << status;
+        refreshAll();
+        interfaceChangesNotify();
+    });
+    connect(m_state.get(), &NetworkManagerState::availableChanged, this, [this](bool available) {
+        emit availableChanged();
+        // NetworkManager's first answer: its list, also when empty.
+        if (available)
+            interfaceChangesNotify();
+    });
+    // A state already read by another of its users.
+    for (const Device& device : m_state->devices())
+        onDeviceAdded(device.path);
+    if (m_state->available()) {
+        emit availableChanged();
+        interfaceChangesNotify();
     }
-    endResetModel();
-    for (const auto& device : devices)
-        connectDeviceSignals(device);
-    if (auto* notifier = NetworkManager::notifier()) {
-        connect(notifier, &NetworkManager::Notifier::deviceAdded, this, &NetworkDevicesModel::onDeviceAdded);
-        connect(notifier, &NetworkManager::Notifier::deviceRemoved, this, &NetworkDevicesModel::onDeviceRemoved);
-        connect(notifier, &NetworkManager::Notifier::statusChanged, this, &NetworkDevicesModel::onStatusChanged);
-    }
-    interfaceChangesNotify();
 }
 
-NetworkManager::Device::Ptr NetworkDevicesModel::getDevice(int row) const
+bool NetworkDevicesModel::available() const
 {
-    return lockedrows::at(m_mutex, m_devices, row);
+    return m_state && m_state->available();
 }
 
-void NetworkDevicesModel::connectDeviceSignals(const NetworkManager::Device::Ptr& device)
+QString NetworkDevicesModel::pathAt(int row) const
 {
-    auto* d = device.data();
-    connect(d, &NetworkManager::Device::ipInterfaceChanged, this, &NetworkDevicesModel::onDeviceChanged);
-    connect(d, &NetworkManager::Device::ipV4ConfigChanged, this, &NetworkDevicesModel::onDeviceChanged);
-    connect(d, &NetworkManager::Device::ipV4AddressChanged, this, &NetworkDevicesModel::onDeviceChanged);
-    connect(d, &NetworkManager::Device::stateChanged, this, &NetworkDevicesModel::onDeviceChanged);
+    return lockedrows::at<QString>(m_mutex, m_paths, row);
+}
+
+std::optional<NetworkDevicesModel::Device> NetworkDevicesModel::getDevice(int row) const
+{
+    const QString path = pathAt(row);
+    if (path.isEmpty() || !m_state)
+        return std::nullopt;
+    return m_state->device(path);
 }
 
 void NetworkDevicesModel::refreshAll()
@@ -164,99 +166,82 @@ void NetworkDevicesModel::refreshAll()
         emit dataChanged(index(0), index(count - 1));
 }
 
-void NetworkDevicesModel::onDeviceChanged()
+void NetworkDevicesModel::onDeviceAdded(const QString& path)
 {
-    refreshAll();
-    interfaceChangesNotify();
-}
-
-void NetworkDevicesModel::onDeviceAdded(const QString& uni)
-{
-    LOG_T << "deviceAdded " << uni;
-    const auto device = NetworkManager::findNetworkInterface(uni);
+    const auto device = m_state->device(path);
     if (!device)
         return;
     int row = 0;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_devices.contains(device))
+        if (m_paths.contains(path))
             return;
-        row = int(std::upper_bound(m_devices.begin(), m_devices.end(), device, deviceTypeLess) - m_devices.begin());
+        // After every device of its type or a lower one: no row moves behind the views' back.
+        while (row < m_paths.size()) {
+            const auto other = m_state->device(m_paths.at(row));
+            if (other && other->type > device->type)
+                break;
+            ++row;
+        }
     }
-    // At its place by type, so that no row moves behind the views' back.
     beginInsertRows(QModelIndex(), row, row);
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_devices.insert(row, device);
+        m_paths.insert(row, path);
     }
     endInsertRows();
-    connectDeviceSignals(device);
     interfaceChangesNotify();
 }
 
-void NetworkDevicesModel::onDeviceRemoved(const QString& uni)
+void NetworkDevicesModel::onDeviceRemoved(const QString& path)
 {
-    LOG_T << "deviceRemoved " << uni;
-    const int row = lockedrows::find(m_mutex, m_devices, [&](const auto& d) { return d->uni() == uni; });
+    const int row = lockedrows::find<QString>(m_mutex, m_paths, [&](const QString& p) { return p == path; });
     if (row < 0)
         return;
     beginRemoveRows(QModelIndex(), row, row);
-    NetworkManager::Device::Ptr removed;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        removed = m_devices.takeAt(row);
+        m_paths.removeAt(row);
     }
     endRemoveRows();
-    disconnect(removed.data(), nullptr, this, nullptr);
-    interfaceChangesNotify();
-}
-
-void NetworkDevicesModel::onStatusChanged(NetworkManager::Status status)
-{
-    LOG_T << "statusChanged " << int(status);
-    refreshAll();
     interfaceChangesNotify();
 }
 
 NetworkDevicesModel::Interfaces NetworkDevicesModel::getActiveInterfaces() const
 {
     std::map<std::string, std::string> byHardware;
-    std::lock_guard<std::mutex> lock(m_mutex);
-    for (const auto& device : m_devices) {
-        if (!device->managed() || !device->isActive() || device->state() != NetworkManager::Device::Activated)
+    QStringList paths;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        paths = m_paths;
+    }
+    for (const QString& path : paths) {
+        const auto device = m_state ? m_state->device(path) : std::nullopt;
+        if (!device || !device->managed || device->state != NetworkManagerState::kActivated)
             continue;
-        QHostAddress address = device->ipV4Address();
+        if (device->type != NetworkManagerState::Ethernet && device->type != NetworkManagerState::Wifi)
+            continue;
+        QHostAddress address = device->ip4Address;
         if (!isUsableIpv4(address)) {
-            for (const auto& entry : device->ipV4Config().addresses()) {
-                if (isUsableIpv4(entry.ip())) {
-                    address = entry.ip();
+            for (const auto& entry : device->ip4.addresses) {
+                if (isUsableIpv4(entry)) {
+                    address = entry;
                     break;
                 }
             }
         }
-        if (!isUsableIpv4(address))
+        if (!isUsableIpv4(address) || device->hardwareAddress.isEmpty())
             continue;
-        QString hardware;
-        if (device->type() == NetworkManager::Device::Ethernet) {
-            const auto wired = device.objectCast<NetworkManager::WiredDevice>();
-            if (!wired)
-                continue;
-            hardware = wired->hardwareAddress();
-        } else if (device->type() == NetworkManager::Device::Wifi) {
-            const auto wireless = device.objectCast<NetworkManager::WirelessDevice>();
-            if (!wireless)
-                continue;
-            hardware = wireless->hardwareAddress();
-        } else {
-            continue;
-        }
-        byHardware[hardware.toStdString()] = address.toString().toStdString();
+        byHardware[device->hardwareAddress.toStdString()] = address.toString().toStdString();
     }
     return {byHardware.begin(), byHardware.end()};
 }
 
 void NetworkDevicesModel::interfaceChangesNotify() const
 {
+    // Nothing is told before NetworkManager has: an empty list would say no interface is up.
+    if (!m_state || !m_state->available())
+        return;
     const auto manager = m_sensorManager ? m_sensorManager() : nullptr;
     if (!manager)
         return;
@@ -267,10 +252,18 @@ QStringList NetworkDevicesModel::getConnections(int index)
 {
     LOG_T << index;
     QStringList names;
+    if (!m_state)
+        return names;
     const auto device = getDevice(index);
-    const auto connections = device ? device->availableConnections() : NetworkManager::listConnections();
-    for (const auto& connection : connections)
-        names << connection->name();
+    if (device) {
+        for (const QString& path : device->availableConnections) {
+            if (const auto connection = m_state->connection(path))
+                names << connection->id();
+        }
+        return names;
+    }
+    for (const auto& connection : m_state->connections())
+        names << connection.id();
     return names;
 }
 
@@ -278,7 +271,7 @@ void NetworkDevicesModel::offDevice(int index)
 {
     LOG_T << index;
     if (const auto device = getDevice(index))
-        device->disconnectInterface();
+        m_state->call(device->path, NetworkManagerState::kDeviceInterface, QStringLiteral("Disconnect"), {});
 }
 
 void NetworkDevicesModel::onEthernetDevice(int index, const QString& connName)
@@ -287,13 +280,13 @@ void NetworkDevicesModel::onEthernetDevice(int index, const QString& connName)
     const auto device = getDevice(index);
     if (!device)
         return;
-    for (const auto& connection : device->availableConnections()) {
-        if (connection->name() != connName)
+    for (const QString& path : device->availableConnections) {
+        const auto connection = m_state->connection(path);
+        if (!connection || connection->id() != connName)
             continue;
-        whenAnswered(this, NetworkManager::activateConnection(connection->path(), device->uni(), QString()),
-                     [](const QDBusPendingReply<QDBusObjectPath>& reply) {
-                         LOG_T << "result: " << (reply.isValid() ? "ok" : "error");
-                     });
+        m_state->call(NetworkManagerState::kPath, NetworkManagerState::kInterface, QStringLiteral("ActivateConnection"),
+                      {objectPathValue(path), objectPathValue(device->path), objectPathValue(QStringLiteral("/"))},
+                      [](const QDBusMessage& reply) { LOG_T << "result: " << outcomeText(reply); });
         return;
     }
 }

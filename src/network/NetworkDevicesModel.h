@@ -2,10 +2,13 @@
 // The network devices NetworkManager knows, by device type (wired, Wi-Fi, then the others), with
 // their state and IPv4 configuration; a device can be switched off or brought up with one of its
 // profiles. After every change the host's sensor manager gets the list of active wired and Wi-Fi
-// interfaces (hardware address, IPv4 address). Main thread.
+// interfaces (hardware address, IPv4 address). The devices come from the shared NetworkManager
+// state, read without waiting: until NetworkManager answers the list is empty and `available`
+// false. Main thread.
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,8 +16,7 @@
 #include <QAbstractListModel>
 #include <QStringList>
 
-#include <NetworkManagerQt/Device>
-#include <NetworkManagerQt/Manager>
+#include "system/NetworkManagerState.h"
 
 namespace korvel::sensors {
 class ISensorManager;
@@ -25,9 +27,11 @@ namespace korvel::ecs::gui {
 class NetworkDevicesModel : public QAbstractListModel
 {
     Q_OBJECT
+    Q_PROPERTY(bool available READ available NOTIFY availableChanged)
 public:
     enum Roles { TypeRole = Qt::UserRole + 1, InterfaceRole, Ip4Role, GateRole, DnsRole, StateRole };
     using Interfaces = std::vector<std::pair<std::string, std::string>>;
+    using Device = NetworkManagerState::Device;
     // Where the sensor manager comes from (the core's, by default); empty: no report.
     using SensorManagerSource = std::function<std::shared_ptr<sensors::ISensorManager>()>;
 
@@ -38,8 +42,11 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
+    // Starts following NetworkManager; the rows come as it answers.
     void initialize();
-    NetworkManager::Device::Ptr getDevice(int row) const;
+    // NetworkManager has answered (and not left a read unanswered since).
+    bool available() const;
+    std::optional<Device> getDevice(int row) const;
     // Sorted by hardware address, one address each.
     Interfaces getActiveInterfaces() const;
     // The device state's text; "" for a number that is no state.
@@ -52,19 +59,22 @@ public slots:
     void offDevice(int index);
     void onEthernetDevice(int index, const QString& connName);
 
+signals:
+    void availableChanged();
+
 private slots:
     void interfaceChangesNotify() const;
-    void onDeviceChanged();
 
 private:
-    void onDeviceAdded(const QString& uni);
-    void onDeviceRemoved(const QString& uni);
-    void onStatusChanged(NetworkManager::Status status);
-    void connectDeviceSignals(const NetworkManager::Device::Ptr& device);
+    void onDeviceAdded(const QString& path);
+    void onDeviceRemoved(const QString& path);
     void refreshAll();
+    QString pathAt(int row) const;
 
     const SensorManagerSource m_sensorManager;
-    QList<NetworkManager::Device::Ptr> m_devices;
+    std::shared_ptr<NetworkManagerState> m_state;
+    // The rows: device paths by type.
+    QStringList m_paths;
     mutable std::mutex m_mutex;
 };
 

@@ -1,27 +1,37 @@
 #pragma once
-// NetworkManager's answers without waiting for them: the GUI thread never blocks on the daemon.
-#include <QDBusPendingCallWatcher>
-#include <QDBusPendingReply>
-#include <QObject>
+// What the network models send NetworkManager and read of its answers, which come later on the
+// main thread.
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QVariant>
 
 namespace korvel::ecs::gui {
 
-// Runs `done` with the answered reply on the context's thread, later (never inside this call);
-// not at all when the context is gone first.
-template<class Reply, class Done> void whenAnswered(QObject* context, const Reply& reply, Done done)
+inline QVariant objectPathValue(const QString& path)
 {
-    auto* watcher = new QDBusPendingCallWatcher(reply, context);
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, context, [watcher, done]() mutable {
-        const Reply answered = *watcher;
-        watcher->deleteLater();
-        done(answered);
-    });
+    return QVariant::fromValue(QDBusObjectPath(path));
+}
+
+inline bool answered(const QDBusMessage& reply)
+{
+    return reply.type() == QDBusMessage::ReplyMessage;
+}
+
+// "ok" or "error", as the log lines tell an answer.
+inline const char* outcomeText(bool ok)
+{
+    return ok ? "ok" : "error";
+}
+
+inline const char* outcomeText(const QDBusMessage& reply)
+{
+    return outcomeText(answered(reply));
 }
 
 // NetworkManager's text of a failed reply.
-inline QString replyError(const QDBusPendingCall& reply)
+inline QString replyError(const QDBusMessage& reply)
 {
-    return reply.error().message().isEmpty() ? reply.error().name() : reply.error().message();
+    return reply.errorMessage().isEmpty() ? reply.errorName() : reply.errorMessage();
 }
 
 }  // namespace korvel::ecs::gui

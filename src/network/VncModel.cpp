@@ -1,8 +1,6 @@
 #include "network/VncModel.h"
 
-#include <QDBusConnection>
 #include <QDBusMessage>
-#include <QDBusServiceWatcher>
 #include <QTimer>
 
 #include <algorithm>
@@ -34,15 +32,15 @@ VncModel::VncModel(QObject* parent) : QObject(parent)
     m_retry->setInterval(kRetryMs);
     connect(m_retry, &QTimer::timeout, this, &VncModel::refresh);
     onMessage(tr("Connecting to the service..."));
-    QDBusConnection bus = QDBusConnection::systemBus();
-    m_watcher = new QDBusServiceWatcher(
-        kService, bus, QDBusServiceWatcher::WatchForRegistration | QDBusServiceWatcher::WatchForUnregistration, this);
-    connect(m_watcher, &QDBusServiceWatcher::serviceRegistered, this, &VncModel::onRegistered);
-    connect(m_watcher, &QDBusServiceWatcher::serviceUnregistered, this, &VncModel::onUnregistered);
-    // Through the bus rather than the interface object: they hold whether or not the service is
-    // there when the model starts.
-    bus.connect(kService, kPath, kInterface, "changed", this, SLOT(refresh()));
-    bus.connect(kService, kPath, kInterface, "message", this, SLOT(onMessage(QString)));
+    m_watcher = new SystemBusService(kService, this);
+    connect(m_watcher, &SystemBusService::registered, this, &VncModel::onRegistered);
+    connect(m_watcher, &SystemBusService::unregistered, this, &VncModel::onUnregistered);
+    // They hold whether or not the service is there when the model starts.
+    new SystemBusSignal(
+        kService, kPath, kInterface, QStringLiteral("changed"), [this](const QDBusMessage&) { refresh(); }, this);
+    new SystemBusSignal(
+        kService, kPath, kInterface, QStringLiteral("message"),
+        [this](const QDBusMessage& m) { onMessage(m.arguments().value(0).toString()); }, this);
     onRegistered();
 }
 

@@ -13,12 +13,12 @@
 #include <QString>
 #include <QStringList>
 
-class QDBusServiceWatcher;
 class QTimer;
 
 namespace korvel::ecs {
 class SystemBusInterface;
-}
+class SystemBusService;
+}  // namespace korvel::ecs
 
 namespace korvel::ecs::gui {
 
@@ -107,7 +107,7 @@ private:
 
     State m_state;
     QStringList m_messages;
-    QDBusServiceWatcher* m_watcher = nullptr;
+    korvel::ecs::SystemBusService* m_watcher = nullptr;
     korvel::ecs::SystemBusInterface* m_interface = nullptr;
     bool m_connected = false;
     // False from a request the service left unanswered until its next answer.

@@ -15,25 +15,6 @@ using settings::EcsSettings;
 
 namespace {
 
-// One short connection: opened on creation, closed however the caller leaves.
-class KeyboardXkbSession
-{
-public:
-    explicit KeyboardXkbSession(XkbBackend& backend) : m_backend(backend), m_open(backend.open()) {}
-    ~KeyboardXkbSession()
-    {
-        if (m_open)
-            m_backend.close();
-    }
-    KeyboardXkbSession(const KeyboardXkbSession&) = delete;
-    KeyboardXkbSession& operator=(const KeyboardXkbSession&) = delete;
-    bool isOpen() const { return m_open; }
-
-private:
-    XkbBackend& m_backend;
-    bool m_open;
-};
-
 void completeLayoutName(QString& name, QStringList& names)
 {
     if (!name.isEmpty() && name != QLatin1String("group") && name != QLatin1String("inet") &&
@@ -86,7 +67,11 @@ VirtualKeyboardModel::VirtualKeyboardModel(std::unique_ptr<XkbBackend> backend, 
     m_layoutTimer.start();
 }
 
-VirtualKeyboardModel::~VirtualKeyboardModel() = default;
+VirtualKeyboardModel::~VirtualKeyboardModel()
+{
+    if (m_connected)
+        m_backend->close();
+}
 
 const QStringList& VirtualKeyboardModel::supportedSymbols()
 {
@@ -96,8 +81,9 @@ const QStringList& VirtualKeyboardModel::supportedSymbols()
 
 void VirtualKeyboardModel::discoverGroups()
 {
-    KeyboardXkbSession session(*m_backend);
-    if (!session.isOpen()) {
+    // One connection for the model's life: the group is then asked without waiting.
+    m_connected = m_backend->open();
+    if (!m_connected) {
         LOG_W << "Failed to open Display";
         return;
     }
@@ -196,15 +182,10 @@ void VirtualKeyboardModel::setIsKeyboardVisible(bool visible)
 {
     if (!m_keyboardEnabled)
         return;
-    {
-        // While a layout the keyboard has no page for is active, the hardware keyboard types.
-        KeyboardXkbSession session(*m_backend);
-        if (session.isOpen()) {
-            readGroup();
-            if (!activeGroupSupported())
-                return;
-        }
-    }
+    // While a layout the keyboard has no page for is active, the hardware keyboard types.
+    // A group that cannot be told (no X server) is no reason to refuse.
+    if (m_connected && readGroup() && !activeGroupSupported())
+        return;
     // Never below zero: a hide that was not matched by a show must not swallow the next show.
     m_visibleRequests = visible ? m_visibleRequests + 1 : std::max(0, m_visibleRequests - 1);
     m_isKeyboardVisible = m_visibleRequests > 0;
@@ -240,8 +221,7 @@ void VirtualKeyboardModel::followLayout()
     }
     if (m_state != 0)
         return;
-    KeyboardXkbSession session(*m_backend);
-    if (!session.isOpen() || !readGroup() || !activeGroupSupported())
+    if (!m_connected || !readGroup() || !activeGroupSupported())
         return;
     const QString& name = m_groupNames.at(m_currentGroup);
     if (name == QLatin1String("ru"))
@@ -252,8 +232,7 @@ void VirtualKeyboardModel::followLayout()
 
 void VirtualKeyboardModel::changeLayout()
 {
-    KeyboardXkbSession session(*m_backend);
-    if (!session.isOpen() || m_groupCount == 0)
+    if (!m_connected || m_groupCount == 0)
         return;
     m_backend->lockGroup((m_currentGroup + 1) % m_groupCount);
 }

@@ -85,6 +85,8 @@ private:
     void hide();
 
     std::unique_ptr<XkbBackend> m_backend;
+    // The X connection opened at the start and kept.
+    bool m_connected = false;
     bool m_isShiftPressed = false;
     QUrl m_kbdSource;
     QTimer m_layoutTimer;

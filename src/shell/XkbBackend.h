@@ -8,8 +8,10 @@
 
 namespace korvel::ecs::gui {
 
-// What the on-screen keyboard needs of the X keyboard extension. Every use is a short session:
-// open the default display, work on it, close it; nothing stays connected between sessions.
+// What the on-screen keyboard needs of the X keyboard extension, over one connection to the
+// default display kept from `open` to `close`: the server tells it each change of the layout
+// group, so asking for the group never waits for the server (a connection opened per question
+// would wait without a bound, and make a server with no other client reset each time).
 class XkbBackend
 {
 public:
@@ -25,9 +27,11 @@ public:
     };
 
     virtual ~XkbBackend() = default;
+    // Connects and reads the active group once; false without an X server.
     virtual bool open() = 0;
     virtual void close() = 0;
-    // The active group of the core keyboard; empty when the state cannot be read.
+    // The active group of the core keyboard as the server last told it (the changes it sent are
+    // taken without waiting); empty when it cannot be told (not open, or the connection broke).
     virtual std::optional<int> group() = 0;
     // Empty when no description (or one without names) could be had; it is freed before return.
     virtual std::optional<Description> describe() = 0;

@@ -9,12 +9,25 @@ namespace korvel::ecs::gui {
 
 namespace {
 
-// An X error on our short connection is no reason to end the host, which Xlib's default handler
-// would do; the caller sees the failed step.
+// An X error on our connection is no reason to end the host, which Xlib's default handler would
+// do; the caller sees the failed step.
 int ignoreXkbError(Display*, XErrorEvent*)
 {
     return 0;
 }
+
+// Our handler for the time of one of our requests, whatever the process set otherwise.
+class ErrorsIgnored
+{
+public:
+    ErrorsIgnored() : m_previous(XSetErrorHandler(ignoreXkbError)) {}
+    ~ErrorsIgnored() { XSetErrorHandler(m_previous); }
+    ErrorsIgnored(const ErrorsIgnored&) = delete;
+    ErrorsIgnored& operator=(const ErrorsIgnored&) = delete;
+
+private:
+    XErrorHandler m_previous;
+};
 
 class X11XkbBackend final : public XkbBackend
 {
@@ -27,7 +40,23 @@ public:
         m_display = XOpenDisplay(nullptr);
         if (!m_display)
             return false;
-        m_previousHandler = XSetErrorHandler(ignoreXkbError);
+        m_broken = false;
+        // A server that goes away breaks this connection only: Xlib would end the process.
+        XSetIOErrorExitHandler(m_display, onBroken, this);
+        ErrorsIgnored ignored;
+        int opcode = 0;
+        int error = 0;
+        int major = XkbMajorVersion;
+        int minor = XkbMinorVersion;
+        if (!XkbQueryExtension(m_display, &opcode, &m_eventBase, &error, &major, &minor)) {
+            m_eventBase = -1;
+            return true;
+        }
+        // Told of every change of the group from now on; read once as it is.
+        XkbSelectEventDetails(m_display, XkbUseCoreKbd, XkbStateNotify, XkbGroupStateMask, XkbGroupStateMask);
+        XkbStateRec state{};
+        if (XkbGetState(m_display, XkbUseCoreKbd, &state) == Success)
+            m_group = static_cast<int>(state.group);
         return true;
     }
 
@@ -37,22 +66,33 @@ public:
             return;
         XCloseDisplay(m_display);
         m_display = nullptr;
-        XSetErrorHandler(m_previousHandler);
-        m_previousHandler = nullptr;
+        m_group.reset();
+        m_eventBase = -1;
     }
 
     std::optional<int> group() override
     {
-        XkbStateRec state{};
-        if (!m_display || XkbGetState(m_display, XkbUseCoreKbd, &state) != Success)
+        if (!usable())
             return std::nullopt;
-        return static_cast<int>(state.group);
+        ErrorsIgnored ignored;
+        // Only what has come: the buffer is flushed and read, nothing is waited for.
+        while (!m_broken && XPending(m_display) > 0) {
+            XEvent event;
+            XNextEvent(m_display, &event);
+            if (m_eventBase >= 0 && event.type == m_eventBase) {
+                const auto* xkb = reinterpret_cast<const XkbEvent*>(&event);
+                if (xkb->any.xkb_type == XkbStateNotify)
+                    m_group = xkb->state.group;
+            }
+        }
+        return m_broken ? std::nullopt : m_group;
     }
 
     std::optional<Description> describe() override
     {
-        if (!m_display)
+        if (!usable())
             return std::nullopt;
+        ErrorsIgnored ignored;
         XkbDescPtr keyboard = XkbAllocKeyboard();
         if (!keyboard)
             return std::nullopt;
@@ -60,7 +100,7 @@ public:
         XkbGetNames(m_display, XkbSymbolsNameMask, keyboard);
         XkbGetNames(m_display, XkbGroupNamesMask, keyboard);
         std::optional<Description> result;
-        if (keyboard->names) {
+        if (!m_broken && keyboard->names) {
             Description description;
             if (keyboard->ctrls)
                 description.controlGroups = keyboard->ctrls->num_groups;
@@ -80,15 +120,23 @@ public:
 
     bool lockGroup(int group) override
     {
-        if (!m_display || !XkbLockGroup(m_display, XkbUseCoreKbd, static_cast<unsigned int>(group)))
+        if (!usable())
+            return false;
+        ErrorsIgnored ignored;
+        if (!XkbLockGroup(m_display, XkbUseCoreKbd, static_cast<unsigned int>(group)))
             return false;
         XFlush(m_display);
-        return true;
+        return !m_broken;
     }
 
 private:
+    static void onBroken(Display*, void* backend) { static_cast<X11XkbBackend*>(backend)->m_broken = true; }
+    bool usable() const { return m_display && !m_broken; }
+
     Display* m_display = nullptr;
-    XErrorHandler m_previousHandler = nullptr;
+    bool m_broken = false;
+    int m_eventBase = -1;
+    std::optional<int> m_group;
 };
 
 }  // namespace

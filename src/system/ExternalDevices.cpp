@@ -2,13 +2,6 @@
 
 #include <QDBusConnection>
 
-#include <NetworkManagerQt/ActiveConnection>
-#include <NetworkManagerQt/Connection>
-#include <NetworkManagerQt/ConnectionSettings>
-#include <NetworkManagerQt/Device>
-#include <NetworkManagerQt/Manager>
-#include <NetworkManagerQt/WirelessSetting>
-
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -23,6 +16,7 @@
 #include "sensors/Sensors.h"
 #include "settings/EcsSettings.h"
 #include "settings/Settings.h"
+#include "system/NetworkManagerState.h"
 #include "system/SystemBusInterface.h"
 #include "system/power/UPower.h"
 
@@ -240,7 +234,8 @@ void ExternalDevices::setNetworkingEnabled(bool enabled) const
         LOG_E << "system bus is not available, networking not switched";
         return;
     }
-    NetworkManager::setNetworkingEnabled(enabled);
+    NetworkManagerState::shared()->call(NetworkManagerState::kPath, NetworkManagerState::kInterface,
+                                        QStringLiteral("Enable"), {enabled});
 }
 
 void ExternalDevices::setWirelessEnabled(bool enabled) const
@@ -249,7 +244,6 @@ void ExternalDevices::setWirelessEnabled(bool enabled) const
         LOG_E << "system bus is not available, wireless not switched";
         return;
     }
-    // NetworkManagerQt would write the property with a blocking call.
     auto* manager = new SystemBusInterface(QStringLiteral("org.freedesktop.NetworkManager"),
                                            QStringLiteral("/org/freedesktop/NetworkManager"),
                                            QStringLiteral("org.freedesktop.NetworkManager"),
@@ -264,42 +258,24 @@ void ExternalDevices::initializeWifiWatching()
         LOG_W << "system bus is not available, Wi-Fi not watched";
         return;
     }
-    m_wirelessSoftware = NetworkManager::isWirelessEnabled();
-    m_wirelessHardware = NetworkManager::isWirelessHardwareEnabled();
-    setIsWifiEnabled(m_wirelessSoftware && m_wirelessHardware);
+    if (m_network)
+        return;
+    // Shown as NetworkManager answers; nothing waits for it.
+    m_network = NetworkManagerState::shared();
+    NetworkManagerState* state = m_network.get();
+    connect(state, &NetworkManagerState::wirelessChanged, this, [this] {
+        LOG_T << "wireless enabled " << m_network->wirelessEnabled() << ", hardware "
+              << m_network->wirelessHardwareEnabled();
+        setIsWifiEnabled(m_network->wirelessEnabled() && m_network->wirelessHardwareEnabled());
+    });
+    connect(state, &NetworkManagerState::deviceAdded, this, &ExternalDevices::onNetworkDeviceAction);
+    connect(state, &NetworkManagerState::deviceRemoved, this, &ExternalDevices::onNetworkDeviceAction);
+    connect(state, &NetworkManagerState::activeConnectionsChanged, this, [this] { onNetworkConnectionAction({}); });
+    connect(state, &NetworkManagerState::connectionUpdated, this, &ExternalDevices::onNetworkConnectionAction);
+    connect(state, &NetworkManagerState::connectionAdded, this, &ExternalDevices::onNetworkConnectionAction);
+    setIsWifiEnabled(state->wirelessEnabled() && state->wirelessHardwareEnabled());
     onNetworkDeviceAction({});
     onNetworkConnectionAction({});
-    NetworkManager::Notifier* notifier = NetworkManager::notifier();
-    if (!notifier)
-        return;
-    connect(notifier, &NetworkManager::Notifier::wirelessEnabledChanged, this,
-            &ExternalDevices::onWirelessEnabledChanged);
-    connect(notifier, &NetworkManager::Notifier::wirelessHardwareEnabledChanged, this,
-            &ExternalDevices::onWirelessHardwareEnabledChanged);
-    // Queued: NetworkManagerQt announces the last active connection's removal before it drops
-    // it from its list, so a direct look would still find it.
-    connect(notifier, &NetworkManager::Notifier::deviceAdded, this, &ExternalDevices::onNetworkDeviceAction,
-            Qt::QueuedConnection);
-    connect(notifier, &NetworkManager::Notifier::deviceRemoved, this, &ExternalDevices::onNetworkDeviceAction,
-            Qt::QueuedConnection);
-    connect(notifier, &NetworkManager::Notifier::activeConnectionAdded, this,
-            &ExternalDevices::onNetworkConnectionAction, Qt::QueuedConnection);
-    connect(notifier, &NetworkManager::Notifier::activeConnectionRemoved, this,
-            &ExternalDevices::onNetworkConnectionAction, Qt::QueuedConnection);
-}
-
-void ExternalDevices::onWirelessEnabledChanged(bool state)
-{
-    LOG_T << "wireless enabled " << state;
-    m_wirelessSoftware = state;
-    setIsWifiEnabled(m_wirelessSoftware && m_wirelessHardware);
-}
-
-void ExternalDevices::onWirelessHardwareEnabledChanged(bool state)
-{
-    LOG_T << "wireless hardware enabled " << state;
-    m_wirelessHardware = state;
-    setIsWifiEnabled(m_wirelessSoftware && m_wirelessHardware);
 }
 
 void ExternalDevices::onNetworkDeviceAction(const QString& uni)
@@ -313,35 +289,31 @@ void ExternalDevices::onNetworkConnectionAction(const QString& path)
     LOG_T << "network connection " << path;
     QString info;
     const bool connected = checkWifiDeviceConnection(info);
+    // A connection whose profile is not read yet is shown with it, once it is.
+    if (connected && info.isEmpty())
+        return;
     setIsWifiConnected(connected);
     setWifiInfo(info);
 }
 
 bool ExternalDevices::checkWifiDeviceExistence() const
 {
-    const NetworkManager::Device::List devices = NetworkManager::networkInterfaces();
-    return std::any_of(devices.begin(), devices.end(), [](const NetworkManager::Device::Ptr& device) {
-        return device && device->type() == NetworkManager::Device::Wifi;
+    if (!m_network)
+        return false;
+    const auto devices = m_network->devices();
+    return std::any_of(devices.begin(), devices.end(), [](const NetworkManagerState::Device& device) {
+        return device.type == NetworkManagerState::Wifi;
     });
 }
 
 bool ExternalDevices::checkWifiDeviceConnection(QString& info) const
 {
-    for (const NetworkManager::ActiveConnection::Ptr& active : NetworkManager::activeConnections()) {
-        if (!active || active->type() != NetworkManager::ConnectionSettings::Wireless)
+    const auto active = m_network ? m_network->activeConnections() : QList<NetworkManagerState::ActiveConnection>();
+    for (const auto& connection : active) {
+        if (connection.type != QLatin1String("802-11-wireless"))
             continue;
-        const NetworkManager::Connection::Ptr connection = active->connection();
-        const NetworkManager::ConnectionSettings::Ptr settings =
-            connection ? connection->settings() : NetworkManager::ConnectionSettings::Ptr();
-        const auto wireless =
-            settings
-                ? settings->setting(NetworkManager::Setting::Wireless).staticCast<NetworkManager::WirelessSetting>()
-                : NetworkManager::WirelessSetting::Ptr();
-        if (wireless) {
-            QByteArray ssid = wireless->ssid();
-            const int end = ssid.indexOf('\0');
-            if (end >= 0)
-                ssid.truncate(end);
+        if (const auto stored = m_network->connection(connection.connection)) {
+            const QByteArray ssid = profile::ssid(stored->settings);
             info = ssid.isEmpty() ? tr("Hidden SSID") : QString::fromUtf8(ssid);
         }
         return true;

@@ -9,10 +9,16 @@
 #include <QTimer>
 #include <QVariantMap>
 
+#include <memory>
+
 #include "system/MaintenanceTool.h"
 
 class UPower;
 class UPowerDevice;
+
+namespace korvel::ecs {
+class NetworkManagerState;
+}
 
 namespace korvel::ecs::devices {
 
@@ -48,8 +54,8 @@ public:
     void setNetworkingEnabled(bool enabled) const;
     void setWirelessEnabled(bool enabled) const;
     bool checkWifiDeviceExistence() const;
-    // The SSID of the first active Wi-Fi connection in `info`; false (and "Not connected")
-    // when there is none.
+    // The SSID of the first active Wi-Fi connection in `info` (empty while its profile is not read
+    // yet); false (and "Not connected") when there is none.
     bool checkWifiDeviceConnection(QString& info) const;
 
     Q_INVOKABLE QVariantMap getBatteryInfoQML() const;
@@ -116,8 +122,6 @@ signals:
     void externalNetworkConnectionClosed(QString source);
 
 private slots:
-    void onWirelessEnabledChanged(bool state);
-    void onWirelessHardwareEnabledChanged(bool state);
     void onNetworkDeviceAction(const QString& uni);
     void onNetworkConnectionAction(const QString& path);
 
@@ -140,9 +144,8 @@ private:
     QString m_wifiInfo;
     QStringList m_openConnections;
 
-    // Wi-Fi counts as enabled while both switches are on.
-    bool m_wirelessSoftware = false;
-    bool m_wirelessHardware = false;
+    // Wi-Fi counts as enabled while both of its switches are on.
+    std::shared_ptr<NetworkManagerState> m_network;
 
     QTimer m_pollTimer;
     bool m_serviceAvailable = false;

@@ -1,8 +1,6 @@
 #include "system/MediaDevicesModel.h"
 
-#include <QDBusConnection>
 #include <QDBusMetaType>
-#include <QDBusServiceWatcher>
 
 #include "system/SystemBusInterface.h"
 
@@ -45,15 +43,13 @@ MediaDevicesModel::MediaDevicesModel(QObject* parent) : QAbstractListModel(paren
     velmora::MediaDeviceInfo::registerMetaType();
     m_manager = new SystemBusInterface(velmora::kService, velmora::kPath, velmora::kInterface,
                                        SystemBusInterface::kDefaultTimeoutMs, this);
-    QDBusConnection bus = QDBusConnection::systemBus();
-    m_watcher = new QDBusServiceWatcher(
-        velmora::kService, bus, QDBusServiceWatcher::WatchForRegistration | QDBusServiceWatcher::WatchForUnregistration,
-        this);
-    connect(m_watcher, &QDBusServiceWatcher::serviceRegistered, this, &MediaDevicesModel::refresh);
-    connect(m_watcher, &QDBusServiceWatcher::serviceUnregistered, this, &MediaDevicesModel::refresh);
-    // By the connection, not the interface: it holds whether or not the service was there.
-    bus.connect(velmora::kService, velmora::kPath, velmora::kInterface, QStringLiteral("changed"), this,
-                SLOT(refresh()));
+    m_watcher = new SystemBusService(velmora::kService, this);
+    connect(m_watcher, &SystemBusService::registered, this, &MediaDevicesModel::refresh);
+    connect(m_watcher, &SystemBusService::unregistered, this, &MediaDevicesModel::refresh);
+    // It holds whether or not the service was there.
+    new SystemBusSignal(
+        velmora::kService, velmora::kPath, velmora::kInterface, QStringLiteral("changed"),
+        [this](const QDBusMessage&) { refresh(); }, this);
     refresh();
 }
 

@@ -8,8 +8,6 @@
 #include <QString>
 #include <vector>
 
-class QDBusServiceWatcher;
-
 namespace velmora {
 
 // One medium, the D-Bus structure "(bbssssi)".
@@ -45,7 +43,8 @@ Q_DECLARE_METATYPE(velmora::MediaDevices)
 
 namespace korvel::ecs {
 class SystemBusInterface;
-}
+class SystemBusService;
+}  // namespace korvel::ecs
 
 namespace korvel::ecs::gui {
 
@@ -96,7 +95,7 @@ public:
 
 private:
     std::vector<MediaDevice> m_rows;
-    QDBusServiceWatcher* m_watcher = nullptr;
+    SystemBusService* m_watcher = nullptr;
     SystemBusInterface* m_manager = nullptr;
 };
 

@@ -1,10 +1,13 @@
 #include "system/SystemBusInterface.h"
 
+#include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusPendingCallWatcher>
+#include <QDBusServiceWatcher>
 #include <QDBusVariant>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QPointer>
 
 #include <mutex>
@@ -24,6 +27,7 @@ struct SystemBusState
     QString address;  // empty: the system bus
     QString name;  // of the connection in use; empty: Qt's system bus connection
     int made = 0;
+    int generation = 0;
     int retryMs = SystemBus::kRetryMs;
     bool reached = false;  // connected at some time
     bool away = false;  // lost since
@@ -48,6 +52,7 @@ struct SystemBusState
         if (!name.isEmpty())
             QDBusConnection::disconnectFromBus(name);
         name = fresh;
+        replaced();
         return bus;
     }
     void reset()
@@ -57,6 +62,13 @@ struct SystemBusState
         name.clear();
         reached = away = false;
         lastAttempt.invalidate();
+        replaced();
+    }
+    // Subscriptions follow the new connection on the main thread.
+    void replaced()
+    {
+        ++generation;
+        QMetaObject::invokeMethod(SystemBus::notifier(), &SystemBusNotifier::connected, Qt::QueuedConnection);
     }
 };
 
@@ -64,6 +76,66 @@ SystemBusState& systemBusState()
 {
     static SystemBusState state;
     return state;
+}
+
+// Who owns each service followed, as the bus tells it. Main thread only.
+struct ServiceOwner
+{
+    QString name;
+    bool known = false;
+    int generation = -1;
+    QPointer<QDBusServiceWatcher> watcher;
+};
+
+QHash<QString, ServiceOwner>& serviceOwners()
+{
+    static QHash<QString, ServiceOwner> owners;
+    return owners;
+}
+
+// Follows the owner of `service` on the connection in use: its changes, and its present owner
+// asked once without waiting.
+void followOwner(const QString& service, ServiceOwner& owner)
+{
+    delete owner.watcher;
+    owner = ServiceOwner{};
+    const QDBusConnection bus = SystemBus::connection();
+    owner.generation = SystemBus::generation();
+    if (!bus.isConnected())
+        return;
+    const int generation = owner.generation;
+    owner.watcher = new QDBusServiceWatcher(service, bus, QDBusServiceWatcher::WatchForOwnerChange);
+    QObject::connect(owner.watcher, &QDBusServiceWatcher::serviceOwnerChanged, owner.watcher,
+                     [service, generation](const QString&, const QString&, const QString& now) {
+                         ServiceOwner& followed = serviceOwners()[service];
+                         if (followed.generation != generation)
+                             return;
+                         followed.name = now;
+                         followed.known = true;
+                         emit SystemBus::notifier()->ownerChanged(service, now);
+                     });
+    QDBusMessage ask =
+        QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                                       QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetNameOwner"));
+    ask << service;
+    auto* answer = new QDBusPendingCallWatcher(bus.asyncCall(ask), owner.watcher);
+    QObject::connect(answer, &QDBusPendingCallWatcher::finished, answer,
+                     [service, generation](QDBusPendingCallWatcher* finished) {
+                         finished->deleteLater();
+                         const QDBusMessage reply = finished->reply();
+                         ServiceOwner& followed = serviceOwners()[service];
+                         // A change told meanwhile is newer than this answer.
+                         if (followed.generation != generation || followed.known)
+                             return;
+                         if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())
+                             followed.name = reply.arguments().first().toString();
+                         else if (reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner"))
+                             followed.name.clear();
+                         else
+                             return;
+                         followed.known = true;
+                         emit SystemBus::notifier()->ownerKnown(service, followed.name);
+                     });
 }
 
 // A failure worth a warning of the interface: a bus that is away is told once by SystemBus.
@@ -99,6 +171,41 @@ QDBusConnection SystemBus::connection()
         state.away = false;
     }
     return bus;
+}
+
+int SystemBus::generation()
+{
+    SystemBusState& state = systemBusState();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    return state.generation;
+}
+
+SystemBusNotifier* SystemBus::notifier()
+{
+    static SystemBusNotifier* const notifier = [] {
+        auto* made = new SystemBusNotifier;
+        if (QCoreApplication* app = QCoreApplication::instance())
+            made->moveToThread(app->thread());
+        // The owners followed are followed on the new connection too.
+        QObject::connect(made, &SystemBusNotifier::connected, made, [] {
+            for (auto it = serviceOwners().begin(); it != serviceOwners().end(); ++it) {
+                if (it->generation != SystemBus::generation())
+                    followOwner(it.key(), *it);
+            }
+        });
+        return made;
+    }();
+    return notifier;
+}
+
+QString SystemBus::owner(const QString& service, bool* known)
+{
+    ServiceOwner& owner = serviceOwners()[service];
+    if (owner.generation != generation())
+        followOwner(service, owner);
+    if (known)
+        *known = owner.known;
+    return owner.name;
 }
 
 void SystemBus::setAddress(const QString& address)
@@ -238,6 +345,113 @@ void SystemBusInterface::call(const QString& method, const QVariantList& argumen
             LOG_W << "call of " << m_interface << "." << method << " failed: " << reply.errorName() << " "
                   << reply.errorMessage();
     });
+}
+
+SystemBusService::SystemBusService(const QString& service, QObject* parent) : QObject(parent), m_service(service)
+{
+    connect(SystemBus::notifier(), &SystemBusNotifier::connected, this, [this] {
+        if (m_generation == SystemBus::generation())
+            return;
+        watch();
+        // The services came back with the bus, or did not: told as a change.
+        QDBusMessage ask = QDBusMessage::createMethodCall(
+            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetNameOwner"));
+        ask << m_service;
+        const int generation = m_generation;
+        auto* answer = new QDBusPendingCallWatcher(SystemBus::connection().asyncCall(ask), this);
+        connect(answer, &QDBusPendingCallWatcher::finished, this, [this, generation](QDBusPendingCallWatcher* done) {
+            done->deleteLater();
+            const QDBusMessage reply = done->reply();
+            if (generation != m_generation)
+                return;
+            if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())
+                told(reply.arguments().first().toString());
+            else if (reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner"))
+                told(QString());
+        });
+    });
+    watch();
+}
+
+void SystemBusService::watch()
+{
+    delete m_watcher;
+    m_watcher = nullptr;
+    const QDBusConnection bus = SystemBus::connection();
+    m_generation = SystemBus::generation();
+    if (!bus.isConnected())
+        return;
+    m_watcher = new QDBusServiceWatcher(m_service, bus, QDBusServiceWatcher::WatchForOwnerChange, this);
+    connect(m_watcher, &QDBusServiceWatcher::serviceOwnerChanged, this,
+            [this](const QString&, const QString&, const QString& owner) { told(owner); });
+}
+
+void SystemBusService::told(const QString& owner)
+{
+    if (owner.isEmpty())
+        emit unregistered();
+    else
+        emit registered();
+}
+
+SystemBusSignal::SystemBusSignal(const QString& service, const QString& path, const QString& interface,
+                                 const QString& name, Received received, QObject* parent)
+    : QObject(parent), m_service(service), m_path(path), m_interface(interface), m_name(name),
+      m_received(std::move(received))
+{
+    connect(SystemBus::notifier(), &SystemBusNotifier::connected, this, [this] {
+        if (m_generation != SystemBus::generation()) {
+            unsubscribe();
+            subscribe();
+        }
+    });
+    subscribe();
+}
+
+SystemBusSignal::~SystemBusSignal()
+{
+    unsubscribe();
+}
+
+void SystemBusSignal::subscribe()
+{
+    const QDBusConnection bus = SystemBus::connection();
+    const int generation = SystemBus::generation();
+    // Without a bus it is made once the bus is back.
+    if (!bus.isConnected())
+        return;
+    // No service named: see the class comment. The owner is asked for now, so that it is known
+    // by the first signal.
+    SystemBus::owner(m_service);
+    QDBusConnection subscribed = bus;
+    if (!subscribed.connect(QString(), m_path, m_interface, m_name, this, SLOT(onMessage(QDBusMessage)))) {
+        LOG_W << "cannot follow " << m_interface << "." << m_name << " of " << m_path;
+        return;
+    }
+    m_generation = generation;
+    m_connectionName = bus.name();
+}
+
+void SystemBusSignal::unsubscribe()
+{
+    if (m_generation < 0)
+        return;
+    QDBusConnection(m_connectionName)
+        .disconnect(QString(), m_path, m_interface, m_name, this, SLOT(onMessage(QDBusMessage)));
+    m_generation = -1;
+    m_connectionName.clear();
+}
+
+void SystemBusSignal::onMessage(const QDBusMessage& message)
+{
+    bool known = false;
+    const QString owner = SystemBus::owner(m_service, &known);
+    // Before the bus has told the owner the signal is taken: the service's own reads follow.
+    if (known && message.service() != owner)
+        return;
+    if (m_received)
+        m_received(message);
 }
 
 }  // namespace korvel::ecs

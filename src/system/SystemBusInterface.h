@@ -6,6 +6,7 @@
 // gone reaches nobody. No introspection is made.
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusServiceWatcher>
 #include <QObject>
 #include <QSet>
 #include <QStringList>
@@ -21,16 +22,96 @@ namespace korvel::ecs {
 // the bus daemon has gone; this one says so once and, while the bus is away, connects anew when a
 // call needs it, at most once per retry interval, so that the services are reached again when the
 // bus is back. No call is made on a connection that is known to be gone.
+// Tells the main thread what changed on the bus (see SystemBus::notifier).
+class SystemBusNotifier : public QObject
+{
+    Q_OBJECT
+signals:
+    // The connection in use was replaced: subscriptions made on the earlier one are dead.
+    void connected();
+    // The owner of a service followed through SystemBus::owner changed (empty: the service left
+    // the bus), or the bus answered who owns it now (at the start of following it, and on each
+    // new connection).
+    void ownerChanged(const QString& service, const QString& owner);
+    void ownerKnown(const QString& service, const QString& owner);
+};
+
 class SystemBus
 {
 public:
     static constexpr int kRetryMs = 5000;
     // The connection to call on now; a disconnected one while the bus is away.
     static QDBusConnection connection();
+    // Counts the connections made: it changes whenever the connection to call on is another one
+    // (the bus back after a loss), and subscriptions made on the earlier one are dead.
+    static int generation();
+    // Lives on the main thread.
+    static SystemBusNotifier* notifier();
+    // The unique name that owns `service` now, as the bus last told it; empty while the service
+    // is not on the bus. `known` is false until the bus has told (the owner is asked for, and
+    // followed from then on, at the first question).
+    static QString owner(const QString& service, bool* known = nullptr);
     // For tests: a bus of their own instead of the system bus (empty: the system bus) and the
     // pause between attempts. Both start afresh.
     static void setAddress(const QString& address);
     static void setRetryInterval(int ms);
+};
+
+// A system service coming onto the bus (or another process taking its name over) and leaving it,
+// from the moment this is made, followed without ever waiting on the module's connection; on a new
+// connection (the bus back) its presence is asked again and told as a change. Main thread.
+class SystemBusService : public QObject
+{
+    Q_OBJECT
+public:
+    SystemBusService(const QString& service, QObject* parent);
+
+signals:
+    void registered();
+    void unregistered();
+
+private:
+    void watch();
+    void told(const QString& owner);
+
+    QString m_service;
+    int m_generation = -1;
+    QDBusServiceWatcher* m_watcher = nullptr;
+};
+
+// One signal of a system service, followed without ever waiting: the subscription names no
+// service, so that the bus is never asked for the service's owner while it is made (Qt would ask
+// with a call that blocks, and that aborts in libdbus when the bus has just gone); a signal is
+// passed on only when it comes from the service's owner. Made again on the new connection when
+// the bus comes back. Main thread.
+class SystemBusSignal : public QObject
+{
+    Q_OBJECT
+public:
+    using Received = std::function<void(const QDBusMessage& message)>;
+
+    SystemBusSignal(const QString& service, const QString& path, const QString& interface, const QString& name,
+                    Received received, QObject* parent);
+    ~SystemBusSignal() override;
+
+    // Subscribed on the connection in use.
+    bool isSubscribed() const { return m_generation >= 0; }
+
+private slots:
+    void onMessage(const QDBusMessage& message);
+
+private:
+    void subscribe();
+    void unsubscribe();
+
+    QString m_service;
+    QString m_path;
+    QString m_interface;
+    QString m_name;
+    Received m_received;
+    // The connection subscribed on, by its generation; -1 for none.
+    int m_generation = -1;
+    QString m_connectionName;
 };
 
 class SystemBusInterface : public QObject

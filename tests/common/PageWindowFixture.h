@@ -33,8 +33,11 @@ protected:
         BusTest::SetUp();
         if (IsSkipped())
             return;
-        for (const sim::MockService& mock : sim::platformMocks())
+        for (const sim::MockService& mock : mocks())
             startMock(mock);
+        beforeStart();
+        if (HasFatalFailure())
+            return;
         releaseCore();
         sim::registerEngineQmlTypes();
         takeQtWarnings();
@@ -53,6 +56,11 @@ protected:
         releaseCore();
         BusTest::TearDown();
     }
+
+    // The services on the bus when the core starts: the demo host's.
+    virtual std::vector<sim::MockService> mocks() const { return sim::platformMocks(); }
+    // Runs once the services are up, before the core starts.
+    virtual void beforeStart() {}
 
     // The page `type` of the document folder `folder` ("qrc:/...") in a window of that size,
     // with the main window's surroundings; the page is named "page".

@@ -1,17 +1,18 @@
 #pragma once
 // The private system bus of one test program: one dbus-daemon, started the first time a test asks
-// for it and kept until the program ends, because Qt's system bus connection and
-// NetworkManagerQt's state last as long as the process. It must come before anything in the
-// process connects to the system bus (CTest runs each case in a process of its own, so a case
-// that asks first is always in time). Tests start the mocks they need on it (`sim::MockSystemBus`
+// for it and kept until the program ends, because Qt's system bus connection lasts as long as the
+// process. It must come before anything in the process connects to the system bus (each CTest
+// test is a process of its own, whose first case asks in time). Tests start the mocks they need on it (`sim::MockSystemBus`
 // also calls mock methods, reads their call logs, stops or pauses a mock); `BusTest` stops them
-// after each test. Programs that include this link ecs_platform_bus.
+// after each test. Programs that include this link ecs_platform_bus and the module's system folder.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QDBusConnection>
+#include <QTest>
 
 #include "bus/MockSystemBus.h"
+#include "system/SystemBusInterface.h"
 
 namespace testsupport {
 
@@ -66,7 +67,23 @@ protected:
     void TearDown() override
     {
         if (m_bus)
-            m_bus->stopMocks();
+            stopMocks();
+    }
+
+    // Stops every mock; the module hears them leave now, not in the next test.
+    void stopMocks()
+    {
+        m_bus->stopMocks();
+        for (const QString& service : m_started) {
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] {
+                    bool known = false;
+                    return korvel::ecs::SystemBus::owner(service, &known).isEmpty() && known;
+                },
+                10000))
+                << service.toStdString();
+        }
+        m_started.clear();
     }
 
     // Starts a mock and fails the test when it does not come up.
@@ -74,9 +91,11 @@ protected:
     {
         QString error;
         ASSERT_TRUE(m_bus->startMock(mock, &error)) << error.toStdString();
+        m_started << mock.busName;
     }
 
     sim::MockSystemBus* m_bus = nullptr;
+    QStringList m_started;
 };
 
 }  // namespace testsupport

@@ -64,6 +64,8 @@ protected:
         // No system bus to reach: the host brings its mocked services, and the module never
         // switches the wireless of the machine the tests run on.
         env.insert("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + m_config.filePath("no-system-bus"));
+        // libdbus as on a console: a failed check of its own ends the process.
+        env.remove("DBUS_FATAL_WARNINGS");
         m_host.setProcessEnvironment(env);
         m_host.setProcessChannelMode(QProcess::MergedChannels);
     }
@@ -649,6 +651,52 @@ TEST_F(HostProgramTest, TheMockServicesReportTheActiveInterface)
         << output.toStdString();
 }
 
+// The dbus-daemon of the run's mock services, by its configuration file; empty when none.
+QStringList busDaemons(const QString& output)
+{
+    const int at = output.indexOf("mock services on unix:path=");
+    if (at < 0)
+        return {};
+    const QString config = QFileInfo(output.mid(at).section('=', 1).section(',', 0, 0)).path() + "/system.conf";
+    QStringList found;
+    for (const QString& pid : processesMentioning(config)) {
+        QFile cmdline("/proc/" + pid + "/cmdline");
+        if (cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().startsWith("/usr/bin/dbus-daemon"))
+            found << pid;
+    }
+    return found;
+}
+
+// The platform's bus daemon killed while the module starts (the services come up beside it), at
+// several points from the daemon's start on: the module comes up, never aborts in libdbus (whose
+// failed checks end the process, as they do on a console), and the host ends cleanly when asked.
+TEST_F(HostProgramTest, KillingTheSystemBusWhileTheModuleStartsNeverEndsIt)
+{
+    if (!QFileInfo("/usr/bin/dbus-daemon").isExecutable())
+        GTEST_SKIP() << "/usr/bin/dbus-daemon is not installed";
+    for (const int afterMs : {0, 100, 300, 600, 1000, 2000}) {
+        SCOPED_TRACE("killed " + std::to_string(afterMs) + " ms after the services are up");
+        m_output.clear();
+        // The mock services by default (no system bus is reachable): a run that goes on when
+        // they cannot come up. A settings page: the host says it is open once the module has
+        // started.
+        start({"--no-nmea", "--open-page", "Settings/Depth"});
+        readUntil("mock services on");
+        QThread::msleep(static_cast<unsigned long>(afterMs));
+        const QStringList daemons = busDaemons(m_output);
+        ASSERT_EQ(daemons.size(), 1) << m_output.toStdString();
+        ASSERT_EQ(::kill(daemons[0].toInt(), SIGKILL), 0);
+        readUntil("settings page Depth open");
+        ASSERT_EQ(m_host.state(), QProcess::Running) << m_output.toStdString();
+        ::kill(static_cast<pid_t>(m_host.processId()), SIGTERM);
+        ASSERT_TRUE(m_host.waitForFinished(60000));
+        m_output += QString::fromLocal8Bit(m_host.readAll());
+        EXPECT_EQ(m_host.exitStatus(), QProcess::NormalExit) << m_output.toStdString();
+        EXPECT_EQ(m_host.exitCode(), 0) << m_output.toStdString();
+        EXPECT_FALSE(m_output.contains("dbus_pending_call_block")) << m_output.toStdString();
+    }
+}
+
 // The platform's bus daemon killed again and again once the module runs, at every phase of its
 // one-second power poll, and started anew at its address each time: the module never ends, tells
 // a loss once rather than at each poll, and the host ends cleanly when asked.
@@ -663,15 +711,8 @@ TEST_F(HostProgramTest, KillingTheSystemBusNeverEndsTheModule)
     const int at = m_output.indexOf("mock services on unix:path=");
     ASSERT_GE(at, 0) << m_output.toStdString();
     const QString config = QFileInfo(m_output.mid(at).section('=', 1).section(',', 0, 0)).path() + "/system.conf";
-    const auto daemons = [&] {
-        QStringList found;
-        for (const QString& pid : processesMentioning(config)) {
-            QFile cmdline("/proc/" + pid + "/cmdline");
-            if (cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().startsWith(daemonProgram.toLocal8Bit()))
-                found << pid;
-        }
-        return found;
-    };
+    const QString started = m_output;
+    const auto daemons = [&] { return busDaemons(started); };
     std::vector<std::unique_ptr<QProcess>> restarted;
     constexpr int kKills = 25;
     for (int kill = 0; kill < kKills; ++kill) {

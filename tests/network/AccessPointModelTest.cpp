@@ -4,9 +4,6 @@
 
 #include <QAbstractItemModelTester>
 
-#include <NetworkManagerQt/Manager>
-#include <NetworkManagerQt/Settings>
-
 #include "NetworkBusFixture.h"
 #include "common/TestSupport.h"
 #include "network/AccessPointModel.h"
@@ -61,22 +58,25 @@ protected:
         return addProfile(p);
     }
     QStringList points(int row) const { return m_model.index(row).data(Roles::ApPointsRole).toStringList(); }
-    QStringList profileNames() const
+    QStringList profileNames() const { return profileIds(); }
+    // Starts the model and waits until NetworkManager's answers gave it its one Wi-Fi device
+    // seeing that many named networks, and every profile.
+    bool start(int networks)
     {
-        QStringList names;
-        for (const auto& c : NetworkManager::listConnections())
-            names << c->name();
-        names.sort();
-        return names;
+        m_model.initialize();
+        return waitFor([&] { return m_model.rowCount() == 1 && points(0).size() == networks && profilesRead(); });
     }
-    // The position of the first log line containing `part`; -1 without one.
-    int logLine(const std::string& part) const
+    // The active connections of the profile with that id.
+    QStringList activationsOf(const QString& id) const
     {
-        const auto texts = m_logger->texts();
-        for (size_t i = 0; i < texts.size(); ++i)
-            if (texts[i].find(part) != std::string::npos)
-                return int(i);
-        return -1;
+        QStringList found;
+        const auto listed = m_bus->property(kNetworkManager, kNetworkManagerPath, kNetworkManager, "ActiveConnections");
+        for (const QDBusObjectPath& path : qdbus_cast<QList<QDBusObjectPath>>(listed.value<QDBusArgument>())) {
+            if (m_bus->property(kNetworkManager, path.path(), "org.freedesktop.NetworkManager.Connection.Active", "Id")
+                    .toString() == id)
+                found << path.path();
+        }
+        return found;
     }
 
     AccessPointModel m_model;
@@ -93,8 +93,7 @@ TEST_F(AccessPointsTest, RowsShowWifiDevicesWhatTheySeeAndTheirChanges)
     addAp(wlan0, "ap4", "Guest", 40, 0, 0, 0);
     addAp(wlan0, "ap5", "", 30, 0, 0, 0);
     QAbstractItemModelTester tester(&m_model, QAbstractItemModelTester::FailureReportingMode::Warning);
-    m_model.initialize();
-    ASSERT_EQ(m_model.rowCount(), 1);
+    ASSERT_TRUE(start(4));
     EXPECT_EQ(m_model.index(0).data(Roles::NameRole).toString(), "wlan0");
     EXPECT_EQ(m_model.index(0).data(Roles::StateRole).toString(), "Disconnected");
     EXPECT_FALSE(m_model.index(0).data(Roles::ConnectedRole).toBool());
@@ -137,8 +136,8 @@ TEST_F(AccessPointsTest, RowsShowWifiDevicesWhatTheySeeAndTheirChanges)
     nm("RemoveDevice", {wlan0});
     ASSERT_TRUE(waitFor([&] { return m_model.rowCount() == 1; }));
     EXPECT_EQ(m_model.index(0).data(Roles::NameRole).toString(), "wlan1");
-    EXPECT_EQ(m_model.getDevice("wlan0"), nullptr);
-    EXPECT_EQ(m_model.getDevice(1), nullptr);
+    EXPECT_FALSE(m_model.getDevice("wlan0"));
+    EXPECT_FALSE(m_model.getDevice(1));
     Q_UNUSED(wlan1)
 }
 
@@ -149,8 +148,7 @@ TEST_F(AccessPointsTest, ConnectingChangesNothingWhenItCannotOrFails)
     addWifiProfile("old-1", kBruecke);
     addWifiProfile("old-2", kBruecke);
     addWifiProfile("quay", "Quay");
-    m_model.initialize();
-    ASSERT_EQ(m_model.rowCount(), 1);
+    ASSERT_TRUE(start(1));
 
     // Not seen, or no such device: nothing happens.
     m_model.connectAp("wlan0", "Nowhere", "pw", true, false);
@@ -175,7 +173,7 @@ TEST_F(AccessPointsTest, TheStoredProfilesGoOnlyOnceTheNewOneIsActivated)
     addAp(wlan0, "ap1", kBruecke, 70, 1, 0, 0x188);
     addWifiProfile("old-1", kBruecke);
     addWifiProfile("quay", "Quay");
-    m_model.initialize();
+    ASSERT_TRUE(start(1));
     nm("SetActivationState", {1u});
 
     m_model.connectAp("wlan0", kBruecke, "wrong", true, false);
@@ -185,9 +183,9 @@ TEST_F(AccessPointsTest, TheStoredProfilesGoOnlyOnceTheNewOneIsActivated)
     })) << profileNames().join(',').toStdString();
     QTest::qWait(200);
     EXPECT_EQ(profileNames(), QStringList({kBruecke, "old-1", "quay"})) << "nothing removed while it activates";
-    const QString active =
-        NetworkManager::activeConnections().isEmpty() ? QString() : NetworkManager::activeConnections().last()->path();
-    ASSERT_FALSE(active.isEmpty());
+    const QStringList activations = activationsOf(kBruecke);
+    ASSERT_EQ(activations.size(), 1);
+    const QString active = activations.first();
     nm("SetActiveConnectionState", {active, 4u});
     EXPECT_TRUE(waitFor([&] {
         return profileNames() == QStringList({"old-1", "quay"});
@@ -201,9 +199,8 @@ TEST_F(AccessPointsTest, TheStoredProfilesGoOnlyOnceTheNewOneIsActivated)
     // The activation of the new profile (NetworkManager may give it the path of the one that
     // failed).
     ASSERT_TRUE(waitFor([&] {
-        for (const auto& connection : NetworkManager::activeConnections())
-            if (connection->connection() && connection->connection()->name() == kBruecke)
-                second = connection->path();
+        const QStringList found = activationsOf(kBruecke);
+        second = found.isEmpty() ? QString() : found.last();
         return !second.isEmpty();
     }));
     nm("SetActiveConnectionState", {second, 2u});
@@ -225,7 +222,7 @@ TEST_F(AccessPointsTest, ConnectingToAVisibleAndToAHiddenNetwork)
     ASSERT_TRUE(
         m_bus->callMock(kNetworkManager, wlan0, "AddMethod", {kDeviceInterface, "Disconnect", "", "", ""}, &error))
         << error.toStdString();
-    m_model.initialize();
+    ASSERT_TRUE(start(1));
 
     m_model.connectAp("wlan0", kBruecke, "pw", true, false);
     auto requests = calls(kNetworkManagerPath, "AddAndActivateConnection");

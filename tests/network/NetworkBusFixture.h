@@ -1,7 +1,6 @@
 #pragma once
 // A mocked NetworkManager (the template with nm_extras) on the test program's private bus, fresh
-// for every test (NetworkManagerQt keeps process-wide state, and each case runs in a process of
-// its own), and a logger whose lines are printed when the test fails.
+// for every test, and a logger whose lines are printed when the test fails.
 #include <gtest/gtest.h>
 
 #include <iostream>
@@ -15,6 +14,7 @@
 #include "FakeLogger.h"
 #include "common/PrivateBus.h"
 #include "core/Log.h"
+#include "system/NetworkManagerState.h"
 
 namespace networktest {
 
@@ -122,6 +122,36 @@ protected:
         return sent;
     }
     std::vector<Profile> added() const { return sentProfiles(kSettingsPath, "AddConnection"); }
+    // The ids of the profiles NetworkManager holds, sorted.
+    QStringList profileIds() const
+    {
+        QStringList ids;
+        const auto listed = m_bus->call(kNetworkManager, kSettingsPath, kSettingsInterface, "ListConnections");
+        if (!listed || listed->isEmpty())
+            return ids;
+        for (const QDBusObjectPath& path : qdbus_cast<QList<QDBusObjectPath>>(listed->first().value<QDBusArgument>())) {
+            const auto settings = m_bus->call(kNetworkManager, path.path(),
+                                              "org.freedesktop.NetworkManager.Settings.Connection", "GetSettings");
+            if (settings && !settings->isEmpty())
+                ids << qdbus_cast<Profile>(settings->first().value<QDBusArgument>())["connection"]["id"].toString();
+        }
+        ids.sort();
+        return ids;
+    }
+    // The module's NetworkManager state holds every profile NetworkManager does.
+    bool profilesRead() const
+    {
+        return int(korvel::ecs::NetworkManagerState::shared()->connections().size()) == int(profileIds().size());
+    }
+    // The position of the first log line containing `part`; -1 without one.
+    int logLine(const std::string& part) const
+    {
+        const auto texts = m_logger->texts();
+        for (size_t i = 0; i < texts.size(); ++i)
+            if (texts[i].find(part) != std::string::npos)
+                return int(i);
+        return -1;
+    }
 
     static bool waitFor(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, kWaitMs); }
 

@@ -5,8 +5,6 @@
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
 
-#include <NetworkManagerQt/Settings>
-
 #include "NetworkBusFixture.h"
 #include "common/TestSupport.h"
 #include "network/NetworkConnectionsModel.h"
@@ -35,10 +33,12 @@ protected:
     }
     // The row of the profile with that name, -1 when not listed.
     int rowOf(const QString& name) const { return names().indexOf(name); }
-    QString pathOf(const QString& name) const
+    QString pathOf(const QString& name) const { return m_model.getConnection(rowOf(name)).path; }
+    // Starts the model and waits until NetworkManager's answers gave it that many rows.
+    bool start(int rows)
     {
-        const auto connection = m_model.getConnection(rowOf(name));
-        return connection ? connection->path() : QString();
+        m_model.initialize();
+        return waitFor([&] { return m_model.available() && m_model.rowCount() == rows && profilesRead(); });
     }
     // Waits for a save's outcome.
     QList<QVariant> save(void (NetworkConnectionsModel::*edit)())
@@ -68,7 +68,7 @@ TEST_F(ConnectionsTest, ListsTopLevelProfilesByTypeThenNameAndFollowsChanges)
     addProfile(member("c-m1", "u-m1", "eth0", "u-c"));
 
     QAbstractItemModelTester tester(&m_model, QAbstractItemModelTester::FailureReportingMode::Warning);
-    ASSERT_TRUE(m_model.initialize());
+    ASSERT_TRUE(start(7));
     EXPECT_EQ(names(), QStringList({"c", "tunnel", "Eth", "a", "b", "eth", "a"}));
 
     const struct
@@ -135,7 +135,7 @@ TEST_F(ConnectionsTest, TogglesThroughTheActiveConnectionAndDeletesMembersFirst)
     addProfile(member("m1", "u-m1", "eth0", "u-bond"));
     addProfile(member("m2", "u-m2", "eth1", "u-bond"));
     addProfile(member("other", "u-o", "eth2", "u-else"));
-    ASSERT_TRUE(m_model.initialize());
+    ASSERT_TRUE(start(1));
     ASSERT_EQ(names(), QStringList({"bond0"}));
 
     // Inactive: NetworkManager picks the device.
@@ -150,7 +150,10 @@ TEST_F(ConnectionsTest, TogglesThroughTheActiveConnectionAndDeletesMembersFirst)
     ASSERT_TRUE(waitFor([&] { return m_model.index(0).data(ConnectionRoles::ActiveStateRole).toBool(); }));
 
     // Active: deactivated by the active connection's path.
-    const QString active = NetworkManager::activeConnections().first()->path();
+    const auto listed = m_bus->property(kNetworkManager, kNetworkManagerPath, kNetworkManager, "ActiveConnections");
+    const auto activePaths = qdbus_cast<QList<QDBusObjectPath>>(listed.value<QDBusArgument>());
+    ASSERT_EQ(activePaths.size(), 1);
+    const QString active = activePaths.first().path();
     m_model.toggleConnection(0);
     ASSERT_TRUE(waitFor([&] { return m_logger->contains("deactivate result: ok"); }));
     const auto deactivations = calls(kNetworkManagerPath, "DeactivateConnection");
@@ -161,21 +164,20 @@ TEST_F(ConnectionsTest, TogglesThroughTheActiveConnectionAndDeletesMembersFirst)
     EXPECT_EQ(calls(kNetworkManagerPath, "ActivateConnection").size(), 1u);
 
     // The members of that bond go first, then the bond; no other profile.
-    QStringList removed;
-    QObject::connect(NetworkManager::settingsNotifier(), &NetworkManager::SettingsNotifier::connectionRemoved,
-                     [&](const QString& path) { removed << path; });
-    const QString bondPath = pathOf("bond0");
+    const int beforeDeletion = int(m_logger->texts().size());
     m_model.deleteConnection(0);
-    ASSERT_TRUE(waitFor([&] { return removed.contains(bondPath); }));
-    removed.removeDuplicates();
-    EXPECT_EQ(removed.size(), 3);
-    EXPECT_EQ(removed.last(), bondPath);
-    EXPECT_TRUE(m_logger->contains("result remove slave connection 'm1': ok"));
-    EXPECT_TRUE(m_logger->contains("result remove slave connection 'm2': ok"));
-    EXPECT_TRUE(m_logger->contains(" result: ok"));
     ASSERT_TRUE(waitFor([&] { return m_model.rowCount() == 0; }));
-    ASSERT_EQ(NetworkManager::listConnections().size(), 1);
-    EXPECT_EQ(NetworkManager::listConnections().first()->name(), "other");
+    ASSERT_TRUE(waitFor([&] { return profileIds() == QStringList({"other"}); }));
+    const int m1 = logLine("result remove slave connection 'm1': ok");
+    const int m2 = logLine("result remove slave connection 'm2': ok");
+    ASSERT_GE(m1, beforeDeletion);
+    ASSERT_GE(m2, beforeDeletion);
+    const auto lines = m_logger->texts();
+    int bond = -1;
+    for (int i = beforeDeletion; i < int(lines.size()); ++i)
+        if (lines[i].find(" result: ok") != std::string::npos && lines[i].find("slave") == std::string::npos)
+            bond = i;
+    EXPECT_GT(bond, std::max(m1, m2));
 }
 
 TEST_F(ConnectionsTest, CreatableKindsAreFixedAtTheFirstAskAndInterfacesStartEmpty)
@@ -184,12 +186,15 @@ TEST_F(ConnectionsTest, CreatableKindsAreFixedAtTheFirstAskAndInterfacesStartEmp
     addEthernet("eth0");
     addWifi("wlan0");
     nm("AddBondDevice", {"bond0", "bond0", 100});
-    ASSERT_TRUE(waitFor([&] { return NetworkManager::networkInterfaces().size() == 3; }));
-    ASSERT_TRUE(waitFor([&] { return !NetworkManager::isWirelessEnabled(); }));
+    // Asked before NetworkManager has told whether Wi-Fi is on: nothing is fixed yet.
+    EXPECT_EQ(m_model.getCreatedConnectionTypes(), QStringList({"Ethernet", "Bond"}));
+    ASSERT_TRUE(start(0));
+    ASSERT_TRUE(waitFor([&] { return m_model.getAllInterfaces().size() == 4; }));
 
+    const auto state = korvel::ecs::NetworkManagerState::shared();
     EXPECT_EQ(m_model.getCreatedConnectionTypes(), QStringList({"Ethernet", "Bond"}));
     ASSERT_TRUE(m_bus->setProperty(kNetworkManager, kNetworkManagerPath, kNetworkManager, "WirelessEnabled", true));
-    ASSERT_TRUE(waitFor([&] { return NetworkManager::isWirelessEnabled(); }));
+    ASSERT_TRUE(waitFor([&] { return state->wirelessEnabled(); }));
     EXPECT_EQ(m_model.getCreatedConnectionTypes(), QStringList({"Ethernet", "Bond"}));
 
     EXPECT_EQ(m_model.getInterfaces(true), QStringList({"", "eth0"}));
@@ -205,6 +210,7 @@ TEST_F(ConnectionsTest, CreatableKindsAreFixedAtTheFirstAskAndInterfacesStartEmp
 
 TEST_F(ConnectionsTest, PrepareSetsUpEachKind)
 {
+    ASSERT_TRUE(start(0));
     ASSERT_EQ(m_model.getCreatedConnectionTypes(), QStringList({"Wi-Fi", "Ethernet", "Bond"}));
     struct Case
     {
@@ -287,7 +293,7 @@ TEST_F(ConnectionsTest, LoadReadsAddressesSecretsAndBondMembers)
     addProfile(bond);
     addProfile(member("m1", "u-m1", "eth0", "u-bond"));
     addProfile(member("by-name", "u-m2", "eth1", "bond0"));
-    ASSERT_TRUE(m_model.initialize());
+    ASSERT_TRUE(start(4));
 
     EXPECT_EQ(m_model.fillEditConnectionParams(rowOf("wired")), "802-3-ethernet");
     EXPECT_FALSE(m_model.isNewConnection());
@@ -366,6 +372,7 @@ TEST_F(ConnectionsTest, AddressListEditing)
 
 TEST_F(ConnectionsTest, NewWiredProfilesCarryTheirFieldsAndAddresses)
 {
+    ASSERT_TRUE(start(0));
     m_model.prepareConnectionParams(1);
     m_model.setEditConnectionName("Bridge LAN");
     m_model.setEditConnectionInterface("eth0");
@@ -417,6 +424,7 @@ TEST_F(ConnectionsTest, NewWiredProfilesCarryTheirFieldsAndAddresses)
 
 TEST_F(ConnectionsTest, MalformedFieldsRefuseTheSaveAndSendNothing)
 {
+    ASSERT_TRUE(start(0));
     const struct
     {
         QStringList addresses;
@@ -457,7 +465,7 @@ TEST_F(ConnectionsTest, UpdatesKeepWhatTheUserDidNotChange)
     Profile shared = profile("shared", "u-s", "802-3-ethernet");
     shared["ipv4"] = {{"method", "shared"}};
     const QString sharedPath = addProfile(shared);
-    ASSERT_TRUE(m_model.initialize());
+    ASSERT_TRUE(start(2));
 
     // Static to DHCP: the method changes, the stored addresses stay.
     m_model.fillEditConnectionParams(rowOf("wired"));
@@ -494,6 +502,7 @@ TEST_F(ConnectionsTest, UpdatesKeepWhatTheUserDidNotChange)
 
 TEST_F(ConnectionsTest, WifiProfilesWithAndWithoutSecurity)
 {
+    ASSERT_TRUE(start(0));
     m_model.prepareConnectionParams(0);
     m_model.setEditConnectionSsid(QString::fromUtf8("Br\xc3\xbc"
                                                     "cke"));
@@ -517,14 +526,13 @@ TEST_F(ConnectionsTest, WifiProfilesWithAndWithoutSecurity)
     EXPECT_FALSE(sent[1]["802-11-wireless"].contains("security"));
     EXPECT_TRUE(sent[1]["802-11-wireless"]["hidden"].toBool());
 
-    const auto built = NetworkConnectionsModel::makeWifiConnectionSettings("", "pw", false, false);
-    EXPECT_EQ(built->id(), "New Wi-Fi connection");
-    const auto map = built->toMap();
+    const auto map = NetworkConnectionsModel::makeWifiConnectionSettings("", "pw", false, false);
+    EXPECT_EQ(map["connection"]["id"].toString(), "New Wi-Fi connection");
     EXPECT_EQ(map["802-11-wireless"]["ssid"].toByteArray(), QByteArray("SSID"));
     EXPECT_FALSE(map.contains("802-11-wireless-security"));
     EXPECT_EQ(map["ipv4"]["method"].toString(), "auto");
     EXPECT_EQ(map["ipv6"]["method"].toString(), "ignore");
-    const auto secured = NetworkConnectionsModel::makeWifiConnectionSettings("Harbour", "pw", true, true)->toMap();
+    const auto secured = NetworkConnectionsModel::makeWifiConnectionSettings("Harbour", "pw", true, true);
     EXPECT_EQ(secured["connection"]["id"].toString(), "Harbour");
     EXPECT_EQ(secured["802-11-wireless-security"]["psk"].toString(), "pw");
     EXPECT_TRUE(secured["802-11-wireless"]["hidden"].toBool());
@@ -532,6 +540,7 @@ TEST_F(ConnectionsTest, WifiProfilesWithAndWithoutSecurity)
 
 TEST_F(ConnectionsTest, BondSavesRebuildMembersOnlyAfterTheBondIsAccepted)
 {
+    ASSERT_TRUE(start(0));
     m_model.prepareConnectionParams(2);
     m_model.setEditConnectionBondMode(1);
     m_model.setEditConnectionBondMonitor(250);
@@ -555,16 +564,14 @@ TEST_F(ConnectionsTest, BondSavesRebuildMembersOnlyAfterTheBondIsAccepted)
     }
 
     // Saved again with another member and an unknown mode: the new member first, then the old go.
-    ASSERT_TRUE(m_model.initialize());
     ASSERT_TRUE(waitFor([&] { return m_model.rowCount() == 1; }));
-    m_model.fillEditConnectionParams(0);
-    ASSERT_EQ(m_model.editConnectionBondSlaveDevList(), QStringList({"eth0", "eth1"}));
+    ASSERT_TRUE(waitFor([&] {
+        m_model.fillEditConnectionParams(0);
+        return m_model.editConnectionBondSlaveDevList() == QStringList({"eth0", "eth1"});
+    }));
     m_model.setEditConnectionBondMode(-1);
     m_model.setEditConnectionBondSlaveDevList({"eth2"});
-    QStringList removed;
-    QObject::connect(NetworkManager::settingsNotifier(), &NetworkManager::SettingsNotifier::connectionRemoved,
-                     [&](const QString& path) { removed << path; });
-    const int before = int(NetworkManager::listConnections().size());
+    const int before = int(profileIds().size());
     EXPECT_EQ(save(&NetworkConnectionsModel::editBondConnection).value(0).toBool(), true);
     const auto update = sentProfiles(m_model.editConnectionPath(), "Update");
     ASSERT_EQ(update.size(), 1u);
@@ -574,22 +581,15 @@ TEST_F(ConnectionsTest, BondSavesRebuildMembersOnlyAfterTheBondIsAccepted)
     sent = added();
     ASSERT_EQ(sent.size(), 4u);
     EXPECT_EQ(sent[3]["connection"]["interface-name"].toString(), "eth2");
-    ASSERT_TRUE(waitFor([&] {
-        removed.removeDuplicates();
-        return removed.size() == 2;
-    }));
+    ASSERT_TRUE(waitFor([&] { return int(profileIds().size()) == before - 1; }));
     // The new member is in before the old ones go.
-    const auto lines = m_logger->texts();
-    const auto lineOf = [&](const std::string& part) {
-        return std::find_if(lines.begin(), lines.end(),
-                            [&](const auto& l) { return l.find(part) != std::string::npos; }) -
-               lines.begin();
-    };
-    EXPECT_LT(lineOf("add slave bond dev 'eth2' result: ok"),
-              lineOf("result remove slave connection 'bond-bond0-slave-eth0': ok"));
-    EXPECT_EQ(int(NetworkManager::listConnections().size()), before - 1);
-    m_model.fillEditConnectionParams(0);
-    EXPECT_EQ(m_model.editConnectionBondSlaveDevList(), QStringList({"eth2"}));
+    ASSERT_TRUE(waitFor([&] { return logLine("result remove slave connection 'bond-bond0-slave-eth0'") >= 0; }));
+    EXPECT_LT(logLine("add slave bond dev 'eth2' result: ok"),
+              logLine("result remove slave connection 'bond-bond0-slave-eth0': ok"));
+    ASSERT_TRUE(waitFor([&] {
+        m_model.fillEditConnectionParams(0);
+        return m_model.editConnectionBondSlaveDevList() == QStringList({"eth2"});
+    }));
 
     // A refused bond leaves its members alone.
     failMethod(m_model.editConnectionPath(), "org.freedesktop.NetworkManager.Settings.Connection", "Update",

@@ -5,12 +5,12 @@
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
 
-#include <NetworkManagerQt/Settings>
-
 #include "FakeSensorManager.h"
 #include "NetworkBusFixture.h"
+#include "common/GuiThreadProbe.h"
 #include "common/TestSupport.h"
 #include "network/NetworkDevicesModel.h"
+#include "system/SystemBusInterface.h"
 
 namespace {
 
@@ -51,8 +51,9 @@ TEST_F(DevicesTest, RowsByTypeWithTheirAddressesAndStates)
 {
     QAbstractItemModelTester tester(&m_model, QAbstractItemModelTester::FailureReportingMode::Warning);
     m_model.initialize();
+    ASSERT_TRUE(waitFor([&] { return m_model.available(); }));
     EXPECT_EQ(m_model.rowCount(), 0);
-    ASSERT_EQ(reports(), 1u) << "an empty list is reported too";
+    ASSERT_EQ(reports(), 1u) << "an empty list is reported too, once NetworkManager has told it";
     EXPECT_TRUE(reported().empty());
 
     nm("AddBondDevice", {"bond0", "bond0", 100});
@@ -99,7 +100,7 @@ TEST_F(DevicesTest, RowsByTypeWithTheirAddressesAndStates)
     for (const auto& s : states) {
         SCOPED_TRACE(s.state);
         nm("SetDeviceState", {device("eth0"), s.state});
-        EXPECT_TRUE(waitFor([&] { return m_model.getDevice(0)->state() == int(s.state); }));
+        EXPECT_TRUE(waitFor([&] { return m_model.getDevice(0)->state == s.state; }));
         EXPECT_EQ(text(0, DeviceRoles::StateRole), s.text);
     }
 
@@ -137,18 +138,11 @@ TEST_F(DevicesTest, ReportsActiveWiredAndWifiInterfacesOncePerHardwareAddress)
     ASSERT_TRUE(setDeviceProperty(device("eth2"), kDeviceInterface, "Managed", false));
     ASSERT_TRUE(setDeviceProperty(device("eth2"), "org.freedesktop.NetworkManager.Device.Wired", "HwAddress",
                                   "02:00:00:00:00:02"));
-    ASSERT_TRUE(waitFor([] {
-        const auto devices = NetworkManager::networkInterfaces();
-        return devices.size() == 5 && std::all_of(devices.begin(), devices.end(),
-                                                  [](const auto& d) { return !d->ipV4Config().addresses().isEmpty(); });
-    }));
-    ASSERT_TRUE(waitFor([] { return !NetworkManager::findNetworkInterface(kDevices + QString("eth2"))->managed(); }));
 
     m_model.initialize();
-    ASSERT_EQ(m_model.rowCount(), 5);
     const Interfaces expected = {{"11:22:33:44:55:66", "172.16.0.9"}, {"78:DD:08:D2:3D:43", "10.0.0.6"}};
+    ASSERT_TRUE(waitFor([&] { return m_model.rowCount() == 5 && reported() == expected; }));
     EXPECT_EQ(m_model.getActiveInterfaces(), expected);
-    EXPECT_EQ(reported(), expected);
 
     // A device that goes down leaves the list at the next report.
     nm("SetDeviceState", {device("wlan0"), 30u});
@@ -167,14 +161,11 @@ TEST_F(DevicesTest, DevicesAreSwitchedOffAndBroughtUpWithANamedProfile)
     ASSERT_TRUE(m_bus->callMock(kNetworkManager, device("eth0"), "AddMethod",
                                 {kDeviceInterface, "Disconnect", "", "", ""}, &error))
         << error.toStdString();
-    ASSERT_TRUE(waitFor([] {
-        const auto eth0 = NetworkManager::findNetworkInterface(kDevices + QString("eth0"));
-        return eth0 && eth0->availableConnections().size() == 1;
-    }));
     m_model.initialize();
 
-    EXPECT_EQ(m_model.getConnections(0), QStringList({"Bridge LAN"}));
-    QStringList all = m_model.getConnections(-1);
+    ASSERT_TRUE(waitFor([&] { return m_model.getConnections(0) == QStringList({"Bridge LAN"}); }));
+    QStringList all;
+    ASSERT_TRUE(waitFor([&] { return (all = m_model.getConnections(-1)).size() == 2; }));
     all.sort();
     EXPECT_EQ(all, QStringList({"Bridge LAN", "Other"}));
 
@@ -193,6 +184,34 @@ TEST_F(DevicesTest, DevicesAreSwitchedOffAndBroughtUpWithANamedProfile)
     m_model.offDevice(5);
     m_model.offDevice(0);
     EXPECT_TRUE(waitFor([&] { return calls(device("eth0"), "Disconnect").size() == 1; }));
+}
+
+// NetworkManager hung before the model starts: nothing waits for it (the GUI thread's probe stays
+// on time past the bound of the reads it leaves unanswered), the page has no rows and says it is
+// not available, the sensor manager is told nothing; once it answers, the rows and the report
+// come without the model being asked again.
+TEST_F(DevicesTest, AHungNetworkManagerIsNotAvailableUntilItAnswers)
+{
+    addEthernet("eth0");
+    ip4("eth0", {"192.168.10.20/24"}, "192.168.10.1", {});
+    ASSERT_TRUE(m_bus->pauseMock(kNetworkManager, true));
+    testsupport::GuiThreadProbe probe;
+    probe.start();
+    m_model.initialize();
+    ASSERT_TRUE(waitFor([&] { return m_logger->contains("NoReply"); }));
+    const int seen = probe.ticks();
+    ASSERT_TRUE(waitFor([&] { return probe.ticks() >= seen + 10; }));
+    probe.stop();
+    EXPECT_LT(probe.worstLatenessMs(), korvel::ecs::SystemBusInterface::kDefaultTimeoutMs);
+    EXPECT_FALSE(m_model.available());
+    EXPECT_EQ(m_model.rowCount(), 0);
+    EXPECT_EQ(reports(), 0u);
+
+    ASSERT_TRUE(m_bus->pauseMock(kNetworkManager, false));
+    ASSERT_TRUE(waitFor([&] { return reported() == Interfaces({{"78:DD:08:D2:3D:43", "192.168.10.20"}}); }));
+    EXPECT_TRUE(m_model.available());
+    ASSERT_EQ(m_model.rowCount(), 1);
+    EXPECT_EQ(text(0, DeviceRoles::Ip4Role), "192.168.10.20");
 }
 
 }  // namespace

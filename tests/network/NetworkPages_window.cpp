@@ -124,6 +124,8 @@ TEST_F(NetworkPagesTest, NewProfilesOpenTheirEditPages)
     ASSERT_TRUE(page);
     auto* model = connections();
     ASSERT_TRUE(model);
+    // Wi-Fi is offered once NetworkManager has said it is on.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->available(); }, kWaitMs));
     const QStringList kinds = model->getCreatedConnectionTypes();
     ASSERT_EQ(kinds, QStringList({"Wi-Fi", "Ethernet", "Bond"}));
     const char* pages[] = {"wifiEditPage", "ethernetEditPage", "bondEditPage"};

@@ -97,7 +97,7 @@ TEST_F(VncModelTest, ReadsTheServiceWhetherItCameFirstOrLater)
 {
     for (const bool serviceFirst : {true, false}) {
         SCOPED_TRACE(serviceFirst ? "service first" : "model first");
-        m_bus->stopMocks();
+        stopMocks();
         if (serviceFirst)
             startService();
         m_model = std::make_unique<VncModel>();

@@ -1,6 +1,7 @@
 #pragma once
 // The X keyboard extension as the on-screen keyboard's tests need it: layout groups, their names
-// and the symbols text, the active group, lock requests, a display that does not open.
+// and the symbols text, the active group (as the server tells it), lock requests, a display that
+// does not open or a connection that breaks.
 #include <memory>
 #include <vector>
 
@@ -11,6 +12,8 @@ namespace keyboard_test {
 struct FakeXkbState
 {
     bool displayOpens = true;
+    // The connection broke after it was opened (the server went away).
+    bool broken = false;
     bool described = true;
     bool stateReadable = true;
     std::optional<int> controlGroups = 2;
@@ -36,6 +39,7 @@ public:
             return false;
         ++m_state->opens;
         m_state->open = true;
+        m_state->broken = false;
         return true;
     }
     void close() override
@@ -45,20 +49,20 @@ public:
     }
     std::optional<int> group() override
     {
-        if (!m_state->open || !m_state->stateReadable)
+        if (!m_state->open || m_state->broken || !m_state->stateReadable)
             return std::nullopt;
         return m_state->group;
     }
     std::optional<Description> describe() override
     {
         ++m_state->describes;
-        if (!m_state->open || !m_state->described)
+        if (!m_state->open || m_state->broken || !m_state->described)
             return std::nullopt;
         return Description{m_state->controlGroups, m_state->groupNamed, m_state->symbols};
     }
     bool lockGroup(int group) override
     {
-        if (!m_state->open)
+        if (!m_state->open || m_state->broken)
             return false;
         m_state->locks.push_back(group);
         if (m_state->lockAccepted)

@@ -56,7 +56,7 @@ TEST(XkbLayoutNamesTest, SymbolsTextsGiveTheLayoutsInGroupOrder)
         EXPECT_EQ(korvel::ecs::gui::xkbLayoutNames(QString::fromUtf8(c.symbols)), c.names) << c.symbols;
 }
 
-TEST(VirtualKeyboardDiscoveryTest, GroupsAndNamesComeFromOneShortConnection)
+TEST(VirtualKeyboardDiscoveryTest, GroupsAndNamesComeFromTheOneConnection)
 {
     struct Case
     {
@@ -111,8 +111,9 @@ TEST(VirtualKeyboardDiscoveryTest, GroupsAndNamesComeFromOneShortConnection)
         EXPECT_EQ(model->groupCount(), c.groupCount);
         EXPECT_EQ(model->groupNames(), c.names);
         EXPECT_EQ(model->currentGroup(), c.currentGroup);
-        EXPECT_EQ(x->opens, x->closes);
-        EXPECT_FALSE(x->open);
+        // Kept open for the model's life.
+        EXPECT_EQ(x->open, x->displayOpens);
+        EXPECT_EQ(x->closes, 0);
         EXPECT_LE(x->describes, 1);
         if (c.logged)
             EXPECT_TRUE(env.logged(c.logged, c.severity));
@@ -123,6 +124,9 @@ TEST(VirtualKeyboardDiscoveryTest, GroupsAndNamesComeFromOneShortConnection)
         EXPECT_TRUE(model->kbdSource().isEmpty());
         EXPECT_FALSE(model->isKeyboardVisible());
         EXPECT_FALSE(model->isShiftPressed());
+        model.reset();
+        EXPECT_EQ(x->opens, x->closes);
+        EXPECT_FALSE(x->open);
     }
 }
 
@@ -144,10 +148,10 @@ TEST(VirtualKeyboardFollowTest, ThePageFollowsTheStateAndTheActiveLayout)
         {"en active", "pc+en+de", 0, [](FakeXkbState&) {}, pages.engPage},
         {"de active: no page of its own", "pc+us+ru+de", 0, [](FakeXkbState& x) { x.group = 2; }, unchanged},
         {"a group without a name", "pc+us+ru+de", 0, [](FakeXkbState& x) { x.group = 3; }, unchanged},
-        {"no display at the tick", "pc+us+ru+de", 0, [](FakeXkbState& x) { x.displayOpens = false; }, unchanged},
+        {"the connection broke", "pc+us+ru+de", 0, [](FakeXkbState& x) { x.broken = true; }, unchanged},
         {"state unreadable", "pc+us+ru+de", 0, [](FakeXkbState& x) { x.stateReadable = false; }, unchanged},
         {"figure-sign page, whatever the layout", "pc+de", 1, [](FakeXkbState&) {}, pages.figureSignPage},
-        {"sign page", "pc+us", 2, [](FakeXkbState& x) { x.displayOpens = false; }, pages.signPage},
+        {"sign page", "pc+us", 2, [](FakeXkbState& x) { x.broken = true; }, pages.signPage},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -164,8 +168,27 @@ TEST(VirtualKeyboardFollowTest, ThePageFollowsTheStateAndTheActiveLayout)
         model->followLayout();
         EXPECT_EQ(model->kbdSource(), c.page);
         EXPECT_EQ(changed.count(), c.page == unchanged ? 0 : 1);  // written on a change only
-        EXPECT_EQ(x->opens, x->closes);
+        EXPECT_EQ(x->opens, 1);
     }
+}
+
+// The 200 ms tick asks the server nothing: the group comes from what the server told on the one
+// connection, however many ticks and requests there are.
+TEST(VirtualKeyboardFollowTest, TicksAndRequestsOpenNoConnectionOfTheirOwn)
+{
+    HostEnv env(false);
+    auto x = std::make_shared<FakeXkbState>();
+    auto model = keyboardOn(x);
+    for (int tick = 0; tick < 50; ++tick) {
+        x->group = tick < 25 ? 0 : 1;
+        model->followLayout();
+        model->setIsKeyboardVisible(tick % 2 == 0);
+    }
+    model->changeLayout();
+    EXPECT_EQ(model->kbdSource(), KbdPathes().rusPage);
+    EXPECT_EQ(x->locks, std::vector<int>({0}));
+    EXPECT_EQ(x->opens, 1);
+    EXPECT_EQ(x->closes, 0);
 }
 
 struct VirtualKeyboardRequestTest : viewmodels_test::EcsSettingsTest
@@ -214,7 +237,7 @@ TEST_F(VirtualKeyboardRequestTest, ShowsAndHidesAreCountedNeverBelowZero)
         EXPECT_EQ(model->isKeyboardVisible(), c.count > 0);
         EXPECT_EQ(changed.count(), static_cast<int>(c.requests.size()));  // also without a change
     }
-    EXPECT_EQ(x->opens, x->closes);
+    EXPECT_EQ(x->opens, 1);
 }
 
 TEST_F(VirtualKeyboardRequestTest, RequestsAreIgnoredWhileDisabledOrOnALayoutWithoutAPage)
@@ -229,11 +252,11 @@ TEST_F(VirtualKeyboardRequestTest, RequestsAreIgnoredWhileDisabledOrOnALayoutWit
     EXPECT_EQ(model->visibleRequests(), 1);
     EXPECT_TRUE(model->isKeyboardVisible());
     EXPECT_EQ(changed.count(), 1);
-    // Without a display the layout cannot be asked: requests are obeyed.
-    x->displayOpens = false;
+    // Without the server the layout cannot be told: requests are obeyed.
+    x->broken = true;
     request({false});
     EXPECT_FALSE(model->isKeyboardVisible());
-    x->displayOpens = true;
+    x->broken = false;
     x->group = 0;
 
     // Switched off: hidden and reset at once, then requests are ignored.
@@ -265,7 +288,7 @@ TEST_F(VirtualKeyboardRequestTest, RequestsAreIgnoredWhileDisabledOrOnALayoutWit
     EXPECT_EQ(changed.count(), 1);
     model->forceClose();
     EXPECT_EQ(changed.count(), 2);  // always signalled
-    EXPECT_EQ(x->opens, x->closes);
+    EXPECT_EQ(x->opens, 1);
 }
 
 TEST(VirtualKeyboardWithoutCoreTest, NoSettingsNoKeyboard)
@@ -308,7 +331,6 @@ TEST(VirtualKeyboardLayoutTest, TheLanguageKeyCyclesTheGroups)
         auto model = keyboardOn(x);
         model->btnClicked(static_cast<Qt::Key>(VirtualKeyboardModel::kLanguageKey));
         EXPECT_EQ(x->locks, c.locks);
-        EXPECT_EQ(x->opens, x->closes);
     }
 
     // The page follows the switched layout at the next tick.

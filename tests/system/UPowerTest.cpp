@@ -131,8 +131,8 @@ TEST_F(UPowerTest, AServiceThatComesLaterOrRestartsIsFollowed)
 
     const std::vector<sim::MockCall> devices = {discharging("bat0", 85, 5025), charging("bat1", 40, 3600)};
     startService(devices);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return added.count() == 2; }, 5000));
-    EXPECT_TRUE(power.available());
+    // Announced as they come (the service's own signals may be first), available once listed.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return added.count() == 2 && power.available(); }, 5000));
     EXPECT_TRUE(m_logger->contains("DBus service registered and available.", 0));
     std::vector<QPointer<UPowerDevice>> first;
     for (const auto& arguments : added)
@@ -148,7 +148,6 @@ TEST_F(UPowerTest, AServiceThatComesLaterOrRestartsIsFollowed)
 
     added.clear();
     startService(devices);
-    // Announced as they come (the service's own signals may be first), available once listed.
     ASSERT_TRUE(QTest::qWaitFor([&] { return added.count() == 2 && power.available(); }, 5000));
     EXPECT_EQ(pathsOf(added), QStringList({kDevices + "bat0", kDevices + "bat1"}));
 

@@ -44,6 +44,8 @@ void end(QProcess& process)
     if (process.state() == QProcess::NotRunning)
         return;
     process.terminate();
+    // A mock stopped to stand for a hung service hears it only once continued.
+    ::kill(pid_t(process.processId()), SIGCONT);
     if (!process.waitForFinished(kStopMs)) {
         process.kill();
         process.waitForFinished(kStopMs);

@@ -11,8 +11,6 @@ namespace korvel::ecs::gui {
 
 namespace {
 const QString kProgram = QStringLiteral("xrandr");
-// A hung tool must not linger for ever.
-constexpr int kProcessTimeoutMs = 10000;
 
 // Output names as X11 reports them ("DP-1", "HDMI-A-0", "eDP1"); anything else, and above all
 // a leading '-', is never handed to the tool as an argument.
@@ -53,7 +51,7 @@ QProcess* BrightnessControl::startXrandr(const QStringList& arguments)
     process->setArguments(arguments);
     process->setStandardInputFile(QProcess::nullDevice());
     // The query's output is read in memory; the brightness run's output is of no use.
-    if (!arguments.isEmpty())
+    if (arguments != QStringList{kQuery})
         process->setStandardOutputFile(QProcess::nullDevice());
     process->setStandardErrorFile(QProcess::nullDevice());
     connect(process, &QProcess::errorOccurred, this, [this, process](QProcess::ProcessError error) {
@@ -63,8 +61,10 @@ QProcess* BrightnessControl::startXrandr(const QStringList& arguments)
         process->deleteLater();
         endRun();
     });
-    QTimer::singleShot(kProcessTimeoutMs, process, [process] {
-        if (process->state() != QProcess::NotRunning) {
+    QTimer::singleShot(m_timeLimitMs, process, [process] {
+        // The timer runs on this thread: held up by a slow start, it may fire after the tool has
+        // ended, before its end is taken in. That end is taken first (at once, without waiting).
+        if (process->state() != QProcess::NotRunning && !process->waitForFinished(0)) {
             LOG_E << "xrandr does not answer, stopped";
             process->kill();
         }
@@ -80,7 +80,7 @@ void BrightnessControl::processDisplayBright()
         return;
     }
     m_running = true;
-    QProcess* query = startXrandr({});
+    QProcess* query = startXrandr({kQuery});
     connect(query, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), this,
             [this, query](int, QProcess::ExitStatus) { onQueryFinished(query); });
 }

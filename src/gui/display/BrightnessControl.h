@@ -18,6 +18,12 @@ class BrightnessControl : public QObject
 {
     Q_OBJECT
 public:
+    // The query: the configuration the server holds, without probing the outputs again (which
+    // takes a while on real monitors).
+    static constexpr char kQuery[] = "--current";
+    // A run of the tool that takes longer is stopped.
+    static constexpr int kTimeLimitMs = 10000;
+
     explicit BrightnessControl(QObject* parent = nullptr, display::SettingsSource settings = display::appSettings);
     ~BrightnessControl() override;
 
@@ -36,6 +42,8 @@ public:
     static QString primaryOutput(const QByteArray& xrandrOutput);
 
     void onEcsSettingChanged(settings::EcsSettings::E_EcsSettings key, const QVariant& value);
+    // Test seam: the bound of each run of the tool.
+    void setTimeLimit(int ms) { m_timeLimitMs = ms; }
 
 signals:
     // One run has ended, whatever its outcome (for whoever waits on it, e.g. tests).
@@ -48,6 +56,7 @@ private:
     void endRun();
 
     display::SettingsSource m_settings;
+    int m_timeLimitMs = kTimeLimitMs;
     bool m_running = false;
     bool m_pending = false;
 };

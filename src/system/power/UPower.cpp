@@ -3,7 +3,7 @@
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QDBusServiceWatcher>
+#include <QDBusObjectPath>
 
 #include <algorithm>
 
@@ -21,11 +21,17 @@ UPower::UPower(QObject* parent) : QObject(parent)
         return;
     }
     registerTypes();
-    m_watcher = new QDBusServiceWatcher(
-        kService, QDBusConnection::systemBus(),
-        QDBusServiceWatcher::WatchForRegistration | QDBusServiceWatcher::WatchForUnregistration, this);
-    connect(m_watcher, &QDBusServiceWatcher::serviceRegistered, this, &UPower::onServiceRegistered);
-    connect(m_watcher, &QDBusServiceWatcher::serviceUnregistered, this, &UPower::onServiceUnregistered);
+    m_watcher = new korvel::ecs::SystemBusService(kService, this);
+    connect(m_watcher, &korvel::ecs::SystemBusService::registered, this, &UPower::onServiceRegistered);
+    connect(m_watcher, &korvel::ecs::SystemBusService::unregistered, this, &UPower::onServiceUnregistered);
+    // They hold across the service's restarts.
+    const auto devicePath = [](const QDBusMessage& m) { return m.arguments().value(0).value<QDBusObjectPath>(); };
+    new korvel::ecs::SystemBusSignal(
+        kService, kPath, kInterface, QStringLiteral("DeviceAdded"),
+        [this, devicePath](const QDBusMessage& m) { onDeviceAdded(devicePath(m)); }, this);
+    new korvel::ecs::SystemBusSignal(
+        kService, kPath, kInterface, QStringLiteral("DeviceRemoved"),
+        [this, devicePath](const QDBusMessage& m) { onDeviceRemoved(devicePath(m)); }, this);
 }
 
 int UPower::pendingReads() const
@@ -99,37 +105,30 @@ void UPower::init()
     m_enumerated = false;
     LOG_T << "DBus interface created successfully";
     LOG_T << "Reading initial properties...";
-    m_interface->readAll({"DaemonVersion", "LidIsPresent"}, [this, generation](const QVariantMap& values,
-                                                                               const QString& error) {
-        if (generation != m_generation)
-            return;
-        if (SystemBusInterface::isAbsent(error)) {
-            LOG_W << "Invalid DBus upower interface. UPower not available.";
-            dropInterface();
-            m_available = false;
-            m_initializing = false;
-            return;
-        }
-        m_version = values.value("DaemonVersion").toString();
-        m_lidPresent = values.value("LidIsPresent").toBool();
-        if (m_version.isEmpty()) {
-            LOG_W << "Could not read initial properties. The UPower might not be initialized yet. "
-                     "Reinitializing in 2 seconds...";
-            dropInterface();
-            m_available = false;
-            m_initializing = false;
-            m_retry.start();
-            return;
-        }
-        if (!m_subscribed) {
-            // Qt keeps these across the service's restarts; one subscription is enough.
-            QDBusConnection bus = QDBusConnection::systemBus();
-            m_subscribed =
-                bus.connect(kService, kPath, kInterface, "DeviceAdded", this, SLOT(onDeviceAdded(QDBusObjectPath))) &&
-                bus.connect(kService, kPath, kInterface, "DeviceRemoved", this, SLOT(onDeviceRemoved(QDBusObjectPath)));
-        }
-        loadDevices(generation);
-    });
+    m_interface->readAll({"DaemonVersion", "LidIsPresent"},
+                         [this, generation](const QVariantMap& values, const QString& error) {
+                             if (generation != m_generation)
+                                 return;
+                             if (SystemBusInterface::isAbsent(error)) {
+                                 LOG_W << "Invalid DBus upower interface. UPower not available.";
+                                 dropInterface();
+                                 m_available = false;
+                                 m_initializing = false;
+                                 return;
+                             }
+                             m_version = values.value("DaemonVersion").toString();
+                             m_lidPresent = values.value("LidIsPresent").toBool();
+                             if (m_version.isEmpty()) {
+                                 LOG_W << "Could not read initial properties. The UPower might not be initialized yet. "
+                                          "Reinitializing in 2 seconds...";
+                                 dropInterface();
+                                 m_available = false;
+                                 m_initializing = false;
+                                 m_retry.start();
+                                 return;
+                             }
+                             loadDevices(generation);
+                         });
 }
 
 void UPower::loadDevices(int generation)

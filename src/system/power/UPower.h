@@ -16,8 +16,6 @@
 #include "system/SystemBusInterface.h"
 #include "system/power/UPowerDevice.h"
 
-class QDBusServiceWatcher;
-
 class UPower : public QObject
 {
     Q_OBJECT
@@ -86,13 +84,12 @@ private:
     bool m_lidClosed = false;
     QString m_version;
     korvel::ecs::SystemBusInterface* m_interface = nullptr;
-    QDBusServiceWatcher* m_watcher = nullptr;
+    korvel::ecs::SystemBusService* m_watcher = nullptr;
     // By object path; in path order.
     QMap<QString, UPowerDevice*> m_devices;
     // Devices made and not announced yet, in the order they are to be announced.
     QList<UPowerDevice*> m_waiting;
     QTimer m_retry;
-    bool m_subscribed = false;
     // Counts inits and deinits: an answer meant for an earlier one is dropped.
     int m_generation = 0;
     bool m_initializing = false;

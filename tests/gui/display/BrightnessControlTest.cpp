@@ -1,7 +1,9 @@
 // Display brightness through a stand-in `xrandr` first on PATH that prints a primary output
 // line (or what the case asks for) and records every argument list it was started with.
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QThread>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -31,8 +33,8 @@ protected:
         LoggedTest::TearDown();
     }
 
-    // The stand-in: without arguments it prints the query text and exits with `queryStatus`;
-    // with arguments it exits with `setStatus`.
+    // The stand-in: asked for the current configuration it prints the query text and exits with
+    // `queryStatus`; otherwise it exits with `setStatus`. With the file "hang" it never ends.
     void setQueryOutput(const QByteArray& text, int queryStatus = 0, int setStatus = 0)
     {
         displaytest::writeBytes(tmp("query.txt"), text);
@@ -50,10 +52,13 @@ protected:
                                   "[ -f '" +
                                   tmp("slow").toLocal8Bit() +
                                   "' ] && sleep 0.2\n"
+                                  "[ -f '" +
+                                  tmp("hang").toLocal8Bit() +
+                                  "' ] && exec sleep 600\n"
                                   "printf '[%s]\\n' \"$*\" >> '" +
                                   tmp("calls.txt").toLocal8Bit() +
                                   "'\n"
-                                  "if [ $# -eq 0 ]; then cat '" +
+                                  "if [ \"$*\" = --current ]; then cat '" +
                                   tmp("query.txt").toLocal8Bit() + "'; exit " + QByteArray::number(queryStatus) +
                                   "; fi\n"
                                   "exit " +
@@ -106,7 +111,7 @@ TEST_F(BrightnessTest, ThePaletteChoosesTheBrightness)
         setPalette(c.palette, 0.9, 0.5, 0.1234567);
         BrightnessControl control(nullptr, [this] { return m_settings.get(); });
         run(control);
-        EXPECT_EQ(calls(), std::string("[] [--output DP-1 --brightness ") + c.argument + "]");
+        EXPECT_EQ(calls(), std::string("[--current] [--output DP-1 --brightness ") + c.argument + "]");
         EXPECT_TRUE(logged(c.logText, 0));
     }
     EXPECT_FALSE(QFileInfo::exists("/tmp/zintra_monit"));
@@ -135,7 +140,7 @@ TEST_F(BrightnessTest, NothingIsSetWithoutAUsablePrimaryOutput)
         setQueryOutput(c.output, c.queryStatus);
         BrightnessControl control(nullptr, [this] { return m_settings.get(); });
         run(control);
-        EXPECT_EQ(calls(), "[]");
+        EXPECT_EQ(calls(), "[--current]");
         EXPECT_EQ(countLogged("Set monitor"), 0);
         if (c.log) {
             EXPECT_TRUE(logged(c.log, 4));
@@ -150,7 +155,7 @@ TEST_F(BrightnessTest, FailuresAreReportedWithTheRealStatus)
     setPalette(0, 0.7, 0.5, 0.2);
     BrightnessControl control(nullptr, [this] { return m_settings.get(); });
     run(control);
-    EXPECT_EQ(calls(), "[] [--output DP-1 --brightness 0.700000]");
+    EXPECT_EQ(calls(), "[--current] [--output DP-1 --brightness 0.700000]");
     EXPECT_EQ(countLogged("Set monitor DP-1 bright to"), 0);
     EXPECT_TRUE(logged("xrandr exit status 3", 4));
 
@@ -160,7 +165,7 @@ TEST_F(BrightnessTest, FailuresAreReportedWithTheRealStatus)
     setQueryOutput("DP-1 connected primary\n");
     BrightnessControl orphan(nullptr, [] { return nullptr; });
     run(orphan);
-    EXPECT_EQ(calls(), "[]");
+    EXPECT_EQ(calls(), "[--current]");
     EXPECT_TRUE(m_logger->texts().empty());
 
     // No tool at all.
@@ -183,7 +188,8 @@ TEST_F(BrightnessTest, BrightnessSettingsAndPaletteTriggerARun)
         done.wait(100);
     ASSERT_EQ(done.count(), 2);
     // One run at a time; each reads the settings when its query has answered: both see palette 0.
-    EXPECT_EQ(calls(), "[] [--output DP-1 --brightness 0.900000] [] [--output DP-1 --brightness 0.900000]");
+    EXPECT_EQ(calls(),
+              "[--current] [--output DP-1 --brightness 0.900000] [--current] [--output DP-1 --brightness 0.900000]");
 }
 
 // Changes during a run are merged into one more run, which applies the last value; the tool
@@ -204,7 +210,42 @@ TEST_F(BrightnessTest, RunsOneAtATimeAndTheLastChangeWins)
         done.wait(100);
     QTest::qWait(600);  // a third run, if any, would have ended by now
     EXPECT_EQ(done.count(), 2);
-    EXPECT_EQ(calls(), "[] [--output DP-1 --brightness 0.700000] [] [--output DP-1 --brightness 0.700000]");
+    EXPECT_EQ(calls(),
+              "[--current] [--output DP-1 --brightness 0.700000] [--current] [--output DP-1 --brightness 0.700000]");
+}
+
+// The bound of a run is kept by a timer of the GUI thread. A start that holds that thread up past
+// the bound (a loaded machine) must not turn a tool that answered into one that "does not answer";
+// a tool that truly hangs is stopped and said so.
+TEST_F(BrightnessTest, OnlyAToolThatHangsIsStopped)
+{
+    setPalette(0, 0.9, 0.5, 0.2);
+    constexpr int kLimitMs = 300;
+
+    // The thread held up until the tool has ended and the bound has passed.
+    BrightnessControl slowStart(nullptr, [this] { return m_settings.get(); });
+    slowStart.setTimeLimit(kLimitMs);
+    QSignalSpy done(&slowStart, &BrightnessControl::runFinished);
+    QElapsedTimer held;
+    held.start();
+    slowStart.processDisplayBright();
+    const auto queryEnded = [&] { return !calls().empty() && !QFileInfo::exists(tmp("running")); };
+    while (!queryEnded() || held.elapsed() <= kLimitMs)
+        QThread::yieldCurrentThread();
+    ASSERT_TRUE(done.wait(5000));
+    EXPECT_EQ(calls(), "[--current] [--output DP-1 --brightness 0.900000]");
+    EXPECT_EQ(countLogged("does not answer"), 0);
+    EXPECT_TRUE(logged("Set monitor DP-1 bright to 0.9", 0));
+
+    // A tool that never answers.
+    displaytest::writeBytes(tmp("hang"), "");
+    BrightnessControl hung(nullptr, [this] { return m_settings.get(); });
+    hung.setTimeLimit(kLimitMs);
+    QSignalSpy ended(&hung, &BrightnessControl::runFinished);
+    hung.processDisplayBright();
+    ASSERT_TRUE(ended.wait(10000));
+    EXPECT_TRUE(logged("xrandr does not answer, stopped", 4));
+    EXPECT_EQ(countLogged("Set monitor"), 1);
 }
 
 }  // namespace

@@ -13,7 +13,8 @@ GroupFrame {
 
     readonly property var conn: typeof NetworkConnModel !== "undefined" ? NetworkConnModel : null
     readonly property var members: conn ? conn.editConnectionBondSlaveDevList : []
-    readonly property var devices: conn ? conn.getInterfaces(true).filter(function(d) { return d !== "" }) : []
+    // Read again as devices come and go.
+    readonly property var devices: conn ? (conn.allInterfaces, conn.getInterfaces(true).filter(function(d) { return d !== "" })) : []
 
     function toggleMember(device) {
         var list = members.slice()

@@ -13,7 +13,8 @@ GroupFrame {
     // Ethernet devices (true) or Wi-Fi devices (false) are offered.
     property bool wired: true
     readonly property var conn: typeof NetworkConnModel !== "undefined" ? NetworkConnModel : null
-    readonly property var interfaces: conn ? conn.getInterfaces(wired) : [""]
+    // Read again as devices come and go.
+    readonly property var interfaces: conn ? (conn.allInterfaces, conn.getInterfaces(wired)) : [""]
 
     GridLayout {
         id: grid

@@ -24,6 +24,8 @@ SimpleDialog {
             objectName: "hiddenDevice"
             model: dialog.model
             textRole: "NameRole"
+            // The devices come as NetworkManager answers: the first is chosen once there is one.
+            onCountChanged: if (currentIndex < 0 && count > 0) currentIndex = 0
         }
         LabelZintra { text: qsTr("SSID") }
         TextEditZintra {

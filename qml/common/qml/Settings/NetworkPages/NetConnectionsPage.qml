@@ -6,7 +6,8 @@ import "qrc:/common/qml/Components/Dialogs"
 
 // NetworkManager's profiles by kind: bonds and VPNs are connected and disconnected here; any
 // profile is deleted (a bond with its members) or opened in its edit page; new profiles are made
-// from the Add menu. Actions need the service privileges.
+// from the Add menu. Actions need the service privileges. Until NetworkManager answers, the page
+// says it is not available.
 PageFrame {
     id: page
     objectName: "netConnectionsPage"
@@ -36,6 +37,11 @@ PageFrame {
         spacing: styles.spacing
         visible: editor.status !== Loader.Ready
 
+        LabelZintra {
+            objectName: "serviceUnavailable"
+            visible: !page.conn || !page.conn.available
+            text: qsTr("The network service is not available")
+        }
         RowLayout {
             spacing: styles.spacing
             enabled: page.privileged

@@ -6,7 +6,7 @@ import "qrc:/common/qml/Components/Dialogs"
 
 // The network devices by type, with state and IPv4 configuration. A connected Ethernet device
 // can be switched off, a disconnected one brought up with one of its profiles. Actions need the
-// service privileges.
+// service privileges. Until NetworkManager answers, the page says it is not available.
 PageFrame {
     id: page
     objectName: "netDevicesPage"
@@ -16,10 +16,23 @@ PageFrame {
     readonly property bool privileged: typeof Gui !== "undefined" && Gui ? Gui.isAdminPrivilegesEnabled : false
     property int connectRow: -1
 
+    LabelZintra {
+        id: unavailable
+        objectName: "serviceUnavailable"
+        anchors.top: parent.top
+        width: parent.width
+        visible: !page.devices || !page.devices.available
+        height: visible ? implicitHeight : 0
+        text: qsTr("The network service is not available")
+    }
+
     ListView {
         id: list
         objectName: "devicesList"
-        anchors.fill: parent
+        anchors.top: unavailable.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
         clip: true
         spacing: styles.spacing / 2
         model: page.devices

@@ -6,7 +6,7 @@ import "qrc:/common/qml/Components/Dialogs"
 
 // The Wi-Fi devices with the networks each sees (SSID, strength, protection): scan, connect to a
 // network (with its password when protected) or to a hidden one, disconnect. Actions need the
-// service privileges.
+// service privileges. Until NetworkManager answers, the page says it is not available.
 PageFrame {
     id: page
     objectName: "wifiApPage"
@@ -38,6 +38,11 @@ PageFrame {
         anchors.fill: parent
         spacing: styles.spacing
 
+        LabelZintra {
+            objectName: "serviceUnavailable"
+            visible: !page.aps || !page.aps.available
+            text: qsTr("The network service is not available")
+        }
         RowLayout {
             spacing: styles.spacing
             enabled: page.privileged

@@ -1,0 +1,104 @@
+// The console started while every platform service on the bus hangs (each mock stopped with
+// SIGSTOP before the core starts: NetworkManager, the power service, remote assistance, removable
+// media, GPIO and time): the GUI thread never waits for them, the pages say which services are
+// not available, and once the services answer again the pages show their values without being
+// asked again.
+#include <gtest/gtest.h>
+
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+#include "common/GuiThreadProbe.h"
+#include "common/PageWindowFixture.h"
+#include "network/VncModel.h"
+#include "system/ExternalDevices.h"
+
+namespace {
+
+// Long enough for a loaded machine; the conditions end the waits.
+constexpr int kWaitMs = 30000;
+// A call that waited for a stopped service would hold the GUI thread for its whole bound: 25 s by
+// Qt's and NetworkManagerQt's default. Starting the core itself may hold it a few seconds on a
+// loaded machine.
+constexpr qint64 kStallMs = 10000;
+
+class ServicesHungAtStartTest : public testsupport::PageWindowTest
+{
+protected:
+    std::vector<sim::MockService> mocks() const override
+    {
+        std::vector<sim::MockService> all = sim::platformMocks();
+        all.push_back(sim::platformTemplate("velmora", "com.korvel.Velmora"));
+        all.push_back(
+            {"com.korvel.GPIO", {"-m", "dbusmock", "--system", "com.korvel.GPIO", "/", "com.korvel.GPIO.Manager"}});
+        all.push_back(sim::dbusmockTemplate("timedated", "org.freedesktop.timedate1"));
+        return all;
+    }
+    void beforeStart() override
+    {
+        for (const sim::MockService& mock : mocks())
+            ASSERT_TRUE(m_bus->pauseMock(mock.busName, true)) << mock.busName.toStdString();
+        m_probe.start();
+    }
+    void TearDown() override
+    {
+        if (m_bus) {
+            for (const sim::MockService& mock : mocks())
+                m_bus->pauseMock(mock.busName, false);
+        }
+        EXPECT_EQ(testsupport::takeQtWarnings(), QStringList());
+        PageWindowTest::TearDown();
+    }
+
+    QQuickItem* showNetworkPage(const QString& type)
+    {
+        return showPage("qrc:/common/qml/Settings/NetworkPages", type, {1000, 760});
+    }
+    QQuickItem* item(const QString& name) const
+    {
+        const auto found = testsupport::quickItems(m_page->contentItem(), name);
+        return found.isEmpty() ? nullptr : found.first();
+    }
+    QString batteryInfo() const { return m_app->GetExternalDevices()->getBatteryInfoQML().value("info").toString(); }
+
+    testsupport::GuiThreadProbe m_probe;
+};
+
+}  // namespace
+
+TEST_F(ServicesHungAtStartTest, TheConsoleAnswersAndThePagesFillOnceTheServicesAnswer)
+{
+    auto* vnc = qobject_cast<korvel::ecs::gui::VncModel*>(m_gui->viewModel("VncModel"));
+    ASSERT_TRUE(vnc);
+    QQuickItem* page = showNetworkPage("NetDevicesPage");
+    ASSERT_TRUE(page);
+    QQuickItem* unavailable = item("serviceUnavailable");
+    ASSERT_TRUE(unavailable);
+    EXPECT_TRUE(unavailable->isVisible());
+
+    // Past the bound of the reads left unanswered: the services count as not available.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !vnc->isServiceAvailable(); }, kWaitMs));
+    const int seen = m_probe.ticks();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_probe.ticks() >= seen + 20; }, kWaitMs));
+    m_probe.stop();
+    EXPECT_LT(m_probe.worstLatenessMs(), kStallMs);
+    EXPECT_TRUE(unavailable->isVisible());
+    EXPECT_FALSE(item("deviceRow_eth0"));
+    EXPECT_EQ(batteryInfo(), "Battery is not available");
+
+    for (const sim::MockService& mock : mocks())
+        ASSERT_TRUE(m_bus->pauseMock(mock.busName, false));
+    QQuickItem* eth0 = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            eth0 = item("deviceRow_eth0");
+            return eth0 && text(testsupport::quickItems(eth0, "ip4").value(0)).contains("192.168.10.20");
+        },
+        kWaitMs));
+    EXPECT_EQ(text(testsupport::quickItems(eth0, "deviceTitle").value(0)), "eth0 Connected");
+    EXPECT_FALSE(unavailable->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return vnc->isServiceAvailable(); }, kWaitMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return batteryInfo() == "85, left: 01. 23."; }, kWaitMs))
+        << batteryInfo().toStdString();
+}
