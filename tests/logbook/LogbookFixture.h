@@ -43,6 +43,12 @@ protected:
         if (m_withChart)
             sim::registerEngineQmlTypes();
         env.initializeCore();
+        // Without the chart, no main window at all. The engine's QML types stay registered for
+        // the process once a case has registered them, and the window would then open with its
+        // scenes, which draw and query the logbook on their own.
+        if (!m_withChart)
+            for (QObject* root : env.app->getEngine()->rootObjects())
+                delete root;
         env.app->setLogBook(book);
         book->setLogger(env.logger);
         testsupport::takeQtWarnings();  // the main window's, without a chart engine
