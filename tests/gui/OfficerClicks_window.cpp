@@ -58,7 +58,7 @@ protected:
         ASSERT_NE(window, nullptr);
         ASSERT_TRUE(ready->count() > 0 || ready->wait(20000)) << "the chart window started";
         window->requestActivate();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        ASSERT_TRUE(testsupport::waitActive(window));
     }
     void TearDown() override
     {
@@ -93,9 +93,9 @@ protected:
         click(item("menuButton"));
         QQuickItem* entry = item("menu_" + name);
         ASSERT_NE(entry, nullptr);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return entry->isVisible() && entry->opacity() == 1.0; }, 3000));
+        ASSERT_TRUE(testsupport::waitFor([&] { return entry->isVisible() && entry->opacity() == 1.0; }, 3000));
         click(entry);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return shownPage() == name; }, 5000));
+        ASSERT_TRUE(testsupport::waitFor([&] { return shownPage() == name; }, 5000));
     }
 
     testsupport::HostEnv env;
@@ -116,9 +116,9 @@ TEST_F(OfficerClicks, TheMainMenuOpensAndClosesTheBottomPages)
     }
     click(item("menuButton"));
     QQuickItem* entry = item("menu_Settings");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return entry->isVisible() && entry->opacity() == 1.0; }, 3000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return entry->isVisible() && entry->opacity() == 1.0; }, 3000));
     click(entry);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return shownPage().isEmpty(); }, 5000));
+    EXPECT_TRUE(testsupport::waitFor([&] { return shownPage().isEmpty(); }, 5000));
 }
 
 // An alarm on the alert list: its row chosen, "ACK" acknowledges it in the alert manager.
@@ -130,16 +130,16 @@ TEST_F(OfficerClicks, AnAlarmIsAcknowledgedFromTheAlertList)
     QQuickItem* table = item("alertTable");
     ASSERT_NE(table, nullptr);
     QQuickItem* row = nullptr;
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return (row = testsupport::itemWithText(table, "Grounding alarm")) != nullptr; }, 5000));
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] { return (row = testsupport::itemWithText(table, "Grounding alarm")) != nullptr; }, 5000));
     QQuickItem* ack = item("acknowledgeRow");
     ASSERT_NE(ack, nullptr);
     EXPECT_FALSE(ack->isEnabled()) << "no row chosen yet";
     click(row);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ack->isEnabled(); }, 3000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return ack->isEnabled(); }, 3000));
     click(ack);
     EXPECT_EQ(env.alerts->count("acknowledge", 3031), 1u);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return testsupport::itemWithText(table, "\u2713") != nullptr; }, 5000))
+    EXPECT_TRUE(testsupport::waitFor([&] { return testsupport::itemWithText(table, "\u2713") != nullptr; }, 5000))
         << "the row shows the acknowledgement";
     testsupport::screenshotIfAsked(window, "alert-acknowledged");
 }
@@ -168,15 +168,15 @@ TEST_F(OfficerClicks, ARouteIsActivatedFromTheRouteList)
     ASSERT_TRUE(env.app->GetRoutes()->addRoute(route));
     openFromMenu("Routes");
     QQuickItem* row = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (row = item("routeRow0")) != nullptr && row->isVisible(); }, 5000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return (row = item("routeRow0")) != nullptr && row->isVisible(); }, 5000));
     QQuickItem* activate = item("activate");
     ASSERT_NE(activate, nullptr);
     EXPECT_EQ(activate->property("text").toString(), "Activate");
     click(row);
     click(activate);
     auto* voyage = env.app->GetVoyageProcessor();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return voyage->isVoyageActivated(); }, 20000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return activate->property("text").toString() == "Deactivate"; }, 5000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return voyage->isVoyageActivated(); }, 20000));
+    EXPECT_TRUE(testsupport::waitFor([&] { return activate->property("text").toString() == "Deactivate"; }, 5000));
     testsupport::screenshotIfAsked(window, "route-activated");
 }
 

@@ -86,12 +86,12 @@ protected:
         gui = env.app->GetGui();
         ASSERT_NE(gui, nullptr);
         QSignalSpy ready(gui, &korvel::ecs::gui::GuiBase::scenesReady);
-        ASSERT_TRUE(ready.count() > 0 || ready.wait(20000));
+        ASSERT_TRUE(ready.count() > 0 || ready.wait(testsupport::scaled(20000)));
         alerts = gui->viewModel<AlertModel>("AlertModel");
         ASSERT_NE(alerts, nullptr);
         events = std::make_shared<OfficerSeesAlertEvents>(alerts);
         env.dispatcher->subscribe(events, 0);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window()));
+        ASSERT_TRUE(testsupport::waitExposed(window()));
     }
     void TearDown() override { EXPECT_EQ(testsupport::takeQtWarnings(), QStringList()); }
 
@@ -133,8 +133,8 @@ TEST_F(WhatTheOfficerSees, AnAcknowledgedAlarmStaysInTheRowSteadyUntilRectified)
     const auto key = env.alerts->createKey("", "CPA257400001", 3050);
     const std::wstring text = L"Dangerous target 257400001 STORMY";
     ASSERT_TRUE(env.alerts->raise(key, bam::Alarm, bam::CategoryA, L"CPA/TCPA", text, text));
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return message->property("text").toString() == QString::fromStdWString(text); }, 5000));
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] { return message->property("text").toString() == QString::fromStdWString(text); }, 5000));
     QObject* source = rowSource();
     EXPECT_TRUE(source->property("flashing").toBool());
     // The whole text at the panel's default width: wrapped, never cut.
@@ -144,7 +144,7 @@ TEST_F(WhatTheOfficerSees, AnAcknowledgedAlarmStaysInTheRowSteadyUntilRectified)
 
     click(item("acknowledge", row));
     EXPECT_EQ(env.alerts->count("acknowledge", 3050), 1u);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !source->property("flashing").toBool(); }, 5000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return !source->property("flashing").toBool(); }, 5000));
     EXPECT_EQ(message->property("text").toString(), QString::fromStdWString(text)) << "still active: still shown";
     EXPECT_TRUE(source->property("lit").toBool()) << "steady in the alarm's colour";
     EXPECT_FALSE(item("acknowledge", row)->isEnabled());
@@ -158,7 +158,7 @@ TEST_F(WhatTheOfficerSees, AnAcknowledgedAlarmStaysInTheRowSteadyUntilRectified)
     }
 
     env.alerts->rectify(key);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return message->property("text").toString() == "No alerts"; }, 5000));
+    EXPECT_TRUE(testsupport::waitFor([&] { return message->property("text").toString() == "No alerts"; }, 5000));
 }
 
 // An acknowledged alarm outranks a waiting warning in the row; the alerts page header says the
@@ -173,11 +173,12 @@ TEST_F(WhatTheOfficerSees, TheRowShowsTheHighestPriorityActiveAlert)
     ASSERT_TRUE(env.alerts->raise(warning, bam::Warning, bam::CategoryB, L"Hazard", L"Navigational hazard",
                                   L"Navigational hazard"));
     QObject* source = rowSource();
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return source->property("message").toString() == "Crossing safety contour"; }, 5000));
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] { return source->property("message").toString() == "Crossing safety contour"; }, 5000));
     EXPECT_FALSE(source->property("awaitsAction").toBool());
     env.alerts->rectify(alarm);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return source->property("message").toString() == "Navigational hazard"; }, 5000));
+    EXPECT_TRUE(
+        testsupport::waitFor([&] { return source->property("message").toString() == "Navigational hazard"; }, 5000));
     EXPECT_TRUE(source->property("awaitsAction").toBool());
 }
 
@@ -199,7 +200,7 @@ TEST_F(WhatTheOfficerSees, LabelsStandOutInEveryPalette)
         }
         QObject* source = rowSource();
         if (alarm) {
-            ASSERT_TRUE(QTest::qWaitFor([&] { return source->property("present").toBool(); }, 5000));
+            ASSERT_TRUE(testsupport::waitFor([&] { return source->property("present").toBool(); }, 5000));
             source->setProperty("blink", true);
         }
         for (int palette : {0, 1, 2}) {
@@ -241,10 +242,10 @@ TEST_F(WhatTheOfficerSees, TheLicenceWindowClosesWithReturn)
     ASSERT_TRUE(licences->loadLicenses(dir.path()));
     QQuickItem* dialog = item("licenseWindow");
     ASSERT_NE(dialog, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->isVisible(); }, 5000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return dialog->isVisible(); }, 5000));
     EXPECT_EQ(dialog->property("title").toString(), "End user license agrement");
     QTest::keyClick(window(), Qt::Key_Return);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog->isVisible(); }, 5000));
+    EXPECT_TRUE(testsupport::waitFor([&] { return !dialog->isVisible(); }, 5000));
 }
 
 }  // namespace

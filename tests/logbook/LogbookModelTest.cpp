@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include "LogbookFixture.h"
+#include "common/TestSupport.h"
 #include "gui/GuiBase.h"
 #include "logbook/LogBookAlertModel.h"
 #include "logbook/LogbookModel.h"
@@ -63,7 +64,7 @@ protected:
     {
         m_seen += shown().size();
         if (hub.processExport(path, tables, db, text, false)) {
-            EXPECT_TRUE(QTest::qWaitFor([&] { return !hub.isBusy(); }, 10000));
+            EXPECT_TRUE(testsupport::waitFor([&] { return !hub.isBusy(); }, 10000));
         }
         QTest::qWait(20);  // a second outcome would have come by now
         return shown();
@@ -140,7 +141,7 @@ TEST_F(LogbookHub, HeaderIsTakenAtTheRequest)
     env.app->GetSettings()->vesselSettings()->setSetting(VesselSettings::SHIP_NAME, "Later");
     ASSERT_TRUE(gate->waitHeld());
     gate->open();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !hub.isBusy(); }, 10000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return !hub.isBusy(); }, 10000));
     const QStringList files = QDir(medium.filePath("zintra_export")).entryList({"header_*"});
     ASSERT_EQ(files.size(), 1);
     QFile file(medium.filePath("zintra_export/" + files[0]));
@@ -239,7 +240,7 @@ TEST_F(LogbookHub, OneExportAtATime)
     ASSERT_TRUE(gate->waitHeld());
     EXPECT_TRUE(hub.processExport(medium.path(), {"track"}, true, false, false)) << "answers true, starts nothing";
     gate->open();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !hub.isBusy(); }, 10000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return !hub.isBusy(); }, 10000));
     QTest::qWait(20);
     EXPECT_EQ(exportCalls().size(), 1u);
     EXPECT_EQ(shown(), QStringList{"Export completed successfully."});

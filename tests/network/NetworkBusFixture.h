@@ -14,6 +14,7 @@
 
 #include "FakeLogger.h"
 #include "common/PrivateBus.h"
+#include "common/TestSupport.h"
 #include "core/Log.h"
 
 namespace networktest {
@@ -123,7 +124,7 @@ protected:
     }
     std::vector<Profile> added() const { return sentProfiles(kSettingsPath, "AddConnection"); }
 
-    static bool waitFor(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, kWaitMs); }
+    static bool waitFor(const std::function<bool()>& condition) { return testsupport::waitFor(condition, kWaitMs); }
 
     std::shared_ptr<sim::FakeLogger> m_logger = std::make_shared<sim::FakeLogger>();
 };

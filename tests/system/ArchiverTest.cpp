@@ -23,6 +23,7 @@
 
 #include "common/ExchangeSetFixture.h"
 #include "common/LargeArchive.h"
+#include "common/TestSupport.h"
 #include "system/archive/Archiver.h"
 
 namespace {
@@ -307,7 +308,7 @@ TEST_F(ArchiverTest, PacksATreeThatTarAndTheArchiverReadBack)
 
     QProcess tar;
     tar.start("tar", {"-tvzf", path("t.tar.gz")});
-    ASSERT_TRUE(tar.waitForFinished(60000));
+    ASSERT_TRUE(tar.waitForFinished(testsupport::scaled(60000)));
     const QString listing = QString::fromUtf8(tar.readAllStandardOutput());
     EXPECT_EQ(tar.exitCode(), 0) << listing.toStdString();
     EXPECT_TRUE(listing.contains(QRegularExpression(R"(-rw-r----- \S+ +3 \S+ \S+ a/b\.txt)"))) << listing.toStdString();
@@ -331,7 +332,7 @@ TEST_F(ArchiverTest, PacksATreeThatTarAndTheArchiverReadBack)
     // What tar packs, the archiver unpacks.
     QProcess pack;
     pack.start("tar", {"-czf", path("by-tar.tar.gz"), "-C", tree, "a", "big.bin"});
-    ASSERT_TRUE(pack.waitForFinished(60000));
+    ASSERT_TRUE(pack.waitForFinished(testsupport::scaled(60000)));
     ASSERT_EQ(pack.exitCode(), 0);
     ASSERT_EQ(Archiver().extractArchive(path("by-tar.tar.gz").toStdWString(), path("from-tar").toStdWString(), {}), 0);
     EXPECT_EQ(readAll(path("from-tar/big.bin")), QByteArray(8193, 'x'));

@@ -137,7 +137,7 @@ TEST_F(SystemPagesTest, UnitsShowsTheGnssTimeAndTheZone)
     auto gnss = std::make_shared<korvel::sensors::GnssDatetime>();
     gnss->utcMs = QDateTime(QDate(2024, 3, 2), QTime(13, 5, 9), Qt::UTC).toMSecsSinceEpoch();
     time->setGnssTime(gnss);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return text(page, "gnssTime").startsWith("13:05:09 "); }, 5000))
+    EXPECT_TRUE(testsupport::waitFor([&] { return text(page, "gnssTime").startsWith("13:05:09 "); }, 5000))
         << text(page, "gnssTime").toStdString();
     // The receiver had no fix: the page says why its time does not set the clock.
     EXPECT_EQ(text(page, "gnssTimeState"), "Not used: the receiver has no valid fix");
@@ -162,7 +162,7 @@ TEST_F(SystemPagesTest, LoggerTracesTheLastHundredLines)
     logger->watchSystemlog();
     for (int i = 0; i < 105; ++i)
         env.logger->log(korvel::logger::Info, "line " + std::to_string(i));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return trace->property("count").toInt() == 100; }, 5000));
+    EXPECT_TRUE(testsupport::waitFor([&] { return trace->property("count").toInt() == 100; }, 5000));
     EXPECT_EQ(text(page, "traceLog"), "Stop trace");
     logger->stopWatchingSystemlog();
 }
@@ -213,8 +213,8 @@ TEST_F(SystemPagesTest, BackupListsTheBackupsItsSearchFindsOnTheMedia)
     QObject* page = load("Backup.qml");
     auto* list = page ? page->findChild<QObject*>("backups") : nullptr;
     ASSERT_NE(list, nullptr);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return list->property("count").toInt() == 2; }, 20000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !page->property("busy").toBool(); }, 20000));
+    EXPECT_TRUE(testsupport::waitFor([&] { return list->property("count").toInt() == 2; }, 20000));
+    EXPECT_TRUE(testsupport::waitFor([&] { return !page->property("busy").toBool(); }, 20000));
     EXPECT_EQ(text(page, "makeBackup"), "Create backup");
 }
 

@@ -262,7 +262,7 @@ TEST_F(Media, ImportsTheChosenFileOffTheGuiThread)
         info.clear();
         EXPECT_TRUE(updates.importUserChart(c.index));
         EXPECT_TRUE(updates.importInProcess());
-        ASSERT_TRUE(info.wait(10000)) << c.shown;
+        ASSERT_TRUE(info.wait(testsupport::scaled(10000))) << c.shown;
         EXPECT_FALSE(updates.importInProcess());
         EXPECT_EQ(info[0][0].toString(), c.shown);
         EXPECT_EQ(store.userChartCount(), c.objects);
@@ -292,7 +292,7 @@ TEST_F(Media, ARunningImportIsCancelled)
     EXPECT_TRUE(env.logged("user chart import already running", 3));
     updates.cancelImport();
     gate->open();
-    ASSERT_TRUE(info.wait(10000));
+    ASSERT_TRUE(info.wait(testsupport::scaled(10000)));
     EXPECT_EQ(info[0][0].toString(), "Import cancelled");
     EXPECT_FALSE(updates.importInProcess());
     EXPECT_EQ(store.userChartCount(), 1);

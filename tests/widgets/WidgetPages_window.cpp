@@ -11,6 +11,7 @@
 #include "FakeSensorManager.h"
 #include "FakeServices.h"
 #include "WidgetPagesFixture.h"
+#include "common/TestSupport.h"
 #include "nmea/NmeaDecoder.h"
 #include "plugin/EventProcessor.h"
 #include "widgets/NavtexModel.h"
@@ -46,10 +47,10 @@ TEST_F(WidgetPagesTest, TroublePaneOfABadSentenceInAWindow)
     QQuickItem* button = find(widget, "sensorTroublesButton");
     QQuickItem* pane = find(widget, "sensorTroubles");
     ASSERT_TRUE(button && pane);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return button->isVisible() && button->width() > 0; }, 2000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return button->isVisible() && button->width() > 0; }, 2000));
     const QPointF centre = button->mapToScene({button->width() / 2, button->height() / 2});
     QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return pane->isVisible(); }, 2000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return pane->isVisible(); }, 2000));
     EXPECT_EQ(testsupport::quickItems(pane, "troubleLine").size(), 1);
 
     // The pane stands over the chart, left of the widget, in its own colours.
@@ -85,9 +86,9 @@ TEST_F(WidgetPagesTest, TheWindReferencesReadWholeAtEveryWidth)
         page->setWidth(width);
         QQuickItem* last = find(page, "windType3");
         ASSERT_NE(last, nullptr);
-        // Laid out at the next frame.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return last->width() > 0 && last->width() <= width; }, 2000));
-        QTest::qWait(50);
+        // Laid out when the next frame is drawn.
+        ASSERT_TRUE(testsupport::waitFrames(&window));
+        ASSERT_TRUE(last->width() > 0 && last->width() <= width);
         for (const char* name : {"windType0", "windType1", "windType2", "windType3"}) {
             QQuickItem* tab = find(page, name);
             ASSERT_NE(tab, nullptr) << name;
@@ -125,9 +126,9 @@ TEST_F(WidgetPagesTest, TheWaterRowShowsTheActivatedPostsLevelOnce)
     ASSERT_TRUE(level && name);
     EXPECT_EQ(level->property("text").toString(), "1.9") << "the altitude is in the level already";
     EXPECT_EQ(name->property("text").toString(), "Skarvel Centre, the old pilot station's gauge by the north quay");
-    // Laid out at the next frame.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return row->width() > 0 && level->width() > 0; }, 2000));
-    QTest::qWait(50);
+    // Laid out when the next frame is drawn.
+    ASSERT_TRUE(testsupport::waitFrames(&window));
+    ASSERT_TRUE(row->width() > 0 && level->width() > 0);
     EXPECT_LT(name->width(), name->property("implicitWidth").toReal()) << "the long name gives way";
     const QRectF levelBox = level->mapRectToItem(row, {0, 0, level->width(), level->height()});
     EXPECT_GE(level->width(), level->property("implicitWidth").toReal());
@@ -164,12 +165,13 @@ TEST_F(WidgetPagesTest, NavtexDeletesTheClickedMessage)
     QQuickItem* remove = find(page, "deleteButton");
     ASSERT_TRUE(table && open && remove);
     QQuickItem* stationB = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (stationB = testsupport::itemWithText(table, "B")) != nullptr; }, 5000));
+    ASSERT_TRUE(
+        testsupport::waitFor([&] { return (stationB = testsupport::itemWithText(table, "B")) != nullptr; }, 5000));
     EXPECT_FALSE(open->isEnabled());
     EXPECT_FALSE(remove->isEnabled());
 
     QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, testsupport::centreOf(stationB));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !table->property("clickPending").toBool(); }, 3000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return !table->property("clickPending").toBool(); }, 3000));
     EXPECT_TRUE(open->isEnabled());
     EXPECT_TRUE(remove->isEnabled());
     QQuickItem* body = find(page, "messageBody");
@@ -203,9 +205,10 @@ TEST_F(WidgetPagesTest, NavtexDeleteFollowsTheReadMessageAsOthersArrive)
     QQuickItem* remove = find(page, "deleteButton");
     ASSERT_TRUE(table && remove);
     QQuickItem* stationB = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (stationB = testsupport::itemWithText(table, "B")) != nullptr; }, 5000));
+    ASSERT_TRUE(
+        testsupport::waitFor([&] { return (stationB = testsupport::itemWithText(table, "B")) != nullptr; }, 5000));
     QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, testsupport::centreOf(stationB));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !table->property("clickPending").toBool(); }, 3000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return !table->property("clickPending").toBool(); }, 3000));
     const int readRow = navtex->readMessageRow();
     ASSERT_GE(readRow, 0);
 
