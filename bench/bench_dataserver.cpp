@@ -18,6 +18,7 @@
 #include "common/CoreReset.h"
 #include "common/HostFixture.h"
 #include "core/App.h"
+#include "core/utils/ImageFile.h"
 #include "gui/GuiBase.h"
 #include "korvel/sensors/SensorEvents.h"
 #include "sensors/DataServer.h"
@@ -51,20 +52,35 @@ void BM_OperatorActionFilter(benchmark::State& state)
 }
 BENCHMARK(BM_OperatorActionFilter);
 
+// The VDR screenshot's part on the GUI thread: the grab of the whole screen.
 void BM_VdrScreenshot(benchmark::State& state)
 {
     QScreen* screen = QGuiApplication::primaryScreen();
-    QTemporaryDir dir;
-    const QString path = dir.filePath("240305,140308,250.png");
-    if (!screen || !korvel::ecs::gui::GuiBase::saveScreen(path)) {
+    if (!screen || korvel::ecs::gui::GuiBase::grabPrimaryScreen().isNull()) {
         state.SkipWithError("no screen to grab: run under xvfb-run with QT_QPA_PLATFORM=xcb");
         return;
     }
     for (auto _ : state)
-        benchmark::DoNotOptimize(korvel::ecs::gui::GuiBase::saveScreen(path));
+        benchmark::DoNotOptimize(korvel::ecs::gui::GuiBase::grabPrimaryScreen());
     const QSize size = screen->size();
     state.SetLabel(std::to_string(size.width()) + "x" + std::to_string(size.height()));
 }
 BENCHMARK(BM_VdrScreenshot)->Unit(benchmark::kMillisecond);
+
+// Its part on the data server's own thread: the grab encoded as PNG and written whole.
+void BM_VdrScreenshotWrite(benchmark::State& state)
+{
+    const QImage shot = korvel::ecs::gui::GuiBase::grabPrimaryScreen();
+    if (shot.isNull()) {
+        state.SkipWithError("no screen to grab: run under xvfb-run with QT_QPA_PLATFORM=xcb");
+        return;
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath("240305,140308,250.png");
+    const korvel::ecs::AtomicWriter writer;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(korvel::ecs::writeImage(writer, path, shot).ok);
+}
+BENCHMARK(BM_VdrScreenshotWrite)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -86,7 +86,7 @@ QQmlContext* App::GetRootContext() const
 
 void App::setEventDispatcher(const std::weak_ptr<korvel::event_dispatch::IEventDispatcher>& p)
 {
-    m_eventDispatcher = p;
+    m_eventDispatcher.set(p);
 }
 std::shared_ptr<korvel::event_dispatch::IEventDispatcher> App::getEventDispatcher() const
 {
@@ -94,7 +94,7 @@ std::shared_ptr<korvel::event_dispatch::IEventDispatcher> App::getEventDispatche
 }
 void App::setSdkManager(const std::weak_ptr<ISdkManager>& p)
 {
-    m_sdkManager = p;
+    m_sdkManager.set(p);
 }
 std::shared_ptr<ISdkManager> App::getSDKManager() const
 {
@@ -102,7 +102,7 @@ std::shared_ptr<ISdkManager> App::getSDKManager() const
 }
 void App::setAlertManager(const std::weak_ptr<korvel::bam::IAlertsManager>& p)
 {
-    m_alertsManager = p;
+    m_alertsManager.set(p);
 }
 std::shared_ptr<korvel::bam::IAlertsManager> App::getAlertsManager() const
 {
@@ -110,7 +110,7 @@ std::shared_ptr<korvel::bam::IAlertsManager> App::getAlertsManager() const
 }
 void App::setMarkersDatabase(const std::weak_ptr<IMarkersDatabase>& p)
 {
-    m_markersDatabase = p;
+    m_markersDatabase.set(p);
 }
 std::shared_ptr<IMarkersDatabase> App::getMarkersDatabase() const
 {
@@ -118,7 +118,7 @@ std::shared_ptr<IMarkersDatabase> App::getMarkersDatabase() const
 }
 void App::setRoutesDatabaseManager(const std::weak_ptr<IRoutesDatabaseManager>& p)
 {
-    m_routesDatabaseManager = p;
+    m_routesDatabaseManager.set(p);
 }
 std::shared_ptr<IRoutesDatabaseManager> App::getRoutesDatabaseManager() const
 {
@@ -126,7 +126,7 @@ std::shared_ptr<IRoutesDatabaseManager> App::getRoutesDatabaseManager() const
 }
 void App::setSensorManager(const std::weak_ptr<korvel::sensors::ISensorManager>& p)
 {
-    m_sensorManager = p;
+    m_sensorManager.set(p);
 }
 std::shared_ptr<korvel::sensors::ISensorManager> App::getSensorManager() const
 {
@@ -134,7 +134,7 @@ std::shared_ptr<korvel::sensors::ISensorManager> App::getSensorManager() const
 }
 void App::setSyncPlugin(const std::weak_ptr<korvel::sync::ISynchronizationPlugin>& p)
 {
-    m_syncPlugin = p;
+    m_syncPlugin.set(p);
 }
 std::shared_ptr<korvel::sync::ISynchronizationPlugin> App::getSyncPlugin() const
 {
@@ -142,7 +142,7 @@ std::shared_ptr<korvel::sync::ISynchronizationPlugin> App::getSyncPlugin() const
 }
 void App::setLogBook(const std::weak_ptr<ILogBook>& p)
 {
-    m_logBook = p;
+    m_logBook.set(p);
 }
 std::shared_ptr<ILogBook> App::getLogBook() const
 {
@@ -150,7 +150,7 @@ std::shared_ptr<ILogBook> App::getLogBook() const
 }
 void App::setNavtex(const std::weak_ptr<korvel::INavtex>& p)
 {
-    m_navtex = p;
+    m_navtex.set(p);
 }
 std::shared_ptr<korvel::INavtex> App::getNavtex() const
 {
@@ -158,7 +158,7 @@ std::shared_ptr<korvel::INavtex> App::getNavtex() const
 }
 void App::setRadarPlugin(const std::weak_ptr<IRadarPlugin>& p)
 {
-    m_radarPlugin = p;
+    m_radarPlugin.set(p);
 }
 std::shared_ptr<IRadarPlugin> App::getRadarPlugin() const
 {
@@ -166,15 +166,15 @@ std::shared_ptr<IRadarPlugin> App::getRadarPlugin() const
 }
 void App::setBridgeModule(const std::weak_ptr<IBridgeModule>& p)
 {
-    m_bridgeModule = p;
+    m_bridgeModule.set(p);
 }
 std::weak_ptr<IBridgeModule> App::bridgeModule() const
 {
-    return m_bridgeModule;
+    return m_bridgeModule.weak();
 }
 void App::setLoggerSettings(const std::weak_ptr<korvel::logger::ILoggerSettings>& p)
 {
-    m_loggerSettings = p;
+    m_loggerSettings.set(p);
 }
 std::shared_ptr<korvel::logger::ILoggerSettings> App::getLoggerSettings() const
 {

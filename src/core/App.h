@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include "core/CoreTypes.h"
+#include "core/HostReference.h"
 #include "korvel/IBaseInterface.h"
 
 namespace korvel::application_settings {
@@ -143,18 +144,18 @@ private:
 
     bool m_started = false;
 
-    std::weak_ptr<korvel::event_dispatch::IEventDispatcher> m_eventDispatcher;
-    std::weak_ptr<ISdkManager> m_sdkManager;
-    std::weak_ptr<korvel::bam::IAlertsManager> m_alertsManager;
-    std::weak_ptr<IMarkersDatabase> m_markersDatabase;
-    std::weak_ptr<IRoutesDatabaseManager> m_routesDatabaseManager;
-    std::weak_ptr<korvel::sensors::ISensorManager> m_sensorManager;
-    std::weak_ptr<korvel::sync::ISynchronizationPlugin> m_syncPlugin;
-    std::weak_ptr<ILogBook> m_logBook;
-    std::weak_ptr<korvel::INavtex> m_navtex;
-    std::weak_ptr<IRadarPlugin> m_radarPlugin;
-    std::weak_ptr<IBridgeModule> m_bridgeModule;
-    std::weak_ptr<korvel::logger::ILoggerSettings> m_loggerSettings;
+    HostReference<korvel::event_dispatch::IEventDispatcher> m_eventDispatcher;
+    HostReference<ISdkManager> m_sdkManager;
+    HostReference<korvel::bam::IAlertsManager> m_alertsManager;
+    HostReference<IMarkersDatabase> m_markersDatabase;
+    HostReference<IRoutesDatabaseManager> m_routesDatabaseManager;
+    HostReference<korvel::sensors::ISensorManager> m_sensorManager;
+    HostReference<korvel::sync::ISynchronizationPlugin> m_syncPlugin;
+    HostReference<ILogBook> m_logBook;
+    HostReference<korvel::INavtex> m_navtex;
+    HostReference<IRadarPlugin> m_radarPlugin;
+    HostReference<IBridgeModule> m_bridgeModule;
+    HostReference<korvel::logger::ILoggerSettings> m_loggerSettings;
 };
 
 }  // namespace korvel::ecs

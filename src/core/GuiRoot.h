@@ -5,6 +5,7 @@
 #include <vector>
 
 class QGeoCoordinate;
+class QImage;
 class QObject;
 class QQuickWindow;
 class QString;
@@ -90,8 +91,9 @@ public:
     virtual void announceScenesReady() = 0;
     // The monitor follows the brightness setting of the current palette.
     virtual void processDisplayBright() = 0;
-    // Grabs the whole primary screen into the file, the format taken from its extension.
-    virtual bool shootScreen(const QString& path) = 0;
+    // A picture of the whole primary screen (null when there is none). Only the grab: the
+    // encoding and the file are the caller's, away from this thread (core/utils/ImageFile.h).
+    virtual QImage grabScreen() = 0;
 
     // View models of the GUI root that components read; null when the model is missing.
     virtual IRadarOverlay* radarOverlay() const { return nullptr; }

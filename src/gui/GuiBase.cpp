@@ -409,18 +409,18 @@ void GuiBase::clearCache()
         engine->clearComponentCache();
 }
 
-bool GuiBase::shootScreen(const QString& file_name)
+QImage GuiBase::grabScreen()
 {
-    return saveScreen(file_name);
+    return grabPrimaryScreen();
 }
 
-bool GuiBase::saveScreen(const QString& file_name)
+QImage GuiBase::grabPrimaryScreen()
 {
     QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen)
-        return false;
-    const QPixmap shot = screen->grabWindow(0);
-    return !shot.isNull() && shot.save(file_name);
+        return {};
+    // A pixmap lives on this thread only; the picture it gives goes to any.
+    return screen->grabWindow(0).toImage();
 }
 
 void GuiBase::setIsScreenBlocked(bool blocked)

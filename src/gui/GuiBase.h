@@ -5,6 +5,7 @@
 // rest of the module. The table of the module's view models is the composition root's
 // (src/plugin/ViewModels.cpp).
 #include <QGeoCoordinate>
+#include <QImage>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -87,9 +88,9 @@ public:
 
     Q_INVOKABLE QStringList getDefaultLanguages() const;
     Q_INVOKABLE void clearCache();
-    Q_INVOKABLE bool shootScreen(const QString& file_name) override;
-    // Grabs the whole primary screen into the file; the format by its extension.
-    static bool saveScreen(const QString& file_name);
+    QImage grabScreen() override;
+    // The whole primary screen; null without one.
+    static QImage grabPrimaryScreen();
 
     Q_INVOKABLE bool isAdminPrivilegesEnabled() const override { return m_isAdminPrivilegesEnabled; }
     Q_INVOKABLE void setIsAdminPrivilegesEnabled(bool newIsAdminPrivilegesEnabled) override;

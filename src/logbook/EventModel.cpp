@@ -19,6 +19,7 @@
 #include "core/Lookup.h"
 #include "core/MessageSink.h"
 #include "core/utils/EcsUtils.h"
+#include "core/utils/ImageFile.h"
 #include "core/utils/SystemPaths.h"
 #include "logbook/DataDisk.h"
 #include "logbook/LogbookTexts.h"
@@ -40,7 +41,8 @@ struct EventModel::Capture
     std::atomic<bool> closing{false};
     std::chrono::milliseconds screenshotWait{500};
     std::chrono::milliseconds guiWait{10000};
-    std::function<bool(const QString&)> grabber;  // null: the GUI root's screen grab
+    std::function<QImage()> grabber;  // null: the GUI root's screen grab
+    AtomicWriter writer;  // the screenshots' files
     std::function<void()> hook;
     std::shared_ptr<const DataDisk> disk;
     QString dir;
@@ -440,11 +442,13 @@ bool EventModel::asyncAddMark(const Press& press, Capture& capture)
             LOG_E << press.sceneMissing;
         } else {
             press.scene->setCenter(QGeoCoordinate(mark.lat, mark.lon));
-            std::function<bool(const QString&)> grabber;
+            std::function<QImage()> grabber;
+            AtomicWriter writer;
             std::chrono::milliseconds wait;
             {
                 std::lock_guard<std::mutex> lock(capture.mutex);
                 grabber = capture.grabber;
+                writer = capture.writer;
                 wait = capture.screenshotWait;
             }
             // The chart is given time to redraw around the mark.
@@ -456,18 +460,20 @@ bool EventModel::asyncAddMark(const Press& press, Capture& capture)
             QString path = stamp + QStringLiteral(".png");
             for (int n = 2; QFileInfo::exists(path); ++n)
                 path = stamp + QStringLiteral("_%1.png").arg(n);
-            bool saved = false;
-            capture.onGui("the screenshot", [&saved, &grabber, &path] {
+            // Only the grab holds the GUI thread; the picture is encoded and written here.
+            QImage shot;
+            capture.onGui("the screenshot", [&shot, &grabber] {
                 if (grabber) {
-                    saved = grabber(path);
+                    shot = grabber();
                 } else if (IGuiRoot* gui = lookup::guiRoot(lookup::quiet)) {
-                    saved = gui->shootScreen(path);
+                    shot = gui->grabScreen();
                 }
             });
-            if (saved)
+            const auto written = writeImage(writer, path, shot);
+            if (written)
                 mark.screenshotPath = path.toUtf8().toStdString();
             else
-                LOG_E << "failed to make screenshot";
+                LOG_E << "failed to make screenshot " << path.toStdString() << ": " << written.error.toStdString();
         }
     }
 
@@ -490,10 +496,16 @@ void EventModel::setScreenshotWait(std::chrono::milliseconds wait)
     m_capture->screenshotWait = wait;
 }
 
-void EventModel::setGrabber(std::function<bool(const QString&)> grabber)
+void EventModel::setGrabber(std::function<QImage()> grabber)
 {
     std::lock_guard<std::mutex> lock(m_capture->mutex);
     m_capture->grabber = std::move(grabber);
+}
+
+void EventModel::setScreenshotWriter(const AtomicWriter& writer)
+{
+    std::lock_guard<std::mutex> lock(m_capture->mutex);
+    m_capture->writer = writer;
 }
 
 void EventModel::setCaptureHook(std::function<void()> hook)

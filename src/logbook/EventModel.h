@@ -10,6 +10,7 @@
 // capture hands its GUI-thread steps (the chart setting, the screen grab, the messages) back
 // with a bounded wait and skips them when the GUI thread is going away.
 #include <QGeoCoordinate>
+#include <QImage>
 #include <QVariantMap>
 
 #include <atomic>
@@ -19,6 +20,7 @@
 #include <optional>
 
 #include "core/ShortcutTargets.h"
+#include "core/utils/AtomicWriter.h"
 #include "korvel/logbook/LogRecords.h"
 #include "logbook/RecordTable.h"
 
@@ -108,7 +110,9 @@ public:
     // before a screenshot, the screen grab, a step at the start of each capture (on its thread).
     void setClock(std::function<int64_t()> clock) { m_clock = std::move(clock); }
     void setScreenshotWait(std::chrono::milliseconds wait);
-    void setGrabber(std::function<bool(const QString&)> grabber);
+    void setGrabber(std::function<QImage()> grabber);
+    // The screenshots are written through this writer (tests inject its failures).
+    void setScreenshotWriter(const AtomicWriter& writer);
     void setCaptureHook(std::function<void()> hook);
     // The bound of each hand-over to the GUI thread.
     void setGuiStepWait(std::chrono::milliseconds wait);

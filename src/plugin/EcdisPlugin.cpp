@@ -44,9 +44,9 @@ EcdisPlugin::EcdisPlugin() : m_processor(std::make_unique<EventProcessorEcdis>()
 EcdisPlugin::~EcdisPlugin()
 {
     try {
-        if (m_handOver) {
-            m_handOver->close();
-            m_handOver->deleteLater();
+        if (EventHandOver* handOver = m_handOver.load()) {
+            handOver->close();
+            handOver->deleteLater();
         }
         if (m_app) {
             m_app->Release();
@@ -166,14 +166,20 @@ void EcdisPlugin::onEvent(int id, const korvel::event_dispatch::EventIdentity& i
                     plugin->processNow(id, identity, payload);
             });
             handOver->moveToThread(app->thread());
-            m_handOver = handOver;
+            m_handOver.store(handOver);
         });
-        m_handOver->post(id, identity, payload);
+        m_handOver.load()->post(id, identity, payload);
     } catch (const std::exception& e) {
         LOG_F << "event " << id << " failed: " << e.what();
     } catch (...) {
         LOG_F << "event " << id << " failed";
     }
+}
+
+std::size_t EcdisPlugin::eventsWaiting() const
+{
+    const EventHandOver* handOver = m_handOver.load();
+    return handOver ? handOver->waiting() : 0;
 }
 
 void EcdisPlugin::processNow(int id, const korvel::event_dispatch::EventIdentity& identity, const std::any& payload)

@@ -1,6 +1,7 @@
 #pragma once
 // The plug-in object the host drives: binds the host services by identifier, hands them to the
 // application core, starts it, and passes host events to the event processor.
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -34,6 +35,8 @@ public:
     void onEvent(int id, const korvel::event_dispatch::EventIdentity& identity, const std::any& payload) override;
     std::shared_ptr<korvel::event_dispatch::ISynchronizationContext> getSynchronizationContext() const override;
     bool isEventAcceptable(int id) const override;
+    // Events handed over and not yet taken by the core's thread (for tests).
+    std::size_t eventsWaiting() const;
 
 private:
     template<class T> std::weak_ptr<T> find(const char* id) const;
@@ -44,8 +47,9 @@ private:
     std::weak_ptr<korvel::event_dispatch::IEventDispatcher> m_dispatcher;
     std::unique_ptr<EventProcessorBase> m_processor;
     App* m_app = nullptr;
-    // Made on the first event, on the core's thread; deleted there.
-    EventHandOver* m_handOver = nullptr;
+    // Made on the first event, on the thread that delivers it, for the core's thread; deleted
+    // there. Read by the core's thread too.
+    std::atomic<EventHandOver*> m_handOver{nullptr};
     std::once_flag m_handOverMade;
 };
 

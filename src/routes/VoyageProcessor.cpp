@@ -247,6 +247,11 @@ void VoyageProcessor::runTask(Task task, std::function<bool()> body)
     }));
 }
 
+bool VoyageProcessor::tasksFinished() const
+{
+    return std::all_of(m_tasks.begin(), m_tasks.end(), [](const QFuture<void>& f) { return f.isFinished(); });
+}
+
 void VoyageProcessor::onTaskFailed(Task task)
 {
     m_restartUnderWay = false;

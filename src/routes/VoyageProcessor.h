@@ -48,6 +48,8 @@ public:
     void initialize();
     // The period of the start-up attempts and of the tracking (tests shorten it).
     void setIntervalMs(int ms) { m_intervalMs = ms; }
+    // No start, stop or restart task runs on the pool (each has told what it reached).
+    bool tasksFinished() const;
 
     // False while a voyage is held (also while it starts) or for an empty route; else a copy of
     // the route becomes the voyage and the engine is asked to follow it from `startIndex`.

@@ -21,6 +21,7 @@
 #include "core/GuiRoot.h"
 #include "core/Log.h"
 #include "core/Lookup.h"
+#include "core/utils/ImageFile.h"
 #include "core/utils/SystemPaths.h"
 #include "korvel/bam/IAlertsManager.h"
 #include "korvel/sensors/ISensorManager.h"
@@ -126,9 +127,9 @@ DataServer::DataServer(Environment environment, QObject* parent) : QObject(paren
     if (!m_env.steadyClock)
         m_env.steadyClock = [] { return std::chrono::steady_clock::now(); };
     if (!m_env.grabScreen) {
-        m_env.grabScreen = [](const QString& path) {
+        m_env.grabScreen = [] {
             IGuiRoot* gui = lookup::guiRoot(lookup::quiet);
-            return gui && gui->shootScreen(path);
+            return gui ? gui->grabScreen() : QImage();
         };
     }
     if (!m_env.cellsInfo)
@@ -146,12 +147,16 @@ DataServer::DataServer(Environment environment, QObject* parent) : QObject(paren
     m_lastImageTime = wallNow();
     m_tickWall = m_lastImageTime;
     m_tickSteady = steady;
+    m_imageThread = std::make_unique<QThreadPool>();
+    m_imageThread->setMaxThreadCount(1);
     m_timerId = startTimer(1000, Qt::CoarseTimer);
     watchGpio();
 }
 
 DataServer::~DataServer()
 {
+    // A picture being written posts back to this object.
+    m_imageThread->waitForDone();
     cleanup();
 }
 
@@ -274,22 +279,11 @@ QString DataServer::makeVdrOutPath() const
     return dir + '/' + utc(wallNow()).toString(QStringLiteral("yyMMdd,hhmmss,zzz"));
 }
 
-bool DataServer::shootScreen(QString& path, std::string& contentType) const
-{
-    try {
-        const ImageFormat format = imageFormat(m_imageFormat);
-        path += QLatin1String(format.extension);
-        contentType = format.contentType;
-        return m_env.grabScreen(path);
-    } catch (const std::exception& e) {
-        LOG_E << "shootScreen failed: " << e.what();
-        return false;
-    }
-}
-
 void DataServer::processVdr()
 {
     try {
+        if (m_shot.underWay)
+            return;
         auto manager = lookup::sensorManager(lookup::quiet);
         if (!manager)
             return;
@@ -307,39 +301,79 @@ void DataServer::processVdr()
             return;
         }
         readVdrSettings();
-        const QString base = makeVdrOutPath();
-        const auto now = steadyNow();
+        m_shot.manager = manager;
+        m_shot.sensorId = vdr->id;
+        m_shot.base = makeVdrOutPath();
+        m_shot.started = steadyNow();
         LOG_T << "VDR sent";
 
-        QString image = base;
-        std::string contentType;
-        if (shootScreen(image, contentType)) {
-            sendVdrFile(manager, vdr->id, image.toUtf8().toStdString(), contentType, true);
-            m_lastImageTime = wallNow();
-        }
-
-        if (!(m_lastChartsInfoTime + kChartsInfoSpacing < now))
-            return;
-        const std::string document = makeChartsUsedInfo();
-        if (document == m_lastChartsInfo && !(m_lastChartsInfoTime + kChartsInfoRepeat < now))
-            return;
-        const QString file = base + QStringLiteral(".txt");
-        const auto written = m_writer.write(file, QByteArray::fromStdString(document));
-        if (!written) {
-            // Not sent and not taken as sent: the next cycle tries again.
-            LOG_E << "charts-used file " << file.toStdString() << " not written: " << written.error.toStdString();
+        const ImageFormat format = imageFormat(m_imageFormat);
+        m_shot.image = m_shot.base + QLatin1String(format.extension);
+        m_shot.contentType = format.contentType;
+        // Only the grab holds this thread: encoding a full screen takes far longer.
+        const QImage shot = m_env.grabScreen();
+        if (shot.isNull()) {
+            // Not taken: the slot is tried again at the next tick.
+            sendChartsUsed();
+            m_shot.manager.reset();
             return;
         }
-        // A refused document is not taken as sent: the next cycle offers it again.
-        if (!sendVdrFile(manager, vdr->id, file.toUtf8().toStdString(), "text/plain", false))
-            return;
-        m_lastChartsInfo = document;
-        m_lastChartsInfoTime = now;
+        m_shot.underWay = true;
+        m_shot.slotBefore = m_lastImageTime;
+        m_lastImageTime = wallNow();
+        m_imageThread->start([this, writer = m_writer, path = m_shot.image, shot] {
+            const AtomicWriter::Result written = writeImage(writer, path, shot);
+            // The server waits for this thread before it goes; its answer is dropped with the server.
+            QMetaObject::invokeMethod(
+                this, [this, written] { screenshotWritten(written); }, Qt::QueuedConnection);
+        });
     } catch (const std::exception& e) {
         LOG_E << "processVdr failed: " << e.what();
     } catch (...) {
         LOG_E << "processVdr failed";
     }
+}
+
+void DataServer::screenshotWritten(const AtomicWriter::Result& written)
+{
+    try {
+        m_shot.underWay = false;
+        if (written) {
+            sendVdrFile(m_shot.manager, m_shot.sensorId, m_shot.image.toUtf8().toStdString(), m_shot.contentType, true);
+        } else {
+            // Nothing at the name; the slot is tried again at the next tick.
+            LOG_E << "VDR screenshot " << m_shot.image.toStdString() << " not written: " << written.error.toStdString();
+            m_lastImageTime = m_shot.slotBefore;
+        }
+        sendChartsUsed();
+        m_shot.manager.reset();
+    } catch (const std::exception& e) {
+        LOG_E << "VDR screenshot not sent: " << e.what();
+    } catch (...) {
+        LOG_E << "VDR screenshot not sent";
+    }
+}
+
+void DataServer::sendChartsUsed()
+{
+    const auto now = m_shot.started;
+    if (!(m_lastChartsInfoTime + kChartsInfoSpacing < now))
+        return;
+    const std::string document = makeChartsUsedInfo();
+    if (document == m_lastChartsInfo && !(m_lastChartsInfoTime + kChartsInfoRepeat < now))
+        return;
+    const QString file = m_shot.base + QStringLiteral(".txt");
+    const auto written = m_writer.write(file, QByteArray::fromStdString(document));
+    if (!written) {
+        // Not sent and not taken as sent: the next cycle tries again.
+        LOG_E << "charts-used file " << file.toStdString() << " not written: " << written.error.toStdString();
+        return;
+    }
+    // A refused document is not taken as sent: the next cycle offers it again.
+    if (!sendVdrFile(m_shot.manager, m_shot.sensorId, file.toUtf8().toStdString(), "text/plain", false))
+        return;
+    m_lastChartsInfo = document;
+    m_lastChartsInfoTime = now;
 }
 
 std::shared_ptr<ICellsInfo> DataServer::mainSceneCells()

@@ -1,6 +1,8 @@
 #pragma once
+#include <QImage>
 #include <QObject>
 #include <QString>
+#include <QThreadPool>
 
 #include <chrono>
 #include <cstdint>
@@ -43,8 +45,9 @@ public:
     {
         WallClock wallClock;
         SteadyClock steadyClock;
-        // Grabs the screen into the file (format by its extension); the GUI root's by default.
-        std::function<bool(const QString& path)> grabScreen;
+        // A picture of the screen, on the GUI thread (null when none); the GUI root's by default.
+        // The data server encodes and writes it on a thread of its own.
+        std::function<QImage()> grabScreen;
         // Where the VDR files go; SystemPaths' screenshots directory by default.
         QString screenshotDir;
         // The cells shown in the main scene; the GUI root's "main" scene by default (null, with
@@ -81,9 +84,12 @@ public:
     bool readVdrSettings();
     // "<screenshots>/yyMMdd,hhmmss,zzz" of now (UTC); makes the directory when missing.
     QString makeVdrOutPath() const;
-    // Appends the image extension to `path`, sets the content type, grabs and saves the screen.
-    bool shootScreen(QString& path, std::string& contentType) const;
+    // A VDR cycle: the screen is grabbed here, then encoded and written on the server's own
+    // thread and handed to the VDR when whole, the charts-used document after it. A slot that
+    // comes while a picture is still being written waits for the next tick.
     void processVdr();
+    // A screenshot is being encoded and written.
+    bool screenshotUnderWay() const { return m_shot.underWay; }
     // "identifier=VDRI" … with the main scene's cells; empty when the scene cannot be read.
     std::string makeChartsUsedInfo();
     // Hands the file to the VDR and keeps it until the host reports on it; false (the file
@@ -138,6 +144,10 @@ private:
     std::chrono::steady_clock::time_point steadyNow() const { return m_env.steadyClock(); }
     // Moves the last screenshot's time by a step of the wall clock since the last tick.
     void followWallClock();
+    // The picture of the screen was written (or not); back on this thread.
+    void screenshotWritten(const AtomicWriter::Result& written);
+    // The charts-used document of the cycle, when due, to the VDR.
+    void sendChartsUsed();
     // A write the VDR output refused or that failed: "Lost VDR", named once until one goes.
     void vdrWriteRefused(const QString& path);
     QByteArray vdrHeader(bool withActive) const;
@@ -177,6 +187,21 @@ private:
     // An unusable interval is named once, until the setting is usable again.
     mutable bool m_intervalRefused = false;
     AtomicWriter m_writer;
+
+    // The VDR cycle under way: its output, file names and the screenshot written off this thread.
+    struct Cycle
+    {
+        bool underWay = false;
+        std::shared_ptr<korvel::sensors::ISensorManager> manager;
+        std::string sensorId;
+        QString base;
+        QString image;
+        std::string contentType;
+        std::chrono::system_clock::time_point slotBefore;
+        std::chrono::steady_clock::time_point started;
+    } m_shot;
+    // One thread that encodes and writes the screenshots; the server waits for it when it goes.
+    std::unique_ptr<QThreadPool> m_imageThread;
 
     QDBusServiceWatcher* m_gpioWatcher = nullptr;
     bool m_gpioAvailable = false;

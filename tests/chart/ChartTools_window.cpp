@@ -33,8 +33,8 @@ TEST(ChartToolsWindow, ErblAndTheLoupeFromTheRadialMenu)
     ChartEnv env;
     auto* window = qobject_cast<TolvekWindow*>(env.app->GetGui()->getQuickWindow(0));
     ASSERT_TRUE(window);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->getCurrentStateType() == StateType::Viewing; }, 20000));
+    ASSERT_TRUE(testsupport::waitExposed(window));
+    ASSERT_TRUE(testsupport::waitFor([&] { return window->getCurrentStateType() == StateType::Viewing; }, 20000));
     auto* main = qobject_cast<sim::SceneFBO*>(env.app->GetGui()->getScene(QStringLiteral("main"), 0));
     auto* overview = qobject_cast<sim::SceneFBO*>(env.app->GetGui()->getScene(QStringLiteral("overview"), 0));
     ASSERT_TRUE(main && overview);
@@ -61,7 +61,6 @@ TEST(ChartToolsWindow, ErblAndTheLoupeFromTheRadialMenu)
     EXPECT_NEAR(layer->origin.latitude(), kShip.latitude(), 1e-9);
     EXPECT_DOUBLE_EQ(layer->heading, 80.0);
     EXPECT_TRUE(layer->point.isValid());
-    QTest::qWait(100);
     EXPECT_TRUE(testsupport::screenshotIfAsked(window, "erbl-from-own-ship"));
 
     const QPoint from = centre + QPoint(-200, 120);
@@ -71,7 +70,6 @@ TEST(ChartToolsWindow, ErblAndTheLoupeFromTheRadialMenu)
     QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, from + QPoint(300, -150));
     EXPECT_FALSE(layer->origin.isValid() && std::abs(layer->origin.latitude() - kShip.latitude()) < 1e-9);
     EXPECT_TRUE(std::isnan(layer->heading));
-    QTest::qWait(100);
     EXPECT_TRUE(testsupport::screenshotIfAsked(window, "erbl-between-points"));
 
     // The loupe: the overview shows the chart under the cursor magnified, outlined on the main chart.
@@ -91,7 +89,7 @@ TEST(ChartToolsWindow, ErblAndTheLoupeFromTheRadialMenu)
     QTest::mouseMove(window, looked);
     const QPointF lookedGeo = charttest::geoAt(main, main->mapFromScene(looked));
     QGeoCoordinate loupeCentre;
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(testsupport::waitFor(
         [&] {
             return overview->fakeScene()->getCenter(loupeCentre) &&
                    std::abs(loupeCentre.latitude() - lookedGeo.y()) < 1e-6;
@@ -106,7 +104,6 @@ TEST(ChartToolsWindow, ErblAndTheLoupeFromTheRadialMenu)
     auto* contour = dynamic_cast<sim::FakeLoupeContourLayer*>(main->fakeScene()->layer(6));
     ASSERT_TRUE(contour);
     EXPECT_TRUE(contour->isVisible());
-    QTest::qWait(100);
     EXPECT_TRUE(testsupport::screenshotIfAsked(window, "loupe"));
 
     // Leaving the loupe puts the overview back.

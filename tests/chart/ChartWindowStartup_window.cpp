@@ -45,24 +45,24 @@ TEST(ChartWindowStartup, RunsOnceWhenTheContextExistsAndHooksRendering)
     main->fakeScene()->setCenter(QGeoCoordinate(54.49, 2.95));
     main->fakeScene()->setScale(40000);
 
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(env.window));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ready.count() == 1; }, 5000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return main->framesRendered() > 0 && main->beforeRenderingCalls() > 0; }, 5000));
+    ASSERT_TRUE(testsupport::waitExposed(env.window));
+    ASSERT_TRUE(testsupport::waitFor([&] { return ready.count() == 1; }, 5000));
+    ASSERT_TRUE(
+        testsupport::waitFor([&] { return main->framesRendered() > 0 && main->beforeRenderingCalls() > 0; }, 5000));
     EXPECT_EQ(main->openGLContextCalls(), 1);
     EXPECT_EQ(main->openGLContext(), env.window->openglContext());
     EXPECT_EQ(overview->openGLContext(), env.window->openglContext());
     EXPECT_EQ(main->fakeScene()->customLayers().size(), 18u);
     EXPECT_EQ(env.window->getCurrentStateType(), StateType::Viewing);
 
-    // One hook call per frame and item, before and after.
+    // One hook call per frame and item, before and after (the frames are drawn on this thread).
     int frames = 0;
     QObject::connect(
         env.window, &QQuickWindow::beforeRendering, env.window, [&] { ++frames; }, Qt::DirectConnection);
     const int before = main->beforeRenderingCalls();
     const int overviewBefore = overview->beforeRenderingCalls();
     env.window->update();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return frames >= 1; }, 5000));
-    QTest::qWait(50);
+    ASSERT_TRUE(testsupport::waitFor([&] { return frames >= 1; }, 5000));
     EXPECT_EQ(main->beforeRenderingCalls() - before, frames);
     EXPECT_EQ(overview->beforeRenderingCalls() - overviewBefore, frames);
     EXPECT_GT(main->afterRenderingCalls(), 0);
@@ -74,8 +74,7 @@ TEST(ChartWindowStartup, RunsOnceWhenTheContextExistsAndHooksRendering)
     const int again = main->beforeRenderingCalls();
     frames = 0;
     env.window->update();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return frames >= 1; }, 5000));
-    QTest::qWait(50);
+    ASSERT_TRUE(testsupport::waitFor([&] { return frames >= 1; }, 5000));
     EXPECT_EQ(main->beforeRenderingCalls() - again, frames);
 
     // The window shows the chart: not one flat colour.

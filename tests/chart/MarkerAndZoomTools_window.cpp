@@ -46,8 +46,8 @@ TEST(MarkerAndZoomToolsWindow, ZoomRectangleAndAMarkerDrag)
     env.app->Initialize(korvel::ecs::App::Zintra_VARUVO, env.paths.getApplicationPaths());
     auto* window = qobject_cast<TolvekWindow*>(env.app->GetGui()->getQuickWindow(0));
     ASSERT_TRUE(window);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->getCurrentStateType() == StateType::Viewing; }, 20000));
+    ASSERT_TRUE(testsupport::waitExposed(window));
+    ASSERT_TRUE(testsupport::waitFor([&] { return window->getCurrentStateType() == StateType::Viewing; }, 20000));
     auto* main = qobject_cast<sim::SceneFBO*>(env.app->GetGui()->getScene(QStringLiteral("main"), 0));
     auto* overview = qobject_cast<sim::SceneFBO*>(env.app->GetGui()->getScene(QStringLiteral("overview"), 0));
     ASSERT_TRUE(main && overview);
@@ -72,7 +72,6 @@ TEST(MarkerAndZoomToolsWindow, ZoomRectangleAndAMarkerDrag)
     for (int step = 1; step <= 10; ++step)
         QTest::mouseMove(window, from + (to - from) * step / 10);
     EXPECT_EQ(rectangle->rectangle.size(), 4u);
-    QTest::qWait(100);
     EXPECT_TRUE(testsupport::screenshotIfAsked(window, "zoom-rectangle"));
     QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, to);
     double scale = 0;
@@ -101,7 +100,6 @@ TEST(MarkerAndZoomToolsWindow, ZoomRectangleAndAMarkerDrag)
     QGeoCoordinate overviewAfter;
     overview->fakeScene()->getCenter(overviewAfter);
     EXPECT_EQ(overviewAfter, overviewBefore);
-    QTest::qWait(100);
     EXPECT_TRUE(testsupport::screenshotIfAsked(window, "marker-dragged"));
     EXPECT_EQ(testsupport::takeQtWarnings().join("\n").toStdString(), "");
 }

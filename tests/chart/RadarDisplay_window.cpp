@@ -46,8 +46,8 @@ struct RadarDisplay
     {
         testsupport::takeQtWarnings();
         window = qobject_cast<TolvekWindow*>(env.app->GetGui()->getQuickWindow(0));
-        if (!window || !QTest::qWaitForWindowExposed(window) ||
-            !QTest::qWaitFor([&] { return window->getCurrentStateType() == StateType::Viewing; }, 20000))
+        if (!window || !testsupport::waitExposed(window) ||
+            !testsupport::waitFor([&] { return window->getCurrentStateType() == StateType::Viewing; }, 20000))
             return;
         main = qobject_cast<sim::SceneFBO*>(env.app->GetGui()->getScene(QStringLiteral("main"), 0));
         ecs = env.app->GetSettings()->ecsSettings();
@@ -134,7 +134,7 @@ TEST(RadarDisplayWindow, RingsLieOnOwnShipAndTurnWithTheChartInEveryMotionMode)
             const QPointF north = circle->mapToScene(circle->property("northMark").toPointF()) - centre();
             return std::atan2(north.x(), -north.y()) * 180.0 / M_PI;
         };
-        ASSERT_TRUE(QTest::qWaitFor(
+        ASSERT_TRUE(testsupport::waitFor(
             [&] {
                 return radarDisplayDistance(centre(), ship) < 0.5 &&
                        std::abs(std::remainder(northDrawnAt() - c.rotation, 360.0)) < 0.01;
@@ -151,7 +151,6 @@ TEST(RadarDisplayWindow, RingsLieOnOwnShipAndTurnWithTheChartInEveryMotionMode)
         // True distances: the circle is the range, the rings its quarters.
         EXPECT_NEAR(circle->property("radius").toDouble(), 1.5 * r.pixelsPerNm(), 0.01);
         EXPECT_TRUE(circle->property("ringsVisible").toBool());
-        QTest::qWait(50);
         EXPECT_TRUE(testsupport::screenshotIfAsked(r.window, c.name));
     }
 
@@ -192,10 +191,10 @@ TEST(RadarDisplayWindow, TheRangeBoxTakesTheScaleSelectorsPlace)
     QQuickItem* larger = r.item("rangeLarger");
     ASSERT_TRUE(smaller && larger);
     QTest::mouseClick(r.window, Qt::LeftButton, Qt::NoModifier, centreOf(smaller));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return r.radar()->range() == 0.75; }, 5000)) << r.radar()->range();
+    ASSERT_TRUE(testsupport::waitFor([&] { return r.radar()->range() == 0.75; }, 5000)) << r.radar()->range();
     QTest::mouseClick(r.window, Qt::LeftButton, Qt::NoModifier, centreOf(larger));
     QTest::mouseClick(r.window, Qt::LeftButton, Qt::NoModifier, centreOf(larger));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return r.radar()->range() == 3.0; }, 5000)) << r.radar()->range();
+    ASSERT_TRUE(testsupport::waitFor([&] { return r.radar()->range() == 3.0; }, 5000)) << r.radar()->range();
 
     // Side layout: on the chart, beside no row.
     r.ecs->setSetting(EcsSettings::INDICATION_LOCATION, 1, false);

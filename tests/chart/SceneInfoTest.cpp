@@ -12,6 +12,7 @@
 #include "ChartFixture.h"
 #include "FakeLogBook.h"
 #include "Gate.h"
+#include "common/TestSupport.h"
 #include "gui/GuiBase.h"
 #include "plugin/Gui.h"
 #include "sdk/ICellsInfo.h"
@@ -158,7 +159,7 @@ TEST(SceneInfoTest, TheWindowsOwnTimerKeepsTheStatusWithAndWithoutACell)
     s.view(kApproach, 6000);
     s.env.window->setSceneInfoInterval(20);
     const auto shows = [&](const char* enc, const char* overscale) {
-        return QTest::qWaitFor(
+        return testsupport::waitFor(
             [&] { return s.status()->encInUse() == enc && s.status()->overScaledInfo() == overscale; }, 20000);
     };
     ASSERT_TRUE(shows("ZZ5SKV01", "2.00"));
@@ -174,10 +175,10 @@ TEST(SceneInfoTest, TheWindowsOwnTimerKeepsTheStatusWithAndWithoutACell)
 
     // One screen corner beyond 85°.
     s.view(QGeoCoordinate(84.99, 3.0), 40000);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return s.status()->isScreenLatAbove85(); }, 20000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return s.status()->isScreenLatAbove85(); }, 20000));
     EXPECT_TRUE(s.message("latAbove85"));
     s.view(kApproach, 6000);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !s.status()->isScreenLatAbove85(); }, 20000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return !s.status()->isScreenLatAbove85(); }, 20000));
     EXPECT_TRUE(shows("ZZ5SKV01", "2.00"));
 }
 

@@ -15,6 +15,7 @@
 #include "FakeOwnShip.h"
 #include "chart/AppModeManager.h"
 #include "chart/MotionModeStrategies.h"
+#include "common/TestSupport.h"
 #include "gui/GuiBase.h"
 #include "plugin/Gui.h"
 #include "routes/VoyageProcessor.h"
@@ -301,7 +302,7 @@ TEST(TolvekWindowTest, ConcurrentCollectionEndsBeforeTheWindowGoes)
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         ended = true;
     });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return started.load(); }, 2000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return started.load(); }, 2000));
     delete env.window;
     env.window = nullptr;
     EXPECT_TRUE(ended.load());

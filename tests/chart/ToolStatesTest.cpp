@@ -17,6 +17,7 @@
 #include "chart/LensState.h"
 #include "chart/LoupeState.h"
 #include "chart/POIState.h"
+#include "common/TestSupport.h"
 #include "sensors/OwnShip.h"
 #include "settings/EcsSettings.h"
 #include "settings/Settings.h"
@@ -179,7 +180,7 @@ TEST(ErblTest, TouchTapsAndDragsMeasureAndALongPressOpensTheRadialMenu)
     EXPECT_EQ(radial.count(), 0);
 
     touch(t.main, QEvent::TouchBegin, {QPointF(300, 310)});
-    EXPECT_TRUE(QTest::qWaitFor([&] { return radial.count() == 1; }, 2000));
+    EXPECT_TRUE(testsupport::waitFor([&] { return radial.count() == 1; }, 2000));
     touch(t.main, QEvent::TouchEnd, {QPointF(300, 310)});
 }
 

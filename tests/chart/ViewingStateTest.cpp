@@ -17,6 +17,7 @@
 #include "chart/RadarModeManager.h"
 #include "chart/IState.h"
 #include "chart/ViewingState.h"
+#include "common/TestSupport.h"
 #include "gui/GuiBase.h"
 #include "settings/EcsSettings.h"
 #include "settings/Settings.h"
@@ -194,7 +195,7 @@ TEST(ViewingStateTest, LongPressOpensTheRadialMenuOnMainOnly)
 
     // Held: the menu opens at the touch-begin position; lifting afterwards is no tap.
     touch(v.main, QEvent::TouchBegin, {QPointF(120, 130)});
-    EXPECT_TRUE(QTest::qWaitFor([&] { return radial.count() == 1; }, 2000));
+    EXPECT_TRUE(testsupport::waitFor([&] { return radial.count() == 1; }, 2000));
     EXPECT_EQ(radial.at(0).at(0).toPointF(), QPointF(120, 130));
     touch(v.main, QEvent::TouchEnd, {QPointF(121, 131)});
 

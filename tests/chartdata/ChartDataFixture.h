@@ -31,7 +31,7 @@ inline korvel::ecs::SystemPaths withMediaRoot(const QString& root)
 // Processes events until `done` holds; false after the timeout.
 inline bool waitFor(const std::function<bool()>& done, int ms = 20000)
 {
-    QDeadlineTimer deadline(ms);
+    QDeadlineTimer deadline(testsupport::scaled(ms));
     while (!done()) {
         if (deadline.hasExpired())
             return false;

@@ -11,6 +11,7 @@
 #include "ChartDataFixture.h"
 #include "chartdata/JournalTable.h"
 #include "common/ScopedZone.h"
+#include "common/TestSupport.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ struct Journal : ::testing::Test
     {
         QSignalSpy done(&table, &JournalTable::loadFinished);
         table.refresh(from, to);
-        return done.wait(20000) && !table.isBusy();
+        return done.wait(testsupport::scaled(20000)) && !table.isBusy();
     }
 
     QStringList column(int role) const
@@ -127,7 +128,7 @@ TEST_F(Journal, WorkerThreadsRefuseNewWorkWhileBusyAndNameThemselves)
     EXPECT_TRUE(env.logged("journal is busy: refresh refused", 3));
     EXPECT_TRUE(env.logged("journal is busy: export refused", 3));
     gate->open();
-    ASSERT_TRUE(done.wait(20000));
+    ASSERT_TRUE(done.wait(testsupport::scaled(20000)));
     EXPECT_EQ(done.count(), 1);
     EXPECT_EQ(exported.count(), 0);
     EXPECT_EQ(table.rowCount(), 3);
@@ -157,7 +158,7 @@ TEST_F(Journal, ExportsFromTheEarliestToTheLatestRow)
     env.logbook->setNewestFirst(true);
     ASSERT_TRUE(refreshed());
     table.exportInstallResults(env.media + "/USB0");
-    ASSERT_TRUE(exported.wait(20000));
+    ASSERT_TRUE(exported.wait(testsupport::scaled(20000)));
     EXPECT_TRUE(exported.takeFirst().at(0).toBool());
     EXPECT_FALSE(table.isBusy());
     const auto calls = env.logbook->journal();
@@ -175,7 +176,7 @@ TEST_F(Journal, ExportsFromTheEarliestToTheLatestRow)
     ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
     plain.close();
     table.exportInstallResults(plain.fileName() + "/x");
-    ASSERT_TRUE(exported.wait(20000));
+    ASSERT_TRUE(exported.wait(testsupport::scaled(20000)));
     EXPECT_FALSE(exported.takeFirst().at(0).toBool());
     EXPECT_TRUE(env.logged("export error"));
     EXPECT_EQ(table.rowCount(), 3);

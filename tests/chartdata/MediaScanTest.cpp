@@ -237,7 +237,7 @@ TEST_F(MediaScan, CancelEndsTheScanInsideALargeCompressedEntry)
         clock.start();
         model.cancelSearch();
         EXPECT_TRUE(waitFor([&] { return !model.isSearching(); }, 10000));
-        EXPECT_LT(clock.elapsed(), testsupport::kStopHeardWithinMs);
+        EXPECT_LT(clock.elapsed(), testsupport::stopHeardWithinMs());
     }
     auto closing = std::make_unique<SencWidgetModel>();
     closing->btnScanCertsClicked();
@@ -245,7 +245,7 @@ TEST_F(MediaScan, CancelEndsTheScanInsideALargeCompressedEntry)
     QElapsedTimer clock;
     clock.start();
     closing.reset();
-    EXPECT_LT(clock.elapsed(), testsupport::kStopHeardWithinMs);
+    EXPECT_LT(clock.elapsed(), testsupport::stopHeardWithinMs());
 }
 
 TEST_F(MediaScan, ADirectoryRemovedOrAThrowingEngineDuringTheScan)

@@ -82,8 +82,8 @@ protected:
         env = std::make_unique<ChartEnv>();
         window = qobject_cast<TolvekWindow*>(env->app->GetGui()->getQuickWindow(0));
         ASSERT_TRUE(window);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return window->getCurrentStateType() == StateType::Viewing; }, kWait));
+        ASSERT_TRUE(testsupport::waitExposed(window));
+        ASSERT_TRUE(testsupport::waitFor([&] { return window->getCurrentStateType() == StateType::Viewing; }, kWait));
         main = qobject_cast<sim::SceneFBO*>(env->app->GetGui()->getScene(QStringLiteral("main"), 0));
         ASSERT_TRUE(main);
         tree = env->app->GetGui()->viewModel<ObjInfoTreeModel>("ObjectTreeModel");
@@ -118,8 +118,8 @@ protected:
         ASSERT_TRUE(window->activateState(StateType::ObjectInspector));
         QSignalSpy opened(tree, &ObjInfoTreeModel::openObjectInfo);
         QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centreOf(main));
-        ASSERT_TRUE(opened.count() > 0 || opened.wait(kWait));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return shownItem(window, "objectInfoTree") != nullptr; }, kWait));
+        ASSERT_TRUE(opened.count() > 0 || opened.wait(testsupport::scaled(kWait)));
+        ASSERT_TRUE(testsupport::waitFor([&] { return shownItem(window, "objectInfoTree") != nullptr; }, kWait));
     }
     // Opens the feature in the extended view, then one of its attributes.
     void open(const QString& feature, const QString& attribute, int mode)
@@ -152,24 +152,22 @@ TEST_F(ObjectInfoWindow, TheInspectorShowsTheDemoWreckAndTheTidalStation)
     EXPECT_TRUE(shownItem(window, "frameButton"));
     tree->changeObjectHighlight(wreck);
     EXPECT_TRUE(main->fakeScene()->highlightedObject());
-    QTest::qWait(200);
     EXPECT_TRUE(screenshotIfAsked(window, "object-info-tree"));
 
     open("WRECKS", "TXTDSC", 1);
     QQuickItem* text = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (text = shownItem(window, "objectInfoTextArea")) != nullptr; }, kWait));
+    ASSERT_TRUE(
+        testsupport::waitFor([&] { return (text = shownItem(window, "objectInfoTextArea")) != nullptr; }, kWait));
     EXPECT_TRUE(text->property("text").toString().startsWith("Wreck of the Lindholm"));
     EXPECT_TRUE(shownItem(window, "encodingBox"));
-    QTest::qWait(100);
     EXPECT_TRUE(screenshotIfAsked(window, "object-info-text"));
 
     open("WRECKS", "PICREP", 2);
     QQuickItem* image = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(testsupport::waitFor(
         [&] { return (image = shownItem(window, "objectInfoImage")) && image->property("status").toInt() == 1; },
         kWait));
     EXPECT_GT(image->property("implicitWidth").toReal(), 0);
-    QTest::qWait(100);
     EXPECT_TRUE(screenshotIfAsked(window, "object-info-picture"));
 
     // Leaving the extended view: "Back" to the attributes, then to the tree.
@@ -184,9 +182,8 @@ TEST_F(ObjectInfoWindow, TheInspectorShowsTheDemoWreckAndTheTidalStation)
     EXPECT_FALSE(main->fakeScene()->highlightedObject());  // a new inspection takes the mark away
     open("TS_PAD", "TS_TSP", 3);
     QQuickItem* station = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (station = shownItem(window, "panelStation")) != nullptr; }, kWait));
+    ASSERT_TRUE(testsupport::waitFor([&] { return (station = shownItem(window, "panelStation")) != nullptr; }, kWait));
     EXPECT_EQ(station->property("text").toString(), "Station Identifier: SKV1");
-    QTest::qWait(100);
     EXPECT_TRUE(screenshotIfAsked(window, "object-info-tidal-panel"));
 }
 
@@ -198,20 +195,20 @@ TEST_F(ObjectInfoWindow, WithThePageOpenATapOnTheChartShowsTheObjectsThere)
     main->fakeScene()->setCenter(QGeoCoordinate(buoy.y(), buoy.x()));
     main->fakeScene()->setScale(10000);
     env->app->GetGui()->showWidget("ObjectInfo");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shownItem(window, "objectInfoHint") != nullptr; }, kWait))
+    ASSERT_TRUE(testsupport::waitFor([&] { return shownItem(window, "objectInfoHint") != nullptr; }, kWait))
         << "the page opens with its hint";
     QSignalSpy opened(tree, &ObjInfoTreeModel::openObjectInfo);
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centreOf(main));
     ASSERT_TRUE(opened.count() > 0 || opened.wait(kWait));
     EXPECT_TRUE(rowNamed(*tree, tree->getObjectsNodeIndex(), "BOYLAT").isValid());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return shownItem(window, "objectInfoHint") == nullptr; }, kWait))
+    EXPECT_TRUE(testsupport::waitFor([&] { return shownItem(window, "objectInfoHint") == nullptr; }, kWait))
         << "the hint gives way to what was found";
     EXPECT_TRUE(shownItem(window, "objectInfoWidget")) << "still open";
 
     QQuickItem* close = shownItem(window, "closeButton");
     ASSERT_TRUE(close);
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centreOf(close));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return shownItem(window, "objectInfoWidget") == nullptr; }, kWait));
+    EXPECT_TRUE(testsupport::waitFor([&] { return shownItem(window, "objectInfoWidget") == nullptr; }, kWait));
     EXPECT_EQ(window->getCurrentStateType(), StateType::Viewing);
 }
 
@@ -222,15 +219,17 @@ TEST_F(ObjectInfoWindow, AGroupSwitchedInTheTreeDialogComesBackOnCancel)
     main->fakeScene()->setScale(20000);
     QMetaObject::invokeMethod(window, "openWidget", Q_ARG(QVariant, QVariant("Settings")));
     QQuickItem* settings = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (settings = shownItem(window, "settingsWidget")) != nullptr; }, kWait));
+    ASSERT_TRUE(
+        testsupport::waitFor([&] { return (settings = shownItem(window, "settingsWidget")) != nullptr; }, kWait));
     QVariant opened;
     QMetaObject::invokeMethod(settings, "open", Q_RETURN_ARG(QVariant, opened),
                               Q_ARG(QVariant, QVariant("ChartObjects")));
     ASSERT_TRUE(opened.toBool());
     QQuickItem* customize = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (customize = shownItem(window, "customizeDisplay")) != nullptr; }, kWait));
+    ASSERT_TRUE(
+        testsupport::waitFor([&] { return (customize = shownItem(window, "customizeDisplay")) != nullptr; }, kWait));
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centreOf(customize));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shownItem(window, "displayGroupsTree") != nullptr; }, kWait));
+    ASSERT_TRUE(testsupport::waitFor([&] { return shownItem(window, "displayGroupsTree") != nullptr; }, kWait));
 
     // The first group of the "Other" tree (the soundings of the demo charts).
     QQuickItem* tab = shownItem(window, "treeTab1");
@@ -243,22 +242,20 @@ TEST_F(ObjectInfoWindow, AGroupSwitchedInTheTreeDialogComesBackOnCancel)
     const QString name = QString::fromStdWString(first->group()->name);
     const QString text = QString::fromStdWString(first->group()->displayName);
     QQuickItem* box = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (box = shownItemWithText(window, "groupBox", text)) != nullptr; }, kWait));
+    ASSERT_TRUE(
+        testsupport::waitFor([&] { return (box = shownItemWithText(window, "groupBox", text)) != nullptr; }, kWait));
     const auto shown = [&] { return main->fakeScene()->displayGroupVisible(name).value_or(false); };
     ASSERT_TRUE(shown());
-    QTest::qWait(200);
     EXPECT_TRUE(screenshotIfAsked(window, "chart-objects-tree-before"));
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centreOf(box));
     EXPECT_FALSE(shown());
-    QTest::qWait(200);
     EXPECT_TRUE(screenshotIfAsked(window, "chart-objects-tree-switched-off"));
 
     QQuickItem* cancel = shownItem(window, "treeCancel");
     ASSERT_TRUE(cancel);
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centreOf(cancel));
     EXPECT_TRUE(shown());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shownItem(window, "displayGroupsTree") == nullptr; }, kWait));
-    QTest::qWait(200);
+    ASSERT_TRUE(testsupport::waitFor([&] { return shownItem(window, "displayGroupsTree") == nullptr; }, kWait));
     EXPECT_TRUE(screenshotIfAsked(window, "chart-objects-after-cancel"));
 }
 

@@ -99,12 +99,9 @@ TEST(SencWidgetWindow, CertificateSetRejectionJournalAndReport)
     widget->setParentItem(window.contentItem());
     widget->setSize(QSizeF(1400, 800));
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(testsupport::waitExposed(&window));
     auto page = [&] { return widget->property("page").value<QObject*>(); };
-    auto shot = [&](const char* name) {
-        QTest::qWait(50);  // one frame for the page to draw
-        EXPECT_TRUE(testsupport::screenshotIfAsked(&window, name));
-    };
+    auto shot = [&](const char* name) { EXPECT_TRUE(testsupport::screenshotIfAsked(&window, name)); };
 
     // The certificate from the medium, installed from its page.
     widget->setProperty("mode", 3);
@@ -166,6 +163,7 @@ TEST(SencWidgetWindow, CertificateSetRejectionJournalAndReport)
     // says so and leaves the history open; the next is done.
     widget->setProperty("mode", 6);
     ASSERT_TRUE(waitFor([&] { return sencWidgetItem(window, "rejectButton2") != nullptr; }));
+    ASSERT_TRUE(testsupport::waitFrames(&window));  // laid out where the clicks land
     EXPECT_EQ(sencWidgetItem(window, "rejectButton0"), nullptr);
     EXPECT_NE(sencWidgetItem(window, "rejectButton1"), nullptr);
     QObject* rejectDialog = widget->findChild<QObject*>("rejectDialog");

@@ -13,6 +13,8 @@
 
 #include <optional>
 
+#include "common/TestSupport.h"
+
 namespace testsupport {
 
 inline std::optional<QMap<QString, QSet<QString>>> extractedTexts(const QStringList& files)
@@ -25,7 +27,7 @@ inline std::optional<QMap<QString, QSet<QString>>> extractedTexts(const QStringL
     QProcess run;
     run.start(tool, QStringList(files) << "-silent"
                                        << "-ts" << ts);
-    if (!run.waitForFinished(60000) || run.exitCode() != 0)
+    if (!run.waitForFinished(testsupport::scaled(60000)) || run.exitCode() != 0)
         return std::nullopt;
     QFile file(ts);
     if (!file.open(QIODevice::ReadOnly))

@@ -47,7 +47,7 @@ protected:
         m_gui = m_app->GetGui();
         ASSERT_TRUE(m_gui);
         QSignalSpy ready(m_gui, &korvel::ecs::gui::GuiBase::scenesReady);
-        ASSERT_TRUE(ready.count() > 0 || ready.wait(20000));
+        ASSERT_TRUE(ready.count() > 0 || ready.wait(testsupport::scaled(20000)));
         m_gui->setIsAdminPrivilegesEnabled(true);
     }
     void TearDown() override

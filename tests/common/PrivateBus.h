@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include "bus/MockSystemBus.h"
+#include "common/TestSupport.h"
 #include "system/SystemBusInterface.h"
 
 namespace testsupport {
@@ -75,7 +76,7 @@ protected:
     {
         m_bus->stopMocks();
         for (const QString& service : m_started) {
-            EXPECT_TRUE(QTest::qWaitFor(
+            EXPECT_TRUE(testsupport::waitFor(
                 [&] {
                     bool known = false;
                     return korvel::ecs::SystemBus::owner(service, &known).isEmpty() && known;

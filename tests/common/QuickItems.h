@@ -2,6 +2,7 @@
 // Finding and grabbing QML items in the window tests.
 #include <QColor>
 #include <QDir>
+#include <QGuiApplication>
 #include <QImage>
 #include <QList>
 #include <QPoint>
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <map>
+#include <memory>
 
 #include "common/TestSupport.h"
 
@@ -118,14 +120,14 @@ inline bool chooseInDropDown(QQuickWindow* window, QQuickItem* box, const QStrin
     if (!popup)
         return false;
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centreOf(box));
-    if (!QTest::qWaitFor([popup] { return popup->property("opened").toBool(); }, 3000))
+    if (!testsupport::waitFor([popup] { return popup->property("opened").toBool(); }, 3000))
         return false;
     for (const DropDownRow& row : dropDownRows(window, box)) {
         if (row.text == text) {
             // The pointer comes to the row before it presses, as a hand moves it.
             QTest::mouseMove(window, row.rect.center().toPoint());
             QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, row.rect.center().toPoint());
-            return QTest::qWaitFor([popup] { return !popup->property("visible").toBool(); }, 3000);
+            return testsupport::waitFor([popup] { return !popup->property("visible").toBool(); }, 3000);
         }
     }
     return false;
@@ -161,11 +163,45 @@ inline double textContrast(const QImage& image, QQuickItem* text)
 }
 
 // With ECS_SCREENSHOT_DIR set, the window as `<name>.png` there; true when nothing was asked.
+// Until the window has drawn `frames` more frames. A frame starts by polishing the items (the
+// layouts place their children then), so what a change laid out is in place once a frame begun
+// after it is drawn; the first frame counted may have begun before the change.
+inline bool waitFrames(QQuickWindow* window, int frames = 2, int ms = 5000)
+{
+    // Counted on this thread (a threaded render loop tells from its own), in a counter that a
+    // call still queued after the wait may touch.
+    const auto drawn = std::make_shared<int>(0);
+    const auto counted = QObject::connect(window, &QQuickWindow::frameSwapped, window, [drawn, window] {
+        ++*drawn;
+        window->update();
+    });
+    window->update();
+    const bool done = waitFor([&drawn, frames] { return *drawn >= frames; }, ms);
+    QObject::disconnect(counted);
+    return done;
+}
+
+// Until every window on screen has drawn `frames` more frames: what the events posted so far
+// change is then laid out and drawn everywhere.
+inline bool waitFramesEverywhere(int frames = 2, int ms = 5000)
+{
+    for (QWindow* shown : QGuiApplication::topLevelWindows()) {
+        auto* window = qobject_cast<QQuickWindow*>(shown);
+        if (window && window->isExposed() && !waitFrames(window, frames, ms))
+            return false;
+    }
+    return true;
+}
+
+// With ECS_SCREENSHOT_DIR set, the window as `<name>.png` there, once it has drawn what the test
+// did (waitFrames); true when nothing was asked.
 inline bool screenshotIfAsked(QQuickWindow* window, const char* name)
 {
     const QString dir = qEnvironmentVariable("ECS_SCREENSHOT_DIR");
     if (dir.isEmpty() || !window)
         return true;
+    if (!waitFrames(window))
+        return false;
     QDir().mkpath(dir);
     return window->grabWindow().save(dir + "/" + name + ".png");
 }

@@ -13,6 +13,7 @@
 #include <QString>
 #include <QThread>
 
+#include "common/Deadline.h"
 #include "korvel/routes/Route.h"
 
 namespace routetest {
@@ -139,8 +140,9 @@ inline bool waitUntil(const std::function<bool()>& condition, int ms = 5000)
 {
     QElapsedTimer timer;
     timer.start();
+    const int deadline = testsupport::scaled(ms);
     while (!condition()) {
-        if (timer.elapsed() > ms)
+        if (timer.elapsed() > deadline)
             return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         QThread::msleep(1);

@@ -34,7 +34,7 @@ inline std::unique_ptr<QQuickWindow> stubWindow(QQmlEngine& engine, const QStrin
         *error = component.errorString();
         return nullptr;
     }
-    if (!QTest::qWaitForWindowExposed(window.get(), 20000)) {
+    if (!testsupport::waitExposed(window.get(), 20000)) {
         *error = QStringLiteral("the window was not exposed");
         return nullptr;
     }

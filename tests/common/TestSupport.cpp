@@ -29,6 +29,16 @@ QStringList takeQtWarnings()
     return out;
 }
 
+bool waitExposed(QWindow* window, int ms)
+{
+    return QTest::qWaitForWindowExposed(window, scaled(ms));
+}
+
+bool waitActive(QWindow* window, int ms)
+{
+    return QTest::qWaitForWindowActive(window, scaled(ms));
+}
+
 QString sourceDir()
 {
     const QString fromEnv = qEnvironmentVariable("ECS_SOURCE_DIR");

@@ -5,18 +5,50 @@
 #include <gtest/gtest.h>
 
 #include <QColor>
+#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QString>
 #include <QStringList>
 #include <QTest>
+#include <QThread>
+#include <QWindow>
+
+#include "common/Deadline.h"
 
 namespace testsupport {
 
 // A quiet NaN, which many tests feed as "no value".
 inline constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-// A Cancel or stop is heard within a second; half a second more for a machine loaded at five
-// times its cores. Measured from the moment the stop is asked.
-inline constexpr qint64 kStopHeardWithinMs = 1500;
+// A Cancel or stop is heard within a second, with half a second to spare, measured from the
+// moment the stop is asked; on a loaded machine it stretches as every deadline does.
+inline qint64 stopHeardWithinMs()
+{
+    return scaled(1500);
+}
+
+// Runs the event loop until `done` holds; false once the scaled deadline has passed.
+template<typename Done> bool waitFor(Done done, int ms = 5000)
+{
+    return QTest::qWaitFor(done, scaled(ms));
+}
+
+// Checks `done` every 2 ms without running the event loop (for a state other threads make,
+// where this thread must not take events); false once the scaled deadline has passed.
+template<typename Done> bool pollFor(Done done, int ms = 5000)
+{
+    QDeadlineTimer deadline(scaled(ms));
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+// The window is exposed (shown on its X server), within the scaled deadline.
+bool waitExposed(QWindow* window, int ms = 5000);
+// The window is the active one (it has the keyboard focus), within the scaled deadline.
+bool waitActive(QWindow* window, int ms = 5000);
 
 // Every warning Qt (and QML) printed since the last take(); test main installs the handler.
 QStringList takeQtWarnings();
@@ -51,11 +83,11 @@ double contrastRatio(const QColor& a, const QColor& b);
 #define QVERIFY(statement) ASSERT_TRUE(statement)
 #define QCOMPARE(actual, expected) ASSERT_EQ(actual, expected)
 #define QTRY_VERIFY_WITH_TIMEOUT(expr, timeout)                                                                        \
-    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(expr); }, timeout)) << "still false: " #expr
+    ASSERT_TRUE(::testsupport::waitFor([&] { return bool(expr); }, timeout)) << "still false: " #expr
 #define QTRY_VERIFY(expr) QTRY_VERIFY_WITH_TIMEOUT(expr, 5000)
 #define QTRY_COMPARE_WITH_TIMEOUT(actual, expected, timeout)                                                           \
     do {                                                                                                               \
-        if (!QTest::qWaitFor([&] { return (actual) == (expected); }, timeout)) {                                       \
+        if (!::testsupport::waitFor([&] { return (actual) == (expected); }, timeout)) {                                \
             ASSERT_EQ(actual, expected) << "after " << (timeout) << " ms";                                             \
         }                                                                                                              \
     } while (0)

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
+#include <vector>
 
 #include <QDir>
 #include <QFileInfo>
@@ -83,6 +85,32 @@ TEST_F(AppTest, ServiceHandlesNeverDangleWhenTheHostDropsTheService)
     EXPECT_FALSE(app->bridgeModule().lock());
     // Nothing sets the radar plug-in.
     EXPECT_FALSE(app->getRadarPlugin());
+}
+
+// Workers read the host's references (the targets worker the alert manager's) while the host
+// sets them on its own thread.
+TEST_F(AppTest, ConcurrentReadsOfAServiceWhileTheHostSetsIt)
+{
+    App* app = App::GetInstance();
+    const auto first = std::make_shared<sim::FakeAlertsManager>();
+    const auto second = std::make_shared<sim::FakeAlertsManager>();
+    std::atomic<bool> stop{false};
+    std::atomic<int> strays{0};
+    std::vector<std::thread> readers;
+    for (int r = 0; r < 2; ++r)
+        readers.emplace_back([&] {
+            while (!stop) {
+                const auto seen = app->getAlertsManager();
+                if (seen && seen != first && seen != second)
+                    ++strays;
+            }
+        });
+    for (int round = 0; round < 2000; ++round)
+        app->setAlertManager(round % 3 == 2 ? std::weak_ptr<sim::FakeAlertsManager>() : round % 2 ? first : second);
+    stop = true;
+    for (auto& reader : readers)
+        reader.join();
+    EXPECT_EQ(strays, 0);
 }
 
 TEST_F(AppTest, PreinstalledDatasetsAreFixed)

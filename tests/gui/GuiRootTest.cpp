@@ -19,6 +19,7 @@
 #include "SceneFBO.h"
 #include "common/TestSupport.h"
 #include "core/App.h"
+#include "core/utils/ImageFile.h"
 #include "common/CoreFixture.h"
 #include "core/utils/SystemPaths.h"
 #include "plugin/Gui.h"
@@ -398,7 +399,8 @@ TEST_F(GuiRootTest, OtherOperations)
 
     // Whatever the screen gives, an unwritable place is a failure (a real grab: window tests).
     QTemporaryDir dir;
-    EXPECT_FALSE(gui.shootScreen(dir.filePath("no/such/dir/screen.png")));
+    EXPECT_FALSE(
+        korvel::ecs::writeImage(korvel::ecs::AtomicWriter(), dir.filePath("no/such/dir/screen.png"), gui.grabScreen()));
 
     // The recordings model belongs to the GUI root (and goes with it).
     EXPECT_EQ(gui.radarRecordModel()->parent(), &gui);

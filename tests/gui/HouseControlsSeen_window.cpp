@@ -39,13 +39,13 @@ protected:
             {1500, 900}, &error);
         ASSERT_TRUE(m_window) << error.toStdString();
         m_window->requestActivate();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
+        ASSERT_TRUE(testsupport::waitActive(m_window.get()));
         ASSERT_NE(item("galleryCombo"), nullptr);
         // The information strip has grown to its text.
         QQuickItem* info = item("galleryInfo");
         QQuickItem* infoText = testsupport::quickItems(info, "infoText").value(0);
         ASSERT_TRUE(info && infoText);
-        ASSERT_TRUE(QTest::qWaitFor(
+        ASSERT_TRUE(testsupport::waitFor(
             [&] { return info->height() >= infoText->implicitHeight() + infoText->y() * 2 - 0.5; }, 3000));
     }
     void TearDown() override
@@ -76,7 +76,7 @@ protected:
         QQuickItem* box = item("galleryCombo");
         auto* popup = box->property("popup").value<QObject*>();
         click(box->mapToScene(QPointF(box->width() / 2, box->height() / 2)));
-        EXPECT_TRUE(QTest::qWaitFor([popup] { return popup->property("opened").toBool(); }, 3000));
+        EXPECT_TRUE(testsupport::waitFor([popup] { return popup->property("opened").toBool(); }, 3000));
         return popup;
     }
 
@@ -129,7 +129,7 @@ TEST_F(HouseControlsSeen, EveryTextStandsOutFromItsFaceInEveryPalette)
         auto* list = popup->property("contentItem").value<QQuickItem*>();
         ASSERT_NE(list, nullptr);
         std::vector<QQuickItem*> rows;
-        ASSERT_TRUE(QTest::qWaitFor(
+        ASSERT_TRUE(testsupport::waitFor(
             [&] {
                 rows.clear();
                 collectShownTexts(list, rows);
@@ -141,7 +141,7 @@ TEST_F(HouseControlsSeen, EveryTextStandsOutFromItsFaceInEveryPalette)
             EXPECT_GE(testsupport::textContrast(image, row), 4.5) << describe(row) << " (open list)";
         testsupport::screenshotIfAsked(m_window.get(), qPrintable(QString("controls-seen-list-%1").arg(palette)));
         QTest::keyClick(m_window.get(), Qt::Key_Escape);
-        ASSERT_TRUE(QTest::qWaitFor([popup] { return !popup->property("visible").toBool(); }, 3000));
+        ASSERT_TRUE(testsupport::waitFor([popup] { return !popup->property("visible").toBool(); }, 3000));
     }
 }
 
@@ -187,7 +187,7 @@ TEST_F(HouseControlsSeen, OnATouchScreenEveryControlIsAFingersSize)
         EXPECT_GE(row.rect.height(), finger) << row.text.toStdString();
     // A touch near the lower edge of a row still chooses it.
     click(QPointF(rows[2].rect.center().x(), rows[2].rect.bottom() - 3));
-    ASSERT_TRUE(QTest::qWaitFor([popup] { return !popup->property("visible").toBool(); }, 3000));
+    ASSERT_TRUE(testsupport::waitFor([popup] { return !popup->property("visible").toBool(); }, 3000));
     EXPECT_EQ(item("galleryCombo")->property("currentIndex").toInt(), 2);
     testsupport::screenshotIfAsked(m_window.get(), "controls-touch");
 }

@@ -24,6 +24,7 @@
 #include "common/QuickItems.h"
 #include "common/TestSupport.h"
 #include "core/App.h"
+#include "core/utils/ImageFile.h"
 #include "common/CoreFixture.h"
 #include "common/HostFixture.h"
 #include "plugin/Gui.h"
@@ -116,7 +117,8 @@ TEST_F(MainWindowTest, OpensWithItsOpenGLContextAndReportsScenesReadyOnce)
 
     ASSERT_TRUE(waitForScenes());
     EXPECT_NE(window()->openglContext(), nullptr);
-    QTest::qWait(500);
+    // The frames after the first do not report it again.
+    ASSERT_TRUE(testsupport::waitFrames(window(), 3));
     EXPECT_EQ(m_ready->count(), 1);
 
     EXPECT_NE(m_gui->getScene("main", 0), nullptr);
@@ -294,7 +296,7 @@ TEST_F(MainWindowTest, KeysTypedIntoAFieldNeverZoomTheChart)
     auto* main = qobject_cast<sim::SceneFBO*>(m_gui->getScene("main", 0));
     ASSERT_NE(main, nullptr);
     window()->requestActivate();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window()));
+    ASSERT_TRUE(testsupport::waitActive(window()));
     QQmlComponent component(m_app->getEngine());
     component.setData("import QtQuick 2.15\nTextInput { width: 200; height: 30; z: 100 }", QUrl("qrc:/FieldTest.qml"));
     std::unique_ptr<QQuickItem> field(qobject_cast<QQuickItem*>(component.create()));
@@ -358,7 +360,7 @@ TEST_F(MainWindowTest, ScaleSelectorShowsWhatTheStatusIndicatorsSay)
     m_app->GetSettings()->ecsSettings()->setSetting(korvel::ecs::settings::EcsSettings::INDICATION_LOCATION, 1, false);
     QObject* cell = nullptr;
     QObject* over = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(testsupport::waitFor(
         [&] {
             cell = findItem(window()->contentItem(), "cellLabel");
             over = findItem(window()->contentItem(), "overscaleLabel");
@@ -370,7 +372,7 @@ TEST_F(MainWindowTest, ScaleSelectorShowsWhatTheStatusIndicatorsSay)
             return QString("No ENC");
         return status->isEncUnderOwnshipOfficial() ? status->encInUse() : status->encInUse() + " Unofficial ENC";
     };
-    EXPECT_TRUE(QTest::qWaitFor([&] { return cell->property("text").toString() == cellText(); }, 20000));
+    EXPECT_TRUE(testsupport::waitFor([&] { return cell->property("text").toString() == cellText(); }, 20000));
 
     // Read before the next survey report can arrive: bindings follow the signal at once.
     status->setOverScaleInfo(true, 2.5);
@@ -403,7 +405,7 @@ TEST_F(MainWindowTest, PaletteSettingRecoloursTheControlsAndMessagesShowOverTheC
     for (const Case& c : {Case{0, "#00796e"}, Case{1, "#067c68"}, Case{2, "#166457"}}) {
         ecs->setSetting(korvel::ecs::settings::EcsSettings::SYSTEM_DISPLAY_PALETTE, c.palette, false);
         EXPECT_EQ(window()->property("palette").toInt(), c.palette);
-        QTest::qWait(100);
+        ASSERT_TRUE(testsupport::waitFrames(window()));
         const QImage shot = window()->grabWindow();
         EXPECT_EQ(shot.pixelColor(edge).name(), c.outline) << c.palette;
         testsupport::screenshotIfAsked(window(), qPrintable(QString("main-window-palette-%1").arg(c.palette)));
@@ -426,7 +428,7 @@ TEST_F(MainWindowTest, PaletteSettingRecoloursTheControlsAndMessagesShowOverTheC
     const QPointF chartCorner = main->mapToScene(QPointF(main->width(), 0));
     EXPECT_NEAR(corner.x(), chartCorner.x() - 2, 1);
     EXPECT_NEAR(corner.y(), chartCorner.y() + 2, 1);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return permanent->mapToScene(QPointF(0, 0)).y() > corner.y(); }, 3000));
+    EXPECT_TRUE(testsupport::waitFor([&] { return permanent->mapToScene(QPointF(0, 0)).y() > corner.y(); }, 3000));
     testsupport::screenshotIfAsked(window(), "main-window-messages");
     EXPECT_EQ(testsupport::takeQtWarnings(), QStringList());
 }
@@ -479,7 +481,8 @@ TEST_F(MainWindowTest, MessagesLeaveTheNavigationDataAlertLineAndScaleSelectorFr
             shown << item;
         }
         // The column lays its messages out one below the other when it is next polished.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return sceneRect(shown[1]).top() >= sceneRect(shown[0]).bottom(); }, 3000));
+        ASSERT_TRUE(
+            testsupport::waitFor([&] { return sceneRect(shown[1]).top() >= sceneRect(shown[0]).bottom(); }, 3000));
         const QRectF chart = sceneRect(main);
         for (QQuickItem* message : shown) {
             const QRectF seen = sceneRect(message) & sceneRect(area);
@@ -512,7 +515,7 @@ TEST_F(MainWindowTest, ScaleSelectorListsItsScalesAndChoosesByClick)
         m_app->GetSettings()->ecsSettings()->setSetting(korvel::ecs::settings::EcsSettings::SYSTEM_DISPLAY_PALETTE,
                                                         palette, false);
         QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier, testsupport::centreOf(selector));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return popup->property("opened").toBool(); }, 3000));
+        ASSERT_TRUE(testsupport::waitFor([&] { return popup->property("opened").toBool(); }, 3000));
         const auto rows = testsupport::dropDownRows(window(), selector);
         ASSERT_GE(rows.size(), 6);
         if (palette == 0) {
@@ -526,7 +529,7 @@ TEST_F(MainWindowTest, ScaleSelectorListsItsScalesAndChoosesByClick)
         const QString chosen = rows.last().text;
         ASSERT_TRUE(chosen.startsWith("1:"));
         QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier, rows.last().rect.center().toPoint());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !popup->property("visible").toBool(); }, 3000));
+        ASSERT_TRUE(testsupport::waitFor([&] { return !popup->property("visible").toBool(); }, 3000));
         EXPECT_DOUBLE_EQ(main->chartScale(), chosen.mid(2).toDouble());
     }
     EXPECT_EQ(testsupport::takeQtWarnings(), QStringList());
@@ -542,16 +545,16 @@ TEST_F(MainWindowTest, ScaleSelectorListsTheScaleInUse)
     auto* popup = selector->property("popup").value<QObject*>();
     ASSERT_NE(popup, nullptr);
     main->setChartScale(50000);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return selector->property("displayText").toString() == "1:50000"; }, 3000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return selector->property("displayText").toString() == "1:50000"; }, 3000));
     QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier, testsupport::centreOf(selector));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return popup->property("opened").toBool(); }, 3000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return popup->property("opened").toBool(); }, 3000));
     // Scrolled as the officer would, to the scales about the one in use (two rows before the
     // steps).
     auto* list = popup->property("contentItem").value<QQuickItem*>();
     ASSERT_NE(list, nullptr);
     QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, 2 + 10), Q_ARG(int, 1 /* ListView.Center */));
     QStringList texts;
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(testsupport::waitFor(
         [&] {
             texts.clear();
             for (const auto& row : testsupport::dropDownRows(window(), selector))
@@ -565,10 +568,10 @@ TEST_F(MainWindowTest, ScaleSelectorListsTheScaleInUse)
     EXPECT_EQ(texts.value(at - 1), "1:45000");
     EXPECT_EQ(texts.value(at + 1), "1:90000") << texts.join(", ").toStdString();
     QTest::keyClick(window(), Qt::Key_Escape);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !popup->property("visible").toBool(); }, 3000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return !popup->property("visible").toBool(); }, 3000));
     // A step in use is listed once.
     main->setChartScale(45000);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return selector->property("displayText").toString() == "1:45000"; }, 3000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return selector->property("displayText").toString() == "1:45000"; }, 3000));
     EXPECT_EQ(selector->property("count").toInt(), 2 + 19);
     EXPECT_EQ(testsupport::takeQtWarnings(), QStringList());
 }
@@ -616,13 +619,14 @@ TEST_F(MainWindowTest, Int1LineFollowsThePortrayalStyle)
 TEST_F(MainWindowTest, ScreenshotOfTheScreen)
 {
     ASSERT_TRUE(waitForScenes());
+    const QImage shot = m_gui->grabScreen();
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_EQ(shot.size(), window()->screen()->size() * window()->screen()->devicePixelRatio());
     QTemporaryDir dir;
     const QString file = dir.filePath("screen.png");
-    ASSERT_TRUE(m_gui->shootScreen(file));
-    const QImage image(file);
-    EXPECT_FALSE(image.isNull());
-    EXPECT_GT(image.width(), 0);
-    EXPECT_FALSE(m_gui->shootScreen(dir.filePath("no/such/dir/screen.png")));
+    ASSERT_TRUE(korvel::ecs::writeImage(korvel::ecs::AtomicWriter(), file, shot));
+    EXPECT_EQ(QImage(file).size(), shot.size());
+    EXPECT_FALSE(korvel::ecs::writeImage(korvel::ecs::AtomicWriter(), dir.filePath("no/such/dir/screen.png"), shot));
 }
 
 // The VDR feed on the real screen and the real main scene: a PNG of the whole screen, and a
@@ -646,6 +650,8 @@ TEST_F(MainWindowTest, VdrCycleSendsTheScreenAndTheChartsInUse)
     main->fakeScene()->setCenter(QGeoCoordinate(54.5, 3.0));
 
     server.processVdr();
+    // Encoded and written on the server's thread.
+    ASSERT_TRUE(testsupport::waitFor([&] { return !server.screenshotUnderWay(); }));
     const auto writes = manager->writes();
     ASSERT_EQ(writes.size(), 2u);
     const QImage image(QString::fromStdString(writes[0].data));
@@ -705,9 +711,9 @@ TEST_F(MainWindowTest, OnATouchScreenTheScaleSelectorAndItsRowsAreAFingersSize)
     ASSERT_TRUE(selector && main);
     auto* popup = selector->property("popup").value<QObject*>();
     ASSERT_NE(popup, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return selector->height() >= 34.0; }, 3000)) << selector->height();
+    ASSERT_TRUE(testsupport::waitFor([&] { return selector->height() >= 34.0; }, 3000)) << selector->height();
     QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier, testsupport::centreOf(selector));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return popup->property("opened").toBool(); }, 3000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return popup->property("opened").toBool(); }, 3000));
     const auto rows = testsupport::dropDownRows(window(), selector);
     ASSERT_GE(rows.size(), 4);
     for (const auto& row : rows)
@@ -717,7 +723,7 @@ TEST_F(MainWindowTest, OnATouchScreenTheScaleSelectorAndItsRowsAreAFingersSize)
     ASSERT_TRUE(chosen.startsWith("1:"));
     QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier,
                       QPoint(int(rows.last().rect.center().x()), int(rows.last().rect.bottom()) - 3));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !popup->property("visible").toBool(); }, 3000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return !popup->property("visible").toBool(); }, 3000));
     EXPECT_DOUBLE_EQ(main->chartScale(), chosen.mid(2).toDouble());
     m_app->GetSettings()->ecsSettings()->setSetting(korvel::ecs::settings::EcsSettings::SYSTEM_IS_TOUCH_SCREEN, false,
                                                     false);

@@ -34,8 +34,8 @@ protected:
         gui = env.app->GetGui();
         ASSERT_NE(gui, nullptr);
         QSignalSpy ready(gui, &korvel::ecs::gui::GuiBase::scenesReady);
-        ASSERT_TRUE(ready.count() > 0 || ready.wait(20000));
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window()));
+        ASSERT_TRUE(ready.count() > 0 || ready.wait(testsupport::scaled(20000)));
+        ASSERT_TRUE(testsupport::waitExposed(window()));
     }
     void TearDown() override { EXPECT_EQ(testsupport::takeQtWarnings(), QStringList()); }
 
@@ -48,7 +48,7 @@ protected:
     void click(QQuickItem* target) const
     {
         ASSERT_NE(target, nullptr);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return target->isVisible() && target->width() > 0; }, 5000));
+        ASSERT_TRUE(testsupport::waitFor([&] { return target->isVisible() && target->width() > 0; }, 5000));
         const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
         QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
     }
@@ -75,7 +75,7 @@ TEST_F(MenuAndPages, TheMainMenuNamesItsPagesInWords)
     click(item("menuButton"));
     QQuickItem* menu = item("mainMenu");
     ASSERT_NE(menu, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible() && menu->opacity() == 1.0; }, 5000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return menu->isVisible() && menu->opacity() == 1.0; }, 5000));
     const struct
     {
         const char* button;
@@ -109,7 +109,7 @@ TEST_F(MenuAndPages, TheMainMenuNamesItsPagesInWords)
     }
     testsupport::screenshotIfAsked(window(), "main-menu");
     click(item("menu_Logbook"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !menu->isVisible(); }, 5000));
+    EXPECT_TRUE(testsupport::waitFor([&] { return !menu->isVisible(); }, 5000));
 }
 
 // Each page, opened on a fresh start with the stand-ins at their defaults, logs no error.
@@ -125,7 +125,7 @@ TEST_F(MenuAndPages, PagesOpenedOnAFreshStartLogNoError)
     for (const char* name : bottomPages) {
         SCOPED_TRACE(name);
         emit gui->openWidget(name);
-        EXPECT_TRUE(QTest::qWaitFor(
+        EXPECT_TRUE(testsupport::waitFor(
             [&] { return panel->property("opened").toBool() && panel->property("currentName").toString() == name; },
             5000));
         QCoreApplication::processEvents();
@@ -133,7 +133,7 @@ TEST_F(MenuAndPages, PagesOpenedOnAFreshStartLogNoError)
         env.logger->clear();
     }
     emit gui->openWidget("Settings");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->property("currentName").toString() == "Settings"; }, 5000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return panel->property("currentName").toString() == "Settings"; }, 5000));
     QVariant loader;
     QMetaObject::invokeMethod(panel, "page", Q_RETURN_ARG(QVariant, loader), Q_ARG(QVariant, QVariant("Settings")));
     QObject* settings =
@@ -146,7 +146,7 @@ TEST_F(MenuAndPages, PagesOpenedOnAFreshStartLogNoError)
         EXPECT_TRUE(opened.toBool());
         QQuickItem* loader = item("settingsPageLoader");
         ASSERT_NE(loader, nullptr);
-        EXPECT_TRUE(QTest::qWaitFor(
+        EXPECT_TRUE(testsupport::waitFor(
             [&] {
                 return loader->property("source").toUrl().fileName() == QString(name) + ".qml" &&
                        loader->property("item").value<QObject*>() != nullptr;

@@ -59,7 +59,7 @@ protected:
         ASSERT_NE(window, nullptr);
         ASSERT_TRUE(ready->count() > 0 || ready->wait(20000)) << "the chart window started";
         window->requestActivate();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        ASSERT_TRUE(testsupport::waitActive(window));
     }
     void TearDown() override
     {
@@ -94,9 +94,9 @@ protected:
         click(item("menuButton"));
         QQuickItem* entry = item("menu_" + name);
         ASSERT_NE(entry, nullptr);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return entry->isVisible() && entry->opacity() == 1.0; }, 3000));
+        ASSERT_TRUE(testsupport::waitFor([&] { return entry->isVisible() && entry->opacity() == 1.0; }, 3000));
         click(entry);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return shownPage() == name; }, 5000));
+        ASSERT_TRUE(testsupport::waitFor([&] { return shownPage() == name; }, 5000));
     }
 
     testsupport::HostEnv env;
@@ -117,9 +117,9 @@ TEST_F(OfficerClicks, TheMainMenuOpensAndClosesTheBottomPages)
     }
     click(item("menuButton"));
     QQuickItem* entry = item("menu_Settings");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return entry->isVisible() && entry->opacity() == 1.0; }, 3000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return entry->isVisible() && entry->opacity() == 1.0; }, 3000));
     click(entry);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return shownPage().isEmpty(); }, 5000));
+    EXPECT_TRUE(testsupport::waitFor([&] { return shownPage().isEmpty(); }, 5000));
 }
 
 // An alarm on the alert list: its row chosen, "ACK" acknowledges it in the alert manager.
@@ -131,16 +131,16 @@ TEST_F(OfficerClicks, AnAlarmIsAcknowledgedFromTheAlertList)
     QQuickItem* table = item("alertTable");
     ASSERT_NE(table, nullptr);
     QQuickItem* row = nullptr;
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return (row = testsupport::itemWithText(table, "Grounding alarm")) != nullptr; }, 5000));
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] { return (row = testsupport::itemWithText(table, "Grounding alarm")) != nullptr; }, 5000));
     QQuickItem* ack = item("acknowledgeRow");
     ASSERT_NE(ack, nullptr);
     EXPECT_FALSE(ack->isEnabled()) << "no row chosen yet";
     click(row);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ack->isEnabled(); }, 3000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return ack->isEnabled(); }, 3000));
     click(ack);
     EXPECT_EQ(env.alerts->count("acknowledge", 3031), 1u);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return testsupport::itemWithText(table, "\u2713") != nullptr; }, 5000))
+    EXPECT_TRUE(testsupport::waitFor([&] { return testsupport::itemWithText(table, "\u2713") != nullptr; }, 5000))
         << "the row shows the acknowledgement";
     testsupport::screenshotIfAsked(window, "alert-acknowledged");
 }
@@ -169,15 +169,15 @@ TEST_F(OfficerClicks, ARouteIsActivatedFromTheRouteList)
     ASSERT_TRUE(env.app->GetRoutes()->addRoute(route));
     openFromMenu("Routes");
     QQuickItem* row = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (row = item("routeRow0")) != nullptr && row->isVisible(); }, 5000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return (row = item("routeRow0")) != nullptr && row->isVisible(); }, 5000));
     QQuickItem* activate = item("activate");
     ASSERT_NE(activate, nullptr);
     EXPECT_EQ(activate->property("text").toString(), "Activate");
     click(row);
     click(activate);
     auto* voyage = env.app->GetVoyageProcessor();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return voyage->isVoyageActivated(); }, 20000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return activate->property("text").toString() == "Deactivate"; }, 5000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return voyage->isVoyageActivated(); }, 20000));
+    EXPECT_TRUE(testsupport::waitFor([&] { return activate->property("text").toString() == "Deactivate"; }, 5000));
     testsupport::screenshotIfAsked(window, "route-activated");
 }
 
@@ -211,19 +211,19 @@ TEST_F(OfficerClicks, AWaypointAsternChosenOnTheRoutePageShowsTheWayBackToIt)
     const QGeoCoordinate wp2 = route->waypoints[1].position;
     auto* voyage = env.app->GetVoyageProcessor();
     ASSERT_TRUE(voyage->activateVoyage(route, 0));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return voyage->isVoyageActivated(); }, 20000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return voyage->isVoyageActivated(); }, 20000));
 
     // The route page beside the chart: its tab, then "WP 2" in its list of waypoints.
     QQuickItem* tabs = item("sidePageTabs");
     ASSERT_NE(tabs, nullptr);
     QQuickItem* tab = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (tab = testsupport::itemWithText(tabs, "R")) != nullptr; }, 5000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return (tab = testsupport::itemWithText(tabs, "R")) != nullptr; }, 5000));
     click(tab);
     QQuickItem* page = item("Route");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page->isVisible(); }, 5000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return page->isVisible(); }, 5000));
     QQuickItem* list = testsupport::quickItems(page, "waypointList").value(0);
     ASSERT_NE(list, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return list->property("currentIndex").toInt() == 3; }, 10000))
+    ASSERT_TRUE(testsupport::waitFor([&] { return list->property("currentIndex").toInt() == 3; }, 10000))
         << "WP 4 is steered to";
     ASSERT_TRUE(testsupport::chooseInDropDown(window, list, "WP 2"));
 
@@ -243,7 +243,7 @@ TEST_F(OfficerClicks, AWaypointAsternChosenOnTheRoutePageShowsTheWayBackToIt)
         return distance.endsWith(" NM") && std::abs(distance.chopped(3).toDouble() - backNm) < 0.015 &&
                std::abs(seconds(figure("timeToPoint")) - backNm / 10.0 * 3600.0) < 5;
     };
-    ASSERT_TRUE(QTest::qWaitFor(shown, 20000))
+    ASSERT_TRUE(testsupport::waitFor(shown, 20000))
         << figure("wheelOver").toStdString() << " " << figure("timeToPoint").toStdString() << ", expected " << backNm
         << " NM";
     EXPECT_EQ(list->property("currentIndex").toInt(), 1);
@@ -261,7 +261,7 @@ TEST_F(OfficerClicks, AWaypointAsternChosenOnTheRoutePageShowsTheWayBackToIt)
 
     // Two more steps of the voyage: no turn warning was raised, the alert row shows none.
     QSignalSpy steps(voyage, &korvel::ecs::voyage::VoyageProcessor::voyageParametersChanged);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return steps.count() >= 2; }, 20000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return steps.count() >= 2; }, 20000));
     EXPECT_EQ(env.alerts->count("raise", 3028), 0u);
     QQuickItem* row = item("alertRow");
     ASSERT_NE(row, nullptr);

@@ -19,6 +19,7 @@
 #include "SceneFBO.h"
 #include "common/CoreFixture.h"
 #include "common/HostFixture.h"
+#include "common/QuickItems.h"
 #include "core/App.h"
 #include "plugin/Gui.h"
 
@@ -111,7 +112,7 @@ TEST_P(SettingsSweep, TheMainWindowStartsWholeInsideTheScreen)
     GuiBase* gui = app->GetGui();
     ASSERT_NE(gui, nullptr);
     QSignalSpy ready(gui, &GuiBase::scenesReady);
-    ASSERT_TRUE(ready.count() > 0 || ready.wait(20000));
+    ASSERT_TRUE(ready.count() > 0 || ready.wait(testsupport::scaled(20000)));
     QQuickWindow* window = gui->getQuickWindow(0);
     ASSERT_NE(window, nullptr);
     const QRect screen = window->screen()->geometry();
@@ -132,9 +133,8 @@ TEST_P(SettingsSweep, TheMainWindowStartsWholeInsideTheScreen)
         EXPECT_LE(item->width(), screen.width());
         EXPECT_LE(item->height(), screen.height());
     }
-    // A frame after the start: the renderer copes with what the window laid out.
-    window->update();
-    QTest::qWait(200);
+    // Frames after the start: the renderer copes with what the window laid out.
+    EXPECT_TRUE(testsupport::waitFrames(window));
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryFileAndValue, SettingsSweep, ::testing::ValuesIn(sweepCases()),

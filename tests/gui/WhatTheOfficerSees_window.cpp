@@ -66,12 +66,12 @@ protected:
         gui = env.app->GetGui();
         ASSERT_NE(gui, nullptr);
         QSignalSpy ready(gui, &korvel::ecs::gui::GuiBase::scenesReady);
-        ASSERT_TRUE(ready.count() > 0 || ready.wait(20000));
+        ASSERT_TRUE(ready.count() > 0 || ready.wait(testsupport::scaled(20000)));
         alerts = gui->viewModel<AlertModel>("AlertModel");
         ASSERT_NE(alerts, nullptr);
         events = std::make_shared<OfficerSeesAlertEvents>(alerts);
         env.dispatcher->subscribe(events, 0);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window()));
+        ASSERT_TRUE(testsupport::waitExposed(window()));
     }
     void TearDown() override { EXPECT_EQ(testsupport::takeQtWarnings(), QStringList()); }
 
@@ -113,8 +113,8 @@ TEST_F(WhatTheOfficerSees, AnAcknowledgedAlarmStaysInTheRowSteadyUntilRectified)
     const auto key = env.alerts->createKey("", "CPA257400001", 3050);
     const std::wstring text = L"Dangerous target 257400001 STORMY";
     ASSERT_TRUE(env.alerts->raise(key, bam::Alarm, bam::CategoryA, L"CPA/TCPA", text, text));
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return message->property("text").toString() == QString::fromStdWString(text); }, 5000));
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] { return message->property("text").toString() == QString::fromStdWString(text); }, 5000));
     QObject* source = rowSource();
     EXPECT_TRUE(source->property("flashing").toBool());
     // The whole text at the panel's default width: wrapped, never cut.
@@ -124,7 +124,7 @@ TEST_F(WhatTheOfficerSees, AnAcknowledgedAlarmStaysInTheRowSteadyUntilRectified)
 
     click(item("acknowledge", row));
     EXPECT_EQ(env.alerts->count("acknowledge", 3050), 1u);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !source->property("flashing").toBool(); }, 5000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return !source->property("flashing").toBool(); }, 5000));
     EXPECT_EQ(message->property("text").toString(), QString::fromStdWString(text)) << "still active: still shown";
     EXPECT_TRUE(source->property("lit").toBool()) << "steady in the alarm's colour";
     EXPECT_FALSE(item("acknowledge", row)->isEnabled());
@@ -138,7 +138,7 @@ TEST_F(WhatTheOfficerSees, AnAcknowledgedAlarmStaysInTheRowSteadyUntilRectified)
     }
 
     env.alerts->rectify(key);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return message->property("text").toString() == "No alerts"; }, 5000));
+    EXPECT_TRUE(testsupport::waitFor([&] { return message->property("text").toString() == "No alerts"; }, 5000));
 }
 
 // An acknowledged alarm outranks a waiting warning in the row; the alerts page header says the
@@ -153,11 +153,12 @@ TEST_F(WhatTheOfficerSees, TheRowShowsTheHighestPriorityActiveAlert)
     ASSERT_TRUE(env.alerts->raise(warning, bam::Warning, bam::CategoryB, L"Hazard", L"Navigational hazard",
                                   L"Navigational hazard"));
     QObject* source = rowSource();
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return source->property("message").toString() == "Crossing safety contour"; }, 5000));
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] { return source->property("message").toString() == "Crossing safety contour"; }, 5000));
     EXPECT_FALSE(source->property("awaitsAction").toBool());
     env.alerts->rectify(alarm);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return source->property("message").toString() == "Navigational hazard"; }, 5000));
+    EXPECT_TRUE(
+        testsupport::waitFor([&] { return source->property("message").toString() == "Navigational hazard"; }, 5000));
     EXPECT_TRUE(source->property("awaitsAction").toBool());
 }
 
@@ -178,13 +179,13 @@ TEST_F(WhatTheOfficerSees, ARectifiedWarningIsShownAsSuchAndGivesWayToAnActiveAl
     const auto turn = env.alerts->createKey("", "WOL", 3301);
     ASSERT_TRUE(
         env.alerts->raise(turn, bam::Warning, bam::CategoryB, L"WOL", L"WOL: 77.5, 5 min", L"WOL: 77.5, 5 min"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return message->property("text").toString() == "WOL: 77.5, 5 min"; }, 5000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window()->grabWindow().pixelColor(inRow) != plain; }, 5000))
+    ASSERT_TRUE(testsupport::waitFor([&] { return message->property("text").toString() == "WOL: 77.5, 5 min"; }, 5000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return window()->grabWindow().pixelColor(inRow) != plain; }, 5000))
         << "an active warning is lit";
     EXPECT_FALSE(time->property("text").toString().contains("Rectified"));
 
     env.alerts->rectify(turn);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return source->property("rectified").toBool(); }, 5000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return source->property("rectified").toBool(); }, 5000));
     EXPECT_EQ(message->property("text").toString(), "WOL: 77.5, 5 min") << "still waiting for the officer";
     EXPECT_TRUE(source->property("awaitsAction").toBool());
     EXPECT_FALSE(source->property("flashing").toBool());
@@ -195,26 +196,26 @@ TEST_F(WhatTheOfficerSees, ARectifiedWarningIsShownAsSuchAndGivesWayToAnActiveAl
     EXPECT_TRUE(icon->isVisible());
     EXPECT_TRUE(icon->property("source").toString().endsWith("/1_3.png"))
         << icon->property("source").toString().toStdString();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return window()->grabWindow().pixelColor(inRow) == plain; }, 5000))
+    EXPECT_TRUE(testsupport::waitFor([&] { return window()->grabWindow().pixelColor(inRow) == plain; }, 5000))
         << "the plain face, not the warning's";
 
     // An active caution comes first, read or not; the row's button reads the caution only. Once
     // the caution is over the rectified warning is back, and its acknowledgement ends it.
     const auto hdop = env.alerts->createKey("", "HDOP", 3056);
     ASSERT_TRUE(env.alerts->raise(hdop, bam::Caution, bam::CategoryB, L"HDOP", L"HDOP above 4", L"HDOP above 4"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return message->property("text").toString() == "HDOP above 4"; }, 5000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return message->property("text").toString() == "HDOP above 4"; }, 5000));
     EXPECT_FALSE(source->property("rectified").toBool());
     click(item("acknowledge", row));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !source->property("awaitsAction").toBool(); }, 5000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return !source->property("awaitsAction").toBool(); }, 5000));
     EXPECT_EQ(message->property("text").toString(), "HDOP above 4");
     EXPECT_EQ(env.alerts->count("acknowledge", 3301), 0u) << "the caution's button read the caution only";
     env.alerts->rectify(hdop);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return message->property("text").toString() == "WOL: 77.5, 5 min"; }, 5000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return message->property("text").toString() == "WOL: 77.5, 5 min"; }, 5000));
     EXPECT_TRUE(source->property("awaitsAction").toBool());
 
     click(item("acknowledge", row));
     EXPECT_EQ(env.alerts->count("acknowledge", 3301), 1u);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return message->property("text").toString() == "No alerts"; }, 5000));
+    EXPECT_TRUE(testsupport::waitFor([&] { return message->property("text").toString() == "No alerts"; }, 5000));
 }
 
 // The messages over the chart never hide own ship, a target the CPA/TCPA alarm holds or a
@@ -240,7 +241,7 @@ TEST_F(WhatTheOfficerSees, MessagesGiveWayToWhatMustStayInSight)
     QQuickItem* badge = item("messagesBadgeButton");
     QQuickItem* list = item("permanentMessageList");
     ASSERT_TRUE(badge && list);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return badge->isVisible(); }, 10000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return badge->isVisible(); }, 10000));
     const auto badgeSays = [&](int count) {
         return badge->property("text").toString().endsWith(QStringLiteral("Messages: %1").arg(count));
     };
@@ -249,17 +250,17 @@ TEST_F(WhatTheOfficerSees, MessagesGiveWayToWhatMustStayInSight)
         << badge->property("text").toString().toStdString();
     EXPECT_FALSE(list->isVisible()) << "folded until the officer opens it";
     click(badge);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible(); }, 10000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return list->isVisible(); }, 10000));
     click(badge);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !list->isVisible(); }, 10000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return !list->isVisible(); }, 10000));
 
     // With nothing around, the transient message stands at the chart's top right.
     gui->addMessage("NAVTEX message received", 600);
     QQuickItem* newest = item("temproraryMessageWidget");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return newest->isVisible(); }, 10000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return newest->isVisible(); }, 10000));
     QQuickItem* column = item("messageWidgets");
     const QRectF chart = sceneRect(main);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sceneRect(newest).top() < chart.center().y(); }, 10000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return sceneRect(newest).top() < chart.center().y(); }, 10000));
     const QRectF topRight = sceneRect(column);
     EXPECT_GT(topRight.left(), chart.center().x());
 
@@ -272,11 +273,11 @@ TEST_F(WhatTheOfficerSees, MessagesGiveWayToWhatMustStayInSight)
     QPointF shipAt;
     ASSERT_TRUE(scene->convertPoint(ISDKScene::GeoToItem, QPointF(underIt.longitude(), underIt.latitude()), shipAt));
     const QPointF shipInScene = main->mapToScene(shipAt);
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(testsupport::waitFor(
         [&] { return newest->isVisible() && !sceneRect(column).adjusted(-14, -14, 14, 14).contains(shipInScene); },
         10000));
     EXPECT_GT(sceneRect(column).top(), chart.center().y()) << "not along the heading line at the top";
-    EXPECT_TRUE(QTest::qWaitFor(
+    EXPECT_TRUE(testsupport::waitFor(
         [&] {
             return testsupport::similarColour(window()->grabWindow().pixelColor(shipInScene.toPoint()),
                                               sim::scenePalette(0).ownShip, 24);
@@ -304,7 +305,7 @@ TEST_F(WhatTheOfficerSees, MessagesGiveWayToWhatMustStayInSight)
         target->pinAttribute(TA_ArpaTcpa, 4.0);
         held.push_back(corner);
     }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !newest->isVisible(); }, 10000)) << "folded";
+    ASSERT_TRUE(testsupport::waitFor([&] { return !newest->isVisible(); }, 10000)) << "folded";
     EXPECT_TRUE(badgeSays(gui->messagesModel()->permanentMessagesList().size() + 1))
         << "the standing lines and the folded message: " << badge->property("text").toString().toStdString();
     EXPECT_TRUE(badge->property("buttonHighlighted").toBool());
@@ -314,10 +315,10 @@ TEST_F(WhatTheOfficerSees, MessagesGiveWayToWhatMustStayInSight)
 
     // The officer opens it: the list and the message show, by the officer's choice.
     click(badge);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return list->isVisible() && newest->isVisible(); }, 10000));
+    EXPECT_TRUE(testsupport::waitFor([&] { return list->isVisible() && newest->isVisible(); }, 10000));
     testsupport::screenshotIfAsked(window(), "messages-opened");
     click(badge);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !list->isVisible() && !newest->isVisible(); }, 10000));
+    EXPECT_TRUE(testsupport::waitFor([&] { return !list->isVisible() && !newest->isVisible(); }, 10000));
     for (unsigned long t = 1; t < id; ++t)
         env.sdk->fakeTargets().remove(ITarget::Arpa, t);
     for (const char* key : {"zz-1", "zz-2", "zz-3"})
@@ -342,7 +343,7 @@ TEST_F(WhatTheOfficerSees, LabelsStandOutInEveryPalette)
         }
         QObject* source = rowSource();
         if (alarm) {
-            ASSERT_TRUE(QTest::qWaitFor([&] { return source->property("present").toBool(); }, 5000));
+            ASSERT_TRUE(testsupport::waitFor([&] { return source->property("present").toBool(); }, 5000));
             source->setProperty("blink", true);
         }
         for (int palette : {0, 1, 2}) {
@@ -384,10 +385,10 @@ TEST_F(WhatTheOfficerSees, TheLicenceWindowClosesWithReturn)
     ASSERT_TRUE(licences->loadLicenses(dir.path()));
     QQuickItem* dialog = item("licenseWindow");
     ASSERT_NE(dialog, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->isVisible(); }, 5000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return dialog->isVisible(); }, 5000));
     EXPECT_EQ(dialog->property("title").toString(), "End user license agreement");
     QTest::keyClick(window(), Qt::Key_Return);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog->isVisible(); }, 5000));
+    EXPECT_TRUE(testsupport::waitFor([&] { return !dialog->isVisible(); }, 5000));
 }
 
 }  // namespace
@@ -411,7 +412,7 @@ TEST_F(WhatTheOfficerSees, TheStdButtonShowsItsStateAtAGlance)
     const auto face = [&](bool on, QImage& image) {
         if (button->property("checked").toBool() != on) {
             click(button);
-            EXPECT_TRUE(QTest::qWaitFor([&] { return button->property("checked").toBool() == on; }, 5000));
+            EXPECT_TRUE(testsupport::waitFor([&] { return button->property("checked").toBool() == on; }, 5000));
         }
         QTest::mouseMove(window(), away);
         QCoreApplication::processEvents();
@@ -444,18 +445,18 @@ TEST_F(WhatTheOfficerSees, AnAlarmFlashesInOnePhaseAndAtNightNoBrighterThanTheCh
                                   L"Dangerous target STORMY"));
     QQuickItem* row = item("alertRow");
     ASSERT_NE(row, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rowSource()->property("flashing").toBool(); }, 5000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return rowSource()->property("flashing").toBool(); }, 5000));
     // Lit: the alarm's red, not the panel's green-grey; the alert row's top edge.
     const auto lit = [](const QColor& c) { return c.red() > c.green() + 30; };
     const QPoint inRow = row->mapToScene(QPointF(row->width() / 2, 2)).toPoint();
     // The officer opens the list at any moment: here half a flash after the row changed, where a
     // list flashing on a clock of its own would be in the other phase. Any moment must do.
     const bool first = lit(window()->grabWindow().pixelColor(inRow));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return lit(window()->grabWindow().pixelColor(inRow)) != first; }, 3000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return lit(window()->grabWindow().pixelColor(inRow)) != first; }, 3000));
     QTest::qWait(250);
     emit gui->openWidget("alertsWidget");
     QQuickItem* listRow = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(testsupport::waitFor(
         [&] {
             listRow = testsupport::quickItems(window()->contentItem(), "alertListRow").value(0);
             return listRow && listRow->isVisible() && listRow->width() > 0;
@@ -469,7 +470,7 @@ TEST_F(WhatTheOfficerSees, AnAlarmFlashesInOnePhaseAndAtNightNoBrighterThanTheCh
     // Every picture through four changes of the row shows the list's row in the same phase.
     bool rowLit = false;
     int changes = 0, pictures = 0;
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(testsupport::waitFor(
         [&] {
             const QImage image = window()->grabWindow();
             const QColor atRow = image.pixelColor(inRow), atList = image.pixelColor(inList);

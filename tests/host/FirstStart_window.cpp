@@ -10,6 +10,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include "common/TestSupport.h"
+
 namespace {
 
 // Error lines a first start gives by design: the bottom panel has no stored height until the
@@ -41,8 +43,8 @@ protected:
                      QStringList{"--module", QStringLiteral(ECS_MODULE_PATH), "--config", m_config.path(),
                                  "--log-level", "3", "--speed", "5", "--exit-after", QString::number(seconds)} +
                          more);
-        EXPECT_TRUE(m_host.waitForStarted(10000));
-        EXPECT_TRUE(m_host.waitForFinished(120000));
+        EXPECT_TRUE(m_host.waitForStarted(testsupport::scaled(10000)));
+        EXPECT_TRUE(m_host.waitForFinished(testsupport::scaled(120000)));
         const QString output = QString::fromLocal8Bit(m_host.readAll());
         EXPECT_EQ(m_host.exitCode(), 0) << output.toStdString();
         return output.split('\n');

@@ -73,14 +73,14 @@ protected:
     {
         if (m_host.state() != QProcess::NotRunning) {
             m_host.kill();
-            m_host.waitForFinished(5000);
+            m_host.waitForFinished(testsupport::scaled(5000));
         }
     }
 
     // Reads the host's output until it holds `text` or the host ends.
     QString readUntil(const QString& text)
     {
-        while (!m_output.contains(text) && m_host.waitForReadyRead(30000))
+        while (!m_output.contains(text) && m_host.waitForReadyRead(testsupport::scaled(30000)))
             m_output += QString::fromLocal8Bit(m_host.readAll());
         return m_output;
     }
@@ -89,7 +89,7 @@ protected:
     {
         m_host.start(QStringLiteral(ECS_HOST_PATH),
                      QStringList{"--module", QStringLiteral(ECS_MODULE_PATH), "--config", m_config.path()} + extra);
-        ASSERT_TRUE(m_host.waitForStarted(10000));
+        ASSERT_TRUE(m_host.waitForStarted(testsupport::scaled(10000)));
     }
 
     QTemporaryDir m_config;
@@ -100,7 +100,7 @@ protected:
 TEST_F(HostProgramTest, ExitAfterEndsCleanly)
 {
     start({"--exit-after", "0.5"});
-    ASSERT_TRUE(m_host.waitForFinished(60000));
+    ASSERT_TRUE(m_host.waitForFinished(testsupport::scaled(60000)));
     const QString output = QString::fromLocal8Bit(m_host.readAll());
     EXPECT_EQ(m_host.exitStatus(), QProcess::NormalExit) << output.toStdString();
     EXPECT_EQ(m_host.exitCode(), 0) << output.toStdString();
@@ -129,11 +129,11 @@ TEST_F(HostProgramTest, InterruptEndsCleanly)
 {
     start({});
     QString output;
-    while (!output.contains("paths under") && m_host.waitForReadyRead(30000))
+    while (!output.contains("paths under") && m_host.waitForReadyRead(testsupport::scaled(30000)))
         output += QString::fromLocal8Bit(m_host.readAll());
     ASSERT_TRUE(output.contains("paths under")) << output.toStdString();
     ::kill(static_cast<pid_t>(m_host.processId()), SIGINT);
-    ASSERT_TRUE(m_host.waitForFinished(30000));
+    ASSERT_TRUE(m_host.waitForFinished(testsupport::scaled(30000)));
     output += QString::fromLocal8Bit(m_host.readAll());
     EXPECT_EQ(m_host.exitStatus(), QProcess::NormalExit) << output.toStdString();
     EXPECT_EQ(m_host.exitCode(), 0) << output.toStdString();
@@ -173,7 +173,7 @@ TEST_F(HostProgramTest, SystemPathsLieUnderTheSystemRoot)
         screen.close();
 
         start({"--exit-after", "0.5", "--no-nmea", "--log-level", "0"});
-        ASSERT_TRUE(m_host.waitForFinished(60000));
+        ASSERT_TRUE(m_host.waitForFinished(testsupport::scaled(60000)));
         const QString output = QString::fromLocal8Bit(m_host.readAll());
         EXPECT_EQ(m_host.exitCode(), 0) << output.toStdString();
         EXPECT_TRUE(output.contains("system paths under " + c.root)) << output.toStdString();
@@ -195,7 +195,7 @@ TEST_F(HostProgramTest, ThePasswordFileLiesUnderTheConfigRoot)
     const QString output = readUntil("ecs-host: typed 8 characters");
     ASSERT_TRUE(output.contains("ecs-host: typed 8 characters")) << output.toStdString();
     ::kill(static_cast<pid_t>(m_host.processId()), SIGINT);
-    ASSERT_TRUE(m_host.waitForFinished(30000));
+    ASSERT_TRUE(m_host.waitForFinished(testsupport::scaled(30000)));
     EXPECT_EQ(m_host.exitCode(), 0);
     QFile file(m_config.filePath("passwords/.zomjjusxQkvk"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -219,7 +219,7 @@ TEST_F(HostProgramTest, ExpiringCertificatesAreWarnedOfFromTheStart)
         ASSERT_TRUE(readUntil(warning).contains(warning)) << m_output.toStdString();
     ASSERT_EQ(m_host.state(), QProcess::Running);
     ::kill(static_cast<pid_t>(m_host.processId()), SIGINT);
-    ASSERT_TRUE(m_host.waitForFinished(30000));
+    ASSERT_TRUE(m_host.waitForFinished(testsupport::scaled(30000)));
     EXPECT_EQ(m_host.exitCode(), 0);
 }
 
@@ -250,7 +250,7 @@ TEST(HostOptionsTest, HelpAndVersionNeedNoDisplay)
                 env.insert("QT_QPA_PLATFORM", platform);
             host.setProcessEnvironment(env);
             host.start(QStringLiteral(ECS_HOST_PATH), {c.option});
-            ASSERT_TRUE(host.waitForFinished(30000));
+            ASSERT_TRUE(host.waitForFinished(testsupport::scaled(30000)));
             const QString out = QString::fromLocal8Bit(host.readAllStandardOutput());
             EXPECT_EQ(host.exitStatus(), QProcess::NormalExit);
             EXPECT_EQ(host.exitCode(), 0) << host.readAllStandardError().toStdString();
@@ -379,7 +379,7 @@ TEST(HostOptionsTest, AnUnknownOptionEndsBeforeAnyWindow)
         env.remove("QT_QPA_PLATFORM");
         host.setProcessEnvironment(env);
         host.start(QStringLiteral(ECS_HOST_PATH), c.arguments);
-        ASSERT_TRUE(host.waitForFinished(30000));
+        ASSERT_TRUE(host.waitForFinished(testsupport::scaled(30000)));
         EXPECT_EQ(host.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(host.exitCode(), c.exitCode);
         EXPECT_TRUE(QString::fromLocal8Bit(host.readAllStandardError()).contains(c.message));
@@ -391,7 +391,7 @@ TEST_F(HostProgramTest, BridgePeersHoldTheRoleInTheReport)
     const QString report = m_config.filePath("report.json");
     start({"--no-nmea", "--exit-after", "3", "--report", report, "--bridge-peer", "Wing", "--bridge-peer",
            "Aft; console"});
-    ASSERT_TRUE(m_host.waitForFinished(60000));
+    ASSERT_TRUE(m_host.waitForFinished(testsupport::scaled(60000)));
     const QString output = QString::fromLocal8Bit(m_host.readAll());
     ASSERT_EQ(m_host.exitCode(), 0) << output.toStdString();
     QFile file(report);
@@ -412,7 +412,7 @@ TEST_F(HostProgramTest, ReportAccountsForTheRun)
     nmea.close();
     const QString report = m_config.filePath("report.json");
     start({"--nmea", nmea.fileName(), "--exit-after", "3", "--report", report});
-    ASSERT_TRUE(m_host.waitForFinished(60000));
+    ASSERT_TRUE(m_host.waitForFinished(testsupport::scaled(60000)));
     const QString output = QString::fromLocal8Bit(m_host.readAll());
     ASSERT_EQ(m_host.exitCode(), 0) << output.toStdString();
 
@@ -516,7 +516,7 @@ TEST_F(HostProgramTest, MockServicesEndWithTheHost)
             args << "--exit-after"
                  << "1";
         m_host.start(QStringLiteral(ECS_HOST_PATH), args);
-        ASSERT_TRUE(m_host.waitForStarted(10000));
+        ASSERT_TRUE(m_host.waitForStarted(testsupport::scaled(10000)));
 
         // "mock services on unix:path=<dir>/bus,guid=…": everything of the bus mentions <dir>.
         readUntil("paths under");
@@ -532,7 +532,7 @@ TEST_F(HostProgramTest, MockServicesEndWithTheHost)
             ::kill(static_cast<pid_t>(m_host.processId()), SIGTERM);
         if (c.end == End::Crash)
             m_host.kill();
-        ASSERT_TRUE(m_host.state() == QProcess::NotRunning || m_host.waitForFinished(60000));
+        ASSERT_TRUE(m_host.state() == QProcess::NotRunning || m_host.waitForFinished(testsupport::scaled(60000)));
         m_output += QString::fromLocal8Bit(m_host.readAll());
         if (c.end == End::Timer || c.end == End::Terminate) {
             EXPECT_EQ(m_host.exitCode(), 0) << m_output.toStdString();
@@ -545,7 +545,7 @@ TEST_F(HostProgramTest, MockServicesEndWithTheHost)
         // Children of a killed host are told by the kernel; give them a moment.
         QElapsedTimer timer;
         timer.start();
-        while (!processesMentioning(dir).isEmpty() && timer.elapsed() < 10000)
+        while (!processesMentioning(dir).isEmpty() && timer.elapsed() < testsupport::scaled(10000))
             QThread::msleep(50);
         EXPECT_EQ(processesMentioning(dir).join(' ').toStdString(), "") << m_output.toStdString();
     }
@@ -566,7 +566,7 @@ TEST_F(HostProgramTest, RouteFilesAreImportedOnceAndReported)
         for (const QString& route : routes)
             arguments << "--route" << route;
         start(arguments);
-        EXPECT_TRUE(m_host.waitForFinished(60000));
+        EXPECT_TRUE(m_host.waitForFinished(testsupport::scaled(60000)));
         const QString output = QString::fromLocal8Bit(m_host.readAll());
         EXPECT_EQ(m_host.exitCode(), 0) << output.toStdString();
         return output;
@@ -610,7 +610,7 @@ TEST_F(HostProgramTest, TheNamedStoredRouteIsFollowedFromTheStart)
     };
     const auto run = [&](const QStringList& arguments) {
         start(arguments);
-        EXPECT_TRUE(m_host.waitForFinished(90000));
+        EXPECT_TRUE(m_host.waitForFinished(testsupport::scaled(90000)));
         const QString output = QString::fromLocal8Bit(m_host.readAll());
         EXPECT_EQ(m_host.exitCode(), 0) << output.toStdString();
         return output;
@@ -641,7 +641,7 @@ TEST_F(HostProgramTest, TheMockServicesReportTheActiveInterface)
 {
     const QString report = m_config.filePath("report.json");
     start({"--mock-services", "--no-nmea", "--exit-after", "4", "--report", report});
-    ASSERT_TRUE(m_host.waitForFinished(60000));
+    ASSERT_TRUE(m_host.waitForFinished(testsupport::scaled(60000)));
     const QString output = QString::fromLocal8Bit(m_host.readAll());
     ASSERT_EQ(m_host.exitCode(), 0) << output.toStdString();
     QFile file(report);
@@ -724,25 +724,26 @@ TEST_F(HostProgramTest, KillingTheSystemBusNeverEndsTheModule)
         ASSERT_EQ(::kill(running[0].toInt(), SIGKILL), 0);
         QElapsedTimer gone;
         gone.start();
-        while (!daemons().isEmpty() && gone.elapsed() < 10000) {
+        while (!daemons().isEmpty() && gone.elapsed() < testsupport::scaled(10000)) {
             for (auto& daemon : restarted)
-                daemon->waitForFinished(0);
+                daemon->waitForFinished(testsupport::scaled(0));
             QThread::msleep(10);
         }
         ASSERT_EQ(m_host.state(), QProcess::Running) << readUntil("\n").toStdString();
         auto daemon = std::make_unique<QProcess>();
         daemon->start(daemonProgram, {"--config-file=" + config, "--nofork", "--nopidfile", "--print-address=1"});
-        ASSERT_TRUE(daemon->waitForStarted(10000));
-        ASSERT_TRUE(daemon->waitForReadyRead(10000)) << "the daemon listens once it prints its address";
+        ASSERT_TRUE(daemon->waitForStarted(testsupport::scaled(10000)));
+        ASSERT_TRUE(daemon->waitForReadyRead(testsupport::scaled(10000)))
+            << "the daemon listens once it prints its address";
         restarted.push_back(std::move(daemon));
     }
     m_output += QString::fromLocal8Bit(m_host.readAll());
     ::kill(static_cast<pid_t>(m_host.processId()), SIGTERM);
-    ASSERT_TRUE(m_host.waitForFinished(60000));
+    ASSERT_TRUE(m_host.waitForFinished(testsupport::scaled(60000)));
     m_output += QString::fromLocal8Bit(m_host.readAll());
     for (auto& daemon : restarted) {
         daemon->kill();
-        daemon->waitForFinished(10000);
+        daemon->waitForFinished(testsupport::scaled(10000));
     }
     EXPECT_EQ(m_host.exitStatus(), QProcess::NormalExit) << m_output.toStdString();
     EXPECT_EQ(m_host.exitCode(), 0) << m_output.toStdString();

@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include "common/PageWindowFixture.h"
+#include "common/TestSupport.h"
 #include "network/CommunicationModel.h"
 #include "system/ExternalDevices.h"
 
@@ -48,10 +49,11 @@ TEST_F(ConsoleDevicesPagesTest, TheCursorReadoutShowsBatteryAndWifi)
     QObject* readout = child<QObject>(window, "cursorReadout");
     ASSERT_TRUE(readout);
     QObject* battery = child<QObject>(readout, "batteryText");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return text(battery) == "85, left: 01. 23."; }, 10000))
+    ASSERT_TRUE(testsupport::waitFor([&] { return text(battery) == "85, left: 01. 23."; }, 10000))
         << text(battery).toStdString();
     QObject* devices = child<QObject>(readout, "devices");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return devices->property("wifiTooltip").toString() == "Not connected"; }, 10000));
+    ASSERT_TRUE(
+        testsupport::waitFor([&] { return devices->property("wifiTooltip").toString() == "Not connected"; }, 10000));
     EXPECT_FALSE(devices->property("wifiOn").toBool());
     EXPECT_FALSE(child<QQuickItem>(readout, "externalConnection")->isVisible());
     screenshot(window, "cursor-readout");
@@ -69,7 +71,7 @@ TEST_F(ConsoleDevicesPagesTest, TheRemoteAssistancePageDrivesTheTunnels)
     QQuickItem* vnc = child(page, "vncButton");
     EXPECT_EQ(text(vnc), "Open VNC tunnel");
     click(vnc);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return text(child(page, "vncStatus")) == "Open"; }, 5000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return text(child(page, "vncStatus")) == "Open"; }, 5000));
     EXPECT_EQ(text(vnc), "Close VNC tunnel");
     EXPECT_EQ(m_bus->methodCalls(testsupport::bus::kPelvane, "/", "openVncTunnel").size(), 1u);
     EXPECT_TRUE(m_app->GetExternalDevices()->openConnections().contains("VNC"));
@@ -79,8 +81,8 @@ TEST_F(ConsoleDevicesPagesTest, TheRemoteAssistancePageDrivesTheTunnels)
     EXPECT_TRUE(indicator->isVisible());
     screenshot(m_page.get(), "vnc-page");
     click(vnc);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return text(child(page, "vncStatus")) == "Closed"; }, 5000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !indicator->isVisible(); }, 5000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return text(child(page, "vncStatus")) == "Closed"; }, 5000));
+    EXPECT_TRUE(testsupport::waitFor([&] { return !indicator->isVisible(); }, 5000));
 
     // The service hangs: the command the officer presses goes unanswered, the page says so and
     // offers no command until the model's own retry finds it answering again.
@@ -89,10 +91,10 @@ TEST_F(ConsoleDevicesPagesTest, TheRemoteAssistancePageDrivesTheTunnels)
     EXPECT_FALSE(unavailable->isVisible());
     ASSERT_TRUE(m_bus->pauseMock(testsupport::bus::kPelvane, true));
     click(vnc);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return unavailable->isVisible(); }, 10000));
+    EXPECT_TRUE(testsupport::waitFor([&] { return unavailable->isVisible(); }, 10000));
     EXPECT_FALSE(vnc->isEnabled());
     ASSERT_TRUE(m_bus->pauseMock(testsupport::bus::kPelvane, false));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !unavailable->isVisible(); }, 20000));
+    EXPECT_TRUE(testsupport::waitFor([&] { return !unavailable->isVisible(); }, 20000));
     EXPECT_EQ(testsupport::takeQtWarnings(), QStringList());
 }
 
@@ -106,7 +108,7 @@ TEST_F(ConsoleDevicesPagesTest, TheCommunicationPageAllowsARule)
     QQuickItem* page = showPage("Communication");
     ASSERT_TRUE(page);
     QQuickItem* list = child(page, "rules");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return items(list, "ruleSwitch").size() == 2; }, 5000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return items(list, "ruleSwitch").size() == 2; }, 5000));
     QQuickItem* first = nullptr;
     for (QQuickItem* title : items(list, "ruleTitle"))
         if (text(title).startsWith("Service laptop"))
@@ -118,7 +120,7 @@ TEST_F(ConsoleDevicesPagesTest, TheCommunicationPageAllowsARule)
         if (candidate->parentItem() == first->parentItem()->parentItem())
             rowSwitch = candidate;
     click(rowSwitch);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return text(first) == "Service laptop - Allowed"; }, 10000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return text(first) == "Service laptop - Allowed"; }, 10000));
     EXPECT_TRUE(rowSwitch->property("checked").toBool());
     EXPECT_TRUE(m_app->GetExternalDevices()->openConnections().contains("Connection rule"));
     auto alert = m_alerts->alert("Connection permission Service laptop", CommunicationModel::kAlertId);

@@ -431,7 +431,7 @@ const std::vector<Case>& cases()
              auto* journal = static_cast<JournalTable*>(m);
              QSignalSpy loaded(journal, &JournalTable::loadFinished);
              journal->refresh("0", "4000000000");
-             ASSERT_TRUE(loaded.wait(20000));
+             ASSERT_TRUE(loaded.wait(testsupport::scaled(20000)));
              EXPECT_EQ(journal->rowCount(), 3);
          }},
         // The history of each cell of the shipped chart, one after the other, then closed.
@@ -671,7 +671,7 @@ const std::vector<Case>& cases()
              ASSERT_TRUE(store.createUserChartFeature(point));
              QSignalSpy rebuilt(model, &ManualUpdatesHistoryTreeModel::modelReseted);
              model->refresh();
-             EXPECT_TRUE(rebuilt.wait(5000));
+             EXPECT_TRUE(rebuilt.wait(testsupport::scaled(5000)));
              EXPECT_EQ(model->rowCount(), 1);
          }},
         {"AisMessagesModel", plain<AisMessagesModel>(),
@@ -701,7 +701,9 @@ const std::vector<Case>& cases()
              file.open(QIODevice::WriteOnly);
              file.write(R"({"b": {"Ip": "10.0.0.2", "Port": "22"}, "a": {"Ip": "10.0.0.1", "Port": "23"}})");
              file.close();
-             auto idle = [model] { EXPECT_TRUE(QTest::qWaitFor([model] { return !model->ruleSwitching(); }, 10000)); };
+             auto idle = [model] {
+                 EXPECT_TRUE(testsupport::waitFor([model] { return !model->ruleSwitching(); }, 10000));
+             };
              model->initialize();
              idle();
              model->addRule("c", "10.0.0.3", 24, 1);

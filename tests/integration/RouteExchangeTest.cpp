@@ -143,7 +143,7 @@ protected:
     {
         const size_t before = b.model->receivedRoutes().size();
         sendAlpha();
-        ASSERT_TRUE(QTest::qWaitFor(
+        ASSERT_TRUE(testsupport::waitFor(
             [&] {
                 return b.model->receivedRoutes().size() > before && b.model->receivedRoutes()[0].TransferStatus == 0 &&
                        !a->sentRoutes().empty() && a->sentRoutes()[0].IsProcessed;
@@ -152,20 +152,21 @@ protected:
         settle();
     }
 
-    // Until the bus and both stations' queues are quiet.
+    // Until the bus and both stations' queues are quiet twice in a row, the main thread's posted
+    // events taken in between (a delivery handled may send another).
     void settle()
     {
-        for (int i = 0; i < 3; ++i) {
-            ASSERT_TRUE(bus->waitIdle());
+        const auto quiet = [this] {
             testsupport::drainEvents();
-            QTest::qWait(20);
-        }
+            return bus->waitIdle(std::chrono::milliseconds(0)) && plugin->eventsWaiting() == 0;
+        };
+        ASSERT_TRUE(testsupport::waitFor([&] { return quiet() && quiet(); }, kWaitMs));
     }
 
     bool waitSent(int status) const
     {
-        return QTest::qWaitFor([&] { return !a->sentRoutes().empty() && a->sentRoutes()[0].TransferStatus == status; },
-                               kWaitMs);
+        return testsupport::waitFor(
+            [&] { return !a->sentRoutes().empty() && a->sentRoutes()[0].TransferStatus == status; }, kWaitMs);
     }
 
     std::vector<std::string> sentencesOf(sim::FakeSensorManager& manager) const
@@ -259,7 +260,7 @@ TEST_P(RouteExchange, ALostOrDamagedTransferTimesOutAtTheSender)
         c.fault(*bus);
         const size_t received = b.model->receivedRoutes().size();
         sendAlpha();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return platform->logger()->contains(c.line); }, kWaitMs)) << c.line;
+        ASSERT_TRUE(testsupport::waitFor([&] { return platform->logger()->contains(c.line); }, kWaitMs)) << c.line;
         settle();
         ASSERT_EQ(b.model->receivedRoutes().size(), received + 1);
         EXPECT_EQ(b.model->receivedRoutes()[0].TransferStatus, -1);
@@ -278,7 +279,7 @@ TEST_P(RouteExchange, AnErrorReportShowsErrorAndDuplicatesChangeNothing)
     sendAlpha();
     bus->duplicateNext();
     ASSERT_TRUE(waitSent(0));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return a->sentRoutes()[0].IsProcessed; }, kWaitMs));
+    ASSERT_TRUE(testsupport::waitFor([&] { return a->sentRoutes()[0].IsProcessed; }, kWaitMs));
     settle();
     ASSERT_EQ(b.model->receivedRoutes().size(), 1u);
     EXPECT_EQ(b.model->receivedRoutes()[0].TransferStatus, 0);
@@ -321,7 +322,7 @@ TEST_P(RouteExchange, ARefusedReceiverGetsNoRecord)
     EXPECT_EQ(a->sentRoutes()[0].ReceiverSfi, "EI0004");
     EXPECT_EQ(a->sentRoutes()[1].ReceiverSfi, "EI0002");
     // No station EI0004 on the bus: its write fails, its record waits for its time-out.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return a->sentRoutes()[1].IsProcessed; }, kWaitMs));
+    ASSERT_TRUE(testsupport::waitFor([&] { return a->sentRoutes()[1].IsProcessed; }, kWaitMs));
     settle();
     EXPECT_FALSE(a->sentRoutes()[0].IsProcessed);
     bool unknown = false;
@@ -371,7 +372,7 @@ TEST_P(RouteExchange, ANewModelReadsBothListsBack)
     // A second file whose sentence is held: B lists it in status -1.
     sendAlpha();
     bus->holdNext();  // its information sentence, posted once A has the file's outcome
-    ASSERT_TRUE(QTest::qWaitFor([&] { return b.model->receivedRoutes().size() == 2; }, kWaitMs));
+    ASSERT_TRUE(testsupport::waitFor([&] { return b.model->receivedRoutes().size() == 2; }, kWaitMs));
     settle();
     EXPECT_EQ(b.model->receivedRoutes()[0].TransferStatus, -1);
 

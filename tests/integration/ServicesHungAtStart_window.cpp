@@ -78,9 +78,9 @@ TEST_F(ServicesHungAtStartTest, TheConsoleAnswersAndThePagesFillOnceTheServicesA
     EXPECT_TRUE(unavailable->isVisible());
 
     // Past the bound of the reads left unanswered: the services count as not available.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !vnc->isServiceAvailable(); }, kWaitMs));
+    ASSERT_TRUE(testsupport::waitFor([&] { return !vnc->isServiceAvailable(); }, kWaitMs));
     const int seen = m_probe.ticks();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_probe.ticks() >= seen + 20; }, kWaitMs));
+    ASSERT_TRUE(testsupport::waitFor([&] { return m_probe.ticks() >= seen + 20; }, kWaitMs));
     m_probe.stop();
     EXPECT_LT(m_probe.worstLatenessMs(), kStallMs);
     EXPECT_TRUE(unavailable->isVisible());
@@ -90,7 +90,7 @@ TEST_F(ServicesHungAtStartTest, TheConsoleAnswersAndThePagesFillOnceTheServicesA
     for (const sim::MockService& mock : mocks())
         ASSERT_TRUE(m_bus->pauseMock(mock.busName, false));
     QQuickItem* eth0 = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(testsupport::waitFor(
         [&] {
             eth0 = item("deviceRow_eth0");
             return eth0 && text(testsupport::quickItems(eth0, "ip4").value(0)).contains("192.168.10.20");
@@ -98,7 +98,7 @@ TEST_F(ServicesHungAtStartTest, TheConsoleAnswersAndThePagesFillOnceTheServicesA
         kWaitMs));
     EXPECT_EQ(text(testsupport::quickItems(eth0, "deviceTitle").value(0)), "eth0 Connected");
     EXPECT_FALSE(unavailable->isVisible());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return vnc->isServiceAvailable(); }, kWaitMs));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return batteryInfo() == "85, left: 01. 23."; }, kWaitMs))
+    EXPECT_TRUE(testsupport::waitFor([&] { return vnc->isServiceAvailable(); }, kWaitMs));
+    EXPECT_TRUE(testsupport::waitFor([&] { return batteryInfo() == "85, left: 01. 23."; }, kWaitMs))
         << batteryInfo().toStdString();
 }

@@ -12,6 +12,7 @@
 #include "FakeLayers.h"
 #include "Gate.h"
 #include "LogbookFixture.h"
+#include "common/TestSupport.h"
 #include "core/GuiRoot.h"
 #include "core/utils/SystemPaths.h"
 #include "logbook/EventModel.h"
@@ -57,7 +58,7 @@ protected:
         events = hub->logbookEventModel();
         ASSERT_NE(events, nullptr);
         events->setScreenshotWait(std::chrono::milliseconds(0));
-        ASSERT_TRUE(QTest::qWaitFor([] { return lookup::sdkScene("main", lookup::quiet) != nullptr; }, 10000));
+        ASSERT_TRUE(testsupport::waitFor([] { return lookup::sdkScene("main", lookup::quiet) != nullptr; }, 10000));
         main = lookup::sdkScene("main");
     }
 
@@ -74,13 +75,14 @@ protected:
     {
         if (!frame() || !item("basement")->isVisible()) {
             lookup::guiRoot()->showWidget("Logbook");
-            ASSERT_TRUE(QTest::qWaitFor([&] { return frame() != nullptr; }, 10000));
+            ASSERT_TRUE(testsupport::waitFor([&] { return frame() != nullptr; }, 10000));
             QMetaObject::invokeMethod(item("basement"), "maximize");
         }
         QQuickItem* selector = item("pageSelector");
         selector->setProperty("currentIndex", int(index));
         QMetaObject::invokeMethod(selector, "activated", Q_ARG(int, int(index)));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return frame()->property("pageIndex").toInt() == index && page(); }, 5000));
+        ASSERT_TRUE(
+            testsupport::waitFor([&] { return frame()->property("pageIndex").toInt() == index && page(); }, 5000));
         ASSERT_TRUE(idle(*model));
     }
 
@@ -89,7 +91,7 @@ protected:
     static bool shipPlaced()
     {
         auto* ship = lookup::ownShip();
-        return ship && QTest::qWaitFor(
+        return ship && testsupport::waitFor(
                            [&] {
                                ship->SetPosition(54.4895, 2.945, 0, 0, 0, 0);
                                return ship->position().isValid();
@@ -117,7 +119,7 @@ TEST_F(MarksWindow, PressReturnsAtOnceAndTheCaptureGrabsTheScreenCentredOnTheShi
     EXPECT_TRUE(storedMarks(*book).empty());
     EXPECT_EQ(done.count(), 0);
     gate->open();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return done.count() == 1; }, 30000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return done.count() == 1; }, 30000));
 
     EXPECT_NEAR(centre().latitude(), 54.4895, 1e-9);
     EXPECT_NEAR(centre().longitude(), 2.945, 1e-9);
@@ -158,7 +160,7 @@ TEST_F(MarksWindow, DemoVoyageMarksAndAlarmsListedAndDrawn)
             n += a.alertId == 3056;
         return n;
     };
-    ASSERT_TRUE(QTest::qWaitFor([&] { return hdopRecords() >= 2; }, 60000)) << feeder.played() << " played";
+    ASSERT_TRUE(testsupport::waitFor([&] { return hdopRecords() >= 2; }, 60000)) << feeder.played() << " played";
     feeder.stop();
     for (const QString& warning : testsupport::takeQtWarnings())
         EXPECT_TRUE(warning.contains("bad checksum")) << warning.toStdString();
@@ -168,10 +170,10 @@ TEST_F(MarksWindow, DemoVoyageMarksAndAlarmsListedAndDrawn)
     QSignalSpy done(events, &EventModel::markCaptured);
     ecs->setSetting(EcsSettings::EVENT_MARKS_SAVE_SCREENSHOT, false, false);
     events->addEventMark();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return done.count() == 1; }, 30000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return done.count() == 1; }, 30000));
     ecs->setSetting(EcsSettings::EVENT_MARKS_SAVE_SCREENSHOT, true, false);
     events->addEventMark();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return done.count() == 2; }, 30000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return done.count() == 2; }, 30000));
     auto marks = storedMarks(*book);
     ASSERT_EQ(marks.size(), 2u);
     EXPECT_FALSE(marks[0].screenshotPath);
@@ -190,7 +192,7 @@ TEST_F(MarksWindow, DemoVoyageMarksAndAlarmsListedAndDrawn)
     ASSERT_EQ(events->rowCount(), 2);
     click("showButton");
     ASSERT_TRUE(idle(*events));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return item("showButton")->property("text").toString() == "Hide"; }, 5000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return item("showButton")->property("text").toString() == "Hide"; }, 5000));
     QMetaObject::invokeMethod(page(), "select", Q_ARG(QVariant, 1));
     shoot("logbook-events.png");
 
@@ -212,7 +214,7 @@ TEST_F(MarksWindow, DemoVoyageMarksAndAlarmsListedAndDrawn)
             row = r;
     ASSERT_GE(row, 0) << "alarms carry where the ship was";
     QQuickItem* location = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(testsupport::waitFor(
         [&] {
             return (location = item((QByteArray("alarmLocation_") + QByteArray::number(row)).constData())) != nullptr;
         },
@@ -257,9 +259,9 @@ TEST_F(MarksWindow, ARowClickOpensItsMarkAndANewMarkIsNamedOnTheChart)
     ASSERT_TRUE(book->seed(std::vector<LogRecordOperationalMark>{first, second}));
 
     // The window may reopen the lower panel's page of an earlier run by itself.
-    if (!QTest::qWaitFor([&] { return frame() && item("basement")->isVisible(); }, 1000))
+    if (!testsupport::waitFor([&] { return frame() && item("basement")->isVisible(); }, 1000))
         lookup::guiRoot()->showWidget("Logbook");
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(testsupport::waitFor(
         [&] {
             QQuickItem* selector = item("pageSelector");
             return frame() && selector && selector->isVisible() && selector->isEnabled();
@@ -268,17 +270,18 @@ TEST_F(MarksWindow, ARowClickOpensItsMarkAndANewMarkIsNamedOnTheChart)
     QMetaObject::invokeMethod(item("basement"), "maximize");
     ASSERT_TRUE(idle(*hub->logbookStandartPosModel()));
     ASSERT_TRUE(testsupport::chooseInDropDown(window, item("pageSelector"), "Events"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return frame()->property("pageIndex").toInt() == EventsPage && page(); }, 5000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !events->isBusy() && events->rowCount() == 2; }, 10000));
+    ASSERT_TRUE(
+        testsupport::waitFor([&] { return frame()->property("pageIndex").toInt() == EventsPage && page(); }, 5000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return !events->isBusy() && events->rowCount() == 2; }, 10000));
 
     QQuickItem* table = item("LogbookEventsTable");
     ASSERT_NE(table, nullptr);
     const QString date = events->data(events->index(1, 0), EventModel::DateTimeRole).toString();
     QQuickItem* cell = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (cell = testsupport::itemWithText(table, date)) != nullptr; }, 5000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return (cell = testsupport::itemWithText(table, date)) != nullptr; }, 5000));
     EXPECT_FALSE(item("eventInfoPanel")->isVisible());
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, testsupport::centreOf(cell));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !table->property("clickPending").toBool(); }, 3000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return !table->property("clickPending").toBool(); }, 3000));
     EXPECT_TRUE(item("eventInfoPanel")->isVisible());
     EXPECT_EQ(item("eventShortName")->property("text").toString(), "Pilot");
     EXPECT_EQ(item("eventDescription")->property("text").toString(), "Pilot on board");
@@ -299,9 +302,9 @@ TEST_F(MarksWindow, ARowClickOpensItsMarkAndANewMarkIsNamedOnTheChart)
     QQuickItem* name = testsupport::quickItems(table, "markNameCell_0").value(0);
     ASSERT_NE(name, nullptr);
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, testsupport::centreOf(name));
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(testsupport::waitFor(
         [&] { return item("eventDescription")->property("text").toString() == "Anchored off the pier"; }, 3000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return face(0) == chosen; }, 3000)) << face(0).name().toStdString();
+    EXPECT_TRUE(testsupport::waitFor([&] { return face(0) == chosen; }, 3000)) << face(0).name().toStdString();
     EXPECT_NE(face(1), chosen) << "one row chosen";
     EXPECT_TRUE(name->property("selected").toBool()) << "the name in the chosen row's text colour";
     QTest::keyClick(window, Qt::Key_Escape);
@@ -312,7 +315,7 @@ TEST_F(MarksWindow, ARowClickOpensItsMarkAndANewMarkIsNamedOnTheChart)
     auto* ship = lookup::ownShip();
     QSignalSpy done(events, &EventModel::markCaptured);
     events->addEventMark();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return done.count() == 1; }, 30000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return done.count() == 1; }, 30000));
     ship->SetPosition(54.6, 3.3, 0, 0, 0, 0);
     QMetaObject::invokeMethod(item("basement"), "minimize");
     main->setCenter(QGeoCoordinate(54.4895, 2.945));
@@ -324,14 +327,14 @@ TEST_F(MarksWindow, ARowClickOpensItsMarkAndANewMarkIsNamedOnTheChart)
     QQuickItem* box = item("eventMarkEditor");
     ASSERT_NE(box, nullptr);
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, chart->mapToScene(at).toPoint());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return box->isVisible(); }, 5000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return box->isVisible(); }, 5000));
     EXPECT_EQ(box->property("number").toInt(), 3) << "the number the logbook gave the new mark";
 
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, testsupport::centreOf(item("markName")));
     for (char key : std::string("Buoy"))
         QTest::keyClick(window, key);
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, testsupport::centreOf(item("saveMark")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !box->isVisible(); }, 3000)) << "saved, the box closes";
+    ASSERT_TRUE(testsupport::waitFor([&] { return !box->isVisible(); }, 3000)) << "saved, the box closes";
     EXPECT_EQ(storedMarks(*book).back().name, std::string("Buoy"));
     shoot("logbook-mark-named-on-chart.png");
 }

@@ -12,6 +12,7 @@
 #include "Gate.h"
 #include "LogbookFixture.h"
 #include "chart/ChartFixture.h"
+#include "common/TestSupport.h"
 #include "core/utils/SystemPaths.h"
 #include "gui/GuiBase.h"
 #include "logbook/DataDisk.h"
@@ -29,6 +30,7 @@ namespace logbook_test {
 namespace {
 
 using namespace std::chrono_literals;
+using korvel::ecs::AtomicWriter;
 using korvel::ecs::ScopedSystemPaths;
 using korvel::ecs::SystemPaths;
 using korvel::ecs::gui::DataDisk;
@@ -108,7 +110,7 @@ protected:
         QSignalSpy done(model.get(), &EventModel::markCaptured);
         for (int i = 0; i < presses; ++i)
             model->addEventMark();
-        return QTest::qWaitFor([&] { return done.count() >= presses; }, 30000);
+        return testsupport::waitFor([&] { return done.count() >= presses; }, 30000);
     }
     size_t drawn() const
     {
@@ -122,7 +124,7 @@ protected:
     bool refreshed() { return refreshAll(*model); }
     bool idleModel() const
     {
-        return QTest::qWaitFor([&] { return !model->isBusy(); }, 10000);
+        return testsupport::waitFor([&] { return !model->isBusy(); }, 10000);
     }
 
     QTemporaryDir root;
@@ -287,7 +289,7 @@ TEST_F(EventMarks, ConcurrentPressesQueueInPressOrderAndReturnAtOnce)
     EXPECT_EQ(done.count(), 0) << "the presses returned while the first capture is held";
     EXPECT_TRUE(storedMarks(*book).empty());
     gate->open();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return done.count() == 3; }, 30000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return done.count() == 3; }, 30000));
     const auto marks = storedMarks(*book);
     ASSERT_EQ(marks.size(), 3u);
     for (size_t i = 0; i < 3; ++i) {
@@ -374,11 +376,12 @@ TEST_F(EventMarks, FailedCapturesTellWhatTheOfficerMustKnow)
 TEST_F(EventMarks, ScreenshotCentresTheChartAndIsNamedAfterThePressInUtc)
 {
     main->fakeScene()->setCenter(QGeoCoordinate(50.0, 1.0));
-    QStringList grabbed;
-    model->setGrabber([&](const QString& path) {
-        grabbed << path;
-        QFile file(path);
-        return file.open(QIODevice::WriteOnly) && file.write("png") == 3;
+    int grabs = 0;
+    model->setGrabber([&] {
+        ++grabs;
+        QImage shot(8, 6, QImage::Format_RGB32);
+        shot.fill(Qt::darkCyan);
+        return shot;
     });
     ASSERT_TRUE(press());
     EXPECT_FALSE(QFileInfo::exists(shots())) << "no directory while screenshots are off";
@@ -391,7 +394,9 @@ TEST_F(EventMarks, ScreenshotCentresTheChartAndIsNamedAfterThePressInUtc)
     now += 500;  // the same second
     ASSERT_TRUE(press());
     const QString stamp = shots() + "/09_12_2026_15_30_05";
-    ASSERT_EQ(grabbed, QStringList({stamp + ".png", stamp + "_2.png"})) << "the later file keeps the earlier";
+    EXPECT_EQ(grabs, 2);
+    for (const QString& file : {stamp + ".png", stamp + "_2.png"})
+        EXPECT_EQ(QImage(file).size(), QSize(8, 6)) << "the later file keeps the earlier: " << file.toStdString();
     const auto marks = storedMarks(*book);
     ASSERT_EQ(marks.size(), 3u);
     EXPECT_EQ(marks[1].screenshotPath, (stamp + ".png").toStdString());
@@ -404,6 +409,11 @@ TEST_F(EventMarks, ScreenshotCentresTheChartAndIsNamedAfterThePressInUtc)
 TEST_F(EventMarks, FailedScreenshotStoresTheMarkWithoutIt)
 {
     setScreenshots(true);
+    const auto picture = [] {
+        QImage shot(8, 6, QImage::Format_RGB32);
+        shot.fill(Qt::darkCyan);
+        return shot;
+    };
     const struct
     {
         const char* what;
@@ -412,6 +422,13 @@ TEST_F(EventMarks, FailedScreenshotStoresTheMarkWithoutIt)
         // The offscreen platform has no screen to grab.
         {"grab fails", [] {}},
         {"directory cannot be made", [&] { QDir(QFileInfo(shots()).path()).removeRecursively(); }},
+        // A full disk or a kill: the picture never stands at its name part-written.
+        {"file not written whole",
+         [&] {
+             ASSERT_TRUE(QDir().mkpath(QFileInfo(shots()).path()));
+             model->setGrabber(picture);
+             model->setScreenshotWriter(AtomicWriter(AtomicWriter::failAt(AtomicWriter::Step::Commit)));
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -421,6 +438,7 @@ TEST_F(EventMarks, FailedScreenshotStoresTheMarkWithoutIt)
         EXPECT_TRUE(env.logger->contains("failed to make screenshot"));
         EXPECT_FALSE(storedMarks(*book).back().screenshotPath);
         EXPECT_TRUE(messages().contains("Added event"));
+        EXPECT_EQ(QDir(shots()).entryList(QDir::Files), QStringList());
     }
 }
 
@@ -430,7 +448,11 @@ TEST_F(EventMarks, ConcurrentCaptureSkipsAGuiThreadThatDoesNotAnswer)
     // for, and the mark is still stored.
     setScreenshots(true);
     model->setGuiStepWait(50ms);
-    model->setGrabber([](const QString&) { return true; });
+    model->setGrabber([] {
+        QImage shot(8, 6, QImage::Format_RGB32);
+        shot.fill(Qt::darkCyan);
+        return shot;
+    });
     QSignalSpy done(model.get(), &EventModel::markCaptured);
     model->addEventMark();
     // This thread is the GUI thread: it takes no event while it sleeps here.
@@ -439,7 +461,7 @@ TEST_F(EventMarks, ConcurrentCaptureSkipsAGuiThreadThatDoesNotAnswer)
     ASSERT_EQ(book->count(int(LogRecordType::EventMarks)), 1);
     EXPECT_TRUE(env.logger->contains("skipped: the GUI thread did not take it"));
     EXPECT_FALSE(storedMarks(*book).back().screenshotPath) << "no grab without the GUI thread";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return done.count() == 1; }, 10000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return done.count() == 1; }, 10000));
 }
 
 TEST_F(EventMarks, CleanUpDeletesOnlyFilesOlderThanNinetyDays)

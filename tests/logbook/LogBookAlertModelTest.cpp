@@ -6,6 +6,7 @@
 #include "FakeLayers.h"
 #include "LogbookFixture.h"
 #include "chart/ChartFixture.h"
+#include "common/TestSupport.h"
 #include "logbook/LogBookAlertModel.h"
 #include "sdk/CustomLayers.h"
 
@@ -50,7 +51,7 @@ protected:
     bool refreshed() { return refreshAll(model); }
     bool idleModel()
     {
-        return QTest::qWaitFor([&] { return !model.isBusy(); }, 10000);
+        return testsupport::waitFor([&] { return !model.isBusy(); }, 10000);
     }
     QString text(int row, int role) const { return model.data(model.index(row, 0), role).toString(); }
     size_t drawn() const

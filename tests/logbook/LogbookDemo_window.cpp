@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 
 #include "LogbookFixture.h"
+#include "common/TestSupport.h"
 #include "core/GuiRoot.h"
 #include "logbook/LogbookModel.h"
 #include "logbook/LogbookRecorder.h"
@@ -34,7 +35,7 @@ protected:
     void openLogbook()
     {
         korvel::ecs::lookup::guiRoot()->showWidget("Logbook");
-        ASSERT_TRUE(QTest::qWaitFor([&] { return item("LogbookTrackTable") != nullptr; }, 10000));
+        ASSERT_TRUE(testsupport::waitFor([&] { return item("LogbookTrackTable") != nullptr; }, 10000));
         ASSERT_TRUE(idle(*hub->logbookStandartPosModel()));
     }
 };
@@ -58,7 +59,7 @@ TEST_F(LogbookWindow, VoyageListedDrawnAndExported)
     // Played until the recorder's clock is past the two-minute window read below, however slow
     // the machine.
     const int64_t pastTheWindow = from.addSecs(150).toMSecsSinceEpoch();
-    const bool played = QTest::qWaitFor([&] { return clock > pastTheWindow && book->count(1) > 10; }, 120000);
+    const bool played = testsupport::waitFor([&] { return clock > pastTheWindow && book->count(1) > 10; }, 120000);
     feeder.stop();
     ASSERT_TRUE(played) << feeder.played() << " played, " << book->count(1) << " track records";
     // The demo voyage carries one corrupt sentence on purpose; the player warns of it and of
@@ -83,19 +84,20 @@ TEST_F(LogbookWindow, VoyageListedDrawnAndExported)
     ASSERT_NE(modal, nullptr);
     const int layers = modal->childItems().size();
     click("rangeLabel");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return modal->childItems().size() > layers; }, 5000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return modal->childItems().size() > layers; }, 5000));
     QQuickItem* picker = modal->childItems().last();
     QMetaObject::invokeMethod(picker, "setStartDateTime", Q_ARG(QVariant, from));
     QMetaObject::invokeMethod(picker, "setStopDateTime", Q_ARG(QVariant, from.addSecs(120)));
     QMetaObject::invokeMethod(findNamed(picker, "applyButton"), "clicked");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return modal->childItems().size() == layers; }, 5000)) << "the picker closes";
+    ASSERT_TRUE(testsupport::waitFor([&] { return modal->childItems().size() == layers; }, 5000))
+        << "the picker closes";
     ASSERT_TRUE(idle(*track));
     EXPECT_EQ(track->getFromUInt(), quint64(from.toMSecsSinceEpoch()));
     EXPECT_EQ(track->getToUInt(), quint64(from.addSecs(120).toMSecsSinceEpoch()));
     const int everyRecord = track->rowCount();
     EXPECT_GT(everyRecord, 3);
     QMetaObject::invokeMethod(item("intervalSelector"), "activated", Q_ARG(int, 5));  // "1 min"
-    ASSERT_TRUE(QTest::qWaitFor([&] { return track->getOffset() == 60000; }, 5000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return track->getOffset() == 60000; }, 5000));
     ASSERT_TRUE(idle(*track));
     EXPECT_LE(track->rowCount(), 3);
 
@@ -104,7 +106,7 @@ TEST_F(LogbookWindow, VoyageListedDrawnAndExported)
     ASSERT_NE(layer, nullptr);
     click("showButton");
     ASSERT_TRUE(idle(*track));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return item("showButton")->property("text").toString() == "Hide"; }, 5000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return item("showButton")->property("text").toString() == "Hide"; }, 5000));
     {
         std::lock_guard<std::mutex> lock(layer->mutex);
         ASSERT_FALSE(layer->track.empty());
@@ -117,13 +119,13 @@ TEST_F(LogbookWindow, VoyageListedDrawnAndExported)
 
     // The export page, and an export of the track in both formats to a medium.
     QMetaObject::invokeMethod(frame(), "openExport");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return item("export_track") != nullptr; }, 5000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return item("export_track") != nullptr; }, 5000));
     shoot("logbook-export.png");
 
     QTemporaryDir medium;
     hub->setMediaSource([&medium] { return QStringList{medium.path()}; });
     ASSERT_TRUE(hub->processExport(medium.path(), {"track"}, true, true, false));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !hub->isBusy(); }, 10000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return !hub->isBusy(); }, 10000));
     const QStringList files = QDir(medium.filePath("zintra_export")).entryList(QDir::Files, QDir::Name);
     for (const char* pattern : {"^track_.*\\.csv$", "^header_.*\\.csv$", "^logbook_.*\\.sqlite$"})
         EXPECT_EQ(files.filter(QRegularExpression(pattern)).size(), 1)
@@ -131,7 +133,7 @@ TEST_F(LogbookWindow, VoyageListedDrawnAndExported)
 
     // Closing the panel tells the hub.
     korvel::ecs::lookup::guiRoot()->showWidget("Logbook");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !hub->widgetVisible(); }, 5000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return !hub->widgetVisible(); }, 5000));
 }
 
 TEST_F(LogbookWindow, ALongTrackScrollsToItsLastRow)
@@ -151,7 +153,7 @@ TEST_F(LogbookWindow, ALongTrackScrollsToItsLastRow)
     ASSERT_NE(table, nullptr);
     // Waits as long as each scroll still brings rows: a loaded machine is slow, a stuck view is not.
     for (int rows = track->rowCount(); rows < 10'000; rows = track->rowCount()) {
-        ASSERT_TRUE(QTest::qWaitFor(
+        ASSERT_TRUE(testsupport::waitFor(
             [&] {
                 QMetaObject::invokeMethod(table, "positionViewAtRow", Q_ARG(QVariant, track->rowCount() - 1),
                                           Q_ARG(QVariant, 2 /* ListView.End */));

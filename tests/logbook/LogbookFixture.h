@@ -43,6 +43,12 @@ protected:
         if (m_withChart)
             sim::registerEngineQmlTypes();
         env.initializeCore();
+        // Without the chart, no main window at all. The engine's QML types stay registered for
+        // the process once a case has registered them, and the window would then open with its
+        // scenes, which draw and query the logbook on their own.
+        if (!m_withChart)
+            for (QObject* root : env.app->getEngine()->rootObjects())
+                delete root;
         env.app->setLogBook(book);
         book->setLogger(env.logger);
         testsupport::takeQtWarnings();  // the main window's, without a chart engine
@@ -59,7 +65,7 @@ protected:
     // The main scene's track layer (made when the window has not made it yet).
     sim::FakeLogbookTrackLayer* trackLayer()
     {
-        (void)QTest::qWaitFor(
+        (void)testsupport::waitFor(
             [] { return korvel::ecs::lookup::scene(QStringLiteral("main"), korvel::ecs::lookup::quiet); }, 5000);
         IScene* scene = korvel::ecs::lookup::scene(QStringLiteral("main"));
         auto* fake = scene ? dynamic_cast<sim::FakeSDKScene*>(scene->sdkScene()) : nullptr;
@@ -86,7 +92,7 @@ protected:
     // Waits until no worker of the model runs.
     static bool idle(const korvel::ecs::gui::LogbookBaseModel& model, int ms = 10000)
     {
-        return QTest::qWaitFor([&] { return !model.isBusy(); }, ms);
+        return testsupport::waitFor([&] { return !model.isBusy(); }, ms);
     }
 
     bool m_withChart;
@@ -157,7 +163,7 @@ using testsupport::ScopedZone;
 inline bool refreshAll(korvel::ecs::gui::LogbookBaseModel& model, int ms = 10000)
 {
     model.refresh("0", "4000000000", 0);
-    return QTest::qWaitFor([&] { return !model.isBusy(); }, ms);
+    return testsupport::waitFor([&] { return !model.isBusy(); }, ms);
 }
 
 // The local time of a date and time, in ms.
@@ -194,7 +200,7 @@ protected:
     }
     void shoot(const char* file) const
     {
-        QTest::qWait(300);
+        EXPECT_TRUE(testsupport::waitFrames(window));
         const QImage image = window->grabWindow();
         EXPECT_FALSE(image.isNull());
         const QString dir = qEnvironmentVariable("ECS_SCREENSHOT_DIR");

@@ -9,6 +9,7 @@
 
 #include "LogbookFixture.h"
 #include "common/ControlStub.h"
+#include "common/TestSupport.h"
 #include "logbook/EventModel.h"
 #include "logbook/LogBookAlertModel.h"
 #include "logbook/LogbookModel.h"
@@ -59,7 +60,7 @@ protected:
     void refreshPage()
     {
         refreshWindow(item.get(), 0, 4000000000.0);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !events->isBusy(); }, 10000));
+        ASSERT_TRUE(testsupport::waitFor([&] { return !events->isBusy(); }, 10000));
     }
     // The edit box shown as the chart window asks for it.
     static void showAt(QObject* box, QPointF at, int number, const QString& name, const QString& text)
@@ -112,7 +113,7 @@ TEST_F(MarksPages, EventsPageRenamesInTheTableAndShowsTheSelectedMark)
 
     // The NAME cell: an accepted name stays; a refused one goes back to the model's.
     QObject* cell = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (cell = child("markNameCell_2")) != nullptr; }, 5000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return (cell = child("markNameCell_2")) != nullptr; }, 5000));
     cell->setProperty("text", "Pilot");
     QMetaObject::invokeMethod(cell, "editingFinished");
     EXPECT_EQ(events->data(events->index(2, 0), EventModel::NameRole), "Pilot");
@@ -132,7 +133,7 @@ TEST_F(MarksPages, EventsPageRenamesInTheTableAndShowsTheSelectedMark)
     QMetaObject::invokeMethod(child("photoButton"), "clicked");
     ASSERT_TRUE(shown("eventPhoto"));
     QObject* photo = child("eventPhotoImage");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return photo->property("status").toInt() == 1; }, 5000)) << "Image.Ready";
+    ASSERT_TRUE(testsupport::waitFor([&] { return photo->property("status").toInt() == 1; }, 5000)) << "Image.Ready";
     EXPECT_FALSE(shown("eventPhotoError"));
     QMetaObject::invokeMethod(child("closePhoto"), "clicked");
     EXPECT_FALSE(shown("eventPhoto"));
@@ -144,7 +145,7 @@ TEST_F(MarksPages, EventsPageRenamesInTheTableAndShowsTheSelectedMark)
     call(page, "select", 1);
     EXPECT_EQ(child("eventShortName")->property("text").toString(), "");
     QMetaObject::invokeMethod(child("photoButton"), "clicked");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shown("eventPhotoError"); }, 5000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return shown("eventPhotoError"); }, 5000));
     EXPECT_TRUE(child("eventPhotoError")->property("text").toString().startsWith("File loading failed:\nfile://"));
     testsupport::takeQtWarnings();  // the image's own line on the missing file
     call(page, "select", 2);
@@ -152,7 +153,7 @@ TEST_F(MarksPages, EventsPageRenamesInTheTableAndShowsTheSelectedMark)
 
     // A window without marks hides the panel.
     refreshWindow(page, 100000, 100001);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !events->isBusy(); }, 10000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return !events->isBusy(); }, 10000));
     EXPECT_EQ(events->rowCount(), 0);
     EXPECT_EQ(page->property("currentRow").toInt(), -1);
     EXPECT_FALSE(shown("eventInfoPanel"));
@@ -270,16 +271,16 @@ TEST_F(MarksPages, AlertsPageShowsTheIconOfEachKnownCode)
     EXPECT_FALSE(page->property("hasSettings").toBool());
     refreshWindow(page, 0, 4000000000.0);
     auto* alerts = hub->logbookAlertModel();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !alerts->isBusy(); }, 10000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return !alerts->isBusy(); }, 10000));
     ASSERT_EQ(alerts->rowCount(), 2);
     QList<QQuickItem*> icons;
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return (icons = testsupport::quickItems(item.get(), "alertIcon")).size() == 2; }, 5000));
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] { return (icons = testsupport::quickItems(item.get(), "alertIcon")).size() == 2; }, 5000));
     std::sort(icons.begin(), icons.end(),
               [](QQuickItem* a, QQuickItem* b) { return a->mapToScene({}).y() < b->mapToScene({}).y(); });
     EXPECT_TRUE(icons[0]->isVisible());
     EXPECT_EQ(icons[0]->property("source").toUrl().toString(), "qrc:/common/images/AlertsList/day/2_5.png");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return icons[0]->property("status").toInt() == 1; }, 5000)) << "Image.Ready";
+    EXPECT_TRUE(testsupport::waitFor([&] { return icons[0]->property("status").toInt() == 1; }, 5000)) << "Image.Ready";
     EXPECT_FALSE(icons[1]->isVisible()) << "code \"5\" is no icon";
 }
 

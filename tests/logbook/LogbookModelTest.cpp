@@ -9,6 +9,7 @@
 #include <chrono>
 
 #include "LogbookFixture.h"
+#include "common/TestSupport.h"
 #include "gui/GuiBase.h"
 #include "logbook/DataDisk.h"
 #include "logbook/LogBookAlertModel.h"
@@ -67,7 +68,7 @@ protected:
     {
         m_seen += shown().size();
         if (hub.processExport(path, tables, db, text, false)) {
-            EXPECT_TRUE(QTest::qWaitFor([&] { return !hub.isBusy(); }, 10000));
+            EXPECT_TRUE(testsupport::waitFor([&] { return !hub.isBusy(); }, 10000));
         }
         QTest::qWait(20);  // a second outcome would have come by now
         return shown();
@@ -144,7 +145,7 @@ TEST_F(LogbookHub, HeaderIsTakenAtTheRequest)
     env.app->GetSettings()->vesselSettings()->setSetting(VesselSettings::SHIP_NAME, "Later");
     ASSERT_TRUE(gate->waitHeld());
     gate->open();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !hub.isBusy(); }, 10000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return !hub.isBusy(); }, 10000));
     const QStringList files = QDir(medium.filePath("zintra_export")).entryList({"header_*"});
     ASSERT_EQ(files.size(), 1);
     QFile file(medium.filePath("zintra_export/" + files[0]));
@@ -243,7 +244,7 @@ TEST_F(LogbookHub, OneExportAtATime)
     ASSERT_TRUE(gate->waitHeld());
     EXPECT_TRUE(hub.processExport(medium.path(), {"track"}, true, false, false)) << "answers true, starts nothing";
     gate->open();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !hub.isBusy(); }, 10000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return !hub.isBusy(); }, 10000));
     QTest::qWait(20);
     EXPECT_EQ(exportCalls().size(), 1u);
     EXPECT_EQ(shown(), QStringList{"Export completed successfully."});
@@ -302,16 +303,17 @@ TEST_F(LogbookHub, AFullDataDiskIsToldOnceWhileItLasts)
 
     env.logger->clear();
     freeBytes = 4096;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return watched.diskFull() && messages->hasPermanentMessage(key); }, 10000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return watched.diskFull() && messages->hasPermanentMessage(key); }, 10000));
     EXPECT_EQ(messages->permanentMessage(key),
               "The disk is full: the logbook does not record the track and the sensors' data");
     const int seen = looks;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return looks > seen + 5; }, 10000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return looks > seen + 5; }, 10000));
     EXPECT_EQ(messages->permanentMessagesList().count(messages->permanentMessage(key)), 1);
     EXPECT_EQ(env.logger->countContaining("the data disk is full"), 1);
 
     freeBytes = qint64(1) << 30;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !watched.diskFull() && !messages->hasPermanentMessage(key); }, 10000));
+    ASSERT_TRUE(
+        testsupport::waitFor([&] { return !watched.diskFull() && !messages->hasPermanentMessage(key); }, 10000));
 }
 
 }  // namespace

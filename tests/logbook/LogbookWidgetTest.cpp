@@ -10,6 +10,7 @@
 #include "LogbookFixture.h"
 #include "common/ControlStub.h"
 #include "logbook/DataDisk.h"
+#include "common/TestSupport.h"
 #include "logbook/LogbookModel.h"
 
 namespace logbook_test {
@@ -53,7 +54,7 @@ TEST_F(LogbookWidget, TrackPageFollowsTheControls)
         rows.push_back(track(now - 600'000 + t * 1000, 60.0 + t * 0.0001));
     ASSERT_TRUE(book->seed(rows));
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return widget->property("page").value<QObject*>() != nullptr; }, 5000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return widget->property("page").value<QObject*>() != nullptr; }, 5000));
     EXPECT_EQ(widget->property("title").toString(), "Track");
     EXPECT_NE(child("LogbookTrackTable"), nullptr);
     ASSERT_TRUE(idle(*trackModel));
@@ -78,9 +79,9 @@ TEST_F(LogbookWidget, TrackPageFollowsTheControls)
     // Drawing: the button follows the page's drawn state.
     EXPECT_EQ(child("showButton")->property("text").toString(), "Show on ENC");
     click("showButton");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !trackModel->isBusy(); }, 5000));
-    QTest::qWait(20);
-    EXPECT_EQ(child("showButton")->property("text").toString(), "Hide");
+    ASSERT_TRUE(testsupport::waitFor([&] { return !trackModel->isBusy(); }, 5000));
+    EXPECT_TRUE(testsupport::waitFor([&] { return child("showButton")->property("text").toString() == "Hide"; }))
+        << child("showButton")->property("text").toString().toStdString();
 
     // Settings and back.
     click("settingsButton");
@@ -102,23 +103,23 @@ TEST_F(LogbookWidget, AFullDataDiskIsSaidOnThePage)
     ASSERT_NE(notice, nullptr);
     EXPECT_FALSE(notice->property("visible").toBool());
     freeBytes = 0;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return notice->property("visible").toBool(); }, 10000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return notice->property("visible").toBool(); }, 10000));
     EXPECT_EQ(notice->property("text").toString(), "The disk is full: the logbook records nothing new, and records it "
                                                    "cannot read are out of view until space is freed.");
     freeBytes = qint64(1) << 30;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !notice->property("visible").toBool(); }, 10000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return !notice->property("visible").toBool(); }, 10000));
     hub->setDiskWatchInterval(std::chrono::seconds(10));
     EXPECT_TRUE(testsupport::takeQtWarnings().isEmpty());
 }
 
 TEST_F(LogbookWidget, BusyDisablesTheControlsUntilTheQueryEnds)
 {
-    ASSERT_TRUE(QTest::qWaitFor([&] { return widget->property("page").value<QObject*>() != nullptr; }, 5000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return widget->property("page").value<QObject*>() != nullptr; }, 5000));
     ASSERT_TRUE(idle(*trackModel));
     const auto gate = book->hold("getTrack");
     click("updateButton");
     ASSERT_TRUE(gate->waitHeld());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return widget->property("updating").toBool(); }, 5000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return widget->property("updating").toBool(); }, 5000));
     EXPECT_TRUE(child("busyIndicator")->property("running").toBool());
     for (const char* name : {"pageSelector", "shareControl", "pageLoader", "updateButton", "showButton",
                              "distanceButton", "settingsButton", "rangeLabel", "intervalSelector"})
@@ -126,7 +127,7 @@ TEST_F(LogbookWidget, BusyDisablesTheControlsUntilTheQueryEnds)
 
     gate->open();
     ASSERT_TRUE(idle(*trackModel));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !widget->property("updating").toBool(); }, 5000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return !widget->property("updating").toBool(); }, 5000));
     EXPECT_FALSE(child("busyIndicator")->property("running").toBool());
     for (const char* name : {"pageSelector", "shareControl", "updateButton", "rangeLabel", "intervalSelector"})
         EXPECT_TRUE(child(name)->property("enabled").toBool()) << name;
@@ -134,7 +135,7 @@ TEST_F(LogbookWidget, BusyDisablesTheControlsUntilTheQueryEnds)
 
 TEST_F(LogbookWidget, RecordsPagesLoadWithoutWarnings)
 {
-    ASSERT_TRUE(QTest::qWaitFor([&] { return widget->property("page").value<QObject*>() != nullptr; }, 5000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return widget->property("page").value<QObject*>() != nullptr; }, 5000));
     ASSERT_TRUE(idle(*trackModel));
     const struct
     {
@@ -153,13 +154,13 @@ TEST_F(LogbookWidget, RecordsPagesLoadWithoutWarnings)
     for (const auto& p : pages) {
         SCOPED_TRACE(p.title);
         widget->setProperty("pageIndex", p.index);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return widget->property("title").toString() == p.title; }, 5000));
+        ASSERT_TRUE(testsupport::waitFor([&] { return widget->property("title").toString() == p.title; }, 5000));
         EXPECT_NE(child(p.table), nullptr);
         EXPECT_EQ(child("showButton")->property("visible").toBool(), p.draws);
         EXPECT_EQ(child("settingsButton")->property("visible").toBool(), p.settings);
         EXPECT_EQ(child("pagesControl")->property("visible").toBool(), p.paged);
         EXPECT_EQ(child("intervalSelector")->property("visible").toBool(), p.interval);
-        QTest::qWait(50);
+        testsupport::drainEvents();  // the page left goes before the next comes
     }
     // The lines of position, as the observations page lays them over its table.
     QQmlComponent lops(&engine, QUrl("qrc:/common/qml/LogbookWidget/Pages/LOPsTable.qml"));
@@ -170,18 +171,18 @@ TEST_F(LogbookWidget, RecordsPagesLoadWithoutWarnings)
 
 TEST_F(LogbookWidget, PageEntriesAndTheExportPage)
 {
-    ASSERT_TRUE(QTest::qWaitFor([&] { return widget->property("page").value<QObject*>() != nullptr; }, 5000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return widget->property("page").value<QObject*>() != nullptr; }, 5000));
     const QStringList entries = child("pageSelector")->property("model").toStringList();
     EXPECT_EQ(entries,
               (QStringList{"Track", "ENC", "Alerts", "Settings", "Events", "Manual observations", "Sentences"}));
 
     call(widget.get(), "openExport");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return widget->property("title").toString() == "Export"; }, 5000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return widget->property("title").toString() == "Export"; }, 5000));
     EXPECT_TRUE(child("exportButton")->property("visible").toBool());
     EXPECT_FALSE(child("updateButton")->property("visible").toBool());
     EXPECT_NE(child("export_track"), nullptr);
     click("backButton");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return widget->property("mode").toString() == "NORMAL"; }, 5000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return widget->property("mode").toString() == "NORMAL"; }, 5000));
     EXPECT_TRUE(testsupport::takeQtWarnings().isEmpty());
 }
 

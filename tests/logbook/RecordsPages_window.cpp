@@ -10,6 +10,7 @@
 #include <QQuickWindow>
 
 #include "LogbookFixture.h"
+#include "common/TestSupport.h"
 #include "core/GuiRoot.h"
 #include "logbook/ENCModel.h"
 #include "logbook/LOPsModel.h"
@@ -52,9 +53,9 @@ protected:
     {
         // The window reopens the lower panel's page of an earlier run by itself.
         const auto shown = [&] { return frame() && item("basement")->isVisible(); };
-        if (!QTest::qWaitFor(shown, 1000)) {
+        if (!testsupport::waitFor(shown, 1000)) {
             korvel::ecs::lookup::guiRoot()->showWidget("Logbook");
-            ASSERT_TRUE(QTest::qWaitFor([&] { return item("LogbookTrackTable") != nullptr; }, 10000));
+            ASSERT_TRUE(testsupport::waitFor([&] { return item("LogbookTrackTable") != nullptr; }, 10000));
             QMetaObject::invokeMethod(item("basement"), "maximize");
         }
         ASSERT_TRUE(idle(*hub->logbookStandartPosModel()));
@@ -65,7 +66,7 @@ protected:
         // The frame's page document of that index is loaded (its refresh begins as it loads).
         const QString file =
             frame()->property("pages").toList().value(index).toMap().value("file").toString() + "_QMLTYPE";
-        ASSERT_TRUE(QTest::qWaitFor(
+        ASSERT_TRUE(testsupport::waitFor(
             [&] {
                 return frame()->property("pageIndex").toInt() == index && page() &&
                        QString(page()->metaObject()->className()).startsWith(file);
@@ -181,9 +182,10 @@ TEST_F(RecordsWindow, SettingsPageRebuildsItsColumnsPageByPage)
         return model->currPageNumb() == 1 && table &&
                table->property("columnCount").toInt() == model->snapshotCount() - 20 + 1;
     };
-    ASSERT_TRUE(QTest::qWaitFor(lastPageShown, 5000)) << "rebuilt on resetTable: page " << model->currPageNumb() << ", "
-                                                      << (table ? table->property("columnCount").toInt() : -1)
-                                                      << " columns, " << model->snapshotCount() << " snapshots";
+    ASSERT_TRUE(testsupport::waitFor(lastPageShown, 5000))
+        << "rebuilt on resetTable: page " << model->currPageNumb() << ", "
+        << (table ? table->property("columnCount").toInt() : -1) << " columns, " << model->snapshotCount()
+        << " snapshots";
     EXPECT_EQ(column(table, 0)->property("width").toInt(), 351);
     EXPECT_FALSE(item("nextPage")->property("enabled").toBool());
     EXPECT_TRUE(item("previousPage")->property("enabled").toBool());
@@ -238,13 +240,13 @@ TEST_F(RecordsWindow, SentencesPageSwitchesColumnsAndOpensASentence)
     ASSERT_NE(box, nullptr);
     EXPECT_FALSE(box->isVisible());
     QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier, rowPoint(table, 1));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return box->isVisible(); }, 2000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return box->isVisible(); }, 2000));
     EXPECT_EQ(item("contentText")->property("text").toString(), "$GPRMC,2");
     EXPECT_TRUE(item("contentText")->property("readOnly").toBool());
     shoot("logbook-sentence-content.png");
     const QPointF corner = box->mapToScene(QPointF(10, 10));
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, corner.toPoint());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !box->isVisible(); }, 2000)) << "a click outside closes it";
+    EXPECT_TRUE(testsupport::waitFor([&] { return !box->isVisible(); }, 2000)) << "a click outside closes it";
 }
 
 TEST_F(RecordsWindow, ObservationLinesOverItsTableAndOnTheChart)
@@ -294,9 +296,9 @@ TEST_F(RecordsWindow, ObservationLinesOverItsTableAndOnTheChart)
     }
 
     QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier, rowPoint(table, 0));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return frame()->property("mode").toString() == "LOPS"; }, 2000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return frame()->property("mode").toString() == "LOPS"; }, 2000));
     QQuickItem* lops = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (lops = item("LogbookLOPsTable")) != nullptr; }, 2000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return (lops = item("LogbookLOPsTable")) != nullptr; }, 2000));
     EXPECT_TRUE(lops->isVisible());
     EXPECT_FALSE(table->isVisible());
     EXPECT_EQ(lops->property("rowCount").toInt(), 2);
@@ -306,7 +308,7 @@ TEST_F(RecordsWindow, ObservationLinesOverItsTableAndOnTheChart)
 
     click("backButton");
     EXPECT_EQ(frame()->property("mode").toString(), "NORMAL");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return item("LogbookLOPsTable") == nullptr; }, 2000));
+    EXPECT_TRUE(testsupport::waitFor([&] { return item("LogbookLOPsTable") == nullptr; }, 2000));
     EXPECT_TRUE(table->isVisible());
 
     // "Show on ENC" hands the observation to the chart's layer 13.
@@ -321,7 +323,7 @@ TEST_F(RecordsWindow, ObservationLinesOverItsTableAndOnTheChart)
         ASSERT_EQ(layer->observations.size(), 1u);
         EXPECT_EQ(layer->observations[0].lops.size(), 2u);
     }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return item("showButton")->property("text").toString() == "Hide"; }, 5000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return item("showButton")->property("text").toString() == "Hide"; }, 5000));
     QMetaObject::invokeMethod(item("basement"), "minimize");
     scene->setCenter(QGeoCoordinate(54.51, 2.93));
     shoot("logbook-observation-drawn.png");
@@ -345,9 +347,9 @@ TEST_F(RecordsWindow, DemoVoyageShowsItsSettingsAndSentences)
     ASSERT_TRUE(feeder.start(voyage, 50.0));
     // The start-up snapshot comes a few seconds after the start; a draught changed on the
     // vessel page is recorded a few seconds after the change.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return book->count(4) > 0; }, 15000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return book->count(4) > 0; }, 15000));
     env.app->GetSettings()->vesselSettings()->setSetting(VesselSettings::VESSEL_DRAUGHT_CURRENT, 6.4, true);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return book->count(5) > 0; }, 15000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return book->count(5) > 0; }, 15000));
     feeder.stop();
     for (const QString& warning : testsupport::takeQtWarnings())
         EXPECT_TRUE(warning.contains("bad checksum")) << warning.toStdString();
@@ -427,7 +429,7 @@ TEST_F(RecordsWindow, TrackHeadersExplainTheirAbbreviations)
         ASSERT_FALSE(text.isEmpty());
         QTest::mouseMove(window, testsupport::centreOf(table));
         QTest::mouseMove(window, testsupport::centreOf(title));
-        EXPECT_TRUE(QTest::qWaitFor(
+        EXPECT_TRUE(testsupport::waitFor(
             [&] {
                 QQuickItem* tip = shown(overlay, text);
                 return tip && tip->property("text").toString() == text;
@@ -448,11 +450,11 @@ TEST_F(RecordsWindow, BackFromTheExportPageShowsTheTable)
     ASSERT_EQ(settings->property("text").toString(), "Back to table");
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, testsupport::centreOf(item("shareButton")));
     QQuickItem* usb = item("usbExportButton");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return usb->isVisible() && usb->opacity() == 1.0; }, 3000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return usb->isVisible() && usb->opacity() == 1.0; }, 3000));
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, testsupport::centreOf(usb));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return frame()->property("mode").toString() == "EXPORT"; }, 3000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return frame()->property("mode").toString() == "EXPORT"; }, 3000));
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, testsupport::centreOf(item("backButton")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page() && item("LogbookTrackTable"); }, 5000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return page() && item("LogbookTrackTable"); }, 5000));
     EXPECT_EQ(frame()->property("mode").toString(), "NORMAL");
     EXPECT_TRUE(item("LogbookTrackTable")->isVisible());
     EXPECT_EQ(item("settingsButton")->property("text").toString(), "Settings");

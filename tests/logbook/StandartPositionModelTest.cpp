@@ -10,6 +10,7 @@
 
 #include "LogbookFixture.h"
 #include "common/ExtractedTexts.h"
+#include "common/TestSupport.h"
 #include "logbook/LogbookTexts.h"
 #include "logbook/StandartPositionModel.h"
 #include "settings/CommonData.h"
@@ -118,10 +119,10 @@ TEST_F(TrackTable, WorkerThreadsModelDestroyedWhileItsWorkerIsHeld)
     model.reset();  // waits a bounded time, then lets the worker go on alone
     EXPECT_LT(timer.elapsed(), 5000);
     gate->open();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return gate->held() == 0; }, 5000));
+    EXPECT_TRUE(testsupport::waitFor([&] { return gate->held() == 0; }, 5000));
     // The worker's end finds no model to tell; it must have let the logbook go before the
     // fixture's logger does (a fixed pause was too short on a loaded machine).
-    EXPECT_TRUE(QTest::qWaitFor([&] { return book.use_count() == unused; }, 10000));
+    EXPECT_TRUE(testsupport::waitFor([&] { return book.use_count() == unused; }, 10000));
 }
 
 TEST_F(TrackTable, LongWindowIsExposedInBatches)
@@ -233,7 +234,7 @@ TEST_F(TrackTable, DistanceOverNeighboursWithAPosition)
         QSignalSpy calculated(model.get(), &StandartPositionModel::trackDistanceCalculated);
         QSignalSpy busy(model.get(), &StandartPositionModel::busyChanged);
         EXPECT_TRUE(model->calculateTrackDistance());
-        EXPECT_TRUE(calculated.wait(10000));
+        EXPECT_TRUE(calculated.wait(testsupport::scaled(10000)));
         EXPECT_FALSE(model->isBusy()) << "busy falls before the distance is told";
         EXPECT_EQ(busy.count(), 2);
         return calculated.isEmpty() ? -1.0 : calculated[0][0].toDouble();

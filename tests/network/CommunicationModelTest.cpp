@@ -14,6 +14,7 @@
 
 #include "common/ComponentFixture.h"
 #include "common/FakePrograms.h"
+#include "common/TestSupport.h"
 #include "network/CommunicationModel.h"
 #include "system/ExternalDevices.h"
 
@@ -65,8 +66,8 @@ protected:
     }
     static void waitIdle(CommunicationModel& model)
     {
-        EXPECT_TRUE(
-            QTest::qWaitFor([&] { return !model.ruleSwitching() && model.maintenanceTool().running() == 0; }, 10000));
+        EXPECT_TRUE(testsupport::waitFor(
+            [&] { return !model.ruleSwitching() && model.maintenanceTool().running() == 0; }, 10000));
     }
     // Switches a rule and waits for the end.
     static void switchTo(CommunicationModel& model, uint row, bool allow)

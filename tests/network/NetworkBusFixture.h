@@ -13,6 +13,7 @@
 
 #include "FakeLogger.h"
 #include "common/PrivateBus.h"
+#include "common/TestSupport.h"
 #include "core/Log.h"
 #include "system/NetworkManagerState.h"
 
@@ -153,7 +154,7 @@ protected:
         return -1;
     }
 
-    static bool waitFor(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, kWaitMs); }
+    static bool waitFor(const std::function<bool()>& condition) { return testsupport::waitFor(condition, kWaitMs); }
 
     std::shared_ptr<sim::FakeLogger> m_logger = std::make_shared<sim::FakeLogger>();
 };

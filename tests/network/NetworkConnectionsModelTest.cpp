@@ -45,7 +45,7 @@ protected:
     {
         QSignalSpy finished(&m_model, &NetworkConnectionsModel::connectionSaveFinished);
         (m_model.*edit)();
-        EXPECT_TRUE(finished.count() == 1 || finished.wait(kWaitMs));
+        EXPECT_TRUE(finished.count() == 1 || finished.wait(testsupport::scaled(kWaitMs)));
         QCoreApplication::processEvents();
         EXPECT_EQ(finished.count(), 1);
         return finished.isEmpty() ? QList<QVariant>() : finished.first();

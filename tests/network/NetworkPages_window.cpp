@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "common/PageWindowFixture.h"
+#include "common/TestSupport.h"
 #include "network/NetworkConnectionsModel.h"
 
 using korvel::ecs::gui::NetworkConnectionsModel;
@@ -49,7 +50,7 @@ TEST_F(NetworkPagesTest, TheDevicesPageShowsStatesAndAddresses)
 {
     ASSERT_TRUE(showPage("NetDevicesPage"));
     QQuickItem* eth0 = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(testsupport::waitFor(
         [&] {
             eth0 = item("deviceRow_eth0");
             return eth0 && text(testsupport::quickItems(eth0, "ip4").value(0)).contains("192.168.10.20");
@@ -70,7 +71,7 @@ TEST_F(NetworkPagesTest, TheDevicesPageShowsStatesAndAddresses)
     EXPECT_TRUE(dialog->property("opened").toBool());
     EXPECT_EQ(dialog->property("listModel").toStringList(), QStringList({"Bridge LAN"}));
     // Grown in.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return dialog->opacity() == 1.0; }, kWaitMs));
+    EXPECT_TRUE(testsupport::waitFor([&] { return dialog->opacity() == 1.0; }, kWaitMs));
     screenshot("network-devices");
 }
 
@@ -79,7 +80,7 @@ TEST_F(NetworkPagesTest, TheProfilesPageListsTheBondAndItsEditPageSaves)
     QQuickItem* page = showPage("NetConnectionsPage");
     ASSERT_TRUE(page);
     ASSERT_TRUE(
-        QTest::qWaitFor([&] { return item("connectionRow_bond0") && item("connectionRow_Bridge LAN"); }, kWaitMs));
+        testsupport::waitFor([&] { return item("connectionRow_bond0") && item("connectionRow_Bridge LAN"); }, kWaitMs));
     EXPECT_FALSE(item("connectionRow_bond-bond0-slave-eth0")) << "members are no rows";
     QQuickItem* bond = item("connectionRow_bond0");
     QQuickItem* toggle = testsupport::quickItems(bond, "toggleButton").value(0);
@@ -97,8 +98,8 @@ TEST_F(NetworkPagesTest, TheProfilesPageListsTheBondAndItsEditPageSaves)
             row = r;
     ASSERT_GE(row, 0);
     QMetaObject::invokeMethod(page, "edit", Q_ARG(QVariant, row));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return item("bondEditPage") != nullptr; }, kWaitMs));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return item("bondMember_eth0") && item("bondMember_eth1"); }, kWaitMs));
+    ASSERT_TRUE(testsupport::waitFor([&] { return item("bondEditPage") != nullptr; }, kWaitMs));
+    ASSERT_TRUE(testsupport::waitFor([&] { return item("bondMember_eth0") && item("bondMember_eth1"); }, kWaitMs));
     EXPECT_TRUE(item("bondMember_eth0")->property("checked").toBool());
     EXPECT_TRUE(item("bondMember_eth1")->property("checked").toBool());
     EXPECT_EQ(item("bondMode")->property("currentIndex").toInt(), 1);
@@ -106,15 +107,15 @@ TEST_F(NetworkPagesTest, TheProfilesPageListsTheBondAndItsEditPageSaves)
 
     // Saved: the outcome is shown; a malformed field is named and nothing is sent.
     click(item("saveButton"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !text(item("saveResult")).isEmpty(); }, kWaitMs));
+    ASSERT_TRUE(testsupport::waitFor([&] { return !text(item("saveResult")).isEmpty(); }, kWaitMs));
     EXPECT_EQ(text(item("saveResult")), "Saved");
     model->setEditConnectionIp4MethodIndex(1);
     model->setEditConnectionIp4List({"300.1.1.1/255.255.255.0"});
     click(item("saveButton"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return text(item("saveResult")).contains("Invalid IP address"); }, kWaitMs));
+    ASSERT_TRUE(testsupport::waitFor([&] { return text(item("saveResult")).contains("Invalid IP address"); }, kWaitMs));
 
     click(item("backButton"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return item("bondEditPage") == nullptr; }, kWaitMs));
+    ASSERT_TRUE(testsupport::waitFor([&] { return item("bondEditPage") == nullptr; }, kWaitMs));
 }
 
 // Every kind of the Add menu opens its edit page, prepared for a new profile.
@@ -125,7 +126,7 @@ TEST_F(NetworkPagesTest, NewProfilesOpenTheirEditPages)
     auto* model = connections();
     ASSERT_TRUE(model);
     // Wi-Fi is offered once NetworkManager has said it is on.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model->available(); }, kWaitMs));
+    ASSERT_TRUE(testsupport::waitFor([&] { return model->available(); }, kWaitMs));
     const QStringList kinds = model->getCreatedConnectionTypes();
     ASSERT_EQ(kinds, QStringList({"Wi-Fi", "Ethernet", "Bond"}));
     const char* pages[] = {"wifiEditPage", "ethernetEditPage", "bondEditPage"};
@@ -135,10 +136,10 @@ TEST_F(NetworkPagesTest, NewProfilesOpenTheirEditPages)
         QMetaObject::invokeMethod(page, "openEditor", Q_RETURN_ARG(QVariant, opened),
                                   Q_ARG(QVariant, model->prepareConnectionParams(i)));
         EXPECT_TRUE(opened.toBool());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return item(pages[i]) != nullptr; }, kWaitMs));
+        ASSERT_TRUE(testsupport::waitFor([&] { return item(pages[i]) != nullptr; }, kWaitMs));
         EXPECT_EQ(text(item(i == 2 ? "bondName" : "connName")), model->editConnectionName());
         click(item("backButton"));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return item(pages[i]) == nullptr; }, kWaitMs));
+        ASSERT_TRUE(testsupport::waitFor([&] { return item(pages[i]) == nullptr; }, kWaitMs));
         EXPECT_EQ(testsupport::takeQtWarnings(), QStringList());
     }
 }
@@ -146,7 +147,7 @@ TEST_F(NetworkPagesTest, NewProfilesOpenTheirEditPages)
 TEST_F(NetworkPagesTest, TheWifiPageListsWhatTheDeviceSees)
 {
     ASSERT_TRUE(showPage("WifiApPage"));
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(testsupport::waitFor(
         [&] { return item("network_Harbour office") && item("network_Quay crane") && item("network_Guest"); },
         kWaitMs));
     // The WPA1-only network counts as protected.

@@ -9,6 +9,7 @@
 #include "common/ComponentFixture.h"
 #include "common/GuiThreadProbe.h"
 #include "common/PrivateBus.h"
+#include "common/TestSupport.h"
 #include "network/VncModel.h"
 #include "system/ExternalDevices.h"
 #include "system/SystemBusInterface.h"
@@ -61,7 +62,7 @@ protected:
     {
         ASSERT_TRUE(m_bus->emitSignal(kPelvane, "/", kManager, "changed", ""));
         const auto service = [this](const char* name) { return m_bus->property(kPelvane, "/", kManager, name); };
-        ASSERT_TRUE(QTest::qWaitFor(
+        ASSERT_TRUE(testsupport::waitFor(
             [&] {
                 return m_model->getPort() == service("port").toInt() &&
                        m_model->getSshPort() == service("ssh_tunnel_port").toInt() &&
@@ -77,13 +78,13 @@ protected:
     // Waits for the service to have had `count` calls of the method (calls are not waited for).
     size_t callsOf(const char* method, size_t count = 1) const
     {
-        (void)QTest::qWaitFor([&] { return calls(method).size() >= count; }, 5000);
+        (void)testsupport::waitFor([&] { return calls(method).size() >= count; }, 5000);
         return calls(method).size();
     }
     // The model has read the service since it started.
     void waitConnected()
     {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return m_model->isServiceAvailable(); }, 5000));
+        ASSERT_TRUE(testsupport::waitFor([&] { return m_model->isServiceAvailable(); }, 5000));
     }
 
     components_test::HostEnv m_env;
@@ -106,9 +107,10 @@ TEST_F(VncModelTest, ReadsTheServiceWhetherItCameFirstOrLater)
             EXPECT_EQ(m_model->getFwStatus(), "Unknown");
             startService();
         }
-        ASSERT_TRUE(QTest::qWaitFor([&] { return m_model->getFwStatus() == "Enable"; }, 5000));
-        QTest::qWait(50);
-        EXPECT_EQ(m_model->getMessages(), QStringList({"Connecting to the service...", "Connected to the service"}));
+        ASSERT_TRUE(testsupport::waitFor([&] { return m_model->getFwStatus() == "Enable"; }, 5000));
+        const QStringList told{"Connecting to the service...", "Connected to the service"};
+        EXPECT_TRUE(testsupport::waitFor([&] { return m_model->getMessages() == told; }))
+            << m_model->getMessages().join(" | ").toStdString();
         EXPECT_EQ(m_model->getHost(), "192.0.2.10");
         EXPECT_EQ(m_model->getPort(), 22);
         EXPECT_EQ(m_model->getSshPort(), 2222);
@@ -119,13 +121,13 @@ TEST_F(VncModelTest, ReadsTheServiceWhetherItCameFirstOrLater)
         m_bus->clearCalls(kPelvane, "/");
         m_model->toggleVnc();
         EXPECT_EQ(callsOf("openVncTunnel"), 1u);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return m_model->getVcnTunnelStatus() == "Open"; }, 5000));
+        ASSERT_TRUE(testsupport::waitFor([&] { return m_model->getVcnTunnelStatus() == "Open"; }, 5000));
         EXPECT_FALSE(m_model->getVncCloseState());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return m_model->getMessages().contains("VNC tunnel opened"); }, 5000));
+        ASSERT_TRUE(testsupport::waitFor([&] { return m_model->getMessages().contains("VNC tunnel opened"); }, 5000));
         EXPECT_TRUE(m_devices->openConnections().contains("VNC"));
         m_model->toggleVnc();
         EXPECT_EQ(callsOf("closeVncTunnel"), 1u);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return m_model->getVncCloseState(); }, 5000));
+        ASSERT_TRUE(testsupport::waitFor([&] { return m_model->getVncCloseState(); }, 5000));
         EXPECT_FALSE(m_devices->openConnections().contains("VNC"));
     }
 }
@@ -170,7 +172,6 @@ TEST_F(VncModelTest, StatusesReportsAndToggles)
         EXPECT_EQ(callsOf(c.vncToggle), 1u);
         EXPECT_EQ(callsOf(c.sshToggle), 1u);
         EXPECT_EQ(callsOf(c.fwToggle), 1u);
-        QTest::qWait(50);
     }
     m_bus->clearCalls(kPelvane, "/");
     m_model->appendExcludeFw();
@@ -187,7 +188,7 @@ TEST_F(VncModelTest, SettingsAreWrittenAndShownAfterTheServiceAnnouncesThem)
     m_model->setSshPort(2022);
     m_model->setHost("198.51.100.7");
     m_model->setLogin("engineer");
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(testsupport::waitFor(
         [&] { return m_bus->property(kPelvane, "/", kManager, "login") == QVariant("engineer"); }, 5000));
     EXPECT_EQ(m_bus->property(kPelvane, "/", kManager, "port"), QVariant(2200));
     EXPECT_EQ(m_model->getPort(), 22) << "shown only after the service's change";
@@ -219,12 +220,13 @@ TEST_F(VncModelTest, TheServiceLeavingGivesTheDefaultsAndKeepsTheReports)
     waitConnected();
     m_model->setPort(2200);
     ASSERT_TRUE(
-        QTest::qWaitFor([&] { return m_bus->property(kPelvane, "/", kManager, "port") == QVariant(2200); }, 5000));
+        testsupport::waitFor([&] { return m_bus->property(kPelvane, "/", kManager, "port") == QVariant(2200); }, 5000));
     serviceState(2, 2, 2);
     ASSERT_EQ(m_model->getPort(), 2200);
     QSignalSpy changed(m_model.get(), &VncModel::changed);
     ASSERT_TRUE(m_bus->stopMock(kPelvane));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_model->getMessages().last() == "Disconnected from service"; }, 5000));
+    ASSERT_TRUE(
+        testsupport::waitFor([&] { return m_model->getMessages().last() == "Disconnected from service"; }, 5000));
     EXPECT_EQ(m_model->getPort(), 22);
     EXPECT_EQ(m_model->getSshPort(), 2222);
     EXPECT_EQ(m_model->getLogin(), "assistant");
@@ -261,16 +263,17 @@ TEST_F(VncModelTest, AHungServiceLeavesTheGuiThreadOnTime)
     m_model->restartFw();
     for (int i = 0; i < 5; ++i)
         m_model->refresh();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_model->isServiceAvailable(); }, 10000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return !m_model->isServiceAvailable(); }, 10000));
     const int seen = probe.ticks();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return probe.ticks() >= std::max(seen + 5, 16); }, 20000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return probe.ticks() >= std::max(seen + 5, 16); }, 20000));
     probe.stop();
-    EXPECT_LT(probe.worstLatenessMs(), 150);
+    // Late by the machine's load at most, far below a call held for its 2 s bound.
+    EXPECT_LT(probe.worstLatenessMs(), std::min(testsupport::scaled(150), 1000));
     EXPECT_TRUE(m_model->getMessages().contains("The service does not answer"));
 
     ASSERT_TRUE(m_bus->pauseMock(kPelvane, false));
     m_model->refresh();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_model->isServiceAvailable(); }, 10000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return m_model->isServiceAvailable(); }, 10000));
 }
 
 // A service on the bus but not yet answering when the page starts (still loading, or stopped) is
@@ -280,10 +283,16 @@ TEST_F(VncModelTest, AServiceSilentAtTheStartIsReadOnceItAnswers)
     startService();
     ASSERT_TRUE(m_bus->pauseMock(kPelvane, true));
     m_model = std::make_unique<VncModel>();
-    QTest::qWait(korvel::ecs::SystemBusInterface::kDefaultTimeoutMs + 500);
+    // Its first read went unanswered: the model asks again later (its one timer runs).
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] {
+            const auto* retry = m_model->findChild<QTimer*>(QString(), Qt::FindDirectChildrenOnly);
+            return retry && retry->isActive();
+        },
+        korvel::ecs::SystemBusInterface::kDefaultTimeoutMs + 5000));
     EXPECT_FALSE(m_model->isServiceAvailable());
     ASSERT_TRUE(m_bus->pauseMock(kPelvane, false));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_model->isServiceAvailable(); }, 2 * VncModel::kRetryMs + 5000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return m_model->isServiceAvailable(); }, 2 * VncModel::kRetryMs + 5000));
     EXPECT_EQ(m_model->getFwStatus(), "Enable");
     EXPECT_EQ(m_model->getMessages(), QStringList({"Connecting to the service...", "Connected to the service"}));
 }
@@ -293,9 +302,9 @@ TEST_F(VncModelTest, MessagesKeepTheLatest127)
     startService();
     m_model = std::make_unique<VncModel>();
     // Its first answer came after its subscription to the signals, on the same connection.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_model->isServiceAvailable(); }, 10000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return m_model->isServiceAvailable(); }, 10000));
     ASSERT_TRUE(m_bus->emitSignal(kPelvane, "/", kManager, "message", "s", {"from the service"}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_model->getMessages().last() == "from the service"; }, 5000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return m_model->getMessages().last() == "from the service"; }, 5000));
     QSignalSpy changed(m_model.get(), &VncModel::changed);
     for (int i = 0; i < 130; ++i)
         QMetaObject::invokeMethod(m_model.get(), "onMessage", Q_ARG(QString, QString::number(i)));

@@ -55,8 +55,8 @@ TEST(RouteEditorWindow, TheDemoRouteIsEditedOnTheChartAndSaved)
     ASSERT_TRUE(env.load(kShownChart));
     sim::SceneFBO* main = env.item("main");
     ASSERT_TRUE(main);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(env.window));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ready.count() == 1; }, 5000));
+    ASSERT_TRUE(testsupport::waitExposed(env.window));
+    ASSERT_TRUE(testsupport::waitFor([&] { return ready.count() == 1; }, 5000));
 
     // The demo route of the store, as the demo host stores it.
     korvel::ecs::Routes* store = env.app->GetRoutes();
@@ -145,8 +145,7 @@ TEST(RouteEditorWindow, TheDemoRouteIsEditedOnTheChartAndSaved)
     EXPECT_EQ(table->property("count").toInt(), static_cast<int>(count));
 
     // The chart shows the edited route with its new waypoint.
-    env.window->update();
-    QTest::qWait(100);
+    ASSERT_TRUE(testsupport::waitFrames(env.window));
     const QImage shot = env.window->grabWindow();
     ASSERT_FALSE(shot.isNull());
     const QString shotPath =

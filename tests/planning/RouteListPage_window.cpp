@@ -88,25 +88,25 @@ TEST_F(RouteListPageTest, ARouteWithoutXtdLimitsIsActivatedOnlyAfterAQuestion)
     ASSERT_TRUE(page);
     QQuickItem* table = find("routeTable");
     ASSERT_TRUE(table);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return table->property("count").toInt() == 2; }, 5000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return table->property("count").toInt() == 2; }, 5000));
     QQuickItem* question = find("activateDialog");
     ASSERT_TRUE(question);
 
     click(find("routeRow1"));
     ASSERT_EQ(page->property("currentRow").toInt(), 1);
     click(find("activate"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return question->isVisible(); }, 5000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return question->isVisible(); }, 5000));
     EXPECT_EQ(question->property("title").toString(),
               "Route \"Open\"\nLegs without XTD limits: no cross-track alarm on them.\nContinue?");
     EXPECT_FALSE(voyage->isVoyageStatusProcessing());
     click(testsupport::quickItems(question, "cancelButton").value(0));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !question->isVisible(); }, 5000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return !question->isVisible(); }, 5000));
     EXPECT_FALSE(voyage->isVoyageStatusProcessing());
 
     click(find("activate"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return question->isVisible(); }, 5000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return question->isVisible(); }, 5000));
     click(testsupport::quickItems(question, "applyButton").value(0));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !question->isVisible(); }, 5000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return !question->isVisible(); }, 5000));
     ASSERT_TRUE(routetest::waitUntil([&] { return voyage->isVoyageActivated(); }));
     EXPECT_EQ(voyage->getVoyage()->name, L"Open");
     voyage->deactivateVoyage();

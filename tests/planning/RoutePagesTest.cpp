@@ -354,7 +354,7 @@ TEST_F(RoutePagesTest, ThePrintPagesPrepareSaveAndReturn)
     EXPECT_EQ(printer->prevMode(), 0);
     ASSERT_EQ(tableMode.count(), 1);
     EXPECT_EQ(tableMode.back().at(0).toInt(), 9);
-    ASSERT_TRUE(documents.count() > 0 || documents.wait(20000));
+    ASSERT_TRUE(documents.count() > 0 || documents.wait(testsupport::scaled(20000)));
 
     QQuickItem* preview = load("RoutePrintPage", false);
     ASSERT_NE(preview, nullptr);
@@ -400,7 +400,7 @@ TEST_F(RoutePagesTest, ThePrintPagesPrepareSaveAndReturn)
     EXPECT_TRUE(printer->getIsRoutePrint());
     ASSERT_EQ(settingsMode.count(), 1);
     EXPECT_EQ(settingsMode.back().at(0).toInt(), 9);
-    ASSERT_TRUE(documents.count() > 0 || documents.wait(20000));
+    ASSERT_TRUE(documents.count() > 0 || documents.wait(testsupport::scaled(20000)));
     EXPECT_TRUE(printer->document().contains("ROUTE INFORMATION"));
     printer->cleanup();
     const QStringList warnings = testsupport::takeQtWarnings();

@@ -17,6 +17,7 @@
 #include <sys/resource.h>
 
 #include "common/HostFixture.h"
+#include "common/TestSupport.h"
 #include "core/GuiRoot.h"
 #include "core/Lookup.h"
 #include "core/utils/EcsUtils.h"
@@ -80,7 +81,7 @@ QString runTool(const QString& program, const QStringList& arguments, int* exitC
     }
     QProcess process;
     process.start(path, arguments);
-    EXPECT_TRUE(process.waitForFinished(60000)) << program.toStdString();
+    EXPECT_TRUE(process.waitForFinished(testsupport::scaled(60000))) << program.toStdString();
     if (exitCode)
         *exitCode = process.exitCode();
     return QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
@@ -141,7 +142,7 @@ struct RoutePrintTest : editortest::EditorTest
     {
         QSignalSpy changed(print.get(), &RoutePrintModel::documentChanged);
         request();
-        EXPECT_TRUE(changed.count() > 0 || changed.wait(20000));
+        EXPECT_TRUE(changed.count() > 0 || changed.wait(testsupport::scaled(20000)));
         return print->document();
     }
     QString routeDocument()

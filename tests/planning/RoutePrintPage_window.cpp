@@ -83,7 +83,7 @@ protected:
     void click(QQuickItem* target)
     {
         ASSERT_TRUE(target);
-        ASSERT_TRUE(QTest::qWaitFor([target] { return target->isVisible() && target->isEnabled(); }, 5000))
+        ASSERT_TRUE(testsupport::waitFor([target] { return target->isVisible() && target->isEnabled(); }, 5000))
             << target->objectName().toStdString();
         QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, testsupport::centreOf(target));
     }
@@ -125,12 +125,12 @@ TEST_F(RoutePrintPageTest, SavingOntoAMediumNeverWritesThroughItsLinks)
     click(save);
     QQuickItem* dialog = find("mediaDialog");
     ASSERT_TRUE(dialog);
-    ASSERT_TRUE(QTest::qWaitFor([dialog] { return dialog->isVisible(); }, 5000));
+    ASSERT_TRUE(testsupport::waitFor([dialog] { return dialog->isVisible(); }, 5000));
     click(find("listItem0"));
     click(testsupport::quickItems(dialog, "applyButton").value(0));
     QQuickItem* info = find("info");
     ASSERT_TRUE(info);
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(testsupport::waitFor(
         [&] { return !printer->isPrinting() && info->property("text").toString() == "Document sent to media"; }, 60000))
         << info->property("text").toString().toStdString();
 

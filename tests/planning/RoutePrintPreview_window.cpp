@@ -54,7 +54,7 @@ TEST(RoutePrintPreviewWindow, TheWebViewShowsTheDocumentAndFollowsIt)
     component.setData(kPreviewWindow, QUrl("qrc:/tests/RoutePrintPreviewWindow.qml"));
     std::unique_ptr<QObject> window(component.create());
     ASSERT_TRUE(window) << component.errorString().toStdString();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(qobject_cast<QWindow*>(window.get()), 20000));
+    ASSERT_TRUE(testsupport::waitExposed(qobject_cast<QWindow*>(window.get()), 20000));
 
     window->setProperty("html", page("ROUTE INFORMATION", "Outer &lt;Buoy&gt;"));
     QTRY_VERIFY_WITH_TIMEOUT(window->property("shownText").toString().contains("ROUTE INFORMATION"), 60000);

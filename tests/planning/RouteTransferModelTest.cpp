@@ -17,6 +17,7 @@
 #include "common/ExchangeStation.h"
 #include "common/LoggedFixture.h"
 #include "common/ScopedZone.h"
+#include "common/TestSupport.h"
 
 namespace {
 
@@ -624,7 +625,7 @@ TEST_F(RouteTransferTest, SentRecordsTimeOutAfterFifteenSecondsUntilAnAnswer)
     timed.state->routes = {namedRoute(L"Alpha")};
     timed.model->sendRouteToReceivers(0, {"EI0003"});
     timed.state->now += 16;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return timed.model->sentRoutes()[0].TransferStatus == 5; }, 10000));
+    EXPECT_TRUE(testsupport::waitFor([&] { return timed.model->sentRoutes()[0].TransferStatus == 5; }, 10000));
 }
 
 TEST_F(RouteTransferTest, AnswersSetTheSentRecordsStatus)

@@ -12,6 +12,7 @@
 #include "FakeSdkWrapper.h"
 #include "FakeSensorManager.h"
 #include "Platform.h"
+#include "common/TestSupport.h"
 #include "core/App.h"
 #include "plugin/EcdisPlugin.h"
 #include "plugin/Gui.h"
@@ -231,7 +232,7 @@ TEST_F(EcdisPluginTest, EventsFromAForeignThreadAreHandledOnTheMainThreadInOrder
     ASSERT_TRUE(dispatcher->waitForeignIdle());
     for (const auto& d : dispatcher->delivered())
         EXPECT_EQ(d.thread, dispatcher->foreignThreadId());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return received.size() == kEvents; }, 5000)) << received.size();
+    ASSERT_TRUE(testsupport::waitFor([&] { return received.size() == kEvents; }, 5000)) << received.size();
     for (int i = 0; i < kEvents; ++i) {
         EXPECT_EQ(received[i].first, "n" + std::to_string(i));
         EXPECT_TRUE(received[i].second) << i;
@@ -255,12 +256,12 @@ TEST_F(EcdisPluginTest, SensorTroublesFromTheHostReachTheWidgetOnTheChosenThread
     dispatcher->deliver(23, EventIdentity::empty(), trouble, FakeEventDispatcher::Delivery::ForeignThread);
     dispatcher->deliver(23, EventIdentity::empty(), trouble, FakeEventDispatcher::Delivery::ForeignThread);
     ASSERT_TRUE(dispatcher->waitForeignIdle());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !onMainThread.empty(); }, 5000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return !onMainThread.empty(); }, 5000));
     EXPECT_EQ(model->sensorsStatusList(), QStringList{"GPS1 sensor GGA sentence invalid CRC"});
 
     dispatcher->deliver(24, EventIdentity::empty(), trouble, FakeEventDispatcher::Delivery::ForeignThread);
     ASSERT_TRUE(dispatcher->waitForeignIdle());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return onMainThread.size() == 2; }, 5000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return onMainThread.size() == 2; }, 5000));
     EXPECT_TRUE(model->sensorsStatusList().isEmpty());
     EXPECT_EQ(onMainThread, (std::vector<bool>{true, true}));
 }
@@ -300,7 +301,7 @@ TEST_F(EcdisPluginTest, AlertSilenceFromTheHostReachesTheStatusIndicatorsOnTheCh
     dispatcher->deliver(11, EventIdentity::empty(), update);
     dispatcher->deliver(46, EventIdentity::empty(), InterfaceInfo{});
     ASSERT_TRUE(dispatcher->waitForeignIdle());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ready == 1; }, 10000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return ready == 1; }, 10000));
     EXPECT_FALSE(status->isAlertsSilenced());
 
     // The next change the stand-in announces itself brings the silence.
@@ -308,7 +309,7 @@ TEST_F(EcdisPluginTest, AlertSilenceFromTheHostReachesTheStatusIndicatorsOnTheCh
     alerts->raise(alerts->createKey("", "Depth", 3002), korvel::bam::Warning, korvel::bam::CategoryA, L"D", L"Shallow",
                   L"Shallow");
     ASSERT_TRUE(dispatcher->waitForeignIdle());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return status->isAlertsSilenced(); }, 10000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return status->isAlertsSilenced(); }, 10000));
     ASSERT_FALSE(dispatcher->delivered().empty());
     for (const auto& d : dispatcher->delivered())
         EXPECT_EQ(d.thread, dispatcher->foreignThreadId());
@@ -334,7 +335,7 @@ TEST_F(EcdisPluginTest, GnssTimeFromTheHostReachesTheTimePageOnTheChosenThread)
     auto dispatcher = m_platform.dispatcher();
     dispatcher->deliver(14, EventIdentity::empty(), event, FakeEventDispatcher::Delivery::ForeignThread);
     ASSERT_TRUE(dispatcher->waitForeignIdle());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model->getGnssTime() != "N/D"; }, 5000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return model->getGnssTime() != "N/D"; }, 5000));
     EXPECT_TRUE(model->getGnssTime().startsWith("13:05:09 "));
 }
 
@@ -376,13 +377,14 @@ TEST_F(EcdisPluginTest, ManOverboardOverALoopingBusOnTheChosenThread)
     auto alerts = m_platform.alertsManager();
     dispatcher->setLoopBack(true);
     const auto calls = [&](const char* operation) { return sdk->journal().entries(operation).size(); };
-    // Lets every delivery of the current way arrive and be handled on the main thread (the
-    // hand-over from a foreign thread wakes the main thread every 10 ms at most).
-    const auto settle = [&] {
-        EXPECT_TRUE(dispatcher->waitForeignIdle());
-        QTest::qWait(100);
+    // Lets every delivery of the current way arrive and be handled on the main thread: until the
+    // dispatcher's thread and the hand-over to the main thread hold nothing twice in a row, the
+    // main thread's posted events taken in between (a handled event may send another round).
+    const auto quiet = [&] {
         testsupport::drainEvents();
+        return dispatcher->waitForeignIdle(std::chrono::milliseconds(0)) && m_plugin->eventsWaiting() == 0;
     };
+    const auto settle = [&] { EXPECT_TRUE(testsupport::waitFor([&] { return quiet() && quiet(); })); };
     using Delivery = FakeEventDispatcher::Delivery;
     for (const Delivery how : {Delivery::MainThread, Delivery::Synchronous, Delivery::ForeignThread}) {
         SCOPED_TRACE(static_cast<int>(how));

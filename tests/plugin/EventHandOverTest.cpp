@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QThread>
 
+#include "common/TestSupport.h"
 #include "plugin/EventHandOver.h"
 
 using korvel::ecs::EventHandOver;
@@ -62,7 +63,7 @@ TEST(EventHandOver, ConcurrentPostersKeepTheirOrderAndWakeTheMainThreadRarely)
                 handOver.post(thread, EventIdentity::empty(), n);
         });
     }
-    const bool all = QTest::qWaitFor([&] { return handled.size() == 2 * kPerThread; }, 10000);
+    const bool all = testsupport::waitFor([&] { return handled.size() == 2 * kPerThread; }, 10000);
     for (auto& poster : posters)
         poster.join();
     ASSERT_TRUE(all) << handled.size();
@@ -98,10 +99,13 @@ TEST(EventHandOver, AnEventAfterAQuietSpellIsHandledWithoutAnotherToPushIt)
 {
     std::vector<Handled> handled;
     EventHandOver handOver(recordInto(handled));
+    const auto* batchTimer = handOver.findChild<QTimer*>();
+    ASSERT_NE(batchTimer, nullptr);
     for (int round = 0; round < 3; ++round) {
         std::thread([&] { handOver.post(1, EventIdentity::empty(), round); }).join();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return handled.size() == size_t(round + 1); }, 2000));
-        QTest::qWait(3 * EventHandOver::kIntervalMs);  // the batch timer runs out
+        ASSERT_TRUE(testsupport::waitFor([&] { return handled.size() == size_t(round + 1); }, 2000));
+        // Quiet: the batch timer runs out and stops.
+        ASSERT_TRUE(testsupport::waitFor([&] { return !batchTimer->isActive(); }));
     }
 }
 
@@ -113,7 +117,8 @@ TEST(EventHandOver, NothingIsHandledOnceClosed)
     handOver.close();
     handOver.post(2, EventIdentity::empty(), 1);
     std::thread([&] { handOver.post(3, EventIdentity::empty(), 2); }).join();
-    QTest::qWait(5 * EventHandOver::kIntervalMs);
+    // The wake the first event posted comes, and finds nothing to take.
+    QCoreApplication::sendPostedEvents(&handOver);
     EXPECT_TRUE(handled.empty());
     EXPECT_EQ(handOver.waiting(), 0u);
 }

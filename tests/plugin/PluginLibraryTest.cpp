@@ -16,6 +16,7 @@
 #include "Platform.h"
 #include "bus/MockSystemBus.h"
 #include "EcsVersion.h"
+#include "common/TestSupport.h"
 
 using korvel::event_dispatch::EventIdentity;
 using sim::FakeEventDispatcher;
@@ -182,7 +183,7 @@ TEST_F(PluginLibraryTest, ForeignThreadEventsAreLoggedFromTheMainThread)
     // A port status with a payload of the wrong type: one line.
     dispatcher->deliver(19, EventIdentity::empty(), std::any(1), FakeEventDispatcher::Delivery::ForeignThread);
     ASSERT_TRUE(dispatcher->waitForeignIdle());
-    (void)QTest::qWaitFor([&] { return logger->contains("cast failed"); }, 5000);
+    (void)testsupport::waitFor([&] { return logger->contains("cast failed"); }, 5000);
     // The start-up's bus reads answer whenever the bus does, before or after this event.
     auto lines = logger->lines();
     lines.erase(
@@ -207,7 +208,7 @@ TEST_F(PluginLibraryTest, StartSwitchesWirelessOff)
     ASSERT_EQ(bus->wirelessEnabled(), QVariant(true));
 
     ASSERT_TRUE(module().start(m_platform->interfaceManager(), m_platform->interfaceNames()));
-    (void)QTest::qWaitFor([&] { return bus->wirelessEnabled() == QVariant(false); }, 5000);
+    (void)testsupport::waitFor([&] { return bus->wirelessEnabled() == QVariant(false); }, 5000);
     EXPECT_EQ(bus->wirelessEnabled(), QVariant(false));
 }
 

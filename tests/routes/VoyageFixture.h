@@ -99,13 +99,21 @@ struct VoyageFixture : ::testing::Test
         ownShip()->setHdg(cog, 0);
     }
 
-    // Until the engine's answers have reached the processor.
+    // Until the engine's answers have reached the processor: its tasks have ended, the engine has
+    // posted what they asked for and the hand-over has passed it on; once more after the events
+    // posted meanwhile (a failed task's word, the hand-over's wake) were taken.
     void settle()
     {
-        for (int i = 0; i < 3; ++i) {
-            ASSERT_TRUE(engine.waitEventsPosted());
-            QTest::qWait(3 * korvel::ecs::EventHandOver::kIntervalMs);
-        }
+        const auto quiet = [this] {
+            return voyage->tasksFinished() && engine.waitEventsPosted(std::chrono::milliseconds(0)) &&
+                   handOver->waiting() == 0;
+        };
+        ASSERT_TRUE(testsupport::waitFor([&] {
+            if (!quiet())
+                return false;
+            testsupport::drainEvents();
+            return quiet();
+        }));
     }
 
     // Activates the route and waits until the engine's answer has made the voyage active (a

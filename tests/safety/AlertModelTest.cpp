@@ -228,7 +228,8 @@ TEST_F(AlertModelTest, ChangesDeliveredFromAForeignThreadRebuildFromItsThread)
         raise("A" + std::to_string(i), bam::Alarm, kTen + i * 1000, 3300 + i);
     QElapsedTimer clock;
     clock.start();
-    while (model.rowCount() < 20 && clock.elapsed() < 5000) {
+    const int deadline = testsupport::scaled(5000);
+    while (model.rowCount() < 20 && clock.elapsed() < deadline) {
         QCoreApplication::processEvents();
         QThread::msleep(1);
     }

@@ -150,7 +150,8 @@ protected:
     {
         QElapsedTimer clock;
         clock.start();
-        while (finished.count() < count && clock.elapsed() < 5000) {
+        const int deadline = testsupport::scaled(5000);
+        while (finished.count() < count && clock.elapsed() < deadline) {
             QCoreApplication::sendPostedEvents(check, QEvent::MetaCall);
             QThread::msleep(1);
         }

@@ -25,10 +25,11 @@ protected:
             return;
         window = env.app->GetGui()->getQuickWindow(0);
         ASSERT_NE(window, nullptr);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        ASSERT_TRUE(testsupport::waitExposed(window));
         // The window's start ran a check without a course; the log's start on its course first.
         steer(20.0, 12.0);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return moveTo(QGeoCoordinate(54.49, 2.94)) && status().isEmpty(); }, 10000))
+        ASSERT_TRUE(
+            testsupport::waitFor([&] { return moveTo(QGeoCoordinate(54.49, 2.94)) && status().isEmpty(); }, 10000))
             << status().toStdString();
     }
 
@@ -67,21 +68,21 @@ TEST_F(HazardsPage, OpenedDuringTheContourAlarmItListsTheCheckAndFollowsIt)
         if (openedAt < 0 && standing("Cross fasety contour", 3031)) {
             openedAt = second;
             korvel::ecs::lookup::guiRoot()->showWidget("alertsWidget");
-            ASSERT_TRUE(
-                QTest::qWaitFor([&] { return item("hazardsButton") && item("hazardsButton")->isVisible(); }, 10000));
+            ASSERT_TRUE(testsupport::waitFor(
+                [&] { return item("hazardsButton") && item("hazardsButton")->isVisible(); }, 10000));
             click(item("hazardsButton"));
-            ASSERT_TRUE(QTest::qWaitFor([&] { return listed() == found(); }, 10000))
+            ASSERT_TRUE(testsupport::waitFor([&] { return listed() == found(); }, 10000))
                 << listed() << " listed, " << found() << " found";
             EXPECT_GT(listed(), 0) << "the crossed depth areas behind the alarm";
             click(item("refreshHazards"));
-            EXPECT_TRUE(QTest::qWaitFor([&] { return listed() == found(); }, 10000))
+            EXPECT_TRUE(testsupport::waitFor([&] { return listed() == found(); }, 10000))
                 << "Refresh gives the same rows: " << listed() << " listed, " << found() << " found";
             return;
         }
         if (openedAt < 0)
             return;
         ++checked;
-        EXPECT_TRUE(QTest::qWaitFor([&] { return listed() == found(); }, 10000))
+        EXPECT_TRUE(testsupport::waitFor([&] { return listed() == found(); }, 10000))
             << "second " << second << ": " << listed() << " listed, " << found() << " found";
     });
     ASSERT_GE(openedAt, 0) << "the log raised the contour alarm";

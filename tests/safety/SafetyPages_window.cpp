@@ -56,10 +56,10 @@ protected:
         EXPECT_TRUE(m_window) << component.errorString().toStdString();
         if (!m_window)
             return nullptr;
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+        EXPECT_TRUE(testsupport::waitExposed(m_window.get()));
         // Typed keys reach an active window only; no window manager activates it here.
         m_window->requestActivate();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
+        EXPECT_TRUE(testsupport::waitActive(m_window.get()));
         auto* loader = m_window->findChild<QQuickItem*>("page");
         return loader ? loader->property("item").value<QQuickItem*>() : nullptr;
     }
@@ -114,14 +114,14 @@ TEST_F(SafetyPagesTest, PortrayalPollsTheWaterLevelPeriodAndTheUkcDepth)
     QQuickItem* page = show("Portrayal.qml");
     ASSERT_TRUE(page);
     EXPECT_FALSE(item(page, "ukcManagement")->isEnabled()) << "only an ECDIS may switch it";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return text(page, "waterLevelMinutesLeft") == "60 min"; }, 3000));
+    EXPECT_TRUE(testsupport::waitFor([&] { return text(page, "waterLevelMinutesLeft") == "60 min"; }, 3000));
     now += 61;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return text(page, "waterLevelMinutesLeft") == "59 min"; }, 3000));
+    EXPECT_TRUE(testsupport::waitFor([&] { return text(page, "waterLevelMinutesLeft") == "59 min"; }, 3000));
     // With UKC management off the page shows the depth it would use.
     const double depth = ukc()->getUKCSafetyDepth();
     ASSERT_TRUE(std::isfinite(depth));
-    EXPECT_TRUE(
-        QTest::qWaitFor([&] { return text(page, "ukcSafetyDepth") == QString::number(depth, 'f', 1) + " m"; }, 3000));
+    EXPECT_TRUE(testsupport::waitFor(
+        [&] { return text(page, "ukcSafetyDepth") == QString::number(depth, 'f', 1) + " m"; }, 3000));
 }
 
 // The safety contour and depth the chart uses are the page's to show: with UKC management on the

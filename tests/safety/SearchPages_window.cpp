@@ -36,7 +36,7 @@ protected:
         m_window = m_env.app->GetGui()->getQuickWindow(0);
         ASSERT_NE(m_window, nullptr);
         m_window->resize(1600, 900);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window));
+        ASSERT_TRUE(testsupport::waitExposed(m_window));
         m_model = qobject_cast<korvel::ecs::gui::Gui*>(m_env.app->GetGui())->sarModel();
         ASSERT_NE(m_model, nullptr);
         testsupport::takeQtWarnings();
@@ -53,19 +53,19 @@ protected:
     void click(QQuickItem* target)
     {
         ASSERT_NE(target, nullptr);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return target->isVisible() && target->width() > 0; }, 5000));
+        ASSERT_TRUE(testsupport::waitFor([&] { return target->isVisible() && target->width() > 0; }, 5000));
         const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
         QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
     }
     // Dialogs grow in when opened: the click waits until they stand still.
     static bool opened(QQuickItem* dialog)
     {
-        return QTest::qWaitFor(
+        return testsupport::waitFor(
             [&] { return dialog->isVisible() && dialog->scale() == 1.0 && dialog->opacity() == 1.0; }, 5000);
     }
     static bool closed(QQuickItem* dialog)
     {
-        return QTest::qWaitFor([&] { return !dialog->isVisible(); }, 5000);
+        return testsupport::waitFor([&] { return !dialog->isVisible(); }, 5000);
     }
     void ownShipAt(const QGeoCoordinate& position)
     {
@@ -119,7 +119,7 @@ TEST_F(SearchPagesTest, SquareSearchFromThePobMarkIsStoredAsARoute)
 {
     ASSERT_TRUE(m_model->activateMOB(54.45, 2.9));
     korvel::ecs::lookup::guiRoot()->showWidget("SAR");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return find("generateRoute") != nullptr; }, 10000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return find("generateRoute") != nullptr; }, 10000));
     item("sarRadius")->setProperty("value", 1.0);
     item("sarWidth")->setProperty("value", 0.5);
     item("sarSpeed")->setProperty("value", 6.0);
@@ -149,7 +149,7 @@ TEST_F(SearchPagesTest, TheCommencePointStartsAtOwnShip)
     ownShipAt(QGeoCoordinate(54.49205, 2.95119));
     click(item("menuButton"));
     click(item("menu_SAR"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return find("sarLatitude") && find("sarLatitude")->isVisible(); }, 10000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return find("sarLatitude") && find("sarLatitude")->isVisible(); }, 10000));
     EXPECT_NEAR(m_model->commencePoint().latitude(), 54.49205, 1e-9);
     EXPECT_NEAR(m_model->commencePoint().longitude(), 2.95119, 1e-9);
     // What the fields show, as the route generation reads them (minutes to three decimals).

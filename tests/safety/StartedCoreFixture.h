@@ -20,7 +20,7 @@ protected:
         sim::registerEngineQmlTypes();
         m_env.initializeCore();
         QSignalSpy ready(m_env.app->GetGui(), &korvel::ecs::gui::GuiBase::scenesReady);
-        ASSERT_TRUE(ready.count() > 0 || ready.wait(20000));
+        ASSERT_TRUE(ready.count() > 0 || ready.wait(testsupport::scaled(20000)));
         testsupport::takeQtWarnings();
     }
     void TearDown() override { EXPECT_EQ(testsupport::takeQtWarnings().join("\n").toStdString(), ""); }

@@ -333,7 +333,7 @@ TEST(AnchorWatchTest, RestoreAfterTheStartRedrawsTheStoredWatch)
             EXPECT_TRUE(env.circleWrites().empty());
             continue;
         }
-        ASSERT_TRUE(enabled.wait(2000));
+        ASSERT_TRUE(enabled.wait(testsupport::scaled(2000)));
         EXPECT_EQ(enabled.at(0), (QList<QVariant>{c.drawn, true}));
         EXPECT_EQ(env.stored(VesselSettings::ANCHOR_WATCH_ENABLED).toBool(), c.drawn);
         if (c.drawn) {

@@ -38,9 +38,9 @@ protected:
         m_gui = m_env.app->GetGui();
         ASSERT_TRUE(m_gui);
         QSignalSpy ready(m_gui, &GuiBase::scenesReady);
-        ASSERT_TRUE(ready.count() > 0 || ready.wait(20000));
+        ASSERT_TRUE(ready.count() > 0 || ready.wait(testsupport::scaled(20000)));
         m_window = m_gui->getQuickWindow(0);
-        ASSERT_TRUE(m_window && QTest::qWaitForWindowExposed(m_window));
+        ASSERT_TRUE(m_window && testsupport::waitExposed(m_window));
         m_main = qobject_cast<sim::SceneFBO*>(m_gui->getScene(QStringLiteral("main"), 0));
         ASSERT_TRUE(m_main);
         m_env.sdk->fakeOwnShipManager().setScenes({m_main->sdkScene()});
@@ -79,14 +79,14 @@ TEST_F(AnchorWatchWindowTest, TheCommandColumnStartsAndStopsTheWatch)
     ASSERT_TRUE(button && dialog);
 
     tap(button);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->property("opened").toBool(); }, 5000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return dialog->property("opened").toBool(); }, 5000));
     EXPECT_TRUE(button->property("buttonHighlighted").toBool()) << "pressed while its dialog is open";
     EXPECT_TRUE(testsupport::screenshotIfAsked(m_window, "anchor-watch-dialog"));
     tap(item("anchorWatchStart"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->property("opened").toBool(); }, 5000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return !dialog->property("opened").toBool(); }, 5000));
     EXPECT_TRUE(watchOn());
     EXPECT_EQ(circleShown(), QVariant(true));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return button->property("buttonHighlighted").toBool(); }, 5000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return button->property("buttonHighlighted").toBool(); }, 5000));
 
     // The ship drags her anchor: the alarm is raised, and the same button ends the watch with it.
     m_env.sdk->fakeOwnShipManager().fakeOwnShip(0)->setAnchorWatchAlarm(true);
@@ -100,7 +100,7 @@ TEST_F(AnchorWatchWindowTest, TheCommandColumnStartsAndStopsTheWatch)
     EXPECT_EQ(circleShown(), QVariant(false));
     EXPECT_FALSE(dialog->property("opened").toBool()) << "a running watch is stopped, not asked for again";
     EXPECT_EQ(m_env.alerts->alert("Anchor watch", 3032), nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !button->property("buttonHighlighted").toBool(); }, 5000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return !button->property("buttonHighlighted").toBool(); }, 5000));
 
     // The side column has its own button; the command column goes with it.
     m_env.app->GetSettings()->ecsSettings()->setSetting(EcsSettings::INDICATION_LOCATION, 1, false);

@@ -3,15 +3,18 @@
 // test's hands, over a fresh core (settings, own ship, master/slave handler) and host stand-ins.
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QTimerEvent>
 
 #include <chrono>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "SensorRoadFixture.h"
+#include "common/TestSupport.h"
 #include "sdk/ICellsInfo.h"
 #include "sensors/DataServer.h"
 #include "settings/SensorSettings.h"
@@ -87,6 +90,8 @@ struct ServerEnv : road_test::RoadEnv
     QTemporaryDir dir;
     QString screenshots = dir.filePath("screenshots");
     bool grabWorks = true;
+    // The pictures the server wrote, as it named them (recorded on its writing thread).
+    std::mutex grabbedMutex;
     std::vector<QString> grabbed;
     // The steady clock at each grab.
     std::vector<std::chrono::steady_clock::time_point> grabbedAt;
@@ -107,19 +112,26 @@ struct ServerEnv : road_test::RoadEnv
         DataServer::Environment environment;
         environment.wallClock = [this] { return wall; };
         environment.steadyClock = [this] { return steady; };
-        environment.grabScreen = [this](const QString& path) {
-            grabbed.push_back(path);
+        environment.grabScreen = [this] {
             grabbedAt.push_back(steady);
             if (!grabWorks)
-                return false;
-            QFile file(path);
-            return file.open(QIODevice::WriteOnly) && file.write("image") == 5;
+                return QImage();
+            QImage shot(8, 6, QImage::Format_RGB32);
+            shot.fill(Qt::darkCyan);
+            return shot;
         };
         environment.screenshotDir = screenshots;
         environment.cellsInfo = [this] { return cells; };
         environment.voyageArrival = [this] { return arrival; };
         server = std::make_unique<DataServer>(environment);
         server->talker = "EI";
+        server->writer().setFault([this](korvel::ecs::AtomicWriter::Step step, const QString& path) {
+            if (step == korvel::ecs::AtomicWriter::Step::Open && !path.endsWith(".txt")) {
+                std::lock_guard<std::mutex> lock(grabbedMutex);
+                grabbed.push_back(path);
+            }
+            return QString();
+        });
     }
 
     void advance(std::chrono::milliseconds step)
@@ -127,11 +139,12 @@ struct ServerEnv : road_test::RoadEnv
         wall += step;
         steady += step;
     }
-    // One tick of the server's own timer.
+    // One tick of the server's own timer, and the screenshot it took written and handed on.
     void tick()
     {
         QTimerEvent event(server->timerId());
         server->timerEvent(&event);
+        ASSERT_TRUE(testsupport::waitFor([this] { return !server->screenshotUnderWay(); }));
     }
     // Ticks once a second for `seconds`.
     void run(int seconds)

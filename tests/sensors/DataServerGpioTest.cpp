@@ -6,6 +6,7 @@
 
 #include "common/ComponentFixture.h"
 #include "common/PrivateBus.h"
+#include "common/TestSupport.h"
 #include "sensors/DataServer.h"
 
 namespace {
@@ -26,13 +27,13 @@ TEST_F(DataServerGpioTest, FollowsTheServiceComingAndGoing)
     EXPECT_FALSE(before.gpioAvailable());
 
     startMock(kGpio);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return before.gpioAvailable(); }, 5000));
+    EXPECT_TRUE(testsupport::waitFor([&] { return before.gpioAvailable(); }, 5000));
     korvel::ecs::DataServer after;
     // Asked of the bus without waiting: the answer comes from the event loop.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return after.gpioAvailable(); }, 5000)) << "there when the server is made";
+    EXPECT_TRUE(testsupport::waitFor([&] { return after.gpioAvailable(); }, 5000)) << "there when the server is made";
 
     ASSERT_TRUE(m_bus->stopMock(kGpio.busName));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !before.gpioAvailable() && !after.gpioAvailable(); }, 5000));
+    EXPECT_TRUE(testsupport::waitFor([&] { return !before.gpioAvailable() && !after.gpioAvailable(); }, 5000));
 }
 
 // A GPIO service that hangs holds nothing up: the server is made, and learns the service is there
@@ -46,7 +47,7 @@ TEST_F(DataServerGpioTest, AHungServiceHoldsUpNothing)
     QElapsedTimer made;
     made.start();
     korvel::ecs::DataServer server;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return server.gpioAvailable(); }, 10000));
+    EXPECT_TRUE(testsupport::waitFor([&] { return server.gpioAvailable(); }, 10000));
     EXPECT_LT(made.elapsed(), 12000) << "the server waited for the hung service";
     ASSERT_TRUE(m_bus->pauseMock(kGpio.busName, false));
 }

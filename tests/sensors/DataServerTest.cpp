@@ -2,9 +2,12 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
 
 #include <any>
 #include <atomic>
@@ -12,7 +15,9 @@
 #include <thread>
 
 #include "DataServerFixture.h"
+#include "Gate.h"
 #include "common/ComponentFixture.h"
+#include "common/TestSupport.h"
 #include "core/utils/AtomicWriter.h"
 #include "nmea/NmeaDecoder.h"
 #include "sensors/MasterSlaveHandler.h"
@@ -398,7 +403,9 @@ TEST(DataServerTest, UnwrittenChartsUsedFileIsNotSent)
     ServerEnv env;
     env.sensorManager->setConfigs({sensor("vdr", SensorType::Vdr)});
     env.cells->cells = {cell(L"ZZ3SKV01", 1, 0)};
-    env.server->writer().setFault(AtomicWriter::failAt(AtomicWriter::Step::Write));
+    env.server->writer().setFault([](AtomicWriter::Step step, const QString& path) {
+        return step == AtomicWriter::Step::Write && path.endsWith(".txt") ? QStringLiteral("disk full") : QString();
+    });
     env.run(16);  // slots :08 and :23; the document is due at :23
     ASSERT_EQ(env.sensorManager->writes().size(), 2u);
     EXPECT_EQ(option<std::string>(env.sensorManager->writes()[1], WriteOption::MimeType), "image/png");
@@ -447,9 +454,67 @@ TEST(DataServerTest, FailedScreenshotIsRetriedNextTick)
     EXPECT_EQ(env.server->lastImageTime(), before);
     env.grabWorks = true;
     env.run(1);
-    EXPECT_EQ(env.grabbed.size(), 2u);
+    EXPECT_EQ(env.grabbedAt.size(), 2u);
     EXPECT_NE(env.server->lastImageTime(), before);
     EXPECT_TRUE(QString::fromStdString(env.sensorManager->writes()[0].data).endsWith("140309,250.png"));
+}
+
+// Only the grab holds the GUI thread: the picture is encoded and written on the server's own
+// thread while the GUI thread goes on taking its events, and goes to the VDR once it is whole.
+// A slot that comes meanwhile waits.
+TEST(DataServerTest, AScreenshotIsWrittenOffTheGuiThreadWhileItAnswers)
+{
+    ServerEnv env;
+    env.sensorManager->setConfigs({sensor("vdr", SensorType::Vdr)});
+    env.setSensorSetting(SensorSettings::VDR_ACTIVE_INTERVAL, 1);
+    const auto gate = std::make_shared<sim::Gate>();
+    std::atomic<bool> writtenOnGuiThread{true};
+    env.server->writer().setFault([&, gate](AtomicWriter::Step step, const QString& path) {
+        if (step == AtomicWriter::Step::Write && path.endsWith(".png")) {
+            writtenOnGuiThread = QThread::currentThread() == qApp->thread();
+            gate->pass();
+        }
+        return QString();
+    });
+    QTimerEvent tick(env.server->timerId());
+    env.advance(1s);
+    env.server->timerEvent(&tick);
+    ASSERT_TRUE(gate->waitHeld());
+    EXPECT_FALSE(writtenOnGuiThread);
+    EXPECT_TRUE(env.server->screenshotUnderWay());
+    bool answered = false;
+    QTimer::singleShot(0, [&] { answered = true; });
+    EXPECT_TRUE(testsupport::waitFor([&] { return answered; })) << "the GUI thread takes its events meanwhile";
+    EXPECT_TRUE(env.sensorManager->writes().empty()) << "nothing sent before the picture is whole";
+    env.advance(1s);
+    env.server->timerEvent(&tick);
+    EXPECT_EQ(env.grabbedAt.size(), 1u) << "the next slot waits for the picture under way";
+
+    gate->open();
+    ASSERT_TRUE(testsupport::waitFor([&] { return !env.server->screenshotUnderWay(); }));
+    ASSERT_EQ(env.sensorManager->writes().size(), 1u);
+    EXPECT_EQ(QImage(QString::fromStdString(env.sensorManager->writes()[0].data)).size(), QSize(8, 6));
+    env.tick();
+    EXPECT_EQ(env.grabbedAt.size(), 2u);
+}
+
+// A picture that cannot be written whole (a full disk) leaves nothing at its name, goes nowhere,
+// and its slot is taken again at the next tick.
+TEST(DataServerTest, AScreenshotNotWrittenWholeLeavesNothingAndIsTakenAgain)
+{
+    ServerEnv env;
+    env.sensorManager->setConfigs({sensor("vdr", SensorType::Vdr)});
+    env.server->writer().setFault(AtomicWriter::failAt(AtomicWriter::Step::Commit, 0, 1));
+    const auto before = env.server->lastImageTime();
+    env.run(1);
+    EXPECT_TRUE(env.sensorManager->writes().empty());
+    EXPECT_EQ(env.filesLeft(), QStringList());
+    EXPECT_EQ(env.server->lastImageTime(), before);
+    EXPECT_TRUE(env.logger->contains("VDR screenshot", 4));
+    env.run(1);
+    ASSERT_EQ(env.sensorManager->writes().size(), 1u);
+    EXPECT_TRUE(QString::fromStdString(env.sensorManager->writes()[0].data).endsWith("140309,250.png"));
+    EXPECT_EQ(env.filesLeft(), QStringList{"240305,140309,250.png"});
 }
 
 // A refused write leaves nothing queued, its file goes at once, and the officer learns that the
@@ -497,7 +562,7 @@ TEST(DataServerTest, WriteThatThrowsRaisesLostVdr)
     env.sensorManager->setWriteHook([](const sim::FakeSensorManager::Write&) { throw std::runtime_error("gone"); });
     env.run(1);
     EXPECT_TRUE(env.filesLeft().isEmpty());
-    EXPECT_TRUE(env.logged("processVdr failed", 4));
+    EXPECT_TRUE(env.logged("VDR screenshot not sent: gone", 4));
     const auto alert = env.alerts->alert("lostVDR", 3002);
     ASSERT_TRUE(alert);
     EXPECT_TRUE(alert->isActive());

@@ -61,7 +61,7 @@ TEST(DataServerTest, MainWindowEventsReachTheItemsAndCountAsActions)
     item->setSize(QSizeF(200, 200));
     window.installEventFilter(env.server.get());
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(testsupport::waitExposed(&window));
     const auto eves = [&] { return env.sensorManager->writes().size(); };
 
     env.advance(16s);

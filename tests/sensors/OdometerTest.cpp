@@ -19,6 +19,7 @@
 
 #include "common/ControlStub.h"
 #include "SensorRoadFixture.h"
+#include "common/TestSupport.h"
 #include "gui/GuiBase.h"
 #include "sensors/Odometer.h"
 #include "settings/EcsSettings.h"
@@ -337,9 +338,11 @@ TEST(OdometerTest, TheTimerStepsEveryInterval)
     EXPECT_EQ(env.odometer()->findChildren<QTimer*>().size(), 1);
     env.odometer()->setStepInterval(std::chrono::milliseconds(10));
     QSignalSpy changed(env.odometer(), &Odometer::distanceChanged);
-    QTest::qWait(50);  // the start is fixed
+    // The first step fixes the start (the odometer took the timer's signal before this spy).
+    QSignalSpy stepped(timer, &QTimer::timeout);
+    ASSERT_TRUE(stepped.wait(testsupport::scaled(2000)));
     env.sail(1);
-    EXPECT_TRUE(changed.wait(2000));
+    EXPECT_TRUE(changed.wait(testsupport::scaled(2000)));
     EXPECT_NEAR(env.odometer()->tripDistance(), 1.0, 1e-9);
 }
 

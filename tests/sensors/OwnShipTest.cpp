@@ -454,7 +454,7 @@ TEST(OwnShipTest, TheWakeBeginsAtTheFirstFixNotAtTheStoredPosition)
         });
     ASSERT_TRUE(feeder.start(voyage, 20.0));
     const auto ship = env.engineShip(0);
-    const bool played = QTest::qWaitFor([&] { return ship->track().size() >= 5; }, 60000);
+    const bool played = testsupport::waitFor([&] { return ship->track().size() >= 5; }, 60000);
     feeder.stop();
     testsupport::takeQtWarnings();  // the voyage's one corrupt sentence, on purpose
     ASSERT_TRUE(played) << feeder.played() << " sentences played";

@@ -45,7 +45,7 @@ protected:
         m_gui = m_env.app->GetGui();
         ASSERT_TRUE(m_gui);
         QSignalSpy ready(m_gui, &GuiBase::scenesReady);
-        ASSERT_TRUE(ready.count() > 0 || ready.wait(20000));
+        ASSERT_TRUE(ready.count() > 0 || ready.wait(testsupport::scaled(20000)));
         m_window = m_gui->getQuickWindow(0);
         m_model = static_cast<korvel::ecs::gui::Gui*>(m_gui)->observationModel();
         ASSERT_TRUE(m_window && m_model);
@@ -139,7 +139,7 @@ TEST_F(PositionFixingPagesTest, ObservationPageTakesAFixAsTheDrOrigin)
     EXPECT_EQ(text(page, "resultText"), "");
     ASSERT_TRUE(m_model->setData(m_model->index(0, 0), 0, ObservationModel::TimeRole));
     addLine(54.45, 3.1, 270.0, time);  // and due west of the other
-    ASSERT_TRUE(QTest::qWaitFor([&] { return item(page, "calculate")->isEnabled(); }, 5000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return item(page, "calculate")->isEnabled(); }, 5000));
     click(item(page, "calculate"));
     EXPECT_EQ(text(page, "resultText"), "The LOP has no date selected");
     ASSERT_TRUE(m_model->setData(m_model->index(0, 0), time, ObservationModel::TimeRole));
@@ -177,7 +177,8 @@ TEST_F(PositionFixingPagesTest, ImpossibleTimesOfALineAreRefused)
     ASSERT_TRUE(page);
     click(item(page, "selectMode"));
     addLine(54.50, 3.0, 180.0, 0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return item(page, "lopTime0") && item(page, "lopTime0")->isVisible(); }, 5000));
+    ASSERT_TRUE(
+        testsupport::waitFor([&] { return item(page, "lopTime0") && item(page, "lopTime0")->isVisible(); }, 5000));
     // The test's window is narrower than a console: the table is swept to the time column first.
     QQuickItem* table = item(page, "lopTable");
     auto* flick = table ? table->property("flickableItem").value<QQuickItem*>() : nullptr;
@@ -186,10 +187,11 @@ TEST_F(PositionFixingPagesTest, ImpossibleTimesOfALineAreRefused)
     const QPointF cell = testsupport::centreOf(item(page, "lopTime0"));
     if (!shown.contains(cell))
         flick->setProperty("contentX", flick->property("contentX").toReal() + cell.x() - shown.center().x());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.contains(testsupport::centreOf(item(page, "lopTime0"))); }, 5000));
+    ASSERT_TRUE(
+        testsupport::waitFor([&] { return shown.contains(testsupport::centreOf(item(page, "lopTime0"))); }, 5000));
     QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, testsupport::centreOf(item(page, "lopTime0")));
     QQuickItem* dialog = item(page, "timeDialog");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return opened(dialog); }, 5000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return opened(dialog); }, 5000));
     QQuickItem* apply = item(dialog, "applyButton");
     QQuickItem* refusal = item(dialog, "timeRefusal");
     ASSERT_TRUE(apply && refusal);
@@ -218,7 +220,7 @@ TEST_F(PositionFixingPagesTest, ImpossibleTimesOfALineAreRefused)
         EXPECT_EQ(refusal->isVisible(), c.seconds == 0);
     }
     QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, testsupport::centreOf(apply));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !opened(dialog); }, 5000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return !opened(dialog); }, 5000));
     EXPECT_EQ(m_model->data(m_model->index(0, 0), ObservationModel::TimeRole).toLongLong(), 1704067199);
 }
 
@@ -251,7 +253,7 @@ TEST_F(PositionFixingPagesTest, DeadReckoningPageIsTheMastersAndSwitchesDr)
     QQuickItem* cover = item(page, "masterOnlyCover");
     EXPECT_TRUE(opened(cover)) << "a slave workstation";
     m_env.app->GetMasterSlaveHandler()->setIsMaster(true);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !opened(cover); }, 5000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return !opened(cover); }, 5000));
     EXPECT_TRUE(item(page, "manualObservation")->isVisible());
 
     click(item(page, "positionSwitch"));

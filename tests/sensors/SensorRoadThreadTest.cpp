@@ -68,7 +68,7 @@ TEST(SensorRoadThreadTest, PositionsPostedFromAForeignThreadMoveOwnShipOnTheMain
         for (const auto& delivered : dispatcher->delivered())
             EXPECT_EQ(delivered.thread, dispatcher->foreignThreadId());
 
-        ASSERT_TRUE(QTest::qWaitFor([&] { return moves.size() == kPositions; }, 5000)) << moves.size();
+        ASSERT_TRUE(testsupport::waitFor([&] { return moves.size() == kPositions; }, 5000)) << moves.size();
         for (int i = 0; i < kPositions; ++i) {
             EXPECT_DOUBLE_EQ(moves[i].first, 54.0 + i * 0.001);
             EXPECT_TRUE(moves[i].second) << i;

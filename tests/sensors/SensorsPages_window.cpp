@@ -54,7 +54,7 @@ protected:
         m_gui = m_env.app->GetGui();
         ASSERT_TRUE(m_gui);
         QSignalSpy ready(m_gui, &GuiBase::scenesReady);
-        ASSERT_TRUE(ready.count() > 0 || ready.wait(20000));
+        ASSERT_TRUE(ready.count() > 0 || ready.wait(testsupport::scaled(20000)));
         m_model = static_cast<korvel::ecs::gui::Gui*>(m_gui)->sensorsListModel();
         ASSERT_TRUE(m_model);
         m_window = m_gui->getQuickWindow(0);
@@ -120,7 +120,8 @@ protected:
         return texts(shown);
     }
     static void click(QObject* button) { QMetaObject::invokeMethod(button, "clicked"); }
-    void settle() { QTest::qWait(50); }
+    // What the model and the pages did is laid out and drawn.
+    void settle() { ASSERT_TRUE(testsupport::waitFramesEverywhere()); }
     void screenshot(const char* name) { EXPECT_TRUE(testsupport::screenshotIfAsked(m_window, name)); }
     int rowOf(const QString& id) const
     {
@@ -256,7 +257,7 @@ TEST_F(SensorsPagesTest, SensorEditorShowsTheMonitorAndTellsWhatBecameOfASave)
     m_env.sensorManager->traceOnce();
     QQuickItem* lines = item(editor, "monitorLines");
     ASSERT_TRUE(lines);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return lines->property("count").toInt() == 1; }, 5000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return lines->property("count").toInt() == 1; }, 5000));
     EXPECT_EQ(item(editor, "monitorView")->property("text").toString(), "As is");
     QQuickItem* next = item(editor, "monitorNextView");
     const QStringList cycle{"Sorted", "Raw", "As is"};

@@ -43,7 +43,7 @@ protected:
         m_gui = m_env.app->GetGui();
         ASSERT_TRUE(m_gui);
         QSignalSpy ready(m_gui, &GuiBase::scenesReady);
-        ASSERT_TRUE(ready.count() > 0 || ready.wait(20000));
+        ASSERT_TRUE(ready.count() > 0 || ready.wait(testsupport::scaled(20000)));
         m_env.dispatcher->clear();
         m_ownName = m_env.app->GetSettings()
                         ->sensorSettings()
@@ -91,7 +91,8 @@ protected:
     {
         EXPECT_TRUE(testsupport::screenshotIfAsked(window, name));
     }
-    void settle() { QTest::qWait(50); }
+    // What the handler and the pages did is laid out and drawn.
+    void settle() { ASSERT_TRUE(testsupport::waitFramesEverywhere()); }
 
     std::shared_ptr<sim::FakeBridgeModule> m_bridge = std::make_shared<sim::FakeBridgeModule>();
     testsupport::HostEnv m_env;
@@ -109,20 +110,20 @@ TEST_F(WorkstationsPagesTest, MasterConfirmsOrTheRequestIsWithdrawn)
     ASSERT_TRUE(dialog);
     receive(bridgeEvent(BridgeEventType::RoleAssigned, true, node("", "EI0001")));
     receive(bridgeEvent(BridgeEventType::MasterRequest, true, node("c", "EI0003", L"Aft")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->property("opened").toBool(); }, 5000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return dialog->property("opened").toBool(); }, 5000));
     EXPECT_EQ(dialog->property("title").toString(),
               "Workstation [Aft; EI0003] requests the Master rights.\nConfirm the transfer?");
     screenshot(window, "master-request");
 
     // The time-out withdraws it, and an empty request does not open it again.
     receive(bridgeEvent(BridgeEventType::RequestTimeout));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->property("visible").toBool(); }, 5000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return !dialog->property("visible").toBool(); }, 5000));
     receive(bridgeEvent(BridgeEventType::RequestTimeout));
     settle();
     EXPECT_FALSE(dialog->property("visible").toBool());
 
     receive(bridgeEvent(BridgeEventType::MasterRequest, true, node("c", "EI0003", L"Aft")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->property("opened").toBool(); }, 5000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return dialog->property("opened").toBool(); }, 5000));
     m_env.dispatcher->clear();
     QMetaObject::invokeMethod(dialog, "apply");
     // Only the reply counts: the handler's own announcements may go out meanwhile.
@@ -145,12 +146,12 @@ TEST_F(WorkstationsPagesTest, RequestingStationsNameIsShownAsItIs)
     receive(bridgeEvent(BridgeEventType::RoleAssigned, true, node("", "EI0001")));
     const auto titleWidth = [&](const std::wstring& name) {
         receive(bridgeEvent(BridgeEventType::MasterRequest, true, node("c", "EI0003", name)));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return dialog->property("opened").toBool(); }, 5000));
+        EXPECT_TRUE(testsupport::waitFor([&] { return dialog->property("opened").toBool(); }, 5000));
         auto* title = qobject_cast<QQuickItem*>(dialog->findChild<QObject*>("dialogTitle"));
         EXPECT_TRUE(title);
         const double width = title ? title->implicitWidth() : 0.0;
         receive(bridgeEvent(BridgeEventType::RequestTimeout));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog->property("opened").toBool(); }, 5000));
+        EXPECT_TRUE(testsupport::waitFor([&] { return !dialog->property("opened").toBool(); }, 5000));
         return std::make_pair(title ? title->property("text").toString() : QString(), width);
     };
     const auto plain = titleWidth(L"Aft");
@@ -213,21 +214,21 @@ TEST_F(WorkstationsPagesTest, SynchronisationIsOfferedStartedAndReported)
     QObject* unavailable = m_page->findChild<QObject*>("syncUnavailableDialog");
     ASSERT_TRUE(dialog && unavailable);
     click(page->findChild<QQuickItem*>("synchronizeButton"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->property("opened").toBool(); }, 5000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return dialog->property("opened").toBool(); }, 5000));
     // The master (flags 1) offers charts but no settings sets.
     auto* contents = qobject_cast<QQuickItem*>(dialog);
     click(items(contents, "syncKind1").value(0));
     click(items(contents, "applyButton").value(0));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return unavailable->property("opened").toBool(); }, 5000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return unavailable->property("opened").toBool(); }, 5000));
     EXPECT_TRUE(dialog->property("visible").toBool()) << "the choice stays open";
     EXPECT_TRUE(m_env.dispatcher->posted(68).empty());
     screenshot(m_page.get(), "sync-unavailable");
     click(items(qobject_cast<QQuickItem*>(unavailable), "applyButton").value(0));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !unavailable->property("visible").toBool(); }, 5000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return !unavailable->property("visible").toBool(); }, 5000));
 
     click(items(contents, "syncKind0").value(0));
     click(items(contents, "applyButton").value(0));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->property("visible").toBool(); }, 5000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return !dialog->property("visible").toBool(); }, 5000));
     const auto posted = m_env.dispatcher->posted(68);
     ASSERT_EQ(posted.size(), 1u);
     EXPECT_EQ(std::any_cast<int>(posted[0].payload), 0);
@@ -245,7 +246,7 @@ TEST_F(WorkstationsPagesTest, SynchronisationIsOfferedStartedAndReported)
     sync->onSyncStatusChanged(status);
     QObject* info = m_gui->getQuickWindow(0)->findChild<QObject*>("infoDialog");
     ASSERT_TRUE(info);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return info->property("opened").toBool(); }, 5000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return info->property("opened").toBool(); }, 5000));
     QObject* infoText = nullptr;
     for (QObject* o : info->findChildren<QObject*>())
         if (o->property("text").toString().startsWith("Synchronization"))

@@ -12,6 +12,7 @@
 #include "FakeSdkManager.h"
 #include "FakeSensorManager.h"
 #include "SettingsFixture.h"
+#include "common/TestSupport.h"
 #include "core/App.h"
 #include "settings/ChartSettings.h"
 #include "settings/CommonData.h"
@@ -210,22 +211,25 @@ TEST_F(SettingsKinds, CommonDataSavesEverySecondOnlyWhenChanged)
     common.recordPosition(60.0, INFINITY);
     EXPECT_EQ(common.getCommonData(CommonData::VESSEL_LAST_LAT).toDouble(), 56.265835);
 
-    // Nothing changed: the tick leaves the file alone.
+    // Nothing changed: the tick leaves the file alone. (The saving slot took the tick before
+    // the spy.)
+    auto* saveTimer = common.findChild<QTimer*>();
+    ASSERT_NE(saveTimer, nullptr);
+    QSignalSpy ticked(saveTimer, &QTimer::timeout);
     ASSERT_TRUE(QFile::remove(path("common_data.json")));
-    QTest::qWait(1300);
+    ASSERT_TRUE(ticked.wait(testsupport::scaled(3000)));
     EXPECT_FALSE(QFileInfo::exists(path("common_data.json")));
 
     common.recordPosition(59.5, 30.25);
-    for (int i = 0; i < 30 && !QFileInfo::exists(path("common_data.json")); ++i)
-        QTest::qWait(50);
-    ASSERT_TRUE(QFileInfo::exists(path("common_data.json")));
+    ASSERT_TRUE(testsupport::waitFor([&] { return QFileInfo::exists(path("common_data.json")); }, 3000));
     EXPECT_EQ(json("common_data.json").value("VESSEL_LAST_LAT").toDouble(), 59.5);
     EXPECT_EQ(json("common_data.json").value("VESSEL_LAST_LON").toDouble(), 30.25);
 
     // The same value again is no change.
     ASSERT_TRUE(QFile::remove(path("common_data.json")));
     common.setCommonData(CommonData::VESSEL_LAST_LAT, 59.5);
-    QTest::qWait(1300);
+    ticked.clear();
+    ASSERT_TRUE(ticked.wait(testsupport::scaled(3000)));
     EXPECT_FALSE(QFileInfo::exists(path("common_data.json")));
 }
 

@@ -6,6 +6,7 @@
 #include "FakeEventDispatcher.h"
 #include "FakeSensorManager.h"
 #include "StoreFixture.h"
+#include "common/TestSupport.h"
 #include "routes/VoyageProcessor.h"
 #include "safety/UKCManager.h"
 #include "sensors/SensorsListModel.h"
@@ -84,7 +85,7 @@ protected:
     Settings& started(int changeMs = 60)
     {
         Settings& s = open(timing(0, changeMs));
-        EXPECT_TRUE(QTest::qWaitFor([this] { return m_book->settingsActual().size() == 1; }, 2000));
+        EXPECT_TRUE(testsupport::waitFor([this] { return m_book->settingsActual().size() == 1; }, 2000));
         return s;
     }
     LogRecordSettingsActual snapshot()
@@ -101,7 +102,7 @@ protected:
     // Waits until the change-log timer is idle, then tells whether `change` started it.
     bool startsRecord(const std::function<void()>& change)
     {
-        EXPECT_TRUE(QTest::qWaitFor([this] { return !m_settings->changeLogTimer().isActive(); }, 2000));
+        EXPECT_TRUE(testsupport::waitFor([this] { return !m_settings->changeLogTimer().isActive(); }, 2000));
         change();
         return m_settings->changeLogTimer().isActive();
     }
@@ -125,8 +126,8 @@ TEST_F(Records, StartupRecordFollowsTheDelayWithTheRadarImageState)
     EXPECT_FALSE(s.changeLogTimer().isActive());
     EXPECT_TRUE(m_book->settingsActual().empty());
 
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !m_book->settingsActual().empty(); }, 2000));
-    QTest::qWait(150);
+    ASSERT_TRUE(testsupport::waitFor([this] { return !m_book->settingsActual().empty(); }, 2000));
+    EXPECT_FALSE(s.changeLogTimer().isActive()) << "no change record on its way";
     EXPECT_TRUE(m_book->settingsChanged().empty());
     const auto actual = m_book->settingsActual();
     ASSERT_EQ(actual.size(), 1u);
@@ -156,8 +157,8 @@ TEST_F(Records, ABurstOfChangesGivesOneRecordAfterTheLast)
         QTest::qWait(40);
     }
     EXPECT_TRUE(m_book->settingsChanged().empty());
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !m_book->settingsChanged().empty(); }, 5000));
-    QTest::qWait(1200);
+    ASSERT_TRUE(testsupport::waitFor([this] { return !m_book->settingsChanged().empty(); }, 5000));
+    EXPECT_FALSE(s.changeLogTimer().isActive()) << "no second record on its way";
     const auto changed = m_book->settingsChanged();
     ASSERT_EQ(changed.size(), 1u);
     EXPECT_EQ(changed[0].type, LogRecordType::SettingsChanged);
@@ -225,7 +226,7 @@ TEST_F(Records, RadarImageCountsOnlyForAllRadarsAndTheTwoSettings)
     EXPECT_FALSE(startsRecord([&] { m_radar->setSetting(-1, RadarSensorSettingsModel::RadarCurrentId, 1); }));
     EXPECT_TRUE(startsRecord([&] { m_radar->setSetting(-1, RadarSensorSettingsModel::OverlayOn, QVariant()); }));
     EXPECT_FALSE(s.radarImage());
-    ASSERT_TRUE(QTest::qWaitFor([this] { return m_book->settingsChanged().size() == 2; }, 2000));
+    ASSERT_TRUE(testsupport::waitFor([this] { return m_book->settingsChanged().size() == 2; }, 2000));
     EXPECT_EQ(m_book->settingsChanged()[0].radarImage, true);
     EXPECT_EQ(m_book->settingsChanged()[1].radarImage, false);
 }
@@ -248,7 +249,7 @@ TEST_F(Records, EchoTriggerWatchesTheOffsetOfTheCurrentEchoSounder)
     EXPECT_TRUE(startsRecord([&] { set("b", "ze", 1.5); }));
     EXPECT_FALSE(startsRecord([&] { set("b", "ze", 1.5 + 1e-15); }));
     EXPECT_FALSE(startsRecord([&] { echo->setSetting(EchoSettings::ECHOSOUNDERS_PARAMS, QVariantMap()); }));
-    ASSERT_TRUE(QTest::qWaitFor([this] { return m_book->settingsChanged().size() == 1; }, 2000));
+    ASSERT_TRUE(testsupport::waitFor([this] { return m_book->settingsChanged().size() == 1; }, 2000));
     EXPECT_EQ(m_book->settingsChanged()[0].transducerOffset, 1.5);
 }
 

@@ -63,7 +63,7 @@ protected:
         EXPECT_NE(window, nullptr) << component.errorString().toStdString();
         if (!window)
             return nullptr;
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        EXPECT_TRUE(testsupport::waitExposed(window.get()));
         return window->property("item").value<QQuickItem*>();
     }
     // By object name, the items of views and repeaters included.
@@ -95,10 +95,10 @@ TEST_F(ShellPagesTest, TheSettingsWidgetShowsTheOpenNodeAndNavigates)
     EXPECT_FALSE(back->isVisible());
 
     // The depth alarms' tile opens their page (QTRY_* would fail silently outside QtTest).
-    ASSERT_TRUE(QTest::qWaitFor([&] { return child(widget, "settingsTile_4") != nullptr; }, 5000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return child(widget, "settingsTile_4") != nullptr; }, 5000));
     QTest::mouseClick(window.get(), Qt::LeftButton, Qt::NoModifier,
                       testsupport::centreOf(child(widget, "settingsTile_4")));
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(testsupport::waitFor(
         [&] { return widget->property("currentPage").value<QObject*>() && pageName(widget) != "settingsMenu"; }, 5000));
     EXPECT_EQ(widget->property("titleText").toString(), "Depth alarms");
     EXPECT_TRUE(child(widget, "settingsPageLoader")->property("source").toString().endsWith("Alarms/Depth.qml"));

@@ -15,6 +15,7 @@
 
 #include "common/HostFixture.h"
 #include "common/ScopedZone.h"
+#include "common/TestSupport.h"
 #include "core/App.h"
 #include "core/GuiRoot.h"
 #include "core/Lookup.h"
@@ -524,7 +525,7 @@ TEST_F(StatusTest, MidnightReEvaluatesTheTimeConditionalDisplay)
     EXPECT_LE(model.midnightTimer()->remainingTime(), 300);
 
     clock = QDateTime(QDate(2026, 3, 15), QTime(0, 0, 0, 500));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model.isENCTimeConditional(); }, 20000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return model.isENCTimeConditional(); }, 20000));
     EXPECT_TRUE(shows("TimeConditional"));
     // Armed again for the next midnight.
     ASSERT_TRUE(model.midnightTimer()->isActive());
@@ -537,9 +538,9 @@ TEST_F(StatusTest, MidnightReEvaluatesTheTimeConditionalDisplay)
     ASSERT_TRUE(model.isENCTimeConditional());
     clock = QDateTime(QDate(2026, 3, 15), QTime(23, 59, 59, 800));
     model.setClock([this] { return clock; }, 50);  // the clock was set: the check re-arms
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model.midnightTimer()->remainingTime() <= 1000; }, 20000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return model.midnightTimer()->remainingTime() <= 1000; }, 20000));
     clock = QDateTime(QDate(2026, 3, 16), QTime(0, 0, 1));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isENCTimeConditional(); }, 20000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return !model.isENCTimeConditional(); }, 20000));
     EXPECT_FALSE(shows("TimeConditional"));
 }
 
@@ -556,14 +557,14 @@ TEST_F(StatusTest, AClockOrZoneChangeToAnotherDayReEvaluatesAtOnce)
     EXPECT_NEAR(model.midnightTimer()->remainingTime(), 90 * 60'000, 5000);
     {
         testsupport::ScopedZone east("MSK-3");
-        ASSERT_TRUE(QTest::qWaitFor([&] { return model.isENCTimeConditional(); }, 20000));
+        ASSERT_TRUE(testsupport::waitFor([&] { return model.isENCTimeConditional(); }, 20000));
         // The next midnight is the zone's.
-        ASSERT_TRUE(QTest::qWaitFor(
+        ASSERT_TRUE(testsupport::waitFor(
             [&] { return std::abs(model.midnightTimer()->remainingTime() - 22 * 3'600'000 - 30 * 60'000) < 5000; },
             20000));
     }
     // Back in the first zone: the 14th again.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isENCTimeConditional(); }, 20000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return !model.isENCTimeConditional(); }, 20000));
 }
 
 }  // namespace

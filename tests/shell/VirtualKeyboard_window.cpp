@@ -47,7 +47,7 @@ TEST(VirtualKeyboardOnXTest, TheLanguageKeySwitchesTheServerAndThePageFollows)
     // Only this program's server is changed (scripts/with-xvfb starts one per test process).
     QProcess layouts;
     layouts.start(setxkbmap, {"-layout", "us,ru"});
-    ASSERT_TRUE(layouts.waitForFinished(60000));
+    ASSERT_TRUE(layouts.waitForFinished(testsupport::scaled(60000)));
     ASSERT_EQ(layouts.exitCode(), 0) << layouts.readAllStandardError().toStdString();
     {
         auto x = korvel::ecs::gui::makeX11XkbBackend();
@@ -87,7 +87,7 @@ TEST(VirtualKeyboardOnXTest, TheLanguageKeySwitchesTheServerAndThePageFollows)
     stub->setParentItem(window.contentItem());
     widget->setParentItem(stub);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(testsupport::waitExposed(&window));
 
     // Pictures of the page in the three palettes, when asked for (ECS_SCREENSHOT_DIR).
     const auto pictures = [&](const char* name) {

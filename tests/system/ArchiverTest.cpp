@@ -153,7 +153,7 @@ TEST_F(ArchiverTest, AStopIsHeardInsideALargeCompressedEntry)
     EXPECT_EQ(names, std::vector<std::wstring>{L"zeros"});
     EXPECT_EQ(asked, 50);
     ASSERT_TRUE(sinceStop.isValid());
-    EXPECT_LT(sinceStop.elapsed(), testsupport::kStopHeardWithinMs);
+    EXPECT_LT(sinceStop.elapsed(), testsupport::stopHeardWithinMs());
 
     // An extraction stopped once it has begun the entry: it fails, with little of it written.
     const QString smaller = path("smaller.tar.gz");
@@ -314,7 +314,7 @@ TEST_F(ArchiverTest, PacksATreeThatTarAndTheArchiverReadBack)
 
     QProcess tar;
     tar.start("tar", {"-tvzf", path("t.tar.gz")});
-    ASSERT_TRUE(tar.waitForFinished(60000));
+    ASSERT_TRUE(tar.waitForFinished(testsupport::scaled(60000)));
     const QString listing = QString::fromUtf8(tar.readAllStandardOutput());
     EXPECT_EQ(tar.exitCode(), 0) << listing.toStdString();
     EXPECT_TRUE(listing.contains(QRegularExpression(R"(-rw-r----- \S+ +3 \S+ \S+ a/b\.txt)"))) << listing.toStdString();
@@ -338,7 +338,7 @@ TEST_F(ArchiverTest, PacksATreeThatTarAndTheArchiverReadBack)
     // What tar packs, the archiver unpacks.
     QProcess pack;
     pack.start("tar", {"-czf", path("by-tar.tar.gz"), "-C", tree, "a", "big.bin"});
-    ASSERT_TRUE(pack.waitForFinished(60000));
+    ASSERT_TRUE(pack.waitForFinished(testsupport::scaled(60000)));
     ASSERT_EQ(pack.exitCode(), 0);
     ASSERT_EQ(Archiver().extractArchive(path("by-tar.tar.gz").toStdWString(), path("from-tar").toStdWString(), {}), 0);
     EXPECT_EQ(readAll(path("from-tar/big.bin")), QByteArray(8193, 'x'));

@@ -11,6 +11,7 @@
 #include "BackupFixture.h"
 #include "common/ComponentFixture.h"
 #include "common/ScopedZone.h"
+#include "common/TestSupport.h"
 #include "core/App.h"
 #include "system/BackupModel.h"
 
@@ -137,7 +138,7 @@ protected:
     static int next(QSignalSpy& spy)
     {
         const int before = spy.count();
-        if (!QTest::qWaitFor([&] { return spy.count() > before; }, kBackupModelWaitMs))
+        if (!testsupport::waitFor([&] { return spy.count() > before; }, kBackupModelWaitMs))
             return -1;
         return spy.at(before).at(0).toInt();
     }
@@ -234,7 +235,7 @@ TEST_F(BackupModelTest, ASearchStartedDuringASearchIsRefusedAndKeepsTheRows)
     HeldFinds finds(*service);
     ASSERT_TRUE(model->startSearchBackupOnMedia());
     ASSERT_TRUE(finds.waitForFind());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model->rowCount() == 1; }, kBackupModelWaitMs));
+    ASSERT_TRUE(testsupport::waitFor([&] { return model->rowCount() == 1; }, kBackupModelWaitMs));
     EXPECT_FALSE(model->startSearchBackupOnMedia());
     EXPECT_EQ(model->rowCount(), 1);
     EXPECT_TRUE(model->searchInProgress());

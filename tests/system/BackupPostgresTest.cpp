@@ -9,6 +9,7 @@
 
 #include "BackupFixture.h"
 #include "PostgresCluster.h"
+#include "common/TestSupport.h"
 #include "system/archive/Archiver.h"
 
 namespace {
@@ -82,7 +83,7 @@ protected:
     {
         log.restore.clear();
         backup.restoreBackup(archive);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return log.restore.size() == 2; }, kPostgresWaitMs));
+        EXPECT_TRUE(testsupport::waitFor([&] { return log.restore.size() == 2; }, kPostgresWaitMs));
         return log.restore;
     }
 
@@ -104,7 +105,7 @@ protected:
         backup.setApplicationPaths(applicationPaths);
         EXPECT_TRUE(backup.makeBackup({Backup::Charts, Backup::Configs, Backup::Routes, Backup::UserCharts}));
         // The archive is announced just after the status, from the worker: wait for both.
-        EXPECT_TRUE(QTest::qWaitFor(
+        EXPECT_TRUE(testsupport::waitFor(
             [&] { return log.make.size() == 2 && (log.make.back() != Backup::Succeeded || !log.found.empty()); },
             kPostgresWaitMs));
         EXPECT_EQ(log.make.back(), Backup::Succeeded);

@@ -14,6 +14,7 @@
 
 #include "BackupFixture.h"
 #include "common/HostFixture.h"
+#include "common/TestSupport.h"
 #include "settings/EcsSettings.h"
 #include "settings/Settings.h"
 
@@ -69,7 +70,7 @@ protected:
         restored = live();
         ASSERT_TRUE(backup->makeBackup({Backup::Charts, Backup::Configs, Backup::Routes, Backup::UserCharts}));
         // The archive is announced just after the status, from the worker: wait for both.
-        ASSERT_TRUE(QTest::qWaitFor(
+        ASSERT_TRUE(testsupport::waitFor(
             [&] { return log->make.size() == 2 && (log->make.back() != Backup::Succeeded || !log->found.empty()); },
             kWaitMs));
         ASSERT_EQ(log->make.back(), Backup::Succeeded);
@@ -110,7 +111,7 @@ protected:
     {
         const QString pid = QString::fromLatin1(fileBytes(root(QString("bin/.") + program + ".pid")).trimmed());
         QFile::remove(root(QString("bin/.") + program + ".pid"));
-        return QTest::qWaitFor([&] { return processGone(pid); }, kWaitMs);
+        return testsupport::waitFor([&] { return processGone(pid); }, kWaitMs);
     }
     // What the platform does at a start before the module loads: a fresh tree (or file) for each
     // one that is missing.
@@ -132,7 +133,8 @@ protected:
         Backup next;
         next.setDatabaseRetryInterval(std::chrono::milliseconds(10));
         next.setApplicationPaths(applicationPaths);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !next.databasePending() && !next.restoreInProgress(); }, kWaitMs));
+        EXPECT_TRUE(
+            testsupport::waitFor([&] { return !next.databasePending() && !next.restoreInProgress(); }, kWaitMs));
     }
     // What a restore or run leaves beside the live data, in the data directory and the temporary
     // root (the live trees' own leftovers show in `live`).
@@ -172,10 +174,10 @@ TEST(BackupRecoveryChild, RestoresOrBacksUpUntilItIsKilled)
     const QString archive = qEnvironmentVariable(kArchiveVariable);
     if (archive.isEmpty()) {
         ASSERT_TRUE(backup.makeBackup({Backup::Charts, Backup::Configs, Backup::Routes, Backup::UserCharts}));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return log.make.size() == 2; }, kWaitMs));
+        ASSERT_TRUE(testsupport::waitFor([&] { return log.make.size() == 2; }, kWaitMs));
     } else {
         backup.restoreBackup(archive);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return log.restore.size() == 2; }, kWaitMs));
+        ASSERT_TRUE(testsupport::waitFor([&] { return log.restore.size() == 2; }, kWaitMs));
     }
 }
 

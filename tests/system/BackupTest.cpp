@@ -12,6 +12,7 @@
 
 #include "BackupFixture.h"
 #include "common/ScopedZone.h"
+#include "common/TestSupport.h"
 #include "system/archive/Archiver.h"
 
 namespace {
@@ -46,7 +47,7 @@ protected:
         if (!backup->makeBackup(kinds))
             return {};
         // The archive is announced just after the status, from the worker: wait for both.
-        if (!QTest::qWaitFor(
+        if (!testsupport::waitFor(
                 [&] {
                     return log->make.size() >= before + 2 &&
                            (log->make.back() != Backup::Succeeded || log->found.size() > foundBefore);
@@ -60,8 +61,8 @@ protected:
     {
         log->restore.clear();
         backup->restoreBackup(archive);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !log->restore.empty() && log->restore.back() != Backup::Started; },
-                                    kBackupWaitMs));
+        EXPECT_TRUE(testsupport::waitFor(
+            [&] { return !log->restore.empty() && log->restore.back() != Backup::Started; }, kBackupWaitMs));
         return log->restore;
     }
     QStringList names(const QString& archive)
@@ -156,7 +157,7 @@ TEST_F(BackupTest, RunsThatCannotFinishFailAndLeaveNoArchive)
         setMode(c.dump, "ok");
         log->make.clear();
         ASSERT_TRUE(backup->makeBackup(kAllKinds));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return log->make.size() >= 2; }, kBackupWaitMs));
+        ASSERT_TRUE(testsupport::waitFor([&] { return log->make.size() >= 2; }, kBackupWaitMs));
         EXPECT_EQ(log->make, (std::vector<int>{Backup::Started, Backup::Failed}));
         EXPECT_TRUE(QDir(root("data/Backups")).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
         EXPECT_TRUE(tmpIsEmpty());
@@ -187,9 +188,9 @@ TEST_F(BackupTest, OneRunAtATimeAndASecondOfTheSameSecondKeepsTheFirst)
     EXPECT_FALSE(backup->deleteBackup(first));
     log->restore.clear();
     backup->restoreBackup(first);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return log->restore.size() == 1; }, kBackupWaitMs));
+    ASSERT_TRUE(testsupport::waitFor([&] { return log->restore.size() == 1; }, kBackupWaitMs));
     EXPECT_EQ(log->restore, std::vector<int>{Backup::Failed});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return log->make.size() == 2; }, kBackupWaitMs));
+    ASSERT_TRUE(testsupport::waitFor([&] { return log->make.size() == 2; }, kBackupWaitMs));
     EXPECT_TRUE(backup->deleteBackup(first));
     EXPECT_FALSE(QFileInfo::exists(first));
 }
@@ -370,7 +371,7 @@ TEST_F(BackupTest, ADatabaseThatCannotBePutBackAtOnceIsPutBackOnceItCan)
     EXPECT_EQ(live(), before);
     EXPECT_TRUE(backup->databasePending());
     EXPECT_FALSE(backup->makeBackup(kAllKinds));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !backup->databasePending(); }, kBackupWaitMs));
+    ASSERT_TRUE(testsupport::waitFor([&] { return !backup->databasePending(); }, kBackupWaitMs));
     EXPECT_EQ(database(), "now");
     EXPECT_EQ(runs("pg_restore").size(), 4u);
     EXPECT_EQ(QDir(root("data")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
@@ -402,13 +403,13 @@ TEST_F(BackupTest, ExportsNeverOverwriteAndSearchesFindArchivesOnTheMedia)
     EXPECT_FALSE(backup->exportBackup(archive, root("media/none")));
     EXPECT_FALSE(backup->exportBackup(root("none.tar"), stick));
     ASSERT_TRUE(backup->exportBackup(archive, stick));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return log->exported.size() == 2; }, kBackupWaitMs));
+    ASSERT_TRUE(testsupport::waitFor([&] { return log->exported.size() == 2; }, kBackupWaitMs));
     EXPECT_EQ(log->exported, (std::vector<int>{Backup::Started, Backup::Succeeded}));
     const QString copy = stick + "/" + QFileInfo(archive).fileName();
     EXPECT_EQ(fileBytes(copy), fileBytes(archive));
     ASSERT_TRUE(putFile(copy, "the first copy, changed on the stick"));
     ASSERT_TRUE(backup->exportBackup(archive, stick));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return log->exported.size() == 4; }, kBackupWaitMs));
+    ASSERT_TRUE(testsupport::waitFor([&] { return log->exported.size() == 4; }, kBackupWaitMs));
     EXPECT_EQ(log->exported[3], Backup::Failed);
     EXPECT_EQ(backup->lastExportError(), QFileInfo(archive).fileName() + " is already on the medium");
     EXPECT_EQ(fileBytes(copy), "the first copy, changed on the stick");
@@ -418,7 +419,7 @@ TEST_F(BackupTest, ExportsNeverOverwriteAndSearchesFindArchivesOnTheMedia)
     ASSERT_TRUE(putFile(root("victim.conf"), "system"));
     ASSERT_TRUE(QFile::link(root("victim.conf"), linked + "/" + QFileInfo(archive).fileName()));
     ASSERT_TRUE(backup->exportBackup(archive, linked));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return log->exported.size() == 6; }, kBackupWaitMs));
+    ASSERT_TRUE(testsupport::waitFor([&] { return log->exported.size() == 6; }, kBackupWaitMs));
     EXPECT_EQ(log->exported[5], Backup::Failed);
     EXPECT_EQ(backup->lastExportError(), QFileInfo(archive).fileName() + " is already on the medium");
     EXPECT_EQ(fileBytes(root("victim.conf")), "system");
@@ -429,7 +430,7 @@ TEST_F(BackupTest, ExportsNeverOverwriteAndSearchesFindArchivesOnTheMedia)
     ASSERT_TRUE(QFile::link(root("media/usb0/deep"), root("media/usb0/linked")));
     log->found.clear();
     ASSERT_TRUE(backup->startSearchBackup());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return log->search.size() == 2; }, kBackupWaitMs));
+    ASSERT_TRUE(testsupport::waitFor([&] { return log->search.size() == 2; }, kBackupWaitMs));
     EXPECT_EQ(log->search, (std::vector<int>{Backup::Started, Backup::Succeeded}));
     QStringList found;
     for (const QFileInfo& info : log->found)
@@ -450,7 +451,7 @@ TEST_F(BackupTest, ASecondSearchIsRefusedAndAStopEndsItWithSuccess)
     EXPECT_FALSE(backup->startSearchBackup());
     backup->stopSearchBackup();
     finds.letGo();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return log->search.size() == 2; }, kBackupWaitMs));
+    ASSERT_TRUE(testsupport::waitFor([&] { return log->search.size() == 2; }, kBackupWaitMs));
     EXPECT_EQ(log->search, (std::vector<int>{Backup::Started, Backup::Succeeded}));
     EXPECT_EQ(log->found.size(), 1u);
 }

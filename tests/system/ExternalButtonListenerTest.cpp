@@ -16,6 +16,7 @@
 
 #include "common/ComponentFixture.h"
 #include "common/FakePrograms.h"
+#include "common/TestSupport.h"
 #include "settings/EcsSettings.h"
 #include "settings/Settings.h"
 #include "system/ExternalButtonListener.h"
@@ -49,7 +50,7 @@ TEST(ExternalButtonListenerTest, DeliversDatagramsFromItsThread)
     ASSERT_TRUE(listener);
     ASSERT_NE(listener->port(), 0);
     // Named by the thread itself, the first thing it does.
-    EXPECT_TRUE(QTest::qWaitFor([] { return threadNames().contains("Ext btn Listene"); }, 5000));
+    EXPECT_TRUE(testsupport::waitFor([] { return threadNames().contains("Ext btn Listene"); }, 5000));
 
     QStringList received;
     QThread* emittedOn = nullptr;
@@ -75,7 +76,7 @@ TEST(ExternalButtonListenerTest, DeliversDatagramsFromItsThread)
         send(listener->port(), c.datagram);
         want << c.text;
     }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return received.size() == want.size(); }, 5000)) << received.size();
+    ASSERT_TRUE(testsupport::waitFor([&] { return received.size() == want.size(); }, 5000)) << received.size();
     EXPECT_EQ(received, want);
     EXPECT_EQ(emittedOn, QThread::currentThread()) << "queued to the receiver's thread";
 }
@@ -93,7 +94,7 @@ TEST(ExternalButtonListenerTest, ATakenPortGivesNoListenerAndTheFirstListensOn)
     QObject::connect(first.get(), &ExternalButtonListener::receivedSignal, &receiver,
                      [&](const QString& text) { received << text; });
     send(first->port(), "PWR_PRESSED");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !received.isEmpty(); }, 5000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return !received.isEmpty(); }, 5000));
     EXPECT_EQ(received, QStringList({"PWR_PRESSED"}));
 }
 
@@ -104,7 +105,7 @@ TEST(ExternalButtonListenerTest, AListenerThatHeardNothingEndsItsThread)
     auto listener = ExternalButtonListener::create(0);
     ASSERT_TRUE(listener);
     const quint16 port = listener->port();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return threadNames().count("Ext btn Listene") == before + 1; }, 5000));
+    EXPECT_TRUE(testsupport::waitFor([&] { return threadNames().count("Ext btn Listene") == before + 1; }, 5000));
     listener.reset();
     EXPECT_EQ(threadNames().count("Ext btn Listene"), before);
     // The port is free again.
@@ -136,7 +137,7 @@ TEST(ExternalButtonListenerTest, ABrightnessButtonReachesTheSettingsAndTheDispla
         const auto runs = fakes.runs("xrandr");
         return std::any_of(runs.begin(), runs.end(), [&](const auto& run) { return run.arguments == applied; });
     };
-    ASSERT_TRUE(QTest::qWaitFor(appliedToTheDisplay, 10000));
+    ASSERT_TRUE(testsupport::waitFor(appliedToTheDisplay, 10000));
     EXPECT_EQ(ecs->getSetting(Key::SYSTEM_DISPLAY_BRIGHT_DAY).toDouble(), 1.1);
     QFile file(ecs->store().filePath());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));

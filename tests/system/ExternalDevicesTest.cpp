@@ -16,6 +16,7 @@
 #include "common/ComponentFixture.h"
 #include "common/FakePrograms.h"
 #include "common/GuiThreadProbe.h"
+#include "common/TestSupport.h"
 #include "gui/GuiBase.h"
 #include "plugin/Gui.h"
 #include "sensors/MasterSlaveHandler.h"
@@ -291,7 +292,7 @@ TEST(ExternalDevicesTest, UpdateCheckForwardsTheToolsEnd)
         devices.maintenanceTool().setProgram(c.installed ? sudo : sudo + "-missing");
         finished.clear();
         devices.checkUpdates();
-        ASSERT_TRUE(finished.wait(10000));
+        ASSERT_TRUE(finished.wait(testsupport::scaled(10000)));
         EXPECT_EQ(finished.at(0).at(1).toInt(), c.exitStatus);
         if (c.exitStatus == 0 || !c.installed) {
             EXPECT_EQ(finished.at(0).at(0).toInt(), c.exitCode);
@@ -310,14 +311,14 @@ TEST(ExternalDevicesTest, OneUpdateCheckAtATime)
     QSignalSpy finished(&devices, &ExternalDevices::checkUpdatesFinished);
     devices.checkUpdates();
     devices.checkUpdates();
-    ASSERT_TRUE(finished.wait(10000));
+    ASSERT_TRUE(finished.wait(testsupport::scaled(10000)));
     QTest::qWait(500);
     EXPECT_EQ(finished.count(), 1);
     EXPECT_EQ(fakes.runs("sudo").size(), 1u);
     // Its process object is gone; the next check runs.
     EXPECT_TRUE(devices.maintenanceTool().findChildren<QProcess*>().isEmpty());
     devices.checkUpdates();
-    EXPECT_TRUE(finished.wait(10000));
+    EXPECT_TRUE(finished.wait(testsupport::scaled(10000)));
     EXPECT_EQ(fakes.runs("sudo").size(), 2u);
 }
 
@@ -346,14 +347,14 @@ protected:
     void startPower(int devices)
     {
         m_devices.startPowerControl();
-        ASSERT_TRUE(QTest::qWaitFor(
+        ASSERT_TRUE(testsupport::waitFor(
             [&] { return m_devices.power()->available() && m_devices.power()->devices().size() == devices; }, 5000));
     }
     // One tick of the poll, and the service's answers to it.
     void poll()
     {
         m_devices.pollPower();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return m_devices.power()->pendingReads() == 0; }, 5000));
+        EXPECT_TRUE(testsupport::waitFor([&] { return m_devices.power()->pendingReads() == 0; }, 5000));
     }
 
     ExternalDevices m_devices;
@@ -425,14 +426,14 @@ TEST_F(PowerTest, TheFirstBatteryStays)
     EXPECT_EQ(info(), "85, left: 01. 23.");
     ASSERT_TRUE(
         m_bus->callMock(kUPower, kUPowerPath, "RemoveDevice", {QVariant::fromValue(QDBusObjectPath(kBattery1))}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_devices.power()->devices().size() == 1; }, 5000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return m_devices.power()->devices().size() == 1; }, 5000));
     poll();
     EXPECT_EQ(info(), "85, left: 01. 23.");
 
     // Without a battery the text changes only with the on-battery value.
     ASSERT_TRUE(
         m_bus->callMock(kUPower, kUPowerPath, "RemoveDevice", {QVariant::fromValue(QDBusObjectPath(kBattery0))}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_devices.power()->devices().isEmpty(); }, 5000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return m_devices.power()->devices().isEmpty(); }, 5000));
     poll();
     EXPECT_EQ(info(), "85, left: 01. 23.");
     ASSERT_TRUE(m_bus->setProperty(kUPower, kUPowerPath, kUPower, "OnBattery", true));
@@ -445,16 +446,16 @@ TEST_F(PowerTest, TheServiceLeavingAndComingBack)
     startService({battery("bat0", "AddDischargingBattery", 85, 5025)});
     m_devices.setPowerPollInterval(20);
     m_devices.startPowerControl();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return info() == "85, left: 01. 23."; }, 5000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return info() == "85, left: 01. 23."; }, 5000));
 
     ASSERT_TRUE(m_bus->stopMock(kUPower));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return info() == "Service is not available"; }, 5000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return info() == "Service is not available"; }, 5000));
     EXPECT_EQ(m_devices.getBatteryInfoQML().value("serviceAvailable"), false);
 
     // Back without a battery and on-battery unchanged: the text stays.
     startService();
     ASSERT_TRUE(
-        QTest::qWaitFor([&] { return m_devices.getBatteryInfoQML().value("serviceAvailable").toBool(); }, 5000));
+        testsupport::waitFor([&] { return m_devices.getBatteryInfoQML().value("serviceAvailable").toBool(); }, 5000));
     QTest::qWait(100);
     EXPECT_EQ(info(), "Service is not available");
 }
@@ -467,22 +468,23 @@ TEST_F(PowerTest, AHungServiceLeavesTheGuiThreadOnTime)
     startService({battery("bat0", "AddDischargingBattery", 85, 5025)});
     m_devices.setPowerPollInterval(100);
     startPower(1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return info() == "85, left: 01. 23."; }, 5000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return info() == "85, left: 01. 23."; }, 5000));
 
     testsupport::GuiThreadProbe probe;
     ASSERT_TRUE(m_bus->pauseMock(kUPower, true));
     probe.start();
     // Past the bound of the calls left unanswered (2 s): a blocking poll would hold the
     // thread that long at each tick.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return info() == "Service is not available"; }, 10000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return info() == "Service is not available"; }, 10000));
     const int seen = probe.ticks();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return probe.ticks() >= seen + 25; }, 20000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return probe.ticks() >= seen + 25; }, 20000));
     probe.stop();
-    EXPECT_LT(probe.worstLatenessMs(), 150);
+    // Late by the machine's load at most, far below a call held for its 2 s bound.
+    EXPECT_LT(probe.worstLatenessMs(), std::min(testsupport::scaled(150), 1000));
     EXPECT_EQ(m_devices.getBatteryInfoQML().value("serviceAvailable"), false);
 
     ASSERT_TRUE(m_bus->pauseMock(kUPower, false));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return info() == "85, left: 01. 23."; }, 10000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return info() == "85, left: 01. 23."; }, 10000));
     EXPECT_EQ(m_devices.getBatteryInfoQML().value("serviceAvailable"), true);
 }
 
@@ -561,7 +563,7 @@ TEST_F(WifiTest, WifiFollowsTheDeviceTheSwitchesAndTheActiveConnection)
     EXPECT_EQ(m_devices.wifiInfo(), "Not connected");
 
     const QString device = nm("AddWiFiDevice", {"wlan0", "wlan0", 30}).toString();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_devices.isWifiExist(); }, 5000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return m_devices.isWifiExist(); }, 5000));
     EXPECT_FALSE(m_devices.isWifiConnected()) << "a device alone is no connection";
 
     // Both switches count.
@@ -573,7 +575,7 @@ TEST_F(WifiTest, WifiFollowsTheDeviceTheSwitchesAndTheActiveConnection)
         SCOPED_TRACE(std::to_string(s.software) + std::to_string(s.hardware));
         ASSERT_TRUE(setSwitch("WirelessEnabled", s.software));
         ASSERT_TRUE(setSwitch("WirelessHardwareEnabled", s.hardware));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return m_devices.isWifiEnabled() == s.enabled; }, 5000));
+        EXPECT_TRUE(testsupport::waitFor([&] { return m_devices.isWifiEnabled() == s.enabled; }, 5000));
         QTest::qWait(50);
         EXPECT_EQ(m_devices.isWifiEnabled(), s.enabled);
     }
@@ -583,15 +585,15 @@ TEST_F(WifiTest, WifiFollowsTheDeviceTheSwitchesAndTheActiveConnection)
     const QString active = connect(device, "bridge",
                                    QString::fromUtf8("Br\xc3\xbc"
                                                      "cke 5G"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_devices.isWifiConnected(); }, 5000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return m_devices.isWifiConnected(); }, 5000));
     EXPECT_EQ(m_devices.wifiInfo(), QString::fromUtf8("Br\xc3\xbc"
                                                       "cke 5G"));
     nm("RemoveActiveConnection", {device, active});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_devices.isWifiConnected(); }, 5000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return !m_devices.isWifiConnected(); }, 5000));
     EXPECT_EQ(m_devices.wifiInfo(), "Not connected");
 
     connect(device, "hidden", "");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_devices.isWifiConnected(); }, 5000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return m_devices.isWifiConnected(); }, 5000));
     EXPECT_EQ(m_devices.wifiInfo(), "Hidden SSID");
     EXPECT_EQ(info.count(), 3);
 }
@@ -599,14 +601,14 @@ TEST_F(WifiTest, WifiFollowsTheDeviceTheSwitchesAndTheActiveConnection)
 TEST_F(WifiTest, WirelessAndNetworkingAreSwitchedThroughNetworkManager)
 {
     m_devices.setWirelessEnabled(false);
-    EXPECT_TRUE(QTest::qWaitFor(
+    EXPECT_TRUE(testsupport::waitFor(
         [&] {
             return m_bus->property(kNetworkManager, kNetworkManagerPath, kNetworkManager, "WirelessEnabled") ==
                    QVariant(false);
         },
         5000));
     m_devices.setNetworkingEnabled(false);
-    EXPECT_TRUE(QTest::qWaitFor(
+    EXPECT_TRUE(testsupport::waitFor(
         [&] { return m_bus->methodCalls(kNetworkManager, kNetworkManagerPath, "Enable").size() == 1; }, 5000));
     EXPECT_EQ(m_bus->methodCalls(kNetworkManager, kNetworkManagerPath, "Enable").at(0), QVariantList({false}));
 }

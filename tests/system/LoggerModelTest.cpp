@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "common/FakePrograms.h"
+#include "common/TestSupport.h"
 #include "common/ViewModelFixture.h"
 #include "core/utils/SystemPaths.h"
 #include "plugin/Gui.h"
@@ -212,7 +213,7 @@ protected:
         QSignalSpy finished(&model, &LoggerModel::exportFinished);
         model.exportSystemLog(path);
         EXPECT_TRUE(model.isBusy());
-        EXPECT_TRUE(finished.wait(20000));
+        EXPECT_TRUE(finished.wait(testsupport::scaled(20000)));
         EXPECT_FALSE(model.isBusy());
         QStringList shown;
         for (const auto& n : notices)
@@ -344,7 +345,7 @@ TEST_F(LogExportTest, ASecondExportWhileOneRunsIsRefused)
     env.logger->clear();
     model.exportSystemLog(media);
     EXPECT_TRUE(env.logged("a log export is running", 3));
-    ASSERT_TRUE(finished.wait(20000));
+    ASSERT_TRUE(finished.wait(testsupport::scaled(20000)));
     EXPECT_EQ(finished.count(), 1);
     EXPECT_EQ(fakes.runs("journalctl").size(), 1u);
 }
@@ -367,7 +368,7 @@ TEST_F(LogExportTest, TheRealTarPacksTheDumpAndRunsNothingFromTheName)
     EXPECT_EQ(outside.readAll(), "system");
     QProcess list;
     list.start("tar", {"-tzf", archive()});
-    ASSERT_TRUE(list.waitForFinished(20000));
+    ASSERT_TRUE(list.waitForFinished(testsupport::scaled(20000)));
     EXPECT_EQ(QString::fromUtf8(list.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts),
               QStringList({logEntry() + "/", logEntry() + "/syslog"}));
     EXPECT_FALSE(QFileInfo::exists("pwned"));

@@ -12,6 +12,7 @@
 
 #include "common/FakePrograms.h"
 #include "common/LoggedFixture.h"
+#include "common/TestSupport.h"
 #include "core/utils/SystemPaths.h"
 #include "system/MaintenanceTool.h"
 
@@ -43,7 +44,7 @@ protected:
         std::optional<MaintenanceTool::Result> result;
         m_tool.run(command, arguments, [&](const MaintenanceTool::Result& r) { result = r; });
         EXPECT_FALSE(result) << "answered inside the call";
-        EXPECT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 10000));
+        EXPECT_TRUE(testsupport::waitFor([&] { return result.has_value(); }, 10000));
         return result.value_or(MaintenanceTool::Result{});
     }
 
@@ -78,7 +79,7 @@ TEST_F(MaintenanceToolTest, EachRequestStartsTheToolThroughSudoWithItsArgumentsA
         m_fakes.clearRuns("sudo");
         result.reset();
         c.request();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 10000));
+        ASSERT_TRUE(testsupport::waitFor([&] { return result.has_value(); }, 10000));
         EXPECT_TRUE(result->succeeded());
         const auto runs = m_fakes.runs("sudo");
         ASSERT_EQ(runs.size(), 1u);
@@ -182,7 +183,7 @@ TEST_F(MaintenanceToolTest, TheClockIsSetDetached)
 {
     const QDateTime utc(QDate(2024, 2, 29), QTime(23, 5, 9), Qt::UTC);
     EXPECT_TRUE(m_tool.timeSet(utc, -150));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_fakes.runs("sudo").empty(); }, 10000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return !m_fakes.runs("sudo").empty(); }, 10000));
     EXPECT_EQ(m_fakes.runs("sudo")[0].arguments, QStringList({kTool, "time_set", "29-02-2024_23.05.09", "-150"}));
 
     m_tool.setProgram(m_tmp.filePath("no-such-sudo"));
@@ -197,7 +198,7 @@ TEST_F(MaintenanceToolTest, ARequestEndsWithItsRunner)
         MaintenanceTool tool;
         tool.setProgram(m_fakes.write({"sudo", 0, {}, 2000}));
         tool.checkUpdates([&](const MaintenanceTool::Result&) { called = true; });
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !m_fakes.runs("sudo").empty(); }, 10000));
+        ASSERT_TRUE(testsupport::waitFor([&] { return !m_fakes.runs("sudo").empty(); }, 10000));
     }
     QTest::qWait(50);
     EXPECT_FALSE(called);

@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include "common/PrivateBus.h"
+#include "common/TestSupport.h"
 #include "system/MediaDevicesModel.h"
 
 namespace {
@@ -65,7 +66,7 @@ protected:
     // The calls of a method once `count` have come (nothing waits for them to be made).
     std::vector<QVariantList> callsOnce(const char* method, size_t count) const
     {
-        (void)QTest::qWaitFor([&] { return calls(method).size() >= count; }, kMediaWaitMs);
+        (void)testsupport::waitFor([&] { return calls(method).size() >= count; }, kMediaWaitMs);
         return calls(method);
     }
 
@@ -81,7 +82,7 @@ TEST_F(MediaDevicesModelTest, TheListFollowsTheServiceAndItsChanges)
 
     // The service comes after the model: the list fills with no one asking.
     startService();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model->rowCount() == 2; }, kMediaWaitMs));
+    ASSERT_TRUE(testsupport::waitFor([&] { return model->rowCount() == 2; }, kMediaWaitMs));
     EXPECT_EQ(column(MediaDevicesModel::NameRole), QStringList({"mmcblk0p1", "sdb1"}));
     EXPECT_EQ(column(MediaDevicesModel::CapacityRole), QStringList({"512 MB", "1.50 GB"}));
     EXPECT_EQ(column(MediaDevicesModel::PointRole), QStringList({"/media/card", ""}));
@@ -102,8 +103,8 @@ TEST_F(MediaDevicesModelTest, TheListFollowsTheServiceAndItsChanges)
     model->switchMountDevice(1);
     ASSERT_EQ(callsOnce("mount", 1).size(), 1u);
     EXPECT_EQ(calls("mount")[0], (QVariantList{"sdb1", ""}));
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return column(MediaDevicesModel::PointRole).value(1) == "/media/usb0"; }, kMediaWaitMs));
+    ASSERT_TRUE(testsupport::waitFor([&] { return column(MediaDevicesModel::PointRole).value(1) == "/media/usb0"; },
+                                     kMediaWaitMs));
     model->switchMountDevice(0);
     ASSERT_EQ(callsOnce("umount", 1).size(), 1u);
     EXPECT_EQ(calls("umount")[0], QVariantList{"mmcblk0p1"});
@@ -116,7 +117,7 @@ TEST_F(MediaDevicesModelTest, TheListFollowsTheServiceAndItsChanges)
     // A value of another type reads as no media.
     ASSERT_TRUE(m_bus->setProperty(kVelmora, "/", kManager, "devices", QString("broken")));
     ASSERT_TRUE(m_bus->emitSignal(kVelmora, "/", kManager, "changed", ""));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model->rowCount() == 0; }, kMediaWaitMs));
+    ASSERT_TRUE(testsupport::waitFor([&] { return model->rowCount() == 0; }, kMediaWaitMs));
 
     // The service leaves and comes back.
     ASSERT_TRUE(m_bus->stopMock(kVelmora));
@@ -124,7 +125,7 @@ TEST_F(MediaDevicesModelTest, TheListFollowsTheServiceAndItsChanges)
     QTest::qWait(100);
     EXPECT_EQ(model->rowCount(), 0);
     startService();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model->rowCount() == 2; }, kMediaWaitMs));
+    ASSERT_TRUE(testsupport::waitFor([&] { return model->rowCount() == 2; }, kMediaWaitMs));
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "FakeLogger.h"
+#include "common/TestSupport.h"
 #include "core/Log.h"
 #include "system/SystemBusInterface.h"
 
@@ -64,16 +65,16 @@ protected:
         m_daemon->start(
             kDaemon, {"--config-file=" + m_dir.filePath("bus.conf"), "--nofork", "--nopidfile", "--print-address=1"});
         // It prints its address once it listens.
-        return m_daemon->waitForStarted(10000) &&
-               QTest::qWaitFor([&] { return m_daemon->state() == QProcess::Running && m_daemon->canReadLine(); },
-                               10000);
+        return m_daemon->waitForStarted(testsupport::scaled(10000)) &&
+               testsupport::waitFor([&] { return m_daemon->state() == QProcess::Running && m_daemon->canReadLine(); },
+                                    10000);
     }
     void stopDaemon()
     {
         if (!m_daemon)
             return;
         m_daemon->kill();
-        m_daemon->waitForFinished(10000);
+        m_daemon->waitForFinished(testsupport::scaled(10000));
         m_daemon.reset();
     }
     int linesWith(const char* text) const { return m_logger->countContaining(text); }
@@ -92,7 +93,7 @@ QString readFeatures(SystemBusInterface& daemon)
         answered = true;
         error = e.isEmpty() && !values.contains("Features") ? QString("no Features") : e;
     });
-    if (!QTest::qWaitFor([&] { return answered; }, 10000))
+    if (!testsupport::waitFor([&] { return answered; }, 10000))
         return "no answer";
     return error;
 }
@@ -104,7 +105,7 @@ QString callGetId(SystemBusInterface& daemon)
         answered = true;
         error = reply.type() == QDBusMessage::ReplyMessage ? QString() : reply.errorName();
     });
-    if (!QTest::qWaitFor([&] { return answered; }, 10000))
+    if (!testsupport::waitFor([&] { return answered; }, 10000))
         return "no answer";
     return error;
 }
@@ -117,7 +118,7 @@ TEST_F(SystemBusTest, ALostBusIsToldOnceAndReachedAgainWhenItIsBack)
     EXPECT_EQ(readFeatures(daemon), "");
 
     stopDaemon();
-    ASSERT_TRUE(QTest::qWaitFor([] { return !SystemBus::connection().isConnected(); }, 10000));
+    ASSERT_TRUE(testsupport::waitFor([] { return !SystemBus::connection().isConnected(); }, 10000));
     for (int poll = 0; poll < 5; ++poll) {
         QElapsedTimer took;
         took.start();
@@ -151,14 +152,14 @@ TEST_F(SystemBusTest, ReadsAskedDuringAReadAreAnsweredByOneReadAfterIt)
     for (const char* who : {"second", "third", "fourth"})
         daemon.readLatest({"Features"}, asked(who));
     EXPECT_EQ(daemon.pending(), 1) << "one read at a time";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return answers.size() == 2; }, 10000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return answers.size() == 2; }, 10000));
     // A third read would have been sent inside the second answer.
     EXPECT_EQ(daemon.pending(), 0);
     EXPECT_EQ(answers, QStringList({"first", "fourth"}));
 
     // Over, it reads at once again.
     daemon.readLatest({"Features"}, asked("fifth"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return answers.size() == 3; }, 10000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return answers.size() == 3; }, 10000));
     EXPECT_EQ(answers.last(), "fifth");
 }
 

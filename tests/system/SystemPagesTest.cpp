@@ -139,7 +139,7 @@ TEST_F(SystemPagesTest, UnitsShowsTheGnssTimeAndTheZone)
     auto gnss = std::make_shared<korvel::sensors::GnssDatetime>();
     gnss->utcMs = QDateTime(QDate(2024, 3, 2), QTime(13, 5, 9), Qt::UTC).toMSecsSinceEpoch();
     time->setGnssTime(gnss);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return text(page, "gnssTime").startsWith("13:05:09 "); }, 5000))
+    EXPECT_TRUE(testsupport::waitFor([&] { return text(page, "gnssTime").startsWith("13:05:09 "); }, 5000))
         << text(page, "gnssTime").toStdString();
     // The receiver had no fix: the page says why its time does not set the clock.
     EXPECT_EQ(text(page, "gnssTimeState"), "Not used: the receiver has no valid fix");
@@ -164,7 +164,7 @@ TEST_F(SystemPagesTest, LoggerTracesTheLastHundredLines)
     logger->watchSystemlog();
     for (int i = 0; i < 105; ++i)
         env.logger->log(korvel::logger::Info, "line " + std::to_string(i));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return trace->property("count").toInt() == 100; }, 5000));
+    EXPECT_TRUE(testsupport::waitFor([&] { return trace->property("count").toInt() == 100; }, 5000));
     EXPECT_EQ(text(page, "traceLog"), "Stop trace");
     logger->stopWatchingSystemlog();
 }
@@ -217,14 +217,14 @@ TEST_F(SystemPagesTest, BackupListsTheBackupsItsSearchFindsOnTheMediaAndSaysWhyA
     QObject* page = load("Backup.qml");
     auto* list = page ? page->findChild<QObject*>("backups") : nullptr;
     ASSERT_NE(list, nullptr);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return list->property("count").toInt() == 2; }, 20000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !page->property("busy").toBool(); }, 20000));
+    EXPECT_TRUE(testsupport::waitFor([&] { return list->property("count").toInt() == 2; }, 20000));
+    EXPECT_TRUE(testsupport::waitFor([&] { return !page->property("busy").toBool(); }, 20000));
     EXPECT_EQ(text(page, "makeBackup"), "Create backup");
 
     auto* window = qobject_cast<QQuickWindow*>(m_window.get());
     ASSERT_NE(window, nullptr);
     window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    ASSERT_TRUE(testsupport::waitExposed(window));
     const auto click = [&](const QString& name, QQuickItem* within) {
         const QList<QQuickItem*> found = testsupport::quickItems(within, name);
         ASSERT_EQ(found.size(), 1) << name.toStdString();
@@ -234,11 +234,11 @@ TEST_F(SystemPagesTest, BackupListsTheBackupsItsSearchFindsOnTheMediaAndSaysWhyA
     click("exportBackup", window->contentItem());
     auto* media = page->findChild<QQuickItem*>("mediaDialog");
     ASSERT_NE(media, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return media->isVisible(); }, 20000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return media->isVisible(); }, 20000));
     EXPECT_EQ(media->property("listModel").toStringList(), QStringList{stick});
     click("listItem0", media);
     click("applyButton", media);
-    EXPECT_TRUE(QTest::qWaitFor(
+    EXPECT_TRUE(testsupport::waitFor(
         [&] { return text(page, "infoText") == "Export failed: 130000-01012025_1.tar is already on the medium"; },
         20000))
         << text(page, "infoText").toStdString();

@@ -13,6 +13,7 @@
 #include "FakeEventDispatcher.h"
 #include "common/FakePrograms.h"
 #include "common/PageWindowFixture.h"
+#include "common/TestSupport.h"
 #include "plugin/Gui.h"
 #include "settings/ChartSettings.h"
 #include "settings/EcsSettings.h"
@@ -83,9 +84,9 @@ TEST_F(SystemPagesWindowTest, TheUpdateCheckAnswersEachOutcome)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         devices->maintenanceTool().setProgram(m_fakes.write(c.sudo));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return check->isEnabled(); }, kSystemPagesWaitMs));
+        ASSERT_TRUE(testsupport::waitFor([&] { return check->isEnabled(); }, kSystemPagesWaitMs));
         click(check);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return text(info) == c.shown; }, kSystemPagesWaitMs))
+        EXPECT_TRUE(testsupport::waitFor([&] { return text(info) == c.shown; }, kSystemPagesWaitMs))
             << text(info).toStdString();
         EXPECT_FALSE(item("updateDialog")->isVisible());
     }
@@ -93,16 +94,17 @@ TEST_F(SystemPagesWindowTest, TheUpdateCheckAnswersEachOutcome)
 
     // Found: asked first; "Update" ends the application with code 3 for the platform to install.
     devices->maintenanceTool().setProgram(m_fakes.write({"sudo", 0}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return check->isEnabled(); }, kSystemPagesWaitMs));
+    ASSERT_TRUE(testsupport::waitFor([&] { return check->isEnabled(); }, kSystemPagesWaitMs));
     click(check);
     QQuickItem* dialog = item("updateDialog");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->isVisible(); }, kSystemPagesWaitMs));
+    ASSERT_TRUE(testsupport::waitFor([&] { return dialog->isVisible(); }, kSystemPagesWaitMs));
     EXPECT_TRUE(m_dispatcher->posted(kSystemPagesExit).empty()) << "nothing before the operator agrees";
     QQuickItem* apply = testsupport::quickItems(dialog, "applyButton").value(0);
     ASSERT_TRUE(apply);
     EXPECT_EQ(text(apply), "Update");
     click(apply);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_dispatcher->posted(kSystemPagesExit).empty(); }, kSystemPagesWaitMs));
+    ASSERT_TRUE(
+        testsupport::waitFor([&] { return !m_dispatcher->posted(kSystemPagesExit).empty(); }, kSystemPagesWaitMs));
     EXPECT_EQ(std::any_cast<int>(m_dispatcher->posted(kSystemPagesExit).at(0).payload), 3);
 }
 
@@ -157,7 +159,7 @@ TEST_F(SystemPagesWindowTest, TheOperationalSettingsPageChangesWhatItShows)
     click(choice);
     QMetaObject::invokeMethod(objects, "getCurrentPreset", Q_RETURN_ARG(QString, current));
     EXPECT_EQ(current, other);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return choice->property("checked").toBool(); }, kSystemPagesWaitMs));
+    EXPECT_TRUE(testsupport::waitFor([&] { return choice->property("checked").toBool(); }, kSystemPagesWaitMs));
 }
 
 // The water-level source's connection page is reached through the settings menu, by the
@@ -174,12 +176,12 @@ TEST_F(SystemPagesWindowTest, TheWaterLevelConnectionIsReachedFromTheMenuAndTheP
         return menuPage ? testsupport::itemWithText(menuPage, name) : nullptr;
     };
     QQuickItem* system = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (system = tile("System")) != nullptr; }, kSystemPagesWaitMs));
+    ASSERT_TRUE(testsupport::waitFor([&] { return (system = tile("System")) != nullptr; }, kSystemPagesWaitMs));
     click(system);
     QQuickItem* water = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (water = tile("Water\nlevels")) != nullptr; }, kSystemPagesWaitMs));
+    ASSERT_TRUE(testsupport::waitFor([&] { return (water = tile("Water\nlevels")) != nullptr; }, kSystemPagesWaitMs));
     click(water);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return item("waterpostsSettingsPage") != nullptr; }, kSystemPagesWaitMs));
+    ASSERT_TRUE(testsupport::waitFor([&] { return item("waterpostsSettingsPage") != nullptr; }, kSystemPagesWaitMs));
     EXPECT_TRUE(item("waterpostsConnect"));
 
     // From the posts page of the bottom panel.

@@ -13,6 +13,7 @@
 
 #include "common/FakePrograms.h"
 #include "common/ScopedZone.h"
+#include "common/TestSupport.h"
 #include "common/ViewModelFixture.h"
 #include "nmea/NmeaDecoder.h"
 #include "core/utils/SystemPaths.h"
@@ -73,7 +74,7 @@ protected:
     // Waits for the detached clock settings to have recorded themselves.
     std::vector<FakeRun> clockRuns(size_t expected) const
     {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return runs().size() >= expected; }, 10000));
+        EXPECT_TRUE(testsupport::waitFor([&] { return runs().size() >= expected; }, 10000));
         return runs();
     }
     // Whether an automatic setting took place: a request made now is refused after one.
@@ -134,7 +135,7 @@ TEST_F(TimeSettingModelTest, ZoneChangeRunsTheToolAndReportsHowItEnded)
         QSignalSpy changed(model.get(), &TimeSettingModel::timeZoneChangedSignal);
         env.logger->clear();
         ASSERT_TRUE(model->changeTimeZone("Europe/Oslo"));
-        ASSERT_TRUE(changed.wait(10000));
+        ASSERT_TRUE(changed.wait(testsupport::scaled(10000)));
         EXPECT_EQ(changed.at(0).at(0).toBool(), c.success) << c.sudo.exitCode;
         ASSERT_EQ(runs().size(), 1u);
         EXPECT_EQ(runs()[0].arguments, QStringList({kTool, "timezone_set", "Europe/Oslo"}));
@@ -148,11 +149,11 @@ TEST_F(TimeSettingModelTest, ASecondZoneChangeWhileOneRunsIsRefused)
     QSignalSpy changed(model.get(), &TimeSettingModel::timeZoneChangedSignal);
     EXPECT_TRUE(model->changeTimeZone("Europe/Oslo"));
     EXPECT_FALSE(model->changeTimeZone("Europe/Berlin"));
-    ASSERT_TRUE(changed.wait(10000));
+    ASSERT_TRUE(changed.wait(testsupport::scaled(10000)));
     EXPECT_EQ(runs().size(), 1u);
     // Once it has ended the next one starts.
     EXPECT_TRUE(model->changeTimeZone("Europe/Berlin"));
-    ASSERT_TRUE(changed.wait(10000));
+    ASSERT_TRUE(changed.wait(testsupport::scaled(10000)));
     ASSERT_EQ(runs().size(), 2u);
     EXPECT_EQ(runs()[1].arguments.last(), "Europe/Berlin");
 }

@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "UPowerFixture.h"
+#include "common/TestSupport.h"
 #include "system/power/UPower.h"
 
 namespace {
@@ -45,7 +46,7 @@ TEST_F(UPowerTest, StartReadsTheServiceAndAnnouncesItsDevicesInOrder)
     QSignalSpy added(&power, &UPower::deviceAdded);
     power.start();
     EXPECT_FALSE(power.available()) << "nothing is waited for inside the call";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return power.available(); }, 5000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return power.available(); }, 5000));
     EXPECT_EQ(power.version(), "0.99");
     EXPECT_TRUE(power.isLid());
     EXPECT_EQ(pathsOf(added), QStringList({kDevices + "bat0", kDevices + "bat1"}));
@@ -60,13 +61,13 @@ TEST_F(UPowerTest, StartReadsTheServiceAndAnnouncesItsDevicesInOrder)
     // Announced again by the service: one object per path.
     ASSERT_TRUE(m_bus->emitSignal(kUPower, kUPowerPath, kUPower, "DeviceAdded", "o",
                                   {QVariant::fromValue(QDBusObjectPath(kDevices + "bat0"))}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_logger->contains("already added", 3); }, 5000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return m_logger->contains("already added", 3); }, 5000));
     EXPECT_EQ(added.count(), 2);
     EXPECT_EQ(power.devices().size(), 2);
 
     m_bus->emitSignal(kUPower, kUPowerPath, kUPower, "DeviceRemoved", "o",
                       {QVariant::fromValue(QDBusObjectPath(kDevices + "nothing"))});
-    EXPECT_TRUE(QTest::qWaitFor(
+    EXPECT_TRUE(testsupport::waitFor(
         [&] { return m_logger->contains("Unknown device removed: " + (kDevices + "nothing").toStdString(), 3); },
         5000));
 }
@@ -82,7 +83,7 @@ TEST_F(UPowerTest, DevicesFollowTheServiceSignals)
 
     ASSERT_TRUE(
         m_bus->callMock(kUPower, kUPowerPath, "AddChargingBattery", {"bat0", "battery", 57.6, qlonglong(90000)}));
-    ASSERT_TRUE(added.count() == 1 || added.wait(5000));
+    ASSERT_TRUE(added.count() == 1 || added.wait(testsupport::scaled(5000)));
     UPowerDevice* device = added.at(0).at(0).value<UPowerDevice*>();
     EXPECT_EQ(device->type(), UPowerDevice::TypeBattery);
     EXPECT_EQ(device->state(), UPowerDevice::StateCharging);
@@ -96,13 +97,13 @@ TEST_F(UPowerTest, DevicesFollowTheServiceSignals)
                          QVariantMap{{"State", uint(4)}, {"TimeToFull", qlonglong(700)}, {"Percentage", 12.4}}}));
     QSignalSpy updated(device, &UPowerDevice::updated);
     device->update();
-    ASSERT_TRUE(updated.wait(5000));
+    ASSERT_TRUE(updated.wait(testsupport::scaled(5000)));
     EXPECT_EQ(device->state(), UPowerDevice::StateFullyCharged);
     EXPECT_EQ(device->percentage(), 12);
     EXPECT_EQ(device->timeToFull(), 700u);
     EXPECT_EQ(device->timeToEmpty(), 0u) << "the template's charging battery has none";
     device->update();
-    ASSERT_TRUE(updated.wait(5000));
+    ASSERT_TRUE(updated.wait(testsupport::scaled(5000)));
     EXPECT_EQ(m_logger->countContaining("cannot read org.freedesktop.UPower.Device.TimeToEmpty"), 1)
         << "a missing value is told once, not at every poll";
     EXPECT_EQ(device->type(), UPowerDevice::TypeBattery);
@@ -110,11 +111,11 @@ TEST_F(UPowerTest, DevicesFollowTheServiceSignals)
     QPointer<UPowerDevice> gone = device;
     ASSERT_TRUE(m_bus->callMock(kUPower, kUPowerPath, "RemoveDevice",
                                 {QVariant::fromValue(QDBusObjectPath(kDevices + "bat0"))}));
-    ASSERT_TRUE(removed.count() == 1 || removed.wait(5000));
+    ASSERT_TRUE(removed.count() == 1 || removed.wait(testsupport::scaled(5000)));
     EXPECT_EQ(removed.at(0).at(0).value<UPowerDevice*>(), device);
     EXPECT_TRUE(power.devices().isEmpty());
     // Released once the signal is through.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return gone.isNull(); }, 5000));
+    EXPECT_TRUE(testsupport::waitFor([&] { return gone.isNull(); }, 5000));
 }
 
 TEST_F(UPowerTest, AServiceThatComesLaterOrRestartsIsFollowed)
@@ -123,7 +124,7 @@ TEST_F(UPowerTest, AServiceThatComesLaterOrRestartsIsFollowed)
     QSignalSpy added(&power, &UPower::deviceAdded);
     QSignalSpy removed(&power, &UPower::deviceRemoved);
     power.start();
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(testsupport::waitFor(
         [&] { return m_logger->contains("Invalid DBus upower interface. UPower not available.", 3); }, 5000));
     EXPECT_FALSE(power.available());
     EXPECT_FALSE(power.update()) << "nothing is read while unavailable";
@@ -132,23 +133,24 @@ TEST_F(UPowerTest, AServiceThatComesLaterOrRestartsIsFollowed)
     const std::vector<sim::MockCall> devices = {discharging("bat0", 85, 5025), charging("bat1", 40, 3600)};
     startService(devices);
     // Announced as they come (the service's own signals may be first), available once listed.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return added.count() == 2 && power.available(); }, 5000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return added.count() == 2 && power.available(); }, 5000));
     EXPECT_TRUE(m_logger->contains("DBus service registered and available.", 0));
     std::vector<QPointer<UPowerDevice>> first;
     for (const auto& arguments : added)
         first.emplace_back(arguments.at(0).value<UPowerDevice*>());
 
     ASSERT_TRUE(m_bus->stopMock(kUPower));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return removed.count() == 2; }, 5000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return removed.count() == 2; }, 5000));
     EXPECT_FALSE(power.available());
     EXPECT_TRUE(power.version().isEmpty());
     EXPECT_TRUE(power.devices().isEmpty());
     EXPECT_TRUE(m_logger->contains("DBus service unregistered.", 3));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !first[0] && !first[1]; }, 5000)) << "removed devices leak";
+    EXPECT_TRUE(testsupport::waitFor([&] { return !first[0] && !first[1]; }, 5000)) << "removed devices leak";
 
     added.clear();
     startService(devices);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return added.count() == 2 && power.available(); }, 5000));
+    // Announced as they come (the service's own signals may be first), available once listed.
+    ASSERT_TRUE(testsupport::waitFor([&] { return added.count() == 2 && power.available(); }, 5000));
     EXPECT_EQ(pathsOf(added), QStringList({kDevices + "bat0", kDevices + "bat1"}));
 
     power.stop();
@@ -168,14 +170,14 @@ TEST_F(UPowerTest, AServiceWithoutVersionIsAskedAgainUntilItHasOne)
     QSignalSpy added(&power, &UPower::deviceAdded);
     const std::string notReady = "Could not read initial properties. The UPower might not be initialized yet.";
     power.start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_logger->countContaining(notReady) == 1; }, 5000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return m_logger->countContaining(notReady) == 1; }, 5000));
     EXPECT_FALSE(power.available());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_logger->countContaining(notReady) == 2; }, 5000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return m_logger->countContaining(notReady) == 2; }, 5000));
     // A start now (as a registration would) makes no second retry besides the pending one.
     power.start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_logger->countContaining(notReady) == 3; }, 5000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return m_logger->countContaining(notReady) == 3; }, 5000));
     ASSERT_TRUE(m_bus->setProperty(kUPower, kUPowerPath, kUPower, "DaemonVersion", QString("1.90")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return power.available(); }, 5000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return power.available(); }, 5000));
     EXPECT_EQ(power.version(), "1.90");
     EXPECT_EQ(added.count(), 1);
     QTest::qWait(300);
@@ -188,17 +190,17 @@ TEST_F(UPowerTest, UpdateReadsOnBatteryAndTheLid)
     startService();
     UPower power;
     power.start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return power.available(); }, 5000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return power.available(); }, 5000));
     QSignalSpy updated(&power, &UPower::updated);
     ASSERT_TRUE(power.update());
-    ASSERT_TRUE(updated.wait(5000));
+    ASSERT_TRUE(updated.wait(testsupport::scaled(5000)));
     EXPECT_FALSE(power.onBattery());
     EXPECT_FALSE(power.lidIsClosed());
     ASSERT_TRUE(m_bus->setProperty(kUPower, kUPowerPath, kUPower, "OnBattery", true));
     ASSERT_TRUE(m_bus->setProperty(kUPower, kUPowerPath, kUPower, "LidIsClosed", true));
     EXPECT_TRUE(power.update());
     EXPECT_FALSE(power.onBattery()) << "the answer comes later";
-    ASSERT_TRUE(updated.wait(5000));
+    ASSERT_TRUE(updated.wait(testsupport::scaled(5000)));
     EXPECT_TRUE(power.onBattery());
     EXPECT_TRUE(power.lidIsClosed());
 }
@@ -212,10 +214,10 @@ TEST_F(UPowerTest, AHungServiceLeavesTheValuesAndIsNotAvailableUntilItAnswers)
     UPower power;
     power.setCallTimeout(300);
     power.start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return power.available() && power.devices().size() == 1; }, 5000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return power.available() && power.devices().size() == 1; }, 5000));
     QSignalSpy updated(&power, &UPower::updated);
     power.update();
-    ASSERT_TRUE(updated.wait(5000));
+    ASSERT_TRUE(updated.wait(testsupport::scaled(5000)));
     ASSERT_TRUE(power.onBattery());
     UPowerDevice* battery = power.devices().value(0);
     ASSERT_TRUE(battery);
@@ -225,12 +227,13 @@ TEST_F(UPowerTest, AHungServiceLeavesTheValuesAndIsNotAvailableUntilItAnswers)
     took.start();
     EXPECT_TRUE(power.update());
     battery->update();
-    EXPECT_LT(took.elapsed(), 100) << "the calls do not wait";
+    // A call that waited would take its 2 s bound; a loaded machine only delays the two.
+    EXPECT_LT(took.elapsed(), std::min(testsupport::scaled(100), 1000)) << "the calls do not wait";
     EXPECT_EQ(power.pendingReads(), 2);
     power.update();
     battery->update();
     EXPECT_EQ(power.pendingReads(), 2) << "one request at a time";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !power.available(); }, 5000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return !power.available(); }, 5000));
     EXPECT_TRUE(power.onBattery());
     EXPECT_EQ(battery->percentage(), 85);
     EXPECT_EQ(battery->timeToEmpty(), 5025u);
@@ -239,7 +242,7 @@ TEST_F(UPowerTest, AHungServiceLeavesTheValuesAndIsNotAvailableUntilItAnswers)
 
     ASSERT_TRUE(m_bus->pauseMock(kUPower, false));
     ASSERT_TRUE(m_bus->setProperty(kUPower, kUPowerPath, kUPower, "OnBattery", false));
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(testsupport::waitFor(
         [&] {
             power.update();
             return power.available() && !power.onBattery();

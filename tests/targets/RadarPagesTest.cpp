@@ -164,7 +164,7 @@ TEST_F(RadarPagesTest, TheRadarPageSwitchesAreSwitchesNotSliders)
     QQuickItem* page = loadShown(window, {1900, 420}, "qrc:/common/qml/Radar/Radar.qml", 1900, 400);
     ASSERT_NE(page, nullptr);
     QList<QQuickItem*> switches;
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(testsupport::waitFor(
         [&] {
             switches.clear();
             for (QQuickItem* s : testsupport::quickItems(page, "parameterSwitch"))
@@ -190,5 +190,5 @@ TEST_F(RadarPagesTest, TheRadarPageSwitchesAreSwitchesNotSliders)
     QCoreApplication::processEvents();
     EXPECT_EQ(toggle->property("active").toBool(), before) << "the empty row is no switch";
     QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, testsupport::centreOf(groove));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return toggle->property("active").toBool() != before; }, 3000));
+    EXPECT_TRUE(testsupport::waitFor([&] { return toggle->property("active").toBool() != before; }, 3000));
 }

@@ -101,9 +101,9 @@ protected:
     // The export's end text, once it has come back to the main thread.
     QString exported(QSignalSpy& texts)
     {
-        if (texts.isEmpty() && !texts.wait(kWaitMs))
+        if (texts.isEmpty() && !texts.wait(testsupport::scaled(kWaitMs)))
             return QStringLiteral("<none>");
-        EXPECT_TRUE(QTest::qWaitFor([this] { return !model.isExporting(); }, kWaitMs));
+        EXPECT_TRUE(testsupport::waitFor([this] { return !model.isExporting(); }, kWaitMs));
         return texts.takeFirst().at(0).toString();
     }
 
@@ -256,17 +256,17 @@ TEST(RadarRecordWithTheRadarComponentTest, AGrowingRecordingIsListedAndEnds)
     model.setRefreshWhenRecording(true);
     QSignalSpy rows(&model, &RadarRecordModel::dataChanged);
     model.startRecord(false);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model.isRecording(); }, kWaitMs));
+    ASSERT_TRUE(testsupport::waitFor([&] { return model.isRecording(); }, kWaitMs));
     ASSERT_EQ(model.rowCount(), 1);
     EXPECT_EQ(model.index(0).data(RadarRecordModel::NameRole).toString(), QFileInfo(radar.recordingPath()).fileName());
     // Its size grows, and the page is told each tick.
     model.refreshTimer()->setInterval(20);
     model.refreshTimer()->start();
-    EXPECT_TRUE(
-        QTest::qWaitFor([&] { return rows.count() >= 2 && QFileInfo(radar.recordingPath()).size() > 0; }, kWaitMs));
+    EXPECT_TRUE(testsupport::waitFor([&] { return rows.count() >= 2 && QFileInfo(radar.recordingPath()).size() > 0; },
+                                     kWaitMs));
     EXPECT_TRUE(model.index(0).data(RadarRecordModel::SizeRole).isValid());
     model.stopRecord();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isRecording(); }, kWaitMs));
+    ASSERT_TRUE(testsupport::waitFor([&] { return !model.isRecording(); }, kWaitMs));
     EXPECT_EQ(radar.recordingsStarted(), 1);
 }
 

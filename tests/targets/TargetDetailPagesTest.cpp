@@ -9,6 +9,7 @@
 
 #include "../widgets/WidgetPagesFixture.h"
 #include "FakeTargets.h"
+#include "common/TestSupport.h"
 #include "core/Lookup.h"
 #include "targets/Targets.h"
 #include "targets/TargetsTableModel.h"
@@ -123,7 +124,7 @@ TEST_F(TargetDetailPagesTest, AisPanelShowsThePageOfTheSelectedKind)
     select(moving);
     QQuickItem* vessel = find(panel, "AisVesselInfo");
     moving->pinAttribute(TA_Name, "RENAMED");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return text(vessel, "value_0") == "RENAMED"; }, 5000));
+    EXPECT_TRUE(testsupport::waitFor([&] { return text(vessel, "value_0") == "RENAMED"; }, 5000));
 
     select(nullptr);
     EXPECT_TRUE(find(panel, "noTarget")->isVisible());
@@ -159,7 +160,7 @@ TEST_F(TargetDetailPagesTest, TableListsTargetsAndItsDetailPageKeepsSemicolons)
     // Then every second on its own: a target heard since shows without "Update".
     EXPECT_EQ(find(page, "refreshInterval")->property("currentText").toString(), "1 sec");
     inject(ITarget::Ais, 211000002, 2, "LATE");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return table->rowCount() == 3; }, 5000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return table->rowCount() == 3; }, 5000));
     table->openTargetDetailedInfoPageByIndex(0);
     QCoreApplication::processEvents();
     EXPECT_EQ(table->mode(), 1);

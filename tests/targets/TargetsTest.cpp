@@ -339,10 +339,7 @@ TEST_F(TargetsTest, TheMainWindowShowsThePageOfTheSelectedKind)
 
 TEST_F(TargetsTest, ConcurrentWorkerIsNamedAndRunsNoPassOnceStopped)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (targets->workerName() != "Targets proc" && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    EXPECT_EQ(targets->workerName(), "Targets proc");
+    EXPECT_TRUE(testsupport::pollFor([&] { return targets->workerName() == "Targets proc"; }, 10000));
     targets->stop();
     EXPECT_FALSE(targets->isRunning());
     targets->processTargets();
@@ -351,10 +348,7 @@ TEST_F(TargetsTest, ConcurrentWorkerIsNamedAndRunsNoPassOnceStopped)
     // A short period runs passes on its own until the end.
     targets = std::make_unique<Targets>(std::chrono::milliseconds(10), nullptr);
     // (No event loop here: the offscreen main window cannot draw.)
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (count("rectify", 3042) == 0 && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    EXPECT_GT(count("rectify", 3042), 0u);
+    EXPECT_TRUE(testsupport::pollFor([&] { return count("rectify", 3042) > 0; }, 10000));
     targets.reset();
     const size_t after = env->alerts->journal().size();
     std::this_thread::sleep_for(std::chrono::milliseconds(50));

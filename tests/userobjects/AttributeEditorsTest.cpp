@@ -7,6 +7,7 @@
 
 #include "FakeSdkManager.h"
 #include "common/HostFixture.h"
+#include "common/TestSupport.h"
 #include "userobjects/ManualUpdatesAttributesModel.h"
 #include "userobjects/ManualUpdatesDictionaryModel.h"
 #include "userobjects/ManualUpdatesSlavesEditorModel.h"
@@ -250,7 +251,7 @@ struct Dictionary : ::testing::Test
     }
     bool ended(int count)
     {
-        return QTest::qWaitFor([&] { return loads >= count; }, 5000);
+        return testsupport::waitFor([&] { return loads >= count; }, 5000);
     }
     bool load(bool isMU)
     {

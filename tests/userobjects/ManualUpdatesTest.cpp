@@ -264,7 +264,7 @@ TEST_F(Media, ImportsTheChosenFileOffTheGuiThread)
         info.clear();
         EXPECT_TRUE(updates.importUserChart(c.index));
         EXPECT_TRUE(updates.importInProcess());
-        ASSERT_TRUE(info.wait(10000)) << c.shown;
+        ASSERT_TRUE(info.wait(testsupport::scaled(10000))) << c.shown;
         EXPECT_FALSE(updates.importInProcess());
         EXPECT_EQ(info[0][0].toString(), c.shown);
         EXPECT_EQ(store.userChartCount(), c.objects);
@@ -297,7 +297,7 @@ TEST_F(Media, ARunningImportIsCancelled)
     updates.cancelImport();
     gate->open();
     ASSERT_TRUE(info.wait(10000));
-    EXPECT_LT(sinceCancel.elapsed(), testsupport::kStopHeardWithinMs);
+    EXPECT_LT(sinceCancel.elapsed(), testsupport::stopHeardWithinMs());
     EXPECT_EQ(info[0][0].toString(), "Import cancelled");
     EXPECT_FALSE(updates.importInProcess());
     EXPECT_EQ(store.userChartCount(), 1);

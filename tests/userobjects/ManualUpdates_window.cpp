@@ -39,7 +39,7 @@ namespace {
 QQuickItem* visibleItem(QQuickWindow* window, const char* name)
 {
     QQuickItem* found = nullptr;
-    (void)QTest::qWaitFor(
+    (void)testsupport::waitFor(
         [&] {
             for (QQuickItem* i : testsupport::quickItems(window->contentItem(), QString::fromLatin1(name)))
                 if (i->isVisible() && !found)
@@ -102,8 +102,8 @@ void manualUpdatesWindowStarted(testsupport::HostEnv& env, TolvekWindow*& window
     window = qobject_cast<TolvekWindow*>(env.app->GetGui()->getQuickWindow(0));
     ASSERT_TRUE(window);
     window->resize(1600, 900);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->getCurrentStateType() == StateType::Viewing; }, 20000));
+    ASSERT_TRUE(testsupport::waitExposed(window));
+    ASSERT_TRUE(testsupport::waitFor([&] { return window->getCurrentStateType() == StateType::Viewing; }, 20000));
 }
 
 // The basic render loop for the window's lifetime; the variable is restored afterwards.
@@ -157,7 +157,7 @@ TEST(ManualUpdatesWindow, CellsAnUpdateItsHistoryAndAMarker)
     gui->showWidget(QStringLiteral("ManualUpdateRoot"));
     ASSERT_TRUE(visibleItem(window, "DatasetsTable"));
     auto* cells = gui->manualUpdates()->getManualUpdatesDatasetTableModel();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return cells->rowCount() == 2; }, 5000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return cells->rowCount() == 2; }, 5000));
     int detailed = -1;
     for (int row = 0; row < cells->rowCount(); ++row)
         if (cells->index(row, 0).data(257).toString() == "ZZ5SKV01")
@@ -175,13 +175,13 @@ TEST(ManualUpdatesWindow, CellsAnUpdateItsHistoryAndAMarker)
     ASSERT_TRUE(visibleItem(window, "ManUpdEditPage"));
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, testsupport::centreOf(main));
     press(visibleItem(window, "saveButton"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return store.manualUpdateCount() == 1; }, 5000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return store.manualUpdateCount() == 1; }, 5000));
 
     // "History": the update under its cell, "Added" with its time; then deleted.
     press(visibleItem(window, "page History"));
     auto* history = gui->manualUpdates()->getManualUpdatesHistoryTreeModel();
     QModelIndex cell;
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(testsupport::waitFor(
         [&] {
             cell = history->getIndexByName("ZZ5SKV01");
             return cell.isValid() && history->rowCount(cell) == 1;
@@ -224,7 +224,6 @@ TEST(ManualUpdatesWindow, CellsAnUpdateItsHistoryAndAMarker)
         ASSERT_TRUE(layer) << name;
         EXPECT_EQ(layer->markers.size(), 1u) << name;
     }
-    QTest::qWait(200);
     EXPECT_TRUE(testsupport::screenshotIfAsked(window, "markers"));
     EXPECT_TRUE(testsupport::takeQtWarnings().isEmpty());
 }
@@ -273,9 +272,9 @@ TEST(ManualUpdatesWindow, TheUserChartImportIsCancelledRefusedAndDone)
     // The page slides in: tapped once it stands.
     QQuickItem* stack = visibleItem(window, "manualUpdatesStack");
     ASSERT_TRUE(stack);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !stack->property("busy").toBool(); }, 10000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return !stack->property("busy").toBool(); }, 10000));
     tap(visibleItem(window, "searchButton"));
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(testsupport::waitFor(
         [&] { return !controller->importSearchInProcess() && controller->importUserChartPathes().size() == 2; },
         10000));
     const auto row = [&](const char* file) {
@@ -302,8 +301,8 @@ TEST(ManualUpdatesWindow, TheUserChartImportIsCancelledRefusedAndDone)
     sinceCancel.start();
     tap(visibleItem(window, "cancelButton"));
     gate->open();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return info->property("text").toString() == "Import cancelled"; }, 10000));
-    EXPECT_LT(sinceCancel.elapsed(), testsupport::kStopHeardWithinMs);
+    ASSERT_TRUE(testsupport::waitFor([&] { return info->property("text").toString() == "Import cancelled"; }, 10000));
+    EXPECT_LT(sinceCancel.elapsed(), testsupport::stopHeardWithinMs());
     EXPECT_FALSE(controller->importInProcess());
     EXPECT_EQ(store.userChartCount(), 0);
     EXPECT_TRUE(visibleItem(window, "UserChartImport"));  // Cancel ended the import, not the page
@@ -312,13 +311,13 @@ TEST(ManualUpdatesWindow, TheUserChartImportIsCancelledRefusedAndDone)
     // A view that reads without end: refused by the engine at once.
     tap(row("endless.db3"));
     tap(import);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !controller->importInProcess(); }, 10000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return !controller->importInProcess(); }, 10000));
     // The officer reads why.
     EXPECT_EQ(info->property("text").toString(), "An error occurred while import: the file holds a view \"objects\"");
 
     tap(row("good.db3"));
     tap(import);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !controller->importInProcess(); }, 10000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return !controller->importInProcess(); }, 10000));
     EXPECT_EQ(info->property("text").toString(), "Import completed successfully");
     EXPECT_EQ(store.userChartCount(), 1);
     EXPECT_TRUE(testsupport::takeQtWarnings().isEmpty());

@@ -27,7 +27,7 @@ namespace {
 QQuickItem* item(QQuickWindow* window, const char* name)
 {
     QQuickItem* found = nullptr;
-    (void)QTest::qWaitFor(
+    (void)testsupport::waitFor(
         [&] {
             const auto items = testsupport::quickItems(window->contentItem(), QString::fromLatin1(name));
             for (QQuickItem* i : items)
@@ -41,7 +41,7 @@ QQuickItem* item(QQuickWindow* window, const char* name)
 
 bool gone(QQuickWindow* window, const char* name)
 {
-    return QTest::qWaitFor(
+    return testsupport::waitFor(
         [&] { return testsupport::quickItems(window->contentItem(), QString::fromLatin1(name)).isEmpty(); }, 5000);
 }
 
@@ -63,8 +63,8 @@ TEST(ObjectEditorWindow, AnAreaItsCircleAndAClampedManualUpdateAreStoredAndDrawn
     store.setDataRoot(root.path());
     auto* window = qobject_cast<TolvekWindow*>(env.app->GetGui()->getQuickWindow(0));
     ASSERT_TRUE(window);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->getCurrentStateType() == StateType::Viewing; }, 20000));
+    ASSERT_TRUE(testsupport::waitExposed(window));
+    ASSERT_TRUE(testsupport::waitFor([&] { return window->getCurrentStateType() == StateType::Viewing; }, 20000));
     auto* main = qobject_cast<sim::SceneFBO*>(env.app->GetGui()->getScene(QStringLiteral("main"), 0));
     ASSERT_TRUE(main);
     main->fakeScene()->setCenter(QGeoCoordinate(54.49, 2.95));
@@ -94,7 +94,6 @@ TEST(ObjectEditorWindow, AnAreaItsCircleAndAClampedManualUpdateAreStoredAndDrawn
     ASSERT_TRUE(text);
     text->setProperty("text", QStringLiteral("Shoal reported"));
     QMetaObject::invokeMethod(text, "editingFinished");
-    QTest::qWait(100);
     EXPECT_TRUE(testsupport::screenshotIfAsked(window, "object-editor-area"));
     pressEditorButton(item(window, "saveButton"));
     ASSERT_TRUE(gone(window, "ManUpdEditPage"));
@@ -114,7 +113,6 @@ TEST(ObjectEditorWindow, AnAreaItsCircleAndAClampedManualUpdateAreStoredAndDrawn
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, onChart(300, 150));
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, onChart(380, 150));
     EXPECT_GT(editor->getCircleRadius(), 0.0);
-    QTest::qWait(100);
     EXPECT_TRUE(testsupport::screenshotIfAsked(window, "object-editor-circle"));
     pressEditorButton(item(window, "saveButton"));
     ASSERT_TRUE(gone(window, "ManUpdEditPage"));
@@ -130,7 +128,7 @@ TEST(ObjectEditorWindow, AnAreaItsCircleAndAClampedManualUpdateAreStoredAndDrawn
     QMetaObject::invokeMethod(stack, "openEditor");
     pressEditorButton(item(window, "addPoint"));
     QQuickItem* latitude = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(testsupport::waitFor(
         [&] {
             const auto edits = testsupport::quickItems(window->contentItem(), QStringLiteral("latitudeEdit"));
             latitude = edits.isEmpty() ? nullptr : edits.first();
@@ -144,7 +142,6 @@ TEST(ObjectEditorWindow, AnAreaItsCircleAndAClampedManualUpdateAreStoredAndDrawn
     ASSERT_EQ(editor->editingObject().geometry.points.size(), 1u);
     EXPECT_DOUBLE_EQ(editor->editingObject().geometry.points[0].latitude(), north);
     EXPECT_DOUBLE_EQ(layer->getPoints().at(0).latitude(), north);
-    QTest::qWait(100);
     EXPECT_TRUE(testsupport::screenshotIfAsked(window, "object-editor-clamped"));
     pressEditorButton(item(window, "saveButton"));
     ASSERT_TRUE(gone(window, "ManUpdEditPage"));
@@ -154,7 +151,6 @@ TEST(ObjectEditorWindow, AnAreaItsCircleAndAClampedManualUpdateAreStoredAndDrawn
     EXPECT_TRUE(QFile::exists(root.filePath("mariner_objects/objects.geojson")));
     EXPECT_TRUE(QFile::exists(root.filePath("manual_updates/" + cell->name + ".geojson")));
     EXPECT_EQ(main->fakeScene()->snapshot().userObjects->size(), 2u);
-    QTest::qWait(100);
     EXPECT_TRUE(testsupport::screenshotIfAsked(window, "object-editor-stored"));
     EXPECT_TRUE(testsupport::takeQtWarnings().isEmpty());
 }

@@ -78,7 +78,7 @@ struct WidgetPagesTest : ::testing::Test
         if (!item)
             return nullptr;
         window.show();
-        const bool exposed = QTest::qWaitForWindowExposed(&window);
+        const bool exposed = testsupport::waitExposed(&window);
         EXPECT_TRUE(exposed) << url.toStdString();
         return exposed ? item : nullptr;
     }

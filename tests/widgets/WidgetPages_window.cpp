@@ -13,6 +13,7 @@
 #include "FakeServices.h"
 #include "korvel/event_dispatch/Events.h"
 #include "WidgetPagesFixture.h"
+#include "common/TestSupport.h"
 #include "nmea/NmeaDecoder.h"
 #include "korvel/event_dispatch/Events.h"
 #include "plugin/EventProcessor.h"
@@ -50,10 +51,10 @@ TEST_F(WidgetPagesTest, TroublePaneOfABadSentenceInAWindow)
     QQuickItem* button = find(widget, "sensorTroublesButton");
     QQuickItem* pane = find(widget, "sensorTroubles");
     ASSERT_TRUE(button && pane);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return button->isVisible() && button->width() > 0; }, 2000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return button->isVisible() && button->width() > 0; }, 2000));
     const QPointF centre = button->mapToScene({button->width() / 2, button->height() / 2});
     QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return pane->isVisible(); }, 2000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return pane->isVisible(); }, 2000));
     EXPECT_EQ(testsupport::quickItems(pane, "troubleLine").size(), 1);
 
     // The pane stands over the chart, left of the widget, in its own colours.
@@ -89,9 +90,9 @@ TEST_F(WidgetPagesTest, TheWindReferencesReadWholeAtEveryWidth)
         page->setWidth(width);
         QQuickItem* last = find(page, "windType3");
         ASSERT_NE(last, nullptr);
-        // Laid out at the next frame.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return last->width() > 0 && last->width() <= width; }, 2000));
-        QTest::qWait(50);
+        // Laid out when the next frame is drawn.
+        ASSERT_TRUE(testsupport::waitFrames(&window));
+        ASSERT_TRUE(last->width() > 0 && last->width() <= width);
         for (const char* name : {"windType0", "windType1", "windType2", "windType3"}) {
             QQuickItem* tab = find(page, name);
             ASSERT_NE(tab, nullptr) << name;
@@ -138,7 +139,7 @@ TEST_F(WidgetPagesTest, TheNavigationDataReadsWholeInTheNarrowPanel)
                 texts << text->property("text").toString();
         return texts.join("|");
     };
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(testsupport::waitFor(
         [&] {
             const QString sources = shown("sourceText"), values = shown("valueText");
             return sources.contains("Anemometer") && sources.contains("Echo sounder") && values.contains("m/s") &&
@@ -196,9 +197,9 @@ TEST_F(WidgetPagesTest, TheWaterRowShowsTheActivatedPostsLevelOnce)
     ASSERT_TRUE(level && name);
     EXPECT_EQ(level->property("text").toString(), "1.9") << "the altitude is in the level already";
     EXPECT_EQ(name->property("text").toString(), "Skarvel Centre, the old pilot station's gauge by the north quay");
-    // Laid out at the next frame.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return row->width() > 0 && level->width() > 0; }, 2000));
-    QTest::qWait(50);
+    // Laid out when the next frame is drawn.
+    ASSERT_TRUE(testsupport::waitFrames(&window));
+    ASSERT_TRUE(row->width() > 0 && level->width() > 0);
     EXPECT_LT(name->width(), name->property("implicitWidth").toReal()) << "the long name gives way";
     const QRectF levelBox = level->mapRectToItem(row, {0, 0, level->width(), level->height()});
     EXPECT_GE(level->width(), level->property("implicitWidth").toReal());
@@ -235,12 +236,13 @@ TEST_F(WidgetPagesTest, NavtexDeletesTheClickedMessage)
     QQuickItem* remove = find(page, "deleteButton");
     ASSERT_TRUE(table && open && remove);
     QQuickItem* stationB = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (stationB = testsupport::itemWithText(table, "B")) != nullptr; }, 5000));
+    ASSERT_TRUE(
+        testsupport::waitFor([&] { return (stationB = testsupport::itemWithText(table, "B")) != nullptr; }, 5000));
     EXPECT_FALSE(open->isEnabled());
     EXPECT_FALSE(remove->isEnabled());
 
     QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, testsupport::centreOf(stationB));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !table->property("clickPending").toBool(); }, 3000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return !table->property("clickPending").toBool(); }, 3000));
     EXPECT_TRUE(open->isEnabled());
     EXPECT_TRUE(remove->isEnabled());
     QQuickItem* body = find(page, "messageBody");
@@ -271,9 +273,10 @@ TEST_F(WidgetPagesTest, NavtexChosenRowReadsInEveryPalette)
     QQuickItem* table = find(page, "navtexTable");
     ASSERT_NE(table, nullptr);
     QQuickItem* station = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (station = testsupport::itemWithText(table, "B")) != nullptr; }, 5000));
+    ASSERT_TRUE(
+        testsupport::waitFor([&] { return (station = testsupport::itemWithText(table, "B")) != nullptr; }, 5000));
     QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, testsupport::centreOf(station));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !table->property("clickPending").toBool(); }, 3000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return !table->property("clickPending").toBool(); }, 3000));
     QQuickItem* number = testsupport::itemWithText(table, "02");
     ASSERT_NE(number, nullptr);
     for (int palette : {0, 1, 2}) {
@@ -321,9 +324,10 @@ TEST_F(WidgetPagesTest, NavtexDeleteFollowsTheReadMessageAsOthersArrive)
     QQuickItem* remove = find(page, "deleteButton");
     ASSERT_TRUE(table && remove);
     QQuickItem* stationB = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (stationB = testsupport::itemWithText(table, "B")) != nullptr; }, 5000));
+    ASSERT_TRUE(
+        testsupport::waitFor([&] { return (stationB = testsupport::itemWithText(table, "B")) != nullptr; }, 5000));
     QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, testsupport::centreOf(stationB));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !table->property("clickPending").toBool(); }, 3000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return !table->property("clickPending").toBool(); }, 3000));
     const int readRow = navtex->readMessageRow();
     ASSERT_GE(readRow, 0);
 
@@ -352,7 +356,7 @@ TEST_F(WidgetPagesTest, APositionBeforeTheFirstFixIsMarkedAsNoFix)
     korvel::ecs::EventProcessorEcdis processor;
     env.sensorManager->setConfigs(sim::nmeaSensorConfigs());
     korvel::ecs::vessel::OwnShip* ship = env.app->GetOwnShip();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ship->position().isValid(); }, 20000)) << "the stored position";
+    ASSERT_TRUE(testsupport::waitFor([&] { return ship->position().isValid(); }, 20000)) << "the stored position";
     QQuickWindow window;
     QQuickItem* widget =
         loadShown(window, {800, 600}, "qrc:/common/qml/NavigationWidget/NavigationWidget.qml", 320, 420);
@@ -361,7 +365,7 @@ TEST_F(WidgetPagesTest, APositionBeforeTheFirstFixIsMarkedAsNoFix)
     ASSERT_NE(row, nullptr);
     QQuickItem* value = find(row, "value");
     const auto text = [&](const char* name) { return find(row, name)->property("text").toString(); };
-    ASSERT_TRUE(QTest::qWaitFor([&] { return text("valueText").contains(QChar(0xb0)); }, 5000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return text("valueText").contains(QChar(0xb0)); }, 5000));
     EXPECT_EQ(text("infoText"), "No fix: last position");
     const QColor warning = value->property("color").value<QColor>();
     EXPECT_GT(warning.alpha(), 0) << "a face of its own";
@@ -374,7 +378,7 @@ TEST_F(WidgetPagesTest, APositionBeforeTheFirstFixIsMarkedAsNoFix)
             processor.ProcessEvent(static_cast<int>(Events::SensorData), korvel::event_dispatch::EventIdentity::empty(),
                                    std::any(event));
         }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return text("valueText").startsWith("54"); }, 5000))
+    ASSERT_TRUE(testsupport::waitFor([&] { return text("valueText").startsWith("54"); }, 5000))
         << text("valueText").toStdString();
     EXPECT_NE(text("infoText"), "No fix: last position");
     EXPECT_EQ(value->property("color").value<QColor>().alpha(), 0);

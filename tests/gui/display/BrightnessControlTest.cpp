@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "DisplayFixture.h"
+#include "common/TestSupport.h"
 #include "gui/display/BrightnessControl.h"
 #include "settings/EcsSettings.h"
 
@@ -84,7 +85,7 @@ protected:
     {
         QSignalSpy done(&control, &BrightnessControl::runFinished);
         control.processDisplayBright();
-        ASSERT_TRUE(done.count() > 0 || done.wait(5000));
+        ASSERT_TRUE(done.count() > 0 || done.wait(testsupport::scaled(5000)));
     }
 
     QByteArray m_oldPath;
@@ -185,7 +186,7 @@ TEST_F(BrightnessTest, BrightnessSettingsAndPaletteTriggerARun)
     ecs->setSetting(EcsSettings::UNITS_DEPTH, 1, false);  // not a brightness key
     ecs->setSetting(EcsSettings::SYSTEM_DISPLAY_PALETTE, 0, false);
     for (int i = 0; i < 50 && done.count() < 2; ++i)
-        done.wait(100);
+        done.wait(testsupport::scaled(100));
     ASSERT_EQ(done.count(), 2);
     // One run at a time; each reads the settings when its query has answered: both see palette 0.
     EXPECT_EQ(calls(),
@@ -203,11 +204,12 @@ TEST_F(BrightnessTest, RunsOneAtATimeAndTheLastChangeWins)
     QObject::connect(ecs, &EcsSettings::settingChanged, &control, &BrightnessControl::onEcsSettingChanged);
     QSignalSpy done(&control, &BrightnessControl::runFinished);
     ecs->setSetting(EcsSettings::SYSTEM_DISPLAY_BRIGHT_DAY, 0.3, false);
-    QTest::qWait(50);  // the first run is under way
+    // The first run is under way: its query has started.
+    ASSERT_TRUE(testsupport::waitFor([&] { return !calls().empty(); }));
     for (double value : {0.4, 0.5, 0.6, 0.7})
         ecs->setSetting(EcsSettings::SYSTEM_DISPLAY_BRIGHT_DAY, value, false);
     for (int i = 0; i < 100 && done.count() < 2; ++i)
-        done.wait(100);
+        done.wait(testsupport::scaled(100));
     QTest::qWait(600);  // a third run, if any, would have ended by now
     EXPECT_EQ(done.count(), 2);
     EXPECT_EQ(calls(),

@@ -589,10 +589,7 @@ TEST(FakeTargetsTest, TicksFromItsThreadWithTheClockUntilStopped)
     TargetsFixture f;
     const auto target = f.report(211000011, 1, 1, 0, 1);
     f.targets().startTicking(std::chrono::milliseconds(5));
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!f.has(target, 52046) && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    EXPECT_TRUE(f.has(target, 52046));
+    EXPECT_TRUE(testsupport::pollFor([&] { return f.has(target, 52046); }, 10000));
     EXPECT_TRUE(f.targets().isTicking());
     f.targets().stopTicking();
     EXPECT_FALSE(f.targets().isTicking());

@@ -15,6 +15,7 @@
 #include "EngineFixture.h"
 #include "FakeSdkManager.h"
 #include "ScenePainter.h"
+#include "common/TestSupport.h"
 #include "sdk/FeatureAttributeCodeEnum.h"
 
 namespace {
@@ -278,8 +279,7 @@ TEST_F(RoutesManagerTest, ScriptedAnswersFailuresAndTheGate)
         Results mine;
         answered = routes.checkRoute(scene.get(), testLeg(), filters, excluded, true, 0, 0, 0, 0, mine);
     });
-    for (int i = 0; i < 500 && routes.checksWaiting() == 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_TRUE(testsupport::pollFor([&] { return routes.checksWaiting() != 0; }));
     EXPECT_EQ(routes.checksWaiting(), 1);
     routes.setCheckGateClosed(false);
     busy.join();

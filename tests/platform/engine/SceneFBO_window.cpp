@@ -75,8 +75,8 @@ protected:
     void showAndWaitForAFrame(QSignalSpy& frames)
     {
         view->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
-        ASSERT_TRUE(frames.count() > 0 || frames.wait(5000));
+        ASSERT_TRUE(testsupport::waitExposed(view.get()));
+        ASSERT_TRUE(frames.count() > 0 || frames.wait(testsupport::scaled(5000)));
     }
 
     QTemporaryDir dir;
@@ -127,7 +127,7 @@ TEST_F(SceneFBOWindow, CreatesAContextAndDrawsItsBackground)
     const int drawn = item->framesRendered();
     frames.clear();
     item->setChartScale(item->chartScale() / 2);
-    ASSERT_TRUE(frames.count() > 0 || frames.wait(5000));
+    ASSERT_TRUE(frames.count() > 0 || frames.wait(testsupport::scaled(5000)));
     EXPECT_GT(item->framesRendered(), drawn);
 
     EXPECT_TRUE(testsupport::takeQtWarnings().isEmpty());
@@ -161,7 +161,7 @@ TEST_F(SceneFBOWindow, DrawsTheChartNorthUpAndOwnShipWhereItIs)
     // Night palette on the next frame.
     frames.clear();
     scene->setSceneParameter(SP_Palette, 2);
-    ASSERT_TRUE(frames.count() > 0 || frames.wait(5000));
+    ASSERT_TRUE(frames.count() > 0 || frames.wait(testsupport::scaled(5000)));
     image = view->grabWindow();
     EXPECT_EQ(colourAt(QGeoCoordinate(10.08, 20.05)), sim::scenePalette(2).land);
     EXPECT_TRUE(testsupport::takeQtWarnings().isEmpty());
@@ -222,7 +222,7 @@ TEST_F(SceneFBOWindow, InputGoesToTheInstalledCallbacksOnly)
     IScene* scene = item;
     EXPECT_EQ(scene->item(), item);
     view->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    ASSERT_TRUE(testsupport::waitExposed(view.get()));
 
     QList<QPoint> presses;
     QList<QPoint> hovers;

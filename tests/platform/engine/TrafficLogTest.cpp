@@ -24,7 +24,8 @@ QJsonObject predictions()
 {
     QProcess script;
     script.start("python3", {testsupport::sourceDir() + "/tools/make_traffic_log.py", "--predictions"});
-    if (!script.waitForFinished(60000) || script.exitStatus() != QProcess::NormalExit || script.exitCode() != 0)
+    if (!script.waitForFinished(testsupport::scaled(60000)) || script.exitStatus() != QProcess::NormalExit ||
+        script.exitCode() != 0)
         return {};
     return QJsonDocument::fromJson(script.readAllStandardOutput()).object();
 }

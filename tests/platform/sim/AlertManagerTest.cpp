@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "Platform.h"
+#include "common/TestSupport.h"
 
 namespace {
 
@@ -286,11 +287,11 @@ TEST_F(AlertManagerTest, ItsOwnTimerEndsTheSilenceAndFiresTheEscalation)
 
     // Nobody calls tick(): the manager's timer sees the clock move.
     nowMs += 30'000;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return alerts->findAlert(contour)->state() == Unacknowledged; }, 5000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return alerts->findAlert(contour)->state() == Unacknowledged; }, 5000));
     EXPECT_EQ(alerts->findAlert(watch)->state(), Unacknowledged);
     EXPECT_FALSE(alerts->getSilenceState()->isSilenced());
     nowMs += 90'000;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return alerts->findAlert(followUp) != nullptr; }, 5000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return alerts->findAlert(followUp) != nullptr; }, 5000));
     EXPECT_EQ(alerts->findAlert(followUp)->priority(), Alarm);
 
     alerts->stopTicking();
@@ -327,7 +328,7 @@ TEST_F(AlertManagerTest, QueuedDeliveryReachesTheMainThreadWithTheAlert)
     });
     owner.join();
     EXPECT_TRUE(events->reasons.empty()) << "queued until the loop runs";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return events->reasons.size() == 2; }, 2000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return events->reasons.size() == 2; }, 2000));
     EXPECT_EQ(events->reasons, (std::vector<unsigned>{ReasonRaised, ReasonRectified}));
     EXPECT_EQ(titles, (std::vector<std::string>{"Cross fasety contour", "Cross fasety contour"}));
     EXPECT_EQ(threads, (std::vector<std::thread::id>(2, std::this_thread::get_id())));

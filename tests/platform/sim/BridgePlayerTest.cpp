@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "BridgePlayer.h"
+#include "common/TestSupport.h"
 #include "FakeEventDispatcher.h"
 #include "FakeServices.h"
 
@@ -127,7 +128,7 @@ TEST_F(BridgePlayerTest, APeerHoldsTheRoleAndGrantsARequestLater)
     publish(BridgeEventType::TakeMaster);  // there is a master: nothing
     publish(BridgeEventType::MasterRequest);
     EXPECT_EQ(console->received.size(), 2u) << "the peer takes its time";
-    QTest::qWait(100);
+    ASSERT_TRUE(testsupport::waitFor([&] { return console->received.size() >= 5u; }));
     ASSERT_EQ(console->types(), (std::vector<int>{kRole, kHeartbeat, kReply, kRole, kHeartbeat}));
     EXPECT_TRUE(console->received[2].result);
     EXPECT_TRUE(console->received[3].result);
@@ -168,11 +169,11 @@ TEST_F(BridgePlayerTest, HeartbeatsListTheConsoleOnceItIsOnline)
 {
     make({});
     player->setHeartbeatInterval(20ms);
+    // Four intervals in which nothing may come.
     QTest::qWait(80);
     EXPECT_TRUE(console->received.empty()) << "no heartbeat before the console is online";
     publish(BridgeEventType::NodeInfoUpdate);
-    QTest::qWait(150);
-    EXPECT_GE(console->received.size(), 4u);
+    ASSERT_TRUE(testsupport::waitFor([&] { return console->received.size() >= 4u; }));
     EXPECT_EQ(console->received.back().type, kHeartbeat);
 }
 

@@ -12,6 +12,7 @@
 
 #include "DemoOutputs.h"
 #include "FakeSensorManager.h"
+#include "common/TestSupport.h"
 
 using korvel::sensors::SensorType;
 using korvel::sensors::SensorWriteStatus;
@@ -57,7 +58,7 @@ struct OutputsEnv
     }
     bool waitForReports(size_t count)
     {
-        return QTest::qWaitFor([&] { return reports.size() >= count; }, 5000);
+        return testsupport::waitFor([&] { return reports.size() >= count; }, 5000);
     }
 };
 

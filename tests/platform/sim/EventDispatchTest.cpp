@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "FakeEventDispatcher.h"
+#include "common/TestSupport.h"
 #include "korvel/payloads/EventPayloads.h"
 
 namespace {
@@ -177,7 +178,7 @@ TEST(EventDispatcher, DeliversOnTheChosenThread)
         if (how == Delivery::MainThread) {
             EXPECT_TRUE(handler->events().empty()) << "queued: waits for the event loop";
         }
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !handler->events().empty(); }, 2000));
+        ASSERT_TRUE(testsupport::waitFor([&] { return !handler->events().empty(); }, 2000));
 
         const std::thread::id expected = how == Delivery::MainThread    ? mainThread
                                          : how == Delivery::Synchronous ? caller

@@ -12,6 +12,7 @@
 #include "FakeEventDispatcher.h"
 #include "FakeRadarComponent.h"
 #include "RadarParameters.h"
+#include "common/TestSupport.h"
 #include "korvel/payloads/EventPayloads.h"
 #include "korvel/radar/RadarValues.h"
 
@@ -66,7 +67,7 @@ protected:
     // Waits until the component has taken up what was posted.
     bool answered(int id, size_t count)
     {
-        return QTest::qWaitFor(
+        return testsupport::waitFor(
             [&] {
                 size_t n = 0;
                 for (const auto& received : listener->received)
@@ -146,7 +147,7 @@ TEST_F(FakeRadarComponentTest, ARecordingGrowsUntilStopped)
     const auto started = listener->of<std::filesystem::path>(73);
     const QString path = QString::fromStdString(started.front().string());
     EXPECT_EQ(path, QDir(data.path()).filePath("RadarRecords/20261213-093005.db"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo(path).size() > 0; }, 10000));
+    EXPECT_TRUE(testsupport::waitFor([&] { return QFileInfo(path).size() > 0; }, 10000));
     post(72, 0);
     ASSERT_TRUE(answered(75, 1));
     const qint64 size = QFileInfo(path).size();

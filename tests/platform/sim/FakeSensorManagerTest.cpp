@@ -14,6 +14,7 @@
 #include "FakeEventDispatcher.h"
 #include "FakeSensorManager.h"
 #include "RunReport.h"
+#include "common/TestSupport.h"
 
 using namespace korvel::sensors;
 
@@ -299,7 +300,7 @@ TEST(FakeSensorManager, TraceDriverCallsFromItsThreadUntilStopped)
     manager.startTrace("gps1", trace);
     manager.startTraceDriver(std::chrono::milliseconds(2));
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return trace->formatted >= 5; }));
+    ASSERT_TRUE(testsupport::waitFor([&] { return trace->formatted >= 5; }));
     EXPECT_GT(trace->sorted, 0u);
     EXPECT_GT(trace->rawBytes, 0u);
 
@@ -319,7 +320,7 @@ TEST(FakeSensorManager, TraceCallbackMayStopItself)
     trace->onCall = [&] { manager.stopTrace("gps1", trace); };
     manager.startTrace("gps1", trace);
     manager.startTraceDriver(std::chrono::milliseconds(1));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return manager.traceCallbackCount() == 0; }));
+    ASSERT_TRUE(testsupport::waitFor([&] { return manager.traceCallbackCount() == 0; }));
     manager.stopTraceDriver();
     EXPECT_EQ(trace->formatted, 1);
     trace->onCall = nullptr;  // break the cycle

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "bus/MockSystemBus.h"
+#include "common/TestSupport.h"
 
 namespace {
 
@@ -210,7 +211,7 @@ TEST_F(MockSystemBusTest, MocksComeGoAndAnswer)
         QSignalSpy registered(&watcher, &QDBusServiceWatcher::serviceRegistered);
         QSignalSpy unregistered(&watcher, &QDBusServiceWatcher::serviceUnregistered);
         ASSERT_TRUE(bus.startMock(sim::platformTemplate("pelvane", pelvane), &error)) << error.toStdString();
-        ASSERT_TRUE(registered.count() == 1 || registered.wait(5000));
+        ASSERT_TRUE(registered.count() == 1 || registered.wait(testsupport::scaled(5000)));
         EXPECT_EQ(bus.processIds().size(), 2u);
 
         ASSERT_TRUE(bus.call(pelvane, "/", manager, "openVncTunnel"));
@@ -230,7 +231,7 @@ TEST_F(MockSystemBusTest, MocksComeGoAndAnswer)
         EXPECT_TRUE(reason.startsWith("org.freedesktop.DBus.Error.UnknownMethod")) << reason.toStdString();
 
         ASSERT_TRUE(bus.stopMock(pelvane));
-        ASSERT_TRUE(unregistered.count() == 1 || unregistered.wait(5000));
+        ASSERT_TRUE(unregistered.count() == 1 || unregistered.wait(testsupport::scaled(5000)));
         EXPECT_FALSE(bus.stopMock(pelvane));
         EXPECT_EQ(bus.processIds().size(), 1u);
     }

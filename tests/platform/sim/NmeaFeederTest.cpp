@@ -66,7 +66,7 @@ void playDescriptor(const QString& path, sim::NmeaFeeder& feeder)
     ASSERT_GE(fd, 0);
     QSignalSpy finished(&feeder, &sim::NmeaFeeder::finished);
     ASSERT_TRUE(feeder.startDescriptor(fd, 1000.0));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !finished.isEmpty(); }));
+    ASSERT_TRUE(testsupport::waitFor([&] { return !finished.isEmpty(); }));
     ::close(fd);
 }
 
@@ -85,7 +85,7 @@ TEST(NmeaFeeder, FollowsTheLogTimeScaledBySpeed)
     QSignalSpy finished(&feeder, &sim::NmeaFeeder::finished);
     ASSERT_TRUE(feeder.start(path, 10.0));  // one log second = 100 ms
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return received.events.size() == 4; }));
+    ASSERT_TRUE(testsupport::waitFor([&] { return received.events.size() == 4; }));
     QTest::qWait(150);  // real time passes, the injected clock does not
     EXPECT_EQ(received.events.size(), 4u);
 
@@ -93,13 +93,13 @@ TEST(NmeaFeeder, FollowsTheLogTimeScaledBySpeed)
     QTest::qWait(150);
     EXPECT_EQ(received.events.size(), 4u);
     clock = 1100;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return received.events.size() == 8; }));
+    ASSERT_TRUE(testsupport::waitFor([&] { return received.events.size() == 8; }));
     QTest::qWait(50);
     EXPECT_EQ(received.events.size(), 8u);
     EXPECT_TRUE(finished.isEmpty());
 
     clock = 1200;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !finished.isEmpty(); }));
+    ASSERT_TRUE(testsupport::waitFor([&] { return !finished.isEmpty(); }));
     EXPECT_EQ(received.events.size(), 10u);
     EXPECT_EQ(received.count(SensorDatatype::CompassHeading), 3u);
     EXPECT_EQ(received.count(SensorDatatype::GnssDatetime), 3u);
@@ -124,7 +124,7 @@ TEST(NmeaFeeder, EventTimeIsThePostingTime)
     const int64_t before = nowMs();
     ASSERT_TRUE(feeder.start(path, 50.0));
     QSignalSpy finished(&feeder, &sim::NmeaFeeder::finished);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !finished.isEmpty(); }));
+    ASSERT_TRUE(testsupport::waitFor([&] { return !finished.isEmpty(); }));
     ASSERT_EQ(received.events.size(), 10u);
     // Held events are stamped when they go out, not when their line was read.
     EXPECT_GE(received.events.back().time, before + 30);
@@ -145,14 +145,14 @@ TEST(NmeaFeeder, ReadsAPipeUntilItsEnd)
 
     const std::string first = "$HEHDT,230.0,T*2E\n$HEHD";
     ASSERT_EQ(::write(fds[1], first.data(), first.size()), ssize_t(first.size()));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return received.events.size() == 1; }));
+    ASSERT_TRUE(testsupport::waitFor([&] { return received.events.size() == 1; }));
     QTest::qWait(50);
     EXPECT_TRUE(finished.isEmpty());  // the pipe is still open
 
     const std::string rest = "T,231.0,T*2F\r\n\x01\x02\xff\n$HEHDT,233.0,T*00\n$HEHDT,232.0,T*2C";
     ASSERT_EQ(::write(fds[1], rest.data(), rest.size()), ssize_t(rest.size()));
     ::close(fds[1]);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !finished.isEmpty(); }));
+    ASSERT_TRUE(testsupport::waitFor([&] { return !finished.isEmpty(); }));
     ::close(fds[0]);
     ASSERT_EQ(received.events.size(), 4u);
     // A wrong checksum is passed on, marked, for the receiver's checksum rule.
@@ -206,7 +206,7 @@ TEST(NmeaFeeder, StopEndsThePlay)
     feeder.setLogger(logger);
     feeder.setClock([&] { return clock; });
     ASSERT_TRUE(feeder.start(path, 10.0));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return received.events.size() == 4; }));
+    ASSERT_TRUE(testsupport::waitFor([&] { return received.events.size() == 4; }));
     feeder.stop();
     EXPECT_FALSE(feeder.isRunning());
     clock = 10000;  // everything is due now, and the timer would have fired after 100 ms
@@ -232,7 +232,7 @@ TEST(NmeaFeeder, RecordedLogThroughTheDispatcher)
     sim::NmeaFeeder feeder(dispatcher);  // no logger: warnings would go to Qt
     QSignalSpy finished(&feeder, &sim::NmeaFeeder::finished);
     ASSERT_TRUE(feeder.start(path, 2000.0));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !finished.isEmpty(); }, 20000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return !finished.isEmpty(); }, 20000));
 
     const auto posted = dispatcher->posted(14);
     EXPECT_EQ(posted.size(), expected);
@@ -270,7 +270,7 @@ TEST(NmeaFeeder, OverlongLinesAreSkippedWhole)
         feeder.setLogger(std::make_shared<sim::FakeLogger>());
         QSignalSpy finished(&feeder, &sim::NmeaFeeder::finished);
         ASSERT_TRUE(feeder.start(path, 1000.0));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !finished.isEmpty(); }));
+        ASSERT_TRUE(testsupport::waitFor([&] { return !finished.isEmpty(); }));
         check(received, feeder);
     }
     {
@@ -306,7 +306,7 @@ TEST(NmeaFeeder, ReadsAFifoAsAStream)
         [[maybe_unused]] const ssize_t m = ::write(fd, "$HEHDT,232.0,T*2C\n", 18);
         ::close(fd);
     });
-    const bool ended = QTest::qWaitFor([&] { return !finished.isEmpty(); }, 5000);
+    const bool ended = testsupport::waitFor([&] { return !finished.isEmpty(); }, 5000);
     writer.join();
     ASSERT_TRUE(ended);
     EXPECT_EQ(received.events.size(), 3u);
@@ -331,7 +331,7 @@ TEST(NmeaFeeder, WarningsAreAggregatedPerInterval)
     feeder.setClock([&] { return received.events.size() < 1000 ? 0 : 10000; });
     QSignalSpy finished(&feeder, &sim::NmeaFeeder::finished);
     ASSERT_TRUE(feeder.start(path, 1.0));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !finished.isEmpty(); }));
+    ASSERT_TRUE(testsupport::waitFor([&] { return !finished.isEmpty(); }));
 
     std::vector<std::string> warnings;
     for (const auto& line : logger->lines())
