@@ -37,8 +37,7 @@ TEST_F(WidgetPagesTest, TroublePaneOfABadSentenceInAWindow)
 
     QQuickWindow window;
     window.setColor(Qt::darkGray);
-    QQuickItem* widget =
-        loadShown(window, {800, 600}, "qrc:/common/qml/NavigationWidget/NavigationWidget.qml", 320, 420);
+    QQuickItem* widget = showNavigationWidget(window);
     ASSERT_NE(widget, nullptr);
     widget->setPosition({460, 10});
 
@@ -181,8 +180,7 @@ TEST_F(WidgetPagesTest, TheWaterRowShowsTheActivatedPostsLevelOnce)
     ASSERT_NE(posts, nullptr);
     engine->rootContext()->setContextProperty("WaterpostsModel", posts);
     QQuickWindow window;
-    QQuickItem* widget =
-        loadShown(window, {800, 600}, "qrc:/common/qml/NavigationWidget/NavigationWidget.qml", 320, 420);
+    QQuickItem* widget = showNavigationWidget(window);
     ASSERT_NE(widget, nullptr);
     QQuickItem* row = find(widget, "waterLevelRow");
     ASSERT_NE(row, nullptr);
@@ -360,8 +358,7 @@ TEST_F(WidgetPagesTest, APositionBeforeTheFirstFixIsMarkedAsNoFix)
     korvel::ecs::vessel::OwnShip* ship = env.app->GetOwnShip();
     ASSERT_TRUE(testsupport::waitFor([&] { return ship->position().isValid(); }, 20000)) << "the stored position";
     QQuickWindow window;
-    QQuickItem* widget =
-        loadShown(window, {800, 600}, "qrc:/common/qml/NavigationWidget/NavigationWidget.qml", 320, 420);
+    QQuickItem* widget = showNavigationWidget(window);
     ASSERT_NE(widget, nullptr);
     QQuickItem* row = find(widget, "navigationRow5");
     ASSERT_NE(row, nullptr);
