@@ -324,22 +324,22 @@ void NetworkManagerState::readEntry(SystemBusInterface* properties, const QStrin
     const QPointer<QObject> holder = entry.holder;
     const int changes = entry.changes;
     properties->setTimeout(m_timeoutMs);
-    properties->readLatest(names, [this, holder, changes, current, again, apply](const QVariantMap& values,
-                                                                                const QString& error) {
-        const std::shared_ptr<Entry> found = current();
-        if (!found || found->holder != holder)
-            return;
-        if (!error.isEmpty()) {
-            if (SystemBusInterface::isNoAnswer(error))
-                onNoAnswer();
-            return;
-        }
-        if (changes != found->changes) {
-            again(*found);
-            return;
-        }
-        apply(*found, values);
-    });
+    properties->readLatest(
+        names, [this, holder, changes, current, again, apply](const QVariantMap& values, const QString& error) {
+            const std::shared_ptr<Entry> found = current();
+            if (!found || found->holder != holder)
+                return;
+            if (!error.isEmpty()) {
+                if (SystemBusInterface::isNoAnswer(error))
+                    onNoAnswer();
+                return;
+            }
+            if (changes != found->changes) {
+                again(*found);
+                return;
+            }
+            apply(*found, values);
+        });
 }
 
 template<class Entry, class Changed>
@@ -735,12 +735,12 @@ void NetworkManagerState::reconcileAccessPoints(DeviceEntry& entry)
     for (const QString& path : seen) {
         if (m_accessPoints.contains(path))
             continue;
-        const auto ap =
-            addFollowed(m_accessPoints, path, kAccessPoint, [this, path](AccessPointEntry& found, const QVariantMap& changed) {
-                applyAccessPoint(path, changed);
-                if (found.read)
-                    emit accessPointChanged(path, found.devicePath);
-            });
+        const auto ap = addFollowed(m_accessPoints, path, kAccessPoint,
+                                    [this, path](AccessPointEntry& found, const QVariantMap& changed) {
+                                        applyAccessPoint(path, changed);
+                                        if (found.read)
+                                            emit accessPointChanged(path, found.devicePath);
+                                    });
         ap->accessPoint.path = path;
         ap->devicePath = devicePath;
         readAccessPoint(path);

@@ -187,9 +187,8 @@ TEST(OwnShipManager, AJumpStaysWhereItWasWhenTheOldestFixesGo)
     // A fix a minute for 15 h; a degree east at 14 h, farther than any ship sails in a minute.
     const int fixes = 15 * 60;
     const int jumpAt = 14 * 60;
-    ASSERT_NO_FATAL_FAILURE(fixEveryMinute(sdk, now, fixes, [&](int i) {
-        return QGeoCoordinate(54.0, i < jumpAt ? 3.0 : 4.0);
-    }));
+    ASSERT_NO_FATAL_FAILURE(
+        fixEveryMinute(sdk, now, fixes, [&](int i) { return QGeoCoordinate(54.0, i < jumpAt ? 3.0 : 4.0); }));
     const auto past = ship->pastTrack(sim::FakeSdkOwnShip::kTrackKeptMs / 1000.0, 60000);
     ASSERT_EQ(past.size(), 2u);
     EXPECT_EQ(past[0].back().second.longitude(), 3.0);

@@ -369,9 +369,7 @@ TEST_F(ScenePainting, PastTrackBehindOwnShipWhileOnAndAsLongAsAsked)
         ownShip->setPosition(QGeoCoordinate(10.02, 20.02 + 0.01 * minute));
         now += 60000;
     }
-    const auto drawn = [&](const QImage& image, double lon) {
-        return pastTrackAt(image, QGeoCoordinate(10.02, lon));
-    };
+    const auto drawn = [&](const QImage& image, double lon) { return pastTrackAt(image, QGeoCoordinate(10.02, lon)); };
     EXPECT_FALSE(drawn(paint(), 20.035)) << "off by default";
 
     scene.setPortrayalParameter(PP_OwnShipPastTrack, true);
@@ -410,9 +408,7 @@ TEST_F(ScenePainting, PastTrackDrawsNoLineAcrossAJump)
     };
     sail(20.02, 3);
     sail(20.07, 3);  // 0.05° east of the last position a minute later: some 3 NM, 180 kn
-    const auto drawn = [&](const QImage& image, double lon) {
-        return pastTrackAt(image, QGeoCoordinate(10.02, lon));
-    };
+    const auto drawn = [&](const QImage& image, double lon) { return pastTrackAt(image, QGeoCoordinate(10.02, lon)); };
     const QImage image = paint();
     EXPECT_TRUE(drawn(image, 20.02 + step)) << "the first stretch";
     EXPECT_TRUE(drawn(image, 20.07 + step)) << "the second stretch";
