@@ -100,6 +100,17 @@ std::shared_ptr<IRoutesDatabase> routesDatabase(const char* file = __builtin_FIL
     return database;
 }
 
+// The database for an operation on `route`; none, and said so, without a route.
+std::shared_ptr<IRoutesDatabase> databaseFor(const std::shared_ptr<Route>& route, const char* file = __builtin_FILE(),
+                                             int line = __builtin_LINE(), const char* function = __builtin_FUNCTION())
+{
+    if (!route) {
+        logger::LOG(logger::Error, file, line, function) << "route is nullptr";
+        return nullptr;
+    }
+    return routesDatabase(file, line, function);
+}
+
 }  // namespace
 
 Routes::Routes(QObject* parent) : QObject(parent) {}
@@ -180,11 +191,7 @@ bool Routes::getRoute(const QString& uid, std::shared_ptr<Route>& route) const
 
 bool Routes::addRoute(std::shared_ptr<Route> route)
 {
-    if (!route) {
-        LOG_E << "route is nullptr";
-        return false;
-    }
-    const auto database = routesDatabase();
+    const auto database = databaseFor(route);
     if (!database)
         return false;
     const bool stored = database->insertRoute(*route);
@@ -215,11 +222,7 @@ bool Routes::saveRoute(const QString& uid)
 
 bool Routes::replaceRoute(std::shared_ptr<Route> route)
 {
-    if (!route) {
-        LOG_E << "route is nullptr";
-        return false;
-    }
-    const auto database = routesDatabase();
+    const auto database = databaseFor(route);
     if (!database)
         return false;
     if (!database->replaceRoute(*route)) {

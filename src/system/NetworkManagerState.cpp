@@ -93,6 +93,44 @@ ProfileMap settingsOf(const QVariant& value)
     return profile::plainProfile(value.value<ProfileMap>());
 }
 
+// The values of the entries read, in the given order.
+template<class Entry, class Value>
+QList<Value> readInOrder(const QStringList& order, const QHash<QString, std::shared_ptr<Entry>>& entries,
+                         bool Entry::*read, Value Entry::*value)
+{
+    QList<Value> result;
+    for (const QString& path : order) {
+        const auto entry = entries.value(path);
+        if (entry && (*entry).*read)
+            result << (*entry).*value;
+    }
+    return result;
+}
+
+// The value of one entry, once read.
+template<class Entry, class Value>
+std::optional<Value> readOne(const QHash<QString, std::shared_ptr<Entry>>& entries, const QString& path,
+                             bool Entry::*read, Value Entry::*value)
+{
+    const auto entry = entries.value(path);
+    if (!entry || !((*entry).*read))
+        return std::nullopt;
+    return (*entry).*value;
+}
+
+// The objects known that are gone removed, then all of `paths` added (adding a known one does
+// nothing). `known` is a copy: removing changes the list it came from.
+void reconcile(QStringList known, const QStringList& paths, const std::function<void(const QString&)>& remove,
+               const std::function<void(const QString&)>& add)
+{
+    for (const QString& path : known) {
+        if (!paths.contains(path))
+            remove(path);
+    }
+    for (const QString& path : paths)
+        add(path);
+}
+
 }  // namespace
 
 // The interfaces and followers of one object go with its entry (and all with the state, their
@@ -175,20 +213,21 @@ NetworkManagerState::NetworkManagerState(QObject* parent)
         readSettings();
     });
 
-    follow(
-        kPath, kInterface, QStringLiteral("DeviceAdded"),
-        [this](const QDBusMessage& m) {
-            ++m_managerChanges;
-            addDevice(pathOf(m.arguments().value(0)));
-        },
-        m_followers);
-    follow(
-        kPath, kInterface, QStringLiteral("DeviceRemoved"),
-        [this](const QDBusMessage& m) {
-            ++m_managerChanges;
-            removeDevice(pathOf(m.arguments().value(0)));
-        },
-        m_followers);
+    // Signals that name an object, each a change of the manager or the settings.
+    const auto followObjectSignal = [this](const QString& path, const QString& interface, const QString& name,
+                                           int& changes, void (NetworkManagerState::*handle)(const QString&)) {
+        follow(
+            path, interface, name,
+            [this, &changes, handle](const QDBusMessage& m) {
+                ++changes;
+                (this->*handle)(pathOf(m.arguments().value(0)));
+            },
+            m_followers);
+    };
+    followObjectSignal(kPath, kInterface, QStringLiteral("DeviceAdded"), m_managerChanges,
+                       &NetworkManagerState::addDevice);
+    followObjectSignal(kPath, kInterface, QStringLiteral("DeviceRemoved"), m_managerChanges,
+                       &NetworkManagerState::removeDevice);
     follow(
         kPath, kInterface, QStringLiteral("StateChanged"),
         [this](const QDBusMessage& m) { emit statusChanged(m.arguments().value(0).toUInt()); }, m_followers);
@@ -213,13 +252,8 @@ NetworkManagerState::NetworkManagerState(QObject* parent)
             addConnection(path);
         },
         m_followers);
-    follow(
-        kSettingsPath, kSettingsInterface, QStringLiteral("ConnectionRemoved"),
-        [this](const QDBusMessage& m) {
-            ++m_settingsChanges;
-            removeConnection(pathOf(m.arguments().value(0)));
-        },
-        m_followers);
+    followObjectSignal(kSettingsPath, kSettingsInterface, QStringLiteral("ConnectionRemoved"), m_settingsChanges,
+                       &NetworkManagerState::removeConnection);
     followProperties(
         kSettingsPath,
         [this](const QString& interface, const QVariantMap& changed) {
@@ -281,6 +315,52 @@ SystemBusSignal* NetworkManagerState::followProperties(const QString& path,
             changed(arguments.at(0).toString(), qdbus_cast<QVariantMap>(arguments.at(1)));
         },
         owner);
+}
+
+template<class Entry, class Current, class Again, class Apply>
+void NetworkManagerState::readEntry(SystemBusInterface* properties, const QStringList& names, const Entry& entry,
+                                    Current current, Again again, Apply apply)
+{
+    const QPointer<QObject> holder = entry.holder;
+    const int changes = entry.changes;
+    properties->setTimeout(m_timeoutMs);
+    properties->readLatest(
+        names, [this, holder, changes, current, again, apply](const QVariantMap& values, const QString& error) {
+            const std::shared_ptr<Entry> found = current();
+            if (!found || found->holder != holder)
+                return;
+            if (!error.isEmpty()) {
+                if (SystemBusInterface::isNoAnswer(error))
+                    onNoAnswer();
+                return;
+            }
+            if (changes != found->changes) {
+                again(*found);
+                return;
+            }
+            apply(*found, values);
+        });
+}
+
+template<class Entry, class Changed>
+std::shared_ptr<Entry> NetworkManagerState::addFollowed(QHash<QString, std::shared_ptr<Entry>>& entries,
+                                                        const QString& path, const QString& interface, Changed changed)
+{
+    auto entry = std::make_shared<Entry>();
+    entry->holder->setParent(this);
+    entry->properties = new SystemBusInterface(kService, path, interface, m_timeoutMs, entry->holder);
+    followProperties(
+        path,
+        [&entries, path, interface, changed](const QString& changedInterface, const QVariantMap& values) {
+            const auto found = entries.value(path);
+            if (changedInterface != interface || !found)
+                return;
+            ++found->changes;
+            changed(*found, values);
+        },
+        entry->holder);
+    entries.insert(path, entry);
+    return entry;
 }
 
 void NetworkManagerState::setAvailable(bool available)
@@ -407,32 +487,19 @@ void NetworkManagerState::applyManager(const QVariantMap& values)
 
 QList<NetworkManagerState::Device> NetworkManagerState::devices() const
 {
-    QList<Device> result;
-    for (const QString& path : m_deviceOrder) {
-        const auto entry = m_devices.value(path);
-        if (entry && entry->announced)
-            result << entry->device;
-    }
-    return result;
+    return readInOrder(m_deviceOrder, m_devices, &DeviceEntry::announced, &DeviceEntry::device);
 }
 
 std::optional<NetworkManagerState::Device> NetworkManagerState::device(const QString& path) const
 {
-    const auto entry = m_devices.value(path);
-    if (!entry || !entry->announced)
-        return std::nullopt;
-    return entry->device;
+    return readOne(m_devices, path, &DeviceEntry::announced, &DeviceEntry::device);
 }
 
 void NetworkManagerState::reconcileDevices(const QStringList& paths)
 {
-    const QStringList known = m_deviceOrder;
-    for (const QString& path : known) {
-        if (!paths.contains(path))
-            removeDevice(path);
-    }
-    for (const QString& path : paths)
-        addDevice(path);
+    reconcile(
+        m_deviceOrder, paths, [this](const QString& path) { removeDevice(path); },
+        [this](const QString& path) { addDevice(path); });
     // NetworkManager's order.
     QStringList order = paths;
     for (const QString& path : m_deviceOrder) {
@@ -504,26 +571,11 @@ void NetworkManagerState::removeDevice(const QString& path)
 void NetworkManagerState::readDevice(DeviceEntry& entry)
 {
     const QString path = entry.device.path;
-    const QPointer<QObject> holder = entry.holder;
-    const int changes = entry.changes;
-    entry.main->setTimeout(m_timeoutMs);
-    entry.main->readLatest(
+    readEntry(
+        entry.main,
         {QStringLiteral("DeviceType"), QStringLiteral("Interface"), QStringLiteral("State"), QStringLiteral("Managed")},
-        [this, path, holder, changes](const QVariantMap& values, const QString& error) {
-            const auto found = m_devices.value(path);
-            if (!found || found->holder != holder)
-                return;
-            if (!error.isEmpty()) {
-                if (SystemBusInterface::isNoAnswer(error))
-                    onNoAnswer();
-                return;
-            }
-            if (changes != found->changes) {
-                readDevice(*found);
-                return;
-            }
-            applyDevice(path, kDeviceInterface, values);
-        });
+        entry, [this, path] { return m_devices.value(path); }, [this](DeviceEntry& found) { readDevice(found); },
+        [this, path](DeviceEntry&, const QVariantMap& values) { applyDevice(path, kDeviceInterface, values); });
     readSpecific(entry);
     readIp4Config(entry);
 }
@@ -533,25 +585,16 @@ void NetworkManagerState::readSpecific(DeviceEntry& entry)
     if (!entry.specific)
         return;
     const QString path = entry.device.path;
-    const QPointer<QObject> holder = entry.holder;
-    const int changes = entry.changes;
-    entry.specific->setTimeout(m_timeoutMs);
-    entry.specific->readLatest({QStringLiteral("HwAddress")},
-                               [this, path, holder, changes](const QVariantMap& values, const QString& error) {
-                                   const auto found = m_devices.value(path);
-                                   if (!found || found->holder != holder || !found->specific)
-                                       return;
-                                   if (!error.isEmpty()) {
-                                       if (SystemBusInterface::isNoAnswer(error))
-                                           onNoAnswer();
-                                       return;
-                                   }
-                                   if (changes != found->changes) {
-                                       readSpecific(*found);
-                                       return;
-                                   }
-                                   applyDevice(path, found->specificInterface, values);
-                               });
+    readEntry(
+        entry.specific, {QStringLiteral("HwAddress")}, entry,
+        [this, path] {
+            auto found = m_devices.value(path);
+            return found && found->specific ? found : nullptr;
+        },
+        [this](DeviceEntry& found) { readSpecific(found); },
+        [this, path](DeviceEntry& found, const QVariantMap& values) {
+            applyDevice(path, found.specificInterface, values);
+        });
 }
 
 void NetworkManagerState::applyDevice(const QString& path, const QString& interface, const QVariantMap& values)
@@ -671,10 +714,7 @@ void NetworkManagerState::readIp4Config(DeviceEntry& entry)
 
 std::optional<NetworkManagerState::AccessPoint> NetworkManagerState::accessPoint(const QString& path) const
 {
-    const auto entry = m_accessPoints.value(path);
-    if (!entry || !entry->read)
-        return std::nullopt;
-    return entry->accessPoint;
+    return readOne(m_accessPoints, path, &AccessPointEntry::read, &AccessPointEntry::accessPoint);
 }
 
 void NetworkManagerState::reconcileAccessPoints(DeviceEntry& entry)
@@ -695,24 +735,14 @@ void NetworkManagerState::reconcileAccessPoints(DeviceEntry& entry)
     for (const QString& path : seen) {
         if (m_accessPoints.contains(path))
             continue;
-        auto ap = std::make_shared<AccessPointEntry>();
-        ap->holder->setParent(this);
+        const auto ap = addFollowed(m_accessPoints, path, kAccessPoint,
+                                    [this, path](AccessPointEntry& found, const QVariantMap& changed) {
+                                        applyAccessPoint(path, changed);
+                                        if (found.read)
+                                            emit accessPointChanged(path, found.devicePath);
+                                    });
         ap->accessPoint.path = path;
         ap->devicePath = devicePath;
-        ap->properties = new SystemBusInterface(kService, path, kAccessPoint, m_timeoutMs, ap->holder);
-        followProperties(
-            path,
-            [this, path](const QString& interface, const QVariantMap& changed) {
-                const auto found = m_accessPoints.value(path);
-                if (interface != kAccessPoint || !found)
-                    return;
-                ++found->changes;
-                applyAccessPoint(path, changed);
-                if (found->read)
-                    emit accessPointChanged(path, found->devicePath);
-            },
-            ap->holder);
-        m_accessPoints.insert(path, ap);
         readAccessPoint(path);
     }
 }
@@ -722,31 +752,18 @@ void NetworkManagerState::readAccessPoint(const QString& path)
     const auto entry = m_accessPoints.value(path);
     if (!entry)
         return;
-    const QPointer<QObject> holder = entry->holder;
-    const int changes = entry->changes;
-    entry->properties->setTimeout(m_timeoutMs);
-    entry->properties->readLatest({QStringLiteral("Ssid"), QStringLiteral("Strength")},
-                                  [this, path, holder, changes](const QVariantMap& values, const QString& error) {
-                                      const auto found = m_accessPoints.value(path);
-                                      if (!found || found->holder != holder)
-                                          return;
-                                      if (!error.isEmpty()) {
-                                          if (SystemBusInterface::isNoAnswer(error))
-                                              onNoAnswer();
-                                          return;
-                                      }
-                                      if (changes != found->changes) {
-                                          readAccessPoint(path);
-                                          return;
-                                      }
-                                      const bool first = !found->read;
-                                      found->read = true;
-                                      applyAccessPoint(path, values);
-                                      if (first)
-                                          emit accessPointsChanged(found->devicePath);
-                                      else
-                                          emit accessPointChanged(path, found->devicePath);
-                                  });
+    readEntry(
+        entry->properties, {QStringLiteral("Ssid"), QStringLiteral("Strength")}, *entry,
+        [this, path] { return m_accessPoints.value(path); }, [this, path](AccessPointEntry&) { readAccessPoint(path); },
+        [this, path](AccessPointEntry& found, const QVariantMap& values) {
+            const bool first = !found.read;
+            found.read = true;
+            applyAccessPoint(path, values);
+            if (first)
+                emit accessPointsChanged(found.devicePath);
+            else
+                emit accessPointChanged(path, found.devicePath);
+        });
 }
 
 void NetworkManagerState::applyAccessPoint(const QString& path, const QVariantMap& values)
@@ -771,32 +788,19 @@ void NetworkManagerState::applyAccessPoint(const QString& path, const QVariantMa
 
 QList<NetworkManagerState::Connection> NetworkManagerState::connections() const
 {
-    QList<Connection> result;
-    for (const QString& path : m_connectionOrder) {
-        const auto entry = m_connections.value(path);
-        if (entry && entry->read)
-            result << entry->connection;
-    }
-    return result;
+    return readInOrder(m_connectionOrder, m_connections, &ConnectionEntry::read, &ConnectionEntry::connection);
 }
 
 std::optional<NetworkManagerState::Connection> NetworkManagerState::connection(const QString& path) const
 {
-    const auto entry = m_connections.value(path);
-    if (!entry || !entry->read)
-        return std::nullopt;
-    return entry->connection;
+    return readOne(m_connections, path, &ConnectionEntry::read, &ConnectionEntry::connection);
 }
 
 void NetworkManagerState::reconcileConnections(const QStringList& paths)
 {
-    const QStringList known = m_connectionOrder;
-    for (const QString& path : known) {
-        if (!paths.contains(path))
-            removeConnection(path);
-    }
-    for (const QString& path : paths)
-        addConnection(path);
+    reconcile(
+        m_connectionOrder, paths, [this](const QString& path) { removeConnection(path); },
+        [this](const QString& path) { addConnection(path); });
 }
 
 void NetworkManagerState::addConnection(const QString& path)
@@ -860,13 +864,7 @@ void NetworkManagerState::readConnection(const QString& path)
 
 QList<NetworkManagerState::ActiveConnection> NetworkManagerState::activeConnections() const
 {
-    QList<ActiveConnection> result;
-    for (const QString& path : m_activeOrder) {
-        const auto entry = m_active.value(path);
-        if (entry && entry->read)
-            result << entry->active;
-    }
-    return result;
+    return readInOrder(m_activeOrder, m_active, &ActiveEntry::read, &ActiveEntry::active);
 }
 
 void NetworkManagerState::reconcileActive(const QStringList& paths)
@@ -882,21 +880,9 @@ void NetworkManagerState::reconcileActive(const QStringList& paths)
     for (const QString& path : paths) {
         if (m_active.contains(path))
             continue;
-        auto entry = std::make_shared<ActiveEntry>();
-        entry->holder->setParent(this);
-        entry->active.path = path;
-        entry->properties = new SystemBusInterface(kService, path, kActive, m_timeoutMs, entry->holder);
-        followProperties(
-            path,
-            [this, path](const QString& interface, const QVariantMap& values) {
-                const auto found = m_active.value(path);
-                if (interface != kActive || !found)
-                    return;
-                ++found->changes;
-                applyActive(path, values);
-            },
-            entry->holder);
-        m_active.insert(path, entry);
+        addFollowed(m_active, path, kActive, [this, path](ActiveEntry&, const QVariantMap& values) {
+            applyActive(path, values);
+        })->active.path = path;
         readActive(path);
     }
     if (changed)
@@ -908,26 +894,13 @@ void NetworkManagerState::readActive(const QString& path)
     const auto entry = m_active.value(path);
     if (!entry)
         return;
-    const QPointer<QObject> holder = entry->holder;
-    const int changes = entry->changes;
-    entry->properties->setTimeout(m_timeoutMs);
-    entry->properties->readLatest({QStringLiteral("Uuid"), QStringLiteral("Type")},
-                                  [this, path, holder, changes](const QVariantMap& values, const QString& error) {
-                                      const auto found = m_active.value(path);
-                                      if (!found || found->holder != holder)
-                                          return;
-                                      if (!error.isEmpty()) {
-                                          if (SystemBusInterface::isNoAnswer(error))
-                                              onNoAnswer();
-                                          return;
-                                      }
-                                      if (changes != found->changes) {
-                                          readActive(path);
-                                          return;
-                                      }
-                                      found->read = true;
-                                      applyActive(path, values);
-                                  });
+    readEntry(
+        entry->properties, {QStringLiteral("Uuid"), QStringLiteral("Type")}, *entry,
+        [this, path] { return m_active.value(path); }, [this, path](ActiveEntry&) { readActive(path); },
+        [this, path](ActiveEntry& found, const QVariantMap& values) {
+            found.read = true;
+            applyActive(path, values);
+        });
 }
 
 void NetworkManagerState::applyActive(const QString& path, const QVariantMap& values)

@@ -191,6 +191,20 @@ private:
     void readActive(const QString& path);
     void applyActive(const QString& path, const QVariantMap& values);
 
+    // Reads `names` of an entry's object. The answer counts only for the entry that asked
+    // (`current()`, the entry standing for the object now, else none) and only when none of its
+    // signals came since; otherwise the entry is read `again`.
+    template<class Entry, class Current, class Again, class Apply>
+    void readEntry(SystemBusInterface* properties, const QStringList& names, const Entry& entry, Current current,
+                   Again again, Apply apply);
+
+    // A new entry of `entries` for the object at `path`, with its properties' interface; each of
+    // the object's PropertiesChanged of `interface` counts as a change of it and is told to
+    // `changed`.
+    template<class Entry, class Changed>
+    std::shared_ptr<Entry> addFollowed(QHash<QString, std::shared_ptr<Entry>>& entries, const QString& path,
+                                       const QString& interface, Changed changed);
+
     SystemBusSignal* follow(const QString& path, const QString& interface, const QString& name,
                             std::function<void(const QDBusMessage&)> received, QObject* owner);
     // PropertiesChanged of one object: (interface, changed values).

@@ -72,6 +72,27 @@ protected:
         EXPECT_TRUE(m_page) << error.toStdString();
         return m_page ? m_page->findChild<QQuickItem*>("page") : nullptr;
     }
+    // The first item of that name on the page shown.
+    QQuickItem* item(const QString& name) const
+    {
+        const auto found = quickItems(m_page->contentItem(), name);
+        return found.isEmpty() ? nullptr : found.first();
+    }
+    // The text of the first item of that name within `within`.
+    static QString textIn(QQuickItem* within, const QString& name) { return text(quickItems(within, name).value(0)); }
+    // The network devices page's row of the demo host's wired device, once it shows the device's
+    // address (none after `ms`).
+    QQuickItem* waitForWiredDeviceRow(int ms) const
+    {
+        QQuickItem* row = nullptr;
+        const bool shown = waitFor(
+            [&] {
+                row = item("deviceRow_eth0");
+                return row && textIn(row, "ip4").contains("192.168.10.20");
+            },
+            ms);
+        return shown ? row : nullptr;
+    }
     static QString text(QObject* object) { return object ? object->property("text").toString() : QString(); }
     static void click(QQuickItem* target)
     {

@@ -98,6 +98,22 @@ protected:
         return m_app->GetSettings()->commonData()->getCommonData(key);
     }
 
+    // The chart's scale selector, the main scene and the selector's list.
+    void findScaleSelector(QQuickItem*& selector, sim::SceneFBO*& main, QObject*& popup) const
+    {
+        selector = qobject_cast<QQuickItem*>(findItem(window()->contentItem(), "scaleSelector"));
+        main = qobject_cast<sim::SceneFBO*>(m_gui->getScene("main", 0));
+        ASSERT_TRUE(selector && main);
+        popup = selector->property("popup").value<QObject*>();
+        ASSERT_NE(popup, nullptr);
+    }
+    // A click on the selector, as the officer opens its list; whether the list opened.
+    bool openScaleList(QQuickItem* selector, QObject* popup) const
+    {
+        QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier, testsupport::centreOf(selector));
+        return testsupport::waitFor([&] { return popup->property("opened").toBool(); }, 3000);
+    }
+
     coretest::BoundLogger m_log;
     sim::FakeApplicationSettings m_paths;
     App* m_app = nullptr;
@@ -505,17 +521,15 @@ TEST_F(MainWindowTest, MessagesLeaveTheNavigationDataAlertLineAndScaleSelectorFr
 TEST_F(MainWindowTest, ScaleSelectorListsItsScalesAndChoosesByClick)
 {
     ASSERT_TRUE(waitForScenes());
-    auto* selector = qobject_cast<QQuickItem*>(findItem(window()->contentItem(), "scaleSelector"));
-    auto* main = qobject_cast<sim::SceneFBO*>(m_gui->getScene("main", 0));
-    ASSERT_TRUE(selector && main);
-    auto* popup = selector->property("popup").value<QObject*>();
-    ASSERT_NE(popup, nullptr);
+    QQuickItem* selector = nullptr;
+    sim::SceneFBO* main = nullptr;
+    QObject* popup = nullptr;
+    ASSERT_NO_FATAL_FAILURE(findScaleSelector(selector, main, popup));
     for (int palette : {0, 2}) {
         SCOPED_TRACE(palette);
         m_app->GetSettings()->ecsSettings()->setSetting(korvel::ecs::settings::EcsSettings::SYSTEM_DISPLAY_PALETTE,
                                                         palette, false);
-        QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier, testsupport::centreOf(selector));
-        ASSERT_TRUE(testsupport::waitFor([&] { return popup->property("opened").toBool(); }, 3000));
+        ASSERT_TRUE(openScaleList(selector, popup));
         const auto rows = testsupport::dropDownRows(window(), selector);
         ASSERT_GE(rows.size(), 6);
         if (palette == 0) {
@@ -539,15 +553,13 @@ TEST_F(MainWindowTest, ScaleSelectorListsItsScalesAndChoosesByClick)
 TEST_F(MainWindowTest, ScaleSelectorListsTheScaleInUse)
 {
     ASSERT_TRUE(waitForScenes());
-    auto* selector = qobject_cast<QQuickItem*>(findItem(window()->contentItem(), "scaleSelector"));
-    auto* main = qobject_cast<sim::SceneFBO*>(m_gui->getScene("main", 0));
-    ASSERT_TRUE(selector && main);
-    auto* popup = selector->property("popup").value<QObject*>();
-    ASSERT_NE(popup, nullptr);
+    QQuickItem* selector = nullptr;
+    sim::SceneFBO* main = nullptr;
+    QObject* popup = nullptr;
+    ASSERT_NO_FATAL_FAILURE(findScaleSelector(selector, main, popup));
     main->setChartScale(50000);
     ASSERT_TRUE(testsupport::waitFor([&] { return selector->property("displayText").toString() == "1:50000"; }, 3000));
-    QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier, testsupport::centreOf(selector));
-    ASSERT_TRUE(testsupport::waitFor([&] { return popup->property("opened").toBool(); }, 3000));
+    ASSERT_TRUE(openScaleList(selector, popup));
     // Scrolled as the officer would, to the scales about the one in use (two rows before the
     // steps).
     auto* list = popup->property("contentItem").value<QQuickItem*>();
@@ -706,14 +718,12 @@ TEST_F(MainWindowTest, OnATouchScreenTheScaleSelectorAndItsRowsAreAFingersSize)
     ASSERT_TRUE(waitForScenes());
     m_app->GetSettings()->ecsSettings()->setSetting(korvel::ecs::settings::EcsSettings::SYSTEM_IS_TOUCH_SCREEN, true,
                                                     false);
-    auto* selector = qobject_cast<QQuickItem*>(findItem(window()->contentItem(), "scaleSelector"));
-    auto* main = qobject_cast<sim::SceneFBO*>(m_gui->getScene("main", 0));
-    ASSERT_TRUE(selector && main);
-    auto* popup = selector->property("popup").value<QObject*>();
-    ASSERT_NE(popup, nullptr);
+    QQuickItem* selector = nullptr;
+    sim::SceneFBO* main = nullptr;
+    QObject* popup = nullptr;
+    ASSERT_NO_FATAL_FAILURE(findScaleSelector(selector, main, popup));
     ASSERT_TRUE(testsupport::waitFor([&] { return selector->height() >= 34.0; }, 3000)) << selector->height();
-    QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier, testsupport::centreOf(selector));
-    ASSERT_TRUE(testsupport::waitFor([&] { return popup->property("opened").toBool(); }, 3000));
+    ASSERT_TRUE(openScaleList(selector, popup));
     const auto rows = testsupport::dropDownRows(window(), selector);
     ASSERT_GE(rows.size(), 4);
     for (const auto& row : rows)

@@ -12,6 +12,8 @@
 #include <cmath>
 #include <iostream>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "common/ModuleIntake.h"
 #include "FakeRoutesManager.h"
@@ -99,6 +101,35 @@ protected:
         ASSERT_TRUE(testsupport::waitFor([&] { return shownPage() == name; }, 5000));
     }
 
+    // Own ship at `position`, 10 kn due east: the engine follows a route only with a position,
+    // course and speed.
+    void underWayEast(const QGeoCoordinate& position) const
+    {
+        auto* ship = env.app->GetOwnShip();
+        ship->SetPosition(position.latitude(), position.longitude(), 0, 0, 0, 0);
+        ship->setSog(10.0);
+        ship->setCog(90.0);
+        ship->setHdg(90.0, 0);
+    }
+    // A checked route through `points` (latitude, longitude), turns of 0.1 NM, cross-track limits
+    // of `xtd` on either side.
+    static std::shared_ptr<Route> checkedRoute(const std::wstring& uid, const std::wstring& name,
+                                               const std::vector<std::pair<double, double>>& points, double xtd)
+    {
+        auto route = std::make_shared<Route>();
+        route->uid = uid;
+        route->name = name;
+        route->checkStatus = RCS_Clear;
+        for (const auto& [lat, lon] : points) {
+            Waypoint wp;
+            wp.position = QGeoCoordinate(lat, lon);
+            wp.turnRadius = 0.1;
+            wp.xtdStarboard = wp.xtdPort = xtd;
+            route->waypoints.push_back(wp);
+        }
+        return route;
+    }
+
     testsupport::HostEnv env;
     std::shared_ptr<testsupport::ModuleIntake> intake = std::make_shared<testsupport::ModuleIntake>();
     korvel::ecs::EventProcessorEcdis voyageEvents;
@@ -148,24 +179,9 @@ TEST_F(OfficerClicks, AnAlarmIsAcknowledgedFromTheAlertList)
 // A checked route on the route list: its row chosen, "Activate" starts the voyage.
 TEST_F(OfficerClicks, ARouteIsActivatedFromTheRouteList)
 {
-    // Under way on the first leg: the engine follows a route only with a position, course and speed.
-    auto* ship = env.app->GetOwnShip();
-    ship->SetPosition(54.0, 3.02, 0, 0, 0, 0);
-    ship->setSog(10.0);
-    ship->setCog(90.0);
-    ship->setHdg(90.0, 0);
-    auto route = std::make_shared<Route>();
-    route->uid = L"harbour";
-    route->name = L"Harbour";
-    route->checkStatus = RCS_Clear;
-    for (const auto& [lat, lon] : {std::pair{54.0, 3.0}, {54.0, 3.1}, {54.1, 3.1}}) {
-        Waypoint wp;
-        wp.position = QGeoCoordinate(lat, lon);
-        wp.turnRadius = 0.1;
-        wp.xtdStarboard = 0.1;
-        wp.xtdPort = 0.1;
-        route->waypoints.push_back(wp);
-    }
+    // Under way on the first leg.
+    underWayEast(QGeoCoordinate(54.0, 3.02));
+    const auto route = checkedRoute(L"harbour", L"Harbour", {{54.0, 3.0}, {54.0, 3.1}, {54.1, 3.1}}, 0.1);
     ASSERT_TRUE(env.app->GetRoutes()->addRoute(route));
     openFromMenu("Routes");
     QQuickItem* row = nullptr;
@@ -188,25 +204,12 @@ TEST_F(OfficerClicks, AWaypointAsternChosenOnTheRoutePageShowsTheWayBackToIt)
 {
     // East along 54° N with slight turns; own ship on the third leg, 5 min from the next turn.
     const QGeoCoordinate here(54.0015, 3.12);
-    auto* ship = env.app->GetOwnShip();
-    ship->SetPosition(here.latitude(), here.longitude(), 0, 0, 0, 0);
-    ship->setSog(10.0);
-    ship->setCog(90.0);
-    ship->setHdg(90.0, 0);
-    auto route = std::make_shared<Route>();
-    route->uid = L"sound";
-    route->name = L"Sound";
-    route->checkStatus = RCS_Clear;
-    const std::pair<double, double> points[] = {
-        {54.0, 3.0}, {54.0, 3.05}, {54.0015, 3.1}, {54.0015, 3.15}, {54.0, 3.2}};
-    for (const auto& [lat, lon] : points) {
-        Waypoint wp;
-        wp.position = QGeoCoordinate(lat, lon);
-        wp.name = QStringLiteral("WP %1").arg(route->waypoints.size() + 1).toStdWString();
-        wp.legGeometry = 0;
-        wp.turnRadius = 0.1;
-        wp.xtdStarboard = wp.xtdPort = 0.2;
-        route->waypoints.push_back(wp);
+    underWayEast(here);
+    const auto route = checkedRoute(L"sound", L"Sound",
+                                    {{54.0, 3.0}, {54.0, 3.05}, {54.0015, 3.1}, {54.0015, 3.15}, {54.0, 3.2}}, 0.2);
+    for (size_t i = 0; i < route->waypoints.size(); ++i) {
+        route->waypoints[i].name = QStringLiteral("WP %1").arg(i + 1).toStdWString();
+        route->waypoints[i].legGeometry = 0;
     }
     const QGeoCoordinate wp2 = route->waypoints[1].position;
     auto* voyage = env.app->GetVoyageProcessor();

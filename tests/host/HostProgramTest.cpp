@@ -42,6 +42,16 @@ QStringList processesMentioning(const QString& text)
     return found;
 }
 
+// This environment with no display and no platform named.
+QProcessEnvironment withoutDisplay()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("DISPLAY");
+    env.remove("WAYLAND_DISPLAY");
+    env.remove("QT_QPA_PLATFORM");
+    return env;
+}
+
 // An NMEA sentence with its checksum.
 QByteArray sentence(const QByteArray& body)
 {
@@ -242,10 +252,7 @@ TEST(HostOptionsTest, HelpAndVersionNeedNoDisplay)
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.option) + " platform '" + platform + "'");
             QProcess host;
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.remove("DISPLAY");
-            env.remove("WAYLAND_DISPLAY");
-            env.remove("QT_QPA_PLATFORM");
+            QProcessEnvironment env = withoutDisplay();
             if (*platform)
                 env.insert("QT_QPA_PLATFORM", platform);
             host.setProcessEnvironment(env);
@@ -306,11 +313,7 @@ TEST(HostOptionsTest, BadOptionsAreRefusedBeforeAnythingStarts)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.join(' ').toStdString());
         QProcess host;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.remove("DISPLAY");
-        env.remove("WAYLAND_DISPLAY");
-        env.remove("QT_QPA_PLATFORM");
-        host.setProcessEnvironment(env);
+        host.setProcessEnvironment(withoutDisplay());
         host.setWorkingDirectory(testsupport::sourceDir());
         QStringList arguments{"--config", config};
         if (!c.arguments.contains("--module"))
@@ -373,11 +376,7 @@ TEST(HostOptionsTest, AnUnknownOptionEndsBeforeAnyWindow)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.join(' ').toStdString());
         QProcess host;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.remove("DISPLAY");
-        env.remove("WAYLAND_DISPLAY");
-        env.remove("QT_QPA_PLATFORM");
-        host.setProcessEnvironment(env);
+        host.setProcessEnvironment(withoutDisplay());
         host.start(QStringLiteral(ECS_HOST_PATH), c.arguments);
         ASSERT_TRUE(host.waitForFinished(testsupport::scaled(30000)));
         EXPECT_EQ(host.exitStatus(), QProcess::NormalExit);

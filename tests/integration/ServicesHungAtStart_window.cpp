@@ -55,11 +55,6 @@ protected:
     {
         return showPage("qrc:/common/qml/Settings/NetworkPages", type, {1000, 760});
     }
-    QQuickItem* item(const QString& name) const
-    {
-        const auto found = testsupport::quickItems(m_page->contentItem(), name);
-        return found.isEmpty() ? nullptr : found.first();
-    }
     QString batteryInfo() const { return m_app->GetExternalDevices()->getBatteryInfoQML().value("info").toString(); }
 
     testsupport::GuiThreadProbe m_probe;
@@ -89,14 +84,9 @@ TEST_F(ServicesHungAtStartTest, TheConsoleAnswersAndThePagesFillOnceTheServicesA
 
     for (const sim::MockService& mock : mocks())
         ASSERT_TRUE(m_bus->pauseMock(mock.busName, false));
-    QQuickItem* eth0 = nullptr;
-    ASSERT_TRUE(testsupport::waitFor(
-        [&] {
-            eth0 = item("deviceRow_eth0");
-            return eth0 && text(testsupport::quickItems(eth0, "ip4").value(0)).contains("192.168.10.20");
-        },
-        kWaitMs));
-    EXPECT_EQ(text(testsupport::quickItems(eth0, "deviceTitle").value(0)), "eth0 Connected");
+    QQuickItem* eth0 = waitForWiredDeviceRow(kWaitMs);
+    ASSERT_TRUE(eth0);
+    EXPECT_EQ(textIn(eth0, "deviceTitle"), "eth0 Connected");
     EXPECT_FALSE(unavailable->isVisible());
     EXPECT_TRUE(testsupport::waitFor([&] { return vnc->isServiceAvailable(); }, kWaitMs));
     EXPECT_TRUE(testsupport::waitFor([&] { return batteryInfo() == "85, left: 01. 23."; }, kWaitMs))

@@ -32,11 +32,6 @@ protected:
     {
         return PageWindowTest::showPage("qrc:/common/qml/Settings/NetworkPages", type, {1000, 760});
     }
-    QQuickItem* item(const QString& name) const
-    {
-        const auto found = testsupport::quickItems(m_page->contentItem(), name);
-        return found.isEmpty() ? nullptr : found.first();
-    }
     void screenshot(const char* name) { EXPECT_TRUE(testsupport::screenshotIfAsked(m_page.get(), name)); }
     NetworkConnectionsModel* connections() const
     {
@@ -49,19 +44,14 @@ protected:
 TEST_F(NetworkPagesTest, TheDevicesPageShowsStatesAndAddresses)
 {
     ASSERT_TRUE(showPage("NetDevicesPage"));
-    QQuickItem* eth0 = nullptr;
-    ASSERT_TRUE(testsupport::waitFor(
-        [&] {
-            eth0 = item("deviceRow_eth0");
-            return eth0 && text(testsupport::quickItems(eth0, "ip4").value(0)).contains("192.168.10.20");
-        },
-        kWaitMs));
-    EXPECT_EQ(text(testsupport::quickItems(eth0, "deviceTitle").value(0)), "eth0 Connected");
-    EXPECT_EQ(text(testsupport::quickItems(eth0, "dns").value(0)), "DNS: 192.168.10.1;192.168.10.2");
+    QQuickItem* eth0 = waitForWiredDeviceRow(kWaitMs);
+    ASSERT_TRUE(eth0);
+    EXPECT_EQ(textIn(eth0, "deviceTitle"), "eth0 Connected");
+    EXPECT_EQ(textIn(eth0, "dns"), "DNS: 192.168.10.1;192.168.10.2");
     EXPECT_TRUE(testsupport::quickItems(eth0, "disconnectButton").value(0)->isVisible());
     QQuickItem* eth1 = item("deviceRow_eth1");
     ASSERT_TRUE(eth1);
-    EXPECT_EQ(text(testsupport::quickItems(eth1, "deviceTitle").value(0)), "eth1 Disconnected");
+    EXPECT_EQ(textIn(eth1, "deviceTitle"), "eth1 Disconnected");
     ASSERT_TRUE(item("deviceRow_wlan0"));
 
     // The profiles eth1 may take are offered.
@@ -151,8 +141,8 @@ TEST_F(NetworkPagesTest, TheWifiPageListsWhatTheDeviceSees)
         [&] { return item("network_Harbour office") && item("network_Quay crane") && item("network_Guest"); },
         kWaitMs));
     // The WPA1-only network counts as protected.
-    EXPECT_EQ(text(testsupport::quickItems(item("network_Quay crane"), "protection").value(0)), "protected");
-    EXPECT_EQ(text(testsupport::quickItems(item("network_Guest"), "protection").value(0)), "not protected");
+    EXPECT_EQ(textIn(item("network_Quay crane"), "protection"), "protected");
+    EXPECT_EQ(textIn(item("network_Guest"), "protection"), "not protected");
     click(item("hiddenButton"));
     QQuickItem* hidden = item("connectToHideDialog");
     ASSERT_TRUE(hidden);

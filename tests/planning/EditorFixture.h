@@ -65,6 +65,16 @@ struct EditorTest : ::testing::Test
         return model->editableRoute();
     }
 
+    // An edit of the source R1 (three waypoints, version 4) with a fourth waypoint added.
+    void openEditedSource()
+    {
+        auto source = straightRoute(L"R1", 3);
+        source->version = 4;
+        open(source);
+        model->insertWaypoint(3, QGeoCoordinate(54.6, 3.3));
+        idle();
+    }
+
     void idle()
     {
         EXPECT_TRUE(routetest::waitUntil([this] { return !model || !model->isBusy(); }));

@@ -96,11 +96,7 @@ TEST_F(EditorTest, AnEditIsACopyBesideItsSource)
 
 TEST_F(EditorTest, SaveReplacesTheSourceWithTheNextVersion)
 {
-    auto source = straightRoute(L"R1", 3);
-    source->version = 4;
-    open(source);
-    model->insertWaypoint(3, QGeoCoordinate(54.6, 3.3));
-    idle();
+    openEditedSource();
     const qint64 before = QDateTime::currentSecsSinceEpoch();
     model->btnSaveEditRouteClicked();
     EXPECT_FALSE(model->isEditing());
@@ -140,11 +136,7 @@ TEST_F(EditorTest, ARefusedSaveKeepsTheSourceAndTheEdit)
 // names, is stored all along, as it was or as saved, beside at most the edit's copy.
 TEST_F(EditorTest, ASaveKilledAtAnyStatementKeepsTheSourceStored)
 {
-    auto source = straightRoute(L"R1", 3);
-    source->version = 4;
-    open(source);
-    model->insertWaypoint(3, QGeoCoordinate(54.6, 3.3));
-    idle();
+    openEditedSource();
     const QString path = database->database()->path();
     int held = 0;
     // Nothing else runs while the child is made: it inherits no lock held by another thread.

@@ -47,11 +47,6 @@ protected:
     {
         return PageWindowTest::showPage("qrc:/common/qml/Settings/TamrixSettingsPages", type, size);
     }
-    QQuickItem* item(const QString& name) const
-    {
-        const auto found = testsupport::quickItems(m_page->contentItem(), name);
-        return found.isEmpty() ? nullptr : found.first();
-    }
 
     std::shared_ptr<sim::FakeEventDispatcher> m_dispatcher = std::make_shared<sim::FakeEventDispatcher>();
     testsupport::FakePrograms m_fakes;

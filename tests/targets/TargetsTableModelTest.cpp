@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "FakeTargets.h"
+#include "DscEvent.h"
 #include "TargetsCoreFixture.h"
 #include "SceneFBO.h"
 #include "common/HostFixture.h"
@@ -89,11 +90,7 @@ protected:
         r->longitude = 3.2;
         r->cog = 90.0;
         r->sog = 4.0;
-        SensorDataEvent event;
-        event.dataType = SensorDatatype::UswRadioTargetInfo;
-        event.data = r;
-        event.source = "dsc-1";
-        lookup::uswRadioStationHandler()->handlePruvsInfo(event);
+        lookup::uswRadioStationHandler()->handlePruvsInfo(targetstest::dscEvent(SensorDatatype::UswRadioTargetInfo, r));
     }
     // A distress call that gives no position (DSC's "9999999999").
     void distressWithoutPosition(uint64_t mmsi)
@@ -105,11 +102,7 @@ protected:
         d->quadrant = 9;
         d->latDegrees = d->latMinutes = d->lonMinutes = 99;
         d->lonDegrees = 999;
-        SensorDataEvent event;
-        event.dataType = SensorDatatype::DistressInfo;
-        event.data = d;
-        event.source = "dsc-1";
-        lookup::uswRadioStationHandler()->addDistressInfo(event);
+        lookup::uswRadioStationHandler()->addDistressInfo(targetstest::dscEvent(SensorDatatype::DistressInfo, d));
     }
     QVariant cell(int row, int role) const { return table->data(table->index(row, 0), role); }
     // The proxy's rows, top to bottom, by their number text.

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <thread>
 
+#include "DscEvent.h"
 #include "FakeLayers.h"
 #include "FakeTargets.h"
 #include "SceneFBO.h"
@@ -38,17 +39,9 @@ namespace lookup = korvel::ecs::lookup;
 
 namespace {
 
+using targetstest::dscEvent;
 using testsupport::kNaN;
 constexpr uint64_t kUswStart = 1700000000;
-
-SensorDataEvent eventOf(SensorDatatype type, std::shared_ptr<SensorData> data)
-{
-    SensorDataEvent event;
-    event.dataType = type;
-    event.data = std::move(data);
-    event.source = "dsc-1";
-    return event;
-}
 
 SensorDataEvent report(uint64_t mmsi, double lat, double lon, double cog = 90.0, double sog = 5.0)
 {
@@ -58,7 +51,7 @@ SensorDataEvent report(uint64_t mmsi, double lat, double lon, double cog = 90.0,
     r->longitude = lon;
     r->cog = cog;
     r->sog = sog;
-    return eventOf(SensorDatatype::UswRadioTargetInfo, r);
+    return dscEvent(SensorDatatype::UswRadioTargetInfo, r);
 }
 
 // First half of a distress call: 54°30' N, 3°15' E unless told.
@@ -75,7 +68,7 @@ SensorDataEvent firstHalf(uint64_t mmsi, int nature = 5, std::string code = "12"
     d->latMinutes = latMin;
     d->lonDegrees = lonDeg;
     d->lonMinutes = lonMin;
-    return eventOf(SensorDatatype::DistressInfo, d);
+    return dscEvent(SensorDatatype::DistressInfo, d);
 }
 
 SensorDataEvent secondHalf(uint64_t mmsi, int latExt = 0, int lonExt = 0)
@@ -84,7 +77,7 @@ SensorDataEvent secondHalf(uint64_t mmsi, int latExt = 0, int lonExt = 0)
     d->mmsi = mmsi;
     d->latMinutesExt = latExt;
     d->lonMinutesExt = lonExt;
-    return eventOf(SensorDatatype::DistressAdditionalInfo, d);
+    return dscEvent(SensorDatatype::DistressAdditionalInfo, d);
 }
 
 // A started core with the DSC layer on both scenes; the core's handler on the test's clock.
@@ -220,7 +213,7 @@ TEST_F(UswTest, ReportsMakeOrUpdateOneRecordAndBadOnesAreRefused)
         {"NaN speed", report(211000002, 54.0, 3.0, 90.0, qQNaN()), true},
         {"NaN longitude", report(211000002, 54.0, qQNaN()), false},
         {"latitude 91", report(211000002, 91.0, 3.0), false},
-        {"another datum", eventOf(SensorDatatype::UswRadioTargetInfo, std::make_shared<DistressInfo>()), false},
+        {"another datum", dscEvent(SensorDatatype::UswRadioTargetInfo, std::make_shared<DistressInfo>()), false},
     };
     for (const Case& c : refused) {
         env->logger->clear();
@@ -328,7 +321,7 @@ TEST_F(UswTest, HalvesThatMakeNoCallChangeNothing)
     const Case cases[] = {
         {"second half alone", {secondHalf(211000020)}},
         {"not a distress call", {firstHalf(211000020, 5, "16"), secondHalf(211000020)}},
-        {"empty datum", {eventOf(SensorDatatype::DistressInfo, std::make_shared<DistressAdditionalInfo>())}},
+        {"empty datum", {dscEvent(SensorDatatype::DistressInfo, std::make_shared<DistressAdditionalInfo>())}},
     };
     for (const Case& c : cases) {
         for (const auto& e : c.events)
@@ -343,7 +336,7 @@ TEST_F(UswTest, HalvesThatMakeNoCallChangeNothing)
     ASSERT_TRUE(target(211000021) && target(211000021)->getPosition(p));
     EXPECT_NEAR(p.latitude(), 54.5, 1e-12);
     EXPECT_FALSE(target(211000020));
-    handler->addDistressInfo(eventOf(SensorDatatype::UswRadioTargetInfo, std::make_shared<UswRadioTargetInfo>()));
+    handler->addDistressInfo(dscEvent(SensorDatatype::UswRadioTargetInfo, std::make_shared<UswRadioTargetInfo>()));
     EXPECT_TRUE(env->logger->contains("; Unknown info type", 0));
 
     // A second first half replaces the first.

@@ -82,6 +82,11 @@ struct WidgetPagesTest : ::testing::Test
         EXPECT_TRUE(exposed) << url.toStdString();
         return exposed ? item : nullptr;
     }
+    // The navigation widget at 320 × 420 in an 800 × 600 window, as `loadShown` shows it.
+    QQuickItem* showNavigationWidget(QQuickWindow& window)
+    {
+        return loadShown(window, {800, 600}, "qrc:/common/qml/NavigationWidget/NavigationWidget.qml", 320, 420);
+    }
     static QQuickItem* find(QQuickItem* root, const QString& name)
     {
         const auto found = testsupport::quickItems(root, name);

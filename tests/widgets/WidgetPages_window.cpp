@@ -37,8 +37,7 @@ TEST_F(WidgetPagesTest, TroublePaneOfABadSentenceInAWindow)
 
     QQuickWindow window;
     window.setColor(Qt::darkGray);
-    QQuickItem* widget =
-        loadShown(window, {800, 600}, "qrc:/common/qml/NavigationWidget/NavigationWidget.qml", 320, 420);
+    QQuickItem* widget = showNavigationWidget(window);
     ASSERT_NE(widget, nullptr);
     widget->setPosition({460, 10});
 
@@ -181,8 +180,7 @@ TEST_F(WidgetPagesTest, TheWaterRowShowsTheActivatedPostsLevelOnce)
     ASSERT_NE(posts, nullptr);
     engine->rootContext()->setContextProperty("WaterpostsModel", posts);
     QQuickWindow window;
-    QQuickItem* widget =
-        loadShown(window, {800, 600}, "qrc:/common/qml/NavigationWidget/NavigationWidget.qml", 320, 420);
+    QQuickItem* widget = showNavigationWidget(window);
     ASSERT_NE(widget, nullptr);
     QQuickItem* row = find(widget, "waterLevelRow");
     ASSERT_NE(row, nullptr);
@@ -219,16 +217,22 @@ korvel::NavtexMessage widgetPagesWindowNavtex(int number, const std::string& sta
     return m;
 }
 
+// The NAVTEX page in `window`, the store holding message 1 of station A and 2 of station B.
+QQuickItem* showNavtexPage(WidgetPagesTest& test, QQuickWindow& window)
+{
+    for (int number : {1, 2})
+        test.env.navtex->addMessage(widgetPagesWindowNavtex(number, number == 1 ? "A" : "B", 1717236000 + number));
+    test.engine->rootContext()->setContextProperty(
+        "NavtexModel", test.env.app->getEngine()->rootContext()->contextProperty("NavtexModel"));
+    return test.loadShown(window, {1200, 600}, "qrc:/common/qml/Navtex/NavtexWidget.qml", 1200, 560);
+}
+
 // The NAVTEX table by touch, as the officer deletes one message: a click on its row opens it and
 // enables Open and Delete; Delete removes that message from the store and no other.
 TEST_F(WidgetPagesTest, NavtexDeletesTheClickedMessage)
 {
-    for (int number : {1, 2})
-        env.navtex->addMessage(widgetPagesWindowNavtex(number, number == 1 ? "A" : "B", 1717236000 + number));
-    engine->rootContext()->setContextProperty("NavtexModel",
-                                              env.app->getEngine()->rootContext()->contextProperty("NavtexModel"));
     QQuickWindow window;
-    QQuickItem* page = loadShown(window, {1200, 600}, "qrc:/common/qml/Navtex/NavtexWidget.qml", 1200, 560);
+    QQuickItem* page = showNavtexPage(*this, window);
     ASSERT_NE(page, nullptr);
 
     QQuickItem* table = find(page, "navtexTable");
@@ -263,12 +267,8 @@ TEST_F(WidgetPagesTest, NavtexDeletesTheClickedMessage)
 // 4.5 : 1 against the highlight and in the row's middle, not at its top edge.
 TEST_F(WidgetPagesTest, NavtexChosenRowReadsInEveryPalette)
 {
-    env.navtex->addMessage(widgetPagesWindowNavtex(1, "A", 1717236001));
-    env.navtex->addMessage(widgetPagesWindowNavtex(2, "B", 1717236002));
-    engine->rootContext()->setContextProperty("NavtexModel",
-                                              env.app->getEngine()->rootContext()->contextProperty("NavtexModel"));
     QQuickWindow window;
-    QQuickItem* page = loadShown(window, {1200, 600}, "qrc:/common/qml/Navtex/NavtexWidget.qml", 1200, 560);
+    QQuickItem* page = showNavtexPage(*this, window);
     ASSERT_NE(page, nullptr);
     QQuickItem* table = find(page, "navtexTable");
     ASSERT_NE(table, nullptr);
@@ -358,8 +358,7 @@ TEST_F(WidgetPagesTest, APositionBeforeTheFirstFixIsMarkedAsNoFix)
     korvel::ecs::vessel::OwnShip* ship = env.app->GetOwnShip();
     ASSERT_TRUE(testsupport::waitFor([&] { return ship->position().isValid(); }, 20000)) << "the stored position";
     QQuickWindow window;
-    QQuickItem* widget =
-        loadShown(window, {800, 600}, "qrc:/common/qml/NavigationWidget/NavigationWidget.qml", 320, 420);
+    QQuickItem* widget = showNavigationWidget(window);
     ASSERT_NE(widget, nullptr);
     QQuickItem* row = find(widget, "navigationRow5");
     ASSERT_NE(row, nullptr);

@@ -4,7 +4,25 @@
 #include "FakeSDKScene.h"
 #include "FakeSdkManager.h"
 
+#include <functional>
+
 using sim::FakeSdkManager;
+
+namespace {
+
+// Own ship fixed once a minute from time 0 on the ship's clock `now`: fix i at `position(i)`.
+void fixEveryMinute(FakeSdkManager& sdk, qint64& now, int fixes, const std::function<QGeoCoordinate(int)>& position)
+{
+    auto own = sdk.ownShipManager()->ownShip(0).lock();
+    ASSERT_TRUE(own);
+    sdk.fakeOwnShipManager().fakeOwnShip(0)->setClock([&now] { return now; });
+    for (int i = 0; i < fixes; ++i) {
+        now = qint64(i) * 60000;
+        own->setPosition(position(i));
+    }
+}
+
+}  // namespace
 
 TEST(OwnShipManager, TwoObjectsKeepAttributesPositionAndTrack)
 {
@@ -137,17 +155,12 @@ TEST(OwnShipManager, ManOverboardMark)
 TEST(OwnShipManager, AWeekOfFixesKeepsTheJournalAndTrackBounded)
 {
     FakeSdkManager sdk;
-    auto own = sdk.ownShipManager()->ownShip(0).lock();
-    ASSERT_TRUE(own);
     const auto ship = sdk.fakeOwnShipManager().fakeOwnShip(0);
     qint64 now = 0;
-    ship->setClock([&now] { return now; });
     // A fix a minute for a week.
     const int fixes = 7 * 24 * 60;
-    for (int i = 0; i < fixes; ++i) {
-        now = qint64(i) * 60000;
-        own->setPosition(QGeoCoordinate(54.0 + i * 1e-6, 3.0));
-    }
+    ASSERT_NO_FATAL_FAILURE(
+        fixEveryMinute(sdk, now, fixes, [](int i) { return QGeoCoordinate(54.0 + i * 1e-6, 3.0); }));
     const auto track = ship->track();
     ASSERT_FALSE(track.empty());
     EXPECT_EQ(track.back().first, now);
@@ -169,18 +182,13 @@ TEST(OwnShipManager, AWeekOfFixesKeepsTheJournalAndTrackBounded)
 TEST(OwnShipManager, AJumpStaysWhereItWasWhenTheOldestFixesGo)
 {
     FakeSdkManager sdk;
-    auto own = sdk.ownShipManager()->ownShip(0).lock();
-    ASSERT_TRUE(own);
     const auto ship = sdk.fakeOwnShipManager().fakeOwnShip(0);
     qint64 now = 0;
-    ship->setClock([&now] { return now; });
     // A fix a minute for 15 h; a degree east at 14 h, farther than any ship sails in a minute.
     const int fixes = 15 * 60;
     const int jumpAt = 14 * 60;
-    for (int i = 0; i < fixes; ++i) {
-        now = qint64(i) * 60000;
-        own->setPosition(QGeoCoordinate(54.0, i < jumpAt ? 3.0 : 4.0));
-    }
+    ASSERT_NO_FATAL_FAILURE(
+        fixEveryMinute(sdk, now, fixes, [&](int i) { return QGeoCoordinate(54.0, i < jumpAt ? 3.0 : 4.0); }));
     const auto past = ship->pastTrack(sim::FakeSdkOwnShip::kTrackKeptMs / 1000.0, 60000);
     ASSERT_EQ(past.size(), 2u);
     EXPECT_EQ(past[0].back().second.longitude(), 3.0);

@@ -56,6 +56,17 @@ protected:
         return image.pixelColor(itemAt(QGeoCoordinate(lat, lon)).toPoint());
     }
 
+    // Own ship's past track drawn at the geographic point: its colour within a pixel above or
+    // below (the line is 2 pixels wide).
+    bool pastTrackAt(const QImage& image, const QGeoCoordinate& position)
+    {
+        const QPoint centre = itemAt(position).toPoint();
+        for (int dy = -1; dy <= 1; ++dy)
+            if (testsupport::similarColour(image.pixelColor(centre + QPoint(0, dy)), scenePalette(0).ownShip, 16))
+                return true;
+        return false;
+    }
+
     // Own ship's object at the position; the scene draws it while the caller holds it.
     std::shared_ptr<sim::FakeSdkOwnShip> ownShipAt(const QGeoCoordinate& position)
     {
@@ -358,15 +369,7 @@ TEST_F(ScenePainting, PastTrackBehindOwnShipWhileOnAndAsLongAsAsked)
         ownShip->setPosition(QGeoCoordinate(10.02, 20.02 + 0.01 * minute));
         now += 60000;
     }
-    const QColor colour = scenePalette(0).ownShip;
-    // The track's colour within a pixel of the point (the line is 2 pixels wide).
-    const auto drawn = [&](const QImage& image, double lon) {
-        const QPoint centre = itemAt(QGeoCoordinate(10.02, lon)).toPoint();
-        for (int dy = -1; dy <= 1; ++dy)
-            if (testsupport::similarColour(image.pixelColor(centre + QPoint(0, dy)), colour, 16))
-                return true;
-        return false;
-    };
+    const auto drawn = [&](const QImage& image, double lon) { return pastTrackAt(image, QGeoCoordinate(10.02, lon)); };
     EXPECT_FALSE(drawn(paint(), 20.035)) << "off by default";
 
     scene.setPortrayalParameter(PP_OwnShipPastTrack, true);
@@ -405,14 +408,7 @@ TEST_F(ScenePainting, PastTrackDrawsNoLineAcrossAJump)
     };
     sail(20.02, 3);
     sail(20.07, 3);  // 0.05° east of the last position a minute later: some 3 NM, 180 kn
-    const QColor colour = scenePalette(0).ownShip;
-    const auto drawn = [&](const QImage& image, double lon) {
-        const QPoint centre = itemAt(QGeoCoordinate(10.02, lon)).toPoint();
-        for (int dy = -1; dy <= 1; ++dy)
-            if (testsupport::similarColour(image.pixelColor(centre + QPoint(0, dy)), colour, 16))
-                return true;
-        return false;
-    };
+    const auto drawn = [&](const QImage& image, double lon) { return pastTrackAt(image, QGeoCoordinate(10.02, lon)); };
     const QImage image = paint();
     EXPECT_TRUE(drawn(image, 20.02 + step)) << "the first stretch";
     EXPECT_TRUE(drawn(image, 20.07 + step)) << "the second stretch";

@@ -36,6 +36,21 @@ std::vector<qint64> children()
     return found;
 }
 
+// A mock whose program ends at once, and one whose setup calls a method the mock lacks; what a
+// start says of each.
+sim::MockService endingMock()
+{
+    return sim::dbusmockTemplate("no-such-template", "org.example.Never");
+}
+constexpr char kEnded[] = "the mock of org.example.Never ended: ModuleNotFoundError";
+sim::MockService refusedSetup()
+{
+    return {"org.freedesktop.UPower",
+            sim::dbusmockTemplate("upower", "org.freedesktop.UPower").arguments,
+            {{"/org/freedesktop/UPower", sim::kMockInterface, "NoSuchMethod", {}}}};
+}
+constexpr char kRefused[] = "the setup of org.freedesktop.UPower failed: NoSuchMethod: ";
+
 class MockSystemBusTest : public ::testing::Test
 {
 protected:
@@ -96,16 +111,8 @@ TEST_F(MockSystemBusTest, AFailedStartSaysWhyAndLeavesNothingRunning)
          sim::platformMocks(),
          "/nonexistent/python3 is not installed"},
         // The daemon is up by then and must go again.
-        {"mock that ends",
-         installed,
-         {sim::dbusmockTemplate("no-such-template", "org.example.Never")},
-         "the mock of org.example.Never ended: ModuleNotFoundError"},
-        {"setup that fails",
-         installed,
-         {{"org.freedesktop.UPower",
-           sim::dbusmockTemplate("upower", "org.freedesktop.UPower").arguments,
-           {{"/org/freedesktop/UPower", sim::kMockInterface, "NoSuchMethod", {}}}}},
-         "the setup of org.freedesktop.UPower failed: NoSuchMethod: "},
+        {"mock that ends", installed, {endingMock()}, kEnded},
+        {"setup that fails", installed, {refusedSetup()}, kRefused},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -131,14 +138,8 @@ TEST_F(MockSystemBusTest, MocksStartedBesideTellWhenTheyAreUp)
     };
     const Case cases[] = {
         {"demo services", sim::platformMocks(), ""},
-        {"mock that ends",
-         {sim::dbusmockTemplate("no-such-template", "org.example.Never")},
-         "the mock of org.example.Never ended: ModuleNotFoundError"},
-        {"setup that fails",
-         {{"org.freedesktop.UPower",
-           sim::dbusmockTemplate("upower", "org.freedesktop.UPower").arguments,
-           {{"/org/freedesktop/UPower", sim::kMockInterface, "NoSuchMethod", {}}}}},
-         "the setup of org.freedesktop.UPower failed: NoSuchMethod: "},
+        {"mock that ends", {endingMock()}, kEnded},
+        {"setup that fails", {refusedSetup()}, kRefused},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
