@@ -101,13 +101,20 @@ std::unique_ptr<RoutesDatabase> RoutesDatabase::prepare(const QString& root)
 
 RoutesDatabase::RoutesDatabase(const QString& dir, int port) : m_cluster(dir), m_port(port)
 {
+    m_cluster.setAbandon(&m_abandon);
     g_routesDatabase = this;
 }
 
 RoutesDatabase::~RoutesDatabase()
 {
+    // A host asked to end during the first start's initdb does not wait for the cluster: what is
+    // cut short has no password file and is made again at the next start.
+    m_abandon = true;
     if (m_thread.joinable())
         m_thread.join();
+    m_abandon = false;
+    if (m_cluster.servingPort() == m_port)
+        m_cluster.adopt(m_port);
     if (g_routesDatabase == this)
         g_routesDatabase = nullptr;
     // m_cluster stops the server.

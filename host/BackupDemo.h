@@ -8,6 +8,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <atomic>
 #include <thread>
 
 #include "PostgresCluster.h"
@@ -59,6 +60,8 @@ private:
     QMetaObject::Connection m_firstFrame;
     bool m_started = false;
     bool m_settled = false;
+    // Set when the host ends: the bring-up's programs stop instead of running to their end.
+    std::atomic<bool> m_abandon{false};
     std::thread m_thread;
 };
 

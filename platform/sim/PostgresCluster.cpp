@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -128,8 +129,22 @@ bool PostgresCluster::run(const QString& program, const QStringList& arguments, 
         process.start(QStringLiteral("runuser"), QStringList{"-u", "postgres", "--", path} + arguments);
     else
         process.start(path, arguments);
-    const bool ok = process.waitForFinished(kServerWaitMs) && process.exitStatus() == QProcess::NormalExit &&
-                    process.exitCode() == 0;
+    QDeadlineTimer deadline(kServerWaitMs);
+    bool ended = false;
+    while (!(ended = process.waitForFinished(100)) && process.state() != QProcess::NotRunning &&
+           !deadline.hasExpired()) {
+        if (m_abandon && m_abandon->load()) {
+            // runuser hands the polite signal on to the server's program.
+            process.terminate();
+            if (!process.waitForFinished(2000))
+                process.kill();
+            process.waitForFinished(2000);
+            if (error)
+                *error = program + QStringLiteral(": abandoned");
+            return false;
+        }
+    }
+    const bool ok = ended && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
     const QByteArray data = process.readAllStandardOutput();
     if (output)
         *output = data;

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
+
 namespace sim {
 
 class PostgresCluster
@@ -27,6 +29,9 @@ public:
     PostgresCluster& operator=(const PostgresCluster&) = delete;
 
     const QString& dir() const { return m_dir; }
+    // While `flag` is set, a program this object runs is stopped and fails: a caller that ends
+    // does not wait for a bring-up it no longer needs. Null runs every program to its end.
+    void setAbandon(const std::atomic<bool>* flag) { m_abandon = flag; }
     // Whether the server's account may enter `dir` (as root a folder only its owner opens stops it);
     // false with the reason in `why`.
     static bool reachable(const QString& dir, QString* why);
@@ -64,6 +69,7 @@ private:
     bool run(const QString& program, const QStringList& arguments, QByteArray* output, QString* error);
 
     QString m_dir;
+    const std::atomic<bool>* m_abandon = nullptr;
     int m_port = 0;
     bool m_running = false;
 };

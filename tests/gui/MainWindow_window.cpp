@@ -86,7 +86,7 @@ protected:
     bool waitForScenes()
     {
         if (m_ready->count() == 0)
-            m_ready->wait(20000);
+            m_ready->wait(testsupport::scaled(20000));
         return m_ready->count() > 0;
     }
     QQuickWindow* window() const { return m_gui->getQuickWindow(0); }

@@ -59,7 +59,7 @@ protected:
         ready = std::make_unique<QSignalSpy>(env.app->GetGui(), &korvel::ecs::gui::GuiBase::scenesReady);
         window = korvel::ecs::lookup::guiRoot()->getQuickWindow(0);
         ASSERT_NE(window, nullptr);
-        ASSERT_TRUE(ready->count() > 0 || ready->wait(20000)) << "the chart window started";
+        ASSERT_TRUE(ready->count() > 0 || ready->wait(testsupport::scaled(20000))) << "the chart window started";
         window->requestActivate();
         ASSERT_TRUE(testsupport::waitActive(window));
     }

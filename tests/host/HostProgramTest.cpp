@@ -319,7 +319,7 @@ TEST(HostOptionsTest, BadOptionsAreRefusedBeforeAnythingStarts)
         if (!c.arguments.contains("--module"))
             arguments << "--module" << QStringLiteral(ECS_MODULE_PATH);
         host.start(QStringLiteral(ECS_HOST_PATH), arguments + c.arguments);
-        ASSERT_TRUE(host.waitForFinished(30000));
+        ASSERT_TRUE(host.waitForFinished(testsupport::scaled(30000)));
         const QString errors = QString::fromLocal8Bit(host.readAllStandardError());
         EXPECT_EQ(host.exitStatus(), QProcess::NormalExit) << errors.toStdString();
         EXPECT_EQ(host.exitCode(), 1) << errors.toStdString();
@@ -349,7 +349,7 @@ TEST(HostOptionsTest, HelpListsThePagesToOpen)
 
     QProcess host;
     host.start(QStringLiteral(ECS_HOST_PATH), {"--help"});
-    ASSERT_TRUE(host.waitForFinished(30000));
+    ASSERT_TRUE(host.waitForFinished(testsupport::scaled(30000)));
     // The parser wraps the text; words stay whole.
     const QString help = QString::fromLocal8Bit(host.readAllStandardOutput()).simplified();
     for (const QString& page : pages) {
@@ -457,7 +457,7 @@ TEST_F(HostProgramTest, ReportAccountsForTheRun)
     ASSERT_TRUE(readUntil("paths under").contains("paths under")) << m_output.toStdString();
     ASSERT_TRUE(QDir(gone).removeRecursively());
     ::kill(static_cast<pid_t>(m_host.processId()), SIGINT);
-    ASSERT_TRUE(m_host.waitForFinished(60000));
+    ASSERT_TRUE(m_host.waitForFinished(testsupport::scaled(60000)));
     const QString failed = m_output + QString::fromLocal8Bit(m_host.readAll());
     EXPECT_NE(m_host.exitCode(), 0) << failed.toStdString();
     EXPECT_TRUE(failed.contains("cannot write the run report")) << failed.toStdString();
@@ -473,7 +473,7 @@ TEST_F(HostProgramTest, TheReportCarriesTheStartsTimeline)
     for (const char* line : {"ecs-host: mock services up ", "ecs-host: first frame ", "ecs-host: first fix "})
         ASSERT_TRUE(readUntil(line).contains(line)) << m_output.toStdString();
     ::kill(static_cast<pid_t>(m_host.processId()), SIGINT);
-    ASSERT_TRUE(m_host.waitForFinished(30000));
+    ASSERT_TRUE(m_host.waitForFinished(testsupport::scaled(30000)));
     ASSERT_EQ(m_host.exitCode(), 0);
     QFile file(report);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -688,8 +688,9 @@ TEST_F(HostProgramTest, KillingTheSystemBusWhileTheModuleStartsNeverEndsIt)
         readUntil("settings page Depth open");
         ASSERT_EQ(m_host.state(), QProcess::Running) << m_output.toStdString();
         ::kill(static_cast<pid_t>(m_host.processId()), SIGTERM);
-        ASSERT_TRUE(m_host.waitForFinished(60000));
+        const bool ended = m_host.waitForFinished(testsupport::scaled(60000));
         m_output += QString::fromLocal8Bit(m_host.readAll());
+        ASSERT_TRUE(ended) << "still running a minute after SIGTERM:\n" << m_output.toStdString();
         EXPECT_EQ(m_host.exitStatus(), QProcess::NormalExit) << m_output.toStdString();
         EXPECT_EQ(m_host.exitCode(), 0) << m_output.toStdString();
         EXPECT_FALSE(m_output.contains("dbus_pending_call_block")) << m_output.toStdString();

@@ -104,7 +104,7 @@ TEST_F(RoutePrintPageTest, SavingOntoAMediumNeverWritesThroughItsLinks)
     QSignalSpy documents(printer, &RoutePrintModel::documentChanged);
     printer->setPrevMode(0);
     printer->prepareRouteListToPrint();
-    ASSERT_TRUE(documents.count() > 0 || documents.wait(20000));
+    ASSERT_TRUE(documents.count() > 0 || documents.wait(testsupport::scaled(20000)));
 
     QTemporaryDir console;
     const QByteArray kept = "a file of the console\n";

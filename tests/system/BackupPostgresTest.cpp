@@ -7,6 +7,8 @@
 
 #include <QTest>
 
+#include <atomic>
+
 #include "BackupFixture.h"
 #include "PostgresCluster.h"
 #include "common/TestSupport.h"
@@ -167,4 +169,22 @@ TEST_F(BackupPostgresTest, ACraftedDumpRunsNoProgramOnTheServer)
     EXPECT_FALSE(QFileInfo::exists(mark)) << "the dump ran a program on the server";
     EXPECT_EQ(rows(), "1:Harbour,2:Fairway,3:Anchorage");
     EXPECT_EQ(live(), before);
+}
+
+// A host that ends while its cluster is being made does not wait for the programs: each one still
+// running is stopped and fails, and the cut-short cluster has no server left behind.
+TEST(PostgresClusterTest, AnAbandonedBringUpStopsItsProgram)
+{
+    QString missing;
+    if (!sim::PostgresCluster::available(&missing))
+        GTEST_SKIP() << "PostgreSQL 15 is not installed (" << missing.toStdString() << " missing)";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    sim::PostgresCluster cluster(dir.path());
+    std::atomic<bool> abandon{true};
+    cluster.setAbandon(&abandon);
+    QString error;
+    EXPECT_FALSE(cluster.start(&error));
+    EXPECT_EQ(error, "initdb: abandoned");
+    EXPECT_EQ(cluster.servingPort(), 0);
 }

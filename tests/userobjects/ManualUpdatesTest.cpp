@@ -296,7 +296,7 @@ TEST_F(Media, ARunningImportIsCancelled)
     sinceCancel.start();
     updates.cancelImport();
     gate->open();
-    ASSERT_TRUE(info.wait(10000));
+    ASSERT_TRUE(info.wait(testsupport::scaled(10000)));
     EXPECT_LT(sinceCancel.elapsed(), testsupport::stopHeardWithinMs());
     EXPECT_EQ(info[0][0].toString(), "Import cancelled");
     EXPECT_FALSE(updates.importInProcess());

@@ -234,7 +234,7 @@ TEST_F(BrightnessTest, OnlyAToolThatHangsIsStopped)
     const auto queryEnded = [&] { return !calls().empty() && !QFileInfo::exists(tmp("running")); };
     while (!queryEnded() || held.elapsed() <= kLimitMs)
         QThread::yieldCurrentThread();
-    ASSERT_TRUE(done.wait(5000));
+    ASSERT_TRUE(done.wait(testsupport::scaled(5000)));
     EXPECT_EQ(calls(), "[--current] [--output DP-1 --brightness 0.900000]");
     EXPECT_EQ(countLogged("does not answer"), 0);
     EXPECT_TRUE(logged("Set monitor DP-1 bright to 0.9", 0));
@@ -245,7 +245,7 @@ TEST_F(BrightnessTest, OnlyAToolThatHangsIsStopped)
     hung.setTimeLimit(kLimitMs);
     QSignalSpy ended(&hung, &BrightnessControl::runFinished);
     hung.processDisplayBright();
-    ASSERT_TRUE(ended.wait(10000));
+    ASSERT_TRUE(ended.wait(testsupport::scaled(10000)));
     EXPECT_TRUE(logged("xrandr does not answer, stopped", 4));
     EXPECT_EQ(countLogged("Set monitor"), 1);
 }

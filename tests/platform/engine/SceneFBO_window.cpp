@@ -281,7 +281,7 @@ TEST_F(SceneFBOWindow, SensorDrivenChangesAreGatheredTheOfficersInputIsDrawnAtOn
     now += SceneFBO::kOwnShipRedrawMs;
     QTRY_COMPARE_WITH_TIMEOUT(item->redrawsRequested(), first + 1, 5000);
     EXPECT_FALSE(item->redrawGathering());
-    EXPECT_TRUE(frames.count() > 0 || frames.wait(5000));
+    EXPECT_TRUE(frames.count() > 0 || frames.wait(testsupport::scaled(5000)));
 
     // A press on the chart: what follows it is drawn at once, whatever its kind.
     static_cast<IScene*>(item)->setMouseEventCallback([](IScene*, QMouseEvent*) {});
@@ -328,7 +328,7 @@ TEST_F(SceneFBOWindow, AHiddenCellLeavesTheChartAtTheNextFrame)
         cell->visible = false;
     frames.clear();
     scene->contentChanged();
-    ASSERT_TRUE(frames.count() > 0 || frames.wait(5000));
+    ASSERT_TRUE(frames.count() > 0 || frames.wait(testsupport::scaled(5000)));
     EXPECT_EQ(view->grabWindow().pixelColor(pixel.toPoint()), day.background);
     for (const auto& cell : store->cellsByScale())
         cell->visible = true;
