@@ -665,9 +665,12 @@ void NetworkManagerState::followIp4Config(DeviceEntry& entry, const QString& con
         return;
     entry.ip4.reset();
     entry.ip4Path.clear();
-    entry.device.ip4 = {};
-    if (config.isEmpty() || config == kNone)
+    if (config.isEmpty() || config == kNone) {
+        entry.device.ip4 = {};
         return;
+    }
+    // The last configuration known stands until its replacement is read: a report made meanwhile
+    // would otherwise miss the device.
     entry.ip4 = std::make_unique<Object>();
     entry.ip4->holder->setParent(this);
     entry.ip4Path = config;
