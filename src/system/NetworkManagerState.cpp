@@ -277,11 +277,9 @@ NetworkManagerState::NetworkManagerState(QObject* parent)
     };
     connect(SystemBus::notifier(), &SystemBusNotifier::ownerChanged, this, owned);
     connect(SystemBus::notifier(), &SystemBusNotifier::ownerKnown, this, owned);
-    // The bus back: read anew (its daemon's owner is told anew too, above).
-    connect(SystemBus::notifier(), &SystemBusNotifier::connected, this, [this] {
-        setAvailable(false);
-        refresh();
-    });
+    // The bus back: read anew once its daemon's owner is told anew (above), so that a daemon that
+    // is not (yet) there is not asked.
+    connect(SystemBus::notifier(), &SystemBusNotifier::connected, this, [this] { setAvailable(false); });
     bool known = false;
     const QString owner = SystemBus::owner(QString::fromLatin1(kService), &known);
     // Otherwise read once the bus has told whether the daemon is there, so that a console
