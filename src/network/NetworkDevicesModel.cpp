@@ -209,30 +209,29 @@ void NetworkDevicesModel::onDeviceRemoved(const QString& path)
 
 NetworkDevicesModel::Interfaces NetworkDevicesModel::getActiveInterfaces() const
 {
+    if (!m_state)
+        return {};
     std::map<std::string, std::string> byHardware;
-    QStringList paths;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        paths = m_paths;
-    }
-    for (const QString& path : paths) {
-        const auto device = m_state ? m_state->device(path) : std::nullopt;
-        if (!device || !device->managed || device->state != NetworkManagerState::kActivated)
+    // In NetworkManager's order, not the rows' (within a type they follow the order the devices'
+    // first answers came in): of two devices with one hardware address the one listed later is
+    // reported, however the answers came.
+    for (const Device& device : m_state->devices()) {
+        if (!device.managed || device.state != NetworkManagerState::kActivated)
             continue;
-        if (device->type != NetworkManagerState::Ethernet && device->type != NetworkManagerState::Wifi)
+        if (device.type != NetworkManagerState::Ethernet && device.type != NetworkManagerState::Wifi)
             continue;
-        QHostAddress address = device->ip4Address;
+        QHostAddress address = device.ip4Address;
         if (!isUsableIpv4(address)) {
-            for (const auto& entry : device->ip4.addresses) {
+            for (const auto& entry : device.ip4.addresses) {
                 if (isUsableIpv4(entry)) {
                     address = entry;
                     break;
                 }
             }
         }
-        if (!isUsableIpv4(address) || device->hardwareAddress.isEmpty())
+        if (!isUsableIpv4(address) || device.hardwareAddress.isEmpty())
             continue;
-        byHardware[device->hardwareAddress.toStdString()] = address.toString().toStdString();
+        byHardware[device.hardwareAddress.toStdString()] = address.toString().toStdString();
     }
     return {byHardware.begin(), byHardware.end()};
 }

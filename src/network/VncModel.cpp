@@ -41,7 +41,7 @@ VncModel::VncModel(QObject* parent) : QObject(parent)
     new SystemBusSignal(
         kService, kPath, kInterface, QStringLiteral("message"),
         [this](const QDBusMessage& m) { onMessage(m.arguments().value(0).toString()); }, this);
-    onRegistered();
+    // Read once the service is found on the bus: at once when it is there already.
 }
 
 void VncModel::setCallTimeout(int ms)
@@ -66,6 +66,9 @@ void VncModel::onUnregistered()
 
 void VncModel::refresh()
 {
+    // Not on the bus (yet): asked once it comes.
+    if (!m_watcher->isPresent())
+        return;
     m_interface->readLatest(
         {"vnc_tunnel_status", "ssh_tunnel_status", "fw_status", "host", "port", "ssh_tunnel_port", "login"},
         [this](const QVariantMap& values, const QString& error) { onRead(values, error); });

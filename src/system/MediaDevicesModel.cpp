@@ -44,13 +44,14 @@ MediaDevicesModel::MediaDevicesModel(QObject* parent) : QAbstractListModel(paren
     m_manager = new SystemBusInterface(velmora::kService, velmora::kPath, velmora::kInterface,
                                        SystemBusInterface::kDefaultTimeoutMs, this);
     m_watcher = new SystemBusService(velmora::kService, this);
+    // Read once the service is found on the bus (at once when it is there already); a service
+    // that is away has no media to offer.
     connect(m_watcher, &SystemBusService::registered, this, &MediaDevicesModel::refresh);
-    connect(m_watcher, &SystemBusService::unregistered, this, &MediaDevicesModel::refresh);
+    connect(m_watcher, &SystemBusService::unregistered, this, [this] { show({}); });
     // It holds whether or not the service was there.
     new SystemBusSignal(
         velmora::kService, velmora::kPath, velmora::kInterface, QStringLiteral("changed"),
         [this](const QDBusMessage&) { refresh(); }, this);
-    refresh();
 }
 
 velmora::MediaDevices MediaDevicesModel::decodeDevices(const QVariant& value)
@@ -70,19 +71,25 @@ velmora::MediaDevices MediaDevicesModel::decodeDevices(const QVariant& value)
 
 void MediaDevicesModel::refresh()
 {
+    // Not there (yet): nothing to ask; it is read when it comes.
+    if (!m_watcher->isPresent())
+        return;
     m_manager->readLatest({QStringLiteral("devices")}, [this](const QVariantMap& values, const QString& error) {
         // A service that is away or does not answer has no media to offer.
-        const velmora::MediaDevices devices =
-            error.isEmpty() ? decodeDevices(values.value(QStringLiteral("devices"))) : velmora::MediaDevices();
-        beginResetModel();
-        m_rows.clear();
-        for (auto it = devices.cbegin(); it != devices.cend(); ++it) {
-            const velmora::MediaDeviceInfo& info = it.value();
-            m_rows.push_back(
-                {it.key(), info.mounted, info.mountPoint, info.capacity, info.manufacturer, info.product, info.serial});
-        }
-        endResetModel();
+        show(error.isEmpty() ? decodeDevices(values.value(QStringLiteral("devices"))) : velmora::MediaDevices());
     });
+}
+
+void MediaDevicesModel::show(const velmora::MediaDevices& devices)
+{
+    beginResetModel();
+    m_rows.clear();
+    for (auto it = devices.cbegin(); it != devices.cend(); ++it) {
+        const velmora::MediaDeviceInfo& info = it.value();
+        m_rows.push_back(
+            {it.key(), info.mounted, info.mountPoint, info.capacity, info.manufacturer, info.product, info.serial});
+    }
+    endResetModel();
 }
 
 int MediaDevicesModel::rowCount(const QModelIndex& parent) const

@@ -94,6 +94,8 @@ public:
     static velmora::MediaDevices decodeDevices(const QVariant& value);
 
 private:
+    void show(const velmora::MediaDevices& devices);
+
     std::vector<MediaDevice> m_rows;
     SystemBusService* m_watcher = nullptr;
     SystemBusInterface* m_manager = nullptr;

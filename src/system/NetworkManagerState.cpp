@@ -277,11 +277,9 @@ NetworkManagerState::NetworkManagerState(QObject* parent)
     };
     connect(SystemBus::notifier(), &SystemBusNotifier::ownerChanged, this, owned);
     connect(SystemBus::notifier(), &SystemBusNotifier::ownerKnown, this, owned);
-    // The bus back: read anew (its daemon's owner is told anew too, above).
-    connect(SystemBus::notifier(), &SystemBusNotifier::connected, this, [this] {
-        setAvailable(false);
-        refresh();
-    });
+    // The bus back: read anew once its daemon's owner is told anew (above), so that a daemon that
+    // is not (yet) there is not asked.
+    connect(SystemBus::notifier(), &SystemBusNotifier::connected, this, [this] { setAvailable(false); });
     bool known = false;
     const QString owner = SystemBus::owner(QString::fromLatin1(kService), &known);
     // Otherwise read once the bus has told whether the daemon is there, so that a console
@@ -665,9 +663,12 @@ void NetworkManagerState::followIp4Config(DeviceEntry& entry, const QString& con
         return;
     entry.ip4.reset();
     entry.ip4Path.clear();
-    entry.device.ip4 = {};
-    if (config.isEmpty() || config == kNone)
+    if (config.isEmpty() || config == kNone) {
+        entry.device.ip4 = {};
         return;
+    }
+    // The last configuration known stands until its replacement is read: a report made meanwhile
+    // would otherwise miss the device.
     entry.ip4 = std::make_unique<Object>();
     entry.ip4->holder->setParent(this);
     entry.ip4Path = config;

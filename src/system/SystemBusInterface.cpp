@@ -354,24 +354,35 @@ SystemBusService::SystemBusService(const QString& service, QObject* parent) : QO
             return;
         watch();
         // The services came back with the bus, or did not: told as a change.
-        QDBusMessage ask = QDBusMessage::createMethodCall(
-            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
-            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetNameOwner"));
-        ask << m_service;
-        const int generation = m_generation;
-        auto* answer = new QDBusPendingCallWatcher(SystemBus::connection().asyncCall(ask), this);
-        connect(answer, &QDBusPendingCallWatcher::finished, this, [this, generation](QDBusPendingCallWatcher* done) {
-            done->deleteLater();
-            const QDBusMessage reply = done->reply();
-            if (generation != m_generation)
-                return;
-            if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())
-                told(reply.arguments().first().toString());
-            else if (reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner"))
-                told(QString());
-        });
+        ask(true);
     });
     watch();
+    ask(false);
+}
+
+void SystemBusService::ask(bool always)
+{
+    const QDBusConnection bus = SystemBus::connection();
+    if (!bus.isConnected())
+        return;
+    QDBusMessage question =
+        QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                                       QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetNameOwner"));
+    question << m_service;
+    const int generation = m_generation;
+    const int changes = m_changes;
+    auto* answer = new QDBusPendingCallWatcher(bus.asyncCall(question), this);
+    connect(answer, &QDBusPendingCallWatcher::finished, this,
+            [this, generation, changes, always](QDBusPendingCallWatcher* done) {
+                done->deleteLater();
+                const QDBusMessage reply = done->reply();
+                if (generation != m_generation || changes != m_changes)
+                    return;
+                if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())
+                    told(reply.arguments().first().toString());
+                else if (always && reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner"))
+                    told(QString());
+            });
 }
 
 void SystemBusService::watch()
@@ -384,15 +395,19 @@ void SystemBusService::watch()
         return;
     m_watcher = new QDBusServiceWatcher(m_service, bus, QDBusServiceWatcher::WatchForOwnerChange, this);
     connect(m_watcher, &QDBusServiceWatcher::serviceOwnerChanged, this,
-            [this](const QString&, const QString&, const QString& owner) { told(owner); });
+            [this](const QString&, const QString&, const QString& owner) {
+                ++m_changes;
+                told(owner);
+            });
 }
 
 void SystemBusService::told(const QString& owner)
 {
-    if (owner.isEmpty())
-        emit unregistered();
-    else
+    m_present = !owner.isEmpty();
+    if (m_present)
         emit registered();
+    else
+        emit unregistered();
 }
 
 SystemBusSignal::SystemBusSignal(const QString& service, const QString& path, const QString& interface,

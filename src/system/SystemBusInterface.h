@@ -58,13 +58,18 @@ public:
 };
 
 // A system service coming onto the bus (or another process taking its name over) and leaving it,
-// from the moment this is made, followed without ever waiting on the module's connection; on a new
-// connection (the bus back) its presence is asked again and told as a change. Main thread.
+// followed without ever waiting on the module's connection. Its presence is asked when this is
+// made: a service found there is told as registered, one that is not is not available until its
+// name appears (nothing is read of a service that has not started yet). On a new connection (the
+// bus back) its presence is asked again and told as a change. Main thread.
 class SystemBusService : public QObject
 {
     Q_OBJECT
 public:
     SystemBusService(const QString& service, QObject* parent);
+
+    // The service is on the bus, as the bus last told.
+    bool isPresent() const { return m_present; }
 
 signals:
     void registered();
@@ -72,10 +77,15 @@ signals:
 
 private:
     void watch();
+    // Asks the bus for the present owner; `always`: an absent one is told too.
+    void ask(bool always);
     void told(const QString& owner);
 
     QString m_service;
     int m_generation = -1;
+    // Counts the owner's changes: an answer to `ask` older than a change is dropped.
+    int m_changes = 0;
+    bool m_present = false;
     QDBusServiceWatcher* m_watcher = nullptr;
 };
 

@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QDBusConnection>
+#include <QDBusPendingCallWatcher>
 #include <QTest>
 
 #include "bus/MockSystemBus.h"
@@ -85,6 +86,19 @@ protected:
                 << service.toStdString();
         }
         m_started.clear();
+    }
+
+    // A round trip on the module's connection: what the module asked before has been answered
+    // and the answers handled (the bus answers a connection in order).
+    static bool settleModuleBus()
+    {
+        const QDBusMessage ping = QDBusMessage::createMethodCall(
+            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetId"));
+        QDBusPendingCallWatcher answer(korvel::ecs::SystemBus::connection().asyncCall(ping));
+        bool answered = false;
+        QObject::connect(&answer, &QDBusPendingCallWatcher::finished, [&answered] { answered = true; });
+        return testsupport::waitFor([&answered] { return answered; });
     }
 
     // Starts a mock and fails the test when it does not come up.

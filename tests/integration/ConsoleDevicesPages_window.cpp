@@ -64,7 +64,8 @@ TEST_F(ConsoleDevicesPagesTest, TheRemoteAssistancePageDrivesTheTunnels)
 {
     QQuickItem* page = showPage("VNC");
     ASSERT_TRUE(page);
-    EXPECT_EQ(text(child(page, "fwStatus")), "Enable");
+    // The service is read once the bus has told it is there.
+    ASSERT_TRUE(testsupport::waitFor([&] { return text(child(page, "fwStatus")) == "Enable"; }, 5000));
     EXPECT_EQ(text(child(page, "vncStatus")), "Closed");
     EXPECT_EQ(text(child(page, "host")), "192.0.2.10");
     EXPECT_EQ(text(child(page, "port")), "22");

@@ -150,6 +150,50 @@ TEST_F(DevicesTest, ReportsActiveWiredAndWifiInterfacesOncePerHardwareAddress)
     EXPECT_EQ(reported(), Interfaces({{"78:DD:08:D2:3D:43", "10.0.0.6"}}));
 }
 
+// The report does not hang on the order NetworkManager's answers come in: eth0's reads answered
+// after eth1's still leave eth1, the later listed of the two with one hardware address, the one
+// reported; and while eth1's new configuration is being read its last one stands, so that eth0
+// is never reported in between.
+TEST_F(DevicesTest, ReportsByNetworkManagersOrderAndLastKnownStateWhateverTheAnswersOrder)
+{
+    using korvel::ecs::NetworkManagerState;
+    addEthernet("eth0");
+    addEthernet("eth1");
+    ip4("eth0", {"10.0.0.5/8"}, "", {});
+    const QString config =
+        nm("SetDeviceIp4Config", {device("eth1"), QStringList{"10.0.0.6/8"}, "", QStringList{}}).toString();
+    nm("SetDeviceIp4Address", {device("eth1"), "0.0.0.0"});
+    const auto state = NetworkManagerState::shared();
+    const auto complete = [&](const QString& name) {
+        const auto found = state->device(device(name));
+        return found && !found->hardwareAddress.isEmpty() && found->ip4.isValid();
+    };
+    const Interfaces eth1 = {{"78:DD:08:D2:3D:43", "10.0.0.6"}};
+
+    nm("HoldReads", {device("eth0")});
+    m_model.initialize();
+    ASSERT_TRUE(waitFor([&] { return complete("eth1") && reported() == eth1; }));
+    EXPECT_FALSE(state->device(device("eth0")));
+    EXPECT_EQ(nm("ReleaseReads", {device("eth0")}).toUInt(), 1u);
+    ASSERT_TRUE(waitFor([&] { return complete("eth0") && m_model.rowCount() == 2; }));
+    EXPECT_EQ(reported(), eth1);
+
+    // NetworkManager replaces eth1's configuration; the new one is read late.
+    const QString next = config.section('/', 0, -2) + '/' + QString::number(config.section('/', -1).toInt() + 1);
+    nm("HoldReads", {next});
+    ASSERT_EQ(nm("SetDeviceIp4Config", {device("eth1"), QStringList{"10.0.0.8/8"}, "", QStringList{}}).toString(),
+              next);
+    nm("SetDeviceIp4Address", {device("eth1"), "0.0.0.0"});
+    // The new configuration asked for (after the first change), and the second change seen.
+    ASSERT_TRUE(waitFor([&] {
+        const auto found = state->device(device("eth1"));
+        return nm("HeldReads", {next}).toUInt() == 1 && found->ip4Address == QHostAddress(QStringLiteral("0.0.0.0"));
+    }));
+    EXPECT_EQ(reported(), eth1);
+    nm("ReleaseReads", {next});
+    ASSERT_TRUE(waitFor([&] { return reported() == Interfaces({{"78:DD:08:D2:3D:43", "10.0.0.8"}}); }));
+}
+
 TEST_F(DevicesTest, DevicesAreSwitchedOffAndBroughtUpWithANamedProfile)
 {
     addEthernet("eth0", 30);

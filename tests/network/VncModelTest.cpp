@@ -6,10 +6,12 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "FakeLogger.h"
 #include "common/ComponentFixture.h"
 #include "common/GuiThreadProbe.h"
 #include "common/PrivateBus.h"
 #include "common/TestSupport.h"
+#include "core/Log.h"
 #include "network/VncModel.h"
 #include "system/ExternalDevices.h"
 #include "system/SystemBusInterface.h"
@@ -101,13 +103,21 @@ TEST_F(VncModelTest, ReadsTheServiceWhetherItCameFirstOrLater)
         stopMocks();
         if (serviceFirst)
             startService();
+        const auto logger = std::make_shared<sim::FakeLogger>();
+        korvel::logger::LOG::setLogger(logger);
         m_model = std::make_unique<VncModel>();
         if (!serviceFirst) {
+            m_model->refresh();
+            ASSERT_TRUE(settleModuleBus());
             EXPECT_EQ(m_model->getMessages(), QStringList({"Connecting to the service..."}));
             EXPECT_EQ(m_model->getFwStatus(), "Unknown");
             startService();
         }
         ASSERT_TRUE(testsupport::waitFor([&] { return m_model->getFwStatus() == "Enable"; }, 5000));
+        // A service that had not started yet is nothing to warn of.
+        for (const auto& line : logger->lines())
+            EXPECT_LT(line.severity, korvel::logger::Warning) << line.text;
+        korvel::logger::LOG::setLogger({});
         const QStringList told{"Connecting to the service...", "Connected to the service"};
         EXPECT_TRUE(testsupport::waitFor([&] { return m_model->getMessages() == told; }))
             << m_model->getMessages().join(" | ").toStdString();

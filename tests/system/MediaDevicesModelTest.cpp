@@ -9,8 +9,10 @@
 #include <QJsonObject>
 #include <QTest>
 
+#include "FakeLogger.h"
 #include "common/PrivateBus.h"
 #include "common/TestSupport.h"
+#include "core/Log.h"
 #include "system/MediaDevicesModel.h"
 
 namespace {
@@ -75,14 +77,22 @@ protected:
 
 TEST_F(MediaDevicesModelTest, TheListFollowsTheServiceAndItsChanges)
 {
+    const auto logger = std::make_shared<sim::FakeLogger>();
+    korvel::logger::LOG::setLogger(logger);
     model = std::make_unique<MediaDevicesModel>();
     QAbstractItemModelTester tester(model.get(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     EXPECT_EQ(model->rowCount(), 0);
     model->switchMountDevice(0);  // no service: nothing
+    model->refresh();
+    ASSERT_TRUE(settleModuleBus());
 
-    // The service comes after the model: the list fills with no one asking.
+    // The service comes after the model: the list fills with no one asking, and a service that
+    // had not started yet is nothing to warn of.
     startService();
     ASSERT_TRUE(testsupport::waitFor([&] { return model->rowCount() == 2; }, kMediaWaitMs));
+    for (const auto& line : logger->lines())
+        EXPECT_LT(line.severity, korvel::logger::Warning) << line.text;
+    korvel::logger::LOG::setLogger({});
     EXPECT_EQ(column(MediaDevicesModel::NameRole), QStringList({"mmcblk0p1", "sdb1"}));
     EXPECT_EQ(column(MediaDevicesModel::CapacityRole), QStringList({"512 MB", "1.50 GB"}));
     EXPECT_EQ(column(MediaDevicesModel::PointRole), QStringList({"/media/card", ""}));

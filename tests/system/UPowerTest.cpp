@@ -124,8 +124,10 @@ TEST_F(UPowerTest, AServiceThatComesLaterOrRestartsIsFollowed)
     QSignalSpy added(&power, &UPower::deviceAdded);
     QSignalSpy removed(&power, &UPower::deviceRemoved);
     power.start();
-    ASSERT_TRUE(testsupport::waitFor(
-        [&] { return m_logger->contains("Invalid DBus upower interface. UPower not available.", 3); }, 5000));
+    // Not there yet: not available, and nothing to warn of.
+    ASSERT_TRUE(settleModuleBus());
+    for (const auto& line : m_logger->lines())
+        EXPECT_LT(line.severity, korvel::logger::Warning) << line.text;
     EXPECT_FALSE(power.available());
     EXPECT_FALSE(power.update()) << "nothing is read while unavailable";
     EXPECT_EQ(power.pendingReads(), 0);

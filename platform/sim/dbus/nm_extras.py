@@ -12,7 +12,8 @@ What the template lacks and the console's network pages need:
 - AddAndActivateConnection storing the given profile as it is, also for the hidden-network
   access-point path "/", and DeactivateConnection touching only the connection's own devices;
 - activations that stay under way until the test ends them (SetActivationState,
-  SetActiveConnectionState).
+  SetActiveConnectionState);
+- reads of one object answered late, after others' (HoldReads, HeldReads, ReleaseReads).
 
 Every property change goes out as org.freedesktop.DBus.Properties.PropertiesChanged.
 Left out: DHCP, IPv6 configuration, routing, real activation (everything activates at once
@@ -38,6 +39,8 @@ BOND_IFACE = 'org.freedesktop.NetworkManager.Device.Bond'
 SECRET_KEYS = ('psk', 'wep-key0', 'wep-key1', 'wep-key2', 'wep-key3', 'password', 'secrets')
 
 _ip4_configs = [0]
+# Objects whose GetAll calls wait for ReleaseReads: path -> [(interface, reply, error)].
+_held_reads = {}
 # The state new activations start in: 2 activated; 1 activating leaves their end to the test.
 _activation_state = [2]
 
@@ -116,6 +119,16 @@ def _add_and_activate(self, settings, device, access_point):
     return (dbus.ObjectPath(path), active)
 
 
+@dbus.service.method(dbus.PROPERTIES_IFACE, in_signature='s', out_signature='a{sv}',
+                     async_callbacks=('reply', 'error'))
+def _held_get_all(self, interface_name, reply, error):
+    _held_reads[self.path].append((interface_name, reply, error))
+
+
+def _hold(obj):
+    obj.methods.setdefault(dbus.PROPERTIES_IFACE, {})['GetAll'] = ('s', 'a{sv}', None, _held_get_all)
+
+
 def load(_mock, _parameters):
     # The template's helpers are looked up when called, so the module's names are replaced.
     nm.ConnectionGetSecrets = _get_secrets
@@ -162,6 +175,8 @@ def SetDeviceIp4Config(self, device_path, entries, gateway, nameservers):
         'WinsServers': dbus.Array([], signature='u'),
     }, [])
     self.object_manager_emit_added(path)
+    if path in _held_reads:
+        _hold(dbusmock.get_object(path))
     device = dbusmock.get_object(device_path)
     first = addresses[0][0] if addresses else '0.0.0.0'
     _announce(device, nm.DEVICE_IFACE, {'Ip4Config': dbus.ObjectPath(path), 'Ip4Address': _network_order(first)})
@@ -264,3 +279,34 @@ def SetActiveConnectionState(_self, active_path, state):
     active = dbusmock.get_object(active_path)
     _announce(active, nm.ACTIVE_CONNECTION_IFACE, {'State': dbus.UInt32(state)})
     active.EmitSignal(nm.ACTIVE_CONNECTION_IFACE, 'StateChanged', 'uu', [dbus.UInt32(state), dbus.UInt32(0)])
+
+
+@dbus.service.method(MOCK_IFACE, in_signature='s', out_signature='')
+def HoldReads(_self, path):
+    '''GetAll of the object at `path` (one made later by SetDeviceIp4Config too) is answered
+    only at ReleaseReads, with the values it has then; everything else is answered meanwhile.'''
+    _held_reads.setdefault(path, [])
+    if path in dbusmock.get_objects():
+        _hold(dbusmock.get_object(path))
+
+
+@dbus.service.method(MOCK_IFACE, in_signature='s', out_signature='u')
+def HeldReads(_self, path):
+    '''How many reads of the object wait.'''
+    return dbus.UInt32(len(_held_reads.get(path, [])))
+
+
+@dbus.service.method(MOCK_IFACE, in_signature='s', out_signature='u')
+def ReleaseReads(_self, path):
+    '''Answers the object's held reads, oldest first, and its later ones at once. Returns how
+    many were held.'''
+    held = _held_reads.pop(path, [])
+    if path in dbusmock.get_objects():
+        obj = dbusmock.get_object(path)
+        obj.methods.get(dbus.PROPERTIES_IFACE, {}).pop('GetAll', None)
+        for interface_name, reply, error in held:
+            try:
+                reply(obj.GetAll(interface_name))
+            except dbus.exceptions.DBusException as e:
+                error(e)
+    return dbus.UInt32(len(held))

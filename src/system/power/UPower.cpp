@@ -51,6 +51,11 @@ void UPower::start()
         return;
     }
     LOG_T << "Starting the upower.";
+    // A service not on the bus (yet) is read once it comes (onServiceRegistered).
+    if (m_watcher && !m_watcher->isPresent()) {
+        LOG_T << "UPower not on the bus yet.";
+        return;
+    }
     init();
 }
 
