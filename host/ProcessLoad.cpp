@@ -100,8 +100,8 @@ void ProcessLoad::start()
 
 void ProcessLoad::sample()
 {
-    m_samples.push_back({(QDateTime::currentMSecsSinceEpoch() - m_startMs) / 1000.0, processCpuSeconds(),
-                         residentKb(), heapKb(), *m_frames, threadCpuSeconds()});
+    m_samples.push_back({(QDateTime::currentMSecsSinceEpoch() - m_startMs) / 1000.0, processCpuSeconds(), residentKb(),
+                         heapKb(), *m_frames, threadCpuSeconds()});
 }
 
 void ProcessLoad::finish()
