@@ -279,6 +279,7 @@ void SceneFBO::noteInput()
 void SceneFBO::redraw()
 {
     m_gathered.stop();
+    m_gatheredMs = 0;
     m_lastRedraw = m_clock();
     ++m_redraws;
     update();
@@ -293,16 +294,28 @@ void SceneFBO::gather(int intervalMs)
     }
     if (!m_gathered.isActive() || m_gathered.remainingTime() > wait)
         m_gathered.start(int(wait));
+    if (m_gatheredMs == 0 || intervalMs < m_gatheredMs)
+        m_gatheredMs = intervalMs;
+}
+
+void SceneFBO::windowFrame()
+{
+    if (m_gathered.isActive() && m_lastRedraw && m_clock() - *m_lastRedraw >= m_gatheredMs / 2)
+        redraw();
 }
 
 void SceneFBO::itemChange(ItemChange change, const ItemChangeData& data)
 {
     if (change == ItemSceneChange) {
         disconnect(m_swapConnection);
+        disconnect(m_frameConnection);
         // frameSwapped comes from the render thread; the queued call runs here.
         if (data.window) {
             m_swapConnection =
                 connect(data.window, &QQuickWindow::frameSwapped, this, &SceneFBO::reportFrames, Qt::QueuedConnection);
+            // Emitted on the GUI thread before the synchronization: an update here is in this frame.
+            m_frameConnection =
+                connect(data.window, &QQuickWindow::afterAnimating, this, &SceneFBO::windowFrame, Qt::DirectConnection);
             m_scene->setDevicePixelRatio(data.window->effectiveDevicePixelRatio());
         }
     }

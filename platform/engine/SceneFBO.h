@@ -69,7 +69,10 @@ public:
     // move with the sensors; other changes come from the module's calls. While the officer works
     // the chart (a press, drag, wheel or touch on this item within kInputMs) every change is drawn
     // at once. Hover is no such input: Qt Quick sends it again whenever the chart moves under a
-    // resting pointer.
+    // resting pointer. A frame the window draws for something else (a flashing alert, a value
+    // shown beside the chart, the other chart) takes the gathered changes along once half their
+    // interval has passed: on a software OpenGL every frame costs a pass over the whole window,
+    // so the chart's redraws ride on frames that are drawn anyway.
     static constexpr int kTargetsRedrawMs = 1000;
     static constexpr int kOwnShipRedrawMs = 500;
     static constexpr int kChangeRedrawMs = 250;
@@ -116,6 +119,8 @@ private:
     void redraw();
     // Drawn when `intervalMs` has passed since the last redraw.
     void gather(int intervalMs);
+    // The window is about to draw a frame (GUI thread, before the scene is synchronized).
+    void windowFrame();
     void noteInput();
 
     std::shared_ptr<FakeSDKScene> m_scene;
@@ -136,10 +141,13 @@ private:
     std::atomic<int> m_contextCalls{0};
     std::atomic<QOpenGLContext*> m_context{nullptr};
     QMetaObject::Connection m_swapConnection;
+    QMetaObject::Connection m_frameConnection;
     std::function<qint64()> m_clock;
     std::optional<qint64> m_lastRedraw;
     std::optional<qint64> m_lastInput;
     QTimer m_gathered;
+    // While gathering: the shortest interval asked for.
+    int m_gatheredMs = 0;
     int m_redraws = 0;
 };
 

@@ -263,6 +263,7 @@ TEST_F(SceneFBOWindow, SensorDrivenChangesAreGatheredTheOfficersInputIsDrawnAtOn
     const auto settled = [&] { QCoreApplication::processEvents(); };
 
     // The first change after a quiet time is drawn at once, the many after it are gathered.
+    now += SceneFBO::kTargetsRedrawMs;
     scene->contentChanged(sim::FakeSDKScene::TargetsChanged);
     settled();
     const int first = item->redrawsRequested();
@@ -304,6 +305,46 @@ TEST_F(SceneFBOWindow, SensorDrivenChangesAreGatheredTheOfficersInputIsDrawnAtOn
     settled();
     EXPECT_EQ(item->redrawsRequested(), before);
     EXPECT_TRUE(item->redrawGathering());
+    EXPECT_TRUE(testsupport::takeQtWarnings().isEmpty());
+}
+
+// A frame the window draws for something else (a flashing alert, a value beside the chart) takes
+// the gathered changes along once half their interval has passed, so that the chart's redraws cost
+// no frames of their own; sooner, they wait for their own time.
+TEST_F(SceneFBOWindow, AFrameDrawnAnywayTakesTheGatheredChangesAlong)
+{
+    ASSERT_NO_FATAL_FAILURE(loadFullScene());
+    qint64 now = 1000;
+    item->setClock([&now] { return now; });
+    QSignalSpy frames(item, &SceneFBO::frameRendered);
+    ASSERT_NO_FATAL_FAILURE(showAndWaitForAFrame(frames));
+    sim::FakeSDKScene* scene = item->fakeScene();
+    QSignalSpy windowFrames(view.get(), &QQuickWindow::afterAnimating);
+    const auto windowDrawsAFrame = [&] {
+        windowFrames.clear();
+        view->update();
+        return windowFrames.count() > 0 || windowFrames.wait(5000);
+    };
+
+    now += SceneFBO::kTargetsRedrawMs;
+    scene->contentChanged(sim::FakeSDKScene::TargetsChanged);
+    QCoreApplication::processEvents();
+    const int first = item->redrawsRequested();
+    scene->contentChanged(sim::FakeSDKScene::TargetsChanged);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(item->redrawGathering());
+
+    now += SceneFBO::kTargetsRedrawMs / 2 - 1;
+    ASSERT_TRUE(windowDrawsAFrame());
+    EXPECT_EQ(item->redrawsRequested(), first);
+    EXPECT_TRUE(item->redrawGathering());
+
+    now += 1;
+    frames.clear();
+    ASSERT_TRUE(windowDrawsAFrame());
+    EXPECT_EQ(item->redrawsRequested(), first + 1);
+    EXPECT_FALSE(item->redrawGathering());
+    EXPECT_TRUE(frames.count() > 0 || frames.wait(5000));
     EXPECT_TRUE(testsupport::takeQtWarnings().isEmpty());
 }
 
