@@ -163,7 +163,11 @@ Rectangle {
         }
         windInfo = wind ? wind.windInfo() : []
     }
+    // A model repeats unchanged entries with every sentence: the table is replaced only for a change.
     function setEntry(table, role, state, text) {
+        var old = table[role]
+        if (old && old.state === state && old.text === text)
+            return table
         var copy = Object.assign({}, table)
         copy[role] = {"state": state, "text": text}
         return copy
@@ -184,22 +188,43 @@ Rectangle {
             widget.total = totalDistance
         }
     }
+    // Own ship's values and the wind come with the sensors (a heading ten times a second): the
+    // newest of each is shown on the display's pace.
+    property var pending: ({})
+    function gather(name, value) {
+        pending[name] = value
+    }
+    property bool windPending: false
+    function showPending() {
+        var values = pending
+        pending = {}
+        for (var name in values)
+            widget[name] = values[name]
+        if (windPending) {
+            windPending = false
+            windInfo = wind ? wind.windInfo() : []
+        }
+    }
+    Connections {
+        target: styles
+        function onPaced() { widget.showPending() }
+    }
     Connections {
         target: widget.ownShip
         ignoreUnknownSignals: true
-        function onCogChanged(v) { widget.cog = v }
-        function onHdgChanged(v) { widget.hdg = v }
-        function onSogChanged(v) { widget.sog = v }
-        function onStwChanged(v) { widget.stw = v }
-        function onRotChanged(v) { widget.rot = v }
+        function onCogChanged(v) { widget.gather("cog", v) }
+        function onHdgChanged(v) { widget.gather("hdg", v) }
+        function onSogChanged(v) { widget.gather("sog", v) }
+        function onStwChanged(v) { widget.gather("stw", v) }
+        function onRotChanged(v) { widget.gather("rot", v) }
         function onPositionChanged(latitude, longitude) {
-            widget.lat = latitude
-            widget.lon = longitude
+            widget.gather("lat", latitude)
+            widget.gather("lon", longitude)
         }
     }
     Connections {
         target: widget.wind
-        function onWindInfoChanged() { widget.windInfo = widget.wind.windInfo() }
+        function onWindInfoChanged() { widget.windPending = true }
     }
     Connections {
         target: widget.ecs
