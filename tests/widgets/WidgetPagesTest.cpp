@@ -104,6 +104,14 @@ TEST_F(WidgetPagesTest, NavigationWidgetShowsTheNewestSensorValueOnThePace)
     QTRY_COMPARE(rowText(widget, 1, "valueText"), QString("013.0°"));
     EXPECT_EQ(shown.count(), 1);
 
+    // The model repeats a row's state with every sentence: only a change of it is shown again.
+    QSignalSpy states(widget, SIGNAL(valuesChanged()));
+    for (int i = 0; i < 3; ++i)
+        emit navigation->dataTypeDataChanged(NavigationWidgetModel::HDG_ROLE, NavigationWidgetModel::DataState_Normal,
+                                             "MAG");
+    EXPECT_EQ(states.count(), 1);
+    EXPECT_EQ(rowText(widget, 1, "infoText"), "MAG");
+
     const QStringList warnings = testsupport::takeQtWarnings();
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join("\n").toStdString();
 }

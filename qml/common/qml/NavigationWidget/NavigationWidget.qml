@@ -163,7 +163,8 @@ Rectangle {
         }
         windInfo = wind ? wind.windInfo() : []
     }
-    // A model repeats unchanged entries with every sentence: the table is replaced only for a change.
+    // A model repeats unchanged entries with every sentence: the table is replaced (and every row
+    // evaluated again) only for a change.
     function setEntry(table, role, state, text) {
         var old = table[role]
         if (old && old.state === state && old.text === text)
@@ -178,8 +179,16 @@ Rectangle {
     Connections {
         target: widget.model
         ignoreUnknownSignals: true
-        function onDataTypeDataChanged(role, status, info) { widget.values = widget.setEntry(widget.values, role, status, info) }
-        function onDataTypeSensorChanged(role, status, name) { widget.sources = widget.setEntry(widget.sources, role, status, name) }
+        function onDataTypeDataChanged(role, status, info) {
+            var table = widget.setEntry(widget.values, role, status, info)
+            if (table !== widget.values)
+                widget.values = table
+        }
+        function onDataTypeSensorChanged(role, status, name) {
+            var table = widget.setEntry(widget.sources, role, status, name)
+            if (table !== widget.sources)
+                widget.sources = table
+        }
         function onSensorsStatusChanged() { widget.troubleLines = widget.model.sensorsStatusList() }
         function onAreaNameChanged(name) { widget.areaName = name }
         function onDistanceMarkChanged(mark) { widget.distanceMark = mark }
