@@ -57,7 +57,7 @@ TEST_F(WidgetPagesTest, NavigationWidgetShowsValuesStatesAndSources)
     auto* echo = static_cast<korvel::ecs::gui::Gui*>(env.app->GetGui())->echoSounderDiagramModel();
     ASSERT_NE(echo, nullptr);
     echo->setCurrentDepth(12.34);
-    EXPECT_EQ(rowText(widget, 4, "valueText"), "12.3 m") << "the echo sounder's current depth";
+    QTRY_COMPARE(rowText(widget, 4, "valueText"), QString("12.3 m"));  // the echo sounder's current depth
     EXPECT_EQ(rowColor(widget, 0, "value").alpha(), 0);
 
     auto fix = std::make_shared<GnssCogSog>();
@@ -69,7 +69,7 @@ TEST_F(WidgetPagesTest, NavigationWidgetShowsValuesStatesAndSources)
     EXPECT_GT(rowColor(widget, 0, "value").alpha(), 0);  // in alarm
 
     navigation->setAreaName("Skarvel Sound");
-    EXPECT_EQ(rowText(widget, 7, "valueText"), "Skarvel Sound");
+    QTRY_COMPARE(rowText(widget, 7, "valueText"), QString("Skarvel Sound"));
     EXPECT_EQ(rowText(widget, 7, "infoText"), "N/D");
 
     // The stored order and visibility.

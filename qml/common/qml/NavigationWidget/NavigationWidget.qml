@@ -74,7 +74,7 @@ Rectangle {
     }
     // The echo sounder's current depth in the reference chosen on its page.
     readonly property var echo: (typeof EchoSounderDiagramModel !== "undefined") ? EchoSounderDiagramModel : null
-    readonly property real depth: echo ? echo.currentDepth : NaN
+    property real depth: NaN
     function known(v) { return typeof v === "number" && !isNaN(v) }
     function noData() { return qsTr("N/D") }
     function number(v, decimals, unit) { return known(v) ? v.toFixed(decimals) + " " + unit : noData() }
@@ -162,6 +162,7 @@ Rectangle {
             distanceMark = model.distanceMark()
         }
         windInfo = wind ? wind.windInfo() : []
+        depth = echo ? echo.currentDepth : NaN
     }
     // A model repeats unchanged entries with every sentence: the table is replaced (and every row
     // evaluated again) only for a change.
@@ -190,15 +191,15 @@ Rectangle {
                 widget.sources = table
         }
         function onSensorsStatusChanged() { widget.troubleLines = widget.model.sensorsStatusList() }
-        function onAreaNameChanged(name) { widget.areaName = name }
-        function onDistanceMarkChanged(mark) { widget.distanceMark = mark }
+        function onAreaNameChanged(name) { widget.gather("areaName", name) }
+        function onDistanceMarkChanged(mark) { widget.gather("distanceMark", mark) }
         function onOdometerDistanceChanged(tripDistance, totalDistance) {
-            widget.trip = tripDistance
-            widget.total = totalDistance
+            widget.gather("trip", tripDistance)
+            widget.gather("total", totalDistance)
         }
     }
-    // Own ship's values and the wind come with the sensors (a heading ten times a second): the
-    // newest of each is shown on the display's pace.
+    // Own ship's values, the depth, the wind, the area and the odometer come with the sensors (a
+    // heading ten times a second): the newest of each is shown on the display's pace.
     property var pending: ({})
     function gather(name, value) {
         pending[name] = value
@@ -230,6 +231,11 @@ Rectangle {
             widget.gather("lat", latitude)
             widget.gather("lon", longitude)
         }
+    }
+    Connections {
+        target: widget.echo
+        ignoreUnknownSignals: true
+        function onCurrentDepthChanged() { widget.gather("depth", widget.echo.currentDepth) }
     }
     Connections {
         target: widget.wind
