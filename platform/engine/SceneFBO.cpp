@@ -1,5 +1,6 @@
 #include "SceneFBO.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -291,7 +292,10 @@ void SceneFBO::redraw()
 void SceneFBO::gather(int intervalMs)
 {
     const qint64 now = m_clock();
-    const qint64 due = ((now - kPaceLagMs) / intervalMs + 1) * intervalMs + kPaceLagMs;
+    // Not sooner than half the interval after the last redraw: a change that comes just after a
+    // frame of the pace waits for the next one.
+    const qint64 from = m_lastRedraw ? std::max(now, *m_lastRedraw + intervalMs / 2) : now;
+    const qint64 due = ((from - kPaceLagMs) / intervalMs + 1) * intervalMs + kPaceLagMs;
     if (!m_gathered.isActive() || due < m_due) {
         m_due = due;
         m_gathered.start(int(due - now));

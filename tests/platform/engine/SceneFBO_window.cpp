@@ -284,12 +284,23 @@ TEST_F(SceneFBOWindow, SensorDrivenChangesAreGatheredTheOfficersInputIsDrawnAtOn
     EXPECT_EQ(item->redrawsRequested(), first);
     EXPECT_EQ(item->redrawDue(), 1'000'500 + SceneFBO::kPaceLagMs);
 
-    // One redraw takes all of them, and is drawn.
+    // One redraw takes all of them, and is drawn (here just after the half-second, as on a frame
+    // of the views).
     frames.clear();
-    now = item->redrawDue();
+    now = 1'000'505;
     QTRY_COMPARE_WITH_TIMEOUT(item->redrawsRequested(), first + 1, 5000);
     EXPECT_FALSE(item->redrawGathering());
     EXPECT_TRUE(frames.count() > 0 || frames.wait(5000));
+
+    // A heading that comes just after that redraw waits for the next half-second, not a frame of
+    // its own at once.
+    now += 5;
+    scene->contentChanged(sim::FakeSDKScene::OwnShipChanged);
+    settled();
+    EXPECT_EQ(item->redrawDue(), 1'001'000 + SceneFBO::kPaceLagMs);
+    EXPECT_TRUE(item->redrawGathering());
+    now = item->redrawDue();
+    QTRY_COMPARE_WITH_TIMEOUT(item->redrawsRequested(), first + 2, 5000);
 
     // A press on the chart: what follows it is drawn at once, whatever its kind.
     static_cast<IScene*>(item)->setMouseEventCallback([](IScene*, QMouseEvent*) {});
