@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QQuickWindow>
 
 #include <malloc.h>
 #include <unistd.h>
@@ -34,6 +35,19 @@ double statCpuSeconds(const QString& path, QString* name = nullptr)
         return 0.0;
     static const double ticks = static_cast<double>(sysconf(_SC_CLK_TCK));
     return (fields[11].toDouble() + fields[12].toDouble()) / ticks;
+}
+
+// CPU seconds of each thread of this process, threads of one name summed.
+std::map<QString, double> threadCpuSeconds()
+{
+    std::map<QString, double> byName;
+    const QStringList tasks = QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& tid : tasks) {
+        QString name;
+        const double cpu = statCpuSeconds(QStringLiteral("/proc/self/task/%1/stat").arg(tid), &name);
+        byName[name] += cpu;
+    }
+    return byName;
 }
 
 }  // namespace
@@ -66,6 +80,16 @@ ProcessLoad::ProcessLoad(int intervalMs, QObject* parent) : QObject(parent)
     connect(&m_timer, &QTimer::timeout, this, &ProcessLoad::sample);
 }
 
+void ProcessLoad::countFrames(QQuickWindow* window)
+{
+    if (!window || m_window == window)
+        return;
+    m_window = window;
+    // frameSwapped comes from the render thread.
+    connect(
+        window, &QQuickWindow::frameSwapped, window, [frames = m_frames] { ++*frames; }, Qt::DirectConnection);
+}
+
 void ProcessLoad::start()
 {
     m_startMs = QDateTime::currentMSecsSinceEpoch();
@@ -76,8 +100,8 @@ void ProcessLoad::start()
 
 void ProcessLoad::sample()
 {
-    m_samples.push_back(
-        {(QDateTime::currentMSecsSinceEpoch() - m_startMs) / 1000.0, processCpuSeconds(), residentKb(), heapKb()});
+    m_samples.push_back({(QDateTime::currentMSecsSinceEpoch() - m_startMs) / 1000.0, processCpuSeconds(), residentKb(),
+                         heapKb(), *m_frames, threadCpuSeconds()});
 }
 
 void ProcessLoad::finish()
@@ -86,15 +110,8 @@ void ProcessLoad::finish()
         return;
     m_timer.stop();
     sample();
-    std::map<QString, double> byName;
-    const QStringList tasks = QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString& tid : tasks) {
-        QString name;
-        const double cpu = statCpuSeconds(QStringLiteral("/proc/self/task/%1/stat").arg(tid), &name);
-        byName[name] += cpu;
-    }
     std::multimap<double, QString, std::greater<double>> ordered;
-    for (const auto& [name, cpu] : byName)
+    for (const auto& [name, cpu] : m_samples.back().threads)
         ordered.emplace(cpu, name);
     m_threads = QJsonArray();
     for (const auto& [cpu, name] : ordered)
@@ -104,9 +121,17 @@ void ProcessLoad::finish()
 QJsonObject ProcessLoad::section() const
 {
     QJsonArray samples;
-    for (const Sample& s : m_samples)
-        samples.append(QJsonObject{
-            {"seconds", s.seconds}, {"cpuSeconds", s.cpuSeconds}, {"rssKb", s.rssKb}, {"heapKb", s.heapKb}});
+    for (const Sample& s : m_samples) {
+        QJsonObject threads;
+        for (const auto& [name, cpu] : s.threads)
+            threads.insert(name, cpu);
+        samples.append(QJsonObject{{"seconds", s.seconds},
+                                   {"cpuSeconds", s.cpuSeconds},
+                                   {"rssKb", s.rssKb},
+                                   {"heapKb", s.heapKb},
+                                   {"frames", s.frames},
+                                   {"threadCpuSeconds", threads}});
+    }
     return {{"intervalSeconds", m_timer.interval() / 1000.0}, {"samples", samples}, {"threads", m_threads}};
 }
 

@@ -688,6 +688,7 @@ int runModule(QGuiApplication& app, const HostOptions& options, const QString& s
             publishRendezvous(app, platform, engine, options.rendezvous);
             if (options.exitAfter)
                 quitAfter(app, *options.exitAfter, options.screenshot);
+            load.countFrames(mainWindow());
             load.start();
             status = app.exec();
             load.finish();

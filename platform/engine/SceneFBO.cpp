@@ -1,9 +1,12 @@
 #include "SceneFBO.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
+#include <QDateTime>
 #include <QElapsedTimer>
+#include <QMouseEvent>
 #include <QImage>
 #include <QOpenGLFramebufferObject>
 #include <QOpenGLFunctions>
@@ -144,10 +147,10 @@ SceneFBO::SceneFBO(QQuickItem* parent)
             },
             Qt::AutoConnection);
     });
-    const auto elapsed = std::make_shared<QElapsedTimer>();
-    elapsed->start();
-    m_clock = [elapsed] { return elapsed->elapsed(); };
+    // The pace is the wall clock's, as the views' flash is (Style.qml).
+    m_clock = [] { return QDateTime::currentMSecsSinceEpoch(); };
     m_gathered.setSingleShot(true);
+    m_gathered.setTimerType(Qt::PreciseTimer);
     connect(&m_gathered, &QTimer::timeout, this, &SceneFBO::redraw);
 }
 
@@ -261,7 +264,8 @@ void SceneFBO::sceneChanged(int change)
     if (scaled)
         emit chartScaleChanged();
     // A heading at 10 Hz and a thousand targets reporting must not each cost a frame.
-    if (m_lastInput && m_clock() - *m_lastInput < kInputMs)
+    const qint64 sinceInput = m_lastInput ? m_clock() - *m_lastInput : -1;
+    if (sinceInput >= 0 && sinceInput < kInputMs)
         redraw();
     else if (change & (FakeSDKScene::ViewChanged | FakeSDKScene::ContentChanged))
         gather(kChangeRedrawMs);
@@ -279,6 +283,7 @@ void SceneFBO::noteInput()
 void SceneFBO::redraw()
 {
     m_gathered.stop();
+    m_gatheredMs = 0;
     m_lastRedraw = m_clock();
     ++m_redraws;
     update();
@@ -286,23 +291,63 @@ void SceneFBO::redraw()
 
 void SceneFBO::gather(int intervalMs)
 {
-    const qint64 wait = m_lastRedraw ? *m_lastRedraw + intervalMs - m_clock() : 0;
-    if (wait <= 0) {
-        redraw();
-        return;
+    const qint64 now = m_clock();
+    // Not sooner than half the interval after the last redraw: a change that comes just after a
+    // frame of the pace waits for the next one.
+    const qint64 from = m_lastRedraw ? std::max(now, *m_lastRedraw + intervalMs / 2) : now;
+    const qint64 due = ((from - kPaceLagMs) / intervalMs + 1) * intervalMs + kPaceLagMs;
+    if (!m_gathered.isActive() || due < m_due) {
+        m_due = due;
+        m_gathered.start(int(due - now));
     }
-    if (!m_gathered.isActive() || m_gathered.remainingTime() > wait)
-        m_gathered.start(int(wait));
+    if (m_gatheredMs == 0 || intervalMs < m_gatheredMs)
+        m_gatheredMs = intervalMs;
+}
+
+void SceneFBO::windowFrame()
+{
+    if (m_gathered.isActive() && (!m_lastRedraw || m_clock() - *m_lastRedraw >= m_gatheredMs / 2))
+        redraw();
+}
+
+bool SceneFBO::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::KeyPress: noteInput(); break;
+    case QEvent::MouseMove:
+        if (static_cast<QMouseEvent*>(event)->buttons() != Qt::NoButton)
+            noteInput();
+        break;
+    default: break;
+    }
+    return QQuickFramebufferObject::eventFilter(watched, event);
 }
 
 void SceneFBO::itemChange(ItemChange change, const ItemChangeData& data)
 {
     if (change == ItemSceneChange) {
         disconnect(m_swapConnection);
+        disconnect(m_frameConnection);
+        if (m_window)
+            m_window->removeEventFilter(this);
+        m_window = data.window;
+        // The officer's input anywhere in the window: a button beside the chart zooms it.
+        if (m_window)
+            m_window->installEventFilter(this);
         // frameSwapped comes from the render thread; the queued call runs here.
         if (data.window) {
             m_swapConnection =
                 connect(data.window, &QQuickWindow::frameSwapped, this, &SceneFBO::reportFrames, Qt::QueuedConnection);
+            // Emitted on the GUI thread before the synchronization: an update here is in this frame.
+            m_frameConnection =
+                connect(data.window, &QQuickWindow::afterAnimating, this, &SceneFBO::windowFrame, Qt::DirectConnection);
             m_scene->setDevicePixelRatio(data.window->effectiveDevicePixelRatio());
         }
     }
@@ -374,14 +419,10 @@ void SceneFBO::reportFrames()
         return;
     m_reportedFrames = frames;
     emit frameRendered(m_frames->lastFrameNs / 1e6);
-    // A ship in distress blinks: the next phase is drawn half a second on.
-    if (m_frames->blinking && !m_blinkPending) {
-        m_blinkPending = true;
-        QTimer::singleShot(500, this, [this] {
-            m_blinkPending = false;
-            update();
-        });
-    }
+    // A ship in distress or a dangerous target blinks: the next phase (the wall clock's
+    // half-second, as the views' flash) is drawn on the pace with them.
+    if (m_frames->blinking)
+        gather(int(kBlinkMs));
 }
 
 }  // namespace sim

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include <QColor>
+#include <QPointer>
 #include <QQuickFramebufferObject>
 #include <QTimer>
 
@@ -64,15 +65,20 @@ public:
     // The day palette's colour where there is no chart.
     static QColor backgroundColor();
 
-    // The chart is redrawn at a bounded rate: a change is drawn at once when the last redraw is
-    // older than the interval of its kind, else gathered until then (ms). Targets and own ship
-    // move with the sensors; other changes come from the module's calls. While the officer works
-    // the chart (a press, drag, wheel or touch on this item within kInputMs) every change is drawn
-    // at once. Hover is no such input: Qt Quick sends it again whenever the chart moves under a
-    // resting pointer.
+    // The chart is redrawn at a bounded rate, on the display's pace: a change the sensors or the
+    // module make is gathered and drawn at the next multiple of its kind's interval on the wall
+    // clock, kPaceLagMs after the views' own half-second tick (the flash), so that the chart,
+    // the other chart and the values beside them change in one frame. Targets move with their
+    // reports (1 s), own ship, the view and everything else on the half-second. A frame the
+    // window draws for something else takes the gathered changes along once half their interval
+    // has passed since the last redraw: on a software OpenGL every frame costs a pass over the
+    // whole window. While the officer works the console (a press, release, drag, wheel, touch or
+    // key anywhere in the window within kInputMs) every change is drawn at once. Hover is no such
+    // input: Qt Quick sends it again whenever the chart moves under a resting pointer.
     static constexpr int kTargetsRedrawMs = 1000;
     static constexpr int kOwnShipRedrawMs = 500;
-    static constexpr int kChangeRedrawMs = 250;
+    static constexpr int kChangeRedrawMs = 500;
+    static constexpr int kPaceLagMs = 30;
     static constexpr int kInputMs = 1000;
 
     // Test controls.
@@ -88,7 +94,9 @@ public:
     // Redraws asked of Qt Quick, and whether gathered changes wait for theirs.
     int redrawsRequested() const { return m_redraws; }
     bool redrawGathering() const { return m_gathered.isActive(); }
-    // Monotonic milliseconds of the redraw pace; for tests.
+    // When the gathered changes are drawn, on the clock below.
+    qint64 redrawDue() const { return m_due; }
+    // Wall-clock milliseconds since the epoch of the redraw pace; for tests.
     void setClock(std::function<qint64()> clock);
 
 signals:
@@ -99,6 +107,7 @@ signals:
 
 protected:
     void itemChange(ItemChange change, const ItemChangeData& data) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void geometryChanged(const QRectF& newGeometry, const QRectF& oldGeometry) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -114,8 +123,10 @@ private:
     void reportFrames();
     void sceneChanged(int change);
     void redraw();
-    // Drawn when `intervalMs` has passed since the last redraw.
+    // Drawn at the next multiple of `intervalMs` on the clock (plus kPaceLagMs).
     void gather(int intervalMs);
+    // The window is about to draw a frame (GUI thread, before the scene is synchronized).
+    void windowFrame();
     void noteInput();
 
     std::shared_ptr<FakeSDKScene> m_scene;
@@ -129,17 +140,21 @@ private:
     SceneTouchCallback m_touch;
     SceneHoverCallback m_hover;
     std::shared_ptr<FrameState> m_frames;
-    bool m_blinkPending = false;
     int m_reportedFrames = 0;
     std::atomic<int> m_beforeRendering{0};
     std::atomic<int> m_afterRendering{0};
     std::atomic<int> m_contextCalls{0};
     std::atomic<QOpenGLContext*> m_context{nullptr};
     QMetaObject::Connection m_swapConnection;
+    QMetaObject::Connection m_frameConnection;
+    QPointer<QQuickWindow> m_window;
     std::function<qint64()> m_clock;
     std::optional<qint64> m_lastRedraw;
     std::optional<qint64> m_lastInput;
     QTimer m_gathered;
+    // While gathering: the shortest interval asked for, and when the redraw is due.
+    int m_gatheredMs = 0;
+    qint64 m_due = 0;
     int m_redraws = 0;
 };
 

@@ -44,18 +44,20 @@ TEST_F(WidgetPagesTest, NavigationWidgetShowsValuesStatesAndSources)
     EXPECT_EQ(rowText(widget, 0, "valueText"), "N/D");
     EXPECT_EQ(rowText(widget, 4, "valueText"), "N/D");
 
+    // Where the ship was when the console went off comes first.
+    QTRY_VERIFY(!std::isnan(widget->property("lat").toDouble()));
     auto* ownShip = env.app->GetOwnShip();
     emit ownShip->cogChanged(78.94);
     emit ownShip->sogChanged(12.06);
     emit ownShip->positionChanged(54.5, 2.9);
-    EXPECT_EQ(rowText(widget, 0, "valueText"), "078.9°");
+    QTRY_COMPARE(rowText(widget, 0, "valueText"), QString("078.9°"));
     // Speeds in the units of the settings: km/h by default.
     EXPECT_EQ(rowText(widget, 2, "valueText"), "22.3 km/h");
     EXPECT_EQ(rowText(widget, 5, "valueText"), "54°30.000'N\n002°54.000'E");
     auto* echo = static_cast<korvel::ecs::gui::Gui*>(env.app->GetGui())->echoSounderDiagramModel();
     ASSERT_NE(echo, nullptr);
     echo->setCurrentDepth(12.34);
-    EXPECT_EQ(rowText(widget, 4, "valueText"), "12.3 m") << "the echo sounder's current depth";
+    QTRY_COMPARE(rowText(widget, 4, "valueText"), QString("12.3 m"));  // the echo sounder's current depth
     EXPECT_EQ(rowColor(widget, 0, "value").alpha(), 0);
 
     auto fix = std::make_shared<GnssCogSog>();
@@ -67,7 +69,7 @@ TEST_F(WidgetPagesTest, NavigationWidgetShowsValuesStatesAndSources)
     EXPECT_GT(rowColor(widget, 0, "value").alpha(), 0);  // in alarm
 
     navigation->setAreaName("Skarvel Sound");
-    EXPECT_EQ(rowText(widget, 7, "valueText"), "Skarvel Sound");
+    QTRY_COMPARE(rowText(widget, 7, "valueText"), QString("Skarvel Sound"));
     EXPECT_EQ(rowText(widget, 7, "infoText"), "N/D");
 
     // The stored order and visibility.
@@ -79,6 +81,36 @@ TEST_F(WidgetPagesTest, NavigationWidgetShowsValuesStatesAndSources)
     EXPECT_EQ(find(widget, "navigationRow2"), nullptr);
     EXPECT_NE(find(widget, "navigationRow5"), nullptr);
     EXPECT_EQ(widget->property("rows").toList(), (QVariantList{5, 1, 0}));
+
+    const QStringList warnings = testsupport::takeQtWarnings();
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join("\n").toStdString();
+}
+
+// Own ship's values come with the sensors (a heading ten times a second): the widget shows the
+// newest of each on the display's pace, with one change of the text however many came between.
+TEST_F(WidgetPagesTest, NavigationWidgetShowsTheNewestSensorValueOnThePace)
+{
+    QQuickItem* widget = load("qrc:/common/qml/NavigationWidget/NavigationWidget.qml", 320, 420);
+    ASSERT_NE(widget, nullptr);
+    QQuickItem* row = find(widget, "navigationRow1");
+    QQuickItem* heading = row ? find(row, "valueText") : nullptr;
+    ASSERT_NE(heading, nullptr);
+    QSignalSpy shown(heading, SIGNAL(textChanged(QString)));
+
+    auto* ownShip = env.app->GetOwnShip();
+    for (const double hdg : {10.0, 11.0, 12.5, 13.0})
+        emit ownShip->hdgChanged(hdg);
+    EXPECT_EQ(rowText(widget, 1, "valueText"), "N/D") << "shown before the display's pace";
+    QTRY_COMPARE(rowText(widget, 1, "valueText"), QString("013.0°"));
+    EXPECT_EQ(shown.count(), 1);
+
+    // The model repeats a row's state with every sentence: only a change of it is shown again.
+    QSignalSpy states(widget, SIGNAL(valuesChanged()));
+    for (int i = 0; i < 3; ++i)
+        emit navigation->dataTypeDataChanged(NavigationWidgetModel::HDG_ROLE, NavigationWidgetModel::DataState_Normal,
+                                             "MAG");
+    EXPECT_EQ(states.count(), 1);
+    EXPECT_EQ(rowText(widget, 1, "infoText"), "MAG");
 
     const QStringList warnings = testsupport::takeQtWarnings();
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join("\n").toStdString();

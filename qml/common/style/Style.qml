@@ -38,14 +38,22 @@ QtObject {
     // and waits for the rest of the half-second.
     readonly property int flashMs: 500
     property bool flashOn: Math.floor(Date.now() / flashMs) % 2 === 0
+    // The display's pace, on each flash phase: views show the values the sensors drive (a heading
+    // at 10 Hz) on this tick, the newest of each, so that they and the flash cost the window one
+    // frame per half-second together, however many values come between.
+    signal paced()
     readonly property Timer flashClock: Timer {
         running: true
         interval: 1
         onTriggered: {
             var now = Date.now()
-            style.flashOn = Math.floor(now / style.flashMs) % 2 === 0
+            var on = Math.floor(now / style.flashMs) % 2 === 0
             interval = style.flashMs - now % style.flashMs + 2
             restart()
+            if (on === style.flashOn)
+                return
+            style.flashOn = on
+            style.paced()
         }
     }
 

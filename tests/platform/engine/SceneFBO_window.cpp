@@ -250,23 +250,31 @@ TEST_F(SceneFBOWindow, InputGoesToTheInstalledCallbacksOnly)
 }
 
 // The chart is redrawn at a bounded rate for what the sensors move (a heading at 10 Hz, a thousand
-// targets reporting), at once for what the officer does on it. The pace runs on an injected clock;
-// the gathered redraw comes on the item's own timer.
+// targets reporting), on the display's pace: at the next half-second of the wall clock (a whole
+// second for targets alone), a little after the views' own tick. What the officer does anywhere in
+// the window is drawn at once. The pace runs on an injected clock; the gathered redraw comes on the
+// item's own timer.
 TEST_F(SceneFBOWindow, SensorDrivenChangesAreGatheredTheOfficersInputIsDrawnAtOnce)
 {
     ASSERT_NO_FATAL_FAILURE(loadFullScene());
-    qint64 now = 1000;
+    qint64 now = 1'000'000;
     item->setClock([&now] { return now; });
     QSignalSpy frames(item, &SceneFBO::frameRendered);
     ASSERT_NO_FATAL_FAILURE(showAndWaitForAFrame(frames));
+    QTRY_VERIFY(!item->redrawGathering());
     sim::FakeSDKScene* scene = item->fakeScene();
     const auto settled = [&] { QCoreApplication::processEvents(); };
 
-    // The first change after a quiet time is drawn at once, the many after it are gathered.
+    // Targets alone wait for the next whole second.
+    now = 1'000'100;
+    const int first = item->redrawsRequested();
     scene->contentChanged(sim::FakeSDKScene::TargetsChanged);
     settled();
-    const int first = item->redrawsRequested();
-    EXPECT_FALSE(item->redrawGathering());
+    EXPECT_EQ(item->redrawsRequested(), first);
+    EXPECT_TRUE(item->redrawGathering());
+    EXPECT_EQ(item->redrawDue(), 1'001'000 + SceneFBO::kPaceLagMs);
+
+    // Own ship and the view bring it to the next half-second; however many, they are gathered.
     for (int i = 0; i < 20; ++i) {
         scene->contentChanged(sim::FakeSDKScene::TargetsChanged);
         scene->contentChanged(sim::FakeSDKScene::OwnShipChanged);
@@ -274,14 +282,25 @@ TEST_F(SceneFBOWindow, SensorDrivenChangesAreGatheredTheOfficersInputIsDrawnAtOn
     }
     settled();
     EXPECT_EQ(item->redrawsRequested(), first);
-    EXPECT_TRUE(item->redrawGathering());
+    EXPECT_EQ(item->redrawDue(), 1'000'500 + SceneFBO::kPaceLagMs);
 
-    // One redraw takes all of them, and is drawn.
+    // One redraw takes all of them, and is drawn (here just after the half-second, as on a frame
+    // of the views).
     frames.clear();
-    now += SceneFBO::kOwnShipRedrawMs;
+    now = 1'000'505;
     QTRY_COMPARE_WITH_TIMEOUT(item->redrawsRequested(), first + 1, 5000);
     EXPECT_FALSE(item->redrawGathering());
     EXPECT_TRUE(frames.count() > 0 || frames.wait(testsupport::scaled(5000)));
+
+    // A heading that comes just after that redraw waits for the next half-second, not a frame of
+    // its own at once.
+    now += 5;
+    scene->contentChanged(sim::FakeSDKScene::OwnShipChanged);
+    settled();
+    EXPECT_EQ(item->redrawDue(), 1'001'000 + SceneFBO::kPaceLagMs);
+    EXPECT_TRUE(item->redrawGathering());
+    now = item->redrawDue();
+    QTRY_COMPARE_WITH_TIMEOUT(item->redrawsRequested(), first + 2, 5000);
 
     // A press on the chart: what follows it is drawn at once, whatever its kind.
     static_cast<IScene*>(item)->setMouseEventCallback([](IScene*, QMouseEvent*) {});
@@ -296,14 +315,60 @@ TEST_F(SceneFBOWindow, SensorDrivenChangesAreGatheredTheOfficersInputIsDrawnAtOn
 
     // A second after the officer let go, the sensors' changes are gathered again.
     now += SceneFBO::kInputMs;
-    scene->contentChanged(sim::FakeSDKScene::OwnShipChanged);
-    settled();
     const int before = item->redrawsRequested();
     scene->contentChanged(sim::FakeSDKScene::OwnShipChanged);
     scene->contentChanged(sim::FakeSDKScene::TargetsChanged);
     settled();
     EXPECT_EQ(item->redrawsRequested(), before);
     EXPECT_TRUE(item->redrawGathering());
+
+    // A key (a zoom key, a button beside the chart) is the officer's input too.
+    QTest::keyClick(view.get(), Qt::Key_Plus);
+    scene->setScale(25000.0);
+    settled();
+    EXPECT_EQ(item->redrawsRequested(), before + 1);
+    EXPECT_FALSE(item->redrawGathering());
+    EXPECT_TRUE(testsupport::takeQtWarnings().isEmpty());
+}
+
+// A frame the window draws for something else (a flashing alert, a value beside the chart) takes
+// the gathered changes along once half their interval has passed since the last redraw, so that
+// the chart's redraws cost no frames of their own; sooner, they wait for their own time.
+TEST_F(SceneFBOWindow, AFrameDrawnAnywayTakesTheGatheredChangesAlong)
+{
+    ASSERT_NO_FATAL_FAILURE(loadFullScene());
+    qint64 now = 1'000'000;
+    item->setClock([&now] { return now; });
+    QSignalSpy frames(item, &SceneFBO::frameRendered);
+    ASSERT_NO_FATAL_FAILURE(showAndWaitForAFrame(frames));
+    sim::FakeSDKScene* scene = item->fakeScene();
+    QSignalSpy windowFrames(view.get(), &QQuickWindow::afterAnimating);
+    const auto windowDrawsAFrame = [&] {
+        windowFrames.clear();
+        view->update();
+        return windowFrames.count() > 0 || windowFrames.wait(5000);
+    };
+    // Drawn on its pace, the last redraw at a whole second.
+    scene->contentChanged(sim::FakeSDKScene::TargetsChanged);
+    QCoreApplication::processEvents();
+    now = item->redrawDue();
+    QTRY_VERIFY(!item->redrawGathering());
+    const int first = item->redrawsRequested();
+
+    scene->contentChanged(sim::FakeSDKScene::TargetsChanged);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(item->redrawGathering());
+    now += SceneFBO::kTargetsRedrawMs / 2 - 1;
+    ASSERT_TRUE(windowDrawsAFrame());
+    EXPECT_EQ(item->redrawsRequested(), first);
+    EXPECT_TRUE(item->redrawGathering());
+
+    now += 1;
+    frames.clear();
+    ASSERT_TRUE(windowDrawsAFrame());
+    EXPECT_EQ(item->redrawsRequested(), first + 1);
+    EXPECT_FALSE(item->redrawGathering());
+    EXPECT_TRUE(frames.count() > 0 || frames.wait(5000));
     EXPECT_TRUE(testsupport::takeQtWarnings().isEmpty());
 }
 

@@ -66,10 +66,21 @@ Rectangle {
         text: root.turn > 0 ? "\u25b6" : "\u25c0"
     }
 
+    // A check runs with each fix: its hazards are drawn on the display's pace.
+    property bool hazardsPending: false
+    Connections {
+        target: styles
+        function onPaced() {
+            if (!root.hazardsPending)
+                return
+            root.hazardsPending = false
+            painter.update()
+        }
+    }
     Connections {
         target: root.model
         ignoreUnknownSignals: true
-        function onNewHazards() { painter.update() }
+        function onNewHazards() { root.hazardsPending = true }
         function onPrepareToTurn() { root.turn = root.model.ctsRelativeHdg > 0 ? 1 : -1 }
         function onIsVoyagingChanged(value) { if (!value) root.turn = 0 }
     }

@@ -74,7 +74,7 @@ Rectangle {
     }
     // The echo sounder's current depth in the reference chosen on its page.
     readonly property var echo: (typeof EchoSounderDiagramModel !== "undefined") ? EchoSounderDiagramModel : null
-    readonly property real depth: echo ? echo.currentDepth : NaN
+    property real depth: NaN
     function known(v) { return typeof v === "number" && !isNaN(v) }
     function noData() { return qsTr("N/D") }
     function number(v, decimals, unit) { return known(v) ? v.toFixed(decimals) + " " + unit : noData() }
@@ -162,8 +162,14 @@ Rectangle {
             distanceMark = model.distanceMark()
         }
         windInfo = wind ? wind.windInfo() : []
+        depth = echo ? echo.currentDepth : NaN
     }
+    // A model repeats unchanged entries with every sentence: the table is replaced (and every row
+    // evaluated again) only for a change.
     function setEntry(table, role, state, text) {
+        var old = table[role]
+        if (old && old.state === state && old.text === text)
+            return table
         var copy = Object.assign({}, table)
         copy[role] = {"state": state, "text": text}
         return copy
@@ -174,32 +180,66 @@ Rectangle {
     Connections {
         target: widget.model
         ignoreUnknownSignals: true
-        function onDataTypeDataChanged(role, status, info) { widget.values = widget.setEntry(widget.values, role, status, info) }
-        function onDataTypeSensorChanged(role, status, name) { widget.sources = widget.setEntry(widget.sources, role, status, name) }
-        function onSensorsStatusChanged() { widget.troubleLines = widget.model.sensorsStatusList() }
-        function onAreaNameChanged(name) { widget.areaName = name }
-        function onDistanceMarkChanged(mark) { widget.distanceMark = mark }
-        function onOdometerDistanceChanged(tripDistance, totalDistance) {
-            widget.trip = tripDistance
-            widget.total = totalDistance
+        function onDataTypeDataChanged(role, status, info) {
+            var table = widget.setEntry(widget.values, role, status, info)
+            if (table !== widget.values)
+                widget.values = table
         }
+        function onDataTypeSensorChanged(role, status, name) {
+            var table = widget.setEntry(widget.sources, role, status, name)
+            if (table !== widget.sources)
+                widget.sources = table
+        }
+        function onSensorsStatusChanged() { widget.troubleLines = widget.model.sensorsStatusList() }
+        function onAreaNameChanged(name) { widget.gather("areaName", name) }
+        function onDistanceMarkChanged(mark) { widget.gather("distanceMark", mark) }
+        function onOdometerDistanceChanged(tripDistance, totalDistance) {
+            widget.gather("trip", tripDistance)
+            widget.gather("total", totalDistance)
+        }
+    }
+    // Own ship's values, the depth, the wind, the area and the odometer come with the sensors (a
+    // heading ten times a second): the newest of each is shown on the display's pace.
+    property var pending: ({})
+    function gather(name, value) {
+        pending[name] = value
+    }
+    property bool windPending: false
+    function showPending() {
+        var values = pending
+        pending = {}
+        for (var name in values)
+            widget[name] = values[name]
+        if (windPending) {
+            windPending = false
+            windInfo = wind ? wind.windInfo() : []
+        }
+    }
+    Connections {
+        target: styles
+        function onPaced() { widget.showPending() }
     }
     Connections {
         target: widget.ownShip
         ignoreUnknownSignals: true
-        function onCogChanged(v) { widget.cog = v }
-        function onHdgChanged(v) { widget.hdg = v }
-        function onSogChanged(v) { widget.sog = v }
-        function onStwChanged(v) { widget.stw = v }
-        function onRotChanged(v) { widget.rot = v }
+        function onCogChanged(v) { widget.gather("cog", v) }
+        function onHdgChanged(v) { widget.gather("hdg", v) }
+        function onSogChanged(v) { widget.gather("sog", v) }
+        function onStwChanged(v) { widget.gather("stw", v) }
+        function onRotChanged(v) { widget.gather("rot", v) }
         function onPositionChanged(latitude, longitude) {
-            widget.lat = latitude
-            widget.lon = longitude
+            widget.gather("lat", latitude)
+            widget.gather("lon", longitude)
         }
     }
     Connections {
+        target: widget.echo
+        ignoreUnknownSignals: true
+        function onCurrentDepthChanged() { widget.gather("depth", widget.echo.currentDepth) }
+    }
+    Connections {
         target: widget.wind
-        function onWindInfoChanged() { widget.windInfo = widget.wind.windInfo() }
+        function onWindInfoChanged() { widget.windPending = true }
     }
     Connections {
         target: widget.ecs
