@@ -346,7 +346,7 @@ TEST_F(SceneFBOWindow, AFrameDrawnAnywayTakesTheGatheredChangesAlong)
     const auto windowDrawsAFrame = [&] {
         windowFrames.clear();
         view->update();
-        return windowFrames.count() > 0 || windowFrames.wait(5000);
+        return windowFrames.count() > 0 || windowFrames.wait(testsupport::scaled(5000));
     };
     // Drawn on its pace, the last redraw at a whole second.
     scene->contentChanged(sim::FakeSDKScene::TargetsChanged);
@@ -368,7 +368,7 @@ TEST_F(SceneFBOWindow, AFrameDrawnAnywayTakesTheGatheredChangesAlong)
     ASSERT_TRUE(windowDrawsAFrame());
     EXPECT_EQ(item->redrawsRequested(), first + 1);
     EXPECT_FALSE(item->redrawGathering());
-    EXPECT_TRUE(frames.count() > 0 || frames.wait(5000));
+    EXPECT_TRUE(frames.count() > 0 || frames.wait(testsupport::scaled(5000)));
     EXPECT_TRUE(testsupport::takeQtWarnings().isEmpty());
 }
 
