@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
+#include <QAbstractItemModel>
 #include <QDateTime>
-#include <QModelIndex>
 #include <QStringList>
 #include <QVariant>
 
@@ -36,7 +36,13 @@ bool RouteDemo::start(const QString& what)
             return false;
         connect(m_encs, SIGNAL(showInfo(QString)), this, SLOT(printInfo(QString)));
         connect(m_encs, SIGNAL(isBusyChanged()), this, SLOT(encsBusyChanged()));
-        // "Charts by route" on the first row, then "Find charts" for today.
+        // "Charts by route" on the first row, then "Find charts" for today; with no route in the
+        // list the button is off, as for the officer.
+        const auto* rows = qobject_cast<QAbstractItemModel*>(m_list);
+        if (!rows || rows->rowCount() == 0) {
+            printInfo(QStringLiteral("no route in the list to find charts for (--route imports one)"));
+            return true;
+        }
         QMetaObject::invokeMethod(m_list, "btnChartsByRouteClicked", Q_ARG(int, 0));
         QMetaObject::invokeMethod(m_encs, "findCharts",
                                   Q_ARG(qulonglong, qulonglong(QDateTime::currentSecsSinceEpoch())));
@@ -77,8 +83,8 @@ void RouteDemo::encsBusyChanged()
 {
     if (m_encs->property("isBusy").toBool() || m_exporting)
         return;
-    int rows = 0;
-    QMetaObject::invokeMethod(m_encs, "rowCount", Q_RETURN_ARG(int, rows), Q_ARG(QModelIndex, QModelIndex()));
+    const auto* cells = qobject_cast<QAbstractItemModel*>(m_encs);
+    const int rows = cells ? cells->rowCount() : 0;
     for (int row = 0; row < rows; ++row)
         QMetaObject::invokeMethod(m_encs, "showCellBorder", Q_ARG(int, row), Q_ARG(bool, true));
     QString medium;

@@ -187,7 +187,7 @@ void RoutesEncsModel::findCharts(qulonglong startSecs)
         return;
     }
     if (!m_route) {
-        LOG_E << "route is nullptr";
+        emit showInfo(tr("Choose a route in the list first."));
         return;
     }
     m_searchDate = startSecs;

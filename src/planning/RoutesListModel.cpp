@@ -578,8 +578,11 @@ void RoutesListModel::btnChartsByRouteClicked(int row)
         LOG_E << "encs model nullptr";
         return;
     }
+    // No route chosen (none in the list): the officer is told, the last route's cells are not
+    // searched again.
     if (!validRow(row)) {
-        LOG_E << "invalid index";
+        m_encs->setRoute(nullptr);
+        emit showInfo(tr("Choose a route in the list first."));
         return;
     }
     m_encs->setRoute(rowRecord(row).route);

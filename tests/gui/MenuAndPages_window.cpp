@@ -1,6 +1,7 @@
 // The main menu and the pages of a fresh start on a real (virtual) display over the host
 // stand-ins: the menu names its pages in words with the tooltips off, none of its labels in the
-// alarm red; each page opened on a fresh start leaves no error line in the log.
+// alarm red; each page the demo host opens, opened on a fresh start as the host opens it, leaves
+// no error line in the log and no QML warning.
 #include <gtest/gtest.h>
 
 #include <QQuickItem>
@@ -10,16 +11,22 @@
 
 #include "FakeLogBook.h"
 #include "SceneFBO.h"
+#include "common/FakePrograms.h"
 #include "common/HostFixture.h"
 #include "common/QuickItems.h"
 #include "common/TestSupport.h"
+#include "core/utils/SystemPaths.h"
 #include "gui/GuiBase.h"
 #include "korvel/logger/ILogger.h"
+#include "safety/UKCManager.h"
+#include "settings/ChartSettings.h"
 #include "settings/EcsSettings.h"
 #include "settings/Settings.h"
+#include "shell/SettingsPageNames.h"
 
 namespace {
 
+using korvel::ecs::settings::ChartSettings;
 using korvel::ecs::settings::EcsSettings;
 
 class MenuAndPages : public ::testing::Test
@@ -29,6 +36,10 @@ protected:
     {
         sim::registerEngineQmlTypes();
         testsupport::takeQtWarnings();
+        // A volume tool, as the demo host has one.
+        korvel::ecs::SystemPaths paths = korvel::ecs::SystemPaths::current();
+        paths.volumeTool = m_fakes.write({"paudio-volume", 0, "50\n"});
+        m_paths = std::make_unique<korvel::ecs::ScopedSystemPaths>(paths);
         env.app->setLogBook(book);
         env.initializeCore();
         gui = env.app->GetGui();
@@ -52,6 +63,44 @@ protected:
         const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
         QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
     }
+    // The bottom panel's page opened as the host opens it, a third of the window high, and drawn;
+    // the page's item.
+    QObject* openPanelPage(QQuickItem* panel, const char* name) const
+    {
+        emit gui->openWidget(name);
+        EXPECT_TRUE(testsupport::waitFor(
+            [&] { return panel->property("opened").toBool() && panel->property("currentName").toString() == name; },
+            5000));
+        panel->setProperty("storedHeight", window()->height() / 3);
+        QVariant loader;
+        QMetaObject::invokeMethod(panel, "page", Q_RETURN_ARG(QVariant, loader), Q_ARG(QVariant, QVariant(name)));
+        QObject* loaded = loader.value<QObject*>();
+        EXPECT_TRUE(testsupport::waitFor(
+            [&] { return loaded && loaded->property("item").value<QObject*>() != nullptr; }, 5000));
+        QCoreApplication::processEvents();
+        window()->grabWindow();
+        return loaded ? loaded->property("item").value<QObject*>() : nullptr;
+    }
+    // A settings page opened as the host opens it, and drawn; its item.
+    QQuickItem* openSettingsPage(QObject* settings, const char* name) const
+    {
+        QVariant opened;
+        QMetaObject::invokeMethod(settings, "open", Q_RETURN_ARG(QVariant, opened), Q_ARG(QVariant, QVariant(name)));
+        EXPECT_TRUE(opened.toBool());
+        QQuickItem* loader = item("settingsPageLoader");
+        EXPECT_NE(loader, nullptr);
+        if (!loader)
+            return nullptr;
+        EXPECT_TRUE(testsupport::waitFor(
+            [&] {
+                return loader->property("source").toUrl().fileName() == QString(name) + ".qml" &&
+                       loader->property("item").value<QObject*>() != nullptr;
+            },
+            5000));
+        QCoreApplication::processEvents();
+        window()->grabWindow();
+        return loader->property("item").value<QQuickItem*>();
+    }
     // The lines at error severity or above, as text.
     std::vector<std::string> errorLines() const
     {
@@ -65,6 +114,8 @@ protected:
     testsupport::HostEnv env;
     std::shared_ptr<sim::FakeLogBook> book = std::make_shared<sim::FakeLogBook>();
     korvel::ecs::gui::GuiBase* gui = nullptr;
+    testsupport::FakePrograms m_fakes;
+    std::unique_ptr<korvel::ecs::ScopedSystemPaths> m_paths;
 };
 
 // With the abbreviation tooltips off (the default), a button says what it opens; the turn-off
@@ -112,49 +163,88 @@ TEST_F(MenuAndPages, TheMainMenuNamesItsPagesInWords)
     EXPECT_TRUE(testsupport::waitFor([&] { return !menu->isVisible(); }, 5000));
 }
 
-// Each page, opened on a fresh start with the stand-ins at their defaults, logs no error.
-TEST_F(MenuAndPages, PagesOpenedOnAFreshStartLogNoError)
+// Every page the demo host opens by name, opened as it does in the main window at the host's
+// screen sizes, the panel a third of the window high: no page logs an error on a fresh start
+// or draws with a QML warning (a binding loop shows only at a page's real size).
+TEST_F(MenuAndPages, EveryPageOpenedOnAFreshStartLogsNoErrorAndNoWarning)
 {
     QQuickItem* panel = item("basement");
     ASSERT_NE(panel, nullptr);
-    const char* const bottomPages[] = {
-        "SAR",          "alertsWidget",    "Logbook", "Routes", "SencWidget", "ObservationWidget", "TargetsTableWidget",
-        "navtexWidget", "waterpostsWidget"};
-    const char* const settingsPages[] = {"ChartObjects", "AISOwnShip", "NavtexFilterPage", "SettingsManage"};
-    env.logger->clear();
-    for (const char* name : bottomPages) {
-        SCOPED_TRACE(name);
-        emit gui->openWidget(name);
-        EXPECT_TRUE(testsupport::waitFor(
-            [&] { return panel->property("opened").toBool() && panel->property("currentName").toString() == name; },
-            5000));
-        QCoreApplication::processEvents();
-        EXPECT_EQ(errorLines(), std::vector<std::string>());
+    const char* const bottomPages[] = {"navtexWidget",
+                                       "alertsWidget",
+                                       "SencWidget",
+                                       "ObservationWidget",
+                                       "Routes",
+                                       "Logbook",
+                                       "ObjectInfo",
+                                       "Markers",
+                                       "Help",
+                                       "ManualUpdateRoot",
+                                       "Radar",
+                                       "OperationalSettings",
+                                       "SAR",
+                                       "TargetsTableWidget",
+                                       "waterpostsWidget"};
+    for (const QSize size : {QSize(1920, 1080), QSize(1280, 800)}) {
+        SCOPED_TRACE(size.width());
+        window()->showNormal();
+        window()->resize(size);
+        ASSERT_TRUE(testsupport::waitFor([&] { return window()->contentItem()->size() == QSizeF(size); }, 5000))
+            << window()->width() << "x" << window()->height();
+        window()->grabWindow();
         env.logger->clear();
+        EXPECT_EQ(testsupport::takeQtWarnings(), QStringList());
+        for (const char* name : bottomPages) {
+            SCOPED_TRACE(name);
+            openPanelPage(panel, name);
+            EXPECT_EQ(errorLines(), std::vector<std::string>());
+            EXPECT_EQ(testsupport::takeQtWarnings(), QStringList());
+            env.logger->clear();
+        }
+        QObject* settings = openPanelPage(panel, "Settings");
+        ASSERT_NE(settings, nullptr);
+        for (const char* name : korvel::ecs::gui::kSettingsPageNames) {
+            SCOPED_TRACE(name);
+            openSettingsPage(settings, name);
+            EXPECT_EQ(errorLines(), std::vector<std::string>());
+            EXPECT_EQ(testsupport::takeQtWarnings(), QStringList());
+            env.logger->clear();
+        }
     }
-    emit gui->openWidget("Settings");
-    ASSERT_TRUE(testsupport::waitFor([&] { return panel->property("currentName").toString() == "Settings"; }, 5000));
-    QVariant loader;
-    QMetaObject::invokeMethod(panel, "page", Q_RETURN_ARG(QVariant, loader), Q_ARG(QVariant, QVariant("Settings")));
-    QObject* settings =
-        loader.value<QObject*>() ? loader.value<QObject*>()->property("item").value<QObject*>() : nullptr;
-    ASSERT_NE(settings, nullptr);
-    for (const char* name : settingsPages) {
-        SCOPED_TRACE(name);
-        QVariant opened;
-        QMetaObject::invokeMethod(settings, "open", Q_RETURN_ARG(QVariant, opened), Q_ARG(QVariant, QVariant(name)));
-        EXPECT_TRUE(opened.toBool());
-        QQuickItem* loader = item("settingsPageLoader");
-        ASSERT_NE(loader, nullptr);
-        EXPECT_TRUE(testsupport::waitFor(
-            [&] {
-                return loader->property("source").toUrl().fileName() == QString(name) + ".qml" &&
-                       loader->property("item").value<QObject*>() != nullptr;
-            },
-            5000));
-        QCoreApplication::processEvents();
-        EXPECT_EQ(errorLines(), std::vector<std::string>());
-        env.logger->clear();
+}
+
+// The portrayal page with its notes shown (a contour and the safety values not in force), in the
+// main window at the host's screen sizes: the notes wrap to the page's width without a binding loop.
+TEST_F(MenuAndPages, ThePortrayalPageShowsItsNotesWithoutAWarning)
+{
+    env.app->ukcManager()->setSafetyContour(30.0);
+    env.app->GetSettings()->ecsSettings()->setSetting(EcsSettings::UKC_MANAGEMENT_ENABLED, true);
+    env.app->GetSettings()->chartSettings()->setSetting(ChartSettings::DEEP_CONTOUR, 4.0);
+    QQuickItem* panel = item("basement");
+    ASSERT_NE(panel, nullptr);
+    for (const QSize size : {QSize(1280, 800), QSize(1920, 1080)}) {
+        SCOPED_TRACE(size.width());
+        window()->showNormal();
+        window()->resize(size);
+        ASSERT_TRUE(testsupport::waitFor([&] { return window()->contentItem()->size() == QSizeF(size); }, 5000))
+            << window()->width() << "x" << window()->height();
+        window()->grabWindow();
+        EXPECT_EQ(testsupport::takeQtWarnings(), QStringList());
+        QObject* settings = openPanelPage(panel, "Settings");
+        ASSERT_NE(settings, nullptr);
+        QQuickItem* page = openSettingsPage(settings, "Portrayal");
+        ASSERT_NE(page, nullptr);
+        for (const char* name : {"deepContourNote", "safetyContourNote", "safetyDepthNote"}) {
+            QQuickItem* note = testsupport::quickItems(page, name).value(0);
+            ASSERT_NE(note, nullptr) << name;
+            EXPECT_TRUE(note->isVisible()) << name;
+            EXPECT_GT(note->property("lineCount").toInt(), 0) << name;
+            EXPECT_LE(note->property("contentWidth").toDouble(), note->width() + 1) << name;
+        }
+        window()->grabWindow();
+        EXPECT_EQ(testsupport::takeQtWarnings(), QStringList());
+        emit gui->openWidget("Logbook");
+        ASSERT_TRUE(testsupport::waitFor([&] { return panel->property("currentName").toString() == "Logbook"; }, 5000));
     }
 }
 

@@ -4,6 +4,8 @@
 // the licence window at start closes with Return.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QFile>
 #include <QImage>
 #include <QQuickItem>
@@ -171,7 +173,7 @@ TEST_F(WhatTheOfficerSees, ARectifiedWarningIsShownAsSuchAndGivesWayToAnActiveAl
     QQuickItem* row = item("alertRow");
     ASSERT_NE(row, nullptr);
     QQuickItem* message = item("message", row);
-    QQuickItem* time = item("time", row);
+    QQuickItem* state = item("state", row);
     QObject* source = rowSource();
     const QPoint inRow = row->mapToScene(QPointF(row->width() / 2, 2)).toPoint();
     const QColor plain = window()->grabWindow().pixelColor(inRow);
@@ -182,15 +184,14 @@ TEST_F(WhatTheOfficerSees, ARectifiedWarningIsShownAsSuchAndGivesWayToAnActiveAl
     ASSERT_TRUE(testsupport::waitFor([&] { return message->property("text").toString() == "WOL: 77.5, 5 min"; }, 5000));
     ASSERT_TRUE(testsupport::waitFor([&] { return window()->grabWindow().pixelColor(inRow) != plain; }, 5000))
         << "an active warning is lit";
-    EXPECT_FALSE(time->property("text").toString().contains("Rectified"));
+    EXPECT_EQ(state->property("text").toString(), "");
 
     env.alerts->rectify(turn);
     ASSERT_TRUE(testsupport::waitFor([&] { return source->property("rectified").toBool(); }, 5000));
     EXPECT_EQ(message->property("text").toString(), "WOL: 77.5, 5 min") << "still waiting for the officer";
     EXPECT_TRUE(source->property("awaitsAction").toBool());
     EXPECT_FALSE(source->property("flashing").toBool());
-    EXPECT_TRUE(time->property("text").toString().contains("Rectified"))
-        << time->property("text").toString().toStdString();
+    EXPECT_EQ(state->property("text").toString(), "Rectified");
     QQuickItem* icon = item("alertIcon", item("stateIcon", row));
     ASSERT_NE(icon, nullptr);
     EXPECT_TRUE(icon->isVisible());
@@ -216,6 +217,78 @@ TEST_F(WhatTheOfficerSees, ARectifiedWarningIsShownAsSuchAndGivesWayToAnActiveAl
     click(item("acknowledge", row));
     EXPECT_EQ(env.alerts->count("acknowledge", 3301), 1u);
     EXPECT_TRUE(testsupport::waitFor([&] { return message->property("text").toString() == "No alerts"; }, 5000));
+}
+
+// The alert row's time shows whole on one line in each of the row's states (a caution waiting to
+// be read, read, a rectified warning, an alarm), at the host's screen sizes.
+TEST_F(WhatTheOfficerSees, TheAlertTimeShowsWholeOnOneLine)
+{
+    QQuickItem* row = item("alertRow");
+    ASSERT_NE(row, nullptr);
+    QQuickItem* time = item("time", row);
+    QQuickItem* state = item("state", row);
+    QQuickItem* message = item("message", row);
+    QObject* source = rowSource();
+    ASSERT_TRUE(time && state && message && source);
+    const auto xtd = env.alerts->createKey("", "XTD", 3026);
+    const auto wol = env.alerts->createKey("", "WOL", 3301);
+    const auto contour = env.alerts->createKey("", "Cross safety contour", 3031);
+    const std::function<void()> steps[] = {
+        [&] {
+            ASSERT_TRUE(env.alerts->raise(xtd, bam::Caution, bam::CategoryB, L"XTD", L"XTD Limit: 10 min",
+                                          L"XTD Limit: 10 min"));
+            ASSERT_TRUE(testsupport::waitFor(
+                [&] { return message->property("text").toString() == "XTD Limit: 10 min"; }, 5000));
+            EXPECT_EQ(item("acknowledge", row)->property("text").toString(), "Read");
+        },
+        [&] {
+            click(item("acknowledge", row));
+            ASSERT_TRUE(testsupport::waitFor([&] { return !source->property("awaitsAction").toBool(); }, 5000));
+        },
+        [&] {
+            env.alerts->rectify(xtd);
+            ASSERT_TRUE(
+                env.alerts->raise(wol, bam::Warning, bam::CategoryB, L"WOL", L"WOL: 77.5, 5 min", L"WOL: 77.5, 5 min"));
+            env.alerts->rectify(wol);
+            ASSERT_TRUE(testsupport::waitFor([&] { return state->property("text").toString() == "Rectified"; }, 5000));
+        },
+        [&] {
+            ASSERT_TRUE(env.alerts->raise(contour, bam::Alarm, bam::CategoryA, L"Cont", L"Crossing safety contour",
+                                          L"Crossing safety contour"));
+            ASSERT_TRUE(testsupport::waitFor(
+                [&] { return message->property("text").toString() == "Crossing safety contour"; }, 5000));
+        },
+    };
+    const char* const names[] = {"caution", "caution read", "warning rectified", "alarm"};
+    for (const QSize size : {QSize(1280, 800), QSize(1920, 1080)}) {
+        window()->showNormal();
+        window()->resize(size);
+        ASSERT_TRUE(testsupport::waitFor([&] { return window()->contentItem()->size() == QSizeF(size); }, 5000))
+            << window()->width() << "x" << window()->height();
+        for (size_t i = 0; i < std::size(steps); ++i) {
+            SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height() << ", " << names[i]);
+            steps[i]();
+            window()->grabWindow();
+            const QString shown = time->property("text").toString();
+            EXPECT_EQ(shown.size(), 8) << shown.toStdString();
+            EXPECT_EQ(time->property("lineCount").toInt(), 1);
+            EXPECT_FALSE(time->property("truncated").toBool());
+            EXPECT_LE(time->property("implicitWidth").toDouble(), time->width() + 0.5);
+            EXPECT_LE(time->width(), time->parentItem()->width() + 0.5) << "the room the row gives the time";
+            EXPECT_TRUE(time->isVisible());
+            // Inside the row, beside the buttons.
+            const QRectF inRow = time->mapRectToItem(row, QRectF(0, 0, time->width(), time->height()));
+            EXPECT_GE(inRow.left(), 0);
+            EXPECT_LE(inRow.right(), row->width());
+            QQuickItem* acknowledge = item("acknowledge", row);
+            EXPECT_LE(inRow.right(), acknowledge->mapToItem(row, QPointF(0, 0)).x());
+        }
+        for (const auto& key : {xtd, wol, contour}) {
+            env.alerts->acknowledge(key);
+            env.alerts->rectify(key);
+        }
+        ASSERT_TRUE(testsupport::waitFor([&] { return message->property("text").toString() == "No alerts"; }, 5000));
+    }
 }
 
 // The messages over the chart never hide own ship, a target the CPA/TCPA alarm holds or a

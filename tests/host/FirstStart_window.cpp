@@ -2,6 +2,9 @@
 // part of the system prescribes for a first start.
 #include <gtest/gtest.h>
 
+#include <csignal>
+
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -112,6 +115,41 @@ TEST_F(FirstStart, APageOpenedWithTheWindowLogsNoError)
 {
     const QStringList lines = run(2, {"--open-page", "Markers"});
     EXPECT_EQ(unexpected(lines).join('\n').toStdString(), "");
+}
+
+// "Charts by route" as the host's Routes/Charts presses it, with no route in the list and with
+// the demo route: the first says there is no route to search along, the second finds and exports
+// the cells; neither logs an error line. Each run lasts until its outcome is printed.
+TEST_F(FirstStart, ChartsByRouteWithAndWithoutARouteLogNoError)
+{
+    const QString demo = testsupport::sourceDir() + "/data/routes/Skarvel_Sound_East.rtz";
+    const struct
+    {
+        QStringList more;
+        QString awaited;
+    } cases[] = {
+        {{}, "ecs-host: route pages: no route in the list to find charts for"},
+        {{"--route", demo}, "ecs-host: route pages: Report has been successfully exported."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.awaited.toStdString());
+        m_host.start(QStringLiteral(ECS_HOST_PATH),
+                     QStringList{"--module", QStringLiteral(ECS_MODULE_PATH), "--config", m_config.path(),
+                                 "--log-level", "3", "--no-nmea", "--open-page", "Routes/Charts"} +
+                         c.more);
+        ASSERT_TRUE(m_host.waitForStarted(testsupport::scaled(10000)));
+        QString output;
+        const QDeadlineTimer deadline(testsupport::scaled(120000));
+        while (!output.contains(c.awaited) && !deadline.hasExpired() &&
+               m_host.waitForReadyRead(testsupport::scaled(60000)))
+            output += QString::fromLocal8Bit(m_host.readAll());
+        EXPECT_TRUE(output.contains(c.awaited)) << output.toStdString();
+        ::kill(static_cast<pid_t>(m_host.processId()), SIGINT);
+        ASSERT_TRUE(m_host.waitForFinished(testsupport::scaled(30000)));
+        output += QString::fromLocal8Bit(m_host.readAll());
+        EXPECT_EQ(m_host.exitCode(), 0) << output.toStdString();
+        EXPECT_EQ(unexpected(output.split('\n')).join('\n').toStdString(), "");
+    }
 }
 
 }  // namespace

@@ -275,11 +275,14 @@ TEST_F(RoutesEncsTest, RefusedAndFailedSearches)
     idle();
     EXPECT_EQ(model->searchDate(), 1u);
 
+    // No route chosen: the officer is told so, no error line.
     model->setRoute(nullptr);
     env.logger->clear();
+    info.clear();
     model->findCharts(5);
     EXPECT_FALSE(model->isBusy());
-    EXPECT_TRUE(env.logged("route is nullptr", 4));
+    EXPECT_EQ(lastInfo(info), "Choose a route in the list first.");
+    EXPECT_FALSE(env.logged("", 4));
     EXPECT_EQ(model->routeName(), "");
 }
 

@@ -462,15 +462,23 @@ TEST_F(RoutesListTest, RowsOutsideTheListChangeNothing)
     ASSERT_TRUE(store->addRoute(equatorRoute(L"R", 1, 2)));
     list->initialize();
     QSignalSpy modes(list.get(), &RoutesListModel::widgetModeChanged);
+    QSignalSpy info(list.get(), &RoutesListModel::showInfo);
     for (int row : {-1, 1}) {
         env.logger->clear();
         list->btnShowRouteClicked(row);
         list->btnHideRouteClicked(row);
         EXPECT_TRUE(env.logger->contains("index invalid"));
         list->btnEditRouteClicked(row);
-        list->btnChartsByRouteClicked(row);
-        EXPECT_EQ(list->getRouteNameByIndex(row), "N/D");
         EXPECT_TRUE(env.logger->contains("invalid index"));
+        // Charts with no route chosen: a word to the officer, no error line, no search.
+        env.logger->clear();
+        info.clear();
+        list->btnChartsByRouteClicked(row);
+        ASSERT_EQ(info.count(), 1);
+        EXPECT_EQ(info.at(0).at(0).toString(), "Choose a route in the list first.");
+        EXPECT_EQ(list->getEncsModel()->route(), nullptr);
+        EXPECT_FALSE(env.logged("", 4));
+        EXPECT_EQ(list->getRouteNameByIndex(row), "N/D");
         list->btnDeleteRouteClicked(row);
         list->setRouteEtd(row, 1);
         EXPECT_EQ(list->getRouteCheckStatus(row), -1);

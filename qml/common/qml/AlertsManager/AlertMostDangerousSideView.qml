@@ -48,16 +48,25 @@ Rectangle {
                     value: alerts.iconCode
                 }
             }
-            LabelZintra {
-                objectName: "time"
+            // The time whole on its line, never broken; the state under it in what room is left.
+            Column {
                 Layout.fillWidth: true
-                font.pixelSize: styles.smallFontSize
-                color: root.textColor
-                wrapMode: Text.Wrap
-                text: {
-                    var state = alerts.stateText()
-                    var time = alerts.timeText(alerts.raisedMs)
-                    return state !== "" ? time + " " + state : time
+                Layout.minimumWidth: time.implicitWidth
+                LabelZintra {
+                    id: time
+                    objectName: "time"
+                    font.pixelSize: styles.smallFontSize
+                    color: root.textColor
+                    text: alerts.timeText(alerts.raisedMs)
+                }
+                LabelZintra {
+                    objectName: "state"
+                    width: parent.width
+                    visible: text !== ""
+                    font.pixelSize: styles.smallFontSize
+                    color: root.textColor
+                    wrapMode: Text.Wrap
+                    text: alerts.stateText()
                 }
             }
             SmartButtonZintra {

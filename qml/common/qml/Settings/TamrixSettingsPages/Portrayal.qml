@@ -96,12 +96,13 @@ PageFrame {
                             { name: "deepContour", text: qsTr("Deep contour"), key: ChartSettings.DEEP_CONTOUR, ukc: false },
                             { name: "safetyDepth", text: qsTr("Safety depth"), key: ChartSettings.SAFETY_DEPTH, ukc: true }
                         ]
-                        ColumnLayout {
+                        // A column, not a layout: the wrapped note takes the row's width and
+                        // gives its height, without the layouts asking each other in turn.
+                        Column {
                             Layout.fillWidth: true
-                            spacing: 0
                             SettingNumber {
                                 objectName: modelData.name
-                                Layout.fillWidth: true
+                                width: parent.width
                                 enabled: !(modelData.ukc && page.ukcOn)
                                 label: modelData.text
                                 unit: help.unitDepthLabel()
@@ -111,7 +112,7 @@ PageFrame {
                             }
                             LabelZintra {
                                 objectName: modelData.name + "Note"
-                                Layout.fillWidth: true
+                                width: parent.width
                                 wrapMode: Text.WordWrap
                                 font.pixelSize: styles.smallFontSize
                                 text: page.noteOf(modelData.key)
