@@ -159,25 +159,30 @@ TEST_F(ConnectionsTest, TogglesThroughTheActiveConnectionAndDeletesMembersFirst)
     const auto deactivations = calls(kNetworkManagerPath, "DeactivateConnection");
     ASSERT_EQ(deactivations.size(), 1u);
     EXPECT_EQ(deactivations[0].at(0).value<QDBusObjectPath>().path(), active);
+    // No row there: nothing is sent (checked below, once the later deletions were answered).
     m_model.toggleConnection(1);
-    QTest::qWait(100);
-    EXPECT_EQ(calls(kNetworkManagerPath, "ActivateConnection").size(), 1u);
 
     // The members of that bond go first, then the bond; no other profile.
     const int beforeDeletion = int(m_logger->texts().size());
+    const auto bondAnswered = [&] {
+        const auto lines = m_logger->texts();
+        for (int i = beforeDeletion; i < int(lines.size()); ++i)
+            if (lines[i].find(" result: ok") != std::string::npos && lines[i].find("slave") == std::string::npos)
+                return i;
+        return -1;
+    };
     m_model.deleteConnection(0);
+    // NetworkManager tells the removals before it answers the calls: the bond's answer is the end.
+    ASSERT_TRUE(waitFor([&] { return bondAnswered() >= 0; }));
     ASSERT_TRUE(waitFor([&] { return m_model.rowCount() == 0; }));
-    ASSERT_TRUE(waitFor([&] { return profileIds() == QStringList({"other"}); }));
+    EXPECT_EQ(profileIds(), QStringList({"other"}));
     const int m1 = logLine("result remove slave connection 'm1': ok");
     const int m2 = logLine("result remove slave connection 'm2': ok");
     ASSERT_GE(m1, beforeDeletion);
     ASSERT_GE(m2, beforeDeletion);
-    const auto lines = m_logger->texts();
-    int bond = -1;
-    for (int i = beforeDeletion; i < int(lines.size()); ++i)
-        if (lines[i].find(" result: ok") != std::string::npos && lines[i].find("slave") == std::string::npos)
-            bond = i;
-    EXPECT_GT(bond, std::max(m1, m2));
+    EXPECT_GT(bondAnswered(), std::max(m1, m2));
+    // A call of the toggle would have reached NetworkManager before the deletions.
+    EXPECT_EQ(calls(kNetworkManagerPath, "ActivateConnection").size(), 1u);
 }
 
 TEST_F(ConnectionsTest, CreatableKindsAreFixedAtTheFirstAskAndInterfacesStartEmpty)

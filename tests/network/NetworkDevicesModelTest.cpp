@@ -104,7 +104,15 @@ TEST_F(DevicesTest, RowsByTypeWithTheirAddressesAndStates)
         EXPECT_EQ(text(0, DeviceRoles::StateRole), s.text);
     }
 
-    // Removal: the row goes and a report follows; an unknown device changes nothing.
+    // Removal: the row goes and a report follows; an unknown device changes nothing. First every
+    // device's reads answered: a read that a change made stale is made again, and its late answer
+    // is a change reported like any other.
+    const auto state = korvel::ecs::NetworkManagerState::shared();
+    ASSERT_TRUE(waitFor([&] {
+        const auto eth0 = state->device(device("eth0"));
+        const auto wlan0 = state->device(device("wlan0"));
+        return eth0 && wlan0 && !eth0->hardwareAddress.isEmpty() && !wlan0->hardwareAddress.isEmpty();
+    }));
     const size_t before = reports();
     nm("RemoveDevice", {device("wlan0")});
     ASSERT_TRUE(waitFor([&] { return m_model.rowCount() == 2; }));
@@ -255,6 +263,8 @@ TEST_F(DevicesTest, AHungNetworkManagerIsNotAvailableUntilItAnswers)
     ASSERT_TRUE(waitFor([&] { return reported() == Interfaces({{"78:DD:08:D2:3D:43", "192.168.10.20"}}); }));
     EXPECT_TRUE(m_model.available());
     ASSERT_EQ(m_model.rowCount(), 1);
+    // The report may come from the device's own address; its configuration is another read.
+    ASSERT_TRUE(waitFor([&] { return !text(0, DeviceRoles::Ip4Role).isEmpty(); }));
     EXPECT_EQ(text(0, DeviceRoles::Ip4Role), "192.168.10.20");
 }
 
