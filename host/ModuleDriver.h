@@ -41,6 +41,10 @@ public:
     // Runs `ready` once, when the module's chart window and pages are up (in the order asked);
     // false without a GUI.
     bool whenReady(std::function<void()> ready);
+    // How many routes the platform's store held when the module started: the route list fills
+    // from it after the module's start, so a demonstration waits for them.
+    void setStoredRoutes(int count) { m_storedRoutes = count; }
+    int storedRoutes() const { return m_storedRoutes; }
     // As the user-chart import page does it, with the file in the page's list: true when the
     // import was started. Prints the page's result and how long the window's thread went without
     // answering while it ran, then, for the 10 s after, the main chart's slowest frame and the
@@ -75,6 +79,7 @@ private slots:
     void demoRestoreStatus(int status);
 
 private:
+    int m_storedRoutes = 0;
     void openSettingsPage(QObject* panel, const QStringList& path);
     void editSensor(const QString& id);
     // The NAVTEX page's demonstration: a message with positions read and its positions handed to

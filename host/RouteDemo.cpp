@@ -37,18 +37,29 @@ bool RouteDemo::start(const QString& what)
         connect(m_encs, SIGNAL(showInfo(QString)), this, SLOT(printInfo(QString)));
         connect(m_encs, SIGNAL(isBusyChanged()), this, SLOT(encsBusyChanged()));
         // "Charts by route" on the first row, then "Find charts" for today; with no route in the
-        // list the button is off, as for the officer.
-        const auto* rows = qobject_cast<QAbstractItemModel*>(m_list);
-        if (!rows || rows->rowCount() == 0) {
-            printInfo(QStringLiteral("no route in the list to find charts for (--route imports one)"));
+        // list the button is off, as for the officer. The list fills from the store after the
+        // module's start: stored routes are waited for.
+        auto* rows = qobject_cast<QAbstractItemModel*>(m_list);
+        if (rows && rows->rowCount() == 0 && m_driver.storedRoutes() > 0) {
+            m_waitForRows = connect(rows, &QAbstractItemModel::rowsInserted, this, &RouteDemo::findCharts);
             return true;
         }
-        QMetaObject::invokeMethod(m_list, "btnChartsByRouteClicked", Q_ARG(int, 0));
-        QMetaObject::invokeMethod(m_encs, "findCharts",
-                                  Q_ARG(qulonglong, qulonglong(QDateTime::currentSecsSinceEpoch())));
+        findCharts();
         return true;
     }
     return false;
+}
+
+void RouteDemo::findCharts()
+{
+    disconnect(m_waitForRows);
+    const auto* rows = qobject_cast<QAbstractItemModel*>(m_list);
+    if (!rows || rows->rowCount() == 0) {
+        printInfo(QStringLiteral("no route in the list to find charts for (--route imports one)"));
+        return;
+    }
+    QMetaObject::invokeMethod(m_list, "btnChartsByRouteClicked", Q_ARG(int, 0));
+    QMetaObject::invokeMethod(m_encs, "findCharts", Q_ARG(qulonglong, qulonglong(QDateTime::currentSecsSinceEpoch())));
 }
 
 void RouteDemo::printInfo(const QString& text)

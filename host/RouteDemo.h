@@ -21,6 +21,8 @@ private slots:
     void printInfo(const QString& text);
     void documentReady();
     void encsBusyChanged();
+    // "Charts by route" on the first row and "Find charts", or why not.
+    void findCharts();
 
 private:
     // The demo medium after a scan of the route list's media: its index, and its path.
@@ -31,6 +33,7 @@ private:
     QObject* m_printer = nullptr;
     QObject* m_encs = nullptr;
     bool m_exporting = false;
+    QMetaObject::Connection m_waitForRows;
 };
 
 }  // namespace host

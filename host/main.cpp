@@ -318,6 +318,15 @@ std::unique_ptr<sim::Platform> makePlatform(const HostOptions& options, const QS
 }
 
 // Stores each route file's route unless a route of that name is stored, one line per file.
+int storedRoutes(const sim::Platform& platform)
+{
+    const auto service = platform.routes();
+    const auto manager = service ? service->manager() : nullptr;
+    const auto database = manager ? manager->database() : nullptr;
+    std::vector<std::wstring> uids;
+    return database && database->listRouteUids(uids) ? static_cast<int>(uids.size()) : 0;
+}
+
 void importRoutes(const QStringList& files, const sim::Platform& platform)
 {
     const auto service = platform.routes();
@@ -672,6 +681,7 @@ int runModule(QGuiApplication& app, const HostOptions& options, const QString& s
             installedCharts();
             printInstallationJournal(platform);
         });
+        driver.setStoredRoutes(storedRoutes(platform));
         driveModule(driver, options, engine);
         // The host's alert manager keeps its own timers: silences run out, escalations fire.
         const auto alerts = platform.alertsManager();
