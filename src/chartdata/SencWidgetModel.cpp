@@ -25,6 +25,7 @@
 #include "core/App.h"
 #include "core/Log.h"
 #include "core/Lookup.h"
+#include "core/utils/PoolTask.h"
 #include "core/utils/SystemPaths.h"
 #include "korvel/event_dispatch/EventIdentity.h"
 #include "korvel/event_dispatch/Events.h"
@@ -187,7 +188,7 @@ void SencWidgetModel::startTask(std::function<void()> task, std::function<void()
         std::lock_guard<std::mutex> lock(m_tasksMutex);
         ++m_tasks;
     }
-    QThreadPool::globalInstance()->start([this, task = std::move(task), last = std::move(last)] {
+    startOnPool(*QThreadPool::globalInstance(), [this, task = std::move(task), last = std::move(last)] {
         // Nothing thrown leaves the pool thread, and the last step runs on every path.
         try {
             task();
