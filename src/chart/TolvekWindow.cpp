@@ -23,7 +23,7 @@
 #include "core/Lookup.h"
 #include "core/utils/EcsUtils.h"
 #include "core/utils/Methods.h"
-#include "core/utils/PoolTask.h"
+#include "core/utils/HandOver.h"
 #include "korvel/logbook/ILogbookPlugin.h"
 #include "sdk/IAisManager.h"
 #include "sdk/IArpaManager.h"

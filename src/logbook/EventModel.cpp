@@ -20,7 +20,7 @@
 #include "core/MessageSink.h"
 #include "core/utils/EcsUtils.h"
 #include "core/utils/ImageFile.h"
-#include "core/utils/PoolTask.h"
+#include "core/utils/HandOver.h"
 #include "core/utils/SystemPaths.h"
 #include "logbook/DataDisk.h"
 #include "logbook/LogbookTexts.h"

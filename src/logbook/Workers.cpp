@@ -13,7 +13,7 @@
 #include <QThreadPool>
 
 #include "core/Log.h"
-#include "core/utils/PoolTask.h"
+#include "core/utils/HandOver.h"
 
 namespace korvel::ecs::gui {
 

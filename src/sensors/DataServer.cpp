@@ -22,7 +22,7 @@
 #include "core/Log.h"
 #include "core/Lookup.h"
 #include "core/utils/ImageFile.h"
-#include "core/utils/PoolTask.h"
+#include "core/utils/HandOver.h"
 #include "core/utils/SystemPaths.h"
 #include "korvel/bam/IAlertsManager.h"
 #include "korvel/sensors/ISensorManager.h"
@@ -325,8 +325,7 @@ void DataServer::processVdr()
         startOnPool(*m_imageThread, [this, writer = m_writer, path = m_shot.image, shot] {
             const AtomicWriter::Result written = writeImage(writer, path, shot);
             // The server waits for this thread before it goes; its answer is dropped with the server.
-            QMetaObject::invokeMethod(
-                this, [this, written] { screenshotWritten(written); }, Qt::QueuedConnection);
+            postTo(this, [this, written] { screenshotWritten(written); });
         });
     } catch (const std::exception& e) {
         LOG_E << "processVdr failed: " << e.what();

@@ -16,7 +16,7 @@
 #include "core/Lookup.h"
 #include "core/MessageSink.h"
 #include "core/utils/EcsUtils.h"
-#include "core/utils/PoolTask.h"
+#include "core/utils/HandOver.h"
 #include "korvel/event_dispatch/Events.h"
 #include "korvel/event_dispatch/IEventDispatcher.h"
 #include "settings/Settings.h"

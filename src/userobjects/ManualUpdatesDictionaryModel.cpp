@@ -8,7 +8,7 @@
 
 #include "core/Log.h"
 #include "core/Lookup.h"
-#include "core/utils/PoolTask.h"
+#include "core/utils/HandOver.h"
 #include "sdk/ISdkManager.h"
 #include "sdk/IUserObjectsManager.h"
 

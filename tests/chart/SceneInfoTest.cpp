@@ -13,7 +13,7 @@
 #include "FakeLogBook.h"
 #include "Gate.h"
 #include "common/TestSupport.h"
-#include "core/utils/PoolTask.h"
+#include "core/utils/HandOver.h"
 #include "gui/GuiBase.h"
 #include "plugin/Gui.h"
 #include "sdk/ICellsInfo.h"

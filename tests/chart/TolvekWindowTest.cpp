@@ -15,7 +15,7 @@
 #include "FakeOwnShip.h"
 #include "chart/AppModeManager.h"
 #include "chart/MotionModeStrategies.h"
-#include "core/utils/PoolTask.h"
+#include "core/utils/HandOver.h"
 #include "common/TestSupport.h"
 #include "gui/GuiBase.h"
 #include "plugin/Gui.h"
