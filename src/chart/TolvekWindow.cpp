@@ -23,6 +23,7 @@
 #include "core/Lookup.h"
 #include "core/utils/EcsUtils.h"
 #include "core/utils/Methods.h"
+#include "core/utils/HandOver.h"
 #include "korvel/logbook/ILogbookPlugin.h"
 #include "sdk/IAisManager.h"
 #include "sdk/IArpaManager.h"
@@ -690,7 +691,7 @@ bool TolvekWindow::startSceneInfoCollection()
     input.navigation = gui->navigationWidgetModel() != nullptr;
     vessel::OwnShip* ownShip = lookup::ownShip(lookup::quiet);
     input.ownShip = ownShip ? ownShip->position() : QGeoCoordinate();
-    m_sceneInfoPool.start([this] {
+    startOnPool(m_sceneInfoPool, [this] {
         try {
             asyncCollectSceneInfo();
         } catch (const std::exception& e) {
@@ -707,7 +708,7 @@ void TolvekWindow::stopSceneInfoCollection()
 {
     if (m_sceneInfoTimer)
         m_sceneInfoTimer->stop();
-    m_sceneInfoPool.waitForDone();
+    waitForPool(m_sceneInfoPool);
 }
 
 void TolvekWindow::asyncCollectSceneInfo()

@@ -15,6 +15,7 @@
 
 #include "core/Log.h"
 #include "core/Lookup.h"
+#include "core/utils/HandOver.h"
 #include "korvel/logbook/ILogbookPlugin.h"
 #include "settings/Settings.h"
 #include "settings/VesselSettings.h"
@@ -140,14 +141,11 @@ void JournalTable::refreshWork(quint64 fromMs, quint64 toMs)
         LOG_E << "journal refresh failed: " << e.what();
     }
     // Swapped in on the GUI thread, inside the reset; dropped if the model is gone by then.
-    QMetaObject::invokeMethod(
-        this,
-        [this, rows = std::move(rows)]() mutable {
-            setRows(std::move(rows));
-            setIsBusy(false);
-            emit loadFinished();
-        },
-        Qt::QueuedConnection);
+    postTo(this, [this, rows = std::move(rows)]() mutable {
+        setRows(std::move(rows));
+        setIsBusy(false);
+        emit loadFinished();
+    });
 }
 
 void JournalTable::exportInstallResults(const QString& dir)
@@ -184,13 +182,10 @@ void JournalTable::exportInstallResults(const QString& dir)
                     } catch (const std::exception& e) {
                         LOG_E << "export error: " << e.what();
                     }
-                    QMetaObject::invokeMethod(
-                        this,
-                        [this, ok] {
-                            setIsBusy(false);
-                            emit exportFinished(ok);
-                        },
-                        Qt::QueuedConnection);
+                    postTo(this, [this, ok] {
+                        setIsBusy(false);
+                        emit exportFinished(ok);
+                    });
                 }));
 }
 

@@ -25,6 +25,7 @@
 #include "core/App.h"
 #include "core/Log.h"
 #include "core/Lookup.h"
+#include "core/utils/HandOver.h"
 #include "core/utils/SystemPaths.h"
 #include "korvel/event_dispatch/EventIdentity.h"
 #include "korvel/event_dispatch/Events.h"
@@ -187,7 +188,7 @@ void SencWidgetModel::startTask(std::function<void()> task, std::function<void()
         std::lock_guard<std::mutex> lock(m_tasksMutex);
         ++m_tasks;
     }
-    QThreadPool::globalInstance()->start([this, task = std::move(task), last = std::move(last)] {
+    startOnPool(*QThreadPool::globalInstance(), [this, task = std::move(task), last = std::move(last)] {
         // Nothing thrown leaves the pool thread, and the last step runs on every path.
         try {
             task();
@@ -268,8 +269,7 @@ void SencWidgetModel::loadDatasets()
     }
     // The tree is a GUI-thread model: a pool task hands the list over.
     SencTreeModel* tree = m_tree;
-    QMetaObject::invokeMethod(
-        tree, [tree, datasets = std::move(datasets)] { tree->setDatasets(datasets); }, Qt::QueuedConnection);
+    postTo(tree, [tree, datasets = std::move(datasets)] { tree->setDatasets(datasets); });
 }
 
 void SencWidgetModel::prepareDatasetUpdateHistory(const QModelIndex& index)
@@ -305,10 +305,7 @@ void SencWidgetModel::startScan(SearchType type)
     setIsSearching(true);
     const QStringList roots{SystemPaths::current().mediaRoot};
     startTask([this, type, roots] { searchFile(type, roots); },
-              [this] {
-                  QMetaObject::invokeMethod(
-                      this, [this] { setIsSearching(false); }, Qt::QueuedConnection);
-              });
+              [this] { postTo(this, [this] { setIsSearching(false); }); });
 }
 
 void SencWidgetModel::searchFile(int type, const QStringList& roots)
@@ -448,10 +445,7 @@ bool SencWidgetModel::installCharts(const QString& path, const QString& dsName)
     // Raised here, before the task is queued, and lowered by the task's last step.
     setIsInstalling(true);
     startTask([this, path, dsName] { runInstallation(path, dsName); },
-              [this] {
-                  QMetaObject::invokeMethod(
-                      this, [this] { setIsInstalling(false); }, Qt::QueuedConnection);
-              });
+              [this] { postTo(this, [this] { setIsInstalling(false); }); });
     return true;
 }
 
@@ -740,16 +734,13 @@ void SencWidgetModel::btnReportClicked(bool full)
         },
         [this, built] {
             // Stored and announced on the GUI thread before the flag falls.
-            QMetaObject::invokeMethod(
-                this,
-                [this, built] {
-                    if (*built) {
-                        m_report = (*built)->first;
-                        emit reportReceived((*built)->second);
-                    }
-                    setIsReportLoading(false);
-                },
-                Qt::QueuedConnection);
+            postTo(this, [this, built] {
+                if (*built) {
+                    m_report = (*built)->first;
+                    emit reportReceived((*built)->second);
+                }
+                setIsReportLoading(false);
+            });
         });
 }
 

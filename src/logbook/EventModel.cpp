@@ -20,6 +20,7 @@
 #include "core/MessageSink.h"
 #include "core/utils/EcsUtils.h"
 #include "core/utils/ImageFile.h"
+#include "core/utils/HandOver.h"
 #include "core/utils/SystemPaths.h"
 #include "logbook/DataDisk.h"
 #include "logbook/LogbookTexts.h"
@@ -203,7 +204,7 @@ EventModel::~EventModel()
     }
     // A capture ends soon once its hand-overs are refused; one that does not is left to
     // finish on its own (it touches nothing of the model).
-    if (!m_pool->waitForDone(5000)) {
+    if (!waitForPool(*m_pool, 5000)) {
         LOG_W << "an event mark capture still runs at destruction";
         (void)m_pool.release();
     }
@@ -338,7 +339,7 @@ EventModel::Press EventModel::takePress() const
 void EventModel::addEventMark()
 {
     const Press press = takePress();
-    m_pool->start([press, capture = m_capture] {
+    startOnPool(*m_pool, [press, capture = m_capture] {
         Workers::nameThisThread("EventModel capture");
         std::function<void()> hook;
         {

@@ -13,6 +13,7 @@
 #include <QThreadPool>
 
 #include "core/Log.h"
+#include "core/utils/HandOver.h"
 
 namespace korvel::ecs::gui {
 
@@ -71,7 +72,7 @@ void Workers::start(const char* threadName, Work work)
 
 void Workers::startOnPool(Work work)
 {
-    QThreadPool::globalInstance()->start(body(std::move(work), nullptr));
+    korvel::ecs::startOnPool(*QThreadPool::globalInstance(), body(std::move(work), nullptr));
 }
 
 void Workers::stop(std::chrono::milliseconds wait)

@@ -22,6 +22,7 @@
 #include "core/Log.h"
 #include "core/Lookup.h"
 #include "core/utils/ImageFile.h"
+#include "core/utils/HandOver.h"
 #include "core/utils/SystemPaths.h"
 #include "korvel/bam/IAlertsManager.h"
 #include "korvel/sensors/ISensorManager.h"
@@ -156,7 +157,7 @@ DataServer::DataServer(Environment environment, QObject* parent) : QObject(paren
 DataServer::~DataServer()
 {
     // A picture being written posts back to this object.
-    m_imageThread->waitForDone();
+    waitForPool(*m_imageThread);
     cleanup();
 }
 
@@ -321,11 +322,10 @@ void DataServer::processVdr()
         m_shot.underWay = true;
         m_shot.slotBefore = m_lastImageTime;
         m_lastImageTime = wallNow();
-        m_imageThread->start([this, writer = m_writer, path = m_shot.image, shot] {
+        startOnPool(*m_imageThread, [this, writer = m_writer, path = m_shot.image, shot] {
             const AtomicWriter::Result written = writeImage(writer, path, shot);
             // The server waits for this thread before it goes; its answer is dropped with the server.
-            QMetaObject::invokeMethod(
-                this, [this, written] { screenshotWritten(written); }, Qt::QueuedConnection);
+            postTo(this, [this, written] { screenshotWritten(written); });
         });
     } catch (const std::exception& e) {
         LOG_E << "processVdr failed: " << e.what();

@@ -718,6 +718,7 @@ Backup::~Backup()
         if (*thread)
             (*thread)->wait();
     }
+    handOverAcquire(this);
 }
 
 void Backup::setApplicationPaths(const ApplicationPaths& paths)
@@ -749,6 +750,7 @@ void Backup::settleDatabase()
     }
     if (m_restoreThread)
         m_restoreThread->wait();
+    handOverAcquire(this);
     m_restoreThread.reset(QThread::create([this, journal, dump = entry.undoDump] {
         bool settled = RoutesTask::restoreDump(QString::fromStdString(dump.native()));
         std::error_code error;
@@ -757,8 +759,7 @@ void Backup::settleDatabase()
             settled = false;
         }
         release();
-        QMetaObject::invokeMethod(
-            this, [this, settled] { databaseSettled(settled); }, Qt::QueuedConnection);
+        postTo(this, [this, settled] { databaseSettled(settled); });
     }));
     m_restoreThread->setObjectName(QStringLiteral("Backup restore"));
     m_restoreThread->start();
@@ -885,8 +886,12 @@ bool Backup::makeBackup(const std::vector<BackupData>& kinds)
         return false;
     if (m_runThread)
         m_runThread->wait();  // the last run has released the claim and is ending
+    handOverAcquire(this);
     const QDateTime now = m_clock();
-    m_runThread.reset(QThread::create([this, kinds, now] { asyncMakeBackup(kinds, now); }));
+    m_runThread.reset(QThread::create([this, kinds, now] {
+        asyncMakeBackup(kinds, now);
+        handOverRelease(this);
+    }));
     m_runThread->setObjectName(QStringLiteral("Backup make"));
     m_runThread->start();
     return true;
@@ -974,7 +979,11 @@ void Backup::restoreBackup(const QString& archivePath)
     }
     if (m_restoreThread)
         m_restoreThread->wait();
-    m_restoreThread.reset(QThread::create([this, archivePath] { restoreBackup(archivePath, true); }));
+    handOverAcquire(this);
+    m_restoreThread.reset(QThread::create([this, archivePath] {
+        restoreBackup(archivePath, true);
+        handOverRelease(this);
+    }));
     m_restoreThread->setObjectName(QStringLiteral("Backup restore"));
     m_restoreThread->start();
 }

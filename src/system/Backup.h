@@ -28,6 +28,7 @@
 #include <QThreadPool>
 #include <QTimer>
 
+#include "core/utils/HandOver.h"
 #include "korvel/application_settings/IApplicationSettings.h"
 
 namespace korvel::ecs {
@@ -103,7 +104,12 @@ signals:
 private:
     enum Busy { Idle = 0, Making = 1, Restoring = 2 };
     bool claim(Busy what);
-    void release() { m_busy.store(Idle); }
+    // Ended: what the run wrote is handed over with the statuses it posts after this.
+    void release()
+    {
+        handOverRelease(this);
+        m_busy.store(Idle);
+    }
     void asyncMakeBackup(std::vector<BackupData> kinds, QDateTime now);
     void restoreBackup(const QString& archivePath, bool onWorker);
     void search(QStringList roots);

@@ -16,6 +16,7 @@
 #include "core/Lookup.h"
 #include "core/MessageSink.h"
 #include "core/utils/EcsUtils.h"
+#include "core/utils/HandOver.h"
 #include "korvel/event_dispatch/Events.h"
 #include "korvel/event_dispatch/IEventDispatcher.h"
 #include "settings/Settings.h"
@@ -77,7 +78,7 @@ RadarRecordModel::RadarRecordModel(const QString& recordsDir, QObject* parent)
 RadarRecordModel::~RadarRecordModel()
 {
     // The worker holds no reference to the model; what it queued for it dies with it.
-    m_exports.waitForDone();
+    waitForPool(m_exports);
 }
 
 int RadarRecordModel::rowCount(const QModelIndex& parent) const
@@ -246,7 +247,7 @@ void RadarRecordModel::exportSelected(const QString& media)
     const QString failedFile = tr("An error occurred while exporting a file.");
     const QString done = tr("Export completed successfully.");
     RadarRecordModel* model = this;
-    m_exports.start([=] {
+    startOnPool(m_exports, [=] {
         ::prctl(PR_SET_NAME, kExportThreadName, 0, 0, 0);
         auto report = [&](const QString& text) {
             // Queued to the model's thread; dropped with the model if it is gone by then.

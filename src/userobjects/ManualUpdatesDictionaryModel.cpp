@@ -8,6 +8,7 @@
 
 #include "core/Log.h"
 #include "core/Lookup.h"
+#include "core/utils/HandOver.h"
 #include "sdk/ISdkManager.h"
 #include "sdk/IUserObjectsManager.h"
 
@@ -30,7 +31,7 @@ void ManualUpdatesDictionaryModel::asyncLoadDictionary(bool isMU)
         std::lock_guard<std::mutex> lock(m_tasksMutex);
         ++m_tasks;
     }
-    QThreadPool::globalInstance()->start([this] {
+    startOnPool(*QThreadPool::globalInstance(), [this] {
         if (!loadMUDictionary())
             LOG_E << "failed to load dictionary";
         emit dictionaryLoaded();

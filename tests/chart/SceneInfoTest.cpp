@@ -13,6 +13,7 @@
 #include "FakeLogBook.h"
 #include "Gate.h"
 #include "common/TestSupport.h"
+#include "core/utils/HandOver.h"
 #include "gui/GuiBase.h"
 #include "plugin/Gui.h"
 #include "sdk/ICellsInfo.h"
@@ -71,7 +72,7 @@ struct Survey
     {
         if (!env.window->startSceneInfoCollection())
             return false;
-        env.window->sceneInfoPool().waitForDone();
+        korvel::ecs::waitForPool(env.window->sceneInfoPool());
         QCoreApplication::processEvents();
         return true;
     }
@@ -337,7 +338,7 @@ TEST(SceneInfoTest, ConcurrentTickIsSkippedAndTheModelsChangeOnTheGuiThread)
     // The run is held in the engine: the next tick starts nothing.
     EXPECT_FALSE(s.env.window->startSceneInfoCollection());
     gate->open();
-    s.env.window->sceneInfoPool().waitForDone();
+    korvel::ecs::waitForPool(s.env.window->sceneInfoPool());
     EXPECT_EQ(s.status()->encInUse(), "before");  // applied only by the GUI thread's loop
     QCoreApplication::processEvents();
     EXPECT_EQ(s.status()->encInUse(), "");

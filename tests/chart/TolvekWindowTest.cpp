@@ -15,6 +15,7 @@
 #include "FakeOwnShip.h"
 #include "chart/AppModeManager.h"
 #include "chart/MotionModeStrategies.h"
+#include "core/utils/HandOver.h"
 #include "common/TestSupport.h"
 #include "gui/GuiBase.h"
 #include "plugin/Gui.h"
@@ -297,7 +298,7 @@ TEST(TolvekWindowTest, ConcurrentCollectionEndsBeforeTheWindowGoes)
     // A collection that takes its time is under way when the window is destroyed.
     std::atomic<bool> started{false};
     std::atomic<bool> ended{false};
-    env.window->sceneInfoPool().start([&] {
+    korvel::ecs::startOnPool(env.window->sceneInfoPool(), [&] {
         started = true;
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         ended = true;

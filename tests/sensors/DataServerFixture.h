@@ -91,8 +91,13 @@ struct ServerEnv : road_test::RoadEnv
     QString screenshots = dir.filePath("screenshots");
     bool grabWorks = true;
     // The pictures the server wrote, as it named them (recorded on its writing thread).
-    std::mutex grabbedMutex;
-    std::vector<QString> grabbed;
+    std::vector<QString> grabbed() const
+    {
+        std::lock_guard<std::mutex> lock(grabbedMutex);
+        return grabbedPaths;
+    }
+    mutable std::mutex grabbedMutex;
+    std::vector<QString> grabbedPaths;
     // The steady clock at each grab.
     std::vector<std::chrono::steady_clock::time_point> grabbedAt;
     std::shared_ptr<FakeCells> cells = std::make_shared<FakeCells>();
@@ -128,7 +133,7 @@ struct ServerEnv : road_test::RoadEnv
         server->writer().setFault([this](korvel::ecs::AtomicWriter::Step step, const QString& path) {
             if (step == korvel::ecs::AtomicWriter::Step::Open && !path.endsWith(".txt")) {
                 std::lock_guard<std::mutex> lock(grabbedMutex);
-                grabbed.push_back(path);
+                grabbedPaths.push_back(path);
             }
             return QString();
         });

@@ -134,7 +134,7 @@ TEST(DataServerTest, NoSettingsNoCycle)
     env.run(40);
     EXPECT_FALSE(env.server->sheduleVDR());
     EXPECT_TRUE(env.sensorManager->writes().empty());
-    EXPECT_TRUE(env.grabbed.empty());
+    EXPECT_TRUE(env.grabbed().empty());
 }
 
 // An interval below 1 from an edited file never reaches the division: one warning, then the
@@ -149,9 +149,9 @@ TEST(DataServerTest, IntervalBelowOneFallsBackToFifteenSeconds)
         EXPECT_EQ(env.logger->countContaining("VDR_ACTIVE_INTERVAL"), 1u) << interval;
         EXPECT_TRUE(env.logged("VDR_ACTIVE_INTERVAL " + std::to_string(interval) + " refused", 3));
         // 14:03:07 + 60 s: the slots :08, :23, :38, :53 of the default shift.
-        ASSERT_EQ(env.grabbed.size(), 4u) << interval;
-        EXPECT_TRUE(env.grabbed[0].contains("240305,140308,250.png")) << env.grabbed[0].toStdString();
-        EXPECT_TRUE(env.grabbed[3].contains("240305,140353,250.png")) << env.grabbed[3].toStdString();
+        ASSERT_EQ(env.grabbed().size(), 4u) << interval;
+        EXPECT_TRUE(env.grabbed()[0].contains("240305,140308,250.png")) << env.grabbed()[0].toStdString();
+        EXPECT_TRUE(env.grabbed()[3].contains("240305,140353,250.png")) << env.grabbed()[3].toStdString();
 
         // Usable again, then unusable again: named again.
         env.setSensorSetting(SensorSettings::VDR_ACTIVE_INTERVAL, 5);
@@ -173,26 +173,26 @@ TEST(DataServerTest, VdrFeedKeepsItsCadenceAcrossAWallClockStep)
         ServerEnv env;
         env.sensorManager->setConfigs({sensor("vdr", SensorType::Vdr)});
         env.run(60);
-        ASSERT_EQ(env.grabbed.size(), 4u);
+        ASSERT_EQ(env.grabbed().size(), 4u);
         env.wall += step;
         env.run(120);
         EXPECT_EQ(env.logger->countContaining("wall clock stepped"), 1u);
 
-        ASSERT_GE(env.grabbed.size(), 11u);
-        EXPECT_LE(env.grabbed.size(), 13u);
+        ASSERT_GE(env.grabbed().size(), 11u);
+        EXPECT_LE(env.grabbed().size(), 13u);
         int shortened = 0;
         for (size_t i = 1; i < env.grabbedAt.size(); ++i) {
             const auto gap = env.grabbedAt[i] - env.grabbedAt[i - 1];
-            EXPECT_LE(gap, 15s) << "before " << env.grabbed[i].toStdString();
+            EXPECT_LE(gap, 15s) << "before " << env.grabbed()[i].toStdString();
             shortened += gap < 15s ? 1 : 0;
         }
         EXPECT_LE(shortened, 1) << "one gap at most meets the new slots";
         // 14:03:07.250 plus the ticks: every image on a slot (:08, :23, :38, :53) of its clock,
         // but the one due when the step passed over its slot, which comes at once.
-        for (size_t i = 0; i < env.grabbed.size(); ++i) {
-            const QString seconds = QFileInfo(env.grabbed[i]).fileName().mid(11, 2);
+        for (size_t i = 0; i < env.grabbed().size(); ++i) {
+            const QString seconds = QFileInfo(env.grabbed()[i]).fileName().mid(11, 2);
             if (i != 4) {
-                EXPECT_TRUE(QStringList({"08", "23", "38", "53"}).contains(seconds)) << env.grabbed[i].toStdString();
+                EXPECT_TRUE(QStringList({"08", "23", "38", "53"}).contains(seconds)) << env.grabbed()[i].toStdString();
             }
         }
     }
@@ -209,8 +209,8 @@ TEST(DataServerTest, LateTicksAreNoClockStep)
     env.wall += 1500ms;
     env.run(40);
     EXPECT_EQ(env.logger->countContaining("wall clock stepped"), 0u);
-    ASSERT_EQ(env.grabbed.size(), 4u);
-    EXPECT_TRUE(env.grabbed[1].contains("240305,140323,750.png")) << env.grabbed[1].toStdString();
+    ASSERT_EQ(env.grabbed().size(), 4u);
+    EXPECT_TRUE(env.grabbed()[1].contains("240305,140323,750.png")) << env.grabbed()[1].toStdString();
 }
 
 // --- The VDR cycle
@@ -437,7 +437,7 @@ TEST(DataServerTest, WithoutAnEnabledVdrTheAlertIsTerminated)
         env.sensorManager->setConfigs(c.configs);
         env.run(3);
         EXPECT_TRUE(env.sensorManager->writes().empty()) << c.what;
-        EXPECT_TRUE(env.grabbed.empty()) << c.what;
+        EXPECT_TRUE(env.grabbed().empty()) << c.what;
         // Still due: every tick after the slot terminates the alert again.
         EXPECT_EQ(env.alerts->count("terminate", 3002), 3u) << c.what;
     }
@@ -504,7 +504,14 @@ TEST(DataServerTest, AScreenshotNotWrittenWholeLeavesNothingAndIsTakenAgain)
 {
     ServerEnv env;
     env.sensorManager->setConfigs({sensor("vdr", SensorType::Vdr)});
-    env.server->writer().setFault(AtomicWriter::failAt(AtomicWriter::Step::Commit, 0, 1));
+    // The first picture's commit fails, whatever else the writer commits before it (the
+    // charts-used text of a tick whose grab came back empty).
+    const auto pictureCommits = std::make_shared<std::atomic<int>>(0);
+    env.server->writer().setFault([pictureCommits](AtomicWriter::Step step, const QString& path) {
+        if (step == AtomicWriter::Step::Commit && path.endsWith(".png") && pictureCommits->fetch_add(1) == 0)
+            return QStringLiteral("injected failure");
+        return QString();
+    });
     const auto before = env.server->lastImageTime();
     env.run(1);
     EXPECT_TRUE(env.sensorManager->writes().empty());

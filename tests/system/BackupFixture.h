@@ -22,6 +22,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/utils/HandOver.h"
 #include "core/utils/SystemPaths.h"
 #include "korvel/application_settings/IApplicationSettings.h"
 #include "system/Backup.h"
@@ -68,10 +69,18 @@ struct StatusLog : QObject
     explicit StatusLog(Backup& backup)
     {
         connect(
-            &backup, &Backup::backupStatusChanged, this, [this](Backup::BackupStatus s) { make.push_back(s); },
+            &backup, &Backup::backupStatusChanged, this,
+            [this, &backup](Backup::BackupStatus s) {
+                korvel::ecs::handOverAcquire(&backup);
+                make.push_back(s);
+            },
             Qt::QueuedConnection);
         connect(
-            &backup, &Backup::restoreStatusChanged, this, [this](Backup::BackupStatus s) { restore.push_back(s); },
+            &backup, &Backup::restoreStatusChanged, this,
+            [this, &backup](Backup::BackupStatus s) {
+                korvel::ecs::handOverAcquire(&backup);
+                restore.push_back(s);
+            },
             Qt::QueuedConnection);
         connect(
             &backup, &Backup::exportStatusChanged, this, [this](Backup::BackupStatus s) { exported.push_back(s); },
