@@ -58,7 +58,7 @@ private:
     // The parts given, as lines or as rings under the odd-even rule, touch the zone.
     static bool partsTouch(const FeatureGeometry& geometry, const std::vector<size_t>& parts,
                            const ClipperLib::Path& zone);
-    qint64 key(int x, int y) const { return (static_cast<qint64>(x) << 32) ^ static_cast<quint32>(y); }
+    qint64 key(int x, int y) const { return static_cast<qint64>(quint64(quint32(x)) << 32 | quint32(y)); }
 
     std::vector<Entry> m_entries;
     std::vector<unsigned> m_wide;  // entries too wide for the grid, looked at by every search

@@ -143,7 +143,7 @@ private:
     };
 
     void add(const Primitive& primitive);
-    qint64 key(int x, int y) const { return (static_cast<qint64>(x) << 32) ^ static_cast<quint32>(y); }
+    qint64 key(int x, int y) const { return static_cast<qint64>(quint64(quint32(x)) << 32 | quint32(y)); }
 
     std::vector<Entry> m_entries;
     std::vector<unsigned> m_areas;  // entries that are areas

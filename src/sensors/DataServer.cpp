@@ -233,10 +233,10 @@ bool DataServer::sheduleVDR() const
     using Key = settings::SensorSettings;
     const QVariant intervalSetting = sensor->getSetting(Key::VDR_ACTIVE_INTERVAL);
     int64_t interval = intervalSetting.toLongLong();
-    const int64_t shift = sensor->getSetting(Key::VDR_START_SHIFT).toLongLong();
+    int64_t shift = sensor->getSetting(Key::VDR_START_SHIFT).toLongLong();
     // The settings page offers 1 to 15 s, but an edited file can hold anything: a value below 1
-    // must never reach the division.
-    if (interval < 1) {
+    // must never reach the division, nor one so large that the slot's arithmetic overflows.
+    if (interval < 1 || interval > kLongestVdrInterval) {
         if (!m_intervalRefused)
             LOG_W << "VDR_ACTIVE_INTERVAL " << intervalSetting.toString().toStdString() << " refused; VDR images every "
                   << kDefaultVdrInterval << " s";
@@ -245,6 +245,8 @@ bool DataServer::sheduleVDR() const
     } else {
         m_intervalRefused = false;
     }
+    // A shift of whole intervals gives the same slots: within one interval, nothing overflows.
+    shift = (shift % interval + interval) % interval;
     const int64_t last = wholeSeconds(m_lastImageTime);
     const int64_t next = ((last - shift) / interval + 1) * interval + shift;
     return wholeSeconds(wallNow()) >= next;

@@ -331,7 +331,7 @@ TEST(TolvekWindowTest, ChartOrientationCycle)
     ASSERT_TRUE(env.load());
     auto* voyage = env.app->GetVoyageProcessor();
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.from * 10 + c.voyage);
+        SCOPED_TRACE(testing::Message() << c.from << " " << c.voyage);
         if (c.voyage)
             voyage->onVoyageActivated(static_cast<StartVoyageResult>(0));
         else

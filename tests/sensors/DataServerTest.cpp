@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <vector>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -124,6 +127,44 @@ TEST(DataServerTest, VdrSlotsFollowIntervalAndShift)
         EXPECT_EQ(env.server->sheduleVDR(), c.due)
             << c.interval << "/" << c.shift << " last " << c.lastMs << " now " << c.nowMs;
     }
+}
+
+// An edited file's shift of any size falls on the interval's grid as its remainder does, and an
+// interval longer than a day is refused like one below 1: the slot's arithmetic never overflows.
+TEST(DataServerTest, ExtremeSettingsFallOnTheGridOrAreRefused)
+{
+    struct Case
+    {
+        qint64 interval;
+        qint64 shift;
+        qint64 sameAsInterval;
+        qint64 sameAsShift;
+    };
+    const Case cases[] = {
+        {15, 8 + 15 * 1000, 15, 8},
+        {15, 8 - 15 * 1000, 15, 8},
+        {15, std::numeric_limits<qint64>::min(), 15, 7},
+        {15, std::numeric_limits<qint64>::max(), 15, 7},
+        {std::numeric_limits<qint64>::max(), std::numeric_limits<qint64>::min(), 15, 7},
+        {24 * 3600 + 1, 8, 15, 8},
+    };
+    // The slots due over half a minute, one server at a time (the settings are the process's).
+    const auto dueOver = [](qint64 interval, qint64 shift) {
+        ServerEnv env;
+        env.setSensorSetting(SensorSettings::VDR_ACTIVE_INTERVAL, interval);
+        env.setSensorSetting(SensorSettings::VDR_START_SHIFT, shift);
+        env.wall = std::chrono::system_clock::time_point(std::chrono::milliseconds(1709647380000 + 8000));
+        env.makeServer();
+        std::vector<bool> due;
+        for (int nowMs = 8000; nowMs < 40000; nowMs += 500) {
+            env.wall = std::chrono::system_clock::time_point(std::chrono::milliseconds(1709647380000 + nowMs));
+            due.push_back(env.server->sheduleVDR());
+        }
+        return due;
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(dueOver(c.interval, c.shift), dueOver(c.sameAsInterval, c.sameAsShift))
+            << c.interval << "/" << c.shift;
 }
 
 // A cycle is due only where the settings are there.

@@ -582,7 +582,7 @@ TEST_F(ChartInstallation, AnUnsafeArchiveIsRefusedWhole)
 
     QFile corrupt(media.path() + "/corrupt.zip");
     ASSERT_TRUE(corrupt.open(QIODevice::WriteOnly));
-    corrupt.write(QByteArray("PK\x03\x04 this is no zip", 22));
+    corrupt.write(QByteArray("PK\x03\x04 this is no zip"));
     corrupt.close();
     bool ok = true;
     EXPECT_TRUE(logOf(install(corrupt.fileName(), "Test", &ok)).startsWith("archive refused: "));
