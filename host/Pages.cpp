@@ -6,31 +6,22 @@ namespace host {
 
 namespace {
 
-// The main window's bottom-panel pages (qml/Ecdis/Basement.qml) and the dialogs it opens by name.
-const QStringList kPanelPages = {"navtexWidget",
-                                 "alertsWidget",
-                                 "SencWidget",
-                                 "ObservationWidget",
-                                 "Settings",
-                                 "Routes",
-                                 "Logbook",
-                                 "ObjectInfo",
-                                 "Markers",
-                                 "Help",
-                                 "ManualUpdateRoot",
-                                 "Radar",
-                                 "OperationalSettings",
-                                 "SAR",
-                                 "TargetsTableWidget",
-                                 "waterpostsWidget"};
+// The dialogs the main window opens by name.
 const QStringList kDialogs = {"OffDialog", "anchorWatchDialog", "adminPassDialog"};
+
+template<size_t N> QStringList names(const std::array<const char*, N>& list)
+{
+    QStringList pages;
+    for (const char* name : list)
+        pages << QString::fromLatin1(name);
+    return pages;
+}
+
+const QStringList kPanelPages = names(korvel::ecs::gui::kPanelPageNames);
 
 QStringList settingsPages()
 {
-    QStringList pages;
-    for (const char* name : korvel::ecs::gui::kSettingsPageNames)
-        pages << QString::fromLatin1(name);
-    return pages;
+    return names(korvel::ecs::gui::kSettingsPageNames);
 }
 
 }  // namespace

@@ -6,6 +6,25 @@
 
 namespace korvel::ecs::gui {
 
+// The main window's bottom-panel pages (qml/Ecdis/Basement.qml) by the names it opens them by;
+// "Settings" holds the pages below.
+inline constexpr std::array<const char*, 16> kPanelPageNames = {"navtexWidget",
+                                                                "alertsWidget",
+                                                                "SencWidget",
+                                                                "ObservationWidget",
+                                                                "Settings",
+                                                                "Routes",
+                                                                "Logbook",
+                                                                "ObjectInfo",
+                                                                "Markers",
+                                                                "Help",
+                                                                "ManualUpdateRoot",
+                                                                "Radar",
+                                                                "OperationalSettings",
+                                                                "SAR",
+                                                                "TargetsTableWidget",
+                                                                "waterpostsWidget"};
+
 inline constexpr std::array<const char*, 39> kSettingsPageNames = {
     "Portrayal",
     "Navigation",

@@ -4,6 +4,8 @@
 // no error line in the log and no QML warning.
 #include <gtest/gtest.h>
 
+#include <string_view>
+
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -65,6 +67,17 @@ protected:
     }
     // The bottom panel's page opened as the host opens it, a third of the window high, and drawn;
     // the page's item.
+    // The main window at one of the host's screen sizes (full-screen windows take no size), drawn.
+    bool showAt(const QSize& size)
+    {
+        window()->showNormal();
+        window()->resize(size);
+        if (!testsupport::waitFor([&] { return window()->contentItem()->size() == QSizeF(size); }, 5000))
+            return false;
+        window()->grabWindow();
+        return true;
+    }
+
     QObject* openPanelPage(QQuickItem* panel, const char* name) const
     {
         emit gui->openWidget(name);
@@ -170,31 +183,15 @@ TEST_F(MenuAndPages, EveryPageOpenedOnAFreshStartLogsNoErrorAndNoWarning)
 {
     QQuickItem* panel = item("basement");
     ASSERT_NE(panel, nullptr);
-    const char* const bottomPages[] = {"navtexWidget",
-                                       "alertsWidget",
-                                       "SencWidget",
-                                       "ObservationWidget",
-                                       "Routes",
-                                       "Logbook",
-                                       "ObjectInfo",
-                                       "Markers",
-                                       "Help",
-                                       "ManualUpdateRoot",
-                                       "Radar",
-                                       "OperationalSettings",
-                                       "SAR",
-                                       "TargetsTableWidget",
-                                       "waterpostsWidget"};
     for (const QSize size : {QSize(1920, 1080), QSize(1280, 800)}) {
         SCOPED_TRACE(size.width());
-        window()->showNormal();
-        window()->resize(size);
-        ASSERT_TRUE(testsupport::waitFor([&] { return window()->contentItem()->size() == QSizeF(size); }, 5000))
-            << window()->width() << "x" << window()->height();
-        window()->grabWindow();
+        ASSERT_TRUE(showAt(size)) << window()->width() << "x" << window()->height();
         env.logger->clear();
         EXPECT_EQ(testsupport::takeQtWarnings(), QStringList());
-        for (const char* name : bottomPages) {
+        for (const char* name : korvel::ecs::gui::kPanelPageNames) {
+            // Opened last, with its own pages.
+            if (std::string_view(name) == "Settings")
+                continue;
             SCOPED_TRACE(name);
             openPanelPage(panel, name);
             EXPECT_EQ(errorLines(), std::vector<std::string>());
@@ -224,11 +221,7 @@ TEST_F(MenuAndPages, ThePortrayalPageShowsItsNotesWithoutAWarning)
     ASSERT_NE(panel, nullptr);
     for (const QSize size : {QSize(1280, 800), QSize(1920, 1080)}) {
         SCOPED_TRACE(size.width());
-        window()->showNormal();
-        window()->resize(size);
-        ASSERT_TRUE(testsupport::waitFor([&] { return window()->contentItem()->size() == QSizeF(size); }, 5000))
-            << window()->width() << "x" << window()->height();
-        window()->grabWindow();
+        ASSERT_TRUE(showAt(size)) << window()->width() << "x" << window()->height();
         EXPECT_EQ(testsupport::takeQtWarnings(), QStringList());
         QObject* settings = openPanelPage(panel, "Settings");
         ASSERT_NE(settings, nullptr);
