@@ -317,21 +317,26 @@ std::unique_ptr<sim::Platform> makePlatform(const HostOptions& options, const QS
     return platform;
 }
 
-// Stores each route file's route unless a route of that name is stored, one line per file.
-int storedRoutes(const sim::Platform& platform)
+// The platform's route store; null parts when it has none.
+auto routeStore(const sim::Platform& platform)
 {
     const auto service = platform.routes();
     const auto manager = service ? service->manager() : nullptr;
-    const auto database = manager ? manager->database() : nullptr;
+    return std::pair(manager, manager ? manager->database() : nullptr);
+}
+
+// How many routes the platform's store holds.
+int storedRoutes(const sim::Platform& platform)
+{
+    const auto database = routeStore(platform).second;
     std::vector<std::wstring> uids;
     return database && database->listRouteUids(uids) ? static_cast<int>(uids.size()) : 0;
 }
 
+// Stores each route file's route unless a route of that name is stored, one line per file.
 void importRoutes(const QStringList& files, const sim::Platform& platform)
 {
-    const auto service = platform.routes();
-    const auto manager = service ? service->manager() : nullptr;
-    const auto database = manager ? manager->database() : nullptr;
+    const auto [manager, database] = routeStore(platform);
     if (!database)
         return;
     for (const QString& file : files) {
@@ -362,9 +367,7 @@ void importRoutes(const QStringList& files, const sim::Platform& platform)
 // --activate-route: the stored route's uid into the module's common data, one line either way.
 void activateStoredRoute(const QString& name, const sim::Platform& platform)
 {
-    const auto service = platform.routes();
-    const auto manager = service ? service->manager() : nullptr;
-    const auto database = manager ? manager->database() : nullptr;
+    const auto database = routeStore(platform).second;
     if (name.isEmpty() || !database)
         return;
     const QString configRoot = QString::fromStdString(platform.applicationSettings()->getApplicationPaths().configRoot);
