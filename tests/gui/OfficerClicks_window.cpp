@@ -303,17 +303,23 @@ TEST_F(OfficerClicks, TheTargetsTableLeadsWithTheDangerousTarget)
     target(257000009, "SKARVEL FERRY", 0.23, 10.1);
     env.alerts->raise(env.alerts->createKey("", "CPA257000009", 3050), korvel::bam::Alarm, korvel::bam::CategoryA,
                       L"CPA/TCPA", L"Dangerous target 257000009 SKARVEL FERRY", L"Dangerous target");
+    // The review's screen.
+    window->showNormal();
+    window->resize(1920, 1080);
+    ASSERT_TRUE(testsupport::waitFor([&] { return window->contentItem()->size() == QSizeF(1920, 1080); }, 5000));
     openFromMenu("TargetsTableWidget");
     QQuickItem* table = item("targetsTable");
     ASSERT_NE(table, nullptr);
 
-    // The number cells wholly in view, top to bottom.
+    // The number cells wholly in view below the column headers, top to bottom.
     const auto rows = [&] {
+        auto* list = table->property("flickableItem").value<QQuickItem*>();
+        QRect view = testsupport::shownRect(list);
+        view.setTop(view.top() - static_cast<int>(list->property("originY").toReal()));
         QList<QQuickItem*> cells;
         for (QQuickItem* cell : testsupport::quickItems(table, "numberCell")) {
             const QRect whole = cell->mapRectToScene(QRectF(0, 0, cell->width(), cell->height())).toAlignedRect();
-            if (cell->isVisible() && !cell->property("text").toString().isEmpty() &&
-                testsupport::shownRect(cell) == whole)
+            if (cell->isVisible() && !cell->property("text").toString().isEmpty() && view.contains(whole))
                 cells << cell;
         }
         std::sort(cells.begin(), cells.end(), [](QQuickItem* a, QQuickItem* b) {

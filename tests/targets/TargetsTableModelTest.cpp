@@ -286,7 +286,8 @@ TEST_F(TargetsTableTest, SortingKeepsTargetsWithoutAValueAndPassedOnesAtTheBotto
     // both ways, as by CPA.
     proxy->setSortColumn(6);
     EXPECT_EQ(order().mid(0, 2), (QStringList{"211000004", "211000001"}));
-    EXPECT_EQ(QSet<QString>(order().mid(2).begin(), order().mid(2).end()), (QSet<QString>{"211000003", "211000002"}));
+    const QStringList last = order().mid(2);
+    EXPECT_EQ(QSet<QString>(last.begin(), last.end()), (QSet<QString>{"211000003", "211000002"}));
     proxy->setSortColumn(6);
     EXPECT_EQ(order().mid(0, 2), (QStringList{"211000001", "211000004"}));
 }

@@ -26,10 +26,12 @@ PageFrame {
     readonly property string noData: tr("N/D")
     // Counts the table's changes: cells that read other roles of their row follow it.
     property int revision: 0
-    // Opened without a height of the operator's, the panel shows this many rows.
-    readonly property int rowsShown: 10
+    // Opened without a height of the operator's, the panel shows this many rows (the demo's
+    // traffic whole).
+    readonly property int rowsShown: 11
     readonly property real rowHeight: Math.max(30 * sdkView.sf, styles.touchTarget)
-    readonly property real preferredHeight: 3 * styles.spacing + toolbar.implicitHeight + (rowsShown + 1) * rowHeight + 2
+    readonly property real preferredHeight: topPadding + bottomPadding + 3 * styles.spacing + toolbar.implicitHeight
+                                            + Math.max(rowHeight, -table.flickableItem.originY) + rowsShown * rowHeight + 2
 
     function tr(text) { return qsTranslate("korvel::ecs::gui::Gui", text) }
     function refresh() {
@@ -146,6 +148,17 @@ PageFrame {
             onSortIndicatorColumnChanged: page.headerPressed(sortIndicatorColumn)
             onSortIndicatorOrderChanged: page.headerPressed(sortIndicatorColumn)
             onRowClicked: if (page.model) page.model.selectTargetFromTable(row)
+            // The header takes its height after the first rows are laid out: a view at its top
+            // stays there rather than leaving the first row (the most dangerous target) under it.
+            property bool atTop: true
+            Connections {
+                target: table.flickableItem
+                function onContentYChanged() { table.atTop = table.flickableItem.contentY <= table.flickableItem.originY + 0.5 }
+                function onOriginYChanged() {
+                    if (table.atTop)
+                        table.flickableItem.contentY = table.flickableItem.originY
+                }
+            }
             // The model's selection wins over a press whenever it changes (a press sets the row).
             Binding {
                 target: table
