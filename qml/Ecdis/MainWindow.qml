@@ -168,8 +168,9 @@ TolvekWindow {
     // The position as the navigation data writes it, the distance in the distance unit; nothing
     // while the pointer is off the chart.
     onCursorGeoPositionChanged: {
+        // Its three lines stay, empty, so that nothing in the panel moves.
         if (!coordinate.isValid) {
-            rightPanel.cursorText = ""
+            rightPanel.cursorText = "\n\n"
             return
         }
         var km = ecsValue(EcsSettings.UNITS_DISTANCE, 0) !== 0

@@ -664,8 +664,11 @@ TEST_F(MainWindowTest, CursorReadoutShowsNothingOffTheChart)
 
     QTest::mouseMove(window(), onChart);
     ASSERT_TRUE(testsupport::waitFor([&] { return text().startsWith("Lat "); }, 3000)) << text().toStdString();
+    const qreal lines = readout->height();
     QTest::mouseMove(window(), onPage);
-    EXPECT_TRUE(testsupport::waitFor([&] { return text().isEmpty(); }, 3000)) << text().toStdString();
+    EXPECT_TRUE(testsupport::waitFor([&] { return text().trimmed().isEmpty(); }, 3000)) << text().toStdString();
+    // Empty, the read-out keeps its room: nothing below it in the panel moves.
+    EXPECT_EQ(readout->height(), lines);
 
     // Dragged from the chart onto the page: the chart moves, the read-out has no place to name.
     QTest::mouseMove(window(), onChart);
@@ -673,7 +676,7 @@ TEST_F(MainWindowTest, CursorReadoutShowsNothingOffTheChart)
     QTest::mousePress(window(), Qt::LeftButton, Qt::NoModifier, onChart);
     QTest::mouseMove(window(), onChart + QPoint(0, 10));
     QTest::mouseMove(window(), onPage);
-    EXPECT_TRUE(testsupport::waitFor([&] { return text().isEmpty(); }, 3000)) << text().toStdString();
+    EXPECT_TRUE(testsupport::waitFor([&] { return text().trimmed().isEmpty(); }, 3000)) << text().toStdString();
     QTest::mouseRelease(window(), Qt::LeftButton, Qt::NoModifier, onPage);
     EXPECT_EQ(testsupport::takeQtWarnings(), QStringList());
 }
