@@ -36,7 +36,8 @@ void describeOptions(QCommandLineParser& parser, const PageChoices& pages)
          "console's first start.",
          "DIR", QDir::homePath() + "/.ecs-host"},
         {"data", "Data directory (default: the one under --config).", "DIR"},
-        {"exit-after", "Quit cleanly after SECONDS (the module is shut down, exit code 0).", "SECONDS"},
+        {"exit-after", "Quit cleanly after SECONDS, at most 24 days (the module is shut down, exit code 0).",
+         "SECONDS"},
         {"screenshot", "With --exit-after: write a PNG of the main window to FILE just before quitting.", "FILE"},
         {"nmea",
          "Play an NMEA 0183 log (\"-\" for standard input) as sensor events. Default: the "
@@ -60,7 +61,9 @@ void describeOptions(QCommandLineParser& parser, const PageChoices& pages)
         {"activate-route",
          "After the --route imports, mark the first stored route named NAME (\"_\" may stand for its "
          "blanks) as the active route in the module's common data, with the route page beside the "
-         "chart, so that the module takes it up at its start as after a restart in mid-voyage.",
+         "chart, so that the module takes it up at its start as after a restart in mid-voyage. Refused "
+         "before the start when no --route file holds a route of that name and the routes database of the "
+         "data directory stores none.",
          "NAME"},
         {"vdr-failing", "The VDR output reports every transfer as failed (the \"Lost VDR\" alert)."},
         {"bridge-peer",
