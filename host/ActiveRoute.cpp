@@ -9,6 +9,9 @@
 
 #include "core/utils/AtomicWriter.h"
 #include "korvel/routes/IRoutes.h"
+#include "routes/FakeRoutesDatabaseManager.h"
+#include "routes/Rtz.h"
+#include "routes/Rtzp.h"
 
 namespace host {
 
@@ -63,6 +66,43 @@ MarkedRoute markRouteActive(const QString& name, IRoutesDatabase& database, cons
     if (!written)
         return failed(written.error);
     return route;
+}
+
+bool namesRoute(const QString& name, const QString& routeName)
+{
+    return routeName == name || routeName == QString(name).replace(QLatin1Char('_'), QLatin1Char(' '));
+}
+
+QStringList routeNamesInFiles(const QStringList& files)
+{
+    QStringList names;
+    if (files.isEmpty())
+        return names;
+    sim::rtz::initialize();
+    const auto schemas = sim::rtz::Schemas::load(sim::FakeRoutesDatabaseManager::defaultSchemaDir());
+    for (const QString& path : files) {
+        QByteArray data;
+        QString error;
+        if (path.endsWith(QLatin1String(".rtzp"), Qt::CaseInsensitive)) {
+            if (!sim::rtzp::readRoute(path, data, error))
+                continue;
+        } else {
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly) || file.size() > sim::rtz::kMaxFileBytes)
+                continue;
+            data = file.readAll();
+        }
+        Route route;
+        sim::rtz::FileInfo info;
+        if (sim::rtz::read(data, schemas.get(), route, info, error))
+            names << QString::fromStdWString(route.name);
+    }
+    return names;
+}
+
+QString routesDatabasePath(const QString& dataDir)
+{
+    return dataDir + QStringLiteral("/routes/routes.sqlite");
 }
 
 }  // namespace host

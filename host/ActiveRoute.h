@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 
 class IRoutesDatabase;
 
@@ -20,5 +21,15 @@ struct MarkedRoute
 // blanks (as in the route's file name) matches too. Nothing is written when no route matches or
 // the file is there but no JSON object (the module keeps such a file aside itself).
 MarkedRoute markRouteActive(const QString& name, IRoutesDatabase& database, const QString& configRoot);
+
+// Whether `name` names the route called `routeName`, as it is or with "_" for its blanks.
+bool namesRoute(const QString& name, const QString& routeName);
+
+// The names of the routes in these RTZ files (RTZP when a name ends in ".rtzp"), each read and
+// checked as the import reads it; a file the import would refuse names none.
+QStringList routeNamesInFiles(const QStringList& files);
+
+// The routes database of the data directory.
+QString routesDatabasePath(const QString& dataDir);
 
 }  // namespace host

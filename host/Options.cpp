@@ -1,5 +1,7 @@
 #include "Options.h"
 
+#include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -7,8 +9,12 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryFile>
 
+#include "ActiveRoute.h"
 #include "ModuleDriver.h"
+#include "routes/FakeRoutesDatabase.h"
 
 namespace host {
 
@@ -30,7 +36,8 @@ void describeOptions(QCommandLineParser& parser, const PageChoices& pages)
          "console's first start.",
          "DIR", QDir::homePath() + "/.ecs-host"},
         {"data", "Data directory (default: the one under --config).", "DIR"},
-        {"exit-after", "Quit cleanly after SECONDS (the module is shut down, exit code 0).", "SECONDS"},
+        {"exit-after", "Quit cleanly after SECONDS, at most 24 days (the module is shut down, exit code 0).",
+         "SECONDS"},
         {"screenshot", "With --exit-after: write a PNG of the main window to FILE just before quitting.", "FILE"},
         {"nmea",
          "Play an NMEA 0183 log (\"-\" for standard input) as sensor events. Default: the "
@@ -54,7 +61,9 @@ void describeOptions(QCommandLineParser& parser, const PageChoices& pages)
         {"activate-route",
          "After the --route imports, mark the first stored route named NAME (\"_\" may stand for its "
          "blanks) as the active route in the module's common data, with the route page beside the "
-         "chart, so that the module takes it up at its start as after a restart in mid-voyage.",
+         "chart, so that the module takes it up at its start as after a restart in mid-voyage. Refused "
+         "before the start when no --route file holds a route of that name and the routes database of the "
+         "data directory stores none.",
          "NAME"},
         {"vdr-failing", "The VDR output reports every transfer as failed (the \"Lost VDR\" alert)."},
         {"bridge-peer",
@@ -122,13 +131,47 @@ QString writableFile(const QString& option, const QString& value, const QString&
     return file.absoluteFilePath();
 }
 
-// A directory the run makes when missing: nothing else may stand at its name.
-QString directory(const QString& option, const QString& value)
+// A directory the run writes in, made when missing: nothing else may stand at its name or in its
+// way, and the nearest part of it that is there must take a file.
+QString writableDirectory(const QString& option, const QString& value)
 {
     const QFileInfo dir(value);
     if (dir.exists() && !dir.isDir())
         refuse(QStringLiteral("--%1: %2 is no directory").arg(option, value));
+    QString there = dir.absoluteFilePath();
+    while (!QFileInfo::exists(there))
+        there = QFileInfo(there).absolutePath();
+    if (!QFileInfo(there).isDir())
+        refuse(QStringLiteral("--%1: cannot make %2: %3 is no directory").arg(option, value, there));
+    // Tried rather than asked: root passes every permission check, but not a read-only mount or
+    // /proc.
+    QTemporaryFile probe(there + QStringLiteral("/.ecs-host-XXXXXX"));
+    if (!probe.open())
+        refuse(QStringLiteral("--%1: cannot write in %2: %3").arg(option, there, probe.errorString()));
     return dir.absoluteFilePath();
+}
+
+// The longest wait a Qt timer takes, in seconds.
+constexpr double kMaxExitAfterSeconds = INT_MAX / 1000;
+
+// --activate-route names a route the run will have: one in a --route file, or one stored in the
+// routes database of the data directory. A database that cannot be read now leaves the question
+// to the run, which says what it found.
+void checkRouteToActivate(const HostOptions& options)
+{
+    QStringList known = routeNamesInFiles(options.routes);
+    // The platform's data path lies under the root unless --data names another.
+    const QString dataDir = options.data.isEmpty() ? options.root + QStringLiteral("/data") : options.data;
+    const auto stored = sim::FakeRoutesDatabase::storedNames(routesDatabasePath(dataDir));
+    if (!stored)
+        return;
+    known += *stored;
+    for (const QString& name : known) {
+        if (namesRoute(options.activateRoute, name))
+            return;
+    }
+    refuse(QStringLiteral("--activate-route: no route \"%1\" is stored in %2 or given with --route")
+               .arg(options.activateRoute, dataDir));
 }
 
 }  // namespace
@@ -183,21 +226,27 @@ HostOptions readOptions(int argc, char** argv, const QString& defaultModule, con
         parser.process(app);
     }
 
+    // A log named without --nmea would go unplayed while the default voyage plays.
+    if (!parser.positionalArguments().isEmpty())
+        refuse(QStringLiteral("%1 is no option (a log to play goes with --nmea; --help lists the options)")
+                   .arg(parser.positionalArguments().first()));
+
     HostOptions options;
     options.module = parser.isSet("module") ? parser.value("module") : defaultModule;
     if (!QFileInfo(options.module).isFile())
         refuse(QStringLiteral("cannot load the module: there is no %1").arg(options.module));
-    options.root = directory("config", parser.value("config"));
+    options.root = writableDirectory("config", parser.value("config"));
     if (parser.isSet("data"))
-        options.data = directory("data", parser.value("data"));
+        options.data = writableDirectory("data", parser.value("data"));
     bool ok = false;
     options.logLevel = parser.value("log-level").toInt(&ok);
     if (!ok || options.logLevel < 0 || options.logLevel > 5)
         refuse(QStringLiteral("--log-level needs a severity from 0 to 5"));
     if (parser.isSet("exit-after")) {
         options.exitAfter = parser.value("exit-after").toDouble(&ok);
-        if (!ok || *options.exitAfter < 0)
-            refuse(QStringLiteral("--exit-after needs a number of seconds"));
+        if (!ok || !(*options.exitAfter >= 0 && *options.exitAfter <= kMaxExitAfterSeconds))
+            refuse(QStringLiteral("--exit-after needs a number of seconds from 0 to %1 (24 days)")
+                       .arg(kMaxExitAfterSeconds, 0, 'f', 0));
     }
     if (parser.isSet("screenshot")) {
         // Taken as the run ends on its timer: a run ended otherwise would take none.
@@ -213,7 +262,7 @@ HostOptions readOptions(int argc, char** argv, const QString& defaultModule, con
     if (options.nmeaNamed && options.nmea != QLatin1String("-"))
         options.nmea = readableFile("nmea", options.nmea);
     options.speed = parser.value("speed").toDouble(&ok);
-    if (!ok || options.speed <= 0)
+    if (!ok || !std::isfinite(options.speed) || options.speed <= 0)
         refuse(QStringLiteral("--speed needs a positive number"));
     if (parser.isSet("mock-services") && parser.isSet("no-mock-services"))
         refuse(QStringLiteral("--mock-services and --no-mock-services exclude each other"));
@@ -228,6 +277,8 @@ HostOptions readOptions(int argc, char** argv, const QString& defaultModule, con
     options.activateRoute = parser.value("activate-route");
     if (parser.isSet("activate-route") && options.activateRoute.trimmed().isEmpty())
         refuse(QStringLiteral("--activate-route needs the name of a route"));
+    if (parser.isSet("activate-route"))
+        checkRouteToActivate(options);
     options.vdrFailing = parser.isSet("vdr-failing");
     options.bridgePeers = parser.values("bridge-peer");
     for (const QString& peer : options.bridgePeers) {
@@ -236,7 +287,7 @@ HostOptions readOptions(int argc, char** argv, const QString& defaultModule, con
     }
     options.peer = !parser.isSet("no-peer");
     if (parser.isSet("charts-root"))
-        options.chartsRoot = directory("charts-root", parser.value("charts-root"));
+        options.chartsRoot = writableDirectory("charts-root", parser.value("charts-root"));
     options.installCharts = parser.value("install-charts");
     options.dataset = parser.value("dataset");
     if (options.installCharts.isEmpty() != options.dataset.isEmpty())
@@ -264,9 +315,10 @@ HostOptions readOptions(int argc, char** argv, const QString& defaultModule, con
         }
     }
     if (parser.isSet("rendezvous")) {
-        options.rendezvous = parser.value("rendezvous").toULong(&ok);
-        if (!ok || options.rendezvous == 0 || options.rendezvous > 999999999)
-            refuse(QStringLiteral("--rendezvous needs an MMSI"));
+        const QString mmsi = parser.value("rendezvous");
+        options.rendezvous = mmsi.toULong(&ok);
+        if (!QRegularExpression(QStringLiteral("^[0-9]{9}$")).match(mmsi).hasMatch() || options.rendezvous == 0)
+            refuse(QStringLiteral("--rendezvous needs an MMSI of 9 digits"));
     }
     return options;
 }

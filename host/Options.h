@@ -47,7 +47,9 @@ QStringList withoutGuiOptions(const QStringList& arguments);
 
 // Reads the options before any GUI object exists, so that none needs a display: answers --help
 // and --version and ends with status 0; ends with status 1 and the reason for an unknown option,
-// a missing or bad value, a file that is not there, a page the host cannot open. `defaultModule`
+// an argument that is no option, a missing or bad value, a file that is not there, a directory
+// that cannot be made or written in, a route to activate that no --route file holds and the
+// data directory's routes database does not store, a page the host cannot open. `defaultModule`
 // is loaded when --module is not given.
 HostOptions readOptions(int argc, char** argv, const QString& defaultModule, const PageChoices& pages);
 

@@ -299,7 +299,7 @@ std::unique_ptr<sim::Platform> makePlatform(const HostOptions& options, const QS
     // The routes database lives in the data directory and outlasts the run.
     const QString dataDir = QString::fromStdString(platform->applicationSettings()->getApplicationPaths().dataDir);
     sim::FakeRoutesDatabaseManager::Options routes;
-    routes.databasePath = dataDir + QStringLiteral("/routes/routes.sqlite");
+    routes.databasePath = host::routesDatabasePath(dataDir);
     auto service = std::make_shared<sim::FakeRoutes>(std::make_shared<sim::FakeRoutesDatabaseManager>(routes));
     service->manager()->setLogger(logger);
     platform->add(korvel::ids::kRoutes, service);

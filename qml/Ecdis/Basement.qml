@@ -13,7 +13,12 @@ Rectangle {
     property string currentName: ""
     property bool opened: false
     readonly property real minHeight: 200 * sf
-    readonly property real panelHeight: clampHeight(storedHeight > 0 ? storedHeight : minHeight)
+    // A page may ask for more than the least room while the operator has chosen no height.
+    readonly property real pagePreferredHeight: {
+        var loader = page(currentName)
+        return loader && loader.item && loader.item.preferredHeight > 0 ? loader.item.preferredHeight + handle.height : 0
+    }
+    readonly property real panelHeight: clampHeight(storedHeight > 0 ? storedHeight : Math.max(minHeight, pagePreferredHeight))
 
     readonly property var pageNames: ["navtexWidget", "alertsWidget", "SencWidget", "ObservationWidget",
         "Settings", "Routes", "Logbook", "ObjectInfo", "Markers", "Help", "ManualUpdateRoot", "Radar",

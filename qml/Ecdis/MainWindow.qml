@@ -165,8 +165,14 @@ TolvekWindow {
     function readout(value, decimals, unit) {
         return isFinite(value) ? value.toFixed(decimals) + unit : tr("N/D")
     }
-    // The position as the navigation data writes it, the distance in the distance unit.
+    // The position as the navigation data writes it, the distance in the distance unit; nothing
+    // while the pointer is off the chart.
     onCursorGeoPositionChanged: {
+        // Its three lines stay, empty, so that nothing in the panel moves.
+        if (!coordinate.isValid) {
+            rightPanel.cursorText = "\n\n"
+            return
+        }
         var km = ecsValue(EcsSettings.UNITS_DISTANCE, 0) !== 0
         rightPanel.cursorText = tr("Lat %1\nLon %2\nBrg %3  Dist %4")
             .arg(isFinite(coordinate.latitude) ? Methods.latString(coordinate.latitude) : tr("N/D"))

@@ -652,7 +652,8 @@ void TolvekWindow::setCursorGeoPosition(const QGeoCoordinate& position)
     if (!m_ownShip)
         return;
     const QGeoCoordinate ownPosition = m_ownShip->position();
-    // Without a fix there is nothing to measure from: the read-out shows no value.
+    // Without a fix there is nothing to measure from: the read-out shows no value. An invalid
+    // position is the pointer off the chart.
     double bearing = qQNaN();
     double distance = qQNaN();
     if (ownPosition.isValid() && position.isValid()) {

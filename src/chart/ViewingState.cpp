@@ -9,6 +9,7 @@
 #include <QHoverEvent>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QQuickItem>
 #include <QStyleHints>
 #include <QTouchEvent>
 #include <QTransform>
@@ -573,6 +574,12 @@ void ViewingState::onHoverEvent(IScene* scene, QHoverEvent* event)
         return;
     if (event->type() == QEvent::HoverEnter)
         setCursor(scene);
+    // The pointer left the chart (for a page, the panel beside it): no position to read out.
+    if (event->type() == QEvent::HoverLeave) {
+        if (m_window)
+            m_window->setCursorGeoPosition(QGeoCoordinate());
+        return;
+    }
     QGeoCoordinate geo;
     cursorAt(scene, rounded(event->posF()), geo);
 }
@@ -673,6 +680,13 @@ bool ViewingState::scenePosToGeoCoordinate(IScene* scene, const QPointF& positio
 
 bool ViewingState::cursorAt(IScene* scene, const QPointF& position, QGeoCoordinate& geo) const
 {
+    // A point off the chart (a drag past its edge) converts to no place on it.
+    const QQuickItem* item = scene ? scene->item() : nullptr;
+    if (item && !QRectF(0, 0, item->width(), item->height()).contains(position)) {
+        if (m_window)
+            m_window->setCursorGeoPosition(QGeoCoordinate());
+        return false;
+    }
     if (!scenePosToGeoCoordinate(scene, position, geo))
         return false;
     if (m_window)

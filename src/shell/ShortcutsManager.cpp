@@ -14,6 +14,7 @@
 #include <limits>
 #include <set>
 #include <sstream>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -27,6 +28,19 @@
 namespace korvel::ecs::gui {
 
 namespace {
+
+// A key as a binding names it. The keypad's "+" and "-" are the main keys' signs. A sign or digit
+// needs Shift on one layout and not on another, so Shift says nothing about it; letters and
+// function keys keep it.
+std::pair<int, unsigned> boundKey(int key, unsigned modifiers)
+{
+    modifiers &= ~static_cast<unsigned>(Qt::KeypadModifier);
+    const bool printable = key >= Qt::Key_Exclam && key <= Qt::Key_AsciiTilde;
+    const bool letter = key >= Qt::Key_A && key <= Qt::Key_Z;
+    if (printable && !letter)
+        modifiers &= ~static_cast<unsigned>(Qt::ShiftModifier);
+    return {key, modifiers};
+}
 
 // A whole number of type T from a JSON number or boolean; a fraction is dropped, a value out of
 // T's range (or not finite) is refused.
@@ -350,13 +364,27 @@ bool ShortcutsManager::eventFilter(QObject* watched, QEvent* event)
                     m_callback->onCapture(code, modifiers);
             }
         } else if (m_enabled && code != 0) {
+            const auto pressed = boundKey(code, modifiers);
+            ShortcutHandlerPtr found;
             for (const ShortcutHandlerPtr& handler : m_handlers) {
-                if (handler->modifiers != modifiers || handler->key != code)
-                    continue;
-                // A character typed into a field is the field's, never the chart's.
-                if (typesIntoFocusedField(*key))
+                if (boundKey(handler->key, handler->modifiers) == pressed) {
+                    found = handler;
                     break;
-                const ShortcutHandlerPtr running = handler;  // the action may replace the list
+                }
+            }
+            // Where "+" needs Shift it shares its key with "=": that key unshifted is "+" too,
+            // unless "=" has a binding of its own.
+            if (!found && code == Qt::Key_Equal && !(modifiers & Qt::ShiftModifier)) {
+                for (const ShortcutHandlerPtr& handler : m_handlers) {
+                    if (boundKey(handler->key, handler->modifiers) == boundKey(Qt::Key_Plus, modifiers)) {
+                        found = handler;
+                        break;
+                    }
+                }
+            }
+            // A character typed into a field is the field's, never the chart's.
+            if (found && !typesIntoFocusedField(*key)) {
+                const ShortcutHandlerPtr running = found;  // the action may replace the list
                 running->doRequest();
                 event->ignore();
                 return true;

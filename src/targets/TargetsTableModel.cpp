@@ -5,11 +5,13 @@
 
 #include <cmath>
 #include <limits>
+#include <set>
 #include <string>
 
 #include "core/Log.h"
 #include "core/Lookup.h"
 #include "core/utils/EcsUtils.h"
+#include "korvel/bam/IAlertsManager.h"
 #include "sdk/IAisManager.h"
 #include "sdk/IArpaManager.h"
 #include "sdk/IDictionaryManager.h"
@@ -49,9 +51,41 @@ double tableNumber(const ITarget& target, int code)
     return ok ? number : 0.0;
 }
 
-bool isPassedOrUnknown(double value, bool cpa)
+// CPA and TCPA of a passed target are below 0.
+bool isPassedOrUnknown(double value, bool passable)
 {
-    return std::isnan(value) || (cpa && value < 0);
+    return std::isnan(value) || (passable && value < 0);
+}
+
+// The chart engine's dangerous-target alarm, keyed "CPA" and the MMSI, or "CPA-ARPA" and the
+// radar target's id.
+constexpr unsigned kDangerousTargetAlertId = 3050;
+
+std::string dangerKey(const ITarget& target)
+{
+    if (target.getType() == ITarget::Arpa) {
+        unsigned long id = 0;
+        return target.getId(id) ? "CPA-ARPA" + std::to_string(id) : std::string();
+    }
+    QVariant mmsi;
+    bool ok = false;
+    const qulonglong number = target.getAttributeValue(TA_Mmsi, mmsi) ? mmsi.toULongLong(&ok) : 0;
+    return target.getType() == ITarget::Ais && ok ? "CPA" + std::to_string(number) : std::string();
+}
+
+// The keys of the dangerous-target alarms still active.
+std::set<std::string> activeDangerKeys()
+{
+    std::set<std::string> keys;
+    const auto alerts = lookup::alertsManager(lookup::quiet);
+    if (!alerts)
+        return keys;
+    for (const auto& alert : alerts->getAlerts({})) {
+        const auto key = alert ? alert->key() : nullptr;
+        if (key && key->id() == kDangerousTargetAlertId && alert->isActive())
+            keys.insert(key->mnemonic());
+    }
+    return keys;
 }
 
 }  // namespace
@@ -96,6 +130,10 @@ bool TargetsTableProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex&)
 
 bool TargetsTableProxyModel::lessThan(const QModelIndex& left, const QModelIndex& right) const
 {
+    // The targets in the alarm first, whatever the order: they are the ones to look at.
+    const bool leftDangerous = sourceModel()->data(left, TargetsTableModel::DangerousRole).toBool();
+    if (leftDangerous != sourceModel()->data(right, TargetsTableModel::DangerousRole).toBool())
+        return leftDangerous;
     int role = sortRole();
     if (role == TargetsTableModel::TcpaRole)
         role = TargetsTableModel::TcpaDoubleRole;
@@ -110,13 +148,14 @@ bool TargetsTableProxyModel::lessThan(const QModelIndex& left, const QModelIndex
             return true;
         return m_sortAsc ? l < r : l > r;
     }
-    // A value that is missing, NaN or (by CPA) a passed target stays at the bottom both ways.
-    const bool cpa = role == TargetsTableModel::CpaRole;
+    // A value that is missing, NaN or (by CPA and TCPA) a passed target stays at the bottom both
+    // ways.
+    const bool passable = role == TargetsTableModel::CpaRole || role == TargetsTableModel::TcpaDoubleRole;
     const double l = a.isValid() ? a.toDouble() : kNaN;
     const double r = b.isValid() ? b.toDouble() : kNaN;
-    if (isPassedOrUnknown(l, cpa))
+    if (isPassedOrUnknown(l, passable))
         return false;
-    if (isPassedOrUnknown(r, cpa))
+    if (isPassedOrUnknown(r, passable))
         return true;
     return m_sortAsc ? l < r : r < l;
 }
@@ -175,7 +214,8 @@ QHash<int, QByteArray> TargetsTableModel::roleNames() const
             {IndexRole, "IndexRole"},
             {HasDetailedInfoRole, "HasDetailedInfoRole"},
             {NumberRole, "NumberRole"},
-            {HasUnreadMessageRole, "HasUnreadMessageRole"}};
+            {HasUnreadMessageRole, "HasUnreadMessageRole"},
+            {DangerousRole, "DangerousRole"}};
 }
 
 TargetsTableModel::ITargetSP TargetsTableModel::target(int row) const
@@ -256,11 +296,15 @@ QVariant TargetsTableModel::data(const QModelIndex& index, int role) const
         return ok ? QString::number(n) : tr("N/D");
     }
     case HasUnreadMessageRole: return kind == ITarget::Ais && attribute(TA_UnreadMessages).toBool();
+    case DangerousRole: {
+        const auto row = static_cast<size_t>(index.row());
+        return row < m_dangerous.size() && m_dangerous[row];
+    }
     default: return {};
     }
 }
 
-void TargetsTableModel::replaceItems(std::vector<ITargetSP> items)
+void TargetsTableModel::replaceItems(std::vector<ITargetSP> items, std::vector<bool> dangerous)
 {
     const int before = static_cast<int>(m_items.size());
     const int after = static_cast<int>(items.size());
@@ -268,20 +312,23 @@ void TargetsTableModel::replaceItems(std::vector<ITargetSP> items)
     if (after > before) {
         beginInsertRows({}, before, after - 1);
         m_items = std::move(items);
+        m_dangerous = std::move(dangerous);
         endInsertRows();
     } else if (after < before) {
         beginRemoveRows({}, after, before - 1);
         m_items = std::move(items);
+        m_dangerous = std::move(dangerous);
         endRemoveRows();
     } else {
         m_items = std::move(items);
+        m_dangerous = std::move(dangerous);
     }
 }
 
 bool TargetsTableModel::refresh()
 {
     if (!m_active) {
-        replaceItems({});
+        replaceItems({}, {});
         return true;
     }
     std::shared_ptr<ISdkManager> sdk = lookup::sdkManager("sdk is nullptr");
@@ -301,7 +348,11 @@ bool TargetsTableModel::refresh()
     }
     if (auto* station = lookup::uswRadioStationHandler("UswRadioStationHandler is nullptr"))
         station->getAllTargets(items);
-    replaceItems(std::move(items));
+    const std::set<std::string> alarms = activeDangerKeys();
+    std::vector<bool> dangerous(items.size(), false);
+    for (size_t i = 0; i < items.size() && !alarms.empty(); ++i)
+        dangerous[i] = items[i] && alarms.count(dangerKey(*items[i])) > 0;
+    replaceItems(std::move(items), std::move(dangerous));
 
     int sourceRow = -1;
     int proxyRow = -1;
@@ -439,6 +490,7 @@ void TargetsTableModel::shutdown()
     m_active = false;
     beginResetModel();
     m_items.clear();
+    m_dangerous.clear();
     m_selectedSourceRow = -1;
     endResetModel();
     setSelectedRow(-1);

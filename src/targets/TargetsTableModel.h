@@ -15,8 +15,9 @@ namespace korvel::ecs::gui {
 class TargetsTableModel;
 
 // The sort order of the targets table. The proxy itself always sorts column 0 ascending; the
-// chosen column is the sort role and the direction lives in `lessThan`, so that targets without
-// a value (and passed ones, by CPA) stay at the bottom both ways.
+// chosen column is the sort role and the direction lives in `lessThan`, so that targets in the
+// dangerous-target alarm stay at the top and targets without a value (and passed ones, by CPA
+// and TCPA) at the bottom both ways.
 class TargetsTableProxyModel : public QSortFilterProxyModel
 {
     Q_OBJECT
@@ -80,6 +81,8 @@ public:
         HasDetailedInfoRole,
         NumberRole,
         HasUnreadMessageRole,
+        // bool: the engine's dangerous-target alarm for the target is active (as of the refresh)
+        DangerousRole,
     };
     Q_ENUM(Roles)
     using ITargetSP = std::shared_ptr<ITarget>;
@@ -127,13 +130,14 @@ signals:
     void targetDetailedInfoChanged(QStringList info);
 
 private:
-    void replaceItems(std::vector<ITargetSP> items);
+    void replaceItems(std::vector<ITargetSP> items, std::vector<bool> dangerous);
     void setSelectedRow(int row);
 
     std::atomic<bool> m_active{true};
     TargetsTableProxyModel* m_proxy = nullptr;
     bool m_aisMessagesLogicEnabled = false;
     std::vector<ITargetSP> m_items;
+    std::vector<bool> m_dangerous;  // beside m_items
     int m_mode = 0;
     int m_selectedRow = -1;
     int m_selectedSourceRow = -1;

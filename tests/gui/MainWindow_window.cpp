@@ -334,6 +334,40 @@ TEST_F(MainWindowTest, KeysTypedIntoAFieldNeverZoomTheChart)
     EXPECT_EQ(testsupport::takeQtWarnings(), QStringList());
 }
 
+// The zoom keys as the Shortcuts page names them, whichever way the keyboard gives them: "+" with
+// or without Shift, "=" where "+" is its shifted sign, and the keypad's signs.
+TEST_F(MainWindowTest, TheZoomKeysStepTheScaleOnEveryLayout)
+{
+    ASSERT_TRUE(waitForScenes());
+    auto* main = qobject_cast<sim::SceneFBO*>(m_gui->getScene("main", 0));
+    ASSERT_NE(main, nullptr);
+    window()->requestActivate();
+    ASSERT_TRUE(testsupport::waitActive(window()));
+    window()->contentItem()->forceActiveFocus();
+    const struct
+    {
+        const char* what;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        double scale;
+    } cases[] = {
+        {"Shift and plus", Qt::Key_Plus, Qt::ShiftModifier, 180000},
+        {"plus", Qt::Key_Plus, Qt::NoModifier, 180000},
+        {"equal", Qt::Key_Equal, Qt::NoModifier, 180000},
+        {"keypad plus", Qt::Key_Plus, Qt::KeypadModifier, 180000},
+        {"keypad minus", Qt::Key_Minus, Qt::KeypadModifier, 350000},
+        {"minus", Qt::Key_Minus, Qt::NoModifier, 350000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        main->setChartScale(300000);
+        QTest::keyClick(window(), c.key, c.modifiers);
+        EXPECT_TRUE(testsupport::waitFor([&] { return main->chartScale() == c.scale; }, 3000))
+            << "scale " << main->chartScale();
+    }
+    EXPECT_EQ(testsupport::takeQtWarnings(), QStringList());
+}
+
 TEST_F(MainWindowTest, ScaleStepsAndFrameTimeMessages)
 {
     ASSERT_TRUE(waitForScenes());
@@ -608,6 +642,42 @@ TEST_F(MainWindowTest, CursorReadoutWithoutAFixSaysNotDefined)
 
     emit chartWindow->cursorGeoPositionChanged(QGeoCoordinate(54.5, 3.25), 45.0, 1.5);
     EXPECT_TRUE(panel->property("cursorText").toString().contains("Brg 45.0\u00b0  Dist 1.50 NM"));
+    EXPECT_EQ(testsupport::takeQtWarnings(), QStringList());
+}
+
+// The cursor read-out follows the pointer over the chart; with the pointer over a bottom page, or
+// dragged past the chart's edge, it shows no position rather than one the chart does not show.
+TEST_F(MainWindowTest, CursorReadoutShowsNothingOffTheChart)
+{
+    ASSERT_TRUE(waitForScenes());
+    window()->requestActivate();
+    ASSERT_TRUE(testsupport::waitActive(window()));
+    auto* main = qobject_cast<QQuickItem*>(m_gui->getScene("main", 0));
+    auto* basement = qobject_cast<QQuickItem*>(child("basement"));
+    auto* readout = qobject_cast<QQuickItem*>(findItem(window()->contentItem(), "cursorText"));
+    ASSERT_TRUE(main && basement && readout);
+    emit m_gui->openWidget("alertsWidget");
+    ASSERT_TRUE(testsupport::waitFor([&] { return basement->isVisible() && basement->height() > 100; }, 3000));
+    const auto text = [&] { return readout->property("text").toString(); };
+    const QPoint onChart = testsupport::centreOf(main);
+    const QPoint onPage = testsupport::centreOf(basement);
+
+    QTest::mouseMove(window(), onChart);
+    ASSERT_TRUE(testsupport::waitFor([&] { return text().startsWith("Lat "); }, 3000)) << text().toStdString();
+    const qreal lines = readout->height();
+    QTest::mouseMove(window(), onPage);
+    EXPECT_TRUE(testsupport::waitFor([&] { return text().trimmed().isEmpty(); }, 3000)) << text().toStdString();
+    // Empty, the read-out keeps its room: nothing below it in the panel moves.
+    EXPECT_EQ(readout->height(), lines);
+
+    // Dragged from the chart onto the page: the chart moves, the read-out has no place to name.
+    QTest::mouseMove(window(), onChart);
+    ASSERT_TRUE(testsupport::waitFor([&] { return text().startsWith("Lat "); }, 3000)) << text().toStdString();
+    QTest::mousePress(window(), Qt::LeftButton, Qt::NoModifier, onChart);
+    QTest::mouseMove(window(), onChart + QPoint(0, 10));
+    QTest::mouseMove(window(), onPage);
+    EXPECT_TRUE(testsupport::waitFor([&] { return text().trimmed().isEmpty(); }, 3000)) << text().toStdString();
+    QTest::mouseRelease(window(), Qt::LeftButton, Qt::NoModifier, onPage);
     EXPECT_EQ(testsupport::takeQtWarnings(), QStringList());
 }
 

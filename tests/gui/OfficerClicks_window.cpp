@@ -9,6 +9,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 #include <memory>
@@ -17,6 +18,7 @@
 
 #include "common/ModuleIntake.h"
 #include "FakeRoutesManager.h"
+#include "FakeTargets.h"
 #include "SceneFBO.h"
 #include "common/HostFixture.h"
 #include "common/QuickItems.h"
@@ -276,3 +278,85 @@ TEST_F(OfficerClicks, AWaypointAsternChosenOnTheRoutePageShowsTheWayBackToIt)
 }
 
 }  // namespace
+
+// The targets table as the officer opens it from the main menu, with the target of the
+// dangerous-target alarm among ten: it heads the table on the alarm colour, a TCPA of hours
+// stays clear of the next column, a click on "TCPA" puts the passed target ("---") last, and the
+// page opens tall enough to show every row.
+TEST_F(OfficerClicks, TheTargetsTableLeadsWithTheDangerousTarget)
+{
+    const auto target = [&](unsigned long mmsi, const QString& name, double cpa, double tcpa) {
+        sim::InjectedTarget t;
+        t.id = mmsi;
+        t.name = name;
+        t.position = QGeoCoordinate(54.45 + static_cast<double>(mmsi % 100) / 1000.0, 2.95);
+        t.cog = 90.0;
+        t.sog = 8.0;
+        auto injected = env.sdk->fakeTargets().inject(t);
+        injected->pinAttribute(TA_AisCpa, cpa);
+        injected->pinAttribute(TA_AisTcpa, tcpa);
+    };
+    for (unsigned long i = 1; i <= 7; ++i)
+        target(244000000 + i, QString("SHIP %1").arg(i), 1.0 + static_cast<double>(i), 10.0 * static_cast<double>(i));
+    target(244000011, "NORDKAP", 2.09, 466.97);  // "466min 58sec"
+    target(244000012, "ANNA BELL", 0.5, -3.0);  // passed
+    target(257000009, "SKARVEL FERRY", 0.23, 10.1);
+    env.alerts->raise(env.alerts->createKey("", "CPA257000009", 3050), korvel::bam::Alarm, korvel::bam::CategoryA,
+                      L"CPA/TCPA", L"Dangerous target 257000009 SKARVEL FERRY", L"Dangerous target");
+    // The review's screen.
+    window->showNormal();
+    window->resize(1920, 1080);
+    ASSERT_TRUE(testsupport::waitFor([&] { return window->contentItem()->size() == QSizeF(1920, 1080); }, 5000));
+    openFromMenu("TargetsTableWidget");
+    QQuickItem* table = item("targetsTable");
+    ASSERT_NE(table, nullptr);
+
+    // The number cells wholly in view below the column headers, top to bottom.
+    const auto rows = [&] {
+        auto* list = table->property("flickableItem").value<QQuickItem*>();
+        QRect view = testsupport::shownRect(list);
+        view.setTop(view.top() - static_cast<int>(list->property("originY").toReal()));
+        QList<QQuickItem*> cells;
+        for (QQuickItem* cell : testsupport::quickItems(table, "numberCell")) {
+            const QRect whole = cell->mapRectToScene(QRectF(0, 0, cell->width(), cell->height())).toAlignedRect();
+            if (cell->isVisible() && !cell->property("text").toString().isEmpty() && view.contains(whole))
+                cells << cell;
+        }
+        std::sort(cells.begin(), cells.end(), [](QQuickItem* a, QQuickItem* b) {
+            return a->mapToScene(QPointF()).y() < b->mapToScene(QPointF()).y();
+        });
+        return cells;
+    };
+    const auto numbers = [&] {
+        QStringList texts;
+        for (QQuickItem* cell : rows())
+            texts << cell->property("text").toString();
+        return texts;
+    };
+    ASSERT_TRUE(testsupport::waitFor([&] { return numbers().size() == 10; }, 5000))
+        << numbers().join(' ').toStdString() << " in a page of " << item("basement")->height();
+    EXPECT_EQ(numbers().first(), "257000009") << numbers().join(' ').toStdString();
+
+    // Marked as the alert list marks an alarm: its number on the alarm colour (day: #FF4000),
+    // the other rows' not.
+    ASSERT_TRUE(testsupport::waitFrames(window));
+    const QImage shot = window->grabWindow();
+    const auto face = [&](QQuickItem* cell) {
+        const QRect shown = testsupport::shownRect(cell);
+        return QColor(shot.pixel(shown.right() - 2, shown.center().y()));
+    };
+    EXPECT_EQ(face(rows().at(0)), QColor("#FF4000"));
+    for (QQuickItem* cell : rows().mid(1))
+        EXPECT_NE(face(cell), QColor("#FF4000")) << cell->property("text").toString().toStdString();
+
+    QQuickItem* tcpa = testsupport::itemWithText(table, "466min 58sec");
+    ASSERT_NE(tcpa, nullptr);
+    EXPECT_FALSE(tcpa->property("truncated").toBool());
+    EXPECT_LE(tcpa->property("contentWidth").toReal() + tcpa->property("leftPadding").toReal() + 6, tcpa->width());
+
+    click(testsupport::itemWithText(table, "TCPA"));
+    EXPECT_TRUE(testsupport::waitFor([&] { return numbers().size() == 10 && numbers().last() == "244000012"; }, 3000))
+        << numbers().join(' ').toStdString();
+    EXPECT_EQ(numbers().first(), "257000009");
+    EXPECT_EQ(numbers().at(numbers().size() - 2), "244000011") << numbers().join(' ').toStdString();
+}

@@ -303,8 +303,26 @@ TEST(HostOptionsTest, BadOptionsAreRefusedBeforeAnythingStarts)
         {{"--press-keys", "F2,Bogus"}, "--press-keys: no key Bogus to press"},
         {{"--log-level", "9"}, "--log-level needs a severity from 0 to 5"},
         {{"--exit-after", "soon"}, "--exit-after needs a number of seconds"},
+        {{"--exit-after", "1e12"}, "--exit-after needs a number of seconds from 0 to 2147483"},
+        {{"--exit-after", "nan"}, "--exit-after needs a number of seconds"},
         {{"--speed", "0"}, "--speed needs a positive number"},
+        {{"--speed", "nan"}, "--speed needs a positive number"},
+        {{"--speed", "inf"}, "--speed needs a positive number"},
         {{"--rendezvous", "FERRY"}, "--rendezvous needs an MMSI"},
+        {{"--rendezvous", "12"}, "--rendezvous needs an MMSI of 9 digits"},
+        {{"--rendezvous", "2570000090"}, "--rendezvous needs an MMSI of 9 digits"},
+        // A log named without --nmea would go unplayed.
+        {{"data/nmea/traffic.nmea"}, "data/nmea/traffic.nmea is no option (a log to play goes with --nmea"},
+        // Nothing stored yet: only the routes the files give can be activated.
+        {{"--activate-route", "NoSuch"}, "--activate-route: no route \"NoSuch\" is stored in "},
+        {{"--route", "data/routes/Skarvel_Sound_East.rtz", "--activate-route", "NoSuch"},
+         "--activate-route: no route \"NoSuch\" is stored in "},
+        // Root writes everywhere the permissions allow: what cannot be written is under a file
+        // or in /proc.
+        {{"--data", route.fileName() + "/data"}, "--data: cannot make " + route.fileName() + "/data: "},
+        {{"--charts-root", "/proc/ecs-charts"}, "--charts-root: cannot write in /proc: "},
+        {{"--config", "/proc/ecs-config"}, "--config: cannot write in /proc: "},
+        {{"--config", route.fileName() + "/config"}, "--config: cannot make " + route.fileName() + "/config: "},
         {{"--install-charts", dir.path()}, "--install-charts and --dataset go together"},
         {{"--mock-services", "--no-mock-services"}, "--mock-services and --no-mock-services exclude each other"},
         {{"--module", dir.filePath("missing.so")}, "cannot load the module: there is no " + dir.filePath("missing.so")},
@@ -590,8 +608,10 @@ TEST_F(HostProgramTest, RouteFilesAreImportedOnceAndReported)
     EXPECT_EQ(stored(), expected);
 }
 
-// The demo's voyage: the stored route named on the command line becomes the active route in the module's common data, whose other keys stay, and the module
-// follows it from its start; a name no stored route has writes nothing.
+// The demo's voyage: the route named on the command line becomes the active route in the module's
+// common data, whose other keys stay, and the module follows it from its start: on a first start
+// the name comes from the --route file, after that from the stored routes. (A name neither has is
+// refused before the start: HostOptionsTest.)
 TEST_F(HostProgramTest, TheNamedStoredRouteIsFollowedFromTheStart)
 {
     const QString demo = testsupport::sourceDir() + "/data/routes/Skarvel_Sound_East.rtz";
@@ -614,16 +634,17 @@ TEST_F(HostProgramTest, TheNamedStoredRouteIsFollowedFromTheStart)
         EXPECT_EQ(m_host.exitCode(), 0) << output.toStdString();
         return output;
     };
+    const QRegularExpression marked("route: \"Skarvel_Sound_East\" active as (\\S+)");
 
-    const QString unknown = run({"--no-nmea", "--exit-after", "0", "--route", demo, "--activate-route", "Nowhere"});
-    EXPECT_TRUE(unknown.contains("route: no stored route \"Nowhere\"")) << unknown.toStdString();
-    EXPECT_EQ(stored().value("ACTIVATED_ROUTE_ID").toString(), "");
+    const QString first =
+        run({"--no-nmea", "--exit-after", "0", "--route", demo, "--activate-route", "Skarvel_Sound_East"});
+    ASSERT_TRUE(marked.match(first).hasMatch()) << first.toStdString();
+    EXPECT_EQ(stored().value("ACTIVATED_ROUTE_ID").toString(), marked.match(first).captured(1));
     EXPECT_EQ(stored().value("LOGBOOK_TIME_START").toInt(), 1234);
 
     // The route is stored from the first run; the demo log gives own ship's fix, speed and course.
     const QString report = m_config.filePath("report.json");
     const QString output = run({"--exit-after", "10", "--activate-route", "Skarvel_Sound_East", "--report", report});
-    const QRegularExpression marked("route: \"Skarvel_Sound_East\" active as (\\S+)");
     const QRegularExpressionMatch match = marked.match(output);
     ASSERT_TRUE(match.hasMatch()) << output.toStdString();
     EXPECT_EQ(stored().value("ACTIVATED_ROUTE_ID").toString(), match.captured(1));

@@ -18,6 +18,7 @@ using korvel::ecs::AtomicWriter;
 constexpr unsigned kShift = Qt::ShiftModifier;
 constexpr unsigned kCtrl = Qt::ControlModifier;
 constexpr unsigned kAlt = Qt::AltModifier;
+constexpr unsigned kKeypad = Qt::KeypadModifier;
 
 // Counts the input that got past the filter.
 class InputWindow : public QWindow
@@ -307,7 +308,13 @@ TEST_F(ShortcutsFilterTest, KeysRunTheirActionOnlyOnAnExactMatch)
         {"Ctrl+Shift+A", Qt::Key_A, kCtrl | kShift, "", 52},
         {"Ctrl+A, hidden", Qt::Key_A, kCtrl, "", 51},
         {"plus", Qt::Key_Plus, 0, "+", 32},
-        {"plus arriving with Shift", Qt::Key_Plus, kShift, "+", 0},
+        // "+" needs Shift on some layouts and not on others; the keypad's signs are the same keys.
+        {"plus arriving with Shift", Qt::Key_Plus, kShift, "+", 32},
+        {"keypad plus", Qt::Key_Plus, kKeypad, "+", 32},
+        {"keypad minus", Qt::Key_Minus, kKeypad, "-", 33},
+        {"equal, the key of a shifted plus", Qt::Key_Equal, 0, "=", 32},
+        {"equal typed with Shift, a layout's own equal sign", Qt::Key_Equal, kShift, "=", 0},
+        {"F7 without the Shift of its binding", Qt::Key_F7, 0, "", 0},
         {"Ctrl+minus", Qt::Key_Minus, kCtrl, "", 109},
         {"left Windows key", Qt::Key_Super_L, 0, "", 3},
         {"Alt+F3", Qt::Key_F3, kAlt, "", 38},

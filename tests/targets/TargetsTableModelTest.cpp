@@ -282,8 +282,59 @@ TEST_F(TargetsTableTest, SortingKeepsTargetsWithoutAValueAndPassedOnesAtTheBotto
     proxy->setSortColumn(5);
     EXPECT_EQ(order().mid(0, 2), (QStringList{"211000001", "211000004"}));
 
-    proxy->setSortColumn(6);  // TCPA by its number, not its text
-    EXPECT_EQ(order(), (QStringList{"211000003", "211000004", "211000001", "211000002"}));
+    // TCPA by its number, not its text; the passed target ("---") below the approaching ones
+    // both ways, as by CPA.
+    proxy->setSortColumn(6);
+    EXPECT_EQ(order().mid(0, 2), (QStringList{"211000004", "211000001"}));
+    const QStringList last = order().mid(2);
+    EXPECT_EQ(QSet<QString>(last.begin(), last.end()), (QSet<QString>{"211000003", "211000002"}));
+    proxy->setSortColumn(6);
+    EXPECT_EQ(order().mid(0, 2), (QStringList{"211000001", "211000004"}));
+}
+
+// A target in the engine's dangerous-target alarm (an AIS target by its MMSI, a radar target by
+// its id) is marked and listed first in every order, both ways; once the alarm
+// is rectified it takes its place among the others again.
+TEST_F(TargetsTableTest, TargetsInTheDangerousTargetAlarmAreMarkedAndListedFirst)
+{
+    ais(211000001, "ALPHA", 0.9, 8.0);
+    ais(211000002, "ZULU FERRY", 0.2, 466.98);
+    ais(211000003, "BRAVO", 0.5, -2.0);
+    arpa(7, 0.1, 3.0);
+    const auto alarm = [&](const std::string& title) {
+        auto key = env->alerts->createKey("", title, 3050);
+        env->alerts->raise(key, korvel::bam::Alarm, korvel::bam::CategoryA, L"CPA/TCPA", L"Dangerous target",
+                           L"Dangerous target");
+        return key;
+    };
+    const auto ferry = alarm("CPA211000002");
+    const auto radar = alarm("CPA-ARPA7");
+    // Another alert of the same target is no alarm of danger.
+    env->alerts->raise(env->alerts->createKey("", "CPA211000001", 3051), korvel::bam::Warning, korvel::bam::CategoryB,
+                       L"Lost", L"Lost target", L"Lost target");
+    ASSERT_TRUE(table->refresh());
+
+    const QStringList dangerous{"7", "211000002"};
+    for (const int column : {1, 1, 3, 3, 5, 5, 6, 6}) {
+        proxy->setSortColumn(column);
+        SCOPED_TRACE(QString("column %1 %2").arg(column).arg(proxy->isSortAsc() ? "up" : "down").toStdString());
+        const QStringList top = order().mid(0, 2);
+        EXPECT_EQ(QSet<QString>(top.begin(), top.end()), QSet<QString>(dangerous.begin(), dangerous.end()));
+    }
+    for (int r = 0; r < proxy->rowCount(); ++r) {
+        const QString number = proxy->data(proxy->index(r, 0), TargetsTableModel::NumberRole).toString();
+        EXPECT_EQ(proxy->data(proxy->index(r, 0), TargetsTableModel::DangerousRole).toBool(),
+                  dangerous.contains(number))
+            << number.toStdString();
+    }
+
+    env->alerts->rectify(ferry);
+    env->alerts->rectify(radar);
+    ASSERT_TRUE(table->refresh());
+    proxy->setSortColumn(1);  // by name, from the column before
+    EXPECT_EQ(order(), (QStringList{"211000001", "211000003", "211000002", "7"}));
+    for (int r = 0; r < proxy->rowCount(); ++r)
+        EXPECT_FALSE(proxy->data(proxy->index(r, 0), TargetsTableModel::DangerousRole).toBool());
 }
 
 // ---- selection

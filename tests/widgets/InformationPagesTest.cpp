@@ -84,7 +84,9 @@ TEST_F(InformationPagesTest, NavtexPageShowsTheTableAndTheReadMessage)
     ASSERT_TRUE(navtex->parseCoordsToUO());
     QTRY_VERIFY_WITH_TIMEOUT(!navtex->parsingActive(), 20000);
     EXPECT_EQ(env.navtex->parsedTexts().back(), "EDITED 5430N 00300E");
-    EXPECT_TRUE(find(read, "messagePositions")->property("text").toString().contains("54.50000 3.00000"));
+    // In degrees and minutes, as every position of the console reads.
+    const QString positions = find(read, "messagePositions")->property("text").toString();
+    EXPECT_TRUE(positions.contains("54\u00b030.000'N 003\u00b000.000'E")) << positions.toStdString();
 }
 
 // A message that arrives while one is read moves the rows: the highlight stays with the message

@@ -4,10 +4,14 @@
 #include <cstring>
 #include <functional>
 
+#include <QFile>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
+
+#include <sqlite3.h>
 
 #include "SqliteFile.h"
 #include "StandInLog.h"
@@ -437,6 +441,32 @@ FakeRoutesDatabase::~FakeRoutesDatabase()
     // The connection is closed on the thread that opened it, then the thread ends.
     m_worker->run([this] { m_connection->close(); });
     m_worker.reset();
+}
+
+std::optional<QStringList> FakeRoutesDatabase::storedNames(const QString& path)
+{
+    if (!QFileInfo::exists(path))
+        return QStringList();
+    sqlite3* db = nullptr;
+    const QByteArray file = QFile::encodeName(path);
+    if (sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return std::nullopt;
+    }
+    sqlite3_busy_timeout(db, kDefaultBusyTimeoutMs);
+    sqlite3_stmt* names = nullptr;
+    std::optional<QStringList> found;
+    if (sqlite3_prepare_v2(db, "SELECT name FROM routes ORDER BY id", -1, &names, nullptr) == SQLITE_OK) {
+        found.emplace();
+        int step = SQLITE_ROW;
+        while ((step = sqlite3_step(names)) == SQLITE_ROW)
+            found->append(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(names, 0))));
+        if (step != SQLITE_DONE)
+            found.reset();
+    }
+    sqlite3_finalize(names);
+    sqlite3_close(db);
+    return found;
 }
 
 QString FakeRoutesDatabase::path() const

@@ -6,10 +6,12 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <QString>
+#include <QStringList>
 
 #include "korvel/logger/ILogger.h"
 #include "korvel/routes/IRoutes.h"
@@ -29,6 +31,11 @@ public:
     // quick check, is kept aside and an empty database starts in its place.
     explicit FakeRoutesDatabase(const QString& path = {});
     ~FakeRoutesDatabase() override;
+
+    // The names of the routes stored in the file, read through SQLite without changing it (no
+    // Qt SQL: a program's options are checked before any application object exists). Empty for a
+    // file not there; nothing when the file cannot be read now (locked, damaged, no database).
+    static std::optional<QStringList> storedNames(const QString& path);
 
     bool listRouteUids(std::vector<std::wstring>& uids) override;
     // Refuses a uid already stored unless duplicates are allowed.

@@ -2,6 +2,7 @@ import QtQuick 2.15
 import QtQuick.Layouts 1.15
 import QtPositioning 5.15
 import "qrc:/common/qml/Components"
+import "qrc:/common/js/Methods.js" as Methods
 
 // The message being read: its header, its text (which the operator may edit before handing it
 // on), the positions found in it, and the two roads into the user object being edited.
@@ -62,7 +63,8 @@ Item {
             text: {
                 var lines = []
                 for (var i = 0; i < root.positions.length; ++i)
-                    lines.push(root.positions[i].latitude.toFixed(5) + " " + root.positions[i].longitude.toFixed(5))
+                    lines.push(Methods.latString(root.positions[i].latitude) + " "
+                               + Methods.lonString(root.positions[i].longitude))
                 return lines.length > 0 ? qsTr("Positions") + ": " + lines.join("; ") : ""
             }
         }

@@ -8,7 +8,8 @@ import "qrc:/common/qml/AisTarget/TargetFormat.js" as Format
 
 // The targets table of the bottom panel: every AIS, ARPA and DSC target, sortable by name, call
 // sign, distance, bearing, CPA and TCPA, refreshed by hand or every few seconds; a row selects
-// its target; the detail page lists a target's attributes.
+// its target; the detail page lists a target's attributes. Targets in the dangerous-target alarm
+// head the table on the alarm colour.
 PageFrame {
     id: page
     objectName: "TargetsTableWidget"
@@ -23,6 +24,14 @@ PageFrame {
     property int headerPresses: 0
     property var details: []
     readonly property string noData: tr("N/D")
+    // Counts the table's changes: cells that read other roles of their row follow it.
+    property int revision: 0
+    // Opened without a height of the operator's, the panel shows this many rows (the demo's
+    // traffic whole).
+    readonly property int rowsShown: 11
+    readonly property real rowHeight: Math.max(30 * sdkView.sf, styles.touchTarget)
+    readonly property real preferredHeight: topPadding + bottomPadding + 3 * styles.spacing + toolbar.implicitHeight
+                                            + Math.max(rowHeight, -table.flickableItem.originY) + rowsShown * rowHeight + 2
 
     function tr(text) { return qsTranslate("korvel::ecs::gui::Gui", text) }
     function refresh() {
@@ -33,6 +42,7 @@ PageFrame {
     function roleAt(row, role) {
         return view && row >= 0 && row < view.rowCount() ? view.data(view.index(row, 0), role) : undefined
     }
+    function dangerousAt(row, revision) { return roleAt(row, 274) === true }
     // The widget answers the first of every two header presses.
     function headerPressed(column) {
         ++headerPresses
@@ -63,6 +73,27 @@ PageFrame {
         target: page.model
         function onTargetDetailedInfoChanged(info) { page.details = info }
     }
+    Connections {
+        target: page.view
+        function onDataChanged() { ++page.revision }
+        function onLayoutChanged() { ++page.revision }
+        function onRowsInserted() { ++page.revision }
+        function onRowsRemoved() { ++page.revision }
+        function onModelReset() { ++page.revision }
+    }
+    // The widest texts of the number and TCPA columns, in the cells' font.
+    TextMetrics {
+        id: numberMetrics
+        font.family: fontSemiBold.name
+        font.weight: Font.DemiBold
+        font.pixelSize: 14 * sdkView.sf
+        text: "000000000"
+    }
+    TextMetrics {
+        id: tcpaMetrics
+        font: numberMetrics.font
+        text: "9999" + page.tr("min") + " 59" + page.tr("sec")
+    }
     Timer {
         objectName: "tableRefresh"
         interval: 1000
@@ -82,6 +113,7 @@ PageFrame {
         visible: !page.model || page.model.mode === 0
 
         RowLayout {
+            id: toolbar
             Layout.fillWidth: true
             spacing: styles.spacing
             LabelZintra { text: page.tr("Refresh:") }
@@ -116,6 +148,17 @@ PageFrame {
             onSortIndicatorColumnChanged: page.headerPressed(sortIndicatorColumn)
             onSortIndicatorOrderChanged: page.headerPressed(sortIndicatorColumn)
             onRowClicked: if (page.model) page.model.selectTargetFromTable(row)
+            // The header takes its height after the first rows are laid out: a view at its top
+            // stays there rather than leaving the first row (the most dangerous target) under it.
+            property bool atTop: true
+            Connections {
+                target: table.flickableItem
+                function onContentYChanged() { table.atTop = table.flickableItem.contentY <= table.flickableItem.originY + 0.5 }
+                function onOriginYChanged() {
+                    if (table.atTop)
+                        table.flickableItem.contentY = table.flickableItem.originY
+                }
+            }
             // The model's selection wins over a press whenever it changes (a press sets the row).
             Binding {
                 target: table
@@ -123,53 +166,64 @@ PageFrame {
                 value: page.model ? page.model.selectedRow : -1
             }
 
-            C1.TableViewColumn { role: "NumberRole"; title: "\u2116"; width: 90 * sdkView.sf }
+            C1.TableViewColumn {
+                role: "NumberRole"; title: "\u2116"; width: Math.max(90 * sdkView.sf, numberMetrics.advanceWidth + 14 * sdkView.sf)
+                delegate: TargetCell {
+                    objectName: "numberCell"
+                    textFormat: Text.PlainText
+                    dangerous: page.dangerousAt(styleData.row, page.revision)
+                }
+            }
             C1.TableViewColumn {
                 role: "NameRole"; title: page.tr("Name"); width: 140 * sdkView.sf
-                delegate: TableColumnDelegateZintra { textFormat: Text.PlainText; elide: Text.ElideRight; text: styleData.value === undefined ? "" : styleData.value }
+                delegate: TargetCell {
+                    textFormat: Text.PlainText
+                    dangerous: page.dangerousAt(styleData.row, page.revision)
+                    text: styleData.value === undefined ? "" : styleData.value
+                }
             }
             C1.TableViewColumn {
                 role: "CallSignRole"; title: page.tr("Call sign"); width: 80 * sdkView.sf
-                delegate: TableColumnDelegateZintra { textFormat: Text.PlainText; text: styleData.value === undefined ? "" : styleData.value }
+                delegate: TargetCell { textFormat: Text.PlainText; text: styleData.value === undefined ? "" : styleData.value }
             }
             C1.TableViewColumn {
                 role: "DistRole"; title: page.tr("Distance"); width: 80 * sdkView.sf
-                delegate: TableColumnDelegateZintra { text: Format.distance({ v: styleData.value }, "v", units.distanceUnit, page.noData) }
+                delegate: TargetCell { text: Format.distance({ v: styleData.value }, "v", units.distanceUnit, page.noData) }
             }
             C1.TableViewColumn {
                 role: "BrgRole"; title: page.tr("Bearing"); width: 70 * sdkView.sf
-                delegate: TableColumnDelegateZintra { text: Format.course({ v: styleData.value }, "v", page.noData) }
+                delegate: TargetCell { text: Format.course({ v: styleData.value }, "v", page.noData) }
             }
             C1.TableViewColumn {
                 role: "CpaRole"; title: "CPA"; width: 80 * sdkView.sf
-                delegate: TableColumnDelegateZintra {
+                delegate: TargetCell {
                     text: styleData.value === -1 ? "---"
                                                  : Format.distance({ v: styleData.value }, "v", units.distanceUnit, page.noData)
                 }
             }
             C1.TableViewColumn {
-                role: "TcpaRole"; title: "TCPA"; width: 90 * sdkView.sf
-                delegate: TableColumnDelegateZintra { text: styleData.value === undefined ? page.noData : styleData.value }
+                role: "TcpaRole"; title: "TCPA"; width: Math.max(90 * sdkView.sf, tcpaMetrics.advanceWidth + 14 * sdkView.sf)
+                delegate: TargetCell { objectName: "tcpaCell"; text: styleData.value === undefined ? page.noData : styleData.value }
             }
             C1.TableViewColumn {
                 role: "CogRole"; title: "COG"; width: 70 * sdkView.sf
-                delegate: TableColumnDelegateZintra { text: Format.course({ v: styleData.value }, "v", page.noData) }
+                delegate: TargetCell { text: Format.course({ v: styleData.value }, "v", page.noData) }
             }
             C1.TableViewColumn {
                 role: "SogRole"; title: "SOG"; width: 70 * sdkView.sf
-                delegate: TableColumnDelegateZintra { text: Format.speed({ v: styleData.value }, "v", units.speedUnit, page.noData) }
+                delegate: TargetCell { text: Format.speed({ v: styleData.value }, "v", units.speedUnit, page.noData) }
             }
             C1.TableViewColumn {
                 role: "HdgRole"; title: "HDG"; width: 70 * sdkView.sf
-                delegate: TableColumnDelegateZintra { text: Format.course({ v: styleData.value }, "v", page.noData) }
+                delegate: TargetCell { text: Format.course({ v: styleData.value }, "v", page.noData) }
             }
             C1.TableViewColumn {
                 role: "LatRole"; title: page.tr("LAT"); width: 110 * sdkView.sf
-                delegate: TableColumnDelegateZintra { text: styleData.value === undefined ? page.noData : styleData.value }
+                delegate: TargetCell { text: styleData.value === undefined ? page.noData : styleData.value }
             }
             C1.TableViewColumn {
                 role: "LonRole"; title: page.tr("LON"); width: 110 * sdkView.sf
-                delegate: TableColumnDelegateZintra { text: styleData.value === undefined ? page.noData : styleData.value }
+                delegate: TargetCell { text: styleData.value === undefined ? page.noData : styleData.value }
             }
             C1.TableViewColumn { role: "SourceRole"; title: page.tr("Source"); width: 70 * sdkView.sf }
             C1.TableViewColumn {
