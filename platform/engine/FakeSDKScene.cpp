@@ -991,7 +991,7 @@ SceneSnapshot FakeSDKScene::snapshot() const
             s.pastTrack = ownShip->pastTrack(pastTrackSeconds, kPastTrackStepMs);
     }
     if (const auto results = std::dynamic_pointer_cast<FakeGroundingCheckResults>(grounding)) {
-        s.grounding.hazards = results->hazards();
+        s.grounding.hazards = results->shownHazards();
         for (const QGeoCoordinate& point : results->zone())
             s.grounding.checked.emplace_back(point.longitude(), point.latitude());
         if (groundingZone)

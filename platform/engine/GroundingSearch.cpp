@@ -425,6 +425,32 @@ std::vector<std::shared_ptr<const HazardObject>> FakeGroundingCheckResults::haza
     return out;
 }
 
+std::vector<std::shared_ptr<const HazardObject>> FakeGroundingCheckResults::shownHazards() const
+{
+    std::optional<std::list<IChartObjectSP>> shown;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        shown = m_shown;
+    }
+    std::vector<std::shared_ptr<const HazardObject>> out = hazards();
+    if (!shown)
+        return out;
+    out.erase(std::remove_if(out.begin(), out.end(),
+                             [&](const std::shared_ptr<const HazardObject>& hazard) {
+                                 return std::none_of(shown->begin(), shown->end(), [&](const IChartObjectSP& object) {
+                                     return object && hazard->isEqual(object);
+                                 });
+                             }),
+              out.end());
+    return out;
+}
+
+void FakeGroundingCheckResults::showOnly(const std::list<IChartObjectSP>& objects)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_shown = objects;
+}
+
 void FakeGroundingCheckResults::setFilters(const QHash<GroundCheckFilters, bool>& filters)
 {
     std::lock_guard<std::mutex> lock(m_mutex);

@@ -76,11 +76,14 @@ public:
 
     bool getObjects(std::list<IChartObjectSP>& objects) const override;
     void setFilters(const QHash<GroundCheckFilters, bool>& filters) override;
+    void showOnly(const std::list<IChartObjectSP>& objects) override;
 
     QHash<GroundCheckFilters, bool> filters() const;
     const std::list<QGeoCoordinate>& zone() const { return m_zone; }
     // What getObjects answers, as engine objects with their priority.
     std::vector<std::shared_ptr<const HazardObject>> hazards() const;
+    // Those of them a scene marks.
+    std::vector<std::shared_ptr<const HazardObject>> shownHazards() const;
 
 private:
     const std::vector<ZoneHazard> m_found;
@@ -89,6 +92,7 @@ private:
     const std::list<QGeoCoordinate> m_zone;
     mutable std::mutex m_mutex;
     HazardRules m_rules;
+    std::optional<std::list<IChartObjectSP>> m_shown;  // every hazard when none
 };
 
 }  // namespace sim

@@ -254,7 +254,7 @@ private:
     std::thread m_ticker;
 };
 
-// One line for a person watching the alerts ("alert raised 3031 \"Cross fasety contour\" alarm");
+// One line for a person watching the alerts ("alert raised 3031 \"Crossing safety contour\" alarm");
 // empty for a repeated raise that changed neither state nor priority.
 std::string alertChangeLine(const FakeAlertsManager::Change& change);
 

@@ -272,6 +272,10 @@ void GroundingCheck::deliverFinished()
 void GroundingCheck::finishOnGui(const Finished& f)
 {
     if (ISDKScene* scene = lookup::sdkScene(QStringLiteral("main"), lookup::quiet)) {
+        // The chart marks what the Hazards list holds, from the same check: an object the zone
+        // ahead found but no alert stands for is not marked as a danger.
+        if (f.results)
+            f.results->showOnly({f.hazards.begin(), f.hazards.end()});
         scene->showGroundingCheckResults(f.results, f.settings.drawCheckZone);
         if (auto* layer = dynamic_cast<IGroundingCheckGeometryLayer*>(scene->getLayer(kGeometryLayer))) {
             drawAlertBeams(f.settings, layer, f.parameters->course, f.origin1, f.origin2);

@@ -143,7 +143,7 @@ void GroundingCheck::makeKeysLocked(korvel::bam::IAlertsManager& alerts, bool wa
         m_navHazardKey =
             alerts.createKey("", "Navigational hazard", warningPriority ? kWarningHazardId : kCautionHazardId);
     if (!m_safetyContourKey)
-        m_safetyContourKey = alerts.createKey("", "Cross fasety contour", kSafetyContourId);
+        m_safetyContourKey = alerts.createKey("", "Crossing safety contour", kSafetyContourId);
     if (!m_specialAreaKey)
         m_specialAreaKey = alerts.createKey("", "Special area", kSpecialAreaId);
 }

@@ -11,6 +11,7 @@
 #include "core/Log.h"
 #include "core/Lookup.h"
 #include "core/MessageSink.h"
+#include "core/utils/EcsUtils.h"
 #include "korvel/bam/IAlertsManager.h"
 #include "sdk/IScene.h"
 #include "sdk/ISDKScene.h"
@@ -131,8 +132,8 @@ bool UKCManager::calculateSafetyUKC(double& depth, double& height) const
     const double ownDepth = ownShip->safetyDepth(), ownHeight = ownShip->safetyHeight();
     if (!std::isfinite(ownDepth) || !std::isfinite(ownHeight) || !std::isfinite(m_waterLevel))
         return false;
-    depth = ownDepth - m_waterLevel;
-    height = ownHeight - m_waterLevel;
+    depth = ecsUtils::wholeCentimetres(ownDepth - m_waterLevel);
+    height = ecsUtils::wholeCentimetres(ownHeight - m_waterLevel);
     return true;
 }
 
@@ -147,11 +148,13 @@ QString UKCManager::refusalOf(double level) const
     const vessel::OwnShip* ownShip = lookup::ownShip(lookup::quiet);
     const double ownDepth = ownShip ? ownShip->safetyDepth() : qQNaN();
     // At 0 m no depth is shallower than the safety depth: every depth hazard would be off.
-    if (std::isfinite(ownDepth) && ownDepth - level <= 0.0)
+    // Reckoned as the officer does, to the centimetre: 3.1 + 0.8 with 3.9 is zero.
+    const double depth = ecsUtils::wholeCentimetres(ownDepth - level);
+    if (std::isfinite(depth) && depth <= 0.0)
         return tr("A water level of %1 m would put the safety depth and contour at %2 m: at or below zero, no "
                   "depth would be dangerous.")
             .arg(level, 0, 'f', 1)
-            .arg(ownDepth - level, 0, 'f', 1);
+            .arg(depth == 0.0 ? 0.0 : depth, 0, 'f', 1);
     return {};
 }
 
@@ -229,7 +232,10 @@ void UKCManager::processNoUKCSafetyEqual(double ukcDepth, double ukcHeight)
     IMessageSink* messages = lookup::messages();
     if (!messages)
         return;
-    const bool mismatch = m_safetyDepth > ukcDepth || ukcHeight > m_safetyHeight || m_safetyContour > ukcDepth;
+    // Entered and derived values compared to the centimetre, so that equal ones are equal.
+    const auto exceeds = [](double value, double limit) { return ecsUtils::wholeCentimetres(value - limit) > 0.0; };
+    const bool mismatch =
+        exceeds(m_safetyDepth, ukcDepth) || exceeds(ukcHeight, m_safetyHeight) || exceeds(m_safetyContour, ukcDepth);
     if (mismatch)
         messages->addPermanentMessage(kNoUkcSafety, tr("UKC safety parameters do not match the entered values"));
     else

@@ -601,21 +601,24 @@ void OwnShip::updateVesselVerticalDimensions()
     VesselSettings* vessel = settings ? settings->vesselSettings() : nullptr;
     if (!object || !vessel)
         return;
+    using ecsUtils::wholeCentimetres;
     const double draughtNow = settingOf(vessel, VesselSettings::VESSEL_DRAUGHT_CURRENT);
     const double clearance = settingOf(vessel, VesselSettings::VESSEL_CLEARENCE);
     double draught = draughtNow;
-    double depth = draughtNow + clearance;
+    // Sums of entered values, to the centimetre: the depth the officer reckons, not a binary neighbour.
+    double depth = wholeCentimetres(draughtNow + clearance);
     // Height above the water at the current draught.
-    double height = settingOf(vessel, VesselSettings::VESSEL_HEIGHT_MAX) +
-                    settingOf(vessel, VesselSettings::VESSEL_DRAUGHT_DESIGNED_WATERLINE) - draughtNow;
+    double height = wholeCentimetres(settingOf(vessel, VesselSettings::VESSEL_HEIGHT_MAX) +
+                                     settingOf(vessel, VesselSettings::VESSEL_DRAUGHT_DESIGNED_WATERLINE) - draughtNow);
     if (vessel->getSetting(VesselSettings::BARGE_IS_EXIST).toBool()) {
         const double bargeDraught = settingOf(vessel, VesselSettings::BARGE_DRAUGHT_CURRENT);
         const double bargeClearance = settingOf(vessel, VesselSettings::BARGE_CLEARENCE);
         draught = larger(bargeDraught, draughtNow);
-        depth = larger(bargeDraught + bargeClearance, draughtNow + clearance);
-        height = larger(settingOf(vessel, VesselSettings::BARGE_HEIGHT_MAX) +
-                            settingOf(vessel, VesselSettings::BARGE_DRAUGHT_DESIGNED_WATERLINE) - bargeDraught,
-                        height);
+        depth = larger(wholeCentimetres(bargeDraught + bargeClearance), depth);
+        height =
+            larger(wholeCentimetres(settingOf(vessel, VesselSettings::BARGE_HEIGHT_MAX) +
+                                    settingOf(vessel, VesselSettings::BARGE_DRAUGHT_DESIGNED_WATERLINE) - bargeDraught),
+                   height);
     }
     object->setAttribute(VAC_CurrentDraught, draught);
     object->setAttribute(VAC_SafetyDepth, depth);

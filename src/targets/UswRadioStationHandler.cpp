@@ -62,9 +62,15 @@ RuvantaTarget layerRecordOf(const UswTargetInfo& info)
 }
 
 // The position of a distress call: degrees and whole minutes from its first half, the
-// ten-thousandths of a minute from its expansion.
+// ten-thousandths of a minute from its expansion. A quadrant, minutes or degrees no position
+// has make no position at all (DSC's "9999999999" among them), never one in another quadrant.
 QGeoCoordinate distressPosition(const DistressInfo& first, int32_t latMinutesExt, int32_t lonMinutesExt)
 {
+    const auto within = [](int32_t value, int32_t highest) { return value >= 0 && value <= highest; };
+    if (!within(first.quadrant, 3) || !within(first.latDegrees, 90) || !within(first.latMinutes, 59) ||
+        !within(first.lonDegrees, 180) || !within(first.lonMinutes, 59) || !within(latMinutesExt, 9999) ||
+        !within(lonMinutesExt, 9999))
+        return {};
     double lat = double(first.latDegrees) + (double(first.latMinutes) + double(latMinutesExt) / 10000.0) / 60.0;
     double lon = double(first.lonDegrees) + (double(first.lonMinutes) + double(lonMinutesExt) / 10000.0) / 60.0;
     if (first.quadrant == 1 || first.quadrant == 3)
@@ -103,6 +109,13 @@ double optionalNumber(const QJsonObject& object, const char* key)
 
 }  // namespace
 
+int32_t designatedNature(int32_t natureCode)
+{
+    // 11 is no nature of distress; the call still is one.
+    const bool named = natureCode >= 0 && natureCode <= 12 && natureCode != 11;
+    return named ? natureCode : kUndesignatedDistress;
+}
+
 QString distressNatureText(int code)
 {
     static const char* const kTexts[] = {QT_TRANSLATE_NOOP("QObject", "Fire, explosion"),
@@ -112,15 +125,13 @@ QString distressNatureText(int code)
                                          QT_TRANSLATE_NOOP("QObject", "Roll, danger of overturning"),
                                          QT_TRANSLATE_NOOP("QObject", "Sinking"),
                                          QT_TRANSLATE_NOOP("QObject", "The ship is disabled and drifting"),
-                                         QT_TRANSLATE_NOOP("QObject", "An unspecified disaster"),
+                                         QT_TRANSLATE_NOOP("QObject", "Undesignated distress"),
                                          QT_TRANSLATE_NOOP("QObject", "The crew leaves the ship"),
                                          QT_TRANSLATE_NOOP("QObject", "Pirate/Armed attack"),
                                          QT_TRANSLATE_NOOP("QObject", "Person overboard"),
                                          "",
                                          QT_TRANSLATE_NOOP("QObject", "EPIRB transmission (EPIRB)")};
-    if (static_cast<unsigned>(code) >= std::size(kTexts))
-        return {};
-    return *kTexts[code] ? QObject::tr(kTexts[code]) : QString();
+    return QObject::tr(kTexts[designatedNature(code)]);
 }
 
 // ---- UswTargetInfo
@@ -311,7 +322,7 @@ void UswRadioStationHandler::handleDistressInfo(const std::shared_ptr<DistressIn
             record->position = called;
         else if (!record->position.isValid())
             record->position = known;
-        record->distCode = info->natureCode;
+        record->distCode = designatedNature(info->natureCode);
         record->time = now();
     }
     if (!placed)
@@ -462,11 +473,9 @@ void UswRadioStationHandler::processDistress(const Record& record)
         key = alerts->createKey("", "USW" + std::to_string(mmsi), kAlertId);
     const QString number = QString::number(mmsi);
     const QString shortText = QStringLiteral("%1 %2 SOS").arg("Vessel", number);
-    QString text = static_cast<uint32_t>(code) < 13
-                       ? QStringLiteral("%1 %2 %3").arg("Vessel", number, distressNatureText(code))
-                       : shortText;
+    QString text = QStringLiteral("%1 %2 %3").arg("Vessel", number, distressNatureText(code));
     if (!placed)
-        text = text.trimmed() + QStringLiteral(", position unknown");
+        text += QStringLiteral(", position unknown");
     alerts->raise(key, 2, 1, wide(shortText), wide(text), wide(text));
     std::lock_guard<std::mutex> lock(*m_mutex);
     record->alertKey = std::move(key);
@@ -726,6 +735,8 @@ bool UswRadioStationHandler::readJson()
                 continue;
             }
             code = static_cast<int32_t>(d);
+            if (code != -1)
+                code = designatedNature(code);  // a file of an earlier version may hold 11 or more
         }
         if (held.count(mmsi))
             continue;

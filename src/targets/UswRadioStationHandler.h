@@ -51,7 +51,7 @@ struct UswTargetInfo
     double sog;
     double brg;
     double dist;
-    int32_t distCode = -1;  // nature of distress 0-12; -1 not in distress
+    int32_t distCode = -1;  // nature of distress 0-10 or 12; -1 not in distress
     uint64_t time = 0;  // last update, s since the epoch
     std::shared_ptr<korvel::bam::IAlertKey> alertKey;
     int32_t alarmCode = -1;  // the nature the standing alarm was raised for
@@ -176,5 +176,9 @@ private:
     std::shared_ptr<std::mutex> m_guard;
 };
 
-// The nature-of-distress text of a code (translated), empty outside 0-12.
+// A distress call that names no nature of distress, or one DSC does not know, is undesignated.
+constexpr int32_t kUndesignatedDistress = 7;
+// The nature a call's code stands for: the code itself, or undesignated distress.
+int32_t designatedNature(int32_t natureCode);
+// The nature-of-distress text of a code (translated); undesignated distress for an unknown one.
 QString distressNatureText(int code);

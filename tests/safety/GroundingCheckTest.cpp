@@ -406,8 +406,43 @@ TEST_F(GroundingTest, AlertingClassesAndSpecialAreas)
     EXPECT_EQ(objects[1], unreadable);
     // The warning's hazard key and the special area's share 3035 but are two alerts.
     EXPECT_TRUE(env.alerts->alert("Special area", 3035));
-    EXPECT_TRUE(env.alerts->alert("Cross fasety contour", 3031));
+    EXPECT_TRUE(env.alerts->alert("Crossing safety contour", 3031));
     EXPECT_FALSE(env.alerts->alert("Navigational hazard", 3035));
+}
+
+// The chart marks as dangers what the Hazards list holds, from the same check: a rock the zone
+// ahead finds beside the track, where no alert stands for it, is marked nowhere; the one on the
+// track is marked with its alert; once both are astern (still in the zone) neither is. The zone
+// is drawn all along.
+TEST_F(GroundingTest, TheChartMarksTheHazardsTheListHolds)
+{
+    chart(kCheckAt, 0.0, {point(kRock, 0.5 * kNm, 300.0), point(kRock, 0.5 * kNm)});
+    steer(0.0);
+    const auto sameObjects = [](const GroundingCheck::Objects& listed, const auto& marked) {
+        return listed.size() == marked.size() && std::all_of(marked.begin(), marked.end(), [&](const auto& m) {
+                   return std::any_of(listed.begin(), listed.end(),
+                                      [&](const IChartObjectSP& l) { return m->isEqual(l); });
+               });
+    };
+    struct Case
+    {
+        const char* what;
+        double ahead;  // NM from the chart's place
+        size_t listed;
+    };
+    const Case cases[] = {{"both ahead, one on the track", 0.0, 1u}, {"both just astern", 0.6, 0u}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(moveTo(relative(kCheckAt, 0.0, c.ahead * kNm, 0.0)));
+        const auto results = std::dynamic_pointer_cast<sim::FakeGroundingCheckResults>(main->groundingResults());
+        ASSERT_TRUE(results);
+        ASSERT_EQ(results->hazards().size(), 2u) << "the zone ahead found both";
+        const sim::GroundingPicture drawn = main->snapshot().grounding;
+        EXPECT_FALSE(drawn.zone.empty());
+        EXPECT_EQ(check->hazardObjects().size(), c.listed);
+        EXPECT_TRUE(sameObjects(check->hazardObjects(), drawn.hazards))
+            << drawn.hazards.size() << " marked, " << check->hazardObjects().size() << " listed";
+    }
 }
 
 // A line touches the zone only where it runs through it; an area (its outline closed) also where
@@ -456,7 +491,7 @@ TEST_F(GroundingTest, LinesTouchTheZoneOnlyWhereTheyRunThroughIt)
         {"dam as a line", 38, {{20, 3}}, round, Geometry::Line, nullptr},
         {"dam as an area", 38, {{20, 3}}, round, Geometry::Area, hazard},
         {"depth area as a line", 42, {}, round, Geometry::Line, nullptr},
-        {"depth area as an area", 42, {}, round, Geometry::Area, "Cross fasety contour"},
+        {"depth area as an area", 42, {}, round, Geometry::Area, "Crossing safety contour"},
         {"floating dock as a line", 57, {}, round, Geometry::Line, nullptr},
         {"floating dock as an area", 57, {}, round, Geometry::Area, hazard},
         {"gate as a line", 61, {}, round, Geometry::Line, nullptr},
@@ -479,7 +514,7 @@ TEST_F(GroundingTest, LinesTouchTheZoneOnlyWhereTheyRunThroughIt)
         const size_t from = mark();
         ASSERT_TRUE(moveTo(kAt));
         EXPECT_EQ(check->maneurZoneObjects().size(), c.alert ? 1u : 0u);
-        for (const char* title : {hazard, "Cross fasety contour", "Special area"})
+        for (const char* title : {hazard, "Crossing safety contour", "Special area"})
             EXPECT_EQ(!calls("raise", title, from).empty(), c.alert && std::string(c.alert) == title) << title;
     }
 }
@@ -513,7 +548,7 @@ TEST_F(GroundingTest, AfterShutdownChecksRunButRectifyEveryAlert)
 
     const size_t from = mark();
     ASSERT_TRUE(moveTo(kCheckAt));
-    for (const char* title : {"Cross fasety contour", "Navigational hazard", "Special area"})
+    for (const char* title : {"Crossing safety contour", "Navigational hazard", "Special area"})
         EXPECT_EQ(calls("rectify", title, from).size(), 1u) << title;
     EXPECT_TRUE(check->maneurZoneObjects().empty());
     check->getLastGroundingCheckResults(parameters, results);

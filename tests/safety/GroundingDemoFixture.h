@@ -61,7 +61,7 @@ protected:
                 ship->setHdg(f[1].toDouble(), 0.0);
             } else if (f[0] == "$SDDPT") {
                 EXPECT_TRUE(moveTo(QGeoCoordinate(lat, lon))) << second;
-                for (const char* title : {"Cross fasety contour", "Navigational hazard"}) {
+                for (const char* title : {"Crossing safety contour", "Navigational hazard"}) {
                     const auto alert = env.alerts->alert(title, title[0] == 'C' ? 3031 : 3035);
                     const bool standing = alert && alert->state() != korvel::bam::RectifiedUnacknowledged;
                     Span& span = spans[title];

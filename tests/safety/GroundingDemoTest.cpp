@@ -30,15 +30,15 @@ TEST_F(GroundingDemo, TheVoyageThroughTheSoundRaisesNoGroundingAlert)
 TEST_F(GroundingDemo, HeadingForTheNorthShoreRaisesBothAndTurningAwayRectifiesThem)
 {
     auto spans = play("grounding.nmea");
-    for (const char* title : {"Cross fasety contour", "Navigational hazard"}) {
+    for (const char* title : {"Crossing safety contour", "Navigational hazard"}) {
         SCOPED_TRACE(title);
         EXPECT_GT(spans[title].raised, 20) << "not on the fairway";
         EXPECT_GT(spans[title].gone, spans[title].raised);
         EXPECT_LT(spans[title].gone, played) << "before the end";
     }
     EXPECT_TRUE(rockSeen) << "the rock itself was among the hazards on the way in";
-    RecordProperty("contourAlarm", std::to_string(spans["Cross fasety contour"].raised) + "-" +
-                                       std::to_string(spans["Cross fasety contour"].gone));
+    RecordProperty("contourAlarm", std::to_string(spans["Crossing safety contour"].raised) + "-" +
+                                       std::to_string(spans["Crossing safety contour"].gone));
     RecordProperty("hazard", std::to_string(spans["Navigational hazard"].raised) + "-" +
                                  std::to_string(spans["Navigational hazard"].gone));
 }
@@ -70,7 +70,7 @@ TEST_F(GroundingDemo, ThePanelTheStripAndTheEchoSounderShowTheShoal)
     play("grounding.nmea", [&](int second, double depth) {
         QCoreApplication::sendPostedEvents(&strip, QEvent::MetaCall);
         const QStringList most = alerts.getMostDangerousInfo();
-        if (contourFirst < 0 && most.value(2) == "Cross fasety contour") {
+        if (contourFirst < 0 && most.value(2) == "Crossing safety contour") {
             contourFirst = second;
             EXPECT_EQ(most.value(1), "Crossing safety contour");
             EXPECT_EQ(most.value(3), "2") << "an alarm";
@@ -132,7 +132,7 @@ TEST_F(GroundingDemo, TheHazardsListFollowsTheCheckUntilRectified)
     play("grounding.nmea", [&](int second, double) {
         const int before = changes.count();
         QCoreApplication::sendPostedEvents(&alerts, QEvent::MetaCall);
-        const bool contour = standing("Cross fasety contour", 3031);
+        const bool contour = standing("Crossing safety contour", 3031);
         const bool hazard = standing("Navigational hazard", 3035);
         if (contour) {
             ++contourSeconds;
@@ -160,6 +160,33 @@ TEST_F(GroundingDemo, TheHazardsListFollowsTheCheckUntilRectified)
     EXPECT_TRUE(changedWhenGone) << "the list was re-read when the last alert went";
     EXPECT_TRUE(shown.isEmpty());
     EXPECT_TRUE(alerts.getAlertHazards().isEmpty());
+}
+
+// On the way in and out the chart marks as dangers exactly what the Hazards list holds, from
+// the same check: nothing before the first alert, nothing once they are over, although the zone
+// ahead still finds the shoal.
+TEST_F(GroundingDemo, TheChartMarksWhatTheHazardsListHolds)
+{
+    int listedSeconds = 0, foundUnlisted = 0;
+    std::vector<std::string> differing;
+    play("grounding.nmea", [&](int second, double) {
+        const GroundingCheck::Objects listed = check->hazardObjects();
+        const auto marked = main->snapshot().grounding.hazards;
+        const bool same =
+            listed.size() == marked.size() && std::all_of(marked.begin(), marked.end(), [&](const auto& m) {
+                return std::any_of(listed.begin(), listed.end(),
+                                   [&](const IChartObjectSP& l) { return m->isEqual(l); });
+            });
+        if (!same)
+            differing.push_back("second " + std::to_string(second) + ": " + std::to_string(marked.size()) +
+                                " marked, " + std::to_string(listed.size()) + " listed");
+        listedSeconds += listed.empty() ? 0 : 1;
+        const auto results = std::dynamic_pointer_cast<sim::FakeGroundingCheckResults>(main->groundingResults());
+        foundUnlisted += results && results->hazards().size() > listed.size() ? 1 : 0;
+    });
+    EXPECT_GT(listedSeconds, 60);
+    EXPECT_GT(foundUnlisted, 0) << "the zone ahead finds more than the alerts stand for";
+    EXPECT_TRUE(differing.empty()) << differing.size() << " seconds, first " << differing.front();
 }
 
 }  // namespace

@@ -47,7 +47,7 @@ protected:
         const auto found = engine().runs().back().results;
         ASSERT_TRUE(found) << "the engine answered";
         EXPECT_EQ(found->hazards().size(), c.expected.inCheckZone ? c.objects.size() : 0u);
-        EXPECT_EQ(!calls("raise", "Cross fasety contour", from).empty(), c.expected.contour);
+        EXPECT_EQ(!calls("raise", "Crossing safety contour", from).empty(), c.expected.contour);
         EXPECT_EQ(!calls("raise", "Navigational hazard", from).empty(), c.expected.hazard);
         EXPECT_EQ(!calls("raise", "Special area", from).empty(), c.expected.special);
         EXPECT_EQ(check->maneurZoneObjects().size(), c.expected.inZone);
@@ -103,7 +103,7 @@ TEST_F(GroundingOracle, HazardsAheadOnEveryHeading)
     EXPECT_EQ(hazard->category(), 0);
     EXPECT_EQ(hazard->shortText(), L"Nav. hazard");
     EXPECT_EQ(hazard->message(), L"Navigational hazard");
-    const auto contour = env.alerts->alert("Cross fasety contour", 3031);
+    const auto contour = env.alerts->alert("Crossing safety contour", 3031);
     ASSERT_TRUE(contour);
     EXPECT_EQ(contour->priority(), 2);
     EXPECT_EQ(contour->message(), L"Crossing safety contour");
@@ -152,7 +152,7 @@ TEST_F(GroundingOracle, RunningOntoADangerAndAway)
     };
     const Scenario scenarios[] = {
         {"rock", kOracleRock, "Navigational hazard", 3035, 1},
-        {"shallow area", kShallowArea, "Cross fasety contour", 3031, 2},
+        {"shallow area", kShallowArea, "Crossing safety contour", 3031, 2},
     };
     const QGeoCoordinate start(54.2, 3.1);
     const double course = 45.0;

@@ -65,7 +65,7 @@ TEST_F(HazardsPage, OpenedDuringTheContourAlarmItListsTheCheckAndFollowsIt)
     const auto found = [&] { return int(check->hazardObjects().size()); };
     int openedAt = -1, checked = 0;
     play("grounding.nmea", [&](int second, double) {
-        if (openedAt < 0 && standing("Cross fasety contour", 3031)) {
+        if (openedAt < 0 && standing("Crossing safety contour", 3031)) {
             openedAt = second;
             korvel::ecs::lookup::guiRoot()->showWidget("alertsWidget");
             ASSERT_TRUE(testsupport::waitFor(
@@ -87,7 +87,7 @@ TEST_F(HazardsPage, OpenedDuringTheContourAlarmItListsTheCheckAndFollowsIt)
     });
     ASSERT_GE(openedAt, 0) << "the log raised the contour alarm";
     EXPECT_GT(checked, 10);
-    EXPECT_FALSE(standing("Cross fasety contour", 3031));
+    EXPECT_FALSE(standing("Crossing safety contour", 3031));
     EXPECT_FALSE(standing("Navigational hazard", 3035));
     EXPECT_EQ(listed(), 0) << "nothing once the alerts are over";
 }

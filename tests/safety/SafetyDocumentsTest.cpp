@@ -118,7 +118,7 @@ TEST_F(SafetyDocumentsTest, TheAlertViewsShowTheListAndPassActionsOn)
     ASSERT_TRUE(side && page);
     EXPECT_EQ(text(side, "message"), "No alerts");
 
-    const auto key = env.alerts->createKey("", "Cross fasety contour", 3031);
+    const auto key = env.alerts->createKey("", "Crossing safety contour", 3031);
     env.alerts->raise(key, bam::Alarm, bam::CategoryA, L"Cont", L"Crossing safety contour", L"Crossing safety contour");
     alerts->onAlertsChanged({bam::ReasonRaised, env.alerts->findAlert(key)});
     QCoreApplication::processEvents();

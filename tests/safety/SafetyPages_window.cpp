@@ -70,6 +70,17 @@ protected:
         return found.value(0);
     }
     QString text(QQuickItem* page, const char* name) { return item(page, name)->property("text").toString(); }
+    // Types into a setting's field as the officer does: a tap, everything selected, the text, Return.
+    void type(QQuickItem* page, const char* setting, const QString& text)
+    {
+        auto* field = item(page, setting)->property("field").value<QQuickItem*>();
+        ASSERT_TRUE(field) << setting;
+        QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, testsupport::centreOf(field));
+        QTest::keyClick(m_window.get(), Qt::Key_A, Qt::ControlModifier);
+        for (const QChar c : text)  // no keyClicks for a window in Qt 5
+            QTest::keyClick(m_window.get(), c.toLatin1());
+        QTest::keyClick(m_window.get(), Qt::Key_Return);
+    }
 
     UKCManager* ukc() { return m_env.app->ukcManager(); }
     GroundingCheckSettings* gc() { return m_env.app->GetSettings()->groundingCheckSettings(); }
@@ -164,6 +175,15 @@ TEST_F(SafetyPagesTest, PortrayalShowsTheSafetyValuesInForce)
     EXPECT_EQ(note("deepContourNote"), "") << "deeper than the safety contour: in force as entered";
     chart->setSetting(korvel::ecs::settings::ChartSettings::SHALLOW_CONTOUR, 11.0);
     EXPECT_TRUE(note("shallowContourNote").startsWith("In force: 10.0 m"));
+
+    // The same contour entered in feet, or reached by a sum, is the one in force: no note.
+    ukc()->setSafetyContour(3.1 + 0.8);
+    chart->setSetting(korvel::ecs::settings::ChartSettings::DEEP_CONTOUR, 3.9);
+    chart->setSetting(korvel::ecs::settings::ChartSettings::SHALLOW_CONTOUR, 12.8 * 0.3048);
+    EXPECT_EQ(note("deepContourNote").toStdString(), "");
+    EXPECT_EQ(note("shallowContourNote").toStdString(), "");
+    chart->setSetting(korvel::ecs::settings::ChartSettings::SHALLOW_CONTOUR, 13.0 * 0.3048);
+    EXPECT_TRUE(note("shallowContourNote").startsWith("In force: 3.9 m"));
 }
 
 }  // namespace
@@ -179,16 +199,9 @@ TEST_F(SafetyPagesTest, PortrayalRefusesAWaterLevelThatWouldSwitchTheDepthHazard
     ecs->setSetting(EcsSettings::EXCEEDING_WATER_LEVEL, 1.0);
     QQuickItem* page = show("Portrayal.qml");
     ASSERT_TRUE(page);
-    QQuickItem* row = item(page, "waterLevel");
-    auto* field = row->property("field").value<QQuickItem*>();
+    auto* field = item(page, "waterLevel")->property("field").value<QQuickItem*>();
     ASSERT_TRUE(field);
-    const auto type = [&](const QString& text) {
-        QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, testsupport::centreOf(field));
-        QTest::keyClick(m_window.get(), Qt::Key_A, Qt::ControlModifier);
-        for (const QChar c : text)  // no keyClicks for a window in Qt 5
-            QTest::keyClick(m_window.get(), c.toLatin1());
-        QTest::keyClick(m_window.get(), Qt::Key_Return);
-    };
+    const auto type = [&](const QString& text) { this->type(page, "waterLevel", text); };
 
     // 8 m of water would put the safety depth at -3 m, 5 m at 0 m (no depth dangerous): refused,
     // the page says why.
@@ -212,4 +225,43 @@ TEST_F(SafetyPagesTest, PortrayalRefusesAWaterLevelThatWouldSwitchTheDepthHazard
     EXPECT_TRUE(item(page, "waterLevelRefusal")->isVisible());
     EXPECT_TRUE(text(page, "waterLevelRefusal").startsWith("The stored water level is not in force"));
     EXPECT_TRUE(m_env.app->GetGui()->messagesModel()->hasPermanentMessage(UKCManager::kWaterLevelRefused));
+}
+
+// Draught and clearance typed on the vessel page, the water level on the portrayal page: a level
+// equal to their sum is refused with the safety depth it would leave, 0.0 m, whatever binary
+// remainder the sum carries; a tenth less is taken and the page shows 0.1 m in force.
+TEST_F(SafetyPagesTest, PortrayalRefusesALevelEqualToTheTypedDraughtAndClearance)
+{
+    EcsSettings* ecs = m_env.app->GetSettings()->ecsSettings();
+    ecs->setSetting(EcsSettings::UKC_MANAGEMENT_ENABLED, true);
+    struct Case
+    {
+        QString draught, clearance, level, tenthLess;
+    };
+    const Case cases[] = {{"3.1", "0.8", "3.9", "3.8"}, {"0.1", "0.2", "0.3", "0.2"}, {"3.0", "0.9", "3.9", "3.8"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.draught + " + " + c.clearance).toStdString());
+        ecs->setSetting(EcsSettings::EXCEEDING_WATER_LEVEL, 0.0);
+        QQuickItem* page = show("VesselDimensions.qml");
+        ASSERT_TRUE(page);
+        type(page, "draught", c.draught);
+        type(page, "clearance", c.clearance);
+        auto* vessel = m_env.app->GetSettings()->vesselSettings();
+        ASSERT_EQ(vessel->getSetting(VesselSettings::VESSEL_DRAUGHT_CURRENT).toDouble(), c.draught.toDouble());
+        ASSERT_EQ(vessel->getSetting(VesselSettings::VESSEL_CLEARENCE).toDouble(), c.clearance.toDouble());
+
+        page = show("Portrayal.qml");
+        ASSERT_TRUE(page);
+        type(page, "waterLevel", c.level);
+        EXPECT_EQ(ecs->getSetting(EcsSettings::EXCEEDING_WATER_LEVEL).toDouble(), 0.0) << "not stored";
+        EXPECT_TRUE(item(page, "waterLevelRefusal")->isVisible());
+        EXPECT_TRUE(text(page, "waterLevelRefusal").contains("at 0.0 m"))
+            << text(page, "waterLevelRefusal").toStdString();
+        EXPECT_EQ(text(page, "ukcSafetyDepth").toStdString(), c.level.toStdString() + " m");
+
+        type(page, "waterLevel", c.tenthLess);
+        EXPECT_EQ(ecs->getSetting(EcsSettings::EXCEEDING_WATER_LEVEL).toDouble(), c.tenthLess.toDouble());
+        EXPECT_FALSE(item(page, "waterLevelRefusal")->isVisible());
+        EXPECT_EQ(text(page, "ukcSafetyDepth").toStdString(), "0.1 m");
+    }
 }

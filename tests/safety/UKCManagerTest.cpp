@@ -233,6 +233,48 @@ TEST_F(UkcTest, AWaterLevelThatWouldSwitchTheDepthHazardsOffIsRefused)
     EXPECT_DOUBLE_EQ(ukc->safetyDepth(), 1.0);
 }
 
+// Draught and clearance as entered, in tenths of a metre, and the water level their one-decimal
+// sum: each such level would put the safety depth at zero and is refused, whatever binary
+// remainder the sum carries (3.1 + 0.8 against 3.9, 0.1 + 0.2 against 0.3). A tenth less is
+// taken and leaves exactly 0.1 m in force.
+TEST_F(UkcTest, ALevelEqualToDraughtPlusClearanceIsRefusedOverTheWholeGrid)
+{
+    ecs(EcsSettings::UKC_MANAGEMENT_ENABLED, true);
+    ukc->initialize();
+    auto* vesselSettings = env.app->GetSettings()->vesselSettings();
+    const auto level = [&](double metres) {
+        ecsSettings()->setSetting(EcsSettings::EXCEEDING_WATER_LEVEL, metres, false);
+    };
+    struct Pair
+    {
+        int draught, clearance;  // dm
+    };
+    std::vector<Pair> grid{{1, 2}};
+    for (int draught = 30; draught <= 150; ++draught)
+        for (int clearance = 5; clearance <= 50; ++clearance)
+            grid.push_back({draught, clearance});
+    std::vector<std::string> taken, refused;  // wrongly
+    for (const Pair& p : grid) {
+        vesselSettings->setSetting(VesselSettings::VESSEL_DRAUGHT_CURRENT, p.draught / 10.0, false);
+        vesselSettings->setSetting(VesselSettings::VESSEL_CLEARENCE, p.clearance / 10.0, false);
+        const double sum = (p.draught + p.clearance) / 10.0;  // as typed
+        const double tenthLess = (p.draught + p.clearance - 1) / 10.0;
+        const std::string pair =
+            QStringLiteral("%1 + %2").arg(p.draught / 10.0, 0, 'f', 1).arg(p.clearance / 10.0, 0, 'f', 1).toStdString();
+        level(sum);
+        if (ukc->waterLevelRefusal().isEmpty() || ukc->waterLevel() != 0.0)
+            taken.push_back(pair);
+        level(tenthLess);
+        if (!ukc->waterLevelRefusal().isEmpty() || ukc->waterLevel() != tenthLess || ukc->safetyDepth() != 0.1 ||
+            ukc->safetyContour() != 0.1)
+            refused.push_back(pair);
+    }
+    EXPECT_TRUE(taken.empty()) << taken.size() << " of " << grid.size() << " levels equal to the sum taken, first "
+                               << taken.front();
+    EXPECT_TRUE(refused.empty()) << refused.size() << " of " << grid.size()
+                                 << " levels a tenth less refused or not 0.1 m in force, first " << refused.front();
+}
+
 TEST_F(UkcTest, WaterLevelWatchWarnsThenZeroesTheCorrection)
 {
     ecs(EcsSettings::WATER_LEVEL_IS_INITIALIZED, true);

@@ -49,11 +49,11 @@ struct TargetPagesTest : widgetpages_test::WidgetPagesTest
         WidgetPagesTest::TearDown();
     }
 
-    void distress(uint64_t mmsi)
+    void distress(uint64_t mmsi, int nature = 1)
     {
         auto first = std::make_shared<DistressInfo>();
         first->mmsi = mmsi;
-        first->natureCode = 1;
+        first->natureCode = nature;
         first->callCode = "12";
         first->expansionFollows = true;
         first->latDegrees = 54;
@@ -100,6 +100,12 @@ TEST_F(TargetPagesTest, DscTargetPageShowsTheSelectedShipAndEndsItsDistress)
     EXPECT_EQ(code.toInt(), -1);
     EXPECT_FALSE(station->hasDistressTarget());
     EXPECT_FALSE(find(page, "uswNature")->isVisible());
+
+    // Undesignated distress, in the alarm's words.
+    distress(257400002, 7);
+    ASSERT_TRUE(station->getTarget(257400002, target));
+    lookup::targets()->selectTarget(target);
+    EXPECT_EQ(text(page, "uswNature"), "SOS Undesignated distress");
 }
 
 TEST_F(TargetPagesTest, MessagesPageListsFiltersAndSends)

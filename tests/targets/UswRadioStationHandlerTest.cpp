@@ -412,6 +412,40 @@ TEST_F(UswTest, ACallWithoutAPositionAlarmsAtOnceAndIsPlacedWhenAPositionComes)
     }
 }
 
+// Positions no ship has, as the station sends them: a quadrant digit other than 0-3, 60 or more
+// minutes, degrees beyond 90 or 180. Such a call alarms as one without a position; the ship is
+// never drawn in a quadrant or at minutes the call did not give. The limits themselves are places.
+TEST_F(UswTest, AnImpossiblePositionIsNoPosition)
+{
+    struct Case
+    {
+        const char* field;  // quadrant, latitude ddmm, longitude dddmm
+        bool placed;
+    };
+    const Case cases[] = {
+        {"4543000315", false}, {"5543000315", false}, {"6543000315", false}, {"7543000315", false},
+        {"8543000315", false}, {"9543000315", false}, {"0546000315", false}, {"0549900299", false},
+        {"0543000360", false}, {"0543000399", false}, {"0910000315", false}, {"0543018100", false},
+        {"2900018000", true},  {"1000000000", true},  {"3545917959", true},
+    };
+    uint64_t mmsi = 257500000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        ++mmsi;
+        const std::string address = std::to_string(mmsi) + "0";
+        heard("CDDSC,12," + address + ",12,01,00," + c.field + ",1007,,,S,E");
+        heard("CDDSE,1,1,A," + address + ",00,00000000");
+
+        ASSERT_TRUE(alarmStands(mmsi));
+        EXPECT_EQ(alarm(mmsi)->message(),
+                  L"Vessel " + std::to_wstring(mmsi) + (c.placed ? L" Flood" : L" Flood, position unknown"));
+        QGeoCoordinate p;
+        ASSERT_TRUE(target(mmsi));
+        EXPECT_EQ(target(mmsi)->getPosition(p), c.placed) << p.toString().toStdString();
+        EXPECT_EQ(layer()->targets.count(mmsi), c.placed ? 1u : 0u);
+    }
+}
+
 // A ship whose position is unknown is placed by the first position that comes: a report of the
 // station or an AIS target of its MMSI; its alarm then reads without "position unknown", its
 // acknowledgement kept. Until then the store keeps it unknown across a restart, not at 0° 0'.
@@ -478,10 +512,13 @@ TEST_F(UswTest, AlarmTextsByNatureOfDistress)
         int code;
         std::wstring text;
     };
+    // A code DSC gives no nature is undesignated distress, never a named one.
     const Case cases[] = {
-        {5, L"Vessel 211000030 Sinking"}, {12, L"Vessel 211000030 EPIRB transmission (EPIRB)"},
-        {11, L"Vessel 211000030 "},       {13, L"Vessel 211000030 SOS"},
-        {-2, L"Vessel 211000030 SOS"},
+        {5, L"Vessel 211000030 Sinking"},
+        {12, L"Vessel 211000030 EPIRB transmission (EPIRB)"},
+        {11, L"Vessel 211000030 Undesignated distress"},
+        {13, L"Vessel 211000030 Undesignated distress"},
+        {-2, L"Vessel 211000030 Undesignated distress"},
     };
     for (const Case& c : cases) {
         distress(211000030, c.code);
@@ -514,6 +551,32 @@ TEST_F(UswTest, AlarmTextsByNatureOfDistress)
     EXPECT_EQ(env->alerts->count("terminate", 3097), 1u);
     EXPECT_EQ(alarm(211000030)->state(), korvel::bam::Unacknowledged);
     EXPECT_EQ(alarm(211000030)->message(), L"Vessel 211000030 Sinking");
+}
+
+// The nature-of-distress field as the station sends it: an empty one names no fire.
+TEST_F(UswTest, ACallThatNamesNoNatureIsUndesignatedDistress)
+{
+    struct Case
+    {
+        const char* nature;
+        const wchar_t* text;
+        int code;
+    };
+    const Case cases[] = {
+        {"", L"Undesignated distress", 7},
+        {"07", L"Undesignated distress", 7},
+        {"11", L"Undesignated distress", 7},
+        {"00", L"Fire, explosion", 0},
+    };
+    uint64_t mmsi = 257666000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nature);
+        ++mmsi;
+        heard("CDDSC,12," + std::to_string(mmsi) + "0,12," + c.nature + ",00,,1007,,,S,");
+        ASSERT_TRUE(alarmStands(mmsi));
+        EXPECT_EQ(alarm(mmsi)->message(), L"Vessel " + std::to_wstring(mmsi) + L" " + c.text + L", position unknown");
+        EXPECT_EQ(attribute(target(mmsi), 52446).toInt(), c.code);
+    }
 }
 
 TEST_F(UswTest, QuietRecordsAgeOutAndShipsInDistressStayUntilEnded)

@@ -31,6 +31,9 @@ public:
     virtual bool getObjects(std::list<IChartObjectSP>& objects) const = 0;
     // Hazard classes switched off are left out of getObjects from then on.
     virtual void setFilters(const QHash<GroundCheckFilters, bool>& filters) = 0;
+    // What a scene's grounding display marks of this result: only these objects (as getObjects
+    // gave them); every object until this is called. getObjects still answers them all.
+    virtual void showOnly(const std::list<IChartObjectSP>& objects) = 0;
 };
 
 class IGroundCheckManager

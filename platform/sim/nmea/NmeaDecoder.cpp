@@ -686,7 +686,8 @@ NmeaDecoder::Result NmeaDecoder::decodeSentence(std::string_view line)
         auto record = out.add<DistressInfo>(SensorDatatype::DistressInfo, src.dsc);
         record->callCode = std::string(f.text(1));
         record->mmsi = dscMmsi(f.text(2));
-        record->natureCode = f.empty(4) ? 0 : int32_t(digits(f.text(4), f.text(4).size(), "nature"));
+        // A call that names no nature of distress is undesignated distress (code 7), never a fire.
+        record->natureCode = f.empty(4) ? 7 : int32_t(digits(f.text(4), f.text(4).size(), "nature"));
         // No position given is DSC's "9999999999": no place to show the ship at.
         const auto position = f.empty(6) ? std::string_view("9999999999") : f.text(6);
         {

@@ -206,6 +206,10 @@ double convertCentimetersToFeets(double centimeters)
 {
     return convertMetersToFt(convertCentimetersToMeters(centimeters));
 }
+double wholeCentimetres(double metres)
+{
+    return std::round(metres * 100.0) / 100.0;
+}
 double convertKmToMeters(double km)
 {
     return km * 1000.0;

@@ -35,6 +35,10 @@ double convertCentimetersToFeets(double centimeters);
 double convertKmToMeters(double km);
 double convertKmToFeets(double km);
 double convertKnToKmH(double knots);
+// Metres to the nearest centimetre (NaN stays NaN). Depths, heights and water levels are entered
+// in tenths of a metre or of a foot; a sum or difference of them keeps a binary remainder
+// (3.1 + 0.8 - 3.9 is 4.4e-16, not 0) that must not decide whether a safety depth is reached.
+double wholeCentimetres(double metres);
 
 // One step only: 720 gives 360, -540 gives -180.
 double normalizeAngle180(double degrees);

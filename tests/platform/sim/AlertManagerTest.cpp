@@ -274,7 +274,7 @@ TEST_F(AlertManagerTest, UnacknowledgedAlertEscalatesToItsFollowUpKey)
 
 TEST_F(AlertManagerTest, ItsOwnTimerEndsTheSilenceAndFiresTheEscalation)
 {
-    const Key contour = key("Cross fasety contour", 3031);
+    const Key contour = key("Crossing safety contour", 3031);
     raise(contour, Alarm);
     const Key watch = key("Anchor watch", 3031);
     const Key followUp = key("Anchor watch", 3032);
@@ -322,7 +322,7 @@ TEST_F(AlertManagerTest, QueuedDeliveryReachesTheMainThreadWithTheAlert)
         threads.push_back(std::this_thread::get_id());
     };
     std::thread owner([this] {
-        const Key k = key("Cross fasety contour", 3031);
+        const Key k = key("Crossing safety contour", 3031);
         raise(k, Alarm);
         alerts->rectify(k);
     });
@@ -330,7 +330,7 @@ TEST_F(AlertManagerTest, QueuedDeliveryReachesTheMainThreadWithTheAlert)
     EXPECT_TRUE(events->reasons.empty()) << "queued until the loop runs";
     ASSERT_TRUE(testsupport::waitFor([&] { return events->reasons.size() == 2; }, 2000));
     EXPECT_EQ(events->reasons, (std::vector<unsigned>{ReasonRaised, ReasonRectified}));
-    EXPECT_EQ(titles, (std::vector<std::string>{"Cross fasety contour", "Cross fasety contour"}));
+    EXPECT_EQ(titles, (std::vector<std::string>{"Crossing safety contour", "Crossing safety contour"}));
     EXPECT_EQ(threads, (std::vector<std::thread::id>(2, std::this_thread::get_id())));
 }
 
@@ -341,7 +341,7 @@ TEST_F(AlertManagerTest, ObserverLinesNameWhatAnOfficerWouldNotice)
         if (const auto line = sim::alertChangeLine(change); !line.empty())
             lines.push_back(line);
     });
-    const Key contour = key("Cross fasety contour", 3031);
+    const Key contour = key("Crossing safety contour", 3031);
     const Key hazard = key("Navigational hazard", 3036);
     raise(contour, Alarm);
     raise(contour, Alarm);  // repeated at every check: nothing to tell
@@ -355,11 +355,11 @@ TEST_F(AlertManagerTest, ObserverLinesNameWhatAnOfficerWouldNotice)
     alerts->transferResponsibility(hazard);
     alerts->terminate(hazard);
     EXPECT_EQ(lines, (std::vector<std::string>{
-                         R"(alert raised 3031 "Cross fasety contour" alarm)",
-                         R"(alert rectified 3031 "Cross fasety contour" alarm)",
-                         R"(alert raised again 3031 "Cross fasety contour" alarm)",
-                         R"(alert acknowledged 3031 "Cross fasety contour" alarm)",
-                         R"(alert removed 3031 "Cross fasety contour" alarm)",
+                         R"(alert raised 3031 "Crossing safety contour" alarm)",
+                         R"(alert rectified 3031 "Crossing safety contour" alarm)",
+                         R"(alert raised again 3031 "Crossing safety contour" alarm)",
+                         R"(alert acknowledged 3031 "Crossing safety contour" alarm)",
+                         R"(alert removed 3031 "Crossing safety contour" alarm)",
                          R"(alert raised 3036 "Navigational hazard" caution)",
                          R"(alert updated 3036 "Navigational hazard" warning)",
                          R"(alert silenced 3036 "Navigational hazard" warning)",

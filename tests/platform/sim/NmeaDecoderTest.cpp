@@ -552,6 +552,9 @@ TEST(NmeaDecoder, RadioStationAndAisUnitReports)
     const auto unplaced = decoder.decode(withChecksum("CDDSC,12,2111234560,12,06,00,,1423,,,S,"));
     ASSERT_EQ(unplaced.outcome, Outcome::Decoded) << unplaced.reason;
     EXPECT_EQ(recordOf<DistressInfo>(unplaced, SensorDatatype::DistressInfo).latDegrees, 99);
+    // No nature given is undesignated distress (7), not a fire (0).
+    const auto unnamed = decoder.decode(withChecksum("CDDSC,12,2111234560,12,,00,3123000415,1423,,,S,"));
+    EXPECT_EQ(recordOf<DistressInfo>(unnamed, SensorDatatype::DistressInfo).natureCode, 7);
     // An expansion without the enhanced position (code 00) carries nothing for the module.
     EXPECT_EQ(decoder.decode(withChecksum("CDDSE,1,1,A,2111234560,01,12345678")).outcome, Outcome::Ignored);
 

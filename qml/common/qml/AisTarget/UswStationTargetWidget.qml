@@ -21,7 +21,7 @@ Rectangle {
         QT_TRANSLATE_NOOP("QObject", "Collision"), QT_TRANSLATE_NOOP("QObject", "Stranding"),
         QT_TRANSLATE_NOOP("QObject", "Roll, danger of overturning"), QT_TRANSLATE_NOOP("QObject", "Sinking"),
         QT_TRANSLATE_NOOP("QObject", "The ship is disabled and drifting"),
-        QT_TRANSLATE_NOOP("QObject", "An unspecified disaster"),
+        QT_TRANSLATE_NOOP("QObject", "Undesignated distress"),
         QT_TRANSLATE_NOOP("QObject", "The crew leaves the ship"), QT_TRANSLATE_NOOP("QObject", "Pirate/Armed attack"),
         QT_TRANSLATE_NOOP("QObject", "Person overboard"), "", QT_TRANSLATE_NOOP("QObject", "EPIRB transmission (EPIRB)")]
 
@@ -37,9 +37,11 @@ Rectangle {
     }
     readonly property string natureText: {
         var code = info.distCode
-        if (code === undefined || code < 0 || code >= natureTexts.length)
+        if (!inDistress)
             return ""
-        return qsTranslate("QObject", natureTexts[code])
+        // A nature DSC does not name is undesignated distress, as the alarm says.
+        var text = code >= 0 && code < natureTexts.length ? natureTexts[code] : ""
+        return qsTranslate("QObject", text !== "" ? text : natureTexts[7])
     }
     readonly property bool inDistress: info.distCode !== undefined && info.distCode !== -1
 

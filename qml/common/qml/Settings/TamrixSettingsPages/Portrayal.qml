@@ -39,9 +39,11 @@ PageFrame {
         var entered = chart ? Number(chart.getSetting(key)) : NaN
         if (!isFinite(contour) || !isFinite(entered))
             return ""
-        if (key === ChartSettings.DEEP_CONTOUR && entered < contour)
+        // To the centimetre: a contour worked out from a sum equals the same value entered.
+        var deeperBy = Math.round((entered - contour) * 100)
+        if (key === ChartSettings.DEEP_CONTOUR && deeperBy < 0)
             return qsTr("In force: %1, the safety contour; a deep contour is never shallower").arg(depthText(contour))
-        if (key === ChartSettings.SHALLOW_CONTOUR && entered > contour)
+        if (key === ChartSettings.SHALLOW_CONTOUR && deeperBy > 0)
             return qsTr("In force: %1, the safety contour; a shallow contour is never deeper").arg(depthText(contour))
         return ""
     }
