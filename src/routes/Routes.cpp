@@ -189,6 +189,15 @@ bool Routes::getRoute(const QString& uid, std::shared_ptr<Route>& route) const
     return true;
 }
 
+bool Routes::hasRouteNamed(const QString& name) const
+{
+    const QString wanted = name.trimmed();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return std::any_of(m_routes.begin(), m_routes.end(), [&](const std::shared_ptr<Route>& r) {
+        return r && QString::fromStdWString(r->name).trimmed().compare(wanted, Qt::CaseInsensitive) == 0;
+    });
+}
+
 bool Routes::addRoute(std::shared_ptr<Route> route)
 {
     const auto database = databaseFor(route);
