@@ -147,19 +147,23 @@ void Routes::asyncLoadRoutes()
         std::vector<std::wstring> uids;
         if (!database->listRouteUids(uids))
             return;
+        std::vector<std::shared_ptr<Route>> loaded;
         for (const std::wstring& uid : uids) {
             auto route = std::make_shared<Route>();
-            if (!database->readRoute(uid, *route))
-                continue;
-            // The list changes on the store's thread only: views never see it change under them.
-            QMetaObject::invokeMethod(
-                this,
-                [this, route] {
-                    append(route);
-                    emit routeAdded(text(route->uid));
-                },
-                Qt::QueuedConnection);
+            if (database->readRoute(uid, *route))
+                loaded.push_back(std::move(route));
         }
+        // The list changes on the store's thread only: views never see it change under them.
+        // Listed all at once, so that whoever hears of one route finds every other one listed.
+        QMetaObject::invokeMethod(
+            this,
+            [this, loaded] {
+                for (const auto& route : loaded)
+                    append(route);
+                for (const auto& route : loaded)
+                    emit routeAdded(text(route->uid));
+            },
+            Qt::QueuedConnection);
     });
 }
 
