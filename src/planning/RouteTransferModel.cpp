@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QTimerEvent>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -59,6 +60,15 @@ QString transferText(const std::wstring& text)
 std::string transferUtf8(const std::wstring& text)
 {
     return QString::fromStdWString(text).toStdString();
+}
+
+// What a route name the officer gives may hold, as the route editor's name field: Latin and
+// Cyrillic letters, digits, "_", "-" and blanks.
+bool routeNameCharacter(QChar c)
+{
+    const ushort u = c.unicode();
+    return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '_' || u == '-' ||
+           u == ' ' || (u >= 0x0400 && u <= 0x04FF);
 }
 
 QString transferTime(int64_t seconds)
@@ -125,6 +135,12 @@ bool RouteExchangeLinks::deleteRoute(const QString& uid) const
 {
     Routes* routes = lookup::routes(lookup::quiet);
     return routes && routes->deleteRoute(uid);
+}
+
+bool RouteExchangeLinks::isRouteNameTaken(const QString& name) const
+{
+    Routes* routes = lookup::routes(lookup::quiet);
+    return routes && routes->hasRouteNamed(name);
 }
 
 RoutesListModel* RouteExchangeLinks::routeList() const
@@ -866,7 +882,7 @@ bool RouteTransferModel::validReceived(int index) const
     return index >= 0 && static_cast<size_t>(index) < m_received.size();
 }
 
-bool RouteTransferModel::acceptRoute(int index, const QString& dublicateUid, int saveMode)
+bool RouteTransferModel::acceptRoute(int index, const QString& dublicateUid, int saveMode, const QString& newName)
 {
     if (!validReceived(index)) {
         LOG_E << "bad index";
@@ -897,10 +913,16 @@ bool RouteTransferModel::acceptRoute(int index, const QString& dublicateUid, int
         if (imported && !m_links->deleteRoute(dublicateUid))
             LOG_E << "failed to delete the replaced route " << dublicateUid;
         break;
-    case 2:
-        imported =
-            m_links->importRoute(path, zipped, transferText(m_received[row].RouteName) + QStringLiteral("_copy"));
+    case 2: {
+        // Refused before anything changes: the route stays waiting and its sender unanswered.
+        if (const QString refusal = routeNameRefusal(newName); !refusal.isEmpty()) {
+            LOG_W << "route " << transferUtf8(m_received[row].RouteName) << " not received as \"" << newName
+                  << "\": " << refusal;
+            return false;
+        }
+        imported = m_links->importRoute(path, zipped, newName.trimmed());
         break;
+    }
     default: return false;
     }
     RouteTranserStruct& record = m_received[row];
@@ -973,6 +995,38 @@ QString RouteTransferModel::isRouteExistInSystem(int index) const
     if (!m_links->hasGui() || !m_links->hasRouteList())
         return {};
     return m_links->checkIfRouteExist(m_received[static_cast<size_t>(index)]);
+}
+
+QString RouteTransferModel::routeNameRefusal(const QString& name) const
+{
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty())
+        return tr("Enter a name for the route");
+    if (!std::all_of(trimmed.begin(), trimmed.end(), routeNameCharacter))
+        return tr("A route name may hold only letters, digits, spaces, \"_\" and \"-\"");
+    if (trimmed.size() > kMaxRouteNameLength)
+        return tr("A route name may be at most %1 characters long").arg(kMaxRouteNameLength);
+    if (m_links->isRouteNameTaken(trimmed))
+        return tr("A route named %1 is stored already").arg(trimmed);
+    return {};
+}
+
+QString RouteTransferModel::suggestedRouteName(int index) const
+{
+    if (!validReceived(index))
+        return {};
+    QString base = transferText(m_received[static_cast<size_t>(index)].RouteName);
+    for (QChar& c : base) {
+        if (!routeNameCharacter(c))
+            c = QLatin1Char('_');
+    }
+    base = base.trimmed();
+    for (int n = 1;; ++n) {
+        const QString suffix = n == 1 ? QStringLiteral("_copy") : QStringLiteral("_copy_%1").arg(n);
+        const QString name = base.left(kMaxRouteNameLength - suffix.size()).trimmed() + suffix;
+        if (!m_links->isRouteNameTaken(name))
+            return name;
+    }
 }
 
 bool RouteTransferModel::isRouteMonitored(int row) const

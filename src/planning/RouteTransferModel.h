@@ -44,6 +44,8 @@ public:
     virtual bool hasRouteStore() const;
     virtual bool importRoute(const QString& path, bool zipped, const QString& newName) const;
     virtual bool deleteRoute(const QString& uid) const;
+    // A stored route bears that name, in any case of its letters.
+    virtual bool isRouteNameTaken(const QString& name) const;
     // The GUI root's route list: the routes to send, the stored twin of a received route, and
     // the information bar (routeList, null for none).
     virtual bool hasRouteList() const;
@@ -88,6 +90,8 @@ public:
     static constexpr qint64 kMaxReceivedFile = 32 * 1024 * 1024;
     // The longest route name, in UTF-8 bytes, that names a received file.
     static constexpr int kMaxNameBytes = 200;
+    // The longest name the officer may give a route, as in the route editor.
+    static constexpr int kMaxRouteNameLength = 40;
 
     explicit RouteTransferModel(QObject* parent = nullptr);
     ~RouteTransferModel() override;
@@ -129,11 +133,19 @@ public:
 
     // --- The officer's actions
     Q_INVOKABLE void sendRouteToReceivers(int routeIndex, const QStringList& receiversList, bool isZip = false);
-    Q_INVOKABLE bool acceptRoute(int index, const QString& dublicateUid = QString(), int saveMode = 0);
+    // Save mode 2 stores the route under `newName`, which routeNameRefusal must not refuse.
+    Q_INVOKABLE bool acceptRoute(int index, const QString& dublicateUid = QString(), int saveMode = 0,
+                                 const QString& newName = QString());
     Q_INVOKABLE bool rejectRoute(int index);
     Q_INVOKABLE void removeRoute(int index);
     Q_INVOKABLE void removeAllRoutes();
     Q_INVOKABLE QString isRouteExistInSystem(int index) const;
+    // Why a received route may not be stored under `name` (blanks around it dropped): empty,
+    // holding what a route name may not hold, too long, or a stored route's. Empty when it may.
+    Q_INVOKABLE QString routeNameRefusal(const QString& name) const;
+    // A name the received route at `index` may be stored under as it is: its own with "_copy"
+    // (numbered when taken), fitted to what a route name may be; empty for no such row.
+    Q_INVOKABLE QString suggestedRouteName(int index) const;
     Q_INVOKABLE bool isRouteMonitored(int row) const;
     Q_INVOKABLE bool isActiveRouteSensor() const;
 

@@ -50,6 +50,50 @@ bool fuzzyEqual(double a, double b)
     return qFuzzyCompare(a, b) || (a == 0.0 && b == 0.0);
 }
 
+// Both the same number, or both none.
+bool sameNumber(double a, double b)
+{
+    return a == b || (std::isnan(a) && std::isnan(b));
+}
+
+bool samePlace(const QGeoCoordinate& a, const QGeoCoordinate& b)
+{
+    return sameNumber(a.latitude(), b.latitude()) && sameNumber(a.longitude(), b.longitude()) &&
+           sameNumber(a.altitude(), b.altitude());
+}
+
+// The number is the waypoint's place in the route, which the order compares: a stored copy may
+// hold the numbers from before its last renumbering.
+bool sameWaypoint(const Waypoint& a, const Waypoint& b)
+{
+    if (!samePlace(a.position, b.position) || a.name != b.name || !sameNumber(a.turnRadius, b.turnRadius) ||
+        !sameNumber(a.plannedSpeed, b.plannedSpeed) || !sameNumber(a.speedScale, b.speedScale) ||
+        !sameNumber(a.reserved7, b.reserved7) || !sameNumber(a.xtdPort, b.xtdPort) ||
+        !sameNumber(a.xtdStarboard, b.xtdStarboard) || a.reserved10 != b.reserved10 || a.isStreamUp != b.isStreamUp ||
+        a.legGeometry != b.legGeometry || a.stayTime != b.stayTime || a.eventMarks.size() != b.eventMarks.size())
+        return false;
+    for (size_t i = 0; i < a.eventMarks.size(); ++i) {
+        const RouteEventMark& x = a.eventMarks[i];
+        const RouteEventMark& y = b.eventMarks[i];
+        if (!samePlace(x.position, y.position) || x.description != y.description ||
+            !sameNumber(x.warningDistance, y.warningDistance) || x.warningTime != y.warningTime || x.id != y.id)
+            return false;
+    }
+    return true;
+}
+
+// What an edit holds: everything of the route but its uid, version and time of change, which a
+// Save sets.
+bool sameEditContent(const Route& a, const Route& b)
+{
+    const RouteCheckSettingsParams& x = a.checkSettings;
+    const RouteCheckSettingsParams& y = b.checkSettings;
+    return a.name == b.name && a.author == b.author && a.createdTime == b.createdTime && a.etd == b.etd &&
+           a.checkStatus == b.checkStatus && x.catzoc == y.catzoc && x.minDist == y.minDist &&
+           sameNumber(x.skp, y.skp) && x.isBouy == y.isBouy && x.checkSettings == y.checkSettings &&
+           std::equal(a.waypoints.begin(), a.waypoints.end(), b.waypoints.begin(), b.waypoints.end(), sameWaypoint);
+}
+
 IRoutesManager* routesManagerOf(const std::shared_ptr<ISdkManager>& sdk)
 {
     if (!sdk) {
@@ -220,6 +264,14 @@ void RoutesEditModel::setEditRoute(std::shared_ptr<Route> route)
     // An edit interrupted by a stop left its copy in the store: that copy is the edit.
     std::shared_ptr<Route> listed;
     const bool adopt = uid.contains(QLatin1String("EditableRoute")) && m_routes->getRoute(uid, listed) && listed;
+    // Unless a Save stopped between its two writes: the route it stored holds what the copy
+    // holds, and the copy is no edit to go on with.
+    if (adopt && isSavedCopy(*listed)) {
+        LOG_W << "dropped the edit copy " << uid << ": a Save had stored it as its route";
+        if (!m_routes->deleteRoute(uid))
+            LOG_E << "failed to delete route uid:" << uid;
+        return;
+    }
 
     beginResetModel();
     if (adopt) {
@@ -245,6 +297,24 @@ void RoutesEditModel::setEditRoute(std::shared_ptr<Route> route)
         m_events->setRoute(m_builder, m_route);
     calculateEditableRoute();
     emit routeLoaded();
+}
+
+bool RoutesEditModel::isSavedCopy(const Route& copy) const
+{
+    QString source = editText(copy.uid);
+    if (!source.startsWith(QLatin1String(kEditablePrefix)))
+        return false;
+    source.remove(0, static_cast<int>(std::char_traits<char>::length(kEditablePrefix)));
+    if (!source.isEmpty()) {
+        std::shared_ptr<Route> stored;
+        return m_routes->getRoute(source, stored) && stored && sameEditContent(*stored, copy);
+    }
+    // A new route's copy: its route took a uid of its own at the Save.
+    const auto* routes = m_routes->getRoutes();
+    return std::any_of(routes->begin(), routes->end(), [&copy](const std::shared_ptr<Route>& stored) {
+        return stored && !editText(stored->uid).contains(QLatin1String("EditableRoute")) &&
+               sameEditContent(*stored, copy);
+    });
 }
 
 QString RoutesEditModel::uniqueUid(QString uid) const

@@ -169,6 +169,8 @@ private:
     template<class Result>
     void runTask(bool serialised, std::function<Result(const std::shared_ptr<Route>&)> work,
                  std::function<void(Result&, bool current)> apply);
+    // The copy of an edit whose Save stored it: a stored route holds what the copy holds.
+    bool isSavedCopy(const Route& copy) const;
     QString uniqueUid(QString uid) const;
     static double vesselSetting(int key, bool* present = nullptr);
 

@@ -147,19 +147,23 @@ void Routes::asyncLoadRoutes()
         std::vector<std::wstring> uids;
         if (!database->listRouteUids(uids))
             return;
+        std::vector<std::shared_ptr<Route>> loaded;
         for (const std::wstring& uid : uids) {
             auto route = std::make_shared<Route>();
-            if (!database->readRoute(uid, *route))
-                continue;
-            // The list changes on the store's thread only: views never see it change under them.
-            QMetaObject::invokeMethod(
-                this,
-                [this, route] {
-                    append(route);
-                    emit routeAdded(text(route->uid));
-                },
-                Qt::QueuedConnection);
+            if (database->readRoute(uid, *route))
+                loaded.push_back(std::move(route));
         }
+        // The list changes on the store's thread only: views never see it change under them.
+        // Listed all at once, so that whoever hears of one route finds every other one listed.
+        QMetaObject::invokeMethod(
+            this,
+            [this, loaded] {
+                for (const auto& route : loaded)
+                    append(route);
+                for (const auto& route : loaded)
+                    emit routeAdded(text(route->uid));
+            },
+            Qt::QueuedConnection);
     });
 }
 
@@ -187,6 +191,15 @@ bool Routes::getRoute(const QString& uid, std::shared_ptr<Route>& route) const
         return false;
     route = *it;
     return true;
+}
+
+bool Routes::hasRouteNamed(const QString& name) const
+{
+    const QString wanted = name.trimmed();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return std::any_of(m_routes.begin(), m_routes.end(), [&](const std::shared_ptr<Route>& r) {
+        return r && QString::fromStdWString(r->name).trimmed().compare(wanted, Qt::CaseInsensitive) == 0;
+    });
 }
 
 bool Routes::addRoute(std::shared_ptr<Route> route)

@@ -34,6 +34,9 @@ public:
     std::vector<std::shared_ptr<Route>>* getRoutes() { return &m_routes; }
     // The first listed route whose uid equals `uid`; any thread.
     bool getRoute(const QString& uid, std::shared_ptr<Route>& route) const;
+    // A listed route bears that name, in any case of its letters, blanks around it aside; any
+    // thread.
+    bool hasRouteNamed(const QString& name) const;
     // The caller's route joins the list when the database stored it; routeAdded either way.
     bool addRoute(std::shared_ptr<Route> route);
     // Stores the listed route again; a failed store keeps the route stored before.

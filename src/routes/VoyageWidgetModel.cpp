@@ -10,6 +10,7 @@
 
 #include "core/Log.h"
 #include "core/Lookup.h"
+#include "core/MessageSink.h"
 #include "core/utils/EcsUtils.h"
 #include "routes/VoyageParameters.h"
 #include "routes/VoyageProcessor.h"
@@ -27,6 +28,8 @@ using voyage::parameter;
 namespace {
 
 const QString kRowTimeFormat = QStringLiteral("dd.MM.yyyy hh:mm");
+// As long as the voyage's other messages.
+constexpr int kWaypointRefusalSeconds = 15;
 
 // The turn from one course to the next, in (-180, 180], to starboard positive.
 double turnBetween(double from, double to)
@@ -393,22 +396,36 @@ int VoyageWidgetModel::voyageCheckStatus() const
     return m_shown.route ? m_shown.route->checkStatus : 0;
 }
 
-void VoyageWidgetModel::newWaypointSelected(uint wpIndex)
+bool VoyageWidgetModel::newWaypointSelected(uint wpIndex)
 {
     if (!m_processor) {
         LOG_E << "voyage processor is nullptr";
-        return;
+        return false;
     }
     if (!m_processor->isVoyageActivated()) {
         LOG_E << "voyage is not active";
-        return;
+        return false;
     }
     const auto voyage = m_processor->getVoyage();
     if (!voyage || wpIndex >= voyage->waypoints.size()) {
         LOG_E << "no waypoint " << wpIndex << " in the voyage";
-        return;
+        return false;
+    }
+    // The engine steers along a leg to the waypoint that ends it, and no leg ends at the first
+    // one: a restart from it takes the route up wherever own ship is, which is not the choice.
+    if (wpIndex == 0 && voyage->waypoints.size() > 1) {
+        const auto name = [&voyage](size_t i) {
+            const std::wstring& given = voyage->waypoints[i].name;
+            return given.empty() ? QStringLiteral("WP %1").arg(i + 1) : QString::fromStdWString(given);
+        };
+        if (IMessageSink* messages = lookup::messages())
+            messages->addMessage(tr("%1 cannot be steered to: the route begins there. Choose %2 or a later waypoint.")
+                                     .arg(name(0), name(1)),
+                                 kWaypointRefusalSeconds);
+        return false;
     }
     m_processor->restartVoyage(wpIndex);
+    return true;
 }
 
 }  // namespace korvel::ecs::gui

@@ -65,7 +65,9 @@ public:
     Q_INVOKABLE QString voyageName() const;
     Q_INVOKABLE QString destination() const;
     Q_INVOKABLE int voyageCheckStatus() const;
-    Q_INVOKABLE void newWaypointSelected(uint wpIndex);
+    // Steers to the waypoint the officer chose; false, with the reason shown, for one the voyage
+    // cannot steer to.
+    Q_INVOKABLE bool newWaypointSelected(uint wpIndex);
 
 signals:
     void voyageParametersChanged();

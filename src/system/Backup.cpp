@@ -739,8 +739,8 @@ void Backup::settleDatabase()
     const SwapJournal journal(m_applicationPaths.dataDir);
     JournalEntry entry;
     bool readable = true;
-    m_databasePending =
-        journal.read(entry, readable) && readable && entry.phase == QLatin1String("database") && entry.items.empty();
+    setDatabasePending(journal.read(entry, readable) && readable && entry.phase == QLatin1String("database") &&
+                       entry.items.empty());
     if (!m_databasePending)
         return;
     // A restore or run still ending: the next round.
@@ -768,7 +768,7 @@ void Backup::settleDatabase()
 void Backup::databaseSettled(bool settled)
 {
     if (settled) {
-        m_databasePending = false;
+        setDatabasePending(false);
         m_databaseRetries = 0;
         LOG_W << "the routes database is back as it was before the interrupted restore";
         return;
@@ -777,6 +777,12 @@ void Backup::databaseSettled(bool settled)
         LOG_W << "the routes database does not take back its state from before the interrupted restore yet; "
                  "backups and restores wait until it does";
     m_databaseRetry.start(m_databaseRetryInterval);
+}
+
+void Backup::setDatabasePending(bool pending)
+{
+    if (m_databasePending.exchange(pending) != pending)
+        emit databasePendingChanged(pending);
 }
 
 void Backup::recover(const ApplicationPaths& paths)

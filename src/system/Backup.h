@@ -100,6 +100,8 @@ signals:
     void exportStatusChanged(korvel::ecs::Backup::BackupStatus status);
     void searchStatusChanged(korvel::ecs::Backup::BackupStatus status);
     void backupFound(QFileInfo backup);
+    // The routes database starts or stops waiting to be put back (on the service's thread).
+    void databasePendingChanged(bool pending);
 
 private:
     enum Busy { Idle = 0, Making = 1, Restoring = 2 };
@@ -115,6 +117,7 @@ private:
     void search(QStringList roots);
     void settleDatabase();
     void databaseSettled(bool settled);
+    void setDatabasePending(bool pending);
 
     korvel::application_settings::ApplicationPaths m_applicationPaths;
     QStringList m_paths;

@@ -29,7 +29,11 @@ Backup* BackupModel::backupService()
     connect(backup, &Backup::exportStatusChanged, this, &BackupModel::onExportStatusChanged, Qt::QueuedConnection);
     connect(backup, &Backup::searchStatusChanged, this, &BackupModel::onSearchStatusChanged, Qt::QueuedConnection);
     connect(backup, &Backup::backupFound, this, &BackupModel::onBackupFound, Qt::QueuedConnection);
+    connect(backup, &Backup::databasePendingChanged, this, &BackupModel::onDatabasePendingChanged,
+            Qt::QueuedConnection);
     m_connected = backup;
+    // A start may have found the database waiting before the page was made.
+    onDatabasePendingChanged(backup->databasePending());
     return backup;
 }
 
@@ -197,6 +201,17 @@ bool BackupModel::parseName(const QFileInfo& info, BackupStruct& row)
         return false;
     row = {info.absoluteFilePath(), version, QDateTime(date, clock, Qt::UTC)};
     return true;
+}
+
+void BackupModel::onDatabasePendingChanged(bool pending)
+{
+    // The service's own flag: a change queued behind a newer one is not taken for the newest.
+    const Backup* backup = m_connected.data();
+    const bool now = backup ? backup->databasePending() : pending;
+    if (m_databasePending == now)
+        return;
+    m_databasePending = now;
+    emit databasePendingChanged();
 }
 
 void BackupModel::onBackupFound(QFileInfo info)

@@ -20,6 +20,9 @@ class BackupModel : public QAbstractListModel
         bool searchInProgress READ searchInProgress WRITE setSearchInProgress NOTIFY searchInProgressChanged FINAL)
     // Why the last export failed, for the officer; empty after one that succeeded.
     Q_PROPERTY(QString exportError READ exportError NOTIFY exportStatusChangedSignal FINAL)
+    // An undone restore left the routes database waiting to be put back: no backup or restore
+    // starts meanwhile.
+    Q_PROPERTY(bool databasePending READ databasePending NOTIFY databasePendingChanged FINAL)
 public:
     enum Roles { CreationTimeRole = Qt::UserRole + 1, FileRole, VersionRole };
 
@@ -41,6 +44,7 @@ public:
     bool inProgress() const { return m_inProgress; }
     bool searchInProgress() const { return m_searchInProgress; }
     const QString& exportError() const { return m_exportError; }
+    bool databasePending() const { return m_databasePending; }
     void setInProgress(bool value);
     void setSearchInProgress(bool value);
 
@@ -61,6 +65,7 @@ public slots:
     void onExportStatusChanged(korvel::ecs::Backup::BackupStatus status);
     void onSearchStatusChanged(korvel::ecs::Backup::BackupStatus status);
     void onBackupFound(QFileInfo info);
+    void onDatabasePendingChanged(bool pending);
 
 signals:
     void backupStatusChangedSignal(int status);
@@ -69,6 +74,7 @@ signals:
     void searchStatusChangedSignal(int status);
     void inProgressChanged();
     void searchInProgressChanged();
+    void databasePendingChanged();
 
 private:
     // The core's backup service, connected at its first use; null without one.
@@ -79,6 +85,7 @@ private:
     bool m_inProgress = false;
     bool m_searchInProgress = false;
     QString m_exportError;
+    bool m_databasePending = false;
 };
 
 }  // namespace korvel::ecs::gui

@@ -87,6 +87,20 @@ public:
         const auto db = m_state->database->database();
         return db && db->eraseRoute(uid.toStdWString());
     }
+    bool isRouteNameTaken(const QString& name) const override
+    {
+        const auto db = m_state->database->database();
+        std::vector<std::wstring> uids;
+        if (!db || !db->listRouteUids(uids))
+            return false;
+        for (const std::wstring& uid : uids) {
+            Route route;
+            if (db->readRoute(uid, route) &&
+                QString::fromStdWString(route.name).trimmed().compare(name.trimmed(), Qt::CaseInsensitive) == 0)
+                return true;
+        }
+        return false;
+    }
     bool hasRouteList() const override { return m_state->withList; }
     bool getRouteByIndex(int row, std::shared_ptr<Route>& route) const override
     {

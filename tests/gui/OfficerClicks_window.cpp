@@ -199,82 +199,136 @@ TEST_F(OfficerClicks, ARouteIsActivatedFromTheRouteList)
     testsupport::screenshotIfAsked(window, "route-activated");
 }
 
-// The officer steers back to a waypoint astern, chosen in the route page's list: the page gives
-// the real distance and time to it, the strip keeps own ship where it is, and no turn warning
-// comes for a turn the ship is not approaching.
-TEST_F(OfficerClicks, AWaypointAsternChosenOnTheRoutePageShowsTheWayBackToIt)
+// The officer chooses the waypoint to steer to in the route page's list. Each choice the voyage
+// can take is taken: the list, the figures and the voyage strip all name it. The first waypoint
+// ends no leg: it is refused with the reason, and the list goes back to the one in force.
+// Steering back to a waypoint astern, the page gives the straight way to it, the strip keeps own
+// ship where it is, and no turn warning comes for a turn the ship is not approaching.
+TEST_F(OfficerClicks, AWaypointChosenOnTheRoutePageIsTheOneSteeredTo)
 {
     // East along 54° N with slight turns; own ship on the third leg, 5 min from the next turn.
     const QGeoCoordinate here(54.0015, 3.12);
     underWayEast(here);
-    const auto route = checkedRoute(L"sound", L"Sound",
-                                    {{54.0, 3.0}, {54.0, 3.05}, {54.0015, 3.1}, {54.0015, 3.15}, {54.0, 3.2}}, 0.2);
+    const auto route =
+        checkedRoute(L"sound", L"Sound",
+                     {{54.0, 3.0}, {54.0, 3.05}, {54.0015, 3.1}, {54.0015, 3.15}, {54.0, 3.2}, {54.0, 3.25}}, 0.2);
     for (size_t i = 0; i < route->waypoints.size(); ++i) {
         route->waypoints[i].name = QStringLiteral("WP %1").arg(i + 1).toStdWString();
         route->waypoints[i].legGeometry = 0;
     }
-    const QGeoCoordinate wp2 = route->waypoints[1].position;
+    struct Case
+    {
+        const char* what;
+        const char* chosen;
+        int steered;  // the waypoint then steered to, counted from 0
+        const char* refusal;  // the message a refused choice shows
+    };
+    const Case cases[] = {
+        {"the first", "WP 1", 3, "WP 1 cannot be steered to: the route begins there. Choose WP 2 or a later waypoint."},
+        {"one astern", "WP 2", 1, nullptr},
+        {"the one in force", "WP 4", 3, nullptr},
+        {"one ahead", "WP 5", 4, nullptr},
+        {"the last", "WP 6", 5, nullptr},
+    };
     auto* voyage = env.app->GetVoyageProcessor();
-    ASSERT_TRUE(voyage->activateVoyage(route, 0));
-    ASSERT_TRUE(testsupport::waitFor([&] { return voyage->isVoyageActivated(); }, 20000));
-
-    // The route page beside the chart: its tab, then "WP 2" in its list of waypoints.
     QQuickItem* tabs = item("sidePageTabs");
     ASSERT_NE(tabs, nullptr);
-    QQuickItem* tab = nullptr;
-    ASSERT_TRUE(testsupport::waitFor([&] { return (tab = testsupport::itemWithText(tabs, "R")) != nullptr; }, 5000));
-    click(tab);
     QQuickItem* page = item("Route");
-    ASSERT_TRUE(testsupport::waitFor([&] { return page->isVisible(); }, 5000));
-    QQuickItem* list = testsupport::quickItems(page, "waypointList").value(0);
-    ASSERT_NE(list, nullptr);
-    ASSERT_TRUE(testsupport::waitFor([&] { return list->property("currentIndex").toInt() == 3; }, 10000))
-        << "WP 4 is steered to";
-    ASSERT_TRUE(testsupport::chooseInDropDown(window, list, "WP 2"));
-
+    ASSERT_NE(page, nullptr);
+    QQuickItem* strip = item("voyageWidget");
+    ASSERT_NE(strip, nullptr);
+    QQuickItem* title = testsupport::quickItems(strip, "voyageTitle").value(0);
+    ASSERT_NE(title, nullptr);
     const auto figure = [&](const char* name) {
         QQuickItem* row = testsupport::quickItems(page, name).value(0);
         QQuickItem* value = row ? testsupport::quickItems(row, "value").value(0) : nullptr;
         return value ? value->property("text").toString() : QString();
     };
-    // "2.75 NM" and "0:08:54": the straight way back at 10 kn.
-    const double backNm = here.distanceTo(wp2) / 1852.0;
     const auto seconds = [](const QString& text) {
         const QStringList parts = text.split(':');
         return parts.size() == 3 ? parts[0].toInt() * 3600 + parts[1].toInt() * 60 + parts[2].toInt() : -1;
     };
-    const auto shown = [&] {
-        const QString distance = figure("wheelOver");
-        return distance.endsWith(" NM") && std::abs(distance.chopped(3).toDouble() - backNm) < 0.015 &&
-               std::abs(seconds(figure("timeToPoint")) - backNm / 10.0 * 3600.0) < 5;
-    };
-    ASSERT_TRUE(testsupport::waitFor(shown, 20000))
-        << figure("wheelOver").toStdString() << " " << figure("timeToPoint").toStdString() << ", expected " << backNm
-        << " NM";
-    EXPECT_EQ(list->property("currentIndex").toInt(), 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(voyage->activateVoyage(route, 0));
+        ASSERT_TRUE(testsupport::waitFor([&] { return voyage->isVoyageActivated(); }, 20000));
 
-    // The strip: own ship between WP 3 and WP 4, where it is, not on WP 2.
-    QQuickItem* strip = item("voyageWidget");
-    ASSERT_NE(strip, nullptr);
-    const auto dots = testsupport::quickItems(strip, "waypointDot");
-    ASSERT_EQ(dots.size(), 5);
-    QQuickItem* own = testsupport::quickItems(strip, "voyageShip").value(0);
-    ASSERT_TRUE(own && own->isVisible());
-    const auto centreX = [](QQuickItem* at) { return at->mapToScene(QPointF(at->width() / 2, 0)).x(); };
-    EXPECT_GT(centreX(own), centreX(dots[2]));
-    EXPECT_LT(centreX(own), centreX(dots[3]));
+        // The route page beside the chart: its tab, then the waypoint in its list.
+        QQuickItem* tab = nullptr;
+        ASSERT_TRUE(
+            testsupport::waitFor([&] { return (tab = testsupport::itemWithText(tabs, "R")) != nullptr; }, 5000));
+        click(tab);
+        ASSERT_TRUE(testsupport::waitFor([&] { return page->isVisible(); }, 5000));
+        QQuickItem* list = testsupport::quickItems(page, "waypointList").value(0);
+        ASSERT_NE(list, nullptr);
+        ASSERT_TRUE(testsupport::waitFor([&] { return list->property("currentIndex").toInt() == 3; }, 10000))
+            << "WP 4 is steered to";
+        ASSERT_TRUE(testsupport::chooseInDropDown(window, list, c.chosen));
 
-    // Two more steps of the voyage: no turn warning was raised, the alert row shows none.
-    QSignalSpy steps(voyage, &korvel::ecs::voyage::VoyageProcessor::voyageParametersChanged);
-    ASSERT_TRUE(testsupport::waitFor([&] { return steps.count() >= 2; }, 20000));
-    EXPECT_EQ(env.alerts->count("raise", 3028), 0u);
-    QQuickItem* row = item("alertRow");
-    ASSERT_NE(row, nullptr);
-    QObject* source = row->property("source").value<QObject*>();
-    ASSERT_NE(source, nullptr);
-    const QString message = source->property("message").toString();
-    EXPECT_FALSE(message.startsWith("WOL")) << message.toStdString();
-    testsupport::screenshotIfAsked(window, "waypoint-astern-chosen");
+        // The list, the bearing and the strip's heading all name the waypoint steered to.
+        const QGeoCoordinate steeredTo = route->waypoints[static_cast<size_t>(c.steered)].position;
+        const QString name = QStringLiteral("WP %1").arg(c.steered + 1);
+        const double bearing = here.azimuthTo(steeredTo);
+        const auto shown = [&] {
+            const QString brg = figure("bearing");
+            return list->property("currentText").toString() == name && brg.endsWith(QStringLiteral("\u00b0")) &&
+                   std::abs(brg.chopped(1).toDouble() - bearing) < 0.15 &&
+                   title->property("text").toString().endsWith(QStringLiteral("\u2192  ") + name);
+        };
+        ASSERT_TRUE(testsupport::waitFor(shown, 20000))
+            << "list " << list->property("currentText").toString().toStdString() << ", BRG "
+            << figure("bearing").toStdString() << " (to " << name.toStdString() << " " << bearing << "), strip "
+            << title->property("text").toString().toStdString();
+        // Still so a voyage step later.
+        QSignalSpy steps(voyage, &korvel::ecs::voyage::VoyageProcessor::voyageParametersChanged);
+        ASSERT_TRUE(testsupport::waitFor([&] { return steps.count() >= 1; }, 20000));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(shown());
+        EXPECT_EQ(list->property("currentIndex").toInt(), c.steered);
+
+        QQuickItem* message = item("messageText");
+        ASSERT_NE(message, nullptr);
+        if (c.refusal) {
+            EXPECT_TRUE(testsupport::waitFor(
+                [&] { return message->isVisible() && message->property("text").toString() == c.refusal; }, 5000))
+                << message->property("text").toString().toStdString();
+        }
+
+        if (c.steered == 1) {
+            // "2.75 NM" and "0:08:54": the straight way back at 10 kn.
+            const double backNm = here.distanceTo(steeredTo) / 1852.0;
+            const auto wayBack = [&] {
+                const QString distance = figure("wheelOver");
+                return distance.endsWith(" NM") && std::abs(distance.chopped(3).toDouble() - backNm) < 0.015 &&
+                       std::abs(seconds(figure("timeToPoint")) - backNm / 10.0 * 3600.0) < 5;
+            };
+            EXPECT_TRUE(testsupport::waitFor(wayBack, 20000))
+                << figure("wheelOver").toStdString() << " " << figure("timeToPoint").toStdString() << ", expected "
+                << backNm << " NM";
+            // The strip: own ship between WP 3 and WP 4, where it is, not on WP 2.
+            const auto dots = testsupport::quickItems(strip, "waypointDot");
+            ASSERT_EQ(dots.size(), 6);
+            QQuickItem* own = testsupport::quickItems(strip, "voyageShip").value(0);
+            ASSERT_TRUE(own && own->isVisible());
+            const auto centreX = [](QQuickItem* at) { return at->mapToScene(QPointF(at->width() / 2, 0)).x(); };
+            EXPECT_GT(centreX(own), centreX(dots[2]));
+            EXPECT_LT(centreX(own), centreX(dots[3]));
+            // No turn warning was raised, the alert row shows none.
+            ASSERT_TRUE(testsupport::waitFor([&] { return steps.count() >= 2; }, 20000));
+            EXPECT_EQ(env.alerts->count("raise", 3028), 0u);
+            QQuickItem* row = item("alertRow");
+            ASSERT_NE(row, nullptr);
+            QObject* source = row->property("source").value<QObject*>();
+            ASSERT_NE(source, nullptr);
+            const QString alert = source->property("message").toString();
+            EXPECT_FALSE(alert.startsWith("WOL")) << alert.toStdString();
+        }
+        testsupport::screenshotIfAsked(
+            window, QStringLiteral("waypoint-chosen-%1").arg(c.chosen).replace(' ', '-').toUtf8().constData());
+
+        voyage->deactivateVoyage();
+        ASSERT_TRUE(testsupport::waitFor([&] { return !voyage->isVoyageActivated(); }, 20000));
+    }
 }
 
 }  // namespace

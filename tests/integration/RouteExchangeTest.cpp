@@ -351,9 +351,9 @@ TEST_P(RouteExchange, OverwriteAndNewNameKeepTheStoredRoute)
     Route kept;
     EXPECT_TRUE(db->readRoute(uid.toStdWString(), kept));
 
-    // "Save with a new name".
+    // "Save with a new name", the name offered taken.
     sendAndWait();
-    ASSERT_TRUE(b.model->acceptRoute(0, uid, 2));
+    ASSERT_TRUE(b.model->acceptRoute(0, uid, 2, b.model->suggestedRouteName(0)));
     ASSERT_TRUE(waitSent(1));
     std::vector<std::wstring> uids, names;
     db->listRouteUids(uids);

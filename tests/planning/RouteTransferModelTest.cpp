@@ -860,6 +860,7 @@ TEST_F(RouteTransferTest, ReceivingImportsAndAnswers)
     {
         const char* what;
         int saveMode;
+        const char* newName;
         bool failImport;
         int status;
         char answer;
@@ -867,10 +868,10 @@ TEST_F(RouteTransferTest, ReceivingImportsAndAnswers)
         const char* info;
     };
     const Case cases[] = {
-        {"as it is", 0, false, 1, 'A', {L"Alpha", L"Alpha"}, "Import successful"},
-        {"overwrite", 1, false, 1, 'A', {L"Alpha"}, "Import successful"},
-        {"overwrite, import fails", 1, true, 3, 'N', {L"Alpha"}, "Import failure"},
-        {"new name", 2, false, 1, 'A', {L"Alpha", L"Alpha_copy"}, "Import successful"},
+        {"as it is", 0, "", false, 1, 'A', {L"Alpha", L"Alpha"}, "Import successful"},
+        {"overwrite", 1, "", false, 1, 'A', {L"Alpha"}, "Import successful"},
+        {"overwrite, import fails", 1, "", true, 3, 'N', {L"Alpha"}, "Import failure"},
+        {"new name", 2, "Alpha west", false, 1, 'A', {L"Alpha", L"Alpha west"}, "Import successful"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -890,7 +891,7 @@ TEST_F(RouteTransferTest, ReceivingImportsAndAnswers)
         const QString uid =
             c.saveMode ? other.model->links().checkIfRouteExist(other.model->receivedRoutes()[0]) : QString();
         EXPECT_EQ(uid.isEmpty(), c.saveMode == 0);
-        EXPECT_TRUE(other.model->acceptRoute(0, uid, c.saveMode));
+        EXPECT_TRUE(other.model->acceptRoute(0, uid, c.saveMode, c.newName));
 
         EXPECT_EQ(other.model->receivedRoutes()[0].TransferStatus, c.status);
         EXPECT_FALSE(QFile::exists(other.spool(true) + "/Alpha.rtz"));
@@ -914,6 +915,86 @@ TEST_F(RouteTransferTest, ReceivingImportsAndAnswers)
         EXPECT_FALSE(other.model->rejectRoute(0));
         EXPECT_TRUE(m_logger->contains("it is not waiting", 4));
     }
+}
+
+// "Save with a new name" takes the name the officer gives: offered a free one, refused (the route
+// still waiting, the sender not answered) for a name no route may have or one a stored route has.
+TEST_F(RouteTransferTest, ANewNameIsOneNoStoredRouteHasAndARouteNameMayBe)
+{
+    for (const wchar_t* name : {L"Alpha", L"Alpha_copy"})
+        ASSERT_TRUE(state().database->database()->insertRoute(*namedRoute(name)));
+    receive(*namedRoute(L"Alpha"));
+    const QString twin = QStringLiteral("uid-Alpha");
+    EXPECT_EQ(model().suggestedRouteName(0).toStdString(), "Alpha_copy_2");
+    const size_t written = state().sensorManager->writes().size();
+
+    struct Case
+    {
+        const char* what;
+        QString name;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"empty", "", "Enter a name for the route"},
+        {"blanks only", "   ", "Enter a name for the route"},
+        {"a stored route's", "Alpha", "A route named Alpha is stored already"},
+        {"a stored route's in other letters", " alpha_COPY", "A route named alpha_COPY is stored already"},
+        {"a path", "Alpha/../x", "A route name may hold only letters, digits, spaces, \"_\" and \"-\""},
+        {"a control character", "Alpha\n2", "A route name may hold only letters, digits, spaces, \"_\" and \"-\""},
+        {"41 characters", QString(41, 'a'), "A route name may be at most 40 characters long"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(model().routeNameRefusal(c.name).toStdString(), c.reason);
+        EXPECT_FALSE(model().acceptRoute(0, twin, 2, c.name));
+        EXPECT_EQ(model().receivedRoutes()[0].TransferStatus, 0);
+        EXPECT_TRUE(model().isWaitingReceivedRoute());
+    }
+    EXPECT_EQ(state().sensorManager->writes().size(), written) << "the sender is not answered";
+
+    // A name of Latin or Cyrillic letters, digits, blanks, "_" and "-", 40 at most, blanks around
+    // it dropped.
+    EXPECT_EQ(model().routeNameRefusal(QString(40, 'a')).toStdString(), "");
+    EXPECT_EQ(model().routeNameRefusal(QString::fromUtf8("Маршрут 2-b")).toStdString(), "");
+    ASSERT_TRUE(model().acceptRoute(0, twin, 2, " Alpha 2 "));
+    EXPECT_EQ(model().receivedRoutes()[0].TransferStatus, 1);
+    std::vector<std::wstring> uids;
+    ASSERT_TRUE(state().database->database()->listRouteUids(uids));
+    std::vector<std::wstring> names;
+    for (const auto& uid : uids) {
+        Route r;
+        ASSERT_TRUE(state().database->database()->readRoute(uid, r));
+        names.push_back(r.name);
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::wstring>{L"Alpha", L"Alpha 2", L"Alpha_copy"}));
+}
+
+// The name offered is one the officer may save at once: free, of the letters a name may hold,
+// and short enough, whatever name the sender gave.
+TEST_F(RouteTransferTest, TheNameOfferedCanBeSavedAsItIs)
+{
+    ASSERT_TRUE(state().database->database()->insertRoute(*namedRoute(std::wstring(35, L'B') + L"_copy")));
+    struct Case
+    {
+        const char* what;
+        std::wstring received;
+        QString offered;
+    };
+    const Case cases[] = {
+        {"a short name", L"Beta", "Beta_copy"},
+        {"letters a name may not hold", L"Ålborg.v2", "_lborg_v2_copy"},
+        {"the longest name, its first offer taken", std::wstring(40, L'B'), QString(33, 'B') + "_copy_2"},
+    };
+    uint32_t block = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        receive(*namedRoute(c.received), "EI0001", block++);
+        const QString offered = model().suggestedRouteName(0);
+        EXPECT_EQ(offered.toStdString(), c.offered.toStdString());
+        EXPECT_EQ(model().routeNameRefusal(offered).toStdString(), "");
+    }
+    EXPECT_EQ(model().suggestedRouteName(7).toStdString(), "") << "no such row";
 }
 
 TEST_F(RouteTransferTest, ReceiveAndRejectRefuseWhatTheyCannotDo)

@@ -11,10 +11,13 @@
 #include "FakeChartObjects.h"
 #include "Gate.h"
 #include "common/KillWhenHeld.h"
+#include "core/GuiRoot.h"
+#include "core/Lookup.h"
 #include "gui/GuiBase.h"
 #include "planning/EditorFixture.h"
 #include "planning/RouteHazardsModel.h"
 #include "planning/RoutesEventModel.h"
+#include "planning/RoutesListModel.h"
 #include "sdk/IRouteEdit.h"
 #include "settings/Settings.h"
 #include "settings/VesselSettings.h"
@@ -132,50 +135,144 @@ TEST_F(EditorTest, ARefusedSaveKeepsTheSourceAndTheEdit)
     EXPECT_EQ(kept.version, 1);
 }
 
-// The console stops at each statement of a Save: the source's uid, which the active-route record
-// names, is stored all along, as it was or as saved, beside at most the edit's copy.
-TEST_F(EditorTest, ASaveKilledAtAnyStatementKeepsTheSourceStored)
+// The console stops at each statement of a Save, of an edit of a stored route and of a new one.
+// The next start finds the route stored all along (a stored one as it was or as saved) beside at
+// most the edit's copy. It takes the copy up again as an interrupted edit only while no route
+// holds what the copy holds: the copy of an edit the Save stored is dropped.
+TEST_F(EditorTest, ASaveKilledAtAnyStatementLeavesTheRouteAndNoStaleEdit)
 {
-    openEditedSource();
+    struct Case
+    {
+        const char* what;
+        std::wstring copyUid;
+        std::function<void()> open;  // the edit, with a fourth waypoint
+        int versionBefore;  // of the stored route; -1 for a new one
+    };
+    const Case cases[] = {
+        {"a stored route", L"EditableRoute_R1", [&] { openEditedSource(); }, 4},
+        {"a new route", L"EditableRoute_",
+         [&] {
+             model->setEditRoute(straightRoute(L"", 3));
+             idle();
+             model->insertWaypoint(3, QGeoCoordinate(54.6, 3.3));
+             idle();
+         },
+         -1},
+    };
     const QString path = database->database()->path();
-    int held = 0;
-    // Nothing else runs while the child is made: it inherits no lock held by another thread.
-    QThreadPool::globalInstance()->waitForDone();
-    for (;; ++held) {
-        SCOPED_TRACE(held);
-        const bool killed = testsupport::killWhenHeld([&](const std::function<void()>& hold) {
-            // The child's own connection to the file; the parent's has no thread here.
-            auto own = std::make_shared<sim::FakeRoutesDatabaseManager>(
-                sim::FakeRoutesDatabaseManager::Options{path, sim::FakeRoutesDatabaseManager::defaultSchemaDir()});
-            int statement = 0;
-            own->database()->setStatementHook([&] {
-                if (statement++ == held)
-                    hold();
-            });
-            env.app->setRoutesDatabaseManager(own);
-            model->btnSaveEditRouteClicked();
-        });
-        if (!killed)
-            break;
-        // What the next start finds.
+    RoutesEditModel* nextEditor = korvel::ecs::lookup::guiRoot()->routesEditModel();
+    ASSERT_NE(nextEditor, nullptr);
+    nextEditor->initialize();
+    // The routes the database holds: the edit's copy apart.
+    struct Stored
+    {
+        bool copy = false;
+        std::vector<Route> routes;
+    };
+    const auto stored = [&](const std::wstring& copyUid) {
         sim::FakeRoutesDatabase reopened(path);
-        Route stored;
-        ASSERT_TRUE(reopened.readRoute(L"R1", stored)) << "the source's uid is gone";
-        EXPECT_TRUE(stored.version == 4 || (stored.version == 5 && stored.waypoints.size() == 4u)) << stored.version;
+        Stored found;
         std::vector<std::wstring> uids;
-        ASSERT_TRUE(reopened.listRouteUids(uids));
+        EXPECT_TRUE(reopened.listRouteUids(uids));
+        for (const std::wstring& uid : uids) {
+            Route route;
+            EXPECT_TRUE(reopened.readRoute(uid, route));
+            if (uid == copyUid)
+                found.copy = true;
+            else
+                found.routes.push_back(route);
+        }
+        return found;
+    };
+    // Before each Save: no route but the one edited, and its edit open in an editor of its own.
+    const auto fresh = [&](const Case& c) {
+        if (nextEditor->isEditing())
+            nextEditor->btnCancelEditRouteClicked();
+        model = std::make_unique<RoutesEditModel>();
+        model->initialize();
+        std::vector<std::wstring> uids;
+        ASSERT_TRUE(database->database()->listRouteUids(uids));
         for (const std::wstring& uid : uids)
-            EXPECT_TRUE(uid == L"R1" || uid == L"EditableRoute_R1") << QString::fromStdWString(uid).toStdString();
+            ASSERT_TRUE(store->deleteRoute(QString::fromStdWString(uid)));
+        store->getRoutes()->clear();
+        c.open();
+        ASSERT_TRUE(model->isEditing());
+        // Nothing else runs while the child is made: it inherits no lock held by another thread.
+        QThreadPool::globalInstance()->waitForDone();
+    };
+    // The next start: the store reads the database afresh and the route list hands an edit's copy
+    // to the editor.
+    const auto nextStart = [&] {
+        store->getRoutes()->clear();
+        auto list = std::make_unique<korvel::ecs::gui::RoutesListModel>();
+        list->initialize();
+        store->asyncLoadRoutes();
+        EXPECT_TRUE(routetest::waitUntil([&] {
+            std::vector<std::wstring> uids;
+            if (!database->database()->listRouteUids(uids) || uids.size() != store->getRoutes()->size())
+                return false;
+            std::shared_ptr<Route> listed;
+            return std::all_of(uids.begin(), uids.end(), [&](const std::wstring& uid) {
+                return store->getRoute(QString::fromStdWString(uid), listed);
+            });
+        }));
+        QCoreApplication::processEvents();
+        QThreadPool::globalInstance()->waitForDone();
+    };
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int held = 0;
+        for (;; ++held) {
+            SCOPED_TRACE(held);
+            fresh(c);
+            const bool killed = testsupport::killWhenHeld([&](const std::function<void()>& hold) {
+                // The child's own connection to the file; the parent's has no thread here.
+                auto own = std::make_shared<sim::FakeRoutesDatabaseManager>(
+                    sim::FakeRoutesDatabaseManager::Options{path, sim::FakeRoutesDatabaseManager::defaultSchemaDir()});
+                int statement = 0;
+                own->database()->setStatementHook([&] {
+                    if (statement++ == held)
+                        hold();
+                });
+                env.app->setRoutesDatabaseManager(own);
+                model->btnSaveEditRouteClicked();
+            });
+            if (!killed)
+                break;
+            // What the next start finds.
+            const Stored found = stored(c.copyUid);
+            ASSERT_LE(found.routes.size(), 1u);
+            const bool saved = !found.routes.empty() && found.routes[0].waypoints.size() == 4u;
+            if (c.versionBefore >= 0) {
+                ASSERT_EQ(found.routes.size(), 1u) << "the source's uid is gone";
+                const Route& route = found.routes[0];
+                EXPECT_EQ(route.uid, L"R1");
+                EXPECT_TRUE((route.version == c.versionBefore && route.waypoints.size() == 3u) ||
+                            (route.version == c.versionBefore + 1 && saved))
+                    << route.version;
+            }
+            EXPECT_TRUE(saved || found.copy) << "the edit is lost";
+
+            nextStart();
+            if (saved) {
+                EXPECT_FALSE(nextEditor->isEditing()) << "the saved route's copy is taken up as an interrupted edit";
+                EXPECT_FALSE(stored(c.copyUid).copy);
+            } else {
+                ASSERT_TRUE(nextEditor->isEditing()) << "the interrupted edit is not taken up";
+                EXPECT_EQ(nextEditor->editableRoute()->waypoints.size(), 4u);
+            }
+        }
+        EXPECT_GT(held, 1) << "the Save was held at its statements";
+        // Held past its last statement, the last child's Save ran through: the saved route alone.
+        const Stored found = stored(c.copyUid);
+        EXPECT_FALSE(found.copy);
+        ASSERT_EQ(found.routes.size(), 1u);
+        EXPECT_EQ(found.routes[0].waypoints.size(), 4u);
+        EXPECT_EQ(found.routes[0].version, std::max(c.versionBefore, 0) + 1);
     }
-    EXPECT_GT(held, 1) << "the Save was held at its statements";
-    // Held past its last statement, the last child's Save ran through: the next version alone.
-    sim::FakeRoutesDatabase saved(path);
-    Route stored;
-    ASSERT_TRUE(saved.readRoute(L"R1", stored));
-    EXPECT_EQ(stored.version, 5);
-    std::vector<std::wstring> uids;
-    ASSERT_TRUE(saved.listRouteUids(uids));
-    EXPECT_EQ(uids, std::vector<std::wstring>{L"R1"});
+    if (nextEditor->isEditing())
+        nextEditor->btnCancelEditRouteClicked();
 }
 
 TEST_F(EditorTest, ANewRouteIsSavedUnderAFreeUid)

@@ -339,13 +339,17 @@ TEST_F(VoyageWidgetModelTest, UnitChangesRedrawTheRows)
 TEST_F(VoyageWidgetModelTest, ChoosingTheWaypointToSteerTo)
 {
     activateSettled(corner());
-    model->newWaypointSelected(7);
-    model->newWaypointSelected(2);
+    EXPECT_FALSE(model->newWaypointSelected(7));
+    // The first waypoint ends no leg: refused with the reason, not taken for "wherever own ship is".
+    EXPECT_FALSE(model->newWaypointSelected(0));
+    EXPECT_TRUE(
+        messages().contains("WP 1 cannot be steered to: the route begins there. Choose WP 2 or a later waypoint."));
+    EXPECT_TRUE(model->newWaypointSelected(2));
     settle();
     EXPECT_EQ(engine.voyageNextWaypoint(), 2);
     EXPECT_TRUE(voyage->isVoyageActivated());
     EXPECT_EQ(env.sdk->journal().entries(QStringLiteral("IRoutesManager::stopVoyage")).size(), 1u)
-        << "only the waypoint that exists";
+        << "only the waypoint that exists and can be steered to";
 }
 
 }  // namespace

@@ -1,15 +1,25 @@
 // The backup page's model over the real backup service on temporary roots: rows from the names
 // that parse, newest first, shown in local time; the busy flags following the statuses; the
-// reboot request after a successful restore only; operations without a core.
+// reboot request after a successful restore only; operations without a core; the page while the
+// routes database waits to be put back.
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModelTester>
+#include <QQmlApplicationEngine>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
 
+#include <functional>
+
 #include "BackupFixture.h"
 #include "common/ComponentFixture.h"
+#include "common/ControlStub.h"
+#include "common/QuickItems.h"
 #include "common/ScopedZone.h"
 #include "common/TestSupport.h"
 #include "core/App.h"
@@ -244,6 +254,82 @@ TEST_F(BackupModelTest, ASearchStartedDuringASearchIsRefusedAndKeepsTheRows)
     QSignalSpy searched(model.get(), &BackupModel::searchStatusChangedSignal);
     EXPECT_EQ(next(searched), 1);
     EXPECT_FALSE(model->searchInProgress());
+}
+
+// A restore that changed the routes database and failed, whose database then refuses its state
+// from before: the console runs on the old charts and settings beside the restored routes until
+// the database takes it back. The backup page says so, and holds backups and restores meanwhile.
+TEST_F(BackupModelTest, ThePageSaysSoWhileTheDatabaseWaitsToBePutBack)
+{
+    service->setDatabaseRetryInterval(std::chrono::milliseconds(20));
+    QQmlApplicationEngine* engine = env->app->getEngine();
+    ASSERT_NE(engine, nullptr);
+    ASSERT_TRUE(testsupport::installControlStub(*engine, engine->rootContext(), testsupport::sourceDir()));
+    QQmlComponent component(engine);
+    component.setData("import QtQuick 2.15\nimport QtQuick.Window 2.15\n"
+                      "Window { width: 900; height: 640\n"
+                      "  property alias page: loader.item\n"
+                      "  Loader { id: loader; anchors.fill: parent; "
+                      "source: \"qrc:/common/qml/Settings/TamrixSettingsPages/Backup.qml\" } }\n",
+                      QUrl("qrc:/BackupModelTest.qml"));
+    std::unique_ptr<QObject> made(component.create());
+    auto* window = qobject_cast<QQuickWindow*>(made.get());
+    ASSERT_NE(window, nullptr) << component.errorString().toStdString();
+    window->show();
+    ASSERT_TRUE(testsupport::waitExposed(window));
+    const auto find = [&](const QString& name) {
+        return testsupport::quickItems(window->contentItem(), name).value(0);
+    };
+    const auto click = [&](const QString& name) {
+        QQuickItem* at = find(name);
+        ASSERT_NE(at, nullptr) << name.toStdString();
+        QTest::mouseClick(window, Qt::LeftButton, {}, testsupport::centreOf(at));
+    };
+    // What the page says of the routes database, in a text shown.
+    std::function<QQuickItem*(QQuickItem*)> saying = [&](QQuickItem* within) -> QQuickItem* {
+        for (QQuickItem* at : within->childItems()) {
+            if (!at->isVisible())
+                continue;
+            if (at->property("text").toString().contains("routes database"))
+                return at;
+            if (QQuickItem* inside = saying(at))
+                return inside;
+        }
+        return nullptr;
+    };
+    const auto notice = [&] { return saying(window->contentItem()); };
+    QQuickItem* make = find("makeBackup");
+    QQuickItem* restore = find("restoreBackup");
+    ASSERT_TRUE(make && restore);
+    ASSERT_TRUE(testsupport::waitFor([&] { return make->isEnabled(); }, kBackupModelWaitMs));
+    EXPECT_EQ(notice(), nullptr);
+
+    click("makeBackup");
+    ASSERT_TRUE(
+        testsupport::waitFor([&] { return find("backupRow0") != nullptr && make->isEnabled(); }, kBackupModelWaitMs));
+    setDatabase("now");
+    setMode("ok", "donefail fail");
+    click("backupRow0");
+    click("restoreBackup");
+    QQuickItem* dialog = find("restoreDialog");
+    ASSERT_TRUE(dialog && testsupport::waitFor([&] { return dialog->isVisible(); }, kBackupModelWaitMs));
+    click("applyButton");
+
+    ASSERT_TRUE(testsupport::waitFor([&] { return service->databasePending(); }, kBackupModelWaitMs));
+    ASSERT_TRUE(testsupport::waitFor([&] { return notice() != nullptr; }, kBackupModelWaitMs))
+        << "the page does not say the routes database waits";
+    EXPECT_EQ(notice()->property("text").toString(),
+              "The last restore was undone, but the routes database is not yet back as it was: it may hold the "
+              "routes of the backup, while the charts, the user charts and the settings are as before. It is put "
+              "back as soon as the database takes it; until then no backup can be created or restored.");
+    EXPECT_FALSE(make->isEnabled());
+    EXPECT_FALSE(restore->isEnabled());
+
+    // The database takes it back: the page is as before.
+    setMode("ok", "ok");
+    ASSERT_TRUE(testsupport::waitFor([&] { return notice() == nullptr; }, kBackupModelWaitMs));
+    EXPECT_EQ(database(), "now");
+    EXPECT_TRUE(make->isEnabled());
 }
 
 }  // namespace

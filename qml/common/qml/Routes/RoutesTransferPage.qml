@@ -180,17 +180,57 @@ Rectangle {
             page.transfer.acceptRoute(row, uid, mode)
             page.refreshStatus()
         }
+        // The name is the officer's: a free one offered.
+        function askName() {
+            close()
+            nameDialog.row = row
+            nameDialog.uid = uid
+            nameField.text = page.transfer.suggestedRouteName(row)
+            nameDialog.open()
+        }
         Column {
             width: parent.width
             spacing: 12 * sdkView.sf
-            DialogTitle { text: qsTr("The route already exist.\nSave?") }
+            DialogTitle { text: qsTr("The route already exists.\nSave?") }
             Row {
                 anchors.horizontalCenter: parent.horizontalCenter
                 spacing: 12 * sdkView.sf
                 ButtonDialogZintra { objectName: "cancelButton"; text: qsTr("Cancel"); onClicked: existDialog.close() }
                 ButtonDialogZintra { objectName: "overwriteButton"; text: qsTr("Overwrite"); onClicked: existDialog.choose(1) }
-                ButtonDialogZintra { objectName: "newNameButton"; text: qsTr("Save with a new name"); onClicked: existDialog.choose(2) }
+                ButtonDialogZintra { objectName: "newNameButton"; text: qsTr("Save with a new name"); onClicked: existDialog.askName() }
             }
+        }
+    }
+
+    SimpleDialog {
+        id: nameDialog
+        objectName: "newNameDialog"
+        property int row: -1
+        property string uid: ""
+        // Why the name cannot be taken; "" when it can.
+        readonly property string refusal: page.transfer ? page.transfer.routeNameRefusal(nameField.text) : ""
+        title: qsTr("Save the received route as:")
+        applyText: qsTr("Save")
+        applyEnabled: refusal === ""
+        onApply: {
+            close()
+            page.transfer.acceptRoute(row, uid, 2, nameField.text)
+            page.refreshStatus()
+        }
+        onCancel: close()
+
+        TextEditZintra {
+            id: nameField
+            objectName: "newRouteName"
+            width: parent.width
+            maximumLength: 40
+        }
+        LabelZintra {
+            objectName: "nameRefusal"
+            width: parent.width
+            visible: text !== ""
+            wrapMode: Text.WordWrap
+            text: nameDialog.refusal
         }
     }
 }

@@ -14,6 +14,8 @@ Rectangle {
     readonly property bool active: source.active
     readonly property var waypoints: { source.rowsRevision; return source.value("getWpList", []) }
     readonly property int nextIndex: { source.revision; return source.value("nextWpIndex", 0) }
+    // A restart for the officer's choice is under way: the figures still come from before it.
+    readonly property bool restarting: !!source.processor && source.processor.isVoyageStatusProcessing === true
     readonly property int checkStatus: { source.rowsRevision; return source.value("voyageCheckStatus", 0) }
     // The figures, in the order shown: object name and label; their texts follow each step.
     readonly property var figureNames: [
@@ -37,17 +39,25 @@ Rectangle {
         ]
     }
 
-    // The list follows the waypoint steered to, also after the officer's choice.
+    // The list shows the waypoint steered to: after the officer's choice once the voyage has
+    // taken it, and at once after a refused one.
     function followNext() {
         waypointList.currentIndex = root.nextIndex
     }
 
     color: styles.sideWidget.colorBackground
 
-    onNextIndexChanged: Qt.callLater(followNext)
     onWaypointsChanged: Qt.callLater(followNext)
 
     VoyageSource { id: source }
+    // Every step: the waypoint steered to may be the same number while the list shows another.
+    Connections {
+        target: source
+        function onRevisionChanged() {
+            if (!root.restarting)
+                Qt.callLater(root.followNext)
+        }
+    }
 
     ColumnLayout {
         anchors.fill: parent
@@ -84,7 +94,10 @@ Rectangle {
             autoWidth: false
             enabled: root.active
             model: root.waypoints
-            onActivated: if (root.model) root.model.newWaypointSelected(index)
+            onActivated: function (index) {
+                if (!root.model || !root.model.newWaypointSelected(index))
+                    root.followNext()
+            }
         }
         Repeater {
             model: root.figureNames

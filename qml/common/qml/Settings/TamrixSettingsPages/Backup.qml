@@ -15,6 +15,8 @@ PageFrame {
     readonly property var backups: typeof BackupModel !== "undefined" ? BackupModel : null
     readonly property var menu: typeof SettingsModel !== "undefined" ? SettingsModel : null
     readonly property bool busy: backups !== null && (backups.inProgress || backups.searchInProgress)
+    // An undone restore's database not yet put back: backups and restores wait for it.
+    readonly property bool databasePending: backups !== null && backups.databasePending === true
     property int current: -1
     property var media: []
 
@@ -57,7 +59,7 @@ PageFrame {
             ButtonZintra {
                 objectName: "makeBackup"
                 text: qsTr("Create backup")
-                enabled: page.backups !== null && !page.busy
+                enabled: page.backups !== null && !page.busy && !page.databasePending
                 onClicked: page.backups.makeBackup()
             }
             ButtonZintra {
@@ -70,7 +72,7 @@ PageFrame {
             ButtonZintra {
                 objectName: "restoreBackup"
                 text: qsTr("Restore")
-                enabled: !page.busy && page.current >= 0
+                enabled: !page.busy && !page.databasePending && page.current >= 0
                 onClicked: restoreDialog.open()
             }
             ButtonZintra {
@@ -92,6 +94,14 @@ PageFrame {
             BusyIndicatorLabel {}
         }
         ShowInfoZintra { objectName: "info"; Layout.fillWidth: true; target: page.menu }
+        LabelZintra {
+            objectName: "databasePending"
+            Layout.fillWidth: true
+            visible: page.databasePending
+            wrapMode: Text.WordWrap
+            font.bold: true
+            text: qsTr("The last restore was undone, but the routes database is not yet back as it was: it may hold the routes of the backup, while the charts, the user charts and the settings are as before. It is put back as soon as the database takes it; until then no backup can be created or restored.")
+        }
         RowLayout {
             Layout.fillWidth: true
             LabelZintra { text: qsTr("Created"); Layout.preferredWidth: styles.fieldWidth; font.bold: true }
