@@ -256,7 +256,8 @@ TolvekWindow {
         anchors.left: parent.left
         anchors.top: parent.top
         anchors.bottom: parent.bottom
-        width: styles.controlHeight + styles.spacing
+        // As wide as its buttons, a finger's size on a touch screen, with a gap either side.
+        width: Math.max(styles.controlHeight, styles.touchTarget) + styles.spacing
         color: styles.bottomWidget.colorBackground
 
         Column {
@@ -322,7 +323,8 @@ TolvekWindow {
     // Below the indication row: the scale selector there stays in reach.
     MenuWidget {
         id: mainMenu
-        z: 10
+        // Over the bottom panel, which it slides over.
+        z: 70
         opened: window.menuOpen
         openX: commandColumn.width
         anchors.top: indicationStrip.bottom
@@ -611,9 +613,12 @@ TolvekWindow {
         }
     }
 
+    // Above the chart, what floats on it and the voyage strip: a dialog of a page taller than
+    // the panel shows whole over them.
     Basement {
         id: basement
         objectName: "basement"
+        z: 60
         anchors.left: commandColumn.right
         anchors.right: rightPanel.left
         anchors.bottom: parent.bottom

@@ -92,10 +92,13 @@ Rectangle {
             Layout.preferredHeight: implicitHeight
         }
 
+        // A page taller than the room left for it scrolls (the route page) instead of running over
+        // the tab bar and the cursor readout below.
         Item {
             id: sidePages
             Layout.fillWidth: true
             Layout.fillHeight: true
+            clip: true
 
             SceneFBO {
                 id: overview

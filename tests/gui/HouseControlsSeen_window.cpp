@@ -145,6 +145,134 @@ TEST_F(HouseControlsSeen, EveryTextStandsOutFromItsFaceInEveryPalette)
     }
 }
 
+// A chosen radio or check button is the filled one, an unchosen one an outline the face shows
+// through, on the panels and on a dialog, in day, dusk and night: read on the window's pixels,
+// the pointer away from them.
+TEST_F(HouseControlsSeen, TheChosenRadioOrCheckButtonIsTheFilledOne)
+{
+    QTest::mouseMove(m_window.get(), QPoint(m_window->width() - 2, m_window->height() - 2));
+    std::vector<std::pair<QQuickItem*, QQuickItem*>> marks;  // control, indicator
+    std::vector<QQuickItem*> all{item("gallery")};
+    for (size_t i = 0; i < all.size(); ++i) {
+        for (QQuickItem* child : all[i]->childItems())
+            all.push_back(child);
+        if (all[i]->objectName() == "radioIndicator" || all[i]->objectName() == "checkBoxIndicator")
+            marks.push_back({all[i]->parentItem(), all[i]});
+    }
+    const auto chosen = [](QQuickItem* control) { return control->property("checked").toBool(); };
+    ASSERT_TRUE(std::any_of(marks.begin(), marks.end(), [&](const auto& m) { return chosen(m.first); }));
+    ASSERT_TRUE(std::any_of(marks.begin(), marks.end(), [&](const auto& m) { return !chosen(m.first); }));
+    for (int palette : {0, 1, 2}) {
+        stub()->setProperty("palette", palette);
+        const QImage image = picture();
+        for (const auto& [control, indicator] : marks) {
+            SCOPED_TRACE(testing::Message()
+                         << "palette " << palette << ", " << control->property("text").toString().toStdString()
+                         << (chosen(control) ? " (chosen)" : ""));
+            const QRectF box = indicator->mapRectToScene(QRectF(0, 0, indicator->width(), indicator->height()));
+            // The face it stands on, just left of it; its middle; its outline's left side.
+            const QColor face = image.pixelColor(QPoint(int(box.left()) - 2, int(box.center().y())));
+            const QColor middle = image.pixelColor(box.center().toPoint());
+            const QColor outline = image.pixelColor(QPoint(int(box.left()) + 1, int(box.center().y())));
+            EXPECT_GE(testsupport::contrastRatio(outline, face), 3.0)
+                << "outline " << outline.name().toStdString() << " on " << face.name().toStdString();
+            if (chosen(control)) {
+                EXPECT_GE(testsupport::contrastRatio(middle, face), 3.0)
+                    << "filled: " << middle.name().toStdString() << " on " << face.name().toStdString();
+            } else {
+                EXPECT_TRUE(testsupport::similarColour(middle, face))
+                    << "empty: " << middle.name().toStdString() << " on " << face.name().toStdString();
+            }
+        }
+        testsupport::screenshotIfAsked(m_window.get(), qPrintable(QString("controls-marks-%1").arg(palette)));
+    }
+}
+
+// A chosen row stands out from the rows beside it in day, dusk and night: its edge (a frame, or
+// its face) at least 3 : 1 against the neighbour's face, in the table and in a dialog's list.
+TEST_F(HouseControlsSeen, TheChosenRowStandsOutFromItsNeighbours)
+{
+    QTest::mouseMove(m_window.get(), QPoint(m_window->width() - 2, m_window->height() - 2));
+    const auto byTop = [](QList<QQuickItem*> rows) {
+        std::sort(rows.begin(), rows.end(), [](QQuickItem* a, QQuickItem* b) {
+            return a->mapToScene({0, 0}).y() < b->mapToScene({0, 0}).y();
+        });
+        return rows;
+    };
+    // The gallery's table has row 2 chosen, its dialog list row 1.
+    const QList<QQuickItem*> table = byTop(testsupport::quickItems(item("gallery"), "tableRow"));
+    ASSERT_GE(table.size(), 4);
+    QQuickItem* dialogList = item("dialogList");
+    ASSERT_NE(dialogList, nullptr);
+    const struct
+    {
+        const char* where;
+        QQuickItem* above;
+        QQuickItem* chosen;
+        QQuickItem* below;
+    } cases[] = {{"table", table[1], table[2], table[3]},
+                 {"dialog list", item("listItem0"), item("listItem1"), nullptr}};
+    for (int palette : {0, 1, 2}) {
+        stub()->setProperty("palette", palette);
+        const QImage image = picture();
+        for (const auto& c : cases) {
+            ASSERT_TRUE(c.above && c.chosen);
+            // As far as the view shows it.
+            const QRectF chosen = testsupport::shownRect(c.chosen);
+            SCOPED_TRACE(testing::Message() << "palette " << palette << ", " << c.where << " at " << chosen.x() << ","
+                                            << chosen.y() << " " << chosen.width() << "x" << chosen.height());
+            // Right of the texts, in the row's last few pixels across.
+            const int x = int(chosen.right()) - 6;
+            const QColor edge = image.pixelColor(x, int(chosen.top()) + 1);
+            const QColor above = image.pixelColor(x, int(chosen.top()) - 4);
+            EXPECT_GE(testsupport::contrastRatio(edge, above), 3.0)
+                << edge.name().toStdString() << " under " << above.name().toStdString();
+            if (c.below) {
+                const QColor bottom = image.pixelColor(x, int(chosen.bottom()) - 2);
+                const QColor below = image.pixelColor(x, int(chosen.bottom()) + 3);
+                EXPECT_GE(testsupport::contrastRatio(bottom, below), 3.0)
+                    << bottom.name().toStdString() << " over " << below.name().toStdString();
+            }
+        }
+        // The open list of a drop-down: its current row (the first) against the one below.
+        QObject* popup = openList();
+        const auto rows = testsupport::dropDownRows(m_window.get(), item("galleryCombo"));
+        ASSERT_GE(rows.size(), 2);
+        const QImage open = picture();
+        const int x = int(rows[0].rect.right()) - 6;
+        const QColor bottom = open.pixelColor(x, int(rows[0].rect.bottom()) - 2);
+        const QColor below = open.pixelColor(x, int(rows[0].rect.bottom()) + 3);
+        EXPECT_GE(testsupport::contrastRatio(bottom, below), 3.0)
+            << "palette " << palette << ", open list: " << bottom.name().toStdString() << " over "
+            << below.name().toStdString();
+        testsupport::screenshotIfAsked(m_window.get(), qPrintable(QString("controls-rows-%1").arg(palette)));
+        QTest::keyClick(m_window.get(), Qt::Key_Escape);
+        ASSERT_TRUE(testsupport::waitFor([popup] { return !popup->property("visible").toBool(); }, 3000));
+    }
+}
+
+// A dialog taller than the page it belongs to (the stations of a route list in the bottom
+// panel) opens whole on the screen, not centred on the page with its lower part off the screen.
+TEST_F(HouseControlsSeen, ADialogTallerThanItsPageOpensWholeOnTheScreen)
+{
+    QString error;
+    const auto window = testsupport::stubWindow(
+        *m_env.app->getEngine(), "import \"qrc:/common/qml/Components/Dialogs\"",
+        "Rectangle { objectName: \"lowPage\"; y: 350; width: 600; height: 150\n"
+        "    ListDialog { objectName: \"stations\"; title: \"Select recipients:\"\n"
+        "        listModel: { var rows = []; for (var i = 0; i < 10; ++i) rows.push(\"ECDIS \" + i); return rows } } }",
+        {600, 500}, &error);
+    ASSERT_TRUE(window) << error.toStdString();
+    QQuickItem* dialog = testsupport::quickItems(window->contentItem(), "stations").value(0);
+    ASSERT_NE(dialog, nullptr);
+    QMetaObject::invokeMethod(dialog, "open");
+    ASSERT_TRUE(testsupport::waitFor([&] { return dialog->isVisible() && dialog->scale() == 1.0; }, 3000));
+    ASSERT_GT(dialog->height(), 150) << "taller than its page";
+    const QRectF shown = dialog->mapRectToScene(QRectF(0, 0, dialog->width(), dialog->height()));
+    EXPECT_TRUE(QRectF(0, 0, window->width(), window->height()).contains(shown))
+        << shown.top() << ".." << shown.bottom() << " in a window " << window->height() << " high";
+}
+
 // With a touch screen set, what a finger operates is 9 mm across: buttons of every kind, the
 // drop-down and the rows of its list, switches, the slider's handle, check and radio buttons,
 // text and coordinate fields, the spin box's faces, table rows and the panel's own pictures.

@@ -219,9 +219,9 @@ TEST_F(WhatTheOfficerSees, ARectifiedWarningIsShownAsSuchAndGivesWayToAnActiveAl
     EXPECT_TRUE(testsupport::waitFor([&] { return message->property("text").toString() == "No alerts"; }, 5000));
 }
 
-// The alert row's time shows whole on one line in each of the row's states (a caution waiting to
-// be read, read, a rectified warning, an alarm), at the host's screen sizes.
-TEST_F(WhatTheOfficerSees, TheAlertTimeShowsWholeOnOneLine)
+// The alert row's time and state show whole on one line each in each of the row's states (a
+// caution waiting to be read, read, a rectified warning, an alarm), at the host's screen sizes.
+TEST_F(WhatTheOfficerSees, TheAlertTimeAndStateShowWholeOnOneLine)
 {
     QQuickItem* row = item("alertRow");
     ASSERT_NE(row, nullptr);
@@ -258,8 +258,13 @@ TEST_F(WhatTheOfficerSees, TheAlertTimeShowsWholeOnOneLine)
             ASSERT_TRUE(testsupport::waitFor(
                 [&] { return message->property("text").toString() == "Crossing safety contour"; }, 5000));
         },
+        [&] {
+            click(item("acknowledge", row));
+            ASSERT_TRUE(
+                testsupport::waitFor([&] { return state->property("text").toString() == "Acknowledged"; }, 5000));
+        },
     };
-    const char* const names[] = {"caution", "caution read", "warning rectified", "alarm"};
+    const char* const names[] = {"caution", "caution read", "warning rectified", "alarm", "alarm acknowledged"};
     for (const QSize size : {QSize(1280, 800), QSize(1920, 1080)}) {
         window()->showNormal();
         window()->resize(size);
@@ -276,6 +281,12 @@ TEST_F(WhatTheOfficerSees, TheAlertTimeShowsWholeOnOneLine)
             EXPECT_LE(time->property("implicitWidth").toDouble(), time->width() + 0.5);
             EXPECT_LE(time->width(), time->parentItem()->width() + 0.5) << "the room the row gives the time";
             EXPECT_TRUE(time->isVisible());
+            // The state ("Acknowledged", "Rectified") whole on its line too, no word broken.
+            if (state->isVisible()) {
+                EXPECT_EQ(state->property("lineCount").toInt(), 1)
+                    << state->property("text").toString().toStdString() << " in " << state->width();
+                EXPECT_LE(state->property("implicitWidth").toDouble(), state->width() + 0.5);
+            }
             // Inside the row, beside the buttons.
             const QRectF inRow = time->mapRectToItem(row, QRectF(0, 0, time->width(), time->height()));
             EXPECT_GE(inRow.left(), 0);

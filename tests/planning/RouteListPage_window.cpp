@@ -2,16 +2,20 @@
 // a route and activates it with the mouse, and the question asked first.
 #include <gtest/gtest.h>
 
+#include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
+#include <set>
 
 #include "common/QuickItems.h"
 #include "common/StubWindow.h"
 #include "common/TestSupport.h"
+#include "planning/RouteTransferModel.h"
 #include "planning/RoutesEditModel.h"
 #include "planning/RoutesListModel.h"
 #include "plugin/Gui.h"
@@ -183,6 +187,55 @@ TEST_F(RouteListPageTest, ThePlannedSpeedIsEditedInTheSpeedUnitOfTheSettings)
     ecs->setSetting(EcsSettings::UNITS_VESSEL_SPEED, unitBefore, false);
     const QStringList warnings = testsupport::takeQtWarnings();
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join("\n").toStdString();
+}
+
+// While a received route waits, "Route exchange" calls the officer by day, at dusk and at night:
+// the picture around it changes with the flash phase, and its label stays legible (4.5 : 1) in
+// every picture, as any other button's.
+TEST_F(RouteListPageTest, TheRouteExchangeButtonCallsTheOfficerAndStaysLegible)
+{
+    auto* gui = qobject_cast<korvel::ecs::gui::Gui*>(env.app->GetGui());
+    gui->routesListModel()->setIsRoute450TransferLogicEnabled(true);
+    QQuickItem* page = showPage();
+    ASSERT_TRUE(page);
+    QQuickItem* button = find("exchange");
+    ASSERT_TRUE(button && button->isVisible());
+    auto* label = button->property("contentItem").value<QQuickItem*>();
+    ASSERT_TRUE(label);
+    QObject* stub = env.app->getEngine()->rootContext()->contextProperty("sdkView").value<QObject*>();
+    ASSERT_TRUE(stub);
+    QTest::mouseMove(m_page.get(), QPoint(2, 2));
+    gui->routeTransferModel()->setIsWaitingReceivedRoute(true);
+    // Just outside the button's top edge, in its middle.
+    const QPoint around = button->mapToScene(QPointF(button->width() / 2, -2)).toPoint();
+    for (int palette : {0, 1, 2}) {
+        SCOPED_TRACE(testing::Message() << "palette " << palette);
+        stub->setProperty("palette", palette);
+        std::set<QRgb> seen;
+        double worst = 100;
+        // A picture a frame through a whole flash cycle (the console's phase on, off and on
+        // again), with all that fades between.
+        QObject* style = stub->property("styles").value<QObject*>();
+        ASSERT_TRUE(style);
+        bool phase = style->property("flashOn").toBool();
+        int changes = 0;
+        ASSERT_TRUE(testsupport::waitFor(
+            [&] {
+                testsupport::waitFrames(m_page.get(), 1);
+                const QImage image = m_page->grabWindow();
+                worst = std::min(worst, testsupport::textContrast(image, label));
+                seen.insert(image.pixel(around));
+                if (style->property("flashOn").toBool() != phase) {
+                    phase = !phase;
+                    ++changes;
+                }
+                return changes >= 3;
+            },
+            10000));
+        EXPECT_GE(worst, 4.5) << "the label in its worst picture";
+        EXPECT_GE(seen.size(), 2u) << "the call shows around the button";
+    }
+    gui->routeTransferModel()->setIsWaitingReceivedRoute(false);
 }
 
 }  // namespace routelistpagewindow

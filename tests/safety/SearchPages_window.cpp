@@ -7,6 +7,7 @@
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWheelEvent>
 
 #include "FakeServices.h"
 #include "StartedCoreFixture.h"
@@ -49,11 +50,44 @@ protected:
         EXPECT_EQ(found.size(), 1) << name;
         return found.value(0);
     }
+    // Where the item lies in a form lower than its panel, the officer turns the wheel over the
+    // form until it shows whole.
+    void scrollIntoView(QQuickItem* target)
+    {
+        QQuickItem* view = target->parentItem();
+        while (view && !view->inherits("QQuickFlickable"))
+            view = view->parentItem();
+        if (!view)
+            return;
+        // Come to rest: a click on a moving form only stops it.
+        const auto whole = [&] {
+            const QRectF shown = view->mapRectToScene(QRectF(0, 0, view->width(), view->height()));
+            return !view->property("moving").toBool() &&
+                   shown.contains(target->mapRectToScene(QRectF(0, 0, target->width(), target->height())));
+        };
+        const QPointF at = view->mapToScene(QPointF(view->width() / 2, view->height() / 2));
+        ASSERT_TRUE(testsupport::waitFor(
+            [&] {
+                if (whole())
+                    return true;
+                if (!view->property("moving").toBool()) {
+                    const bool below = target->mapToScene(QPointF(0, 0)).y() > at.y();
+                    QWheelEvent wheel(at, QPointF(m_window->mapToGlobal(at.toPoint())), QPoint(),
+                                      QPoint(0, below ? -120 : 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                                      false);
+                    QCoreApplication::sendEvent(m_window, &wheel);
+                }
+                return whole();
+            },
+            5000))
+            << target->objectName().toStdString() << " never scrolled into view";
+    }
     // A real click in the middle of the item, once it is shown at its full size.
     void click(QQuickItem* target)
     {
         ASSERT_NE(target, nullptr);
         ASSERT_TRUE(testsupport::waitFor([&] { return target->isVisible() && target->width() > 0; }, 5000));
+        ASSERT_NO_FATAL_FAILURE(scrollIntoView(target));
         const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
         QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
     }

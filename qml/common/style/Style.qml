@@ -81,6 +81,10 @@ QtObject {
     readonly property color colorSwitchedOn: pick("#00796E", "#7DB2A6", "#63968A")
     readonly property color colorSwitchedOnText: pick("#FFFFFF", "#0E1A18", "#0E1A18")
 
+    // The frame of a chosen row: 3 : 1 or more against the rows and panels around it in every
+    // palette, where the chosen face differs from its neighbours by as little as 1.06 : 1 at night.
+    readonly property color colorChosenRowFrame: pick("#201624", "#C9E6DF", "#A9CFC6")
+
     readonly property QtObject controls: QtObject {
         readonly property color colorBackground: style.pick("#A0C7BD", "#3D625C", "#2F4C47")
         readonly property color colorBackgroundHighlighted: style.pick("#7FB3A6", "#3E6A63", "#2B4C46")
@@ -97,14 +101,18 @@ QtObject {
         readonly property color colorButtonText: style.pick("#FFFFFF", "#F0F8F6", "#C8DCD8")
         readonly property color colorButtonTextPressed: style.pick("#FFFFFF", "#B8E0D8", "#93C2B8")
         readonly property color colorButtonTextDisabled: style.pick("#D5E8E3", "#A2C2B9", "#759E94")
-        readonly property color colorCheckBoxIndicator: style.pick("#428377", "#025147", "#114441")
-        readonly property color colorCheckBoxDot: style.pick("#E9F5F1", "#A9D3CA", "#86B3A9")
+        // Check and radio buttons are outlines the panel shows through, with a dot of the same
+        // colour while chosen: the chosen one is the filled one. The outline stands 3 : 1 apart
+        // from the panels in every palette (on a dialog's dark face they take the dialog's text
+        // colour instead).
+        readonly property color colorCheckBoxIndicator: style.pick("#00594F", "#A9D3CA", "#86B3A9")
+        readonly property color colorCheckBoxDot: colorCheckBoxIndicator
         readonly property color colorCheckBoxBorder: style.pick("#2A5E55", "#172320", "#111A19")
         readonly property color colorSwitchBackground: style.pick("#8CB5AB", "#3B4B48", "#2D3936")
         readonly property color colorSwitchBackgroundActive: style.pick("#00796E", "#067C68", "#166457")
         readonly property color colorSwitchKnob: style.pick("#F2FAF7", "#A9D3CA", "#86B3A9")
-        readonly property color colorRadioIndicator: style.pick("#428377", "#025147", "#114441")
-        readonly property color colorRadioDot: style.pick("#E9F5F1", "#A9D3CA", "#86B3A9")
+        readonly property color colorRadioIndicator: colorCheckBoxIndicator
+        readonly property color colorRadioDot: colorCheckBoxIndicator
         readonly property color colorDialogBackground: style.pick("#204941", "#1E3F3C", "#073534")
         readonly property color colorDialogBorder: style.pick("#B0DED4", "#4A776F", "#729B93")
         readonly property color colorDialogButton: style.pick("#00756A", "#006158", "#166457")

@@ -1,5 +1,6 @@
 #include "core/diagram/ChartDrawer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -75,6 +76,21 @@ bool tickRange(double offset, double step, double span, double& first, double& e
 QPen axisPen(const ChartAxis* axis)
 {
     return QPen(QBrush(axis->color()), axis->width(), Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
+}
+
+// Where a label's rectangle (lw × lh, upright when `turned`, drawn upwards from its origin) is
+// drawn from the origin `at`, moved as little as needed to lie inside the item: the labels at
+// the ends of an axis show whole instead of cut at the item's edge.
+QPointF keepInside(QPointF at, double lw, double lh, bool turned, double w, double h)
+{
+    const double across = turned ? lh : lw;
+    const double down = turned ? lw : lh;
+    // A turned label's origin is its lower left corner.
+    const double top = turned ? at.y() - down : at.y();
+    at.setX(std::max(0.0, std::min(at.x(), w - across)));
+    const double kept = std::max(0.0, std::min(top, h - down));
+    at.setY(turned ? kept + down : kept);
+    return at;
 }
 
 QPen gridPen(const ChartGrid* grid)
@@ -368,25 +384,24 @@ void ChartDrawer::paintGradationsX(QPainter* painter, double xAxisY)
         const bool upright = m_axisX->labelsPosition() == ChartAxis::VERT_GREATER_SIDE ||
                              m_axisX->labelsPosition() == ChartAxis::VERT_LOWER_SIDE;
         const double across = upright ? lh : lw;
+        QPointF at(x - across / 2, xAxisY);
+        switch (m_axisX->labelsPosition()) {
+        case ChartAxis::HORIZ_GREATER_SIDE: at.ry() -= lh + 2 * width; break;
+        case ChartAxis::HORIZ_LOWER_SIDE: at.ry() += 2 * width; break;
+        case ChartAxis::VERT_GREATER_SIDE: at.ry() -= 2 * width; break;
+        case ChartAxis::VERT_LOWER_SIDE: at.ry() += lw + 2 * width; break;
+        default: at = QPointF(0, 0); break;
+        }
+        at = keepInside(at, lw, lh, upright, w, h);
         if (!label.isEmpty()) {
-            if (x - across / 2 < labelsEnd)
+            if (at.x() < labelsEnd)
                 continue;
-            labelsEnd = x + across / 2 + across / 4;
+            labelsEnd = at.x() + across + across / 4;
         }
         painter->save();
-        switch (m_axisX->labelsPosition()) {
-        case ChartAxis::HORIZ_GREATER_SIDE: painter->translate(x - lw / 2, xAxisY - (lh + 2 * width)); break;
-        case ChartAxis::HORIZ_LOWER_SIDE: painter->translate(x - lw / 2, xAxisY + 2 * width); break;
-        case ChartAxis::VERT_GREATER_SIDE:
-            painter->translate(x - lh / 2, xAxisY - 2 * width);
+        painter->translate(at);
+        if (upright)
             painter->rotate(-90);
-            break;
-        case ChartAxis::VERT_LOWER_SIDE:
-            painter->translate(x - lh / 2, xAxisY + lw + 2 * width);
-            painter->rotate(-90);
-            break;
-        default: break;
-        }
         painter->fillRect(r, fillColor());
         painter->setPen(labelPen);
         painter->drawText(r, Qt::AlignCenter, label);
@@ -431,23 +446,23 @@ void ChartDrawer::paintGradationsY(QPainter* painter, double yAxisX)
             continue;
 
         const QString& text = m_labelsY[label--];
-        painter->save();
         const QRect r = textRect(text);
         const int lw = r.width();
         const int lh = r.height();
+        const bool upright = m_axisY->labelsPosition() == ChartAxis::VERT_GREATER_SIDE ||
+                             m_axisY->labelsPosition() == ChartAxis::VERT_LOWER_SIDE;
+        QPointF at;
         switch (m_axisY->labelsPosition()) {
-        case ChartAxis::HORIZ_GREATER_SIDE: painter->translate(yAxisX + 2 * width, y + labelOffset - lh); break;
-        case ChartAxis::HORIZ_LOWER_SIDE: painter->translate(yAxisX - (lw + 2 * width), y - (lh + labelOffset)); break;
-        case ChartAxis::VERT_GREATER_SIDE:
-            painter->translate(yAxisX + 2 * width, y + lw + labelOffset);
-            painter->rotate(-90);
-            break;
-        case ChartAxis::VERT_LOWER_SIDE:
-            painter->translate(yAxisX - (lh + 2 * width), y + lw - labelOffset);
-            painter->rotate(-90);
-            break;
+        case ChartAxis::HORIZ_GREATER_SIDE: at = QPointF(yAxisX + 2 * width, y + labelOffset - lh); break;
+        case ChartAxis::HORIZ_LOWER_SIDE: at = QPointF(yAxisX - (lw + 2 * width), y - (lh + labelOffset)); break;
+        case ChartAxis::VERT_GREATER_SIDE: at = QPointF(yAxisX + 2 * width, y + lw + labelOffset); break;
+        case ChartAxis::VERT_LOWER_SIDE: at = QPointF(yAxisX - (lh + 2 * width), y + lw - labelOffset); break;
         default: break;
         }
+        painter->save();
+        painter->translate(keepInside(at, lw, lh, upright, w, h));
+        if (upright)
+            painter->rotate(-90);
         painter->fillRect(r, Qt::transparent);
         painter->setPen(labelPen);
         painter->drawText(r, Qt::AlignCenter, text);

@@ -514,11 +514,14 @@ TEST_F(DrawerTest, XLabelsTooCloseForTheirWidthAreLeftOut)
     drawer.axisX()->setVisible(true);
     drawer.axisX()->setPosition(ChartAxis::MAXIMUM);  // row 0
     drawer.axisX()->setLabelsPosition(ChartAxis::HORIZ_LOWER_SIDE);
+    // Wide enough for a few whole labels and their gaps.
+    drawer.setSize(QSizeF(201, 101));
+    drawer.setIntervalX(0, 201);
     const int labelWidth = drawer.textRect("22:00").width();
     const int step = labelWidth * 2 / 3;
     drawer.setGradationX(step, 0, true);
     QStringList labels;
-    for (int x = 0; x <= 101; x += step)
+    for (int x = 0; x <= 201; x += step)
         labels << "22:00";
     drawer.setLabelsX(labels);
     const QImage image = render();
@@ -536,6 +539,69 @@ TEST_F(DrawerTest, XLabelsTooCloseForTheirWidthAreLeftOut)
     ASSERT_GE(runs.size(), 2u);
     for (int run : runs)
         EXPECT_LE(run, labelWidth + 1);
+}
+
+// A label at either end of an axis shows whole, as the same label in the middle does: none is
+// cut off at the item's edge.
+TEST_F(DrawerTest, LabelsAtTheEndsOfAnAxisShowWhole)
+{
+    struct Case
+    {
+        const char* name;
+        bool xAxis;
+        ChartAxis::Position position;
+        ChartAxis::LabelPosition labels;
+    };
+    const Case cases[] = {
+        {"time under an axis at the top", true, ChartAxis::MAXIMUM, ChartAxis::HORIZ_LOWER_SIDE},
+        {"time over an axis at the bottom", true, ChartAxis::MINIMUM, ChartAxis::HORIZ_GREATER_SIDE},
+        {"upright time under an axis at the top", true, ChartAxis::MAXIMUM, ChartAxis::VERT_LOWER_SIDE},
+        {"level right of an axis at the right", false, ChartAxis::MAXIMUM, ChartAxis::HORIZ_GREATER_SIDE},
+        {"level left of an axis at the left", false, ChartAxis::MINIMUM, ChartAxis::HORIZ_LOWER_SIDE},
+        {"upright level left of an axis at the left", false, ChartAxis::MINIMUM, ChartAxis::VERT_LOWER_SIDE},
+    };
+    QFont font;
+    font.setPixelSize(16);
+    drawer.setFont(font);
+    drawer.grid()->setVisible(false);
+    // The label's ink: everything else (axes, ticks, the labels' backgrounds) is white.
+    const auto inked = [](const QImage& image) {
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                n += image.pixelColor(x, y) != kWhite;
+        return n;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChartAxis* axis = c.xAxis ? drawer.axisX() : drawer.axisY();
+        drawer.axisX()->setVisible(c.xAxis);
+        drawer.axisY()->setVisible(!c.xAxis);
+        axis->setColor(kWhite);
+        axis->setPosition(c.position);
+        axis->setLabelsPosition(c.labels);
+        axis->setLabelsColor(kRed);
+        // Ticks at 0, 50 and 100: the labels at both ends, or one in the middle.
+        const auto ink = [&](const QStringList& labels) {
+            if (c.xAxis) {
+                drawer.setGradationX(50, 0, true);
+                drawer.setGradationY(0, 0, true);
+                drawer.setLabelsX(labels);
+            } else {
+                drawer.setGradationY(50, 0, true);
+                drawer.setGradationX(0, 0, true);
+                drawer.setLabelsY(labels);
+            }
+            return inked(render());
+        };
+        const int one = ink({"", "12:00", ""});
+        EXPECT_GT(one, 40) << "in the middle";
+        if (one <= 40)
+            continue;
+        // Whole: as much ink as in the middle, give or take the smoothing of another sub-pixel place.
+        EXPECT_NEAR(ink({"12:00", "", ""}), one, one / 10) << "at the start";
+        EXPECT_NEAR(ink({"", "", "12:00"}), one, one / 10) << "at the end";
+    }
 }
 
 TEST_F(DrawerTest, TextRectIsTheTightBoxPlusThree)

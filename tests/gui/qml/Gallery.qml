@@ -38,6 +38,7 @@ Rectangle {
             ImageButton { width: 24; height: 24; source: "qrc:/common/images/Components/" + styles.paletteString + "/usb.png" }
             ImageButtonZintra { source: "qrc:/common/images/Components/" + styles.paletteString + "/chat.png" }
             RadioButtonZintra { text: "Radio"; checked: true }
+            RadioButtonZintra { text: "Other" }
             ConfirmIcon { confirmed: true }
             ConfirmIcon { confirmed: false }
             WidgetSpecButtons {}

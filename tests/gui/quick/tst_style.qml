@@ -31,7 +31,9 @@ Item {
                 // Hovered faces darker than the plain ones: their light labels stay legible.
                 { tag: "controls.colorButtonBackgroundPressed", group: "controls", name: "colorButtonBackgroundPressed", values: ["#00675e", "#05584c", "#11493f"] },
                 { tag: "controls.colorButtonText", group: "controls", name: "colorButtonText", values: ["#ffffff", "#f0f8f6", "#c8dcd8"] },
-                { tag: "controls.colorCheckBoxIndicator", group: "controls", name: "colorCheckBoxIndicator", values: ["#428377", "#025147", "#114441"] },
+                // The outline and dot of check and radio buttons: 3 : 1 against the panels, by day dark,
+                // at dusk and night light.
+                { tag: "controls.colorCheckBoxIndicator", group: "controls", name: "colorCheckBoxIndicator", values: ["#00594f", "#a9d3ca", "#86b3a9"] },
                 { tag: "controls.colorDialogBackground", group: "controls", name: "colorDialogBackground", values: ["#204941", "#1e3f3c", "#073534"] },
                 { tag: "controls.colorDialogBorder", group: "controls", name: "colorDialogBorder", values: ["#b0ded4", "#4a776f", "#729b93"] },
                 { tag: "controls.colorDialogButton", group: "controls", name: "colorDialogButton", values: ["#00756a", "#006158", "#166457"] },

@@ -76,10 +76,9 @@ Rectangle {
                     alertIdRole, alertTextRole,
                     format.timeText(alertRaisedTimeRole), alertIsAcknoledgedRole ? "\u2713" : ""]
                 width: list.width
-                height: styles.controlHeight
+                // A row is what a finger touches: 9 mm on a touch screen.
+                height: Math.max(styles.controlHeight, styles.touchTarget)
                 color: lit ? format.priorityColor(priority) : plain
-                border.width: index === root.selectedRow ? 2 * sdkView.sf : 0
-                border.color: styles.tableWidget.colorRowBackgroundHighlighted
                 Row {
                     // On the plain row: the icon has the kind's colour itself.
                     Rectangle {
@@ -108,6 +107,7 @@ Rectangle {
                     anchors.fill: parent
                     onClicked: root.selectedRow = index
                 }
+                SelectionFrame { visible: index === root.selectedRow }
             }
         }
     }

@@ -100,6 +100,7 @@ Rectangle {
                         root.model.highlightHazard(index)
                     }
                 }
+                SelectionFrame { visible: selected }
             }
         }
         RowLayout {

@@ -3,8 +3,9 @@ import QtQuick.Controls 2.15
 import "Controls"
 import "Controls/Faces.js" as Faces
 
-// Box (20) with a dot while checked and an optional text beside it. A click toggles `checked`
-// (unless `ignoreClick`) and then emits `clicked`.
+// Box (20): an empty outline, with a dot of the outline's colour while checked (the chosen one is
+// the filled one), and an optional text beside it. A click toggles `checked` (unless
+// `ignoreClick`) and then emits `clicked`.
 Item {
     id: root
 
@@ -18,6 +19,11 @@ Item {
     // The label's colour: the panels' text, or the dialogs' on a dialog.
     property bool standsOnDialog: false
     property color textColor: standsOnDialog ? styles.controls.colorDialogText : styles.bottomWidget.colorText
+    // The outline and the dot: the dialogs' text colour on a dialog's dark face.
+    readonly property color boxColor: standsOnDialog ? styles.controls.colorDialogText
+                                                     : styles.controls.colorCheckBoxIndicator
+    readonly property color dotColor: standsOnDialog ? styles.controls.colorDialogText
+                                                     : styles.controls.colorCheckBoxDot
     signal clicked()
 
     implicitWidth: Math.max(box.width + (text !== "" ? 6 * sdkView.sf + label.implicitWidth : 0), styles.touchTarget)
@@ -36,9 +42,10 @@ Item {
         x: root.isTextLeft && root.text !== "" ? root.width - width : 0
         anchors.verticalCenter: parent.verticalCenter
         radius: 2 * sdkView.sf
-        color: styles.controls.colorCheckBoxIndicator
-        border.width: area.containsMouse ? 1 : 0
-        border.color: styles.controls.colorBorder
+        // Hovered, a tint of the outline: lighter than the dot, never taken for it.
+        color: area.containsMouse ? Qt.rgba(root.boxColor.r, root.boxColor.g, root.boxColor.b, 0.2) : "transparent"
+        border.width: Math.max(2, Math.round(2 * sdkView.sf))
+        border.color: root.boxColor
         Rectangle {
             objectName: "checkBoxDot"
             anchors.centerIn: parent
@@ -46,7 +53,7 @@ Item {
             height: width
             radius: width / 2
             visible: root.checked
-            color: styles.controls.colorCheckBoxDot
+            color: root.dotColor
         }
     }
     Text {

@@ -95,6 +95,7 @@ ComboBox {
             color: row.highlighted ? styles.controls.colorComboBoxRowHighlighted
                                    : index % 2 ? styles.controls.colorComboBoxRowFirst
                                                : styles.controls.colorComboBoxRowSecond
+            SelectionFrame { visible: row.highlighted }
         }
     }
     indicator: Text {

@@ -2,7 +2,8 @@ import QtQuick 2.15
 import QtQuick.Controls 2.15
 import "Controls/Faces.js" as Faces
 
-// Round indicator (20) with a dot (10) while checked.
+// Round indicator (20): an empty ring, with a dot (10) of the ring's colour while checked, so
+// that the chosen one of a group is the filled one on any face.
 RadioButton {
     id: control
 
@@ -22,6 +23,11 @@ RadioButton {
     font.bold: true
     font.pixelSize: 12 * sdkView.sf
 
+    // The ring and the dot: the dialogs' text colour on a dialog's dark face.
+    readonly property color ringColor: standsOnDialog ? styles.controls.colorDialogText
+                                                      : styles.controls.colorRadioIndicator
+    readonly property color dotColor: standsOnDialog ? styles.controls.colorDialogText : styles.controls.colorRadioDot
+
     indicator: Rectangle {
         objectName: "radioIndicator"
         implicitWidth: 20 * sdkView.sf
@@ -29,16 +35,18 @@ RadioButton {
         x: control.leftPadding
         y: (control.height - height) / 2
         radius: width / 2
-        color: styles.controls.colorRadioIndicator
-        border.width: control.hovered ? 1 : 0
-        border.color: styles.controls.colorBorder
+        // Hovered, a tint of the ring: lighter than the dot, never taken for it.
+        color: control.hovered ? Qt.rgba(control.ringColor.r, control.ringColor.g, control.ringColor.b, 0.2)
+                               : "transparent"
+        border.width: Math.max(2, Math.round(2 * sdkView.sf))
+        border.color: control.ringColor
         Rectangle {
             objectName: "radioDot"
             anchors.centerIn: parent
             width: 10 * sdkView.sf
             height: width
             radius: width / 2
-            color: styles.controls.colorRadioDot
+            color: control.dotColor
             visible: control.checked
         }
     }

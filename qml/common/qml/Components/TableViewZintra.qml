@@ -5,7 +5,7 @@ import "ComponentStyle"
 // Table with row selection: a click starts a 200 ms timer; a second click in it selects from
 // the anchor; otherwise single selection takes plain, Shift and Ctrl clicks, and in
 // multi-selection every click but Shift toggles its row. Ctrl+A selects all. Rows 30 high in
-// the zebra colours. The row delegates take the presses, so the view's own `currentRow` would
+// the zebra colours, a chosen one framed. The row delegates take the presses, so the view's own `currentRow` would
 // never move: it follows the pressed row here, and falls to -1 when a click leaves nothing
 // selected, so that pages acting on the current row work by touch.
 TolvekTableView {
@@ -150,5 +150,6 @@ TolvekTableView {
             enabled: styleData.row !== undefined && styleData.row >= 0 && styleData.row < table.rowCount
             onPressed: table.press(styleData.row, mouse.modifiers)
         }
+        SelectionFrame { visible: table.isRowSelected(styleData.row) }
     }
 }

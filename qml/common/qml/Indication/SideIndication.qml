@@ -108,7 +108,7 @@ Rectangle {
                 source: indication
                 columns: 2
                 cellWidth: panel.cellWidth
-                cellHeight: 24 * sdkView.sf
+                cellHeight: Math.max(24 * sdkView.sf, styles.touchTarget)
                 spacing: panel.gap
             }
             Separator { across: true; length: indicators.width }

@@ -11,8 +11,10 @@ Rectangle {
     property alias source: indication
     property alias window: indication.window
     readonly property alias scaleSlot: scaleSlot
-    // Whole pixels, so that the chart below starts on a pixel boundary.
-    readonly property real rowHeight: Math.round(54 * sdkView.sf)
+    // Whole pixels, so that the chart below starts on a pixel boundary. On a touch screen each of
+    // the AIS cells' two rows is a finger high.
+    readonly property real rowHeight: Math.ceil(Math.max(54 * sdkView.sf,
+                                                         2 * styles.touchTarget + 2 * sdkView.sf + 4 * sdkView.sf))
     readonly property real cellHeight: rowHeight - 4 * sdkView.sf
     readonly property string imageFolder: "qrc:/common/images/Indication/" + styles.paletteString + "/"
 
@@ -62,11 +64,12 @@ Rectangle {
             }
         }
         AisCells {
+            objectName: "aisCells"
             source: indication
             rows: 2
             columns: 3
             flow: Grid.TopToBottom
-            cellWidth: 40 * sdkView.sf
+            cellWidth: Math.max(40 * sdkView.sf, styles.touchTarget)
             cellHeight: (panel.cellHeight - spacing) / 2
         }
         Separator { length: panel.cellHeight }

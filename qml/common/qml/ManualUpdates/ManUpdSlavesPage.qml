@@ -122,6 +122,7 @@ PageFrame {
                 text: qsTr("Delete")
                 onClicked: page.slaves.deleteSlave(index)
             }
+            SelectionFrame { visible: index === page.selected }
         }
     }
 

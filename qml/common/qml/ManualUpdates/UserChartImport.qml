@@ -47,6 +47,7 @@ PageFrame {
                 anchors.fill: parent
                 onClicked: page.currentRow = index
             }
+            SelectionFrame { visible: index === page.currentRow }
         }
     }
 

@@ -44,6 +44,15 @@ Rectangle {
     signal turnOffRequested()
     signal closeRequested()
 
+    // The buttons shown (the entries not hidden and the turn-off button) fit the strip's height:
+    // squares of 60, smaller with closer gaps on a short window, never below a finger's size.
+    readonly property int shownCount: entries.filter(function(e) { return !e.hidden }).length + 1
+    readonly property real margin: 10 * sdkView.sf
+    readonly property real side: Math.max(styles.touchTarget, Math.min(60 * sdkView.sf,
+        Math.floor((height - 2 * margin - (shownCount - 1) * 4 * sdkView.sf) / shownCount)))
+    readonly property real gap: Math.max(0, Math.min(10 * sdkView.sf,
+        (height - 2 * margin - shownCount * side) / Math.max(1, shownCount - 1)))
+
     width: 60 * sdkView.sf
     x: opened ? openX : openX - width
     opacity: opened ? 1 : 0
@@ -65,12 +74,13 @@ Rectangle {
     Column {
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.top: parent.top
-        anchors.topMargin: 10 * sdkView.sf
-        spacing: 10 * sdkView.sf
+        anchors.topMargin: root.margin
+        spacing: root.gap
         Repeater {
             model: root.entries
             delegate: MenuButton {
                 objectName: "menu_" + modelData.name
+                width: root.side
                 visible: !modelData.hidden
                 text: root.label(modelData)
                 tooltipId: modelData.tip
@@ -83,6 +93,7 @@ Rectangle {
         }
         MenuButton {
             objectName: "menu_turnOff"
+            width: root.side
             text: root.label({ text: qsTr("OFF"), tip: TooltipController.M_SHUT })
             tooltipId: TooltipController.M_SHUT
             onClicked: {

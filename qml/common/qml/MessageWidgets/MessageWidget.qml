@@ -62,9 +62,10 @@ Rectangle {
             font.pixelSize: 16 * sdkView.sf
             color: styles.bottomWidget.colorText
         }
+        // The time and the close button; the button a finger's size on a touch screen.
         Item {
             width: parent.width
-            height: 27 * sdkView.sf
+            height: Math.max(27 * sdkView.sf, styles.touchTarget)
             Text {
                 id: time
                 objectName: "messageTime"
@@ -79,8 +80,8 @@ Rectangle {
                 objectName: "messageCloseButton"
                 anchors.right: parent.right
                 anchors.bottom: parent.bottom
-                width: 40
-                height: 27
+                width: Math.max(40, styles.touchTarget)
+                height: Math.max(27, styles.touchTarget)
                 source: "qrc:/common/icons/close.svg"
                 color: styles.bottomWidget.colorText
                 onClicked: if (root.model) root.model.removeNewestMessage()

@@ -32,6 +32,7 @@ C1.TreeView {
     rowDelegate: Rectangle {
         height: tree.rowHeight
         color: styleData.selected ? styles.controls.colorBackgroundHighlighted : "transparent"
+        SelectionFrame { visible: styleData.selected }
     }
     onDoubleClicked: {
         if (isExpanded(index))

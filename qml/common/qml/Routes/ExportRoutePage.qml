@@ -45,6 +45,7 @@ Rectangle {
                     text: modelData
                 }
                 MouseArea { anchors.fill: parent; onClicked: media.currentIndex = index }
+                SelectionFrame { visible: index === media.currentIndex }
             }
         }
         ShowInfoZintra { objectName: "info"; Layout.fillWidth: true; target: page.list }

@@ -58,6 +58,7 @@ Rectangle {
                     text: modelData
                 }
                 MouseArea { anchors.fill: parent; onClicked: files.currentIndex = index }
+                SelectionFrame { visible: index === files.currentIndex }
             }
         }
         ShowInfoZintra { objectName: "info"; Layout.fillWidth: true; target: page.list }

@@ -74,6 +74,7 @@ DialogBlank {
                     text: root.shownName(modelData)
                 }
                 MouseArea { anchors.fill: parent; onClicked: root.toggle(index) }
+                SelectionFrame { visible: root.selectedItems.indexOf(index) >= 0 }
             }
         }
         Row {

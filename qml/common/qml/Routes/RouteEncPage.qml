@@ -115,6 +115,7 @@ Rectangle {
                         onClicked: page.toggleBorders(index, coverRole)
                     }
                 }
+                SelectionFrame { visible: page.selectedRows.indexOf(index) >= 0 || index === page.currentRow }
             }
         }
         ShowInfoZintra { objectName: "info"; Layout.fillWidth: true; target: page.encs }

@@ -126,6 +126,7 @@ Rectangle {
                         onClicked: page.events.centerOnRouteEvent(index)
                     }
                 }
+                SelectionFrame { visible: page.selectedRows.indexOf(index) >= 0 }
             }
         }
         RowLayout {

@@ -134,4 +134,5 @@ Rectangle {
             onAccepted: row.planner.edit("nameRole", text)
         }
     }
+    SelectionFrame { visible: selected }
 }

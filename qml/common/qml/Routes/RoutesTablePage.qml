@@ -231,6 +231,7 @@ Rectangle {
                         }
                     }
                 }
+                SelectionFrame { visible: index === page.currentRow }
             }
         }
 
@@ -288,17 +289,22 @@ Rectangle {
                     id: exchangeButton
                     objectName: "exchange"; text: qsTr("Route exchange")
                     visible: page.exchangeEnabled
-                    // Blinks while a received route waits for the officer.
+                    // Calls the officer while a received route waits: a frame around it flashes
+                    // with the console's flash phase; the button itself, its label too, stays
+                    // as legible as any.
                     readonly property bool blinking: page.exchangeEnabled && !!page.transfer
                                                      && page.transfer.isWaitingReceivedRoute
-                    onBlinkingChanged: if (!blinking) opacity = 1
-                    SequentialAnimation on opacity {
-                        running: exchangeButton.blinking
-                        loops: Animation.Infinite
-                        NumberAnimation { to: 0.3; duration: 500 }
-                        NumberAnimation { to: 1; duration: 500 }
-                    }
                     onClicked: page.requestWidgetMode(8)
+                    Rectangle {
+                        objectName: "exchangeCall"
+                        anchors.fill: parent
+                        anchors.margins: -3 * sdkView.sf
+                        radius: 3 * sdkView.sf
+                        color: "transparent"
+                        border.width: styles.focusWidth
+                        border.color: styles.bottomWidget.colorText
+                        visible: exchangeButton.blinking && styles.flashOn
+                    }
                 }
                 ButtonZintra {
                     objectName: "export"; text: qsTr("Export"); enabled: page.hasRoute

@@ -144,6 +144,7 @@ Rectangle {
                         onClicked: page.transfer.removeRoute(index)
                     }
                 }
+                SelectionFrame { visible: index === page.currentRow }
             }
         }
 

@@ -60,110 +60,119 @@ Item {
         function onCommencePointChanged() { panel.showCommencePoint() }
     }
 
-    GridLayout {
-        id: form
-        anchors.left: parent.left
-        anchors.top: parent.top
-        anchors.margins: styles.margin
-        columns: 3
-        columnSpacing: styles.spacing
-        rowSpacing: styles.spacing
+    // The form scrolls where the panel is lower than it.
+    Flickable {
+        id: formScroller
+        objectName: "sarFormScroller"
+        anchors.fill: parent
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        contentHeight: form.implicitHeight + 2 * styles.margin
 
-        LabelZintra { text: qsTr("Pattern") }
-        ComboBoxZintra {
-            id: pattern
-            objectName: "sarPattern"
-            Layout.columnSpan: 2
-            model: [qsTr("Square"), qsTr("Sector"), qsTr("Parallel track")]
-        }
+        GridLayout {
+            id: form
+            x: styles.margin
+            y: styles.margin
+            columns: 3
+            columnSpacing: styles.spacing
+            rowSpacing: styles.spacing
 
-        LabelZintra { text: qsTr("Commence search point") }
-        LatitudeEdit { id: latitudeEdit; objectName: "sarLatitude" }
-        LongitudeEdit { id: longitudeEdit; objectName: "sarLongitude" }
-
-        Item { width: 1; height: 1 }
-        Row {
-            Layout.columnSpan: 2
-            spacing: styles.spacing
-            ButtonZintra {
-                objectName: "fromOwnship"
-                text: qsTr("From ownship")
-                onClicked: if (panel.model) panel.model.setCommenceFromOwnship()
+            LabelZintra { text: qsTr("Pattern") }
+            ComboBoxZintra {
+                id: pattern
+                objectName: "sarPattern"
+                Layout.columnSpan: 2
+                model: [qsTr("Square"), qsTr("Sector"), qsTr("Parallel track")]
             }
-            ButtonZintra {
-                objectName: "fromPob"
-                text: qsTr("From POB")
-                enabled: panel.model ? panel.model.isMOBActive : false
-                onClicked: if (panel.model) panel.model.setCommenceFromMOB()
+
+            LabelZintra { text: qsTr("Commence search point") }
+            LatitudeEdit { id: latitudeEdit; objectName: "sarLatitude" }
+            LongitudeEdit { id: longitudeEdit; objectName: "sarLongitude" }
+
+            Item { width: 1; height: 1 }
+            Row {
+                Layout.columnSpan: 2
+                spacing: styles.spacing
+                ButtonZintra {
+                    objectName: "fromOwnship"
+                    text: qsTr("From ownship")
+                    onClicked: if (panel.model) panel.model.setCommenceFromOwnship()
+                }
+                ButtonZintra {
+                    objectName: "fromPob"
+                    text: qsTr("From POB")
+                    enabled: panel.model ? panel.model.isMOBActive : false
+                    onClicked: if (panel.model) panel.model.setCommenceFromMOB()
+                }
+                ButtonZintra {
+                    objectName: "fromCursor"
+                    text: qsTr("From cursor")
+                    highlighted: panel.sarState === 1
+                    onClicked: if (panel.model) panel.model.setActiveState(panel.sarState === 1 ? 0 : 1)
+                }
+                ButtonZintra {
+                    objectName: "selectArea"
+                    text: qsTr("Select area")
+                    visible: pattern.currentIndex === 2
+                    onClicked: if (panel.model) panel.model.setActiveState(2)
+                }
             }
-            ButtonZintra {
-                objectName: "fromCursor"
-                text: qsTr("From cursor")
-                highlighted: panel.sarState === 1
-                onClicked: if (panel.model) panel.model.setActiveState(panel.sarState === 1 ? 0 : 1)
+
+            LabelZintra { text: qsTr("Search radius") }
+            SpinBoxZintra {
+                id: radius
+                objectName: "sarRadius"
+                from: 0.1; to: panel.distanceTop; step: 0.1; decimals: 1; value: 0.1
             }
-            ButtonZintra {
-                objectName: "selectArea"
-                text: qsTr("Select area")
-                visible: pattern.currentIndex === 2
-                onClicked: if (panel.model) panel.model.setActiveState(2)
+            LabelZintra { text: help.unitDistanceLabel() }
+
+            LabelZintra { text: qsTr("Search width") }
+            SpinBoxZintra {
+                id: searchWidth
+                objectName: "sarWidth"
+                from: 0.1; to: panel.distanceTop; step: 0.1; decimals: 1; value: 0.1
             }
-        }
+            LabelZintra { text: help.unitDistanceLabel() }
 
-        LabelZintra { text: qsTr("Search radius") }
-        SpinBoxZintra {
-            id: radius
-            objectName: "sarRadius"
-            from: 0.1; to: panel.distanceTop; step: 0.1; decimals: 1; value: 0.1
-        }
-        LabelZintra { text: help.unitDistanceLabel() }
-
-        LabelZintra { text: qsTr("Search width") }
-        SpinBoxZintra {
-            id: searchWidth
-            objectName: "sarWidth"
-            from: 0.1; to: panel.distanceTop; step: 0.1; decimals: 1; value: 0.1
-        }
-        LabelZintra { text: help.unitDistanceLabel() }
-
-        LabelZintra { text: qsTr("Leg bearing") }
-        SpinBoxZintra {
-            id: bearing
-            objectName: "sarBearing"
-            from: 0; to: 360; step: 0.1; decimals: 1; value: 0
-        }
-        LabelZintra { text: "\u00b0" }
-
-        LabelZintra { text: qsTr("Speed") }
-        SpinBoxZintra {
-            id: speed
-            objectName: "sarSpeed"
-            from: 0.1; to: panel.speedTop; step: 0.1; decimals: 1; value: 0.1
-        }
-        Row {
-            spacing: styles.spacing
-            LabelZintra { text: help.unitVesselSpeedLabel() }
-            ButtonZintra {
-                objectName: "veco"
-                text: qsTr("Veco")
-                onClicked: if (panel.model) speed.value = help.checkVesselSpeedRead(panel.model.getSpeedFromOwnship())
+            LabelZintra { text: qsTr("Leg bearing") }
+            SpinBoxZintra {
+                id: bearing
+                objectName: "sarBearing"
+                from: 0; to: 360; step: 0.1; decimals: 1; value: 0
             }
-        }
+            LabelZintra { text: "\u00b0" }
 
-        LabelZintra { text: qsTr("Side") }
-        ComboBoxZintra {
-            id: side
-            objectName: "sarSide"
-            Layout.columnSpan: 2
-            model: [qsTr("Right"), qsTr("Left")]
-        }
+            LabelZintra { text: qsTr("Speed") }
+            SpinBoxZintra {
+                id: speed
+                objectName: "sarSpeed"
+                from: 0.1; to: panel.speedTop; step: 0.1; decimals: 1; value: 0.1
+            }
+            Row {
+                spacing: styles.spacing
+                LabelZintra { text: help.unitVesselSpeedLabel() }
+                ButtonZintra {
+                    objectName: "veco"
+                    text: qsTr("Veco")
+                    onClicked: if (panel.model) speed.value = help.checkVesselSpeedRead(panel.model.getSpeedFromOwnship())
+                }
+            }
 
-        Item { width: 1; height: 1 }
-        ButtonZintra {
-            objectName: "generateRoute"
-            Layout.columnSpan: 2
-            text: qsTr("Generate route")
-            onClicked: panel.generate()
+            LabelZintra { text: qsTr("Side") }
+            ComboBoxZintra {
+                id: side
+                objectName: "sarSide"
+                Layout.columnSpan: 2
+                model: [qsTr("Right"), qsTr("Left")]
+            }
+
+            Item { width: 1; height: 1 }
+            ButtonZintra {
+                objectName: "generateRoute"
+                Layout.columnSpan: 2
+                text: qsTr("Generate route")
+                onClicked: panel.generate()
+            }
         }
     }
 

@@ -58,8 +58,11 @@ Item {
         onDoubleClicked: isExpanded(index) ? collapse(index) : expand(index)
         style: TreeViewZintraStyle {}
 
+        // Widths are stored once the stored ones are taken: the columns' first widths, set while
+        // the view is made, are no choice of the officer's.
+        property bool widthsRestored: false
         function storeWidths() {
-            if (!page.columnWidths || typeof page.columnWidths.setColumnsWidth !== "function")
+            if (!widthsRestored || !page.columnWidths || typeof page.columnWidths.setColumnsWidth !== "function")
                 return
             var widths = []
             for (var i = 0; i < columnCount; ++i)
@@ -67,23 +70,32 @@ Item {
             page.columnWidths.setColumnsWidth(objectName, widths)
         }
         Component.onCompleted: {
-            if (!page.columnWidths || typeof page.columnWidths.getColumnsWidth !== "function")
-                return
-            var widths = page.columnWidths.getColumnsWidth(objectName)
-            if (widths && widths.length === columnCount)
-                for (var i = 0; i < columnCount; ++i)
-                    getColumn(i).width = widths[i]
+            if (page.columnWidths && typeof page.columnWidths.getColumnsWidth === "function") {
+                var widths = page.columnWidths.getColumnsWidth(objectName)
+                if (widths && widths.length === columnCount)
+                    for (var i = 0; i < columnCount; ++i)
+                        getColumn(i).width = widths[i]
+            }
+            widthsRestored = true
         }
 
+        // The tree indents this column's cells, a step a level (datasets and their cells): a
+        // button whole beside its indentation on either level.
         C1.TableViewColumn {
             role: "coverRole"
             title: ""
-            width: 44
+            width: Math.round(2 * 20 * sdkView.sf + Math.max(30 * sdkView.sf, styles.touchTarget))
             onWidthChanged: treeView.storeWidths()
-            delegate: StateButton {
-                objectName: "frameButton"
-                value: styleData.value === undefined ? 1 : styleData.value
-                onClicked: page.tree.setDatasetFrameVisibility(styleData.index, value !== 0)
+            // The tree moves this column's cells right by their indentation without narrowing
+            // them: the button keeps its own width inside.
+            delegate: Item {
+                StateButton {
+                    objectName: "frameButton"
+                    width: implicitWidth
+                    height: parent.height
+                    value: styleData.value === undefined ? 1 : styleData.value
+                    onClicked: page.tree.setDatasetFrameVisibility(styleData.index, value !== 0)
+                }
             }
         }
         C1.TableViewColumn {

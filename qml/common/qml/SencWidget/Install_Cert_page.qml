@@ -113,6 +113,7 @@ Item {
                 anchors.fill: parent
                 onClicked: page.selected = index
             }
+            SelectionFrame { visible: index === page.selected }
         }
     }
 

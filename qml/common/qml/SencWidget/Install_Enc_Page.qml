@@ -92,6 +92,7 @@ Item {
                 anchors.fill: parent
                 onClicked: page.selected = index
             }
+            SelectionFrame { visible: index === page.selected }
         }
     }
 

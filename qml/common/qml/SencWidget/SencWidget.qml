@@ -51,7 +51,8 @@ Rectangle {
         id: titleBar
         anchors.left: parent.left
         anchors.right: parent.right
-        height: styles.headerHeight
+        // High enough for its button to be a finger's size on a touch screen.
+        height: Math.max(styles.headerHeight, styles.touchTarget + styles.spacing)
         color: styles.bottomWidget.colorHeader
         Text {
             id: titleText

@@ -4,7 +4,8 @@ import "VoyageFormat.js" as Format
 
 // The cross-track channel of the current leg: own ship between the port and starboard limits,
 // the leg's course and the cross-track distance with its side. Without limits own ship is drawn
-// against the leg line only.
+// against the leg line only. The course stands beside the distance where both fit the strip's
+// width, else on a line of its own below it.
 Rectangle {
     id: root
 
@@ -26,8 +27,12 @@ Rectangle {
     // Own ship stays on the strip, at its edge when beyond a limit.
     readonly property real shipX: Math.max(styles.padding, Math.min(width - styles.padding,
                                                                    legX + (Format.valid(xtd) ? xtd : 0) * pixelsPerNm))
+    readonly property real channelHeight: styles.controlHeight
+    readonly property bool courseBeside: !active
+                                         || xtdText.implicitWidth + courseText.implicitWidth + 3 * styles.padding <= width
 
-    implicitHeight: styles.controlHeight * 2
+    implicitHeight: Math.max(styles.controlHeight * 2,
+                             channelHeight + (courseBeside ? 1 : 2) * xtdText.implicitHeight + styles.padding / 2)
     color: styles.channelWidget.colorBackground
 
     VoyageSource { id: source }
@@ -37,7 +42,7 @@ Rectangle {
         visible: root.active && root.hasLimits
         x: root.channelLeft
         width: root.channelWidth
-        height: root.height / 2
+        height: root.channelHeight
         color: styles.channelWidget.colorChannel
         border.color: styles.channelWidget.colorChannelBorder
     }
@@ -46,7 +51,7 @@ Rectangle {
         visible: root.active && root.hasLimits
         x: root.channelLeft - width / 2
         width: 2 * sdkView.sf
-        height: root.height / 2
+        height: root.channelHeight
         color: styles.channelWidget.colorXtdPort
     }
     Rectangle {
@@ -54,7 +59,7 @@ Rectangle {
         visible: root.active && root.hasLimits
         x: root.channelLeft + root.channelWidth - width / 2
         width: 2 * sdkView.sf
-        height: root.height / 2
+        height: root.channelHeight
         color: styles.channelWidget.colorXtdStarboard
     }
     Rectangle {
@@ -62,24 +67,24 @@ Rectangle {
         visible: root.active
         x: root.legX - width / 2
         width: Math.max(1, sdkView.sf)
-        height: root.height / 2
+        height: root.channelHeight
         color: styles.channelWidget.colorLeg
     }
     Rectangle {
         objectName: "channelShip"
         visible: root.active
         x: root.shipX - width / 2
-        y: root.height / 4 - height / 2
+        y: root.channelHeight / 2 - height / 2
         width: 8 * sdkView.sf
         height: 14 * sdkView.sf
         radius: width / 2
         color: root.outside ? styles.voyageWidget.colorAlarm : styles.channelWidget.colorOwnShip
     }
     LabelZintra {
+        id: xtdText
         objectName: "channelXtd"
-        anchors.left: parent.left
-        anchors.leftMargin: styles.padding
-        anchors.bottom: parent.bottom
+        x: styles.padding
+        y: root.channelHeight
         font.pixelSize: styles.smallFontSize
         color: styles.channelWidget.colorText
         text: !root.active ? qsTr("No route") : qsTr("XTD") + " "
@@ -87,11 +92,11 @@ Rectangle {
                              + (root.xtd > 0 ? " " + qsTr("Stbd") : root.xtd < 0 ? " " + qsTr("Port") : "")
     }
     LabelZintra {
+        id: courseText
         objectName: "channelCourse"
         visible: root.active
-        anchors.right: parent.right
-        anchors.rightMargin: styles.padding
-        anchors.bottom: parent.bottom
+        x: root.width - styles.padding - width
+        y: root.courseBeside ? xtdText.y : xtdText.y + xtdText.height
         font.pixelSize: styles.smallFontSize
         color: styles.channelWidget.colorText
         text: qsTr("CRS") + " " + Format.course(root.course, source.noData)

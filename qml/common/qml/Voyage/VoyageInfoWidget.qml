@@ -59,67 +59,81 @@ Rectangle {
         }
     }
 
-    ColumnLayout {
+    // Scrolls where the panel leaves less room than the figures need.
+    Flickable {
+        id: scroller
+        objectName: "routePageScroller"
         anchors.fill: parent
-        anchors.margins: styles.padding
-        spacing: styles.padding
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        contentWidth: width
+        contentHeight: figures.implicitHeight + 2 * styles.padding
 
-        RowLayout {
-            Layout.fillWidth: true
+        ColumnLayout {
+            id: figures
+            x: styles.padding
+            y: styles.padding
+            width: scroller.width - 2 * styles.padding
+            height: Math.max(implicitHeight, scroller.height - 2 * styles.padding)
             spacing: styles.padding
-            LabelZintra {
-                objectName: "routeName"
-                Layout.fillWidth: true
-                elide: Text.ElideRight
-                color: styles.sideWidget.colorTextValue
-                text: { source.rowsRevision; return source.value("voyageName", "") }
-            }
-            // The route check's verdict: grey not checked, green clear, yellow warning, red alarm.
-            Rectangle {
-                objectName: "checkStatus"
-                Layout.preferredWidth: styles.indicatorSize * 0.7
-                Layout.preferredHeight: Layout.preferredWidth
-                radius: width / 2
-                border.color: styles.sideWidget.colorBorder
-                color: root.checkStatus === 1 ? styles.voyageWidget.colorXtdStarboard
-                     : root.checkStatus === 2 || root.checkStatus === 3 ? styles.voyageWidget.colorWarning
-                     : root.checkStatus === 4 ? styles.voyageWidget.colorAlarm
-                     : styles.sideWidget.colorTextDisabled
-            }
-        }
-        ComboBoxZintra {
-            id: waypointList
-            objectName: "waypointList"
-            Layout.fillWidth: true
-            autoWidth: false
-            enabled: root.active
-            model: root.waypoints
-            onActivated: function (index) {
-                if (!root.model || !root.model.newWaypointSelected(index))
-                    root.followNext()
-            }
-        }
-        Repeater {
-            model: root.figureNames
+
             RowLayout {
-                objectName: modelData[0]
                 Layout.fillWidth: true
                 spacing: styles.padding
                 LabelZintra {
+                    objectName: "routeName"
                     Layout.fillWidth: true
                     elide: Text.ElideRight
-                    font.pixelSize: styles.smallFontSize
-                    color: styles.sideWidget.colorText
-                    text: modelData[1]
-                }
-                LabelZintra {
-                    objectName: "value"
-                    font.pixelSize: styles.smallFontSize
                     color: styles.sideWidget.colorTextValue
-                    text: root.figureTexts[index]
+                    text: { source.rowsRevision; return source.value("voyageName", "") }
+                }
+                // The route check's verdict: grey not checked, green clear, yellow warning, red alarm.
+                Rectangle {
+                    objectName: "checkStatus"
+                    Layout.preferredWidth: styles.indicatorSize * 0.7
+                    Layout.preferredHeight: Layout.preferredWidth
+                    radius: width / 2
+                    border.color: styles.sideWidget.colorBorder
+                    color: root.checkStatus === 1 ? styles.voyageWidget.colorXtdStarboard
+                         : root.checkStatus === 2 || root.checkStatus === 3 ? styles.voyageWidget.colorWarning
+                         : root.checkStatus === 4 ? styles.voyageWidget.colorAlarm
+                         : styles.sideWidget.colorTextDisabled
                 }
             }
+            ComboBoxZintra {
+                id: waypointList
+                objectName: "waypointList"
+                Layout.fillWidth: true
+                autoWidth: false
+                enabled: root.active
+                model: root.waypoints
+                onActivated: function (index) {
+                    if (!root.model || !root.model.newWaypointSelected(index))
+                        root.followNext()
+                }
+            }
+            Repeater {
+                model: root.figureNames
+                RowLayout {
+                    objectName: modelData[0]
+                    Layout.fillWidth: true
+                    spacing: styles.padding
+                    LabelZintra {
+                        Layout.fillWidth: true
+                        elide: Text.ElideRight
+                        font.pixelSize: styles.smallFontSize
+                        color: styles.sideWidget.colorText
+                        text: modelData[1]
+                    }
+                    LabelZintra {
+                        objectName: "value"
+                        font.pixelSize: styles.smallFontSize
+                        color: styles.sideWidget.colorTextValue
+                        text: root.figureTexts[index]
+                    }
+                }
+            }
+            Item { Layout.fillHeight: true }
         }
-        Item { Layout.fillHeight: true }
     }
 }

@@ -33,4 +33,5 @@ Rectangle {
         }
         onDoubleClicked: if (row.posts) row.posts.postActivated(row.postIndex)
     }
+    SelectionFrame { visible: selected }
 }

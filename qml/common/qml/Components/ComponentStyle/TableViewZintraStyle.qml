@@ -2,6 +2,7 @@ import QtQuick 2.15
 import QtQuick.Controls 1.4
 import QtQuick.Controls.Styles 1.4
 import "../Controls"
+import ".."
 
 // Table style: header 32 high with bold 16 captions and 2-pixel separators (none after the
 // last column), zebra rows, 12 wide scroll handles that a finger can drag.
@@ -64,5 +65,6 @@ TableViewStyle {
         color: styleData.selected ? styles.tableWidget.colorRowBackgroundHighlighted
                                   : styleData.alternate ? styles.tableWidget.colorRowBackgroundFirst
                                                         : styles.tableWidget.colorRowBackgroundSecond
+        SelectionFrame { visible: styleData.selected }
     }
 }

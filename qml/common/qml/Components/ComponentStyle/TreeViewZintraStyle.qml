@@ -1,6 +1,7 @@
 import QtQuick 2.15
 import QtQuick.Controls 1.4
 import QtQuick.Controls.Styles 1.4
+import ".."
 
 // Tree style: the table style's header, rows and scroll handles, with "Open_tree" and
 // "Close_tree" branch pictures ("_blue" on selected rows).
@@ -73,5 +74,6 @@ TreeViewStyle {
         color: styleData.selected ? styles.tableWidget.colorRowBackgroundHighlighted
                                   : styleData.alternate ? styles.tableWidget.colorRowBackgroundFirst
                                                         : styles.tableWidget.colorRowBackgroundSecond
+        SelectionFrame { visible: styleData.selected }
     }
 }

@@ -1,7 +1,10 @@
 import QtQuick 2.15
+import QtQuick.Window 2.15
 
 // The base of every dialog: an item of its page, hidden until `open()`, which grows it from
-// 0.7 and transparent in 200 ms; `close()` runs the reverse and hides it at the end.
+// 0.7 and transparent in 200 ms; `close()` runs the reverse and hides it at the end. Centred on
+// its page, and moved from there no further than needed to lie whole in the window: a dialog
+// taller than a page of the bottom panel would otherwise run off the bottom of the screen.
 Rectangle {
     id: root
 
@@ -13,6 +16,7 @@ Rectangle {
 
     function open() {
         closing.stop()
+        keepOnScreen()
         visible = true
         opened = true
         opening.restart()
@@ -26,8 +30,28 @@ Rectangle {
         closing.restart()
     }
 
+    // Where the centred dialog would leave the window, the shift that brings it back in.
+    property real shiftX: 0
+    property real shiftY: 0
+    readonly property size windowSize: Qt.size(Window.width, Window.height)
+    function keepOnScreen() {
+        if (!parent || windowSize.width <= 0 || windowSize.height <= 0) {
+            shiftX = 0
+            shiftY = 0
+            return
+        }
+        var centred = parent.mapToItem(null, (parent.width - width) / 2, (parent.height - height) / 2)
+        shiftX = Math.max(0, Math.min(centred.x, windowSize.width - width)) - centred.x
+        shiftY = Math.max(0, Math.min(centred.y, windowSize.height - height)) - centred.y
+    }
+    onWidthChanged: keepOnScreen()
+    onHeightChanged: keepOnScreen()
+    onWindowSizeChanged: keepOnScreen()
+
     visible: false
     anchors.centerIn: parent
+    anchors.horizontalCenterOffset: shiftX
+    anchors.verticalCenterOffset: shiftY
     implicitWidth: 400 * sdkView.sf
     implicitHeight: body.childrenRect.height + 2 * contentMargins
     color: styles.controls.colorDialogBackground

@@ -69,6 +69,7 @@ DialogBlank {
                     anchors.fill: parent
                     onClicked: root.toggle(index)
                 }
+                SelectionFrame { visible: root.isSelected(index) }
             }
         }
         Row {

@@ -107,6 +107,7 @@ PageFrame {
                         onClicked: page.conn.toggleConnection(index)
                     }
                 }
+                SelectionFrame { visible: index === page.selected }
             }
         }
     }

@@ -132,6 +132,7 @@ PageFrame {
                     anchors.fill: parent
                     onClicked: page.current = index
                 }
+                SelectionFrame { visible: index === page.current }
             }
         }
     }

@@ -61,6 +61,7 @@ PageFrame {
                     anchors.fill: parent
                     onClicked: page.current = index
                 }
+                SelectionFrame { visible: index === page.current }
             }
         }
     }

@@ -110,10 +110,10 @@ PageFrame {
 
     Flickable {
         anchors.fill: parent
-        contentHeight: content.implicitHeight
+        contentHeight: groups.implicitHeight
         clip: true
         Column {
-            id: content
+            id: groups
             width: parent.width
             spacing: styles.spacing
 
@@ -159,11 +159,12 @@ PageFrame {
             }
             Repeater {
                 model: page.sections
+                // Not "content": inside a frame that names the frame's own children.
                 delegate: GroupFrame {
-                    width: content.width
+                    width: groups.width
                     title: modelData.title
                     Flow {
-                        width: content.width - 2 * styles.padding
+                        width: groups.width - 2 * styles.padding
                         spacing: styles.spacing
                         Repeater {
                             model: modelData.boxes

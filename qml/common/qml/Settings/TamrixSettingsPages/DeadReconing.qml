@@ -99,194 +99,204 @@ PageFrame {
         function onDriftDisabled() { page.driftOn = false }
     }
 
-    ColumnLayout {
-        anchors.left: parent.left
-        anchors.right: parent.right
-        spacing: styles.spacing
-        enabled: page.isMaster
+    // Scrolls where the panel is lower than the page.
+    Flickable {
+        id: pageScroller
+        anchors.fill: parent
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        contentHeight: pageColumn.height
 
-        GridLayout {
-            columns: 4
-            columnSpacing: styles.spacing
-            rowSpacing: styles.spacing
+        ColumnLayout {
+            id: pageColumn
+            width: parent.width
+            height: implicitHeight
+            spacing: styles.spacing
+            enabled: page.isMaster
 
-            LabelZintra { text: qsTr("Dead reckoning:") }
-            SwitchZintra {
-                objectName: "positionSwitch"
-                active: page.positionOn
-                onClicked: {
-                    page.positionOn = !page.positionOn
-                    page.sendPosition()
-                }
-            }
-            RowLayout {
-                spacing: styles.spacing
-                LabelZintra { text: qsTr("LAT") }
-                LatitudeEdit { id: latEdit; objectName: "drLatitude"; readOnly: !page.positionOn }
-                LabelZintra { text: qsTr("LON") }
-                LongitudeEdit { id: lonEdit; objectName: "drLongitude"; readOnly: !page.positionOn }
-            }
-            ButtonZintra {
-                objectName: "applyPosition"
-                text: qsTr("Apply")
-                enabled: page.positionOn
-                onClicked: page.sendPosition()
-            }
-
-            LabelZintra { text: qsTr("Course") }
-            SwitchZintra {
-                objectName: "courseSwitch"
-                active: page.courseOn
-                onClicked: {
-                    page.courseOn = !page.courseOn
-                    page.sendCourse()
-                }
-            }
-            SpinBoxZintra {
-                id: course
-                objectName: "drCourse"
-                editable: page.courseOn
-                from: 0
-                to: 359.9
-                decimals: 1
-                step: 1
-                onValueModified: page.sendCourse()
-            }
-            LabelZintra { text: "\u00b0" }
-
-            LabelZintra { text: qsTr("STW") }
-            SwitchZintra {
-                objectName: "stwSwitch"
-                active: page.stwOn
-                onClicked: {
-                    page.stwOn = !page.stwOn
-                    page.sendStw()
-                }
-            }
-            SpinBoxZintra {
-                id: stw
-                objectName: "drStw"
-                editable: page.stwOn
-                from: 0
-                to: 999
-                decimals: 1
-                step: 0.1
-                onValueModified: page.sendStw()
-            }
-            LabelZintra { text: units.unitVesselSpeedLabel() }
-        }
-
-        ButtonZintra {
-            objectName: "manualObservation"
-            text: qsTr("Manual observation")
-            visible: !page.tour
-            onClicked: if (page.gui) page.gui.openWidget("ObservationWidget")
-        }
-
-        GroupFrame {
-            title: qsTr("Drift accounting:")
-            Layout.fillWidth: true
             GridLayout {
-                columns: 3
+                columns: 4
                 columnSpacing: styles.spacing
                 rowSpacing: styles.spacing
+
+                LabelZintra { text: qsTr("Dead reckoning:") }
                 SwitchZintra {
-                    objectName: "driftSwitch"
-                    Layout.columnSpan: 3
-                    active: page.driftOn
+                    objectName: "positionSwitch"
+                    active: page.positionOn
                     onClicked: {
-                        page.driftOn = !page.driftOn
-                        page.sendDrift()
+                        page.positionOn = !page.positionOn
+                        page.sendPosition()
                     }
                 }
-                LabelZintra { text: qsTr("Drift speed") }
-                SpinBoxZintra {
-                    id: driftSpeed
-                    objectName: "driftSpeed"
-                    // 9 kn in the speed unit shown
-                    from: 0
-                    to: units.vesselSpeedIsKmh ? 16.6 : 9
-                    decimals: 1
-                    step: 0.1
-                    onValueModified: page.sendDrift()
+                RowLayout {
+                    spacing: styles.spacing
+                    LabelZintra { text: qsTr("LAT") }
+                    LatitudeEdit { id: latEdit; objectName: "drLatitude"; readOnly: !page.positionOn }
+                    LabelZintra { text: qsTr("LON") }
+                    LongitudeEdit { id: lonEdit; objectName: "drLongitude"; readOnly: !page.positionOn }
                 }
-                LabelZintra { text: units.unitVesselSpeedLabel() }
-                LabelZintra { text: qsTr("Drift direction") }
+                ButtonZintra {
+                    objectName: "applyPosition"
+                    text: qsTr("Apply")
+                    enabled: page.positionOn
+                    onClicked: page.sendPosition()
+                }
+
+                LabelZintra { text: qsTr("Course") }
+                SwitchZintra {
+                    objectName: "courseSwitch"
+                    active: page.courseOn
+                    onClicked: {
+                        page.courseOn = !page.courseOn
+                        page.sendCourse()
+                    }
+                }
                 SpinBoxZintra {
-                    id: driftDirection
-                    objectName: "driftDirection"
+                    id: course
+                    objectName: "drCourse"
+                    editable: page.courseOn
                     from: 0
                     to: 359.9
                     decimals: 1
                     step: 1
-                    onValueModified: page.sendDrift()
+                    onValueModified: page.sendCourse()
                 }
                 LabelZintra { text: "\u00b0" }
-                LabelZintra { text: qsTr("Drift timer") }
-                SpinBoxZintra {
-                    id: driftTimer
-                    objectName: "driftTimer"
-                    from: 0
-                    to: 3
-                    decimals: 1
-                    step: 0.5
-                    onValueModified: page.sendDrift()
-                }
-                LabelZintra { text: qsTr("h") }
-            }
-        }
 
-        GroupFrame {
-            title: qsTr("Correction:")
-            Layout.fillWidth: true
-            GridLayout {
-                columns: 3
-                columnSpacing: styles.spacing
-                rowSpacing: styles.spacing
-                LabelZintra { text: qsTr("LAT") }
-                SpinBoxZintra {
-                    id: latCorrection
-                    objectName: "latCorrection"
-                    from: -85
-                    to: 85
-                    decimals: 3
-                    step: 0.001
-                    onValueModified: page.sendPositionCorrection()
+                LabelZintra { text: qsTr("STW") }
+                SwitchZintra {
+                    objectName: "stwSwitch"
+                    active: page.stwOn
+                    onClicked: {
+                        page.stwOn = !page.stwOn
+                        page.sendStw()
+                    }
                 }
-                LabelZintra { text: "\u00b0" }
-                LabelZintra { text: qsTr("LON") }
                 SpinBoxZintra {
-                    id: lonCorrection
-                    objectName: "lonCorrection"
-                    from: -180
-                    to: 180
-                    decimals: 3
-                    step: 0.001
-                    onValueModified: page.sendPositionCorrection()
-                }
-                LabelZintra { text: "\u00b0" }
-                LabelZintra { text: qsTr("Course") }
-                SpinBoxZintra {
-                    id: hdgCorrection
-                    objectName: "hdgCorrection"
-                    from: -180
-                    to: 180
-                    decimals: 1
-                    step: 0.1
-                    onValueModified: if (!page.filling && page.model) page.model.setHDGCorrection(value)
-                }
-                LabelZintra { text: "\u00b0" }
-                LabelZintra { text: qsTr("Speed") }
-                SpinBoxZintra {
-                    id: speedCorrection
-                    objectName: "speedCorrection"
-                    from: -999
+                    id: stw
+                    objectName: "drStw"
+                    editable: page.stwOn
+                    from: 0
                     to: 999
                     decimals: 1
                     step: 0.1
-                    onValueModified: if (!page.filling && page.model) page.model.setSpeedCorrection(units.checkVesselSpeedWrite(value))
+                    onValueModified: page.sendStw()
                 }
                 LabelZintra { text: units.unitVesselSpeedLabel() }
+            }
+
+            ButtonZintra {
+                objectName: "manualObservation"
+                text: qsTr("Manual observation")
+                visible: !page.tour
+                onClicked: if (page.gui) page.gui.openWidget("ObservationWidget")
+            }
+
+            GroupFrame {
+                title: qsTr("Drift accounting:")
+                Layout.fillWidth: true
+                GridLayout {
+                    columns: 3
+                    columnSpacing: styles.spacing
+                    rowSpacing: styles.spacing
+                    SwitchZintra {
+                        objectName: "driftSwitch"
+                        Layout.columnSpan: 3
+                        active: page.driftOn
+                        onClicked: {
+                            page.driftOn = !page.driftOn
+                            page.sendDrift()
+                        }
+                    }
+                    LabelZintra { text: qsTr("Drift speed") }
+                    SpinBoxZintra {
+                        id: driftSpeed
+                        objectName: "driftSpeed"
+                        // 9 kn in the speed unit shown
+                        from: 0
+                        to: units.vesselSpeedIsKmh ? 16.6 : 9
+                        decimals: 1
+                        step: 0.1
+                        onValueModified: page.sendDrift()
+                    }
+                    LabelZintra { text: units.unitVesselSpeedLabel() }
+                    LabelZintra { text: qsTr("Drift direction") }
+                    SpinBoxZintra {
+                        id: driftDirection
+                        objectName: "driftDirection"
+                        from: 0
+                        to: 359.9
+                        decimals: 1
+                        step: 1
+                        onValueModified: page.sendDrift()
+                    }
+                    LabelZintra { text: "\u00b0" }
+                    LabelZintra { text: qsTr("Drift timer") }
+                    SpinBoxZintra {
+                        id: driftTimer
+                        objectName: "driftTimer"
+                        from: 0
+                        to: 3
+                        decimals: 1
+                        step: 0.5
+                        onValueModified: page.sendDrift()
+                    }
+                    LabelZintra { text: qsTr("h") }
+                }
+            }
+
+            GroupFrame {
+                title: qsTr("Correction:")
+                Layout.fillWidth: true
+                GridLayout {
+                    columns: 3
+                    columnSpacing: styles.spacing
+                    rowSpacing: styles.spacing
+                    LabelZintra { text: qsTr("LAT") }
+                    SpinBoxZintra {
+                        id: latCorrection
+                        objectName: "latCorrection"
+                        from: -85
+                        to: 85
+                        decimals: 3
+                        step: 0.001
+                        onValueModified: page.sendPositionCorrection()
+                    }
+                    LabelZintra { text: "\u00b0" }
+                    LabelZintra { text: qsTr("LON") }
+                    SpinBoxZintra {
+                        id: lonCorrection
+                        objectName: "lonCorrection"
+                        from: -180
+                        to: 180
+                        decimals: 3
+                        step: 0.001
+                        onValueModified: page.sendPositionCorrection()
+                    }
+                    LabelZintra { text: "\u00b0" }
+                    LabelZintra { text: qsTr("Course") }
+                    SpinBoxZintra {
+                        id: hdgCorrection
+                        objectName: "hdgCorrection"
+                        from: -180
+                        to: 180
+                        decimals: 1
+                        step: 0.1
+                        onValueModified: if (!page.filling && page.model) page.model.setHDGCorrection(value)
+                    }
+                    LabelZintra { text: "\u00b0" }
+                    LabelZintra { text: qsTr("Speed") }
+                    SpinBoxZintra {
+                        id: speedCorrection
+                        objectName: "speedCorrection"
+                        from: -999
+                        to: 999
+                        decimals: 1
+                        step: 0.1
+                        onValueModified: if (!page.filling && page.model) page.model.setSpeedCorrection(units.checkVesselSpeedWrite(value))
+                    }
+                    LabelZintra { text: units.unitVesselSpeedLabel() }
+                }
             }
         }
     }

@@ -57,48 +57,58 @@ PageFrame {
         }
     }
 
-    ColumnLayout {
-        anchors.left: parent.left
-        anchors.right: parent.right
-        spacing: styles.spacing
+    // Scrolls where the panel is lower than the page.
+    Flickable {
+        id: pageScroller
+        anchors.fill: parent
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        contentHeight: pageColumn.height
 
-        GridLayout {
-            columns: 2
-            columnSpacing: styles.margin
-            rowSpacing: styles.spacing / 2
+        ColumnLayout {
+            id: pageColumn
+            width: parent.width
+            height: implicitHeight
+            spacing: styles.spacing
 
-            LabelZintra { text: qsTr("Application") }
-            LabelZintra { objectName: "applicationName"; text: page.info ? page.info.applicationName : "" }
-            LabelZintra { text: qsTr("Presentation library") }
-            LabelZintra { id: presLib; objectName: "presLib" }
-            LabelZintra { text: qsTr("SFI") }
-            RowLayout {
-                spacing: styles.spacing / 2
-                LabelZintra { objectName: "sfiTalker"; text: page.info ? page.info.sfiTalker : "" }
-                TextEditZintra {
-                    id: sfiNumber
-                    objectName: "sfiNumber"
-                    maximumLength: 4
-                    validator: RegularExpressionValidator { regularExpression: /[0-9]{0,4}/ }
-                    // The model takes only a whole number; partial entries change nothing.
-                    onTextChanged: if (page.info && activeFocus) page.info.setSfiNumber(text)
+            GridLayout {
+                columns: 2
+                columnSpacing: styles.margin
+                rowSpacing: styles.spacing / 2
+
+                LabelZintra { text: qsTr("Application") }
+                LabelZintra { objectName: "applicationName"; text: page.info ? page.info.applicationName : "" }
+                LabelZintra { text: qsTr("Presentation library") }
+                LabelZintra { id: presLib; objectName: "presLib" }
+                LabelZintra { text: qsTr("SFI") }
+                RowLayout {
+                    spacing: styles.spacing / 2
+                    LabelZintra { objectName: "sfiTalker"; text: page.info ? page.info.sfiTalker : "" }
+                    TextEditZintra {
+                        id: sfiNumber
+                        objectName: "sfiNumber"
+                        maximumLength: 4
+                        validator: RegularExpressionValidator { regularExpression: /[0-9]{0,4}/ }
+                        // The model takes only a whole number; partial entries change nothing.
+                        onTextChanged: if (page.info && activeFocus) page.info.setSfiNumber(text)
+                    }
                 }
             }
-        }
-        ButtonZintra {
-            objectName: "checkUpdates"
-            text: page.checking ? qsTr("Checking for updates...") : qsTr("Check for updates")
-            enabled: page.devices !== null && !page.checking
-            onClicked: {
-                page.checking = true
-                page.devices.checkUpdates()
+            ButtonZintra {
+                objectName: "checkUpdates"
+                text: page.checking ? qsTr("Checking for updates...") : qsTr("Check for updates")
+                enabled: page.devices !== null && !page.checking
+                onClicked: {
+                    page.checking = true
+                    page.devices.checkUpdates()
+                }
             }
+            ServiceAccess {
+                Layout.fillWidth: true
+                dialogParent: page
+            }
+            ShowInfoZintra { objectName: "info"; Layout.fillWidth: true; target: page.menu }
         }
-        ServiceAccess {
-            Layout.fillWidth: true
-            dialogParent: page
-        }
-        ShowInfoZintra { objectName: "info"; Layout.fillWidth: true; target: page.menu }
     }
 
     // The platform installs the update when the application ends with code 3.

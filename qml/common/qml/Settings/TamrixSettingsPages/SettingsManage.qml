@@ -71,57 +71,68 @@ PageFrame {
 
     Component.onCompleted: readSets()
 
-    ColumnLayout {
-        width: parent.width
-        spacing: styles.spacing
+    // Scrolls where the panel is lower than the page.
+    Flickable {
+        id: pageScroller
+        anchors.fill: parent
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        contentHeight: pageColumn.height
 
-        RowLayout {
+        ColumnLayout {
+            id: pageColumn
+            width: parent.width
+            height: implicitHeight
             spacing: styles.spacing
-            LabelZintra { text: qsTr("Set:") }
-            ComboBoxZintra {
-                id: setBox
-                objectName: "sets"
-                Layout.fillWidth: true
-                model: page.sets
+
+            RowLayout {
+                spacing: styles.spacing
+                LabelZintra { text: qsTr("Set:") }
+                ComboBoxZintra {
+                    id: setBox
+                    objectName: "sets"
+                    Layout.fillWidth: true
+                    model: page.sets
+                    enabled: !page.busy
+                }
+            }
+            ButtonZintra {
+                objectName: "activate"
+                text: qsTr("Activate")
+                enabled: !page.busy && page.currentSet !== ""
+                onClicked: page.ask(qsTr("Activate the set") + " " + page.currentSet + "?", qsTr("Activate"),
+                                    function () { page.activateSet(page.currentSet) })
+            }
+            ButtonZintra {
+                objectName: "save"
+                text: qsTr("Save")
+                enabled: !page.busy && page.currentSet !== ""
+                onClicked: page.ask(qsTr("Overwrite set") + " " + page.currentSet + "?", qsTr("Overwrite"),
+                                    function () { page.overwriteSet(page.currentSet) })
+            }
+            ButtonZintra {
+                objectName: "saveAs"
+                text: qsTr("Save as")
                 enabled: !page.busy
+                onClicked: {
+                    nameField.text = ""
+                    saveAs.open()
+                }
             }
-        }
-        ButtonZintra {
-            objectName: "activate"
-            text: qsTr("Activate")
-            enabled: !page.busy && page.currentSet !== ""
-            onClicked: page.ask(qsTr("Activate the set") + " " + page.currentSet + "?", qsTr("Activate"),
-                                function () { page.activateSet(page.currentSet) })
-        }
-        ButtonZintra {
-            objectName: "save"
-            text: qsTr("Save")
-            enabled: !page.busy && page.currentSet !== ""
-            onClicked: page.ask(qsTr("Overwrite set") + " " + page.currentSet + "?", qsTr("Overwrite"),
-                                function () { page.overwriteSet(page.currentSet) })
-        }
-        ButtonZintra {
-            objectName: "saveAs"
-            text: qsTr("Save as")
-            enabled: !page.busy
-            onClicked: {
-                nameField.text = ""
-                saveAs.open()
+            ButtonZintra {
+                objectName: "delete"
+                text: qsTr("Delete")
+                enabled: !page.busy && page.currentSet !== ""
+                onClicked: page.ask(qsTr("Delete setting set") + " " + page.currentSet + "?", qsTr("Delete"),
+                                    function () { page.deleteSet(page.currentSet) })
             }
-        }
-        ButtonZintra {
-            objectName: "delete"
-            text: qsTr("Delete")
-            enabled: !page.busy && page.currentSet !== ""
-            onClicked: page.ask(qsTr("Delete setting set") + " " + page.currentSet + "?", qsTr("Delete"),
-                                function () { page.deleteSet(page.currentSet) })
-        }
-        ButtonZintra {
-            objectName: "restore"
-            text: qsTr("Restore to factory")
-            enabled: !page.busy
-            onClicked: page.ask(qsTr("Do you want to reset to factory settings?"), qsTr("Reset"),
-                                function () { page.restoreFactory() })
+            ButtonZintra {
+                objectName: "restore"
+                text: qsTr("Restore to factory")
+                enabled: !page.busy
+                onClicked: page.ask(qsTr("Do you want to reset to factory settings?"), qsTr("Reset"),
+                                    function () { page.restoreFactory() })
+            }
         }
     }
 

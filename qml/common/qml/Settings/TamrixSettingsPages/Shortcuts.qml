@@ -88,7 +88,8 @@ PageFrame {
                 id: rowItem
                 objectName: "shortcutRow_" + index
                 readonly property int row: index
-                height: 32 * sdkView.sf
+                // Room for its edit buttons, a finger's size on a touch screen.
+                height: Math.max(32 * sdkView.sf, styles.touchTarget)
                 LabelZintra {
                     objectName: "command"
                     width: 240 * sdkView.sf

@@ -45,99 +45,110 @@ PageFrame {
         function onChanged() { page.read() }
     }
 
-    ColumnLayout {
+    // Scrolls where the panel is lower than the page.
+    Flickable {
+        id: pageScroller
         anchors.fill: parent
-        spacing: styles.spacing
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        contentHeight: pageColumn.height
 
-        LabelZintra {
-            objectName: "serviceUnavailable"
-            visible: !page.available
-            text: qsTr("The remote-assistance service is not available")
-        }
-        GridLayout {
-            columns: 2
-            columnSpacing: styles.margin
-            rowSpacing: styles.spacing / 2
-            enabled: page.privileged
-
-            LabelZintra { text: qsTr("FW status") }
-            LabelZintra { id: fwStatus; objectName: "fwStatus" }
-            LabelZintra { text: qsTr("VNC tunnel status") }
-            LabelZintra { id: vncStatus; objectName: "vncStatus" }
-            LabelZintra { text: qsTr("SSH tunnel status") }
-            LabelZintra { id: sshStatus; objectName: "sshStatus" }
-            LabelZintra { text: qsTr("Host") }
-            TextEditZintra {
-                id: host
-                objectName: "host"
-                onEditingFinished: if (page.model) page.model.setHost(text.trim())
-            }
-            LabelZintra { text: qsTr("Port") }
-            TextEditZintra {
-                id: port
-                objectName: "port"
-                validator: IntValidator { bottom: 1; top: 65535 }
-                onEditingFinished: if (page.model) page.model.setPort(parseInt(text))
-            }
-            LabelZintra { text: qsTr("Login") }
-            TextEditZintra {
-                id: login
-                objectName: "login"
-                onEditingFinished: if (page.model) page.model.setLogin(text.trim())
-            }
-            LabelZintra { text: qsTr("SSH local port") }
-            TextEditZintra {
-                id: sshPort
-                objectName: "sshPort"
-                validator: IntValidator { bottom: 1; top: 65535 }
-                onEditingFinished: if (page.model) page.model.setSshPort(parseInt(text))
-            }
-        }
-
-        Flow {
-            Layout.fillWidth: true
+        ColumnLayout {
+            id: pageColumn
+            width: parent.width
+            height: Math.max(implicitHeight, pageScroller.height)
             spacing: styles.spacing
-            enabled: page.privileged && page.available
-            ButtonZintra {
-                objectName: "vncButton"
-                text: page.vncClosed ? qsTr("Open VNC tunnel") : qsTr("Close VNC tunnel")
-                onClicked: page.model.toggleVnc()
-            }
-            ButtonZintra {
-                objectName: "sshButton"
-                text: page.sshClosed ? qsTr("Open SSH tunnel") : qsTr("Close SSH tunnel")
-                onClicked: page.model.toggleSsh()
-            }
-            ButtonZintra {
-                objectName: "excludeButton"
-                text: qsTr("Append FW exclude")
-                onClicked: page.model.appendExcludeFw()
-            }
-            ButtonZintra {
-                objectName: "restartButton"
-                text: qsTr("Restart FW")
-                onClicked: page.model.restartFw()
-            }
-        }
 
-        Rectangle {
-            Layout.fillWidth: true
-            Layout.fillHeight: true
-            color: styles.bottomWidget.colorBackgroundSecond
-            radius: styles.radius
-            ListView {
-                id: messageList
-                objectName: "messages"
-                anchors.fill: parent
-                anchors.margins: styles.padding
-                clip: true
-                model: page.messages
-                onCountChanged: positionViewAtEnd()
-                delegate: LabelZintra {
-                    width: messageList.width
-                    wrapMode: Text.Wrap
-                    font.pixelSize: styles.smallFontSize
-                    text: modelData
+            LabelZintra {
+                objectName: "serviceUnavailable"
+                visible: !page.available
+                text: qsTr("The remote-assistance service is not available")
+            }
+            GridLayout {
+                columns: 2
+                columnSpacing: styles.margin
+                rowSpacing: styles.spacing / 2
+                enabled: page.privileged
+
+                LabelZintra { text: qsTr("FW status") }
+                LabelZintra { id: fwStatus; objectName: "fwStatus" }
+                LabelZintra { text: qsTr("VNC tunnel status") }
+                LabelZintra { id: vncStatus; objectName: "vncStatus" }
+                LabelZintra { text: qsTr("SSH tunnel status") }
+                LabelZintra { id: sshStatus; objectName: "sshStatus" }
+                LabelZintra { text: qsTr("Host") }
+                TextEditZintra {
+                    id: host
+                    objectName: "host"
+                    onEditingFinished: if (page.model) page.model.setHost(text.trim())
+                }
+                LabelZintra { text: qsTr("Port") }
+                TextEditZintra {
+                    id: port
+                    objectName: "port"
+                    validator: IntValidator { bottom: 1; top: 65535 }
+                    onEditingFinished: if (page.model) page.model.setPort(parseInt(text))
+                }
+                LabelZintra { text: qsTr("Login") }
+                TextEditZintra {
+                    id: login
+                    objectName: "login"
+                    onEditingFinished: if (page.model) page.model.setLogin(text.trim())
+                }
+                LabelZintra { text: qsTr("SSH local port") }
+                TextEditZintra {
+                    id: sshPort
+                    objectName: "sshPort"
+                    validator: IntValidator { bottom: 1; top: 65535 }
+                    onEditingFinished: if (page.model) page.model.setSshPort(parseInt(text))
+                }
+            }
+
+            Flow {
+                Layout.fillWidth: true
+                spacing: styles.spacing
+                enabled: page.privileged && page.available
+                ButtonZintra {
+                    objectName: "vncButton"
+                    text: page.vncClosed ? qsTr("Open VNC tunnel") : qsTr("Close VNC tunnel")
+                    onClicked: page.model.toggleVnc()
+                }
+                ButtonZintra {
+                    objectName: "sshButton"
+                    text: page.sshClosed ? qsTr("Open SSH tunnel") : qsTr("Close SSH tunnel")
+                    onClicked: page.model.toggleSsh()
+                }
+                ButtonZintra {
+                    objectName: "excludeButton"
+                    text: qsTr("Append FW exclude")
+                    onClicked: page.model.appendExcludeFw()
+                }
+                ButtonZintra {
+                    objectName: "restartButton"
+                    text: qsTr("Restart FW")
+                    onClicked: page.model.restartFw()
+                }
+            }
+
+            Rectangle {
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                color: styles.bottomWidget.colorBackgroundSecond
+                radius: styles.radius
+                ListView {
+                    id: messageList
+                    objectName: "messages"
+                    anchors.fill: parent
+                    anchors.margins: styles.padding
+                    clip: true
+                    model: page.messages
+                    onCountChanged: positionViewAtEnd()
+                    delegate: LabelZintra {
+                        width: messageList.width
+                        wrapMode: Text.Wrap
+                        font.pixelSize: styles.smallFontSize
+                        text: modelData
+                    }
                 }
             }
         }

@@ -63,4 +63,5 @@ Rectangle {
             onClicked: delegate.deleteAsked()
         }
     }
+    SelectionFrame { visible: current }
 }

@@ -102,6 +102,7 @@ PageFrame {
                     anchors.fill: parent
                     onClicked: page.records.setSelection(index, !SelectedRole)
                 }
+                SelectionFrame { visible: SelectedRole }
             }
         }
 

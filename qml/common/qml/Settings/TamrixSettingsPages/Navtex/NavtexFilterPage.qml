@@ -43,53 +43,63 @@ PageFrame {
     Component.onCompleted: load()
     onFrequencyChanged: load()
 
-    ColumnLayout {
-        anchors.left: parent.left
-        anchors.right: parent.right
-        spacing: styles.spacing
+    // Scrolls where the panel is lower than the page.
+    Flickable {
+        id: pageScroller
+        anchors.fill: parent
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        contentHeight: pageColumn.height
 
-        RowLayout {
+        ColumnLayout {
+            id: pageColumn
+            width: parent.width
+            height: implicitHeight
             spacing: styles.spacing
-            LabelZintra { text: qsTr("Frequency") + ":" }
-            ComboBoxZintra {
-                objectName: "filterFrequency"
-                model: page.navtex ? page.navtex.frequencies() : []
-                currentIndex: page.frequency
-                onActivated: page.frequency = index
-            }
-        }
-        LabelZintra { text: qsTr("Stations") + ":" }
-        GridLayout {
-            columns: 12
-            columnSpacing: styles.spacing
-            Repeater {
-                model: page.stationLetters
-                delegate: CheckBoxZintra {
-                    objectName: "station_" + modelData
-                    text: modelData
-                    checked: page.stations.indexOf(modelData) >= 0
-                    onClicked: page.stations = page.toggled(page.stations, modelData)
+
+            RowLayout {
+                spacing: styles.spacing
+                LabelZintra { text: qsTr("Frequency") + ":" }
+                ComboBoxZintra {
+                    objectName: "filterFrequency"
+                    model: page.navtex ? page.navtex.frequencies() : []
+                    currentIndex: page.frequency
+                    onActivated: page.frequency = index
                 }
             }
-        }
-        LabelZintra { text: qsTr("Subjects") + ":" }
-        GridLayout {
-            columns: 2
-            columnSpacing: styles.spacing
-            Repeater {
-                model: page.subjectLetters
-                delegate: CheckBoxZintra {
-                    objectName: "subject_" + modelData
-                    text: modelData + " - " + (page.navtex ? page.navtex.subjects()[index] : "")
-                    checked: page.subjects.indexOf(modelData) >= 0
-                    onClicked: page.subjects = page.toggled(page.subjects, modelData)
+            LabelZintra { text: qsTr("Stations") + ":" }
+            GridLayout {
+                columns: 12
+                columnSpacing: styles.spacing
+                Repeater {
+                    model: page.stationLetters
+                    delegate: CheckBoxZintra {
+                        objectName: "station_" + modelData
+                        text: modelData
+                        checked: page.stations.indexOf(modelData) >= 0
+                        onClicked: page.stations = page.toggled(page.stations, modelData)
+                    }
                 }
             }
-        }
-        ButtonZintra {
-            objectName: "applyFilter"
-            text: qsTr("Apply")
-            onClicked: page.store()
+            LabelZintra { text: qsTr("Subjects") + ":" }
+            GridLayout {
+                columns: 2
+                columnSpacing: styles.spacing
+                Repeater {
+                    model: page.subjectLetters
+                    delegate: CheckBoxZintra {
+                        objectName: "subject_" + modelData
+                        text: modelData + " - " + (page.navtex ? page.navtex.subjects()[index] : "")
+                        checked: page.subjects.indexOf(modelData) >= 0
+                        onClicked: page.subjects = page.toggled(page.subjects, modelData)
+                    }
+                }
+            }
+            ButtonZintra {
+                objectName: "applyFilter"
+                text: qsTr("Apply")
+                onClicked: page.store()
+            }
         }
     }
     ShowInfoZintra {
