@@ -1,9 +1,7 @@
 // The data server's work on the main thread: the operator-action filter that sees every event
 // of the main window ("per_event" under a storm of mouse moves, with one EVE written every 15 s
-// of the injected clock), and the VDR screenshot taken every 15 s (grab and save a PNG; run
-// under xvfb-run with QT_QPA_PLATFORM=xcb and a 1280x1024 screen, e.g.
-// xvfb-run -a -s "-screen 0 1280x1024x24" env QT_QPA_PLATFORM=xcb build/bench/ecs_bench
-// --benchmark_filter=Vdr).
+// of the injected clock), and the VDR screenshot taken every 15 s (grab and save a PNG of the X
+// server's screen, which xvfb-run gives).
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
@@ -57,7 +55,7 @@ void BM_VdrScreenshot(benchmark::State& state)
 {
     QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen || korvel::ecs::gui::GuiBase::grabPrimaryScreen().isNull()) {
-        state.SkipWithError("no screen to grab: run under xvfb-run with QT_QPA_PLATFORM=xcb");
+        state.SkipWithError("no screen to grab: run under xvfb-run");
         return;
     }
     for (auto _ : state)
@@ -72,7 +70,7 @@ void BM_VdrScreenshotWrite(benchmark::State& state)
 {
     const QImage shot = korvel::ecs::gui::GuiBase::grabPrimaryScreen();
     if (shot.isNull()) {
-        state.SkipWithError("no screen to grab: run under xvfb-run with QT_QPA_PLATFORM=xcb");
+        state.SkipWithError("no screen to grab: run under xvfb-run");
         return;
     }
     QTemporaryDir dir;

@@ -109,7 +109,7 @@ void BM_UserChartFrame(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_UserChartFrame)
-    ->ArgsProduct({{0, 5000, 10000, 20000, 99000}, {0, 1, 2}})
+    ->ArgsProduct({{0, 5000, 10000, 20000}, {0, 1, 2}})
     ->ArgNames({"objects", "view"})
     ->Unit(benchmark::kMillisecond);
 

@@ -3,11 +3,13 @@
 // thread it is queued to the main thread, whose latency is measured at 500 events/s.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include <time.h>
 
@@ -154,9 +156,40 @@ double threadCpuSeconds()
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-// What the intake costs the main thread at a sustained rate (events per second, the argument):
-// a foreign thread posts event 14 evenly for one second per iteration while the main thread runs
-// its event loop. Goals: at most 0.5 % of a core at 500/s, at most 4 µs per event at 2000/s.
+// One second of the main thread's event loop (and the hand-over's two wake-ups after it) while a
+// foreign thread posts `rate` events evenly, none for 0; the main thread's CPU seconds and the
+// window's wall seconds.
+std::pair<double, double> mainThreadWindow(BoundModule& module, int64_t rate, int64_t& posted)
+{
+    const auto start = Clock::now();
+    const auto end = start + std::chrono::seconds(1);
+    std::thread poster([&] {
+        if (rate <= 0)
+            return;
+        const auto period = std::chrono::nanoseconds(1000000000 / rate);
+        for (auto next = start; next < end; next += period) {
+            std::this_thread::sleep_until(next);
+            if (module.plugin->isEventAcceptable(14))
+                module.plugin->onEvent(14, module.identity, module.payload);
+            ++posted;
+        }
+    });
+    const double cpu0 = threadCpuSeconds();
+    QEventLoop loop;
+    QTimer::singleShot(1000 + 2 * korvel::ecs::EventHandOver::kIntervalMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    const double cpu = threadCpuSeconds() - cpu0;
+    const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+    poster.join();
+    return {cpu, wall};
+}
+
+// What the intake costs the main thread at a sustained rate (events per second, the argument).
+// Each iteration runs the main thread's loop for a window without events and one with them; the
+// started module's main thread spends its own share in both (its timers), so the difference is
+// the intake's. The first window, in which the intake makes what it makes once, is not counted.
+// Iteration time: the intake's main-thread CPU per second of events. Goals: at most 0.5 % of a
+// core at 500/s, at most 4 us per event at 2000/s.
 void BM_Event14_MainThreadCpu(benchmark::State& state)
 {
     BoundModule module;
@@ -167,37 +200,36 @@ void BM_Event14_MainThreadCpu(benchmark::State& state)
     std::atomic<int64_t> handled{0};
     QObject::connect(module.sensors(), &korvel::ecs::sensorsProc::Sensors::sensorDataReceived,
                      [&] { handled.fetch_add(1); });
-    // Rate 0: the module's main thread with no event at all, for reference.
     const int64_t rate = state.range(0);
-    const auto period = std::chrono::nanoseconds(rate > 0 ? 1000000000 / rate : 2000000000);
-    double cpu = 0.0;
-    double wall = 0.0;
     int64_t posted = 0;
-    for (auto _ : state) {
-        const auto start = Clock::now();
-        const auto end = start + std::chrono::seconds(1);
-        std::thread poster([&] {
-            for (auto next = start; rate > 0 && next < end; next += period) {
-                std::this_thread::sleep_until(next);
-                if (module.plugin->isEventAcceptable(14))
-                    module.plugin->onEvent(14, module.identity, module.payload);
-                ++posted;
-            }
-        });
-        const double cpu0 = threadCpuSeconds();
-        QEventLoop loop;
-        QTimer::singleShot(1000 + 2 * korvel::ecs::EventHandOver::kIntervalMs, &loop, &QEventLoop::quit);
-        loop.exec();
-        cpu += threadCpuSeconds() - cpu0;
-        wall += std::chrono::duration<double>(Clock::now() - start).count();
-        poster.join();
+    mainThreadWindow(module, rate, posted);
+    if (handled.load() != posted) {
+        state.SkipWithError("events were lost");
+        return;
     }
+    handled = 0;
+    posted = 0;
+    int64_t none = 0;
+    double busy = 0.0, idle = 0.0, busyWall = 0.0, idleWall = 0.0;
+    for (auto _ : state) {
+        const auto [idleCpu, idleSeconds] = mainThreadWindow(module, 0, none);
+        const auto [busyCpu, busySeconds] = mainThreadWindow(module, rate, posted);
+        idle += idleCpu;
+        idleWall += idleSeconds;
+        busy += busyCpu;
+        busyWall += busySeconds;
+        // The idle share over the busy window's length, taken off.
+        state.SetIterationTime(std::max(0.0, busyCpu - idleCpu / idleSeconds * busySeconds));
+    }
+    const double intake = busy - idle / idleWall * busyWall;
     state.counters["events"] = static_cast<double>(handled.load());
-    state.counters["main_cpu_pct"] = 100.0 * cpu / wall;
-    state.counters["us_per_event"] = handled.load() > 0 ? 1e6 * cpu / static_cast<double>(handled.load()) : 0.0;
+    state.counters["main_cpu_pct"] = 100.0 * busy / busyWall;
+    state.counters["idle_cpu_pct"] = 100.0 * idle / idleWall;
+    state.counters["intake_cpu_pct"] = 100.0 * intake / busyWall;
+    state.counters["us_per_event"] = handled.load() > 0 ? 1e6 * intake / static_cast<double>(handled.load()) : 0.0;
     if (handled.load() != posted)
         state.SkipWithError("events were lost");
 }
-BENCHMARK(BM_Event14_MainThreadCpu)->Arg(0)->Arg(500)->Arg(2000)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Event14_MainThreadCpu)->Arg(500)->Arg(2000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

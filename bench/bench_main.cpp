@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include "BenchSetup.h"
 #include "SceneFBO.h"
 #include "common/CoreReset.h"
 
@@ -56,8 +57,10 @@ std::unique_ptr<benchmark::BenchmarkReporter> displayReporter(int argc, char** a
 
 int main(int argc, char** argv)
 {
+    // On an X server (xvfb-run) the console's own platform, whose screen the VDR screenshot grabs;
+    // without one, offscreen.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+        qputenv("QT_QPA_PLATFORM", qEnvironmentVariableIsEmpty("DISPLAY") ? "offscreen" : "xcb");
     QGuiApplication app(argc, argv);
     // The host registers the engine's QML types before it loads the module, and a QML type stays
     // registered for the process: registered here, every benchmark's main window is the host's,
@@ -67,6 +70,7 @@ int main(int argc, char** argv)
     ::benchmark::Initialize(&argc, argv);
     if (::benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
+    startNetworkBusFirst();
     ::benchmark::RunSpecifiedBenchmarks(&reporter);
     ::benchmark::Shutdown();
     return 0;

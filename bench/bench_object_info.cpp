@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QQmlApplicationEngine>
+#include <QThreadPool>
 
 #include "CallJournal.h"
 #include "ChartData.h"
@@ -113,6 +114,16 @@ void BM_ObjectInfoPick(benchmark::State& state)
     ObjInfoTableModel table;
     ObjInfoTreeModel tree;
     tree.initialize(&table);
+    // Each part runs once untimed, after what the core's start left running: a first pick (beside
+    // the one kept above) grows the heap for its ten thousand features, some ten times the pick
+    // itself. Three seconds of them are timed, so that a pick near a second is timed more than once.
+    QThreadPool::globalInstance()->waitForDone();
+    testsupport::drainEvents();
+    {
+        ObjectInspectorInfo picked;
+        senc.getObjectInspectorInfo(bench.scene, corner1, corner2, picked);
+        tree.setObjectInfo(info);
+    }
     size_t nodes = 0;
     for (auto _ : state) {
         if (!panel) {
@@ -141,7 +152,7 @@ void BM_ObjectInfoPick(benchmark::State& state)
     if (panel)
         state.counters["nodes"] = static_cast<double>(nodes);
 }
-BENCHMARK(BM_ObjectInfoPick)->ArgName("panel")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ObjectInfoPick)->ArgName("panel")->Arg(0)->Arg(1)->MinTime(3.0)->Unit(benchmark::kMillisecond);
 
 // The tree dialog's trees: the fixture's trees handed over with their names translated from the
 // resource, then each tab shown. Goal: well under the 100 ms of a tap's answer.

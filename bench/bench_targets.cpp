@@ -62,18 +62,54 @@ void populate(sim::FakeSdkManager& engine, int count)
     }
 }
 
+// One tick a second as the engine's thread ticks, among targets that keep reporting: each vessel
+// reports every 10 s from where it has come to (untimed), so that the figure is that of targets
+// under way, never of targets already lost or dropped.
 void BM_EngineTick(benchmark::State& state)
 {
     sim::FakeSdkManager engine;
     auto alerts = std::make_shared<sim::FakeAlertsManager>();
     engine.setAlertsManager(alerts);
     int64_t now = kStartMs;
-    engine.fakeTargets().setClock([&] { return now; });
-    populate(engine, static_cast<int>(state.range(0)));
+    sim::FakeTargets& targets = engine.fakeTargets();
+    targets.setClock([&] { return now; });
+    const int count = static_cast<int>(state.range(0));
+    populate(engine, count);
+    std::vector<std::shared_ptr<ITarget>> all;
+    targets.getAllAisTargets(all, nullptr);
+    int64_t second = 0;
     for (auto _ : state) {
         now += 1000;
-        engine.fakeTargets().tick(now);
+        ++second;
+        state.PauseTiming();
+        for (size_t i = static_cast<size_t>(second % 10); i < all.size(); i += 10) {
+            auto* target = static_cast<sim::FakeTarget*>(all[i].get());
+            QVariant kind, cog, sog;
+            if (!target->getAttributeValue(TA_AisKind, kind))
+                continue;
+            sim::InjectedTarget report;
+            report.id = target->id();
+            report.kind = kind.toInt();
+            target->getPosition(report.position);
+            if (target->getAttributeValue(TA_Cog, cog) && target->getAttributeValue(TA_Sog, sog)) {
+                report.cog = report.heading = cog.toDouble();
+                report.sog = sog.toDouble();
+            }
+            targets.inject(report);
+        }
+        state.ResumeTiming();
+        targets.tick(now);
     }
+    // Vessels lost by the end (aids and SARTs answer a pinned state).
+    size_t lost = 0;
+    for (const auto& target : all) {
+        QVariant kind, value;
+        lost += target->getAttributeValue(TA_AisKind, kind) &&
+                (kind.toInt() == ATK_ClassA || kind.toInt() == ATK_ClassB) &&
+                target->getAttributeValue(TA_Lost, value) && value.toBool();
+    }
+    state.counters["targets"] = static_cast<double>(targets.count(ITarget::Ais));
+    state.counters["lost"] = static_cast<double>(lost);
     state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_EngineTick)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);

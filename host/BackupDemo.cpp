@@ -1,5 +1,6 @@
 #include "BackupDemo.h"
 
+#include <pthread.h>
 #include <cstdio>
 
 #include <QDir>
@@ -143,6 +144,7 @@ void RoutesDatabase::startServer()
         return;
     m_started = true;
     m_thread = std::thread([this] {
+        pthread_setname_np(pthread_self(), "host postgres");
         QString why;
         const bool ok = bringUp(&why);
         QMetaObject::invokeMethod(

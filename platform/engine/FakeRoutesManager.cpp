@@ -1,5 +1,6 @@
 #include "FakeRoutesManager.h"
 
+#include <pthread.h>
 #include <algorithm>
 #include <cmath>
 
@@ -490,7 +491,10 @@ void FakeRoutesManager::post(int id, std::any payload)
             return;
         m_posts.emplace_back(id, std::move(payload));
         if (!m_poster.joinable())
-            m_poster = std::thread([this] { runPoster(); });
+            m_poster = std::thread([this] {
+                pthread_setname_np(pthread_self(), "sim route post");
+                runPoster();
+            });
     }
     m_postChanged.notify_all();
 }

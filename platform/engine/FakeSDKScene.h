@@ -77,8 +77,15 @@ class FakeSDKScene : public ISDKScene, public std::enable_shared_from_this<FakeS
 {
 public:
     // What a change listener is told. Targets and own ship move with the sensors; what else
-    // changes comes from a call of the module (the officer's input among them).
-    enum Change : int { ViewChanged = 1, ContentChanged = 2, TargetsChanged = 4, OwnShipChanged = 8 };
+    // changes comes from a call of the module (the officer's input among them). AlertChanged: the
+    // engine raised or cleared an alert with the change (a target turned dangerous or lost).
+    enum Change : int {
+        ViewChanged = 1,
+        ContentChanged = 2,
+        TargetsChanged = 4,
+        OwnShipChanged = 8,
+        AlertChanged = 16
+    };
 
     FakeSDKScene();
     ~FakeSDKScene() override;

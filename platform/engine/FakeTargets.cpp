@@ -1,5 +1,6 @@
 #include "FakeTargets.h"
 
+#include <pthread.h>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -849,34 +850,40 @@ bool FakeTargets::update(int type, Track& track, int64_t now, const OwnShipSnaps
     return true;
 }
 
-void FakeTargets::perform(const Actions& actions)
+bool FakeTargets::perform(const Actions& actions)
 {
     if (actions.empty())
-        return;
+        return false;
     std::shared_ptr<korvel::bam::IAlertsManager> manager;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         manager = m_alerts.lock();
     }
+    bool changed = false;
     std::vector<const AlertAction*> refused;
     std::vector<std::pair<const AlertAction*, std::shared_ptr<korvel::bam::IAlert>>> alarms;
     for (const AlertAction& a : actions) {
         const auto key = manager ? manager->createKey("", a.title, a.alertId) : nullptr;
         switch (a.op) {
         case AlertAction::Raise:
-            if (!key || !manager->raise(key, a.priority, a.category, a.shortText, a.description, a.description))
+            if (!key || !manager->raise(key, a.priority, a.category, a.shortText, a.description, a.description)) {
                 refused.push_back(&a);
-            else if (a.alertId == kDangerousTargetAlertId)
+                break;
+            }
+            changed = true;
+            if (a.alertId == kDangerousTargetAlertId)
                 alarms.emplace_back(&a, manager->findAlert(key));
             break;
         case AlertAction::Rectify:
-            if (key)
+            if (key) {
                 manager->rectify(key);
+                changed = true;
+            }
             break;
         }
     }
     if (refused.empty() && alarms.empty())
-        return;
+        return changed;
     std::lock_guard<std::mutex> lock(m_mutex);
     for (const auto& [a, alert] : alarms) {
         Table& t = table(a->type);
@@ -894,6 +901,14 @@ void FakeTargets::perform(const Actions& actions)
          : a->sartAlert ? it->second.sartAlertRaised
                         : it->second.alarmRaised) = false;
     }
+    return changed;
+}
+
+void FakeTargets::performAndShow(const Actions& actions)
+{
+    // A target that raises or clears an alert is on the chart with its alert row, not on the
+    // targets' pace.
+    notifyScenes(perform(actions) ? FakeSDKScene::AlertChanged : FakeSDKScene::TargetsChanged);
 }
 
 void FakeTargets::tick(int64_t nowMs)
@@ -914,8 +929,7 @@ void FakeTargets::tick(int64_t nowMs)
             }
         }
     }
-    perform(actions);
-    notifyScenes();
+    performAndShow(actions);
 }
 
 void FakeTargets::run(std::chrono::milliseconds period)
@@ -937,7 +951,10 @@ void FakeTargets::startTicking(std::chrono::milliseconds period)
     if (m_ticker.joinable())
         return;
     m_tickStop = false;
-    m_ticker = std::thread([this, period] { run(period); });
+    m_ticker = std::thread([this, period] {
+        pthread_setname_np(pthread_self(), "sim targets");
+        run(period);
+    });
 }
 
 void FakeTargets::stopTicking()
@@ -969,8 +986,7 @@ bool FakeTargets::addAisSentences(const std::vector<std::string>& sentences)
                 applyAis(*message, now, actions);
         }
     }
-    perform(actions);
-    notifyScenes();
+    performAndShow(actions);
     return true;
 }
 
@@ -990,8 +1006,7 @@ bool FakeTargets::addArpaSentences(const std::string& sourceId, const std::vecto
                 applyTll(sourceId, sentence, now, actions);
         }
     }
-    perform(actions);
-    notifyScenes();
+    performAndShow(actions);
     return true;
 }
 
@@ -1034,8 +1049,7 @@ std::shared_ptr<FakeTarget> FakeTargets::inject(const InjectedTarget& report)
             t.setAttribute(TA_ArpaStatus, report.arpaStatus);
         }
     }
-    perform(actions);
-    notifyScenes();
+    performAndShow(actions);
     return target;
 }
 
@@ -1096,8 +1110,7 @@ bool FakeTargets::remove(int type, unsigned long id)
         endAlerts(type, it->second, actions);
         t.erase(it);
     }
-    perform(actions);
-    notifyScenes();
+    performAndShow(actions);
     return true;
 }
 

@@ -266,7 +266,10 @@ private:
     bool update(int type, Track& track, int64_t now, const OwnShipSnapshot& own, Actions& actions);
     void endAlerts(int type, const Track& track, Actions& actions) const;
     std::string alertTitle(const char* prefix, int type, const Track& track) const;
-    void perform(const Actions& actions);
+    // True when an alert came or went (a raise taken, a rectify sent).
+    bool perform(const Actions& actions);
+    // Performs them and tells the scenes.
+    void performAndShow(const Actions& actions);
     // The scenes redraw sensor-driven changes (reports, time-outs) at their own pace and the
     // officer's (selection, activation) at once.
     void notifyScenes(FakeSDKScene::Change change = FakeSDKScene::TargetsChanged);

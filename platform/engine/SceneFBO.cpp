@@ -46,6 +46,7 @@ public:
         snapshotLogbookMarks(*scene->fakeScene(), m_marks);
         m_marks.palette = m_snapshot.palette;
         m_window = scene->window();
+        m_snapshot.blinkOn = scene->blinkOn();
         m_frames->blinking = hasDistress(m_snapshot);
     }
 
@@ -251,6 +252,11 @@ void SceneFBO::setClock(std::function<qint64()> clock)
     m_clock = std::move(clock);
 }
 
+bool SceneFBO::blinkOn() const
+{
+    return m_clock() / kBlinkMs % 2 == 0;
+}
+
 void SceneFBO::sceneChanged(int change)
 {
     const SceneView view = m_scene->view();
@@ -263,9 +269,10 @@ void SceneFBO::sceneChanged(int change)
         emit centerChanged();
     if (scaled)
         emit chartScaleChanged();
-    // A heading at 10 Hz and a thousand targets reporting must not each cost a frame.
+    // A heading at 10 Hz and a thousand targets reporting must not each cost a frame; an alert
+    // the engine raised or cleared is shown with its row.
     const qint64 sinceInput = m_lastInput ? m_clock() - *m_lastInput : -1;
-    if (sinceInput >= 0 && sinceInput < kInputMs)
+    if ((sinceInput >= 0 && sinceInput < kInputMs) || (change & FakeSDKScene::AlertChanged))
         redraw();
     else if (change & (FakeSDKScene::ViewChanged | FakeSDKScene::ContentChanged))
         gather(kChangeRedrawMs);
@@ -321,10 +328,10 @@ bool SceneFBO::eventFilter(QObject* watched, QEvent* event)
     case QEvent::TouchUpdate:
     case QEvent::TouchEnd:
     case QEvent::KeyPress: noteInput(); break;
-    case QEvent::MouseMove:
-        if (static_cast<QMouseEvent*>(event)->buttons() != Qt::NoButton)
-            noteInput();
-        break;
+    // The pointer moving, a button held or not: what it hovers (a waypoint, a marker, a point
+    // of an edited area) is highlighted under it. The hover Qt Quick sends again for a resting
+    // pointer when items move comes to the items only, never as a move to the window.
+    case QEvent::MouseMove: noteInput(); break;
     default: break;
     }
     return QQuickFramebufferObject::eventFilter(watched, event);

@@ -72,9 +72,11 @@ public:
     // reports (1 s), own ship, the view and everything else on the half-second. A frame the
     // window draws for something else takes the gathered changes along once half their interval
     // has passed since the last redraw: on a software OpenGL every frame costs a pass over the
-    // whole window. While the officer works the console (a press, release, drag, wheel, touch or
-    // key anywhere in the window within kInputMs) every change is drawn at once. Hover is no such
-    // input: Qt Quick sends it again whenever the chart moves under a resting pointer.
+    // whole window. While the officer works the console (a press, release, drag, wheel, touch,
+    // key or pointer move anywhere in the window within kInputMs) every change is drawn at once;
+    // the hover Qt Quick sends again when the chart moves under a resting pointer is no such
+    // input. An alert the engine raises or clears with a change (a target turned dangerous) is
+    // drawn at once too.
     static constexpr int kTargetsRedrawMs = 1000;
     static constexpr int kOwnShipRedrawMs = 500;
     static constexpr int kChangeRedrawMs = 500;
@@ -96,8 +98,10 @@ public:
     bool redrawGathering() const { return m_gathered.isActive(); }
     // When the gathered changes are drawn, on the clock below.
     qint64 redrawDue() const { return m_due; }
-    // Wall-clock milliseconds since the epoch of the redraw pace; for tests.
+    // Wall-clock milliseconds since the epoch of the redraw pace and of the blink phase; for tests.
     void setClock(std::function<qint64()> clock);
+    // The phase of what flashes (an unacknowledged dangerous target, distress), on that clock.
+    bool blinkOn() const;
 
 signals:
     void chartScaleChanged();

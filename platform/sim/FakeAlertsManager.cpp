@@ -1,5 +1,6 @@
 #include "FakeAlertsManager.h"
 
+#include <pthread.h>
 #include <QString>
 #include <algorithm>
 #include <chrono>
@@ -243,6 +244,7 @@ void FakeAlertsManager::startTicking(std::chrono::milliseconds period)
         return;
     m_tickStop = false;
     m_ticker = std::thread([this, period] {
+        pthread_setname_np(pthread_self(), "sim alerts");
         std::unique_lock<std::mutex> wait(m_tickMutex);
         while (!m_tickWake.wait_for(wait, period, [this] { return m_tickStop; })) {
             wait.unlock();

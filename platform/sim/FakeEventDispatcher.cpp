@@ -1,5 +1,6 @@
 #include "FakeEventDispatcher.h"
 
+#include <pthread.h>
 #include <QCoreApplication>
 #include <QMetaObject>
 
@@ -123,6 +124,7 @@ void FakeEventDispatcher::deliver(int id, const EventIdentity& identity, const s
 
 void FakeEventDispatcher::runWorker()
 {
+    pthread_setname_np(pthread_self(), "sim dispatcher");
     std::unique_lock<std::mutex> lock(m_queueMutex);
     for (;;) {
         m_queueChanged.wait(lock, [this] { return m_stop || !m_queue.empty(); });

@@ -355,7 +355,7 @@ template<class R> std::vector<const R*> pointers(const std::vector<R>& records)
 }  // namespace
 
 FakeLogBook::FakeLogBook(const QString& path)
-    : m_thread(std::make_unique<TaskThread>()), m_connection(std::make_unique<Connection>(path))
+    : m_thread(std::make_unique<TaskThread>("sim logbook")), m_connection(std::make_unique<Connection>(path))
 {
     m_path = m_connection->path;
 }

@@ -1,5 +1,6 @@
 #include "FakeSensorManager.h"
 
+#include <pthread.h>
 #include <algorithm>
 #include <cmath>
 
@@ -305,6 +306,7 @@ void FakeSensorManager::setTransponderLoop(bool on, std::chrono::milliseconds de
         return;
     m_ackStop = false;
     m_ackThread = std::thread([this] {
+        pthread_setname_np(pthread_self(), "sim sensor ack");
         std::unique_lock<std::mutex> lock(m_ackMutex);
         while (!m_ackStop) {
             if (m_acks.empty()) {
@@ -549,6 +551,7 @@ void FakeSensorManager::startTraceDriver(std::chrono::milliseconds interval)
         m_driverStop = false;
     }
     m_traceThread = std::thread([this, interval] {
+        pthread_setname_np(pthread_self(), "sim trace");
         std::unique_lock<std::mutex> lock(m_driverMutex);
         while (!m_driverStop) {
             lock.unlock();

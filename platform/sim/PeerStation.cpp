@@ -1,5 +1,6 @@
 #include "PeerStation.h"
 
+#include <pthread.h>
 #include <QDir>
 
 #include <cstdio>
@@ -63,7 +64,10 @@ void PeerStation::start()
         return;
     if (!m_options.routeFile.isEmpty())
         at(PeerClock::now() + m_options.sendAfter, [this] { sendRoute(); });
-    m_thread = std::thread([this] { run(); });
+    m_thread = std::thread([this] {
+        pthread_setname_np(pthread_self(), "sim peer");
+        run();
+    });
 }
 
 size_t PeerStation::routesStored() const

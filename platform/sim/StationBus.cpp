@@ -1,5 +1,6 @@
 #include "StationBus.h"
 
+#include <pthread.h>
 #include <QDir>
 #include <QFile>
 
@@ -32,7 +33,10 @@ template<class T> T busOption(const std::map<WriteOption, std::any>& options, Wr
 StationBus::StationBus(Delivery delivery) : m_delivery(delivery)
 {
     if (m_delivery == Delivery::Thread)
-        m_thread = std::thread([this] { run(); });
+        m_thread = std::thread([this] {
+            pthread_setname_np(pthread_self(), "sim station bus");
+            run();
+        });
 }
 
 StationBus::~StationBus()

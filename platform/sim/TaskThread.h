@@ -7,12 +7,15 @@
 #include <mutex>
 #include <thread>
 
+#include <pthread.h>
+
 namespace sim {
 
 class TaskThread
 {
 public:
-    TaskThread() = default;
+    // The thread's name in the process (at most 15 characters).
+    explicit TaskThread(const char* name) : m_name(name) {}
     TaskThread(const TaskThread&) = delete;
     TaskThread& operator=(const TaskThread&) = delete;
 
@@ -53,6 +56,7 @@ public:
 private:
     void loop()
     {
+        pthread_setname_np(pthread_self(), m_name);
         std::unique_lock<std::mutex> lock(m_mutex);
         for (;;) {
             m_wake.wait(lock, [this] { return m_stop || !m_tasks.empty(); });
@@ -66,6 +70,7 @@ private:
         }
     }
 
+    const char* const m_name;
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::condition_variable m_done;

@@ -278,17 +278,54 @@ TolvekWindow* GuiBase::getWindow(unsigned index) const
     return qobject_cast<TolvekWindow*>(getQuickWindow(index));
 }
 
+namespace {
+
+// Below the window: a visual descendant (window()) or a QObject descendant.
+bool sceneStandsIn(const QQuickItem* item, const QQuickWindow* window)
+{
+    if (item->window() == window)
+        return true;
+    for (const QObject* up = item->parent(); up; up = up->parent()) {
+        if (up == window)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 QObject* GuiBase::getScene(const QString& name, unsigned index) const
 {
     QQuickWindow* window = getQuickWindow(index);
     if (!window)
         return nullptr;
+    std::lock_guard<std::mutex> lock(m_scenesMutex);
+    for (auto it = m_scenes.begin(); it != m_scenes.end();) {
+        QQuickFramebufferObject* item = it->item.data();
+        if (!it->window || !item) {
+            it = m_scenes.erase(it);
+            continue;
+        }
+        if (it->window == window && it->name == name) {
+            if (item->objectName() == name && sceneStandsIn(item, window))
+                return item;
+            m_scenes.erase(it);
+            break;
+        }
+        ++it;
+    }
     // Items hang below the content item (visual children), not always as QObject children.
+    QQuickFramebufferObject* found = nullptr;
     const auto items = window->contentItem()->findChildren<QQuickFramebufferObject*>(name);
-    if (!items.isEmpty())
-        return items.first();
-    const auto others = window->findChildren<QQuickFramebufferObject*>(name);
-    return others.isEmpty() ? nullptr : others.first();
+    if (!items.isEmpty()) {
+        found = items.first();
+    } else {
+        const auto others = window->findChildren<QQuickFramebufferObject*>(name);
+        found = others.isEmpty() ? nullptr : others.first();
+    }
+    if (found)
+        m_scenes.push_back({window, name, found});
+    return found;
 }
 
 void GuiBase::addMessage(const QString& message, int liveTimeSeconds)

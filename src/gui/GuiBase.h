@@ -11,8 +11,12 @@
 #include <QStringList>
 
 #include <map>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include <QPointer>
 
 #include "core/GuiRoot.h"
 #include "core/MessageSink.h"
@@ -22,6 +26,7 @@
 
 class QQmlApplicationEngine;
 class QQmlContext;
+class QQuickFramebufferObject;
 class QQuickWindow;
 class QTimer;
 
@@ -158,6 +163,17 @@ protected:
 
 private:
     void onScenesReady();
+
+    // Scene items found, kept while each still stands in its window under its name: the search
+    // walks the window's whole tree, and own ship's every position asks for the scenes.
+    struct FoundScene
+    {
+        QPointer<QQuickWindow> window;
+        QString name;
+        QPointer<QQuickFramebufferObject> item;
+    };
+    mutable std::mutex m_scenesMutex;
+    mutable std::vector<FoundScene> m_scenes;
 
     ViewModelTable m_rows;
     std::map<std::string, QObject*, std::less<>> m_models;

@@ -1,5 +1,6 @@
 #include "safety/GroundingCheck.h"
 
+#include <pthread.h>
 #include <QMetaObject>
 
 #include "core/Log.h"
@@ -166,6 +167,7 @@ void GroundingCheck::onOwnshipPositionChanged(double, double)
 
 void GroundingCheck::workerLoop()
 {
+    pthread_setname_np(pthread_self(), "Grounding check");
     std::unique_lock<std::mutex> lock(m_queueMutex);
     for (;;) {
         m_queueChanged.wait(lock, [this] { return m_pending || m_stopWorker; });

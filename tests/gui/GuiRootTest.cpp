@@ -273,6 +273,17 @@ TEST_F(GuiRootTest, WindowAndSceneLookup)
             EXPECT_EQ(scene->objectName(), c.name);
         }
     }
+    // Kept once found, but never a scene that has gone or taken another name since.
+    QObject* main = gui.getScene("main", 0);
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(gui.getScene("main", 0), main);
+    main->setObjectName("renamed");
+    EXPECT_EQ(gui.getScene("main", 0), nullptr);
+    EXPECT_EQ(gui.getScene("renamed", 0), main);
+    delete gui.getScene("overview", 0);
+    EXPECT_EQ(gui.getScene("overview", 0), nullptr);
+    main->setObjectName("overview");
+    EXPECT_EQ(gui.getScene("overview", 0), main);
     EXPECT_EQ(gui.getQuickWindow(1), nullptr);
     // A plain window is no chart window.
     EXPECT_NE(gui.getQuickWindow(0), nullptr);

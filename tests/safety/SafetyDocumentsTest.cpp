@@ -319,7 +319,8 @@ TEST_F(SafetyDocumentsTest, TheEchoViewsWriteTheirSettings)
 // The echo side page at its 20 m range while the demo's bottom lies at 57.6 m: the diagram
 // takes the first range that holds the depth and says so in the plot, the range box shows it,
 // and the depth is drawn; back within 20 m the chosen range holds again. Beyond the largest
-// range the plot says where the bottom is. Depths arrive as the host delivers them.
+// range the plot says where the bottom is. Depths arrive as the host delivers them and are shown
+// on the display's pace.
 TEST_F(SafetyDocumentsTest, TheEchoDiagramFollowsADepthBeyondItsRange)
 {
     EchoSettings* settings = env.app->GetSettings()->echoSettings();
@@ -357,8 +358,8 @@ TEST_F(SafetyDocumentsTest, TheEchoDiagramFollowsADepthBeyondItsRange)
         SCOPED_TRACE(c.dpt);
         for (int i = 0; i < 3; ++i)
             sound(c.dpt);
-        QCoreApplication::processEvents();
-        EXPECT_DOUBLE_EQ(diagram->property("depthScale").toDouble(), c.range);
+        // The depth is shown on the display's pace.
+        QTRY_COMPARE(diagram->property("depthScale").toDouble(), c.range);
         EXPECT_EQ(item(bar, "range")->property("displayText").toString(), QString::number(c.range) + " m");
         EXPECT_EQ(shows("rangeFollowsDepth"), c.follows);
         if (c.follows) {

@@ -160,8 +160,10 @@ TEST_F(WidgetPagesTest, WindPageShowsTheChosenWind)
     wind->setAvailableWindTypes({WindQmlModel::WIND_TRUE, WindQmlModel::WIND_RELATIVE, WindQmlModel::WIND_THEORETICAL});
     wind->setNordAngle(20);
     wind->setWindInfo({10, 350, WindQmlModel::WIND_TRUE});
-    // 10 kn in the wind's units of the settings: m/s by default.
-    EXPECT_EQ(speed->property("text").toString(), "5.1 m/sec");
+    // The wind comes with the sensors: shown on the display's pace. 10 kn in the wind's units of
+    // the settings: m/s by default.
+    EXPECT_EQ(speed->property("text").toString(), "N/D") << "shown before the display's pace";
+    QTRY_COMPARE(speed->property("text").toString(), QString("5.1 m/sec"));
     EXPECT_EQ(find(page, "windDirection")->property("text").toString(), "350.0°");
     EXPECT_EQ(find(page, "windForce")->property("text").toString(), "3");
     EXPECT_TRUE(arrow->isVisible());
@@ -181,8 +183,22 @@ TEST_F(WidgetPagesTest, WindPageShowsTheChosenWind)
     // True wind without a heading: nothing to point at.
     wind->setNordAngle(361);
     wind->setWindInfo({10, 350, WindQmlModel::WIND_TRUE});
-    EXPECT_FALSE(arrow->isVisible());
+    QTRY_VERIFY(!arrow->isVisible());
     EXPECT_EQ(speed->property("text").toString(), "5.1 m/sec");
+
+    // A hidden page takes no value on the pace (each would cost the window a frame); shown again
+    // it shows the newest at once.
+    QObject* styles = qvariant_cast<QObject*>(stub->property("styles"));
+    ASSERT_NE(styles, nullptr);
+    page->setVisible(false);
+    wind->setNordAngle(20);
+    wind->setWindInfo({20, 90, WindQmlModel::WIND_TRUE});
+    QSignalSpy paced(styles, SIGNAL(paced()));
+    ASSERT_TRUE(testsupport::waitFor([&] { return paced.count() >= 2; }));
+    EXPECT_EQ(speed->property("text").toString(), "5.1 m/sec") << "taken while hidden";
+    page->setVisible(true);
+    EXPECT_EQ(speed->property("text").toString(), "10.3 m/sec");
+    EXPECT_TRUE(arrow->isVisible());
 
     const QStringList warnings = testsupport::takeQtWarnings();
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join("\n").toStdString();

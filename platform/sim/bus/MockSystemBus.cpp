@@ -1,5 +1,6 @@
 #include "bus/MockSystemBus.h"
 
+#include <pthread.h>
 #include <algorithm>
 #include <atomic>
 #include <csignal>
@@ -422,6 +423,7 @@ bool MockSystemBus::startBeside(const std::vector<MockService>& mocks, std::func
     Wait* wait = m_state->wait.get();
     wait->worker =
         std::thread([connection = m_state->connection, mocks, pids, errorFiles, wait, ready = std::move(ready)] {
+            pthread_setname_np(pthread_self(), "sim bus wait");
             std::vector<const MockService*> awaited;
             for (const MockService& mock : mocks)
                 awaited.push_back(&mock);

@@ -431,7 +431,7 @@ struct FakeRoutesDatabase::Connection : SqliteFile
 };
 
 FakeRoutesDatabase::FakeRoutesDatabase(const QString& path)
-    : m_worker(std::make_unique<TaskThread>()), m_connection(std::make_unique<Connection>(path))
+    : m_worker(std::make_unique<TaskThread>("sim routes db")), m_connection(std::make_unique<Connection>(path))
 {
     m_path = m_connection->path;
 }

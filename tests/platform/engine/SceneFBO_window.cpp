@@ -9,6 +9,7 @@
 
 #include "EngineFixture.h"
 #include "SceneFBO.h"
+#include "TargetsFixture.h"
 #include "common/TestSupport.h"
 
 using sim::SceneFBO;
@@ -328,6 +329,133 @@ TEST_F(SceneFBOWindow, SensorDrivenChangesAreGatheredTheOfficersInputIsDrawnAtOn
     settled();
     EXPECT_EQ(item->redrawsRequested(), before + 1);
     EXPECT_FALSE(item->redrawGathering());
+    EXPECT_TRUE(testsupport::takeQtWarnings().isEmpty());
+}
+
+// The pointer moving over the chart is the officer's input: what it hovers (a waypoint, a marker,
+// a point of an edited area) is highlighted under it at once. The hover Qt Quick sends again when
+// an item changes under a resting pointer is not: it comes with frames, and would draw every
+// heading at once.
+TEST_F(SceneFBOWindow, APointerMovingIsInputAPointerAtRestIsNot)
+{
+    ASSERT_NO_FATAL_FAILURE(loadFullScene());
+    qint64 now = 1'000'000;
+    item->setClock([&now] { return now; });
+    int hovers = 0;
+    static_cast<IScene*>(item)->setHoverEventCallback([&](IScene*, QHoverEvent*) { ++hovers; });
+    QSignalSpy frames(item, &SceneFBO::frameRendered);
+    ASSERT_NO_FATAL_FAILURE(showAndWaitForAFrame(frames));
+    QTRY_VERIFY(!item->redrawGathering());
+    sim::FakeSDKScene* scene = item->fakeScene();
+    // The module's call that moves the highlight.
+    const auto highlightDrawnAtOnce = [&] {
+        const int before = item->redrawsRequested();
+        scene->contentChanged();
+        QCoreApplication::processEvents();
+        return item->redrawsRequested() == before + 1;
+    };
+
+    // Two steps: a move to where the pointer already is (an earlier case's press) is no move.
+    QTest::mouseMove(view.get(), QPoint(180, 180));
+    QTest::mouseMove(view.get(), QPoint(200, 200));
+    ASSERT_GT(hovers, 0);
+    EXPECT_TRUE(highlightDrawnAtOnce());
+
+    // A second later the pointer rests where it was; a frame with a changed item brings Qt Quick's
+    // hover again.
+    now += SceneFBO::kInputMs;
+    QTRY_VERIFY(!item->redrawGathering());
+    hovers = 0;
+    QSignalSpy swapped(view.get(), &QQuickWindow::frameSwapped);
+    item->update();
+    ASSERT_TRUE(testsupport::waitFor([&] { return swapped.count() > 0; }));
+    ASSERT_GT(hovers, 0);
+    EXPECT_FALSE(highlightDrawnAtOnce());
+    EXPECT_TRUE(item->redrawGathering());
+    EXPECT_TRUE(testsupport::takeQtWarnings().isEmpty());
+}
+
+// An alert the engine raises or clears with a target's change is on the chart with its row: the
+// first picture after the alert shows it, not the one at the next whole second of the targets'
+// pace. A target crosses ahead of own ship on a chart of its own; the pace clock stands still just
+// before the pace point of a whole second (in the blink's on phase), so that no frame drawn for
+// anything else takes a gathered change along and a gathered redraw comes a second later, while
+// the picture is taken at once.
+class TargetAlarmWindow : public SceneFBOWindow
+{
+protected:
+    void showTheCrossing()
+    {
+        ASSERT_NO_FATAL_FAILURE(loadFullScene());
+        item->setClock([this] { return now; });
+        ASSERT_TRUE(item->blinkOn());
+        scene = item->fakeScene();
+        scene->setChartStore(std::make_shared<sim::ChartStore>(std::vector<std::shared_ptr<sim::FakeChartDataSet>>{}));
+        ASSERT_TRUE(
+            scene->setCenterLatLon(enginetest::TargetsFixture::kOriginLat, enginetest::TargetsFixture::kOriginLon));
+        ASSERT_TRUE(scene->setScale(50000));
+        f.engine->aisManager()->setScenes({scene});
+        // Own ship northbound at 12 kn, the target westbound from 0.5 NM east and north: a
+        // collision in 2.5 min.
+        f.report(kMmsi, 0.5, 0.5, 270, 12);
+    }
+
+    // After it shows: the last redraw at the clock's time.
+    void settle()
+    {
+        QSignalSpy frames(item, &SceneFBO::frameRendered);
+        ASSERT_NO_FATAL_FAILURE(showAndWaitForAFrame(frames));
+        scene->contentChanged();
+        QTRY_VERIFY(!item->redrawGathering());
+    }
+
+    // Pixels of that colour in the picture the window draws now.
+    int pixels(const QColor& colour) const
+    {
+        const QImage image = view->grabWindow();
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                count += testsupport::similarColour(image.pixelColor(x, y), colour, 40);
+        return count;
+    }
+
+    static constexpr unsigned long kMmsi = 211000012;
+    const sim::ScenePalette& day = sim::scenePalette(0);
+    qint64 now = 1'700'000'000'029;
+    enginetest::TargetsFixture f;
+    sim::FakeSDKScene* scene = nullptr;
+};
+
+TEST_F(TargetAlarmWindow, RaisedByTheEnginesTickingTheTargetIsRedInTheFirstFrameAfter)
+{
+    ASSERT_NO_FATAL_FAILURE(showTheCrossing());
+    ASSERT_NO_FATAL_FAILURE(settle());
+    ASSERT_GT(pixels(day.target), 0);
+    ASSERT_EQ(pixels(day.red), 0);
+
+    f.targets().startTicking(std::chrono::milliseconds(5));
+    ASSERT_TRUE(testsupport::waitFor([&] { return f.alerts->count("raise", sim::kDangerousTargetAlertId) > 0; }));
+    f.targets().stopTicking();  // the tick that raised it has told the scene
+    QCoreApplication::processEvents();
+    EXPECT_GT(pixels(day.red), 0);
+    EXPECT_TRUE(testsupport::takeQtWarnings().isEmpty());
+}
+
+TEST_F(TargetAlarmWindow, EndedTheTargetIsNoLongerRedInTheFirstFrameAfter)
+{
+    ASSERT_NO_FATAL_FAILURE(showTheCrossing());
+    // Raised and acknowledged before the first frame: steady red, no blinking that draws again.
+    f.tickAt(0);
+    ASSERT_EQ(f.alerts->count("raise", sim::kDangerousTargetAlertId), 1u);
+    f.alerts->acknowledge(f.alerts->createKey("", "CPA" + std::to_string(kMmsi), sim::kDangerousTargetAlertId));
+    ASSERT_NO_FATAL_FAILURE(settle());
+    ASSERT_GT(pixels(day.red), 0);
+
+    // Ten minutes on it has passed.
+    f.tickAt(10 * 60);
+    ASSERT_EQ(f.alerts->count("rectify", sim::kDangerousTargetAlertId), 1u);
+    EXPECT_EQ(pixels(day.red), 0);
     EXPECT_TRUE(testsupport::takeQtWarnings().isEmpty());
 }
 

@@ -11,7 +11,10 @@ Rectangle {
     implicitHeight: grid.implicitHeight + 2 * styles.padding
     color: styles.echosounderWidget.colorBackground
 
-    EchoSource { id: echo }
+    EchoSource {
+        id: echo
+        live: root.visible
+    }
 
     // Two lines, name and value each: the side page is narrow.
     GridLayout {
@@ -28,7 +31,7 @@ Rectangle {
         LabelZintra {
             objectName: "currentDepth"
             color: styles.echosounderWidget.colorValueText
-            text: echo.depthText(root.model ? root.model.currentDepth : NaN)
+            text: echo.depthText(echo.depth)
         }
         LabelZintra {
             Layout.fillWidth: true
@@ -38,7 +41,7 @@ Rectangle {
         LabelZintra {
             objectName: "temperature"
             color: styles.echosounderWidget.colorValueText
-            text: echo.temperatureText(root.model ? root.model.temperature : NaN)
+            text: echo.temperatureText(echo.temperature)
         }
     }
 }

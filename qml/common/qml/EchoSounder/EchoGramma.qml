@@ -18,7 +18,7 @@ Rectangle {
         var stored = echoSettings ? Number(echoSettings.getSetting(EchoSettings.CURRENT_SCALE)) : NaN
         return stored > 0 ? stored : 20
     }
-    readonly property real currentDepth: model ? model.currentDepth : NaN
+    readonly property real currentDepth: echo.depth
     readonly property real depthScale: echo.rangeFor(chosenScale, currentDepth)
     readonly property real plotHeight: Math.max(1, height - bottomIndent)
     readonly property bool ready: width > 0 && height > bottomIndent
@@ -33,7 +33,10 @@ Rectangle {
 
     color: styles.echosounderWidget.colorPlotBackground
 
-    EchoSource { id: echo }
+    EchoSource {
+        id: echo
+        live: root.visible
+    }
 
     Flickable {
         id: flick
@@ -126,7 +129,7 @@ Rectangle {
     // not read as no depth.
     Rectangle {
         objectName: "offScale"
-        readonly property real depth: root.model ? root.model.currentDepth : NaN
+        readonly property real depth: echo.depth
         visible: isFinite(depth) && depth > root.depthScale
         anchors.bottom: parent.bottom
         anchors.horizontalCenter: parent.horizontalCenter
@@ -166,11 +169,12 @@ Rectangle {
         ignoreUnknownSignals: true
         function onPaletteChanged() { root.initData() }
     }
-    Timer {
-        objectName: "dataTimer"
-        interval: 1000
-        repeat: true
-        running: root.visible && root.model !== null
-        onTriggered: root.model.onDataUpdate()
+    // The diagram moves on by a second's width on the display's pace, each whole second.
+    Connections {
+        target: styles
+        function onPaced() {
+            if (root.visible && root.model !== null && styles.flashOn)
+                root.model.onDataUpdate()
+        }
     }
 }

@@ -2,7 +2,36 @@ import QtQuick 2.15
 
 // The echo-sounder model as the echo views read it, and their depth and temperature texts.
 QtObject {
+    id: source
     property var model: (typeof EchoSounderDiagramModel !== "undefined") ? EchoSounderDiagramModel : null
+
+    // The depth and the water temperature come with the sounder: the newest is shown on the
+    // display's pace, and only while the view is shown (`live`), so that a hidden page costs the
+    // window no frame.
+    property bool live: true
+    property real depth: NaN
+    property real temperature: NaN
+    property bool pending: true
+    function showPending() {
+        pending = false
+        depth = model ? model.currentDepth : NaN
+        temperature = model ? model.temperature : NaN
+    }
+    onLiveChanged: if (live && pending) showPending()
+    Component.onCompleted: showPending()
+    readonly property Connections sounding: Connections {
+        target: source.model
+        ignoreUnknownSignals: true
+        function onCurrentDepthChanged() { source.pending = true }
+        function onTemperatureChanged() { source.pending = true }
+    }
+    readonly property Connections pace: Connections {
+        target: styles
+        function onPaced() {
+            if (source.pending && source.live)
+                source.showPending()
+        }
+    }
 
     // The diagram's ranges, m.
     readonly property var scales: [5, 10, 20, 50, 100, 200]

@@ -12,7 +12,7 @@ Rectangle {
     readonly property var scales: echo.scales
     // The range chosen, and the one the diagram shows (larger while the bottom lies beyond).
     property real chosen: stored()
-    readonly property real shown: echo.rangeFor(chosen, model ? model.currentDepth : NaN)
+    readonly property real shown: echo.rangeFor(chosen, echo.depth)
     function stored() {
         var v = echoSettings ? Number(echoSettings.getSetting(EchoSettings.CURRENT_SCALE)) : NaN
         return v > 0 ? v : 20
@@ -29,7 +29,10 @@ Rectangle {
     implicitHeight: styles.controlHeight + 2 * styles.padding
     color: styles.echosounderWidget.colorBackground
 
-    EchoSource { id: echo }
+    EchoSource {
+        id: echo
+        live: root.visible
+    }
 
     RowLayout {
         anchors.fill: parent

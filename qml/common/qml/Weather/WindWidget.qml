@@ -14,8 +14,18 @@ Rectangle {
     objectName: "windWidget"
 
     readonly property var wind: typeof windModel !== "undefined" ? windModel : null
-    // [speed, angle, paint angle, Beaufort force, type]; empty: nothing to show.
-    property var info: wind ? wind.windInfo() : []
+    // [speed, angle, paint angle, Beaufort force, type]; empty: nothing to show. The wind and the
+    // heading come with the sensors: the newest is shown on the display's pace, and only while
+    // the page is shown, so that a hidden page costs the window no frame.
+    property var info: []
+    property real nordAngle: 361
+    property bool pending: false
+    function showPending() {
+        pending = false
+        info = wind ? wind.windInfo() : []
+        nordAngle = wind ? wind.nordAngle : 361
+    }
+    onVisibleChanged: if (visible && pending) showPending()
     property var offered: []
     readonly property bool shown: info.length === 5 && info[0] !== 9999 && info[1] !== 361
     readonly property real paintAngle: shown ? info[2] : 361
@@ -33,13 +43,24 @@ Rectangle {
     }
 
     color: styles.windWidget.colorBackground
-    Component.onCompleted: rebuildChoice()
+    Component.onCompleted: {
+        rebuildChoice()
+        showPending()
+    }
 
     Connections {
         target: page.wind
-        function onWindInfoChanged() { page.info = page.wind.windInfo() }
+        function onWindInfoChanged() { page.pending = true }
+        function onNordAngleChanged() { page.pending = true }
         function onAvailableWindTypesChanged() { page.rebuildChoice() }
         function onWindAvailableChanged() { page.rebuildChoice() }
+    }
+    Connections {
+        target: styles
+        function onPaced() {
+            if (page.pending && page.visible)
+                page.showPending()
+        }
     }
 
     ColumnLayout {
@@ -58,7 +79,7 @@ Rectangle {
                 width: side
                 height: side
                 anchors.centerIn: parent
-                nordAngle: page.wind ? page.wind.nordAngle : 361
+                nordAngle: page.nordAngle
                 windAvailable: page.wind ? page.wind.windAvailable : false
                 windAngle: page.paintAngle
                 windSpeed: page.shown ? page.info[0] : 9999
@@ -156,7 +177,13 @@ Rectangle {
                     Layout.fillWidth: true
                     text: page.typeNames[modelData]
                     isCurrentTab: page.info.length === 5 && page.info[4] === modelData
-                    onClicked: if (page.wind) page.wind.displayWindTypeChanged(modelData)
+                    // The officer's choice is shown at once.
+                    onClicked: {
+                        if (!page.wind)
+                            return
+                        page.wind.displayWindTypeChanged(modelData)
+                        page.showPending()
+                    }
                 }
             }
         }
