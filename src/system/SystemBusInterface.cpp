@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <utility>
 
 #include "core/Log.h"
 #include "core/utils/HandOver.h"
@@ -249,12 +250,22 @@ void SystemBusLink::connectBus(const QString& address)
 
 void SystemBusLink::endProbe()
 {
-    if (m_probe)
-        m_probe->deleteLater();
+    const QString name = std::exchange(m_probeName, QString());
+    QDBusPendingCallWatcher* const probe = m_probe;
     m_probe.clear();
-    if (!m_probeName.isEmpty())
-        QDBusConnection::disconnectFromPeer(m_probeName);
-    m_probeName.clear();
+    if (probe && !probe->isFinished()) {
+        // Closed once its question is answered or timed out (within kAnswerMs), never while it
+        // is pending: a peer closed with a call in flight was seen to corrupt the heap.
+        connect(probe, &QDBusPendingCallWatcher::finished, this, [name](QDBusPendingCallWatcher* done) {
+            done->deleteLater();
+            QDBusConnection::disconnectFromPeer(name);
+        });
+        return;
+    }
+    if (probe)
+        probe->deleteLater();
+    if (!name.isEmpty())
+        QDBusConnection::disconnectFromPeer(name);
 }
 
 void SystemBusLink::failed(const QString& why)

@@ -97,30 +97,35 @@ protected:
     std::shared_ptr<sim::FakeLogger> m_logger = std::make_shared<sim::FakeLogger>();
 };
 
+// What an answer leaves; shared, so that an answer that comes after the wait gave up lands here.
+struct Answer
+{
+    bool answered = false;
+    QString error;
+};
+
 // The error of an answer, "" when the call worked; the calls answer later, never inside the call.
 QString readFeatures(SystemBusInterface& daemon)
 {
-    bool answered = false;
-    QString error;
-    daemon.readAll({"Features"}, [&](const QVariantMap& values, const QString& e) {
-        answered = true;
-        error = e.isEmpty() && !values.contains("Features") ? QString("no Features") : e;
+    const auto answer = std::make_shared<Answer>();
+    daemon.readAll({"Features"}, [answer](const QVariantMap& values, const QString& e) {
+        answer->answered = true;
+        answer->error = e.isEmpty() && !values.contains("Features") ? QString("no Features") : e;
     });
-    if (!testsupport::waitFor([&] { return answered; }, 10000))
+    if (!testsupport::waitFor([answer] { return answer->answered; }, 10000))
         return "no answer";
-    return error;
+    return answer->error;
 }
 QString callGetId(SystemBusInterface& daemon)
 {
-    bool answered = false;
-    QString error;
-    daemon.call("GetId", {}, [&](const QDBusMessage& reply) {
-        answered = true;
-        error = reply.type() == QDBusMessage::ReplyMessage ? QString() : reply.errorName();
+    const auto answer = std::make_shared<Answer>();
+    daemon.call("GetId", {}, [answer](const QDBusMessage& reply) {
+        answer->answered = true;
+        answer->error = reply.type() == QDBusMessage::ReplyMessage ? QString() : reply.errorName();
     });
-    if (!testsupport::waitFor([&] { return answered; }, 10000))
+    if (!testsupport::waitFor([answer] { return answer->answered; }, 10000))
         return "no answer";
-    return error;
+    return answer->error;
 }
 
 // A held-up GUI thread shows as a late tick: a connection made on it waits 25 s for a daemon that
@@ -175,7 +180,10 @@ TEST_F(SystemBusTest, ADaemonThatDoesNotAnswerHoldsUpNothing)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        SystemBus::setAddress("unix:path=" + socket());
+        // The daemon to be stopped is not reached before it is: an attempt that reached it between
+        // its start and the stop would be made on the link's thread, with Qt's own wait.
+        SystemBus::setAddress(
+            "unix:path=" + (c.hang == Hang::StoppedBeforeTheFirstConnection ? m_dir.filePath("elsewhere") : socket()));
         m_logger->clear();
         ASSERT_TRUE(startDaemon());
         std::unique_ptr<testsupport::HungListener> listener;
