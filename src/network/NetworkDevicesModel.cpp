@@ -120,15 +120,17 @@ void NetworkDevicesModel::initialize()
     connect(m_state.get(), &NetworkManagerState::deviceRemoved, this, &NetworkDevicesModel::onDeviceRemoved);
     connect(m_state.get(), &NetworkManagerState::deviceChanged, this, [this] {
         refreshAll();
+        followAvailable();
         interfaceChangesNotify();
     });
     connect(m_state.get(), &NetworkManagerState::statusChanged, this, [this](uint status) {
         LOG_T << "statusChanged " << status;
         refreshAll();
+        followAvailable();
         interfaceChangesNotify();
     });
     connect(m_state.get(), &NetworkManagerState::availableChanged, this, [this](bool available) {
-        emit availableChanged();
+        followAvailable();
         // NetworkManager's first answer: its list, also when empty.
         if (available)
             interfaceChangesNotify();
@@ -136,15 +138,25 @@ void NetworkDevicesModel::initialize()
     // A state already read by another of its users.
     for (const Device& device : m_state->devices())
         onDeviceAdded(device.path);
-    if (m_state->available()) {
-        emit availableChanged();
+    followAvailable();
+    if (m_state->available())
         interfaceChangesNotify();
-    }
 }
 
 bool NetworkDevicesModel::available() const
 {
-    return m_state && m_state->available();
+    // NetworkManager answers its list before each device's own read: an empty page in between
+    // would say neither what is there nor that nothing is known.
+    return m_state && m_state->available() && (rowCount() > 0 || m_state->devicesRead());
+}
+
+void NetworkDevicesModel::followAvailable()
+{
+    const bool now = available();
+    if (now == m_available)
+        return;
+    m_available = now;
+    emit availableChanged();
 }
 
 QString NetworkDevicesModel::pathAt(int row) const
@@ -190,6 +202,7 @@ void NetworkDevicesModel::onDeviceAdded(const QString& path)
         m_paths.insert(row, path);
     }
     endInsertRows();
+    followAvailable();
     interfaceChangesNotify();
 }
 
@@ -204,6 +217,7 @@ void NetworkDevicesModel::onDeviceRemoved(const QString& path)
         m_paths.removeAt(row);
     }
     endRemoveRows();
+    followAvailable();
     interfaceChangesNotify();
 }
 

@@ -3,8 +3,9 @@
 // their state and IPv4 configuration; a device can be switched off or brought up with one of its
 // profiles. After every change the host's sensor manager gets the list of active wired and Wi-Fi
 // interfaces (hardware address, IPv4 address). The devices come from the shared NetworkManager
-// state, read without waiting: until NetworkManager answers the list is empty and `available`
-// false. Main thread.
+// state, read without waiting: until NetworkManager answers, and its devices have been read, the
+// list is empty and `available` false, so that the page shows either devices or that the service
+// is not available. Main thread.
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -44,7 +45,8 @@ public:
 
     // Starts following NetworkManager; the rows come as it answers.
     void initialize();
-    // NetworkManager has answered (and not left a read unanswered since).
+    // NetworkManager has answered (and not left a read unanswered since), and the rows are there:
+    // some, or those of every device it listed.
     bool available() const;
     std::optional<Device> getDevice(int row) const;
     // Sorted by hardware address, one address each.
@@ -70,12 +72,15 @@ private:
     void onDeviceRemoved(const QString& path);
     void refreshAll();
     QString pathAt(int row) const;
+    // Tells a change of `available`.
+    void followAvailable();
 
     const SensorManagerSource m_sensorManager;
     std::shared_ptr<NetworkManagerState> m_state;
     // The rows: device paths by type.
     QStringList m_paths;
     mutable std::mutex m_mutex;
+    bool m_available = false;
 };
 
 }  // namespace korvel::ecs::gui

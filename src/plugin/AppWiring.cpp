@@ -30,6 +30,7 @@
 #include "sensors/Sensors.h"
 #include "system/Backup.h"
 #include "system/ExternalDevices.h"
+#include "system/SystemBusInterface.h"
 #include "targets/Targets.h"
 #include "targets/UswRadioStationHandler.h"
 
@@ -89,7 +90,9 @@ void App::createComponents()
     m_externalDevices = new (std::nothrow) devices::ExternalDevices(this);
     m_voyageProcessor = new (std::nothrow) voyage::VoyageProcessor(this);
     m_sensors = new (std::nothrow) sensorsProc::Sensors(this);
-    m_dataServer = new (std::nothrow) DataServer(this);
+    DataServer::Environment dataServer;
+    dataServer.followService = &SystemBusService::follow;
+    m_dataServer = new (std::nothrow) DataServer(std::move(dataServer), this);
     m_backup = new (std::nothrow) Backup(this);
     m_uswHandler = new (std::nothrow)::UswRadioStationHandler(this);
     m_masterSlaveHandler = new (std::nothrow) MasterSlaveHandler(this);

@@ -1,10 +1,5 @@
 #include "sensors/DataServer.h"
 
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusPendingCallWatcher>
-#include <QDBusPendingReply>
-#include <QDBusServiceWatcher>
 #include <QDateTime>
 #include <QDir>
 #include <QEvent>
@@ -161,27 +156,13 @@ DataServer::~DataServer()
     cleanup();
 }
 
-// Nothing reads the GPIO service yet; whether it is there is kept for who will.
+// Nothing reads the GPIO service yet; whether it is there is kept for who will. Followed on the
+// module's own connection, which waits for no daemon and comes back with the bus.
 void DataServer::watchGpio()
 {
-    QDBusConnection bus = QDBusConnection::systemBus();
-    m_gpioWatcher = new QDBusServiceWatcher(
-        kGpioService, bus, QDBusServiceWatcher::WatchForRegistration | QDBusServiceWatcher::WatchForUnregistration,
-        this);
-    connect(m_gpioWatcher, &QDBusServiceWatcher::serviceRegistered, this, [this] { m_gpioAvailable = true; });
-    connect(m_gpioWatcher, &QDBusServiceWatcher::serviceUnregistered, this, [this] { m_gpioAvailable = false; });
-    // Asked of the bus without waiting: an interface object would ask the service itself, and
-    // block the GUI thread while it hangs.
-    QDBusMessage ask = QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                                      "org.freedesktop.DBus", "NameHasOwner");
-    ask << QString::fromLatin1(kGpioService);
-    auto* answer = new QDBusPendingCallWatcher(bus.asyncCall(ask), this);
-    connect(answer, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* finished) {
-        const QDBusPendingReply<bool> owned = *finished;
-        if (owned.isValid() && owned.value())
-            m_gpioAvailable = true;
-        finished->deleteLater();
-    });
+    if (m_env.followService)
+        m_env.followService(QString::fromLatin1(kGpioService), this,
+                            [this](bool present) { m_gpioAvailable = present; });
 }
 
 void DataServer::timerEvent(QTimerEvent* event)

@@ -17,7 +17,6 @@
 #include "korvel/sensors/SensorEvents.h"
 
 class ICellsInfo;
-class QDBusServiceWatcher;
 class QTimerEvent;
 
 namespace korvel::sensors {
@@ -55,6 +54,12 @@ public:
         std::function<std::shared_ptr<ICellsInfo>()> cellsInfo;
         // The active voyage's destination and arrival; the voyage state's by default.
         std::function<IVoyageState::Arrival()> voyageArrival;
+        // Follows a system service for the life of `owner`: `told` whether it is on the system
+        // bus, once the bus says and at each change. The composition root gives the module's
+        // system bus (this folder does not reach it); without one the GPIO service counts as
+        // absent.
+        std::function<void(const QString& service, QObject* owner, std::function<void(bool present)> told)>
+            followService;
     };
 
     // The charts-used document is sent again unchanged after this time.
@@ -205,7 +210,6 @@ private:
     // One thread that encodes and writes the screenshots; the server waits for it when it goes.
     std::unique_ptr<QThreadPool> m_imageThread;
 
-    QDBusServiceWatcher* m_gpioWatcher = nullptr;
     bool m_gpioAvailable = false;
 };
 

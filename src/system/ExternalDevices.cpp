@@ -1,11 +1,13 @@
 #include "system/ExternalDevices.h"
 
-#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QPointer>
 
 #include <algorithm>
 #include <cmath>
 #include <optional>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "core/GuiRoot.h"
@@ -26,20 +28,12 @@ using korvel::sensors::SensorDatatype;
 using korvel::sensors::SensorType;
 using settings::EcsSettings;
 
-namespace {
-
-bool systemBusConnected()
-{
-    return QDBusConnection::systemBus().isConnected();
-}
-
-}  // namespace
-
 ExternalDevices::ExternalDevices(QObject* parent)
     : QObject(parent), m_batteryText(QObject::tr("Battery is not available"))
 {
     m_pollTimer.setInterval(kPowerPollMs);
     connect(&m_pollTimer, &QTimer::timeout, this, &ExternalDevices::pollPower);
+    connect(SystemBus::notifier(), &SystemBusNotifier::connected, this, &ExternalDevices::applySwitches);
 }
 
 bool ExternalDevices::initialize()
@@ -230,34 +224,62 @@ void ExternalDevices::checkUpdates()
 
 void ExternalDevices::setNetworkingEnabled(bool enabled) const
 {
-    if (!systemBusConnected()) {
-        LOG_E << "system bus is not available, networking not switched";
-        return;
-    }
-    NetworkManagerState::shared()->call(NetworkManagerState::kPath, NetworkManagerState::kInterface,
-                                        QStringLiteral("Enable"), {enabled});
+    m_networking = enabled;
+    applySwitches();
 }
 
+// The start switches wireless off while the module's connection may still be being made, and a
+// bus that is away may come back: the switch is sent once the connection is up.
 void ExternalDevices::setWirelessEnabled(bool enabled) const
 {
-    if (!systemBusConnected()) {
-        LOG_E << "system bus is not available, wireless not switched";
+    m_wireless = enabled;
+    applySwitches();
+}
+
+void ExternalDevices::applySwitches() const
+{
+    if (!m_networking && !m_wireless)
+        return;
+    if (!SystemBus::isConnected()) {
+        LOG_I << "system bus is not available yet, networking and wireless are switched once it is";
         return;
     }
-    auto* manager = new SystemBusInterface(QStringLiteral("org.freedesktop.NetworkManager"),
-                                           QStringLiteral("/org/freedesktop/NetworkManager"),
-                                           QStringLiteral("org.freedesktop.NetworkManager"),
-                                           SystemBusInterface::kDefaultTimeoutMs, const_cast<ExternalDevices*>(this));
-    manager->write(QStringLiteral("WirelessEnabled"), enabled, [manager](const QString&) { manager->deleteLater(); });
+    // A bus lost before the switch went out: it waits for the next connection, unless another
+    // was asked for meanwhile.
+    const QPointer<const ExternalDevices> self(this);
+    if (const std::optional<bool> networking = std::exchange(m_networking, std::nullopt)) {
+        NetworkManagerState::shared()->call(
+            NetworkManagerState::kPath, NetworkManagerState::kInterface, QStringLiteral("Enable"), {*networking},
+            [self, networking](const QDBusMessage& reply) {
+                if (!self || !SystemBusInterface::isAway(reply.errorName())) {
+                    if (reply.type() == QDBusMessage::ErrorMessage)
+                        LOG_W << "networking not switched: " << reply.errorName() << " " << reply.errorMessage();
+                    return;
+                }
+                if (!self->m_networking)
+                    self->m_networking = networking;
+                self->applySwitches();
+            });
+    }
+    if (const std::optional<bool> wireless = std::exchange(m_wireless, std::nullopt)) {
+        auto* manager = new SystemBusInterface(
+            QStringLiteral("org.freedesktop.NetworkManager"), QStringLiteral("/org/freedesktop/NetworkManager"),
+            QStringLiteral("org.freedesktop.NetworkManager"), SystemBusInterface::kDefaultTimeoutMs,
+            const_cast<ExternalDevices*>(this));
+        manager->write(QStringLiteral("WirelessEnabled"), *wireless, [self, manager, wireless](const QString& error) {
+            manager->deleteLater();
+            if (!self || !SystemBusInterface::isAway(error))
+                return;
+            if (!self->m_wireless)
+                self->m_wireless = wireless;
+            self->applySwitches();
+        });
+    }
 }
 
 void ExternalDevices::initializeWifiWatching()
 {
     LOG_T << "Wi-Fi watching";
-    if (!systemBusConnected()) {
-        LOG_W << "system bus is not available, Wi-Fi not watched";
-        return;
-    }
     if (m_network)
         return;
     // Shown as NetworkManager answers; nothing waits for it.

@@ -10,6 +10,7 @@
 #include <QVariantMap>
 
 #include <memory>
+#include <optional>
 
 #include "system/MaintenanceTool.h"
 
@@ -131,6 +132,8 @@ private:
     void showPower();
     void onDeviceAdded(UPowerDevice* device);
     void onDeviceRemoved(UPowerDevice* device);
+    // Sends the switches asked for once the module's system bus connection is up.
+    void applySwitches() const;
 
     bool m_compas = false;
     bool m_ais = false;
@@ -146,6 +149,9 @@ private:
 
     // Wi-Fi counts as enabled while both of its switches are on.
     std::shared_ptr<NetworkManagerState> m_network;
+    // Switches asked for and not sent yet: the bus was not there (the latest wins).
+    mutable std::optional<bool> m_networking;
+    mutable std::optional<bool> m_wireless;
 
     QTimer m_pollTimer;
     bool m_serviceAvailable = false;

@@ -43,11 +43,18 @@ MediaDevicesModel::MediaDevicesModel(QObject* parent) : QAbstractListModel(paren
     velmora::MediaDeviceInfo::registerMetaType();
     m_manager = new SystemBusInterface(velmora::kService, velmora::kPath, velmora::kInterface,
                                        SystemBusInterface::kDefaultTimeoutMs, this);
+    m_retry.setSingleShot(true);
+    m_retry.setInterval(kRetryMs);
+    connect(&m_retry, &QTimer::timeout, this, &MediaDevicesModel::refresh);
     m_watcher = new SystemBusService(velmora::kService, this);
     // Read once the service is found on the bus (at once when it is there already); a service
     // that is away has no media to offer.
     connect(m_watcher, &SystemBusService::registered, this, &MediaDevicesModel::refresh);
-    connect(m_watcher, &SystemBusService::unregistered, this, [this] { show({}); });
+    connect(m_watcher, &SystemBusService::unregistered, this, [this] {
+        m_retry.stop();
+        setAvailable(false);
+        show({});
+    });
     // It holds whether or not the service was there.
     new SystemBusSignal(
         velmora::kService, velmora::kPath, velmora::kInterface, QStringLiteral("changed"),
@@ -75,9 +82,32 @@ void MediaDevicesModel::refresh()
     if (!m_watcher->isPresent())
         return;
     m_manager->readLatest({QStringLiteral("devices")}, [this](const QVariantMap& values, const QString& error) {
-        // A service that is away or does not answer has no media to offer.
-        show(error.isEmpty() ? decodeDevices(values.value(QStringLiteral("devices"))) : velmora::MediaDevices());
+        if (!error.isEmpty()) {
+            // What it offered last is not known any more. One that hangs or is still starting
+            // is asked again, so that the list fills once it answers.
+            setAvailable(false);
+            show({});
+            if (SystemBusInterface::isNoAnswer(error))
+                m_retry.start();
+            return;
+        }
+        m_retry.stop();
+        setAvailable(true);
+        show(decodeDevices(values.value(QStringLiteral("devices"))));
     });
+}
+
+void MediaDevicesModel::setCallTimeout(int ms)
+{
+    m_manager->setTimeout(ms);
+}
+
+void MediaDevicesModel::setAvailable(bool available)
+{
+    if (available == m_available)
+        return;
+    m_available = available;
+    emit availableChanged();
 }
 
 void MediaDevicesModel::show(const velmora::MediaDevices& devices)

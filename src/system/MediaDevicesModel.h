@@ -1,11 +1,13 @@
 #pragma once
 // Removable media as the platform's removable-media service ("com.korvel.Velmora" on the system
-// bus) reports them, and the page's mount and unmount requests.
+// bus) reports them, and the page's mount and unmount requests. Until the service answers, and
+// while it leaves a read unanswered, it is not available (asked again until it answers).
 #include <QAbstractListModel>
 #include <QDBusArgument>
 #include <QMap>
 #include <QMetaType>
 #include <QString>
+#include <QTimer>
 #include <vector>
 
 namespace velmora {
@@ -62,7 +64,11 @@ struct MediaDevice
 class MediaDevicesModel : public QAbstractListModel
 {
     Q_OBJECT
+    Q_PROPERTY(bool available READ available NOTIFY availableChanged)
 public:
+    // A read left unanswered is made again after this.
+    static constexpr int kRetryMs = 3000;
+
     enum Roles {
         NameRole = Qt::UserRole + 1,
         CapacityRole,
@@ -82,6 +88,11 @@ public:
     // Asks the service for the list again; the answer replaces the whole list (empty while the
     // service is away or does not answer). Nothing waits for it.
     Q_INVOKABLE void refresh();
+    // The service answered the last read.
+    bool available() const { return m_available; }
+    // Test seams: the bound of each call and the wait before a read left unanswered is made again.
+    void setCallTimeout(int ms);
+    void setRetryInterval(int ms) { m_retry.setInterval(ms); }
     // Unmounts a mounted medium, mounts the others; the list follows the service's "changed".
     Q_INVOKABLE void switchMountDevice(int index);
     void mountAll() const;
@@ -93,10 +104,16 @@ public:
     // (empty).
     static velmora::MediaDevices decodeDevices(const QVariant& value);
 
+signals:
+    void availableChanged();
+
 private:
     void show(const velmora::MediaDevices& devices);
+    void setAvailable(bool available);
 
     std::vector<MediaDevice> m_rows;
+    bool m_available = false;
+    QTimer m_retry;
     SystemBusService* m_watcher = nullptr;
     SystemBusInterface* m_manager = nullptr;
 };

@@ -488,6 +488,11 @@ QList<NetworkManagerState::Device> NetworkManagerState::devices() const
     return readInOrder(m_deviceOrder, m_devices, &DeviceEntry::announced, &DeviceEntry::device);
 }
 
+bool NetworkManagerState::devicesRead() const
+{
+    return std::all_of(m_devices.cbegin(), m_devices.cend(), [](const auto& entry) { return entry->announced; });
+}
+
 std::optional<NetworkManagerState::Device> NetworkManagerState::device(const QString& path) const
 {
     return readOne(m_devices, path, &DeviceEntry::announced, &DeviceEntry::device);

@@ -117,6 +117,8 @@ public:
 
     // The devices read, in NetworkManager's order.
     QList<Device> devices() const;
+    // Every device NetworkManager listed has been read.
+    bool devicesRead() const;
     std::optional<Device> device(const QString& path) const;
     std::optional<AccessPoint> accessPoint(const QString& path) const;
     // The profiles read, in NetworkManager's order.

@@ -6,13 +6,18 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusServiceWatcher>
 #include <QDBusVariant>
-#include <QElapsedTimer>
 #include <QHash>
 #include <QPointer>
+#include <QThread>
 
+#include <atomic>
 #include <mutex>
+#include <utility>
 
 #include "core/Log.h"
+#include "core/utils/HandOver.h"
+#include "core/utils/SystemPaths.h"
+#include "system/SystemBusLink.h"
 
 namespace korvel::ecs {
 
@@ -20,62 +25,46 @@ namespace {
 
 const QString kProperties = QStringLiteral("org.freedesktop.DBus.Properties");
 const QString kDisconnected = QStringLiteral("org.freedesktop.DBus.Error.Disconnected");
+const QString kBusService = QStringLiteral("org.freedesktop.DBus");
+const QString kBusPath = QStringLiteral("/org/freedesktop/DBus");
+// How long the end of the application waits for the link's thread: longer only while Qt makes
+// a connection to a daemon that stopped answering after it was asked.
+constexpr unsigned long kLinkStopMs = 3000;
 
-struct SystemBusState
+// What every thread reads of the link: the connection in use and the test's settings.
+struct SystemBusShared
 {
     std::mutex mutex;
-    QString address;  // empty: the system bus
-    QString name;  // of the connection in use; empty: Qt's system bus connection
-    int made = 0;
+    QDBusConnection bus{QString()};
     int generation = 0;
+    QString address;
     int retryMs = SystemBus::kRetryMs;
-    bool reached = false;  // connected at some time
-    bool away = false;  // lost since
-    QElapsedTimer lastAttempt;
-
-    QDBusConnection current()
-    {
-        if (!name.isEmpty())
-            return QDBusConnection(name);
-        return address.isEmpty() ? QDBusConnection::systemBus() : QDBusConnection(QString());
-    }
-    // A connection of its own; the failed ones are let go at once.
-    QDBusConnection attempt()
-    {
-        const QString fresh = QStringLiteral("ecs-system-bus-%1").arg(++made);
-        QDBusConnection bus = address.isEmpty() ? QDBusConnection::connectToBus(QDBusConnection::SystemBus, fresh)
-                                                : QDBusConnection::connectToBus(address, fresh);
-        if (!bus.isConnected()) {
-            QDBusConnection::disconnectFromBus(fresh);
-            return bus;
-        }
-        if (!name.isEmpty())
-            QDBusConnection::disconnectFromBus(name);
-        name = fresh;
-        replaced();
-        return bus;
-    }
-    void reset()
-    {
-        if (!name.isEmpty())
-            QDBusConnection::disconnectFromBus(name);
-        name.clear();
-        reached = away = false;
-        lastAttempt.invalidate();
-        replaced();
-    }
-    // Subscriptions follow the new connection on the main thread.
-    void replaced()
-    {
-        ++generation;
-        QMetaObject::invokeMethod(SystemBus::notifier(), &SystemBusNotifier::connected, Qt::QueuedConnection);
-    }
 };
 
-SystemBusState& systemBusState()
+SystemBusShared& busShared()
 {
-    static SystemBusState state;
-    return state;
+    static SystemBusShared shared;
+    return shared;
+}
+
+std::atomic<bool> busLinkEnded{false};
+
+QDBusMessage disconnectedReply(const QDBusMessage& call)
+{
+    return call.createErrorReply(kDisconnected, QStringLiteral("the system bus is away"));
+}
+
+// Runs `call` on the link's thread; nothing after the application ended it.
+template<typename Call> void onLink(Call call)
+{
+    if (SystemBusLink* link = SystemBusLink::instance())
+        postTo(link, [link, call = std::move(call)]() mutable { call(link); });
+}
+
+// Runs `call` on the main thread.
+template<typename Call> void onMain(Call call)
+{
+    postTo(SystemBus::notifier(), std::move(call));
 }
 
 // Who owns each service followed, as the bus tells it. Main thread only.
@@ -83,8 +72,9 @@ struct ServiceOwner
 {
     QString name;
     bool known = false;
+    // The connection the answer came on.
     int generation = -1;
-    QPointer<QDBusServiceWatcher> watcher;
+    bool followed = false;
 };
 
 QHash<QString, ServiceOwner>& serviceOwners()
@@ -93,49 +83,28 @@ QHash<QString, ServiceOwner>& serviceOwners()
     return owners;
 }
 
-// Follows the owner of `service` on the connection in use: its changes, and its present owner
-// asked once without waiting.
-void followOwner(const QString& service, ServiceOwner& owner)
+void ownerTold(const QString& service, const QString& owner, int generation, bool changed)
 {
-    delete owner.watcher;
-    owner = ServiceOwner{};
-    const QDBusConnection bus = SystemBus::connection();
-    owner.generation = SystemBus::generation();
-    if (!bus.isConnected())
+    if (generation != SystemBus::generation())
         return;
-    const int generation = owner.generation;
-    owner.watcher = new QDBusServiceWatcher(service, bus, QDBusServiceWatcher::WatchForOwnerChange);
-    QObject::connect(owner.watcher, &QDBusServiceWatcher::serviceOwnerChanged, owner.watcher,
-                     [service, generation](const QString&, const QString&, const QString& now) {
-                         ServiceOwner& followed = serviceOwners()[service];
-                         if (followed.generation != generation)
-                             return;
-                         followed.name = now;
-                         followed.known = true;
-                         emit SystemBus::notifier()->ownerChanged(service, now);
-                     });
-    QDBusMessage ask =
-        QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
-                                       QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetNameOwner"));
-    ask << service;
-    auto* answer = new QDBusPendingCallWatcher(bus.asyncCall(ask), owner.watcher);
-    QObject::connect(answer, &QDBusPendingCallWatcher::finished, answer,
-                     [service, generation](QDBusPendingCallWatcher* finished) {
-                         finished->deleteLater();
-                         const QDBusMessage reply = finished->reply();
-                         ServiceOwner& followed = serviceOwners()[service];
-                         // A change told meanwhile is newer than this answer.
-                         if (followed.generation != generation || followed.known)
-                             return;
-                         if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())
-                             followed.name = reply.arguments().first().toString();
-                         else if (reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner"))
-                             followed.name.clear();
-                         else
-                             return;
-                         followed.known = true;
-                         emit SystemBus::notifier()->ownerKnown(service, followed.name);
-                     });
+    ServiceOwner& followed = serviceOwners()[service];
+    // A change told before the answer to the question is newer than the answer.
+    if (!changed && followed.known && followed.generation == generation)
+        return;
+    followed.name = owner;
+    followed.known = true;
+    followed.generation = generation;
+    if (changed)
+        emit SystemBus::notifier()->ownerChanged(service, owner);
+    else
+        emit SystemBus::notifier()->ownerKnown(service, owner);
+}
+
+// The signals followed, by what the bus is asked for. Main thread only.
+QMultiHash<SystemBusSubscription, SystemBusSignal*>& busSignals()
+{
+    static QMultiHash<SystemBusSubscription, SystemBusSignal*> followed;
+    return followed;
 }
 
 // A failure worth a warning of the interface: a bus that is away is told once by SystemBus.
@@ -144,40 +113,344 @@ bool worthTelling(const QString& error)
     return !error.isEmpty() && error != kDisconnected;
 }
 
-QDBusMessage disconnectedReply(const QDBusMessage& call)
-{
-    return call.createErrorReply(kDisconnected, QStringLiteral("the system bus is away"));
-}
-
 }  // namespace
 
-QDBusConnection SystemBus::connection()
+// ---- the link, on its own thread ---------------------------------------------------------
+
+void stopSystemBusLink()
 {
-    SystemBusState& state = systemBusState();
-    std::lock_guard<std::mutex> lock(state.mutex);
-    QDBusConnection bus = state.current();
-    if (!bus.isConnected() && (!state.lastAttempt.isValid() || state.lastAttempt.elapsed() >= state.retryMs)) {
-        state.lastAttempt.start();
-        if (state.reached && !state.away)
-            LOG_W << "the system bus is gone; its services are asked again once it is back";
-        state.away = state.reached;
-        // Qt's own connection never comes back: each attempt makes one anew.
-        bus = state.attempt();
+    SystemBusLink* link = SystemBusLink::instance();
+    if (!link)
+        return;
+    busLinkEnded = true;
+    QThread* thread = link->thread();
+    postTo(link, [link] {
+        link->close();
+        QThread::currentThread()->quit();
+    });
+    // A thread still held by Qt's connection is left to the end of the process.
+    if (thread->wait(kLinkStopMs))
+        delete thread;
+    std::lock_guard<std::mutex> lock(busShared().mutex);
+    busShared().bus = QDBusConnection(QString());
+}
+
+SystemBusLink* SystemBusLink::instance()
+{
+    static SystemBusLink* const link = [] {
+        auto* thread = new QThread;
+        thread->setObjectName(QStringLiteral("System bus"));
+        auto* made = new SystemBusLink;
+        made->moveToThread(thread);
+        connect(thread, &QThread::finished, made, &QObject::deleteLater);
+        thread->start();
+        if (QCoreApplication::instance())
+            qAddPostRoutine(&stopSystemBusLink);
+        return made;
+    }();
+    return busLinkEnded ? nullptr : link;
+}
+
+SystemBusLink::SystemBusLink() : m_retryMs(SystemBus::kRetryMs), m_bus(QString()), m_retry(this)
+{
+    m_retry.setSingleShot(true);
+    connect(&m_retry, &QTimer::timeout, this, &SystemBusLink::wake);
+}
+
+QDBusConnection SystemBusLink::current(int* generation)
+{
+    SystemBusShared& shared = busShared();
+    std::lock_guard<std::mutex> lock(shared.mutex);
+    if (generation)
+        *generation = shared.generation;
+    return shared.bus;
+}
+
+QString SystemBusLink::address() const
+{
+    if (!m_address.isEmpty())
+        return m_address;
+    const QString exported = qEnvironmentVariable("DBUS_SYSTEM_BUS_ADDRESS");
+    return exported.isEmpty() ? LocalServices::current().systemBusAddress : exported;
+}
+
+void SystemBusLink::wake()
+{
+    if (m_bus.isConnected() || m_probe)
+        return;
+    // A bus named anew (a test's private one exported) is tried at once.
+    if (m_lastAttempt.isValid() && m_lastAttempt.elapsed() < m_retryMs && address() == m_lastAddress) {
+        if (!m_retry.isActive())
+            m_retry.start(int(m_retryMs - m_lastAttempt.elapsed()));
+        return;
     }
-    if (bus.isConnected()) {
-        if (state.away)
-            LOG_I << "the system bus is back";
-        state.reached = true;
-        state.away = false;
+    attempt();
+}
+
+void SystemBusLink::attempt()
+{
+    m_retry.stop();
+    m_lastAttempt.start();
+    const QString address = this->address();
+    m_lastAddress = address;
+    // A connection of its own that waits for nothing: the socket is opened, the rest is asked
+    // without waiting.
+    m_probeName = QStringLiteral("ecs-system-bus-probe-%1").arg(++m_made);
+    QDBusConnection peer = QDBusConnection::connectToPeer(address, m_probeName);
+    if (!peer.isConnected()) {
+        const QString why = peer.lastError().message();
+        endProbe();
+        failed(why);
+        return;
     }
-    return bus;
+    QDBusMessage hello = QDBusMessage::createMethodCall(kBusService, kBusPath, kBusService, QStringLiteral("Hello"));
+    m_probe = new QDBusPendingCallWatcher(peer.asyncCall(hello, SystemBus::kAnswerMs), this);
+    connect(m_probe, &QDBusPendingCallWatcher::finished, this, [this, address](QDBusPendingCallWatcher* answer) {
+        if (answer != m_probe)
+            return;
+        const QDBusMessage reply = answer->reply();
+        endProbe();
+        if (reply.type() != QDBusMessage::ReplyMessage) {
+            failed(SystemBusInterface::isNoAnswer(reply.errorName()) ? QStringLiteral("the daemon does not answer")
+                                                                     : reply.errorMessage());
+            return;
+        }
+        connectBus(address);
+    });
+}
+
+void SystemBusLink::connectBus(const QString& address)
+{
+    // The daemon has just answered: Qt's waits for it are short now.
+    const QString name = QStringLiteral("ecs-system-bus-%1").arg(++m_made);
+    QDBusConnection bus = QDBusConnection::connectToBus(address, name);
+    if (!bus.isConnected()) {
+        const QString why = bus.lastError().message();
+        QDBusConnection::disconnectFromBus(name);
+        failed(why);
+        return;
+    }
+    drop();
+    m_bus = bus;
+    m_name = name;
+    m_bus.connect(QString(), QStringLiteral("/org/freedesktop/DBus/Local"),
+                  QStringLiteral("org.freedesktop.DBus.Local"), QStringLiteral("Disconnected"), this, SLOT(onLost()));
+    // Before anything is sent on it: no signal falls between a subscription and a read made
+    // after it.
+    for (auto it = m_subscriptions.cbegin(); it != m_subscriptions.cend(); ++it)
+        subscribe(it.key());
+    if (m_away)
+        LOG_I << "the system bus is back";
+    m_reached = true;
+    m_away = false;
+    m_toldUnreachable = false;
+    publish(m_bus, true);
+    watchServices();
+}
+
+void SystemBusLink::endProbe()
+{
+    const QString name = std::exchange(m_probeName, QString());
+    QDBusPendingCallWatcher* const probe = m_probe;
+    m_probe.clear();
+    if (probe && !probe->isFinished()) {
+        // Closed once its question is answered or timed out (within kAnswerMs), never while it
+        // is pending: a peer closed with a call in flight was seen to corrupt the heap.
+        connect(probe, &QDBusPendingCallWatcher::finished, this, [name](QDBusPendingCallWatcher* done) {
+            done->deleteLater();
+            QDBusConnection::disconnectFromPeer(name);
+        });
+        return;
+    }
+    if (probe)
+        probe->deleteLater();
+    if (!name.isEmpty())
+        QDBusConnection::disconnectFromPeer(name);
+}
+
+void SystemBusLink::failed(const QString& why)
+{
+    if (!m_reached && !m_toldUnreachable)
+        LOG_W << "the system bus cannot be reached (" << why << "); its services are asked for once it answers";
+    m_toldUnreachable = true;
+    m_retry.start(m_retryMs);
+}
+
+void SystemBusLink::onLost()
+{
+    if (!m_bus.isConnected())
+        lost();
+}
+
+void SystemBusLink::lost()
+{
+    if (m_name.isEmpty())
+        return;
+    if (!m_away)
+        LOG_W << "the system bus is gone; its services are asked again once it is back";
+    m_away = true;
+    drop();
+    publish(m_bus, false);
+    wake();
+}
+
+void SystemBusLink::drop()
+{
+    delete m_watcher;
+    m_watcher = nullptr;
+    if (!m_name.isEmpty())
+        QDBusConnection::disconnectFromBus(m_name);
+    m_name.clear();
+    m_bus = QDBusConnection(QString());
+}
+
+void SystemBusLink::publish(const QDBusConnection& bus, bool replaced)
+{
+    SystemBusShared& shared = busShared();
+    {
+        std::lock_guard<std::mutex> lock(shared.mutex);
+        shared.bus = bus;
+        if (replaced)
+            ++shared.generation;
+    }
+    if (replaced)
+        onMain([] { emit SystemBus::notifier()->connected(); });
+}
+
+void SystemBusLink::subscribe(const SystemBusSubscription& subscription)
+{
+    if (!m_bus.connect(QString(), subscription.path, subscription.interface, subscription.name, this,
+                       SLOT(onSignal(QDBusMessage))))
+        LOG_W << "cannot follow " << subscription.interface << "." << subscription.name << " of " << subscription.path;
+}
+
+void SystemBusLink::follow(const SystemBusSubscription& subscription)
+{
+    if (m_subscriptions[subscription]++ == 0 && m_bus.isConnected())
+        subscribe(subscription);
+}
+
+void SystemBusLink::unfollow(const SystemBusSubscription& subscription)
+{
+    const auto found = m_subscriptions.find(subscription);
+    if (found == m_subscriptions.end() || --found.value() > 0)
+        return;
+    m_subscriptions.erase(found);
+    if (m_bus.isConnected())
+        m_bus.disconnect(QString(), subscription.path, subscription.interface, subscription.name, this,
+                         SLOT(onSignal(QDBusMessage)));
+}
+
+void SystemBusLink::onSignal(const QDBusMessage& message)
+{
+    int generation = 0;
+    current(&generation);
+    onMain([message, generation] { SystemBusSignal::deliver(message, generation); });
+}
+
+void SystemBusLink::watch(const QString& service)
+{
+    if (m_services.contains(service))
+        return;
+    m_services.insert(service);
+    if (!m_watcher)
+        return;
+    m_watcher->addWatchedService(service);
+    askOwner(service);
+}
+
+void SystemBusLink::watchServices()
+{
+    delete m_watcher;
+    m_watcher = new QDBusServiceWatcher(this);
+    m_watcher->setConnection(m_bus);
+    m_watcher->setWatchMode(QDBusServiceWatcher::WatchForOwnerChange);
+    m_watcher->setWatchedServices(QStringList(m_services.begin(), m_services.end()));
+    connect(m_watcher, &QDBusServiceWatcher::serviceOwnerChanged, this,
+            [](const QString& service, const QString&, const QString& owner) {
+                int generation = 0;
+                current(&generation);
+                onMain([service, owner, generation] { ownerTold(service, owner, generation, true); });
+            });
+    // Asked after the watch is in place: a change after the answer is told as one.
+    for (const QString& service : std::as_const(m_services))
+        askOwner(service);
+}
+
+void SystemBusLink::askOwner(const QString& service)
+{
+    QDBusMessage ask =
+        QDBusMessage::createMethodCall(kBusService, kBusPath, kBusService, QStringLiteral("GetNameOwner"));
+    ask << service;
+    int generation = 0;
+    current(&generation);
+    auto* answer = new QDBusPendingCallWatcher(m_bus.asyncCall(ask), this);
+    connect(answer, &QDBusPendingCallWatcher::finished, this, [service, generation](QDBusPendingCallWatcher* done) {
+        done->deleteLater();
+        const QDBusMessage reply = done->reply();
+        QString owner;
+        if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())
+            owner = reply.arguments().first().toString();
+        else if (reply.errorName() != QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner"))
+            return;
+        onMain([service, owner, generation] { ownerTold(service, owner, generation, false); });
+    });
+}
+
+void SystemBusLink::send(const QDBusMessage& message, int timeoutMs, const Answered& answered)
+{
+    if (!m_bus.isConnected()) {
+        // Noticed by a call before libdbus told it.
+        lost();
+        wake();
+        const QDBusMessage reply = disconnectedReply(message);
+        onMain([answered, reply] { answered(reply); });
+        return;
+    }
+    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(message, timeoutMs), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [answered](QDBusPendingCallWatcher* done) {
+        done->deleteLater();
+        const QDBusMessage reply = done->reply();
+        onMain([answered, reply] { answered(reply); });
+    });
+}
+
+void SystemBusLink::restart(const QString& address, int retryMs)
+{
+    endProbe();
+    drop();
+    m_address = address;
+    m_retryMs = retryMs;
+    m_reached = m_away = m_toldUnreachable = false;
+    m_lastAttempt.invalidate();
+    m_retry.stop();
+    publish(m_bus, true);
+    attempt();
+}
+
+void SystemBusLink::close()
+{
+    m_retry.stop();
+    endProbe();
+    drop();
+    publish(m_bus, false);
+}
+
+// ---- the module's side ---------------------------------------------------------------------
+
+bool SystemBus::isConnected()
+{
+    if (SystemBusLink::current().isConnected())
+        return true;
+    onLink([](SystemBusLink* link) { link->wake(); });
+    return false;
 }
 
 int SystemBus::generation()
 {
-    SystemBusState& state = systemBusState();
-    std::lock_guard<std::mutex> lock(state.mutex);
-    return state.generation;
+    int generation = 0;
+    SystemBusLink::current(&generation);
+    return generation;
 }
 
 SystemBusNotifier* SystemBus::notifier()
@@ -186,13 +459,6 @@ SystemBusNotifier* SystemBus::notifier()
         auto* made = new SystemBusNotifier;
         if (QCoreApplication* app = QCoreApplication::instance())
             made->moveToThread(app->thread());
-        // The owners followed are followed on the new connection too.
-        QObject::connect(made, &SystemBusNotifier::connected, made, [] {
-            for (auto it = serviceOwners().begin(); it != serviceOwners().end(); ++it) {
-                if (it->generation != SystemBus::generation())
-                    followOwner(it.key(), *it);
-            }
-        });
         return made;
     }();
     return notifier;
@@ -201,28 +467,151 @@ SystemBusNotifier* SystemBus::notifier()
 QString SystemBus::owner(const QString& service, bool* known)
 {
     ServiceOwner& owner = serviceOwners()[service];
-    if (owner.generation != generation())
-        followOwner(service, owner);
+    if (!owner.followed) {
+        owner.followed = true;
+        onLink([service](SystemBusLink* link) {
+            link->watch(service);
+            link->wake();
+        });
+    }
+    const bool current = owner.known && owner.generation == generation();
     if (known)
-        *known = owner.known;
-    return owner.name;
+        *known = current;
+    return current ? owner.name : QString();
+}
+
+void SystemBus::call(const QDBusMessage& message, int timeoutMs, Answered answered)
+{
+    if (SystemBusLink::instance()) {
+        onLink([message, timeoutMs, answered = std::move(answered)](SystemBusLink* link) {
+            link->send(message, timeoutMs, answered);
+        });
+        return;
+    }
+    const QDBusMessage reply = disconnectedReply(message);
+    onMain([answered = std::move(answered), reply] { answered(reply); });
 }
 
 void SystemBus::setAddress(const QString& address)
 {
-    SystemBusState& state = systemBusState();
-    std::lock_guard<std::mutex> lock(state.mutex);
-    state.reset();
-    state.address = address;
+    int retryMs = kRetryMs;
+    {
+        std::lock_guard<std::mutex> lock(busShared().mutex);
+        busShared().address = address;
+        retryMs = busShared().retryMs;
+    }
+    onLink([address, retryMs](SystemBusLink* link) { link->restart(address, retryMs); });
 }
 
 void SystemBus::setRetryInterval(int ms)
 {
-    SystemBusState& state = systemBusState();
-    std::lock_guard<std::mutex> lock(state.mutex);
-    state.reset();
-    state.retryMs = ms;
+    QString address;
+    {
+        std::lock_guard<std::mutex> lock(busShared().mutex);
+        busShared().retryMs = ms;
+        address = busShared().address;
+    }
+    onLink([address, ms](SystemBusLink* link) { link->restart(address, ms); });
 }
+
+// ---- services and signals --------------------------------------------------------------------
+
+SystemBusService::SystemBusService(const QString& service, QObject* parent) : QObject(parent), m_service(service)
+{
+    SystemBusNotifier* notifier = SystemBus::notifier();
+    connect(notifier, &SystemBusNotifier::ownerChanged, this, [this](const QString& changed, const QString& owner) {
+        if (changed == m_service)
+            told(owner);
+    });
+    connect(notifier, &SystemBusNotifier::ownerKnown, this, [this](const QString& asked, const QString& owner) {
+        // Absent at the start: not available until its name appears, nothing to tell.
+        if (asked == m_service && (!owner.isEmpty() || m_present))
+            told(owner);
+    });
+    bool known = false;
+    SystemBus::owner(m_service, &known);
+    // Known already (another follower asked): told as the answer would be, once the caller
+    // has connected to the signals.
+    if (known) {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                bool stillKnown = false;
+                const QString owner = SystemBus::owner(m_service, &stillKnown);
+                if (stillKnown && !owner.isEmpty() && !m_present)
+                    told(owner);
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+void SystemBusService::follow(const QString& service, QObject* owner, std::function<void(bool present)> told)
+{
+    auto* followed = new SystemBusService(service, owner);
+    connect(followed, &SystemBusService::registered, owner, [told] { told(true); });
+    connect(followed, &SystemBusService::unregistered, owner, [told] { told(false); });
+}
+
+void SystemBusService::told(const QString& owner)
+{
+    m_present = !owner.isEmpty();
+    if (m_present)
+        emit registered();
+    else
+        emit unregistered();
+}
+
+SystemBusSignal::SystemBusSignal(const QString& service, const QString& path, const QString& interface,
+                                 const QString& name, Received received, QObject* parent)
+    : QObject(parent), m_service(service), m_path(path), m_interface(interface), m_name(name),
+      m_received(std::move(received))
+{
+    // Asked now, so that the owner is known by the first signal.
+    SystemBus::owner(m_service);
+    const SystemBusSubscription subscription{m_path, m_interface, m_name};
+    if (!busSignals().contains(subscription))
+        onLink([subscription](SystemBusLink* link) {
+            link->follow(subscription);
+            link->wake();
+        });
+    busSignals().insert(subscription, this);
+}
+
+SystemBusSignal::~SystemBusSignal()
+{
+    const SystemBusSubscription subscription{m_path, m_interface, m_name};
+    busSignals().remove(subscription, this);
+    if (!busSignals().contains(subscription))
+        onLink([subscription](SystemBusLink* link) { link->unfollow(subscription); });
+}
+
+void SystemBusSignal::deliver(const QDBusMessage& message, int generation)
+{
+    // From a connection that was replaced since.
+    if (generation != SystemBus::generation())
+        return;
+    QList<QPointer<SystemBusSignal>> receivers;
+    for (SystemBusSignal* receiver : busSignals().values({message.path(), message.interface(), message.member()}))
+        receivers << receiver;
+    // A receiver may drop others while it handles the signal.
+    for (const QPointer<SystemBusSignal>& receiver : receivers) {
+        if (receiver)
+            receiver->onMessage(message);
+    }
+}
+
+void SystemBusSignal::onMessage(const QDBusMessage& message)
+{
+    bool known = false;
+    const QString owner = SystemBus::owner(m_service, &known);
+    // Before the bus has told the owner the signal is taken: the service's own reads follow.
+    if (known && message.service() != owner)
+        return;
+    if (m_received)
+        m_received(message);
+}
+
+// ---- interfaces ------------------------------------------------------------------------------
 
 SystemBusInterface::SystemBusInterface(const QString& service, const QString& path, const QString& interface,
                                        int timeoutMs, QObject* parent)
@@ -242,19 +631,19 @@ bool SystemBusInterface::isAbsent(const QString& errorName)
            errorName == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner");
 }
 
+bool SystemBusInterface::isAway(const QString& errorName)
+{
+    return errorName == kDisconnected;
+}
+
 void SystemBusInterface::send(const QDBusMessage& message, Answered done)
 {
-    // Without a connection the pending call is already failed; its watcher still answers later.
-    const QDBusConnection bus = SystemBus::connection();
-    const QDBusPendingCall sent = bus.isConnected()
-                                      ? bus.asyncCall(message, m_timeoutMs)
-                                      : QDBusPendingCall::fromError(QDBusError(disconnectedReply(message)));
-    auto* watcher = new QDBusPendingCallWatcher(sent, this);
     ++m_pending;
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, done](QDBusPendingCallWatcher* finished) {
-        --m_pending;
-        const QDBusMessage reply = finished->reply();
-        finished->deleteLater();
+    const QPointer<SystemBusInterface> self(this);
+    SystemBus::call(message, m_timeoutMs, [self, done](const QDBusMessage& reply) {
+        if (!self)
+            return;
+        --self->m_pending;
         if (done)
             done(reply);
     });
@@ -345,128 +734,6 @@ void SystemBusInterface::call(const QString& method, const QVariantList& argumen
             LOG_W << "call of " << m_interface << "." << method << " failed: " << reply.errorName() << " "
                   << reply.errorMessage();
     });
-}
-
-SystemBusService::SystemBusService(const QString& service, QObject* parent) : QObject(parent), m_service(service)
-{
-    connect(SystemBus::notifier(), &SystemBusNotifier::connected, this, [this] {
-        if (m_generation == SystemBus::generation())
-            return;
-        watch();
-        // The services came back with the bus, or did not: told as a change.
-        ask(true);
-    });
-    watch();
-    ask(false);
-}
-
-void SystemBusService::ask(bool always)
-{
-    const QDBusConnection bus = SystemBus::connection();
-    if (!bus.isConnected())
-        return;
-    QDBusMessage question =
-        QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
-                                       QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetNameOwner"));
-    question << m_service;
-    const int generation = m_generation;
-    const int changes = m_changes;
-    auto* answer = new QDBusPendingCallWatcher(bus.asyncCall(question), this);
-    connect(answer, &QDBusPendingCallWatcher::finished, this,
-            [this, generation, changes, always](QDBusPendingCallWatcher* done) {
-                done->deleteLater();
-                const QDBusMessage reply = done->reply();
-                if (generation != m_generation || changes != m_changes)
-                    return;
-                if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())
-                    told(reply.arguments().first().toString());
-                else if (always && reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner"))
-                    told(QString());
-            });
-}
-
-void SystemBusService::watch()
-{
-    delete m_watcher;
-    m_watcher = nullptr;
-    const QDBusConnection bus = SystemBus::connection();
-    m_generation = SystemBus::generation();
-    if (!bus.isConnected())
-        return;
-    m_watcher = new QDBusServiceWatcher(m_service, bus, QDBusServiceWatcher::WatchForOwnerChange, this);
-    connect(m_watcher, &QDBusServiceWatcher::serviceOwnerChanged, this,
-            [this](const QString&, const QString&, const QString& owner) {
-                ++m_changes;
-                told(owner);
-            });
-}
-
-void SystemBusService::told(const QString& owner)
-{
-    m_present = !owner.isEmpty();
-    if (m_present)
-        emit registered();
-    else
-        emit unregistered();
-}
-
-SystemBusSignal::SystemBusSignal(const QString& service, const QString& path, const QString& interface,
-                                 const QString& name, Received received, QObject* parent)
-    : QObject(parent), m_service(service), m_path(path), m_interface(interface), m_name(name),
-      m_received(std::move(received))
-{
-    connect(SystemBus::notifier(), &SystemBusNotifier::connected, this, [this] {
-        if (m_generation != SystemBus::generation()) {
-            unsubscribe();
-            subscribe();
-        }
-    });
-    subscribe();
-}
-
-SystemBusSignal::~SystemBusSignal()
-{
-    unsubscribe();
-}
-
-void SystemBusSignal::subscribe()
-{
-    const QDBusConnection bus = SystemBus::connection();
-    const int generation = SystemBus::generation();
-    // Without a bus it is made once the bus is back.
-    if (!bus.isConnected())
-        return;
-    // No service named: see the class comment. The owner is asked for now, so that it is known
-    // by the first signal.
-    SystemBus::owner(m_service);
-    QDBusConnection subscribed = bus;
-    if (!subscribed.connect(QString(), m_path, m_interface, m_name, this, SLOT(onMessage(QDBusMessage)))) {
-        LOG_W << "cannot follow " << m_interface << "." << m_name << " of " << m_path;
-        return;
-    }
-    m_generation = generation;
-    m_connectionName = bus.name();
-}
-
-void SystemBusSignal::unsubscribe()
-{
-    if (m_generation < 0)
-        return;
-    QDBusConnection(m_connectionName)
-        .disconnect(QString(), m_path, m_interface, m_name, this, SLOT(onMessage(QDBusMessage)));
-    m_generation = -1;
-    m_connectionName.clear();
-}
-
-void SystemBusSignal::onMessage(const QDBusMessage& message)
-{
-    bool known = false;
-    const QString owner = SystemBus::owner(m_service, &known);
-    // Before the bus has told the owner the signal is taken: the service's own reads follow.
-    if (known && message.service() != owner)
-        return;
-    if (m_received)
-        m_received(message);
 }
 
 }  // namespace korvel::ecs

@@ -1,12 +1,10 @@
 #pragma once
 // One interface of an object of a system service on the system bus, reached without blocking:
-// every call is sent at once and answered later on the thread of this object (never inside the
-// call that sent it), so a service that hangs or goes away never holds up the GUI thread. Each
-// call waits at most the timeout for its answer. An answer that comes after the interface is
-// gone reaches nobody. No introspection is made.
-#include <QDBusConnection>
+// every call is sent through the module's connection (SystemBus) and answered later on the main
+// thread (never inside the call that sent it), so a service or a bus daemon that hangs or goes
+// away never holds up the GUI thread. Each call waits at most the timeout for its answer. An
+// answer that comes after the interface is gone reaches nobody. No introspection is made.
 #include <QDBusMessage>
-#include <QDBusServiceWatcher>
 #include <QObject>
 #include <QSet>
 #include <QStringList>
@@ -18,16 +16,17 @@
 
 namespace korvel::ecs {
 
-// The module's connection to the system bus for its calls. Qt's own connection stays dead once
-// the bus daemon has gone; this one says so once and, while the bus is away, connects anew when a
-// call needs it, at most once per retry interval, so that the services are reached again when the
-// bus is back. No call is made on a connection that is known to be gone.
+// The module's connection to the system bus. It is made, and made again after the bus daemon was
+// lost, on the thread "System bus" (SystemBusLink.h), never on the caller's: a daemon that is
+// stopped or accepts and never answers holds up nothing but that thread. While the bus is away
+// calls fail at once, the loss is told once, and a connection is tried again at most once per
+// retry interval until the bus is back; then the services are followed and asked anew.
 // Tells the main thread what changed on the bus (see SystemBus::notifier).
 class SystemBusNotifier : public QObject
 {
     Q_OBJECT
 signals:
-    // The connection in use was replaced: subscriptions made on the earlier one are dead.
+    // A new connection is in use: the services may have come or gone meanwhile.
     void connected();
     // The owner of a service followed through SystemBus::owner changed (empty: the service left
     // the bus), or the bus answered who owns it now (at the start of following it, and on each
@@ -40,33 +39,47 @@ class SystemBus
 {
 public:
     static constexpr int kRetryMs = 5000;
-    // The connection to call on now; a disconnected one while the bus is away.
-    static QDBusConnection connection();
-    // Counts the connections made: it changes whenever the connection to call on is another one
-    // (the bus back after a loss), and subscriptions made on the earlier one are dead.
+    // A daemon that takes longer to answer a new connection does not answer.
+    static constexpr int kAnswerMs = 2000;
+    using Answered = std::function<void(const QDBusMessage& reply)>;
+
+    // The module's connection is up now. While it is not, one is asked for. Any thread; never
+    // waits.
+    static bool isConnected();
+    // Counts the connections made: it changes whenever another connection is in use (the bus
+    // back after a loss).
     static int generation();
     // Lives on the main thread.
     static SystemBusNotifier* notifier();
     // The unique name that owns `service` now, as the bus last told it; empty while the service
     // is not on the bus. `known` is false until the bus has told (the owner is asked for, and
-    // followed from then on, at the first question).
+    // followed from then on, at the first question). Main thread.
     static QString owner(const QString& service, bool* known = nullptr);
+    // Sends `message` on the module's connection; `answered` runs on the main thread later with
+    // the reply or the error (at once, but never inside this call, while the bus is away), after
+    // everything the bus sent the module before it. `timeoutMs` bounds the wait for the reply.
+    static void call(const QDBusMessage& message, int timeoutMs, Answered answered);
     // For tests: a bus of their own instead of the system bus (empty: the system bus) and the
-    // pause between attempts. Both start afresh.
+    // pause between attempts (above 0). Both start afresh.
     static void setAddress(const QString& address);
     static void setRetryInterval(int ms);
 };
 
 // A system service coming onto the bus (or another process taking its name over) and leaving it,
-// followed without ever waiting on the module's connection. Its presence is asked when this is
-// made: a service found there is told as registered, one that is not is not available until its
+// as the bus tells the owner of its name (SystemBus::owner). Found there when this is made, it is
+// told as registered (later, never in the constructor); not there, it is not available until its
 // name appears (nothing is read of a service that has not started yet). On a new connection (the
-// bus back) its presence is asked again and told as a change. Main thread.
+// bus back) its presence is asked again: told as registered when it is there, as unregistered
+// when it was and is not. Main thread.
 class SystemBusService : public QObject
 {
     Q_OBJECT
 public:
     SystemBusService(const QString& service, QObject* parent);
+
+    // `told` whether `service` is on the bus, as registered and unregistered are, for as long as
+    // `owner` lives.
+    static void follow(const QString& service, QObject* owner, std::function<void(bool present)> told);
 
     // The service is on the bus, as the bus last told.
     bool isPresent() const { return m_present; }
@@ -76,24 +89,16 @@ signals:
     void unregistered();
 
 private:
-    void watch();
-    // Asks the bus for the present owner; `always`: an absent one is told too.
-    void ask(bool always);
     void told(const QString& owner);
 
     QString m_service;
-    int m_generation = -1;
-    // Counts the owner's changes: an answer to `ask` older than a change is dropped.
-    int m_changes = 0;
     bool m_present = false;
-    QDBusServiceWatcher* m_watcher = nullptr;
 };
 
-// One signal of a system service, followed without ever waiting: the subscription names no
-// service, so that the bus is never asked for the service's owner while it is made (Qt would ask
-// with a call that blocks, and that aborts in libdbus when the bus has just gone); a signal is
-// passed on only when it comes from the service's owner. Made again on the new connection when
-// the bus comes back. Main thread.
+// One signal of a system service, followed without ever waiting: the subscription is made on the
+// thread "System bus", names no service (Qt would ask the bus for the service's owner with a call
+// that waits) and is made again on each new connection; a signal is passed on only when it comes
+// from the service's owner. Main thread.
 class SystemBusSignal : public QObject
 {
     Q_OBJECT
@@ -104,24 +109,17 @@ public:
                     Received received, QObject* parent);
     ~SystemBusSignal() override;
 
-    // Subscribed on the connection in use.
-    bool isSubscribed() const { return m_generation >= 0; }
-
-private slots:
-    void onMessage(const QDBusMessage& message);
+    // From the thread "System bus": a signal that came on the connection of `generation`.
+    static void deliver(const QDBusMessage& message, int generation);
 
 private:
-    void subscribe();
-    void unsubscribe();
+    void onMessage(const QDBusMessage& message);
 
     QString m_service;
     QString m_path;
     QString m_interface;
     QString m_name;
     Received m_received;
-    // The connection subscribed on, by its generation; -1 for none.
-    int m_generation = -1;
-    QString m_connectionName;
 };
 
 class SystemBusInterface : public QObject
@@ -163,6 +161,8 @@ public:
     static bool isNoAnswer(const QString& errorName);
     // The error of a call to a service that is not on the bus.
     static bool isAbsent(const QString& errorName);
+    // The error of a call made while the module's connection was away.
+    static bool isAway(const QString& errorName);
 
 private:
     void send(const QDBusMessage& message, Answered done);

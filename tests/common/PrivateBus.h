@@ -9,8 +9,9 @@
 
 #include <QCoreApplication>
 #include <QDBusConnection>
-#include <QDBusPendingCallWatcher>
 #include <QTest>
+
+#include <memory>
 
 #include "bus/MockSystemBus.h"
 #include "common/TestSupport.h"
@@ -65,6 +66,8 @@ protected:
         m_bus = privateBus(&reason);
         if (!m_bus)
             GTEST_SKIP() << "no private system bus: " << reason.toStdString();
+        // The module connects on a thread of its own; the test starts once it is there.
+        ASSERT_TRUE(testsupport::waitFor([] { return korvel::ecs::SystemBus::isConnected(); }));
     }
     void TearDown() override
     {
@@ -89,16 +92,16 @@ protected:
     }
 
     // A round trip on the module's connection: what the module asked before has been answered
-    // and the answers handled (the bus answers a connection in order).
+    // and the answers handled (the bus answers a connection in order, and the module hands the
+    // answers on in that order).
     static bool settleModuleBus()
     {
         const QDBusMessage ping = QDBusMessage::createMethodCall(
             QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
             QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetId"));
-        QDBusPendingCallWatcher answer(korvel::ecs::SystemBus::connection().asyncCall(ping));
-        bool answered = false;
-        QObject::connect(&answer, &QDBusPendingCallWatcher::finished, [&answered] { answered = true; });
-        return testsupport::waitFor([&answered] { return answered; });
+        auto answered = std::make_shared<bool>(false);
+        korvel::ecs::SystemBus::call(ping, -1, [answered](const QDBusMessage&) { *answered = true; });
+        return testsupport::waitFor([answered] { return *answered; });
     }
 
     // Starts a mock and fails the test when it does not come up.

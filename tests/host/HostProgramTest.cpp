@@ -16,7 +16,10 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <algorithm>
+
 #include "common/CertificateFixture.h"
+#include "common/HungListener.h"
 #include "common/TestSupport.h"
 #include "shell/SettingsPageNames.h"
 #include "EcsVersion.h"
@@ -701,12 +704,13 @@ TEST_F(HostProgramTest, KillingTheSystemBusWhileTheModuleStartsNeverEndsIt)
         // they cannot come up. A settings page: the host says it is open once the module has
         // started.
         start({"--no-nmea", "--open-page", "Settings/Depth"});
-        readUntil("mock services on");
+        ASSERT_TRUE(readUntil("mock services on").contains("mock services on")) << m_output.toStdString();
         QThread::msleep(static_cast<unsigned long>(afterMs));
         const QStringList daemons = busDaemons(m_output);
         ASSERT_EQ(daemons.size(), 1) << m_output.toStdString();
         ASSERT_EQ(::kill(daemons[0].toInt(), SIGKILL), 0);
-        readUntil("settings page Depth open");
+        ASSERT_TRUE(readUntil("settings page Depth open").contains("settings page Depth open"))
+            << m_output.toStdString();
         ASSERT_EQ(m_host.state(), QProcess::Running) << m_output.toStdString();
         ::kill(static_cast<pid_t>(m_host.processId()), SIGTERM);
         const bool ended = m_host.waitForFinished(testsupport::scaled(60000));
@@ -716,6 +720,88 @@ TEST_F(HostProgramTest, KillingTheSystemBusWhileTheModuleStartsNeverEndsIt)
         EXPECT_EQ(m_host.exitCode(), 0) << m_output.toStdString();
         EXPECT_FALSE(m_output.contains("dbus_pending_call_block")) << m_output.toStdString();
     }
+}
+
+// The platform's bus daemon stopped (SIGSTOP) as soon as the mock services are on it, before the
+// module connects, and left so for the whole run: the window draws as soon as it would without
+// the daemon, and the run ends at --exit-after. A module that connected on its GUI thread would
+// wait 25 s for the daemon before its first frame, and again at each attempt.
+TEST_F(HostProgramTest, ABusDaemonStoppedBeforeTheModuleConnectsHoldsUpNothing)
+{
+    if (!QFileInfo("/usr/bin/dbus-daemon").isExecutable())
+        GTEST_SKIP() << "/usr/bin/dbus-daemon is not installed";
+    const QString report = m_config.filePath("report.json");
+    start({"--no-nmea", "--exit-after", "6", "--report", report});
+    ASSERT_TRUE(readUntil("mock services on").contains("mock services on")) << m_output.toStdString();
+    const QStringList daemons = busDaemons(m_output);
+    ASSERT_EQ(daemons.size(), 1) << m_output.toStdString();
+    ASSERT_EQ(::kill(daemons[0].toInt(), SIGSTOP), 0);
+    const bool ended = m_host.waitForFinished(testsupport::scaled(60000));
+    m_output += QString::fromLocal8Bit(m_host.readAll());
+    // Left stopped by a host that did not end it: it ends on its own once continued.
+    ::kill(daemons[0].toInt(), SIGCONT);
+    ASSERT_TRUE(ended) << m_output.toStdString();
+    EXPECT_EQ(m_host.exitCode(), 0) << m_output.toStdString();
+    EXPECT_TRUE(m_output.contains("ecs-host: stopped")) << m_output.toStdString();
+    EXPECT_FALSE(m_output.contains("mock services up")) << "the daemon answered meanwhile";
+
+    QFile file(report);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << m_output.toStdString();
+    const QJsonObject moments = QJsonDocument::fromJson(file.readAll()).object().value("start").toObject();
+    ASSERT_TRUE(moments.value("firstFrame").isDouble()) << m_output.toStdString();
+    // Far below the 25 s a connection made on the GUI thread waits, whatever the machine's load.
+    EXPECT_LT(moments.value("firstFrame").toInt() - moments.value("qtUp").toInt(),
+              std::min(testsupport::scaled(8000), 20000))
+        << m_output.toStdString();
+}
+
+// The platform's bus daemon killed once the window draws and the services are up, and its socket
+// taken by a listener that accepts and never answers (a daemon restarted that hangs): the module
+// asks the listener, the window keeps drawing own ship's moves from the log, and the run ends at
+// --exit-after. A module that connected on its GUI thread would wait 25 s at each attempt.
+TEST_F(HostProgramTest, ABusDaemonThatHangsAfterALossHoldsUpNothing)
+{
+    if (!QFileInfo("/usr/bin/dbus-daemon").isExecutable())
+        GTEST_SKIP() << "/usr/bin/dbus-daemon is not installed";
+    constexpr int kExitAfterS = 20;
+    const QString report = m_config.filePath("report.json");
+    start({"--exit-after", QString::number(kExitAfterS), "--report", report});
+    for (const char* line : {"ecs-host: mock services up ", "ecs-host: first frame "})
+        ASSERT_TRUE(readUntil(line).contains(line)) << m_output.toStdString();
+    // The run's timer started before the first frame.
+    QElapsedTimer sinceFrame;
+    sinceFrame.start();
+    const QStringList daemons = busDaemons(m_output);
+    ASSERT_EQ(daemons.size(), 1) << m_output.toStdString();
+    ASSERT_EQ(::kill(daemons[0].toInt(), SIGKILL), 0);
+    const QString socket =
+        m_output.mid(m_output.indexOf("mock services on unix:path=")).section('=', 1).section(',', 0, 0);
+    QElapsedTimer gone;
+    gone.start();
+    while (QFileInfo::exists("/proc/" + daemons[0]) && gone.elapsed() < testsupport::scaled(10000))
+        QThread::msleep(10);
+    testsupport::HungListener listener(socket);
+    ASSERT_TRUE(listener.listening()) << socket.toStdString();
+
+    // Late by the end's own work and the machine's load at most, far below a 25 s wait.
+    const qint64 due = kExitAfterS * 1000 - sinceFrame.elapsed();
+    const bool ended =
+        m_host.waitForFinished(int(std::max<qint64>(0, due) + std::min(testsupport::scaled(8000), 20000)));
+    m_output += QString::fromLocal8Bit(m_host.readAll());
+    ASSERT_TRUE(ended) << "not ended at --exit-after:\n" << m_output.toStdString();
+    EXPECT_EQ(m_host.exitCode(), 0) << m_output.toStdString();
+    EXPECT_GE(listener.taken(), 1u) << "the module did not try the bus again";
+    EXPECT_TRUE(m_output.contains("the system bus is gone")) << m_output.toStdString();
+
+    // Frames drawn in the run's last ten seconds, all after the loss.
+    QFile file(report);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << m_output.toStdString();
+    const QJsonArray samples =
+        QJsonDocument::fromJson(file.readAll()).object().value("process").toObject().value("samples").toArray();
+    ASSERT_GE(samples.size(), 3) << m_output.toStdString();
+    const int framesAtTen = samples.at(1).toObject().value("frames").toInt();
+    const int framesAtEnd = samples.last().toObject().value("frames").toInt();
+    EXPECT_GE(framesAtEnd - framesAtTen, 5) << "the window stopped drawing";
 }
 
 // The platform's bus daemon killed again and again once the module runs, at every phase of its
@@ -728,7 +814,7 @@ TEST_F(HostProgramTest, KillingTheSystemBusNeverEndsTheModule)
         GTEST_SKIP() << daemonProgram.toStdString() << " is not installed";
     // A settings page: the host says it is open once the module has started.
     start({"--mock-services", "--no-nmea", "--open-page", "Settings/Depth"});
-    readUntil("settings page Depth open");
+    ASSERT_TRUE(readUntil("settings page Depth open").contains("settings page Depth open")) << m_output.toStdString();
     const int at = m_output.indexOf("mock services on unix:path=");
     ASSERT_GE(at, 0) << m_output.toStdString();
     const QString config = QFileInfo(m_output.mid(at).section('=', 1).section(',', 0, 0)).path() + "/system.conf";

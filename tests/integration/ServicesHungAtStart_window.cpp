@@ -5,9 +5,14 @@
 // asked again.
 #include <gtest/gtest.h>
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+
+#include <algorithm>
 
 #include "common/GuiThreadProbe.h"
 #include "common/PageWindowFixture.h"
@@ -18,10 +23,6 @@ namespace {
 
 // Long enough for a loaded machine; the conditions end the waits.
 constexpr int kWaitMs = 30000;
-// A call that waited for a stopped service would hold the GUI thread for its whole bound: 25 s by
-// Qt's and NetworkManagerQt's default. Starting the core itself may hold it a few seconds on a
-// loaded machine.
-constexpr qint64 kStallMs = 10000;
 
 class ServicesHungAtStartTest : public testsupport::PageWindowTest
 {
@@ -29,7 +30,16 @@ protected:
     std::vector<sim::MockService> mocks() const override
     {
         std::vector<sim::MockService> all = sim::platformMocks();
-        all.push_back(sim::platformTemplate("velmora", "com.korvel.Velmora"));
+        // The demo's SD card.
+        sim::MockService media = sim::platformTemplate("velmora", "com.korvel.Velmora");
+        media.arguments << "-p"
+                        << QString::fromUtf8(
+                               QJsonDocument(
+                                   QJsonObject{
+                                       {"devices", QJsonObject{{"mmcblk0p1", QJsonArray{false, false, "", "Generic",
+                                                                                        "SD card", "DEMO0002", 512}}}}})
+                                   .toJson(QJsonDocument::Compact));
+        all.push_back(media);
         all.push_back(
             {"com.korvel.GPIO", {"-m", "dbusmock", "--system", "com.korvel.GPIO", "/", "com.korvel.GPIO.Manager"}});
         all.push_back(sim::dbusmockTemplate("timedated", "org.freedesktop.timedate1"));
@@ -39,7 +49,6 @@ protected:
     {
         for (const sim::MockService& mock : mocks())
             ASSERT_TRUE(m_bus->pauseMock(mock.busName, true)) << mock.busName.toStdString();
-        m_probe.start();
     }
     void TearDown() override
     {
@@ -55,6 +64,15 @@ protected:
     {
         return showPage("qrc:/common/qml/Settings/NetworkPages", type, {1000, 760});
     }
+    QQuickItem* showMediaPage()
+    {
+        return showPage("qrc:/common/qml/Settings/TamrixSettingsPages", "MediaDevices", {1000, 760});
+    }
+    bool visible(const char* name) const
+    {
+        QQuickItem* found = item(name);
+        return found && found->isVisible();
+    }
     QString batteryInfo() const { return m_app->GetExternalDevices()->getBatteryInfoQML().value("info").toString(); }
 
     testsupport::GuiThreadProbe m_probe;
@@ -66,24 +84,35 @@ TEST_F(ServicesHungAtStartTest, TheConsoleAnswersAndThePagesFillOnceTheServicesA
 {
     auto* vnc = qobject_cast<korvel::ecs::gui::VncModel*>(m_gui->viewModel("VncModel"));
     ASSERT_TRUE(vnc);
-    QQuickItem* page = showNetworkPage("NetDevicesPage");
-    ASSERT_TRUE(page);
-    QQuickItem* unavailable = item("serviceUnavailable");
-    ASSERT_TRUE(unavailable);
-    EXPECT_TRUE(unavailable->isVisible());
+    ASSERT_TRUE(showNetworkPage("NetDevicesPage"));
+    m_probe.start();
+    EXPECT_TRUE(visible("serviceUnavailable"));
 
     // Past the bound of the reads left unanswered: the services count as not available.
     ASSERT_TRUE(testsupport::waitFor([&] { return !vnc->isServiceAvailable(); }, kWaitMs));
     const int seen = m_probe.ticks();
     ASSERT_TRUE(testsupport::waitFor([&] { return m_probe.ticks() >= seen + 20; }, kWaitMs));
     m_probe.stop();
-    EXPECT_LT(m_probe.worstLatenessMs(), kStallMs);
-    EXPECT_TRUE(unavailable->isVisible());
+    // Late by the machine's load at most, far below a read held for its 2 s bound.
+    EXPECT_LT(m_probe.worstLatenessMs(), std::min(testsupport::scaled(150), 1000));
+    EXPECT_TRUE(visible("serviceUnavailable"));
     EXPECT_FALSE(item("deviceRow_eth0"));
     EXPECT_EQ(batteryInfo(), "Battery is not available");
 
+    // The media page says so too, not that there are no media.
+    ASSERT_TRUE(showMediaPage());
+    EXPECT_TRUE(visible("serviceUnavailable"));
+    EXPECT_FALSE(visible("empty"));
+
     for (const sim::MockService& mock : mocks())
         ASSERT_TRUE(m_bus->pauseMock(mock.busName, false));
+    // The media come without Refresh pressed.
+    EXPECT_TRUE(testsupport::waitFor([&] { return item("mount0") && !visible("serviceUnavailable"); }, kWaitMs));
+    EXPECT_FALSE(visible("empty"));
+
+    ASSERT_TRUE(showNetworkPage("NetDevicesPage"));
+    QQuickItem* unavailable = item("serviceUnavailable");
+    ASSERT_TRUE(unavailable);
     QQuickItem* eth0 = waitForWiredDeviceRow(kWaitMs);
     ASSERT_TRUE(eth0);
     EXPECT_EQ(textIn(eth0, "deviceTitle"), "eth0 Connected");

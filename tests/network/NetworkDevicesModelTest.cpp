@@ -2,6 +2,8 @@
 // active-interface report to the sensor manager and the device actions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
 
@@ -254,7 +256,8 @@ TEST_F(DevicesTest, AHungNetworkManagerIsNotAvailableUntilItAnswers)
     const int seen = probe.ticks();
     ASSERT_TRUE(waitFor([&] { return probe.ticks() >= seen + 10; }));
     probe.stop();
-    EXPECT_LT(probe.worstLatenessMs(), korvel::ecs::SystemBusInterface::kDefaultTimeoutMs);
+    // Late by the machine's load at most, far below a read held for its 2 s bound.
+    EXPECT_LT(probe.worstLatenessMs(), std::min(testsupport::scaled(150), 1000));
     EXPECT_FALSE(m_model.available());
     EXPECT_EQ(m_model.rowCount(), 0);
     EXPECT_EQ(reports(), 0u);

@@ -11,6 +11,7 @@
 #include "common/PageWindowFixture.h"
 #include "common/TestSupport.h"
 #include "network/NetworkConnectionsModel.h"
+#include "system/NetworkManagerState.h"
 
 using korvel::ecs::gui::NetworkConnectionsModel;
 
@@ -63,6 +64,55 @@ TEST_F(NetworkPagesTest, TheDevicesPageShowsStatesAndAddresses)
     // Grown in.
     EXPECT_TRUE(testsupport::waitFor([&] { return dialog->opacity() == 1.0; }, kWaitMs));
     screenshot("network-devices");
+}
+
+// NetworkManager answers its list of devices before each device's own read: meanwhile the page
+// says the service is not available, never nothing at all.
+class NetworkDevicesReadLateTest : public NetworkPagesTest
+{
+protected:
+    void beforeStart() override
+    {
+        for (const char* device : kDevices) {
+            QString error;
+            ASSERT_TRUE(m_bus->callMock(testsupport::bus::kNetworkManager, testsupport::bus::kNetworkManagerMock,
+                                        "HoldReads", {devicePath(device)}, &error))
+                << error.toStdString();
+        }
+    }
+    static QString devicePath(const char* device)
+    {
+        return QStringLiteral("/org/freedesktop/NetworkManager/Devices/") + device;
+    }
+    static constexpr const char* kDevices[] = {"eth0", "eth1", "wlan0"};
+};
+
+TEST_F(NetworkDevicesReadLateTest, ThePageSaysNotAvailableUntilTheDevicesAreRead)
+{
+    ASSERT_TRUE(showPage("NetDevicesPage"));
+    QQuickItem* unavailable = item("serviceUnavailable");
+    ASSERT_TRUE(unavailable);
+    // NetworkManager has answered, its devices are asked for.
+    const auto state = korvel::ecs::NetworkManagerState::shared();
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] {
+            return state->available() &&
+                   m_bus->callMock(testsupport::bus::kNetworkManager, testsupport::bus::kNetworkManagerMock,
+                                   "HeldReads", {devicePath("eth0")})
+                           .value_or(QVariantList{0u})
+                           .value(0)
+                           .toUInt() > 0;
+        },
+        kWaitMs));
+    EXPECT_TRUE(testsupport::waitFrames(m_page.get()));
+    EXPECT_TRUE(unavailable->isVisible());
+    EXPECT_FALSE(item("deviceRow_eth0"));
+
+    for (const char* device : kDevices)
+        m_bus->callMock(testsupport::bus::kNetworkManager, testsupport::bus::kNetworkManagerMock, "ReleaseReads",
+                        {devicePath(device)});
+    ASSERT_TRUE(waitForWiredDeviceRow(kWaitMs));
+    EXPECT_FALSE(unavailable->isVisible());
 }
 
 TEST_F(NetworkPagesTest, TheProfilesPageListsTheBondAndItsEditPageSaves)

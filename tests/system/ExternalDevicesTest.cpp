@@ -488,7 +488,62 @@ TEST_F(PowerTest, AHungServiceLeavesTheGuiThreadOnTime)
     EXPECT_EQ(m_devices.getBatteryInfoQML().value("serviceAvailable"), true);
 }
 
-// No system bus: the client never becomes available. Without the private bus, on its own.
+// The bus daemon killed and started again, its services with it: the module's own connection
+// comes back, and with it the battery (read afresh: the service starts again with its first
+// values) and the switches.
+class BusRestartTest : public PowerTest
+{
+};
+
+TEST_F(BusRestartTest, TheBatteryAndTheSwitchesComeBackWithTheBus)
+{
+    startService({battery("bat0", "AddDischargingBattery", 85, 5025)});
+    startMock(sim::dbusmockTemplate("networkmanager", testsupport::bus::kNetworkManager));
+    m_devices.setPowerPollInterval(100);
+    startPower(1);
+    ASSERT_TRUE(setDevice(kBattery0, {{"Percentage", 40.0}}));
+    ASSERT_TRUE(testsupport::waitFor([&] { return info() == "40, left: 01. 23."; }, 5000));
+
+    QString error;
+    ASSERT_TRUE(m_bus->restart(&error)) << error.toStdString();
+    EXPECT_TRUE(testsupport::waitFor([&] { return info() == "85, left: 01. 23."; }, 20000)) << info().toStdString();
+    EXPECT_EQ(m_devices.getBatteryInfoQML().value("serviceAvailable"), true);
+    EXPECT_FALSE(m_logger->contains("not connected"));
+
+    m_devices.setWirelessEnabled(false);
+    EXPECT_TRUE(testsupport::waitFor(
+        [&] {
+            return m_bus->property(testsupport::bus::kNetworkManager, testsupport::bus::kNetworkManagerPath,
+                                   testsupport::bus::kNetworkManager, "WirelessEnabled") == QVariant(false);
+        },
+        5000));
+    EXPECT_FALSE(m_logger->contains("not available"));
+}
+
+// The switch the start makes while the module's connection cannot be made yet (the daemon
+// stopped) is made once the daemon answers.
+TEST_F(BusRestartTest, ASwitchWaitsForTheBus)
+{
+    startMock(sim::dbusmockTemplate("networkmanager", testsupport::bus::kNetworkManager));
+    const pid_t daemon = pid_t(m_bus->processIds().at(0));
+    ASSERT_EQ(::kill(daemon, SIGSTOP), 0);
+    // A connection of its own asked for while the daemon is stopped.
+    korvel::ecs::SystemBus::setAddress(qEnvironmentVariable("DBUS_SYSTEM_BUS_ADDRESS"));
+    ASSERT_TRUE(testsupport::waitFor([] { return !korvel::ecs::SystemBus::isConnected(); }));
+    m_devices.setWirelessEnabled(false);
+    EXPECT_TRUE(m_logger->contains("switched once it is"));
+    ASSERT_EQ(::kill(daemon, SIGCONT), 0);
+    EXPECT_TRUE(testsupport::waitFor(
+        [&] {
+            return m_bus->property(testsupport::bus::kNetworkManager, testsupport::bus::kNetworkManagerPath,
+                                   testsupport::bus::kNetworkManager, "WirelessEnabled") == QVariant(false);
+        },
+        20000));
+    korvel::ecs::SystemBus::setAddress({});
+}
+
+// No system bus: the client never becomes available, and a switch waits for the bus. Without the
+// private bus, on its own.
 TEST(ExternalDevicesWithoutBusTest, TheBatteryIsNotAvailable)
 {
     HostEnv env(false);
@@ -503,7 +558,7 @@ TEST(ExternalDevicesWithoutBusTest, TheBatteryIsNotAvailable)
     EXPECT_EQ(changed.count(), 0);
     EXPECT_FALSE(devices.isWifiExist());
     devices.setWirelessEnabled(false);
-    EXPECT_TRUE(env.logged("system bus is not available", 4));
+    EXPECT_TRUE(env.logged("switched once it is", 2));
 }
 
 // ---- Wi-Fi on the networkmanager template -------------------------------------------------

@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSignalSpy>
 #include <QTest>
 
 #include "FakeLogger.h"
@@ -136,6 +137,31 @@ TEST_F(MediaDevicesModelTest, TheListFollowsTheServiceAndItsChanges)
     EXPECT_EQ(model->rowCount(), 0);
     startService();
     ASSERT_TRUE(testsupport::waitFor([&] { return model->rowCount() == 2; }, kMediaWaitMs));
+}
+
+// A service that hangs when the model starts: not available (not "no media") once its read goes
+// unanswered, and the list comes by itself once it answers again, no Refresh pressed.
+TEST_F(MediaDevicesModelTest, AHungServiceIsNotAvailableUntilItAnswers)
+{
+    startService();
+    ASSERT_TRUE(m_bus->pauseMock(kVelmora, true));
+    model = std::make_unique<MediaDevicesModel>();
+    model->setCallTimeout(300);
+    model->setRetryInterval(200);
+    QSignalSpy unanswered(model.get(), &QAbstractItemModel::modelReset);
+    model->refresh();
+    // Its first read left unanswered, and the one made again after it too.
+    ASSERT_TRUE(testsupport::waitFor([&] { return unanswered.count() >= 2; }, kMediaWaitMs));
+    EXPECT_FALSE(model->available());
+    EXPECT_EQ(model->rowCount(), 0);
+
+    ASSERT_TRUE(m_bus->pauseMock(kVelmora, false));
+    ASSERT_TRUE(testsupport::waitFor([&] { return model->rowCount() == 2; }, kMediaWaitMs));
+    EXPECT_TRUE(model->available());
+
+    // Gone from the bus: not available again.
+    ASSERT_TRUE(m_bus->stopMock(kVelmora));
+    ASSERT_TRUE(testsupport::waitFor([&] { return !model->available() && model->rowCount() == 0; }, kMediaWaitMs));
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
-// The module's system bus connection when the bus daemon goes away and comes back: calls fail at
-// once while it is away, the loss is logged once, and the next call after its return reaches it
-// again. A bus daemon of the test's own, killed and started again at the same address.
+// The module's system bus connection when the bus daemon goes away, hangs or comes back: the GUI
+// thread never waits for it, calls fail at once while it is away, the loss is logged once, and
+// once a daemon answers at the address again it is reached. A bus daemon of the test's own,
+// killed, stopped and started again at the same address.
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 #include <QDir>
 #include <QDBusMessage>
@@ -11,9 +14,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 #include "FakeLogger.h"
+#include "common/GuiThreadProbe.h"
+#include "common/HungListener.h"
 #include "common/TestSupport.h"
 #include "core/Log.h"
 #include "system/SystemBusInterface.h"
@@ -24,6 +30,8 @@ using korvel::ecs::SystemBus;
 using korvel::ecs::SystemBusInterface;
 
 constexpr const char* kDaemon = "/usr/bin/dbus-daemon";
+// Short, so that a case sees several attempts.
+constexpr int kRetryMs = 200;
 
 class SystemBusTest : public ::testing::Test
 {
@@ -46,7 +54,7 @@ protected:
                 .toUtf8());
         config.close();
         korvel::logger::LOG::setLogger(m_logger);
-        SystemBus::setRetryInterval(0);
+        SystemBus::setRetryInterval(kRetryMs);
         SystemBus::setAddress("unix:path=" + socket());
     }
     void TearDown() override
@@ -73,9 +81,14 @@ protected:
     {
         if (!m_daemon)
             return;
+        ::kill(pid_t(m_daemon->processId()), SIGCONT);
         m_daemon->kill();
         m_daemon->waitForFinished(testsupport::scaled(10000));
         m_daemon.reset();
+    }
+    bool pauseDaemon(bool paused) const
+    {
+        return m_daemon && ::kill(pid_t(m_daemon->processId()), paused ? SIGSTOP : SIGCONT) == 0;
     }
     int linesWith(const char* text) const { return m_logger->countContaining(text); }
 
@@ -84,41 +97,54 @@ protected:
     std::shared_ptr<sim::FakeLogger> m_logger = std::make_shared<sim::FakeLogger>();
 };
 
+// What an answer leaves; shared, so that an answer that comes after the wait gave up lands here.
+struct Answer
+{
+    bool answered = false;
+    QString error;
+};
+
 // The error of an answer, "" when the call worked; the calls answer later, never inside the call.
 QString readFeatures(SystemBusInterface& daemon)
 {
-    bool answered = false;
-    QString error;
-    daemon.readAll({"Features"}, [&](const QVariantMap& values, const QString& e) {
-        answered = true;
-        error = e.isEmpty() && !values.contains("Features") ? QString("no Features") : e;
+    const auto answer = std::make_shared<Answer>();
+    daemon.readAll({"Features"}, [answer](const QVariantMap& values, const QString& e) {
+        answer->answered = true;
+        answer->error = e.isEmpty() && !values.contains("Features") ? QString("no Features") : e;
     });
-    if (!testsupport::waitFor([&] { return answered; }, 10000))
+    if (!testsupport::waitFor([answer] { return answer->answered; }, 10000))
         return "no answer";
-    return error;
+    return answer->error;
 }
 QString callGetId(SystemBusInterface& daemon)
 {
-    bool answered = false;
-    QString error;
-    daemon.call("GetId", {}, [&](const QDBusMessage& reply) {
-        answered = true;
-        error = reply.type() == QDBusMessage::ReplyMessage ? QString() : reply.errorName();
+    const auto answer = std::make_shared<Answer>();
+    daemon.call("GetId", {}, [answer](const QDBusMessage& reply) {
+        answer->answered = true;
+        answer->error = reply.type() == QDBusMessage::ReplyMessage ? QString() : reply.errorName();
     });
-    if (!testsupport::waitFor([&] { return answered; }, 10000))
+    if (!testsupport::waitFor([answer] { return answer->answered; }, 10000))
         return "no answer";
-    return error;
+    return answer->error;
+}
+
+// A held-up GUI thread shows as a late tick: a connection made on it waits 25 s for a daemon that
+// does not answer, far above what the machine's load makes late.
+qint64 stallCap()
+{
+    return std::min(testsupport::scaled(150), 1000);
 }
 
 TEST_F(SystemBusTest, ALostBusIsToldOnceAndReachedAgainWhenItIsBack)
 {
     ASSERT_TRUE(startDaemon());
+    ASSERT_TRUE(testsupport::waitFor([] { return SystemBus::isConnected(); }, 10000));
     // The bus daemon's own interface: its "Features" property.
     SystemBusInterface daemon("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", 2000, nullptr);
     EXPECT_EQ(readFeatures(daemon), "");
 
     stopDaemon();
-    ASSERT_TRUE(testsupport::waitFor([] { return !SystemBus::connection().isConnected(); }, 10000));
+    ASSERT_TRUE(testsupport::waitFor([] { return !SystemBus::isConnected(); }, 10000));
     for (int poll = 0; poll < 5; ++poll) {
         QElapsedTimer took;
         took.start();
@@ -130,10 +156,73 @@ TEST_F(SystemBusTest, ALostBusIsToldOnceAndReachedAgainWhenItIsBack)
     EXPECT_EQ(linesWith("cannot read"), 0) << "a bus that is away is told once, not at every call";
 
     ASSERT_TRUE(startDaemon());
+    ASSERT_TRUE(testsupport::waitFor([] { return SystemBus::isConnected(); }, 10000)) << "reached again by itself";
     EXPECT_EQ(readFeatures(daemon), "");
     EXPECT_EQ(callGetId(daemon), "");
     EXPECT_EQ(linesWith("the system bus is back"), 1);
     EXPECT_EQ(linesWith("the system bus is gone"), 1);
+}
+
+// A daemon that takes the connection and never answers: stopped before the module first
+// connects, or killed while it runs and its socket taken by a listener that never answers (a
+// daemon restarted that hangs). The GUI thread goes on, calls fail at once, and a daemon that
+// answers at the address is reached.
+TEST_F(SystemBusTest, ADaemonThatDoesNotAnswerHoldsUpNothing)
+{
+    enum class Hang { StoppedBeforeTheFirstConnection, ListenerAfterALoss };
+    const struct
+    {
+        const char* name;
+        Hang hang;
+    } cases[] = {
+        {"stopped before the first connection", Hang::StoppedBeforeTheFirstConnection},
+        {"a listener after a loss", Hang::ListenerAfterALoss},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The daemon to be stopped is not reached before it is: an attempt that reached it between
+        // its start and the stop would be made on the link's thread, with Qt's own wait.
+        SystemBus::setAddress(
+            "unix:path=" + (c.hang == Hang::StoppedBeforeTheFirstConnection ? m_dir.filePath("elsewhere") : socket()));
+        m_logger->clear();
+        ASSERT_TRUE(startDaemon());
+        std::unique_ptr<testsupport::HungListener> listener;
+        if (c.hang == Hang::StoppedBeforeTheFirstConnection) {
+            ASSERT_TRUE(pauseDaemon(true));
+            // A connection of its own asked for while the daemon is stopped.
+            SystemBus::setAddress("unix:path=" + socket());
+        } else {
+            ASSERT_TRUE(testsupport::waitFor([] { return SystemBus::isConnected(); }, 10000));
+            stopDaemon();
+            listener = std::make_unique<testsupport::HungListener>(socket());
+            ASSERT_TRUE(listener->listening());
+        }
+        SystemBusInterface daemon("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", 2000,
+                                  nullptr);
+        testsupport::GuiThreadProbe probe;
+        probe.start();
+        // Past the bound of an attempt that waits for an answer, at each tick a call.
+        ASSERT_TRUE(testsupport::waitFor(
+            [&] {
+                EXPECT_EQ(readFeatures(daemon), "org.freedesktop.DBus.Error.Disconnected");
+                return probe.ticks() >= 3 * SystemBus::kAnswerMs / 100;
+            },
+            30000));
+        probe.stop();
+        EXPECT_LT(probe.worstLatenessMs(), stallCap());
+        EXPECT_FALSE(SystemBus::isConnected());
+        // A daemon that answers at the address.
+        if (listener) {
+            EXPECT_GE(listener->taken(), 1u) << "the module asked the listener";
+            listener.reset();
+            ASSERT_TRUE(startDaemon());
+        } else {
+            ASSERT_TRUE(pauseDaemon(false));
+        }
+        ASSERT_TRUE(testsupport::waitFor([] { return SystemBus::isConnected(); }, 10000));
+        EXPECT_EQ(readFeatures(daemon), "");
+        stopDaemon();
+    }
 }
 
 // Reads asked for while one is under way (a service saying "changed" again and again) cost one
@@ -141,6 +230,7 @@ TEST_F(SystemBusTest, ALostBusIsToldOnceAndReachedAgainWhenItIsBack)
 TEST_F(SystemBusTest, ReadsAskedDuringAReadAreAnsweredByOneReadAfterIt)
 {
     ASSERT_TRUE(startDaemon());
+    ASSERT_TRUE(testsupport::waitFor([] { return SystemBus::isConnected(); }, 10000));
     SystemBusInterface daemon("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", 2000, nullptr);
     QStringList answers;
     const auto asked = [&](const QString& who) {

@@ -244,12 +244,17 @@ TEST_F(SystemPagesTest, BackupListsTheBackupsItsSearchFindsOnTheMediaAndSaysWhyA
         << text(page, "infoText").toStdString();
 }
 
-TEST_F(SystemPagesTest, RemovableMediaWithoutTheServiceShowsNone)
+// Without the service nothing is known of the media: the page says the service is not available,
+// not that there are none.
+TEST_F(SystemPagesTest, RemovableMediaWithoutTheServiceIsNotAvailable)
 {
     QObject* page = load("MediaDevices.qml");
     auto* empty = page ? page->findChild<QObject*>("empty") : nullptr;
+    auto* unavailable = page ? page->findChild<QObject*>("serviceUnavailable") : nullptr;
     ASSERT_NE(empty, nullptr);
-    EXPECT_TRUE(empty->property("visible").toBool());
+    ASSERT_NE(unavailable, nullptr);
+    EXPECT_TRUE(unavailable->property("visible").toBool());
+    EXPECT_FALSE(empty->property("visible").toBool());
 }
 
 }  // namespace

@@ -252,7 +252,8 @@ TEST_F(UPowerTest, AHungServiceLeavesTheValuesAndIsNotAvailableUntilItAnswers)
         5000));
 }
 
-// No system bus at all: warnings and zero values. Without the private bus, in a process of its own.
+// No system bus at all: the bus's absence told, zero values. Without the private bus, in a
+// process of its own.
 TEST(UPowerWithoutBusTest, WarnsAndStaysUnavailable)
 {
     auto logger = std::make_shared<sim::FakeLogger>();
@@ -264,7 +265,7 @@ TEST(UPowerWithoutBusTest, WarnsAndStaysUnavailable)
     power.start();
     EXPECT_FALSE(power.available());
     EXPECT_FALSE(power.update());
-    EXPECT_EQ(logger->countContaining("System DBus not connected. UPower not available."), 2);
+    EXPECT_TRUE(testsupport::waitFor([&] { return logger->contains("the system bus cannot be reached"); }));
     UPowerDevice device(QDBusObjectPath("/org/freedesktop/UPower/devices/bat0"), nullptr);
     EXPECT_TRUE(logger->contains("System DBus not connected", 3));
     device.update();

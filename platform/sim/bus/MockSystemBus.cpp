@@ -203,6 +203,7 @@ struct MockSystemBus::State
     {
         QString busName;
         std::unique_ptr<Process> process;
+        MockService service;
     };
     std::vector<Mock> mocks;
     int launched = 0;
@@ -468,7 +469,7 @@ void MockSystemBus::launch(const MockService& mock)
     process->setStandardOutputFile(QProcess::nullDevice());
     process->start(m_programs.python, mock.arguments);
     process->waitForStarted(kStartMs);
-    m_state->mocks.push_back({mock.busName, std::move(process)});
+    m_state->mocks.push_back({mock.busName, std::move(process), mock});
 }
 
 bool MockSystemBus::stopMock(const QString& busName)
@@ -510,6 +511,42 @@ bool MockSystemBus::pauseMock(const QString& busName, bool paused)
             return ::kill(pid_t(mock.process->processId()), paused ? SIGSTOP : SIGCONT) == 0;
     }
     return false;
+}
+
+bool MockSystemBus::restart(QString* error)
+{
+    QString ignored;
+    if (!error)
+        error = &ignored;
+    if (!m_state) {
+        *error = "the bus is not running";
+        return false;
+    }
+    if (m_state->wait) {
+        m_state->wait->cancelled = true;
+        if (m_state->wait->worker.joinable())
+            m_state->wait->worker.join();
+        m_state->wait.reset();
+    }
+    std::vector<MockService> services;
+    for (const auto& mock : m_state->mocks)
+        services.push_back(mock.service);
+    m_state->daemon.kill();
+    m_state->daemon.waitForFinished(kStopMs);
+    for (auto& mock : m_state->mocks)
+        end(*mock.process);
+    m_state->mocks.clear();
+    QDBusConnection::disconnectFromBus(m_state->connection);
+    if (!startDaemon(error))
+        return false;
+    std::vector<const MockService*> started;
+    std::vector<Process*> processes;
+    for (const MockService& service : services) {
+        launch(service);
+        started.push_back(&service);
+        processes.push_back(m_state->mocks.back().process.get());
+    }
+    return waitUntilReady(started, processes, error);
 }
 
 bool MockSystemBus::startDaemon(QString* error)
@@ -591,7 +628,11 @@ QString MockSystemBus::address() const
 
 void MockSystemBus::exportAddress() const
 {
-    qputenv("DBUS_SYSTEM_BUS_ADDRESS", address().toUtf8());
+    QStringList keys = address().split(QLatin1Char(','));
+    keys.erase(std::remove_if(keys.begin(), keys.end(),
+                              [](const QString& key) { return key.startsWith(QLatin1String("guid=")); }),
+               keys.end());
+    qputenv("DBUS_SYSTEM_BUS_ADDRESS", keys.join(QLatin1Char(',')).toUtf8());
 }
 
 std::vector<qint64> MockSystemBus::processIds() const

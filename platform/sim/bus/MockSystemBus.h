@@ -100,12 +100,18 @@ public:
     void stopMocks();
     // Stops or continues the mock's process: a service that hangs and comes back.
     bool pauseMock(const QString& busName, bool paused);
+    // The daemon killed and started again at its address (a bus daemon that died and was
+    // restarted); the mocks, which end with their bus, are started again and set up as they were
+    // first. False with the reason.
+    bool restart(QString* error);
 
     bool isRunning() const;
     // The bus address ("unix:path=…"), empty when not running.
     QString address() const;
-    // Points this process's system bus at the private one. Call it before anything connects to
-    // the system bus: Qt keeps the first connection for the life of the process.
+    // Points this process's system bus at the private one, by its socket alone as a console's
+    // is (the daemon's guid left out, so that a daemon started again there is the same bus).
+    // Call it before anything connects to the system bus: Qt keeps its first connection for the
+    // life of the process.
     void exportAddress() const;
     // The daemon's and the mocks' process ids.
     std::vector<qint64> processIds() const;

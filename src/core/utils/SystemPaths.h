@@ -117,6 +117,8 @@ struct LocalServices
     // read themselves (PGPASSFILE); empty: their default, ~/.pgpass of the module's account.
     QString routesDbPassFile;
     int processLimitMs = 30000;
+    // The system bus, where DBUS_SYSTEM_BUS_ADDRESS names none (libdbus's own default).
+    QString systemBusAddress = QStringLiteral("unix:path=/var/run/dbus/system_bus_socket");
 
     // "postgresql://role@host:port/database"; the password is found in the password file.
     QString routesDbUri() const

@@ -1,7 +1,6 @@
 #include "system/power/UPower.h"
 
 #include <QDBusArgument>
-#include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 
@@ -16,11 +15,9 @@ UPower::UPower(QObject* parent) : QObject(parent)
     m_retry.setSingleShot(true);
     m_retry.setInterval(kRetryMs);
     connect(&m_retry, &QTimer::timeout, this, &UPower::init);
-    if (!QDBusConnection::systemBus().isConnected()) {
-        LOG_W << "System DBus not connected. UPower not available.";
-        return;
-    }
     registerTypes();
+    // Followed whether or not the bus is there yet: the service is read once it is found on it,
+    // after each return of the bus too.
     m_watcher = new korvel::ecs::SystemBusService(kService, this);
     connect(m_watcher, &korvel::ecs::SystemBusService::registered, this, &UPower::onServiceRegistered);
     connect(m_watcher, &korvel::ecs::SystemBusService::unregistered, this, &UPower::onServiceUnregistered);
@@ -97,8 +94,8 @@ void UPower::init()
 {
     m_retry.stop();
     LOG_T << "UPower Initializing";
-    QDBusConnection bus = QDBusConnection::systemBus();
-    if (!bus.isConnected()) {
+    // The module's own connection, which comes back with the bus.
+    if (!korvel::ecs::SystemBus::isConnected()) {
         LOG_W << "System DBus not connected. UPower not available.";
         m_available = false;
         return;

@@ -1,6 +1,5 @@
 #include "system/power/UPowerDevice.h"
 
-#include <QDBusConnection>
 #include <QDebug>
 
 #include "core/Log.h"
@@ -11,7 +10,7 @@ using korvel::ecs::SystemBusInterface;
 UPowerDevice::UPowerDevice(const QDBusObjectPath& path, QObject* parent, int callTimeoutMs)
     : QObject(parent), m_path(path)
 {
-    if (!QDBusConnection::systemBus().isConnected()) {
+    if (!korvel::ecs::SystemBus::isConnected()) {
         LOG_W << "System DBus not connected";
         m_ready = true;
         return;

@@ -4,7 +4,8 @@ import "qrc:/common/qml/Components"
 import "qrc:/common/qml/Components/Controls"
 
 // The removable media the platform sees, with a Mount or Unmount button each; the list follows
-// the platform's service and is read again when the page opens or on "Refresh".
+// the platform's service and is read again when the page opens or on "Refresh". Until the
+// service answers, the page says it is not available.
 PageFrame {
     id: page
     objectName: "mediaDevicesPage"
@@ -25,8 +26,13 @@ PageFrame {
             onClicked: page.devices.refresh()
         }
         LabelZintra {
+            objectName: "serviceUnavailable"
+            visible: !page.devices || !page.devices.available
+            text: qsTr("The removable-media service is not available")
+        }
+        LabelZintra {
             objectName: "empty"
-            visible: list.count === 0
+            visible: page.devices !== null && page.devices.available && list.count === 0
             text: qsTr("No removable media")
         }
         ListView {

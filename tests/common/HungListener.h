@@ -1,0 +1,90 @@
+#pragma once
+// A bus daemon that hangs, as its clients see it: a Unix socket at the daemon's path that takes
+// every connection and never answers. It replaces the socket file; the connections it took end
+// with it.
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <QString>
+
+#include <atomic>
+#include <cstring>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace testsupport {
+
+class HungListener
+{
+public:
+    explicit HungListener(const QString& path) : m_path(path)
+    {
+        QFile::remove(path);
+        const QByteArray name = QFile::encodeName(path);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        if (size_t(name.size()) >= sizeof(address.sun_path))
+            return;
+        std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+        m_socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (m_socket < 0 || ::bind(m_socket, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 ||
+            ::listen(m_socket, SOMAXCONN) != 0) {
+            close();
+            return;
+        }
+        m_taking = std::thread([this] {
+            while (!m_ending) {
+                // Looks up now and then to see whether it is to end.
+                pollfd waiting{m_socket, POLLIN, 0};
+                if (::poll(&waiting, 1, 100) <= 0)
+                    continue;
+                const int taken = ::accept4(m_socket, nullptr, nullptr, SOCK_CLOEXEC);
+                if (taken >= 0) {
+                    std::lock_guard<std::mutex> lock(m_mutex);
+                    m_taken.push_back(taken);
+                }
+            }
+        });
+    }
+    ~HungListener()
+    {
+        m_ending = true;
+        if (m_taking.joinable())
+            m_taking.join();
+        for (const int taken : m_taken)
+            ::close(taken);
+        close();
+        QFile::remove(m_path);
+    }
+    HungListener(const HungListener&) = delete;
+    HungListener& operator=(const HungListener&) = delete;
+
+    bool listening() const { return m_socket >= 0; }
+    // Connections taken so far.
+    size_t taken() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_taken.size();
+    }
+
+private:
+    void close()
+    {
+        if (m_socket >= 0)
+            ::close(m_socket);
+        m_socket = -1;
+    }
+
+    const QString m_path;
+    int m_socket = -1;
+    std::atomic<bool> m_ending{false};
+    std::thread m_taking;
+    mutable std::mutex m_mutex;
+    std::vector<int> m_taken;
+};
+
+}  // namespace testsupport
