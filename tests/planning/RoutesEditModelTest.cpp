@@ -11,6 +11,7 @@
 #include "FakeChartObjects.h"
 #include "Gate.h"
 #include "common/KillWhenHeld.h"
+#include "common/TestSupport.h"
 #include "gui/GuiBase.h"
 #include "planning/EditorFixture.h"
 #include "planning/RouteHazardsModel.h"
@@ -140,7 +141,7 @@ TEST_F(EditorTest, ASaveKilledAtAnyStatementKeepsTheSourceStored)
     const QString path = database->database()->path();
     int held = 0;
     // Nothing else runs while the child is made: it inherits no lock held by another thread.
-    QThreadPool::globalInstance()->waitForDone();
+    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(testsupport::scaled(10000)));
     for (;; ++held) {
         SCOPED_TRACE(held);
         const bool killed = testsupport::killWhenHeld([&](const std::function<void()>& hold) {

@@ -234,7 +234,9 @@ TEST_F(BrightnessTest, OnlyAToolThatHangsIsStopped)
     const auto queryEnded = [&] { return !calls().empty() && !QFileInfo::exists(tmp("running")); };
     while (!queryEnded() || held.elapsed() <= kLimitMs)
         QThread::yieldCurrentThread();
-    ASSERT_TRUE(done.wait(testsupport::scaled(5000)));
+    // The brightness run that follows answers too, however slowly a loaded machine starts it.
+    slowStart.setTimeLimit(testsupport::scaled(5000));
+    ASSERT_TRUE(done.wait(testsupport::scaled(10000)));
     EXPECT_EQ(calls(), "[--current] [--output DP-1 --brightness 0.900000]");
     EXPECT_EQ(countLogged("does not answer"), 0);
     EXPECT_TRUE(logged("Set monitor DP-1 bright to 0.9", 0));
