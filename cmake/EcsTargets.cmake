@@ -132,14 +132,16 @@ function(ecs_add_test name)
 endfunction()
 
 # The CTest tests of a GoogleTest program, listed when CTest starts (and again after each build
-# of the program): one per test suite (a long one in parts), one per ISOLATED case.
+# of the program or change of the listing script): one per test suite (a long one in parts), one
+# per ISOLATED case.
 function(ecs_add_test_groups target emulator timeout part environment isolated)
   set(base ${CMAKE_CURRENT_BINARY_DIR}/${target})
   string(CONCAT content
     "if(EXISTS \"$<TARGET_FILE:${target}>\")\n"
     "  if(NOT EXISTS \"${base}_groups.cmake\" OR\n"
     "     NOT \"${base}_groups.cmake\" IS_NEWER_THAN \"$<TARGET_FILE:${target}>\" OR\n"
-    "     NOT \"${base}_groups.cmake\" IS_NEWER_THAN \"\${CMAKE_CURRENT_LIST_FILE}\")\n"
+    "     NOT \"${base}_groups.cmake\" IS_NEWER_THAN \"\${CMAKE_CURRENT_LIST_FILE}\" OR\n"
+    "     NOT \"${base}_groups.cmake\" IS_NEWER_THAN [==[${PROJECT_SOURCE_DIR}/cmake/ecs_test_groups.py]==])\n"
     "    execute_process(COMMAND python3 [==[${PROJECT_SOURCE_DIR}/cmake/ecs_test_groups.py]==]\n"
     "      --program ${target} --exe [==[$<TARGET_FILE:${target}>]==] --emulator [==[${emulator}]==]\n"
     "      --out [==[${base}_groups.cmake]==] --timeout ${timeout} --part ${part}\n"
@@ -155,9 +157,10 @@ endfunction()
 
 # ecs_add_test_dir(): one test program per tests/<folder>, from every *.cpp in it (not in its
 # subfolders, which are programs of their own); tests/core/diagram builds test_core_diagram.
-# Files named *_window.cpp go into a second program that needs a real window.
+# Files named *_window.cpp go into a second program that needs a real window. TIMEOUT: seconds
+# per case, as ecs_add_test.
 function(ecs_add_test_dir)
-  cmake_parse_arguments(ARG "" "" "LIBS;ISOLATED" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT" "LIBS;ISOLATED" ${ARGN})
   file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
   string(REPLACE "/" "_" folder ${folder})
   # One look at the folder (each build checks a CONFIGURE_DEPENDS glob again); the window files
@@ -174,8 +177,9 @@ function(ecs_add_test_dir)
   if(win)
     list(REMOVE_ITEM plain ${win})
   endif()
-  ecs_add_test(test_${folder} SOURCES ${plain} LIBS ${ARG_LIBS} ISOLATED ${ARG_ISOLATED})
+  ecs_add_test(test_${folder} SOURCES ${plain} LIBS ${ARG_LIBS} ISOLATED ${ARG_ISOLATED} TIMEOUT ${ARG_TIMEOUT})
   if(win)
-    ecs_add_test(test_${folder}_window SOURCES ${win} ${headers} LIBS ${ARG_LIBS} WINDOW ISOLATED ${ARG_ISOLATED})
+    ecs_add_test(test_${folder}_window SOURCES ${win} ${headers} LIBS ${ARG_LIBS} WINDOW ISOLATED ${ARG_ISOLATED}
+                 TIMEOUT ${ARG_TIMEOUT})
   endif()
 endfunction()

@@ -70,13 +70,16 @@ def main():
                                                             cmake_quote(args.exe)))
         suites = []
 
+    # The tests' waits keep within the limit of one case (tests/common/Deadline.h).
+    environment_of_tests = ";".join(p for p in [args.environment, "ECS_TEST_CASE_SECONDS=%d" % args.timeout] if p)
+
     def add(name, pattern, cases):
         # A group's limit grows with its cases: under load a case may take as long as alone.
         timeout = min(args.timeout + 60 * (cases - 1), max(args.timeout, 1800))
         lines.append("add_test(%s %s %s)" % (cmake_quote(name), " ".join(cmake_quote(c) for c in command),
                                              cmake_quote("--gtest_filter=" + pattern)))
         lines.append("set_tests_properties(%s PROPERTIES ENVIRONMENT %s TIMEOUT %d COST %d LABELS %s)" %
-                     (cmake_quote(name), cmake_quote(args.environment), timeout, cases, cmake_quote(args.program)))
+                     (cmake_quote(name), cmake_quote(environment_of_tests), timeout, cases, cmake_quote(args.program)))
 
     for suite, cases in suites:
         alone = [c for c in cases if any(fnmatch.fnmatchcase(suite + "." + c, p) for p in isolated)]

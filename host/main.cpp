@@ -286,6 +286,13 @@ std::unique_ptr<sim::Platform> makePlatform(const HostOptions& options, const QS
     sensorManager->setConfigs(demoSensorConfigs());
     sensorManager->setTransponderLoop(true, std::chrono::seconds(3));
     sensorManager->setDispatcher(platform->dispatcher());
+    // What the module tells of the console's addresses, as it tells it.
+    sensorManager->setNetworkInterfacesHook([](const sim::FakeSensorManager::NetworkInterfaces& interfaces) {
+        QStringList told;
+        for (const auto& [mac, ip] : interfaces)
+            told << QString::fromStdString(mac + " " + ip);
+        std::fprintf(stderr, "ecs-host: network interfaces told: %s\n", qPrintable(told.join(QStringLiteral(", "))));
+    });
     platform->add(korvel::ids::kSensorManager, sensorManager);
     // As on the real bus, what is published reaches every subscriber, the module included.
     platform->dispatcher()->setLoopBack(true);

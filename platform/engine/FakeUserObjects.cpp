@@ -684,11 +684,16 @@ bool FakeUserObjectsManager::importRows(const QString& path, const std::function
         readGate = m_importReadGate;
     }
     int asked = 0;
+    m_importStepsAfterHold = 0;
     // The read asks once before it opens the file: the second time it is under way.
     const userchartfile::Stop stop = [&] {
-        if (readGate && ++asked == 2)
+        const bool held = readGate && ++asked >= 2;
+        if (readGate && asked == 2)
             readGate->pass();
-        return cancelled && cancelled();
+        const bool stopped = cancelled && cancelled();
+        if (held && !stopped)
+            ++m_importStepsAfterHold;
+        return stopped;
     };
     // No more objects than a frame can draw: the read ends at the first one beyond.
     userchartfile::ReadLimits limits;
@@ -1039,6 +1044,11 @@ void FakeUserObjectsManager::setImportGate(std::shared_ptr<Gate> gate)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_importGate = std::move(gate);
+}
+
+int FakeUserObjectsManager::importStepsAfterHold() const
+{
+    return m_importStepsAfterHold;
 }
 
 QString FakeUserObjectsManager::lastImportRefusal() const

@@ -136,6 +136,9 @@ public:
     void setImportGate(std::shared_ptr<Gate> gate);
     // An import waits at the gate once its read of the file is under way (null: none).
     void setImportReadGate(std::shared_ptr<Gate> gate);
+    // How often the last import's read, once that gate let it go, asked whether to stop and was
+    // told to go on: none when a Cancel pressed while it was held is heard at once.
+    int importStepsAfterHold() const;
     // The most user-chart objects held (kMaxUserChartObjects unless a test sets it).
     void setUserChartBound(int objects);
     int userChartBound() const;
@@ -188,6 +191,7 @@ private:
     std::shared_ptr<Gate> m_importGate;
     std::shared_ptr<Gate> m_importReadGate;
     std::atomic<int> m_userChartBound{kMaxUserChartObjects};
+    std::atomic<int> m_importStepsAfterHold{0};
     QString m_importRefusal;
     std::vector<std::weak_ptr<FakeSDKScene>> m_scenes;
 };

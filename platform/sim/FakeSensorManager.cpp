@@ -208,9 +208,15 @@ std::vector<std::pair<std::string, std::string>> FakeSensorManager::getNetworkIn
 
 void FakeSensorManager::setNetworkInterfaces(const std::vector<std::pair<std::string, std::string>>& interfaces)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    record("setNetworkInterfaces", std::to_string(interfaces.size()));
-    m_networkInterfaces = interfaces;
+    std::function<void(const NetworkInterfaces&)> hook;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        record("setNetworkInterfaces", std::to_string(interfaces.size()));
+        m_networkInterfaces = interfaces;
+        hook = m_networkInterfacesHook;
+    }
+    if (hook)
+        hook(interfaces);
 }
 
 // --- Identity
@@ -712,6 +718,12 @@ void FakeSensorManager::setWriteHook(std::function<void(const Write&)> hook)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_writeHook = std::move(hook);
+}
+
+void FakeSensorManager::setNetworkInterfacesHook(std::function<void(const NetworkInterfaces&)> hook)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_networkInterfacesHook = std::move(hook);
 }
 
 std::vector<FakeSensorManager::Write> FakeSensorManager::writes() const

@@ -122,6 +122,9 @@ public:
     void setReportInsideWrite(bool enabled, bool success = true);
     // Called inside every accepted write with its journal entry (no lock held).
     void setWriteHook(std::function<void(const Write&)> hook);
+    using NetworkInterfaces = std::vector<std::pair<std::string, std::string>>;
+    // Called with the interfaces each time they are set (no lock held).
+    void setNetworkInterfacesHook(std::function<void(const NetworkInterfaces&)> hook);
     std::vector<Write> writes() const;
     // The transponder loop, off by default: every accepted ABM or BBM is answered `delay` later
     // (from a thread of its own) by event 14 with an AisTextMessageAck of the sentence's
@@ -213,6 +216,7 @@ private:
     bool m_reportInsideWrite = false;
     bool m_reportSuccess = true;
     std::function<void(const Write&)> m_writeHook;
+    std::function<void(const NetworkInterfaces&)> m_networkInterfacesHook;
     std::shared_ptr<StationBus> m_bus;
 
     korvel::sensors::ManualPosition m_manualPosition;

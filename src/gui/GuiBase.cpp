@@ -263,6 +263,13 @@ void GuiBase::shutdown()
                 window->stopSceneInfoCollection();
 }
 
+void GuiBase::closeWindows()
+{
+    // The pages' timers and bindings go with their windows, while every model they call is there.
+    if (m_engine)
+        qDeleteAll(m_engine->rootObjects());
+}
+
 QQuickWindow* GuiBase::getQuickWindow(unsigned index) const
 {
     if (!m_engine)

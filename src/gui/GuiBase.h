@@ -63,6 +63,8 @@ public:
     virtual bool deactivateSTDDisplay();
     virtual bool initializeWindow(QQmlApplicationEngine* engine) = 0;
     virtual void shutdown();
+    // Deletes the windows the engine loaded, and with them every page.
+    void closeWindows();
 
     QQuickWindow* getQuickWindow(unsigned index) const override;
     TolvekWindow* getWindow(unsigned index) const;

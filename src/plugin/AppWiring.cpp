@@ -6,8 +6,10 @@
 #include <memory>
 #include <new>
 
+#include <QCoreApplication>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
+#include <QTimer>
 
 #include "core/App.h"
 #include "core/Log.h"
@@ -218,6 +220,20 @@ void App::Release()
     // Its worker thread would otherwise outlive the core it reaches through GetInstance.
     if (m_certificatesWatcher)
         m_certificatesWatcher->stop();
+
+    // Nothing may run once the core is forgotten: a page's timer, a reply or a worker's result
+    // delivered then would find no core and report it missing. The timers stop, the windows
+    // go while every component is still there, and what is queued for the components is
+    // dropped (on this thread: a worker's own objects are its own to end).
+    for (QTimer* timer : findChildren<QTimer*>())
+        if (timer->thread() == thread())
+            timer->stop();
+    if (m_gui)
+        m_gui->closeWindows();
+    QCoreApplication::removePostedEvents(this);
+    for (QObject* object : findChildren<QObject*>())
+        if (object->thread() == thread())
+            QCoreApplication::removePostedEvents(object);
 
     forgetInstance();
 }

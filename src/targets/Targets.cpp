@@ -524,7 +524,8 @@ void Targets::pass()
     const auto alerts = lookup::alertsManager(lookup::quiet);
     if (!alerts)
         return;
-    const auto sdk = lookup::sdkManager("sdk is nullptr");
+    // An engine not bound yet, or gone at the end, is no fault: the next pass looks again.
+    const auto sdk = lookup::sdkManager(lookup::quiet);
     IAisManager* ais = aisOf(sdk);
     if (!ais)
         return;

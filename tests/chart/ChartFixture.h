@@ -128,7 +128,7 @@ struct ChartEnv
             app->Initialize(korvel::ecs::App::Zintra_VARUVO, paths.getApplicationPaths());
             // The start-up's pool work (the route store's load) logs what it misses: let it end
             // here, not after a test has cleared the log to see what it does itself.
-            QThreadPool::globalInstance()->waitForDone(10000);
+            EXPECT_TRUE(QThreadPool::globalInstance()->waitForDone(testsupport::scaled(10000)));
         }
     }
 
@@ -158,7 +158,7 @@ struct ChartEnv
         QMetaObject::invokeMethod(window, "onOpenGLContextCreated", Qt::DirectConnection,
                                   Q_ARG(QOpenGLContext*, context));
         // The GUI's start starts the route store's load too: the same reason as above.
-        QThreadPool::globalInstance()->waitForDone(10000);
+        EXPECT_TRUE(QThreadPool::globalInstance()->waitForDone(testsupport::scaled(10000)));
     }
 
     sim::SceneFBO* item(const char* name) const

@@ -5,7 +5,6 @@
 
 #include <thread>
 
-#include <QElapsedTimer>
 #include <QSet>
 #include <QSignalSpy>
 
@@ -22,16 +21,6 @@ using korvel::ecs::gui::SencWidgetModel;
 SetFile base(const QString& cell)
 {
     return {cell + ".000", bytes(baseCell(cell))};
-}
-
-// Whether this process holds the file open: a scan is reading it.
-bool mediaScanReads(const QString& file)
-{
-    const QString target = QFileInfo(file).canonicalFilePath();
-    const QFileInfoList descriptors =
-        QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
-    return std::any_of(descriptors.begin(), descriptors.end(),
-                       [&](const QFileInfo& fd) { return fd.symLinkTarget() == target; });
 }
 
 // Collects what a scan reports, on the GUI thread.
@@ -224,28 +213,29 @@ TEST_F(MediaScan, CancelStopsAtTheEntryBeingExaminedAndASecondStartWaits)
 }
 
 // A compressed backup of many gigabytes on the stick: Cancel ends either scan while it reads the
-// one entry, and the model (the application closing) does not wait for the entry either.
+// one entry, and the model (the application closing) does not wait for the entry either. What
+// the process read after the Cancel tells whether the scan read on (largearchive).
 TEST_F(MediaScan, CancelEndsTheScanInsideALargeCompressedEntry)
 {
     const QString backup = usb("backup.tar.gz");
     ASSERT_TRUE(largearchive::writeZerosTarGz(backup, "zeros", 20 * 1024));  // 20 GiB in about 20 MB
+    // Past the entry's header, a gibibyte into its data.
+    const auto insideTheEntry = [&] { return largearchive::readSoFar(backup) > 1024 * 1024; };
     for (void (SencWidgetModel::*start)() :
          {&SencWidgetModel::btnScanCertsClicked, &SencWidgetModel::btnScanEncsClicked}) {
         (model.*start)();
-        ASSERT_TRUE(waitFor([&] { return mediaScanReads(backup); }));
-        QElapsedTimer clock;
-        clock.start();
+        ASSERT_TRUE(waitFor(insideTheEntry));
         model.cancelSearch();
+        const qint64 atCancel = largearchive::bytesReadByProcess();
         EXPECT_TRUE(waitFor([&] { return !model.isSearching(); }, 10000));
-        EXPECT_LT(clock.elapsed(), testsupport::stopHeardWithinMs());
+        EXPECT_LT(largearchive::bytesReadByProcess() - atCancel, largearchive::kReadAfterAStop);
     }
     auto closing = std::make_unique<SencWidgetModel>();
     closing->btnScanCertsClicked();
-    ASSERT_TRUE(waitFor([&] { return mediaScanReads(backup); }));
-    QElapsedTimer clock;
-    clock.start();
+    ASSERT_TRUE(waitFor(insideTheEntry));
+    const qint64 atClose = largearchive::bytesReadByProcess();
     closing.reset();
-    EXPECT_LT(clock.elapsed(), testsupport::stopHeardWithinMs());
+    EXPECT_LT(largearchive::bytesReadByProcess() - atClose, largearchive::kReadAfterAStop);
 }
 
 TEST_F(MediaScan, ADirectoryRemovedOrAThrowingEngineDuringTheScan)

@@ -199,7 +199,7 @@ TEST_F(ObjectInfoWindow, WithThePageOpenATapOnTheChartShowsTheObjectsThere)
         << "the page opens with its hint";
     QSignalSpy opened(tree, &ObjInfoTreeModel::openObjectInfo);
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centreOf(main));
-    ASSERT_TRUE(opened.count() > 0 || opened.wait(kWait));
+    ASSERT_TRUE(opened.count() > 0 || opened.wait(testsupport::scaled(kWait)));
     EXPECT_TRUE(rowNamed(*tree, tree->getObjectsNodeIndex(), "BOYLAT").isValid());
     EXPECT_TRUE(testsupport::waitFor([&] { return shownItem(window, "objectInfoHint") == nullptr; }, kWait))
         << "the hint gives way to what was found";

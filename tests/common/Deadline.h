@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <limits>
 
 namespace testsupport {
 
@@ -34,11 +33,21 @@ inline double timeFactor()
     return byLoad * (factor > 1.0 ? factor : 1.0);
 }
 
-// A deadline of `ms` on a quiet machine, stretched by timeFactor(). Only for waits for a state:
-// a test that hangs still ends, at the stretched deadline or at its CTest time-out.
+// The longest one wait may last: half the case's CTest limit (ECS_TEST_CASE_SECONDS, which
+// cmake/ecs_test_groups.py sets; 120 s when a program is run by hand). A hang then fails by the
+// wait's own assertion, with time left for the case to end, instead of by CTest's kill.
+inline int longestWaitMs()
+{
+    const char* limit = std::getenv("ECS_TEST_CASE_SECONDS");
+    const double seconds = limit ? std::atof(limit) : 0.0;
+    return static_cast<int>(std::min(seconds > 0 ? seconds : 120.0, 3600.0) * 500);
+}
+
+// A deadline of `ms` on a quiet machine, stretched by timeFactor() up to longestWaitMs(). Only
+// for waits for a state.
 inline int scaled(int ms)
 {
-    return static_cast<int>(std::min(ms * timeFactor(), double(std::numeric_limits<int>::max())));
+    return static_cast<int>(std::min(ms * timeFactor(), double(longestWaitMs())));
 }
 
 }  // namespace testsupport

@@ -2,6 +2,12 @@
 // A gzip-compressed tar archive of one entry of zeros, as large as a backup on a medium can be:
 // each mebibyte of zeros is compressed once and its gzip member repeated, so that a 20 GiB entry
 // is about 20 MB written at disk speed. Reading its data back costs the whole decompression.
+//
+// A stop is judged by what was read after it, not by the time it took: a mebibyte of the file is
+// a gibibyte of data, so a reader that asks its stop only every few seconds reads on for
+// megabytes on an idle machine and hundreds of kilobytes on a busy one, while one that asks
+// before every block reads nothing more.
+#include <unistd.h>
 #include <zlib.h>
 
 #include <cstdint>
@@ -9,10 +15,54 @@
 #include <cstring>
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
 
 namespace largearchive {
+
+// What of the file may still be read once a stop holds: one read of it (libarchive reads a file
+// 64 KiB at a time), 64 MiB of the entry's data. A reader that asks at every block reads none;
+// one that asks every three seconds reads on for megabytes, and for more than this even on a
+// machine fifty times slower.
+inline constexpr qint64 kReadAfterAStop = 64 * 1024;
+
+// A descriptor this process holds open on `file`, or -1.
+inline int descriptorOn(const QString& file)
+{
+    const QString target = QFileInfo(file).canonicalFilePath();
+    const QFileInfoList descriptors =
+        QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo& fd : descriptors)
+        if (fd.symLinkTarget() == target)
+            return fd.fileName().toInt();
+    return -1;
+}
+
+// How far the descriptor has read its file.
+inline qint64 offsetOf(int descriptor)
+{
+    return descriptor < 0 ? -1 : static_cast<qint64>(::lseek(descriptor, 0, SEEK_CUR));
+}
+
+// How far this process has read `file` so far; -1 while it does not hold it open.
+inline qint64 readSoFar(const QString& file)
+{
+    return offsetOf(descriptorOn(file));
+}
+
+// The bytes every thread of this process has read from files and pipes so far.
+inline qint64 bytesReadByProcess()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : io.readAll().split('\n'))
+        if (line.startsWith("rchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    return -1;
+}
 
 // One gzip member of the bytes; empty when zlib fails.
 inline QByteArray gzipMember(const QByteArray& bytes)

@@ -19,13 +19,6 @@ namespace testsupport {
 
 // A quiet NaN, which many tests feed as "no value".
 inline constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-// A Cancel or stop is heard within a second, with half a second to spare, measured from the
-// moment the stop is asked; on a loaded machine it stretches as every deadline does.
-inline qint64 stopHeardWithinMs()
-{
-    return scaled(1500);
-}
-
 // Runs the event loop until `done` holds; false once the scaled deadline has passed.
 template<typename Done> bool waitFor(Done done, int ms = 5000)
 {

@@ -734,8 +734,14 @@ TEST_F(MainWindowTest, VdrCycleSendsTheScreenAndTheChartsInUse)
     server.processVdr();
     // Encoded and written on the server's thread.
     ASSERT_TRUE(testsupport::waitFor([&] { return !server.screenshotUnderWay(); }));
-    const auto writes = manager->writes();
-    ASSERT_EQ(writes.size(), 2u);
+    // The core's own server sends at its slots too, into the console's folder: this server's
+    // files are those in its own, the cycle's picture and document first (a later slot of this
+    // server may follow).
+    std::vector<sim::FakeSensorManager::Write> writes;
+    for (const auto& write : manager->writes())
+        if (QString::fromStdString(write.data).startsWith(dir.path() + "/"))
+            writes.push_back(write);
+    ASSERT_GE(writes.size(), 2u);
     const QImage image(QString::fromStdString(writes[0].data));
     ASSERT_FALSE(image.isNull()) << writes[0].data;
     EXPECT_EQ(image.size(), window()->screen()->size());

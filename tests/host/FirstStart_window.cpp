@@ -53,6 +53,26 @@ protected:
         return output.split('\n');
     }
 
+    // Runs the host until it prints `awaited`, then stops it as Ctrl-C does; what it printed.
+    QString runUntil(const QStringList& more, const QString& awaited)
+    {
+        m_host.start(QStringLiteral(ECS_HOST_PATH), QStringList{"--module", QStringLiteral(ECS_MODULE_PATH), "--config",
+                                                                m_config.path(), "--log-level", "3"} +
+                                                        more);
+        EXPECT_TRUE(m_host.waitForStarted(testsupport::scaled(10000)));
+        QString output;
+        const QDeadlineTimer deadline(testsupport::scaled(120000));
+        while (!output.contains(awaited) && !deadline.hasExpired() &&
+               m_host.waitForReadyRead(testsupport::scaled(60000)))
+            output += QString::fromLocal8Bit(m_host.readAll());
+        EXPECT_TRUE(output.contains(awaited)) << output.toStdString();
+        ::kill(static_cast<pid_t>(m_host.processId()), SIGINT);
+        EXPECT_TRUE(m_host.waitForFinished(testsupport::scaled(30000)));
+        output += QString::fromLocal8Bit(m_host.readAll());
+        EXPECT_EQ(m_host.exitCode(), 0) << output.toStdString();
+        return output;
+    }
+
     // Lines at error or fatal severity that no part prescribes, and the warning about the
     // display-group trees (the engine gives three).
     static QStringList unexpected(const QStringList& lines)
@@ -133,21 +153,29 @@ TEST_F(FirstStart, ChartsByRouteWithAndWithoutARouteLogNoError)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.awaited.toStdString());
-        m_host.start(QStringLiteral(ECS_HOST_PATH),
-                     QStringList{"--module", QStringLiteral(ECS_MODULE_PATH), "--config", m_config.path(),
-                                 "--log-level", "3", "--no-nmea", "--open-page", "Routes/Charts"} +
-                         c.more);
-        ASSERT_TRUE(m_host.waitForStarted(testsupport::scaled(10000)));
-        QString output;
-        const QDeadlineTimer deadline(testsupport::scaled(120000));
-        while (!output.contains(c.awaited) && !deadline.hasExpired() &&
-               m_host.waitForReadyRead(testsupport::scaled(60000)))
-            output += QString::fromLocal8Bit(m_host.readAll());
-        EXPECT_TRUE(output.contains(c.awaited)) << output.toStdString();
-        ::kill(static_cast<pid_t>(m_host.processId()), SIGINT);
-        ASSERT_TRUE(m_host.waitForFinished(testsupport::scaled(30000)));
-        output += QString::fromLocal8Bit(m_host.readAll());
-        EXPECT_EQ(m_host.exitCode(), 0) << output.toStdString();
+        const QString output = runUntil(QStringList{"--no-nmea", "--open-page", "Routes/Charts"} + c.more, c.awaited);
+        EXPECT_EQ(unexpected(output.split('\n')).join('\n').toStdString(), "");
+    }
+}
+
+// Stopped with a page open, the module logs no error: its timers, the replies and results on
+// their way and the pages end before the core goes. Each run stops as soon as its page is open
+// (own ship on the chart, for a page of the bottom panel).
+TEST_F(FirstStart, AStopWithAPageOpenLogsNoError)
+{
+    const struct
+    {
+        const char* page;
+        const char* shown;
+    } cases[] = {
+        {"Settings/AISOwnShip", "settings page AISOwnShip open"},  // asks the engine every second
+        {"Settings/Portrayal", "settings page Portrayal open"},
+        {"Markers", "first fix"},
+        {"SAR", "first fix"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.page);
+        const QString output = runUntil({"--speed", "5", "--open-page", c.page}, c.shown);
         EXPECT_EQ(unexpected(output.split('\n')).join('\n').toStdString(), "");
     }
 }

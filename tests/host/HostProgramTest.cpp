@@ -663,9 +663,12 @@ TEST_F(HostProgramTest, TheNamedStoredRouteIsFollowedFromTheStart)
 TEST_F(HostProgramTest, TheMockServicesReportTheActiveInterface)
 {
     const QString report = m_config.filePath("report.json");
-    start({"--mock-services", "--no-nmea", "--exit-after", "4", "--report", report});
+    start({"--mock-services", "--no-nmea", "--report", report});
+    const QString told = "ecs-host: network interfaces told: 78:DD:08:D2:3D:43 192.168.10.20";
+    ASSERT_TRUE(readUntil(told).contains(told)) << m_output.toStdString();
+    ::kill(static_cast<pid_t>(m_host.processId()), SIGINT);
     ASSERT_TRUE(m_host.waitForFinished(testsupport::scaled(60000)));
-    const QString output = QString::fromLocal8Bit(m_host.readAll());
+    const QString output = m_output + QString::fromLocal8Bit(m_host.readAll());
     ASSERT_EQ(m_host.exitCode(), 0) << output.toStdString();
     QFile file(report);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));

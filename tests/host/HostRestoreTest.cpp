@@ -22,9 +22,12 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include "common/TestSupport.h"
+
 namespace hostrestoretest {
 
-constexpr int kRunMs = 120000;
+// A run of the host or a tool on a quiet machine; waits stretch it with the load.
+constexpr int kRunMs = 60000;
 constexpr const char* kPsql = "/usr/lib/postgresql/15/bin/psql";
 constexpr const char* kPostgres = "/usr/lib/postgresql/15/bin/postgres";
 // The trees a restore replaces, as the demo host lays them out under --config.
@@ -62,7 +65,7 @@ public:
     {
         if (m_host.state() != QProcess::NotRunning) {
             m_host.kill();
-            m_host.waitForFinished(kRunMs);
+            m_host.waitForFinished(testsupport::scaled(kRunMs));
         }
     }
     // Reads until the output holds every text, or the host ends.
@@ -71,7 +74,7 @@ public:
         const auto all = [&] {
             return std::all_of(texts.begin(), texts.end(), [&](const QString& t) { return m_output.contains(t); });
         };
-        while (!all() && (m_host.waitForReadyRead(kRunMs) || m_host.bytesAvailable() > 0))
+        while (!all() && (m_host.waitForReadyRead(testsupport::scaled(kRunMs)) || m_host.bytesAvailable() > 0))
             m_output += QString::fromLocal8Bit(m_host.readAll());
         return all();
     }
@@ -79,7 +82,7 @@ public:
     {
         if (terminate)
             ::kill(static_cast<pid_t>(m_host.processId()), SIGTERM);
-        const bool ended = m_host.waitForFinished(kRunMs);
+        const bool ended = m_host.waitForFinished(testsupport::scaled(kRunMs));
         m_output += QString::fromLocal8Bit(m_host.readAll());
         return ended;
     }
@@ -165,7 +168,7 @@ QByteArray routesSql(const QString& config, int port, const QString& statement)
     psql.setWorkingDirectory(config + "/postgres");
     psql.start("runuser", {"-u", "postgres", "--", kPsql, "-h", config + "/postgres", "-p", QString::number(port), "-U",
                            "postgres", "-d", "routes_db", "-qtA", "-v", "ON_ERROR_STOP=1", "-c", statement});
-    psql.waitForFinished(kRunMs);
+    psql.waitForFinished(testsupport::scaled(kRunMs));
     return psql.exitCode() == 0 ? psql.readAllStandardOutput().trimmed()
                                 : "psql failed: " + psql.readAllStandardError();
 }
@@ -234,7 +237,7 @@ protected:
         const QString unpacked = config + "/unpacked";
         QProcess tar;
         tar.start("tar", {"-xzf", archive, "-C", (QDir().mkpath(unpacked), unpacked)});
-        if (!tar.waitForFinished(kRunMs) || tar.exitCode() != 0)
+        if (!tar.waitForFinished(testsupport::scaled(kRunMs)) || tar.exitCode() != 0)
             return fail("reading the archive", archive + tar.readAllStandardError());
         s_archived = treeDigests(unpacked, {{kTrees[0], unpacked + "/Charts/geodatabase"},
                                             {kTrees[1], unpacked + "/Charts/enc_storage"},
@@ -260,7 +263,7 @@ protected:
         QFile::setPermissions(m_config.path(), QFile::permissions(s_template->path()));
         QProcess copy;
         copy.start("cp", {"-a", s_template->path() + "/.", m_config.path()});
-        ASSERT_TRUE(copy.waitForFinished(kRunMs) && copy.exitCode() == 0);
+        ASSERT_TRUE(copy.waitForFinished(testsupport::scaled(kRunMs)) && copy.exitCode() == 0);
     }
 
     static std::unique_ptr<QTemporaryDir> s_template;

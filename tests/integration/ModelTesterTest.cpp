@@ -342,7 +342,7 @@ const std::vector<Case>& cases()
              added->uid = L"0";
              ASSERT_TRUE(store->addRoute(added));
              list->setRouteEtd(1, 1760000000);
-             QThreadPool::globalInstance()->waitForDone();
+             ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(testsupport::scaled(10000)));
              QCoreApplication::processEvents();
              list->resetAllRoutesCheckStatus();
              ASSERT_TRUE(store->deleteRoute("2"));

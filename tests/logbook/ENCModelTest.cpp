@@ -73,9 +73,8 @@ TEST_F(EncTable, RowTexts)
     EXPECT_FALSE(model.data(model.index(2, 0), ENCModel::NameRole).isValid()) << "beyond the records";
     EXPECT_FALSE(model.data(model.index(0, 0), Qt::DisplayRole).isValid());
     EXPECT_EQ(model.roleNames().value(ENCModel::DateReleaseRole), "dateReleaseRole");
-    const auto calls = book->journal();
-    EXPECT_EQ(calls.back().operation, "getEnc");
-    EXPECT_EQ(calls.back().arguments, "0, 4000000000000, 0");
+    EXPECT_EQ(lastTableCall(*book).operation, "getEnc");
+    EXPECT_EQ(lastTableCall(*book).arguments, "0, 4000000000000, 0");
 }
 
 TEST_F(EncTable, MissingOrClosedLogbookKeepsTheRows)
@@ -98,7 +97,7 @@ TEST_F(EncTable, ShowingKeepsTheChoiceAndDrawsNothing)
 {
     ASSERT_TRUE(book->seed(std::vector<LogRecordEnc>{encRecord(1000, 0, "A")}));
     ASSERT_TRUE(refreshAll(model));
-    const size_t calls = book->journal().size();
+    const size_t calls = tableCalls(*book).size();
     QSignalSpy busy(&model, &ENCModel::busyChanged);
     QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
     model.setObjectsVisibility(true);
@@ -108,7 +107,7 @@ TEST_F(EncTable, ShowingKeepsTheChoiceAndDrawsNothing)
     QTest::qWait(20);
     EXPECT_EQ(busy.count(), 2) << "one show worker";
     EXPECT_EQ(reset.count(), 0);
-    EXPECT_EQ(book->journal().size(), calls) << "nothing asked of the host";
+    EXPECT_EQ(tableCalls(*book).size(), calls) << "nothing asked of the host";
     EXPECT_TRUE(model.isObjectsVisible());
 
     ASSERT_TRUE(refreshAll(model));

@@ -566,7 +566,7 @@ TEST_F(EventMarks, RowTexts)
     EXPECT_FALSE(model->data(model->index(0, 0), Qt::DisplayRole).isValid());
     EXPECT_FALSE(model->data(model->index(4, 0), EventModel::NameRole).isValid());
     EXPECT_EQ(model->roleNames().value(EventModel::ModeIndicatorRole), "modeIndicatorRole");
-    EXPECT_EQ(book->journal().back().operation, "getOperationalMarks");
+    EXPECT_EQ(lastTableCall(*book).operation, "getOperationalMarks");
 }
 
 TEST_F(EventMarks, ShortNamesAndTextsOfARow)
@@ -612,10 +612,9 @@ TEST_F(EventMarks, RenamingAndDescribingGoToTheLogbookTheRowAndTheChart)
     const int layerCalls = layer->calls();
 
     EXPECT_TRUE(model->setMarkDescription(0, "Boarded at the fairway buoy"));
-    EXPECT_EQ(book->journal().back().arguments,
-              std::to_string(kSummer) + ", 180, 1, Pilot, Boarded at the fairway buoy");
+    EXPECT_EQ(lastTableCall(*book).arguments, std::to_string(kSummer) + ", 180, 1, Pilot, Boarded at the fairway buoy");
     EXPECT_TRUE(model->setMarkName(0, ""));
-    EXPECT_EQ(book->journal().back().arguments, std::to_string(kSummer) + ", 180, 1, , Boarded at the fairway buoy")
+    EXPECT_EQ(lastTableCall(*book).arguments, std::to_string(kSummer) + ", 180, 1, , Boarded at the fairway buoy")
         << "an empty name is sent, present";
     EXPECT_EQ(changed.count(), 2);
     LogRecordOperationalMark back;
@@ -625,10 +624,10 @@ TEST_F(EventMarks, RenamingAndDescribingGoToTheLogbookTheRowAndTheChart)
     EXPECT_EQ(model->getMarkDescription(0), "Boarded at the fairway buoy");
     EXPECT_EQ(layer->calls(), layerCalls + 2) << "the chart's mark redrawn each time";
 
-    const size_t calls = book->journal().size();
+    const size_t calls = tableCalls(*book).size();
     EXPECT_FALSE(model->setMarkName(1, "Outside"));
     EXPECT_FALSE(model->setMarkDescription(-1, "Outside"));
-    EXPECT_EQ(book->journal().size(), calls) << "no host call for a row outside the list";
+    EXPECT_EQ(tableCalls(*book).size(), calls) << "no host call for a row outside the list";
 
     book->setOpen(false);
     env.logger->clear();

@@ -142,8 +142,8 @@ TEST_F(AlarmRecords, RecordsOfTheAlertManagerCarryTheirStatesAndWhereTheShipWas)
         EXPECT_EQ(text(row, LogBookAlertModel::LatRole), rows[row].lat);
         EXPECT_EQ(model.data(model.index(row, 0), LogBookAlertModel::IdRole).toInt(), rows[row].id);
     }
-    EXPECT_EQ(book->journal().back().operation, "getAlarms");
-    EXPECT_EQ(book->journal().back().arguments, "0, 4000000000000, 0");
+    EXPECT_EQ(lastTableCall(*book).operation, "getAlarms");
+    EXPECT_EQ(lastTableCall(*book).arguments, "0, 4000000000000, 0");
 }
 
 TEST_F(AlarmRecords, DrawingCentringAndTheChartsSelection)

@@ -11,6 +11,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -31,6 +32,22 @@
 #include "sdk/ISDKScene.h"
 
 namespace logbook_test {
+
+// The tables' calls on the logbook: the settings records the core writes at moments of its own
+// (a start's, a change's) may land between any two of them.
+inline std::vector<sim::FakeLogBook::Call> tableCalls(const sim::FakeLogBook& book)
+{
+    std::vector<sim::FakeLogBook::Call> calls = book.journal();
+    calls.erase(std::remove_if(calls.begin(), calls.end(),
+                               [](const auto& call) { return call.operation.rfind("writeSettings", 0) == 0; }),
+                calls.end());
+    return calls;
+}
+inline sim::FakeLogBook::Call lastTableCall(const sim::FakeLogBook& book)
+{
+    const auto calls = tableCalls(book);
+    return calls.empty() ? sim::FakeLogBook::Call{} : calls.back();
+}
 
 class LogbookFixture : public ::testing::Test
 {

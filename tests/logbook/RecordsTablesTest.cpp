@@ -62,9 +62,9 @@ TEST_F(RecordsTables, WorkerThreadsNamedAsTheSystemKeepsThem)
         EXPECT_TRUE(model->isBusy());
         gate->open();
         ASSERT_TRUE(idle(*model));
-        EXPECT_EQ(book->journal().back().operation, c.query);
-        EXPECT_EQ(book->journal().back().arguments, c.arguments);
-        EXPECT_NE(book->journal().back().thread, std::this_thread::get_id());
+        EXPECT_EQ(lastTableCall(*book).operation, c.query);
+        EXPECT_EQ(lastTableCall(*book).arguments, c.arguments);
+        EXPECT_NE(lastTableCall(*book).thread, std::this_thread::get_id());
     }
 }
 

@@ -76,7 +76,7 @@ TEST_F(TrackTable, WorkerThreadsSecondRefreshWhileHeldReadsTheSecondWindow)
     EXPECT_TRUE(busy[0][0].toBool());
     EXPECT_FALSE(busy[1][0].toBool());
     EXPECT_EQ(reset.count(), 1);
-    EXPECT_NE(book->journal().back().thread, std::this_thread::get_id()) << "queries run off the GUI thread";
+    EXPECT_NE(lastTableCall(*book).thread, std::this_thread::get_id()) << "queries run off the GUI thread";
 }
 
 TEST_F(TrackTable, MissingOrClosedLogbookKeepsTheRows)

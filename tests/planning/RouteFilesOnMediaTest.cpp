@@ -49,7 +49,7 @@ struct RouteFilesTest : editortest::EditorTest
     void TearDown() override
     {
         list.reset();
-        QThreadPool::globalInstance()->waitForDone();
+        EXPECT_TRUE(QThreadPool::globalInstance()->waitForDone(testsupport::scaled(10000)));
         EditorTest::TearDown();
     }
 

@@ -116,7 +116,7 @@ struct RoutePrintTest : editortest::EditorTest
         if (print) {
             EXPECT_TRUE(routetest::waitUntil([this] { return !print->isPrinting(); }, 60000));
         }
-        QThreadPool::globalInstance()->waitForDone();
+        EXPECT_TRUE(QThreadPool::globalInstance()->waitForDone(testsupport::scaled(10000)));
         print.reset();
         if (editor && editor->isEditing())
             editor->btnCancelEditRouteClicked();
@@ -381,7 +381,7 @@ TEST_F(RoutePrintTest, OneWaypointRouteAndTheLatestRequestWins)
     QSignalSpy changed(print.get(), &RoutePrintModel::documentChanged);
     print->prepareRouteToPrint();
     const QString list = documentOf([this] { print->prepareRouteListToPrint(); });
-    QThreadPool::globalInstance()->waitForDone();
+    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(testsupport::scaled(10000)));
     QCoreApplication::processEvents();
     EXPECT_EQ(changed.count(), 1);
     EXPECT_TRUE(list.contains("ROUTE LIST"));
@@ -392,7 +392,7 @@ TEST_F(RoutePrintTest, RouteListDocumentAndMissingPieces)
 {
     // An empty store makes no document.
     print->prepareRouteListToPrint();
-    QThreadPool::globalInstance()->waitForDone();
+    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(testsupport::scaled(10000)));
     QCoreApplication::processEvents();
     EXPECT_EQ(print->document(), "");
     EXPECT_TRUE(env.logged("collection is nullptr", 4));
@@ -417,7 +417,7 @@ TEST_F(RoutePrintTest, RouteListDocumentAndMissingPieces)
     const quint64 generation = print->generation();
     print->prepareRouteToPrint();
     EXPECT_EQ(print->generation(), generation + 1);
-    QThreadPool::globalInstance()->waitForDone();
+    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(testsupport::scaled(10000)));
     QCoreApplication::processEvents();
     EXPECT_EQ(print->document(), html);
     EXPECT_FALSE(print->getIsRoutePrint());

@@ -11,6 +11,7 @@
 #include "FakeChartObjects.h"
 #include "Gate.h"
 #include "common/KillWhenHeld.h"
+#include "common/TestSupport.h"
 #include "core/GuiRoot.h"
 #include "core/Lookup.h"
 #include "gui/GuiBase.h"
@@ -198,7 +199,7 @@ TEST_F(EditorTest, ASaveKilledAtAnyStatementLeavesTheRouteAndNoStaleEdit)
         c.open();
         ASSERT_TRUE(model->isEditing());
         // Nothing else runs while the child is made: it inherits no lock held by another thread.
-        QThreadPool::globalInstance()->waitForDone();
+        ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(testsupport::scaled(10000)));
     };
     // The next start: the store reads the database afresh and the route list hands an edit's copy
     // to the editor.
@@ -217,7 +218,7 @@ TEST_F(EditorTest, ASaveKilledAtAnyStatementLeavesTheRouteAndNoStaleEdit)
             });
         }));
         QCoreApplication::processEvents();
-        QThreadPool::globalInstance()->waitForDone();
+        ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(testsupport::scaled(10000)));
     };
 
     for (const Case& c : cases) {

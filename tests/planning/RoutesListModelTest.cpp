@@ -11,6 +11,7 @@
 #include <iterator>
 #include <thread>
 
+#include "common/TestSupport.h"
 #include "core/GuiRoot.h"
 #include "core/Lookup.h"
 #include "core/utils/EcsUtils.h"
@@ -76,7 +77,7 @@ struct RoutesListTest : editortest::EditorTest
     }
     void TearDown() override
     {
-        QThreadPool::globalInstance()->waitForDone();
+        EXPECT_TRUE(QThreadPool::globalInstance()->waitForDone(testsupport::scaled(10000)));
         list.reset();
         if (editor && editor->isEditing())
             editor->btnCancelEditRouteClicked();
@@ -94,7 +95,8 @@ struct RoutesListTest : editortest::EditorTest
     // Every row's distance task has ended.
     bool tasksDone()
     {
-        QThreadPool::globalInstance()->waitForDone();
+        if (!QThreadPool::globalInstance()->waitForDone(testsupport::scaled(10000)))
+            return false;
         QCoreApplication::processEvents();
         return true;
     }

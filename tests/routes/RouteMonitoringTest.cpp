@@ -14,6 +14,7 @@
 
 #include "FakeAlertsManager.h"
 #include "VoyageFixture.h"
+#include "common/TestSupport.h"
 #include "korvel/event_dispatch/Events.h"
 #include "nmea/NmeaDecoder.h"
 #include "routes/VoyageParameters.h"
@@ -153,7 +154,7 @@ struct RouteMonitoringTest : VoyageFixture
     {
         fix(position, sogKn, cog);
         QSignalSpy step(voyage, &VoyageProcessor::voyageParametersChanged);
-        ASSERT_TRUE(step.wait());
+        ASSERT_TRUE(step.wait(testsupport::scaled(5000)));
     }
 
     // The track through the route's first three waypoints, own ship on it `before` metres short of

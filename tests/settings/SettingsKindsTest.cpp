@@ -579,7 +579,7 @@ TEST_F(SensorSettingsTest, ReaderThreadWhileTheOwnerWritesAndReloads)
         ASSERT_TRUE(sensors.loadSettings());
     }
     stop = true;
-    reader->wait();
+    ASSERT_TRUE(reader->wait(testsupport::scaled(10000)));
     delete reader;
     EXPECT_EQ(bad.load(), 0);
 }

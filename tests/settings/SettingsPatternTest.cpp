@@ -8,6 +8,7 @@
 #include <QThread>
 
 #include "SettingsFixture.h"
+#include "common/TestSupport.h"
 #include "settings/EcsSettings.h"
 #include "settings/SettingsStore.h"
 #include "settings/VesselSettings.h"
@@ -361,7 +362,7 @@ TEST_F(EcsPattern, ReadsInsertOnlyOnTheOwnerThread)
     QVariant fromWorker = 1;
     QThread* worker = QThread::create([&] { fromWorker = vessel.getSetting(VesselSettings::MAX_DRIFT_ANGLE); });
     worker->start();
-    worker->wait();
+    ASSERT_TRUE(worker->wait(testsupport::scaled(10000)));
     delete worker;
     EXPECT_FALSE(fromWorker.isValid());
     vessel.saveSettings();

@@ -17,7 +17,6 @@
 
 #include <QCryptographicHash>
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -140,20 +139,35 @@ TEST_F(ArchiverTest, AStopIsHeardInsideALargeCompressedEntry)
     const QString backup = path("backup.tar.gz");
     ASSERT_TRUE(largearchive::writeZerosTarGz(backup, "zeros", 20 * 1024));  // 20 GiB
     ASSERT_LT(QFileInfo(backup).size(), 32 * 1024 * 1024);
-    std::vector<std::wstring> names;
-    int asked = 0;
-    QElapsedTimer sinceStop;  // from the moment the stop answers yes
-    const auto stop = [&] {
-        if (++asked < 50)
-            return false;
-        sinceStop.start();
-        return true;
-    };
-    EXPECT_EQ(Archiver().listArchive(backup.toStdWString(), names, stop), ARCHIVE_WARN);
-    EXPECT_EQ(names, std::vector<std::wstring>{L"zeros"});
-    EXPECT_EQ(asked, 50);
-    ASSERT_TRUE(sinceStop.isValid());
-    EXPECT_LT(sinceStop.elapsed(), testsupport::stopHeardWithinMs());
+    // The stop holds from the moment the reading has passed a point of the file (a quarter of a
+    // mebibyte of it is a quarter of a gibibyte of the entry); where the reading was when the
+    // listing heard it tells how much it read on. Three points, three moments of a reader's
+    // own rhythm.
+    for (const qint64 stopsAt : {256 * 1024, 512 * 1024, 768 * 1024}) {
+        SCOPED_TRACE(stopsAt);
+        std::vector<std::wstring> names;
+        int reader = -1;
+        qint64 heardAt = -1;
+        int askedAgain = 0;
+        const auto stop = [&] {
+            if (heardAt >= 0) {
+                ++askedAgain;
+                return true;
+            }
+            if (reader < 0)
+                reader = largearchive::descriptorOn(backup);
+            const qint64 offset = largearchive::offsetOf(reader);
+            if (offset < stopsAt)
+                return false;
+            heardAt = offset;
+            return true;
+        };
+        EXPECT_EQ(Archiver().listArchive(backup.toStdWString(), names, stop), ARCHIVE_WARN);
+        EXPECT_EQ(names, std::vector<std::wstring>{L"zeros"});
+        ASSERT_GE(heardAt, stopsAt) << "the stop was never heard";
+        EXPECT_LT(heardAt - stopsAt, largearchive::kReadAfterAStop) << "bytes of the file read after the stop";
+        EXPECT_EQ(askedAgain, 0);
+    }
 
     // An extraction stopped once it has begun the entry: it fails, with little of it written.
     const QString smaller = path("smaller.tar.gz");

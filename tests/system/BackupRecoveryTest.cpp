@@ -98,9 +98,9 @@ protected:
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         child.setStandardOutputFile(QProcess::nullDevice());
         child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + kChildTest});
-        if (!child.waitForFinished(kWaitMs)) {
+        if (!child.waitForFinished(testsupport::scaled(kWaitMs))) {
             child.kill();
-            child.waitForFinished();
+            child.waitForFinished(testsupport::scaled(10000));
             ADD_FAILURE() << "the child did not end";
             return false;
         }

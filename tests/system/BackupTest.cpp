@@ -115,7 +115,7 @@ TEST_F(BackupTest, ARunArchivesEveryKindUnderItsUtcNameAndLeavesNoTemporaries)
                      "Routes/Routes", "UserCharts/manual_updates/mu.json", "UserCharts/mariner_objects/m.json"}));
     QProcess tar;
     tar.start("tar", {"-tzf", archive});
-    ASSERT_TRUE(tar.waitForFinished(kBackupWaitMs));
+    ASSERT_TRUE(tar.waitForFinished(testsupport::scaled(kBackupWaitMs)));
     EXPECT_EQ(tar.exitCode(), 0);
 
     const auto dumps = runs("pg_dump");

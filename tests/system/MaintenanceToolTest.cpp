@@ -7,6 +7,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
 #include <csignal>
 #include <optional>
 
@@ -153,7 +154,9 @@ TEST_F(MaintenanceToolTest, ARequestOverItsTimeIsStoppedBeforeItIsAnswered)
             script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         }
         m_tool.setProgram(sudo);
-        m_tool.setTimeLimit(300);
+        // Long enough for the stand-in to set its trap on a loaded machine, well short of its
+        // five seconds.
+        m_tool.setTimeLimit(std::min(testsupport::scaled(300), 1000));
         m_tool.setStopGrace(300);
         const MaintenanceTool::Result result = run("ufw_command", {"allow from 10.0.0.5 proto tcp to any port 22"});
         EXPECT_TRUE(result.timedOut);

@@ -367,8 +367,8 @@ TEST_F(TargetsTest, MissingServicesEndThePass)
     const Case cases[] = {
         {"no alert manager", [&] { env->app->setAlertManager({}); }, [&] { env->app->setAlertManager(env->alerts); },
          nullptr},
-        {"no engine", [&] { env->app->setSdkManager({}); }, [&] { env->app->setSdkManager(env->sdk); },
-         "sdk is nullptr"},
+        // Not bound yet, or gone at the end: the next pass looks again.
+        {"no engine", [&] { env->app->setSdkManager({}); }, [&] { env->app->setSdkManager(env->sdk); }, nullptr},
         {"no AIS manager", [&] { env->sdk->setAisManagerPresent(false); },
          [&] { env->sdk->setAisManagerPresent(true); }, "ais sdk is nullptr"},
     };

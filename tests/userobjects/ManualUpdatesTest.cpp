@@ -5,7 +5,7 @@
 #include <thread>
 
 #include <QDateTime>
-#include <QElapsedTimer>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QQmlContext>
@@ -277,7 +277,7 @@ TEST_F(Media, ImportsTheChosenFileOffTheGuiThread)
 }
 
 // While the engine reads, the page is busy, a second import is refused, and Cancel ends the
-// read within a second with nothing added.
+// read at its next step with nothing added; the page hears of it as the read ends.
 TEST_F(Media, ARunningImportIsCancelled)
 {
     stored(now, true);
@@ -292,12 +292,12 @@ TEST_F(Media, ARunningImportIsCancelled)
     EXPECT_TRUE(updates.importInProcess());
     EXPECT_FALSE(updates.importUserChart(0));
     EXPECT_TRUE(env.logged("user chart import already running", 3));
-    QElapsedTimer sinceCancel;
-    sinceCancel.start();
     updates.cancelImport();
     gate->open();
-    ASSERT_TRUE(info.wait(testsupport::scaled(10000)));
-    EXPECT_LT(sinceCancel.elapsed(), testsupport::stopHeardWithinMs());
+    updates.waitForImport();
+    QCoreApplication::sendPostedEvents(&updates);
+    ASSERT_EQ(info.count(), 1);
+    EXPECT_EQ(store.importStepsAfterHold(), 0);
     EXPECT_EQ(info[0][0].toString(), "Import cancelled");
     EXPECT_FALSE(updates.importInProcess());
     EXPECT_EQ(store.userChartCount(), 1);

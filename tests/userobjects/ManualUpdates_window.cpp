@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QSqlDatabase>
@@ -286,7 +285,7 @@ TEST(ManualUpdatesWindow, TheUserChartImportIsCancelledRefusedAndDone)
     ASSERT_EQ(infos.size(), 1);
     QQuickItem* info = infos.first();
 
-    // Held in the engine's read: busy, Import off, and Cancel stops it within a second.
+    // Held in the engine's read: busy, Import off, and Cancel stops it at its next step.
     auto gate = std::make_shared<sim::Gate>();
     store.setImportReadGate(gate);
     tap(row("good.db3"));
@@ -297,12 +296,10 @@ TEST(ManualUpdatesWindow, TheUserChartImportIsCancelledRefusedAndDone)
     EXPECT_TRUE(visibleItem(window, "importBusy"));
     EXPECT_FALSE(import->isEnabled());
     EXPECT_TRUE(testsupport::screenshotIfAsked(window, "user-chart-import-busy"));
-    QElapsedTimer sinceCancel;
-    sinceCancel.start();
     tap(visibleItem(window, "cancelButton"));
     gate->open();
     ASSERT_TRUE(testsupport::waitFor([&] { return info->property("text").toString() == "Import cancelled"; }, 10000));
-    EXPECT_LT(sinceCancel.elapsed(), testsupport::stopHeardWithinMs());
+    EXPECT_EQ(store.importStepsAfterHold(), 0);
     EXPECT_FALSE(controller->importInProcess());
     EXPECT_EQ(store.userChartCount(), 0);
     EXPECT_TRUE(visibleItem(window, "UserChartImport"));  // Cancel ended the import, not the page

@@ -43,6 +43,9 @@ protected:
         // takes a while, as a busy display server does.
         const QByteArray running = tmp("running").toLocal8Bit();
         const QByteArray script = "#!/bin/sh\n"
+                                  "echo $$ > '" +
+                                  tmp("pid").toLocal8Bit() +
+                                  "'\n"
                                   "if ! mkdir '" +
                                   running + "' 2>/dev/null; then echo '[overlap]' >> '" +
                                   tmp("calls.txt").toLocal8Bit() +
@@ -231,10 +234,21 @@ TEST_F(BrightnessTest, OnlyAToolThatHangsIsStopped)
     QElapsedTimer held;
     held.start();
     slowStart.processDisplayBright();
-    const auto queryEnded = [&] { return !calls().empty() && !QFileInfo::exists(tmp("running")); };
+    // Ended: the process is gone or a zombie, not only past its last line.
+    const auto queryEnded = [&] {
+        if (calls().empty())
+            return false;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(displaytest::readBytes(tmp("pid")).trimmed().constData()));
+        if (!stat.open(QIODevice::ReadOnly))
+            return true;
+        const QByteArray fields = stat.readAll();
+        return fields.mid(fields.lastIndexOf(')') + 2, 1) == "Z";
+    };
     while (!queryEnded() || held.elapsed() <= kLimitMs)
         QThread::yieldCurrentThread();
-    ASSERT_TRUE(done.wait(testsupport::scaled(5000)));
+    // The brightness run that follows answers too, however slowly a loaded machine starts it.
+    slowStart.setTimeLimit(testsupport::scaled(5000));
+    ASSERT_TRUE(done.wait(testsupport::scaled(10000)));
     EXPECT_EQ(calls(), "[--current] [--output DP-1 --brightness 0.900000]");
     EXPECT_EQ(countLogged("does not answer"), 0);
     EXPECT_TRUE(logged("Set monitor DP-1 bright to 0.9", 0));
