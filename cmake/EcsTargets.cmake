@@ -142,6 +142,7 @@ function(ecs_add_test_groups target emulator timeout part environment isolated)
     "     NOT \"${base}_groups.cmake\" IS_NEWER_THAN \"\${CMAKE_CURRENT_LIST_FILE}\")\n"
     "    execute_process(COMMAND python3 [==[${PROJECT_SOURCE_DIR}/cmake/ecs_test_groups.py]==]\n"
     "      --program ${target} --exe [==[$<TARGET_FILE:${target}>]==] --emulator [==[${emulator}]==]\n"
+    "      --source [==[${PROJECT_SOURCE_DIR}]==]\n"
     "      --out [==[${base}_groups.cmake]==] --timeout ${timeout} --part ${part}\n"
     "      --environment [==[${environment}]==] --isolated [==[${isolated}]==])\n"
     "  endif()\n"

@@ -24,6 +24,8 @@
 #include "routes/Routes.h"
 #include "sensors/Sensors.h"
 
+ECS_STARTS_THREADS;
+
 namespace {
 
 using namespace korvel::sensors;

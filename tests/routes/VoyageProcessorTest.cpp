@@ -14,6 +14,9 @@
 #include "sdk/StartVoyageResult.h"
 #include "settings/EcsSettings.h"
 #include "settings/GroundingCheckSettings.h"
+#include "common/TestSupport.h"
+
+ECS_STARTS_THREADS;
 
 namespace {
 

@@ -9,6 +9,8 @@
 #include "common/TestSupport.h"
 #include "sensors/DataServer.h"
 
+ECS_STARTS_THREADS;
+
 namespace {
 
 const sim::MockService kGpio{"com.korvel.GPIO",

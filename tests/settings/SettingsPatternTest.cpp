@@ -11,6 +11,9 @@
 #include "settings/EcsSettings.h"
 #include "settings/SettingsStore.h"
 #include "settings/VesselSettings.h"
+#include "common/TestSupport.h"
+
+ECS_STARTS_THREADS;
 
 using korvel::ecs::AtomicWriter;
 using korvel::ecs::settings::EcsSettings;

@@ -14,6 +14,8 @@
 #include "core/utils/SystemPaths.h"
 #include "common/TestSupport.h"
 
+ECS_STARTS_THREADS;
+
 namespace {
 
 using testsupport::kNaN;
