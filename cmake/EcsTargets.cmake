@@ -122,9 +122,9 @@ function(ecs_add_test name)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()
-  # The thread checker's runs pick single cases by name (scripts/test --tsan).
+  # The checked code runs several times slower (its waits stretch with ECS_TEST_TIME_FACTOR).
   if(ECS_TSAN)
-    set(ARG_ISOLATED "*")
+    math(EXPR ARG_TIMEOUT "${ARG_TIMEOUT} * 3")
   endif()
   ecs_add_test_groups(${name} "${emulator}" ${ARG_TIMEOUT} ${part}
                       "QT_QPA_PLATFORM=${platform};ECS_SOURCE_DIR=${PROJECT_SOURCE_DIR};ECS_BINARY_DIR=${PROJECT_BINARY_DIR}"

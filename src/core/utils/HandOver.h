@@ -43,7 +43,8 @@ inline void handOverAcquire([[maybe_unused]] const void* key)
 // A call that Qt stores and makes on another thread (a posted call's functor, a QtConcurrent
 // task's). Each copy or move releases what this thread wrote up to it, the last one included,
 // and the call acquires that first: Qt's copy into its own storage is told, not only what came
-// before the post.
+// before the post. Qt frees the stored call on whichever thread lets go of it last, the poster's
+// too: the call releases what it did, and the destruction acquires it.
 template<typename Call> class HandedOver
 {
 public:
@@ -56,15 +57,22 @@ public:
     }
     HandedOver& operator=(const HandedOver&) = delete;
     HandedOver& operator=(HandedOver&&) = delete;
-    ~HandedOver() = default;
+    ~HandedOver() { handOverAcquire(this); }
 
     decltype(auto) operator()()
     {
         handOverAcquire(this);
+        const Released done{this};
         return m_call();
     }
 
 private:
+    struct Released
+    {
+        const void* key;
+        ~Released() { handOverRelease(key); }
+    };
+
     Call m_call;
 };
 
