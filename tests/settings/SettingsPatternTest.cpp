@@ -2,10 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <thread>
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include "SettingsFixture.h"
 #include "settings/EcsSettings.h"
@@ -362,10 +362,8 @@ TEST_F(EcsPattern, ReadsInsertOnlyOnTheOwnerThread)
 {
     VesselSettings vessel(dir());
     QVariant fromWorker = 1;
-    QThread* worker = QThread::create([&] { fromWorker = vessel.getSetting(VesselSettings::MAX_DRIFT_ANGLE); });
-    worker->start();
-    worker->wait();
-    delete worker;
+    // A plain thread: its join orders the read before the check, for the thread checker too.
+    std::thread([&] { fromWorker = vessel.getSetting(VesselSettings::MAX_DRIFT_ANGLE); }).join();
     EXPECT_FALSE(fromWorker.isValid());
     vessel.saveSettings();
     EXPECT_TRUE(json("vessel.json").isEmpty());
