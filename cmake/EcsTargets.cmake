@@ -122,9 +122,9 @@ function(ecs_add_test name)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()
-  # The thread checker's runs pick single cases by name (scripts/test --tsan).
+  # The checked code runs several times slower (its waits stretch with ECS_TEST_TIME_FACTOR).
   if(ECS_TSAN)
-    set(ARG_ISOLATED "*")
+    math(EXPR ARG_TIMEOUT "${ARG_TIMEOUT} * 3")
   endif()
   ecs_add_test_groups(${name} "${emulator}" ${ARG_TIMEOUT} ${part}
                       "QT_QPA_PLATFORM=${platform};ECS_SOURCE_DIR=${PROJECT_SOURCE_DIR};ECS_BINARY_DIR=${PROJECT_BINARY_DIR}"
@@ -144,6 +144,7 @@ function(ecs_add_test_groups target emulator timeout part environment isolated)
     "     NOT \"${base}_groups.cmake\" IS_NEWER_THAN [==[${PROJECT_SOURCE_DIR}/cmake/ecs_test_groups.py]==])\n"
     "    execute_process(COMMAND python3 [==[${PROJECT_SOURCE_DIR}/cmake/ecs_test_groups.py]==]\n"
     "      --program ${target} --exe [==[$<TARGET_FILE:${target}>]==] --emulator [==[${emulator}]==]\n"
+    "      --source [==[${PROJECT_SOURCE_DIR}]==]\n"
     "      --out [==[${base}_groups.cmake]==] --timeout ${timeout} --part ${part}\n"
     "      --environment [==[${environment}]==] --isolated [==[${isolated}]==])\n"
     "  endif()\n"

@@ -8,40 +8,55 @@ its own, as the CTest test program:Suite.Case. The program's name keeps apart su
 in two programs. A long suite is cut into parts (program:Suite/2 runs its second part) so that
 its cases spread over the cores and no one process holds the end of the run.
 
+A suite defined in a file that says ECS_STARTS_THREADS gets the label "threads", by which the
+thread checker's run selects (scripts/test --tsan).
+
 Run by CTest before the tests (the program's include file), and again whenever the program is
 newer than the file written here.
 """
 
 import argparse
 import fnmatch
+import json
 import os
+import re
 import subprocess
 import sys
+import tempfile
+
+MARKER = re.compile(r"^ECS_STARTS_THREADS;", re.M)
 
 
 def cmake_quote(text):
     return "[==[" + text + "]==]"
 
 
-def listed_cases(command, environment):
-    out = subprocess.run(command + ["--gtest_list_tests"], env=environment, stdout=subprocess.PIPE,
-                         stderr=subprocess.STDOUT, timeout=120, check=False)
-    text = out.stdout.decode("utf-8", "replace")
-    if out.returncode != 0:
-        raise RuntimeError(text)
-    suites = []
-    suite = None
-    for line in text.splitlines():
-        if not line.strip() or line.startswith("Qt warning") or line.startswith("Running main()"):
-            continue
-        # "Suite.  # TypeParam = ..." or "  Case  # GetParam() = ..."
-        name = line.split("#", 1)[0].rstrip()
-        if not line.startswith(" "):
-            suite = (name[:-1] if name.endswith(".") else name, [])
-            suites.append(suite)
-        elif suite is not None:
-            suite[1].append(name.strip())
-    return suites
+def listed_cases(command, environment, source):
+    """The suites in order, each with its cases and whether a file of its cases starts threads."""
+    with tempfile.TemporaryDirectory() as scratch:
+        listing = os.path.join(scratch, "cases.json")
+        out = subprocess.run(command + ["--gtest_list_tests", "--gtest_output=json:" + listing], env=environment,
+                             stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=120, check=False)
+        if out.returncode != 0 or not os.path.exists(listing):
+            raise RuntimeError(out.stdout.decode("utf-8", "replace"))
+        with open(listing, encoding="utf-8") as f:
+            listed = json.load(f)
+    marked = {}
+
+    def threaded(path):
+        # The build names sources relative to the source tree.
+        path = os.path.join(source, path)
+        if path not in marked:
+            try:
+                with open(path, encoding="utf-8", errors="replace") as f:
+                    marked[path] = bool(MARKER.search(f.read()))
+            except OSError:
+                marked[path] = False
+        return marked[path]
+
+    return [(suite["name"], [case["name"] for case in suite["testsuite"]],
+             any(threaded(case.get("file", "")) for case in suite["testsuite"]))
+            for suite in listed.get("testsuites", [])]
 
 
 def main():
@@ -50,6 +65,7 @@ def main():
     parser.add_argument("--exe", required=True)
     parser.add_argument("--emulator", default="")
     parser.add_argument("--out", required=True)
+    parser.add_argument("--source", default="", help="the source tree, where the cases' files are")
     parser.add_argument("--timeout", type=int, default=120, help="seconds per case")
     parser.add_argument("--environment", default="", help="CTest ENVIRONMENT of every test")
     parser.add_argument("--isolated", default="", help="patterns separated by ';'")
@@ -63,7 +79,7 @@ def main():
     environment["QT_QPA_PLATFORM"] = "offscreen"
     lines = []
     try:
-        suites = listed_cases([args.exe], environment)
+        suites = listed_cases([args.exe], environment, args.source)
     except (RuntimeError, subprocess.TimeoutExpired, OSError) as error:
         sys.stderr.write("%s: listing the tests failed:\n%s\n" % (args.program, error))
         lines.append("add_test(%s %s --gtest_list_tests)" % (cmake_quote(args.program + ".Listing"),
@@ -76,12 +92,13 @@ def main():
     def add(name, pattern, cases):
         # A group's limit grows with its cases: under load a case may take as long as alone.
         timeout = min(args.timeout + 60 * (cases - 1), max(args.timeout, 1800))
+        labels = args.program + (";threads" if threads else "")
         lines.append("add_test(%s %s %s)" % (cmake_quote(name), " ".join(cmake_quote(c) for c in command),
                                              cmake_quote("--gtest_filter=" + pattern)))
         lines.append("set_tests_properties(%s PROPERTIES ENVIRONMENT %s TIMEOUT %d COST %d LABELS %s)" %
-                     (cmake_quote(name), cmake_quote(environment_of_tests), timeout, cases, cmake_quote(args.program)))
+                     (cmake_quote(name), cmake_quote(environment_of_tests), timeout, cases, cmake_quote(labels)))
 
-    for suite, cases in suites:
+    for suite, cases, threads in suites:
         alone = [c for c in cases if any(fnmatch.fnmatchcase(suite + "." + c, p) for p in isolated)]
         together = [c for c in cases if c not in alone]
         if together and len(together) <= args.part:

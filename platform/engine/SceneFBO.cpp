@@ -18,6 +18,7 @@
 #include <QtQml>
 
 #include "LogbookMarksPainter.h"
+#include "core/utils/HandOver.h"
 
 #ifndef GL_BGRA
 #define GL_BGRA 0x80E1
@@ -135,18 +136,18 @@ SceneFBO::SceneFBO(QQuickItem* parent)
     m_longitude = view.longitude;
     m_scale = view.scale;
     connect(this, &QObject::objectNameChanged, this, [this](const QString& name) { m_scene->setName(name); });
-    // Scene calls come from the GUI thread (and queries from workers, which change nothing).
+    // Scene calls come from the GUI thread, queries from workers, and a layer's change from a
+    // worker too (an event mark drawn once the logbook stored it).
     QPointer<SceneFBO> self(this);
     m_scene->setChangeListener([self](int change) {
         if (!self)
             return;
-        QMetaObject::invokeMethod(
-            self,
-            [self, change] {
-                if (self)
-                    self->sceneChanged(change);
-            },
-            Qt::AutoConnection);
+        // From a worker the call is queued: its copy in Qt's event is told to the thread checker.
+        QMetaObject::invokeMethod(self, korvel::ecs::handedOver([self, change] {
+                                      if (self)
+                                          self->sceneChanged(change);
+                                  }),
+                                  Qt::AutoConnection);
     });
     // The pace is the wall clock's, as the views' flash is (Style.qml).
     m_clock = [] { return QDateTime::currentMSecsSinceEpoch(); };

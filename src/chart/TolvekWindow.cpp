@@ -822,8 +822,7 @@ void TolvekWindow::asyncCollectSceneInfo()
     }
 
     // The models are the GUI thread's; the window outlives its pool's runs.
-    QMetaObject::invokeMethod(
-        this, [this, info] { applySceneInfo(info); }, Qt::QueuedConnection);
+    postTo(this, [this, info] { applySceneInfo(info); });
 }
 
 void TolvekWindow::applySceneInfo(const SceneInfo& info)

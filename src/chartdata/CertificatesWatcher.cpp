@@ -9,6 +9,7 @@
 
 #include "core/Log.h"
 #include "core/Lookup.h"
+#include "core/utils/HandOver.h"
 #include "sdk/ISdkManager.h"
 #include "sdk/ISencManager.h"
 
@@ -148,8 +149,10 @@ std::optional<CertificatesWatcher::CertificateStatus> CertificatesWatcher::class
 
 void CertificatesWatcher::checkCertificate(const SACertificate& certificate, qint64 now, bool forced)
 {
+    // Emitted on the GUI thread, where its receivers are: Qt's copy of a queued signal's
+    // certificate would cross threads unseen by the thread checker.
     if (const auto status = classify(certificate.endMs, now, forced))
-        emit notification(certificate, *status);
+        postTo(this, [this, certificate, status = *status] { emit notification(certificate, status); });
 }
 
 void CertificatesWatcher::checkAllCertificates(bool forced)

@@ -47,7 +47,8 @@ public:
     static std::optional<CertificateStatus> classify(qint64 end, qint64 now, bool forced);
 
 signals:
-    // Emitted on the watcher thread, once per certificate and check that calls for a warning.
+    // Emitted on the watcher object's thread (the GUI thread), once per certificate and check that
+    // calls for a warning.
     void notification(const SACertificate& certificate, korvel::ecs::CertificatesWatcher::CertificateStatus status);
 
 private:

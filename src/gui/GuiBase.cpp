@@ -21,6 +21,7 @@
 #include "core/Log.h"
 #include "core/Lookup.h"
 #include "core/utils/SystemPaths.h"
+#include "core/utils/HandOver.h"
 #include "gui/display/BrightnessControl.h"
 #include "gui/display/ScreenScale.h"
 #include "gui/display/StandardDisplay.h"
@@ -339,8 +340,7 @@ void GuiBase::addMessage(const QString& message, int liveTimeSeconds)
 {
     if (QThread::currentThread() != thread()) {
         // The message model lives on the main thread.
-        QMetaObject::invokeMethod(
-            this, [this, message, liveTimeSeconds] { addMessage(message, liveTimeSeconds); }, Qt::QueuedConnection);
+        postTo(this, [this, message, liveTimeSeconds] { addMessage(message, liveTimeSeconds); });
         return;
     }
     if (m_messagesModel)
@@ -355,8 +355,7 @@ void GuiBase::addMessage(const QString& message)
 void GuiBase::addPermanentMessage(const QString& key, const QString& message)
 {
     if (QThread::currentThread() != thread()) {
-        QMetaObject::invokeMethod(
-            this, [this, key, message] { addPermanentMessage(key, message); }, Qt::QueuedConnection);
+        postTo(this, [this, key, message] { addPermanentMessage(key, message); });
         return;
     }
     if (m_messagesModel)
@@ -366,8 +365,7 @@ void GuiBase::addPermanentMessage(const QString& key, const QString& message)
 void GuiBase::removePermanentMessage(const QString& key)
 {
     if (QThread::currentThread() != thread()) {
-        QMetaObject::invokeMethod(
-            this, [this, key] { removePermanentMessage(key); }, Qt::QueuedConnection);
+        postTo(this, [this, key] { removePermanentMessage(key); });
         return;
     }
     if (m_messagesModel)

@@ -54,7 +54,7 @@ struct EventModel::Capture
         std::lock_guard<std::mutex> lock(mutex);
         if (!ownerAlive)
             return false;
-        QMetaObject::invokeMethod(owner, std::move(step), Qt::QueuedConnection);
+        postTo(owner, std::move(step));
         return true;
     }
 

@@ -59,7 +59,7 @@ std::function<void()> Workers::body(Work work, const char* threadName)
         std::lock_guard<std::mutex> lock(state->mutex);
         // Posted while the owner is known to be alive; its destruction discards the posting.
         if (state->ownerAlive && step)
-            QMetaObject::invokeMethod(owner, std::move(step), Qt::QueuedConnection);
+            korvel::ecs::postTo(owner, std::move(step));
         --state->running;
         state->ended.notify_all();
     };

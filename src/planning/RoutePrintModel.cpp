@@ -10,7 +10,7 @@
 #include <QPrinterInfo>
 #include <QTextDocument>
 #include <QThread>
-#include <QtConcurrent>
+#include <QThreadPool>
 
 #include <cstdio>
 #include <ctime>
@@ -20,6 +20,7 @@
 #include "core/Log.h"
 #include "core/Lookup.h"
 #include "core/utils/EcsUtils.h"
+#include "core/utils/HandOver.h"
 #include "planning/HTMLFormatter.h"
 #include "planning/RoutesEditModel.h"
 #include "planning/RoutesListModel.h"
@@ -372,6 +373,7 @@ void RoutePrintModel::watch(quint64 generation, const QFuture<Result>& future)
     auto* watcher = new QFutureWatcher<Result>(this);
     connect(watcher, &QFutureWatcher<Result>::finished, this, [this, watcher, generation] {
         watcher->deleteLater();
+        handOverAcquire(watcher->future());
         // A later request wins; an older result is dropped.
         if (generation != m_generation.load() || watcher->future().resultCount() == 0)
             return;
@@ -396,7 +398,7 @@ void RoutePrintModel::prepareRouteListToPrint()
         return;
     }
     // The store may change while the task runs: it reads a copy of the list.
-    watch(generation, QtConcurrent::run([list = *collection, units = PrintUnits::current()] {
+    watch(generation, runOnPool(*QThreadPool::globalInstance(), [list = *collection, units = PrintUnits::current()] {
               return Result{routeListDocument(list, units), tr("Route_list_"), false};
           }));
 }
@@ -427,7 +429,7 @@ void RoutePrintModel::prepareRouteToPrint()
     input->columns = m_columns;
     input->onlyNamed = m_onlyNamed;
     input->units = PrintUnits::current();
-    watch(generation, QtConcurrent::run([input] {
+    watch(generation, runOnPool(*QThreadPool::globalInstance(), [input] {
               const QString name = safeFileName(QString::fromStdWString(input->route.name)) + QLatin1Char('_') +
                                    QString::number(input->route.version) + QLatin1Char('_');
               return Result{routeDocument(*input), name, true};
@@ -537,13 +539,10 @@ void RoutePrintModel::startJob(std::unique_ptr<QPrinter> printer, const QString&
             }
         }
         printer.reset();
-        QMetaObject::invokeMethod(
-            this,
-            [this, message] {
-                setIsPrinting(false);
-                emit showInfo(message);
-            },
-            Qt::QueuedConnection);
+        postTo(this, [this, message] {
+            setIsPrinting(false);
+            emit showInfo(message);
+        });
     }));
     m_job->setObjectName(QStringLiteral("RoutePrintM print"));
     m_job->start();

@@ -1,7 +1,7 @@
 // The route editor's calculations: length and schedule, XTD limits from the chart's zone of
 // confidence, the route check and its settings.
 #include <QCoreApplication>
-#include <QtConcurrent>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <cmath>
@@ -10,6 +10,7 @@
 #include "core/Log.h"
 #include "core/Lookup.h"
 #include "core/utils/EcsUtils.h"
+#include "core/utils/HandOver.h"
 #include "planning/RouteHazardsModel.h"
 #include "planning/RoutesEditModel.h"
 #include "sdk/IGroundCheckManager.h"
@@ -30,7 +31,7 @@ void RoutesEditModel::runTask(bool serialised, std::function<Result(const std::s
     const quint64 generation = m_generation;
     const auto mutex = serialised ? m_taskMutex : nullptr;
     QPointer<RoutesEditModel> self(this);
-    QtConcurrent::run([=] {
+    runOnPool(*QThreadPool::globalInstance(), [=] {
         auto result = std::make_shared<std::optional<Result>>();
         try {
             std::unique_lock<std::mutex> lock;
@@ -42,18 +43,15 @@ void RoutesEditModel::runTask(bool serialised, std::function<Result(const std::s
         } catch (...) {
             LOG_E << "route task failed";
         }
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [self, result, route, generation, apply] {
-                if (!self)
-                    return;
-                if (*result) {
-                    const bool current = self->m_route == route && self->m_generation == generation;
-                    apply(**result, current);
-                }
-                self->finishBusy();
-            },
-            Qt::QueuedConnection);
+        postTo(QCoreApplication::instance(), [self, result, route, generation, apply] {
+            if (!self)
+                return;
+            if (*result) {
+                const bool current = self->m_route == route && self->m_generation == generation;
+                apply(**result, current);
+            }
+            self->finishBusy();
+        });
     });
 }
 

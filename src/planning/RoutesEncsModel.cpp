@@ -1,11 +1,12 @@
 #include "planning/RoutesEncsModel.h"
 
 #include <QDir>
-#include <QtConcurrent>
+#include <QThreadPool>
 
 #include "core/Log.h"
 #include "core/Lookup.h"
 #include "core/utils/EcsUtils.h"
+#include "core/utils/HandOver.h"
 #include "planning/EditorScene.h"
 #include "planning/SafeFileName.h"
 #include "sdk/CustomLayers.h"
@@ -192,7 +193,7 @@ void RoutesEncsModel::findCharts(qulonglong startSecs)
     }
     m_searchDate = startSecs;
     setBusy(true);
-    m_searchWatcher.setFuture(QtConcurrent::run([route = m_route, startSecs]() -> Cells {
+    m_searchWatcher.setFuture(runOnPool(*QThreadPool::globalInstance(), [route = m_route, startSecs]() -> Cells {
         const auto sdk = lookup::sdkManager("sdkManager is nullptr");
         if (!sdk)
             return {};
@@ -212,6 +213,7 @@ void RoutesEncsModel::findCharts(qulonglong startSecs)
 
 void RoutesEncsModel::onFindChartsFinished()
 {
+    handOverAcquire(m_searchWatcher.future());
     const Cells cells = m_searchWatcher.future().resultCount() ? m_searchWatcher.result() : Cells();
     if (!cells.empty())
         setCells(cells);
@@ -340,20 +342,23 @@ void RoutesEncsModel::exportEncs(const QString& path)
     }
     setBusy(true);
     const QString file = path + QLatin1Char('/') + csvFileName(routeName(), m_clock().toLocalTime().date());
-    m_exportWatcher.setFuture(QtConcurrent::run([file, path, cells = m_cells, date = m_searchDate,
-                                                 writer = m_writer]() -> QString {
-        LOG_I << "export ENC cells to " << path.toStdString();
-        const AtomicWriter::Result result = writer.write(file, csvText(cells, date));
-        if (result)
-            return QString();
-        LOG_E << "ENC cells export to " << file.toStdString() << " failed: " << result.error.toStdString();
-        return result.step == AtomicWriter::Step::Open ? tr("An error occurred while exporting: cannot open file.")
-                                                       : tr("An error occurred while exporting: cannot write file.");
-    }));
+    m_exportWatcher.setFuture(runOnPool(
+        *QThreadPool::globalInstance(),
+        [file, path, cells = m_cells, date = m_searchDate, writer = m_writer]() -> QString {
+            LOG_I << "export ENC cells to " << path.toStdString();
+            const AtomicWriter::Result result = writer.write(file, csvText(cells, date));
+            if (result)
+                return QString();
+            LOG_E << "ENC cells export to " << file.toStdString() << " failed: " << result.error.toStdString();
+            return result.step == AtomicWriter::Step::Open
+                       ? tr("An error occurred while exporting: cannot open file.")
+                       : tr("An error occurred while exporting: cannot write file.");
+        }));
 }
 
 void RoutesEncsModel::onExportEncsFinished()
 {
+    handOverAcquire(m_exportWatcher.future());
     const QString result = m_exportWatcher.future().resultCount() ? m_exportWatcher.result() : QString();
     emit showInfo(result.isEmpty() ? tr("Report has been successfully exported.") : result);
     setBusy(false);

@@ -5,7 +5,7 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QtConcurrent>
+#include <QThreadPool>
 
 #include <sys/prctl.h>
 #include <sys/stat.h>
@@ -17,6 +17,7 @@
 #include "core/Log.h"
 #include "core/Lookup.h"
 #include "core/utils/EcsUtils.h"
+#include "core/utils/HandOver.h"
 #include "core/utils/SystemPaths.h"
 #include "korvel/routes/IRoutes.h"
 #include "planning/RoutesEditModel.h"
@@ -341,7 +342,7 @@ void RoutesListModel::calculateRouteDistanceEta(int row)
         etd = route->etd;
     }
     std::shared_ptr<TaskGuard> guard = m_guard;
-    QtConcurrent::run([guard, route, etd] {
+    runOnPool(*QThreadPool::globalInstance(), [guard, route, etd] {
         if (route->waypoints.empty())
             return;
         double distance = 0.0;
@@ -362,18 +363,15 @@ void RoutesListModel::calculateRouteDistanceEta(int row)
                 record.eta = eta;
         }
         const Route* key = route.get();
-        QMetaObject::invokeMethod(
-            model,
-            [model, key] {
-                int at = -1;
-                {
-                    std::lock_guard<std::mutex> lock(model->m_mutex);
-                    at = model->rowOfLocked(key);
-                }
-                if (at >= 0)
-                    model->signalRow(at, 0, {EtaRole, DistanceRole});
-            },
-            Qt::QueuedConnection);
+        postTo(model, [model, key] {
+            int at = -1;
+            {
+                std::lock_guard<std::mutex> lock(model->m_mutex);
+                at = model->rowOfLocked(key);
+            }
+            if (at >= 0)
+                model->signalRow(at, 0, {EtaRole, DistanceRole});
+        });
     });
 }
 
@@ -537,7 +535,7 @@ void RoutesListModel::btnCheckRouteClicked(int row)
     emit startCheckRoute();
     std::shared_ptr<TaskGuard> guard = m_guard;
     ISDKScene* scene = Routes::checkScene();
-    QtConcurrent::run([guard, route, scene] {
+    runOnPool(*QThreadPool::globalInstance(), [guard, route, scene] {
         std::vector<std::shared_ptr<WaypointCheckResult>> results;
         bool checked = false;
         try {
@@ -553,22 +551,19 @@ void RoutesListModel::btnCheckRouteClicked(int row)
         if (!model)
             return;
         const Route* key = route.get();
-        QMetaObject::invokeMethod(
-            model,
-            [model, key, checked, message] {
-                if (checked) {
-                    int at = -1;
-                    {
-                        std::lock_guard<std::mutex> lock(model->m_mutex);
-                        at = model->rowOfLocked(key);
-                    }
-                    if (at >= 0)
-                        model->signalRow(at, 0, {DangerRole});
+        postTo(model, [model, key, checked, message] {
+            if (checked) {
+                int at = -1;
+                {
+                    std::lock_guard<std::mutex> lock(model->m_mutex);
+                    at = model->rowOfLocked(key);
                 }
-                emit model->showInfo(message);
-                emit model->stopCheckRoute();
-            },
-            Qt::QueuedConnection);
+                if (at >= 0)
+                    model->signalRow(at, 0, {DangerRole});
+            }
+            emit model->showInfo(message);
+            emit model->stopCheckRoute();
+        });
     });
 }
 

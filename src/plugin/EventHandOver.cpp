@@ -42,7 +42,7 @@ void EventHandOver::post(int id, const korvel::event_dispatch::EventIdentity& id
     }
     // Only the first event of a batch costs a wake-up; the timer takes the others.
     if (wake)
-        QMetaObject::invokeMethod(this, &EventHandOver::onWake, Qt::QueuedConnection);
+        postTo(this, [this] { onWake(); });
 }
 
 void EventHandOver::close()

@@ -5,11 +5,12 @@
 
 #include <QCoreApplication>
 #include <QThread>
-#include <QtConcurrent/QtConcurrentRun>
+#include <QThreadPool>
 
 #include "core/Interfaces.h"
 #include "core/Log.h"
 #include "core/Lookup.h"
+#include "core/utils/HandOver.h"
 #include "korvel/routes/IRoutes.h"
 #include "sdk/FeatureAttributeCodeEnum.h"
 #include "sdk/IChartObject.h"
@@ -118,7 +119,7 @@ Routes::Routes(QObject* parent) : QObject(parent) {}
 Routes::~Routes()
 {
     // The load hands its routes to this object: it ends before the object goes.
-    m_load.waitForFinished();
+    waitForPoolTask(m_load, *QThreadPool::globalInstance());
 }
 
 void Routes::initialize()
@@ -140,7 +141,7 @@ void Routes::initialize()
 
 void Routes::asyncLoadRoutes()
 {
-    m_load = QtConcurrent::run([this] {
+    m_load = runOnPool(*QThreadPool::globalInstance(), [this] {
         const auto database = routesDatabase();
         if (!database)
             return;
@@ -155,15 +156,12 @@ void Routes::asyncLoadRoutes()
         }
         // The list changes on the store's thread only: views never see it change under them.
         // Listed all at once, so that whoever hears of one route finds every other one listed.
-        QMetaObject::invokeMethod(
-            this,
-            [this, loaded] {
-                for (const auto& route : loaded)
-                    append(route);
-                for (const auto& route : loaded)
-                    emit routeAdded(text(route->uid));
-            },
-            Qt::QueuedConnection);
+        postTo(this, [this, loaded] {
+            for (const auto& route : loaded)
+                append(route);
+            for (const auto& route : loaded)
+                emit routeAdded(text(route->uid));
+        });
     });
 }
 
@@ -172,7 +170,7 @@ void Routes::onStoreThread(std::function<void()> change)
     if (QThread::currentThread() == thread())
         change();
     else
-        QMetaObject::invokeMethod(this, std::move(change), Qt::QueuedConnection);
+        postTo(this, std::move(change));
 }
 
 void Routes::append(const std::shared_ptr<Route>& route)

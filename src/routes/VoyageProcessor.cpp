@@ -2,7 +2,7 @@
 
 #include <QCoreApplication>
 #include <QTimer>
-#include <QtConcurrent/QtConcurrentRun>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <cmath>
@@ -13,6 +13,7 @@
 #include "core/Lookup.h"
 #include "core/MessageSink.h"
 #include "core/utils/EcsUtils.h"
+#include "core/utils/HandOver.h"
 #include "korvel/bam/IAlertsManager.h"
 #include "routes/ChartAccuracy.h"
 #include "routes/Routes.h"
@@ -125,7 +126,7 @@ VoyageProcessor::~VoyageProcessor()
 {
     // The tasks post back to this object.
     for (QFuture<void>& task : m_tasks)
-        task.waitForFinished();
+        waitForPoolTask(task, *QThreadPool::globalInstance());
     delete m_timer;
 }
 
@@ -231,7 +232,7 @@ void VoyageProcessor::runTask(Task task, std::function<bool()> body)
 {
     m_tasks.erase(std::remove_if(m_tasks.begin(), m_tasks.end(), [](const QFuture<void>& f) { return f.isFinished(); }),
                   m_tasks.end());
-    m_tasks.push_back(QtConcurrent::run(QThreadPool::globalInstance(), [this, task, body = std::move(body)] {
+    m_tasks.push_back(runOnPool(*QThreadPool::globalInstance(), [this, task, body = std::move(body)] {
         bool reached = false;
         try {
             reached = body();
@@ -242,8 +243,7 @@ void VoyageProcessor::runTask(Task task, std::function<bool()> body)
         }
         // No event will follow: the GUI thread must hear of it, or "processing" stays set.
         if (!reached)
-            QMetaObject::invokeMethod(
-                this, [this, task] { onTaskFailed(task); }, Qt::QueuedConnection);
+            postTo(this, [this, task] { onTaskFailed(task); });
     }));
 }
 

@@ -2,7 +2,6 @@
 
 #include <QDateTime>
 #include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <climits>
@@ -12,6 +11,7 @@
 #include "core/Lookup.h"
 #include "core/MessageSink.h"
 #include "core/utils/EcsUtils.h"
+#include "core/utils/HandOver.h"
 #include "routes/VoyageParameters.h"
 #include "routes/VoyageProcessor.h"
 #include "sdk/IRoutesManager.h"
@@ -50,7 +50,7 @@ VoyageWidgetModel::~VoyageWidgetModel()
 {
     // The depth tasks post back to this object.
     for (QFuture<void>& task : m_tasks)
-        task.waitForFinished();
+        waitForPoolTask(task, *QThreadPool::globalInstance());
 }
 
 void VoyageWidgetModel::initialize()
@@ -202,16 +202,14 @@ void VoyageWidgetModel::startDepthTask()
         return;
     m_tasks.erase(std::remove_if(m_tasks.begin(), m_tasks.end(), [](const QFuture<void>& f) { return f.isFinished(); }),
                   m_tasks.end());
-    m_tasks.push_back(QtConcurrent::run(QThreadPool::globalInstance(), [this, route] {
+    m_tasks.push_back(runOnPool(*QThreadPool::globalInstance(), [this, route] {
         const std::shared_ptr<ISdkManager> sdk = lookup::sdkManager(lookup::quiet);
         IRoutesManager* routes = sdk ? sdk->routesManager() : nullptr;
         std::vector<double> depths;
         if (!routes || !routes->routeDepths(std::const_pointer_cast<Route>(route), depths))
             return;
         // The list is the GUI thread's: handed over, never written from here.
-        QMetaObject::invokeMethod(
-            this, [this, route, depths = std::move(depths)]() mutable { setDepths(route, std::move(depths)); },
-            Qt::QueuedConnection);
+        postTo(this, [this, route, depths = std::move(depths)]() mutable { setDepths(route, std::move(depths)); });
     }));
 }
 

@@ -7,6 +7,7 @@
 
 #include "core/Log.h"
 #include "core/Lookup.h"
+#include "core/utils/HandOver.h"
 #include "safety/GroundingCheck.h"
 #include "sdk/IDictionaryManager.h"
 #include "sdk/IScene.h"
@@ -245,13 +246,10 @@ void AlertModel::queueRebuild()
 {
     if (m_rebuildQueued.exchange(true))
         return;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            m_rebuildQueued = false;
-            updateAlertsWidgetData();
-        },
-        Qt::QueuedConnection);
+    postTo(this, [this] {
+        m_rebuildQueued = false;
+        updateAlertsWidgetData();
+    });
 }
 
 void AlertModel::onAlertsChanged(const bam::AlertEventInfo& info)

@@ -10,6 +10,7 @@
 #include "core/Lookup.h"
 #include "core/MessageSink.h"
 #include "core/utils/ChangedValue.h"
+#include "core/utils/HandOver.h"
 #include "korvel/bam/IAlertsManager.h"
 #include "sensors/MasterSlaveHandler.h"
 #include "sensors/OwnShip.h"
@@ -233,8 +234,7 @@ void SystemStatusModel::followSources()
 void SystemStatusModel::alertsChanged()
 {
     if (QThread::currentThread() != thread()) {
-        QMetaObject::invokeMethod(
-            this, [this] { alertsChanged(); }, Qt::QueuedConnection);
+        postTo(this, [this] { alertsChanged(); });
         return;
     }
     auto alerts = lookup::alertsManager();

@@ -17,7 +17,7 @@
 #include <QRegularExpression>
 #include <QStorageInfo>
 #include <QTemporaryDir>
-#include <QtConcurrent/QtConcurrentRun>
+#include <QThreadPool>
 
 #include "core/Log.h"
 #include "core/utils/AtomicWriter.h"
@@ -713,7 +713,7 @@ Backup::~Backup()
     m_stopping = true;
     m_databaseRetry.stop();
     m_searching = false;
-    m_pool.waitForDone();
+    waitForPool(m_pool);
     for (auto* thread : {&m_runThread, &m_restoreThread}) {
         if (*thread)
             (*thread)->wait();
@@ -1077,8 +1077,7 @@ void Backup::restoreBackup(const QString& archivePath, bool)
                 entry.phase = QStringLiteral("database");
                 entry.items.clear();
                 if (journal.write(entry))
-                    QMetaObject::invokeMethod(
-                        this, [this] { settleDatabase(); }, Qt::QueuedConnection);
+                    postTo(this, [this] { settleDatabase(); });
             } else {
                 LOG_E << "the restore could not be undone wholly; the next start tries again";
             }
@@ -1124,7 +1123,7 @@ bool Backup::exportBackup(const QString& archivePath, const QString& targetDirec
         return false;
     const QString name = QFileInfo(archivePath).fileName();
     const QString destination = targetDirectory + "/" + name;
-    QtConcurrent::run(&m_pool, [this, archivePath, targetDirectory, name, destination] {
+    runOnPool(m_pool, [this, archivePath, targetDirectory, name, destination] {
         emit exportStatusChanged(Started);
         QString why;
         // QFile::copy never replaces an existing file, and a copy cut short leaves none.
@@ -1167,7 +1166,7 @@ bool Backup::startSearchBackup()
     if (m_pathsSet)
         roots << QString::fromStdString(m_applicationPaths.dataDir + "/" + kDataBackupsDirName + "/");
     roots << SystemPaths::current().mediaRoot;
-    QtConcurrent::run(&m_pool, [this, roots] { search(roots); });
+    runOnPool(m_pool, [this, roots] { search(roots); });
     return true;
 }
 

@@ -5,7 +5,7 @@
 #include <QFileInfo>
 #include <QMetaObject>
 #include <QProcess>
-#include <QtConcurrent>
+#include <QThreadPool>
 
 #include <array>
 #include <exception>
@@ -15,6 +15,7 @@
 #include "core/Lookup.h"
 #include "core/utils/AtomicWriter.h"
 #include "core/utils/SystemPaths.h"
+#include "core/utils/HandOver.h"
 #include "korvel/logger/ILoggerSettings.h"
 #include "shell/SettingsModel.h"
 
@@ -147,8 +148,7 @@ struct LoggerModel::ExportGuard
     {
         std::lock_guard<std::mutex> lock(mutex);
         if (LoggerModel* target = model)
-            QMetaObject::invokeMethod(
-                target, [target, call] { call(target); }, Qt::QueuedConnection);
+            postTo(target, [target, call] { call(target); });
     }
 };
 
@@ -264,7 +264,7 @@ void LoggerModel::exportSystemLog(const QString& media)
     setIsBusy(true);
     const LogExport job{QDir::cleanPath(media), SystemPaths::current().logDir, m_clock(), m_timeLimitMs};
     const std::shared_ptr<ExportGuard> guard = m_guard;
-    QtConcurrent::run([job, guard] {
+    runOnPool(*QThreadPool::globalInstance(), [job, guard] {
         guard->post([](LoggerModel* model) { model->notify(tr("Exporting logs...")); });
         QString notice;
         try {

@@ -251,13 +251,10 @@ void RadarRecordModel::exportSelected(const QString& media)
         ::prctl(PR_SET_NAME, kExportThreadName, 0, 0, 0);
         auto report = [&](const QString& text) {
             // Queued to the model's thread; dropped with the model if it is gone by then.
-            QMetaObject::invokeMethod(
-                model,
-                [model, text] {
-                    emit model->exportProcessChanged(text);
-                    model->setIsExporting(false);
-                },
-                Qt::QueuedConnection);
+            postTo(model, [model, text] {
+                emit model->exportProcessChanged(text);
+                model->setIsExporting(false);
+            });
         };
         const QDir target(root + QDir::separator() + QStringLiteral("RadarRecords"));
         // A link the medium holds in the folder's place could lead anywhere on the console.

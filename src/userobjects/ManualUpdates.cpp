@@ -10,11 +10,12 @@
 #include <QQmlContext>
 #include <QThread>
 #include <QTimer>
-#include <QtConcurrent/QtConcurrentRun>
+#include <QThreadPool>
 
 #include "core/Log.h"
 #include "core/Lookup.h"
 #include "core/utils/EcsUtils.h"
+#include "core/utils/HandOver.h"
 #include "sdk/ISdkManager.h"
 #include "sdk/IUserObjectsManager.h"
 #include "userobjects/GuiLinks.h"
@@ -107,7 +108,7 @@ void ManualUpdates::onPurgeDue()
         return;
     }
     LOG_I << "starting to clear 3 month older mu";
-    m_purge = QtConcurrent::run(QThreadPool::globalInstance(), [this] {
+    m_purge = runOnPool(*QThreadPool::globalInstance(), [this] {
         purgeOldManualUpdates();
         m_purging = false;
     });
@@ -115,7 +116,7 @@ void ManualUpdates::onPurgeDue()
 
 void ManualUpdates::waitForPurge()
 {
-    m_purge.waitForFinished();
+    waitForPoolTask(m_purge, *QThreadPool::globalInstance());
 }
 
 qint64 ManualUpdates::now() const
@@ -201,7 +202,7 @@ bool ManualUpdates::importUserChart(int index)
     m_importInProcess = true;
     emit importInProcessChanged(true);
     // The file comes from a medium: however long the engine reads it, the GUI thread goes on.
-    m_import = QtConcurrent::run(QThreadPool::globalInstance(), [this, sdk, manager, path, cancelled] {
+    m_import = runOnPool(*QThreadPool::globalInstance(), [this, sdk, manager, path, cancelled] {
         bool done = false;
         std::wstring refusal;
         try {
@@ -216,8 +217,7 @@ bool ManualUpdates::importUserChart(int index)
         const QString why = QString::fromStdWString(refusal);
         if (!done && !stopped && !why.isEmpty())
             LOG_W << "user chart import refused: " << why;
-        QMetaObject::invokeMethod(
-            this, [this, done, stopped, why] { importFinished(done, stopped, why); }, Qt::QueuedConnection);
+        postTo(this, [this, done, stopped, why] { importFinished(done, stopped, why); });
     });
     return true;
 }
@@ -241,7 +241,7 @@ void ManualUpdates::importFinished(bool done, bool cancelled, const QString& ref
 
 void ManualUpdates::waitForImport()
 {
-    m_import.waitForFinished();
+    waitForPoolTask(m_import, *QThreadPool::globalInstance());
 }
 
 QStringList ManualUpdates::getExportMedia() const

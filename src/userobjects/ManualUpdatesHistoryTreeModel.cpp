@@ -7,11 +7,11 @@
 #include <QDateTime>
 #include <QQuickWindow>
 #include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include "core/GuiRoot.h"
 #include "core/Log.h"
 #include "core/Lookup.h"
+#include "core/utils/HandOver.h"
 #include "sdk/ISDKScene.h"
 #include "sdk/ISdkManager.h"
 #include "sdk/IUserObjectsManager.h"
@@ -110,7 +110,7 @@ ManualUpdatesHistoryTreeModel::~ManualUpdatesHistoryTreeModel()
 void ManualUpdatesHistoryTreeModel::waitForLoads()
 {
     for (QFuture<void>& load : m_loads)
-        load.waitForFinished();
+        waitForPoolTask(load, *QThreadPool::globalInstance());
     m_loads.clear();
 }
 
@@ -364,7 +364,7 @@ void ManualUpdatesHistoryTreeModel::refresh()
     emit refreshStart();
     m_loads.erase(std::remove_if(m_loads.begin(), m_loads.end(), [](const QFuture<void>& f) { return f.isFinished(); }),
                   m_loads.end());
-    m_loads.append(QtConcurrent::run(QThreadPool::globalInstance(), [this] { load(); }));
+    m_loads.append(runOnPool(*QThreadPool::globalInstance(), [this] { load(); }));
 }
 
 void ManualUpdatesHistoryTreeModel::load()

@@ -9,6 +9,7 @@
 
 #include "core/Log.h"
 #include "core/Lookup.h"
+#include "core/utils/HandOver.h"
 #include "userobjects/GuiLinks.h"
 #include "userobjects/ManualUpdatesAttributesModel.h"
 #include "userobjects/ManualUpdatesObjectEditorModel.h"
@@ -420,13 +421,10 @@ bool NavtexModel::parseCoordsToUO()
             parsed = navtex->parseCoordinates(text, found);
         navtex.reset();
         if (app)
-            QMetaObject::invokeMethod(
-                app,
-                [self, message, parsed, found = std::move(found)]() mutable {
-                    if (self)
-                        self->finishParsing(message, parsed, std::move(found));
-                },
-                Qt::QueuedConnection);
+            postTo(app, [self, message, parsed, found = std::move(found)]() mutable {
+                if (self)
+                    self->finishParsing(message, parsed, std::move(found));
+            });
     }).detach();
     setParsingActive(true);
     return true;

@@ -9,6 +9,9 @@
 #include "chart/RadarModeManager.h"
 #include "settings/EcsSettings.h"
 #include "settings/Settings.h"
+#include "common/TestSupport.h"
+
+ECS_STARTS_THREADS;
 
 using charttest::ChartEnv;
 using korvel::ecs::AppModeManager;

@@ -13,6 +13,8 @@
 #include "gui/GuiBase.h"
 #include "sensors/OwnShip.h"
 
+ECS_STARTS_THREADS;
+
 using charttest::ChartEnv;
 using korvel::ecs::gui::StateType;
 using korvel::ecs::gui::TolvekWindow;

@@ -9,6 +9,8 @@
 #include "common/TestSupport.h"
 #include "gui/GuiBase.h"
 
+ECS_STARTS_THREADS;
+
 using charttest::ChartEnv;
 using korvel::ecs::gui::GuiBase;
 using korvel::ecs::gui::StateType;

@@ -13,6 +13,9 @@
 #include "core/GuiRoot.h"
 #include "gui/GuiBase.h"
 #include "sdk/CustomLayers.h"
+#include "common/TestSupport.h"
+
+ECS_STARTS_THREADS;
 
 namespace {
 

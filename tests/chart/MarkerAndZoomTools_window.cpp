@@ -15,6 +15,8 @@
 #include "gui/GuiBase.h"
 #include "userobjects/MarkersModel.h"
 
+ECS_STARTS_THREADS;
+
 using charttest::ChartEnv;
 using korvel::ecs::gui::StateType;
 using korvel::ecs::gui::TolvekWindow;

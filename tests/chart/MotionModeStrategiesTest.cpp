@@ -16,6 +16,8 @@
 #include "settings/Settings.h"
 #include "common/TestSupport.h"
 
+ECS_STARTS_THREADS;
+
 using charttest::ChartEnv;
 using charttest::geoAt;
 using korvel::ecs::gui::MainSceneMotionModeStrategy;

@@ -25,6 +25,9 @@
 #include "targets/Targets.h"
 #include "userobjects/ManualUpdates.h"
 #include "userobjects/ManualUpdatesHistoryTreeModel.h"
+#include "common/TestSupport.h"
+
+ECS_STARTS_THREADS;
 
 using charttest::ChartEnv;
 using charttest::geoAt;

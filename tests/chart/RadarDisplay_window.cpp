@@ -20,6 +20,8 @@
 #include "settings/EcsSettings.h"
 #include "settings/Settings.h"
 
+ECS_STARTS_THREADS;
+
 using charttest::ChartEnv;
 using korvel::ecs::AppModeManager;
 using korvel::ecs::RadarModeManager;

@@ -16,6 +16,9 @@
 #include "settings/EcsSettings.h"
 #include "settings/Settings.h"
 #include "targets/RadarSensorSettingsModel.h"
+#include "common/TestSupport.h"
+
+ECS_STARTS_THREADS;
 
 using charttest::ChartEnv;
 using korvel::ecs::AppModeManager;

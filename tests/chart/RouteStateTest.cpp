@@ -20,6 +20,9 @@
 #include "planning/RoutesListModel.h"
 #include "routes/Routes.h"
 #include "sdk/IRouteEdit.h"
+#include "common/TestSupport.h"
+
+ECS_STARTS_THREADS;
 
 namespace {
 

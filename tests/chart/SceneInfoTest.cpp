@@ -21,6 +21,8 @@
 #include "shell/SystemStatusModel.h"
 #include "widgets/NavigationWidgetModel.h"
 
+ECS_STARTS_THREADS;
+
 using charttest::ChartEnv;
 using korvel::ecs::gui::Gui;
 using korvel::ecs::gui::NavigationWidgetModel;

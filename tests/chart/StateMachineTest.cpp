@@ -7,6 +7,9 @@
 #include "chart/IState.h"
 #include "chart/StateMachine.h"
 #include "chart/ViewingState.h"
+#include "common/TestSupport.h"
+
+ECS_STARTS_THREADS;
 
 using charttest::ChartEnv;
 using korvel::ecs::gui::StateMachine;

@@ -29,6 +29,8 @@
 #include "settings/VesselSettings.h"
 #include "targets/RadarSensorSettingsModel.h"
 
+ECS_STARTS_THREADS;
+
 using charttest::ChartEnv;
 using korvel::ecs::gui::GuiBase;
 using korvel::ecs::gui::StateType;

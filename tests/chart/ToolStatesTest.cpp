@@ -22,6 +22,8 @@
 #include "settings/EcsSettings.h"
 #include "settings/Settings.h"
 
+ECS_STARTS_THREADS;
+
 using charttest::ChartEnv;
 using charttest::geoAt;
 using charttest::mouse;

@@ -13,6 +13,9 @@
 #include "gui/GuiBase.h"
 #include "sdk/CustomLayers.h"
 #include "userobjects/MarkersModel.h"
+#include "common/TestSupport.h"
+
+ECS_STARTS_THREADS;
 
 using charttest::ChartEnv;
 using charttest::geoAt;

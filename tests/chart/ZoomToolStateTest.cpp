@@ -7,6 +7,9 @@
 #include "chart/ZoomToolState.h"
 #include "sdk/CustomLayers.h"
 #include "FakeLayers.h"
+#include "common/TestSupport.h"
+
+ECS_STARTS_THREADS;
 
 using charttest::ChartEnv;
 using charttest::geoAt;

@@ -11,6 +11,9 @@
 #include "common/ScopedZone.h"
 #include "gui/GuiBase.h"
 #include "shell/MessagesModel.h"
+#include "common/TestSupport.h"
+
+ECS_STARTS_THREADS;
 
 namespace {
 

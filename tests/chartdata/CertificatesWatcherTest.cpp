@@ -15,6 +15,9 @@
 #include "common/ScopedZone.h"
 #include "chartdata/SencWidgetModel.h"
 #include "plugin/EventProcessor.h"
+#include "common/TestSupport.h"
+
+ECS_STARTS_THREADS;
 
 namespace {
 

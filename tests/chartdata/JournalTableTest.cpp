@@ -13,6 +13,8 @@
 #include "common/ScopedZone.h"
 #include "common/TestSupport.h"
 
+ECS_STARTS_THREADS;
+
 namespace {
 
 using namespace chartdatatest;

@@ -11,6 +11,9 @@
 #include "ChartDataFixture.h"
 #include "chartdata/SencWidgetModel.h"
 #include "common/LargeArchive.h"
+#include "common/TestSupport.h"
+
+ECS_STARTS_THREADS;
 
 namespace {
 

@@ -18,6 +18,8 @@
 #include "common/TestSupport.h"
 #include "gui/GuiBase.h"
 
+ECS_STARTS_THREADS;
+
 using charttest::ChartEnv;
 using korvel::ecs::gui::ChartObjectsModel;
 using korvel::ecs::gui::DisplayGroupTreeNode;

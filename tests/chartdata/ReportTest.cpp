@@ -9,6 +9,9 @@
 #include "ChartDataFixture.h"
 #include "chartdata/SencWidgetModel.h"
 #include "common/ScopedZone.h"
+#include "common/TestSupport.h"
+
+ECS_STARTS_THREADS;
 
 namespace {
 

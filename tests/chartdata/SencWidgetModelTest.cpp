@@ -11,6 +11,9 @@
 #include "common/ScopedZone.h"
 #include "chartdata/SencWidgetModel.h"
 #include "korvel/event_dispatch/Events.h"
+#include "common/TestSupport.h"
+
+ECS_STARTS_THREADS;
 
 namespace {
 

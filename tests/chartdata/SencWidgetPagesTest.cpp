@@ -17,6 +17,8 @@
 #include "shell/CommonModel.h"
 #include "shell/TableViewManager.h"
 
+ECS_STARTS_THREADS;
+
 namespace {
 
 using namespace chartdatatest;

@@ -23,6 +23,8 @@
 #include "shell/CommonModel.h"
 #include "shell/TableViewManager.h"
 
+ECS_STARTS_THREADS;
+
 namespace {
 
 using namespace chartdatatest;

@@ -8,6 +8,9 @@
 #include "ChartDataFixture.h"
 #include "FakeLayers.h"
 #include "chartdata/SencWidgetModel.h"
+#include "common/TestSupport.h"
+
+ECS_STARTS_THREADS;
 
 namespace {
 

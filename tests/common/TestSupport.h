@@ -85,3 +85,8 @@ double contrastRatio(const QColor& a, const QColor& b);
         }                                                                                                              \
     } while (0)
 #define QTRY_COMPARE(actual, expected) QTRY_COMPARE_WITH_TIMEOUT(actual, expected, 5000)
+
+// Said once in a test file whose cases, own fixtures or subject start a thread: the thread
+// checker's run (scripts/test --tsan) takes every suite of such a file, and scripts/check finds
+// each file that starts a thread without it (scripts/check-threads).
+#define ECS_STARTS_THREADS static_assert(true)

@@ -35,6 +35,8 @@
 #include "targets/Targets.h"
 #include "targets/UswRadioStationHandler.h"
 
+ECS_STARTS_THREADS;
+
 using coretest::count;
 using korvel::ecs::App;
 

@@ -5,6 +5,9 @@
 
 #include "FakeLogger.h"
 #include "core/Log.h"
+#include "common/TestSupport.h"
+
+ECS_STARTS_THREADS;
 
 using korvel::logger::LOG;
 

@@ -9,6 +9,9 @@
 #include "common/LoggedFixture.h"
 #include "core/App.h"
 #include "core/Lookup.h"
+#include "common/TestSupport.h"
+
+ECS_STARTS_THREADS;
 
 using namespace korvel::ecs;
 

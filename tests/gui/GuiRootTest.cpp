@@ -33,6 +33,8 @@
 #include "shell/ShortcutsManager.h"
 #include "targets/RadarRecordModel.h"
 
+ECS_STARTS_THREADS;
+
 using coretest::count;
 using korvel::ecs::App;
 using korvel::ecs::gui::Gui;

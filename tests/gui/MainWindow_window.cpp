@@ -41,6 +41,8 @@
 #include "shell/SystemStatusModel.h"
 #include "shell/VirtualKeyboardModel.h"
 
+ECS_STARTS_THREADS;
+
 using korvel::ecs::App;
 using korvel::ecs::gui::GuiBase;
 using korvel::ecs::settings::ChartSettings;

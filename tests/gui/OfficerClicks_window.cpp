@@ -34,6 +34,8 @@
 #include "safety/AlertModel.h"
 #include "sensors/OwnShip.h"
 
+ECS_STARTS_THREADS;
+
 namespace {
 
 using korvel::event_dispatch::EventIdentity;

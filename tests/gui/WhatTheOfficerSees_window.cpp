@@ -29,6 +29,8 @@
 #include "settings/Settings.h"
 #include "system/Licenses.h"
 
+ECS_STARTS_THREADS;
+
 namespace {
 
 namespace bam = korvel::bam;

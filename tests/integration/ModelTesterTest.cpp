@@ -67,6 +67,8 @@
 #include "userobjects/MarkersModel.h"
 #include "widgets/NavtexModel.h"
 
+ECS_STARTS_THREADS;
+
 namespace {
 
 using namespace korvel::ecs::gui;

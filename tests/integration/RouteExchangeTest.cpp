@@ -17,12 +17,15 @@
 #include "common/RouteFixture.h"
 #include "common/TestSupport.h"
 #include "core/App.h"
+#include "core/utils/HandOver.h"
 #include "core/utils/SystemPaths.h"
 #include "planning/RoutesListModel.h"
 #include "plugin/EcdisPlugin.h"
 #include "plugin/Gui.h"
 #include "routes/Routes.h"
 #include "sensors/Sensors.h"
+
+ECS_STARTS_THREADS;
 
 namespace {
 
@@ -93,19 +96,17 @@ protected:
         b.model->initialize();
         QPointer<RouteTransferModel> modelB = b.model.get();
         b.state->sensorManager->setEventSink([modelB](int id, const std::any& payload, const auto&) {
-            QMetaObject::invokeMethod(
-                qApp,
-                [modelB, id, payload] {
-                    if (!modelB)
-                        return;
-                    if (const auto* file = std::any_cast<SensorBinaryDataEvent>(&payload))
-                        modelB->addNewReceivedRoute(*file);
-                    else if (const auto* status = std::any_cast<SensorWriteStatus>(&payload))
-                        modelB->updateSendRouteStatus(*status);
-                    else if (const auto* data = std::any_cast<SensorDataEvent>(&payload))
-                        modelB->readRrtSentention(*data);
-                },
-                Qt::QueuedConnection);
+            // From the bus's thread to the GUI thread, as the plug-in hands events over.
+            korvel::ecs::postTo(qApp, [modelB, id, payload] {
+                if (!modelB)
+                    return;
+                if (const auto* file = std::any_cast<SensorBinaryDataEvent>(&payload))
+                    modelB->addNewReceivedRoute(*file);
+                else if (const auto* status = std::any_cast<SensorWriteStatus>(&payload))
+                    modelB->updateSendRouteStatus(*status);
+                else if (const auto* data = std::any_cast<SensorDataEvent>(&payload))
+                    modelB->readRrtSentention(*data);
+            });
         });
         b.state->sensorManager->joinBus(bus, b.dir.filePath("inbox"));
 

@@ -5,6 +5,9 @@
 #include "common/RouteFixture.h"
 #include "gui/GuiBase.h"
 #include "routes/Routes.h"
+#include "common/TestSupport.h"
+
+ECS_STARTS_THREADS;
 
 TEST(StartUpRoutes, TheStoreLoadsTheStoredRoutesWhenTheScenesAreReady)
 {

@@ -7,6 +7,9 @@
 #include "planning/RoutesListModel.h"
 #include "routes/VoyageProcessor.h"
 #include "routes/VoyageWidgetModel.h"
+#include "common/TestSupport.h"
+
+ECS_STARTS_THREADS;
 
 namespace {
 

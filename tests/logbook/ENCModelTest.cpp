@@ -4,6 +4,9 @@
 
 #include "LogbookFixture.h"
 #include "logbook/ENCModel.h"
+#include "common/TestSupport.h"
+
+ECS_STARTS_THREADS;
 
 namespace logbook_test {
 namespace {

@@ -27,6 +27,8 @@
 #include "settings/EcsSettings.h"
 #include "settings/Settings.h"
 
+ECS_STARTS_THREADS;
+
 namespace logbook_test {
 namespace {
 

@@ -26,6 +26,8 @@
 #include "settings/Settings.h"
 #include "shell/MessagesModel.h"
 
+ECS_STARTS_THREADS;
+
 namespace logbook_test {
 namespace {
 

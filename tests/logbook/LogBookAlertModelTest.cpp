@@ -10,6 +10,8 @@
 #include "logbook/LogBookAlertModel.h"
 #include "sdk/CustomLayers.h"
 
+ECS_STARTS_THREADS;
+
 namespace logbook_test {
 namespace {
 

@@ -17,6 +17,8 @@
 #include "logbook/LogbookRecorder.h"
 #include "nmea/NmeaFeeder.h"
 
+ECS_STARTS_THREADS;
+
 namespace logbook_test {
 namespace {
 

@@ -19,6 +19,8 @@
 #include "settings/VesselSettings.h"
 #include "shell/MessagesModel.h"
 
+ECS_STARTS_THREADS;
+
 namespace logbook_test {
 namespace {
 

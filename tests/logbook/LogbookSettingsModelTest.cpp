@@ -8,6 +8,9 @@
 #include "logbook/LogbookSettingsModel.h"
 #include "settings/Settings.h"
 #include "settings/VesselSettings.h"
+#include "common/TestSupport.h"
+
+ECS_STARTS_THREADS;
 
 namespace logbook_test {
 namespace {

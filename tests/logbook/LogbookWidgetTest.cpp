@@ -13,6 +13,8 @@
 #include "common/TestSupport.h"
 #include "logbook/LogbookModel.h"
 
+ECS_STARTS_THREADS;
+
 namespace logbook_test {
 namespace {
 

@@ -10,6 +10,9 @@
 #include "logbook/LOPsModel.h"
 #include "logbook/ObservationsModel.h"
 #include "sdk/CustomLayers.h"
+#include "common/TestSupport.h"
+
+ECS_STARTS_THREADS;
 
 namespace logbook_test {
 namespace {

@@ -26,6 +26,8 @@
 #include "settings/VesselSettings.h"
 #include "shell/TooltipController.h"
 
+ECS_STARTS_THREADS;
+
 namespace logbook_test {
 namespace {
 

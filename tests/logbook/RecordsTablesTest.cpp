@@ -14,6 +14,9 @@
 #include "logbook/LogbookSettingsModel.h"
 #include "logbook/ObservationsModel.h"
 #include "logbook/SentencesModel.h"
+#include "common/TestSupport.h"
+
+ECS_STARTS_THREADS;
 
 namespace logbook_test {
 namespace {

@@ -6,6 +6,9 @@
 #include "logbook/SentencesModel.h"
 #include "settings/CommonData.h"
 #include "settings/Settings.h"
+#include "common/TestSupport.h"
+
+ECS_STARTS_THREADS;
 
 namespace logbook_test {
 namespace {

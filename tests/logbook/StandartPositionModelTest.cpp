@@ -16,6 +16,8 @@
 #include "settings/CommonData.h"
 #include "settings/Settings.h"
 
+ECS_STARTS_THREADS;
+
 namespace logbook_test {
 namespace {
 

@@ -1,5 +1,8 @@
 // The track table drawn on the main window's chart scene (a real window under Xvfb).
 #include "LogbookFixture.h"
+#include "common/TestSupport.h"
+
+ECS_STARTS_THREADS;
 
 namespace logbook_test {
 namespace {

@@ -14,6 +14,8 @@
 #include "network/NetworkDevicesModel.h"
 #include "system/SystemBusInterface.h"
 
+ECS_STARTS_THREADS;
+
 namespace {
 
 using korvel::ecs::gui::NetworkDevicesModel;

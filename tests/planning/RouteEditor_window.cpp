@@ -25,6 +25,8 @@
 #include "routes/FakeRoutesDatabaseManager.h"
 #include "routes/Routes.h"
 
+ECS_STARTS_THREADS;
+
 namespace {
 
 using korvel::ecs::gui::GuiBase;

@@ -19,6 +19,8 @@
 #include "planning/EditorFixture.h"
 #include "planning/RoutesListModel.h"
 
+ECS_STARTS_THREADS;
+
 namespace {
 
 using korvel::ecs::ScopedSystemPaths;

@@ -23,6 +23,8 @@
 #include "settings/Settings.h"
 #include "routes/VoyageFixture.h"
 
+ECS_STARTS_THREADS;
+
 namespace routelistpagewindow {
 
 // The core with the engine answering voyage starts (no main window: the page has one of its own).

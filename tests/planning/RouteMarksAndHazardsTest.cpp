@@ -8,6 +8,9 @@
 #include "planning/EditorFixture.h"
 #include "planning/RouteHazardsModel.h"
 #include "planning/RoutesEventModel.h"
+#include "common/TestSupport.h"
+
+ECS_STARTS_THREADS;
 
 namespace {
 

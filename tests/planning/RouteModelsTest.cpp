@@ -8,6 +8,9 @@
 #include "planning/RoutesEditModel.h"
 #include "planning/RoutesEventModel.h"
 #include "planning/RoutesListModel.h"
+#include "common/TestSupport.h"
+
+ECS_STARTS_THREADS;
 
 namespace {
 

@@ -29,6 +29,8 @@
 #include "routes/VoyageProcessor.h"
 #include "routes/Routes.h"
 
+ECS_STARTS_THREADS;
+
 namespace {
 
 using korvel::ecs::gui::RoutePrintModel;

@@ -28,6 +28,8 @@
 #include "settings/EcsSettings.h"
 #include "settings/Settings.h"
 
+ECS_STARTS_THREADS;
+
 namespace {
 
 using namespace korvel::ecs::gui;

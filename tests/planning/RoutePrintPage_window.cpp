@@ -27,6 +27,8 @@
 #include "plugin/Gui.h"
 #include "routes/Routes.h"
 
+ECS_STARTS_THREADS;
+
 namespace {
 
 using korvel::ecs::gui::PrinterEntry;

@@ -19,6 +19,8 @@
 #include "common/ScopedZone.h"
 #include "common/TestSupport.h"
 
+ECS_STARTS_THREADS;
+
 namespace {
 
 using namespace korvel::sensors;

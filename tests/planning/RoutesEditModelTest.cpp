@@ -23,6 +23,9 @@
 #include "settings/Settings.h"
 #include "settings/VesselSettings.h"
 #include "shell/MessagesModel.h"
+#include "common/TestSupport.h"
+
+ECS_STARTS_THREADS;
 
 namespace {
 

@@ -16,6 +16,9 @@
 #include "FakeSencManager.h"
 #include "planning/EditorFixture.h"
 #include "planning/RoutesEncsModel.h"
+#include "common/TestSupport.h"
+
+ECS_STARTS_THREADS;
 
 namespace {
 

@@ -20,6 +20,9 @@
 #include "routes/VoyageProcessor.h"
 #include "settings/EcsSettings.h"
 #include "settings/Settings.h"
+#include "common/TestSupport.h"
+
+ECS_STARTS_THREADS;
 
 namespace {
 

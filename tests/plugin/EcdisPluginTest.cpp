@@ -28,6 +28,8 @@
 #include "widgets/NavigationWidgetModel.h"
 #include "sensors/DataServer.h"
 
+ECS_STARTS_THREADS;
+
 using coretest::count;
 using korvel::ecs::App;
 using korvel::ecs::EcdisPlugin;

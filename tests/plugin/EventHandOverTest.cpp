@@ -13,6 +13,8 @@
 #include "common/TestSupport.h"
 #include "plugin/EventHandOver.h"
 
+ECS_STARTS_THREADS;
+
 using korvel::ecs::EventHandOver;
 using korvel::event_dispatch::EventIdentity;
 

@@ -24,6 +24,9 @@
 #include "routes/VoyageProcessor.h"
 #include "sensors/DataServer.h"
 #include "sensors/Sensors.h"
+#include "common/TestSupport.h"
+
+ECS_STARTS_THREADS;
 
 using coretest::count;
 using korvel::ecs::App;

@@ -53,6 +53,9 @@
 #include "targets/RadarRecordModel.h"
 #include "targets/RadarSensorSettingsModel.h"
 #include "widgets/NavigationWidgetModel.h"
+#include "common/TestSupport.h"
+
+ECS_STARTS_THREADS;
 
 using korvel::event_dispatch::EventIdentity;
 using namespace korvel::sensors;

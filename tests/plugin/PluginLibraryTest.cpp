@@ -18,6 +18,8 @@
 #include "EcsVersion.h"
 #include "common/TestSupport.h"
 
+ECS_STARTS_THREADS;
+
 using korvel::event_dispatch::EventIdentity;
 using sim::FakeEventDispatcher;
 

@@ -20,6 +20,9 @@
 #include "routes/VoyageParameters.h"
 #include "routes/VoyageWidgetModel.h"
 #include "settings/VesselSettings.h"
+#include "common/TestSupport.h"
+
+ECS_STARTS_THREADS;
 
 namespace routemonitoringtest {
 

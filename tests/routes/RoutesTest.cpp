@@ -16,6 +16,8 @@
 #include "settings/Settings.h"
 #include "settings/VesselSettings.h"
 
+ECS_STARTS_THREADS;
+
 namespace {
 
 using korvel::ecs::Routes;

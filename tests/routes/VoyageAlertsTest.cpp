@@ -8,6 +8,9 @@
 #include "FakeAlertsManager.h"
 #include "VoyageFixture.h"
 #include "settings/EcsSettings.h"
+#include "common/TestSupport.h"
+
+ECS_STARTS_THREADS;
 
 namespace {
 

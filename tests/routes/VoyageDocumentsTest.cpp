@@ -14,6 +14,9 @@
 #include "VoyageFixture.h"
 #include "common/ControlStub.h"
 #include "routes/VoyageWidgetModel.h"
+#include "common/TestSupport.h"
+
+ECS_STARTS_THREADS;
 
 namespace {
 

@@ -14,6 +14,9 @@
 #include "sdk/StartVoyageResult.h"
 #include "settings/EcsSettings.h"
 #include "settings/GroundingCheckSettings.h"
+#include "common/TestSupport.h"
+
+ECS_STARTS_THREADS;
 
 namespace {
 
@@ -296,15 +299,22 @@ TEST_F(StartUp, NoStoredRouteStartsNothing)
 TEST_F(VoyageProcessorTest, EachTrackingStepPublishesTheParametersThenRaisesAlerts)
 {
     voyage->initialize();
-    ASSERT_TRUE(voyage->activateVoyage(corner(), 0));
-    settle();
+    activateSettled(corner());
     QSignalSpy published(voyage, &VoyageProcessor::voyageParametersChanged);
     auto scripted = std::make_shared<sim::FakeVoyageParameters>();
     scripted->values = {{VP_Turning, true}, {VP_NextWaypoint, 1}, {VP_CurrentLegCourse, 90.0}, {VP_InsideXtd, false}};
     engine.scriptVoyageParameters(true, scripted);
+    // Other parts of the started core may call the alert manager meanwhile (own ship's sensor
+    // watch on a slow machine): the order asked is of this step's own raises.
+    const auto stepRaised = [this] {
+        for (const auto& call : env.alerts->journal())
+            if (call.op == "raise" && (call.alertId == 3028 || call.alertId == 3024))
+                return true;
+        return false;
+    };
     std::vector<std::string> order;
     QObject::connect(voyage, &VoyageProcessor::voyageParametersChanged,
-                     [&] { order.push_back(env.alerts->journal().empty() ? "published first" : "alerts first"); });
+                     [&] { order.push_back(stepRaised() ? "alerts first" : "published first"); });
     env.alerts->clearJournal();
     QMetaObject::invokeMethod(voyage, "trackVoyage");
     ASSERT_EQ(published.count(), 1);

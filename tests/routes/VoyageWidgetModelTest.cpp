@@ -14,6 +14,9 @@
 #include "routes/VoyageWidgetModel.h"
 #include "sdk/StartVoyageResult.h"
 #include "settings/EcsSettings.h"
+#include "common/TestSupport.h"
+
+ECS_STARTS_THREADS;
 
 namespace {
 

@@ -15,6 +15,8 @@
 #include "korvel/event_dispatch/Events.h"
 #include "safety/AlertModel.h"
 
+ECS_STARTS_THREADS;
+
 namespace {
 
 using namespace korvel::ecs::gui;

@@ -14,6 +14,9 @@
 #include "safety/GroundCheckWidgetModel.h"
 #include "safety/GroundCheckWidgetPainter.h"
 #include "sdk/StartVoyageResult.h"
+#include "common/TestSupport.h"
+
+ECS_STARTS_THREADS;
 
 namespace {
 

@@ -10,6 +10,9 @@
 #include "FakeChartObjects.h"
 #include "Gate.h"
 #include "settings/VesselSettings.h"
+#include "common/TestSupport.h"
+
+ECS_STARTS_THREADS;
 
 namespace {
 

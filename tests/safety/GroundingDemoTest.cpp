@@ -14,6 +14,9 @@
 #include "safety/GroundCheckWidgetModel.h"
 #include "settings/EchoSettings.h"
 #include "settings/VesselSettings.h"
+#include "common/TestSupport.h"
+
+ECS_STARTS_THREADS;
 
 namespace {
 

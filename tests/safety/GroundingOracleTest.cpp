@@ -3,6 +3,9 @@
 #include "GroundingFixture.h"
 
 #include "FakeChartObjects.h"
+#include "common/TestSupport.h"
+
+ECS_STARTS_THREADS;
 
 namespace {
 

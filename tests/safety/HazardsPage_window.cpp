@@ -10,6 +10,9 @@
 #include "common/QuickItems.h"
 #include "core/GuiRoot.h"
 #include "core/Lookup.h"
+#include "common/TestSupport.h"
+
+ECS_STARTS_THREADS;
 
 namespace {
 

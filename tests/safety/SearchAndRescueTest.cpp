@@ -18,6 +18,9 @@
 #include "settings/EcsSettings.h"
 #include "settings/Settings.h"
 #include "settings/VesselSettings.h"
+#include "common/TestSupport.h"
+
+ECS_STARTS_THREADS;
 
 namespace {
 

@@ -22,6 +22,8 @@
 #include "safety/SARModel.h"
 #include "shell/MessagesModel.h"
 
+ECS_STARTS_THREADS;
+
 namespace {
 
 using korvel::ecs::gui::SARModel;

@@ -20,6 +20,8 @@
 #include "shell/MessagesModel.h"
 #include "common/TestSupport.h"
 
+ECS_STARTS_THREADS;
+
 using korvel::ecs::settings::VesselSettings;
 using korvel::ecs::vessel::OwnShip;
 using road_test::RoadEnv;

@@ -14,6 +14,8 @@
 #include "sensors/DataServer.h"
 #include "system/SystemBusInterface.h"
 
+ECS_STARTS_THREADS;
+
 namespace {
 
 const sim::MockService kGpio{"com.korvel.GPIO",

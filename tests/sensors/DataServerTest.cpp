@@ -26,6 +26,8 @@
 #include "sensors/MasterSlaveHandler.h"
 #include "sensors/OwnShip.h"
 
+ECS_STARTS_THREADS;
+
 using components_test::HostEnv;
 using dataserver_test::cell;
 using dataserver_test::FakeCell;

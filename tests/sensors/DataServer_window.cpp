@@ -10,6 +10,8 @@
 #include "common/HostFixture.h"
 #include "common/TestSupport.h"
 
+ECS_STARTS_THREADS;
+
 using dataserver_test::ServerEnv;
 using korvel::sensors::SensorType;
 using testsupport::sensor;

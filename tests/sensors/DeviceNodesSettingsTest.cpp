@@ -7,6 +7,9 @@
 #include "settings/SensorSettings.h"
 #include "settings/Settings.h"
 #include "system/SystemInfoModel.h"
+#include "common/TestSupport.h"
+
+ECS_STARTS_THREADS;
 
 using korvel::deviceNodes::Node;
 using korvel::ecs::gui::DeviceNodesSettings;

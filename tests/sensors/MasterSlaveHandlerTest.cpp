@@ -11,6 +11,9 @@
 #include "sensors/Sensors.h"
 #include "settings/SensorSettings.h"
 #include "settings/Settings.h"
+#include "common/TestSupport.h"
+
+ECS_STARTS_THREADS;
 
 using components_test::HostEnv;
 using korvel::ecs::MasterSlaveHandler;

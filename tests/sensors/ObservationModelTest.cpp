@@ -23,6 +23,9 @@
 #include "settings/ChartSettings.h"
 #include "settings/Settings.h"
 #include "targets/RadarSensorSettingsModel.h"
+#include "common/TestSupport.h"
+
+ECS_STARTS_THREADS;
 
 namespace {
 

@@ -26,6 +26,8 @@
 #include "settings/Settings.h"
 #include "widgets/NavigationWidgetModel.h"
 
+ECS_STARTS_THREADS;
+
 using korvel::ecs::AtomicWriter;
 using korvel::ecs::settings::EcsSettings;
 using korvel::ecs::vessel::Odometer;

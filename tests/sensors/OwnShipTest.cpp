@@ -21,6 +21,8 @@
 #include "settings/VesselSettings.h"
 #include "common/TestSupport.h"
 
+ECS_STARTS_THREADS;
+
 using korvel::ecs::vessel::OwnShip;
 using korvel::sensors::GnssModeIndicator;
 using road_test::RoadEnv;

@@ -18,6 +18,8 @@
 #include "sensors/OwnShip.h"
 #include "sensors/Sensors.h"
 
+ECS_STARTS_THREADS;
+
 using korvel::ecs::App;
 using korvel::event_dispatch::EventIdentity;
 using sim::FakeEventDispatcher;

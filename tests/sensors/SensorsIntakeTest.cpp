@@ -17,6 +17,8 @@
 #include "settings/VesselSettings.h"
 #include "common/TestSupport.h"
 
+ECS_STARTS_THREADS;
+
 using korvel::ecs::sensorsProc::Sensors;
 using korvel::ecs::vessel::OwnShip;
 using namespace korvel::sensors;

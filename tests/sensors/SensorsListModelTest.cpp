@@ -24,6 +24,9 @@
 #include "sensors/SensorsListModel.h"
 #include "settings/SensorSettings.h"
 #include "settings/Settings.h"
+#include "common/TestSupport.h"
+
+ECS_STARTS_THREADS;
 
 using korvel::ecs::gui::SensorCallback;
 using korvel::ecs::gui::SensorsListModel;

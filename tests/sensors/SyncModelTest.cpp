@@ -2,6 +2,9 @@
 
 #include "korvel/sync/ISynchronizationPlugin.h"
 #include "sensors/BridgeFixture.h"
+#include "common/TestSupport.h"
+
+ECS_STARTS_THREADS;
 
 using korvel::ecs::gui::SyncModel;
 using namespace bridge_test;

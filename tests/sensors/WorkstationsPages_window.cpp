@@ -22,6 +22,8 @@
 #include "settings/SensorSettings.h"
 #include "settings/Settings.h"
 
+ECS_STARTS_THREADS;
+
 using korvel::ecs::MasterSlaveHandler;
 using korvel::ecs::gui::GuiBase;
 using namespace bridge_test;

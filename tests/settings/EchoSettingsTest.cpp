@@ -10,6 +10,9 @@
 #include "settings/EchoSettings.h"
 #include "settings/Settings.h"
 #include "settings/VesselSettings.h"
+#include "common/TestSupport.h"
+
+ECS_STARTS_THREADS;
 
 using korvel::ecs::gui::SensorsListModel;
 using korvel::ecs::settings::EchoSettings;

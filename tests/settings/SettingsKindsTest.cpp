@@ -23,6 +23,8 @@
 #include "settings/TargetsSettings.h"
 #include "settings/VesselSettings.h"
 
+ECS_STARTS_THREADS;
+
 using namespace korvel::ecs::settings;
 using korvel::ecs::App;
 

@@ -2,16 +2,18 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <thread>
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include "SettingsFixture.h"
 #include "common/TestSupport.h"
 #include "settings/EcsSettings.h"
 #include "settings/SettingsStore.h"
 #include "settings/VesselSettings.h"
+
+ECS_STARTS_THREADS;
 
 using korvel::ecs::AtomicWriter;
 using korvel::ecs::settings::EcsSettings;
@@ -360,10 +362,8 @@ TEST_F(EcsPattern, ReadsInsertOnlyOnTheOwnerThread)
 {
     VesselSettings vessel(dir());
     QVariant fromWorker = 1;
-    QThread* worker = QThread::create([&] { fromWorker = vessel.getSetting(VesselSettings::MAX_DRIFT_ANGLE); });
-    worker->start();
-    ASSERT_TRUE(worker->wait(testsupport::scaled(10000)));
-    delete worker;
+    // A plain thread: its join orders the read before the check, for the thread checker too.
+    std::thread([&] { fromWorker = vessel.getSetting(VesselSettings::MAX_DRIFT_ANGLE); }).join();
     EXPECT_FALSE(fromWorker.isValid());
     vessel.saveSettings();
     EXPECT_TRUE(json("vessel.json").isEmpty());

@@ -13,6 +13,8 @@
 #include "settings/SettingsRecord.h"
 #include "targets/RadarSensorSettingsModel.h"
 
+ECS_STARTS_THREADS;
+
 using korvel::ecs::gui::RadarSensorSettingsModel;
 using korvel::ecs::gui::SensorsListModel;
 using korvel::ecs::settings::ChartSettings;

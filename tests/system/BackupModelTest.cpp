@@ -25,6 +25,8 @@
 #include "core/App.h"
 #include "system/BackupModel.h"
 
+ECS_STARTS_THREADS;
+
 namespace {
 
 using namespace backuptest;

@@ -18,6 +18,8 @@
 #include "settings/EcsSettings.h"
 #include "settings/Settings.h"
 
+ECS_STARTS_THREADS;
+
 namespace backuprecoverytest {
 
 using namespace backuptest;

@@ -15,6 +15,8 @@
 #include "common/TestSupport.h"
 #include "system/archive/Archiver.h"
 
+ECS_STARTS_THREADS;
+
 namespace {
 
 using namespace backuptest;

@@ -22,6 +22,8 @@
 #include "system/ExternalButtonListener.h"
 #include "system/ExternalDevices.h"
 
+ECS_STARTS_THREADS;
+
 namespace {
 
 void send(quint16 port, const QByteArray& datagram)

@@ -25,6 +25,8 @@
 #include "shell/SettingsModel.h"
 #include "system/LoggerModel.h"
 
+ECS_STARTS_THREADS;
+
 namespace {
 
 using korvel::ecs::ScopedSystemPaths;

@@ -24,6 +24,8 @@
 #include "core/Log.h"
 #include "system/SystemBusInterface.h"
 
+ECS_STARTS_THREADS;
+
 namespace systembustest {
 
 using korvel::ecs::SystemBus;

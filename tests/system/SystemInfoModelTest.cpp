@@ -14,6 +14,9 @@
 #include "core/utils/SystemPaths.h"
 #include "sensors/DataServer.h"
 #include "system/SystemInfoModel.h"
+#include "common/TestSupport.h"
+
+ECS_STARTS_THREADS;
 
 namespace {
 

@@ -27,6 +27,8 @@
 #include "system/SystemInfoModel.h"
 #include "system/TimeSettingModel.h"
 
+ECS_STARTS_THREADS;
+
 namespace {
 
 using korvel::ecs::ScopedSystemPaths;

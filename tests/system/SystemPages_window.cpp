@@ -22,6 +22,8 @@
 #include "system/ExternalDevices.h"
 #include "targets/RadarSensorSettingsModel.h"
 
+ECS_STARTS_THREADS;
+
 namespace {
 
 constexpr int kSystemPagesWaitMs = 15000;

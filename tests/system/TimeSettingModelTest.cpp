@@ -26,6 +26,8 @@
 #include "shell/CommonModel.h"
 #include "system/TimeSettingModel.h"
 
+ECS_STARTS_THREADS;
+
 namespace {
 
 using korvel::ecs::gui::TimeSettingModel;

@@ -22,6 +22,8 @@
 #include "targets/RadarTargetModel.h"
 #include "targets/Targets.h"
 
+ECS_STARTS_THREADS;
+
 using korvel::ecs::gui::AisModel;
 using korvel::ecs::gui::RadarTargetModel;
 namespace lookup = korvel::ecs::lookup;

@@ -27,6 +27,8 @@
 #include "shell/MessagesModel.h"
 #include "targets/RadarRecordModel.h"
 
+ECS_STARTS_THREADS;
+
 namespace {
 
 using korvel::ecs::ScopedSystemPaths;

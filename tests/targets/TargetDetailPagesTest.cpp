@@ -14,6 +14,8 @@
 #include "targets/Targets.h"
 #include "targets/TargetsTableModel.h"
 
+ECS_STARTS_THREADS;
+
 namespace {
 
 namespace lookup = korvel::ecs::lookup;

@@ -15,6 +15,9 @@
 #include "targets/AisMessagesModel.h"
 #include "targets/Targets.h"
 #include "targets/UswRadioStationHandler.h"
+#include "common/TestSupport.h"
+
+ECS_STARTS_THREADS;
 
 namespace {
 

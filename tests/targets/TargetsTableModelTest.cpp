@@ -24,6 +24,8 @@
 #include "targets/TargetsTableModel.h"
 #include "targets/UswRadioStationHandler.h"
 
+ECS_STARTS_THREADS;
+
 using korvel::ecs::gui::TargetsTableModel;
 using korvel::ecs::gui::TargetsTableProxyModel;
 using korvel::ecs::vessel::Targets;

@@ -20,6 +20,8 @@
 #include "settings/TargetsSettings.h"
 #include "targets/Targets.h"
 
+ECS_STARTS_THREADS;
+
 using korvel::ecs::settings::TargetsSettings;
 using korvel::ecs::vessel::Targets;
 

@@ -30,6 +30,8 @@
 #include "targets/Targets.h"
 #include "targets/UswRadioStationHandler.h"
 
+ECS_STARTS_THREADS;
+
 using korvel::ecs::AtomicWriter;
 using korvel::ecs::settings::ChartSettings;
 using korvel::ecs::vessel::Targets;

@@ -12,6 +12,8 @@
 #include "userobjects/ManualUpdatesDictionaryModel.h"
 #include "userobjects/ManualUpdatesSlavesEditorModel.h"
 
+ECS_STARTS_THREADS;
+
 namespace {
 
 using namespace korvel::ecs::gui;

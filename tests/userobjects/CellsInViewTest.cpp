@@ -11,6 +11,9 @@
 #include "userobjects/ManualUpdatesDatasetTableModel.h"
 #include "userobjects/ManualUpdatesObjectEditorModel.h"
 #include "userobjects/TestCells.h"
+#include "common/TestSupport.h"
+
+ECS_STARTS_THREADS;
 
 namespace {
 

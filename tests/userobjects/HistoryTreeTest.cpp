@@ -14,6 +14,9 @@
 #include "userobjects/ManualUpdates.h"
 #include "userobjects/ManualUpdatesHistoryTreeModel.h"
 #include "userobjects/ManualUpdatesObjectEditorModel.h"
+#include "common/TestSupport.h"
+
+ECS_STARTS_THREADS;
 
 namespace {
 

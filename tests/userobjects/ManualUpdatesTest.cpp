@@ -27,6 +27,8 @@
 #include "userobjects/ManualUpdatesHistoryTreeModel.h"
 #include "userobjects/UserChartImportSearcher.h"
 
+ECS_STARTS_THREADS;
+
 namespace {
 
 using namespace korvel::ecs::gui;

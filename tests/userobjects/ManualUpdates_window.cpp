@@ -30,6 +30,8 @@
 #include "userobjects/ManualUpdatesHistoryTreeModel.h"
 #include "userobjects/MarkersModel.h"
 
+ECS_STARTS_THREADS;
+
 using korvel::ecs::gui::StateType;
 using korvel::ecs::gui::TolvekWindow;
 

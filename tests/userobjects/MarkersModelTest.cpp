@@ -16,6 +16,9 @@
 #include "sdk/CustomLayers.h"
 #include "sensors/OwnShip.h"
 #include "userobjects/MarkersModel.h"
+#include "common/TestSupport.h"
+
+ECS_STARTS_THREADS;
 
 namespace {
 

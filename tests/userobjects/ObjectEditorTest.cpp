@@ -16,6 +16,9 @@
 #include "userobjects/ManualUpdatesObjectEditorModel.h"
 #include "userobjects/ManualUpdatesSlavesEditorModel.h"
 #include "userobjects/TestCells.h"
+#include "common/TestSupport.h"
+
+ECS_STARTS_THREADS;
 
 namespace {
 

@@ -17,6 +17,8 @@
 #include "userobjects/ManualUpdates.h"
 #include "userobjects/ManualUpdatesObjectEditorModel.h"
 
+ECS_STARTS_THREADS;
+
 using charttest::ChartEnv;
 using korvel::ecs::gui::ManualUpdatesObjectEditorModel;
 using korvel::ecs::gui::StateType;

@@ -10,6 +10,9 @@
 #include "common/ViewModelFixture.h"
 #include "userobjects/ManualUpdates.h"
 #include "userobjects/MarkersModel.h"
+#include "common/TestSupport.h"
+
+ECS_STARTS_THREADS;
 
 namespace {
 

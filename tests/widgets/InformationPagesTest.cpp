@@ -11,6 +11,9 @@
 #include "widgets/NavtexModel.h"
 #include "widgets/WaterpostController.h"
 #include "widgets/WaterpostsModel.h"
+#include "common/TestSupport.h"
+
+ECS_STARTS_THREADS;
 
 namespace {
 

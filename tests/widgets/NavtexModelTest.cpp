@@ -19,6 +19,8 @@
 #include "userobjects/ManualUpdatesObjectEditorModel.h"
 #include "widgets/NavtexModel.h"
 
+ECS_STARTS_THREADS;
+
 namespace {
 
 using namespace korvel::ecs::gui;

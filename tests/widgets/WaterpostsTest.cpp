@@ -22,6 +22,8 @@
 #include "widgets/WaterpostsModel.h"
 #include "common/TestSupport.h"
 
+ECS_STARTS_THREADS;
+
 namespace {
 
 using namespace korvel::ecs::gui;

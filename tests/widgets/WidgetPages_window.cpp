@@ -21,6 +21,8 @@
 #include "widgets/NavtexModel.h"
 #include "widgets/WaterpostsModel.h"
 
+ECS_STARTS_THREADS;
+
 namespace {
 
 using namespace widgetpages_test;

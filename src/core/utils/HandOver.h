@@ -1,13 +1,18 @@
 #pragma once
 // Hand-overs between threads through Qt: a call posted to another thread, work started on a
-// QThreadPool, the wait for a pool or a QThread. Qt is not built with the thread checker, so
+// QThreadPool (with or without a QFuture of its result), the wait for a pool or a QThread. Qt is not built with the thread checker, so
 // its own locking is invisible to it: everything one side wrote before the hand-over would
 // look unordered with what the other side does after it. The hand-overs are told to the
 // checker here, exactly where they happen, so its reports stay about our own code. Without the
 // checker these are plain calls.
 #include <functional>
+#include <optional>
+#include <type_traits>
 #include <utility>
 
+#include <QFuture>
+#include <QException>
+#include <QFutureInterface>
 #include <QMetaObject>
 #include <QObject>
 #include <QRunnable>
@@ -35,18 +40,52 @@ inline void handOverAcquire([[maybe_unused]] const void* key)
 #endif
 }
 
+// A call that Qt stores and makes on another thread (a posted call's functor, a QtConcurrent
+// task's). Each copy or move releases what this thread wrote up to it, the last one included,
+// and the call acquires that first: Qt's copy into its own storage is told, not only what came
+// before the post. Qt frees the stored call on whichever thread lets go of it last, the poster's
+// too: the call releases what it did, and the destruction acquires it.
+template<typename Call> class HandedOver
+{
+public:
+    explicit HandedOver(Call call) : m_call(std::move(call)) { handOverRelease(this); }
+    HandedOver(const HandedOver& other) : m_call(other.m_call) { handOverRelease(this); }
+    HandedOver(HandedOver&& other) noexcept(std::is_nothrow_move_constructible_v<Call>)
+        : m_call(std::move(other.m_call))
+    {
+        handOverRelease(this);
+    }
+    HandedOver& operator=(const HandedOver&) = delete;
+    HandedOver& operator=(HandedOver&&) = delete;
+    ~HandedOver() { handOverAcquire(this); }
+
+    decltype(auto) operator()()
+    {
+        handOverAcquire(this);
+        const Released done{this};
+        return m_call();
+    }
+
+private:
+    struct Released
+    {
+        const void* key;
+        ~Released() { handOverRelease(key); }
+    };
+
+    Call m_call;
+};
+
+template<typename Call> HandedOver<Call> handedOver(Call call)
+{
+    return HandedOver<Call>(std::move(call));
+}
+
 // QMetaObject::invokeMethod(receiver, call, Qt::QueuedConnection): the call runs on the
 // receiver's thread after everything this thread wrote before posting it.
 template<typename Call> void postTo(QObject* receiver, Call call)
 {
-    handOverRelease(receiver);
-    QMetaObject::invokeMethod(
-        receiver,
-        [receiver, call = std::move(call)]() mutable {
-            handOverAcquire(receiver);
-            call();
-        },
-        Qt::QueuedConnection);
+    QMetaObject::invokeMethod(receiver, handedOver(std::move(call)), Qt::QueuedConnection);
 }
 
 inline void startOnPool(QThreadPool& pool, std::function<void()> work)
@@ -92,6 +131,70 @@ inline bool waitForPool(QThreadPool& pool, int msecs = -1)
         __tsan_acquire(&pool);
 #endif
     return done;
+}
+
+// QtConcurrent::run(&pool, work), told to the checker: the work runs after everything this
+// thread wrote before the call. Its result, and all it wrote, reach the thread that calls
+// handOverAcquire(future) once the future has finished (a QFutureWatcher's finished()); work
+// without a result is followed by waitForPoolTask.
+template<typename Work, typename Result = std::invoke_result_t<Work&>>
+QFuture<Result> runOnPool(QThreadPool& pool, Work work)
+{
+    class Task final : public QRunnable
+    {
+    public:
+        Task(QThreadPool& pool, Work work) : m_pool(&pool), m_work(std::move(work))
+        {
+            m_future.reportStarted();
+            handOverRelease(this);
+        }
+        ~Task() override { handOverRelease(m_pool); }
+        QFuture<Result> future() { return m_future.future(); }
+        void run() override
+        {
+            handOverAcquire(this);
+            if (!m_future.isCanceled()) {
+                try {
+                    if constexpr (std::is_void_v<Result>)
+                        (*m_work)();
+                    else
+                        m_future.reportResult((*m_work)());
+                } catch (...) {
+                    m_future.reportException(QUnhandledException());
+                }
+            }
+            // What the work holds goes before the hand-over, like its result.
+            m_work.reset();
+            handOverRelease(&m_future.resultStoreBase());
+            m_future.reportFinished();
+        }
+
+    private:
+        QThreadPool* m_pool;
+        QFutureInterface<Result> m_future;
+        std::optional<Work> m_work;
+    };
+    auto* task = new Task(pool, std::move(work));
+    QFuture<Result> future = task->future();
+    pool.start(task);
+    return future;
+}
+
+// The other end of runOnPool: after the future has finished, its result and what the work
+// wrote are this thread's to read.
+template<typename Result> void handOverAcquire(const QFuture<Result>& future)
+{
+    static_assert(!std::is_void_v<Result>, "a QFuture<void> is followed by waitForPoolTask");
+    handOverAcquire(&future.d.resultStoreBase());
+}
+
+// QFuture<void>::waitForFinished for work started on `pool` with runOnPool. Qt hides a
+// QFuture<void>'s state, so the checker follows the pool: what this work, and the pool's work
+// that ended before it, did is this thread's.
+inline void waitForPoolTask(QFuture<void>& future, QThreadPool& pool)
+{
+    future.waitForFinished();
+    handOverAcquire(&pool);
 }
 
 }  // namespace korvel::ecs

@@ -6,13 +6,16 @@
 
 #include <cmath>
 #include <limits>
+#include <thread>
+#include <vector>
 
 #include <QStorageInfo>
-#include <QtConcurrent>
 
 #include "core/utils/EcsUtils.h"
 #include "core/utils/SystemPaths.h"
 #include "common/TestSupport.h"
+
+ECS_STARTS_THREADS;
 
 namespace {
 
@@ -152,21 +155,31 @@ TEST(CoordinateText, RoundTripStaysWithinTheLastDigit)
     }
 }
 
-QString bothTexts(const double& v)
+QString bothTexts(double v)
 {
     return ecsUtils::latToStr(v) + ecsUtils::lonToStr(v * 2);
 }
 
+// Several threads format at once, each every value: the texts are those of one thread alone.
 TEST(CoordinateText, SameTextsOnWorkerThreads)
 {
-    QVector<double> values;
+    std::vector<double> values;
     for (int i = -900; i <= 900; ++i)
-        values << i * 0.1 + 0.0123;
+        values.push_back(i * 0.1 + 0.0123);
     QStringList expected;
     for (double v : values)
         expected << bothTexts(v);
-    const QStringList onWorkers = QtConcurrent::blockingMapped<QStringList>(values, bothTexts);
-    EXPECT_EQ(onWorkers, expected);
+    std::vector<QStringList> onWorkers(4);
+    std::vector<std::thread> workers;
+    for (QStringList& texts : onWorkers)
+        workers.emplace_back([&values, &texts] {
+            for (double v : values)
+                texts << bothTexts(v);
+        });
+    for (std::thread& worker : workers)
+        worker.join();
+    for (const QStringList& texts : onWorkers)
+        EXPECT_EQ(texts, expected);
 }
 
 struct ConversionCase

@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "core/utils/SystemPaths.h"
+#include "common/TestSupport.h"
+
+ECS_STARTS_THREADS;
 
 using korvel::ecs::kSystemPathFields;
 using korvel::ecs::LocalServices;

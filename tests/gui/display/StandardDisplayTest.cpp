@@ -14,6 +14,9 @@
 #include "settings/EcsSettings.h"
 #include "settings/GroundingCheckSettings.h"
 #include "settings/TargetsSettings.h"
+#include "common/TestSupport.h"
+
+ECS_STARTS_THREADS;
 
 using korvel::ecs::gui::StandardDisplay;
 using korvel::ecs::settings::ChartSettings;

@@ -21,6 +21,8 @@
 #include "common/KillWhenHeld.h"
 #include "common/TestSupport.h"
 
+ECS_STARTS_THREADS;
+
 using namespace exchangeset;
 using sim::ChartStorage;
 

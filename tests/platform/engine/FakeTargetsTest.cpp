@@ -14,6 +14,8 @@
 #include "ulvaric/nmea/Checksum.h"
 #include "common/TestSupport.h"
 
+ECS_STARTS_THREADS;
+
 using enginetest::TargetsFixture;
 using sim::FakeAlertsManager;
 

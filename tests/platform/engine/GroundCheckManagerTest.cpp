@@ -9,6 +9,9 @@
 #include "EngineFixture.h"
 #include "FakeSdkManager.h"
 #include "sdk/FeatureAttributeCodeEnum.h"
+#include "common/TestSupport.h"
+
+ECS_STARTS_THREADS;
 
 namespace {
 

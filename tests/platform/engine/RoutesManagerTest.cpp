@@ -18,6 +18,8 @@
 #include "common/TestSupport.h"
 #include "sdk/FeatureAttributeCodeEnum.h"
 
+ECS_STARTS_THREADS;
+
 namespace {
 
 using sim::FakeRoutesManager;

@@ -12,6 +12,9 @@
 #include "FakeLayers.h"
 #include "FakeSDKScene.h"
 #include "sdk/ICellsInfo.h"
+#include "common/TestSupport.h"
+
+ECS_STARTS_THREADS;
 
 using sim::FakeSDKScene;
 

@@ -5,6 +5,9 @@
 #include <vector>
 
 #include "FakeSdkWrapper.h"
+#include "common/TestSupport.h"
+
+ECS_STARTS_THREADS;
 
 using sim::FakeSdkManager;
 using sim::FakeSdkWrapper;

@@ -17,6 +17,8 @@
 #include "common/TestSupport.h"
 #include "sdk/IOwnShipManager.h"
 
+ECS_STARTS_THREADS;
+
 namespace {
 
 // What make_traffic_log.py says the engine will make of its log.

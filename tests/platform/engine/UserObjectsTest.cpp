@@ -21,6 +21,9 @@
 #include "UserChartFile.h"
 #include "UserObjectsLayer.h"
 #include "sdk/CustomLayers.h"
+#include "common/TestSupport.h"
+
+ECS_STARTS_THREADS;
 
 namespace {
 

@@ -16,6 +16,9 @@
 #include "FakeSdkManager.h"
 #include "ScenePainter.h"
 #include "sdk/StartVoyageResult.h"
+#include "common/TestSupport.h"
+
+ECS_STARTS_THREADS;
 
 namespace {
 

@@ -10,6 +10,8 @@
 #include "Platform.h"
 #include "common/TestSupport.h"
 
+ECS_STARTS_THREADS;
+
 namespace {
 
 using namespace korvel::bam;

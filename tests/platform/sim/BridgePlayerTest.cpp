@@ -10,6 +10,8 @@
 #include "FakeEventDispatcher.h"
 #include "FakeServices.h"
 
+ECS_STARTS_THREADS;
+
 using namespace std::chrono_literals;
 
 namespace {

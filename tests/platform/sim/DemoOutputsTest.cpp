@@ -14,6 +14,8 @@
 #include "FakeSensorManager.h"
 #include "common/TestSupport.h"
 
+ECS_STARTS_THREADS;
+
 using korvel::sensors::SensorType;
 using korvel::sensors::SensorWriteStatus;
 using korvel::sensors::WriteOption;

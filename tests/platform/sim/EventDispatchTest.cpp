@@ -11,6 +11,8 @@
 #include "common/TestSupport.h"
 #include "korvel/payloads/EventPayloads.h"
 
+ECS_STARTS_THREADS;
+
 namespace {
 
 using korvel::event_dispatch::can_any_cast;

@@ -16,6 +16,8 @@
 #include "korvel/payloads/EventPayloads.h"
 #include "korvel/radar/RadarValues.h"
 
+ECS_STARTS_THREADS;
+
 using namespace std::chrono_literals;
 
 namespace {

@@ -16,6 +16,8 @@
 #include "RunReport.h"
 #include "common/TestSupport.h"
 
+ECS_STARTS_THREADS;
+
 using namespace korvel::sensors;
 
 namespace {

@@ -22,6 +22,9 @@
 #include "FakeLogger.h"
 #include "FakeSensorManager.h"
 #include "logbook/LogbookRecorder.h"
+#include "common/TestSupport.h"
+
+ECS_STARTS_THREADS;
 
 namespace {
 

@@ -16,6 +16,8 @@
 #include "bus/MockSystemBus.h"
 #include "common/TestSupport.h"
 
+ECS_STARTS_THREADS;
+
 namespace {
 
 // Processes whose parent is this test program, zombies included (a child nobody waited for).

@@ -13,6 +13,8 @@
 #include "navtex/NavtexDecoder.h"
 #include "navtex/NavtexStandIn.h"
 
+ECS_STARTS_THREADS;
+
 namespace {
 
 using sim::navtex::decode;

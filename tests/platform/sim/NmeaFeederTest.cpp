@@ -19,6 +19,8 @@
 #include "common/TestSupport.h"
 #include "nmea/NmeaFeeder.h"
 
+ECS_STARTS_THREADS;
+
 using namespace korvel::sensors;
 
 namespace {

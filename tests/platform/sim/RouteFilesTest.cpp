@@ -23,6 +23,8 @@
 #include "routes/Rtz.h"
 #include "routes/Rtzp.h"
 
+ECS_STARTS_THREADS;
+
 namespace {
 
 using sim::FakeRoutesDatabaseManager;

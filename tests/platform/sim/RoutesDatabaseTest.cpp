@@ -20,6 +20,9 @@
 #include "common/KillWhenHeld.h"
 #include "common/RouteFixture.h"
 #include "routes/FakeRoutesDatabase.h"
+#include "common/TestSupport.h"
+
+ECS_STARTS_THREADS;
 
 namespace {
 

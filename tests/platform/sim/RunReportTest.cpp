@@ -7,6 +7,9 @@
 #include "FakeSensorManager.h"
 #include "RunRecord.h"
 #include "RunReport.h"
+#include "common/TestSupport.h"
+
+ECS_STARTS_THREADS;
 
 namespace {
 

@@ -6,6 +6,9 @@
 #include <set>
 
 #include "Platform.h"
+#include "common/TestSupport.h"
+
+ECS_STARTS_THREADS;
 
 namespace {
 

@@ -13,6 +13,9 @@
 #include "StationBus.h"
 #include "korvel/sensors/SensorData.h"
 #include "ulvaric/nmea/NmeaRRT.h"
+#include "common/TestSupport.h"
+
+ECS_STARTS_THREADS;
 
 namespace {
 

@@ -9,6 +9,8 @@
 #include "WaterLevelSource.h"
 #include "korvel/event_dispatch/Events.h"
 
+ECS_STARTS_THREADS;
+
 namespace {
 
 struct Received

@@ -1,0 +1,91 @@
+// Real races across the hand-overs that Qt makes unseen: a member written by a QtConcurrent task
+// and read on the GUI thread, once in a timer's slot and once in a call queued to the GUI
+// thread. The thread checker must report both (the CTest cases pass on its summary line).
+#include <atomic>
+
+#include <gtest/gtest.h>
+
+#include <QFuture>
+#include <QObject>
+#include <QTimer>
+#include <QtConcurrent>
+
+#include "common/TestSupport.h"
+#include "core/utils/HandOver.h"
+
+ECS_STARTS_THREADS;
+
+namespace {
+
+using korvel::ecs::handedOver;
+using korvel::ecs::postTo;
+
+// `value` has no guard. The flag is relaxed: it lets the reader wait until the write is done
+// without ordering the two, for the machine or the checker. The two keep apart: the checker
+// keeps a few accesses per eight bytes, and the flag's reads would push out the write.
+struct Planted
+{
+    alignas(64) int value = 0;
+    alignas(64) std::atomic<bool> written{false};
+};
+
+Q_NEVER_INLINE void writeOnPool(Planted& planted)
+{
+    planted.value = 42;
+    planted.written.store(true, std::memory_order_relaxed);
+}
+
+Q_NEVER_INLINE int readInTimerSlot(const Planted& planted)
+{
+    return planted.value;
+}
+
+Q_NEVER_INLINE int readInQueuedCall(const Planted& planted)
+{
+    return planted.value;
+}
+
+// The task's start, and a call it posts, are told to the checker as our own code tells them
+// (core/utils/HandOver.h), so that the planted race is all there is to report.
+template<typename First> QFuture<void> writeOnPoolTask(Planted& planted, First first)
+{
+    return QtConcurrent::run(handedOver([&planted, first] {
+        first();
+        writeOnPool(planted);
+    }));
+}
+
+TEST(RaceCanary, PoolTaskAgainstTimerSlot)
+{
+    Planted planted;
+    int seen = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (planted.written.load(std::memory_order_relaxed))
+            seen = readInTimerSlot(planted);
+    });
+    timer.start(1);
+    QFuture<void> task = writeOnPoolTask(planted, [] {});
+    EXPECT_TRUE(testsupport::waitFor([&] { return seen == 42; }));
+    task.waitForFinished();
+}
+
+TEST(RaceCanary, PoolTaskAgainstQueuedCall)
+{
+    Planted planted;
+    int seen = 0;
+    QObject receiver;
+    // The task posts the call, then writes: the post orders nothing after it. Until the write
+    // shows, the call queues itself again.
+    std::function<void()> readWhenWritten = [&] {
+        if (planted.written.load(std::memory_order_relaxed))
+            seen = readInQueuedCall(planted);
+        else
+            QMetaObject::invokeMethod(&receiver, readWhenWritten, Qt::QueuedConnection);
+    };
+    QFuture<void> task = writeOnPoolTask(planted, [&] { postTo(&receiver, readWhenWritten); });
+    EXPECT_TRUE(testsupport::waitFor([&] { return seen == 42; }));
+    task.waitForFinished();
+}
+
+}  // namespace
