@@ -789,7 +789,7 @@ TEST_F(HostProgramTest, ABusDaemonThatHangsAfterALossHoldsUpNothing)
     // Late by the end's own work and the machine's load at most, far below a 25 s wait.
     const qint64 due = kExitAfterS * 1000 - sinceFrame.elapsed();
     const bool ended =
-        m_host.waitForFinished(int(std::max<qint64>(0, due) + std::min(testsupport::scaled(8000), 20000)));
+        m_host.waitForFinished(std::min(testsupport::scaled(8000), 20000) + int(std::max<qint64>(0, due)));
     m_output += QString::fromLocal8Bit(m_host.readAll());
     ASSERT_TRUE(ended) << "not ended at --exit-after:\n" << m_output.toStdString();
     EXPECT_EQ(m_host.exitCode(), 0) << m_output.toStdString();

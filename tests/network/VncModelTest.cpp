@@ -16,6 +16,8 @@
 #include "system/ExternalDevices.h"
 #include "system/SystemBusInterface.h"
 
+ECS_STARTS_THREADS;
+
 using korvel::ecs::gui::VncModel;
 using testsupport::bus::kPelvane;
 

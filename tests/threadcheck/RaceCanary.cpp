@@ -67,7 +67,7 @@ TEST(RaceCanary, PoolTaskAgainstTimerSlot)
     timer.start(1);
     QFuture<void> task = writeOnPoolTask(planted, [] {});
     EXPECT_TRUE(testsupport::waitFor([&] { return seen == 42; }));
-    task.waitForFinished();
+    EXPECT_TRUE(testsupport::waitFor([&] { return task.isFinished(); }));
 }
 
 TEST(RaceCanary, PoolTaskAgainstQueuedCall)
@@ -85,7 +85,7 @@ TEST(RaceCanary, PoolTaskAgainstQueuedCall)
     };
     QFuture<void> task = writeOnPoolTask(planted, [&] { postTo(&receiver, readWhenWritten); });
     EXPECT_TRUE(testsupport::waitFor([&] { return seen == 42; }));
-    task.waitForFinished();
+    EXPECT_TRUE(testsupport::waitFor([&] { return task.isFinished(); }));
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 #include "TargetsFixture.h"
 #include "common/TestSupport.h"
 
+ECS_STARTS_THREADS;
+
 using sim::SceneFBO;
 
 namespace {
