@@ -179,9 +179,11 @@ void SystemBusLink::wake()
     if (m_bus.isConnected() || m_probe)
         return;
     // A bus named anew (a test's private one exported) is tried at once.
-    if (m_lastAttempt.isValid() && m_lastAttempt.elapsed() < m_retryMs && address() == m_lastAddress) {
+    // Read once: a second read may have passed the interval and give a negative wait.
+    const qint64 since = m_lastAttempt.isValid() ? m_lastAttempt.elapsed() : m_retryMs;
+    if (since < m_retryMs && address() == m_lastAddress) {
         if (!m_retry.isActive())
-            m_retry.start(int(m_retryMs - m_lastAttempt.elapsed()));
+            m_retry.start(int(m_retryMs - since));
         return;
     }
     attempt();

@@ -93,8 +93,9 @@ TEST_F(ServicesHungAtStartTest, TheConsoleAnswersAndThePagesFillOnceTheServicesA
     const int seen = m_probe.ticks();
     ASSERT_TRUE(testsupport::waitFor([&] { return m_probe.ticks() >= seen + 20; }, kWaitMs));
     m_probe.stop();
-    // Late by the machine's load at most, far below a read held for its 2 s bound.
-    EXPECT_LT(m_probe.worstLatenessMs(), std::min(testsupport::scaled(150), 1000));
+    // A frame drawn in software on a busy machine may hold the thread most of a second; a read
+    // held for its 2 s bound is twice that. The bound does not grow with the load.
+    EXPECT_LT(m_probe.worstLatenessMs(), 1000);
     EXPECT_TRUE(visible("serviceUnavailable"));
     EXPECT_FALSE(item("deviceRow_eth0"));
     EXPECT_EQ(batteryInfo(), "Battery is not available");

@@ -30,8 +30,11 @@ PageFrame {
     // traffic whole).
     readonly property int rowsShown: 11
     readonly property real rowHeight: Math.max(30 * sdkView.sf, styles.touchTarget)
-    readonly property real preferredHeight: topPadding + bottomPadding + 3 * styles.spacing + toolbar.implicitHeight
-                                            + Math.max(rowHeight, -table.flickableItem.originY) + rowsShown * rowHeight + 2
+    // The header's height is the table style's (32) and the toolbar's the one its column gave
+    // it: asking the view or a layout for an implicit height lays them out, and the page's own
+    // height would come back into this one.
+    readonly property real preferredHeight: topPadding + bottomPadding + 3 * styles.spacing + toolbar.height
+                                            + Math.max(rowHeight, 32 * sdkView.sf) + rowsShown * rowHeight + 2
 
     function tr(text) { return qsTranslate("korvel::ecs::gui::Gui", text) }
     function refresh() {

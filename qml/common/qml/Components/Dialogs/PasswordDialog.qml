@@ -44,7 +44,8 @@ DialogBlank {
         if (opened) {
             // After the base has taken the focus for the dialog itself.
             Qt.callLater(function() {
-                if (root.opened)
+                // Closed and gone by then on a busy machine: nothing to focus.
+                if (root && root.opened)
                     field.forceActiveFocus()
             })
         } else {
