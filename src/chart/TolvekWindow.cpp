@@ -163,10 +163,30 @@ TolvekWindow::TolvekWindow(QWindow* parent)
     connect(this, &QQuickWindow::openglContextCreated, this, &TolvekWindow::onOpenGLContextCreated, Qt::AutoConnection);
 }
 
+// The render thread's view of one scene. The scenes are this window's QML children and go with
+// it while the window still renders: the GUI thread lets go under the lock before that, so a
+// frame under way ends first and no later one reaches the scene.
+struct TolvekWindow::RenderHook
+{
+    std::mutex lock;
+    IScene* scene = nullptr;
+
+    template<typename Call> void call(Call call)
+    {
+        const std::lock_guard<std::mutex> hold(lock);
+        if (scene)
+            call(*scene);
+    }
+    void letGo()
+    {
+        const std::lock_guard<std::mutex> hold(lock);
+        scene = nullptr;
+    }
+};
+
 TolvekWindow::~TolvekWindow()
 {
-    for (const auto& connection : m_renderConnections)
-        disconnect(connection);
+    unhookScenes();
     // A collection reads this window on its pool thread: none may outlive it.
     m_sceneInfoPool.clear();
     stopSceneInfoCollection();
@@ -191,15 +211,23 @@ void TolvekWindow::onOpenGLContextCreated(QOpenGLContext* context)
     startUp(context);
 }
 
-void TolvekWindow::hookScenes(QOpenGLContext* context)
+void TolvekWindow::unhookScenes()
 {
+    for (const auto& hook : m_renderHooks)
+        hook->letGo();
+    m_renderHooks.clear();
     for (const auto& connection : m_renderConnections)
         disconnect(connection);
     m_renderConnections.clear();
+}
+
+void TolvekWindow::hookScenes(QOpenGLContext* context)
+{
+    unhookScenes();
 
     IGuiRoot* gui = lookup::guiRoot(lookup::quiet);
     QQuickWindow* window = gui ? gui->getQuickWindow(kMainWindow) : nullptr;
-    const QPointer<QQuickItem> items[] = {m_mainItem, m_overviewItem};
+    QQuickItem* const items[] = {m_mainItem, m_overviewItem};
     IScene* const scenes[] = {m_mainScene, m_overviewScene};
     for (int i = 0; i < 2; ++i) {
         IScene* scene = scenes[i];
@@ -208,22 +236,19 @@ void TolvekWindow::hookScenes(QOpenGLContext* context)
         scene->setOpenGLContext(context);
         if (!window)
             continue;
-        // Render thread: only the item is touched.
-        const QPointer<QQuickItem> item = items[i];
-        m_renderConnections << connect(
-            window, &QQuickWindow::beforeRendering, window,
-            [item, scene] {
-                if (item)
-                    scene->onBeforeRendering();
-            },
-            Qt::DirectConnection);
-        m_renderConnections << connect(
-            window, &QQuickWindow::afterRendering, window,
-            [item, scene] {
-                if (item)
-                    scene->onAfterRendering();
-            },
-            Qt::DirectConnection);
+        auto hook = std::make_shared<RenderHook>();
+        hook->scene = scene;
+        m_renderHooks.push_back(hook);
+        // An item that goes before this window takes its scene with it.
+        m_renderConnections << connect(items[i], &QObject::destroyed, this, [hook] { hook->letGo(); });
+        // Render thread: Qt frees a connection's call on the thread that lets go of it last,
+        // which the thread checker learns from handedOver.
+        m_renderConnections << connect(window, &QQuickWindow::beforeRendering, window,
+                                       handedOver([hook] { hook->call([](IScene& s) { s.onBeforeRendering(); }); }),
+                                       Qt::DirectConnection);
+        m_renderConnections << connect(window, &QQuickWindow::afterRendering, window,
+                                       handedOver([hook] { hook->call([](IScene& s) { s.onAfterRendering(); }); }),
+                                       Qt::DirectConnection);
     }
 }
 

@@ -2,6 +2,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include <QGeoCoordinate>
 #include <QMetaObject>
@@ -153,12 +154,15 @@ private slots:
 private:
     struct SceneInfoInput;
     struct SceneInfo;
+    struct RenderHook;
 
     void startUp(QOpenGLContext* context);
     void applySceneInfo(const SceneInfo& info);
     // Logs a failed ENC record once per cell and reason.
     void noteEncFailure(const QString& cell, const char* reason);
     void hookScenes(QOpenGLContext* context);
+    // The render thread stops reaching the scenes; a frame under way ends first.
+    void unhookScenes();
     void bindSubManagers();
     // Redraws the scene of `strategy` whenever `item` changes size.
     void followResize(QQuickItem* item, SceneMotionModeStrategy* strategy);
@@ -181,6 +185,7 @@ private:
     QPointer<QQuickItem> m_overviewItem;
     bool m_started = false;
     QList<QMetaObject::Connection> m_renderConnections;
+    std::vector<std::shared_ptr<RenderHook>> m_renderHooks;
     int m_sceneInfoIntervalMs;
     // What the GUI thread read for the run under way; written only while no run goes.
     std::unique_ptr<SceneInfoInput> m_sceneInfoInput;

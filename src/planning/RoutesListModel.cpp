@@ -745,8 +745,9 @@ void RoutesListModel::btnScanRoutesClicked()
         return;
     setImportRoutePathes({});
     m_searching.exchange(true);
-    const QStringList roots{SystemPaths::current().mediaRoot};
-    m_worker = std::make_unique<std::thread>([this, roots] {
+    // Moved, not shared: this thread would let go of its copy while the search still reads.
+    QStringList roots{SystemPaths::current().mediaRoot};
+    m_worker = std::make_unique<std::thread>([this, roots = std::move(roots)] {
         QStringList* found = &m_found;
         searchFile(roots, QStringLiteral(".rtz"), *found);
     });

@@ -903,12 +903,17 @@ bool Backup::makeBackup(const std::vector<BackupData>& kinds)
     return true;
 }
 
+void Backup::announce(void (Backup::*signal)(BackupStatus), BackupStatus status)
+{
+    postTo(this, [this, signal, status] { emit(this->*signal)(status); });
+}
+
 void Backup::asyncMakeBackup(std::vector<BackupData> kinds, QDateTime now)
 {
-    emit backupStatusChanged(Started);
+    announce(&Backup::backupStatusChanged, Started);
     const auto fail = [this] {
         release();
-        emit backupStatusChanged(Failed);
+        announce(&Backup::backupStatusChanged, Failed);
     };
     const QString backupsDir = QString::fromStdString(m_applicationPaths.dataDir + "/" + kDataBackupsDirName + "/");
     const QString name =
@@ -963,8 +968,9 @@ void Backup::asyncMakeBackup(std::vector<BackupData> kinds, QDateTime now)
         return fail();
     }
     release();
-    emit backupStatusChanged(Succeeded);
-    emit backupFound(QFileInfo(archive));
+    announce(&Backup::backupStatusChanged, Succeeded);
+    const QFileInfo made(archive);
+    postTo(this, [this, made] { emit backupFound(made); });
 }
 
 void Backup::restoreBackup(const QString& archivePath)
@@ -996,13 +1002,13 @@ void Backup::restoreBackup(const QString& archivePath)
 
 void Backup::restoreBackup(const QString& archivePath, bool)
 {
-    emit restoreStatusChanged(Started);
+    announce(&Backup::restoreStatusChanged, Started);
     std::unique_ptr<QTemporaryDir> extracted;
     const auto finish = [this, &extracted](BackupStatus status) {
         if (extracted && !extracted->remove())
             LOG_E << "Failed to remove tmp dir:" << extracted->path();
         release();
-        emit restoreStatusChanged(status);
+        announce(&Backup::restoreStatusChanged, status);
     };
     const QStringList parts = QFileInfo(archivePath).fileName().split(QLatin1Char('_'));
     if (parts.size() != 2)
@@ -1124,7 +1130,7 @@ bool Backup::exportBackup(const QString& archivePath, const QString& targetDirec
     const QString name = QFileInfo(archivePath).fileName();
     const QString destination = targetDirectory + "/" + name;
     runOnPool(m_pool, [this, archivePath, targetDirectory, name, destination] {
-        emit exportStatusChanged(Started);
+        announce(&Backup::exportStatusChanged, Started);
         QString why;
         // QFile::copy never replaces an existing file, and a copy cut short leaves none.
         QFile archive(archivePath);
@@ -1146,7 +1152,7 @@ bool Backup::exportBackup(const QString& archivePath, const QString& targetDirec
             std::lock_guard<std::mutex> lock(m_exportMutex);
             m_lastExportError = why;
         }
-        emit exportStatusChanged(why.isEmpty() ? Succeeded : Failed);
+        announce(&Backup::exportStatusChanged, why.isEmpty() ? Succeeded : Failed);
     });
     return true;
 }
@@ -1177,7 +1183,7 @@ void Backup::stopSearchBackup()
 
 void Backup::search(QStringList roots)
 {
-    emit searchStatusChanged(Started);
+    announce(&Backup::searchStatusChanged, Started);
     try {
         for (const QString& root : roots) {
             // Hidden entries are not visited and links to directories not followed.
@@ -1194,11 +1200,11 @@ void Backup::search(QStringList roots)
     } catch (const std::exception& e) {
         LOG_E << "backup search failed: " << e.what();
         m_searching = false;
-        emit searchStatusChanged(Failed);
+        announce(&Backup::searchStatusChanged, Failed);
         return;
     }
     m_searching = false;
-    emit searchStatusChanged(Succeeded);
+    announce(&Backup::searchStatusChanged, Succeeded);
 }
 
 }  // namespace korvel::ecs

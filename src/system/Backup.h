@@ -112,6 +112,8 @@ private:
         handOverRelease(this);
         m_busy.store(Idle);
     }
+    // A status from a run's or the pool's thread, emitted on this object's thread.
+    void announce(void (Backup::*signal)(BackupStatus), BackupStatus status);
     void asyncMakeBackup(std::vector<BackupData> kinds, QDateTime now);
     void restoreBackup(const QString& archivePath, bool onWorker);
     void search(QStringList roots);

@@ -89,7 +89,7 @@ ManualUpdatesHistoryTreeModel::ManualUpdatesHistoryTreeModel(QObject* parent)
 {
     setRoles({QStringLiteral("nameRole"), QStringLiteral("muRole"), QStringLiteral("editTimeRole"),
               QStringLiteral("showRole")});
-    // Queued from the load's thread; connected first, so the tree is rebuilt before the pages
+    // Posted from the load's thread; connected first, so the tree is rebuilt before the pages
     // hear of the load's end.
     connect(this, &ManualUpdatesHistoryTreeModel::refreshEnd, this, [this] {
         std::optional<std::vector<MU::MasterObject>> loaded;
@@ -398,7 +398,8 @@ void ManualUpdatesHistoryTreeModel::load()
         std::lock_guard<std::mutex> lock(m_loadedMutex);
         m_loaded = std::move(loaded);
     }
-    emit refreshEnd(earliest, latest);
+    // Every listener hears the end on the model's thread, after the list is there to swap in.
+    postTo(this, [this, earliest, latest] { emit refreshEnd(earliest, latest); });
 }
 
 void ManualUpdatesHistoryTreeModel::setTimeFilter(qulonglong start, qulonglong end)
