@@ -161,6 +161,13 @@ TolvekWindow::TolvekWindow(QWindow* parent)
     qRegisterMetaType<QOpenGLContext*>("QOpenGLContext*");
     m_stateMachine = new (std::nothrow) StateMachine(this);
     connect(this, &QQuickWindow::openglContextCreated, this, &TolvekWindow::onOpenGLContextCreated, Qt::AutoConnection);
+    // At the end the render thread lets go of the items' nodes, then of the scene graph; Qt waits
+    // for that before QObject deletes this window's items, through a lock the thread checker
+    // cannot see: it is told here.
+    connect(
+        this, &QQuickWindow::sceneGraphInvalidated, this, [this] { handOverRelease(this); }, Qt::DirectConnection);
+    connect(
+        this, &QObject::destroyed, this, [this] { handOverAcquire(this); }, Qt::DirectConnection);
 }
 
 // The render thread's view of one scene. The scenes are this window's QML children and go with

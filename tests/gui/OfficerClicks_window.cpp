@@ -266,6 +266,17 @@ TEST_F(OfficerClicks, AWaypointChosenOnTheRoutePageIsTheOneSteeredTo)
         ASSERT_TRUE(testsupport::waitFor([&] { return list->property("currentIndex").toInt() == 3; }, 10000))
             << "WP 4 is steered to";
         ASSERT_TRUE(testsupport::chooseInDropDown(window, list, c.chosen));
+        // The refusal, read while it shows: a message stays on the screen only for a while.
+        if (c.refusal) {
+            QQuickItem* message = nullptr;
+            EXPECT_TRUE(testsupport::waitFor(
+                [&] {
+                    message = item("messageText");
+                    return message && message->isVisible() && message->property("text").toString() == c.refusal;
+                },
+                5000))
+                << (message ? message->property("text").toString().toStdString() : std::string("no message"));
+        }
 
         // The list, the bearing and the strip's heading all name the waypoint steered to.
         const QGeoCoordinate steeredTo = route->waypoints[static_cast<size_t>(c.steered)].position;
@@ -287,14 +298,6 @@ TEST_F(OfficerClicks, AWaypointChosenOnTheRoutePageIsTheOneSteeredTo)
         QCoreApplication::processEvents();
         EXPECT_TRUE(shown());
         EXPECT_EQ(list->property("currentIndex").toInt(), c.steered);
-
-        QQuickItem* message = item("messageText");
-        ASSERT_NE(message, nullptr);
-        if (c.refusal) {
-            EXPECT_TRUE(testsupport::waitFor(
-                [&] { return message->isVisible() && message->property("text").toString() == c.refusal; }, 5000))
-                << message->property("text").toString().toStdString();
-        }
 
         if (c.steered == 1) {
             // "2.75 NM" and "0:08:54": the straight way back at 10 kn.

@@ -717,8 +717,10 @@ TEST_F(UswTest, ConcurrentReadsOfTheWorkerWhileRecordsChangeAndAge)
             ++reads;
         }
     });
-    for (int i = 0; i < 300; ++i) {
-        handler->handlePruvsInfo(report(211000080 + unsigned(i % 3), 54.0 + i * 0.001, 3.0, i % 360, 5.0));
+    // The writes go on until the worker has read alongside them: on a busy machine it may first
+    // run after the 300th.
+    for (int i = 0; i < 300 || reads.load() < 300; ++i) {
+        handler->handlePruvsInfo(report(211000080 + unsigned(i % 3), 54.0 + (i % 300) * 0.001, 3.0, i % 360, 5.0));
         if (i % 7 == 0)
             distress(211000081, i % 13);
         if (i % 50 == 0) {
@@ -728,7 +730,6 @@ TEST_F(UswTest, ConcurrentReadsOfTheWorkerWhileRecordsChangeAndAge)
     }
     stop = true;
     worker.join();
-    EXPECT_GT(reads.load(), 0);
 }
 
 // ---- the store
