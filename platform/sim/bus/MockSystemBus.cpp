@@ -390,7 +390,16 @@ bool MockSystemBus::start(const std::vector<MockService>& mocks, QString* error)
         error = &ignored;
     if (!startBus(error))
         return false;
-    // All at once: python3 takes a while to load dbusmock.
+    if (!launchAll(mocks, error)) {
+        stop();
+        return false;
+    }
+    return true;
+}
+
+// All at once: python3 takes a while to load dbusmock.
+bool MockSystemBus::launchAll(const std::vector<MockService>& mocks, QString* error)
+{
     std::vector<const MockService*> started;
     std::vector<Process*> processes;
     for (const MockService& mock : mocks) {
@@ -398,11 +407,7 @@ bool MockSystemBus::start(const std::vector<MockService>& mocks, QString* error)
         started.push_back(&mock);
         processes.push_back(m_state->mocks.back().process.get());
     }
-    if (!waitUntilReady(started, processes, error)) {
-        stop();
-        return false;
-    }
-    return true;
+    return waitUntilReady(started, processes, error);
 }
 
 bool MockSystemBus::startBeside(const std::vector<MockService>& mocks, std::function<void(const QString&)> ready,
@@ -539,14 +544,7 @@ bool MockSystemBus::restart(QString* error)
     QDBusConnection::disconnectFromBus(m_state->connection);
     if (!startDaemon(error))
         return false;
-    std::vector<const MockService*> started;
-    std::vector<Process*> processes;
-    for (const MockService& service : services) {
-        launch(service);
-        started.push_back(&service);
-        processes.push_back(m_state->mocks.back().process.get());
-    }
-    return waitUntilReady(started, processes, error);
+    return launchAll(services, error);
 }
 
 bool MockSystemBus::startDaemon(QString* error)

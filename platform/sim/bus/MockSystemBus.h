@@ -144,6 +144,8 @@ private:
     bool startDaemon(QString* error);
     // Starts the mock's process without waiting for it.
     void launch(const MockService& mock);
+    // Launches them all, then waits until each is ready (see waitUntilReady).
+    bool launchAll(const std::vector<MockService>& mocks, QString* error);
     // Waits until the mocks' names are on the bus, then makes their setup calls.
     bool waitUntilReady(const std::vector<const MockService*>& mocks, const std::vector<Process*>& processes,
                         QString* error);
