@@ -337,7 +337,15 @@ TEST_F(MarksWindow, ARowClickOpensItsMarkAndANewMarkIsNamedOnTheChart)
         QTest::keyClick(window, key);
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, testsupport::centreOf(item("saveMark")));
     ASSERT_TRUE(testsupport::waitFor([&] { return !box->isVisible(); }, 3000)) << "saved, the box closes";
-    EXPECT_EQ(storedMarks(*book).back().name, std::string("Buoy"));
+    // Mark 3 by its number: just after midnight it is older than the seeded marks of 00:10. The
+    // logbook stores on its own thread: the box may close before the record lands.
+    const auto third = [&]() -> std::string {
+        for (const LogRecordOperationalMark& mark : storedMarks(*book))
+            if (mark.number == 3)
+                return mark.name.value_or(std::string());
+        return std::string();
+    };
+    QTRY_COMPARE(third(), std::string("Buoy"));
     shoot("logbook-mark-named-on-chart.png");
 }
 
