@@ -20,6 +20,7 @@
 #include "FakeRoutesManager.h"
 #include "FakeTargets.h"
 #include "SceneFBO.h"
+#include "gui/ConsoleWindowFixture.h"
 #include "common/HostFixture.h"
 #include "common/QuickItems.h"
 #include "common/TestSupport.h"
@@ -40,53 +41,16 @@ namespace {
 
 using korvel::event_dispatch::EventIdentity;
 
-class OfficerClicks : public ::testing::Test
+class OfficerClicks : public ConsoleWindowTest
 {
 protected:
     void SetUp() override
     {
-        sim::registerEngineQmlTypes();
-        // The alert manager's changes come back as event 11, the engine's voyage answers as
-        // events 36 and 37, through the module's intake as on the console.
-        env.alerts->setEventDispatcher(env.dispatcher);
-        env.dispatcher->setDelivery(sim::FakeEventDispatcher::Delivery::Synchronous);
-        env.dispatcher->subscribe(intake, 1);
-        env.initializeCore();
-        handOver = std::make_unique<korvel::ecs::EventHandOver>(
-            [this](int id, const EventIdentity& identity, const std::any& payload) {
-                voyageEvents.ProcessEvent(id, identity, payload);
-            });
-        env.sdk->fakeRoutesManager().setEventSink(
-            [hand = handOver.get()](int id, const std::any& payload, const EventIdentity& identity) {
-                hand->post(id, identity, payload);
-            });
-        ready = std::make_unique<QSignalSpy>(env.app->GetGui(), &korvel::ecs::gui::GuiBase::scenesReady);
-        window = korvel::ecs::lookup::guiRoot()->getQuickWindow(0);
-        ASSERT_NE(window, nullptr);
-        ASSERT_TRUE(ready->count() > 0 || ready->wait(testsupport::scaled(20000))) << "the chart window started";
+        ConsoleWindowTest::SetUp();
+        if (HasFatalFailure())
+            return;
         window->requestActivate();
         ASSERT_TRUE(testsupport::waitActive(window));
-    }
-    void TearDown() override
-    {
-        if (HasFailure())
-            for (const auto& line : env.logger->texts())
-                std::cerr << "log: " << line << "\n";
-        env.sdk->fakeRoutesManager().setEventSink({});
-        env.sdk->fakeRoutesManager().waitEventsPosted();
-        ready.reset();
-        EXPECT_EQ(testsupport::takeQtWarnings(), QStringList());
-    }
-
-    QQuickItem* item(const QString& name) const
-    {
-        const auto found = testsupport::quickItems(window->contentItem(), name);
-        return found.isEmpty() ? nullptr : found.first();
-    }
-    void click(QQuickItem* at) const
-    {
-        ASSERT_NE(at, nullptr);
-        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, testsupport::centreOf(at));
     }
     QString shownPage() const
     {
@@ -133,13 +97,6 @@ protected:
         }
         return route;
     }
-
-    testsupport::HostEnv env;
-    std::shared_ptr<testsupport::ModuleIntake> intake = std::make_shared<testsupport::ModuleIntake>();
-    korvel::ecs::EventProcessorEcdis voyageEvents;
-    std::unique_ptr<korvel::ecs::EventHandOver> handOver;
-    std::unique_ptr<QSignalSpy> ready;
-    QQuickWindow* window = nullptr;
 };
 
 // Each bottom page from its menu entry; the entry of the page shown closes it again.

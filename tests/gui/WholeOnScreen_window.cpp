@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "SceneFBO.h"
+#include "gui/ConsoleWindowFixture.h"
 #include "common/HostFixture.h"
 #include "common/ModuleIntake.h"
 #include "common/QuickItems.h"
@@ -219,46 +220,15 @@ std::vector<std::string> layoutFaults(QQuickWindow* window)
     return faults;
 }
 
-class WholeOnScreen : public ::testing::Test
+class WholeOnScreen : public ConsoleWindowTest
 {
 protected:
     void SetUp() override
     {
-        sim::registerEngineQmlTypes();
-        env.alerts->setEventDispatcher(env.dispatcher);
-        env.dispatcher->setDelivery(sim::FakeEventDispatcher::Delivery::Synchronous);
-        env.dispatcher->subscribe(intake, 1);
-        env.initializeCore();
-        handOver = std::make_unique<korvel::ecs::EventHandOver>(
-            [this](int id, const EventIdentity& identity, const std::any& payload) {
-                voyageEvents.ProcessEvent(id, identity, payload);
-            });
-        env.sdk->fakeRoutesManager().setEventSink(
-            [hand = handOver.get()](int id, const std::any& payload, const EventIdentity& identity) {
-                hand->post(id, identity, payload);
-            });
-        ready = std::make_unique<QSignalSpy>(env.app->GetGui(), &korvel::ecs::gui::GuiBase::scenesReady);
-        window = korvel::ecs::lookup::guiRoot()->getQuickWindow(0);
-        ASSERT_NE(window, nullptr);
-        ASSERT_TRUE(ready->count() > 0 || ready->wait(testsupport::scaled(20000))) << "the chart window started";
+        ConsoleWindowTest::SetUp();
+        if (HasFatalFailure())
+            return;
         testsupport::takeQtWarnings();
-    }
-    void TearDown() override
-    {
-        env.sdk->fakeRoutesManager().setEventSink({});
-        env.sdk->fakeRoutesManager().waitEventsPosted();
-        ready.reset();
-        EXPECT_EQ(testsupport::takeQtWarnings(), QStringList());
-    }
-
-    QQuickItem* item(const QString& name) const
-    {
-        return testsupport::quickItems(window->contentItem(), name).value(0);
-    }
-    void click(QQuickItem* at) const
-    {
-        ASSERT_NE(at, nullptr);
-        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, testsupport::centreOf(at));
     }
     void setTouch(bool touch) const
     {
@@ -388,13 +358,6 @@ protected:
             }
         }
     }
-
-    testsupport::HostEnv env;
-    std::shared_ptr<testsupport::ModuleIntake> intake = std::make_shared<testsupport::ModuleIntake>();
-    korvel::ecs::EventProcessorEcdis voyageEvents;
-    std::unique_ptr<korvel::ecs::EventHandOver> handOver;
-    std::unique_ptr<QSignalSpy> ready;
-    QQuickWindow* window = nullptr;
 };
 
 struct ScreenLayout
