@@ -184,6 +184,18 @@ void GroundingCheck::workerLoop()
     }
 }
 
+bool GroundingCheck::busy() const
+{
+    // The queue first: a check that has stopped running has already handed its result over.
+    {
+        std::lock_guard<std::mutex> lock(m_queueMutex);
+        if (m_pending || m_checking)
+            return true;
+    }
+    std::lock_guard<std::mutex> lock(m_finishedMutex);
+    return !m_finished.empty();
+}
+
 void GroundingCheck::waitForWorker()
 {
     std::unique_lock<std::mutex> lock(m_queueMutex);

@@ -95,6 +95,8 @@ public:
     int catzoc() const { return m_catzoc; }
     // The settings a check started now would use.
     CheckSettings currentSettings() const;
+    // A check waits, runs, or has finished with a result the GUI thread has not taken yet.
+    bool busy() const;
 
     // Zone geometry.
     bool createCheckGeometry(const CheckSettings& settings, std::shared_ptr<GroundingCheckParameters>& parameters,
@@ -173,12 +175,12 @@ private:
 
     // One check at a time on a thread of its own, at most one waiting: the latest.
     std::thread m_worker;
-    std::mutex m_queueMutex;
+    mutable std::mutex m_queueMutex;
     std::condition_variable m_queueChanged;
     std::optional<CheckSettings> m_pending;
     bool m_checking = false;
     bool m_stopWorker = false;
-    std::mutex m_finishedMutex;
+    mutable std::mutex m_finishedMutex;
     std::deque<Finished> m_finished;
 
     Stop m_shownStop = Stop::None;  // GUI thread

@@ -144,18 +144,21 @@ protected:
         ship->SetPosition(position.latitude(), position.longitude(), 0, 0, 0, 0);
         return waitFor(finished);
     }
-    // Takes what the checks hand the GUI thread until `count` have finished. Only the check's
-    // own events run: the main window is not to be drawn without a display.
+    // Takes what the checks hand the GUI thread until `count` have finished and none is left
+    // under way: a check an earlier position started may finish first, and counting it alone
+    // would read this position's alerts beside the earlier one's findings. Only the check's own
+    // events run: the main window is not to be drawn without a display.
     bool waitFor(QSignalSpy& finished, int count = 1)
     {
         QElapsedTimer clock;
         clock.start();
         const int deadline = testsupport::scaled(5000);
-        while (finished.count() < count && clock.elapsed() < deadline) {
+        const auto done = [&] { return finished.count() >= count && !check->busy(); };
+        while (!done() && clock.elapsed() < deadline) {
             QCoreApplication::sendPostedEvents(check, QEvent::MetaCall);
             QThread::msleep(1);
         }
-        return finished.count() >= count;
+        return done();
     }
 
     // Metres ahead along the course and across it (to starboard) from `from`.
