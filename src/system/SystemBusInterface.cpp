@@ -27,6 +27,10 @@ const QString kProperties = QStringLiteral("org.freedesktop.DBus.Properties");
 const QString kDisconnected = QStringLiteral("org.freedesktop.DBus.Error.Disconnected");
 const QString kBusService = QStringLiteral("org.freedesktop.DBus");
 const QString kBusPath = QStringLiteral("/org/freedesktop/DBus");
+// libdbus's own signal on a connection it has lost.
+const QString kLocalPath = QStringLiteral("/org/freedesktop/DBus/Local");
+const QString kLocalInterface = QStringLiteral("org.freedesktop.DBus.Local");
+const QString kDisconnectedSignal = QStringLiteral("Disconnected");
 // How long the end of the application waits for the link's thread: longer only while Qt makes
 // a connection to a daemon that stopped answering after it was asked.
 constexpr unsigned long kLinkStopMs = 3000;
@@ -235,8 +239,7 @@ void SystemBusLink::connectBus(const QString& address)
     drop();
     m_bus = bus;
     m_name = name;
-    m_bus.connect(QString(), QStringLiteral("/org/freedesktop/DBus/Local"),
-                  QStringLiteral("org.freedesktop.DBus.Local"), QStringLiteral("Disconnected"), this, SLOT(onLost()));
+    m_bus.connect(QString(), kLocalPath, kLocalInterface, kDisconnectedSignal, this, SLOT(onLost()));
     // Before anything is sent on it: no signal falls between a subscription and a read made
     // after it.
     for (auto it = m_subscriptions.cbegin(); it != m_subscriptions.cend(); ++it)
@@ -300,8 +303,16 @@ void SystemBusLink::drop()
 {
     delete m_watcher;
     m_watcher = nullptr;
-    if (!m_name.isEmpty())
+    if (!m_name.isEmpty()) {
+        // Qt closes a connection on its own D-Bus thread and then disconnects every object still
+        // hooked to it, which may be this link while it is being deleted on its own thread: the
+        // hooks are taken off here first.
+        m_bus.disconnect(QString(), kLocalPath, kLocalInterface, kDisconnectedSignal, this, SLOT(onLost()));
+        for (auto it = m_subscriptions.cbegin(); it != m_subscriptions.cend(); ++it)
+            m_bus.disconnect(QString(), it.key().path, it.key().interface, it.key().name, this,
+                             SLOT(onSignal(QDBusMessage)));
         QDBusConnection::disconnectFromBus(m_name);
+    }
     m_name.clear();
     m_bus = QDBusConnection(QString());
 }
