@@ -3,6 +3,7 @@
 #include <chrono>
 #include <new>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <QDateTime>
@@ -38,13 +39,7 @@ ManualUpdates::ManualUpdates(QObject* parent)
 
 ManualUpdates::~ManualUpdates()
 {
-    if (m_searchThread) {
-        if (m_searcher)
-            m_searcher->stopSearch();
-        m_searchThread->quit();
-        m_searchThread->wait();
-        delete m_searchThread;
-    }
+    endImportSearch();
     if (m_importCancelled)
         *m_importCancelled = true;
     waitForImport();
@@ -267,27 +262,34 @@ void ManualUpdates::scanUserChartsImport()
     connect(this, &ManualUpdates::startSearch, searcher, &UserChartImportSearcher::search);
     connect(this, &ManualUpdates::stopImportSearch, searcher, &UserChartImportSearcher::stopSearch,
             Qt::DirectConnection);
-    // The searcher goes with its thread's last deferred deletions.
-    connect(thread, &QThread::finished, searcher, &QObject::deleteLater, Qt::DirectConnection);
-    connect(thread, &QThread::finished, this, [this, thread, searcher] {
-        thread->deleteLater();
-        if (m_searchThread == thread) {
-            m_searchThread = nullptr;
-            m_searcher = nullptr;
-        }
-        setImportSearchInProcess(false);
-    });
     connect(searcher, &UserChartImportSearcher::resultFound, this, [this](const QString& path) {
         QStringList pathes = m_importUserChartPathes;
         pathes.append(path);
         setImportUserChartPathes(pathes);
     });
-    connect(searcher, &UserChartImportSearcher::searchFinished, this, [thread] {
-        thread->quit();
-        thread->wait();
+    connect(searcher, &UserChartImportSearcher::searchFinished, this, [this] {
+        endImportSearch();
+        setImportSearchInProcess(false);
     });
     thread->start();
     emit startSearch();
+}
+
+void ManualUpdates::endImportSearch()
+{
+    QThread* const thread = std::exchange(m_searchThread, nullptr);
+    UserChartImportSearcher* const searcher = std::exchange(m_searcher, nullptr);
+    if (!thread)
+        return;
+    searcher->stopSearch();
+    thread->quit();
+    thread->wait();
+    // The searcher is deleted here once its thread has ended, not by that thread's last deferred
+    // deletions, which would still be undoing its connections to this object while it goes.
+    // Qt's wait is unseen by the thread checker: what the search did is handed over here.
+    handOverAcquire(searcher);
+    delete searcher;
+    delete thread;
 }
 
 void ManualUpdates::setImportUserChartPathes(const QStringList& pathes)

@@ -90,6 +90,8 @@ signals:
     void importInProcessChanged(bool importInProcess);
 
 private:
+    // Stops the search, waits for its thread and deletes both (GUI thread).
+    void endImportSearch();
     void publishEditor(QQmlContext* context);
     void onPurgeDue();
     void importFinished(bool done, bool cancelled, const QString& refusal);

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 
 #include "core/Log.h"
+#include "core/utils/HandOver.h"
 #include "core/utils/SystemPaths.h"
 
 namespace korvel::ecs::gui {
@@ -32,6 +33,8 @@ void UserChartImportSearcher::search()
         LOG_E << "user chart search failed: " << e.what();
     }
     emit searchFinished();
+    // Its owner deletes it on the GUI thread after waiting for this thread.
+    handOverRelease(this);
 }
 
 void UserChartImportSearcher::stopSearch()

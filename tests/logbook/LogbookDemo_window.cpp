@@ -109,14 +109,17 @@ TEST_F(LogbookWindow, VoyageListedDrawnAndExported)
     click("showButton");
     ASSERT_TRUE(idle(*track));
     ASSERT_TRUE(testsupport::waitFor([&] { return item("showButton")->property("text").toString() == "Hide"; }, 5000));
+    QGeoCoordinate middle;
     {
         std::lock_guard<std::mutex> lock(layer->mutex);
         ASSERT_FALSE(layer->track.empty());
-        const LogRecordTrack& first = layer->track[layer->track.size() / 2];
-        ISDKScene* scene = korvel::ecs::lookup::sdkScene("main");
-        ASSERT_NE(scene, nullptr);
-        scene->setCenter(QGeoCoordinate(*first.lat, *first.lon));
+        const LogRecordTrack& record = layer->track[layer->track.size() / 2];
+        middle = QGeoCoordinate(*record.lat, *record.lon);
     }
+    // Not under the layer's lock: a frame takes the scene's lock and then the layer's.
+    ISDKScene* scene = korvel::ecs::lookup::sdkScene("main");
+    ASSERT_NE(scene, nullptr);
+    scene->setCenter(middle);
     shoot("logbook-track-drawn.png");
 
     // The export page, and an export of the track in both formats to a medium.
