@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include "ScenePainter.h"
+#include "core/utils/HandOver.h"
 
 namespace sim {
 
@@ -32,7 +33,7 @@ void UserObjectsLayer::detach()
         std::lock_guard<std::mutex> lock(m_mutex);
         m_ready = nullptr;
     }
-    m_worker.waitForDone();
+    korvel::ecs::waitForPool(m_worker);
 }
 
 void UserObjectsLayer::paint(QPainter& painter, const UserObjectPictures& pictures, const SceneView& view, int palette)
@@ -54,7 +55,7 @@ void UserObjectsLayer::paint(QPainter& painter, const UserObjectPictures& pictur
         m_making = m_making || start;
     }
     if (start)
-        m_worker.start([this, pictures, view, palette] { make(pictures, view, palette); });
+        korvel::ecs::startOnPool(m_worker, [this, pictures, view, palette] { make(pictures, view, palette); });
     // Another palette's picture would show the wrong colours: nothing until the new one is there.
     if (!made || made->palette != palette || made->image.isNull())
         return;

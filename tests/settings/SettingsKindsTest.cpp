@@ -1,13 +1,14 @@
 // The eight settings kinds: their files, key tables and own rules.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <thread>
 
 #include <QSignalSpy>
 #include <QTest>
-#include <QThread>
 
 #include "FakeSdkManager.h"
 #include "FakeSensorManager.h"
@@ -568,21 +569,22 @@ TEST_F(SensorSettingsTest, ReaderThreadWhileTheOwnerWritesAndReloads)
     ASSERT_TRUE(sensors.loadSettings());
     std::atomic<bool> stop{false};
     std::atomic<int> bad{0};
-    QThread* reader = QThread::create([&] {
+    // A joined std::thread: the checker sees the join, not Qt's wait.
+    std::thread reader([&] {
         while (!stop) {
             const int interval = sensors.getSetting(SensorSettings::VDR_ACTIVE_INTERVAL).toInt();
             if (interval != 15 && interval != 7)
                 ++bad;
         }
     });
-    reader->start();
-    for (int i = 0; i < 50; ++i) {
+    bool loaded = true;
+    for (int i = 0; i < 50 && loaded; ++i) {
         sensors.setSetting(SensorSettings::VDR_ACTIVE_INTERVAL, 7, i % 2 == 0);
-        ASSERT_TRUE(sensors.loadSettings());
+        loaded = sensors.loadSettings();
     }
     stop = true;
-    ASSERT_TRUE(reader->wait(testsupport::scaled(10000)));
-    delete reader;
+    reader.join();
+    EXPECT_TRUE(loaded);
     EXPECT_EQ(bad.load(), 0);
 }
 
