@@ -171,7 +171,9 @@ TEST_F(RecordsWindow, SettingsPageRebuildsItsColumnsPageByPage)
     // A drop-down cell returns to its first entry after a choice.
     QQuickItem* groups = item("groups_11_1");
     ASSERT_NE(groups, nullptr);
-    EXPECT_EQ(groups->property("count").toInt(), 3);
+    // Its entries are bound once the cell is laid out, a frame or more after the cell exists.
+    EXPECT_TRUE(testsupport::waitFor([&] { return groups->property("count").toInt() == 3; }, 5000))
+        << groups->property("count").toInt();
     groups->setProperty("currentIndex", 2);
     QMetaObject::invokeMethod(groups, "activated", Q_ARG(int, 2));
     EXPECT_EQ(groups->property("currentIndex").toInt(), 0);
