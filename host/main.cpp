@@ -57,6 +57,7 @@
 #include "core/utils/SystemLog.h"
 #include "korvel/event_dispatch/Events.h"
 #include "korvel/logger/ILogger.h"
+#include "sdk/StartVoyageResult.h"
 #include "logbook/LogbookRecorder.h"
 #include "nmea/NmeaDecoder.h"
 #include "nmea/NmeaFeeder.h"
@@ -277,8 +278,21 @@ std::unique_ptr<sim::Platform> makePlatform(const HostOptions& options, const QS
     platform->add(korvel::ids::kSdkWrapper, engine);
     // The engine's targets raise their alerts in the platform's alert manager.
     engine->manager()->setAlertsManager(platform->alertsManager());
-    // The engine answers voyage starts and stops with host events through the dispatcher.
-    engine->manager()->fakeRoutesManager().setEventSink(sim::postThrough(platform->dispatcher()));
+    // The engine answers voyage starts and stops with host events through the dispatcher; a voyage
+    // it follows is told by its route's name.
+    const std::weak_ptr<sim::FakeSdkManager> voyages = engine->manager();
+    engine->manager()->fakeRoutesManager().setEventSink(
+        [post = sim::postThrough(platform->dispatcher()),
+         voyages](int id, const std::any& payload, const korvel::event_dispatch::EventIdentity& identity) {
+            const auto* result = std::any_cast<StartVoyageResult>(&payload);
+            const auto manager = voyages.lock();
+            const auto route = manager && result && *result == SVR_Started && id == int(Events::VoyageActivated)
+                                   ? manager->fakeRoutesManager().activeVoyage()
+                                   : nullptr;
+            if (route)
+                std::fprintf(stderr, "ecs-host: voyage on \"%s\"\n", qPrintable(QString::fromStdWString(route->name)));
+            post(id, payload, identity);
+        });
     // Its certificate store announces the installed certificates (event 41) at start and after
     // each change.
     engine->manager()->fakeSencManager().setEventSink(sim::postThrough(platform->dispatcher()));
@@ -807,6 +821,7 @@ int run(QGuiApplication& app, const HostOptions& options, host::StartTimeline& t
     // first --bridge-peer carries its SFI already.
     if (options.peer && options.bridgePeers.isEmpty())
         bridge->addWorkstation(sim::PeerStation::Options().sfi, QStringLiteral("ECDIS.2"));
+    bridge->setEventLog([](const QString& line) { std::fprintf(stderr, "ecs-host: %s\n", qPrintable(line)); });
     bridge->start();
     // The radar component: two radars, recordings under the seventh application path; it sends
     // its first map once the module listens (the event loop runs after the module's start).

@@ -123,6 +123,10 @@ void BridgePlayer::assign(const std::string& id)
     for (auto& [nodeId, node] : m_nodes)
         node.master = nodeId == id;
     publishNodes();
+    if (m_log)
+        m_log(QStringLiteral("bridge: %1 holds the role, %2 nodes online")
+                  .arg(QString::fromStdString(id))
+                  .arg(m_nodes.size()));
     BridgeEvent event = message(BridgeEventType::RoleAssigned, id == kConsoleId);
     event.node = m_nodes[id];
     send(event);

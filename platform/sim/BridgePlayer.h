@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -37,6 +38,8 @@ public:
     void setHeartbeatInterval(std::chrono::milliseconds interval);
     // How long the peer holding the role takes to grant the console's request.
     void setGrantDelay(std::chrono::milliseconds delay) { m_grantDelay = delay; }
+    // Told a line each time the role is assigned, with the nodes online then.
+    void setEventLog(std::function<void(const QString&)> log) { m_log = std::move(log); }
 
     // The id of the node holding the role (empty when none) and the number of nodes online.
     std::string master() const { return m_master; }
@@ -63,6 +66,7 @@ private:
     std::chrono::milliseconds m_grantDelay{2000};
     QObject m_context;  // the player's thread: events are handled there
     QTimer m_heartbeat;
+    std::function<void(const QString&)> m_log;
 };
 
 // {"master": the id of the node holding the role or "", "nodes": nodes online}.

@@ -19,6 +19,7 @@
 #include "common/TestSupport.h"
 #include "core/utils/SystemPaths.h"
 #include "gui/GuiBase.h"
+#include "gui/SettingsPageOpener.h"
 #include "korvel/logger/ILogger.h"
 #include "safety/UKCManager.h"
 #include "settings/ChartSettings.h"
@@ -93,26 +94,6 @@ protected:
         QCoreApplication::processEvents();
         window()->grabWindow();
         return loaded ? loaded->property("item").value<QObject*>() : nullptr;
-    }
-    // A settings page opened as the host opens it, and drawn; its item.
-    QQuickItem* openSettingsPage(QObject* settings, const char* name) const
-    {
-        QVariant opened;
-        QMetaObject::invokeMethod(settings, "open", Q_RETURN_ARG(QVariant, opened), Q_ARG(QVariant, QVariant(name)));
-        EXPECT_TRUE(opened.toBool());
-        QQuickItem* loader = item("settingsPageLoader");
-        EXPECT_NE(loader, nullptr);
-        if (!loader)
-            return nullptr;
-        EXPECT_TRUE(testsupport::waitFor(
-            [&] {
-                return loader->property("source").toUrl().fileName() == QString(name) + ".qml" &&
-                       loader->property("item").value<QObject*>() != nullptr;
-            },
-            5000));
-        QCoreApplication::processEvents();
-        window()->grabWindow();
-        return loader->property("item").value<QQuickItem*>();
     }
     // The lines at error severity or above, as text.
     std::vector<std::string> errorLines() const
@@ -202,7 +183,7 @@ TEST_F(MenuAndPages, EveryPageOpenedOnAFreshStartLogsNoErrorAndNoWarning)
         ASSERT_NE(settings, nullptr);
         for (const char* name : korvel::ecs::gui::kSettingsPageNames) {
             SCOPED_TRACE(name);
-            openSettingsPage(settings, name);
+            testsupport::openSettingsPage(window(), settings, name);
             EXPECT_EQ(errorLines(), std::vector<std::string>());
             EXPECT_EQ(testsupport::takeQtWarnings(), QStringList());
             env.logger->clear();
@@ -225,7 +206,7 @@ TEST_F(MenuAndPages, ThePortrayalPageShowsItsNotesWithoutAWarning)
         EXPECT_EQ(testsupport::takeQtWarnings(), QStringList());
         QObject* settings = openPanelPage(panel, "Settings");
         ASSERT_NE(settings, nullptr);
-        QQuickItem* page = openSettingsPage(settings, "Portrayal");
+        QQuickItem* page = testsupport::openSettingsPage(window(), settings, "Portrayal");
         ASSERT_NE(page, nullptr);
         for (const char* name : {"deepContourNote", "safetyContourNote", "safetyDepthNote"}) {
             QQuickItem* note = testsupport::quickItems(page, name).value(0);

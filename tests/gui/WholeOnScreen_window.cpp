@@ -18,6 +18,7 @@
 
 #include "SceneFBO.h"
 #include "gui/ConsoleWindowFixture.h"
+#include "gui/SettingsPageOpener.h"
 #include "common/HostFixture.h"
 #include "common/ModuleIntake.h"
 #include "common/QuickItems.h"
@@ -308,23 +309,6 @@ protected:
         testsupport::waitFrames(window);
         return loaded ? loaded->property("item").value<QObject*>() : nullptr;
     }
-    QQuickItem* openSettingsPage(QObject* settings, const char* name) const
-    {
-        QVariant opened;
-        QMetaObject::invokeMethod(settings, "open", Q_RETURN_ARG(QVariant, opened), Q_ARG(QVariant, QVariant(name)));
-        EXPECT_TRUE(opened.toBool());
-        QQuickItem* loader = item("settingsPageLoader");
-        if (!loader)
-            return nullptr;
-        EXPECT_TRUE(testsupport::waitFor(
-            [&] {
-                return loader->property("source").toUrl().fileName() == QString(name) + ".qml" &&
-                       loader->property("item").value<QObject*>() != nullptr;
-            },
-            5000));
-        testsupport::waitFrames(window);
-        return loader->property("item").value<QQuickItem*>();
-    }
     // What a page lays out settles within a few frames of its opening (flows and nested layouts
     // are placed frame by frame): a fault counts when it is still there after that.
     void expectWhole(const std::string& where) const
@@ -481,7 +465,7 @@ TEST_F(WholeOnScreen, EveryBottomPageShowsWhole)
         QObject* settings = openPanelPage("Settings");
         ASSERT_NE(settings, nullptr);
         for (const char* name : korvel::ecs::gui::kSettingsPageNames) {
-            openSettingsPage(settings, name);
+            testsupport::openSettingsPage(window, settings, name);
             expectWhole(layout.name() + ", Settings/" + name);
             if (layout.touch)
                 expectFingerSized(layout.name() + ", Settings/" + name);

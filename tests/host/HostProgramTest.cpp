@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -90,12 +91,29 @@ protected:
         }
     }
 
-    // Reads the host's output until it holds `text` or the host ends.
-    QString readUntil(const QString& text)
+    // Reads the host's output until it holds `text`, the host ends, or the scaled deadline has
+    // passed: a host that goes on printing other lines must not hold the case until CTest kills it.
+    QString readUntil(const QString& text, int ms = 60000)
     {
-        while (!m_output.contains(text) && m_host.waitForReadyRead(testsupport::scaled(30000)))
+        const QDeadlineTimer deadline(testsupport::scaled(ms));
+        const auto left = [&deadline] { return int(std::max<qint64>(1, deadline.remainingTime())); };
+        while (!m_output.contains(text) && !deadline.hasExpired() &&
+               m_host.waitForReadyRead(std::min(testsupport::scaled(ms), left())))
             m_output += QString::fromLocal8Bit(m_host.readAll());
+        // What a host that ended printed last.
+        m_output += QString::fromLocal8Bit(m_host.readAll());
         return m_output;
+    }
+
+    // Waits for each of `lines`, then ends the run as Ctrl-C does (the report is written then):
+    // a run of fixed length may end before a loaded machine got there. The output read.
+    QString endOnceHostPrinted(const QStringList& lines)
+    {
+        for (const QString& line : lines)
+            EXPECT_TRUE(readUntil(line).contains(line)) << line.toStdString();
+        ::kill(static_cast<pid_t>(m_host.processId()), SIGINT);
+        EXPECT_TRUE(m_host.waitForFinished(testsupport::scaled(60000)));
+        return m_output + QString::fromLocal8Bit(m_host.readAll());
     }
 
     void start(const QStringList& extra)
@@ -409,10 +427,9 @@ TEST(HostOptionsTest, AnUnknownOptionEndsBeforeAnyWindow)
 TEST_F(HostProgramTest, BridgePeersHoldTheRoleInTheReport)
 {
     const QString report = m_config.filePath("report.json");
-    start({"--no-nmea", "--exit-after", "3", "--report", report, "--bridge-peer", "Wing", "--bridge-peer",
-           "Aft; console"});
-    ASSERT_TRUE(m_host.waitForFinished(testsupport::scaled(60000)));
-    const QString output = QString::fromLocal8Bit(m_host.readAll());
+    start({"--no-nmea", "--report", report, "--bridge-peer", "Wing", "--bridge-peer", "Aft; console"});
+    // The role is assigned once the console has described itself.
+    const QString output = endOnceHostPrinted({"ecs-host: bridge: peer-1 holds the role"});
     ASSERT_EQ(m_host.exitCode(), 0) << output.toStdString();
     QFile file(report);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << output.toStdString();
@@ -431,9 +448,10 @@ TEST_F(HostProgramTest, ReportAccountsForTheRun)
                "\n$YXMTW,14.0,C*4D\n");
     nmea.close();
     const QString report = m_config.filePath("report.json");
-    start({"--nmea", nmea.fileName(), "--exit-after", "3", "--report", report});
-    ASSERT_TRUE(m_host.waitForFinished(testsupport::scaled(60000)));
-    const QString output = QString::fromLocal8Bit(m_host.readAll());
+    start({"--nmea", nmea.fileName(), "--report", report});
+    // The log played and taken by the module (the targets are counted after that), the role
+    // assigned once the console described itself.
+    const QString output = endOnceHostPrinted({" AIS targets\n", "ecs-host: bridge: console holds the role"});
     ASSERT_EQ(m_host.exitCode(), 0) << output.toStdString();
 
     QFile file(report);
@@ -647,7 +665,9 @@ TEST_F(HostProgramTest, TheNamedStoredRouteIsFollowedFromTheStart)
 
     // The route is stored from the first run; the demo log gives own ship's fix, speed and course.
     const QString report = m_config.filePath("report.json");
-    const QString output = run({"--exit-after", "10", "--activate-route", "Skarvel_Sound_East", "--report", report});
+    start({"--activate-route", "Skarvel_Sound_East", "--report", report});
+    const QString output = endOnceHostPrinted({"ecs-host: voyage on \"Skarvel_Sound_East\""});
+    EXPECT_EQ(m_host.exitCode(), 0) << output.toStdString();
     const QRegularExpressionMatch match = marked.match(output);
     ASSERT_TRUE(match.hasMatch()) << output.toStdString();
     EXPECT_EQ(stored().value("ACTIVATED_ROUTE_ID").toString(), match.captured(1));
@@ -714,7 +734,7 @@ TEST_F(HostProgramTest, KillingTheSystemBusWhileTheModuleStartsNeverEndsIt)
         ASSERT_EQ(::kill(daemons[0].toInt(), SIGKILL), 0);
         ASSERT_TRUE(readUntil("settings page Depth open").contains("settings page Depth open"))
             << m_output.toStdString();
-        ASSERT_EQ(m_host.state(), QProcess::Running) << m_output.toStdString();
+        ASSERT_FALSE(m_host.waitForFinished(testsupport::scaled(0))) << readUntil("\n").toStdString();
         ::kill(static_cast<pid_t>(m_host.processId()), SIGTERM);
         const bool ended = m_host.waitForFinished(testsupport::scaled(60000));
         m_output += QString::fromLocal8Bit(m_host.readAll());
@@ -839,7 +859,8 @@ TEST_F(HostProgramTest, KillingTheSystemBusNeverEndsTheModule)
                 daemon->waitForFinished(testsupport::scaled(0));
             QThread::msleep(10);
         }
-        ASSERT_EQ(m_host.state(), QProcess::Running) << readUntil("\n").toStdString();
+        // Its state is told only in a wait on it: a host that ended meanwhile is seen here.
+        ASSERT_FALSE(m_host.waitForFinished(testsupport::scaled(0))) << readUntil("\n").toStdString();
         auto daemon = std::make_unique<QProcess>();
         daemon->start(daemonProgram, {"--config-file=" + config, "--nofork", "--nopidfile", "--print-address=1"});
         ASSERT_TRUE(daemon->waitForStarted(testsupport::scaled(10000)));
