@@ -115,6 +115,15 @@ def main():
         for case in alone:
             add(args.program + ":" + suite + "." + case, suite + "." + case, 1)
 
+    # A pattern left behind by a renamed case would put that case back among its suite's.
+    if suites:
+        for p in isolated:
+            if not any(fnmatch.fnmatchcase(suite + "." + c, p) for suite, cases, _ in suites for c in cases):
+                sys.stderr.write("%s: ISOLATED %s matches no case\n" % (args.program, p))
+                lines.append("add_test(%s %s -c %s)" % (cmake_quote(args.program + ".Isolated." + p),
+                                                        cmake_quote(sys.executable),
+                                                        cmake_quote("raise SystemExit('ISOLATED %s matches no case')" % p)))
+
     with open(args.out + ".tmp", "w", encoding="utf-8") as out:
         out.write("\n".join(lines) + "\n")
     os.replace(args.out + ".tmp", args.out)

@@ -311,6 +311,10 @@ void SystemBusLink::drop()
         for (auto it = m_subscriptions.cbegin(); it != m_subscriptions.cend(); ++it)
             m_bus.disconnect(QString(), it.key().path, it.key().interface, it.key().name, this,
                              SLOT(onSignal(QDBusMessage)));
+        // Each hook also tied the connection to this link's end, and Qt leaves that tie in place
+        // when the hook goes: the connection, deleted on Qt's D-Bus thread, would still reach
+        // the link through it.
+        QObject::disconnect(this, &QObject::destroyed, nullptr, nullptr);
         QDBusConnection::disconnectFromBus(m_name);
     }
     m_name.clear();

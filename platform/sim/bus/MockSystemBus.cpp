@@ -3,7 +3,11 @@
 #include <pthread.h>
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
+#include <memory>
+#include <mutex>
 #include <sys/prctl.h>
 #include <thread>
 #include <unistd.h>
@@ -21,6 +25,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+
+#include "core/utils/HandOver.h"
 
 namespace sim {
 
@@ -91,6 +97,34 @@ bool onBus(const QString& connection, const QString& busName)
            reply.arguments().first().toBool();
 }
 
+// Qt's D-Bus thread makes a reply's values and hands them to the blocked caller through its own
+// wait, which the thread checker does not see. A call queued to that thread after the reply, and
+// waited for through a lock of ours, tells it: what that thread did before the call, the reply
+// included, is this thread's.
+void takeReplyOver([[maybe_unused]] const QString& connection)
+{
+#if defined(__SANITIZE_THREAD__)
+    // The connection's bus object lives on Qt's D-Bus thread.
+    QObject* onBusThread = QDBusConnection(connection).interface();
+    if (!onBusThread || onBusThread->thread() == QThread::currentThread())
+        return;
+    struct Reached
+    {
+        std::mutex lock;
+        std::condition_variable changed;
+        bool done = false;
+    };
+    const auto reached = std::make_shared<Reached>();
+    korvel::ecs::postTo(onBusThread, [reached] {
+        const std::lock_guard<std::mutex> hold(reached->lock);
+        reached->done = true;
+        reached->changed.notify_all();
+    });
+    std::unique_lock<std::mutex> hold(reached->lock);
+    reached->changed.wait_for(hold, std::chrono::milliseconds(kCallMs), [&] { return reached->done; });
+#endif
+}
+
 std::optional<QVariantList> callOver(const QString& connection, const QString& service, const QString& path,
                                      const QString& interface, const QString& method, const QVariantList& arguments,
                                      QString* error)
@@ -98,6 +132,7 @@ std::optional<QVariantList> callOver(const QString& connection, const QString& s
     QDBusMessage message = QDBusMessage::createMethodCall(service, path, interface, method);
     message.setArguments(arguments);
     const QDBusMessage reply = QDBusConnection(connection).call(message, QDBus::Block, kCallMs);
+    takeReplyOver(connection);
     if (reply.type() != QDBusMessage::ReplyMessage) {
         if (error)
             *error = reply.errorName() + ": " + reply.errorMessage();
