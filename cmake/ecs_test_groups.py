@@ -115,10 +115,12 @@ def main():
         for case in alone:
             add(args.program + ":" + suite + "." + case, suite + "." + case, 1)
 
-    # A pattern left behind by a renamed case would put that case back among its suite's.
+    # A pattern left behind by a renamed case would put that case back among its suite's. A
+    # folder's patterns reach both its programs: one is checked by the program that has its suite.
     if suites:
         for p in isolated:
-            if not any(fnmatch.fnmatchcase(suite + "." + c, p) for suite, cases, _ in suites for c in cases):
+            ours = [(suite, cases) for suite, cases, _ in suites if fnmatch.fnmatchcase(suite, p.split(".")[0])]
+            if ours and not any(fnmatch.fnmatchcase(suite + "." + c, p) for suite, cases in ours for c in cases):
                 sys.stderr.write("%s: ISOLATED %s matches no case\n" % (args.program, p))
                 lines.append("add_test(%s %s -c %s)" % (cmake_quote(args.program + ".Isolated." + p),
                                                         cmake_quote(sys.executable),
