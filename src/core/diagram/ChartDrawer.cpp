@@ -9,6 +9,7 @@
 #include <QPolygonF>
 
 #include "core/diagram/IChartModel.h"
+#include "core/utils/HandOver.h"
 
 namespace {
 
@@ -104,6 +105,8 @@ QPen gridPen(const ChartGrid* grid)
 ChartDrawer::ChartDrawer(QQuickItem* parent)
     : QQuickPaintedItem(parent), m_axisX(new ChartAxis(this)), m_axisY(new ChartAxis(this)), m_grid(new ChartGrid(this))
 {
+    // The item may be made while the window already renders.
+    const korvel::ecs::WrittenForPaint written(paintKey());
     setRenderTarget(QQuickPaintedItem::FramebufferObject);
 }
 
@@ -117,7 +120,10 @@ void ChartDrawer::redraw()
     {                                                                                                                  \
         if (member == value)                                                                                           \
             return;                                                                                                    \
-        member = value;                                                                                                \
+        {                                                                                                              \
+            const korvel::ecs::WrittenForPaint written(paintKey());                                                    \
+            member = value;                                                                                            \
+        }                                                                                                              \
         emit signal();                                                                                                 \
     }
 
@@ -164,6 +170,7 @@ void ChartDrawer::setModel(QObject* model)
 void ChartDrawer::onDataChanged(bool repaint)
 {
     if (auto* chartModel = qobject_cast<IChartModel*>(m_model.data())) {
+        const korvel::ecs::WrittenForPaint written(paintKey());
         m_pointLists = chartModel->getPointsLists();
         m_labelsX = chartModel->getLabelsX();
         m_labelsY = chartModel->getLabelsY();
@@ -215,6 +222,8 @@ void ChartDrawer::onAxesChanged(bool repaint)
 
 void ChartDrawer::paint(QPainter* painter)
 {
+    // On the render thread, the GUI thread waiting: the writers of what is drawn stand still.
+    const korvel::ecs::PaintedInSync sync(paintKey());
     const double w = width();
     const double h = height();
     const double spanX = m_maxX - m_minX;

@@ -92,6 +92,9 @@ signals:
     // Emitted at the end of every paint.
     void dataChanged();
 
+protected:
+    const void* paintKey() const override { return static_cast<const QObject*>(this); }
+
 private:
     void paintSeries(QPainter* painter, double xAxisY, double yAxisX);
     void paintGradationsX(QPainter* painter, double xAxisY);
