@@ -7,6 +7,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPolygonF>
+#include <QThread>
 
 #include "core/diagram/IChartModel.h"
 #include "core/utils/HandOver.h"
@@ -267,7 +268,11 @@ void ChartDrawer::paint(QPainter* painter)
         painter->setPen(axisPen(m_axisX));
         painter->drawLine(QPointF(0, xAxisY), QPointF(w - 1, xAxisY));
     }
-    emit dataChanged();
+    // Its handlers (the page's script among them) run on the GUI thread, not inside the sync.
+    if (QThread::currentThread() == thread())
+        emit dataChanged();
+    else
+        korvel::ecs::postTo(this, [this] { emit dataChanged(); });
 }
 
 void ChartDrawer::paintSeries(QPainter* painter, double xAxisY, double yAxisX)

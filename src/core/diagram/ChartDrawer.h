@@ -89,7 +89,7 @@ signals:
     void lineWidthChanged();
     void fontChanged();
     void modelChanged();
-    // Emitted at the end of every paint.
+    // Emitted on the GUI thread after every paint.
     void dataChanged();
 
 protected:
