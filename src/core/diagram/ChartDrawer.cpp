@@ -224,7 +224,9 @@ void ChartDrawer::onAxesChanged(bool repaint)
 void ChartDrawer::paint(QPainter* painter)
 {
     // On the render thread, the GUI thread waiting: the writers of what is drawn stand still.
-    const korvel::ecs::PaintedInSync sync(paintKey());
+    // The key without a virtual call: QML's wrapper sets the object's vtable after the
+    // constructor's hand-over.
+    const korvel::ecs::PaintedInSync sync(static_cast<const QObject*>(this));
     const double w = width();
     const double h = height();
     const double spanX = m_maxX - m_minX;
