@@ -43,6 +43,7 @@ public:
     void synchronize(QQuickFramebufferObject* item) override
     {
         auto* scene = static_cast<SceneFBO*>(item);
+        const korvel::ecs::PaintedInSync sync(scene);
         m_snapshot = scene->fakeScene()->snapshot();
         snapshotLogbookMarks(*scene->fakeScene(), m_marks);
         m_marks.palette = m_snapshot.palette;
@@ -129,6 +130,8 @@ SceneFBO::SceneFBO(QQuickItem* parent)
     : QQuickFramebufferObject(parent), m_scene(std::make_shared<FakeSDKScene>()),
       m_frames(std::make_shared<FrameState>())
 {
+    // The item may be made while the window already renders, and its renderer reads it.
+    const korvel::ecs::WrittenForPaint written(this);
     // The picture's top row is the texture's first row (SceneRenderer::render), which Qt Quick
     // shows at the top: no mirroring.
     const SceneView view = m_scene->view();
@@ -158,6 +161,8 @@ SceneFBO::SceneFBO(QQuickItem* parent)
 
 SceneFBO::~SceneFBO()
 {
+    // After the renderer's last read of the item (the clock among it).
+    const korvel::ecs::WrittenForPaint written(this);
     m_scene->setChangeListener({});
 }
 
@@ -250,6 +255,7 @@ QColor SceneFBO::backgroundColor()
 
 void SceneFBO::setClock(std::function<qint64()> clock)
 {
+    const korvel::ecs::WrittenForPaint written(this);
     m_clock = std::move(clock);
 }
 

@@ -6,6 +6,7 @@
 
 #include "core/Log.h"
 #include "core/Lookup.h"
+#include "core/utils/HandOver.h"
 #include "core/utils/EcsUtils.h"
 #include "korvel/routes/Route.h"
 #include "routes/VoyageProcessor.h"
@@ -114,7 +115,12 @@ void GroundCheckWidgetModel::setIsTurning(bool value)
 
 void GroundCheckWidgetModel::setWidgetScanAngle(double value)
 {
-    if (storeProperty(m_widgetScanAngle, value))
+    bool changed = false;
+    {
+        const WrittenForPaint written(this);
+        changed = storeProperty(m_widgetScanAngle, value);
+    }
+    if (changed)
         emit widgetScanAngleChanged(value);
 }
 
@@ -180,7 +186,15 @@ void GroundCheckWidgetModel::onVoyageParametersChanged(IVoyageParametersSP param
 
 void GroundCheckWidgetModel::clearHazards()
 {
-    m_hazards.clear();
+    setHazards({});
+}
+
+void GroundCheckWidgetModel::setHazards(std::vector<Hazard> hazards)
+{
+    {
+        const WrittenForPaint written(this);
+        m_hazards = std::move(hazards);
+    }
     emit newHazards();
 }
 
@@ -212,8 +226,7 @@ void GroundCheckWidgetModel::onGroundingCheckFinished()
     std::vector<Hazard> hazards;
     hazards.reserve(found.size());
     createHazardsFromObjects(m_ownShip->position(), parameters, found, maneuverZone, hazards);
-    m_hazards = std::move(hazards);
-    emit newHazards();
+    setHazards(std::move(hazards));
 }
 
 bool GroundCheckWidgetModel::createSectorPaths(const QGeoCoordinate& position,

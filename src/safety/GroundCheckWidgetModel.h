@@ -56,8 +56,11 @@ public:
     bool isTurning() const { return m_isTurning; }
     double widgetScanAngle() const { return m_widgetScanAngle; }
     double currentCourse() const { return m_currentCourse; }
-    // The painter's marks; replaced at each finished check.
-    std::vector<Hazard>& hazards() { return m_hazards; }
+    // The painter's marks; replaced at each finished check. The painter reads them on the render
+    // thread during the scene graph's sync: they are written only on the GUI thread.
+    const std::vector<Hazard>& hazards() const { return m_hazards; }
+    // Replaces the marks and tells the painter.
+    void setHazards(std::vector<Hazard> hazards);
 
     Q_INVOKABLE int catzoc() const;
 

@@ -8,6 +8,7 @@
 
 #include "core/Log.h"
 #include "core/Lookup.h"
+#include "core/utils/HandOver.h"
 #include "safety/GroundCheckWidgetModel.h"
 
 namespace korvel::ecs::gui {
@@ -32,6 +33,8 @@ GroundCheckWidgetPainter::GroundCheckWidgetPainter(QQuickItem* parent)
 GroundCheckWidgetPainter::GroundCheckWidgetPainter(GroundCheckWidgetModel* model, QQuickItem* parent)
     : QQuickPaintedItem(parent), m_model(model)
 {
+    // The item may be made while the window already renders.
+    const WrittenForPaint written(this);
     if (!m_model)
         LOG_E << "grounding check widget model is nullptr";
     setFlag(ItemHasContents);
@@ -40,10 +43,15 @@ GroundCheckWidgetPainter::GroundCheckWidgetPainter(GroundCheckWidgetModel* model
 
 void GroundCheckWidgetPainter::paint(QPainter* painter)
 {
-    if (!m_model || m_model->hazards().empty())
+    // On the render thread, the GUI thread waiting: the item's and the model's GUI-thread
+    // writers stand still.
+    const PaintedInSync item(this);
+    if (!m_model)
         return;
-    // A copy: the model may replace its marks while the scene graph paints.
-    const std::vector<GroundCheckWidgetModel::Hazard> hazards = m_model->hazards();
+    const PaintedInSync model(m_model);
+    const std::vector<GroundCheckWidgetModel::Hazard>& hazards = m_model->hazards();
+    if (hazards.empty())
+        return;
     // No antialiasing: each mark is a whole pixel column.
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
     const int w = int(width());
@@ -83,7 +91,10 @@ void GroundCheckWidgetPainter::setWarningColor(const QColor& color)
 {
     if (color == m_warningColor)
         return;
-    m_warningColor = color;
+    {
+        const WrittenForPaint written(this);
+        m_warningColor = color;
+    }
     emit warningColorChanged();
     update();
 }
@@ -92,7 +103,10 @@ void GroundCheckWidgetPainter::setAlarmColor(const QColor& color)
 {
     if (color == m_alarmColor)
         return;
-    m_alarmColor = color;
+    {
+        const WrittenForPaint written(this);
+        m_alarmColor = color;
+    }
     emit alarmColorChanged();
     update();
 }
@@ -101,7 +115,10 @@ void GroundCheckWidgetPainter::setPointHazardWidth(int width)
 {
     if (width == m_pointHazardWidth)
         return;
-    m_pointHazardWidth = width;
+    {
+        const WrittenForPaint written(this);
+        m_pointHazardWidth = width;
+    }
     emit pointHazardWidthChanged();
     update();
 }

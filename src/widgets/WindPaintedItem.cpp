@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/utils/HandOver.h"
+
 namespace korvel::ecs::gui {
 
 namespace {
@@ -23,7 +25,10 @@ void assign(WindPaintedItem* item, T& slot, const T& value, Signal changed, bool
         same = slot == value;
     if (same)
         return;
-    slot = value;
+    {
+        const WrittenForPaint written(item);
+        slot = value;
+    }
     emit(item->*changed)();
     if (repaint)
         item->updateData();
@@ -33,6 +38,8 @@ void assign(WindPaintedItem* item, T& slot, const T& value, Signal changed, bool
 
 WindPaintedItem::WindPaintedItem(QQuickItem* parent) : QQuickPaintedItem(parent)
 {
+    // The item may be made while the window already renders.
+    const WrittenForPaint written(this);
     setAcceptHoverEvents(true);
     setAcceptedMouseButtons(Qt::AllButtons);
 }
@@ -126,6 +133,7 @@ void WindPaintedItem::updateData()
 void WindPaintedItem::geometryChanged(const QRectF& newGeometry, const QRectF& oldGeometry)
 {
     QQuickPaintedItem::geometryChanged(newGeometry, oldGeometry);
+    const WrittenForPaint written(this);
     m_side = std::min(height(), width());
     m_rect = QRectF(0, 0, m_side, m_side);
     m_margin = 0.2 * m_side;
@@ -137,12 +145,15 @@ void WindPaintedItem::makeNorthMark()
 {
     const int size = static_cast<int>(0.6 * m_margin);
     QPixmap mark(QString::fromLatin1(kNorthMark));
+    const WrittenForPaint written(this);
     m_northMark =
         mark.isNull() || size <= 0 ? QPixmap() : mark.scaled(size, size, Qt::KeepAspectRatio, Qt::FastTransformation);
 }
 
 void WindPaintedItem::paint(QPainter* painter)
 {
+    // On the render thread, the GUI thread waiting: the item's writers stand still.
+    const PaintedInSync sync(this);
     const double px = m_paintRect.x();
     const double py = m_paintRect.y();
     const double pw = m_paintRect.width();

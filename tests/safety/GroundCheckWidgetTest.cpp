@@ -203,7 +203,7 @@ struct PainterTest : ::testing::Test
     }
     void paint(std::vector<Hazard> hazards)
     {
-        model.hazards() = std::move(hazards);
+        model.setHazards(std::move(hazards));
         image.fill(Qt::white);
         QPainter p(&image);
         painter.paint(&p);

@@ -1,6 +1,7 @@
 // Real races across the hand-overs that Qt makes unseen: a member written by a QtConcurrent task
 // and read on the GUI thread, once in a timer's slot and once in a call queued to the GUI
-// thread. The thread checker must report both (the CTest cases pass on its summary line).
+// thread; and what a painted item draws written off the GUI thread. The thread checker must
+// report each (the CTest cases pass on its summary line).
 #include <atomic>
 
 #include <gtest/gtest.h>
@@ -18,7 +19,9 @@ ECS_STARTS_THREADS;
 namespace {
 
 using korvel::ecs::handedOver;
+using korvel::ecs::PaintedInSync;
 using korvel::ecs::postTo;
+using korvel::ecs::WrittenForPaint;
 
 // `value` has no guard. The flag is relaxed: it lets the reader wait until the write is done
 // without ordering the two, for the machine or the checker. The two keep apart: the checker
@@ -41,6 +44,11 @@ Q_NEVER_INLINE int readInTimerSlot(const Planted& planted)
 }
 
 Q_NEVER_INLINE int readInQueuedCall(const Planted& planted)
+{
+    return planted.value;
+}
+
+Q_NEVER_INLINE int readInPaint(const Planted& planted)
 {
     return planted.value;
 }
@@ -84,6 +92,33 @@ TEST(RaceCanary, PoolTaskAgainstQueuedCall)
             QMetaObject::invokeMethod(&receiver, readWhenWritten, Qt::QueuedConnection);
     };
     QFuture<void> task = writeOnPoolTask(planted, [&] { postTo(&receiver, readWhenWritten); });
+    EXPECT_TRUE(testsupport::waitFor([&] { return seen == 42; }));
+    EXPECT_TRUE(testsupport::waitFor([&] { return task.isFinished(); }));
+}
+
+// A writer of what a painted item draws, run on a pool thread, that says it writes for the
+// paint: only the GUI thread waits during the scene graph's sync, so the checker is told nothing
+// and the paint's read still races with it. The flag is raised after the writer's hand-over would
+// have been told, so that a told one orders the read every time.
+TEST(RaceCanary, PoolWriterAgainstPaint)
+{
+    Planted planted;
+    int seen = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (!planted.written.load(std::memory_order_relaxed))
+            return;
+        const PaintedInSync painting(&planted);
+        seen = readInPaint(planted);
+    });
+    timer.start(1);
+    QFuture<void> task = QtConcurrent::run(handedOver([&planted] {
+        {
+            const WrittenForPaint written(&planted);
+            planted.value = 42;
+        }
+        planted.written.store(true, std::memory_order_relaxed);
+    }));
     EXPECT_TRUE(testsupport::waitFor([&] { return seen == 42; }));
     EXPECT_TRUE(testsupport::waitFor([&] { return task.isFinished(); }));
 }

@@ -1,13 +1,19 @@
 #include "core/diagram/ChartAxis.h"
 
+#include "core/utils/HandOver.h"
+
 ChartAxis::ChartAxis(QObject* parent) : QObject(parent) {}
 
+// The owning drawer paints the style on the render thread.
 #define CHART_AXIS_SETTER(setter, member, type, signal)                                                                \
     void ChartAxis::setter(type value)                                                                                 \
     {                                                                                                                  \
         if (member == value)                                                                                           \
             return;                                                                                                    \
-        member = value;                                                                                                \
+        {                                                                                                              \
+            const korvel::ecs::WrittenForPaint written(parent());                                                      \
+            member = value;                                                                                            \
+        }                                                                                                              \
         emit signal();                                                                                                 \
     }
 

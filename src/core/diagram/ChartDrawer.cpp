@@ -7,8 +7,10 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPolygonF>
+#include <QThread>
 
 #include "core/diagram/IChartModel.h"
+#include "core/utils/HandOver.h"
 
 namespace {
 
@@ -104,6 +106,8 @@ QPen gridPen(const ChartGrid* grid)
 ChartDrawer::ChartDrawer(QQuickItem* parent)
     : QQuickPaintedItem(parent), m_axisX(new ChartAxis(this)), m_axisY(new ChartAxis(this)), m_grid(new ChartGrid(this))
 {
+    // The item may be made while the window already renders.
+    const korvel::ecs::WrittenForPaint written(paintKey());
     setRenderTarget(QQuickPaintedItem::FramebufferObject);
 }
 
@@ -117,7 +121,10 @@ void ChartDrawer::redraw()
     {                                                                                                                  \
         if (member == value)                                                                                           \
             return;                                                                                                    \
-        member = value;                                                                                                \
+        {                                                                                                              \
+            const korvel::ecs::WrittenForPaint written(paintKey());                                                    \
+            member = value;                                                                                            \
+        }                                                                                                              \
         emit signal();                                                                                                 \
     }
 
@@ -164,6 +171,7 @@ void ChartDrawer::setModel(QObject* model)
 void ChartDrawer::onDataChanged(bool repaint)
 {
     if (auto* chartModel = qobject_cast<IChartModel*>(m_model.data())) {
+        const korvel::ecs::WrittenForPaint written(paintKey());
         m_pointLists = chartModel->getPointsLists();
         m_labelsX = chartModel->getLabelsX();
         m_labelsY = chartModel->getLabelsY();
@@ -215,6 +223,10 @@ void ChartDrawer::onAxesChanged(bool repaint)
 
 void ChartDrawer::paint(QPainter* painter)
 {
+    // On the render thread, the GUI thread waiting: the writers of what is drawn stand still.
+    // The key without a virtual call: QML's wrapper sets the object's vtable after the
+    // constructor's hand-over.
+    const korvel::ecs::PaintedInSync sync(static_cast<const QObject*>(this));
     const double w = width();
     const double h = height();
     const double spanX = m_maxX - m_minX;
@@ -258,7 +270,11 @@ void ChartDrawer::paint(QPainter* painter)
         painter->setPen(axisPen(m_axisX));
         painter->drawLine(QPointF(0, xAxisY), QPointF(w - 1, xAxisY));
     }
-    emit dataChanged();
+    // Its handlers (the page's script among them) run on the GUI thread, not inside the sync.
+    if (QThread::currentThread() == thread())
+        emit dataChanged();
+    else
+        korvel::ecs::postTo(this, [this] { emit dataChanged(); });
 }
 
 void ChartDrawer::paintSeries(QPainter* painter, double xAxisY, double yAxisX)

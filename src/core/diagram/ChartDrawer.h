@@ -89,8 +89,11 @@ signals:
     void lineWidthChanged();
     void fontChanged();
     void modelChanged();
-    // Emitted at the end of every paint.
+    // Emitted on the GUI thread after every paint.
     void dataChanged();
+
+protected:
+    const void* paintKey() const override { return static_cast<const QObject*>(this); }
 
 private:
     void paintSeries(QPainter* painter, double xAxisY, double yAxisX);

@@ -2,15 +2,21 @@
 
 #include <algorithm>
 
+#include "core/utils/HandOver.h"
+
 ChartGrid::ChartGrid(QObject* parent) : QObject(parent) {}
 
+// The owning drawer paints the style on the render thread.
 #define CHART_GRID_SETTER(setter, member, type, signal, adjust)                                                        \
     void ChartGrid::setter(type value)                                                                                 \
     {                                                                                                                  \
         const auto stored = adjust;                                                                                    \
         if (member == stored)                                                                                          \
             return;                                                                                                    \
-        member = stored;                                                                                               \
+        {                                                                                                              \
+            const korvel::ecs::WrittenForPaint written(parent());                                                      \
+            member = stored;                                                                                           \
+        }                                                                                                              \
         emit signal();                                                                                                 \
     }
 

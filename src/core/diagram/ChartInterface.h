@@ -23,6 +23,9 @@ public:
     void setPointList(const std::vector<std::vector<ChartPoint>>& pointLists);
 
 protected:
+    // The object a painter of this data names when it reads it; the setters write for it.
+    virtual const void* paintKey() const { return this; }
+
     double m_minX = 0;
     double m_maxX = 0;
     double m_minY = 0;

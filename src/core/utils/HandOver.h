@@ -11,11 +11,13 @@
 #include <utility>
 
 #include <QFuture>
+#include <QCoreApplication>
 #include <QException>
 #include <QFutureInterface>
 #include <QMetaObject>
 #include <QObject>
 #include <QRunnable>
+#include <QThread>
 #include <QThreadPool>
 
 #if defined(__SANITIZE_THREAD__)
@@ -196,5 +198,49 @@ inline void waitForPoolTask(QFuture<void>& future, QThreadPool& pool)
     future.waitForFinished();
     handOverAcquire(&pool);
 }
+
+// A QQuickPaintedItem's paint() runs on the render thread inside the scene graph's sync, while
+// the GUI thread waits for the sync to end (in Qt, unseen by the checker). So what paint() reads
+// and the GUI thread writes is never touched by both at once. paint() holds a PaintedInSync for
+// the owner of what it reads; each GUI-thread writer of that data holds a WrittenForPaint for the
+// same owner, and so does the owner's constructor body. Only writes on the GUI thread are told:
+// a write from any other thread tells the checker nothing and stays reported.
+class PaintedInSync
+{
+public:
+    explicit PaintedInSync(const void* owner) : m_owner(owner) { handOverAcquire(m_owner); }
+    PaintedInSync(const PaintedInSync&) = delete;
+    PaintedInSync& operator=(const PaintedInSync&) = delete;
+    ~PaintedInSync() { handOverRelease(m_owner); }
+
+private:
+    const void* m_owner;
+};
+
+class WrittenForPaint
+{
+public:
+    explicit WrittenForPaint(const void* owner) : m_owner(onGuiThread() ? owner : nullptr)
+    {
+        if (m_owner)
+            handOverAcquire(m_owner);
+    }
+    WrittenForPaint(const WrittenForPaint&) = delete;
+    WrittenForPaint& operator=(const WrittenForPaint&) = delete;
+    ~WrittenForPaint()
+    {
+        if (m_owner)
+            handOverRelease(m_owner);
+    }
+
+private:
+    static bool onGuiThread()
+    {
+        const QCoreApplication* app = QCoreApplication::instance();
+        return app && QThread::currentThread() == app->thread();
+    }
+
+    const void* m_owner;
+};
 
 }  // namespace korvel::ecs

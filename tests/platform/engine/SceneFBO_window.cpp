@@ -1,6 +1,8 @@
 // The scene item drawing in a real window (xcb under Xvfb, OpenGL from Mesa).
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <QOpenGLContext>
 #include <QQuickView>
 #include <QSignalSpy>
@@ -260,8 +262,9 @@ TEST_F(SceneFBOWindow, InputGoesToTheInstalledCallbacksOnly)
 TEST_F(SceneFBOWindow, SensorDrivenChangesAreGatheredTheOfficersInputIsDrawnAtOnce)
 {
     ASSERT_NO_FATAL_FAILURE(loadFullScene());
-    qint64 now = 1'000'000;
-    item->setClock([&now] { return now; });
+    // Read on the render thread, in the renderer's synchronize.
+    std::atomic<qint64> now{1'000'000};
+    item->setClock([&now] { return now.load(); });
     QSignalSpy frames(item, &SceneFBO::frameRendered);
     ASSERT_NO_FATAL_FAILURE(showAndWaitForAFrame(frames));
     QTRY_VERIFY(!item->redrawGathering());
@@ -341,8 +344,9 @@ TEST_F(SceneFBOWindow, SensorDrivenChangesAreGatheredTheOfficersInputIsDrawnAtOn
 TEST_F(SceneFBOWindow, APointerMovingIsInputAPointerAtRestIsNot)
 {
     ASSERT_NO_FATAL_FAILURE(loadFullScene());
-    qint64 now = 1'000'000;
-    item->setClock([&now] { return now; });
+    // Read on the render thread, in the renderer's synchronize.
+    std::atomic<qint64> now{1'000'000};
+    item->setClock([&now] { return now.load(); });
     int hovers = 0;
     static_cast<IScene*>(item)->setHoverEventCallback([&](IScene*, QHoverEvent*) { ++hovers; });
     QSignalSpy frames(item, &SceneFBO::frameRendered);
@@ -368,9 +372,12 @@ TEST_F(SceneFBOWindow, APointerMovingIsInputAPointerAtRestIsNot)
     now += SceneFBO::kInputMs;
     QTRY_VERIFY(!item->redrawGathering());
     hovers = 0;
-    QSignalSpy swapped(view.get(), &QQuickWindow::frameSwapped);
+    // The window swaps on the render thread: counted on this one, through a queued call.
+    int swapped = 0;
+    QObject counter;
+    QObject::connect(view.get(), &QQuickWindow::frameSwapped, &counter, [&swapped] { ++swapped; });
     item->update();
-    ASSERT_TRUE(testsupport::waitFor([&] { return swapped.count() > 0; }));
+    ASSERT_TRUE(testsupport::waitFor([&] { return swapped > 0; }));
     ASSERT_GT(hovers, 0);
     EXPECT_FALSE(highlightDrawnAtOnce());
     EXPECT_TRUE(item->redrawGathering());
@@ -389,7 +396,7 @@ protected:
     void showTheCrossing()
     {
         ASSERT_NO_FATAL_FAILURE(loadFullScene());
-        item->setClock([this] { return now; });
+        item->setClock([this] { return now.load(); });
         ASSERT_TRUE(item->blinkOn());
         scene = item->fakeScene();
         scene->setChartStore(std::make_shared<sim::ChartStore>(std::vector<std::shared_ptr<sim::FakeChartDataSet>>{}));
@@ -424,7 +431,7 @@ protected:
 
     static constexpr unsigned long kMmsi = 211000012;
     const sim::ScenePalette& day = sim::scenePalette(0);
-    qint64 now = 1'700'000'000'029;
+    std::atomic<qint64> now{1'700'000'000'029};  // read on the render thread
     enginetest::TargetsFixture f;
     sim::FakeSDKScene* scene = nullptr;
 };
@@ -467,8 +474,9 @@ TEST_F(TargetAlarmWindow, EndedTheTargetIsNoLongerRedInTheFirstFrameAfter)
 TEST_F(SceneFBOWindow, AFrameDrawnAnywayTakesTheGatheredChangesAlong)
 {
     ASSERT_NO_FATAL_FAILURE(loadFullScene());
-    qint64 now = 1'000'000;
-    item->setClock([&now] { return now; });
+    // Read on the render thread, in the renderer's synchronize.
+    std::atomic<qint64> now{1'000'000};
+    item->setClock([&now] { return now.load(); });
     QSignalSpy frames(item, &SceneFBO::frameRendered);
     ASSERT_NO_FATAL_FAILURE(showAndWaitForAFrame(frames));
     sim::FakeSDKScene* scene = item->fakeScene();
