@@ -191,10 +191,7 @@ void GroundCheckWidgetModel::clearHazards()
 
 void GroundCheckWidgetModel::setHazards(std::vector<Hazard> hazards)
 {
-    {
-        const WrittenForPaint written(this);
-        m_hazards = std::move(hazards);
-    }
+    writeForPaint(this, m_hazards, std::move(hazards));
     emit newHazards();
 }
 

@@ -91,10 +91,7 @@ void GroundCheckWidgetPainter::setWarningColor(const QColor& color)
 {
     if (color == m_warningColor)
         return;
-    {
-        const WrittenForPaint written(this);
-        m_warningColor = color;
-    }
+    writeForPaint(this, m_warningColor, color);
     emit warningColorChanged();
     update();
 }
@@ -103,10 +100,7 @@ void GroundCheckWidgetPainter::setAlarmColor(const QColor& color)
 {
     if (color == m_alarmColor)
         return;
-    {
-        const WrittenForPaint written(this);
-        m_alarmColor = color;
-    }
+    writeForPaint(this, m_alarmColor, color);
     emit alarmColorChanged();
     update();
 }
@@ -115,10 +109,7 @@ void GroundCheckWidgetPainter::setPointHazardWidth(int width)
 {
     if (width == m_pointHazardWidth)
         return;
-    {
-        const WrittenForPaint written(this);
-        m_pointHazardWidth = width;
-    }
+    writeForPaint(this, m_pointHazardWidth, width);
     emit pointHazardWidthChanged();
     update();
 }

@@ -25,10 +25,7 @@ void assign(WindPaintedItem* item, T& slot, const T& value, Signal changed, bool
         same = slot == value;
     if (same)
         return;
-    {
-        const WrittenForPaint written(item);
-        slot = value;
-    }
+    writeForPaint(item, slot, value);
     emit(item->*changed)();
     if (repaint)
         item->updateData();

@@ -121,10 +121,7 @@ void ChartDrawer::redraw()
     {                                                                                                                  \
         if (member == value)                                                                                           \
             return;                                                                                                    \
-        {                                                                                                              \
-            const korvel::ecs::WrittenForPaint written(paintKey());                                                    \
-            member = value;                                                                                            \
-        }                                                                                                              \
+        korvel::ecs::writeForPaint(paintKey(), member, value);                                                         \
         emit signal();                                                                                                 \
     }
 

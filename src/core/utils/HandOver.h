@@ -243,4 +243,11 @@ private:
     const void* m_owner;
 };
 
+// `slot = value` as a GUI-thread writer of what `owner`'s paint() reads.
+template<typename Slot, typename Value> void writeForPaint(const void* owner, Slot& slot, Value&& value)
+{
+    const WrittenForPaint written(owner);
+    slot = std::forward<Value>(value);
+}
+
 }  // namespace korvel::ecs
