@@ -8,6 +8,8 @@
 #include "shell/CommonModel.h"
 #include "shell/ShortcutHandlers.h"
 
+#include <algorithm>
+
 namespace korvel::ecs::gui {
 
 BackupModel::BackupModel(QObject* parent) : QAbstractListModel(parent)
@@ -133,6 +135,7 @@ bool BackupModel::startSearchBackupOnMedia()
     Backup* backup = backupService();
     if (!backup || !backup->startSearchBackup())
         return false;
+    ++m_searchesUnderWay;
     beginResetModel();
     m_rows.clear();
     endResetModel();
@@ -179,6 +182,10 @@ void BackupModel::onSearchStatusChanged(Backup::BackupStatus status)
 {
     if (status == Backup::Started)
         return;
+    // The end of a search that ended just as a new one started comes after the new one cleared
+    // the list: only the last search's end says the list is whole.
+    if (m_searchesUnderWay > 0 && --m_searchesUnderWay > 0)
+        return;
     setSearchInProgress(false);
     emit searchStatusChangedSignal(status);
 }
@@ -217,7 +224,9 @@ void BackupModel::onDatabasePendingChanged(bool pending)
 void BackupModel::onBackupFound(QFileInfo info)
 {
     BackupStruct row;
-    if (!parseName(info, row))
+    // A search that ended as the next one started may still be telling what it found.
+    if (!parseName(info, row) ||
+        std::any_of(m_rows.begin(), m_rows.end(), [&row](const BackupStruct& other) { return other.file == row.file; }))
         return;
     auto before = std::find_if(m_rows.begin(), m_rows.end(),
                                [&row](const BackupStruct& other) { return other.creationTime < row.creationTime; });

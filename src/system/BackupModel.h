@@ -84,6 +84,8 @@ private:
     std::vector<BackupStruct> m_rows;
     bool m_inProgress = false;
     bool m_searchInProgress = false;
+    // Searches started here whose end has not come back yet.
+    int m_searchesUnderWay = 0;
     QString m_exportError;
     bool m_databasePending = false;
 };

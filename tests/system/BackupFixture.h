@@ -96,17 +96,20 @@ struct StatusLog : QObject
     std::vector<QFileInfo> found;
 };
 
-// Holds the service's search worker in each find until the test lets it go on, so that a test
-// sees a search under way. Lets every held find go when it ends; the state outlives it.
+// Holds the service's search worker in each find from the firstHeld-th on until the test lets it
+// go on, so that a test sees a search under way. Lets every held find go when it ends; the state
+// outlives it.
 class HeldFinds
 {
 public:
-    explicit HeldFinds(Backup& backup) : m_state(std::make_shared<State>())
+    explicit HeldFinds(Backup& backup, int firstHeld = 1) : m_state(std::make_shared<State>())
     {
         const std::shared_ptr<State> state = m_state;
         m_connection = QObject::connect(
             &backup, &Backup::backupFound, &backup,
-            [state] {
+            [state, firstHeld] {
+                if (state->finds.fetchAndAddOrdered(1) + 1 < firstHeld)
+                    return;
                 state->held.release();
                 if (!state->open.loadAcquire())
                     state->goOn.acquire();
@@ -130,6 +133,7 @@ private:
     {
         QSemaphore held, goOn;
         QAtomicInt open{0};
+        QAtomicInt finds{0};
     };
     std::shared_ptr<State> m_state;
     QMetaObject::Connection m_connection;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModelTester>
+#include <QDeadlineTimer>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQmlContext>
@@ -14,7 +15,9 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <chrono>
 #include <functional>
+#include <thread>
 
 #include "BackupFixture.h"
 #include "common/ComponentFixture.h"
@@ -256,6 +259,46 @@ TEST_F(BackupModelTest, ASearchStartedDuringASearchIsRefusedAndKeepsTheRows)
     QSignalSpy searched(model.get(), &BackupModel::searchStatusChangedSignal);
     EXPECT_EQ(next(searched), 1);
     EXPECT_FALSE(model->searchInProgress());
+}
+
+// A search asked just as the one before ends: the one before still tells its finds and its end
+// after the new one has cleared the list. The list is done when the last search is, and holds
+// each backup once.
+TEST_F(BackupModelTest, ASearchAskedAsTheLastOneEndsIsTheOneThatSaysTheListIsDone)
+{
+    QStringList files;
+    for (int i = 0; i < 3; ++i) {
+        files << root("media/usb0/12000%1-01012025_1.tar").arg(i);
+        ASSERT_TRUE(putFile(files.last(), "x"));
+    }
+    HeldFinds second(*service, 4);  // the first search finds three
+    ASSERT_TRUE(model->startSearchBackupOnMedia());
+    // Asked until the first search's worker has ended, with no turn of the event loop between:
+    // what that search found and its end are still on their way.
+    const QDeadlineTimer deadline(testsupport::scaled(kBackupModelWaitMs));
+    while (!model->startSearchBackupOnMedia()) {
+        ASSERT_FALSE(deadline.hasExpired());
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(second.waitForFind());
+
+    QSignalSpy searched(model.get(), &BackupModel::searchStatusChangedSignal);
+    // Connected after the model: the first search's end reaches this after the model.
+    bool firstEnded = false;
+    QObject::connect(
+        service, &Backup::searchStatusChanged, model.get(),
+        [&firstEnded](Backup::BackupStatus status) { firstEnded = firstEnded || status != Backup::Started; },
+        Qt::QueuedConnection);
+    ASSERT_TRUE(testsupport::waitFor([&] { return firstEnded; }, kBackupModelWaitMs));
+    EXPECT_EQ(searched.count(), 0) << "said done while the second search was under way";
+    EXPECT_TRUE(model->searchInProgress());
+
+    second.letGo();
+    EXPECT_EQ(next(searched), 1);
+    EXPECT_FALSE(model->searchInProgress());
+    QStringList listed = column(*model, BackupModel::FileRole);
+    listed.sort();
+    EXPECT_EQ(listed.join('\n').toStdString(), files.join('\n').toStdString());
 }
 
 // A restore that changed the routes database and failed, whose database then refuses its state
