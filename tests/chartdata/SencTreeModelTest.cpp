@@ -12,6 +12,7 @@
 #include "FakeLayers.h"
 #include "SceneFBO.h"
 #include "chartdata/SencTreeModel.h"
+#include "common/ScopedZone.h"
 #include "common/TestSupport.h"
 
 namespace {
@@ -96,8 +97,7 @@ TEST(SencTreeModelTest, RolesAreNumberedPerModelFrom257)
 
 TEST(SencTreeModelTest, RowsShowTheEngineValues)
 {
-    qputenv("TZ", "America/New_York");  // the UTC midnight dates are the day before here
-    tzset();
+    const testsupport::ScopedZone zone("America/New_York");  // the UTC midnight dates are the day before here
     HostEnv env;
     auto dataset = makeDataset("Test", {A, B});
     auto scripted = std::make_shared<ScriptedCurrencyCell>();
@@ -183,8 +183,6 @@ TEST(SencTreeModelTest, RowsShowTheEngineValues)
         scripted->status = c.status;
         EXPECT_EQ(tree.data(rc, SencTreeModel::ActualRole), c.text) << c.status;
     }
-    qunsetenv("TZ");
-    tzset();
 }
 
 class TreeWithScene : public ::testing::Test

@@ -53,14 +53,30 @@ Q_NEVER_INLINE int readInPaint(const Planted& planted)
     return planted.value;
 }
 
-// The task's start, and a call it posts, are told to the checker as our own code tells them
-// (core/utils/HandOver.h), so that the planted race is all there is to report.
+// The task's start and end, and a call it posts, are told to the checker as our own code tells
+// them (core/utils/HandOver.h), so that the planted race is all there is to report: not the
+// test's stack, used again once the task has ended.
+// Its own key: the paint's hand-over must not order the planted read.
+void taskEnds(const Planted& planted)
+{
+    korvel::ecs::handOverRelease(&planted.written);
+}
+
 template<typename First> QFuture<void> writeOnPoolTask(Planted& planted, First first)
 {
     return QtConcurrent::run(handedOver([&planted, first] {
         first();
         writeOnPool(planted);
+        taskEnds(planted);
     }));
+}
+
+bool ended(const QFuture<void>& task, const Planted& planted)
+{
+    if (!testsupport::waitFor([&] { return task.isFinished(); }))
+        return false;
+    korvel::ecs::handOverAcquire(&planted.written);
+    return true;
 }
 
 TEST(RaceCanary, PoolTaskAgainstTimerSlot)
@@ -75,7 +91,7 @@ TEST(RaceCanary, PoolTaskAgainstTimerSlot)
     timer.start(1);
     QFuture<void> task = writeOnPoolTask(planted, [] {});
     EXPECT_TRUE(testsupport::waitFor([&] { return seen == 42; }));
-    EXPECT_TRUE(testsupport::waitFor([&] { return task.isFinished(); }));
+    EXPECT_TRUE(ended(task, planted));
 }
 
 TEST(RaceCanary, PoolTaskAgainstQueuedCall)
@@ -93,7 +109,7 @@ TEST(RaceCanary, PoolTaskAgainstQueuedCall)
     };
     QFuture<void> task = writeOnPoolTask(planted, [&] { postTo(&receiver, readWhenWritten); });
     EXPECT_TRUE(testsupport::waitFor([&] { return seen == 42; }));
-    EXPECT_TRUE(testsupport::waitFor([&] { return task.isFinished(); }));
+    EXPECT_TRUE(ended(task, planted));
 }
 
 // A writer of what a painted item draws, run on a pool thread, that says it writes for the
@@ -118,9 +134,10 @@ TEST(RaceCanary, PoolWriterAgainstPaint)
             planted.value = 42;
         }
         planted.written.store(true, std::memory_order_relaxed);
+        taskEnds(planted);
     }));
     EXPECT_TRUE(testsupport::waitFor([&] { return seen == 42; }));
-    EXPECT_TRUE(testsupport::waitFor([&] { return task.isFinished(); }));
+    EXPECT_TRUE(ended(task, planted));
 }
 
 }  // namespace
