@@ -40,8 +40,10 @@ bool playNavtex(const QString& file, const std::shared_ptr<sim::FakeNavtex>& sto
         QTimer::singleShot(laterMs, context, [weakStore, weakDispatcher, last] {
             auto s = weakStore.lock();
             auto d = weakDispatcher.lock();
-            if (s && d)
+            if (s && d) {
                 sim::receiveNavtex(*s, *d, {last});
+                std::fprintf(stderr, "ecs-host: NAVTEX: 1 more message received\n");
+            }
         });
     });
     return true;

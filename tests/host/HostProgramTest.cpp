@@ -159,13 +159,10 @@ TEST_F(HostProgramTest, ExitAfterEndsCleanly)
 TEST_F(HostProgramTest, InterruptEndsCleanly)
 {
     start({});
-    QString output;
-    while (!output.contains("paths under") && m_host.waitForReadyRead(testsupport::scaled(30000)))
-        output += QString::fromLocal8Bit(m_host.readAll());
-    ASSERT_TRUE(output.contains("paths under")) << output.toStdString();
+    ASSERT_TRUE(readUntil("paths under", 30000).contains("paths under")) << m_output.toStdString();
     ::kill(static_cast<pid_t>(m_host.processId()), SIGINT);
     ASSERT_TRUE(m_host.waitForFinished(testsupport::scaled(30000)));
-    output += QString::fromLocal8Bit(m_host.readAll());
+    const QString output = m_output + QString::fromLocal8Bit(m_host.readAll());
     EXPECT_EQ(m_host.exitStatus(), QProcess::NormalExit) << output.toStdString();
     EXPECT_EQ(m_host.exitCode(), 0) << output.toStdString();
     EXPECT_TRUE(output.contains("ecs-host: stopped")) << output.toStdString();
@@ -480,9 +477,11 @@ TEST_F(HostProgramTest, ReportAccountsForTheRun)
     EXPECT_EQ(
         json.value("sensorTroubles").toArray(),
         (QJsonArray{QJsonObject{{"sensor", "Echo sounder"}, {"kind", 1}, {"dataType", 12}, {"sentence", "MTW"}}}));
-    // The demo broadcast: all but its last message are stored at start (the last comes after
-    // 10 s); the water-level source offers its posts and was not asked to connect.
-    EXPECT_EQ(json.value("navtex").toObject(), (QJsonObject{{"messages", 9}, {"unread", 9}}));
+    // The demo broadcast: all but its last message are stored at start, the last comes after
+    // 10 s (a loaded machine may get there first); the water-level source offers its posts and
+    // was not asked to connect.
+    const int navtex = output.contains("ecs-host: NAVTEX: 1 more message received") ? 10 : 9;
+    EXPECT_EQ(json.value("navtex").toObject(), (QJsonObject{{"messages", navtex}, {"unread", navtex}}));
     EXPECT_EQ(json.value("waterposts").toObject(), (QJsonObject{{"posts", 3}, {"connected", false}}));
     // Nothing beside the report: it was replaced whole.
     EXPECT_EQ(QDir(m_config.path()).entryList({"report.json*"}, QDir::Files), QStringList{"report.json"});
