@@ -19,7 +19,7 @@
 #include "common/TestSupport.h"
 #include "core/utils/SystemPaths.h"
 #include "gui/GuiBase.h"
-#include "gui/SettingsPageOpener.h"
+#include "gui/PageOpener.h"
 #include "korvel/logger/ILogger.h"
 #include "safety/UKCManager.h"
 #include "settings/ChartSettings.h"
@@ -81,19 +81,7 @@ protected:
 
     QObject* openPanelPage(QQuickItem* panel, const char* name) const
     {
-        emit gui->openWidget(name);
-        EXPECT_TRUE(testsupport::waitFor(
-            [&] { return panel->property("opened").toBool() && panel->property("currentName").toString() == name; },
-            5000));
-        panel->setProperty("storedHeight", window()->height() / 3);
-        QVariant loader;
-        QMetaObject::invokeMethod(panel, "page", Q_RETURN_ARG(QVariant, loader), Q_ARG(QVariant, QVariant(name)));
-        QObject* loaded = loader.value<QObject*>();
-        EXPECT_TRUE(testsupport::waitFor(
-            [&] { return loaded && loaded->property("item").value<QObject*>() != nullptr; }, 5000));
-        QCoreApplication::processEvents();
-        window()->grabWindow();
-        return loaded ? loaded->property("item").value<QObject*>() : nullptr;
+        return testsupport::openPanelPage(window(), gui, panel, name);
     }
     // The lines at error severity or above, as text.
     std::vector<std::string> errorLines() const

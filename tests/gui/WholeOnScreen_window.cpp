@@ -18,7 +18,7 @@
 
 #include "SceneFBO.h"
 #include "gui/ConsoleWindowFixture.h"
-#include "gui/SettingsPageOpener.h"
+#include "gui/PageOpener.h"
 #include "common/HostFixture.h"
 #include "common/ModuleIntake.h"
 #include "common/QuickItems.h"
@@ -292,22 +292,9 @@ protected:
             [&] { return row->property("source").value<QObject*>()->property("flashing").toBool(); }, 5000));
         return key;
     }
-    // The bottom panel's page as the host opens it, the panel a third of the window high, drawn.
     QObject* openPanelPage(const char* name) const
     {
-        QQuickItem* panel = item("basement");
-        emit env.app->GetGui()->openWidget(name);
-        EXPECT_TRUE(testsupport::waitFor(
-            [&] { return panel->property("opened").toBool() && panel->property("currentName").toString() == name; },
-            5000));
-        panel->setProperty("storedHeight", window->height() / 3);
-        QVariant loader;
-        QMetaObject::invokeMethod(panel, "page", Q_RETURN_ARG(QVariant, loader), Q_ARG(QVariant, QVariant(name)));
-        QObject* loaded = loader.value<QObject*>();
-        EXPECT_TRUE(testsupport::waitFor(
-            [&] { return loaded && loaded->property("item").value<QObject*>() != nullptr; }, 5000));
-        testsupport::waitFrames(window);
-        return loaded ? loaded->property("item").value<QObject*>() : nullptr;
+        return testsupport::openPanelPage(window, env.app->GetGui(), item("basement"), name);
     }
     // What a page lays out settles within a few frames of its opening (flows and nested layouts
     // are placed frame by frame): a fault counts when it is still there after that.

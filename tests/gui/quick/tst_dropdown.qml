@@ -77,9 +77,12 @@ Item {
             waitForRendering(box)
             mouseClick(box)
             tryVerify(function() { return box.popup.opened }, 3000)
+            // The list makes its rows as it lays them out, which a loaded machine may not have
+            // done by the first frame.
+            tryVerify(function() { return openRows(box).length === data.texts.length }, 3000,
+                      "the list did not make a row for every entry")
             waitForRendering(box.popup.contentItem)
             var rows = openRows(box)
-            compare(rows.length, data.texts.length)
             var image = grabImage(page)
             for (var i = 0; i < rows.length; ++i) {
                 compare(rows[i].contentItem.text, data.texts[i])

@@ -1,5 +1,6 @@
 #pragma once
-// A settings page opened as the host opens it, for the window suites that walk the pages.
+// The bottom panel's pages and the settings pages opened as the host opens them, for the window
+// suites that walk the pages.
 #include <gtest/gtest.h>
 
 #include <QQuickItem>
@@ -9,8 +10,25 @@
 
 #include "common/QuickItems.h"
 #include "common/TestSupport.h"
+#include "gui/GuiBase.h"
 
 namespace testsupport {
+
+// The bottom panel's page `name` as the host opens it, the panel a third of the window high,
+// drawn; its item (null when it did not open).
+inline QObject* openPanelPage(QQuickWindow* window, korvel::ecs::gui::GuiBase* gui, QQuickItem* panel, const char* name)
+{
+    emit gui->openWidget(name);
+    EXPECT_TRUE(waitFor(
+        [&] { return panel->property("opened").toBool() && panel->property("currentName").toString() == name; }, 5000));
+    panel->setProperty("storedHeight", window->height() / 3);
+    QVariant loader;
+    QMetaObject::invokeMethod(panel, "page", Q_RETURN_ARG(QVariant, loader), Q_ARG(QVariant, QVariant(name)));
+    QObject* loaded = loader.value<QObject*>();
+    EXPECT_TRUE(waitFor([&] { return loaded && loaded->property("item").value<QObject*>() != nullptr; }, 5000));
+    waitFrames(window);
+    return loaded ? loaded->property("item").value<QObject*>() : nullptr;
+}
 
 // The page `name` opened on the settings panel page, once its loader holds it and the window has
 // drawn it; its item (null when it did not open).
