@@ -7,7 +7,6 @@
 #include <QGuiApplication>
 #include <QTimeZone>
 
-#include <dlfcn.h>
 #include <ctime>
 
 #include "common/FakePrograms.h"
@@ -42,16 +41,12 @@ class FreshWarnings : public ::testing::EmptyTestEventListener
 }  // namespace
 
 #if defined(__SANITIZE_THREAD__)
-// Under the thread checker only. Its suppressions leave Mesa's software renderer to itself, and
-// it stops the program when such a library is unloaded, as Mesa unloads it with a display: it is
-// loaded here for good. With TZ unset, the C library reads the zone again on each local time,
-// freeing its copy behind a lock the checker cannot see; the machine's own zone, named, reads the
-// same. The web engine composes in software: its GPU thread would drive Mesa's GL beside Qt's
-// render thread, through locks of Mesa's and X's the checker sees only in part.
+// Under the thread checker only. With TZ unset, the C library reads the zone again on each local
+// time, freeing its copy behind a lock the checker cannot see; the machine's own zone, named,
+// reads the same. The web engine composes in software: its GPU thread would drive Mesa's GL
+// beside Qt's render thread, through locks of Mesa's and X's the checker sees only in part.
 static void prepareForThreadChecker()
 {
-    if (!dlopen(ECS_DRI_DIR "/swrast_dri.so", RTLD_NOW | RTLD_NODELETE))
-        fprintf(stderr, "cannot keep Mesa's renderer loaded: %s\n", dlerror());
     if (!qEnvironmentVariableIsSet("TZ"))
         qputenv("TZ", QTimeZone::systemTimeZoneId());
     tzset();
