@@ -7,6 +7,11 @@
 #include <QGuiApplication>
 #include <QTimeZone>
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 #include "common/FakePrograms.h"
@@ -45,8 +50,22 @@ class FreshWarnings : public ::testing::EmptyTestEventListener
 // time, freeing its copy behind a lock the checker cannot see; the machine's own zone, named,
 // reads the same. The web engine composes in software: its GPU thread would drive Mesa's GL
 // beside Qt's render thread, through locks of Mesa's and X's the checker sees only in part.
-static void prepareForThreadChecker()
+static void prepareForThreadChecker(char** argv)
 {
+    // scripts/test names the libraries to load at start, so that their thread-local storage is
+    // not on the heap (ECS_TSAN_PRELOAD): the program starts itself again with them preloaded,
+    // and what it starts in turn starts plain.
+    if (const char* wanted = std::getenv("ECS_TSAN_PRELOAD"); wanted && *wanted) {
+        const char* now = std::getenv("LD_PRELOAD");
+        if (now && std::strcmp(now, wanted) == 0) {
+            unsetenv("LD_PRELOAD");
+        } else {
+            setenv("LD_PRELOAD", wanted, 1);
+            execv("/proc/self/exe", argv);
+            fprintf(stderr, "cannot start again with %s preloaded: %s\n", wanted, std::strerror(errno));
+            unsetenv("LD_PRELOAD");
+        }
+    }
     if (!qEnvironmentVariableIsSet("TZ"))
         qputenv("TZ", QTimeZone::systemTimeZoneId());
     tzset();
@@ -58,7 +77,7 @@ static void prepareForThreadChecker()
 int main(int argc, char** argv)
 {
 #if defined(__SANITIZE_THREAD__)
-    prepareForThreadChecker();
+    prepareForThreadChecker(argv);
 #endif
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
