@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <string>
 
 #include "common/FakePrograms.h"
 #include "common/TestSupport.h"
@@ -56,14 +57,16 @@ static void prepareForThreadChecker(char** argv)
     // not on the heap (ECS_TSAN_PRELOAD): the program starts itself again with them preloaded,
     // and what it starts in turn starts plain.
     if (const char* wanted = std::getenv("ECS_TSAN_PRELOAD"); wanted && *wanted) {
-        const char* now = std::getenv("LD_PRELOAD");
-        if (now && std::strcmp(now, wanted) == 0) {
-            unsetenv("LD_PRELOAD");
+        const std::string now = qEnvironmentVariable("LD_PRELOAD").toStdString();
+        const std::string mine = std::string(wanted) + ":";
+        if (now.rfind(mine, 0) == 0) {
+            // Started again: what was preloaded before goes on to what this program starts.
+            setenv("LD_PRELOAD", now.substr(mine.size()).c_str(), 1);
         } else {
-            setenv("LD_PRELOAD", wanted, 1);
+            setenv("LD_PRELOAD", (mine + now).c_str(), 1);
             execv("/proc/self/exe", argv);
             fprintf(stderr, "cannot start again with %s preloaded: %s\n", wanted, std::strerror(errno));
-            unsetenv("LD_PRELOAD");
+            setenv("LD_PRELOAD", now.c_str(), 1);
         }
     }
     if (!qEnvironmentVariableIsSet("TZ"))

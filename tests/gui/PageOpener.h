@@ -26,7 +26,7 @@ inline QObject* openPanelPage(QQuickWindow* window, korvel::ecs::gui::GuiBase* g
     QMetaObject::invokeMethod(panel, "page", Q_RETURN_ARG(QVariant, loader), Q_ARG(QVariant, QVariant(name)));
     QObject* loaded = loader.value<QObject*>();
     EXPECT_TRUE(waitFor([&] { return loaded && loaded->property("item").value<QObject*>() != nullptr; }, 5000));
-    waitFrames(window);
+    EXPECT_TRUE(waitFrames(window));
     return loaded ? loaded->property("item").value<QObject*>() : nullptr;
 }
 
@@ -48,7 +48,7 @@ inline QQuickItem* openSettingsPage(QQuickWindow* window, QObject* settings, con
         },
         5000))
         << name;
-    waitFrames(window);
+    EXPECT_TRUE(waitFrames(window));
     return loader->property("item").value<QQuickItem*>();
 }
 

@@ -68,13 +68,15 @@ public:
             m_host.waitForFinished(testsupport::scaled(kRunMs));
         }
     }
-    // Reads until the output holds every text, or the host ends.
-    bool readUntil(const QStringList& texts)
+    // Reads until the output holds every text, holds `failure`, or the host ends.
+    bool readUntil(const QStringList& texts, const QString& failure = {})
     {
         const auto all = [&] {
             return std::all_of(texts.begin(), texts.end(), [&](const QString& t) { return m_output.contains(t); });
         };
-        while (!all() && (m_host.waitForReadyRead(testsupport::scaled(kRunMs)) || m_host.bytesAvailable() > 0))
+        const auto failed = [&] { return !failure.isEmpty() && m_output.contains(failure); };
+        while (!all() && !failed() &&
+               (m_host.waitForReadyRead(testsupport::scaled(kRunMs)) || m_host.bytesAvailable() > 0))
             m_output += QString::fromLocal8Bit(m_host.readAll());
         return all();
     }
@@ -292,6 +294,9 @@ TEST_P(HostRestoreTest, TheNextStartLeavesEveryTreeAndTheDatabaseWhollyOldOrWhol
     kill.insert("ASAN_OPTIONS", "verify_asan_link_order=0:" + qEnvironmentVariable("ASAN_OPTIONS"));
     {
         HostRun restore(config, {"--open-page", "Settings/Backup/restore"}, kill);
+        // A page that finds nothing to restore never reaches the kill: said at once.
+        ASSERT_TRUE(restore.readUntil({"backup demo: restoring"}, "backup demo: nothing to restore"))
+            << restore.output().toStdString();
         ASSERT_TRUE(restore.end(false)) << restore.output().toStdString();
         ASSERT_TRUE(restore.killed()) << "never reached: " << restore.output().toStdString();
     }

@@ -55,8 +55,8 @@ Q_NEVER_INLINE int readInPaint(const Planted& planted)
 
 // The task's start and end, and a call it posts, are told to the checker as our own code tells
 // them (core/utils/HandOver.h), so that the planted race is all there is to report: not the
-// test's stack, used again once the task has ended.
-// Its own key: the paint's hand-over must not order the planted read.
+// test's stack, used again once the task has ended. The end has a key of its own, which the
+// paint's hand-over cannot use to order the planted read.
 void taskEnds(const Planted& planted)
 {
     korvel::ecs::handOverRelease(&planted.written);
