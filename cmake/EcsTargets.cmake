@@ -122,11 +122,14 @@ function(ecs_add_test name)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()
+  # A group's limit: the first case's, and this much for each further case.
+  set(further 60)
   # The checked code runs several times slower (its waits stretch with ECS_TEST_TIME_FACTOR).
   if(ECS_TSAN)
     math(EXPR ARG_TIMEOUT "${ARG_TIMEOUT} * 3")
+    math(EXPR further "${further} * 3")
   endif()
-  ecs_add_test_groups(${name} "${emulator}" ${ARG_TIMEOUT} ${part}
+  ecs_add_test_groups(${name} "${emulator}" "${ARG_TIMEOUT};${further}" ${part}
                       "QT_QPA_PLATFORM=${platform};ECS_SOURCE_DIR=${PROJECT_SOURCE_DIR};ECS_BINARY_DIR=${PROJECT_BINARY_DIR}"
                       "${ARG_ISOLATED}")
 endfunction()
@@ -134,8 +137,10 @@ endfunction()
 # The CTest tests of a GoogleTest program, listed when CTest starts (and again after each build
 # of the program or change of the listing script): one per test suite (a long one in parts), one
 # per ISOLATED case.
-function(ecs_add_test_groups target emulator timeout part environment isolated)
+function(ecs_add_test_groups target emulator timeouts part environment isolated)
   set(base ${CMAKE_CURRENT_BINARY_DIR}/${target})
+  list(GET timeouts 0 timeout)
+  list(GET timeouts 1 further)
   string(CONCAT content
     "if(EXISTS \"$<TARGET_FILE:${target}>\")\n"
     "  if(NOT EXISTS \"${base}_groups.cmake\" OR\n"
@@ -145,7 +150,7 @@ function(ecs_add_test_groups target emulator timeout part environment isolated)
     "    execute_process(COMMAND python3 [==[${PROJECT_SOURCE_DIR}/cmake/ecs_test_groups.py]==]\n"
     "      --program ${target} --exe [==[$<TARGET_FILE:${target}>]==] --emulator [==[${emulator}]==]\n"
     "      --source [==[${PROJECT_SOURCE_DIR}]==]\n"
-    "      --out [==[${base}_groups.cmake]==] --timeout ${timeout} --part ${part}\n"
+    "      --out [==[${base}_groups.cmake]==] --timeout ${timeout} --further ${further} --part ${part}\n"
     "      --environment [==[${environment}]==] --isolated [==[${isolated}]==])\n"
     "  endif()\n"
     "  include(\"${base}_groups.cmake\")\n"

@@ -67,6 +67,7 @@ def main():
     parser.add_argument("--out", required=True)
     parser.add_argument("--source", default="", help="the source tree, where the cases' files are")
     parser.add_argument("--timeout", type=int, default=120, help="seconds per case")
+    parser.add_argument("--further", type=int, default=60, help="seconds a group adds for each case after its first")
     parser.add_argument("--environment", default="", help="CTest ENVIRONMENT of every test")
     parser.add_argument("--isolated", default="", help="patterns separated by ';'")
     parser.add_argument("--part", type=int, default=40, help="at most this many cases in one process")
@@ -91,7 +92,7 @@ def main():
 
     def add(name, pattern, cases):
         # A group's limit grows with its cases: under load a case may take as long as alone.
-        timeout = min(args.timeout + 60 * (cases - 1), max(args.timeout, 1800))
+        timeout = min(args.timeout + args.further * (cases - 1), max(args.timeout, 1800))
         labels = args.program + (";threads" if threads else "")
         lines.append("add_test(%s %s %s)" % (cmake_quote(name), " ".join(cmake_quote(c) for c in command),
                                              cmake_quote("--gtest_filter=" + pattern)))

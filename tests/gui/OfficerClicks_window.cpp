@@ -33,6 +33,7 @@
 #include "routes/Routes.h"
 #include "routes/VoyageProcessor.h"
 #include "safety/AlertModel.h"
+#include "shell/MessagesModel.h"
 #include "sensors/OwnShip.h"
 
 ECS_STARTS_THREADS;
@@ -222,17 +223,22 @@ TEST_F(OfficerClicks, AWaypointChosenOnTheRoutePageIsTheOneSteeredTo)
         ASSERT_NE(list, nullptr);
         ASSERT_TRUE(testsupport::waitFor([&] { return list->property("currentIndex").toInt() == 3; }, 10000))
             << "WP 4 is steered to";
-        ASSERT_TRUE(testsupport::chooseInDropDown(window, list, c.chosen));
-        // The refusal, read while it shows: a message stays on the screen only for a while.
-        if (c.refusal) {
-            QQuickItem* message = nullptr;
-            EXPECT_TRUE(testsupport::waitFor(
-                [&] {
-                    message = item("messageText");
-                    return message && message->isVisible() && message->property("text").toString() == c.refusal;
-                },
-                5000))
-                << (message ? message->property("text").toString().toStdString() : std::string("no message"));
+        // The refusal, read as the message line takes it: a message shows only for a while, and
+        // on a busy machine a newer one (a slow frame's) takes the line before a poll comes round.
+        QStringList shownMessages;
+        {
+            QObject reader;
+            QObject::connect(env.app->GetGui()->messagesModel(), &korvel::ecs::gui::MessagesModel::showMessage,
+                             &reader, [&] {
+                                 QQuickItem* message = item("messageText");
+                                 if (message && message->isVisible())
+                                     shownMessages << message->property("text").toString();
+                             });
+            ASSERT_TRUE(testsupport::chooseInDropDown(window, list, c.chosen));
+            if (c.refusal) {
+                EXPECT_TRUE(testsupport::waitFor([&] { return shownMessages.contains(c.refusal); }, 5000))
+                    << "shown: " << shownMessages.join(" | ").toStdString();
+            }
         }
 
         // The list, the bearing and the strip's heading all name the waypoint steered to.
