@@ -228,8 +228,8 @@ TEST_F(OfficerClicks, AWaypointChosenOnTheRoutePageIsTheOneSteeredTo)
         QStringList shownMessages;
         {
             QObject reader;
-            QObject::connect(env.app->GetGui()->messagesModel(), &korvel::ecs::gui::MessagesModel::showMessage,
-                             &reader, [&] {
+            QObject::connect(env.app->GetGui()->messagesModel(), &korvel::ecs::gui::MessagesModel::showMessage, &reader,
+                             [&] {
                                  QQuickItem* message = item("messageText");
                                  if (message && message->isVisible())
                                      shownMessages << message->property("text").toString();
