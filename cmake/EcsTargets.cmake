@@ -129,7 +129,7 @@ function(ecs_add_test name)
     math(EXPR ARG_TIMEOUT "${ARG_TIMEOUT} * 3")
     math(EXPR further "${further} * 3")
   endif()
-  ecs_add_test_groups(${name} "${emulator}" "${ARG_TIMEOUT};${further}" ${part}
+  ecs_add_test_groups(${name} "${emulator}" ${ARG_TIMEOUT} ${further} ${part}
                       "QT_QPA_PLATFORM=${platform};ECS_SOURCE_DIR=${PROJECT_SOURCE_DIR};ECS_BINARY_DIR=${PROJECT_BINARY_DIR}"
                       "${ARG_ISOLATED}")
 endfunction()
@@ -137,10 +137,8 @@ endfunction()
 # The CTest tests of a GoogleTest program, listed when CTest starts (and again after each build
 # of the program or change of the listing script): one per test suite (a long one in parts), one
 # per ISOLATED case.
-function(ecs_add_test_groups target emulator timeouts part environment isolated)
+function(ecs_add_test_groups target emulator timeout further part environment isolated)
   set(base ${CMAKE_CURRENT_BINARY_DIR}/${target})
-  list(GET timeouts 0 timeout)
-  list(GET timeouts 1 further)
   string(CONCAT content
     "if(EXISTS \"$<TARGET_FILE:${target}>\")\n"
     "  if(NOT EXISTS \"${base}_groups.cmake\" OR\n"
