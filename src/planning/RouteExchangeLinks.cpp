@@ -6,6 +6,7 @@
 #include "core/GuiRoot.h"
 #include "core/Interfaces.h"
 #include "core/Lookup.h"
+#include "core/MessageSink.h"
 #include "core/utils/SystemPaths.h"
 #include "korvel/routes/IRoutes.h"
 #include "korvel/routes/Route.h"
@@ -103,6 +104,19 @@ QString RouteExchangeLinks::receivedSpool() const
 int64_t RouteExchangeLinks::now() const
 {
     return QDateTime::currentSecsSinceEpoch();
+}
+
+IMessageSink* RouteExchangeLinks::messages() const
+{
+    return lookup::messages();
+}
+
+void RouteExchangeLinks::followStore(QObject* receiver, std::function<void()> stored) const
+{
+    // Queued: the store signals inside an import, which may be the exchange's own.
+    if (Routes* routes = lookup::routes(lookup::quiet))
+        QObject::connect(
+            routes, &Routes::routeAdded, receiver, [stored = std::move(stored)] { stored(); }, Qt::QueuedConnection);
 }
 
 }  // namespace korvel::ecs::gui

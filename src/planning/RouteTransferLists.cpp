@@ -63,6 +63,11 @@ bool RouteTransferModel::rtstructToJson(const RouteTranserStruct& r, QJsonObject
     o.insert("IsProcessed", r.IsProcessed);
     // The no-pending value is written as 2^64, the double nearest to it.
     o.insert("MessageId", static_cast<double>(r.MessageId));
+    if (r.TransferStatus == kNotStoredYet) {
+        o.insert("StoreMode", r.StoreMode);
+        o.insert("StoreReplaces", QString::fromStdString(r.StoreReplaces));
+        o.insert("StoreName", transfer::text(r.StoreName));
+    }
     return true;
 }
 
@@ -76,7 +81,7 @@ bool RouteTransferModel::jsonToRTStruct(const QJsonObject& o, RouteTranserStruct
             return false;
     const QJsonValue status = o.value("TransferStatus");
     const int32_t transferStatus = storedInteger<int32_t>(status);
-    if (transferStatus < -1 || transferStatus > 5)
+    if (transferStatus < -1 || transferStatus > kNotStoredYet)
         return false;
     RouteTranserStruct read;
     read.TransferStatus = transferStatus;
@@ -95,6 +100,13 @@ bool RouteTransferModel::jsonToRTStruct(const QJsonObject& o, RouteTranserStruct
     const QJsonValue message = o.value("MessageId");
     read.MessageId =
         message.isDouble() && message.toDouble() >= std::ldexp(1.0, 64) ? kNoPending : storedInteger<uint64_t>(message);
+    if (read.TransferStatus == kNotStoredYet) {
+        read.StoreMode = storedInteger<int32_t>(o.value("StoreMode"));
+        if (read.StoreMode < 0 || read.StoreMode > 2)
+            return false;
+        read.StoreReplaces = storedBytes(o.value("StoreReplaces"));
+        read.StoreName = o.value("StoreName").toString().toStdWString();
+    }
     r = read;
     return true;
 }

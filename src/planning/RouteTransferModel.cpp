@@ -48,6 +48,15 @@ bool RouteTransferModel::initialize()
         connect(this, &RouteTransferModel::showInfo, routeList, &RoutesListModel::showInfo, Qt::UniqueConnection);
     if (m_timerId == 0)
         m_timerId = startTimer(m_replyInterval, Qt::CoarseTimer);
+    // Routes the store refused before a restart are told and offered again.
+    for (const RouteTranserStruct& record : m_received)
+        if (record.TransferStatus == kNotStoredYet)
+            tellNotStored(record);
+    followNotStored();
+    if (!m_followingStore) {
+        m_followingStore = true;
+        m_links->followStore(this, [this] { storeRefusedRoutes(); });
+    }
     checkForWaitingRoutes();
     return true;
 }
@@ -58,6 +67,8 @@ void RouteTransferModel::timerEvent(QTimerEvent* event)
 {
     if (event->timerId() == m_timerId)
         checkForRepliesTimeout();
+    else if (event->timerId() == m_storeTimerId)
+        storeRefusedRoutes();
     else
         QAbstractTableModel::timerEvent(event);
 }

@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "core/Log.h"
+#include "core/MessageSink.h"
 #include "korvel/routes/IRoutes.h"
 #include "korvel/sensors/ISensorManager.h"
 #include "planning/RouteTransferFormat.h"
@@ -239,39 +240,163 @@ bool RouteTransferModel::acceptRoute(int index, const QString& dublicateUid, int
               << " not received: it is not waiting (status " << m_received[row].TransferStatus << ")";
         return false;
     }
-    const QString path = QString::fromStdString(m_received[row].PathToFile);
-    const bool zipped = m_received[row].IsZipped;
-    bool imported = false;
+    QString replaces, name;
     switch (saveMode) {
-    case 0: imported = m_links->importRoute(path, zipped, QString()); break;
-    case 1:
-        // The stored route goes only once its replacement is in.
-        imported = m_links->importRoute(path, zipped, QString());
-        if (imported && !m_links->deleteRoute(dublicateUid))
-            LOG_E << "failed to delete the replaced route " << dublicateUid;
-        break;
-    case 2: {
+    case 0: break;
+    case 1: replaces = dublicateUid; break;
+    case 2:
         // Refused before anything changes: the route stays waiting and its sender unanswered.
         if (const QString refusal = routeNameRefusal(newName); !refusal.isEmpty()) {
             LOG_W << "route " << transfer::utf8(m_received[row].RouteName) << " not received as \"" << newName
                   << "\": " << refusal;
             return false;
         }
-        imported = m_links->importRoute(path, zipped, newName.trimmed());
+        name = newName.trimmed();
         break;
-    }
     default: return false;
     }
+    const bool stored = storeReceived(m_received[row], saveMode, replaces, name);
+    if (!stored && storeRefused(m_received[row]))
+        keepNotStored(row, saveMode, replaces, name);
+    else
+        settleReceived(row, stored);
+    return true;
+}
+
+bool RouteTransferModel::storeReceived(const RouteTranserStruct& record, int saveMode, const QString& replaces,
+                                       const QString& newName) const
+{
+    if (!m_links->importRoute(QString::fromStdString(record.PathToFile), record.IsZipped,
+                              saveMode == 2 ? newName : QString()))
+        return false;
+    // The stored route goes only once its replacement is in.
+    if (saveMode == 1 && !m_links->deleteRoute(replaces))
+        LOG_E << "failed to delete the replaced route " << replaces;
+    return true;
+}
+
+bool RouteTransferModel::storeRefused(const RouteTranserStruct& record) const
+{
+    // A file that still reads as a route was refused by the store (full, read-only, gone), not
+    // for what it holds: it waits for the store.
+    const std::shared_ptr<IRoutesDatabaseManager> database = m_links->routesDatabase();
+    int version = 0;
+    int64_t changed = 0;
+    return !database ||
+           database->readRouteFileInfo(QString::fromStdString(record.PathToFile), record.IsZipped, version, changed);
+}
+
+void RouteTransferModel::settleReceived(size_t row, bool stored)
+{
     RouteTranserStruct& record = m_received[row];
-    record.TransferStatus = imported ? 1 : 3;
-    announceRow(true, index);
+    const bool wasRefused = record.TransferStatus == kNotStoredYet;
+    record.TransferStatus = stored ? 1 : 3;
+    record.StoreMode = 0;
+    record.StoreReplaces.clear();
+    record.StoreName.clear();
+    announceRow(true, static_cast<int>(row));
     removeFile(record.PathToFile);
     saveJson(true);
     const RouteTranserStruct answered = record;
-    sendAnswerRrt(answered, imported ? NmeaRRT::Accepted : NmeaRRT::NotImported);
+    sendAnswerRrt(answered, stored ? NmeaRRT::Accepted : NmeaRRT::NotImported);
     checkForWaitingRoutes();
-    emit showInfo(imported ? tr("Import successful") : tr("Import failure"));
-    return true;
+    if (wasRefused) {
+        LOG_I << "received route " << transfer::utf8(answered.RouteName) << " from " << answered.SenderSfi
+              << (stored ? " stored" : " cannot be stored: the file is no route any more");
+        if (IMessageSink* messages = m_links->messages()) {
+            messages->removePermanentMessage(notStoredKey(answered));
+            messages->addMessage(
+                stored ? tr("Route %1 from %2 is stored now.")
+                             .arg(transfer::text(answered.RouteName), QString::fromStdString(answered.SenderSfi))
+                       : tr("Route %1 from %2 cannot be stored: its file is no route.")
+                             .arg(transfer::text(answered.RouteName), QString::fromStdString(answered.SenderSfi)),
+                IMessageSink::kDefaultLiveTimeSeconds);
+        }
+    }
+    emit showInfo(stored ? tr("Import successful") : tr("Import failure"));
+}
+
+void RouteTransferModel::keepNotStored(size_t row, int saveMode, const QString& replaces, const QString& newName)
+{
+    RouteTranserStruct& record = m_received[row];
+    record.TransferStatus = kNotStoredYet;
+    record.StoreMode = saveMode;
+    record.StoreReplaces = replaces.toStdString();
+    record.StoreName = newName.toStdWString();
+    announceRow(true, static_cast<int>(row));
+    LOG_W << "received route " << transfer::utf8(record.RouteName) << " from " << record.SenderSfi
+          << " not stored: the route store refused it; its file " << QString::fromStdString(record.PathToFile)
+          << " is kept and offered again";
+    // The record and its file in the spool take the route up again after a restart; its sender
+    // keeps the answer that the route waits here.
+    saveJson(true);
+    tellNotStored(record);
+    checkForWaitingRoutes();
+    followNotStored();
+    emit showInfo(tr("Route %1 from %2 is not stored yet")
+                      .arg(transfer::text(record.RouteName), QString::fromStdString(record.SenderSfi)));
+}
+
+QString RouteTransferModel::notStoredKey(const RouteTranserStruct& record)
+{
+    return QStringLiteral("RouteNotStored/%1/%2")
+        .arg(QString::fromStdString(record.SenderSfi), QString::fromStdString(record.BlockId));
+}
+
+void RouteTransferModel::tellNotStored(const RouteTranserStruct& record) const
+{
+    if (IMessageSink* messages = m_links->messages())
+        messages->addPermanentMessage(
+            notStoredKey(record),
+            tr("Route %1 from %2 is not stored yet: the route store refused it. It is stored as soon as the store "
+               "takes it.")
+                .arg(transfer::text(record.RouteName), QString::fromStdString(record.SenderSfi)));
+}
+
+void RouteTransferModel::followNotStored()
+{
+    const bool waiting = std::any_of(m_received.begin(), m_received.end(),
+                                     [](const RouteTranserStruct& r) { return r.TransferStatus == kNotStoredYet; });
+    if (waiting && m_storeTimerId == 0) {
+        m_storeTimerId = startTimer(m_storeRetryMs, Qt::CoarseTimer);
+    } else if (!waiting && m_storeTimerId != 0) {
+        killTimer(m_storeTimerId);
+        m_storeTimerId = 0;
+    }
+}
+
+void RouteTransferModel::setStoreRetryInterval(int ms)
+{
+    m_storeRetryMs = std::max(ms, 1);
+    if (m_storeTimerId != 0) {
+        killTimer(m_storeTimerId);
+        m_storeTimerId = 0;
+        followNotStored();
+    }
+}
+
+void RouteTransferModel::storeRefusedRoutes()
+{
+    // Found again by sender and block after each: a settled route answers its sender, and
+    // anything that changes the list meanwhile moves the rows.
+    std::vector<std::pair<std::string, std::string>> refused;
+    for (auto it = m_received.rbegin(); it != m_received.rend(); ++it)  // oldest first
+        if (it->TransferStatus == kNotStoredYet)
+            refused.emplace_back(it->SenderSfi, it->BlockId);
+    for (const auto& [sfi, block] : refused) {
+        const auto it = std::find_if(m_received.begin(), m_received.end(), [&](const RouteTranserStruct& r) {
+            return r.TransferStatus == kNotStoredYet && r.SenderSfi == sfi && r.BlockId == block;
+        });
+        if (it == m_received.end())
+            continue;
+        const RouteTranserStruct record = *it;
+        const bool stored = storeReceived(record, record.StoreMode, QString::fromStdString(record.StoreReplaces),
+                                          transfer::text(record.StoreName));
+        if (!stored && storeRefused(record))
+            continue;
+        settleReceived(static_cast<size_t>(it - m_received.begin()), stored);
+    }
+    followNotStored();
 }
 
 bool RouteTransferModel::rejectRoute(int index)
@@ -307,20 +432,39 @@ void RouteTransferModel::removeRoute(int index)
         LOG_T << "bad index";
         return;
     }
+    const RouteTranserStruct removed = records[static_cast<size_t>(index)];
     beginRemoveRows(QModelIndex(), index, index);
     records.erase(records.begin() + index);
     endRemoveRows();
     saveJson(m_isReceivedPage);
+    if (m_isReceivedPage)
+        giveUpNotStored({removed});
     checkForWaitingRoutes();
 }
 
 void RouteTransferModel::removeAllRoutes()
 {
+    const Records removed = list(m_isReceivedPage);
     beginResetModel();
     list(m_isReceivedPage).clear();
     endResetModel();
     saveJson(m_isReceivedPage);
+    if (m_isReceivedPage)
+        giveUpNotStored(removed);
     checkForWaitingRoutes();
+}
+
+void RouteTransferModel::giveUpNotStored(const Records& removed)
+{
+    // The officer let them go: they will never be stored, and their senders hear so.
+    for (const RouteTranserStruct& record : removed) {
+        if (record.TransferStatus != kNotStoredYet)
+            continue;
+        if (IMessageSink* messages = m_links->messages())
+            messages->removePermanentMessage(notStoredKey(record));
+        sendAnswerRrt(record, NmeaRRT::NotImported);
+    }
+    followNotStored();
 }
 
 QString RouteTransferModel::isRouteExistInSystem(int index) const
