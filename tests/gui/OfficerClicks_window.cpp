@@ -634,7 +634,8 @@ TEST_F(OfficerClicks, EveryTextOfTheTargetsTableShowsWholeInGlyphsAFontHas)
 
 // On a touch screen at 1280 × 800, with a voyage under way (its strip below the chart) and the
 // ferry's dangerous-target alarm standing, the officer opens the targets table: own ship shows on
-// the chart above the strip with half a mile around it, wherever on the chart it was.
+// the chart above the strip with half a mile around it, wherever on the chart it was, and still
+// when its next fix comes close above the strip.
 TEST_F(OfficerClicks, OwnShipStaysInSightWhenTheTargetsTableOpensOnATouchScreen)
 {
     setEcs(EcsSettings::OWNSHIP_TRACKING_ENABLED, true);  // as the console is set up
@@ -670,7 +671,8 @@ TEST_F(OfficerClicks, OwnShipStaysInSightWhenTheTargetsTableOpensOnATouchScreen)
     {
         const char* name;
         double down;  // own ship's place below the chart's middle, a share of what shows of it
-    } cases[] = {{"in the middle", 0.0}, {"near the foot", 0.35}};
+        bool sails;  // with the table open, the next fix puts it 10 pixels above the strip
+    } cases[] = {{"in the middle", 0.0, false}, {"near the foot", 0.35, false}, {"sailing to the strip", 0.0, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         // The chart as the officer sees it before: the table closed, own ship where the case has it.
@@ -687,16 +689,30 @@ TEST_F(OfficerClicks, OwnShipStaysInSightWhenTheTargetsTableOpensOnATouchScreen)
         ASSERT_LT((ownShipAt() - place).manhattanLength(), 2.0) << "placed as the case has it";
 
         openFromMenu("TargetsTableWidget");
+        // The page at its own height once it shows its rows.
+        QQuickItem* table = item("targetsTable");
+        ASSERT_TRUE(table && testsupport::waitFor([&] { return tableNumbers(table).contains("257000009"); }, 5000));
         ASSERT_TRUE(testsupport::waitFrames(window));
+        if (c.sails) {
+            ASSERT_TRUE(scene->convertPoint(
+                ISDKScene::ItemToGeo, main->mapFromScene(QPointF(ownShipAt().x(), sceneRect(strip).top() - 10)), geo));
+            env.app->GetOwnShip()->SetPosition(geo.y(), geo.x(), 0, 0, 0, 0);
+        }
         double perNm = 0.0;
         ASSERT_TRUE(scene->getOneNmInPixels(perNm));
         const double room = perNm / 2;
-        const QRectF shown(sceneRect(chart).topLeft(),
-                           QPointF(sceneRect(chart).right(), std::min(sceneRect(strip).top(), sceneRect(panel).top())));
-        const auto inSight = [&] { return shown.adjusted(room, room, -room, -room).contains(ownShipAt()); };
-        EXPECT_TRUE(testsupport::waitFor(inSight, 5000))
-            << "own ship at " << ownShipAt().x() << ", " << ownShipAt().y() << "; the chart shows " << shown.x() << ", "
-            << shown.y() << " " << shown.width() << " x " << shown.height() << "; half a mile " << room;
+        // What shows of the chart: above the strip and the page.
+        const auto shown = [&] {
+            return QRectF(sceneRect(chart).topLeft(),
+                          QPointF(sceneRect(chart).right(), std::min(sceneRect(strip).top(), sceneRect(panel).top())));
+        };
+        const auto inSight = [&] {
+            const QRectF clear = shown().adjusted(room, room, -room, -room);  // valid: not turned inside out
+            return clear.isValid() && clear.contains(ownShipAt());
+        };
+        EXPECT_TRUE(testsupport::waitFor(inSight, 5000) && testsupport::waitFrames(window) && inSight())
+            << "own ship at " << ownShipAt().x() << ", " << ownShipAt().y() << "; the chart shows " << shown().x()
+            << ", " << shown().y() << " " << shown().width() << " x " << shown().height() << "; half a mile " << room;
         EXPECT_TRUE(testsupport::similarColour(window->grabWindow().pixelColor(ownShipAt().toPoint()),
                                                sim::scenePalette(window->property("palette").toInt()).ownShip, 24))
             << "own ship drawn";
