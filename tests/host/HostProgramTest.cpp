@@ -977,8 +977,12 @@ protected:
     // the end's own work bounded, whatever the daemon does.
     void expectTimelyEnd(bool bySignal)
     {
-        if (bySignal)
-            ::kill(static_cast<pid_t>(m_host.processId()), SIGTERM);
+        if (bySignal) {
+            // A run already ended has no id: a signal to 0 would go to this whole process group.
+            const qint64 pid = m_host.processId();
+            ASSERT_GT(pid, 0) << "the run ended before the signal:\n" << m_output.toStdString();
+            ::kill(static_cast<pid_t>(pid), SIGTERM);
+        }
         ASSERT_TRUE(readUntil("ecs-host: quit ").contains("ecs-host: quit ")) << "the quit was never taken:\n"
                                                                               << m_output.toStdString();
         QElapsedTimer exiting;
@@ -1048,7 +1052,8 @@ TEST_F(HostBusTest, ADaemonStoppedAtAnyStepOrWithAFullQueueHoldsUpNothing)
         } else {
             proxy(c.stop, 0);
         }
-        startHost({"--exit-after", QString::number(kRunAfterFrameMs / 1000 + 2)});
+        // A run ended by the signal is given longer than it lasts.
+        startHost({"--exit-after", QString::number(c.endBySignal ? 120 : kRunAfterFrameMs / 1000 + 2)});
         ASSERT_TRUE(readUntil("ecs-host: first frame ").contains("ecs-host: first frame ")) << m_output.toStdString();
         if (c.endBySignal)
             readFor(kRunAfterFrameMs);
