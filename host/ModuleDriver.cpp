@@ -22,6 +22,8 @@
 #include <QQmlContext>
 #include <QQmlExpression>
 #include <QQmlEngine>
+#include <QMetaMethod>
+#include <QMetaProperty>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QVariant>
@@ -534,6 +536,29 @@ void ModuleDriver::messagesChanged()
         std::fprintf(stderr, "ecs-host: message: %s\n", qPrintable(text));
     }
     m_messageCount = count;
+}
+
+void ModuleDriver::printBattery()
+{
+    whenReady([this] {
+        m_battery = findItem(m_window ? m_window->contentItem() : nullptr, QStringLiteral("batteryText"));
+        if (!m_battery) {
+            std::fprintf(stderr, "ecs-host: no battery readout\n");
+            return;
+        }
+        // The label is a QML type: its text's change signal is found by the property.
+        const QMetaProperty text = m_battery->metaObject()->property(m_battery->metaObject()->indexOfProperty("text"));
+        const QMetaMethod changed = metaObject()->method(metaObject()->indexOfSlot("batteryChanged()"));
+        if (text.hasNotifySignal())
+            connect(m_battery, text.notifySignal(), this, changed, Qt::UniqueConnection);
+        batteryChanged();
+    });
+}
+
+void ModuleDriver::batteryChanged()
+{
+    if (m_battery)
+        std::fprintf(stderr, "ecs-host: battery shown: %s\n", qPrintable(m_battery->property("text").toString()));
 }
 
 void ModuleDriver::printInfo(const QString& text)

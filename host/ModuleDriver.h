@@ -7,9 +7,11 @@
 
 #include <QElapsedTimer>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
+class QQuickItem;
 class QQuickWindow;
 class QTimer;
 
@@ -52,6 +54,9 @@ public:
     bool importUserChart(const QString& path, std::function<void()> ended);
     // Prints each message the module shows over the chart as it comes.
     void printMessages();
+    // Prints the battery as the main window's cursor readout shows it, once the module is up
+    // and again at each change.
+    void printBattery();
     // As the install page does it: true when the installation was started.
     bool installCharts(const QString& path, const QString& dataset);
     // Once the chart window is up, presses these key combinations on the main window one
@@ -64,6 +69,7 @@ private slots:
     void openPendingPage();
     void printInfo(const QString& text);
     void messagesChanged();
+    void batteryChanged();
     void moduleReady();
     void userChartInfo(const QString& text);
     void importChanged(bool importing);
@@ -99,6 +105,7 @@ private:
     void openManual(int number);
 
     QQuickWindow* m_window;
+    QPointer<QQuickItem> m_battery;
     std::function<void()> m_installed;
     QObject* m_senc = nullptr;
     QObject* m_messages = nullptr;

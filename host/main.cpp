@@ -2,7 +2,9 @@
 // services, the chart engine stand-in and (on a private system bus) mocked D-Bus services, and
 // runs until the window closes, Ctrl-C, SIGTERM, or --exit-after.
 #include <algorithm>
+#include <atomic>
 #include <csignal>
+#include <ctime>
 #include <functional>
 #include <optional>
 #include <cstdio>
@@ -102,11 +104,28 @@ private:
 };
 
 int g_signalPipe[2] = {-1, -1};
+// When the last signal came, on the monotonic clock.
+std::atomic<long long> g_signalAtMs{0};
+
+long long monotonicMs()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
 
 void onSignal(int)
 {
+    g_signalAtMs = monotonicMs();
     const char byte = 1;
     [[maybe_unused]] const ssize_t written = ::write(g_signalPipe[1], &byte, 1);
+}
+
+// How late the window's thread took a request to end the run: a thread held up shows here.
+void quitLate(QCoreApplication& app, long long lateMs)
+{
+    std::fprintf(stderr, "ecs-host: quit %lld ms after it was asked\n", std::max(0LL, lateMs));
+    app.quit();
 }
 
 // Ctrl-C and SIGTERM end the event loop, so the module is shut down in order.
@@ -118,7 +137,7 @@ void quitOnSignals(QCoreApplication& app)
     QObject::connect(notifier, &QSocketNotifier::activated, &app, [&app] {
         char byte = 0;
         [[maybe_unused]] const ssize_t got = ::read(g_signalPipe[0], &byte, 1);
-        app.quit();
+        quitLate(app, monotonicMs() - g_signalAtMs);
     });
     struct sigaction action
     {
@@ -528,10 +547,13 @@ bool playNmea(const HostOptions& options, const sim::Platform& platform, const s
 
 void quitAfter(QGuiApplication& app, double seconds, const QString& screenshot)
 {
-    QTimer::singleShot(static_cast<int>(seconds * 1000), &app, [&app, screenshot] {
+    const long long due = monotonicMs() + static_cast<long long>(seconds * 1000);
+    // Precise: a coarse timer of a long run may fire a second late by design.
+    QTimer::singleShot(static_cast<int>(seconds * 1000), Qt::PreciseTimer, &app, [&app, screenshot, due] {
+        const long long late = monotonicMs() - due;
         if (!screenshot.isEmpty())
             saveScreenshot(screenshot);
-        app.quit();
+        quitLate(app, late);
     });
 }
 
@@ -569,6 +591,7 @@ void driveModule(host::ModuleDriver& driver, const HostOptions& options,
                  const std::shared_ptr<sim::FakeSdkManager>& engine)
 {
     driver.printMessages();
+    driver.printBattery();
     const auto [mmsi, name] = ownShipOfLog(options.nmea);
     if (driver.registerOwnShip(mmsi, name))
         std::fprintf(stderr, "ecs-host: own ship registered as %s %s\n", qPrintable(mmsi), qPrintable(name));

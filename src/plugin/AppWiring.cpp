@@ -230,6 +230,9 @@ void App::Release()
             timer->stop();
     if (m_gui)
         m_gui->closeWindows();
+    // The module's system bus connection and its threads end with the module, not at the
+    // application's end: a module loaded again connects anew.
+    SystemBus::stop();
     QCoreApplication::removePostedEvents(this);
     for (QObject* object : findChildren<QObject*>())
         if (object->thread() == thread())

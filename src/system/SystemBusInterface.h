@@ -17,10 +17,12 @@
 namespace korvel::ecs {
 
 // The module's connection to the system bus. It is made, and made again after the bus daemon was
-// lost, on the thread "System bus" (SystemBusLink.h), never on the caller's: a daemon that is
-// stopped or accepts and never answers holds up nothing but that thread. While the bus is away
-// calls fail at once, the loss is told once, and a connection is tried again at most once per
-// retry interval until the bus is back; then the services are followed and asked anew.
+// lost, on the thread "System bus" (SystemBusLink.h), never on the caller's, and through the bus
+// relay (relay/BusRelay.h), so that not even Qt's own D-Bus thread waits on the daemon: a daemon
+// that is stopped, hung, slow or whose accept queue is full holds up nothing. While the bus is
+// away calls fail at once, the loss is told once, the followed services count as gone, and a
+// connection is tried again at most once per retry interval until the bus is back; then the
+// services are followed and asked anew.
 // Tells the main thread what changed on the bus (see SystemBus::notifier).
 class SystemBusNotifier : public QObject
 {
@@ -28,6 +30,9 @@ class SystemBusNotifier : public QObject
 signals:
     // A new connection is in use: the services may have come or gone meanwhile.
     void connected();
+    // The connection in use was lost: every service followed was told gone (ownerChanged with
+    // no owner) before this.
+    void disconnected();
     // The owner of a service followed through SystemBus::owner changed (empty: the service left
     // the bus), or the bus answered who owns it now (at the start of following it, and on each
     // new connection).
@@ -39,7 +44,8 @@ class SystemBus
 {
 public:
     static constexpr int kRetryMs = 5000;
-    // A daemon that takes longer to answer a new connection does not answer.
+    // A daemon that takes longer to answer a step of a new connection (the connect, a line of
+    // the authentication, Hello), or to take what is sent to it, does not answer.
     static constexpr int kAnswerMs = 2000;
     using Answered = std::function<void(const QDBusMessage& reply)>;
 
@@ -59,6 +65,9 @@ public:
     // the reply or the error (at once, but never inside this call, while the bus is away), after
     // everything the bus sent the module before it. `timeoutMs` bounds the wait for the reply.
     static void call(const QDBusMessage& message, int timeoutMs, Answered answered);
+    // Ends the module's connection, its relay and their threads (the module's release); bounded.
+    // A later use starts them again. Main thread.
+    static void stop();
     // For tests: a bus of their own instead of the system bus (empty: the system bus) and the
     // pause between attempts (above 0). Both start afresh.
     static void setAddress(const QString& address);
@@ -70,7 +79,7 @@ public:
 // told as registered (later, never in the constructor); not there, it is not available until its
 // name appears (nothing is read of a service that has not started yet). On a new connection (the
 // bus back) its presence is asked again: told as registered when it is there, as unregistered
-// when it was and is not. Main thread.
+// when it was and is not. A bus lost takes it along: told as unregistered. Main thread.
 class SystemBusService : public QObject
 {
     Q_OBJECT

@@ -2,26 +2,29 @@
 // The thread "System bus", which holds the module's connection to the system bus: it connects,
 // connects again after a loss, subscribes to signals, follows the owners of services and sends
 // the calls. Everything on the bus that can wait goes through it, so that no bus daemon (one that
-// is stopped, one that accepts and never answers) ever holds up the GUI thread.
+// is stopped, hung or slow, or whose accept queue is full) ever holds up the GUI thread.
 //
-// Qt makes a bus connection with calls that wait for the daemon (up to 25 s), holding its
-// registry of connections and its D-Bus thread all that time; a subscription made from any
-// thread waits for that thread. So the daemon is first asked, on a connection of its own that
-// waits for nothing, whether it answers within a bound; only then is the bus connection made.
-// Used by SystemBusInterface.cpp only; see SystemBus there for what the rest of the module uses.
+// Qt makes a bus connection on its one D-Bus thread with libdbus's blocking connect,
+// authentication and Hello, holding its registry of connections all the while; every D-Bus use
+// of the process, the GUI thread's included, waits behind it. So Qt never meets the daemon: the
+// bus relay (relay/BusRelay.h, a thread of its own) connects to it, bounded at every step, and
+// only once the daemon has answered does Qt connect, to the relay's local endpoint, which answers
+// at once. Used by the SystemBus*.cpp files only; see SystemBus for what the rest of the module
+// uses.
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
-#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QTimer>
 
+#include <cstdint>
 #include <functional>
 
-class QDBusPendingCallWatcher;
+#include "system/relay/BusRelay.h"
+
 class QDBusServiceWatcher;
 
 namespace korvel::ecs {
@@ -51,8 +54,15 @@ class SystemBusLink : public QObject
 public:
     using Answered = std::function<void(const QDBusMessage& reply)>;
 
-    // On its thread, made at the first use; null once the application has ended it.
-    static SystemBusLink* instance();
+    // Runs `call` on the link's thread. A link is started when none runs and `start` asks for
+    // it; otherwise, with none running, nothing is done. Any thread.
+    static void post(std::function<void(SystemBusLink*)> call, bool start);
+    // Whether a link runs. Any thread.
+    static bool running();
+    // Ends the link: its connection and its relay closed, its thread ended, the connection in
+    // use a disconnected one. Bounded: neither thread ever waits on the daemon. A second stop
+    // does nothing; a later use starts a new link. Not from the link's thread.
+    static void stop();
 
     // The connection in use (a disconnected one while the bus is away) and its generation: it
     // counts the connections made. Any thread.
@@ -61,10 +71,9 @@ public:
     // On the link's thread (posted there by SystemBus):
     // Connects when not connected, at most once per retry interval.
     void wake();
-    void follow(const SystemBusSubscription& subscription);
-    void unfollow(const SystemBusSubscription& subscription);
-    // Follows the owner of `service` from now on, on every connection.
-    void watch(const QString& service);
+    // Takes up what is followed now: subscribes to the signals and watches the services that
+    // are new, lets go of the signals nobody follows any more.
+    void sync();
     // `answered` is posted to the main thread with the reply, or with an error at once while
     // the bus is away.
     void send(const QDBusMessage& message, int timeoutMs, const Answered& answered);
@@ -78,19 +87,29 @@ private slots:
 
 private:
     SystemBusLink();
+    ~SystemBusLink() override;
     void attempt();
-    void connectBus(const QString& address);
-    void endProbe();
+    // The relay's answer to the session asked for by `attempt`.
+    void relayed(const BusRelay::Opened& opened);
+    void connectBus(const BusRelay::Opened& opened);
     void failed(const QString& why);
     void lost();
     void subscribe(const SystemBusSubscription& subscription);
+    void unsubscribe(const SystemBusSubscription& subscription);
     void watchServices();
     void askOwner(const QString& service);
     void drop();
-    void publish(const QDBusConnection& bus, bool replaced);
+    // Replaced: a new connection in use; Lost: none since a loss; Restarted: none since a restart;
+    // Ended: none, the link ends.
+    enum class Change { Replaced, Lost, Restarted, Ended };
+    void publish(Change change);
     void close();
     QString address() const;
 
+    BusRelay m_relay;
+    // The relay's session being opened, and the one Qt's connection goes through.
+    uint64_t m_opening = 0;
+    uint64_t m_session = 0;
     QString m_address;
     int m_retryMs;
     QDBusConnection m_bus;
@@ -103,14 +122,10 @@ private:
     QElapsedTimer m_lastAttempt;
     QString m_lastAddress;
     QTimer m_retry;
-    // The question whether the daemon answers, on a connection of its own.
-    QPointer<QDBusPendingCallWatcher> m_probe;
-    QString m_probeName;
-    QHash<SystemBusSubscription, int> m_subscriptions;
-    QSet<QString> m_services;
+    // What the connection in use is subscribed to and watches.
+    QSet<SystemBusSubscription> m_subscribed;
+    QSet<QString> m_watched;
     QDBusServiceWatcher* m_watcher = nullptr;
-
-    friend void stopSystemBusLink();
 };
 
 }  // namespace korvel::ecs

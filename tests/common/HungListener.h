@@ -1,7 +1,8 @@
 #pragma once
 // A bus daemon that hangs, as its clients see it: a Unix socket at the daemon's path that takes
-// every connection and never answers. It replaces the socket file; the connections it took end
-// with it.
+// every connection and never answers (HungListener), or one that never takes a connection and
+// whose accept queue is full (FullListener), as a hung daemon's is after some thousand attempts.
+// Each replaces the socket file; the connections end with it.
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -11,6 +12,7 @@
 #include <QString>
 
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <mutex>
 #include <thread>
@@ -85,6 +87,66 @@ private:
     std::thread m_taking;
     mutable std::mutex m_mutex;
     std::vector<int> m_taken;
+};
+
+// listen(0) and never accept: the kernel queues one connection, then refuses the next at once
+// (EAGAIN) to a non-blocking connect and holds a blocking one for good. Filled on making.
+class FullListener
+{
+public:
+    explicit FullListener(const QString& path) : m_path(path)
+    {
+        QFile::remove(path);
+        const QByteArray name = QFile::encodeName(path);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        if (size_t(name.size()) >= sizeof(address.sun_path))
+            return;
+        std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+        m_socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (m_socket < 0 || ::bind(m_socket, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 ||
+            ::listen(m_socket, 0) != 0) {
+            closeAll();
+            return;
+        }
+        for (int tries = 0; tries < 64 && !m_full; ++tries) {
+            const int waiting = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+            if (waiting < 0)
+                break;
+            if (::connect(waiting, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0) {
+                m_waiting.push_back(waiting);
+                continue;
+            }
+            m_full = errno == EAGAIN;
+            ::close(waiting);
+        }
+    }
+    ~FullListener()
+    {
+        closeAll();
+        QFile::remove(m_path);
+    }
+    FullListener(const FullListener&) = delete;
+    FullListener& operator=(const FullListener&) = delete;
+
+    // Listening, with its queue full.
+    bool full() const { return m_socket >= 0 && m_full; }
+
+private:
+    void closeAll()
+    {
+        for (const int waiting : m_waiting)
+            ::close(waiting);
+        m_waiting.clear();
+        if (m_socket >= 0)
+            ::close(m_socket);
+        m_socket = -1;
+    }
+
+    const QString m_path;
+    int m_socket = -1;
+    bool m_full = false;
+    std::vector<int> m_waiting;
 };
 
 }  // namespace testsupport

@@ -19,11 +19,15 @@
 
 #include <algorithm>
 
+#include "bus/MockSystemBus.h"
+#include "common/BusProxy.h"
 #include "common/CertificateFixture.h"
 #include "common/HungListener.h"
 #include "common/TestSupport.h"
 #include "shell/SettingsPageNames.h"
 #include "EcsVersion.h"
+
+ECS_STARTS_THREADS;
 
 namespace {
 
@@ -882,4 +886,233 @@ TEST_F(HostProgramTest, KillingTheSystemBusNeverEndsTheModule)
     const int told = m_output.count("the system bus is gone");
     EXPECT_GE(told, 1) << m_output.toStdString();
     EXPECT_LE(told, m_output.count("the system bus is back") + 1) << m_output.toStdString();
+}
+
+// ---- a system bus daemon that misbehaves at any step -----------------------------------------
+
+// The module's connection to the daemon among the host's connections: its one, the relay's (Qt's
+// own connect meets the relay inside the process).
+constexpr int kModuleConnection = 1;
+// A start of the demo host draws its first frame well within this on a loaded machine; a daemon
+// that held the window's thread would hold it for as long as the daemon is stopped.
+constexpr qint64 kFirstFrameMs = 20000;
+// The window's thread takes a request to end the run within a second.
+constexpr qint64 kQuitLateMs = 1000;
+// What the end itself does after the quit (the module's release, the stand-ins, a mock bus) on
+// a loaded machine; an end that waited on the daemon would wait for as long as it is stopped.
+constexpr int kExitWorkMs = 20000;
+// The run goes on this long after the first frame, so that the frames from its tenth second on
+// are all drawn while the daemon misbehaves.
+constexpr int kRunAfterFrameMs = 22000;
+
+// The "ecs-host: quit N ms after it was asked" of the output; -1 when none came.
+qint64 quitLateness(const QString& output)
+{
+    const QRegularExpressionMatch found =
+        QRegularExpression("ecs-host: quit (\\d+) ms after it was asked").match(output);
+    return found.hasMatch() ? found.captured(1).toLongLong() : -1;
+}
+
+// The socket of a bus address "unix:path=…,guid=…".
+QString socketOf(const QString& address)
+{
+    return address.section('=', 1).section(',', 0, 0);
+}
+
+// The demo host on a system bus of the test's own, without mock services of its own: a daemon
+// run here (with the platform's services when a case needs them) behind a proxy or a listener
+// at the path the host is given.
+class HostBusTest : public HostProgramTest
+{
+protected:
+    void TearDown() override
+    {
+        HostProgramTest::TearDown();
+        m_proxy.reset();
+        m_bus.stop();
+    }
+
+    // The daemon, with `mocks` on it.
+    void startDaemon(const std::vector<sim::MockService>& mocks)
+    {
+        if (!QFileInfo("/usr/bin/dbus-daemon").isExecutable())
+            GTEST_SKIP() << "/usr/bin/dbus-daemon is not installed";
+        QString error;
+        ASSERT_TRUE(m_bus.start(mocks, &error)) << error.toStdString();
+    }
+    QString daemonSocket() const { return socketOf(m_bus.address()); }
+    qint64 daemonPid() const { return m_bus.processIds().at(0); }
+    QString hostSocket() const { return m_config.filePath("system_bus_socket"); }
+
+    // A proxy in front of the daemon at the host's socket.
+    void proxy(testsupport::BusProxy::Stop stop, int delayMs)
+    {
+        m_proxy = std::make_unique<testsupport::BusProxy>(testsupport::BusProxy::Options{
+            hostSocket(), daemonSocket(), daemonPid(), stop, kModuleConnection, delayMs});
+        ASSERT_TRUE(m_proxy->listening());
+    }
+
+    // The host on the socket, its connections counted by the proxy.
+    void startHost(const QStringList& extra)
+    {
+        QProcessEnvironment env = m_host.processEnvironment();
+        env.insert("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + hostSocket());
+        m_host.setProcessEnvironment(env);
+        start(QStringList{"--no-mock-services", "--report", report()} + extra);
+        if (m_proxy)
+            m_proxy->setClient(m_host.processId());
+    }
+    QString report() const { return m_config.filePath("report.json"); }
+
+    // Reads the output for `ms` (a window that must pass, not a wait for a state).
+    void readFor(int ms)
+    {
+        const QDeadlineTimer deadline(ms);
+        while (!deadline.hasExpired() && m_host.state() != QProcess::NotRunning)
+            m_host.waitForReadyRead(testsupport::scaled(int(std::clamp<qint64>(deadline.remainingTime(), 1, 100))));
+        m_output += QString::fromLocal8Bit(m_host.readAll());
+    }
+
+    // Ends the run by SIGTERM, or waits for its --exit-after: the quit taken within a second and
+    // the end's own work bounded, whatever the daemon does.
+    void expectTimelyEnd(bool bySignal)
+    {
+        if (bySignal) {
+            // A run already ended has no id: a signal to 0 would go to this whole process group.
+            const qint64 pid = m_host.processId();
+            ASSERT_GT(pid, 0) << "the run ended before the signal:\n" << m_output.toStdString();
+            ::kill(static_cast<pid_t>(pid), SIGTERM);
+        }
+        ASSERT_TRUE(readUntil("ecs-host: quit ").contains("ecs-host: quit ")) << "the quit was never taken:\n"
+                                                                              << m_output.toStdString();
+        QElapsedTimer exiting;
+        exiting.start();
+        const bool ended = m_host.waitForFinished(testsupport::scaled(60000));
+        m_output += QString::fromLocal8Bit(m_host.readAll());
+        ASSERT_TRUE(ended) << m_output.toStdString();
+        EXPECT_LT(exiting.elapsed(), kExitWorkMs) << "the end waited:\n" << m_output.toStdString();
+        const qint64 late = quitLateness(m_output);
+        EXPECT_GE(late, 0) << m_output.toStdString();
+        EXPECT_LE(late, kQuitLateMs) << "the window's thread was held:\n" << m_output.toStdString();
+        EXPECT_EQ(m_host.exitCode(), 0) << m_output.toStdString();
+        EXPECT_TRUE(m_output.contains("ecs-host: stopped")) << m_output.toStdString();
+    }
+
+    // The first frame on time, and frames drawn from the tenth second of the play on.
+    void expectFramesOnTime()
+    {
+        QFile file(report());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << m_output.toStdString();
+        const QJsonObject run = QJsonDocument::fromJson(file.readAll()).object();
+        const QJsonObject moments = run.value("start").toObject();
+        ASSERT_TRUE(moments.value("firstFrame").isDouble()) << m_output.toStdString();
+        EXPECT_LT(moments.value("firstFrame").toInt() - moments.value("qtUp").toInt(), kFirstFrameMs)
+            << m_output.toStdString();
+        const QJsonArray samples = run.value("process").toObject().value("samples").toArray();
+        ASSERT_GE(samples.size(), 3) << m_output.toStdString();
+        const int framesBefore = samples.at(1).toObject().value("frames").toInt();
+        const int framesAtEnd = samples.last().toObject().value("frames").toInt();
+        EXPECT_GE(framesAtEnd - framesBefore, 5) << "the window stopped drawing";
+    }
+
+    sim::MockSystemBus m_bus;
+    std::unique_ptr<testsupport::BusProxy> m_proxy;
+};
+
+// The daemon stopped (SIGSTOP) as the module's connection arrives, once its AUTH line has gone to
+// the daemon, or when the daemon's answer to its Hello comes; or its accept queue full. Each
+// left so for the run: the window draws its first frame on time and goes on drawing, the module
+// says the bus cannot be reached, and the run ends on time, at --exit-after or at SIGTERM. Qt
+// connecting to the daemon itself would hold its D-Bus thread, the window's thread behind it
+// (at the first control, through the accessibility bridge) and the end, for good.
+TEST_F(HostBusTest, ADaemonStoppedAtAnyStepOrWithAFullQueueHoldsUpNothing)
+{
+    using Stop = testsupport::BusProxy::Stop;
+    const struct
+    {
+        const char* name;
+        Stop stop;
+        bool fullQueue;
+        bool endBySignal;
+    } cases[] = {
+        {"stopped at the module's connect", Stop::AtConnect, false, false},
+        {"stopped during the authentication", Stop::AfterAuth, false, true},
+        {"stopped before the answer to Hello", Stop::BeforeHelloReply, false, false},
+        {"the accept queue full", Stop::Never, true, true},
+    };
+    startDaemon({});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_output.clear();
+        QFile::remove(report());
+        std::unique_ptr<testsupport::FullListener> full;
+        if (c.fullQueue) {
+            full = std::make_unique<testsupport::FullListener>(hostSocket());
+            ASSERT_TRUE(full->full());
+        } else {
+            proxy(c.stop, 0);
+        }
+        // A run ended by the signal is given longer than it lasts.
+        startHost({"--exit-after", QString::number(c.endBySignal ? 120 : kRunAfterFrameMs / 1000 + 2)});
+        ASSERT_TRUE(readUntil("ecs-host: first frame ").contains("ecs-host: first frame ")) << m_output.toStdString();
+        if (c.endBySignal)
+            readFor(kRunAfterFrameMs);
+        expectTimelyEnd(c.endBySignal);
+        expectFramesOnTime();
+        if (m_proxy) {
+            EXPECT_TRUE(m_proxy->stopped()) << "the module's connection did not reach the step";
+        }
+        EXPECT_TRUE(m_output.contains("the system bus cannot be reached")) << m_output.toStdString();
+        m_proxy.reset();
+        ASSERT_EQ(::kill(pid_t(daemonPid()), SIGCONT), 0);
+    }
+}
+
+// A daemon that answers every message a second late: the module's connection is made (each step
+// is bounded on its own, not the whole), and the battery and the network pages fill: the window
+// shows the battery, the network devices tell the console's address.
+TEST_F(HostBusTest, ADaemonThatAnswersLateIsUsed)
+{
+    startDaemon(sim::platformMocks());
+    proxy(testsupport::BusProxy::Stop::Never, 1000);
+    startHost({"--exit-after", "120"});
+    for (const char* line : {"ecs-host: first frame ", "ecs-host: battery shown: 85, left: 01. 23.",
+                             "ecs-host: network interfaces told: 78:DD:08:D2:3D:43 192.168.10.20"})
+        EXPECT_TRUE(readUntil(line).contains(line)) << m_output.toStdString();
+    readFor(10000);
+    expectTimelyEnd(true);
+    expectFramesOnTime();
+    EXPECT_FALSE(m_output.contains("the system bus cannot be reached")) << m_output.toStdString();
+    QFile file(report());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QJsonArray expected{QJsonObject{{"mac", "78:DD:08:D2:3D:43"}, {"ip", "192.168.10.20"}}};
+    EXPECT_EQ(QJsonDocument::fromJson(file.readAll()).object().value("networkInterfaces").toArray(), expected);
+}
+
+// The host's own mock bus: its daemon killed mid-run, and a daemon that is stopped as the module
+// connects again put at its socket. The window goes on drawing, and the run ends on time: neither
+// the module's connection nor the host's mock bus, which let go of its own connection at the end,
+// waits on the daemon or on Qt's hold of a connection being made to it.
+TEST_F(HostBusTest, ADaemonStoppedAtTheReconnectionHoldsUpNeitherTheWindowNorTheEnd)
+{
+    startDaemon({});
+    start({"--exit-after", QString::number(kRunAfterFrameMs / 1000 + 2), "--report", report()});
+    for (const char* line : {"ecs-host: mock services up ", "ecs-host: first frame "})
+        ASSERT_TRUE(readUntil(line).contains(line)) << m_output.toStdString();
+    const QStringList daemons = busDaemons(m_output);
+    ASSERT_EQ(daemons.size(), 1) << m_output.toStdString();
+    const QString socket =
+        m_output.mid(m_output.indexOf("mock services on unix:path=")).section('=', 1).section(',', 0, 0);
+    ASSERT_EQ(::kill(daemons[0].toInt(), SIGKILL), 0);
+    ASSERT_TRUE(testsupport::pollFor([&] { return !QFileInfo::exists("/proc/" + daemons[0]); }, 10000));
+    m_proxy = std::make_unique<testsupport::BusProxy>(testsupport::BusProxy::Options{
+        socket, daemonSocket(), daemonPid(), testsupport::BusProxy::Stop::AtConnect, kModuleConnection, 0});
+    ASSERT_TRUE(m_proxy->listening());
+    m_proxy->setClient(m_host.processId());
+
+    expectTimelyEnd(false);
+    expectFramesOnTime();
+    EXPECT_TRUE(m_proxy->stopped()) << "the module did not connect again";
+    EXPECT_EQ(m_output.count("the system bus is gone"), 1) << m_output.toStdString();
+    ASSERT_EQ(::kill(pid_t(daemonPid()), SIGCONT), 0);
 }

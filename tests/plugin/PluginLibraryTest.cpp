@@ -6,6 +6,7 @@
 #include <thread>
 
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
@@ -199,6 +200,44 @@ TEST_F(PluginLibraryTest, ForeignThreadEventsAreLoggedFromTheMainThread)
     EXPECT_NE(lines[0].text.find("cast failed"), std::string::npos);
     EXPECT_EQ(lines[0].thread, std::this_thread::get_id());
     EXPECT_NE(lines[0].thread, dispatcher->foreignThreadId());
+}
+
+// The names of this process's threads.
+QStringList threadNames()
+{
+    QStringList names;
+    for (const QString& task : QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm("/proc/self/task/" + task + "/comm");
+        if (comm.open(QIODevice::ReadOnly))
+            names << QString::fromUtf8(comm.readAll()).trimmed();
+    }
+    return names;
+}
+
+// The module's release ends its system bus connection and the threads that hold it, not the
+// application's end; started again, the module connects anew and its switch reaches the bus.
+TEST_F(PluginLibraryTest, TheReleaseEndsTheBusThreadsAndAStartAgainConnectsAnew)
+{
+    MockSystemBus* bus = MockSystemBus::instance;
+    if (bus->address.isEmpty())
+        GTEST_SKIP() << "no private system bus: " << bus->reason.toStdString();
+    bus->switchWirelessOn();
+    ASSERT_TRUE(module().start(m_platform->interfaceManager(), m_platform->interfaceNames()));
+    ASSERT_TRUE(testsupport::waitFor([&] { return bus->wirelessEnabled() == QVariant(false); }, 5000));
+    EXPECT_TRUE(threadNames().contains("System bus"));
+
+    module().stop();
+    EXPECT_FALSE(threadNames().contains("Bus relay")) << threadNames().join(", ").toStdString();
+    // Qt's wait returns as the thread ends; the system takes it a moment after.
+    EXPECT_TRUE(testsupport::pollFor([] { return !threadNames().contains("System bus"); }, 1000))
+        << threadNames().join(", ").toStdString();
+
+    bus->switchWirelessOn();
+    m_platform = std::make_unique<sim::Platform>();
+    m_platform->add(ids::kSdkWrapper, std::make_shared<sim::FakeSdkWrapper>());
+    m_platform->add(ids::kSensorManager, std::make_shared<sim::FakeSensorManager>());
+    ASSERT_TRUE(module().start(m_platform->interfaceManager(), m_platform->interfaceNames()));
+    EXPECT_TRUE(testsupport::waitFor([&] { return bus->wirelessEnabled() == QVariant(false); }, 5000));
 }
 
 TEST_F(PluginLibraryTest, StartSwitchesWirelessOff)

@@ -25,6 +25,7 @@
 #include "settings/EcsSettings.h"
 #include "settings/Settings.h"
 #include "system/ExternalDevices.h"
+#include "system/NetworkManagerState.h"
 #include "system/power/UPower.h"
 
 using components_test::HostEnv;
@@ -518,6 +519,41 @@ TEST_F(BusRestartTest, TheBatteryAndTheSwitchesComeBackWithTheBus)
         },
         5000));
     EXPECT_FALSE(m_logger->contains("not available"));
+}
+
+// The bus daemon killed and not back yet: the battery is shown as not available, not with its
+// last values as current, the network state is let go, and the loss is one line of the log, not
+// one of the bus and one of each service that went with it.
+TEST_F(BusRestartTest, ALostBusShowsTheServicesNotAvailableInOneLine)
+{
+    startService({battery("bat0", "AddDischargingBattery", 85, 5025)});
+    startMock(sim::dbusmockTemplate("networkmanager", testsupport::bus::kNetworkManager));
+    m_devices.setPowerPollInterval(100);
+    startPower(1);
+    ASSERT_TRUE(testsupport::waitFor([&] { return info() == "85, left: 01. 23."; }, 5000));
+    const auto network = korvel::ecs::NetworkManagerState::shared();
+    ASSERT_TRUE(testsupport::waitFor([&] { return network->available(); }, 5000));
+    m_logger->clear();
+
+    ASSERT_EQ(::kill(pid_t(m_bus->processIds().at(0)), SIGKILL), 0);
+    EXPECT_TRUE(testsupport::waitFor([&] { return info() == "Service is not available"; }, 10000))
+        << info().toStdString();
+    EXPECT_EQ(m_devices.getBatteryInfoQML().value("serviceAvailable"), false);
+    EXPECT_TRUE(testsupport::waitFor([&] { return !network->available(); }, 10000));
+    // Polls go on meanwhile.
+    QTest::qWait(1000);
+    QStringList warnings;
+    for (const auto& line : m_logger->lines()) {
+        if (line.severity >= korvel::logger::Warning)
+            warnings << QString::fromStdString(line.text);
+    }
+    ASSERT_EQ(warnings.size(), 1) << warnings.join('\n').toStdString();
+    EXPECT_TRUE(warnings[0].endsWith("the system bus is gone; its services are asked again once it is back"))
+        << warnings[0].toStdString();
+
+    QString error;
+    ASSERT_TRUE(m_bus->restart(&error)) << error.toStdString();
+    EXPECT_TRUE(testsupport::waitFor([&] { return info() == "85, left: 01. 23."; }, 20000)) << info().toStdString();
 }
 
 // The switch the start makes while the module's connection cannot be made yet (the daemon

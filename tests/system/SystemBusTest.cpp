@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -137,16 +138,40 @@ qint64 stallCap()
     return std::min(testsupport::scaled(150), 1000);
 }
 
-TEST_F(SystemBusTest, ALostBusIsToldOnceAndReachedAgainWhenItIsBack)
+// The names of this process's threads.
+QStringList threadNames()
+{
+    QStringList names;
+    for (const QString& task : QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm("/proc/self/task/" + task + "/comm");
+        if (comm.open(QIODevice::ReadOnly))
+            names << QString::fromUtf8(comm.readAll()).trimmed();
+    }
+    return names;
+}
+
+// Lost, the bus takes its services along: each one followed is told gone (its pages say "not
+// available" instead of showing the last values as current), the loss is told in one line, and
+// calls fail at once. Back, it is reached by itself and the services are told there again.
+TEST_F(SystemBusTest, ALostBusIsToldOnceTakesItsServicesAlongAndIsReachedAgainWhenItIsBack)
 {
     ASSERT_TRUE(startDaemon());
     ASSERT_TRUE(testsupport::waitFor([] { return SystemBus::isConnected(); }, 10000));
-    // The bus daemon's own interface: its "Features" property.
+    // The bus daemon's own interface: its "Features" property; and its own name, which it owns.
     SystemBusInterface daemon("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", 2000, nullptr);
     EXPECT_EQ(readFeatures(daemon), "");
+    korvel::ecs::SystemBusService service("org.freedesktop.DBus", nullptr);
+    QSignalSpy registered(&service, &korvel::ecs::SystemBusService::registered);
+    QSignalSpy unregistered(&service, &korvel::ecs::SystemBusService::unregistered);
+    QSignalSpy disconnected(SystemBus::notifier(), &korvel::ecs::SystemBusNotifier::disconnected);
+    ASSERT_TRUE(testsupport::waitFor([&] { return service.isPresent(); }, 10000));
+    m_logger->clear();
 
     stopDaemon();
     ASSERT_TRUE(testsupport::waitFor([] { return !SystemBus::isConnected(); }, 10000));
+    EXPECT_TRUE(testsupport::waitFor([&] { return unregistered.count() == 1; }, 10000)) << "told gone with the bus";
+    EXPECT_FALSE(service.isPresent());
+    EXPECT_EQ(disconnected.count(), 1);
     for (int poll = 0; poll < 5; ++poll) {
         QElapsedTimer took;
         took.start();
@@ -155,14 +180,44 @@ TEST_F(SystemBusTest, ALostBusIsToldOnceAndReachedAgainWhenItIsBack)
         EXPECT_NE(callGetId(daemon), "");
     }
     EXPECT_EQ(linesWith("the system bus is gone"), 1);
-    EXPECT_EQ(linesWith("cannot read"), 0) << "a bus that is away is told once, not at every call";
+    int warnings = 0;
+    for (const auto& line : m_logger->lines())
+        warnings += line.severity >= korvel::logger::Warning ? 1 : 0;
+    EXPECT_EQ(warnings, 1) << "one loss, one line";
+    // An action nobody waits for is refused aloud, not dropped.
+    daemon.call("GetId");
+    EXPECT_TRUE(testsupport::waitFor([&] { return linesWith("GetId refused: the system bus is not available") == 1; }));
 
     ASSERT_TRUE(startDaemon());
     ASSERT_TRUE(testsupport::waitFor([] { return SystemBus::isConnected(); }, 10000)) << "reached again by itself";
     EXPECT_EQ(readFeatures(daemon), "");
     EXPECT_EQ(callGetId(daemon), "");
+    EXPECT_TRUE(testsupport::waitFor([&] { return service.isPresent(); }, 10000)) << "told there again";
     EXPECT_EQ(linesWith("the system bus is back"), 1);
     EXPECT_EQ(linesWith("the system bus is gone"), 1);
+    EXPECT_EQ(unregistered.count(), 1);
+}
+
+// The module's release stops the connection and its threads at once, a second stop does
+// nothing, and the next use (a module loaded again) connects anew.
+TEST_F(SystemBusTest, AStopEndsTheThreadsAndALaterUseConnectsAnew)
+{
+    ASSERT_TRUE(startDaemon());
+    ASSERT_TRUE(testsupport::waitFor([] { return SystemBus::isConnected(); }, 10000));
+    ASSERT_TRUE(threadNames().contains("System bus"));
+    ASSERT_TRUE(threadNames().contains("Bus relay"));
+
+    SystemBus::stop();
+    // Joined: gone on return.
+    EXPECT_FALSE(threadNames().contains("Bus relay")) << threadNames().join(", ").toStdString();
+    // Qt's wait returns as the thread ends; the system takes it a moment after.
+    EXPECT_TRUE(testsupport::pollFor([] { return !threadNames().contains("System bus"); }, 1000))
+        << threadNames().join(", ").toStdString();
+    SystemBus::stop();
+
+    EXPECT_TRUE(testsupport::waitFor([] { return SystemBus::isConnected(); }, 10000));
+    SystemBusInterface daemon("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", 2000, nullptr);
+    EXPECT_EQ(readFeatures(daemon), "");
 }
 
 // A daemon that takes the connection and never answers: stopped before the module first

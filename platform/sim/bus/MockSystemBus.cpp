@@ -11,6 +11,7 @@
 #include <sys/prctl.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 #include <QDBusConnection>
 #include <QDBusArgument>
@@ -27,6 +28,7 @@
 #include <QThread>
 
 #include "core/utils/HandOver.h"
+#include "system/relay/BusRelay.h"
 
 namespace sim {
 
@@ -141,6 +143,37 @@ std::optional<QVariantList> callOver(const QString& connection, const QString& s
     return reply.arguments();
 }
 
+// The bound of a session through the relay: its three steps toward the daemon, each bounded by
+// the relay, and some room for a busy machine.
+constexpr int kRelayedMs = 3 * korvel::ecs::BusRelayLimits{}.answerMs + 2000;
+
+// Opens a session of `relay` to `address` and waits for its answer, bounded. The answer, or a
+// failure with the reason.
+korvel::ecs::BusRelay::Opened openRelayed(korvel::ecs::BusRelay& relay, const QString& address)
+{
+    struct Answer
+    {
+        std::mutex lock;
+        std::condition_variable told;
+        std::optional<korvel::ecs::BusRelay::Opened> opened;
+    };
+    const auto answer = std::make_shared<Answer>();
+    const uint64_t id = relay.open(address.toStdString(), [answer](const korvel::ecs::BusRelay::Opened& opened) {
+        const std::lock_guard<std::mutex> hold(answer->lock);
+        answer->opened = opened;
+        answer->told.notify_all();
+    });
+    std::unique_lock<std::mutex> hold(answer->lock);
+    if (!answer->told.wait_for(hold, std::chrono::milliseconds(kRelayedMs),
+                               [&] { return answer->opened.has_value(); })) {
+        relay.close(id);
+        korvel::ecs::BusRelay::Opened late;
+        late.why = "the relay did not answer";
+        return late;
+    }
+    return *answer->opened;
+}
+
 // Waits until every mock's name is on the bus, then makes their setup calls. `ended(i)` gives
 // the reason when mock i's process has ended; `cancelled` ends the wait early.
 bool awaitMocks(const QString& connection, const std::vector<const MockService*>& mocks,
@@ -243,8 +276,11 @@ struct MockSystemBus::State
     std::vector<Mock> mocks;
     int launched = 0;
     QString address;
-    // The launcher's own connection: it waits for names and makes the calls of tests.
+    // The launcher's own connection: it waits for names and makes the calls of tests. Made
+    // through a relay of its own, so that Qt's D-Bus thread never waits on the daemon.
     QString connection;
+    korvel::ecs::BusRelay relay{"sim bus relay"};
+    uint64_t session = 0;
     std::unique_ptr<Wait> wait;
 };
 
@@ -383,13 +419,15 @@ std::vector<MockService> platformMocks()
 bool systemBusReachable()
 {
     // By address: asking for the system bus by type makes libdbus keep the address it finds
-    // for the rest of the process, and a private bus exported later would not be used.
+    // for the rest of the process, and a private bus exported later would not be used. Through
+    // a relay of its own, so that a daemon that hangs holds up only this question, and that
+    // within the relay's bounds.
     const QString address =
         qEnvironmentVariable("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/var/run/dbus/system_bus_socket");
-    const QString name = QStringLiteral("ecs-system-bus-probe");
-    const bool connected = QDBusConnection::connectToBus(address, name).isConnected();
-    QDBusConnection::disconnectFromBus(name);
-    return connected;
+    korvel::ecs::BusRelay relay("sim bus probe");
+    const korvel::ecs::BusRelay::Opened opened = openRelayed(relay, address);
+    relay.stop();
+    return opened.ok;
 }
 
 MockSystemBus::MockSystemBus() : MockSystemBus(Programs{}) {}
@@ -576,6 +614,7 @@ bool MockSystemBus::restart(QString* error)
     for (auto& mock : m_state->mocks)
         end(*mock.process);
     m_state->mocks.clear();
+    m_state->relay.close(std::exchange(m_state->session, 0));
     QDBusConnection::disconnectFromBus(m_state->connection);
     if (!startDaemon(error))
         return false;
@@ -613,7 +652,17 @@ bool MockSystemBus::startDaemon(QString* error)
     }
     m_state->address = QString::fromUtf8(out.left(out.indexOf('\n'))).trimmed();
     m_state->connection = QStringLiteral("ecs-mock-bus-%1").arg(quintptr(this));
-    QDBusConnection::connectToBus(m_state->address, m_state->connection);
+    const korvel::ecs::BusRelay::Opened opened = openRelayed(m_state->relay, m_state->address);
+    if (!opened.ok) {
+        *error = "cannot connect to the private bus: " + QString::fromStdString(opened.why);
+        return false;
+    }
+    m_state->session = opened.id;
+    // Qt's connect meets the relay, which answers at once.
+    if (!QDBusConnection::connectToBus(QString::fromStdString(opened.address), m_state->connection).isConnected()) {
+        *error = "cannot connect to the private bus: " + QDBusConnection(m_state->connection).lastError().message();
+        return false;
+    }
     return true;
 }
 
@@ -637,7 +686,9 @@ void MockSystemBus::stop()
         return;
     if (m_state->wait)
         m_state->wait->cancelled = true;
-    // Ended mocks also end a setup call in flight.
+    // The launcher's connection closed first: a call in flight ends at once, whatever the
+    // daemon does, and Qt's hold on it is short.
+    m_state->relay.stop();
     for (auto& mock : m_state->mocks)
         end(*mock.process);
     if (m_state->wait && m_state->wait->worker.joinable())

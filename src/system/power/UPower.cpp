@@ -77,7 +77,9 @@ void UPower::onServiceRegistered()
 
 void UPower::onServiceUnregistered()
 {
-    LOG_W << "DBus service unregistered.";
+    // A bus lost takes the service along: that loss is told once, by the bus.
+    if (korvel::ecs::SystemBus::isConnected())
+        LOG_W << "DBus service unregistered.";
     m_retry.stop();
     deinit();
 }

@@ -6,14 +6,20 @@
 #include <QDBusServiceWatcher>
 #include <QDir>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <atomic>
+#include <csignal>
+#include <functional>
 #include <future>
+#include <optional>
+#include <thread>
 #include <unistd.h>
 
 #include "bus/MockSystemBus.h"
+#include "common/HungListener.h"
 #include "common/TestSupport.h"
 
 ECS_STARTS_THREADS;
@@ -239,6 +245,80 @@ TEST_F(MockSystemBusTest, MocksComeGoAndAnswer)
         EXPECT_EQ(bus.processIds().size(), 1u);
     }
     QDBusConnection::disconnectFromBus("mock-observer");
+}
+
+// `work` run on a thread of its own, waited for `ms` at most: its answer, or none when it is still
+// held (left to the end of the process then).
+std::optional<bool> within(int ms, std::function<bool()> work)
+{
+    auto promise = std::make_shared<std::promise<bool>>();
+    std::future<bool> answer = promise->get_future();
+    std::thread([promise, work = std::move(work)] { promise->set_value(work()); }).detach();
+    if (answer.wait_for(std::chrono::milliseconds(ms)) != std::future_status::ready)
+        return std::nullopt;
+    return answer.get();
+}
+
+// Whether a system bus is there, asked of one that never answers: a socket that takes connections
+// and says nothing, one whose accept queue is full, a daemon stopped (SIGSTOP). The answer is no
+// within the bound of the three steps (connect, authentication, Hello: 2 s each; a second more
+// for a busy machine), and Qt's D-Bus thread is left free: a connection made after it is made at
+// once. Asked through Qt's own connect, the answer waited 25 s, or for good on the full queue, and
+// every D-Bus use of the process with it.
+TEST_F(MockSystemBusTest, ABusThatDoesNotAnswerIsNotReachableAndHoldsUpNothing)
+{
+    constexpr int kProbeMs = 3 * 2000 + 1000;
+    constexpr int kConnectMs = 1000;
+    sim::MockSystemBus live;
+    QString error;
+    ASSERT_TRUE(live.start({}, &error)) << error.toStdString();
+    sim::MockSystemBus stopped;
+    ASSERT_TRUE(stopped.start({}, &error)) << error.toStdString();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::optional<QByteArray> exported = qEnvironmentVariableIsSet("DBUS_SYSTEM_BUS_ADDRESS")
+                                                   ? std::optional(qgetenv("DBUS_SYSTEM_BUS_ADDRESS"))
+                                                   : std::nullopt;
+
+    enum class Kind { Hung, Full, Stopped };
+    const struct
+    {
+        const char* name;
+        Kind kind;
+    } cases[] = {{"a socket that never answers", Kind::Hung},
+                 {"a full accept queue", Kind::Full},
+                 {"a daemon stopped", Kind::Stopped}};
+    int made = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<testsupport::HungListener> hung;
+        std::unique_ptr<testsupport::FullListener> full;
+        QString address = "unix:path=" + dir.filePath(QString::number(made));
+        if (c.kind == Kind::Hung) {
+            hung = std::make_unique<testsupport::HungListener>(address.mid(10));
+            ASSERT_TRUE(hung->listening());
+        } else if (c.kind == Kind::Full) {
+            full = std::make_unique<testsupport::FullListener>(address.mid(10));
+            ASSERT_TRUE(full->full());
+        } else {
+            address = stopped.address();
+            ASSERT_EQ(::kill(pid_t(stopped.processIds().at(0)), SIGSTOP), 0);
+        }
+        qputenv("DBUS_SYSTEM_BUS_ADDRESS", address.toLocal8Bit());
+        EXPECT_EQ(within(kProbeMs, [] { return sim::systemBusReachable(); }), std::optional<bool>(false));
+        const QString name = QStringLiteral("after-probe-%1").arg(++made);
+        EXPECT_EQ(within(kConnectMs, [bus = live.address(),
+                                      name] { return QDBusConnection::connectToBus(bus, name).isConnected(); }),
+                  std::optional<bool>(true))
+            << "Qt's D-Bus thread is held";
+        QDBusConnection::disconnectFromBus(name);
+        if (c.kind == Kind::Stopped)
+            ::kill(pid_t(stopped.processIds().at(0)), SIGCONT);
+    }
+    if (exported)
+        qputenv("DBUS_SYSTEM_BUS_ADDRESS", *exported);
+    else
+        qunsetenv("DBUS_SYSTEM_BUS_ADDRESS");
 }
 
 }  // namespace
