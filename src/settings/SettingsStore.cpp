@@ -309,10 +309,11 @@ void SettingsStore::showRefusals() const
     QString text =
         storeText(QT_TRANSLATE_NOOP("korvel::ecs::settings::SettingsStore", "Stored settings refused (%1): %2."))
             .arg(m_fileName, lines.join(QStringLiteral("; ")));
+    // The copy's name is one word too wide for the message list: the log names it.
     if (!copy.isEmpty())
-        text += QLatin1Char(' ') + storeText(QT_TRANSLATE_NOOP("korvel::ecs::settings::SettingsStore",
-                                                               "The file as it was is kept as %1."))
-                                       .arg(QFileInfo(copy).fileName());
+        text +=
+            QLatin1Char(' ') + storeText(QT_TRANSLATE_NOOP("korvel::ecs::settings::SettingsStore",
+                                                           "The file as it was is kept beside it; the log names it."));
     messages->addPermanentMessage(refusedMessageKey(), text);
 }
 

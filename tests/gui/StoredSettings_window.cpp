@@ -66,6 +66,22 @@ protected:
         return texts;
     }
     bool shown(const QString& part) { return !standingMessages().filter(part).isEmpty(); }
+    // The standing messages wider than the list, whose ends the officer cannot read.
+    QStringList cutMessages()
+    {
+        QStringList cut;
+        const auto walk = [&cut](const auto& self, QQuickItem* at) -> void {
+            for (QQuickItem* child : at->childItems()) {
+                if (child->inherits("QQuickText") && child->isVisible() &&
+                    child->property("contentWidth").toReal() > child->width() + 0.5)
+                    cut << child->property("text").toString();
+                self(self, child);
+            }
+        };
+        if (QQuickItem* list = item("permanentMessageList"))
+            walk(walk, list);
+        return cut;
+    }
     QString safetyDepthShown() const { return item("safetyDepthCell")->property("value").toString(); }
     VesselSettings* vessel() const { return korvel::ecs::lookup::settings()->vesselSettings(); }
     EcsSettings* ecs() const { return korvel::ecs::lookup::settings()->ecsSettings(); }
@@ -97,9 +113,11 @@ TEST_P(RefusedDraught, IsToldAndTheDefaultDraughtMakesTheSafetyDepth)
 {
     ASSERT_TRUE(testsupport::waitFor([this] { return safetyDepthShown() == "30.0 m"; }, 5000))
         << safetyDepthShown().toStdString();
-    const QString told = QStringLiteral("Stored settings refused (vessel.json): Current draught %1; 7 m in force")
+    const QString told = QStringLiteral("Stored settings refused (vessel.json): Current draught %1; 7 m in force. "
+                                        "The file as it was is kept beside it; the log names it.")
                              .arg(QString::fromUtf8(GetParam().told));
     EXPECT_TRUE(shown(told)) << standingMessages().join("\n").toStdString();
+    EXPECT_TRUE(cutMessages().isEmpty()) << cutMessages().join("\n").toStdString();
     testsupport::screenshotIfAsked(window, (std::string("refused-draught-") + GetParam().name).c_str());
 
     vessel()->setSetting(VesselSettings::VESSEL_DRAUGHT_CURRENT, 7.5);
