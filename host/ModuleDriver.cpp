@@ -521,8 +521,52 @@ void ModuleDriver::heartbeat()
 void ModuleDriver::printMessages()
 {
     m_messages = contextObject(QStringLiteral("MessagesModel"));
-    if (m_messages)
+    if (m_messages) {
         connect(m_messages, SIGNAL(showMessage(QString)), this, SLOT(messagesChanged()), Qt::UniqueConnection);
+        connect(m_messages, SIGNAL(permanentMessagesListChanged()), this, SLOT(standingMessagesChanged()),
+                Qt::UniqueConnection);
+        // Those the module set up before this.
+        standingMessagesChanged();
+    }
+    whenReady([this] { followSafetyDepth(); });
+}
+
+void ModuleDriver::standingMessagesChanged()
+{
+    const QStringList now = m_messages->property("permanentMessagesList").toStringList();
+    for (const QString& text : now)
+        if (!m_standing.contains(text))
+            std::fprintf(stderr, "ecs-host: standing message: %s\n", qPrintable(text));
+    for (const QString& text : qAsConst(m_standing))
+        if (!now.contains(text))
+            std::fprintf(stderr, "ecs-host: standing message gone: %s\n", qPrintable(text));
+    m_standing = now;
+}
+
+void ModuleDriver::followSafetyDepth()
+{
+    // The indication panel's cell, top or side, as the officer reads it.
+    QObject* cell = m_window ? findItem(m_window->contentItem(), QStringLiteral("safetyDepthCell")) : nullptr;
+    if (!cell) {
+        // The indication panel comes with the window's first layout after the scenes.
+        if (++m_safetyDepthLooks < 20)
+            QTimer::singleShot(500, this, &ModuleDriver::followSafetyDepth);
+        else
+            std::fprintf(stderr, "ecs-host: no SAFE DPTH cell in the main window\n");
+        return;
+    }
+    connect(cell, SIGNAL(valueChanged()), this, SLOT(safetyDepthShown()), Qt::UniqueConnection);
+    m_safetyDepthCell = cell;
+    safetyDepthShown();
+}
+
+void ModuleDriver::safetyDepthShown()
+{
+    const QString value = m_safetyDepthCell ? m_safetyDepthCell->property("value").toString() : QString();
+    if (value == m_safetyDepthShown)
+        return;
+    m_safetyDepthShown = value;
+    std::fprintf(stderr, "ecs-host: SAFE DPTH %s\n", qPrintable(value));
 }
 
 void ModuleDriver::messagesChanged()

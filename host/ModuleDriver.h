@@ -52,7 +52,9 @@ public:
     // answering while it ran, then, for the 10 s after, the main chart's slowest frame and the
     // window's longest silence; `ended` runs after the import.
     bool importUserChart(const QString& path, std::function<void()> ended);
-    // Prints each message the module shows over the chart as it comes.
+    // Prints each message the module shows over the chart as it comes, each standing message as
+    // it comes and goes, and the safety depth the indication panel shows ("SAFE DPTH") as it
+    // changes.
     void printMessages();
     // Prints the battery as the main window's cursor readout shows it, once the module is up
     // and again at each change.
@@ -70,6 +72,8 @@ private slots:
     void printInfo(const QString& text);
     void messagesChanged();
     void batteryChanged();
+    void standingMessagesChanged();
+    void safetyDepthShown();
     void moduleReady();
     void userChartInfo(const QString& text);
     void importChanged(bool importing);
@@ -103,6 +107,7 @@ private:
     QObject* panelPage(QObject* panel, const QString& name) const;
     // The help page's button of the n-th manual (from 1), as an officer presses it.
     void openManual(int number);
+    void followSafetyDepth();
 
     QQuickWindow* m_window;
     QPointer<QQuickItem> m_battery;
@@ -110,6 +115,10 @@ private:
     QObject* m_senc = nullptr;
     QObject* m_messages = nullptr;
     int m_messageCount = 0;
+    QStringList m_standing;
+    QPointer<QObject> m_safetyDepthCell;
+    QString m_safetyDepthShown;
+    int m_safetyDepthLooks = 0;
     std::vector<std::function<void()>> m_ready;
     QObject* m_userCharts = nullptr;
     std::function<void()> m_imported;

@@ -123,7 +123,7 @@ std::map<unsigned, unsigned> portrayalTable()
 
 ChartSettings::ChartSettings(const QString& directory, const QString& sharedDataDirectory, QObject* parent)
     : QObject(parent), SettingsFile(directory, "chart.json", "~/tamrix/config/modules/application-ecs/chart.json",
-                                    ":/common/defaults_settings/chart.json", kChartTexts),
+                                    ":/common/defaults_settings/chart.json", kChartTexts, &chartRules()),
       m_portrayalParameters(portrayalTable()),
       m_overviewKeys{SHALLOW_CONTOUR,       DEEP_CONTOUR,        COLOR_MODE, SYMBOL_SIZE,
                      SYMBOLIZED_BOUNDARIES, PAPER_CHART_SYMBOLS, SCAMIN},
@@ -166,7 +166,7 @@ bool ChartSettings::loadSettings()
     m_store.loadKeys(
         keysOf<E_ChartSettings>(), LENGTH, file, SettingsStore::LoadMode::Announce,
         [this](int key, const QVariant& value) { emit settingChanged(static_cast<E_ChartSettings>(key), value); });
-    if (m_store.hasRestored())
+    if (m_store.needsSave())
         saveSettings();
 
     readChartObjectsPresets();

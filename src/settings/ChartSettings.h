@@ -121,6 +121,9 @@ public:
     ChartSettings(const QString& directory = QString(), const QString& sharedDataDirectory = QString(),
                   QObject* parent = nullptr);
 
+    // The type and limits of a stored value, as the pages apply them (SettingRules).
+    Q_INVOKABLE QVariantMap limits(int key) const { return m_store.limits(key); }
+
     Q_INVOKABLE QVariant getSetting(E_ChartSettings key);
     Q_INVOKABLE void setSetting(E_ChartSettings key, const QVariant& value, bool save);
     Q_INVOKABLE void setSetting(E_ChartSettings key, const QVariant& value);

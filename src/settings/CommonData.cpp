@@ -86,7 +86,7 @@ bool CommonData::loadCommonData()
     m_store.loadKeys(keysOf<E_CommonData>(), LENGTH, file, SettingsStore::LoadMode::StoreOnly, {},
                      [](int key) { return key == BASEMENT_WIDGET_HEIGHT; });
     // Memory now holds the file's values; what came from the defaults still has to be written.
-    if (m_store.hasRestored())
+    if (m_store.needsSave())
         m_dirty = true;
     saveCommonData();
     return true;

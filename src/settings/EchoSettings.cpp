@@ -61,7 +61,7 @@ void postSelectedSentence(int sentence)
 
 EchoSettings::EchoSettings(const QString& directory, QObject* parent)
     : QObject(parent), SettingsFile(directory, "echo.json", "~/pondrel/config/modules/application-ecs/echo.json",
-                                    ":/common/defaults_settings/echo.json", kEchoTexts)
+                                    ":/common/defaults_settings/echo.json", kEchoTexts, &echoRules())
 {
     registerSettingsType<EchoSettings, EchoSettings::E_EchoSettings>("EchoSettings", "E_EchoSettings");
 }
@@ -89,7 +89,7 @@ bool EchoSettings::loadSettings()
         keysOf<E_EchoSettings>(), LENGTH, file, SettingsStore::LoadMode::Announce,
         [this](int key, const QVariant& value) { emit settingChanged(static_cast<E_EchoSettings>(key), value); },
         [](int key) { return key == ECHOSOUNDERS_PARAMS; });
-    if (m_store.hasRestored())
+    if (m_store.needsSave())
         saveSettings();
     return true;
 }

@@ -29,6 +29,9 @@ public:
 
     explicit EchoSettings(const QString& directory = QString(), QObject* parent = nullptr);
 
+    // The type and limits of a stored value, as the pages apply them (SettingRules).
+    Q_INVOKABLE QVariantMap limits(int key) const { return m_store.limits(key); }
+
     Q_INVOKABLE QVariant getSetting(E_EchoSettings key);
     Q_INVOKABLE void setSetting(E_EchoSettings key, const QVariant& value);
 

@@ -27,7 +27,7 @@ const StoreTexts kEcsTexts{"Application Settings not found. Copy from resources:
 EcsSettings::EcsSettings(const QString& directory, QObject* parent)
     : QObject(parent),
       SettingsFile(directory, "ecs.json", "~/tamrix/config/modules/application-ecs/current_config/ecs.json",
-                   ":/Varuvo/defaults_settings/ecs.json", kEcsTexts)
+                   ":/Varuvo/defaults_settings/ecs.json", kEcsTexts, &ecsRules())
 {
     registerSettingsType<EcsSettings, EcsSettings::E_EcsSettings>("EcsSettings", "E_EcsSettings");
     registerQmlHelpers();
@@ -70,7 +70,7 @@ bool EcsSettings::loadSettings()
     m_store.loadKeys(
         keysOf<E_EcsSettings>(), LENGTH, file, SettingsStore::LoadMode::Announce,
         [this](int key, const QVariant& value) { emit settingChanged(static_cast<E_EcsSettings>(key), value); });
-    if (m_store.hasRestored())
+    if (m_store.needsSave())
         saveSettings();
     return true;
 }

@@ -78,6 +78,9 @@ public:
     Q_ENUM(E_EcsSettings)
 
     explicit EcsSettings(const QString& directory = QString(), QObject* parent = nullptr);
+
+    // The type and limits of a stored value, as the pages apply them (SettingRules).
+    Q_INVOKABLE QVariantMap limits(int key) const { return m_store.limits(key); }
     // The QML helper type "HelpMethods" (unit texts after these settings), registered once.
     static void registerQmlHelpers();
 

@@ -23,7 +23,7 @@ const StoreTexts kGroundingCheckTexts{"Alerts Settings not found. Creating from 
 GroundingCheckSettings::GroundingCheckSettings(const QString& directory, QObject* parent)
     : QObject(parent),
       SettingsFile(directory, "groundingCheck.json", "~/tamrix/config/modules/application-ecs/groundingCheck.json",
-                   ":/Varuvo/defaults_settings/groundingCheck.json", kGroundingCheckTexts)
+                   ":/Varuvo/defaults_settings/groundingCheck.json", kGroundingCheckTexts, &groundingCheckRules())
 {
     registerSettingsType<GroundingCheckSettings, GroundingCheckSettings::E_GroundingCheckSettings>(
         "GroundingCheckSettings", "E_GroundingCheckSettings");
@@ -55,7 +55,7 @@ bool GroundingCheckSettings::loadSettings()
                      [this](int key, const QVariant& value) {
                          emit settingChanged(static_cast<E_GroundingCheckSettings>(key), value);
                      });
-    if (m_store.hasRestored())
+    if (m_store.needsSave())
         saveSettings();
     calcSpecialAndUserAreasChecked();
     return true;

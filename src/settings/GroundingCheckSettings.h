@@ -54,6 +54,9 @@ public:
 
     explicit GroundingCheckSettings(const QString& directory = QString(), QObject* parent = nullptr);
 
+    // The type and limits of a stored value, as the pages apply them (SettingRules).
+    Q_INVOKABLE QVariantMap limits(int key) const { return m_store.limits(key); }
+
     Q_INVOKABLE QVariant getSetting(E_GroundingCheckSettings key);
     Q_INVOKABLE void setSetting(E_GroundingCheckSettings key, const QVariant& value, bool save);
     Q_INVOKABLE void setSetting(E_GroundingCheckSettings key, const QVariant& value);

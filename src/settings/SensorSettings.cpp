@@ -63,7 +63,7 @@ bool SensorSettings::loadSettings()
         saveSettings();
         // The master/slave handler would otherwise keep the name without its number.
         emit settingChanged(DEVICE_NAME, name);
-    } else if (m_store.hasRestored()) {
+    } else if (m_store.needsSave()) {
         saveSettings();
     }
     return true;

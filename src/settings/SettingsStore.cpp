@@ -5,9 +5,14 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QCoreApplication>
 #include <QMutexLocker>
+#include <QThread>
 
 #include "core/Log.h"
+#include "core/Lookup.h"
+#include "core/MessageSink.h"
+#include "core/utils/HandOver.h"
 
 // The lines carry the owning object's path when it names one.
 #define STORE_LOG(severity)                                                                                            \
@@ -16,11 +21,37 @@
 
 namespace korvel::ecs::settings {
 
-SettingsStore::SettingsStore(const QString& directory, const QString& fileName, const QString& fallbackPath,
-                             const QString& defaultResource, const StoreTexts& texts)
-    : m_texts(texts), m_fileName(fileName), m_resource(defaultResource),
-      m_filePath(directory.isEmpty() ? fallbackPath : directory + fileName)
+namespace {
+
+constexpr const char* kStoreContext = "korvel::ecs::settings::SettingsStore";
+// How often a write that failed is tried again.
+constexpr int kSaveRetryMs = 30000;
+// A message names so many settings; the rest are counted.
+constexpr int kNamedInMessage = 4;
+
+QString storeText(const char* text)
 {
+    return QCoreApplication::translate(kStoreContext, text);
+}
+
+QString namedSome(const QStringList& names)
+{
+    if (names.size() <= kNamedInMessage)
+        return names.join(QStringLiteral(", "));
+    return storeText(QT_TRANSLATE_NOOP("korvel::ecs::settings::SettingsStore", "%1 and %2 more"))
+        .arg(names.mid(0, kNamedInMessage).join(QStringLiteral(", ")))
+        .arg(names.size() - kNamedInMessage);
+}
+
+}  // namespace
+
+SettingsStore::SettingsStore(const QString& directory, const QString& fileName, const QString& fallbackPath,
+                             const QString& defaultResource, const StoreTexts& texts, const SettingRules* rules)
+    : m_texts(texts), m_fileName(fileName), m_resource(defaultResource),
+      m_filePath(directory.isEmpty() ? fallbackPath : directory + fileName), m_rules(rules)
+{
+    m_retry.setInterval(kSaveRetryMs);
+    QObject::connect(&m_retry, &QTimer::timeout, [this] { save(); });
 }
 
 QString SettingsStore::filePath() const
@@ -138,10 +169,14 @@ void SettingsStore::loadKeys(const QMetaEnum& keys, int length, const QVariantMa
 {
     // Read at the first missing key, once; tried again at the next while unreadable.
     std::optional<QVariantMap> defaults;
+    QList<Refusal> refused;
     for (int k = 0; k < length; ++k) {
         const QString name = keyName(keys, k);
+        const SettingRule* rule = m_rules ? m_rules->rule(k) : nullptr;
+        const bool checked = rule && rule->kind != SettingRule::Kind::Any;
         const auto it = file.constFind(name);
-        const bool missing = it == file.constEnd() || it.value().isNull();
+        // A stored null is a value like any other where the key's type is known.
+        const bool missing = it == file.constEnd() || (it.value().isNull() && !checked);
         if (missing && skip && skip(k))
             continue;
         if (missing) {
@@ -154,6 +189,7 @@ void SettingsStore::loadKeys(const QMetaEnum& keys, int length, const QVariantMa
                 QMutexLocker lock(&m_mutex);
                 m_values.insert(name, now);
                 noteChangeLocked(name);
+                m_unsaved.insert(name);
                 m_restored.append(name);
             } else {
                 STORE_LOG(4) << "default setting error: " << name;
@@ -165,6 +201,41 @@ void SettingsStore::loadKeys(const QMetaEnum& keys, int length, const QVariantMa
             if (mode == LoadMode::Announce && report)
                 report(k, now);
             continue;
+        }
+        if (checked) {
+            if (const QString why = rule->refusal(it.value()); !why.isEmpty()) {
+                // The last sound value stays (a reload); else the default comes in.
+                QVariant used;
+                {
+                    QMutexLocker lock(&m_mutex);
+                    const auto held = m_values.constFind(name);
+                    if (held != m_values.constEnd() && rule->refusal(held.value()).isEmpty())
+                        used = held.value();
+                }
+                if (!used.isValid()) {
+                    if (!defaults)
+                        defaults = readDefaults();
+                    const QVariant fallback = defaults ? defaults->value(name) : QVariant();
+                    if (defaults && defaults->contains(name) && rule->refusal(fallback).isEmpty())
+                        used = fallback;
+                }
+                refused.append({name, rule->title(name), rule->describe(it.value()), why,
+                                used.isValid() ? rule->describe(used) : QString()});
+                if (!used.isValid())
+                    continue;
+                bool changed = false;
+                {
+                    QMutexLocker lock(&m_mutex);
+                    noteChangeLocked(name);
+                    m_unsaved.insert(name);
+                    const auto held = m_values.constFind(name);
+                    changed = held == m_values.constEnd() || held.value() != used;
+                    m_values.insert(name, used);
+                }
+                if (mode == LoadMode::Announce && report && changed)
+                    report(k, used);
+                continue;
+            }
         }
         {
             QMutexLocker lock(&m_mutex);
@@ -178,6 +249,96 @@ void SettingsStore::loadKeys(const QMetaEnum& keys, int length, const QVariantMa
         if (mode == LoadMode::Announce && report)
             report(k, it.value());
     }
+    if (m_rules)
+        settleRefusals(refused);
+}
+
+void SettingsStore::settleRefusals(const QList<Refusal>& refused)
+{
+    QString copy;
+    if (!refused.isEmpty()) {
+        // The file as it was, for whoever looks into it; the load's save writes the sound values.
+        const QString path = filePath();
+        QString error;
+        copy = copyAside(m_writer, path, QStringLiteral("refused"), &error);
+        for (const Refusal& r : refused)
+            STORE_LOG(3) << m_fileName << ": " << r.key << " " << r.stored << " refused (" << r.reason << "), "
+                         << (r.used.isEmpty() ? QStringLiteral("nothing sound to use") : r.used + " used");
+        if (!copy.isEmpty())
+            STORE_LOG(3) << m_fileName << " with the refused values kept as " << copy;
+        else
+            STORE_LOG(4) << m_fileName << " with the refused values could not be kept aside: " << error;
+    }
+    {
+        QMutexLocker lock(&m_mutex);
+        m_refused = refused;
+        m_refusedCopy = copy;
+        m_refusedAtLoad = !refused.isEmpty();
+    }
+    showRefusals();
+}
+
+void SettingsStore::showRefusals() const
+{
+    QList<Refusal> refused;
+    QString copy;
+    {
+        QMutexLocker lock(&m_mutex);
+        refused = m_refused;
+        copy = m_refusedCopy;
+    }
+    IMessageSink* messages = lookup::messages();
+    if (!messages)
+        return;
+    if (refused.isEmpty()) {
+        messages->removePermanentMessage(refusedMessageKey());
+        return;
+    }
+    QStringList lines;
+    for (const Refusal& r : refused.mid(0, kNamedInMessage)) {
+        lines << (r.used.isEmpty()
+                      ? storeText(QT_TRANSLATE_NOOP("korvel::ecs::settings::SettingsStore", "%1 %2 refused: %3"))
+                            .arg(r.title, r.stored, r.reason)
+                      : storeText(
+                            QT_TRANSLATE_NOOP("korvel::ecs::settings::SettingsStore", "%1 %2 refused: %3; %4 in force"))
+                            .arg(r.title, r.stored, r.reason, r.used));
+    }
+    if (refused.size() > kNamedInMessage)
+        lines << storeText(QT_TRANSLATE_NOOP("korvel::ecs::settings::SettingsStore", "%1 more refused"))
+                     .arg(refused.size() - kNamedInMessage);
+    QString text =
+        storeText(QT_TRANSLATE_NOOP("korvel::ecs::settings::SettingsStore", "Stored settings refused (%1): %2."))
+            .arg(m_fileName, lines.join(QStringLiteral("; ")));
+    // The copy's name is one word too wide for the message list: the log names it.
+    if (!copy.isEmpty())
+        text +=
+            QLatin1Char(' ') + storeText(QT_TRANSLATE_NOOP("korvel::ecs::settings::SettingsStore",
+                                                           "The file as it was is kept beside it; the log names it."));
+    messages->addPermanentMessage(refusedMessageKey(), text);
+}
+
+QList<SettingsStore::Refusal> SettingsStore::refusals() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_refused;
+}
+
+QString SettingsStore::refusedCopy() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_refusedCopy;
+}
+
+bool SettingsStore::needsSave() const
+{
+    QMutexLocker lock(&m_mutex);
+    return !m_restored.isEmpty() || m_refusedAtLoad;
+}
+
+QVariantMap SettingsStore::limits(int key) const
+{
+    const SettingRule* rule = m_rules ? m_rules->rule(key) : nullptr;
+    return rule ? rule->toQml() : QVariantMap();
 }
 
 bool SettingsStore::save()
@@ -190,6 +351,7 @@ bool SettingsStore::save()
         if (current.open(QIODevice::ReadOnly | QIODevice::Text))
             content = parseObject(current.readAll(), nullptr);
     }
+    QSet<QString> writing;
     {
         QMutexLocker lock(&m_mutex);
         if (m_held) {
@@ -200,17 +362,98 @@ bool SettingsStore::save()
         } else {
             content = m_values;
         }
+        writing = m_unsaved;
     }
     const QByteArray text = QJsonDocument(QJsonObject::fromVariantMap(content)).toJson(QJsonDocument::Indented);
     const AtomicWriter::Result written = m_writer.write(path, text);
     if (!written) {
-        STORE_LOG(4) << (written.step == AtomicWriter::Step::Open ? m_texts.openSaveFailed : m_texts.saveFailed);
-        STORE_LOG(3) << path << ": " << written.error;
+        noteSaveFailed(written);
         return false;
     }
+    {
+        QMutexLocker lock(&m_mutex);
+        m_unsaved.subtract(writing);
+    }
+    noteSaved();
     if (m_texts.saved)
         STORE_LOG(0) << m_texts.saved;
     return true;
+}
+
+QString SettingsStore::titlesOf(const QStringList& keys) const
+{
+    QStringList titles;
+    for (const QString& key : keys) {
+        const SettingRule* rule = m_rules ? m_rules->rule(key) : nullptr;
+        titles << (rule ? rule->title(key) : key);
+    }
+    return namedSome(titles);
+}
+
+void SettingsStore::noteSaveFailed(const AtomicWriter::Result& written)
+{
+    bool first = false;
+    QStringList keys;
+    int tries = 0;
+    {
+        QMutexLocker lock(&m_mutex);
+        first = !m_saveFailing;
+        m_saveFailing = true;
+        tries = ++m_failedSaves;
+        keys = m_unsaved.values();
+    }
+    keys.sort();
+    const QString path = filePath();
+    if (first) {
+        STORE_LOG(4) << (written.step == AtomicWriter::Step::Open ? m_texts.openSaveFailed : m_texts.saveFailed);
+        STORE_LOG(3) << path << ": " << written.error;
+        STORE_LOG(3) << m_fileName << " not written; the settings stay in memory and it is tried again";
+    } else {
+        STORE_LOG(0) << m_fileName << " still not written (try " << tries << "): " << written.error;
+    }
+    if (IMessageSink* messages = lookup::messages()) {
+        const QString which = keys.isEmpty()
+                                  ? storeText(QT_TRANSLATE_NOOP("korvel::ecs::settings::SettingsStore", "its settings"))
+                                  : titlesOf(keys);
+        messages->addPermanentMessage(
+            notStoredMessageKey(),
+            storeText(QT_TRANSLATE_NOOP("korvel::ecs::settings::SettingsStore",
+                                        "Settings not stored (%1): %2. They hold until the console stops unless "
+                                        "they can be written; tried again every %3 s."))
+                .arg(m_fileName, which)
+                .arg(m_retry.interval() / 1000));
+    }
+    // Started on the timer's own thread.
+    if (QThread::currentThread() == m_retry.thread())
+        m_retry.start();
+    else
+        postTo(&m_retry, [this] { m_retry.start(); });
+}
+
+void SettingsStore::noteSaved()
+{
+    int tries = 0;
+    {
+        QMutexLocker lock(&m_mutex);
+        if (!m_saveFailing)
+            return;
+        m_saveFailing = false;
+        tries = m_failedSaves;
+        m_failedSaves = 0;
+    }
+    if (QThread::currentThread() == m_retry.thread())
+        m_retry.stop();
+    else
+        postTo(&m_retry, [this] { m_retry.stop(); });
+    STORE_LOG(2) << m_fileName << " written after " << tries << " failed tries: the settings kept in memory are stored";
+    if (IMessageSink* messages = lookup::messages())
+        messages->removePermanentMessage(notStoredMessageKey());
+}
+
+bool SettingsStore::saveFailing() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_saveFailing;
 }
 
 QVariant SettingsStore::value(const QString& key, bool insert)
@@ -223,12 +466,16 @@ QVariant SettingsStore::value(const QString& key, bool insert)
 
 bool SettingsStore::setIfDifferent(const QString& key, const QVariant& value)
 {
-    QMutexLocker lock(&m_mutex);
-    const auto it = m_values.constFind(key);
-    if (it != m_values.constEnd() && it.value() == value)
-        return false;
-    m_values.insert(key, value);
-    noteChangeLocked(key);
+    {
+        QMutexLocker lock(&m_mutex);
+        const auto it = m_values.constFind(key);
+        if (it != m_values.constEnd() && it.value() == value)
+            return false;
+        m_values.insert(key, value);
+        noteChangeLocked(key);
+        m_unsaved.insert(key);
+    }
+    settled(key);
     return true;
 }
 
@@ -240,9 +487,31 @@ QVariant SettingsStore::value(const QString& key) const
 
 void SettingsStore::setValue(const QString& key, const QVariant& value)
 {
-    QMutexLocker lock(&m_mutex);
-    m_values.insert(key, value);
-    noteChangeLocked(key);
+    {
+        QMutexLocker lock(&m_mutex);
+        m_values.insert(key, value);
+        noteChangeLocked(key);
+        m_unsaved.insert(key);
+    }
+    settled(key);
+}
+
+void SettingsStore::settled(const QString& key)
+{
+    // A refused value is no longer in question once the setting is set.
+    bool was = false;
+    {
+        QMutexLocker lock(&m_mutex);
+        for (auto it = m_refused.begin(); it != m_refused.end(); ++it) {
+            if (it->key == key) {
+                m_refused.erase(it);
+                was = true;
+                break;
+            }
+        }
+    }
+    if (was)
+        showRefusals();
 }
 
 void SettingsStore::noteChangeLocked(const QString& key)

@@ -10,9 +10,11 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <QVariant>
 
 #include "core/utils/AtomicWriter.h"
+#include "settings/SettingRules.h"
 
 namespace korvel::ecs::settings {
 
@@ -37,8 +39,9 @@ struct StoreTexts
 class SettingsStore
 {
 public:
+    // `rules`, when given, are what a stored value must satisfy to be taken at a load.
     SettingsStore(const QString& directory, const QString& fileName, const QString& fallbackPath,
-                  const QString& defaultResource, const StoreTexts& texts);
+                  const QString& defaultResource, const StoreTexts& texts, const SettingRules* rules = nullptr);
 
     QString filePath() const;
     QString fileName() const { return m_fileName; }
@@ -61,12 +64,33 @@ public:
     using Report = std::function<void(int key, const QVariant& value)>;
     using Skip = std::function<bool(int key)>;
     // Steps the keys 0..length-1 over the file's members, taking missing ones from the
-    // defaults. `report` runs outside the lock, key by key.
+    // defaults. A value the rules refuse is not taken: the last sound value in memory stays, or
+    // the default comes in; the file is copied aside, the log says it once and the officer is
+    // told until the setting is set. `report` runs outside the lock, key by key.
     void loadKeys(const QMetaEnum& keys, int length, const QVariantMap& file, LoadMode mode, const Report& report,
                   const Skip& skip = {});
 
-    // Writes the whole map atomically; a failed write leaves the previous file as it was.
+    // One value the last load refused.
+    struct Refusal
+    {
+        QString key;
+        QString title;  // the setting as the officer knows it
+        QString stored;  // the file's value
+        QString reason;
+        QString used;  // the value in force instead; empty when none could be found
+    };
+    QList<Refusal> refusals() const;
+    // What the last load refused was copied there; empty when nothing was (or it could not be).
+    QString refusedCopy() const;
+    // The last load took a default for a missing key or refused a value: the file wants writing.
+    bool needsSave() const;
+
+    // Writes the whole map atomically; a failed write leaves the previous file as it was. Then
+    // the officer is told which settings hold for this run only, and the write is tried again
+    // on `retryTimer` and at the next save until it succeeds.
     bool save();
+    QTimer& retryTimer() { return m_retry; }
+    bool saveFailing() const;
 
     // Map access, each under the store's lock. `insert` puts an empty value for a missing key.
     QVariant value(const QString& key, bool insert);
@@ -78,6 +102,13 @@ public:
 
     QStringList restored() const;
     bool hasRestored() const;
+
+    // The keys of the on-screen messages of this file.
+    QString refusedMessageKey() const { return QStringLiteral("SettingsRefused:") + m_fileName; }
+    QString notStoredMessageKey() const { return QStringLiteral("SettingsNotStored:") + m_fileName; }
+    // For the pages: the rule of one key (kind, from, to, decimals, choices, pattern), empty
+    // without one.
+    QVariantMap limits(int key) const;
 
     // Keeps values that stand in memory for a while (the standard display) out of the file.
     // `hold` remembers the values of that moment (only the first call of a hold does); from
@@ -93,6 +124,13 @@ public:
 
 private:
     static QVariantMap parseObject(const QByteArray& data, bool* bad);
+    void settleRefusals(const QList<Refusal>& refused);
+    void showRefusals() const;
+    void noteSaveFailed(const AtomicWriter::Result& written);
+    void noteSaved();
+    // The setting was set: a refusal of it is settled.
+    void settled(const QString& key);
+    QString titlesOf(const QStringList& keys) const;
     // The built-in defaults' top-level object; none (logged) when they cannot be opened.
     std::optional<QVariantMap> readDefaults() const;
     void keepCorruptAside() const;
@@ -110,6 +148,14 @@ private:
     QSet<QString> m_changedWhileHeld;
     void noteChangeLocked(const QString& key);
     AtomicWriter m_writer;
+    const SettingRules* const m_rules;
+    QList<Refusal> m_refused;  // of the last load, less those set since
+    QString m_refusedCopy;
+    bool m_refusedAtLoad = false;
+    QSet<QString> m_unsaved;  // changed in memory since the last write that succeeded
+    bool m_saveFailing = false;
+    int m_failedSaves = 0;
+    QTimer m_retry;
 };
 
 // The enumerator's name, which is the key in the file.
@@ -150,8 +196,8 @@ public:
 
 protected:
     SettingsFile(const QString& directory, const QString& fileName, const QString& fallbackPath,
-                 const QString& defaultResource, const StoreTexts& texts)
-        : m_store(directory, fileName, fallbackPath, defaultResource, texts)
+                 const QString& defaultResource, const StoreTexts& texts, const SettingRules* rules = nullptr)
+        : m_store(directory, fileName, fallbackPath, defaultResource, texts, rules)
     {
     }
     ~SettingsFile() = default;

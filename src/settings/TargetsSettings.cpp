@@ -27,7 +27,7 @@ constexpr int kArpaProperty[TargetsSettings::LENGTH] = {-1,   2041, 2014, 2015, 
 
 TargetsSettings::TargetsSettings(const QString& directory, QObject* parent)
     : QObject(parent), SettingsFile(directory, "targets.json", "~/pondrel/config/modules/application-ecs/targets.json",
-                                    ":/Varuvo/defaults_settings/targets.json", kTargetsTexts)
+                                    ":/Varuvo/defaults_settings/targets.json", kTargetsTexts, &targetsRules())
 {
     registerSettingsType<TargetsSettings, TargetsSettings::E_TargetsSettings>("TargetsSettings", "E_TargetsSettings");
     // First receiver of every change: the engine hears of it before anyone else.
@@ -59,7 +59,7 @@ bool TargetsSettings::loadSettings()
     m_store.loadKeys(
         keysOf<E_TargetsSettings>(), LENGTH, file, SettingsStore::LoadMode::Announce,
         [this](int key, const QVariant& value) { emit settingChanged(static_cast<E_TargetsSettings>(key), value); });
-    if (m_store.hasRestored())
+    if (m_store.needsSave())
         saveSettings();
     return true;
 }

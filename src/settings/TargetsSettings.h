@@ -39,6 +39,9 @@ public:
 
     explicit TargetsSettings(const QString& directory = QString(), QObject* parent = nullptr);
 
+    // The type and limits of a stored value, as the pages apply them (SettingRules).
+    Q_INVOKABLE QVariantMap limits(int key) const { return m_store.limits(key); }
+
     // Never inserts a missing key.
     Q_INVOKABLE QVariant getSetting(E_TargetsSettings key) const;
     // Store, save, then announce: the file holds the value before anyone hears of it.

@@ -22,7 +22,7 @@ const StoreTexts kVesselTexts{"Vessel Settings not found. Creating from resource
 
 VesselSettings::VesselSettings(const QString& directory, QObject* parent)
     : QObject(parent), SettingsFile(directory, "vessel.json", "~/tamrix/config/modules/application-ecs/vessel.json",
-                                    ":/Varuvo/defaults_settings/vessel.json", kVesselTexts)
+                                    ":/Varuvo/defaults_settings/vessel.json", kVesselTexts, &vesselRules())
 {
     registerSettingsType<VesselSettings, VesselSettings::E_VesselSettings>("VesselSettings", "E_VesselSettings");
 }
@@ -55,7 +55,7 @@ bool VesselSettings::loadSettings()
     m_store.loadKeys(
         keysOf<E_VesselSettings>(), LENGTH, file, SettingsStore::LoadMode::Announce,
         [this](int key, const QVariant& value) { emit settingChanged(static_cast<E_VesselSettings>(key), value); });
-    if (m_store.hasRestored())
+    if (m_store.needsSave())
         saveSettings();
     return true;
 }

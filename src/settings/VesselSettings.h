@@ -57,6 +57,9 @@ public:
 
     explicit VesselSettings(const QString& directory = QString(), QObject* parent = nullptr);
 
+    // The type and limits of a stored value, as the pages apply them (SettingRules).
+    Q_INVOKABLE QVariantMap limits(int key) const { return m_store.limits(key); }
+
     // Safe from a worker thread (the route editor's cross-track task): it then only copies.
     Q_INVOKABLE QVariant getSetting(E_VesselSettings key);
     Q_INVOKABLE void setSetting(E_VesselSettings key, const QVariant& value, bool save);

@@ -120,10 +120,12 @@ protected:
         return m_output + QString::fromLocal8Bit(m_host.readAll());
     }
 
-    void start(const QStringList& extra)
+    void start(const QStringList& extra) { startIn(m_config.path(), extra); }
+    void startIn(const QString& config, const QStringList& extra)
     {
+        m_output.clear();
         m_host.start(QStringLiteral(ECS_HOST_PATH),
-                     QStringList{"--module", QStringLiteral(ECS_MODULE_PATH), "--config", m_config.path()} + extra);
+                     QStringList{"--module", QStringLiteral(ECS_MODULE_PATH), "--config", config} + extra);
         ASSERT_TRUE(m_host.waitForStarted(testsupport::scaled(10000)));
     }
 
@@ -253,6 +255,85 @@ TEST_F(HostProgramTest, ExpiringCertificatesAreWarnedOfFromTheStart)
     ::kill(static_cast<pid_t>(m_host.processId()), SIGINT);
     ASSERT_TRUE(m_host.waitForFinished(testsupport::scaled(30000)));
     EXPECT_EQ(m_host.exitCode(), 0);
+}
+
+// A configuration whose vessel file holds this draught, laid out before the first start; the
+// host adds the rest of a first start's settings.
+void prepareVessel(const QString& config, const QJsonValue& draught)
+{
+    QFile defaults(testsupport::sourceDir() + "/qml/Varuvo/defaults_settings/vessel.json");
+    ASSERT_TRUE(defaults.open(QIODevice::ReadOnly));
+    QJsonObject vessel = QJsonDocument::fromJson(defaults.readAll()).object();
+    vessel.insert("VESSEL_DRAUGHT_CURRENT", draught);
+    vessel.insert("VESSEL_IS_INITIALIZED", true);
+    const QString dir = config + "/config/application-ecs/current_config";
+    ASSERT_TRUE(QDir().mkpath(dir));
+    QFile file(dir + "/vessel.json");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QJsonDocument(vessel).toJson());
+}
+
+// A draught no page would take, left in the vessel file by a hand edit: the window names it and
+// the value in force, SAFE DPTH is worked out from the default draught (7 m, with the default
+// clearance of 23 m), the log says it once, and the file as it was lies beside the rewritten one.
+TEST_F(HostProgramTest, AStoredDraughtNoPageWouldTakeIsRefusedAndTold)
+{
+    const struct
+    {
+        QJsonValue draught;
+        const char* told;
+        const char* logged;
+    } cases[] = {
+        {QStringLiteral("7,5"), "Current draught \"7,5\" refused: it is no number; 7 m in force",
+         "VESSEL_DRAUGHT_CURRENT \"7,5\" refused (it is no number), 7 m used"},
+        {-30, "Current draught -30 m refused: it is outside 0 m to 999.9 m; 7 m in force",
+         "VESSEL_DRAUGHT_CURRENT -30 m refused (it is outside 0 m to 999.9 m), 7 m used"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.logged);
+        QTemporaryDir config;
+        ASSERT_TRUE(config.isValid());
+        prepareVessel(config.path(), c.draught);
+        if (HasFatalFailure())
+            return;
+        startIn(config.path(), {"--no-nmea"});
+        const QString output = endOnceHostPrinted(
+            {QStringLiteral("ecs-host: standing message: Stored settings refused (vessel.json): ") + c.told,
+             "ecs-host: SAFE DPTH 30.0 m"});
+        EXPECT_EQ(m_host.exitCode(), 0) << output.toStdString();
+        EXPECT_EQ(output.count(c.logged), 1) << output.toStdString();
+        EXPECT_FALSE(output.contains("SAFE DPTH -")) << output.toStdString();
+        const QDir dir(config.path() + "/config/application-ecs/current_config");
+        QFile vessel(dir.filePath("vessel.json"));
+        ASSERT_TRUE(vessel.open(QIODevice::ReadOnly));
+        EXPECT_EQ(QJsonDocument::fromJson(vessel.readAll()).object().value("VESSEL_DRAUGHT_CURRENT"), QJsonValue(7));
+        const QStringList kept = dir.entryList({"vessel.json.refused-*"}, QDir::Files);
+        ASSERT_EQ(kept.size(), 1);
+        QFile aside(dir.filePath(kept[0]));
+        ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
+        EXPECT_EQ(QJsonDocument::fromJson(aside.readAll()).object().value("VESSEL_DRAUGHT_CURRENT"), c.draught);
+    }
+}
+
+// The run for the north shore: the contour alarm comes with a draught of -30 in the file as it
+// comes with the sound default, since the check works with the draught in force.
+TEST_F(HostProgramTest, TheContourAlarmComesWhateverDraughtTheFileHeld)
+{
+    const QString run = testsupport::sourceDir() + "/data/nmea/grounding.nmea";
+    const QString alarm = QStringLiteral("\"Crossing safety contour\" alarm");
+    for (const QJsonValue& draught : {QJsonValue(7), QJsonValue(-30)}) {
+        SCOPED_TRACE(draught.toDouble());
+        QTemporaryDir config;
+        ASSERT_TRUE(config.isValid());
+        prepareVessel(config.path(), draught);
+        if (HasFatalFailure())
+            return;
+        startIn(config.path(), {"--nmea", run, "--speed", "8"});
+        const QString output = endOnceHostPrinted({"ecs-host: SAFE DPTH 30.0 m", alarm});
+        EXPECT_FALSE(output.split('\n').filter("ecs-host: alert raised").filter(alarm).isEmpty())
+            << output.toStdString();
+        EXPECT_FALSE(output.contains("Water level correction refused")) << output.toStdString();
+    }
 }
 
 }  // namespace

@@ -3,6 +3,13 @@
 // settings that only apply together, and the polled minutes of the water-level correction.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+#include <vector>
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQuickItem>
@@ -17,6 +24,7 @@
 #include "common/TestSupport.h"
 #include "gui/GuiBase.h"
 #include "safety/UKCManager.h"
+#include "settings/ChartSettings.h"
 #include "settings/EcsSettings.h"
 #include "settings/GroundingCheckSettings.h"
 #include "settings/Settings.h"
@@ -24,6 +32,7 @@
 #include "shell/MessagesModel.h"
 
 using korvel::ecs::UKCManager;
+using korvel::ecs::settings::ChartSettings;
 using korvel::ecs::settings::EcsSettings;
 using korvel::ecs::settings::GroundingCheckSettings;
 using korvel::ecs::settings::VesselSettings;
@@ -310,5 +319,70 @@ TEST_F(SafetyPagesTest, PortrayalRefusesALevelEqualToTheTypedDraughtAndClearance
         EXPECT_EQ(ecs->getSetting(EcsSettings::EXCEEDING_WATER_LEVEL).toDouble(), c.tenthLess.toDouble());
         EXPECT_FALSE(item(page, "waterLevelRefusal")->isVisible());
         EXPECT_EQ(text(page, "ukcSafetyDepth").toStdString(), "0.1 m");
+    }
+}
+
+// The page and the loader apply one rule: a value at a limit is taken by both, one a step (the
+// page's last decimal) past it refused by both.
+TEST_F(SafetyPagesTest, ThePageAndTheLoaderKeepTheSameLimits)
+{
+    korvel::ecs::settings::Settings* all = m_env.app->GetSettings();
+    auto* vessel = all->vesselSettings();
+    auto* grounding = all->groundingCheckSettings();
+    auto* chart = all->chartSettings();
+    struct Case
+    {
+        const char* page;
+        const char* field;
+        const char* key;  // in the file
+        korvel::ecs::settings::SettingsFile* file;
+        QVariantMap limits;
+        std::function<void()> load;
+    };
+    const Case cases[] = {
+        {"VesselDimensions.qml", "draught", "VESSEL_DRAUGHT_CURRENT", vessel,
+         vessel->limits(VesselSettings::VESSEL_DRAUGHT_CURRENT), [vessel] { vessel->loadSettings(); }},
+        {"VesselDimensions.qml", "clearance", "VESSEL_CLEARENCE", vessel,
+         vessel->limits(VesselSettings::VESSEL_CLEARENCE), [vessel] { vessel->loadSettings(); }},
+        {"Alarms/GroundCheck.qml", "sectorAngle", "GUARD_ZONE_ANGLE", grounding,
+         grounding->limits(GroundingCheckSettings::GUARD_ZONE_ANGLE), [grounding] { grounding->loadSettings(); }},
+        {"Alarms/GroundCheck.qml", "detectionTime", "DISTANCE_TIME_VALUE", grounding,
+         grounding->limits(GroundingCheckSettings::DISTANCE_TIME_VALUE), [grounding] { grounding->loadSettings(); }},
+        {"Portrayal.qml", "shallowContour", "SHALLOW_CONTOUR", chart, chart->limits(ChartSettings::SHALLOW_CONTOUR),
+         [chart] { chart->loadSettings(); }},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(c.limits.value("kind").toString(), "number") << c.key;
+        const int decimals = c.limits.value("decimals").toInt();
+        const double step = std::pow(10.0, -decimals);
+        const auto inForce = [&c] { return c.file->store().value(QString::fromLatin1(c.key)).toDouble(); };
+        // Below a lower limit of 0 nothing can be typed: the field takes no minus sign.
+        std::vector<std::pair<double, double>> edges{{c.limits.value("to").toDouble(), step}};
+        if (c.limits.value("from").toDouble() > 0)
+            edges.emplace_back(c.limits.value("from").toDouble(), -step);
+        for (const auto& [edge, past] : edges) {
+            SCOPED_TRACE(std::string(c.key) + " at " + QString::number(edge).toStdString());
+            QQuickItem* page = show(c.page);
+            ASSERT_TRUE(page);
+            type(page, c.field, QString::number(edge, 'f', decimals));
+            EXPECT_DOUBLE_EQ(inForce(), edge) << "the page takes the limit";
+            type(page, c.field, QString::number(edge + past, 'f', decimals));
+            EXPECT_DOUBLE_EQ(inForce(), edge) << "the page refuses a step past it";
+
+            // The same two values in the file, as the next load reads them.
+            for (const auto& [value, taken] : {std::pair{edge, true}, std::pair{edge + past, false}}) {
+                QFile file(c.file->store().filePath());
+                ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+                QJsonObject object = QJsonDocument::fromJson(file.readAll()).object();
+                file.close();
+                object.insert(QString::fromLatin1(c.key), value);
+                ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                file.write(QJsonDocument(object).toJson());
+                file.close();
+                c.load();
+                EXPECT_EQ(c.file->store().refusals().isEmpty(), taken) << value;
+                EXPECT_DOUBLE_EQ(inForce(), edge) << value;
+            }
+        }
     }
 }

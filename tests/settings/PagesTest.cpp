@@ -1,5 +1,7 @@
 // The settings pages offscreen: they load without QML warnings, store what is in range and
 // refuse the rest.
+#include <algorithm>
+
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -308,6 +310,42 @@ TEST_F(Pages, ChoicesStoreOnlyTheListedValues)
                   ->getSetting(korvel::ecs::settings::ChartSettings::OWNSHIP_VELOCITY_VECTOR_LENGTH)
                   .toInt(),
               720);
+}
+
+// Every choice a page offers is one the loader takes from the file, and every value the file may
+// hold is offered: the page's list and the table of the key are the same values.
+TEST_F(Pages, ChoicesOfferWhatTheFileMayHold)
+{
+    int compared = 0;
+    for (const char* page : {"Units.qml", "Navigation.qml", "Portrayal.qml", "Vectors.qml", "Alarms/AlarmFilter.qml",
+                             "Alarms/GroundCheck.qml"}) {
+        SCOPED_TRACE(page);
+        QObject* root = load(page);
+        ASSERT_TRUE(root);
+        QList<QQuickItem*> rows;
+        const auto walk = [&rows](const auto& self, QQuickItem* at) -> void {
+            for (QQuickItem* child : at->childItems()) {
+                if (child->property("offered").isValid())
+                    rows << child;
+                self(self, child);
+            }
+        };
+        walk(walk, qobject_cast<QQuickItem*>(root));
+        for (QQuickItem* row : rows) {
+            const QVariantMap limits = row->property("limits").toMap();
+            if (limits.value("kind") != "choice")
+                continue;
+            QList<double> allowed, listed;
+            for (const QVariant& v : limits.value("choices").toList())
+                allowed << v.toDouble();
+            for (const QVariant& c : row->property("choices").toList())
+                listed << c.toMap().value("value").toDouble();
+            std::sort(listed.begin(), listed.end());
+            EXPECT_EQ(listed, allowed) << row->property("label").toString().toStdString();
+            ++compared;
+        }
+    }
+    EXPECT_GT(compared, 0) << "no choice row found";
 }
 
 TEST_F(Pages, VesselIdentityTextsMustMatchTheirPatterns)

@@ -65,7 +65,9 @@ TEST_F(EcsPattern, FirstLoadCopiesTheDefaultsAndAnnouncesEveryKeyInOrder)
     EXPECT_EQ(rows[7].toMap().value("index").toInt(), 7);
 }
 
-TEST_F(EcsPattern, MissingOrNullKeysAreRestoredAnnouncedAndWritten)
+// A missing key takes its default quietly; a null where the key's type is known is a value no
+// page would store: refused, the default in force all the same.
+TEST_F(EcsPattern, MissingKeysAreRestoredANullIsRefusedBothAnnouncedAndWritten)
 {
     {
         EcsSettings seed(dir());
@@ -80,18 +82,23 @@ TEST_F(EcsPattern, MissingOrNullKeysAreRestoredAnnouncedAndWritten)
     EcsSettings ecs(dir());
     Spy spy(&ecs, &EcsSettings::settingChanged);
     ASSERT_TRUE(ecs.loadSettings());
-    EXPECT_EQ(ecs.getRestoredSettings(), (QStringList{"UNITS_DEPTH", "MOTION_MODE"}));
+    EXPECT_EQ(ecs.getRestoredSettings(), QStringList{"UNITS_DEPTH"});
+    ASSERT_EQ(ecs.store().refusals().size(), 1);
+    EXPECT_EQ(ecs.store().refusals()[0].key, "MOTION_MODE");
     EXPECT_EQ(spy.count(), EcsSettings::LENGTH);
-    EXPECT_TRUE(logged("setting is null or not existing: MOTION_MODE", 0));
+    EXPECT_TRUE(logged("setting is null or not existing: UNITS_DEPTH", 0));
+    EXPECT_TRUE(logged("MOTION_MODE null refused", 3));
     EXPECT_EQ(saves(), 1);
     EXPECT_EQ(json("ecs.json").value("MOTION_MODE").toInt(), 0);
+    EXPECT_EQ(json("ecs.json").value("UNITS_DEPTH").toInt(), 0);
     EXPECT_EQ(json("ecs.json").value("SYSTEM_LANGUAGE").toString(), "en-EN");
 
     // Unchanged file: only the restored keys are announced again (the list is never cleared).
     spy.clear();
     ASSERT_TRUE(ecs.loadSettings());
     EXPECT_EQ(spy.count(), 0);
-    EXPECT_EQ(ecs.getRestoredSettings().size(), 2);
+    EXPECT_EQ(ecs.getRestoredSettings().size(), 1);
+    EXPECT_TRUE(ecs.store().refusals().isEmpty());
 }
 
 TEST_F(EcsPattern, BadFilesGiveTheDefaultsAndAreKeptAside)

@@ -177,24 +177,53 @@ AtomicWriter::Fault AtomicWriter::failAt(Step step, int pass, int times)
     };
 }
 
-QString keepAside(const QString& path, bool hidden, const QString& tag)
+namespace {
+
+// "<name>.<tag>-<UTC time>" beside `path` that nothing takes yet; two in one millisecond get a
+// number. Empty when none is free.
+QString freeAsideName(const QString& path, bool hidden, const QString& tag)
 {
     const QFileInfo info(path);
     const QString base = info.absolutePath() + QLatin1Char('/') + (hidden ? QStringLiteral(".") : QString()) +
                          info.fileName() + QLatin1Char('.') + tag + QLatin1Char('-') +
                          QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
-    // Two in one millisecond get a number rather than failing.
     QString aside = base;
     for (int n = 1; n < 100; ++n) {
         const QFileInfo taken(aside);
-        // The entry itself is moved, whatever it is: a file, a directory, a broken link.
         if (!taken.exists() && !taken.isSymLink())
-            return std::rename(QFile::encodeName(path).constData(), QFile::encodeName(aside).constData()) == 0
-                       ? aside
-                       : QString();
+            return aside;
         aside = base + QLatin1Char('-') + QString::number(n);
     }
     return {};
+}
+
+}  // namespace
+
+QString keepAside(const QString& path, bool hidden, const QString& tag)
+{
+    // The entry itself is moved, whatever it is: a file, a directory, a broken link.
+    const QString aside = freeAsideName(path, hidden, tag);
+    if (aside.isEmpty())
+        return {};
+    return std::rename(QFile::encodeName(path).constData(), QFile::encodeName(aside).constData()) == 0 ? aside
+                                                                                                       : QString();
+}
+
+QString copyAside(const AtomicWriter& writer, const QString& path, const QString& tag, QString* error)
+{
+    const QString aside = freeAsideName(path, false, tag);
+    if (aside.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("no free name beside ") + path;
+        return {};
+    }
+    const AtomicWriter::Result copied = writer.copy(path, aside);
+    if (!copied) {
+        if (error)
+            *error = copied.error;
+        return {};
+    }
+    return aside;
 }
 
 int removeStaleTemporaries(const QString& directory, const QString& fileName)

@@ -70,6 +70,10 @@ private:
 // with a leading dot when `hidden` (for directories the module lists). Returns the new path,
 // empty when the file could not be moved.
 QString keepAside(const QString& path, bool hidden = false, const QString& tag = QStringLiteral("corrupt"));
+// Copies a file that stays in use to "<name>.<tag>-<UTC time>" beside it through `writer`, so
+// that what it held can be found after it is rewritten. Returns the copy's path, empty (with
+// the reason in `error`) when it could not be made.
+QString copyAside(const AtomicWriter& writer, const QString& path, const QString& tag, QString* error = nullptr);
 
 // Removes the writer's temporary files that a process killed in the middle of a commit left
 // beside `fileName` in `directory` (beside any "*.json" when `fileName` is empty). Call it only

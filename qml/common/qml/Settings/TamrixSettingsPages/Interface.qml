@@ -120,9 +120,9 @@ PageFrame {
                 unit: qsTr("px.")
                 target: page.ecs
                 key: EcsSettings.LEFT_WIDGET_WIDTH
+                // The file may hold 0, the layout's own width; the page sets a width.
                 from: 150
-                to: page.widestWidget
-                decimals: 0
+                to: limits ? Math.min(limits.to, page.widestWidget) : page.widestWidget
             }
             SettingNumber {
                 objectName: "rightWidgetWidth"
@@ -131,9 +131,7 @@ PageFrame {
                 unit: qsTr("px.")
                 target: page.ecs
                 key: EcsSettings.OVERVIEW_WIDGET_WIDTH
-                from: 150
-                to: page.widestWidget
-                decimals: 0
+                to: limits ? Math.min(limits.to, page.widestWidget) : page.widestWidget
             }
             SettingChoice {
                 objectName: "indicationLocation"
@@ -155,9 +153,6 @@ PageFrame {
                     label: modelData.text
                     target: page.ecs
                     key: modelData.key
-                    from: 0.2
-                    to: 2.0
-                    decimals: 1
                     step: 0.1
                 }
             }

@@ -60,7 +60,6 @@ PageFrame {
                 Layout.fillWidth: true
                 label: qsTr("Reset edge")
                 unit: "%"
-                from: 10; to: 75
                 target: page.ecs; key: EcsSettings.RESET_DISPLAY_EDGE_PERCENT
             }
             SettingNumber {
@@ -68,7 +67,6 @@ PageFrame {
                 Layout.fillWidth: true
                 label: qsTr("Course stabilisation deviation")
                 unit: "°"
-                from: 0; to: 45
                 target: page.ecs; key: EcsSettings.RESET_DISPLAY_HDG_STAB_DEVIATION
             }
             RowLayout {

@@ -96,9 +96,11 @@ PageFrame {
                 objectName: "threshold"
                 readonly property real shown: help.checkDistanceRead(page.thresholdNm)
                 onShownChanged: value = Math.round(shown * 100) / 100
-                decimals: 2
-                from: 0
-                to: 999
+                // The loader's rule for the stored threshold, in the distance unit.
+                readonly property var limits: page.ecs ? page.ecs.limits(EcsSettings.ODOMETER_TRASHHOLD) : null
+                decimals: limits ? limits.decimals : 2
+                from: limits ? help.checkDistanceRead(limits.from) : 0
+                to: limits ? help.checkDistanceRead(limits.to) : 999
                 step: 0.1
                 controlStep: 0.01
                 onValueModified: page.storeThreshold(value)

@@ -109,7 +109,6 @@ PageFrame {
                                 label: modelData.text
                                 unit: help.unitDepthLabel()
                                 target: page.chart; key: modelData.key
-                                from: 0; to: 999.9; decimals: 1
                                 toDisplay: page.depthRead; fromDisplay: page.depthWrite
                             }
                             LabelZintra {
@@ -143,7 +142,6 @@ PageFrame {
                         label: qsTr("Water level correction")
                         unit: help.unitDepthLabel()
                         target: page.ecs; key: EcsSettings.EXCEEDING_WATER_LEVEL
-                        from: 0; to: 999.9; decimals: 1
                         toDisplay: page.depthRead; fromDisplay: page.depthWrite
                         refuse: function (metres) { return page.ukc ? page.ukc.refusalOf(metres) : "" }
                         onRefused: function (reason) { page.enteredLevelRefusal = reason }
@@ -172,7 +170,6 @@ PageFrame {
                         label: qsTr("Correction holds for")
                         unit: qsTr("min")
                         target: page.ecs; key: EcsSettings.WATER_LEVEL_DURATION
-                        from: 1; to: 120
                     }
                     RowLayout {
                         visible: page.ukc !== null

@@ -2,7 +2,9 @@ import QtQuick 2.15
 import QtQuick.Layouts 1.15
 import "qrc:/common/qml/Components"
 
-// One setting chosen from a list of {text, value}; only those values can be stored.
+// One setting chosen from a list of {text, value}; only those values can be stored. Where the
+// settings object has a rule of choices for the key (the one its loader applies to the file),
+// only the values it allows are offered.
 RowLayout {
     id: row
     property var target: null
@@ -10,19 +12,26 @@ RowLayout {
     property alias label: caption.text
     property var choices: []
     readonly property alias box: combo
+    readonly property var limits: target && typeof target.limits === "function" ? target.limits(key) : null
+    readonly property var offered: {
+        if (!limits || limits.kind !== "choice")
+            return choices
+        var allowed = limits.choices
+        return choices.filter(function (c) { return allowed.indexOf(Number(c.value)) >= 0 })
+    }
 
     spacing: styles.spacing
 
     function indexOf(value) {
-        for (var i = 0; i < choices.length; ++i)
-            if (choices[i].value == value)
+        for (var i = 0; i < offered.length; ++i)
+            if (offered[i].value == value)
                 return i
         return -1
     }
     function choose(index) {
-        if (index < 0 || index >= choices.length || !target)
+        if (index < 0 || index >= offered.length || !target)
             return false
-        target.setSetting(key, choices[index].value)
+        target.setSetting(key, offered[index].value)
         combo.currentIndex = index
         return true
     }
@@ -30,7 +39,7 @@ RowLayout {
     LabelZintra { id: caption; Layout.fillWidth: true }
     ComboBoxZintra {
         id: combo
-        model: row.choices
+        model: row.offered
         textRole: "text"
         currentIndex: row.target ? row.indexOf(row.target.getSetting(row.key)) : -1
         onActivated: function (index) { row.choose(index) }

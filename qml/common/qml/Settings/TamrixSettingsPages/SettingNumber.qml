@@ -5,15 +5,20 @@ import "qrc:/common/qml/Components"
 // One numeric setting: shown in the display unit, stored in the unit of the file. An entry
 // outside [from, to] or off the step is refused and the stored value stays; so is one that
 // `refuse` (given the value in the file's unit) answers with a reason, told by `refused`.
+// The range and decimals are the settings object's rule for the key, the one its loader
+// applies to the file; a page sets them itself only for a value no settings file holds, or to
+// narrow them.
 RowLayout {
     id: row
     property var target: null
     property int key: -1
     property alias label: caption.text
     property string unit: ""
-    property alias from: input.from
-    property alias to: input.to
-    property alias decimals: input.decimals
+    readonly property var limits: target && typeof target.limits === "function" ? target.limits(key) : null
+    readonly property bool ruled: limits !== null && limits.kind === "number"
+    property real from: ruled ? toDisplay(limits.from) : 0
+    property real to: ruled ? toDisplay(limits.to) : 1
+    property int decimals: ruled ? limits.decimals : 1
     property real step: 0
     property var toDisplay: function (v) { return v }
     property var fromDisplay: function (v) { return v }
@@ -62,6 +67,9 @@ RowLayout {
     LabelZintra { id: caption; Layout.fillWidth: true }
     SpinBoxZintra {
         id: input
+        from: row.from
+        to: row.to
+        decimals: row.decimals
         value: row.stored()
         step: row.step > 0 ? row.step : Math.pow(10, -decimals)
         controlStep: Math.pow(10, -Math.max(1, decimals))

@@ -2,13 +2,15 @@ import QtQuick 2.15
 import QtQuick.Layouts 1.15
 import "qrc:/common/qml/Components"
 
-// One text setting that must match `pattern` as a whole; anything else is refused.
+// One text setting that must match `pattern` as a whole; anything else is refused. The pattern
+// is the settings object's rule for the key, the one its loader applies to the file.
 RowLayout {
     id: row
     property var target: null
     property int key: -1
     property alias label: caption.text
-    property var pattern: /.*/
+    readonly property var limits: target && typeof target.limits === "function" ? target.limits(key) : null
+    property var pattern: limits && limits.kind === "text" && limits.pattern !== "" ? new RegExp(limits.pattern) : /.*/
     property alias maximumLength: input.maximumLength
     readonly property alias field: input
 

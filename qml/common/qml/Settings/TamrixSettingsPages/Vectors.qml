@@ -10,10 +10,13 @@ PageFrame {
     title: qsTr("Vectors")
     readonly property var chart: (typeof Settings !== "undefined" && Settings) ? Settings.Chart : null
 
-    function minutes(list) {
+    // The choices of a key, seconds in the file, offered in minutes.
+    function minutes(key) {
+        var limits = chart ? chart.limits(key) : null
+        var seconds = limits && limits.choices ? limits.choices : []
         var out = []
-        for (var i = 0; i < list.length; ++i)
-            out.push({ text: list[i] === 0 ? qsTr("Off") : list[i] + " " + qsTr("min"), value: list[i] * 60 })
+        for (var i = 0; i < seconds.length; ++i)
+            out.push({ text: seconds[i] === 0 ? qsTr("Off") : seconds[i] / 60 + " " + qsTr("min"), value: seconds[i] })
         return out
     }
 
@@ -43,13 +46,13 @@ PageFrame {
                 Layout.fillWidth: true
                 label: qsTr("Vector length")
                 target: page.chart; key: ChartSettings.OWNSHIP_VELOCITY_VECTOR_LENGTH
-                choices: page.minutes([1, 3, 6, 12, 18, 24, 30, 60])
+                choices: page.minutes(ChartSettings.OWNSHIP_VELOCITY_VECTOR_LENGTH)
             }
             SettingChoice {
                 Layout.fillWidth: true
                 label: qsTr("Time marks")
                 target: page.chart; key: ChartSettings.OWNSHIP_VELOCITY_VECTOR_TIME_MARK_STEP
-                choices: page.minutes([0, 1, 3, 6, 12])
+                choices: page.minutes(ChartSettings.OWNSHIP_VELOCITY_VECTOR_TIME_MARK_STEP)
             }
             SettingSwitch {
                 Layout.fillWidth: true
@@ -67,7 +70,7 @@ PageFrame {
                 Layout.fillWidth: true
                 label: qsTr("Track length")
                 target: page.chart; key: ChartSettings.OWNSHIP_PAST_TRACK_LENGTH
-                choices: page.minutes([10, 30, 60, 180, 360, 720])
+                choices: page.minutes(ChartSettings.OWNSHIP_PAST_TRACK_LENGTH)
             }
             SettingSwitch {
                 Layout.fillWidth: true
@@ -78,7 +81,7 @@ PageFrame {
                 Layout.fillWidth: true
                 label: qsTr("Label interval")
                 target: page.chart; key: ChartSettings.OWNSHIP_PAST_TRACK_TIME_LABELS_STEP
-                choices: page.minutes([1, 6, 10, 30, 60])
+                choices: page.minutes(ChartSettings.OWNSHIP_PAST_TRACK_TIME_LABELS_STEP)
             }
 
             LabelZintra { text: qsTr("Own ship"); font.bold: true }

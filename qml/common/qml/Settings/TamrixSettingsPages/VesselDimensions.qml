@@ -39,18 +39,17 @@ PageFrame {
                     label: modelData.text
                     unit: qsTr("m")
                     target: page.vessel; key: modelData.key
-                    from: 0; to: 999.9; decimals: 1
                 }
             }
 
             LabelZintra { text: qsTr("Heights and draughts"); font.bold: true }
             Repeater {
                 model: [
-                    { name: "height", text: qsTr("Height above CWL"), key: VesselSettings.VESSEL_HEIGHT_MAX, decimals: 0 },
-                    { name: "draught", text: qsTr("Current draught"), key: VesselSettings.VESSEL_DRAUGHT_CURRENT, decimals: 1 },
-                    { name: "draughtMax", text: qsTr("Maximum draught"), key: VesselSettings.VESSEL_DRAUGHT_MAX, decimals: 1 },
-                    { name: "clearance", text: qsTr("Under keel allowance"), key: VesselSettings.VESSEL_CLEARENCE, decimals: 1 },
-                    { name: "draughtCwl", text: qsTr("Draught by CWL"), key: VesselSettings.VESSEL_DRAUGHT_DESIGNED_WATERLINE, decimals: 0 }
+                    { name: "height", text: qsTr("Height above CWL"), key: VesselSettings.VESSEL_HEIGHT_MAX },
+                    { name: "draught", text: qsTr("Current draught"), key: VesselSettings.VESSEL_DRAUGHT_CURRENT },
+                    { name: "draughtMax", text: qsTr("Maximum draught"), key: VesselSettings.VESSEL_DRAUGHT_MAX },
+                    { name: "clearance", text: qsTr("Under keel allowance"), key: VesselSettings.VESSEL_CLEARENCE },
+                    { name: "draughtCwl", text: qsTr("Draught by CWL"), key: VesselSettings.VESSEL_DRAUGHT_DESIGNED_WATERLINE }
                 ]
                 SettingNumber {
                     objectName: modelData.name
@@ -58,7 +57,6 @@ PageFrame {
                     label: modelData.text
                     unit: help.unitVerticalMeasureLabel()
                     target: page.vessel; key: modelData.key
-                    from: 0; to: modelData.decimals > 0 ? 999.9 : 999; decimals: modelData.decimals
                     toDisplay: page.verticalRead; fromDisplay: page.verticalWrite
                 }
             }
@@ -74,14 +72,12 @@ PageFrame {
                 Layout.fillWidth: true
                 label: qsTr("Barge length"); unit: qsTr("m")
                 target: page.vessel; key: VesselSettings.BARGE_LENGTH
-                from: 0; to: 999
             }
             SettingNumber {
                 objectName: "bargeWidth"
                 Layout.fillWidth: true
                 label: qsTr("Barge width"); unit: qsTr("m")
                 target: page.vessel; key: VesselSettings.BARGE_WIDTH
-                from: 0; to: 999
             }
 
             LabelZintra { text: qsTr("Identity"); font.bold: true }
@@ -90,36 +86,30 @@ PageFrame {
                 Layout.fillWidth: true
                 label: qsTr("Call sign")
                 target: page.vessel; key: VesselSettings.CALL_SIGN
-                pattern: /[0-9A-Za-zА-Яа-яЁё]{0,32}/
             }
             SettingText {
                 objectName: "shipName"
                 Layout.fillWidth: true
                 label: qsTr("Ship name")
                 target: page.vessel; key: VesselSettings.SHIP_NAME
-                pattern: /[0-9A-Za-zА-Яа-яЁё ]{0,64}/
             }
-            // Empty means not set; otherwise nine digits, the first not 0.
             SettingText {
                 objectName: "mmsi"
                 Layout.fillWidth: true
                 label: qsTr("MMSI")
                 target: page.vessel; key: VesselSettings.MMSI
-                pattern: /([1-9][0-9]{8})?/
             }
             SettingText {
                 objectName: "imo"
                 Layout.fillWidth: true
                 label: qsTr("IMO")
                 target: page.vessel; key: VesselSettings.IMO
-                pattern: /([0-9]{7})?/
             }
             SettingNumber {
                 objectName: "peopleOnBoard"
                 Layout.fillWidth: true
                 label: qsTr("Persons on board")
                 target: page.vessel; key: VesselSettings.PEOPLE_ON_BOARD
-                from: 0; to: 9999
             }
         }
     }

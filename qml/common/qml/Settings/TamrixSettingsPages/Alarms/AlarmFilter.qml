@@ -36,7 +36,6 @@ PageFrame {
                 Layout.fillWidth: true
                 label: qsTr("Sector angle"); unit: "°"
                 target: page.groundingCheck; key: GroundingCheckSettings.GUARD_ZONE_ANGLE
-                from: 0; to: 70
             }
             SettingChoice {
                 Layout.fillWidth: true
@@ -49,14 +48,12 @@ PageFrame {
                 Layout.fillWidth: true
                 label: qsTr("Look-ahead time"); unit: qsTr("min")
                 target: page.groundingCheck; key: GroundingCheckSettings.DISTANCE_TIME_VALUE
-                from: 0.1; to: 60; decimals: 1
             }
             SettingNumber {
                 objectName: "lookAheadDistance"
                 Layout.fillWidth: true
                 label: qsTr("Look-ahead distance"); unit: help.unitDistanceLabel()
                 target: page.groundingCheck; key: GroundingCheckSettings.DISTANCE_LENGTH_VALUE
-                from: 0; to: 24; decimals: 2
                 toDisplay: function (nm) { return help.checkDistanceRead(nm) }
                 fromDisplay: function (v) { return help.checkDistanceWrite(v) }
             }
@@ -85,7 +82,6 @@ PageFrame {
                 Layout.fillWidth: true
                 label: qsTr("CATZOC"); unit: qsTr("m")
                 target: page.groundingCheck; key: GroundingCheckSettings.ALERT_CATZOC_MANUAL_INPUT_VALUE
-                from: 0; to: 500
             }
 
             LabelZintra { text: qsTr("Hazards"); font.bold: true }

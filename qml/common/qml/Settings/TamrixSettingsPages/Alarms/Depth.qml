@@ -49,7 +49,6 @@ PageFrame {
                         Layout.leftMargin: styles.margin * 2
                         label: qsTr("Approach margin"); unit: qsTr("m")
                         target: page.echoSettings; key: EchoSettings.ALARMS_DEPTH_CLEARENCE_APPROACH_DEPTH
-                        from: 0; to: 100; decimals: 1
                     }
                     SettingSwitch {
                         Layout.fillWidth: true
@@ -67,7 +66,6 @@ PageFrame {
                         Layout.leftMargin: styles.margin * 2
                         label: qsTr("Control depth"); unit: qsTr("m")
                         target: page.echoSettings; key: EchoSettings.ALARMS_DEPTH_CONTROL_DEPTH
-                        from: 0; to: 200; decimals: 1
                     }
                     LabelZintra {
                         objectName: "controlLine"

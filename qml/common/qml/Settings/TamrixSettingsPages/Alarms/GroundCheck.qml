@@ -83,7 +83,6 @@ PageFrame {
                         visible: page.distanceType === 0
                         label: qsTr("Detection time"); unit: qsTr("min")
                         target: page.groundingCheck; key: GroundingCheckSettings.DISTANCE_TIME_VALUE
-                        from: 0.1; to: 60; decimals: 1
                     }
                     SettingNumber {
                         objectName: "detectionRange"
@@ -91,7 +90,6 @@ PageFrame {
                         visible: page.distanceType !== 0
                         label: qsTr("Detection range"); unit: help.unitDistanceLabel()
                         target: page.groundingCheck; key: GroundingCheckSettings.DISTANCE_LENGTH_VALUE
-                        from: 0; to: help.checkDistanceRead(24); decimals: 2
                         toDisplay: function (nm) { return help.checkDistanceRead(nm) }
                         fromDisplay: function (v) { return help.checkDistanceWrite(v) }
                     }
@@ -100,7 +98,6 @@ PageFrame {
                         Layout.fillWidth: true
                         label: qsTr("Sector angle"); unit: "°"
                         target: page.groundingCheck; key: GroundingCheckSettings.GUARD_ZONE_ANGLE
-                        from: 0; to: 70
                     }
                 }
             }
@@ -137,7 +134,6 @@ PageFrame {
                         enabled: page.useCatzoc && page.manualCatzoc
                         label: qsTr("Position error"); unit: help.unitDepthLabel()
                         target: page.groundingCheck; key: GroundingCheckSettings.ALERT_CATZOC_MANUAL_INPUT_VALUE
-                        from: 0; to: help.checkDepthRead(500)
                         toDisplay: function (m) { return help.checkDepthRead(m) }
                         fromDisplay: function (v) { return help.checkDepthWrite(v) }
                     }

@@ -20,14 +20,12 @@ PageFrame {
             Layout.fillWidth: true
             label: qsTr("Time to XTD"); unit: qsTr("min")
             target: page.ecs; key: EcsSettings.ROUTE_ALERT_TIME_DEVIATION_ERROR
-            from: 1; to: 60
         }
         SettingNumber {
             objectName: "timeToTurn"
             Layout.fillWidth: true
             label: qsTr("Time to turn"); unit: qsTr("s")
             target: page.ecs; key: EcsSettings.ROUTE_ALERT_TIME_TO_TURN
-            from: 10; to: 1800
         }
     }
 }

@@ -42,7 +42,6 @@ PageFrame {
                 enabled: filterOn.checked
                 label: qsTr("Visibility range"); unit: help.unitDistanceLabel()
                 target: page.chart; key: ChartSettings.AIS_FILTER_VISIBLE_RADIUS
-                from: 0; to: 100; decimals: 1
                 toDisplay: function (nm) { return help.checkDistanceRead(nm) }
                 fromDisplay: function (v) { return help.checkDistanceWrite(v) }
             }

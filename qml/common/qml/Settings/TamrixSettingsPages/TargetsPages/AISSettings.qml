@@ -56,7 +56,6 @@ PageFrame {
                     Layout.fillWidth: true
                     label: modelData.text; unit: help.unitDistanceLabel()
                     target: page.targets; key: modelData.key
-                    from: 0; to: 100; decimals: 1
                     toDisplay: page.distanceRead; fromDisplay: page.distanceWrite
                 }
             }
@@ -73,7 +72,6 @@ PageFrame {
                     Layout.fillWidth: true
                     label: modelData.text
                     target: page.targets; key: modelData.key
-                    from: 20; to: 10000
                 }
             }
         }

@@ -33,7 +33,6 @@ PageFrame {
             Layout.fillWidth: true
             label: qsTr("CPA"); unit: help.unitDistanceLabel()
             target: page.targets; key: TargetsSettings.AIS_CPA
-            from: 0; to: 100; decimals: 1
             toDisplay: function (nm) { return help.checkDistanceRead(nm) }
             fromDisplay: function (v) { return help.checkDistanceWrite(v) }
         }
@@ -43,7 +42,7 @@ PageFrame {
             Layout.fillWidth: true
             label: qsTr("TCPA"); unit: qsTr("min")
             target: page.targets; key: TargetsSettings.AIS_TCPA
-            from: 0; to: 180; decimals: 1; step: 0.5
+            step: 0.5
             toDisplay: function (s) { return s / 60 }
             fromDisplay: function (m) { return m * 60 }
         }

@@ -1,0 +1,317 @@
+// Stored values that no page would take: the loader refuses them, puts the last sound value or
+// the default in force, keeps the file as it was beside it and says so once; sound files load
+// as they are. And a save the disk refuses: kept in memory, tried again until it is written.
+#include <csignal>
+#include <sys/resource.h>
+
+#include <QJsonArray>
+#include <QSignalSpy>
+
+#include "StoreFixture.h"
+
+using korvel::ecs::AtomicWriter;
+using korvel::ecs::settings::ChartSettings;
+using korvel::ecs::settings::EchoSettings;
+using korvel::ecs::settings::EcsSettings;
+using korvel::ecs::settings::GroundingCheckSettings;
+using korvel::ecs::settings::SettingRule;
+using korvel::ecs::settings::SettingsFile;
+using korvel::ecs::settings::TargetsSettings;
+using korvel::ecs::settings::VesselSettings;
+using storetest::Settings;
+
+namespace {
+
+// A key of one file, and how to reach its settings object.
+struct StoredKey
+{
+    const char* file;
+    const char* defaults;
+    const char* key;
+    SettingsFile* (*object)(Settings&);
+};
+
+SettingsFile* vesselOf(Settings& s)
+{
+    return s.vesselSettings();
+}
+SettingsFile* chartOf(Settings& s)
+{
+    return s.chartSettings();
+}
+SettingsFile* ecsOf(Settings& s)
+{
+    return s.ecsSettings();
+}
+SettingsFile* groundingOf(Settings& s)
+{
+    return s.groundingCheckSettings();
+}
+SettingsFile* targetsOf(Settings& s)
+{
+    return s.targetsSettings();
+}
+SettingsFile* echoOf(Settings& s)
+{
+    return s.echoSettings();
+}
+
+const char* const kVesselDefaults = ":/Varuvo/defaults_settings/vessel.json";
+const char* const kChartDefaults = ":/common/defaults_settings/chart.json";
+const char* const kEcsDefaults = ":/Varuvo/defaults_settings/ecs.json";
+
+// The inputs of the safety depth and contour, alarm limits, units and display choices.
+const StoredKey kStoredKeys[] = {
+    {"vessel.json", kVesselDefaults, "VESSEL_DRAUGHT_CURRENT", vesselOf},
+    {"vessel.json", kVesselDefaults, "VESSEL_CLEARENCE", vesselOf},
+    {"vessel.json", kVesselDefaults, "BARGE_DRAUGHT_CURRENT", vesselOf},
+    {"chart.json", kChartDefaults, "SAFETY_CONTOUR", chartOf},
+    {"chart.json", kChartDefaults, "SAFETY_DEPTH", chartOf},
+    {"ecs.json", kEcsDefaults, "EXCEEDING_WATER_LEVEL", ecsOf},
+    {"ecs.json", kEcsDefaults, "UNITS_DEPTH", ecsOf},
+    {"ecs.json", kEcsDefaults, "SYSTEM_DISPLAY_PALETTE", ecsOf},
+    {"ecs.json", kEcsDefaults, "ROUTE_ALERT_TIME_TO_TURN", ecsOf},
+    {"groundingCheck.json", ":/Varuvo/defaults_settings/groundingCheck.json", "DISTANCE_TIME_VALUE", groundingOf},
+    {"targets.json", ":/Varuvo/defaults_settings/targets.json", "AIS_CPA", targetsOf},
+    {"echo.json", ":/common/defaults_settings/echo.json", "ALARMS_DEPTH_CONTROL_DEPTH", echoOf},
+};
+
+struct Hostile
+{
+    const char* kind;
+    QJsonValue value;  // Undefined: the key is left out
+};
+
+const Hostile kHostile[] = {
+    {"decimal comma", QStringLiteral("7,5")},
+    {"negative", -30},
+    {"huge", 1e9},
+    {"null", QJsonValue::Null},
+    {"true", true},
+    {"empty text", QString()},
+    {"list", QJsonArray{7.5}},
+    {"object", QJsonObject{{"m", 7.5}}},
+    {"missing", QJsonValue::Undefined},
+};
+
+QJsonObject defaultsOf(const char* resource)
+{
+    QFile file(QString::fromLatin1(resource));
+    return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject();
+}
+
+class StoredValues : public storetest::StoreFixture
+{
+protected:
+    // The file as the defaults lay it down, with the key holding `value` (or left out).
+    void prepare(const StoredKey& k, const QJsonValue& value)
+    {
+        QJsonObject object = defaultsOf(k.defaults);
+        ASSERT_TRUE(object.contains(k.key)) << k.key;
+        if (value.isUndefined())
+            object.remove(k.key);
+        else
+            object.insert(k.key, value);
+        ASSERT_TRUE(QDir().mkpath(current()));
+        write(current() + k.file, QJsonDocument(object).toJson());
+    }
+    // The aggregator loaded over the prepared configuration, the chart settings as the chart
+    // window loads them.
+    SettingsFile& load(const StoredKey& k)
+    {
+        Settings& s = open();
+        EXPECT_TRUE(s.chartSettings()->loadSettings());
+        return *k.object(s);
+    }
+    // The warning and error lines about stored values, one a line (a core-less start warns of
+    // the missing chart engine and presets).
+    std::string refusalLines() const
+    {
+        std::string out;
+        for (const auto& line : m_logger->lines())
+            if (line.severity >= korvel::logger::Warning && line.text.find("refused") != std::string::npos)
+                out += line.text + "\n";
+        return out;
+    }
+    QStringList asideCopies(const char* file) const
+    {
+        return QDir(current()).entryList({QString::fromLatin1(file) + ".refused-*"}, QDir::Files);
+    }
+};
+
+TEST_F(StoredValues, AValueNoPageWouldTakeIsRefusedAndTheDefaultIsInForce)
+{
+    for (const StoredKey& k : kStoredKeys) {
+        for (const Hostile& h : kHostile) {
+            SCOPED_TRACE(std::string(k.key) + " " + h.kind);
+            QDir(m_tmp.path() + "/config").removeRecursively();
+            m_settings.reset();
+            m_logger->clear();
+            prepare(k, h.value);
+            if (HasFatalFailure())
+                return;
+            SettingsFile& object = load(k);
+            const QVariant used = object.store().value(k.key);
+            EXPECT_EQ(used, defaultsOf(k.defaults).value(k.key).toVariant());
+            // The file now holds what is in force.
+            EXPECT_EQ(json(current() + k.file).value(k.key), used);
+            const auto refusals = object.store().refusals();
+            if (h.value.isUndefined()) {
+                // A missing key takes its default, as ever: nothing to refuse or tell.
+                EXPECT_TRUE(refusals.isEmpty());
+                EXPECT_TRUE(object.getRestoredSettings().contains(k.key));
+                EXPECT_TRUE(asideCopies(k.file).isEmpty());
+                continue;
+            }
+            ASSERT_EQ(refusals.size(), 1);
+            EXPECT_EQ(refusals[0].key, k.key);
+            EXPECT_FALSE(refusals[0].used.isEmpty());
+            // What the file held is kept beside it, byte for byte the file as it was.
+            const QStringList copies = asideCopies(k.file);
+            ASSERT_EQ(copies.size(), 1);
+            EXPECT_EQ(object.store().refusedCopy(), current() + copies[0]);
+            const QJsonObject kept = QJsonDocument::fromJson(bytes(current() + copies[0])).object();
+            EXPECT_EQ(kept.value(k.key), h.value);
+            // Said once.
+            EXPECT_EQ(countLogged(std::string(k.key) + " "), 1);
+            EXPECT_TRUE(logged(std::string(k.file) + ": " + k.key, 3));
+            EXPECT_TRUE(logged(std::string(k.file) + " with the refused values kept as ", 3));
+            EXPECT_FALSE(object.getRestoredSettings().contains(k.key));
+        }
+    }
+}
+
+// At a reload (another user configuration, the standard display switched off) the value in
+// force stays rather than falling back to the default.
+TEST_F(StoredValues, AtAReloadTheLastSoundValueStays)
+{
+    Settings& s = open();
+    VesselSettings* vessel = s.vesselSettings();
+    vessel->setSetting(VesselSettings::VESSEL_DRAUGHT_CURRENT, 5.5);
+    QSignalSpy changed(vessel, &VesselSettings::settingChanged);
+    QJsonObject object = QJsonDocument::fromJson(bytes(current() + "vessel.json")).object();
+    object.insert("VESSEL_DRAUGHT_CURRENT", -30);
+    write(current() + "vessel.json", QJsonDocument(object).toJson());
+
+    ASSERT_TRUE(s.loadSettings());
+    EXPECT_EQ(vessel->getSetting(VesselSettings::VESSEL_DRAUGHT_CURRENT).toDouble(), 5.5);
+    EXPECT_EQ(json(current() + "vessel.json").value("VESSEL_DRAUGHT_CURRENT").toDouble(), 5.5);
+    ASSERT_EQ(vessel->store().refusals().size(), 1);
+    EXPECT_EQ(vessel->store().refusals()[0].used, "5.5 m");
+    // Nothing changed in force, so nothing is announced for the key.
+    for (const QList<QVariant>& signal : changed)
+        EXPECT_NE(signal[0].toInt(), VesselSettings::VESSEL_DRAUGHT_CURRENT);
+}
+
+// A first start and the starts after it: files that hold sound values are read as they are,
+// never rewritten, and nothing is refused or warned of.
+TEST_F(StoredValues, SoundFilesLoadAsTheyAre)
+{
+    open();
+    m_settings->chartSettings()->loadSettings();
+    EXPECT_EQ(refusalLines(), "");
+    m_settings->vesselSettings()->setSetting(VesselSettings::VESSEL_DRAUGHT_CURRENT, 7.5);
+    m_settings->ecsSettings()->setSetting(EcsSettings::UNITS_DEPTH, 1);
+    m_settings->vesselSettings()->setSetting(VesselSettings::MMSI, "257000000");
+    const auto before = snapshot(appDir());
+    m_logger->clear();
+    open();
+    m_settings->chartSettings()->loadSettings();
+    EXPECT_EQ(snapshot(appDir()), before);
+    EXPECT_EQ(refusalLines(), "");
+    for (SettingsFile* object : std::initializer_list<SettingsFile*>{
+             m_settings->vesselSettings(), m_settings->ecsSettings(), m_settings->chartSettings(),
+             m_settings->groundingCheckSettings(), m_settings->targetsSettings(), m_settings->echoSettings()})
+        EXPECT_TRUE(object->store().refusals().isEmpty()) << object->fileName().toStdString();
+}
+
+// What each kind of rule takes and refuses, beyond the numbers above.
+TEST(SettingRuleKinds, EachKindTakesItsOwnValuesOnly)
+{
+    using korvel::ecs::settings::ecsRules;
+    using korvel::ecs::settings::groundingCheckRules;
+    using korvel::ecs::settings::vesselRules;
+    struct Case
+    {
+        const SettingRule* rule;
+        QVariantList sound;
+        QVariantList refused;
+    };
+    const Case cases[] = {
+        {vesselRules().rule(VesselSettings::VESSEL_DRAUGHT_CURRENT),
+         {0, 999.9, 7, 2.4384, qint64(3)},
+         {999.95, -0.01, qQNaN(), qInf(), "7.5", QVariant()}},
+        {vesselRules().rule(VesselSettings::MMSI), {"", "257000000"}, {"057000000", "25700000", 257000000, true}},
+        {groundingCheckRules().rule(GroundingCheckSettings::DRAW_SECTOR), {true, false, 0, 1}, {2, "true", -1}},
+        {ecsRules().rule(EcsSettings::CHART_ORIENTATION), {0, 3, 2.0}, {4, 1.5, -1, "0"}},
+        {ecsRules().rule(EcsSettings::SYSTEM_LANGUAGE), {"en-EN", "ru-RU"}, {"english", "../x", 1}},
+        {ecsRules().rule(EcsSettings::NAV_WIDGET_DATA_ORDER_AND_VISIBLE), {QVariantList{}}, {"[]", 0}},
+    };
+    for (const Case& c : cases) {
+        ASSERT_NE(c.rule, nullptr);
+        for (const QVariant& v : c.sound)
+            EXPECT_EQ(c.rule->refusal(v), "") << v.toString().toStdString();
+        for (const QVariant& v : c.refused)
+            EXPECT_NE(c.rule->refusal(v), "") << v.toString().toStdString();
+    }
+}
+
+// The disk refuses the save: the change stays in memory, the write is tried again on the timer
+// and at the next change, and once it goes through the log says so.
+TEST_F(StoredValues, AFailedSaveIsTriedAgainUntilItIsWritten)
+{
+    Settings& s = open();
+    EcsSettings* ecs = s.ecsSettings();
+    ecs->store().retryTimer().setInterval(3600000);
+    struct Case
+    {
+        const char* name;
+        std::function<void()> fail;
+        std::function<void()> lift;
+        bool byTimer;  // else by the next change
+    };
+    rlimit limit{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
+    std::signal(SIGXFSZ, SIG_IGN);
+    const Case cases[] = {
+        {"disk full",
+         [&limit] {
+             rlimit small = limit;
+             small.rlim_cur = 64;
+             setrlimit(RLIMIT_FSIZE, &small);
+         },
+         [&limit] { setrlimit(RLIMIT_FSIZE, &limit); }, true},
+        {"read-only", [ecs] { ecs->writer().setFault(AtomicWriter::failAt(AtomicWriter::Step::Open)); },
+         [ecs] { ecs->writer().setFault({}); }, false},
+    };
+    int palette = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_logger->clear();
+        const QByteArray before = bytes(current() + "ecs.json");
+        c.fail();
+        ecs->setSetting(EcsSettings::SYSTEM_DISPLAY_PALETTE, ++palette);
+        ecs->setSetting(EcsSettings::UNITS_DEPTH, palette % 2);
+        EXPECT_TRUE(ecs->store().saveFailing());
+        EXPECT_TRUE(ecs->store().retryTimer().isActive());
+        EXPECT_EQ(ecs->getSetting(EcsSettings::SYSTEM_DISPLAY_PALETTE).toInt(), palette);
+        EXPECT_EQ(bytes(current() + "ecs.json"), before) << "the old file stands";
+        EXPECT_EQ(countLogged("ecs.json not written"), 1) << "said once, not at every try";
+        QMetaObject::invokeMethod(&ecs->store().retryTimer(), "timeout");
+        EXPECT_TRUE(ecs->store().saveFailing());
+        c.lift();
+        if (c.byTimer)
+            QMetaObject::invokeMethod(&ecs->store().retryTimer(), "timeout");
+        else
+            ecs->setSetting(EcsSettings::SYSTEM_SOUND, false);
+        EXPECT_FALSE(ecs->store().saveFailing());
+        EXPECT_FALSE(ecs->store().retryTimer().isActive());
+        EXPECT_EQ(json(current() + "ecs.json").value("SYSTEM_DISPLAY_PALETTE").toInt(), palette);
+        EXPECT_EQ(json(current() + "ecs.json").value("UNITS_DEPTH").toInt(), palette % 2);
+        EXPECT_TRUE(logged("ecs.json written after", 2));
+    }
+    setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, SIG_DFL);
+}
+
+}  // namespace
