@@ -13,6 +13,7 @@
 #include <cmath>
 #include <iostream>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -157,6 +158,44 @@ TEST_F(OfficerClicks, ARouteIsActivatedFromTheRouteList)
     ASSERT_TRUE(testsupport::waitFor([&] { return voyage->isVoyageActivated(); }, 20000));
     EXPECT_TRUE(testsupport::waitFor([&] { return activate->property("text").toString() == "Deactivate"; }, 5000));
     testsupport::screenshotIfAsked(window, "route-activated");
+}
+
+// In the route editor's name field Ctrl+A chooses the whole name and what is typed next takes its
+// place: the shortcut bound to Ctrl+A, which acts on nothing, leaves the key to the field.
+TEST_F(OfficerClicks, CtrlAInTheRouteNameFieldChoosesTheNameToTypeOver)
+{
+    ASSERT_TRUE(env.app->GetRoutes()->addRoute(
+        checkedRoute(L"east", L"Skarvel_Sound_East", {{54.0, 3.0}, {54.0, 3.1}, {54.1, 3.1}}, 0.1)));
+    openFromMenu("Routes");
+    QQuickItem* row = nullptr;
+    ASSERT_TRUE(testsupport::waitFor([&] { return (row = item("routeRow0")) != nullptr && row->isVisible(); }, 5000));
+    click(row);
+    QQuickItem* edit = item("edit");
+    ASSERT_NE(edit, nullptr);
+    ASSERT_TRUE(testsupport::waitFor([&] { return edit->isEnabled(); }, 3000));
+    click(edit);
+    // The editor's field, not the route page's label of the same name.
+    QQuickItem* name = nullptr;
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] {
+            for (QQuickItem* field : testsupport::quickItems(window->contentItem(), "routeName"))
+                if (field->inherits("QQuickTextField") && field->isVisible())
+                    name = field;
+            return name && name->property("text").toString() == "Skarvel_Sound_East";
+        },
+        5000));
+    ASSERT_TRUE(testsupport::waitFrames(window));
+    click(name);
+    ASSERT_TRUE(testsupport::waitFor([&] { return name->hasActiveFocus(); }, 3000))
+        << "focus on " << (window->activeFocusItem() ? window->activeFocusItem()->metaObject()->className() : "nothing")
+        << ", the field at " << testsupport::centreOf(name).x() << "," << testsupport::centreOf(name).y();
+
+    QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(name->property("selectedText").toString(), "Skarvel_Sound_East");
+    for (const char typed : std::string("West_B"))
+        QTest::keyClick(window, typed);
+    EXPECT_EQ(name->property("text").toString(), "West_B");
+    testsupport::screenshotIfAsked(window, "route-name-typed-over");
 }
 
 // The officer chooses the waypoint to steer to in the route page's list. Each choice the voyage
