@@ -36,11 +36,14 @@
 #include "safety/AlertModel.h"
 #include "shell/MessagesModel.h"
 #include "sensors/OwnShip.h"
+#include "settings/EcsSettings.h"
+#include "settings/Settings.h"
 
 ECS_STARTS_THREADS;
 
 namespace {
 
+using korvel::ecs::settings::EcsSettings;
 using korvel::event_dispatch::EventIdentity;
 
 class OfficerClicks : public ConsoleWindowTest
@@ -196,6 +199,89 @@ TEST_F(OfficerClicks, CtrlAInTheRouteNameFieldChoosesTheNameToTypeOver)
         QTest::keyClick(window, typed);
     EXPECT_EQ(name->property("text").toString(), "West_B");
     testsupport::screenshotIfAsked(window, "route-name-typed-over");
+}
+
+// The NAVTEX page's station list, 25 rows, opened from its box with the page at its default
+// height and at the heights the officer drags it to, on each screen, touch or not: the open list
+// lies whole in the window, shows only whole rows, says that it scrolls, and scrolled to its end
+// shows its last row whole.
+TEST_F(OfficerClicks, TheNavtexStationListOpensWholeInTheWindow)
+{
+    QQuickItem* panel = item("basement");
+    ASSERT_NE(panel, nullptr);
+    // The list's rows that show in its view, by their text; a row the view cuts reads "cut: X".
+    const auto shownRows = [](QQuickItem* list) {
+        QStringList shown;
+        auto* content = list->property("contentItem").value<QQuickItem*>();
+        const QRectF view = list->mapRectToScene(QRectF(0, 0, list->width(), list->height()));
+        std::vector<std::pair<double, QString>> rows;
+        for (QQuickItem* row : content ? content->childItems() : QList<QQuickItem*>()) {
+            auto* text = row->property("contentItem").value<QQuickItem*>();
+            const QRectF at = row->mapRectToScene(QRectF(0, 0, row->width(), row->height()));
+            const QRectF common = at & view;
+            if (!row->isVisible() || !text || common.height() < 0.5)
+                continue;
+            const bool whole = common.height() > at.height() - 0.5;
+            rows.emplace_back(at.y(), (whole ? "" : "cut: ") + text->property("text").toString());
+        }
+        std::sort(rows.begin(), rows.end());
+        for (const auto& row : rows)
+            shown << row.second;
+        return shown;
+    };
+    for (const bool touch : {false, true}) {
+        env.app->GetSettings()->ecsSettings()->setSetting(EcsSettings::SYSTEM_IS_TOUCH_SCREEN, touch, false);
+        for (const QSize size : {QSize(1920, 1080), QSize(1280, 800)}) {
+            window->showNormal();
+            window->resize(size);
+            ASSERT_TRUE(testsupport::waitFor([&] { return window->contentItem()->size() == QSizeF(size); }, 5000));
+            openFromMenu("navtexWidget");
+            QQuickItem* box = item("transmitterFilter");
+            ASSERT_NE(box, nullptr);
+            auto* popup = box->property("popup").value<QObject*>();
+            auto* list = popup->property("contentItem").value<QQuickItem*>();
+            ASSERT_NE(list, nullptr);
+            // 0: the page's default; then a third of the window, half of it, and the most it takes.
+            for (const double part : {0.0, 1.0 / 3, 0.5, 0.75}) {
+                const std::string layout = std::to_string(size.width()) + "x" + std::to_string(size.height()) +
+                                           (touch ? " touch" : "") + ", page at " + std::to_string(part);
+                SCOPED_TRACE(layout);
+                panel->setProperty("storedHeight", part * size.height());
+                ASSERT_TRUE(testsupport::waitFrames(window));
+                click(box);
+                ASSERT_TRUE(testsupport::waitFor([&] { return popup->property("opened").toBool(); }, 3000));
+                ASSERT_TRUE(testsupport::waitFrames(window));
+                const QRectF screen(0, 0, window->width(), window->height());
+                const QRectF shown = list->mapRectToScene(QRectF(0, 0, list->width(), list->height()));
+                EXPECT_TRUE(screen.contains(shown))
+                    << shown.x() << "," << shown.y() << " " << shown.width() << "x" << shown.height();
+                QStringList rows = shownRows(list);
+                ASSERT_FALSE(rows.isEmpty());
+                EXPECT_EQ(rows.first(), "All");
+                EXPECT_FALSE(rows.join(' ').contains("cut: ")) << rows.join(' ').toStdString();
+                // Fewer rows than the list holds: its bar says that it scrolls.
+                QQuickItem* sign = testsupport::quickItems(list, "dropDownScrollBar").value(0);
+                ASSERT_NE(sign, nullptr) << "nothing says that the list scrolls";
+                EXPECT_TRUE(sign->isVisible());
+                EXPECT_TRUE(shown.contains(sign->mapRectToScene(QRectF(0, 0, sign->width(), sign->height()))));
+
+                QMetaObject::invokeMethod(list, "positionViewAtEnd");
+                ASSERT_TRUE(testsupport::waitFrames(window));
+                rows = shownRows(list);
+                ASSERT_FALSE(rows.isEmpty());
+                EXPECT_EQ(rows.last(), "X") << rows.join(' ').toStdString();
+                testsupport::screenshotIfAsked(window, ("navtex-stations-" + layout).c_str());
+                QTest::keyClick(window, Qt::Key_Escape);
+                ASSERT_TRUE(testsupport::waitFor([&] { return !popup->property("visible").toBool(); }, 3000));
+            }
+            click(item("menuButton"));
+            QQuickItem* entry = item("menu_navtexWidget");
+            ASSERT_TRUE(testsupport::waitFor([&] { return entry->isVisible() && entry->opacity() == 1.0; }, 3000));
+            click(entry);
+            ASSERT_TRUE(testsupport::waitFor([&] { return shownPage().isEmpty(); }, 5000));
+        }
+    }
+    env.app->GetSettings()->ecsSettings()->setSetting(EcsSettings::SYSTEM_IS_TOUCH_SCREEN, false, false);
 }
 
 // The officer chooses the waypoint to steer to in the route page's list. Each choice the voyage
