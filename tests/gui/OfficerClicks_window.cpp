@@ -4,6 +4,10 @@
 // The drop-downs, the table rows and the messages' place are clicked beside the pages they serve.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -101,6 +105,29 @@ protected:
             route->waypoints.push_back(wp);
         }
         return route;
+    }
+};
+
+// The console started on a touch screen, as its settings say from the start: the pages are first
+// laid out with a finger's sizes.
+class OfficerClicksOnATouchScreen : public OfficerClicks
+{
+protected:
+    void SetUp() override
+    {
+        const QString dir =
+            QString::fromStdString(env.paths.getApplicationPaths().configRoot) + "/application-ecs/current_config";
+        QFile defaults(":/Varuvo/defaults_settings/ecs.json");
+        ASSERT_TRUE(defaults.open(QIODevice::ReadOnly));
+        QJsonObject settings = QJsonDocument::fromJson(defaults.readAll()).object();
+        ASSERT_FALSE(settings.isEmpty());
+        settings.insert("SYSTEM_IS_TOUCH_SCREEN", true);
+        ASSERT_TRUE(QDir().mkpath(dir));
+        QFile file(dir + "/ecs.json");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QJsonDocument(settings).toJson());
+        file.close();
+        OfficerClicks::SetUp();
     }
 };
 
@@ -282,6 +309,88 @@ TEST_F(OfficerClicks, TheNavtexStationListOpensWholeInTheWindow)
         }
     }
     env.app->GetSettings()->ecsSettings()->setSetting(EcsSettings::SYSTEM_IS_TOUCH_SCREEN, false, false);
+}
+
+// On a touch screen of 1280×800, a voyage under way and the alert row grown to five lines by an
+// acknowledged dangerous-target alarm: the route page beside the chart has room for little more
+// than its drop-down. Its scroll bar says that more lies below; dragged to its end, it brings the
+// last figure whole into view. Laid out so, the page draws without a binding loop.
+TEST_F(OfficerClicksOnATouchScreen, TheRoutePageSaysThatMoreLiesBelow)
+{
+    ASSERT_TRUE(env.app->GetSettings()->ecsSettings()->getSetting(EcsSettings::SYSTEM_IS_TOUCH_SCREEN).toBool());
+    underWayEast(QGeoCoordinate(54.0, 3.02));
+    window->showNormal();
+    window->resize(1280, 800);
+    ASSERT_TRUE(testsupport::waitFor([&] { return window->contentItem()->size() == QSizeF(1280, 800); }, 5000));
+    auto* voyage = env.app->GetVoyageProcessor();
+    ASSERT_TRUE(voyage->activateVoyage(
+        checkedRoute(L"sound", L"Skarvel_Sound_East", {{54.0, 3.0}, {54.0, 3.1}, {54.1, 3.1}}, 0.2), 0));
+    ASSERT_TRUE(testsupport::waitFor([&] { return voyage->isVoyageActivated(); }, 20000));
+    const auto key = env.alerts->createKey("", "CPA257000009", 3050);
+    const std::wstring text = L"Dangerous target 257000009 SKARVEL FERRY";
+    ASSERT_TRUE(env.alerts->raise(key, korvel::bam::Alarm, korvel::bam::CategoryA, L"CPA/TCPA", text, text));
+    env.alerts->acknowledge(key);
+    QObject* alert = item("alertRow")->property("source").value<QObject*>();
+    ASSERT_TRUE(testsupport::waitFor([&] { return alert && !alert->property("awaitsAction").toBool(); }, 5000));
+
+    // The route page beside the chart, by the arrows under the side pages, as a finger turns them.
+    QQuickItem* panel = item("rightPanel");
+    ASSERT_NE(panel, nullptr);
+    const int routePage = panel->property("pageNames").toStringList().indexOf("Route");
+    ASSERT_TRUE(testsupport::waitFor([&] { return item("nextSidePage") && item("nextSidePage")->isVisible(); }, 5000));
+    for (int i = 0; i < 8 && panel->property("shownIndex").toInt() != routePage; ++i) {
+        click(item("nextSidePage"));
+        testsupport::waitFrames(window, 1);
+    }
+    ASSERT_EQ(panel->property("shownIndex").toInt(), routePage);
+    QQuickItem* page = item("Route");
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(testsupport::waitFor([&] { return page->isVisible(); }, 5000));
+    QQuickItem* scroller = testsupport::quickItems(page, "routePageScroller").value(0);
+    ASSERT_NE(scroller, nullptr);
+    ASSERT_TRUE(testsupport::waitFrames(window));
+    const QRect view = testsupport::shownRect(scroller);
+    QQuickItem* last = testsupport::quickItems(page, "nextCourse").value(0);
+    ASSERT_NE(last, nullptr);
+    ASSERT_GT(scroller->property("contentHeight").toDouble(), scroller->height() + 1)
+        << "the alert row leaves the page too little room for every figure";
+    ASSERT_FALSE(view.contains(testsupport::shownRect(last)));
+
+    // The sign: a bar along the page's edge, shown without a touch, its handle as long as the part
+    // in view, standing out from the page.
+    QQuickItem* bar = testsupport::quickItems(page, "routePageScrollBar").value(0);
+    ASSERT_NE(bar, nullptr) << "nothing says that more lies below";
+    ASSERT_TRUE(testsupport::waitFrames(window));
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_GT(bar->opacity(), 0.9);
+    EXPECT_LT(bar->property("size").toDouble(), 1.0);
+    const QRect barShown = testsupport::shownRect(bar);
+    EXPECT_TRUE(view.contains(barShown)) << "the bar shows whole on the page";
+    auto* handle = bar->property("contentItem").value<QQuickItem*>();
+    ASSERT_NE(handle, nullptr);
+    const QImage shot = window->grabWindow();
+    const QRect handleShown = testsupport::shownRect(handle) & shot.rect();
+    ASSERT_FALSE(handleShown.isEmpty());
+    const QColor handleColour = shot.pixelColor(handleShown.center());
+    const QColor pageColour = shot.pixelColor(view.left() + 2, view.bottom() - 2);
+    EXPECT_GE(testsupport::contrastRatio(handleColour, pageColour), 3.0)
+        << handleColour.name().toStdString() << " on " << pageColour.name().toStdString();
+
+    // A finger drags the handle to the bar's end: the last figure comes whole into view.
+    const QPoint from = handleShown.center();
+    const QPoint to(from.x(), barShown.bottom() + 20);
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, from);
+    for (int step = 1; step <= 8; ++step)
+        QTest::mouseMove(window, from + (to - from) * step / 8);
+    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, to);
+    EXPECT_TRUE(testsupport::waitFor(
+        [&] {
+            testsupport::waitFrames(window, 1);
+            return view.contains(testsupport::shownRect(last));
+        },
+        3000))
+        << "the last figure in view";
+    testsupport::screenshotIfAsked(window, "route-page-scrolled-touch-1280x800");
 }
 
 // The officer chooses the waypoint to steer to in the route page's list. Each choice the voyage
