@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include <QDateTime>
 #include <QFontMetricsF>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -178,6 +179,86 @@ TEST_F(MenuAndPages, TheMainMenuNamesItsPagesInWords)
     ASSERT_TRUE(testsupport::waitFor([&] { return menu->isVisible() && menu->opacity() == 1.0; }, 5000));
     click(item("menu_Logbook"));
     EXPECT_TRUE(testsupport::waitFor([&] { return !menu->isVisible(); }, 5000));
+}
+
+// Opened at their default height (no height of the officer's stored), the alerts page has room for
+// five rows of the alert list and of the hazards behind a grounding alarm, and the logbook shows
+// five track positions, at every screen size, touch or not; the chart keeps at least half the
+// window.
+TEST_F(MenuAndPages, TheListPagesOpenWithRoomForFiveRows)
+{
+    const int64_t now = QDateTime::currentMSecsSinceEpoch();
+    std::vector<LogRecordTrack> track;
+    for (int64_t t = 0; t < 60; ++t) {
+        LogRecordTrack r;
+        r.time = now - 600'000 + t * 10'000;
+        r.lat = 54.0 + static_cast<double>(t) * 0.0001;
+        r.lon = 3.0;
+        track.push_back(r);
+    }
+    ASSERT_TRUE(book->seed(track));
+    QQuickItem* panel = item("basement");
+    ASSERT_NE(panel, nullptr);
+    QObject* styles = nullptr;
+    for (QObject* child : window()->findChildren<QObject*>())
+        if (!styles && child->metaObject()->indexOfProperty("controlHeight") >= 0)
+            styles = child;
+    ASSERT_NE(styles, nullptr);
+    // Whole rows of `height` the list has room for.
+    const auto room = [](QQuickItem* list, double height) {
+        return list && list->isVisible() ? static_cast<int>((list->height() + 0.5) / height) : -1;
+    };
+    for (const bool touch : {false, true}) {
+        env.app->GetSettings()->ecsSettings()->setSetting(EcsSettings::SYSTEM_IS_TOUCH_SCREEN, touch, false);
+        for (const QSize size : {QSize(1920, 1080), QSize(1280, 800)}) {
+            const std::string layout =
+                std::to_string(size.width()) + "x" + std::to_string(size.height()) + (touch ? " touch" : "");
+            SCOPED_TRACE(layout);
+            ASSERT_TRUE(showAt(size));
+            panel->setProperty("storedHeight", 0);
+            const double controlHeight = styles->property("controlHeight").toDouble();
+            const double fingerRow = std::max(controlHeight, styles->property("touchTarget").toDouble());
+
+            emit gui->openWidget("alertsWidget");
+            QQuickItem* alerts = nullptr;
+            ASSERT_TRUE(
+                testsupport::waitFor([&] { return (alerts = item("alertTable")) && alerts->isVisible(); }, 5000));
+            ASSERT_TRUE(testsupport::waitFrames(window()));
+            QQuickItem* alertRows = testsupport::quickItems(alerts, "rows").value(0);
+            EXPECT_GE(room(alertRows, fingerRow), 5)
+                << "alert list, " << (alertRows ? alertRows->height() : 0) << " px";
+            click(item("hazardsButton"));
+            QQuickItem* hazards = nullptr;
+            ASSERT_TRUE(
+                testsupport::waitFor([&] { return (hazards = item("hazards")) && hazards->isVisible(); }, 5000));
+            ASSERT_TRUE(testsupport::waitFrames(window()));
+            EXPECT_GE(room(hazards, controlHeight), 5) << "hazards, " << hazards->height() << " px";
+            EXPECT_LE(panel->height(), size.height() / 2.0);
+            testsupport::screenshotIfAsked(window(), ("hazards-default-" + layout).c_str());
+            click(item("hazardsButton"));
+
+            emit gui->openWidget("Logbook");
+            QQuickItem* table = nullptr;
+            ASSERT_TRUE(
+                testsupport::waitFor([&] { return (table = item("LogbookTrackTable")) && table->isVisible(); }, 5000));
+            // The track's rows wholly in the table's view, top to bottom (wider than the view, they
+            // scroll sideways).
+            const auto shownRows = [&] {
+                auto* list = table->property("flickableItem").value<QQuickItem*>();
+                const QRect view = list ? testsupport::shownRect(list) : QRect();
+                int whole = 0;
+                for (QQuickItem* row : testsupport::quickItems(table, "tableRow")) {
+                    const QRect at = row->mapRectToScene(QRectF(0, 0, row->width(), row->height())).toAlignedRect();
+                    whole += row->isVisible() && at.top() + 1 >= view.top() && at.bottom() - 1 <= view.bottom();
+                }
+                return whole;
+            };
+            EXPECT_TRUE(testsupport::waitFor([&] { return shownRows() >= 5; }, 5000)) << shownRows() << " rows";
+            EXPECT_LE(panel->height(), size.height() / 2.0);
+            testsupport::screenshotIfAsked(window(), ("logbook-default-" + layout).c_str());
+        }
+    }
+    env.app->GetSettings()->ecsSettings()->setSetting(EcsSettings::SYSTEM_IS_TOUCH_SCREEN, false, false);
 }
 
 // Every page the demo host opens by name, opened as it does in the main window at the host's
