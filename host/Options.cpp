@@ -66,6 +66,10 @@ void describeOptions(QCommandLineParser& parser, const PageChoices& pages)
          "data directory stores none.",
          "NAME"},
         {"vdr-failing", "The VDR output reports every transfer as failed (the \"Lost VDR\" alert)."},
+        {"routes-db-read-only",
+         "The routes database refuses every write, as a read-only file does, for the first SECONDS of the run "
+         "(after the --route imports); then it takes them again.",
+         "SECONDS"},
         {"bridge-peer",
          "Add a simulated workstation of that NAME to the bridge (repeatable); the first one holds "
          "the master role and grants a request for it after 2 s.",
@@ -290,6 +294,12 @@ HostOptions readOptions(int argc, char** argv, const QString& defaultModule, con
     if (parser.isSet("activate-route"))
         checkRouteToActivate(options);
     options.vdrFailing = parser.isSet("vdr-failing");
+    if (parser.isSet("routes-db-read-only")) {
+        bool number = false;
+        options.routesDbReadOnlySeconds = parser.value("routes-db-read-only").toInt(&number);
+        if (!number || options.routesDbReadOnlySeconds <= 0)
+            refuse(QStringLiteral("--routes-db-read-only needs a number of seconds above 0"));
+    }
     options.bridgePeers = parser.values("bridge-peer");
     for (const QString& peer : options.bridgePeers) {
         if (peer.trimmed().isEmpty())

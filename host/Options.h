@@ -29,6 +29,7 @@ struct HostOptions
     QStringList routes;  // route files to import before the module starts
     QString activateRoute;  // stored route to mark active before the module starts
     bool vdrFailing = false;
+    int routesDbReadOnlySeconds = 0;  // the routes database refuses writes for that long from the start
     QStringList bridgePeers;
     QString chartsRoot;  // empty: the one under the system root
     QString installCharts;

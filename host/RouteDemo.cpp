@@ -30,6 +30,17 @@ bool RouteDemo::start(const QString& what)
         m_list->setProperty("widgetMode", 9);
         return true;
     }
+    if (what == QLatin1String("Receive")) {
+        m_transfer = m_driver.contextObject(QStringLiteral("RoutesTransferModel"));
+        if (!m_transfer)
+            return false;
+        connect(m_transfer, SIGNAL(showInfo(QString)), this, SLOT(printInfo(QString)));
+        connect(m_transfer, SIGNAL(isWaitingReceivedRouteChanged(bool)), this, SLOT(receiveWaiting()));
+        m_transfer->setProperty("isReceivedPage", true);
+        m_list->setProperty("widgetMode", 8);
+        receiveWaiting();
+        return true;
+    }
     if (what == QLatin1String("Charts")) {
         m_encs = m_driver.contextObject(QStringLiteral("RoutesEncsModel"));
         if (!m_encs)
@@ -60,6 +71,25 @@ void RouteDemo::findCharts()
     }
     QMetaObject::invokeMethod(m_list, "btnChartsByRouteClicked", Q_ARG(int, 0));
     QMetaObject::invokeMethod(m_encs, "findCharts", Q_ARG(qulonglong, qulonglong(QDateTime::currentSecsSinceEpoch())));
+}
+
+void RouteDemo::receiveWaiting()
+{
+    auto* rows = qobject_cast<QAbstractItemModel*>(m_transfer);
+    const int statusRole = rows ? rows->roleNames().key("StatusRole", -1) : -1;
+    for (int row = 0; rows && row < rows->rowCount(); ++row) {
+        if (rows->data(rows->index(row, 0), statusRole).toInt() != 0)
+            continue;
+        // As the button: a route the store holds already would ask the officer first.
+        QString stored;
+        QMetaObject::invokeMethod(m_transfer, "isRouteExistInSystem", Q_RETURN_ARG(QString, stored), Q_ARG(int, row));
+        if (!stored.isEmpty()) {
+            printInfo(QStringLiteral("received route %1 is stored already: left to the officer").arg(row));
+            continue;
+        }
+        QMetaObject::invokeMethod(m_transfer, "acceptRoute", Q_ARG(int, row), Q_ARG(QString, QString()), Q_ARG(int, 0),
+                                  Q_ARG(QString, QString()));
+    }
 }
 
 void RouteDemo::printInfo(const QString& text)

@@ -813,6 +813,15 @@ int run(QGuiApplication& app, const HostOptions& options, host::StartTimeline& t
     }
     importRoutes(options.routes, *platform);
     activateStoredRoute(options.activateRoute, *platform);
+    if (const auto database = routeStore(*platform).second; database && options.routesDbReadOnlySeconds > 0) {
+        database->setReadOnly(true);
+        std::fprintf(stderr, "ecs-host: the routes database refuses writes for %d s\n",
+                     options.routesDbReadOnlySeconds);
+        QTimer::singleShot(options.routesDbReadOnlySeconds * 1000, &app, [database] {
+            database->setReadOnly(false);
+            std::fprintf(stderr, "ecs-host: the routes database takes writes again\n");
+        });
+    }
     const auto outputs = makeOutputs(options, *platform);
     std::unique_ptr<sim::NmeaFeeder> feeder;
     // The bridge of this console and the simulated workstations.

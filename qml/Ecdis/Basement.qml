@@ -10,6 +10,8 @@ Rectangle {
     // The stored height; 0 while there is none.
     property real storedHeight: 0
     property real maxHeight: 600
+    // The most a page's own height may take; the operator's height is not bound by it.
+    property real preferredLimit: maxHeight
     property string currentName: ""
     property bool opened: false
     readonly property real minHeight: 200 * sf
@@ -18,7 +20,8 @@ Rectangle {
         var loader = page(currentName)
         return loader && loader.item && loader.item.preferredHeight > 0 ? loader.item.preferredHeight + handle.height : 0
     }
-    readonly property real panelHeight: clampHeight(storedHeight > 0 ? storedHeight : Math.max(minHeight, pagePreferredHeight))
+    readonly property real panelHeight: clampHeight(storedHeight > 0 ? storedHeight
+                                                                     : Math.max(minHeight, Math.min(pagePreferredHeight, preferredLimit)))
 
     readonly property var pageNames: ["navtexWidget", "alertsWidget", "SencWidget", "ObservationWidget",
         "Settings", "Routes", "Logbook", "ObjectInfo", "Markers", "Help", "ManualUpdateRoot", "Radar",

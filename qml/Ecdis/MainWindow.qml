@@ -424,10 +424,13 @@ TolvekWindow {
         anchors.top: indicationStrip.bottom
         anchors.bottom: basement.top
 
+        // The chart ends where the voyage strip begins: the motion modes keep own ship within
+        // what the officer sees.
         SceneFBO {
             id: mainScene
             objectName: "main"
             anchors.fill: parent
+            anchors.bottomMargin: voyageStrip.visible ? voyageStrip.height : 0
             onChartScaleChanged: Gui.sceneScaleChanged(objectName, chartScale)
             onCenterChanged: Gui.scenePositionChanged(objectName,
                                                       QtPositioning.coordinate(centerLatitude, centerLongitude))
@@ -625,6 +628,8 @@ TolvekWindow {
         sf: window.sf
         touch: window.touchScreen
         maxHeight: window.height * 3 / 4
+        // Opened at a page's own height, the panel leaves the chart at least as much room.
+        preferredLimit: (window.height - chartArea.y - (voyageStrip.visible ? voyageStrip.height : 0)) / 2
         onHeightChosen: window.storeCommon(CommonData.BASEMENT_WIDGET_HEIGHT, Math.round(height))
         onCloseRequested: {
             opened = false

@@ -212,20 +212,55 @@ bool MainSceneMotionModeStrategy::createResetDisplayRect()
     const double h = item->height();
     const double p = m_edge / 100.0;
     m_resetRect = QRectF(w * p, h * p, w - 2 * w * p, h - 2 * h * p);
+    m_itemSize = QSizeF(w, h);
     return true;
+}
+
+bool MainSceneMotionModeStrategy::sceneResized()
+{
+    // Width and height come one after the other, and the engine takes the new size after the
+    // item announces it: one look, once both are in.
+    if (!m_sightPending) {
+        m_sightPending = true;
+        m_sizeSeen = m_itemSize;
+        QMetaObject::invokeMethod(this, &MainSceneMotionModeStrategy::keepOwnShipInSight, Qt::QueuedConnection);
+    }
+    return createResetDisplayRect();
+}
+
+bool MainSceneMotionModeStrategy::ownShipPixel(const vessel::OwnShip& ownShip, QPointF& pixel) const
+{
+    const QGeoCoordinate position = ownShip.position();
+    QPointF device;
+    return m_scene && position.isValid() &&
+           m_scene->convertPoint(ISDKScene::GeoToDevice, QPointF(position.longitude(), position.latitude()), device) &&
+           m_scene->convertPoint(ISDKScene::DeviceToItem, device, pixel);
+}
+
+void MainSceneMotionModeStrategy::keepOwnShipInSight()
+{
+    m_sightPending = false;
+    const QSizeF before = m_sizeSeen;
+    vessel::OwnShip* ownShip = lookup::ownShip(lookup::quiet);
+    QPointF at;
+    if (!ownShip || before.isEmpty() || before == m_itemSize || !ownShipPixel(*ownShip, at))
+        return;
+    // The engine keeps the centre: the chart as it was, in the item's new pixels. Where the
+    // officer had moved the chart away from own ship, it stays.
+    const QRectF seen(QPointF((m_itemSize.width() - before.width()) / 2, (m_itemSize.height() - before.height()) / 2),
+                      before);
+    if (!seen.contains(at) || m_resetRect.contains(at))
+        return;
+    if (m_motionMode == 1 && m_tracking)
+        exec();  // relative motion puts it where its fixing position is
+    else
+        m_scene->setCenter(ownShip->position());
 }
 
 bool MainSceneMotionModeStrategy::isOwnshipOutOfResetBorder(vessel::OwnShip* ownShip) const
 {
-    if (!ownShip || !m_scene)
-        return false;
-    const QGeoCoordinate position = ownShip->position();
-    if (!position.isValid())
-        return false;
-    QPointF device;
     QPointF item;
-    if (!m_scene->convertPoint(ISDKScene::GeoToDevice, QPointF(position.longitude(), position.latitude()), device) ||
-        !m_scene->convertPoint(ISDKScene::DeviceToItem, device, item))
+    if (!ownShip || !ownShipPixel(*ownShip, item))
         return false;
     // Edges count as inside; a rectangle of no width holds nothing, one of negative size is
     // taken as its mirror (an edge above 50 % behaves like 100 % less it).

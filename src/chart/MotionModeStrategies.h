@@ -5,6 +5,7 @@
 #include <QGeoCoordinate>
 #include <QObject>
 #include <QRectF>
+#include <QSizeF>
 #include <QVariant>
 
 #include <functional>
@@ -63,7 +64,9 @@ public:
 
     bool selectStrategy();
     void exec();
-    bool sceneResized() override { return createResetDisplayRect(); }
+    // A new reset rectangle; when the chart lost room (a page opened below it) and own ship, in
+    // sight before, is now outside that rectangle, the chart is centred on it again.
+    bool sceneResized() override;
     bool createResetDisplayRect();
     // True while own ship lies inside the reset rectangle or on its edge (the name says the
     // opposite; the true-motion modes re-centre when it answers false).
@@ -99,6 +102,9 @@ private:
     bool relativeUp(vessel::OwnShip* ownShip, double up);
     // Course stabilised up: turns when the heading left the deviation; answers whether it did.
     bool stabilisedTurn(double heading);
+    // Own ship's pixel in the scene item; false without a position or a conversion.
+    bool ownShipPixel(const vessel::OwnShip& ownShip, QPointF& pixel) const;
+    void keepOwnShipInSight();
 
     std::function<bool()> m_strategy;
     QString m_strategyName;
@@ -108,6 +114,10 @@ private:
     int m_deviation = 10;
     int m_edge = 10;
     QRectF m_resetRect;
+    QSizeF m_itemSize;
+    // The size own ship was last seen in, while a look after a resize is queued.
+    QSizeF m_sizeSeen;
+    bool m_sightPending = false;
 };
 
 class OverviewSceneMotionModeStrategy : public SceneMotionModeStrategy

@@ -24,6 +24,12 @@ struct RouteTranserStruct
     bool IsProcessed = false;
     // The sensor manager's id of a pending file write; all bits set while none is pending.
     uint64_t MessageId = std::numeric_limits<uint64_t>::max();
+    // A received route the officer received while the route store refused it (status 6): how
+    // it is stored once the store takes it. Save mode 0, 1 (in place of the stored route
+    // StoreReplaces) or 2 (under StoreName).
+    int32_t StoreMode = 0;
+    std::string StoreReplaces;
+    std::wstring StoreName;
 };
 
 }  // namespace korvel::ecs::gui

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -24,8 +25,9 @@ namespace korvel::sensors {
 class ISensorManager;
 }
 namespace korvel::ecs {
+class IMessageSink;
 class IVoyageState;
-}
+}  // namespace korvel::ecs
 
 namespace korvel::ecs::gui {
 
@@ -59,6 +61,10 @@ public:
     virtual QString receivedSpool() const;
     // Seconds since the epoch.
     virtual int64_t now() const;
+    // Where the officer is told what stands (null: nowhere).
+    virtual IMessageSink* messages() const;
+    // Calls `stored` on the receiver's thread, later, after each route the store takes.
+    virtual void followStore(QObject* receiver, std::function<void()> stored) const;
 };
 
 class RouteTransferModel : public QAbstractTableModel
@@ -86,6 +92,11 @@ public:
     static constexpr uint64_t kNoPending = std::numeric_limits<uint64_t>::max();
     // Seconds after TimeSent without an answer before a sent record turns to 5.
     static constexpr int64_t kReplyTimeout = 15;
+    // A received route the officer received that the route store refused: kept with its file
+    // and stored as soon as the store takes it.
+    static constexpr int32_t kNotStoredYet = 6;
+    // How often a refused route is offered to the store again.
+    static constexpr int kStoreRetryMs = 30000;
     // The largest received file taken (the route reader's limit).
     static constexpr qint64 kMaxReceivedFile = 32 * 1024 * 1024;
     // The longest route name, in UTF-8 bytes, that names a received file.
@@ -101,6 +112,10 @@ public:
     // The reply timer's interval in ms, before initialize.
     void setReplyInterval(int ms) { m_replyInterval = ms; }
     int replyTimerId() const { return m_timerId; }
+    // How often a route the store refused is offered again, in ms.
+    void setStoreRetryInterval(int ms);
+    // The key of the standing message of a received route that is not stored yet.
+    static QString notStoredKey(const RouteTranserStruct& record);
     // Tests inject write failures here.
     AtomicWriter& writer() { return m_writer; }
 
@@ -156,6 +171,8 @@ public:
     bool checkRouteToDelete(const RouteTranserStruct& record);
     void checkForRepliesTimeout();
     void checkForWaitingRoutes();
+    // Offers every received route not stored yet to the store again.
+    void storeRefusedRoutes();
 
     // --- Sentences
     std::string getCurrentRouteSensorId() const;
@@ -189,6 +206,21 @@ private:
     void readInformation(const korvel::sensors::RouteSentenceRRT& rrt, const std::string& sfi,
                          const std::string& block);
     void readAnswer(const korvel::sensors::RouteSentenceRRT& rrt, const std::string& sfi);
+    // Stores the received route as the officer chose; false when the store refused it.
+    bool storeReceived(const RouteTranserStruct& record, int saveMode, const QString& replaces,
+                       const QString& newName) const;
+    // The officer's received route is stored or not: its status, its file, the list, the
+    // answer to its sender and the waiting flag.
+    void settleReceived(size_t row, bool stored);
+    // The store refused the route: it waits with its file, the officer told, a retry armed.
+    void keepNotStored(size_t row, int saveMode, const QString& replaces, const QString& newName);
+    // The file reads as a route still: the store refused it, not the file.
+    bool storeRefused(const RouteTranserStruct& record) const;
+    // The standing message of a route not stored yet; and the retry timer, while one waits.
+    void tellNotStored(const RouteTranserStruct& record) const;
+    void followNotStored();
+    // Removed records not stored yet: their messages go, their senders hear 'N'.
+    void giveUpNotStored(const Records& removed);
 
     std::unique_ptr<RouteExchangeLinks> m_links;
     Records m_received;
@@ -199,6 +231,9 @@ private:
     QString m_storageDir;
     int m_replyInterval = 5000;
     int m_timerId = 0;
+    int m_storeRetryMs = kStoreRetryMs;
+    int m_storeTimerId = 0;
+    bool m_followingStore = false;
     AtomicWriter m_writer;
 };
 

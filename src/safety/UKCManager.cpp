@@ -5,6 +5,7 @@
 #include <QtGlobal>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "core/App.h"
@@ -57,16 +58,27 @@ bool setSceneSafety(IScene* scene, const char* name, double depth, double contou
     return true;
 }
 
+qint64 steadyMilliseconds()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
 }  // namespace
 
 UKCManager::UKCManager(QObject* parent)
-    : QObject(parent), m_waterLevelTimer(new QTimer(this)), m_clock([] { return QDateTime::currentSecsSinceEpoch(); })
+    : QObject(parent), m_waterLevelTimer(new QTimer(this)), m_clocks{[] { return QDateTime::currentSecsSinceEpoch(); },
+                                                                     &steadyMilliseconds}
 {
 }
 
-void UKCManager::setClock(std::function<qint64()> secondsSinceEpoch)
+void UKCManager::setClocks(Clocks clocks, int checkMs)
 {
-    m_clock = std::move(secondsSinceEpoch);
+    if (clocks.wallSeconds)
+        m_clocks.wallSeconds = std::move(clocks.wallSeconds);
+    if (clocks.monotonicMs)
+        m_clocks.monotonicMs = std::move(clocks.monotonicMs);
+    m_checkMs = std::max(checkMs, 0);
 }
 
 void UKCManager::initialize()
@@ -266,17 +278,25 @@ void UKCManager::restartWLcontrol(int minutes)
     const int bounded = std::clamp(minutes, 1, kLongestDurationMin);
     if (bounded != minutes)
         LOG_E << "water level duration " << minutes << " min out of range, " << bounded << " min used";
-    m_waterLevelTimer->start(static_cast<int>(qint64(bounded) * 60000));
-    m_controlStart = m_clock();
+    m_controlStart = m_clocks.wallSeconds();
+    m_periodStartMs = m_clocks.monotonicMs();
+    m_periodMs = qint64(bounded) * 60000;
+    m_dueMs = m_periodStartMs + m_periodMs;
+    awaitDue();
+}
+
+void UKCManager::awaitDue()
+{
+    const qint64 left = std::max<qint64>(m_dueMs - m_clocks.monotonicMs(), 0);
+    m_waterLevelTimer->start(static_cast<int>(m_checkMs > 0 ? std::min<qint64>(left, m_checkMs) : left));
 }
 
 quint64 UKCManager::getWlControlTimeRemainigMin() const
 {
     if (m_controlStart == 0 || !m_ecsSettings)
         return 0;
-    const qint64 duration =
-        std::clamp(m_ecsSettings->getSetting(EcsSettings::WATER_LEVEL_DURATION).toInt(), 1, kLongestDurationMin);
-    const qint64 left = duration - (m_clock() - m_controlStart) / 60;
+    // The same clock as the expiry: what the page says is what the timer will do.
+    const qint64 left = m_periodMs / 60000 - (m_clocks.monotonicMs() - m_periodStartMs) / 60000;
     return left > 0 ? quint64(left) : 0;
 }
 
@@ -288,13 +308,22 @@ bool UKCManager::canSwitchUKCEnabled() const
 
 void UKCManager::onTimerTimeout()
 {
+    // A timer rounded to the second, or one that looks before the due time, waits on.
+    if (m_clocks.monotonicMs() < m_dueMs) {
+        awaitDue();
+        return;
+    }
     const auto alerts = lookup::alertsManager(lookup::quiet);
     if (!alerts) {
         LOG_E << "alert manager is nullptr";
+        // Asked again a period later, not at once in a loop.
+        m_dueMs = m_clocks.monotonicMs() + std::max<qint64>(m_periodMs, kWarnedIntervalMs);
+        awaitDue();
         return;
     }
     if (!alerts->findAlert(m_warningKey)) {
-        m_waterLevelTimer->start(kWarnedIntervalMs);
+        m_dueMs = m_clocks.monotonicMs() + kWarnedIntervalMs;
+        awaitDue();
         riseWarning();
         return;
     }

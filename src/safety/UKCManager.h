@@ -67,15 +67,25 @@ public:
     void setWaterLevel(double value);
     void setUkcEnabled(bool value);
 
-    // Whole minutes left of the water-level period; 0 when none runs.
+    // Whole minutes left of the water-level period, on the clock of its expiry; 0 when none runs.
     Q_INVOKABLE quint64 getWlControlTimeRemainigMin() const;
     Q_INVOKABLE bool canSwitchUKCEnabled() const;
     // The safety depth UKC management would use; NaN when it cannot be told.
     Q_INVOKABLE double getUKCSafetyDepth() const;
 
-    // Seconds since the epoch, for the water-level period.
-    void setClock(std::function<qint64()> secondsSinceEpoch);
+    // The wall clock (seconds since the epoch) says when a period began; the period itself
+    // runs on the monotonic clock (milliseconds), so that a step of the wall clock (GNSS setting
+    // it, the officer changing it) neither lengthens nor shortens it.
+    struct Clocks
+    {
+        std::function<qint64()> wallSeconds;
+        std::function<qint64()> monotonicMs;
+    };
+    // `checkMs` > 0: the timer looks at the monotonic clock at least that often (a test's clock
+    // moves without the timer's); 0: only when the period is due.
+    void setClocks(Clocks clocks, int checkMs = 0);
     QTimer* waterLevelTimer() const { return m_waterLevelTimer; }
+    // When the period running began, seconds since the epoch; 0 when none runs.
     qint64 controlStart() const { return m_controlStart; }
 
 signals:
@@ -103,6 +113,8 @@ private:
     void updateScenesSafety(double depth, double contour);
     void processNoUKCSafetyEqual(double ukcDepth, double ukcHeight);
     void restartWLcontrol(int minutes);
+    // The timer's next look at the clock: at `m_dueMs`, or sooner by the check interval.
+    void awaitDue();
     void removeUKCAlerts() const;
     void riseWarning();
     void riseAlarm();
@@ -113,8 +125,13 @@ private:
     QTimer* m_waterLevelTimer = nullptr;
     std::shared_ptr<korvel::bam::IAlertKey> m_warningKey;
     std::shared_ptr<korvel::bam::IAlertKey> m_alarmKey;
-    std::function<qint64()> m_clock;
+    Clocks m_clocks;
+    int m_checkMs = 0;
     qint64 m_controlStart = 0;  // s since the epoch; 0 when no period runs
+    qint64 m_periodStartMs = 0;  // monotonic
+    qint64 m_periodMs = 0;
+    qint64 m_dueMs = 0;  // monotonic: the period's end, or the warning's five minutes'
+
     bool m_ukcEnabled = true;
     double m_safetyContour = 0.0;
     double m_safetyHeight = 0.0;

@@ -171,6 +171,9 @@ bool TargetsTableModel::initialize(QQmlContext* context)
 {
     if (auto* proxy = proxyModel()) {
         proxy->initialize(this);
+        // A sort moves the rows, not the selection: the selected row goes with its target.
+        connect(proxy, &QAbstractItemModel::layoutChanged, this, &TargetsTableModel::followSelection,
+                Qt::UniqueConnection);
         if (context)
             context->setContextProperty("TargetsTableProxyModel", proxy);
     } else {
@@ -355,7 +358,6 @@ bool TargetsTableModel::refresh()
     replaceItems(std::move(items), std::move(dangerous));
 
     int sourceRow = -1;
-    int proxyRow = -1;
     auto* targets = lookup::targets(lookup::quiet);
     TargetsTableProxyModel* proxy = proxyModel();
     if (targets && proxy) {
@@ -374,12 +376,19 @@ bool TargetsTableModel::refresh()
     // The new values re-sort the view first: the highlighted row is where the target is now.
     if (!m_items.empty())
         emit dataChanged(index(0, 0), index(rowCount() - 1, kColumns - 1));
-    if (sourceRow >= 0 && proxy) {
-        const QModelIndex mapped = proxy->mapFromSource(index(sourceRow, 0));
+    followSelection();
+    return true;
+}
+
+void TargetsTableModel::followSelection()
+{
+    const TargetsTableProxyModel* proxy = proxyModel();
+    int proxyRow = -1;
+    if (m_selectedSourceRow >= 0 && m_selectedSourceRow < rowCount() && proxy) {
+        const QModelIndex mapped = proxy->mapFromSource(index(m_selectedSourceRow, 0));
         proxyRow = mapped.isValid() ? mapped.row() : -1;
     }
     setSelectedRow(proxyRow);
-    return true;
 }
 
 void TargetsTableModel::setSelectedRow(int row)

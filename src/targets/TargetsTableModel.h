@@ -132,6 +132,8 @@ signals:
 private:
     void replaceItems(std::vector<ITargetSP> items, std::vector<bool> dangerous);
     void setSelectedRow(int row);
+    // The selected target's row in the proxy's present order.
+    void followSelection();
 
     std::atomic<bool> m_active{true};
     TargetsTableProxyModel* m_proxy = nullptr;

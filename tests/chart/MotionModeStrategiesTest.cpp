@@ -175,6 +175,42 @@ TEST(MainMotionTest, ResetRectangleFollowsTheEdgeSettingAndTheItemSize)
     EXPECT_EQ(m.mainStrategy->resetRect(), QRectF(40, 60, 320, 480));
 }
 
+// A page opened below the chart takes its lower half: own ship, in sight before and now outside
+// the chart or at its edge, is centred again, with tracking off too; where it is still well in
+// sight, or where the officer had moved the chart away from it, the chart stays.
+TEST(MainMotionTest, AChartMadeLowerKeepsOwnShipInSight)
+{
+    // The engine keeps the centre: at 600 × 300 the old pixel (x, y) is at (x, y - 150).
+    const struct
+    {
+        const char* name;
+        bool tracking;
+        QPointF ship;  // at 600 × 600
+        bool recentred;
+    } cases[] = {
+        {"below the new foot", false, {300, 500}, true},     {"below the new foot, tracking", true, {300, 500}, true},
+        {"at the new foot's edge", false, {300, 430}, true},  // 280 of 300: in the 10 % band
+        {"still well in sight", false, {300, 350}, false},   {"not in sight before", false, {300, 700}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Motion m({{EcsSettings::OWNSHIP_TRACKING_ENABLED, c.tracking}});
+        ASSERT_TRUE(m.ready());
+        const QPointF geo = geoAt(m.main, c.ship);
+        m.ship->SetPosition(geo.y(), geo.x(), 0, 0, 0, 0);
+        ASSERT_EQ(sceneCentre(m.main), m.start);
+        m.main->setHeight(300);
+        QCoreApplication::processEvents();
+        const QGeoCoordinate centre = sceneCentre(m.main);
+        if (c.recentred) {
+            EXPECT_NEAR(centre.latitude(), geo.y(), 1e-9);
+            EXPECT_NEAR(centre.longitude(), geo.x(), 1e-9);
+        } else {
+            EXPECT_EQ(centre, m.start);
+        }
+    }
+}
+
 TEST(MainMotionTest, CourseStabilisedTurnsOnlyBeyondTheDeviation)
 {
     Motion m({{EcsSettings::CHART_ORIENTATION, 1}, {EcsSettings::RESET_DISPLAY_HDG_STAB_DEVIATION, 10}});

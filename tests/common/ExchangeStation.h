@@ -5,12 +5,14 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "FakeSensorManager.h"
 #include "core/Interfaces.h"
+#include "core/MessageSink.h"
 #include "korvel/routes/Route.h"
 #include "planning/RouteTransferModel.h"
 #include "routes/FakeRoutesDatabaseManager.h"
@@ -51,12 +53,25 @@ private:
     QVariant m_value;
 };
 
+// The officer's message column: the standing lines by key, and the passing ones.
+class FakeMessages : public korvel::ecs::IMessageSink
+{
+public:
+    void addMessage(const QString& message, int) override { passing.push_back(message); }
+    void addPermanentMessage(const QString& key, const QString& message) override { standing[key] = message; }
+    void removePermanentMessage(const QString& key) override { standing.erase(key); }
+
+    std::map<QString, QString> standing;
+    std::vector<QString> passing;
+};
+
 struct StationState
 {
     std::shared_ptr<sim::FakeSensorManager> sensorManager = std::make_shared<sim::FakeSensorManager>();
     std::shared_ptr<sim::FakeRoutesDatabaseManager> database = std::make_shared<sim::FakeRoutesDatabaseManager>();
     std::vector<std::shared_ptr<Route>> routes;  // the route list's rows
     FakeVoyage voyage;
+    FakeMessages messages;
     QString root;
     int64_t now = 1'700'000'000;
     bool withGui = true, withSensorManager = true, withDatabase = true, withStore = true, withList = true,
@@ -129,6 +144,7 @@ public:
     QString sentSpool() const override { return m_state->root + "/spool/sentRoutes"; }
     QString receivedSpool() const override { return m_state->root + "/spool/receivedRoutes"; }
     int64_t now() const override { return m_state->now; }
+    korvel::ecs::IMessageSink* messages() const override { return &m_state->messages; }
 
 private:
     std::shared_ptr<StationState> m_state;

@@ -182,9 +182,9 @@ TEST_F(MenuAndPages, TheMainMenuNamesItsPagesInWords)
 }
 
 // Opened at their default height (no height of the officer's stored), the alerts page has room for
-// five rows of the alert list and of the hazards behind a grounding alarm, and the logbook shows
-// five track positions, at every screen size, touch or not; the chart keeps at least half the
-// window.
+// five rows of the alert list and of the hazards behind a grounding alarm (four on a touch screen of
+// 1280×800), and the logbook shows five track positions, at every screen size, touch or not; the
+// chart keeps at least half the window.
 TEST_F(MenuAndPages, TheListPagesOpenWithRoomForFiveRows)
 {
     const int64_t now = QDateTime::currentMSecsSinceEpoch();
@@ -218,6 +218,9 @@ TEST_F(MenuAndPages, TheListPagesOpenWithRoomForFiveRows)
             panel->setProperty("storedHeight", 0);
             const double controlHeight = styles->property("controlHeight").toDouble();
             const double fingerRow = std::max(controlHeight, styles->property("touchTarget").toDouble());
+            // On a touch screen of 1280×800 a page's own height leaves the chart half the room below
+            // the indication row (own ship kept in view): there the alerts page has room for four.
+            const int listRows = touch && size.height() == 800 ? 4 : 5;
 
             emit gui->openWidget("alertsWidget");
             QQuickItem* alerts = nullptr;
@@ -225,14 +228,14 @@ TEST_F(MenuAndPages, TheListPagesOpenWithRoomForFiveRows)
                 testsupport::waitFor([&] { return (alerts = item("alertTable")) && alerts->isVisible(); }, 5000));
             ASSERT_TRUE(testsupport::waitFrames(window()));
             QQuickItem* alertRows = testsupport::quickItems(alerts, "rows").value(0);
-            EXPECT_GE(room(alertRows, fingerRow), 5)
+            EXPECT_GE(room(alertRows, fingerRow), listRows)
                 << "alert list, " << (alertRows ? alertRows->height() : 0) << " px";
             click(item("hazardsButton"));
             QQuickItem* hazards = nullptr;
             ASSERT_TRUE(
                 testsupport::waitFor([&] { return (hazards = item("hazards")) && hazards->isVisible(); }, 5000));
             ASSERT_TRUE(testsupport::waitFrames(window()));
-            EXPECT_GE(room(hazards, controlHeight), 5) << "hazards, " << hazards->height() << " px";
+            EXPECT_GE(room(hazards, controlHeight), listRows) << "hazards, " << hazards->height() << " px";
             EXPECT_LE(panel->height(), size.height() / 2.0);
             testsupport::screenshotIfAsked(window(), ("hazards-default-" + layout).c_str());
             click(item("hazardsButton"));

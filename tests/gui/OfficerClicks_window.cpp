@@ -1,20 +1,25 @@
 // The officer's main flows through the main window by real clicks (QTest mouse events on the
 // window, read back from what the window shows): a bottom page opened from the main menu and
-// closed again, an alert acknowledged from the alert list, a route activated from the route list.
-// The drop-downs, the table rows and the messages' place are clicked beside the pages they serve.
+// closed again, an alert acknowledged from the alert list, a route activated from the route list,
+// the targets table sorted with a target selected, own ship in sight with the table open on a
+// touch screen. The drop-downs, the table rows and the messages' place are clicked beside the
+// pages they serve.
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
+#include <QGlyphRun>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTextLayout>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -42,6 +47,8 @@
 #include "sensors/OwnShip.h"
 #include "settings/EcsSettings.h"
 #include "settings/Settings.h"
+#include "targets/Targets.h"
+#include "targets/TargetsTableModel.h"
 
 ECS_STARTS_THREADS;
 
@@ -76,6 +83,68 @@ protected:
         ASSERT_TRUE(testsupport::waitFor([&] { return entry->isVisible() && entry->opacity() == 1.0; }, 3000));
         click(entry);
         ASSERT_TRUE(testsupport::waitFor([&] { return shownPage() == name; }, 5000));
+    }
+
+    // The main window at one of the host's screen sizes, drawn.
+    bool showAt(const QSize& size) const
+    {
+        window->showNormal();
+        window->resize(size);
+        return testsupport::waitFor([&] { return window->contentItem()->size() == QSizeF(size); }, 5000) &&
+               testsupport::waitFrames(window);
+    }
+    void setEcs(EcsSettings::E_EcsSettings key, const QVariant& value) const
+    {
+        env.app->GetSettings()->ecsSettings()->setSetting(key, value, false);
+    }
+    // An AIS target with its closest approach (NM, min) and distance (NM) as the engine gives them.
+    std::shared_ptr<sim::FakeTarget> aisTarget(unsigned long mmsi, const QString& name, double cpa, double tcpa,
+                                               double distance = testsupport::kNaN) const
+    {
+        sim::InjectedTarget t;
+        t.id = mmsi;
+        t.name = name;
+        t.position = QGeoCoordinate(54.45 + static_cast<double>(mmsi % 100) / 1000.0, 2.95);
+        t.cog = 90.0;
+        t.sog = 8.0;
+        auto injected = env.sdk->fakeTargets().inject(t);
+        injected->pinAttribute(TA_AisCpa, cpa);
+        injected->pinAttribute(TA_AisTcpa, tcpa);
+        if (!std::isnan(distance))
+            injected->pinAttribute(TA_Distance, distance);
+        return injected;
+    }
+    // The alarm the engine raises for a target closing within the limits.
+    void dangerousTargetAlarm(unsigned long mmsi, const std::wstring& name) const
+    {
+        const std::wstring text = L"Dangerous target " + std::to_wstring(mmsi) + L" " + name;
+        env.alerts->raise(env.alerts->createKey("", "CPA" + std::to_string(mmsi), 3050), korvel::bam::Alarm,
+                          korvel::bam::CategoryA, L"CPA/TCPA", text, L"Dangerous target");
+    }
+    // The targets table's number cells wholly in view below its column headers, top to bottom.
+    static QList<QQuickItem*> tableRows(QQuickItem* table)
+    {
+        auto* list = table->property("flickableItem").value<QQuickItem*>();
+        QRect view = testsupport::shownRect(list);
+        auto* header = list->property("headerItem").value<QQuickItem*>();
+        view.setTop(view.top() + static_cast<int>(header ? header->height() : 0));
+        QList<QQuickItem*> cells;
+        for (QQuickItem* cell : testsupport::quickItems(table, "numberCell")) {
+            const QRect whole = cell->mapRectToScene(QRectF(0, 0, cell->width(), cell->height())).toAlignedRect();
+            if (cell->isVisible() && !cell->property("text").toString().isEmpty() && view.contains(whole))
+                cells << cell;
+        }
+        std::sort(cells.begin(), cells.end(), [](QQuickItem* a, QQuickItem* b) {
+            return a->mapToScene(QPointF()).y() < b->mapToScene(QPointF()).y();
+        });
+        return cells;
+    }
+    static QStringList tableNumbers(QQuickItem* table)
+    {
+        QStringList texts;
+        for (QQuickItem* cell : tableRows(table))
+            texts << cell->property("text").toString();
+        return texts;
     }
 
     // Own ship at `position`, 10 kn due east: the engine follows a route only with a position,
@@ -542,53 +611,22 @@ TEST_F(OfficerClicks, AWaypointChosenOnTheRoutePageIsTheOneSteeredTo)
 TEST_F(OfficerClicks, TheTargetsTableLeadsWithTheDangerousTarget)
 {
     const auto target = [&](unsigned long mmsi, const QString& name, double cpa, double tcpa) {
-        sim::InjectedTarget t;
-        t.id = mmsi;
-        t.name = name;
-        t.position = QGeoCoordinate(54.45 + static_cast<double>(mmsi % 100) / 1000.0, 2.95);
-        t.cog = 90.0;
-        t.sog = 8.0;
-        auto injected = env.sdk->fakeTargets().inject(t);
-        injected->pinAttribute(TA_AisCpa, cpa);
-        injected->pinAttribute(TA_AisTcpa, tcpa);
+        aisTarget(mmsi, name, cpa, tcpa);
     };
     for (unsigned long i = 1; i <= 7; ++i)
         target(244000000 + i, QString("SHIP %1").arg(i), 1.0 + static_cast<double>(i), 10.0 * static_cast<double>(i));
     target(244000011, "NORDKAP", 2.09, 466.97);  // "466min 58sec"
     target(244000012, "ANNA BELL", 0.5, -3.0);  // passed
     target(257000009, "SKARVEL FERRY", 0.23, 10.1);
-    env.alerts->raise(env.alerts->createKey("", "CPA257000009", 3050), korvel::bam::Alarm, korvel::bam::CategoryA,
-                      L"CPA/TCPA", L"Dangerous target 257000009 SKARVEL FERRY", L"Dangerous target");
+    dangerousTargetAlarm(257000009, L"SKARVEL FERRY");
     // The review's screen.
-    window->showNormal();
-    window->resize(1920, 1080);
-    ASSERT_TRUE(testsupport::waitFor([&] { return window->contentItem()->size() == QSizeF(1920, 1080); }, 5000));
+    ASSERT_TRUE(showAt({1920, 1080}));
     openFromMenu("TargetsTableWidget");
     QQuickItem* table = item("targetsTable");
     ASSERT_NE(table, nullptr);
 
-    // The number cells wholly in view below the column headers, top to bottom.
-    const auto rows = [&] {
-        auto* list = table->property("flickableItem").value<QQuickItem*>();
-        QRect view = testsupport::shownRect(list);
-        view.setTop(view.top() - static_cast<int>(list->property("originY").toReal()));
-        QList<QQuickItem*> cells;
-        for (QQuickItem* cell : testsupport::quickItems(table, "numberCell")) {
-            const QRect whole = cell->mapRectToScene(QRectF(0, 0, cell->width(), cell->height())).toAlignedRect();
-            if (cell->isVisible() && !cell->property("text").toString().isEmpty() && view.contains(whole))
-                cells << cell;
-        }
-        std::sort(cells.begin(), cells.end(), [](QQuickItem* a, QQuickItem* b) {
-            return a->mapToScene(QPointF()).y() < b->mapToScene(QPointF()).y();
-        });
-        return cells;
-    };
-    const auto numbers = [&] {
-        QStringList texts;
-        for (QQuickItem* cell : rows())
-            texts << cell->property("text").toString();
-        return texts;
-    };
+    const auto rows = [&] { return tableRows(table); };
+    const auto numbers = [&] { return tableNumbers(table); };
     ASSERT_TRUE(testsupport::waitFor([&] { return numbers().size() == 10; }, 5000))
         << numbers().join(' ').toStdString() << " in a page of " << item("basement")->height();
     EXPECT_EQ(numbers().first(), "257000009") << numbers().join(' ').toStdString();
@@ -615,4 +653,301 @@ TEST_F(OfficerClicks, TheTargetsTableLeadsWithTheDangerousTarget)
         << numbers().join(' ').toStdString();
     EXPECT_EQ(numbers().first(), "257000009");
     EXPECT_EQ(numbers().at(numbers().size() - 2), "244000011") << numbers().join(' ').toStdString();
+}
+
+// The officer selects NORDKAP in the targets table and sorts it, by the headers and by the
+// targets' own new values, with the mouse at 1920 × 1080 and by touch at 1280 × 800, where the
+// table scrolls: the frame and the row buttons go with the target, never with the row's place;
+// its row shows whole below the headers, no row half under them; the sorted header carries the
+// arrow of its direction, and every press on a header counts.
+TEST_F(OfficerClicks, TheSelectedTargetKeepsItsFrameAndButtonsThroughEverySort)
+{
+    // Name, distance and TCPA give three different orders; the radar target has no messages.
+    aisTarget(257000009, "SKARVEL FERRY", 0.23, 9.5, 2.15);
+    aisTarget(244000003, "ANNA BELL", testsupport::kNaN, testsupport::kNaN, 3.41);
+    aisTarget(244000004, "KORALL", testsupport::kNaN, testsupport::kNaN, 3.74);
+    auto nordkap = aisTarget(244000001, "NORDKAP", 1.63, 871.5, 2.50);
+    aisTarget(235000005, "SEA PIE", testsupport::kNaN, testsupport::kNaN, 1.90);
+    aisTarget(992570001, "SKARVEL N", testsupport::kNaN, testsupport::kNaN, 0.82);
+    aisTarget(244000002, "VELA", 2.0, 900.0, 1.08);
+    aisTarget(992570002, "WRECK MARK V", testsupport::kNaN, testsupport::kNaN, 1.62);
+    sim::InjectedTarget radar;
+    radar.type = ITarget::Arpa;
+    radar.id = 7;
+    radar.position = QGeoCoordinate(54.46, 2.96);
+    auto tracked = env.sdk->fakeTargets().inject(radar);
+    tracked->pinAttribute(TA_ArpaNumber, 7);
+    tracked->pinAttribute(TA_Distance, 0.70);
+    dangerousTargetAlarm(257000009, L"SKARVEL FERRY");
+    const QString messagesTo[] = {"257000009", "244000003", "244000004", "244000001",
+                                  "235000005", "992570001", "244000002", "992570002"};
+    auto* proxy = qobject_cast<QAbstractItemModel*>(
+        env.app->getEngine()->rootContext()->contextProperty("TargetsTableProxyModel").value<QObject*>());
+    ASSERT_NE(proxy, nullptr);
+    // The table's order, whether in view or not.
+    const auto order = [&] {
+        QStringList numbers;
+        for (int r = 0; r < proxy->rowCount(); ++r)
+            numbers << proxy->data(proxy->index(r, 0), korvel::ecs::gui::TargetsTableModel::NumberRole).toString();
+        return numbers;
+    };
+
+    const struct
+    {
+        QSize size;
+        bool touch;
+    } layouts[] = {{{1920, 1080}, false}, {{1280, 800}, true}};
+    for (const auto& layout : layouts) {
+        SCOPED_TRACE(layout.touch ? "1280x800 touch" : "1920x1080");
+        setEcs(EcsSettings::SYSTEM_IS_TOUCH_SCREEN, layout.touch);
+        ASSERT_TRUE(showAt(layout.size));
+        if (shownPage() != "TargetsTableWidget")
+            openFromMenu("TargetsTableWidget");
+        QQuickItem* table = item("targetsTable");
+        ASSERT_NE(table, nullptr);
+        auto* list = table->property("flickableItem").value<QQuickItem*>();
+        auto* header = list->property("headerItem").value<QQuickItem*>();
+        ASSERT_TRUE(list && header);
+        const auto sceneRect = [](QQuickItem* i) { return i->mapRectToScene(QRectF(0, 0, i->width(), i->height())); };
+        const auto sameRow = [&](QQuickItem* a, QQuickItem* b) {
+            return std::abs(sceneRect(a).center().y() - sceneRect(b).center().y()) < 2.0;
+        };
+        // Among the rows in view, whether the table is scrolled sideways or not.
+        const auto inView = [&](QQuickItem* i) {
+            const QRectF rows = testsupport::shownRect(list);
+            return i->isVisible() && sceneRect(i).bottom() > rows.top() && sceneRect(i).top() < rows.bottom();
+        };
+        // The number of each framed row in view.
+        const auto framed = [&] {
+            QStringList numbers;
+            for (QQuickItem* frame : testsupport::quickItems(table, "selectionFrame")) {
+                if (!inView(frame))
+                    continue;
+                for (QQuickItem* cell : testsupport::quickItems(table, "numberCell"))
+                    if (inView(cell) && sameRow(cell, frame))
+                        numbers << cell->property("text").toString();
+            }
+            return numbers;
+        };
+        const auto arrow = [&]() -> QQuickItem* {
+            for (QQuickItem* a : testsupport::quickItems(table, "sortArrow"))
+                if (a->isVisible())
+                    return a;
+            return nullptr;
+        };
+        const auto headerOf = [&](const char* title) { return testsupport::itemWithText(header, title); };
+        // What the window shows of the selected target and the order in force.
+        const auto expectFollowed = [&](const char* when, const char* sortedBy, bool ascending) {
+            SCOPED_TRACE(when);
+            ASSERT_TRUE(testsupport::waitFrames(window));
+            EXPECT_EQ(framed(), QStringList{"244000001"}) << tableNumbers(table).join(' ').toStdString();
+            // NORDKAP's row whole below the headers; the first row shown starts at their foot.
+            const QList<QQuickItem*> rows = tableRows(table);
+            EXPECT_TRUE(tableNumbers(table).contains("244000001")) << tableNumbers(table).join(' ').toStdString();
+            ASSERT_FALSE(rows.isEmpty());
+            EXPECT_NEAR(sceneRect(rows.first()).top(), sceneRect(header).bottom(), 1.5)
+                << "a row half under them; contentY " << list->property("contentY").toReal() << " originY "
+                << list->property("originY").toReal() << " header " << header->height() << " contentHeight "
+                << list->property("contentHeight").toReal() << " height " << list->height();
+            // Each row's message button: for the AIS targets only, the radar target's not.
+            for (QQuickItem* cell : rows) {
+                const QString number = cell->property("text").toString();
+                QQuickItem* send = nullptr;
+                for (QQuickItem* button : testsupport::quickItems(table, "sendMessageButton"))
+                    if (inView(button) && sameRow(button, cell))
+                        send = button;
+                ASSERT_NE(send, nullptr) << number.toStdString();
+                EXPECT_EQ(send->isEnabled(), std::count(std::begin(messagesTo), std::end(messagesTo), number) == 1)
+                    << number.toStdString();
+            }
+            QQuickItem* shown = arrow();
+            ASSERT_NE(shown, nullptr) << "no sort arrow";
+            const QRectF caption = sceneRect(headerOf(sortedBy));
+            EXPECT_TRUE(caption.left() <= sceneRect(shown).center().x() &&
+                        sceneRect(shown).center().x() <= caption.right())
+                << sortedBy;
+            EXPECT_EQ(shown->property("ascending").toBool(), ascending) << sortedBy;
+        };
+
+        // By name, as the table opens; NORDKAP chosen by a click on its row.
+        ASSERT_TRUE(testsupport::waitFor([&] { return tableNumbers(table).contains("244000001"); }, 5000));
+        if (framed() != QStringList{"244000001"})
+            click(testsupport::itemWithText(table, "NORDKAP"));
+        ASSERT_TRUE(testsupport::waitFor([&] { return framed() == QStringList{"244000001"}; }, 5000))
+            << framed().join(' ').toStdString();
+        std::shared_ptr<ITarget> selected = korvel::ecs::lookup::targets()->getSelectedTarget();
+        ASSERT_TRUE(selected && selected->isEqual(nordkap));
+        expectFollowed("by name", "Name", true);
+
+        // Distance, nearest first: NORDKAP seventh, the radar target second.
+        click(headerOf("Distance"));
+        ASSERT_TRUE(testsupport::waitFor([&] { return order().value(6) == "244000001"; }, 3000))
+            << order().join(' ').toStdString();
+        EXPECT_EQ(order().value(1), "7");
+        expectFollowed("by distance", "Distance", true);
+        // Again: farthest first.
+        click(headerOf("Distance"));
+        ASSERT_TRUE(testsupport::waitFor([&] { return order().value(1) == "244000004"; }, 3000))
+            << order().join(' ').toStdString();
+        expectFollowed("by distance, farthest first", "Distance", false);
+
+        // TCPA, soonest first: NORDKAP before VELA, until its own new value puts it after.
+        click(headerOf("TCPA"));
+        ASSERT_TRUE(testsupport::waitFor([&] { return order().value(1) == "244000001"; }, 3000))
+            << order().join(' ').toStdString();
+        expectFollowed("by TCPA", "TCPA", true);
+        nordkap->pinAttribute(TA_AisTcpa, 1000.0);
+        ASSERT_TRUE(testsupport::waitFor([&] { return order().value(1) == "244000002"; }, 5000))
+            << order().join(' ').toStdString();
+        expectFollowed("by TCPA, reordered by the targets' new values", "TCPA", true);
+        testsupport::screenshotIfAsked(window,
+                                       layout.touch ? "targets-sorted-touch-1280x800" : "targets-sorted-1920x1080");
+        nordkap->pinAttribute(TA_AisTcpa, 871.5);
+        click(headerOf("Name"));
+        ASSERT_TRUE(testsupport::waitFor([&] { return order().value(3) == "244000001"; }, 3000))
+            << order().join(' ').toStdString();
+    }
+    setEcs(EcsSettings::SYSTEM_IS_TOUCH_SCREEN, false);
+}
+
+// The targets table at 1920 × 1080 as it opens, at its own column widths, with the fastest
+// speed AIS reports: every text of its cells, captions and buttons shows whole (SOG too), in
+// glyphs that a font has; the locate button shows its picture.
+TEST_F(OfficerClicks, EveryTextOfTheTargetsTableShowsWholeInGlyphsAFontHas)
+{
+    aisTarget(257000009, "SKARVEL FERRY", 0.23, 9.5, 2.15)->pinAttribute(TA_Sog, 12.0);  // "22.2 km/h"
+    aisTarget(244000001, "NORDKAP", 1.63, 9999.9, 12.5)->pinAttribute(TA_Sog, 102.2);  // "189.3 km/h"
+    dangerousTargetAlarm(257000009, L"SKARVEL FERRY");
+    ASSERT_TRUE(showAt({1920, 1080}));
+    openFromMenu("TargetsTableWidget");
+    QQuickItem* table = item("targetsTable");
+    ASSERT_NE(table, nullptr);
+    ASSERT_TRUE(testsupport::waitFor([&] { return tableNumbers(table).size() == 2; }, 5000));
+    ASSERT_TRUE(testsupport::waitFrames(window));
+
+    // Glyph 0 is a font's "missing" box: what Qt draws when no font has the character.
+    const auto missing = [](const QString& text, const QFont& font) {
+        QTextLayout layout(text, font);
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        for (const QGlyphRun& run : layout.glyphRuns())
+            for (const quint32 glyph : run.glyphIndexes())
+                if (glyph == 0)
+                    return true;
+        return false;
+    };
+    const std::function<void(QQuickItem*)> walk = [&](QQuickItem* at) {
+        for (QQuickItem* child : at->childItems()) {
+            walk(child);
+            if (!child->isVisible() || !child->inherits("QQuickText"))
+                continue;
+            const QString text = child->property("text").toString();
+            if (text.isEmpty())
+                continue;
+            EXPECT_FALSE(child->property("truncated").toBool()) << text.toStdString();
+            EXPECT_FALSE(missing(text, child->property("font").value<QFont>())) << text.toStdString();
+        }
+    };
+    walk(table);
+    EXPECT_NE(testsupport::itemWithText(table, "189.3 km/h"), nullptr);
+    for (QQuickItem* button : testsupport::quickItems(table, "locationButton")) {
+        if (!button->isVisible())
+            continue;
+        bool pictured = false;
+        for (QQuickItem* child : button->childItems())
+            for (QQuickItem* image : child->childItems())
+                pictured |= image->inherits("QQuickImage") && image->property("status").toInt() == 1;
+        EXPECT_TRUE(pictured) << "the locate button shows its picture";
+    }
+    testsupport::screenshotIfAsked(window, "targets-whole-1920x1080");
+}
+
+// On a touch screen at 1280 × 800, with a voyage under way (its strip below the chart) and the
+// ferry's dangerous-target alarm standing, the officer opens the targets table: own ship shows on
+// the chart above the strip with half a mile around it, wherever on the chart it was, and still
+// when its next fix comes close above the strip.
+TEST_F(OfficerClicks, OwnShipStaysInSightWhenTheTargetsTableOpensOnATouchScreen)
+{
+    setEcs(EcsSettings::OWNSHIP_TRACKING_ENABLED, true);  // as the console is set up
+    setEcs(EcsSettings::SYSTEM_IS_TOUCH_SCREEN, true);
+    const QGeoCoordinate start(54.0005, 3.02);
+    underWayEast(start);
+    auto* voyage = env.app->GetVoyageProcessor();
+    ASSERT_TRUE(
+        voyage->activateVoyage(checkedRoute(L"sound", L"Sound", {{54.0, 3.0}, {54.0, 3.1}, {54.1, 3.1}}, 0.2), 0));
+    ASSERT_TRUE(testsupport::waitFor([&] { return voyage->isVoyageActivated(); }, 20000));
+    QQuickItem* strip = item("voyageWidget");
+    ASSERT_NE(strip, nullptr);
+    ASSERT_TRUE(testsupport::waitFor([&] { return strip->isVisible(); }, 20000));
+    aisTarget(257000009, "SKARVEL FERRY", 0.23, 9.5);
+    dangerousTargetAlarm(257000009, L"SKARVEL FERRY");
+    ASSERT_TRUE(showAt({1280, 800}));
+
+    auto* main = qobject_cast<sim::SceneFBO*>(korvel::ecs::lookup::guiRoot()->getScene("main", 0));
+    ASSERT_NE(main, nullptr);
+    ISDKScene* scene = main->fakeScene();
+    QQuickItem* chart = main->parentItem();
+    QQuickItem* panel = item("basement");
+    const auto sceneRect = [](QQuickItem* i) { return i->mapRectToScene(QRectF(0, 0, i->width(), i->height())); };
+    // Where own ship is drawn in the window.
+    const auto ownShipAt = [&] {
+        const QGeoCoordinate p = env.app->GetOwnShip()->position();
+        QPointF at;
+        EXPECT_TRUE(scene->convertPoint(ISDKScene::GeoToItem, QPointF(p.longitude(), p.latitude()), at));
+        return main->mapToScene(at);
+    };
+
+    const struct
+    {
+        const char* name;
+        double down;  // own ship's place below the chart's middle, a share of what shows of it
+        bool sails;  // with the table open, the next fix puts it 10 pixels above the strip
+    } cases[] = {{"in the middle", 0.0, false}, {"near the foot", 0.35, false}, {"sailing to the strip", 0.0, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The chart as the officer sees it before: the table closed, own ship where the case has it.
+        if (panel->property("opened").toBool())
+            QMetaObject::invokeMethod(panel, "close");
+        ASSERT_TRUE(testsupport::waitFor([&] { return !panel->isVisible(); }, 5000));
+        main->setChartScale(50000);
+        const QRectF before = sceneRect(chart).intersected(QRectF(0, 0, window->width(), sceneRect(strip).top()));
+        const QPointF place(before.center().x(), before.center().y() + c.down * before.height());
+        QPointF geo;
+        ASSERT_TRUE(scene->convertPoint(ISDKScene::ItemToGeo, main->mapFromScene(place), geo));
+        env.app->GetOwnShip()->SetPosition(geo.y(), geo.x(), 0, 0, 0, 0);
+        ASSERT_TRUE(testsupport::waitFrames(window));
+        ASSERT_LT((ownShipAt() - place).manhattanLength(), 2.0) << "placed as the case has it";
+
+        openFromMenu("TargetsTableWidget");
+        // The page at its own height once it shows its rows.
+        QQuickItem* table = item("targetsTable");
+        ASSERT_TRUE(table && testsupport::waitFor([&] { return tableNumbers(table).contains("257000009"); }, 5000));
+        ASSERT_TRUE(testsupport::waitFrames(window));
+        if (c.sails) {
+            ASSERT_TRUE(scene->convertPoint(
+                ISDKScene::ItemToGeo, main->mapFromScene(QPointF(ownShipAt().x(), sceneRect(strip).top() - 10)), geo));
+            env.app->GetOwnShip()->SetPosition(geo.y(), geo.x(), 0, 0, 0, 0);
+        }
+        double perNm = 0.0;
+        ASSERT_TRUE(scene->getOneNmInPixels(perNm));
+        const double room = perNm / 2;
+        // What shows of the chart: above the strip and the page.
+        const auto shown = [&] {
+            return QRectF(sceneRect(chart).topLeft(),
+                          QPointF(sceneRect(chart).right(), std::min(sceneRect(strip).top(), sceneRect(panel).top())));
+        };
+        const auto inSight = [&] {
+            const QRectF clear = shown().adjusted(room, room, -room, -room);  // valid: not turned inside out
+            return clear.isValid() && clear.contains(ownShipAt());
+        };
+        EXPECT_TRUE(testsupport::waitFor(inSight, 5000) && testsupport::waitFrames(window) && inSight())
+            << "own ship at " << ownShipAt().x() << ", " << ownShipAt().y() << "; the chart shows " << shown().x()
+            << ", " << shown().y() << " " << shown().width() << " x " << shown().height() << "; half a mile " << room;
+        EXPECT_TRUE(testsupport::similarColour(window->grabWindow().pixelColor(ownShipAt().toPoint()),
+                                               sim::scenePalette(window->property("palette").toInt()).ownShip, 24))
+            << "own ship drawn";
+        testsupport::screenshotIfAsked(window, (std::string("touch-1280x800-targets-own-ship-") + c.name).c_str());
+    }
+    setEcs(EcsSettings::SYSTEM_IS_TOUCH_SCREEN, false);
 }

@@ -340,17 +340,23 @@ TEST_P(RouteExchange, OverwriteAndNewNameKeepTheStoredRoute)
     ASSERT_TRUE(waitSent(1));
     const auto db = b.state->database->database();
 
-    // "Overwrite" whose import fails: B's route stays, A shows "Not compatible".
+    // "Overwrite" while B's store refuses: B's route stays and the received one waits to be
+    // stored, A told nothing of a failure; once B's store takes it, it replaces B's route and A
+    // shows "Received".
     sendAndWait();
     const QString uid = b.model->links().checkIfRouteExist(b.model->receivedRoutes()[0]);
     ASSERT_FALSE(uid.isEmpty());
+    b.model->setStoreRetryInterval(10);
     b.state->database->setFailing("importRouteFile", true);
     ASSERT_TRUE(b.model->acceptRoute(0, uid, 1));
-    b.state->database->setFailing("importRouteFile", false);
-    EXPECT_EQ(b.model->receivedRoutes()[0].TransferStatus, 3);
-    ASSERT_TRUE(waitSent(3));
+    EXPECT_EQ(b.model->receivedRoutes()[0].TransferStatus, RouteTransferModel::kNotStoredYet);
     Route kept;
     EXPECT_TRUE(db->readRoute(uid.toStdWString(), kept));
+    settle();
+    EXPECT_EQ(a->sentRoutes()[0].TransferStatus, 0) << "still waiting";
+    b.state->database->setFailing("importRouteFile", false);
+    ASSERT_TRUE(waitSent(1));
+    EXPECT_FALSE(db->readRoute(uid.toStdWString(), kept)) << "replaced";
 
     // "Save with a new name", the name offered taken.
     sendAndWait();

@@ -6,6 +6,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include "common/QuickItems.h"
 #include "common/StubWindow.h"
 #include "common/TestSupport.h"
+#include "core/utils/SystemPaths.h"
 #include "planning/RouteTransferModel.h"
 #include "planning/RoutesEditModel.h"
 #include "planning/RoutesListModel.h"
@@ -238,6 +240,90 @@ TEST_F(RouteListPageTest, TheRouteExchangeButtonCallsTheOfficerAndStaysLegible)
         EXPECT_GE(seen.size(), 2u) << "the call shows around the button";
     }
     gui->routeTransferModel()->setIsWaitingReceivedRoute(false);
+}
+
+// A route from another station that the officer receives while the routes database is full
+// waits on the exchange page as "Not stored yet", told in the message column; the next route the
+// store takes brings it in, and it is listed.
+TEST_F(RouteListPageTest, AReceivedRouteTheFullStoreRefusedIsToldAndStoredLater)
+{
+    QTemporaryDir root;
+    korvel::ecs::ScopedSystemPaths paths(korvel::ecs::SystemPaths::under(root.path()));
+    auto* gui = qobject_cast<korvel::ecs::gui::Gui*>(env.app->GetGui());
+    korvel::ecs::gui::RouteTransferModel* transfer = gui->routeTransferModel();
+    ASSERT_TRUE(transfer->initialize());
+    korvel::sensors::SensorConfig sensor;
+    sensor.id = "routes-1";
+    sensor.type = 12;
+    sensor.active = true;
+    env.sensorManager->setConfigs({sensor});
+    QTemporaryDir inbox;
+    Route west;
+    west.uid = L"west";
+    west.name = L"West";
+    // More than the room a full database has left.
+    for (int i = 0; i < 400; ++i)
+        west.waypoints.push_back(voyagetest::at(54.0, 3.0 - 0.001 * i));
+    ASSERT_TRUE(env.routesDb->writeTransferFile(west, inbox.path(), false));
+    korvel::sensors::SensorBinaryDataEvent file;
+    file.path = (inbox.path() + "/West.rtz").toStdString();
+    file.properties[korvel::sensors::MEIProperty::MimeType] = std::string("application/xml");
+    file.properties[korvel::sensors::MEIProperty::SenderSfi] = std::string("EI0003");
+    file.properties[korvel::sensors::MEIProperty::BlockNumber] = uint32_t(7);
+    transfer->addNewReceivedRoute(file);
+    auto rrt = std::make_shared<korvel::sensors::RouteSentenceRRT>();
+    rrt->routeName = "West";
+    rrt->routeVersion = "1";
+    rrt->routeStatus = 'A';
+    rrt->properties[korvel::sensors::MEIProperty::SenderSfi] = std::string("EI0003");
+    rrt->properties[korvel::sensors::MEIProperty::BlockId] = std::string("N7");
+    korvel::sensors::SensorDataEvent sentence;
+    sentence.dataType = korvel::sensors::SensorDatatype::Rrt;
+    sentence.data = rrt;
+    transfer->readRrtSentention(sentence);
+    ASSERT_EQ(transfer->receivedRoutes().size(), 1u);
+    ASSERT_EQ(transfer->receivedRoutes()[0].TransferStatus, 0);
+
+    QQuickItem* page = showPage("RoutesTransferPage");
+    ASSERT_TRUE(page);
+    QQuickItem* row = nullptr;
+    ASSERT_TRUE(testsupport::waitFor([&] { return (row = find("transferRow0")) != nullptr; }));
+    const auto status = [&] {
+        const auto labels = testsupport::quickItems(find("transferRow0"), "status");
+        return labels.isEmpty() ? QString() : labels.first()->property("text").toString();
+    };
+    env.routesDb->database()->setFull(true);
+    click(row);
+    click(find("receive"));
+    EXPECT_TRUE(testsupport::waitFor([&] { return status() == "Not stored yet"; })) << status().toStdString();
+    EXPECT_EQ(find("info")->property("text").toString(), "Route West from EI0003 is not stored yet");
+    const auto told = [&] {
+        for (const QString& text : gui->messagesModel()->permanentMessagesList())
+            if (text.startsWith("Route West from EI0003 is not stored yet"))
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(testsupport::waitFor(told)) << gui->messagesModel()->permanentMessagesList().join("\n").toStdString();
+    EXPECT_FALSE(find("receive")->isEnabled());
+    // The stand-in database says why it refused.
+    for (const QString& warning : testsupport::takeQtWarnings())
+        EXPECT_TRUE(warning.contains("routes database is full")) << warning.toStdString();
+
+    // The room is back: the next route stored brings the waiting one in.
+    env.routesDb->database()->setFull(false);
+    store(L"Other", 0.1);
+    EXPECT_TRUE(testsupport::waitFor([&] { return status() == "Received"; })) << status().toStdString();
+    EXPECT_FALSE(told());
+    EXPECT_TRUE(gui->messagesModel()->messageTexts().contains("Route West from EI0003 is stored now."));
+    const auto listed = [&] {
+        for (int i = 0; i < gui->routesListModel()->rowCount(); ++i) {
+            std::shared_ptr<Route> route;
+            if (gui->routesListModel()->getRouteByIndex(i, route) && route && route->name == L"West")
+                return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(testsupport::waitFor(listed));
 }
 
 }  // namespace routelistpagewindow

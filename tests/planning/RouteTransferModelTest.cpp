@@ -7,12 +7,15 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <csignal>
+#include <functional>
 
 #include "common/ExchangeStation.h"
 #include "common/LoggedFixture.h"
@@ -44,6 +47,18 @@ std::shared_ptr<Route> namedRoute(const std::wstring& name, int version = 1, int
         wp.position = QGeoCoordinate(54.5, 3.0 + 0.1 * i);
         wp.number = static_cast<uint32_t>(i);
         route->waypoints.push_back(wp);
+    }
+    return route;
+}
+
+// A route whose storing needs pages that a full database has no room for.
+std::shared_ptr<Route> bulkyRoute(const std::wstring& name)
+{
+    auto route = namedRoute(name);
+    route->waypoints.resize(400, route->waypoints.back());
+    for (size_t i = 0; i < route->waypoints.size(); ++i) {
+        route->waypoints[i].number = static_cast<uint32_t>(i);
+        route->waypoints[i].position = QGeoCoordinate(54.5, 3.0 + 0.001 * static_cast<double>(i));
     }
     return route;
 }
@@ -167,12 +182,17 @@ TEST_F(RouteTransferTest, EveryFieldRoundTripsThroughTheListFiles)
     full.TimeReceived = 9'000'000'000;
     full.IsMonitored = full.IsZipped = full.IsProcessed = true;
     full.MessageId = 123456789;
+    RouteTranserStruct notStored = full;  // received, the store refused it: how to store it
+    notStored.TransferStatus = RouteTransferModel::kNotStoredYet;
+    notStored.StoreMode = 2;
+    notStored.StoreReplaces = "uid-old";
+    notStored.StoreName = L"Alpha 北";
     RouteTranserStruct plain;  // defaults, no write pending
 
     QJsonObject object;
-    for (const RouteTranserStruct& record : {full, plain}) {
+    for (const RouteTranserStruct& record : {full, notStored, plain}) {
         ASSERT_TRUE(model().rtstructToJson(record, object));
-        EXPECT_EQ(object.size(), 14);
+        EXPECT_EQ(object.size(), record.TransferStatus == RouteTransferModel::kNotStoredYet ? 17 : 14);
         RouteTranserStruct back;
         ASSERT_TRUE(model().jsonToRTStruct(object, back));
         EXPECT_EQ(back.TransferStatus, record.TransferStatus);
@@ -189,6 +209,9 @@ TEST_F(RouteTransferTest, EveryFieldRoundTripsThroughTheListFiles)
         EXPECT_EQ(back.IsZipped, record.IsZipped);
         EXPECT_EQ(back.IsProcessed, record.IsProcessed);
         EXPECT_EQ(back.MessageId, record.MessageId);
+        EXPECT_EQ(back.StoreMode, record.StoreMode);
+        EXPECT_EQ(back.StoreReplaces, record.StoreReplaces);
+        EXPECT_EQ(back.StoreName, record.StoreName);
     }
     EXPECT_EQ(object.value("MessageId").toDouble(), 18446744073709551616.0);
 
@@ -227,8 +250,11 @@ TEST_F(RouteTransferTest, ReadingDropsBadRecordsAndReadsOddValuesAsDefaults)
     };
     QJsonObject noZipped = good;
     noZipped.remove("IsZipped");
+    QJsonObject badStoreMode = with("TransferStatus", RouteTransferModel::kNotStoredYet);
+    badStoreMode.insert("StoreMode", 3);
     QJsonArray array{good,
-                     with("TransferStatus", 6),
+                     with("TransferStatus", 7),
+                     badStoreMode,
                      with("TransferStatus", -2),
                      noZipped,
                      5,
@@ -246,7 +272,7 @@ TEST_F(RouteTransferTest, ReadingDropsBadRecordsAndReadsOddValuesAsDefaults)
     ASSERT_TRUE(model().readJson(true));
     EXPECT_EQ(reset.count(), 1);
     const auto& read = model().receivedRoutes();
-    ASSERT_EQ(read.size(), 6u) << "status 6, status -2, no IsZipped and a number are dropped";
+    ASSERT_EQ(read.size(), 6u) << "status 7, a save mode 3, status -2, no IsZipped and a number are dropped";
     EXPECT_EQ(read[0].RouteName, L"Good");
     EXPECT_EQ(read[1].RouteVersion, 0) << "not integral";
     EXPECT_EQ(read[2].RouteName, L"") << "another type";
@@ -872,7 +898,7 @@ TEST_F(RouteTransferTest, ReceivingImportsAndAnswers)
     const Case cases[] = {
         {"as it is", 0, "", false, 1, 'A', {L"Alpha", L"Alpha"}, "Import successful"},
         {"overwrite", 1, "", false, 1, 'A', {L"Alpha"}, "Import successful"},
-        {"overwrite, import fails", 1, "", true, 3, 'N', {L"Alpha"}, "Import failure"},
+        {"overwrite, the file no route any more", 1, "", true, 3, 'N', {L"Alpha"}, "Import failure"},
         {"new name", 2, "Alpha west", false, 1, 'A', {L"Alpha", L"Alpha west"}, "Import successful"},
     };
     for (const Case& c : cases) {
@@ -889,7 +915,11 @@ TEST_F(RouteTransferTest, ReceivingImportsAndAnswers)
         other.model->addNewReceivedRoute(fileEvent(inbox + "/Alpha.rtz", "EI0001", 1));
         other.model->readRrtSentention(rrtEvent("Alpha", "1", "EI0001", "N1"));
         ASSERT_TRUE(other.model->isWaitingReceivedRoute());
-        other.state->database->setFailing("importRouteFile", c.failImport);
+        if (c.failImport) {
+            QFile spooled(QString::fromStdString(other.model->receivedRoutes()[0].PathToFile));
+            ASSERT_TRUE(spooled.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            spooled.write("no route");
+        }
         const QString uid =
             c.saveMode ? other.model->links().checkIfRouteExist(other.model->receivedRoutes()[0]) : QString();
         EXPECT_EQ(uid.isEmpty(), c.saveMode == 0);
@@ -916,6 +946,147 @@ TEST_F(RouteTransferTest, ReceivingImportsAndAnswers)
         EXPECT_FALSE(other.model->acceptRoute(0));
         EXPECT_FALSE(other.model->rejectRoute(0));
         EXPECT_TRUE(m_logger->contains("it is not waiting", 4));
+    }
+}
+
+// A route the officer receives while the store refuses it is not dropped: it waits as "not
+// stored yet" with its file, the officer is told which route from which station, the sender is not
+// told it was stored, and the store is offered it again until it takes it.
+TEST_F(RouteTransferTest, ARouteTheStoreRefusesIsKeptToldAndStoredOnceItTakesIt)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(exchangetest::Station&, bool)> fault;
+    };
+    const Case cases[] = {
+        {"the database full", [](auto& s, bool on) { s.state->database->database()->setFull(on); }},
+        {"the database read-only", [](auto& s, bool on) { s.state->database->database()->setReadOnly(on); }},
+        {"the disk full: the database and the list refused",
+         [](auto& s, bool on) {
+             s.state->database->database()->setFull(on);
+             s.model->writer().setFault(on ? AtomicWriter::failAt(AtomicWriter::Step::Write) : AtomicWriter::Fault{});
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        exchangetest::Station other;
+        other.model->setStoreRetryInterval(10);
+        other.model->initialize();
+        QSignalSpy info(other.model.get(), &RouteTransferModel::showInfo);
+        const QString inbox = other.dir.filePath("inbox");
+        QDir().mkpath(inbox);
+        ASSERT_TRUE(other.state->database->writeTransferFile(*bulkyRoute(L"Alpha"), inbox, false));
+        other.model->addNewReceivedRoute(fileEvent(inbox + "/Alpha.rtz", "EI0001", 1));
+        other.model->readRrtSentention(rrtEvent("Alpha", "1", "EI0001", "N1"));
+        const size_t answers = other.state->sensorManager->writes().size();
+        const auto stored = [&] {
+            std::vector<std::wstring> uids;
+            other.state->database->database()->listRouteUids(uids);
+            return uids.size();
+        };
+
+        c.fault(other, true);
+        EXPECT_TRUE(other.model->acceptRoute(0));
+        const RouteTranserStruct& record = other.model->receivedRoutes()[0];
+        EXPECT_EQ(record.TransferStatus, RouteTransferModel::kNotStoredYet);
+        EXPECT_TRUE(QFile::exists(QString::fromStdString(record.PathToFile)));
+        EXPECT_EQ(other.model->data(other.model->index(0, 0), RouteTransferModel::StatusRole).toInt(), 6);
+        const auto& standing = other.state->messages.standing;
+        ASSERT_EQ(standing.size(), 1u);
+        EXPECT_TRUE(standing.begin()->second.contains("Alpha") && standing.begin()->second.contains("EI0001") &&
+                    standing.begin()->second.contains("not stored yet"))
+            << standing.begin()->second.toStdString();
+        ASSERT_EQ(info.count(), 1);
+        EXPECT_EQ(info.at(0).at(0).toString(), "Route Alpha from EI0001 is not stored yet");
+        EXPECT_EQ(other.state->sensorManager->writes().size(), answers) << "no answer while it waits";
+        EXPECT_FALSE(other.model->isWaitingReceivedRoute()) << "nothing left for the officer to decide";
+        EXPECT_FALSE(other.model->acceptRoute(0)) << "received once";
+
+        // Offered again by the timer while the fault stands.
+        const auto tries = [&] {
+            const auto calls = other.state->database->calls();
+            return std::count(calls.begin(), calls.end(), "importRouteFile");
+        };
+        const auto before = tries();
+        ASSERT_TRUE(testsupport::waitFor([&] { return tries() >= before + 3; }));
+        EXPECT_EQ(record.TransferStatus, RouteTransferModel::kNotStoredYet);
+        EXPECT_EQ(stored(), 0u);
+
+        c.fault(other, false);
+        ASSERT_TRUE(testsupport::waitFor([&] { return other.model->receivedRoutes()[0].TransferStatus == 1; }));
+        EXPECT_EQ(stored(), 1u);
+        EXPECT_TRUE(standing.empty());
+        ASSERT_FALSE(other.state->messages.passing.empty());
+        EXPECT_EQ(other.state->messages.passing.back(), "Route Alpha from EI0001 is stored now.");
+        EXPECT_FALSE(QFile::exists(QString::fromStdString(other.model->receivedRoutes()[0].PathToFile)));
+        ASSERT_EQ(other.state->sensorManager->writes().size(), answers + 1);
+        EXPECT_EQ(parsed(other.state->sensorManager->writes().back().data).intendedAppStatus(), 'A');
+        QFile list(other.model->listFile(true));
+        ASSERT_TRUE(list.open(QIODevice::ReadOnly));
+        EXPECT_EQ(QJsonDocument::fromJson(list.readAll()).array().at(0).toObject().value("TransferStatus").toInt(), 1);
+        // Nothing more is tried once it is stored.
+        const auto settled = tries();
+        QTest::qWait(50);
+        EXPECT_EQ(tries(), settled);
+    }
+}
+
+// The record and its file outlast a restart: the new start tells the officer again and stores the
+// route as the officer chose (here under a new name) once the store takes it.
+TEST_F(RouteTransferTest, ARouteNotStoredYetIsTakenUpAgainAfterARestart)
+{
+    receive(*bulkyRoute(L"Alpha"));
+    state().database->database()->setFull(true);
+    ASSERT_TRUE(model().acceptRoute(0, "uid-none", 2, " Alpha west "));
+    ASSERT_EQ(model().receivedRoutes()[0].TransferStatus, RouteTransferModel::kNotStoredYet);
+    const std::string file = model().receivedRoutes()[0].PathToFile;
+
+    state().messages.standing.clear();
+    station.makeModel().setStoreRetryInterval(10);
+    model().initialize();
+    ASSERT_EQ(model().receivedRoutes().size(), 1u);
+    EXPECT_EQ(model().receivedRoutes()[0].TransferStatus, RouteTransferModel::kNotStoredYet);
+    EXPECT_EQ(model().receivedRoutes()[0].PathToFile, file);
+    EXPECT_EQ(state().messages.standing.count(RouteTransferModel::notStoredKey(model().receivedRoutes()[0])), 1u);
+
+    state().database->database()->setFull(false);
+    ASSERT_TRUE(testsupport::waitFor([&] { return model().receivedRoutes()[0].TransferStatus == 1; }));
+    EXPECT_TRUE(state().messages.standing.empty());
+    std::vector<std::wstring> uids;
+    ASSERT_TRUE(state().database->database()->listRouteUids(uids));
+    ASSERT_EQ(uids.size(), 1u);
+    Route route;
+    ASSERT_TRUE(state().database->database()->readRoute(uids[0], route));
+    EXPECT_EQ(route.name, L"Alpha west");
+}
+
+// A route not stored yet that the officer removes will never be: its message goes, its sender hears
+// 'N', and the store is not asked again.
+TEST_F(RouteTransferTest, RemovingARouteNotStoredYetTellsItsSender)
+{
+    for (const bool all : {false, true}) {
+        SCOPED_TRACE(all ? "Clear table" : "the row's delete");
+        exchangetest::Station other;
+        other.model->setStoreRetryInterval(10);
+        other.model->initialize();
+        const QString inbox = other.dir.filePath("inbox");
+        QDir().mkpath(inbox);
+        ASSERT_TRUE(other.state->database->writeTransferFile(*bulkyRoute(L"Alpha"), inbox, false));
+        other.model->addNewReceivedRoute(fileEvent(inbox + "/Alpha.rtz", "EI0001", 1));
+        other.model->readRrtSentention(rrtEvent("Alpha", "1", "EI0001", "N1"));
+        other.state->database->database()->setFull(true);
+        ASSERT_TRUE(other.model->acceptRoute(0));
+        ASSERT_EQ(other.state->messages.standing.size(), 1u);
+        if (all)
+            other.model->removeAllRoutes();
+        else
+            other.model->removeRoute(0);
+        EXPECT_TRUE(other.state->messages.standing.empty());
+        EXPECT_EQ(parsed(other.state->sensorManager->writes().back().data).intendedAppStatus(), 'N');
+        const auto calls = other.state->database->calls().size();
+        QTest::qWait(50);
+        EXPECT_EQ(other.state->database->calls().size(), calls);
     }
 }
 

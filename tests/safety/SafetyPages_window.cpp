@@ -118,21 +118,68 @@ TEST_F(SafetyPagesTest, GroundCheckPageShowsTheSafetyValuesAndWhatApplies)
 
 TEST_F(SafetyPagesTest, PortrayalPollsTheWaterLevelPeriodAndTheUkcDepth)
 {
-    qint64 now = 1'700'000'000;
-    ukc()->setClock([&now] { return now; });
+    qint64 steadyMs = 0;
+    ukc()->setClocks({nullptr, [&steadyMs] { return steadyMs; }});
     m_env.app->GetSettings()->ecsSettings()->setSetting(EcsSettings::UKC_MANAGEMENT_ENABLED, false);
     m_env.app->GetSettings()->ecsSettings()->setSetting(EcsSettings::WATER_LEVEL_DURATION, 60);
     QQuickItem* page = show("Portrayal.qml");
     ASSERT_TRUE(page);
     EXPECT_FALSE(item(page, "ukcManagement")->isEnabled()) << "only an ECDIS may switch it";
     EXPECT_TRUE(testsupport::waitFor([&] { return text(page, "waterLevelMinutesLeft") == "60 min"; }, 3000));
-    now += 61;
+    steadyMs += 61000;
     EXPECT_TRUE(testsupport::waitFor([&] { return text(page, "waterLevelMinutesLeft") == "59 min"; }, 3000));
     // With UKC management off the page shows the depth it would use.
     const double depth = ukc()->getUKCSafetyDepth();
     ASSERT_TRUE(std::isfinite(depth));
     EXPECT_TRUE(testsupport::waitFor(
         [&] { return text(page, "ukcSafetyDepth") == QString::number(depth, 'f', 1) + " m"; }, 3000));
+}
+
+// A correction entered for 60 min holds 60 min of elapsed time whatever the wall clock does in
+// between (GNSS setting it, the officer changing it): the page's minutes and the two expiries
+// (the warning, five minutes later the correction zeroed) come from the one clock.
+TEST_F(SafetyPagesTest, TheWaterLevelPeriodHoldsAcrossAStepOfTheWallClock)
+{
+    struct Case
+    {
+        const char* what;
+        qint64 stepSeconds;
+    };
+    const Case cases[] = {{"no step", 0}, {"back 3 h", -3 * 3600}, {"forward 3 h", 3 * 3600}};
+    qint64 wall = 1'700'000'000, steadyMs = 0;
+    const auto pass = [&](qint64 seconds) {
+        wall += seconds;
+        steadyMs += seconds * 1000;
+    };
+    ukc()->setClocks({[&wall] { return wall; }, [&steadyMs] { return steadyMs; }}, 5);
+    EcsSettings* ecs = m_env.app->GetSettings()->ecsSettings();
+    ecs->setSetting(EcsSettings::WATER_LEVEL_DURATION, 60);
+    QQuickItem* page = show("Portrayal.qml");
+    ASSERT_TRUE(page);
+    const auto shows = [&](const QString& minutes) {
+        return testsupport::waitFor([&] { return text(page, "waterLevelMinutesLeft") == minutes; });
+    };
+    const auto raised = [&](unsigned id) { return m_env.alerts->count("raise", id); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ecs->setSetting(EcsSettings::EXCEEDING_WATER_LEVEL, 0.5);
+        const size_t warnings = raised(3025), alarms = raised(3024);
+        pass(20 * 60);
+        wall += c.stepSeconds;
+        EXPECT_TRUE(shows("40 min")) << text(page, "waterLevelMinutesLeft").toStdString();
+        pass(39 * 60 + 59);
+        EXPECT_TRUE(shows("1 min")) << text(page, "waterLevelMinutesLeft").toStdString();
+        QTest::qWait(50);  // the timer looks ten times and finds a second left
+        EXPECT_EQ(raised(3025), warnings);
+
+        pass(1);
+        EXPECT_TRUE(testsupport::waitFor([&] { return raised(3025) == warnings + 1; }));
+        EXPECT_TRUE(shows("0 min"));
+        pass(5 * 60);
+        EXPECT_TRUE(testsupport::waitFor([&] { return raised(3024) == alarms + 1; }));
+        EXPECT_DOUBLE_EQ(ukc()->waterLevel(), 0.0);
+        EXPECT_TRUE(shows("60 min")) << "the zeroed correction's new period";
+    }
 }
 
 // The safety contour and depth the chart uses are the page's to show: with UKC management on the

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
+#include <QTest>
 #include <QTimer>
 
 #include <cmath>
@@ -42,7 +43,7 @@ protected:
         testsupport::takeQtWarnings();
         ukc = env.app->ukcManager();
         ASSERT_NE(ukc, nullptr);
-        ukc->setClock([this] { return now; });
+        ukc->setClocks({[this] { return now; }, [this] { return steadyMs; }}, kCheckMs);
         env.app->GetOwnShip()->initialize();
         auto* gui = env.app->GetGui();
         main = qobject_cast<sim::SceneFBO*>(gui->getScene("main", 0));
@@ -82,13 +83,20 @@ protected:
         received.erase(received.begin(), received.begin() + std::min(from, received.size()));
         return received;
     }
-    void timeout() { ASSERT_TRUE(QMetaObject::invokeMethod(ukc, "onTimerTimeout")); }
+    // Both clocks move on by `seconds`; the manager's own timer notices.
+    void pass(qint64 seconds)
+    {
+        now += seconds;
+        steadyMs += seconds * 1000;
+    }
+    static constexpr int kCheckMs = 5;
 
     testsupport::HostEnv env;
     UKCManager* ukc = nullptr;
     sim::SceneFBO* main = nullptr;
     sim::SceneFBO* overview = nullptr;
     qint64 now = 1'700'000'000;
+    qint64 steadyMs = 5'000'000;
 };
 
 TEST_F(UkcTest, UkcValuesFollowOwnShipAndTheWaterLevelIntoBothScenes)
@@ -279,40 +287,45 @@ TEST_F(UkcTest, WaterLevelWatchWarnsThenZeroesTheCorrection)
 {
     ecs(EcsSettings::WATER_LEVEL_IS_INITIALIZED, true);
     ecs(EcsSettings::WATER_LEVEL_DURATION, 60);
-    ukc->initialize();
-    QTimer* timer = ukc->waterLevelTimer();
+    // Started by the core once its scenes are ready, as on the console: the timer runs from there.
+    QSignalSpy ready(env.app->GetGui(), &korvel::ecs::gui::GuiBase::scenesReady);
+    ASSERT_TRUE(ready.wait(testsupport::scaled(20000)));
     const auto& alerts = env.alerts;
+    const auto warned = [&] { return alerts->alert("Water level correction out of date", 3025) != nullptr; };
+    const auto zeroed = [&] { return alerts->alert("Water level correction set to zero", 3024) != nullptr; };
     // Counting.
-    EXPECT_TRUE(timer->isActive());
-    EXPECT_EQ(timer->interval(), 60 * 60000);
+    EXPECT_TRUE(ukc->waterLevelTimer()->isActive());
     EXPECT_EQ(ukc->controlStart(), now);
-    now += 25 * 60 + 59;
+    pass(25 * 60 + 59);
     EXPECT_EQ(ukc->getWlControlTimeRemainigMin(), 35u);
+    pass(34 * 60);
+    QTest::qWait(50);  // the timer looks ten times and finds a minute left
+    EXPECT_FALSE(warned());
 
     // Expiry with no warning standing: warned, five minutes to go.
-    now += 35 * 60;
-    timeout();
+    pass(61);
+    ASSERT_TRUE(testsupport::waitFor(warned));
     const auto warning = alerts->alert("Water level correction out of date", 3025);
-    ASSERT_TRUE(warning);
     EXPECT_EQ(warning->priority(), 1);
     EXPECT_EQ(warning->category(), 1);
     EXPECT_EQ(warning->shortText(), L"Lvl corr. OOD");
     EXPECT_EQ(warning->translatedDescription(), L"Water level correction is outdated");
-    EXPECT_EQ(timer->interval(), 300000);
     EXPECT_EQ(ukc->getWlControlTimeRemainigMin(), 0u);
+    pass(299);
+    QTest::qWait(50);
+    EXPECT_FALSE(zeroed()) << "a second before the five minutes are out";
 
     // Expiry with the warning still there: the correction is zeroed, a new period counts.
-    now += 300;
-    timeout();
+    pass(1);
+    ASSERT_TRUE(testsupport::waitFor(zeroed));
     EXPECT_EQ(ecsSettings()->getSetting(EcsSettings::EXCEEDING_WATER_LEVEL).toDouble(), 0.0);
     EXPECT_DOUBLE_EQ(ukc->waterLevel(), 0.0);
-    EXPECT_FALSE(alerts->alert("Water level correction out of date", 3025));
+    EXPECT_FALSE(warned());
     const auto alarm = alerts->alert("Water level correction set to zero", 3024);
-    ASSERT_TRUE(alarm);
     EXPECT_EQ(alarm->state(), korvel::bam::Unacknowledged);
     EXPECT_EQ(alarm->priority(), 2);
     EXPECT_EQ(alarm->message(), L"Water level correction set to zero");
-    EXPECT_EQ(timer->interval(), 60 * 60000);
+    EXPECT_EQ(ukc->getWlControlTimeRemainigMin(), 60u);
     EXPECT_EQ(ukc->controlStart(), now);
     EXPECT_DOUBLE_EQ(ukc->safetyDepth(), 5.0);
 
@@ -321,28 +334,42 @@ TEST_F(UkcTest, WaterLevelWatchWarnsThenZeroesTheCorrection)
     EXPECT_EQ(alarm->state(), korvel::bam::RectifiedUnacknowledged);
     ecs(EcsSettings::UKC_MANAGEMENT_ENABLED, false);
     EXPECT_TRUE(alarm->isRemoved());
-    EXPECT_TRUE(timer->isActive());
+    EXPECT_TRUE(ukc->waterLevelTimer()->isActive());
 }
 
 TEST_F(UkcTest, WaterLevelDurationIsBounded)
 {
     ukc->initialize();
-    QTimer* timer = ukc->waterLevelTimer();
     struct Case
     {
         int minutes;
-        int interval;
+        quint64 bounded;
         bool logged;
     };
-    const Case cases[] = {{0, 60000, true}, {-5, 60000, true}, {30, 30 * 60000, false}, {100000, 10080 * 60000, true}};
+    const Case cases[] = {{0, 1, true}, {-5, 1, true}, {30, 30, false}, {100000, 10080, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.minutes);
         env.logger->clear();
         ecs(EcsSettings::WATER_LEVEL_DURATION, c.minutes);
-        EXPECT_EQ(timer->interval(), c.interval);
+        EXPECT_EQ(ukc->getWlControlTimeRemainigMin(), c.bounded);
         EXPECT_EQ(env.logged("out of range"), c.logged);
     }
-    EXPECT_EQ(ukc->getWlControlTimeRemainigMin(), 10080u);
+}
+
+// The console's own clocks, as the manager has them unless a test gives its own: the timer waits
+// for the whole period, not for a check interval.
+TEST(UKCManagerTest, WithoutATestClockTheTimerWaitsForTheWholePeriod)
+{
+    testsupport::HostEnv env;
+    env.initializeCore();
+    testsupport::takeQtWarnings();
+    UKCManager ukc;
+    ukc.initialize();
+    env.app->GetSettings()->ecsSettings()->setSetting(EcsSettings::WATER_LEVEL_DURATION, 90);
+    const int interval = ukc.waterLevelTimer()->interval();
+    EXPECT_GT(interval, 89 * 60000);
+    EXPECT_LE(interval, 90 * 60000);
+    EXPECT_EQ(ukc.getWlControlTimeRemainigMin(), 90u);
 }
 
 TEST(UKCManagerTest, InitializeEndsAtTheFirstMissingPart)

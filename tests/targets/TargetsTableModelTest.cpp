@@ -9,6 +9,7 @@
 #include <QSignalSpy>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 
 #include "FakeTargets.h"
@@ -370,22 +371,48 @@ TEST_F(TargetsTableTest, ARowClickSelectsTheTargetAndAVanishedSelectionClearsThe
     EXPECT_EQ(table->selectedRow(), -1);
 }
 
-TEST_F(TargetsTableTest, TheHighlightedRowFollowsItsTargetWhenNewValuesResortTheTable)
+// The highlighted row is its target's in every order: after the officer's sort by any column,
+// either way, and after new values re-sort the table by themselves.
+TEST_F(TargetsTableTest, TheHighlightedRowFollowsItsTargetWhateverReordersTheTable)
 {
     auto charlie = ais(211000001, "CHARLIE", 0.9, 8.0);
-    ais(211000002, "BRAVO", 0.5, 2.0);
+    ais(211000002, "BRAVO", 0.5, 2.0)->pinAttribute(TA_Distance, 3.0);
+    ais(211000003, "ALPHA", 0.7, 4.0)->pinAttribute(TA_Distance, 2.0);
+    charlie->pinAttribute(TA_Distance, 1.0);
     ASSERT_TRUE(table->refresh());
     proxy->setSortColumn(5);  // CPA, closest first
-    ASSERT_EQ(order(), (QStringList{"211000002", "211000001"}));
-    table->selectTargetFromTable(1);
-    ASSERT_TRUE(table->refresh());
-    EXPECT_EQ(table->selectedRow(), 1);
+    ASSERT_EQ(order(), (QStringList{"211000002", "211000003", "211000001"}));
+    table->selectTargetFromTable(2);
+    ASSERT_EQ(table->selectedRow(), 2);
 
-    // CHARLIE closes in: now the closest, at the top, and the highlight goes with it.
-    charlie->pinAttribute(TA_AisCpa, 0.1);
-    ASSERT_TRUE(table->refresh());
-    ASSERT_EQ(order(), (QStringList{"211000001", "211000002"}));
-    EXPECT_EQ(table->selectedRow(), 0);
+    struct Step
+    {
+        const char* what;
+        std::function<void()> act;
+        int row;  // CHARLIE's row afterwards
+    };
+    const Step steps[] = {
+        {"by name", [&] { proxy->setSortColumn(1); }, 2},
+        {"by name, reversed", [&] { proxy->setSortColumn(1); }, 0},
+        {"by distance", [&] { proxy->setSortColumn(3); }, 0},
+        {"by CPA again", [&] { proxy->setSortColumn(5); }, 2},
+        {"by TCPA", [&] { proxy->setSortColumn(6); }, 2},
+        {"by TCPA, reversed", [&] { proxy->setSortColumn(6); }, 0},
+        // CHARLIE closes in: now the closest, at the top by CPA, with no sort asked for.
+        {"closing in",
+         [&] {
+             proxy->setSortColumn(5);
+             charlie->pinAttribute(TA_AisCpa, 0.1);
+             ASSERT_TRUE(table->refresh());
+         },
+         0},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        EXPECT_EQ(order().indexOf("211000001"), step.row) << order().join(' ').toStdString();
+        EXPECT_EQ(table->selectedRow(), step.row);
+    }
 }
 
 // ---- detail page and centring

@@ -6,7 +6,8 @@ import "qrc:/common/qml/Components/Dialogs"
 
 // Route exchange (route widget mode 8): the routes received from other stations or those sent
 // to them, one list at a time. A received route waiting for the officer is received into the
-// route store or rejected; either way its sender is told.
+// route store or rejected; either way its sender is told. One the store refused stays "Not
+// stored yet" until the store takes it.
 Rectangle {
     id: page
 
@@ -28,6 +29,7 @@ Rectangle {
         case 3: return qsTr("Not compatible")
         case 4: return qsTr("Error")
         case 5: return qsTr("No responce")
+        case 6: return qsTr("Not stored yet")
         default: return qsTr("N/D")
         }
     }

@@ -9,7 +9,8 @@ import "qrc:/common/qml/AisTarget/TargetFormat.js" as Format
 // The targets table of the bottom panel: every AIS, ARPA and DSC target, sortable by name, call
 // sign, distance, bearing, CPA and TCPA, refreshed by hand or every few seconds; a row selects
 // its target; the detail page lists a target's attributes. Targets in the dangerous-target alarm
-// head the table on the alarm colour.
+// head the table on the alarm colour. The frame and the row's buttons go with the selected
+// target through every re-sort, and the view keeps its row in sight.
 PageFrame {
     id: page
     objectName: "TargetsTableWidget"
@@ -21,19 +22,21 @@ PageFrame {
     // Live from the start: CPA and TCPA that wait for "Update" are stale.
     property int interval: 1
     property int secondsSinceRefresh: 0
-    property int headerPresses: 0
+    // Set while the header's arrow is put back to the order in force: no press of the officer's.
+    property bool showingOrder: false
     property var details: []
     readonly property string noData: tr("N/D")
     // Counts the table's changes: cells that read other roles of their row follow it.
     property int revision: 0
-    // Opened without a height of the operator's, the panel shows this many rows (the demo's
-    // traffic whole).
+    // Opened without a height of the operator's, the page asks for this many rows (the demo's
+    // traffic whole); the panel gives fewer where the chart needs the room.
     readonly property int rowsShown: 11
     readonly property real rowHeight: Math.max(30 * sdkView.sf, styles.touchTarget)
-    // The header's height is the table style's (32) and the toolbar's the one its column gave
-    // it: asking the view or a layout for an implicit height lays them out, and the page's own
-    // height would come back into this one.
-    readonly property real preferredHeight: topPadding + bottomPadding + 3 * styles.spacing + toolbar.height
+    // The height of the toolbar's controls, which it keeps however little room the panel gives.
+    readonly property real toolbarHeight: Math.max(24 * sdkView.sf, styles.touchTarget)
+    // The header's height is the table style's (32), the toolbar's its own: asking the view or a
+    // layout for a height lays them out, and the page's own height would come back into this one.
+    readonly property real preferredHeight: topPadding + bottomPadding + 3 * styles.spacing + toolbarHeight
                                             + Math.max(rowHeight, 32 * sdkView.sf) + rowsShown * rowHeight + 2
 
     function tr(text) { return qsTranslate("korvel::ecs::gui::Gui", text) }
@@ -42,15 +45,29 @@ PageFrame {
         if (model)
             model.refresh()
     }
-    function roleAt(row, role) {
+    // `revision`: what a binding passes to be read again when the rows move.
+    function roleAt(row, role, revision) {
         return view && row >= 0 && row < view.rowCount() ? view.data(view.index(row, 0), role) : undefined
     }
     function dangerousAt(row, revision) { return roleAt(row, 274) === true }
-    // The widget answers the first of every two header presses.
+    // A press on a sortable caption sorts by it (again: the other way); the arrow then shows the
+    // order in force, also after a press on a caption that does not sort.
     function headerPressed(column) {
-        ++headerPresses
-        if (headerPresses % 2 === 1 && column >= 1 && column <= 6 && view)
+        if (showingOrder || !view)
+            return
+        if (column >= 1 && column <= 6) {
             view.setSortColumn(column)
+            table.reveal(model ? model.selectedRow : -1)
+        }
+        showOrder()
+    }
+    function showOrder() {
+        if (!view)
+            return
+        showingOrder = true
+        table.sortIndicatorColumn = view.sortColumn
+        table.sortIndicatorOrder = view.isSortAsc() ? Qt.AscendingOrder : Qt.DescendingOrder
+        showingOrder = false
     }
     function number(value, decimals, suffix) {
         return Format.fixed({ v: value }, "v", decimals, suffix, noData)
@@ -64,7 +81,15 @@ PageFrame {
             AisMessagesModel.selectMessageByMmsi(Number(mmsi))
     }
 
-    Component.onCompleted: refresh()
+    Component.onCompleted: {
+        refresh()
+        showOrder()
+        // Selected before the page was first opened.
+        if (model) {
+            table.selectRow(model.selectedRow)
+            table.reveal(model.selectedRow)
+        }
+    }
     onVisibleChanged: {
         if (model)
             model.setMode(0)
@@ -75,6 +100,12 @@ PageFrame {
     Connections {
         target: page.model
         function onTargetDetailedInfoChanged(info) { page.details = info }
+        // Wherever the selected target's row went (a sort, new values, a pick on the chart), the
+        // frame goes with it and the view shows it.
+        function onSelectedRowChanged() {
+            table.selectRow(page.model.selectedRow)
+            table.reveal(page.model.selectedRow)
+        }
     }
     Connections {
         target: page.view
@@ -97,6 +128,12 @@ PageFrame {
         font: numberMetrics.font
         text: "9999" + page.tr("min") + " 59" + page.tr("sec")
     }
+    // The fastest speed AIS reports, 102.2 kn, in the unit shown.
+    TextMetrics {
+        id: speedMetrics
+        font: numberMetrics.font
+        text: Format.speed({ v: 102.2 }, "v", units.speedUnit, page.noData)
+    }
     Timer {
         objectName: "tableRefresh"
         interval: 1000
@@ -118,6 +155,8 @@ PageFrame {
         RowLayout {
             id: toolbar
             Layout.fillWidth: true
+            Layout.minimumHeight: page.toolbarHeight
+            Layout.maximumHeight: page.toolbarHeight
             spacing: styles.spacing
             LabelZintra { text: page.tr("Refresh:") }
             ComboBoxZintra {
@@ -150,7 +189,46 @@ PageFrame {
             sortIndicatorVisible: true
             onSortIndicatorColumnChanged: page.headerPressed(sortIndicatorColumn)
             onSortIndicatorOrderChanged: page.headerPressed(sortIndicatorColumn)
-            onRowClicked: if (page.model) page.model.selectTargetFromTable(row)
+            // The frame is the model's selection, whatever the click did to the view's own.
+            onRowClicked: {
+                if (!page.model)
+                    return
+                page.model.selectTargetFromTable(row)
+                selectRow(page.model.selectedRow)
+            }
+            // The row whole in sight below the header, the view's top on a row's edge (at the
+            // end too, where an empty row's room may show below the last); with no row, the top
+            // of the table. The view's own scroll to its current row may come after: placed
+            // again once that is done.
+            property int revealed: -1
+            function reveal(row) {
+                revealed = row
+                place()
+                Qt.callLater(place)
+            }
+            function place() {
+                var row = revealed
+                var list = flickableItem
+                var header = list.headerItem ? list.headerItem.height : 0
+                var step = page.rowHeight
+                var low = list.originY
+                // The nearest view tops at or above and at or below `y` on a row's edge.
+                var above = function(y) { return Math.floor((y + header) / step + 0.001) * step - header }
+                var below = function(y) { return Math.ceil((y + header) / step - 0.001) * step - header }
+                var high = Math.max(low, below(list.originY + list.contentHeight - list.height))
+                var whole = function(y) { return row * step >= y + header - 0.5 && (row + 1) * step <= y + list.height + 0.5 }
+                var y = list.contentY
+                if (row < 0 || row >= rowCount)
+                    y = low
+                else if (row * step < y + header)
+                    y = row * step - header
+                else if ((row + 1) * step > y + list.height)
+                    y = below((row + 1) * step - list.height)
+                else
+                    y = whole(above(y)) ? above(y) : below(y)
+                list.contentY = Math.max(low, Math.min(y, high))
+            }
+
             // The header takes its height after the first rows are laid out: a view at its top
             // stays there rather than leaving the first row (the most dangerous target) under it.
             property bool atTop: true
@@ -213,7 +291,7 @@ PageFrame {
                 delegate: TargetCell { text: Format.course({ v: styleData.value }, "v", page.noData) }
             }
             C1.TableViewColumn {
-                role: "SogRole"; title: "SOG"; width: 70 * sdkView.sf
+                role: "SogRole"; title: "SOG"; width: Math.max(70 * sdkView.sf, speedMetrics.advanceWidth + 14 * sdkView.sf)
                 delegate: TargetCell { text: Format.speed({ v: styleData.value }, "v", units.speedUnit, page.noData) }
             }
             C1.TableViewColumn {
@@ -242,9 +320,16 @@ PageFrame {
             C1.TableViewColumn {
                 role: "IndexRole"; title: ""; width: 40 * sdkView.sf
                 delegate: ButtonZintra {
+                    id: locate
                     implicitWidth: 30 * sdkView.sf
                     objectName: "locationButton"
-                    text: "\u2316"
+                    ImageColored {
+                        anchors.centerIn: parent
+                        width: 20 * sdkView.sf
+                        height: width
+                        source: "qrc:/common/images/Components/Day/Location.png"
+                        color: locate.hovered ? styles.controls.colorButtonTextPressed : styles.controls.colorButtonText
+                    }
                     onClicked: page.model.centerOnTarget(styleData.value)
                 }
             }
@@ -254,7 +339,8 @@ PageFrame {
                     implicitWidth: 30 * sdkView.sf
                     objectName: "sendMessageButton"
                     text: "\u2709"
-                    enabled: page.roleAt(styleData.row, 271) === true && page.roleAt(styleData.row, 269) === "AIS"
+                    enabled: page.roleAt(styleData.row, 271, page.revision) === true
+                             && page.roleAt(styleData.row, 269, page.revision) === "AIS"
                     onClicked: page.openMessages(styleData.value)
                 }
             }

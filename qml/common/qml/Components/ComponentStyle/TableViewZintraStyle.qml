@@ -5,7 +5,8 @@ import "../Controls"
 import ".."
 
 // Table style: header 32 high with bold 16 captions and 2-pixel separators (none after the
-// last column), zebra rows, 12 wide scroll handles that a finger can drag.
+// last column), the sorted column's arrow at the top of its caption (up ascending), zebra rows,
+// 12 wide scroll handles that a finger can drag.
 TableViewStyle {
     id: style
 
@@ -56,6 +57,28 @@ TableViewStyle {
             width: 2
             visible: control && styleData.column >= 0 && styleData.column < control.columnCount - 1
             color: styles.tableWidget.colorHeaderSeparator
+        }
+        // Above the caption's capitals, so that no caption gives up room for it; drawn, not a
+        // glyph, so that no font has to have it.
+        Item {
+            objectName: "sortArrow"
+            readonly property bool ascending: control && control.sortIndicatorOrder === Qt.AscendingOrder
+            anchors.horizontalCenter: parent.horizontalCenter
+            y: 1 * sdkView.sf
+            width: 10 * sdkView.sf
+            height: 5 * sdkView.sf
+            clip: true
+            visible: control && control.sortIndicatorVisible && styleData.column === control.sortIndicatorColumn
+            // A square turned on its corner, half shown: the half that points the way.
+            Rectangle {
+                width: parent.width / Math.SQRT2
+                height: width
+                x: (parent.width - width) / 2
+                y: (parent.ascending ? parent.height : 0) - height / 2
+                rotation: 45
+                antialiasing: true
+                color: styles.tableWidget.colorHeaderText
+            }
         }
     }
     // A row is what a finger touches: 9 mm on a touch screen.

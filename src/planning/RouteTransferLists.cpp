@@ -1,0 +1,163 @@
+// The received and sent lists as records in their JSON files.
+#include "planning/RouteTransferModel.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <cmath>
+
+#include "core/Log.h"
+#include "planning/RouteTransferFormat.h"
+
+namespace korvel::ecs::gui {
+
+namespace {
+
+const QString kReceivedFileName = QStringLiteral("receivedRoutes.json");
+const QString kSentFileName = QStringLiteral("sentRoutes.json");
+
+// A stored number as the integer it was written as; 0 when it is no number, not integral or
+// out of range.
+template<class T> T storedInteger(const QJsonValue& value)
+{
+    if (!value.isDouble())
+        return 0;
+    const double d = value.toDouble();
+    if (!std::isfinite(d) || std::trunc(d) != d)
+        return 0;
+    if (d < static_cast<double>(std::numeric_limits<T>::min()) || d >= std::ldexp(1.0, std::numeric_limits<T>::digits))
+        return 0;
+    return static_cast<T>(d);
+}
+
+std::string storedBytes(const QJsonValue& value)
+{
+    return value.isString() ? value.toString().toStdString() : std::string();
+}
+
+}  // namespace
+
+QString RouteTransferModel::listFile(bool received) const
+{
+    return m_storageDir.isEmpty() ? QString()
+                                  : QDir(m_storageDir).filePath(received ? kReceivedFileName : kSentFileName);
+}
+
+bool RouteTransferModel::rtstructToJson(const RouteTranserStruct& r, QJsonObject& o) const
+{
+    o = QJsonObject();
+    o.insert("TransferStatus", r.TransferStatus);
+    o.insert("RouteName", transfer::text(r.RouteName));
+    o.insert("RouteVersion", r.RouteVersion);
+    o.insert("RouteChangedTime", static_cast<double>(r.RouteChangedTime));
+    o.insert("SenderSfi", QString::fromStdString(r.SenderSfi));
+    o.insert("PathToFile", QString::fromStdString(r.PathToFile));
+    o.insert("BlockId", QString::fromStdString(r.BlockId));
+    o.insert("ReceiverSfi", QString::fromStdString(r.ReceiverSfi));
+    o.insert("TimeSent", static_cast<double>(r.TimeSent));
+    o.insert("TimeReceived", static_cast<double>(r.TimeReceived));
+    o.insert("IsMonitored", r.IsMonitored);
+    o.insert("IsZipped", r.IsZipped);
+    o.insert("IsProcessed", r.IsProcessed);
+    // The no-pending value is written as 2^64, the double nearest to it.
+    o.insert("MessageId", static_cast<double>(r.MessageId));
+    if (r.TransferStatus == kNotStoredYet) {
+        o.insert("StoreMode", r.StoreMode);
+        o.insert("StoreReplaces", QString::fromStdString(r.StoreReplaces));
+        o.insert("StoreName", transfer::text(r.StoreName));
+    }
+    return true;
+}
+
+bool RouteTransferModel::jsonToRTStruct(const QJsonObject& o, RouteTranserStruct& r) const
+{
+    static const char* const keys[] = {
+        "TransferStatus", "RouteName", "RouteVersion", "RouteChangedTime", "SenderSfi", "PathToFile",  "BlockId",
+        "ReceiverSfi",    "TimeSent",  "TimeReceived", "IsMonitored",      "IsZipped",  "IsProcessed", "MessageId"};
+    for (const char* key : keys)
+        if (!o.contains(QLatin1String(key)))
+            return false;
+    const QJsonValue status = o.value("TransferStatus");
+    const int32_t transferStatus = storedInteger<int32_t>(status);
+    if (transferStatus < -1 || transferStatus > kNotStoredYet)
+        return false;
+    RouteTranserStruct read;
+    read.TransferStatus = transferStatus;
+    read.RouteName = o.value("RouteName").isString() ? o.value("RouteName").toString().toStdWString() : std::wstring();
+    read.RouteVersion = storedInteger<int32_t>(o.value("RouteVersion"));
+    read.RouteChangedTime = storedInteger<int64_t>(o.value("RouteChangedTime"));
+    read.SenderSfi = storedBytes(o.value("SenderSfi"));
+    read.PathToFile = storedBytes(o.value("PathToFile"));
+    read.BlockId = storedBytes(o.value("BlockId"));
+    read.ReceiverSfi = storedBytes(o.value("ReceiverSfi"));
+    read.TimeSent = storedInteger<int64_t>(o.value("TimeSent"));
+    read.TimeReceived = storedInteger<int64_t>(o.value("TimeReceived"));
+    read.IsMonitored = o.value("IsMonitored").toBool(false);
+    read.IsZipped = o.value("IsZipped").toBool(false);
+    read.IsProcessed = o.value("IsProcessed").toBool(false);
+    const QJsonValue message = o.value("MessageId");
+    read.MessageId =
+        message.isDouble() && message.toDouble() >= std::ldexp(1.0, 64) ? kNoPending : storedInteger<uint64_t>(message);
+    if (read.TransferStatus == kNotStoredYet) {
+        read.StoreMode = storedInteger<int32_t>(o.value("StoreMode"));
+        if (read.StoreMode < 0 || read.StoreMode > 2)
+            return false;
+        read.StoreReplaces = storedBytes(o.value("StoreReplaces"));
+        read.StoreName = o.value("StoreName").toString().toStdWString();
+    }
+    r = read;
+    return true;
+}
+
+bool RouteTransferModel::readJson(bool received)
+{
+    const QString path = listFile(received);
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = file.readAll();
+    file.close();
+    beginResetModel();
+    Records& records = list(received);
+    records.clear();
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError || !document.isArray()) {
+        // Kept for a service engineer; the next save starts a new file.
+        const QString aside = keepAside(path, false, QStringLiteral("bad"));
+        LOG_E << "route exchange list unreadable ("
+              << (error.error != QJsonParseError::NoError ? error.errorString() : QStringLiteral("not an array"))
+              << "), kept as " << aside;
+    } else {
+        for (const QJsonValue& element : document.array()) {
+            RouteTranserStruct record;
+            if (jsonToRTStruct(element.toObject(), record))
+                records.push_back(record);
+        }
+    }
+    endResetModel();
+    return true;
+}
+
+bool RouteTransferModel::saveJson(bool received)
+{
+    const QString path = listFile(received);
+    if (path.isEmpty())
+        return false;
+    QJsonArray array;
+    for (const RouteTranserStruct& record : list(received)) {
+        QJsonObject object;
+        rtstructToJson(record, object);
+        array.append(object);
+    }
+    const AtomicWriter::Result result = m_writer.write(path, QJsonDocument(array).toJson(QJsonDocument::Indented));
+    if (!result) {
+        LOG_E << "failed to write " << path << ": " << result.error;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace korvel::ecs::gui
