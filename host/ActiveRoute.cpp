@@ -73,31 +73,61 @@ bool namesRoute(const QString& name, const QString& routeName)
     return routeName == name || routeName == QString(name).replace(QLatin1Char('_'), QLatin1Char(' '));
 }
 
+namespace {
+
+// The route of an RTZ or RTZP file as the import reads it; false and `error` when it holds none.
+bool readRouteFile(const QString& path, const sim::rtz::Schemas* schemas, Route& route, QString& error)
+{
+    QByteArray data;
+    if (path.endsWith(QLatin1String(".rtzp"), Qt::CaseInsensitive)) {
+        if (!sim::rtzp::readRoute(path, data, error))
+            return false;
+    } else {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            error = QStringLiteral("cannot open the file: ") + file.errorString();
+            return false;
+        }
+        if (file.size() > sim::rtz::kMaxFileBytes) {
+            error = QStringLiteral("file is larger than 32 MiB");
+            return false;
+        }
+        data = file.readAll();
+    }
+    sim::rtz::FileInfo info;
+    return sim::rtz::read(data, schemas, route, info, error);
+}
+
+std::shared_ptr<const sim::rtz::Schemas> routeSchemas()
+{
+    sim::rtz::initialize();
+    return sim::rtz::Schemas::load(sim::FakeRoutesDatabaseManager::defaultSchemaDir());
+}
+
+}  // namespace
+
 QStringList routeNamesInFiles(const QStringList& files)
 {
     QStringList names;
     if (files.isEmpty())
         return names;
-    sim::rtz::initialize();
-    const auto schemas = sim::rtz::Schemas::load(sim::FakeRoutesDatabaseManager::defaultSchemaDir());
+    const auto schemas = routeSchemas();
     for (const QString& path : files) {
-        QByteArray data;
-        QString error;
-        if (path.endsWith(QLatin1String(".rtzp"), Qt::CaseInsensitive)) {
-            if (!sim::rtzp::readRoute(path, data, error))
-                continue;
-        } else {
-            QFile file(path);
-            if (!file.open(QIODevice::ReadOnly) || file.size() > sim::rtz::kMaxFileBytes)
-                continue;
-            data = file.readAll();
-        }
         Route route;
-        sim::rtz::FileInfo info;
-        if (sim::rtz::read(data, schemas.get(), route, info, error))
+        QString error;
+        if (readRouteFile(path, schemas.get(), route, error))
             names << QString::fromStdWString(route.name);
     }
     return names;
+}
+
+QString routeFileProblem(const QString& file)
+{
+    Route route;
+    QString error;
+    if (readRouteFile(file, routeSchemas().get(), route, error))
+        return {};
+    return error.isEmpty() ? QStringLiteral("no route in it") : error;
 }
 
 QString routesDatabasePath(const QString& dataDir)

@@ -29,6 +29,10 @@ bool namesRoute(const QString& name, const QString& routeName);
 // checked as the import reads it; a file the import would refuse names none.
 QStringList routeNamesInFiles(const QStringList& files);
 
+// Why the import would refuse this route file (read as routeNamesInFiles reads it); empty when
+// it holds a route.
+QString routeFileProblem(const QString& file);
+
 // The routes database of the data directory.
 QString routesDatabasePath(const QString& dataDir);
 

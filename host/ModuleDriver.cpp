@@ -1,6 +1,7 @@
 #include "ModuleDriver.h"
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 #include <QElapsedTimer>
@@ -150,15 +151,28 @@ void ModuleDriver::openPendingPage()
     // The window may have reopened this page of the last run: opening it again would close it.
     if (!panel || !panel->property("opened").toBool() || panel->property("currentName").toString() != path.first())
         QMetaObject::invokeMethod(m_window, "openWidget", Q_ARG(QVariant, QVariant(path.first())));
-    // Room for a few rows, as an officer would drag the panel up.
-    if (panel)
+    // Room for a few rows, as an officer would drag the panel up; a page that asks for more room by
+    // default opens at its default, which follows the page (its height is read from its parts,
+    // once its first frame has laid it out).
+    if (panel) {
         panel->setProperty("storedHeight", m_window->height() / 3);
+        auto laidOut = std::make_shared<QMetaObject::Connection>();
+        *laidOut = connect(m_window, &QQuickWindow::frameSwapped, this, [this, panel, laidOut] {
+            disconnect(*laidOut);
+            if (panel->property("pagePreferredHeight").toDouble() > panel->property("storedHeight").toDouble())
+                panel->setProperty("storedHeight", 0);
+        });
+    }
     if (path.size() > 1 && path.first() == QLatin1String("Settings"))
         openSettingsPage(panel, path.mid(1));
     if (path.size() > 1 && path.first() == QLatin1String("navtexWidget") && path.at(1) == QLatin1String("read"))
         readNavtexMessage();
     if (path.first() == QLatin1String("waterpostsWidget"))
         showWaterLevels();
+    if (path.size() > 1 && path.first() == QLatin1String("alertsWidget") && path.at(1) == QLatin1String("hazards")) {
+        if (QObject* alerts = panelPage(panel, QStringLiteral("alertsWidget")))
+            alerts->setProperty("showHazards", true);
+    }
     // Once the dialog has opened and given its field the focus.
     if (path.size() > 1 && path.first() == QLatin1String("adminPassDialog")) {
         const QString text = path.mid(1).join('/');

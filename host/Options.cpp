@@ -122,15 +122,26 @@ QString readableFile(const QString& option, const QString& value)
     return file.absoluteFilePath();
 }
 
-// A file the run writes: its directory must be there, or under the configuration root, which the
-// run makes.
+// Whether a file can be made in the directory: tried rather than asked, since root passes every
+// permission check, but not a read-only mount or /proc.
+void probeDirectory(const QString& option, const QString& dir)
+{
+    QTemporaryFile probe(dir + QStringLiteral("/.ecs-host-XXXXXX"));
+    if (!probe.open())
+        refuse(QStringLiteral("--%1: cannot write in %2: %3").arg(option, dir, probe.errorString()));
+}
+
+// A file the run writes (at its end, so a place it cannot write is found now): its directory must
+// take a file, or lie under the configuration root, which the run makes.
 QString writableFile(const QString& option, const QString& value, const QString& root)
 {
     const QFileInfo file(value);
     if (file.isDir())
         refuse(QStringLiteral("--%1: %2 is a directory").arg(option, value));
     const QString dir = file.absolutePath();
-    if (!QFileInfo(dir).isDir() && dir != root && !dir.startsWith(root + QLatin1Char('/')))
+    if (QFileInfo(dir).isDir())
+        probeDirectory(option, dir);
+    else if (dir != root && !dir.startsWith(root + QLatin1Char('/')))
         refuse(QStringLiteral("--%1: there is no directory %2").arg(option, dir));
     return file.absoluteFilePath();
 }
@@ -147,11 +158,7 @@ QString writableDirectory(const QString& option, const QString& value)
         there = QFileInfo(there).absolutePath();
     if (!QFileInfo(there).isDir())
         refuse(QStringLiteral("--%1: cannot make %2: %3 is no directory").arg(option, value, there));
-    // Tried rather than asked: root passes every permission check, but not a read-only mount or
-    // /proc.
-    QTemporaryFile probe(there + QStringLiteral("/.ecs-host-XXXXXX"));
-    if (!probe.open())
-        refuse(QStringLiteral("--%1: cannot write in %2: %3").arg(option, there, probe.errorString()));
+    probeDirectory(option, there);
     return dir.absoluteFilePath();
 }
 
@@ -276,8 +283,11 @@ HostOptions readOptions(int argc, char** argv, const QString& defaultModule, con
         options.mockServices = MockServices::Never;
     if (parser.isSet("report"))
         options.report = writableFile("report", parser.value("report"), options.root);
-    for (const QString& route : parser.values("route"))
+    for (const QString& route : parser.values("route")) {
         options.routes << readableFile("route", route);
+        if (const QString problem = routeFileProblem(options.routes.last()); !problem.isEmpty())
+            refuse(QStringLiteral("--route: %1 holds no route to import: %2").arg(route, problem));
+    }
     options.activateRoute = parser.value("activate-route");
     if (parser.isSet("activate-route") && options.activateRoute.trimmed().isEmpty())
         refuse(QStringLiteral("--activate-route needs the name of a route"));

@@ -37,8 +37,8 @@ QString openPageHelp(const PageChoices& choices)
                "prints the route list onto DEMO_USB; Routes/Charts lists the first route's chart cells, frames them "
                "and exports them onto DEMO_USB; Routes/Receive shows the route exchange page and receives each "
                "route another station sends as its \"Receive route\" does; navtexWidget/read reads a message and draws "
-               "its positions as a "
-               "user-chart line; waterpostsWidget connects the water-level source and shows a post; %5.")
+               "its positions as a user-chart line; alertsWidget/hazards shows the hazards behind the grounding "
+               "alerts; waterpostsWidget connects the water-level source and shows a post; %5.")
         .arg(kPanelPages.join(QStringLiteral(", ")), kDialogs.join(QStringLiteral(", ")),
              settingsPages().join(QStringLiteral(", ")), choices.sensorIds.join(QStringLiteral(", ")),
              choices.manuals == 1 ? QStringLiteral("Help/1 opens the manual")
@@ -72,7 +72,8 @@ QString pageProblem(const QString& name, const PageChoices& choices)
         const int manual = rest.toInt(&number);
         return number && manual >= 1 && manual <= choices.manuals ? QString() : no(QStringLiteral("manual"));
     }
-    static const QStringList demonstrations = {"Routes/Print", "Routes/Charts", "Routes/Receive", "navtexWidget/read"};
+    static const QStringList demonstrations = {"Routes/Print", "Routes/Charts", "Routes/Receive", "navtexWidget/read",
+                                               "alertsWidget/hazards"};
     return demonstrations.contains(name) ? QString() : no(QStringLiteral("demonstration"));
 }
 

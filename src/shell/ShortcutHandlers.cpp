@@ -49,6 +49,20 @@ using settings::EcsSettings;
         void doRequest() const override;                                                                               \
     };
 
+// Kept in the file and the handler list for its binding, but acting on nothing: it takes no key,
+// so that its Ctrl+A stays the focused field's "select all" and the tables' "choose all".
+#define ECS_SHORTCUT_HANDLER_WITHOUT_ACTION(Class, Id, Description, Hidden)                                            \
+    class Class final : public ShortcutHandler                                                                         \
+    {                                                                                                                  \
+    public:                                                                                                            \
+        static constexpr int kId = Id;                                                                                 \
+        explicit Class(const ShortcutsConfigItem& item) : ShortcutHandler(kId, item) {}                                \
+        QString getDescription() const override { return QCoreApplication::translate("QObject", Description); }        \
+        bool isHide() const override { return Hidden; }                                                                \
+        bool hasAction() const override { return false; }                                                              \
+        void doRequest() const override {}                                                                             \
+    };
+
 ECS_SHORTCUT_HANDLER(OpenHelpHandler, 1, QT_TRANSLATE_NOOP("QObject", "Help"), false)
 ECS_SHORTCUT_HANDLER(OpenSettingsHandler, 2, QT_TRANSLATE_NOOP("QObject", "Settings"), false)
 ECS_SHORTCUT_HANDLER(OpenMainMenuHandler, 3, QT_TRANSLATE_NOOP("QObject", "Main Menu"), false)
@@ -65,7 +79,7 @@ ECS_SHORTCUT_HANDLER(DuskPaletteHandler, 37, QT_TRANSLATE_NOOP("QObject", "Dusk 
 ECS_SHORTCUT_HANDLER(NightPaletteHandler, 38, QT_TRANSLATE_NOOP("QObject", "Night Palette"), false)
 ECS_SHORTCUT_HANDLER(RangeRingsHandler, 39, QT_TRANSLATE_NOOP("QObject", "RC On/Off"), false)
 ECS_SHORTCUT_HANDLER(ActivateMobHandler, 50, QT_TRANSLATE_NOOP("QObject", "POB"), false)
-ECS_SHORTCUT_HANDLER(AckAlertHandler, 51, QT_TRANSLATE_NOOP("QObject", "Alert acknowledge"), true)
+ECS_SHORTCUT_HANDLER_WITHOUT_ACTION(AckAlertHandler, 51, QT_TRANSLATE_NOOP("QObject", "Alert acknowledge"), true)
 ECS_SHORTCUT_HANDLER(SilenceAlertsHandler, 52, QT_TRANSLATE_NOOP("QObject", "Silence Alerts"), false)
 ECS_SHORTCUT_HANDLER(AddEventMarkHandler, 53, QT_TRANSLATE_NOOP("QObject", "Event Marker"), false)
 ECS_SHORTCUT_HANDLER(ServiceHandler, 54, QT_TRANSLATE_NOOP("QObject", "Service mode"), false)
@@ -84,6 +98,7 @@ ECS_SHORTCUT_HANDLER(ArpaRangeUpHandler, 108, QT_TRANSLATE_NOOP("QObject", "Rada
 ECS_SHORTCUT_HANDLER(ArpaRangeDownHandler, 109, QT_TRANSLATE_NOOP("QObject", "Radar Range Down"), false)
 
 #undef ECS_SHORTCUT_HANDLER
+#undef ECS_SHORTCUT_HANDLER_WITHOUT_ACTION
 
 constexpr unsigned kShortcutShift = Qt::ShiftModifier;
 constexpr unsigned kShortcutCtrl = Qt::ControlModifier;
@@ -273,8 +288,6 @@ void ActivateMobHandler::doRequest() const
     else if (IShortcutGuiActions* gui = shortcutGui())
         gui->showInformation(QObject::tr("Position of the vessel is required to activate POB"));
 }
-
-void AckAlertHandler::doRequest() const {}
 
 void SilenceAlertsHandler::doRequest() const
 {

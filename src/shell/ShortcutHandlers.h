@@ -52,6 +52,8 @@ public:
     virtual QString getDescription() const = 0;
     // Hidden actions are matched but left out of the shortcut table.
     virtual bool isHide() const { return false; }
+    // A binding with nothing to run takes no key or button: the focused field or table keeps it.
+    virtual bool hasAction() const { return true; }
     virtual void doRequest() const = 0;
 
     // The binding, edited in place by the shortcut manager, which sets `changed`.

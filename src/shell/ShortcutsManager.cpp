@@ -366,8 +366,9 @@ bool ShortcutsManager::eventFilter(QObject* watched, QEvent* event)
         } else if (m_enabled && code != 0) {
             const auto pressed = boundKey(code, modifiers);
             ShortcutHandlerPtr found;
+            // A binding with no action is as good as none: the key stays the focused item's.
             for (const ShortcutHandlerPtr& handler : m_handlers) {
-                if (boundKey(handler->key, handler->modifiers) == pressed) {
+                if (handler->hasAction() && boundKey(handler->key, handler->modifiers) == pressed) {
                     found = handler;
                     break;
                 }
@@ -376,7 +377,8 @@ bool ShortcutsManager::eventFilter(QObject* watched, QEvent* event)
             // unless "=" has a binding of its own.
             if (!found && code == Qt::Key_Equal && !(modifiers & Qt::ShiftModifier)) {
                 for (const ShortcutHandlerPtr& handler : m_handlers) {
-                    if (boundKey(handler->key, handler->modifiers) == boundKey(Qt::Key_Plus, modifiers)) {
+                    if (handler->hasAction() &&
+                        boundKey(handler->key, handler->modifiers) == boundKey(Qt::Key_Plus, modifiers)) {
                         found = handler;
                         break;
                     }
@@ -400,7 +402,7 @@ bool ShortcutsManager::eventFilter(QObject* watched, QEvent* event)
                     m_callback->onMouseCapture(button);
             } else if (m_enabled) {
                 for (const ShortcutHandlerPtr& handler : m_handlers) {
-                    if (handler->mouse_buttons == button) {
+                    if (handler->hasAction() && handler->mouse_buttons == button) {
                         const ShortcutHandlerPtr running = handler;
                         running->doRequest();
                         event->ignore();

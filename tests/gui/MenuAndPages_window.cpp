@@ -1,11 +1,15 @@
 // The main menu and the pages of a fresh start on a real (virtual) display over the host
-// stand-ins: the menu names its pages in words with the tooltips off, none of its labels in the
-// alarm red; each page the demo host opens, opened on a fresh start as the host opens it, leaves
-// no error line in the log and no QML warning.
+// stand-ins: the menu names its pages in words with the tooltips off, legible at every screen
+// size, none of its labels in the alarm red; each page the demo host opens, opened on a fresh
+// start as the host opens it, leaves no error line in the log and no QML warning.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <string_view>
 
+#include <QDateTime>
+#include <QFontMetricsF>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -100,15 +104,20 @@ protected:
     std::unique_ptr<korvel::ecs::ScopedSystemPaths> m_paths;
 };
 
-// With the abbreviation tooltips off (the default), a button says what it opens; the turn-off
-// button is not red.
+// With the abbreviation tooltips off (the default), a button says what it opens, at every screen
+// size and touch or not in letters no smaller than the style's small text (a label of two lines
+// shrunk to fit a narrow square is not read at a glance); the turn-off button is not red.
 TEST_F(MenuAndPages, TheMainMenuNamesItsPagesInWords)
 {
     ASSERT_FALSE(env.app->GetSettings()->ecsSettings()->getSetting(EcsSettings::SYSTEM_DISPLAY_TOOLTIPS).toBool());
-    click(item("menuButton"));
     QQuickItem* menu = item("mainMenu");
     ASSERT_NE(menu, nullptr);
-    ASSERT_TRUE(testsupport::waitFor([&] { return menu->isVisible() && menu->opacity() == 1.0; }, 5000));
+    // The main window's one style, the object that names the small text's size.
+    QObject* styles = nullptr;
+    for (QObject* child : window()->findChildren<QObject*>())
+        if (!styles && child->metaObject()->indexOfProperty("smallFontSize") >= 0)
+            styles = child;
+    ASSERT_NE(styles, nullptr);
     const struct
     {
         const char* button;
@@ -126,23 +135,133 @@ TEST_F(MenuAndPages, TheMainMenuNamesItsPagesInWords)
                    {"menu_navtexWidget", "NAVTEX"},
                    {"menu_Settings", "Settings"},
                    {"menu_turnOff", "Off | Reboot"}};
-    for (const auto& b : buttons) {
-        SCOPED_TRACE(b.button);
-        QQuickItem* button = item(b.button);
-        ASSERT_NE(button, nullptr);
-        EXPECT_TRUE(button->isVisible());
-        EXPECT_EQ(button->property("text").toString(), b.text);
-        auto* label = button->property("contentItem").value<QQuickItem*>();
-        ASSERT_NE(label, nullptr);
-        EXPECT_EQ(label->property("text").toString(), b.text);
-        EXPECT_FALSE(label->property("truncated").toBool());
-        // Red (high in red, low in green and blue) is the alarms' colour only.
-        const QColor colour = label->property("color").value<QColor>();
-        EXPECT_FALSE(colour.red() > 160 && colour.green() < 100 && colour.blue() < 100) << colour.name().toStdString();
+    for (const bool touch : {false, true}) {
+        env.app->GetSettings()->ecsSettings()->setSetting(EcsSettings::SYSTEM_IS_TOUCH_SCREEN, touch, false);
+        for (const QSize size : {QSize(1920, 1080), QSize(1280, 800)}) {
+            const std::string layout =
+                std::to_string(size.width()) + "x" + std::to_string(size.height()) + (touch ? " touch" : "");
+            SCOPED_TRACE(layout);
+            ASSERT_TRUE(showAt(size));
+            click(item("menuButton"));
+            ASSERT_TRUE(testsupport::waitFor([&] { return menu->isVisible() && menu->opacity() == 1.0; }, 5000));
+            ASSERT_TRUE(testsupport::waitFrames(window()));
+            const int minimumText = styles->property("smallFontSize").toInt();
+            ASSERT_GT(minimumText, 0);
+            for (const auto& b : buttons) {
+                SCOPED_TRACE(b.button);
+                QQuickItem* button = item(b.button);
+                ASSERT_NE(button, nullptr);
+                EXPECT_TRUE(button->isVisible());
+                EXPECT_EQ(button->property("text").toString(), b.text);
+                auto* label = button->property("contentItem").value<QQuickItem*>();
+                ASSERT_NE(label, nullptr);
+                EXPECT_EQ(label->property("text").toString(), b.text);
+                EXPECT_FALSE(label->property("truncated").toBool());
+                // Each line as high as a line of the style's small text in the label's font.
+                QFont font = label->property("font").value<QFont>();
+                font.setPixelSize(minimumText);
+                const double lines = std::max(1, label->property("lineCount").toInt());
+                EXPECT_GE(label->property("contentHeight").toDouble() / lines, QFontMetricsF(font).height() - 0.5)
+                    << label->property("contentHeight").toDouble() << " px for " << lines << " lines";
+                EXPECT_LE(label->property("contentHeight").toDouble(), label->height() + 0.5);
+                // Red (high in red, low in green and blue) is the alarms' colour only.
+                const QColor colour = label->property("color").value<QColor>();
+                EXPECT_FALSE(colour.red() > 160 && colour.green() < 100 && colour.blue() < 100)
+                    << colour.name().toStdString();
+            }
+            testsupport::screenshotIfAsked(window(), ("main-menu-" + layout).c_str());
+            click(item("menuButton"));
+            ASSERT_TRUE(testsupport::waitFor([&] { return !menu->isVisible(); }, 5000));
+        }
     }
-    testsupport::screenshotIfAsked(window(), "main-menu");
+    env.app->GetSettings()->ecsSettings()->setSetting(EcsSettings::SYSTEM_IS_TOUCH_SCREEN, false, false);
+    click(item("menuButton"));
+    ASSERT_TRUE(testsupport::waitFor([&] { return menu->isVisible() && menu->opacity() == 1.0; }, 5000));
     click(item("menu_Logbook"));
     EXPECT_TRUE(testsupport::waitFor([&] { return !menu->isVisible(); }, 5000));
+}
+
+// Opened at their default height (no height of the officer's stored), the alerts page has room for
+// five rows of the alert list and of the hazards behind a grounding alarm (four on a touch screen of
+// 1280×800), and the logbook shows five track positions, at every screen size, touch or not; the
+// chart keeps at least half the window.
+TEST_F(MenuAndPages, TheListPagesOpenWithRoomForFiveRows)
+{
+    const int64_t now = QDateTime::currentMSecsSinceEpoch();
+    std::vector<LogRecordTrack> track;
+    for (int64_t t = 0; t < 60; ++t) {
+        LogRecordTrack r;
+        r.time = now - 600'000 + t * 10'000;
+        r.lat = 54.0 + static_cast<double>(t) * 0.0001;
+        r.lon = 3.0;
+        track.push_back(r);
+    }
+    ASSERT_TRUE(book->seed(track));
+    QQuickItem* panel = item("basement");
+    ASSERT_NE(panel, nullptr);
+    QObject* styles = nullptr;
+    for (QObject* child : window()->findChildren<QObject*>())
+        if (!styles && child->metaObject()->indexOfProperty("controlHeight") >= 0)
+            styles = child;
+    ASSERT_NE(styles, nullptr);
+    // Whole rows of `height` the list has room for.
+    const auto room = [](QQuickItem* list, double height) {
+        return list && list->isVisible() ? static_cast<int>((list->height() + 0.5) / height) : -1;
+    };
+    for (const bool touch : {false, true}) {
+        env.app->GetSettings()->ecsSettings()->setSetting(EcsSettings::SYSTEM_IS_TOUCH_SCREEN, touch, false);
+        for (const QSize size : {QSize(1920, 1080), QSize(1280, 800)}) {
+            const std::string layout =
+                std::to_string(size.width()) + "x" + std::to_string(size.height()) + (touch ? " touch" : "");
+            SCOPED_TRACE(layout);
+            ASSERT_TRUE(showAt(size));
+            panel->setProperty("storedHeight", 0);
+            const double controlHeight = styles->property("controlHeight").toDouble();
+            const double fingerRow = std::max(controlHeight, styles->property("touchTarget").toDouble());
+            // On a touch screen of 1280×800 a page's own height leaves the chart half the room below
+            // the indication row (own ship kept in view): there the alerts page has room for four.
+            const int listRows = touch && size.height() == 800 ? 4 : 5;
+
+            emit gui->openWidget("alertsWidget");
+            QQuickItem* alerts = nullptr;
+            ASSERT_TRUE(
+                testsupport::waitFor([&] { return (alerts = item("alertTable")) && alerts->isVisible(); }, 5000));
+            ASSERT_TRUE(testsupport::waitFrames(window()));
+            QQuickItem* alertRows = testsupport::quickItems(alerts, "rows").value(0);
+            EXPECT_GE(room(alertRows, fingerRow), listRows)
+                << "alert list, " << (alertRows ? alertRows->height() : 0) << " px";
+            click(item("hazardsButton"));
+            QQuickItem* hazards = nullptr;
+            ASSERT_TRUE(
+                testsupport::waitFor([&] { return (hazards = item("hazards")) && hazards->isVisible(); }, 5000));
+            ASSERT_TRUE(testsupport::waitFrames(window()));
+            EXPECT_GE(room(hazards, controlHeight), listRows) << "hazards, " << hazards->height() << " px";
+            EXPECT_LE(panel->height(), size.height() / 2.0);
+            testsupport::screenshotIfAsked(window(), ("hazards-default-" + layout).c_str());
+            click(item("hazardsButton"));
+
+            emit gui->openWidget("Logbook");
+            QQuickItem* table = nullptr;
+            ASSERT_TRUE(
+                testsupport::waitFor([&] { return (table = item("LogbookTrackTable")) && table->isVisible(); }, 5000));
+            // The track's rows wholly in the table's view, top to bottom (wider than the view, they
+            // scroll sideways).
+            const auto shownRows = [&] {
+                auto* list = table->property("flickableItem").value<QQuickItem*>();
+                const QRect view = list ? testsupport::shownRect(list) : QRect();
+                int whole = 0;
+                for (QQuickItem* row : testsupport::quickItems(table, "tableRow")) {
+                    const QRect at = row->mapRectToScene(QRectF(0, 0, row->width(), row->height())).toAlignedRect();
+                    whole += row->isVisible() && at.top() + 1 >= view.top() && at.bottom() - 1 <= view.bottom();
+                }
+                return whole;
+            };
+            EXPECT_TRUE(testsupport::waitFor([&] { return shownRows() >= 5; }, 5000)) << shownRows() << " rows";
+            EXPECT_LE(panel->height(), size.height() / 2.0);
+            testsupport::screenshotIfAsked(window(), ("logbook-default-" + layout).c_str());
+        }
+    }
+    env.app->GetSettings()->ecsSettings()->setSetting(EcsSettings::SYSTEM_IS_TOUCH_SCREEN, false, false);
 }
 
 // Every page the demo host opens by name, opened as it does in the main window at the host's

@@ -6,7 +6,11 @@
 // pages they serve.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QGlyphRun>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTextLayout>
@@ -18,6 +22,7 @@
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -172,6 +177,29 @@ protected:
     }
 };
 
+// The console started on a touch screen, as its settings say from the start: the pages are first
+// laid out with a finger's sizes.
+class OfficerClicksOnATouchScreen : public OfficerClicks
+{
+protected:
+    void SetUp() override
+    {
+        const QString dir =
+            QString::fromStdString(env.paths.getApplicationPaths().configRoot) + "/application-ecs/current_config";
+        QFile defaults(":/Varuvo/defaults_settings/ecs.json");
+        ASSERT_TRUE(defaults.open(QIODevice::ReadOnly));
+        QJsonObject settings = QJsonDocument::fromJson(defaults.readAll()).object();
+        ASSERT_FALSE(settings.isEmpty());
+        settings.insert("SYSTEM_IS_TOUCH_SCREEN", true);
+        ASSERT_TRUE(QDir().mkpath(dir));
+        QFile file(dir + "/ecs.json");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QJsonDocument(settings).toJson());
+        file.close();
+        OfficerClicks::SetUp();
+    }
+};
+
 // Each bottom page from its menu entry; the entry of the page shown closes it again.
 TEST_F(OfficerClicks, TheMainMenuOpensAndClosesTheBottomPages)
 {
@@ -229,6 +257,209 @@ TEST_F(OfficerClicks, ARouteIsActivatedFromTheRouteList)
     ASSERT_TRUE(testsupport::waitFor([&] { return voyage->isVoyageActivated(); }, 20000));
     EXPECT_TRUE(testsupport::waitFor([&] { return activate->property("text").toString() == "Deactivate"; }, 5000));
     testsupport::screenshotIfAsked(window, "route-activated");
+}
+
+// In the route editor's name field Ctrl+A chooses the whole name and what is typed next takes its
+// place: the shortcut bound to Ctrl+A, which acts on nothing, leaves the key to the field.
+TEST_F(OfficerClicks, CtrlAInTheRouteNameFieldChoosesTheNameToTypeOver)
+{
+    ASSERT_TRUE(env.app->GetRoutes()->addRoute(
+        checkedRoute(L"east", L"Skarvel_Sound_East", {{54.0, 3.0}, {54.0, 3.1}, {54.1, 3.1}}, 0.1)));
+    openFromMenu("Routes");
+    QQuickItem* row = nullptr;
+    ASSERT_TRUE(testsupport::waitFor([&] { return (row = item("routeRow0")) != nullptr && row->isVisible(); }, 5000));
+    click(row);
+    QQuickItem* edit = item("edit");
+    ASSERT_NE(edit, nullptr);
+    ASSERT_TRUE(testsupport::waitFor([&] { return edit->isEnabled(); }, 3000));
+    click(edit);
+    // The editor's field, not the route page's label of the same name.
+    QQuickItem* name = nullptr;
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] {
+            for (QQuickItem* field : testsupport::quickItems(window->contentItem(), "routeName"))
+                if (field->inherits("QQuickTextField") && field->isVisible())
+                    name = field;
+            return name && name->property("text").toString() == "Skarvel_Sound_East";
+        },
+        5000));
+    ASSERT_TRUE(testsupport::waitFrames(window));
+    click(name);
+    ASSERT_TRUE(testsupport::waitFor([&] { return name->hasActiveFocus(); }, 3000))
+        << "focus on " << (window->activeFocusItem() ? window->activeFocusItem()->metaObject()->className() : "nothing")
+        << ", the field at " << testsupport::centreOf(name).x() << "," << testsupport::centreOf(name).y();
+
+    QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(name->property("selectedText").toString(), "Skarvel_Sound_East");
+    for (const char typed : std::string("West_B"))
+        QTest::keyClick(window, typed);
+    EXPECT_EQ(name->property("text").toString(), "West_B");
+    testsupport::screenshotIfAsked(window, "route-name-typed-over");
+}
+
+// The NAVTEX page's station list, 25 rows, opened from its box with the page at its default
+// height and at the heights the officer drags it to, on each screen, touch or not: the open list
+// lies whole in the window, shows only whole rows, says that it scrolls, and scrolled to its end
+// shows its last row whole.
+TEST_F(OfficerClicks, TheNavtexStationListOpensWholeInTheWindow)
+{
+    QQuickItem* panel = item("basement");
+    ASSERT_NE(panel, nullptr);
+    // The list's rows that show in its view, by their text; a row the view cuts reads "cut: X".
+    const auto shownRows = [](QQuickItem* list) {
+        QStringList shown;
+        auto* content = list->property("contentItem").value<QQuickItem*>();
+        const QRectF view = list->mapRectToScene(QRectF(0, 0, list->width(), list->height()));
+        std::vector<std::pair<double, QString>> rows;
+        for (QQuickItem* row : content ? content->childItems() : QList<QQuickItem*>()) {
+            auto* text = row->property("contentItem").value<QQuickItem*>();
+            const QRectF at = row->mapRectToScene(QRectF(0, 0, row->width(), row->height()));
+            const QRectF common = at & view;
+            if (!row->isVisible() || !text || common.height() < 0.5)
+                continue;
+            const bool whole = common.height() > at.height() - 0.5;
+            rows.emplace_back(at.y(), (whole ? "" : "cut: ") + text->property("text").toString());
+        }
+        std::sort(rows.begin(), rows.end());
+        for (const auto& row : rows)
+            shown << row.second;
+        return shown;
+    };
+    for (const bool touch : {false, true}) {
+        env.app->GetSettings()->ecsSettings()->setSetting(EcsSettings::SYSTEM_IS_TOUCH_SCREEN, touch, false);
+        for (const QSize size : {QSize(1920, 1080), QSize(1280, 800)}) {
+            window->showNormal();
+            window->resize(size);
+            ASSERT_TRUE(testsupport::waitFor([&] { return window->contentItem()->size() == QSizeF(size); }, 5000));
+            openFromMenu("navtexWidget");
+            QQuickItem* box = item("transmitterFilter");
+            ASSERT_NE(box, nullptr);
+            auto* popup = box->property("popup").value<QObject*>();
+            auto* list = popup->property("contentItem").value<QQuickItem*>();
+            ASSERT_NE(list, nullptr);
+            // 0: the page's default; then a third of the window, half of it, and the most it takes.
+            for (const double part : {0.0, 1.0 / 3, 0.5, 0.75}) {
+                const std::string layout = std::to_string(size.width()) + "x" + std::to_string(size.height()) +
+                                           (touch ? " touch" : "") + ", page at " + std::to_string(part);
+                SCOPED_TRACE(layout);
+                panel->setProperty("storedHeight", part * size.height());
+                ASSERT_TRUE(testsupport::waitFrames(window));
+                click(box);
+                ASSERT_TRUE(testsupport::waitFor([&] { return popup->property("opened").toBool(); }, 3000));
+                ASSERT_TRUE(testsupport::waitFrames(window));
+                const QRectF screen(0, 0, window->width(), window->height());
+                const QRectF shown = list->mapRectToScene(QRectF(0, 0, list->width(), list->height()));
+                EXPECT_TRUE(screen.contains(shown))
+                    << shown.x() << "," << shown.y() << " " << shown.width() << "x" << shown.height();
+                QStringList rows = shownRows(list);
+                ASSERT_FALSE(rows.isEmpty());
+                EXPECT_EQ(rows.first(), "All");
+                EXPECT_FALSE(rows.join(' ').contains("cut: ")) << rows.join(' ').toStdString();
+                // Fewer rows than the list holds: its bar says that it scrolls.
+                QQuickItem* sign = testsupport::quickItems(list, "dropDownScrollBar").value(0);
+                ASSERT_NE(sign, nullptr) << "nothing says that the list scrolls";
+                EXPECT_TRUE(sign->isVisible());
+                EXPECT_TRUE(shown.contains(sign->mapRectToScene(QRectF(0, 0, sign->width(), sign->height()))));
+
+                QMetaObject::invokeMethod(list, "positionViewAtEnd");
+                ASSERT_TRUE(testsupport::waitFrames(window));
+                rows = shownRows(list);
+                ASSERT_FALSE(rows.isEmpty());
+                EXPECT_EQ(rows.last(), "X") << rows.join(' ').toStdString();
+                testsupport::screenshotIfAsked(window, ("navtex-stations-" + layout).c_str());
+                QTest::keyClick(window, Qt::Key_Escape);
+                ASSERT_TRUE(testsupport::waitFor([&] { return !popup->property("visible").toBool(); }, 3000));
+            }
+            click(item("menuButton"));
+            QQuickItem* entry = item("menu_navtexWidget");
+            ASSERT_TRUE(testsupport::waitFor([&] { return entry->isVisible() && entry->opacity() == 1.0; }, 3000));
+            click(entry);
+            ASSERT_TRUE(testsupport::waitFor([&] { return shownPage().isEmpty(); }, 5000));
+        }
+    }
+    env.app->GetSettings()->ecsSettings()->setSetting(EcsSettings::SYSTEM_IS_TOUCH_SCREEN, false, false);
+}
+
+// On a touch screen of 1280×800, a voyage under way and the alert row grown to five lines by an
+// acknowledged dangerous-target alarm: the route page beside the chart has room for little more
+// than its drop-down. Its scroll bar says that more lies below; dragged to its end, it brings the
+// last figure whole into view. Laid out so, the page draws without a binding loop.
+TEST_F(OfficerClicksOnATouchScreen, TheRoutePageSaysThatMoreLiesBelow)
+{
+    ASSERT_TRUE(env.app->GetSettings()->ecsSettings()->getSetting(EcsSettings::SYSTEM_IS_TOUCH_SCREEN).toBool());
+    underWayEast(QGeoCoordinate(54.0, 3.02));
+    window->showNormal();
+    window->resize(1280, 800);
+    ASSERT_TRUE(testsupport::waitFor([&] { return window->contentItem()->size() == QSizeF(1280, 800); }, 5000));
+    auto* voyage = env.app->GetVoyageProcessor();
+    ASSERT_TRUE(voyage->activateVoyage(
+        checkedRoute(L"sound", L"Skarvel_Sound_East", {{54.0, 3.0}, {54.0, 3.1}, {54.1, 3.1}}, 0.2), 0));
+    ASSERT_TRUE(testsupport::waitFor([&] { return voyage->isVoyageActivated(); }, 20000));
+    const auto key = env.alerts->createKey("", "CPA257000009", 3050);
+    const std::wstring text = L"Dangerous target 257000009 SKARVEL FERRY";
+    ASSERT_TRUE(env.alerts->raise(key, korvel::bam::Alarm, korvel::bam::CategoryA, L"CPA/TCPA", text, text));
+    env.alerts->acknowledge(key);
+    QObject* alert = item("alertRow")->property("source").value<QObject*>();
+    ASSERT_TRUE(testsupport::waitFor([&] { return alert && !alert->property("awaitsAction").toBool(); }, 5000));
+
+    // The route page beside the chart, by the arrows under the side pages, as a finger turns them.
+    QQuickItem* panel = item("rightPanel");
+    ASSERT_NE(panel, nullptr);
+    const int routePage = panel->property("pageNames").toStringList().indexOf("Route");
+    ASSERT_TRUE(testsupport::waitFor([&] { return item("nextSidePage") && item("nextSidePage")->isVisible(); }, 5000));
+    for (int i = 0; i < 8 && panel->property("shownIndex").toInt() != routePage; ++i) {
+        click(item("nextSidePage"));
+        testsupport::waitFrames(window, 1);
+    }
+    ASSERT_EQ(panel->property("shownIndex").toInt(), routePage);
+    QQuickItem* page = item("Route");
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(testsupport::waitFor([&] { return page->isVisible(); }, 5000));
+    QQuickItem* scroller = testsupport::quickItems(page, "routePageScroller").value(0);
+    ASSERT_NE(scroller, nullptr);
+    ASSERT_TRUE(testsupport::waitFrames(window));
+    const QRect view = testsupport::shownRect(scroller);
+    QQuickItem* last = testsupport::quickItems(page, "nextCourse").value(0);
+    ASSERT_NE(last, nullptr);
+    ASSERT_GT(scroller->property("contentHeight").toDouble(), scroller->height() + 1)
+        << "the alert row leaves the page too little room for every figure";
+    ASSERT_FALSE(view.contains(testsupport::shownRect(last)));
+
+    // The sign: a bar along the page's edge, shown without a touch, its handle as long as the part
+    // in view, standing out from the page.
+    QQuickItem* bar = testsupport::quickItems(page, "routePageScrollBar").value(0);
+    ASSERT_NE(bar, nullptr) << "nothing says that more lies below";
+    ASSERT_TRUE(testsupport::waitFrames(window));
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_GT(bar->opacity(), 0.9);
+    EXPECT_LT(bar->property("size").toDouble(), 1.0);
+    const QRect barShown = testsupport::shownRect(bar);
+    EXPECT_TRUE(view.contains(barShown)) << "the bar shows whole on the page";
+    auto* handle = bar->property("contentItem").value<QQuickItem*>();
+    ASSERT_NE(handle, nullptr);
+    const QImage shot = window->grabWindow();
+    const QRect handleShown = testsupport::shownRect(handle) & shot.rect();
+    ASSERT_FALSE(handleShown.isEmpty());
+    const QColor handleColour = shot.pixelColor(handleShown.center());
+    const QColor pageColour = shot.pixelColor(view.left() + 2, view.bottom() - 2);
+    EXPECT_GE(testsupport::contrastRatio(handleColour, pageColour), 3.0)
+        << handleColour.name().toStdString() << " on " << pageColour.name().toStdString();
+
+    // A finger drags the handle to the bar's end: the last figure comes whole into view.
+    const QPoint from = handleShown.center();
+    const QPoint to(from.x(), barShown.bottom() + 20);
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, from);
+    for (int step = 1; step <= 8; ++step)
+        QTest::mouseMove(window, from + (to - from) * step / 8);
+    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, to);
+    EXPECT_TRUE(testsupport::waitFor(
+        [&] {
+            testsupport::waitFrames(window, 1);
+            return view.contains(testsupport::shownRect(last));
+        },
+        3000))
+        << "the last figure in view";
+    testsupport::screenshotIfAsked(window, "route-page-scrolled-touch-1280x800");
 }
 
 // The officer chooses the waypoint to steer to in the route page's list. Each choice the voyage

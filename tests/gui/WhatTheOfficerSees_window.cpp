@@ -1,10 +1,14 @@
 // The main window as the officer reads it, on a real (virtual) display over the host stand-ins:
 // the alert row keeps an acknowledged alarm, steady, until it is rectified, with its whole text;
-// every label stands out from its face in day, dusk and night, measured on the grabbed picture;
-// the licence window at start closes with Return.
+// every label stands out from its face in day, dusk and night, measured on the grabbed picture,
+// the water gauge diagram's among them; the licence window at start closes with Return.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
+#include <map>
+#include <vector>
 
 #include <QFile>
 #include <QImage>
@@ -20,7 +24,9 @@
 #include "common/HostFixture.h"
 #include "common/QuickItems.h"
 #include "common/TestSupport.h"
+#include "core/diagram/ChartDrawer.h"
 #include "gui/GuiBase.h"
+#include "gui/PageOpener.h"
 #include "korvel/event_dispatch/IEventDispatcher.h"
 #include "safety/AlertModel.h"
 #include "sdk/ISDKScene.h"
@@ -28,6 +34,8 @@
 #include "settings/EcsSettings.h"
 #include "settings/Settings.h"
 #include "system/Licenses.h"
+#include "widgets/WaterpostController.h"
+#include "widgets/WaterpostsModel.h"
 
 ECS_STARTS_THREADS;
 
@@ -452,6 +460,96 @@ TEST_F(WhatTheOfficerSees, LabelsStandOutInEveryPalette)
                 window(),
                 qPrintable(QString("officer-sees-palette-%1-%2").arg(palette).arg(alarm ? "alarm" : "quiet")));
         }
+    }
+    setPalette(0);
+}
+
+// The water gauge diagram of a day's tide, its levels' labels at the plot's right edge above the
+// filled curve, its hours' below it: in each palette every label stands out from what it is
+// drawn on (4.5 : 1). A label is found as what the picture loses when the diagram's labels are
+// taken away; its face is the commonest colour where it stands, its letters what stands out most.
+TEST_F(WhatTheOfficerSees, TheWaterGaugeLabelsStandOutInEveryPalette)
+{
+    auto* posts = gui->viewModel<korvel::ecs::gui::WaterpostsModel>("WaterpostsModel");
+    auto* controller = gui->viewModel<korvel::ecs::gui::WaterpostController>("WaterpostsController");
+    ASSERT_TRUE(posts && controller);
+    window()->showNormal();
+    window()->resize(1920, 1080);
+    ASSERT_TRUE(testsupport::waitFor([&] { return window()->contentItem()->size() == QSizeF(1920, 1080); }, 5000));
+    ASSERT_NE(testsupport::openPanelPage(window(), gui, item("basement"), "waterpostsWidget"), nullptr);
+    auto* chart = qobject_cast<ChartDrawer*>(item("waterpostChart"));
+    ASSERT_NE(chart, nullptr);
+    posts->setPosts({{L"sc", L"Skarvel Centre", 54.5, 2.9, 0.0}});
+    posts->postSelected(0);
+    // Two tides a day about 1.5 m, a mark every half-hour, the latest high.
+    const int64_t start = 1765792800;  // 2025-12-15 10:00 UTC
+    std::vector<WaterMark> marks;
+    for (int i = 0; i <= 48; ++i)
+        marks.push_back({start + i * 1800, 1.5 + std::cos(i * 2 * M_PI / 25.0)});
+    posts->setWaterMarks({L"sc", start + 48 * 1800, marks});
+
+    const QRect area = testsupport::shownRect(chart);
+    const auto drawn = [&] {
+        chart->redraw();
+        EXPECT_TRUE(testsupport::waitFrames(window()));
+        return window()->grabWindow().copy(area);
+    };
+    for (int palette : {0, 1, 2}) {
+        SCOPED_TRACE(testing::Message() << "palette " << palette);
+        setPalette(palette);
+        controller->prepareChartData();
+        const QImage with = drawn();
+        chart->setLabelsX({});
+        chart->setLabelsY({});
+        const QImage without = drawn();
+        controller->prepareChartData();
+        // Each label: a connected patch of changed pixels, a gap of a few pixels bridged.
+        std::vector<int> patch(static_cast<size_t>(with.width() * with.height()), -1);
+        const auto changed = [&](int x, int y) { return with.pixel(x, y) != without.pixel(x, y); };
+        std::vector<QRect> labels;
+        for (int y = 0; y < with.height(); ++y) {
+            for (int x = 0; x < with.width(); ++x) {
+                if (!changed(x, y) || patch[static_cast<size_t>(y * with.width() + x)] >= 0)
+                    continue;
+                QRect box(x, y, 1, 1);
+                std::vector<QPoint> pending{{x, y}};
+                patch[static_cast<size_t>(y * with.width() + x)] = static_cast<int>(labels.size());
+                while (!pending.empty()) {
+                    const QPoint p = pending.back();
+                    pending.pop_back();
+                    box |= QRect(p, QSize(1, 1));
+                    for (int dy = -3; dy <= 3; ++dy)
+                        for (int dx = -3; dx <= 3; ++dx) {
+                            const QPoint q(p.x() + dx, p.y() + dy);
+                            if (!with.rect().contains(q) || !changed(q.x(), q.y()))
+                                continue;
+                            int& mark = patch[static_cast<size_t>(q.y() * with.width() + q.x())];
+                            if (mark < 0) {
+                                mark = static_cast<int>(labels.size());
+                                pending.push_back(q);
+                            }
+                        }
+                }
+                labels.push_back(box);
+            }
+        }
+        EXPECT_GE(labels.size(), 8u) << "the levels' and the hours' labels";
+        for (const QRect& box : labels) {
+            std::map<QRgb, int> counts;
+            for (int y = box.top(); y <= box.bottom(); ++y)
+                for (int x = box.left(); x <= box.right(); ++x)
+                    ++counts[with.pixel(x, y)];
+            const QColor face(std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) {
+                                  return a.second < b.second;
+                              })->first);
+            double best = 1.0;
+            for (int y = box.top(); y <= box.bottom(); ++y)
+                for (int x = box.left(); x <= box.right(); ++x)
+                    if (changed(x, y))
+                        best = std::max(best, testsupport::contrastRatio(QColor(with.pixel(x, y)), face));
+            EXPECT_GE(best, 4.5) << "label at " << box.x() << "," << box.y() << " on " << face.name().toStdString();
+        }
+        testsupport::screenshotIfAsked(window(), qPrintable(QString("water-gauge-palette-%1").arg(palette)));
     }
     setPalette(0);
 }

@@ -380,6 +380,10 @@ TEST(HostOptionsTest, BadOptionsAreRefusedBeforeAnythingStarts)
     QFile route(dir.filePath("route.rtz"));
     ASSERT_TRUE(route.open(QIODevice::WriteOnly));
     route.close();
+    QFile unfinished(dir.filePath("unfinished.rtz"));
+    ASSERT_TRUE(unfinished.open(QIODevice::WriteOnly));
+    unfinished.write("<route");
+    unfinished.close();
     struct Case
     {
         QStringList arguments;
@@ -396,12 +400,20 @@ TEST(HostOptionsTest, BadOptionsAreRefusedBeforeAnythingStarts)
          "--screenshot: there is no directory " + dir.filePath("missing")},
         {{"--nmea", "data/nmea/nothere.nmea"}, "--nmea: there is no data/nmea/nothere.nmea"},
         {{"--nmea", dir.path()}, "--nmea: " + dir.path() + " is no file to read"},
-        {{"--route", route.fileName(), "--route", dir.filePath("nothere.rtz")},
+        {{"--route", "data/routes/Skarvel_Sound_East.rtz", "--route", dir.filePath("nothere.rtz")},
          "--route: there is no " + dir.filePath("nothere.rtz")},
+        // What the import would refuse is refused before the run, not reported at its end.
+        {{"--route", route.fileName()}, "--route: " + route.fileName() + " holds no route to import: "},
+        {{"--route", unfinished.fileName()},
+         "--route: " + unfinished.fileName() + " holds no route to import: not well-formed"},
+        {{"--route", "data/nmea/traffic.nmea"}, "--route: data/nmea/traffic.nmea holds no route to import: "},
         {{"--navtex", dir.filePath("nothere.txt")}, "--navtex: there is no " + dir.filePath("nothere.txt")},
         {{"--import-user-chart", dir.filePath("nothere.db3")}, "--import-user-chart: there is no "},
         {{"--install-charts", dir.filePath("nothere"), "--dataset", "Demo"}, "--install-charts: there is no "},
         {{"--report", dir.filePath("missing/report.json")}, "--report: there is no directory "},
+        // Written when the run ends: a place that takes no file is found now.
+        {{"--report", "/proc/ecs-report.json"}, "--report: cannot write in /proc: "},
+        {{"--exit-after", "5", "--screenshot", "/proc/ecs-shot.png"}, "--screenshot: cannot write in /proc: "},
         {{"--charts-root", route.fileName()}, "--charts-root: " + route.fileName() + " is no directory"},
         {{"--press-keys", "F2,Bogus"}, "--press-keys: no key Bogus to press"},
         {{"--log-level", "9"}, "--log-level needs a severity from 0 to 5"},
@@ -673,15 +685,11 @@ TEST_F(HostProgramTest, MockServicesEndWithTheHost)
     }
 }
 
-// The demo route is imported once: a second run finds it stored. A file that is no route is
-// refused with the reason, and the run goes on.
+// The demo route is imported once: a second run finds it stored. (A file that is no route is
+// refused before the start: HostOptionsTest.)
 TEST_F(HostProgramTest, RouteFilesAreImportedOnceAndReported)
 {
     const QString demo = testsupport::sourceDir() + "/data/routes/Skarvel_Sound_East.rtz";
-    QFile bad(m_config.filePath("bad.rtz"));
-    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
-    bad.write("<route");
-    bad.close();
     const QString report = m_config.filePath("report.json");
     const auto run = [&](const QStringList& routes) {
         QStringList arguments{"--no-nmea", "--exit-after", "0", "--report", report};
@@ -700,10 +708,8 @@ TEST_F(HostProgramTest, RouteFilesAreImportedOnceAndReported)
     };
     const QJsonArray expected{QJsonObject{{"name", "Skarvel_Sound_East"}, {"waypoints", 12}}};
 
-    const QString first = run({demo, bad.fileName()});
+    const QString first = run({demo});
     EXPECT_TRUE(first.contains(QStringLiteral("route: imported \"Skarvel_Sound_East\" (12 waypoints) as ")))
-        << first.toStdString();
-    EXPECT_TRUE(first.contains(QStringLiteral("route: refused %1: not well-formed").arg(bad.fileName())))
         << first.toStdString();
     EXPECT_EQ(stored(), expected);
 

@@ -19,7 +19,8 @@ namespace shortcuts_test {
 
 using namespace korvel::ecs::gui;
 
-// Keeps the real handler's description and visibility; its action only records the id.
+// Keeps the real handler's description, visibility and whether it acts; its action only records
+// the id.
 class RecordingHandler : public ShortcutHandler
 {
 public:
@@ -30,6 +31,7 @@ public:
     }
     QString getDescription() const override { return m_real->getDescription(); }
     bool isHide() const override { return m_real->isHide(); }
+    bool hasAction() const override { return m_real->hasAction(); }
     void doRequest() const override { m_fired->push_back(handler_id); }
 
 private:

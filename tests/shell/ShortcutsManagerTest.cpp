@@ -306,7 +306,8 @@ TEST_F(ShortcutsFilterTest, KeysRunTheirActionOnlyOnAnExactMatch)
     } cases[] = {
         {"F1", Qt::Key_F1, 0, "", 1},
         {"Ctrl+Shift+A", Qt::Key_A, kCtrl | kShift, "", 52},
-        {"Ctrl+A, hidden", Qt::Key_A, kCtrl, "", 51},
+        // Bound to the hidden acknowledgement, which acts on nothing: the field's "select all".
+        {"Ctrl+A, bound to no action", Qt::Key_A, kCtrl, "", 0},
         {"plus", Qt::Key_Plus, 0, "+", 32},
         // "+" needs Shift on some layouts and not on others; the keypad's signs are the same keys.
         {"plus arriving with Shift", Qt::Key_Plus, kShift, "+", 32},
@@ -364,6 +365,14 @@ TEST_F(ShortcutsFilterTest, ExtraMouseButtonsRunTheirActionLeftAndRightNever)
     EXPECT_TRUE(click(Qt::ForwardButton));
     EXPECT_EQ(callback.mouseCaptured, (std::vector<int>{16}));
     EXPECT_FALSE(manager->isMouseCapture());
+    EXPECT_TRUE(fired().empty());
+
+    // A file may give the hidden acknowledgement, which acts on nothing, a button: the click
+    // stays the window's.
+    writeFile(userFile, R"({"items": [{"key": 0, "modifiers": 0, "handler_id": 51, "mouse_buttons": 8}]})");
+    manager->load();
+    ASSERT_NE(handler(51), nullptr);
+    EXPECT_TRUE(click(Qt::BackButton));
     EXPECT_TRUE(fired().empty());
 }
 

@@ -15,6 +15,8 @@ class ChartAxis : public QObject
     Q_PROPERTY(int labelsGradation READ labelsGradation WRITE setLabelsGradation NOTIFY labelsGradationChanged)
     Q_PROPERTY(LabelPosition labelsPosition READ labelsPosition WRITE setLabelsPosition NOTIFY labelsPositionChanged)
     Q_PROPERTY(QColor labelsColor READ labelsColor WRITE setLabelsColor NOTIFY labelsColorChanged)
+    // The face the labels stand on; unset, the item's fill colour.
+    Q_PROPERTY(QColor labelsBackground READ labelsBackground WRITE setLabelsBackground NOTIFY labelsBackgroundChanged)
     Q_PROPERTY(int labelOffset READ labelOffset WRITE setLabelOffset NOTIFY labelOffsetChanged)
 
 public:
@@ -33,6 +35,7 @@ public:
     int labelsGradation() const { return m_labelsGradation; }
     LabelPosition labelsPosition() const { return m_labelsPosition; }
     QColor labelsColor() const { return m_labelsColor; }
+    QColor labelsBackground() const { return m_labelsBackground; }
     int labelOffset() const { return m_labelOffset; }
 
     void setVisible(bool visible);
@@ -43,6 +46,7 @@ public:
     void setLabelsGradation(int labelsGradation);
     void setLabelsPosition(LabelPosition labelsPosition);
     void setLabelsColor(const QColor& labelsColor);
+    void setLabelsBackground(const QColor& labelsBackground);
     void setLabelOffset(int labelOffset);
 
 signals:
@@ -54,6 +58,7 @@ signals:
     void labelsGradationChanged();
     void labelsPositionChanged();
     void labelsColorChanged();
+    void labelsBackgroundChanged();
     void labelOffsetChanged();
 
 private:
@@ -66,5 +71,6 @@ private:
     int m_labelsGradation = 1;
     LabelPosition m_labelsPosition = HORIZ_LOWER_SIDE;
     QColor m_labelsColor = Qt::black;
+    QColor m_labelsBackground;
     int m_labelOffset = 0;
 };

@@ -95,6 +95,12 @@ QPointF keepInside(QPointF at, double lw, double lh, bool turned, double w, doub
     return at;
 }
 
+// The face an axis's labels stand on: its own, or the item's.
+QColor labelFace(const ChartAxis* axis, const QColor& fill)
+{
+    return axis->labelsBackground().isValid() ? axis->labelsBackground() : fill;
+}
+
 QPen gridPen(const ChartGrid* grid)
 {
     return QPen(QBrush(grid->color()), grid->width(),
@@ -415,7 +421,7 @@ void ChartDrawer::paintGradationsX(QPainter* painter, double xAxisY)
         painter->translate(at);
         if (upright)
             painter->rotate(-90);
-        painter->fillRect(r, fillColor());
+        painter->fillRect(r, labelFace(m_axisX, fillColor()));
         painter->setPen(labelPen);
         painter->drawText(r, Qt::AlignCenter, label);
         painter->restore();
@@ -476,7 +482,9 @@ void ChartDrawer::paintGradationsY(QPainter* painter, double yAxisX)
         painter->translate(keepInside(at, lw, lh, upright, w, h));
         if (upright)
             painter->rotate(-90);
-        painter->fillRect(r, Qt::transparent);
+        // On their face, as the X labels: a label that lands on the filled curve keeps the contrast
+        // its colours were chosen for.
+        painter->fillRect(r, labelFace(m_axisY, fillColor()));
         painter->setPen(labelPen);
         painter->drawText(r, Qt::AlignCenter, text);
         painter->restore();

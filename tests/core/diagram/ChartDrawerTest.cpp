@@ -506,6 +506,54 @@ TEST_F(DrawerTest, XLabelsFromTheLeftOnTheirBackground)
     EXPECT_EQ(image.pixelColor(50, 2 + r.height() + 2), kWhite);
 }
 
+// A label that lands on the filled curve stands on its face, not on the fill: the contrast its
+// colour was chosen for against the face holds there too. Levels and times alike, on the item's
+// fill colour or on their axis's own face (the item itself left clear).
+TEST_F(DrawerTest, LabelsOverTheFillStandOnTheirFace)
+{
+    drawer.setChartFillColor(kBlue);
+    drawer.setChartFillType(ChartDrawer::HORIZONTAL_DOWN);
+    drawer.setLineWidth(0);
+    drawer.setPointList({{pt(0, 101), pt(101, 101)}});  // the whole item filled
+    drawer.grid()->setVisible(false);
+    const struct
+    {
+        const char* name;
+        bool xAxis;
+        bool ownFace;
+    } cases[] = {{"times on the item's", true, false},
+                 {"levels on the item's", false, false},
+                 {"times on their own", true, true},
+                 {"levels on their own", false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChartAxis* axis = c.xAxis ? drawer.axisX() : drawer.axisY();
+        drawer.setFillColor(c.ownFace ? QColor(Qt::transparent) : kGreen);
+        axis->setLabelsBackground(c.ownFace ? kGreen : QColor());
+        drawer.axisX()->setVisible(c.xAxis);
+        drawer.axisY()->setVisible(!c.xAxis);
+        axis->setColor(kBlue);
+        axis->setPosition(ChartAxis::MAXIMUM);
+        axis->setLabelsPosition(ChartAxis::HORIZ_LOWER_SIDE);
+        axis->setLabelsColor(kRed);
+        drawer.setGradationX(c.xAxis ? 50 : 0, 0, true);
+        drawer.setGradationY(c.xAxis ? 0 : 50, 0, true);
+        drawer.setLabelsX(c.xAxis ? QStringList{"", "8"} : QStringList{});
+        drawer.setLabelsY(c.xAxis ? QStringList{} : QStringList{"", "8"});
+        const QImage image = render();
+        // The label's ink, and around it, a pixel out, the face.
+        QRect ink;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixelColor(x, y) == kRed)
+                    ink |= QRect(x, y, 1, 1);
+        ASSERT_FALSE(ink.isEmpty());
+        const QRect around = ink.adjusted(-1, -1, 1, 1);
+        for (const QPoint corner : {around.topLeft(), around.topRight(), around.bottomLeft(), around.bottomRight()})
+            EXPECT_EQ(image.pixelColor(corner), kGreen) << corner.x() << "," << corner.y();
+    }
+}
+
 // Hourly labels ticked closer than a label is wide: every other one is left out, so each label
 // drawn stands apart on its own background, never run into its neighbour.
 TEST_F(DrawerTest, XLabelsTooCloseForTheirWidthAreLeftOut)

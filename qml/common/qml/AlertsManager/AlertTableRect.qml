@@ -16,6 +16,11 @@ Rectangle {
     readonly property var widths: [0.06, 0.14, 0.1, 0.46, 0.14, 0.1]
     // The style's flash phase: the rows flash with the alert row, never against it.
     property bool blink: styles.flashOn
+    // A row is what a finger touches: 9 mm on a touch screen.
+    readonly property real rowHeight: Math.max(styles.controlHeight, styles.touchTarget)
+
+    // The height that shows the header and `rows` rows.
+    function heightFor(rows) { return styles.headerHeight + rows * rowHeight }
 
     color: styles.tableWidget.colorBackground
 
@@ -76,8 +81,7 @@ Rectangle {
                     alertIdRole, alertTextRole,
                     format.timeText(alertRaisedTimeRole), alertIsAcknoledgedRole ? "\u2713" : ""]
                 width: list.width
-                // A row is what a finger touches: 9 mm on a touch screen.
-                height: Math.max(styles.controlHeight, styles.touchTarget)
+                height: root.rowHeight
                 color: lit ? format.priorityColor(priority) : plain
                 Row {
                     // On the plain row: the icon has the kind's colour itself.

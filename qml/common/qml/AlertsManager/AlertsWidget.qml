@@ -9,6 +9,16 @@ Rectangle {
 
     property var model: (typeof AlertModel !== "undefined") ? AlertModel : null
     property bool showHazards: false
+    // Opened without a height of the operator's, the panel shows this many rows of either list:
+    // the hazards behind a grounding alarm (the land, the contours and areas crossed) and the
+    // alerts standing together, without a drag. The same height for both, so that switching
+    // between them does not move the chart. The alert's box is read as laid out and the buttons
+    // by their own size: asking a layout for its implicit height lays it out, and the page's
+    // height would come back into this one.
+    readonly property int rowsShown: 5
+    readonly property real preferredHeight: 2 * styles.padding + mostDangerous.height + 2 * styles.padding
+                                            + Math.max(table.heightFor(rowsShown), hazards.heightFor(rowsShown))
+                                            + hazardsButton.implicitHeight + 2
 
     objectName: "alertsWidget"
     color: styles.bottomWidget.colorBackground
@@ -20,6 +30,7 @@ Rectangle {
         anchors.margins: styles.padding
         spacing: styles.padding
         AlertMostDangerousView {
+            id: mostDangerous
             objectName: "mostDangerous"
             Layout.fillWidth: true
         }
@@ -32,6 +43,7 @@ Rectangle {
             model: root.model
         }
         NavHazardsInfoPage {
+            id: hazards
             objectName: "navHazards"
             Layout.fillWidth: true
             Layout.fillHeight: true
@@ -47,6 +59,7 @@ Rectangle {
             }
             Item { Layout.fillWidth: true }
             SmartButtonZintra {
+                id: hazardsButton
                 objectName: "hazardsButton"
                 text: root.showHazards ? qsTr("Alerts") : qsTr("Hazards")
                 onClicked: {

@@ -11,6 +11,12 @@ Rectangle {
     property var hazards: []
     property int selectedRow: -1
     readonly property var widths: [0.3, 0.5, 0.2]
+    readonly property real rowHeight: styles.controlHeight
+
+    // The height that shows the header, `rows` rows and the buttons.
+    function heightFor(rows) {
+        return styles.headerHeight + rows * rowHeight + refreshButton.implicitHeight + 2 * styles.padding
+    }
 
     function refresh() {
         hazards = model ? model.getAlertHazards() : []
@@ -75,7 +81,7 @@ Rectangle {
                 readonly property var cells: [modelData.name, modelData.info, root.priorityText(modelData.alertPriority)]
                 readonly property bool selected: index === root.selectedRow
                 width: list.width
-                height: styles.controlHeight
+                height: root.rowHeight
                 color: selected ? styles.tableWidget.colorRowBackgroundHighlighted
                                                   : index % 2 ? styles.tableWidget.colorRowBackgroundSecond
                                                               : styles.tableWidget.colorRowBackgroundFirst
@@ -107,6 +113,7 @@ Rectangle {
             Layout.fillWidth: true
             Layout.margins: styles.padding
             SmartButtonZintra {
+                id: refreshButton
                 objectName: "refreshHazards"
                 text: qsTr("Refresh")
                 onClicked: root.refresh()

@@ -3,10 +3,11 @@ import QtQuick.Controls 2.15
 import "Controls"
 
 // Drop-down list, 24 high (the box and each row of its list as high as a finger needs on a touch
-// screen). With `autoWidth` it takes the widest item text when created. Rows
-// alternate their colours, the highlighted row is bold; model rows whose `enabled` is false are
-// greyed and cannot be chosen. Editable boxes show "⋁", take `textValidator`, emit `accepted`
-// when the text loses the focus and show the keyboard while editing.
+// screen); its open list stays whole in the window. With `autoWidth` it takes the widest item
+// text when created. Rows alternate their colours, the highlighted row is bold; model rows whose
+// `enabled` is false are greyed and cannot be chosen. Editable boxes show "⋁", take
+// `textValidator`, emit `accepted` when the text loses the focus and show the keyboard while
+// editing.
 ComboBox {
     id: control
 
@@ -72,7 +73,7 @@ ComboBox {
     // draws nothing at all: the row's text takes the whole height.
     delegate: ItemDelegate {
         id: row
-        width: control.popup.width
+        width: control.popup.width - (rows.cut ? rows.barWidth : 0)
         height: control.rowHeight
         topPadding: 0
         bottomPadding: 0
@@ -136,16 +137,37 @@ ComboBox {
         border.width: control.hovered || control.activeFocus ? 1 : 0
         border.color: styles.controls.colorBorder
     }
+    // Below the box, or above it where the window has no room below; at most 300 × sf high in whole
+    // rows, so that no row shows cut, and kept inside the window. A list longer than that scrolls
+    // and its bar says so.
     popup: Popup {
         y: control.height
         width: control.width
-        implicitHeight: Math.min(contentItem.implicitHeight, 300 * sdkView.sf)
+        implicitHeight: Math.min(contentItem.implicitHeight,
+                                 Math.max(1, Math.floor(300 * sdkView.sf / control.rowHeight)) * control.rowHeight)
         padding: 0
+        margins: 0
         contentItem: ListView {
+            id: rows
+            readonly property bool cut: contentHeight > height + 0.5
+            readonly property real barWidth: 8 * sdkView.sf
             clip: true
             implicitHeight: contentHeight
             model: control.popup.visible ? control.delegateModel : null
             currentIndex: control.highlightedIndex
+            ScrollBar.vertical: ScrollBar {
+                objectName: "dropDownScrollBar"
+                width: rows.barWidth
+                padding: 0
+                policy: rows.cut ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+                visible: rows.cut
+                contentItem: Rectangle {
+                    implicitWidth: rows.barWidth
+                    radius: width / 2
+                    color: styles.controls.colorText
+                }
+                background: Item {}
+            }
         }
         background: Rectangle {
             color: styles.controls.colorComboBoxRowSecond

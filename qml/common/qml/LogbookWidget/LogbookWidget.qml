@@ -19,6 +19,14 @@ Rectangle {
     readonly property bool hubBusy: typeof LogbookModel !== "undefined" && LogbookModel && LogbookModel.isBusy
     readonly property bool updating: (page && page.updating === true) || hubBusy
     readonly property bool drawn: page && page.objectsVisible === true
+    // Opened without a height of the operator's, the panel shows this many rows of a table: the
+    // last few positions of the track (its course and speed over them) without a drag. The bars,
+    // the notice, the table's header, a date's section and its scroll bar come first.
+    readonly property int rowsShown: 5
+    readonly property real preferredHeight: topBar.height + bottomBar.height
+                                            + (diskNotice.visible ? diskNotice.height + 12 * sdkView.sf : 0)
+                                            + (32 + 24 + 12) * sdkView.sf
+                                            + rowsShown * Math.max(30 * sdkView.sf, styles.touchTarget) + 2
 
     // Page documents.
     readonly property var pages: [

@@ -19,7 +19,7 @@ Button {
     focusPolicy: Qt.NoFocus
     font.family: fontBold.name
     font.bold: true
-    font.pixelSize: 11 * sdkView.sf
+    font.pixelSize: styles.smallFontSize
 
     AbbreviationText { id: abbreviation }
     ToolTip.visible: hovered && abbreviation.text !== ""
@@ -41,9 +41,10 @@ Button {
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
         wrapMode: Text.WordWrap
-        // A long name shrinks to fit the square rather than spill out of it.
+        // A long name shrinks to fit rather than spill out, never below the small text: the menu
+        // is made as wide as its longest word needs.
         fontSizeMode: Text.Fit
-        minimumPixelSize: 8 * sdkView.sf
+        minimumPixelSize: styles.smallFontSize
         elide: Text.ElideRight
     }
 }

@@ -52,8 +52,29 @@ Rectangle {
         Math.floor((height - 2 * margin - (shownCount - 1) * 4 * sdkView.sf) / shownCount)))
     readonly property real gap: Math.max(0, Math.min(10 * sdkView.sf,
         (height - 2 * margin - shownCount * side) / Math.max(1, shownCount - 1)))
+    // As wide as the longest word of a label needs at the buttons' size, so that no label shrinks
+    // to fit: on a small or touch screen the squares become upright rectangles.
+    readonly property real buttonWidth: {
+        var widest = 0
+        var labels = entries.filter(function(e) { return !e.hidden }).map(label)
+        labels.push(label({ text: qsTr("OFF"), tip: TooltipController.M_SHUT }))
+        for (var i = 0; i < labels.length; ++i) {
+            var words = labels[i].split(/\s+/)
+            for (var j = 0; j < words.length; ++j)
+                widest = Math.max(widest, wordMetrics.advanceWidth(words[j]))
+        }
+        return Math.max(side, Math.ceil(widest) + 2 * buttonPadding + 2)
+    }
+    readonly property real buttonPadding: 2 * sdkView.sf
 
-    width: 60 * sdkView.sf
+    FontMetrics {
+        id: wordMetrics
+        font.family: fontBold.name
+        font.bold: true
+        font.pixelSize: styles.smallFontSize
+    }
+
+    width: Math.max(60 * sdkView.sf, buttonWidth + 4 * sdkView.sf)
     x: opened ? openX : openX - width
     opacity: opened ? 1 : 0
     visible: opacity > 0
@@ -80,7 +101,8 @@ Rectangle {
             model: root.entries
             delegate: MenuButton {
                 objectName: "menu_" + modelData.name
-                width: root.side
+                width: root.buttonWidth
+                height: root.side
                 visible: !modelData.hidden
                 text: root.label(modelData)
                 tooltipId: modelData.tip
@@ -93,7 +115,8 @@ Rectangle {
         }
         MenuButton {
             objectName: "menu_turnOff"
-            width: root.side
+            width: root.buttonWidth
+            height: root.side
             text: root.label({ text: qsTr("OFF"), tip: TooltipController.M_SHUT })
             tooltipId: TooltipController.M_SHUT
             onClicked: {

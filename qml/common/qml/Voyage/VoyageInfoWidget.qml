@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import QtQuick.Controls 2.15
 import QtQuick.Layouts 1.15
 import "qrc:/common/qml/Components"
 import "VoyageFormat.js" as Format
@@ -59,22 +60,41 @@ Rectangle {
         }
     }
 
-    // Scrolls where the panel leaves less room than the figures need.
+    // Scrolls where the panel leaves less room than the figures need (a tall alert row on a small
+    // screen); the bar along its edge then says that more lies below.
     Flickable {
         id: scroller
         objectName: "routePageScroller"
+        readonly property bool cut: contentHeight > height + 0.5
         anchors.fill: parent
         clip: true
         boundsBehavior: Flickable.StopAtBounds
         contentWidth: width
         contentHeight: figures.implicitHeight + 2 * styles.padding
 
+        // In the page's right margin: the figures keep their width whether it shows or not (their
+        // height follows their width).
+        ScrollBar.vertical: ScrollBar {
+            objectName: "routePageScrollBar"
+            width: styles.padding
+            padding: 0
+            policy: scroller.cut ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+            visible: scroller.cut
+            contentItem: Rectangle {
+                implicitWidth: styles.padding
+                radius: width / 2
+                color: styles.sideWidget.colorIcon
+            }
+            background: Rectangle { color: styles.sideWidget.colorBorder }
+        }
+
+        // Takes its own implicit height: bound to the view's, a layout's height loops through the
+        // implicit height it lays out.
         ColumnLayout {
             id: figures
             x: styles.padding
             y: styles.padding
             width: scroller.width - 2 * styles.padding
-            height: Math.max(implicitHeight, scroller.height - 2 * styles.padding)
             spacing: styles.padding
 
             RowLayout {
@@ -133,7 +153,6 @@ Rectangle {
                     }
                 }
             }
-            Item { Layout.fillHeight: true }
         }
     }
 }

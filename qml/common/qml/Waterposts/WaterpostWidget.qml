@@ -65,6 +65,12 @@ PageFrame {
                 grid.lineType: ChartGrid.DASHED
                 chartFillType: ChartDrawer.HORIZONTAL_AXIS
                 chartFillColor: styles.controls.colorButtonBackground
+                // The labels stand on the page's face in its text colour, also where they lie over
+                // the fill at the plot's edge.
+                axisX.labelsColor: styles.bottomWidget.colorText
+                axisX.labelsBackground: styles.bottomWidget.colorBackground
+                axisY.labelsColor: styles.bottomWidget.colorText
+                axisY.labelsBackground: styles.bottomWidget.colorBackground
                 pointSize: 2
                 lineWidth: 2
                 onDataChanged: {
