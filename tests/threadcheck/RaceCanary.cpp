@@ -8,6 +8,8 @@
 
 #include <QFuture>
 #include <QObject>
+#include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 #include <QtConcurrent>
 
@@ -49,6 +51,11 @@ Q_NEVER_INLINE int readInQueuedCall(const Planted& planted)
 }
 
 Q_NEVER_INLINE int readInPaint(const Planted& planted)
+{
+    return planted.value;
+}
+
+Q_NEVER_INLINE int readAfterOtherTask(const Planted& planted)
 {
     return planted.value;
 }
@@ -138,6 +145,28 @@ TEST(RaceCanary, PoolWriterAgainstPaint)
     }));
     EXPECT_TRUE(testsupport::waitFor([&] { return seen == 42; }));
     EXPECT_TRUE(ended(task, planted));
+}
+
+// The wait for one task of the shared global pool orders that task's work only: another task
+// that ended before it, on another of the pool's threads, still races with what the waiter reads.
+// The awaited task holds its thread until the writer's task is gone, so the two never share one.
+TEST(RaceCanary, OtherPoolTaskAgainstAwaitedTask)
+{
+    Planted planted;
+    std::atomic<bool> mayEnd{false};
+    QThreadPool& pool = *QThreadPool::globalInstance();
+    auto awaited = korvel::ecs::runOnPool(pool, [&mayEnd] {
+        while (!mayEnd.load(std::memory_order_relaxed))
+            QThread::yieldCurrentThread();
+    });
+    korvel::ecs::runOnPool(pool, [&planted] { writeOnPool(planted); });
+    // The writer's task is deleted before its thread counts as idle.
+    EXPECT_TRUE(testsupport::waitFor(
+        [&] { return planted.written.load(std::memory_order_relaxed) && pool.activeThreadCount() == 1; }));
+    mayEnd.store(true, std::memory_order_relaxed);
+    EXPECT_TRUE(testsupport::waitFor([&] { return awaited.isFinished(); }));
+    korvel::ecs::waitForPoolTask(awaited);
+    EXPECT_EQ(readAfterOtherTask(planted), 42);
 }
 
 }  // namespace
