@@ -5,18 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
-#include <QTimeZone>
-
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
-#include <ctime>
-#include <string>
 
 #include "common/FakePrograms.h"
 #include "common/TestSupport.h"
+#include "common/ThreadChecker.h"
 
 namespace testsupport {
 void recordQtWarning(const QString& text);
@@ -46,42 +38,9 @@ class FreshWarnings : public ::testing::EmptyTestEventListener
 
 }  // namespace
 
-#if defined(__SANITIZE_THREAD__)
-// Under the thread checker only. With TZ unset, the C library reads the zone again on each local
-// time, freeing its copy behind a lock the checker cannot see; the machine's own zone, named,
-// reads the same. The web engine composes in software: its GPU thread would drive Mesa's GL
-// beside Qt's render thread, through locks of Mesa's and X's the checker sees only in part.
-static void prepareForThreadChecker(char** argv)
-{
-    // scripts/test names the libraries to load at start, so that their thread-local storage is
-    // not on the heap (ECS_TSAN_PRELOAD): the program starts itself again with them preloaded,
-    // and what it starts in turn starts plain.
-    if (const char* wanted = std::getenv("ECS_TSAN_PRELOAD"); wanted && *wanted) {
-        const std::string now = qEnvironmentVariable("LD_PRELOAD").toStdString();
-        const std::string mine = std::string(wanted) + ":";
-        if (now.rfind(mine, 0) == 0) {
-            // Started again: what was preloaded before goes on to what this program starts.
-            setenv("LD_PRELOAD", now.substr(mine.size()).c_str(), 1);
-        } else {
-            setenv("LD_PRELOAD", (mine + now).c_str(), 1);
-            execv("/proc/self/exe", argv);
-            fprintf(stderr, "cannot start again with %s preloaded: %s\n", wanted, std::strerror(errno));
-            setenv("LD_PRELOAD", now.c_str(), 1);
-        }
-    }
-    if (!qEnvironmentVariableIsSet("TZ"))
-        qputenv("TZ", QTimeZone::systemTimeZoneId());
-    tzset();
-    if (!qEnvironmentVariableIsSet("QTWEBENGINE_CHROMIUM_FLAGS"))
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
-}
-#endif
-
 int main(int argc, char** argv)
 {
-#if defined(__SANITIZE_THREAD__)
-    prepareForThreadChecker(argv);
-#endif
+    testsupport::prepareForThreadChecker(argv);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QT_QUICK_CONTROLS_STYLE", "Basic");
