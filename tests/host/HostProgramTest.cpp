@@ -25,6 +25,8 @@
 #include "shell/SettingsPageNames.h"
 #include "EcsVersion.h"
 
+ECS_STARTS_THREADS;
+
 namespace {
 
 // Processes other than this one whose command line or environment holds `text`.

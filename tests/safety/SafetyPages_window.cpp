@@ -23,6 +23,8 @@
 #include "settings/VesselSettings.h"
 #include "shell/MessagesModel.h"
 
+ECS_STARTS_THREADS;
+
 using korvel::ecs::UKCManager;
 using korvel::ecs::settings::EcsSettings;
 using korvel::ecs::settings::GroundingCheckSettings;

@@ -21,6 +21,8 @@
 #include "settings/VesselSettings.h"
 #include "shell/MessagesModel.h"
 
+ECS_STARTS_THREADS;
+
 namespace {
 
 using korvel::ecs::UKCManager;

@@ -27,6 +27,8 @@
 #include "system/ExternalDevices.h"
 #include "system/power/UPower.h"
 
+ECS_STARTS_THREADS;
+
 using components_test::HostEnv;
 using korvel::ecs::devices::ExternalDevices;
 using korvel::ecs::settings::EcsSettings;
