@@ -119,7 +119,7 @@ Routes::Routes(QObject* parent) : QObject(parent) {}
 Routes::~Routes()
 {
     // The load hands its routes to this object: it ends before the object goes.
-    waitForPoolTask(m_load, *QThreadPool::globalInstance());
+    waitForPoolTask(m_load);
 }
 
 void Routes::initialize()

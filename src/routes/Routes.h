@@ -8,6 +8,7 @@
 #include <mutex>
 #include <vector>
 
+#include "core/utils/HandOver.h"
 #include "korvel/routes/Route.h"
 
 class ISDKScene;
@@ -93,7 +94,7 @@ private:
     // Held while the store's thread changes the list or a listed status, and by other threads
     // reading them.
     mutable std::mutex m_mutex;
-    QFuture<void> m_load;
+    QFuture<NoResult> m_load;
 };
 
 }  // namespace korvel::ecs

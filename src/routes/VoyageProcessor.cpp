@@ -125,8 +125,8 @@ VoyageProcessor::VoyageProcessor(QObject* parent) : QObject(parent), m_timer(new
 VoyageProcessor::~VoyageProcessor()
 {
     // The tasks post back to this object.
-    for (QFuture<void>& task : m_tasks)
-        waitForPoolTask(task, *QThreadPool::globalInstance());
+    for (QFuture<NoResult>& task : m_tasks)
+        waitForPoolTask(task);
     delete m_timer;
 }
 
@@ -230,8 +230,7 @@ void VoyageProcessor::restartVoyage(unsigned index)
 
 void VoyageProcessor::runTask(Task task, std::function<bool()> body)
 {
-    m_tasks.erase(std::remove_if(m_tasks.begin(), m_tasks.end(), [](const QFuture<void>& f) { return f.isFinished(); }),
-                  m_tasks.end());
+    m_tasks.erase(std::remove_if(m_tasks.begin(), m_tasks.end(), poolTaskDone<NoResult>), m_tasks.end());
     m_tasks.push_back(runOnPool(*QThreadPool::globalInstance(), [this, task, body = std::move(body)] {
         bool reached = false;
         try {
@@ -249,7 +248,7 @@ void VoyageProcessor::runTask(Task task, std::function<bool()> body)
 
 bool VoyageProcessor::tasksFinished() const
 {
-    return std::all_of(m_tasks.begin(), m_tasks.end(), [](const QFuture<void>& f) { return f.isFinished(); });
+    return std::all_of(m_tasks.begin(), m_tasks.end(), poolTaskDone<NoResult>);
 }
 
 void VoyageProcessor::onTaskFailed(Task task)

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/Interfaces.h"
+#include "core/utils/HandOver.h"
 #include "korvel/routes/Route.h"
 #include "routes/StartVoyageResultFwd.h"
 #include "sdk/IVoyageParameters.h"
@@ -142,7 +143,7 @@ private:
     bool m_restartUnderWay = false;
     bool m_useManualCatzoc = false;
     double m_manualCatzoc = 1000.0;  // m
-    std::vector<QFuture<void>> m_tasks;
+    std::vector<QFuture<NoResult>> m_tasks;
 };
 
 }  // namespace korvel::ecs::voyage

@@ -49,8 +49,8 @@ VoyageWidgetModel::VoyageWidgetModel(QObject* parent) : QAbstractListModel(paren
 VoyageWidgetModel::~VoyageWidgetModel()
 {
     // The depth tasks post back to this object.
-    for (QFuture<void>& task : m_tasks)
-        waitForPoolTask(task, *QThreadPool::globalInstance());
+    for (QFuture<NoResult>& task : m_tasks)
+        waitForPoolTask(task);
 }
 
 void VoyageWidgetModel::initialize()
@@ -200,8 +200,7 @@ void VoyageWidgetModel::startDepthTask()
     const std::shared_ptr<const Route> route = m_shown.route;
     if (!route)
         return;
-    m_tasks.erase(std::remove_if(m_tasks.begin(), m_tasks.end(), [](const QFuture<void>& f) { return f.isFinished(); }),
-                  m_tasks.end());
+    m_tasks.erase(std::remove_if(m_tasks.begin(), m_tasks.end(), poolTaskDone<NoResult>), m_tasks.end());
     m_tasks.push_back(runOnPool(*QThreadPool::globalInstance(), [this, route] {
         const std::shared_ptr<ISdkManager> sdk = lookup::sdkManager(lookup::quiet);
         IRoutesManager* routes = sdk ? sdk->routesManager() : nullptr;

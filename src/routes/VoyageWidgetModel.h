@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/utils/HandOver.h"
 #include "korvel/routes/Route.h"
 #include "sdk/IVoyageParameters.h"
 
@@ -102,7 +103,7 @@ private:
     Shown m_shown;
     std::vector<double> m_depths;
     int m_dateFormat = 0;
-    std::vector<QFuture<void>> m_tasks;
+    std::vector<QFuture<NoResult>> m_tasks;
 };
 
 }  // namespace korvel::ecs::gui

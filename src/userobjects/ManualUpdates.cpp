@@ -111,7 +111,7 @@ void ManualUpdates::onPurgeDue()
 
 void ManualUpdates::waitForPurge()
 {
-    waitForPoolTask(m_purge, *QThreadPool::globalInstance());
+    waitForPoolTask(m_purge);
 }
 
 qint64 ManualUpdates::now() const
@@ -236,7 +236,7 @@ void ManualUpdates::importFinished(bool done, bool cancelled, const QString& ref
 
 void ManualUpdates::waitForImport()
 {
-    waitForPoolTask(m_import, *QThreadPool::globalInstance());
+    waitForPoolTask(m_import);
 }
 
 QStringList ManualUpdates::getExportMedia() const

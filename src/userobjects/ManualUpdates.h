@@ -7,6 +7,8 @@
 #include <QObject>
 #include <QStringList>
 
+#include "core/utils/HandOver.h"
+
 class QQmlContext;
 class QThread;
 class QTimer;
@@ -111,11 +113,11 @@ private:
     std::function<QStringList()> m_media;
     int m_purgeIntervalMs = kPurgeIntervalMs;
     std::atomic<bool> m_purging{false};
-    QFuture<void> m_purge;
+    QFuture<NoResult> m_purge;
     bool m_importInProcess = false;
     // The running import's cancel flag, shared with its task.
     std::shared_ptr<std::atomic<bool>> m_importCancelled;
-    QFuture<void> m_import;
+    QFuture<NoResult> m_import;
 };
 
 }  // namespace korvel::ecs::gui

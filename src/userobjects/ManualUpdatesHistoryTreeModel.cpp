@@ -109,8 +109,8 @@ ManualUpdatesHistoryTreeModel::~ManualUpdatesHistoryTreeModel()
 
 void ManualUpdatesHistoryTreeModel::waitForLoads()
 {
-    for (QFuture<void>& load : m_loads)
-        waitForPoolTask(load, *QThreadPool::globalInstance());
+    for (QFuture<NoResult>& load : m_loads)
+        waitForPoolTask(load);
     m_loads.clear();
 }
 
@@ -362,8 +362,7 @@ void ManualUpdatesHistoryTreeModel::refresh()
 {
     clearHighlight();
     emit refreshStart();
-    m_loads.erase(std::remove_if(m_loads.begin(), m_loads.end(), [](const QFuture<void>& f) { return f.isFinished(); }),
-                  m_loads.end());
+    m_loads.erase(std::remove_if(m_loads.begin(), m_loads.end(), poolTaskDone<NoResult>), m_loads.end());
     m_loads.append(runOnPool(*QThreadPool::globalInstance(), [this] { load(); }));
 }
 

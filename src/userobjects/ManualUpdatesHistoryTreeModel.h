@@ -10,6 +10,7 @@
 #include <QList>
 #include <QVariant>
 
+#include "core/utils/HandOver.h"
 #include "sdk/UserObjectRecords.h"
 
 namespace korvel::ecs::gui {
@@ -131,7 +132,7 @@ private:
     std::mutex m_loadedMutex;
     std::optional<std::vector<MU::MasterObject>> m_loaded;  // the last load's list, not yet shown
     QString m_filter;
-    QList<QFuture<void>> m_loads;
+    QList<QFuture<NoResult>> m_loads;
 };
 
 }  // namespace korvel::ecs::gui

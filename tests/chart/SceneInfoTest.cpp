@@ -72,9 +72,9 @@ struct Survey
     // One survey, its findings applied.
     bool collect()
     {
-        if (!env.window->startSceneInfoCollection())
+        if (!env.window->startSceneInfoCollection() ||
+            !korvel::ecs::waitForPool(env.window->sceneInfoPool(), testsupport::scaled(10000)))
             return false;
-        korvel::ecs::waitForPool(env.window->sceneInfoPool());
         QCoreApplication::processEvents();
         return true;
     }
@@ -340,7 +340,7 @@ TEST(SceneInfoTest, ConcurrentTickIsSkippedAndTheModelsChangeOnTheGuiThread)
     // The run is held in the engine: the next tick starts nothing.
     EXPECT_FALSE(s.env.window->startSceneInfoCollection());
     gate->open();
-    korvel::ecs::waitForPool(s.env.window->sceneInfoPool());
+    ASSERT_TRUE(korvel::ecs::waitForPool(s.env.window->sceneInfoPool(), testsupport::scaled(10000)));
     EXPECT_EQ(s.status()->encInUse(), "before");  // applied only by the GUI thread's loop
     QCoreApplication::processEvents();
     EXPECT_EQ(s.status()->encInUse(), "");

@@ -7,6 +7,9 @@
 #include "DisplayGroupsFixture.h"
 #include "chartdata/ChartObjectsModel.h"
 #include "chartdata/DisplayGroupsTreeModel.h"
+#include "common/TestSupport.h"
+
+ECS_STARTS_THREADS;
 
 namespace {
 

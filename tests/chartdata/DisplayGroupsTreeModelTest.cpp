@@ -14,6 +14,9 @@
 
 #include "DisplayGroupsFixture.h"
 #include "chartdata/DisplayGroupsTreeModel.h"
+#include "common/TestSupport.h"
+
+ECS_STARTS_THREADS;
 
 namespace {
 

@@ -7,6 +7,8 @@
 #include "common/ControlStub.h"
 #include "common/TestSupport.h"
 
+ECS_STARTS_THREADS;
+
 namespace {
 
 // The page's controls take the main window's surroundings.

@@ -15,6 +15,8 @@
 #include "settings/EcsSettings.h"
 #include "settings/Settings.h"
 
+ECS_STARTS_THREADS;
+
 namespace {
 
 using namespace chartdatatest;

@@ -15,6 +15,8 @@
 #include "common/ScopedZone.h"
 #include "common/TestSupport.h"
 
+ECS_STARTS_THREADS;
+
 namespace {
 
 using namespace chartdatatest;

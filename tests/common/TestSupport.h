@@ -86,7 +86,9 @@ double contrastRatio(const QColor& a, const QColor& b);
     } while (0)
 #define QTRY_COMPARE(actual, expected) QTRY_COMPARE_WITH_TIMEOUT(actual, expected, 5000)
 
-// Said once in a test file whose cases, own fixtures or subject start a thread: the thread
-// checker's run (scripts/test --tsan) takes every suite of such a file, and scripts/check finds
-// each file that starts a thread without it (scripts/check-threads).
+// Said once in a test file whose cases start a thread, ours or Qt's (a pool task, a QML
+// engine's loader, a window's render thread), through the file's own code, its fixtures or what
+// they drive: the thread checker's run (scripts/test --tsan) takes every suite of such a file.
+// scripts/check finds most such files before a build (scripts/check-threads); a test program
+// fails when a case of a file without it starts a thread (test_main.cpp).
 #define ECS_STARTS_THREADS static_assert(true)

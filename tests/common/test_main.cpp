@@ -4,19 +4,22 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QGuiApplication>
-#include <QTimeZone>
+#include <QRegularExpression>
 
-#include <unistd.h>
+#include <dlfcn.h>
+#include <pthread.h>
 
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
-#include <ctime>
+#include <atomic>
+#include <cstdio>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "common/FakePrograms.h"
 #include "common/TestSupport.h"
+#include "common/ThreadChecker.h"
 
 namespace testsupport {
 void recordQtWarning(const QString& text);
@@ -46,42 +49,69 @@ class FreshWarnings : public ::testing::EmptyTestEventListener
 
 }  // namespace
 
-#if defined(__SANITIZE_THREAD__)
-// Under the thread checker only. With TZ unset, the C library reads the zone again on each local
-// time, freeing its copy behind a lock the checker cannot see; the machine's own zone, named,
-// reads the same. The web engine composes in software: its GPU thread would drive Mesa's GL
-// beside Qt's render thread, through locks of Mesa's and X's the checker sees only in part.
-static void prepareForThreadChecker(char** argv)
+// The checked builds leave pthread_create to the checkers' own interceptors.
+#if !defined(__SANITIZE_THREAD__) && !defined(__SANITIZE_ADDRESS__)
+namespace {
+
+// Threads started by anyone in the process: our code, Qt's (a QML engine's loader, a window's
+// render thread, the D-Bus connection's), a library's.
+std::atomic<unsigned> threadsStarted{0};
+
+// The thread checker's run takes the suites of the files that say ECS_STARTS_THREADS
+// (cmake/ecs_test_groups.py reads the same line). A case that starts a thread in a file without
+// it would be left out of that run, and fails the program here.
+class ThreadStarts : public ::testing::EmptyTestEventListener
 {
-    // scripts/test names the libraries to load at start, so that their thread-local storage is
-    // not on the heap (ECS_TSAN_PRELOAD): the program starts itself again with them preloaded,
-    // and what it starts in turn starts plain.
-    if (const char* wanted = std::getenv("ECS_TSAN_PRELOAD"); wanted && *wanted) {
-        const std::string now = qEnvironmentVariable("LD_PRELOAD").toStdString();
-        const std::string mine = std::string(wanted) + ":";
-        if (now.rfind(mine, 0) == 0) {
-            // Started again: what was preloaded before goes on to what this program starts.
-            setenv("LD_PRELOAD", now.substr(mine.size()).c_str(), 1);
-        } else {
-            setenv("LD_PRELOAD", (mine + now).c_str(), 1);
-            execv("/proc/self/exe", argv);
-            fprintf(stderr, "cannot start again with %s preloaded: %s\n", wanted, std::strerror(errno));
-            setenv("LD_PRELOAD", now.c_str(), 1);
-        }
+public:
+    // The cases that started a thread while their file does not say so.
+    const std::vector<std::string>& unmarked() const { return m_unmarked; }
+
+private:
+    void OnTestSuiteStart(const ::testing::TestSuite&) override { m_seen = threadsStarted.load(); }
+    // A case's count includes its suite's set-up and the case before's tear-down of the fixture.
+    void OnTestEnd(const ::testing::TestInfo& test) override
+    {
+        const unsigned now = threadsStarted.load();
+        if (now != m_seen && !saysStartsThreads(test.file()))
+            m_unmarked.push_back(std::string(test.test_suite_name()) + "." + test.name() + " (" + test.file() + ")");
+        m_seen = now;
     }
-    if (!qEnvironmentVariableIsSet("TZ"))
-        qputenv("TZ", QTimeZone::systemTimeZoneId());
-    tzset();
-    if (!qEnvironmentVariableIsSet("QTWEBENGINE_CHROMIUM_FLAGS"))
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
+
+    bool saysStartsThreads(const std::string& file)
+    {
+        auto found = m_marked.find(file);
+        if (found == m_marked.end()) {
+            QFile source(testsupport::sourceDir() + "/" + QString::fromStdString(file));
+            static const QRegularExpression marker(QStringLiteral("^ECS_STARTS_THREADS;"),
+                                                   QRegularExpression::MultilineOption);
+            const bool marked =
+                source.open(QIODevice::ReadOnly) && marker.match(QString::fromUtf8(source.readAll())).hasMatch();
+            found = m_marked.emplace(file, marked).first;
+        }
+        return found->second;
+    }
+
+    unsigned m_seen = 0;
+    std::map<std::string, bool> m_marked;
+    std::vector<std::string> m_unmarked;
+};
+
+}  // namespace
+
+// The program's pthread_create comes before the C library's, for every caller in the process.
+extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attributes, void* (*start)(void*),
+                              void* argument) noexcept
+{
+    using Create = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
+    static const auto create = reinterpret_cast<Create>(dlsym(RTLD_NEXT, "pthread_create"));
+    threadsStarted.fetch_add(1);
+    return create(thread, attributes, start, argument);
 }
 #endif
 
 int main(int argc, char** argv)
 {
-#if defined(__SANITIZE_THREAD__)
-    prepareForThreadChecker(argv);
-#endif
+    testsupport::prepareForThreadChecker(argv);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QT_QUICK_CONTROLS_STYLE", "Basic");
@@ -99,5 +129,19 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     qInstallMessageHandler(messageHandler);
     ::testing::UnitTest::GetInstance()->listeners().Append(new FreshWarnings);
-    return RUN_ALL_TESTS();
+#if !defined(__SANITIZE_THREAD__) && !defined(__SANITIZE_ADDRESS__)
+    auto* threadStarts = new ThreadStarts;
+    ::testing::UnitTest::GetInstance()->listeners().Append(threadStarts);
+#endif
+    const int result = RUN_ALL_TESTS();
+#if !defined(__SANITIZE_THREAD__) && !defined(__SANITIZE_ADDRESS__)
+    for (const std::string& test : threadStarts->unmarked())
+        fprintf(stderr,
+                "%s started a thread, but its file does not say ECS_STARTS_THREADS; (tests/common/TestSupport.h): "
+                "the thread checker's run leaves its suite out\n",
+                test.c_str());
+    if (!threadStarts->unmarked().empty())
+        return 1;
+#endif
+    return result;
 }

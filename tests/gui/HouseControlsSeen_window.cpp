@@ -21,6 +21,8 @@
 #include "common/StubWindow.h"
 #include "common/TestSupport.h"
 
+ECS_STARTS_THREADS;
+
 namespace {
 
 class HouseControlsSeen : public ::testing::Test

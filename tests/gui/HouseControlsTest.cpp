@@ -21,6 +21,8 @@
 #include "common/HostFixture.h"
 #include "common/TestSupport.h"
 
+ECS_STARTS_THREADS;
+
 namespace {
 
 // A document in the main window's surroundings (the stub window, no core).

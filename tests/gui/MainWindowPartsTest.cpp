@@ -23,6 +23,8 @@
 #include "widgets/WindPaintedItem.h"
 #include "widgets/WindQmlModel.h"
 
+ECS_STARTS_THREADS;
+
 namespace {
 
 class MainWindowPartsTest : public ::testing::Test

@@ -31,6 +31,8 @@
 #include "settings/Settings.h"
 #include "shell/SettingsPageNames.h"
 
+ECS_STARTS_THREADS;
+
 namespace {
 
 using korvel::ecs::settings::ChartSettings;

@@ -22,6 +22,9 @@
 #include "common/QuickItems.h"
 #include "core/App.h"
 #include "plugin/Gui.h"
+#include "common/TestSupport.h"
+
+ECS_STARTS_THREADS;
 
 using korvel::ecs::App;
 using korvel::ecs::gui::GuiBase;

@@ -15,6 +15,8 @@
 #include "network/CommunicationModel.h"
 #include "system/ExternalDevices.h"
 
+ECS_STARTS_THREADS;
+
 using korvel::ecs::gui::CommunicationModel;
 
 namespace {

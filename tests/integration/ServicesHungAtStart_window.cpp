@@ -18,6 +18,9 @@
 #include "common/PageWindowFixture.h"
 #include "network/VncModel.h"
 #include "system/ExternalDevices.h"
+#include "common/TestSupport.h"
+
+ECS_STARTS_THREADS;
 
 namespace {
 

@@ -8,6 +8,8 @@
 #include "common/TestSupport.h"
 #include "network/AccessPointModel.h"
 
+ECS_STARTS_THREADS;
+
 namespace {
 
 using korvel::ecs::gui::AccessPointModel;

@@ -18,6 +18,8 @@
 #include "network/CommunicationModel.h"
 #include "system/ExternalDevices.h"
 
+ECS_STARTS_THREADS;
+
 using korvel::ecs::AtomicWriter;
 using korvel::ecs::gui::CommunicationModel;
 using testsupport::FakeProgram;

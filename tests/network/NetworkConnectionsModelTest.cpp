@@ -9,6 +9,8 @@
 #include "common/TestSupport.h"
 #include "network/NetworkConnectionsModel.h"
 
+ECS_STARTS_THREADS;
+
 namespace {
 
 using korvel::ecs::gui::NetworkConnectionsModel;

@@ -13,6 +13,8 @@
 #include "network/NetworkConnectionsModel.h"
 #include "system/NetworkManagerState.h"
 
+ECS_STARTS_THREADS;
+
 using korvel::ecs::gui::NetworkConnectionsModel;
 
 namespace {

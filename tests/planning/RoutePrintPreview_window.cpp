@@ -12,6 +12,8 @@
 #include "common/TestSupport.h"
 #include "planning/HTMLFormatter.h"
 
+ECS_STARTS_THREADS;
+
 namespace {
 
 using korvel::ecs::gui::HTMLFormatter;

@@ -401,7 +401,7 @@ TEST_F(RoutesListTest, TheCheckTakesTheSceneWhenItIsQueued)
     std::shared_future<void> gate = open.get_future().share();
     QThreadPool* pool = QThreadPool::globalInstance();
     for (int i = 0; i < pool->maxThreadCount(); ++i)
-        pool->start([gate] { gate.wait_for(std::chrono::seconds(30)); });
+        pool->start([gate] { gate.wait_for(std::chrono::milliseconds(testsupport::scaled(30000))); });
     list->btnCheckRouteClicked(0);
     sim::SceneFBO* main = env.item("main");
     ASSERT_TRUE(main);

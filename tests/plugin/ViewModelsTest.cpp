@@ -7,6 +7,9 @@
 #include <string>
 
 #include "plugin/ViewModels.h"
+#include "common/TestSupport.h"
+
+ECS_STARTS_THREADS;
 
 using korvel::ecs::gui::ViewModelRow;
 using korvel::ecs::gui::ViewModelTable;

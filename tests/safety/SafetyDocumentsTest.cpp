@@ -21,6 +21,8 @@
 #include "settings/EchoSettings.h"
 #include "settings/Settings.h"
 
+ECS_STARTS_THREADS;
+
 namespace {
 
 using namespace korvel::ecs::gui;

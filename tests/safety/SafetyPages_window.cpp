@@ -31,6 +31,8 @@
 #include "settings/VesselSettings.h"
 #include "shell/MessagesModel.h"
 
+ECS_STARTS_THREADS;
+
 using korvel::ecs::UKCManager;
 using korvel::ecs::settings::ChartSettings;
 using korvel::ecs::settings::EcsSettings;

@@ -22,6 +22,8 @@
 #include "settings/VesselSettings.h"
 #include "shell/MessagesModel.h"
 
+ECS_STARTS_THREADS;
+
 namespace {
 
 using korvel::ecs::UKCManager;

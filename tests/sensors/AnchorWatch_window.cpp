@@ -20,6 +20,8 @@
 #include "settings/Settings.h"
 #include "settings/VesselSettings.h"
 
+ECS_STARTS_THREADS;
+
 using korvel::ecs::gui::GuiBase;
 using korvel::ecs::settings::EcsSettings;
 using korvel::ecs::settings::VesselSettings;

@@ -22,6 +22,8 @@
 #include "sensors/OwnShip.h"
 #include "sensors/Sensors.h"
 
+ECS_STARTS_THREADS;
+
 using korvel::ecs::gui::GuiBase;
 using korvel::ecs::gui::ObservationModel;
 using namespace korvel::sensors;

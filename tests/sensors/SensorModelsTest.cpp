@@ -17,6 +17,9 @@
 #include "sensors/Sensors.h"
 #include "sensors/SyncModel.h"
 #include "shell/MessagesModel.h"
+#include "common/TestSupport.h"
+
+ECS_STARTS_THREADS;
 
 namespace {
 

@@ -19,6 +19,8 @@
 #include "plugin/Gui.h"
 #include "sensors/SensorsListModel.h"
 
+ECS_STARTS_THREADS;
+
 using korvel::ecs::gui::GuiBase;
 using korvel::ecs::gui::SensorsListModel;
 using namespace korvel::sensors;

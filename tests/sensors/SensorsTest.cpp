@@ -5,6 +5,9 @@
 #include "common/ComponentFixture.h"
 #include "sensors/MasterSlaveHandler.h"
 #include "sensors/Sensors.h"
+#include "common/TestSupport.h"
+
+ECS_STARTS_THREADS;
 
 using components_test::HostEnv;
 using korvel::ecs::sensorsProc::Sensors;

@@ -5,6 +5,9 @@
 
 #include "ChartSettingsFixture.h"
 #include "shell/MessagesModel.h"
+#include "common/TestSupport.h"
+
+ECS_STARTS_THREADS;
 
 using korvel::ecs::settings::ChartSettings;
 using CS = ChartSettings;

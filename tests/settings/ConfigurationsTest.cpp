@@ -4,6 +4,9 @@
 #include "StoreFixture.h"
 #include "core/utils/SystemPaths.h"
 #include "shell/MessagesModel.h"
+#include "common/TestSupport.h"
+
+ECS_STARTS_THREADS;
 
 using korvel::ecs::AtomicWriter;
 using korvel::ecs::ScopedSystemPaths;

@@ -10,6 +10,8 @@
 #include "common/TestSupport.h"
 #include "settings/EcsSettings.h"
 
+ECS_STARTS_THREADS;
+
 using korvel::ecs::settings::EcsSettings;
 
 namespace {

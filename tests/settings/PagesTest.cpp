@@ -11,6 +11,9 @@
 #include "common/ControlStub.h"
 #include "StoreFixture.h"
 #include "shell/SettingsModel.h"
+#include "common/TestSupport.h"
+
+ECS_STARTS_THREADS;
 
 using korvel::ecs::settings::EcsSettings;
 using korvel::ecs::settings::GroundingCheckSettings;

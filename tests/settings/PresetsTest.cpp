@@ -5,6 +5,9 @@
 #include <QSignalSpy>
 
 #include "ChartSettingsFixture.h"
+#include "common/TestSupport.h"
+
+ECS_STARTS_THREADS;
 
 using korvel::ecs::AtomicWriter;
 using korvel::ecs::settings::ChartSettings;

@@ -21,6 +21,8 @@
 #include "common/TestSupport.h"
 #include "core/utils/SystemPaths.h"
 
+ECS_STARTS_THREADS;
+
 namespace {
 
 using korvel::ecs::ScopedSystemPaths;

@@ -14,6 +14,9 @@
 #include "core/utils/AtomicWriter.h"
 #include "settings/Settings.h"
 #include "shell/PasswordController.h"
+#include "common/TestSupport.h"
+
+ECS_STARTS_THREADS;
 
 namespace {
 

@@ -12,6 +12,9 @@
 #include "core/App.h"
 #include "shell/SettingsModel.h"
 #include "shell/SettingsPageNames.h"
+#include "common/TestSupport.h"
+
+ECS_STARTS_THREADS;
 
 namespace {
 

@@ -21,6 +21,9 @@
 #include "shell/ShortcutsModel.h"
 #include "shell/SystemStatusModel.h"
 #include "shell/VirtualKeyboardModel.h"
+#include "common/TestSupport.h"
+
+ECS_STARTS_THREADS;
 
 namespace {
 

@@ -22,6 +22,8 @@
 #include "shell/SettingsModel.h"
 #include "shell/ShortcutsModel.h"
 
+ECS_STARTS_THREADS;
+
 namespace {
 
 using namespace shortcuts_test;

@@ -22,6 +22,8 @@
 #include "shell/ShortcutHandlers.h"
 #include "targets/RadarSensorSettingsModel.h"
 
+ECS_STARTS_THREADS;
+
 namespace {
 
 using namespace korvel::ecs::gui;

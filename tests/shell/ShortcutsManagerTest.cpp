@@ -9,6 +9,9 @@
 
 #include "ShortcutsFixture.h"
 #include "core/utils/AtomicWriter.h"
+#include "common/TestSupport.h"
+
+ECS_STARTS_THREADS;
 
 namespace {
 

@@ -6,6 +6,9 @@
 
 #include "ShortcutsFixture.h"
 #include "shell/ShortcutsModel.h"
+#include "common/TestSupport.h"
+
+ECS_STARTS_THREADS;
 
 namespace {
 

@@ -27,6 +27,8 @@
 #include "shell/SystemStatusModel.h"
 #include "targets/RadarSensorSettingsModel.h"
 
+ECS_STARTS_THREADS;
+
 namespace {
 
 using korvel::ecs::gui::MessagesModel;

@@ -12,6 +12,9 @@
 #include "settings/CommonData.h"
 #include "settings/Settings.h"
 #include "shell/TableViewManager.h"
+#include "common/TestSupport.h"
+
+ECS_STARTS_THREADS;
 
 namespace {
 

@@ -10,6 +10,9 @@
 #include "common/ViewModelFixture.h"
 #include "settings/EcsSettings.h"
 #include "shell/TooltipController.h"
+#include "common/TestSupport.h"
+
+ECS_STARTS_THREADS;
 
 namespace {
 

@@ -13,6 +13,8 @@
 #include "common/ViewModelFixture.h"
 #include "shell/VirtualKeyboardModel.h"
 
+ECS_STARTS_THREADS;
+
 namespace {
 
 using keyboard_test::FakeXkbBackend;

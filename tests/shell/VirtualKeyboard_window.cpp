@@ -22,6 +22,8 @@
 #include "settings/Settings.h"
 #include "shell/VirtualKeyboardModel.h"
 
+ECS_STARTS_THREADS;
+
 namespace {
 
 using korvel::ecs::gui::KbdPathes;

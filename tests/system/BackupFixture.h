@@ -26,6 +26,7 @@
 #include "core/utils/SystemPaths.h"
 #include "korvel/application_settings/IApplicationSettings.h"
 #include "system/Backup.h"
+#include "common/TestSupport.h"
 
 namespace backuptest {
 
@@ -121,7 +122,7 @@ public:
         QObject::disconnect(m_connection);
         letGo();
     }
-    bool waitForFind() { return m_state->held.tryAcquire(1, 60000); }
+    bool waitForFind() { return m_state->held.tryAcquire(1, testsupport::scaled(60000)); }
     void letGo()
     {
         m_state->open.storeRelease(1);

@@ -28,6 +28,8 @@
 #include "system/NetworkManagerState.h"
 #include "system/power/UPower.h"
 
+ECS_STARTS_THREADS;
+
 using components_test::HostEnv;
 using korvel::ecs::devices::ExternalDevices;
 using korvel::ecs::settings::EcsSettings;

@@ -16,6 +16,8 @@
 #include "core/Log.h"
 #include "system/MediaDevicesModel.h"
 
+ECS_STARTS_THREADS;
+
 namespace {
 
 using korvel::ecs::gui::MediaDevicesModel;

@@ -11,6 +11,8 @@
 #include "common/TestSupport.h"
 #include "system/power/UPower.h"
 
+ECS_STARTS_THREADS;
+
 namespace {
 
 const QString kDevices = QStringLiteral("/org/freedesktop/UPower/devices/");

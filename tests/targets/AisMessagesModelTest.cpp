@@ -17,6 +17,8 @@
 #include "shell/MessagesModel.h"
 #include "targets/AisMessagesModel.h"
 
+ECS_STARTS_THREADS;
+
 using korvel::ecs::gui::AisMessagesModel;
 using korvel::ecs::gui::AisMessagesProxyModel;
 using korvel::ecs::settings::VesselSettings;

@@ -7,6 +7,9 @@
 
 #include "common/HostFixture.h"
 #include "targets/RadarListModel.h"
+#include "common/TestSupport.h"
+
+ECS_STARTS_THREADS;
 
 namespace {
 

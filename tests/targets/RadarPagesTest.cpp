@@ -11,6 +11,9 @@
 #include "../widgets/WidgetPagesFixture.h"
 #include "FakeRadarComponent.h"
 #include "targets/RadarSensorSettingsModel.h"
+#include "common/TestSupport.h"
+
+ECS_STARTS_THREADS;
 
 namespace {
 

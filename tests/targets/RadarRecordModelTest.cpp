@@ -55,7 +55,8 @@ struct Gate
     bool waitEntered()
     {
         std::unique_lock<std::mutex> lock(mutex);
-        return changed.wait_for(lock, std::chrono::milliseconds(kWaitMs), [this] { return entered; });
+        return changed.wait_for(lock, std::chrono::milliseconds(testsupport::scaled(kWaitMs)),
+                                [this] { return entered; });
     }
     void release()
     {

@@ -14,6 +14,8 @@
 #include "plugin/Gui.h"
 #include "targets/RadarSensorSettingsModel.h"
 
+ECS_STARTS_THREADS;
+
 namespace {
 
 using korvel::ecs::gui::MonitoringRecord;

@@ -2,12 +2,19 @@
 // and read on the GUI thread, once in a timer's slot and once in a call queued to the GUI
 // thread; and what a painted item draws written off the GUI thread. The thread checker must
 // report each (the CTest cases pass on its summary line).
+#include <array>
 #include <atomic>
+#include <thread>
 
 #include <gtest/gtest.h>
 
 #include <QFuture>
 #include <QObject>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+#include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 #include <QtConcurrent>
 
@@ -51,6 +58,24 @@ Q_NEVER_INLINE int readInQueuedCall(const Planted& planted)
 Q_NEVER_INLINE int readInPaint(const Planted& planted)
 {
     return planted.value;
+}
+
+Q_NEVER_INLINE int readAfterOtherTask(const Planted& planted)
+{
+    return planted.value;
+}
+
+// Memory of ours that the OpenGL driver reads for us: its read is made deep inside the driver.
+struct Uploaded
+{
+    alignas(64) std::array<int, 16> values{};
+    alignas(64) std::atomic<bool> done{false};
+};
+
+Q_NEVER_INLINE void writeAfterUpload(Uploaded& uploaded)
+{
+    for (int& value : uploaded.values)
+        value = 7;
 }
 
 // The task's start and end, and a call it posts, are told to the checker as our own code tells
@@ -138,6 +163,55 @@ TEST(RaceCanary, PoolWriterAgainstPaint)
     }));
     EXPECT_TRUE(testsupport::waitFor([&] { return seen == 42; }));
     EXPECT_TRUE(ended(task, planted));
+}
+
+// The wait for one task of the shared global pool orders that task's work only: another task
+// that ended before it, on another of the pool's threads, still races with what the waiter reads.
+// The awaited task holds its thread until the writer's task is gone, so the two never share one.
+TEST(RaceCanary, OtherPoolTaskAgainstAwaitedTask)
+{
+    Planted planted;
+    std::atomic<bool> mayEnd{false};
+    QThreadPool& pool = *QThreadPool::globalInstance();
+    auto awaited = korvel::ecs::runOnPool(pool, [&mayEnd] {
+        while (!mayEnd.load(std::memory_order_relaxed))
+            QThread::yieldCurrentThread();
+    });
+    korvel::ecs::runOnPool(pool, [&planted] { writeOnPool(planted); });
+    // The writer's task is deleted before its thread counts as idle.
+    EXPECT_TRUE(testsupport::waitFor(
+        [&] { return planted.written.load(std::memory_order_relaxed) && pool.activeThreadCount() == 1; }));
+    mayEnd.store(true, std::memory_order_relaxed);
+    EXPECT_TRUE(testsupport::waitFor([&] { return awaited.isFinished(); }));
+    korvel::ecs::waitForPoolTask(awaited);
+    EXPECT_EQ(readAfterOtherTask(planted), 42);
+}
+
+// A buffer of ours that the OpenGL driver copies on one thread and our code writes on another,
+// with nothing between: a race of ours, though one of its accesses is the driver's.
+TEST(RaceCanary, DriverUploadAgainstWriter)
+{
+    QOffscreenSurface surface;
+    surface.create();
+    QOpenGLContext context;
+    ASSERT_TRUE(context.create());
+    ASSERT_TRUE(context.makeCurrent(&surface));
+    QOpenGLFunctions* gl = context.functions();
+    Uploaded uploaded;
+    std::thread writer([&uploaded] {
+        while (!uploaded.done.load(std::memory_order_relaxed))
+            std::this_thread::yield();
+        writeAfterUpload(uploaded);
+    });
+    GLuint buffer = 0;
+    gl->glGenBuffers(1, &buffer);
+    gl->glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    gl->glBufferData(GL_ARRAY_BUFFER, sizeof uploaded.values, uploaded.values.data(), GL_STATIC_DRAW);
+    gl->glFinish();
+    uploaded.done.store(true, std::memory_order_relaxed);
+    writer.join();
+    gl->glDeleteBuffers(1, &buffer);
+    context.doneCurrent();
 }
 
 }  // namespace

@@ -19,6 +19,9 @@
 #include "settings/Settings.h"
 #include "settings/VesselSettings.h"
 #include "widgets/NavigationWidgetModel.h"
+#include "common/TestSupport.h"
+
+ECS_STARTS_THREADS;
 
 namespace {
 

@@ -5,6 +5,9 @@
 
 #include "common/ViewModelFixture.h"
 #include "widgets/ToolsModel.h"
+#include "common/TestSupport.h"
+
+ECS_STARTS_THREADS;
 
 namespace {
 

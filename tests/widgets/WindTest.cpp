@@ -20,6 +20,8 @@
 #include "widgets/WindPaintedItem.h"
 #include "widgets/WindQmlModel.h"
 
+ECS_STARTS_THREADS;
+
 namespace {
 
 using namespace korvel::ecs::gui;

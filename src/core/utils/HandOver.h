@@ -135,13 +135,20 @@ inline bool waitForPool(QThreadPool& pool, int msecs = -1)
     return done;
 }
 
+// What runOnPool's future holds for work that returns nothing. Qt keeps a QFuture<void>'s state
+// to itself, and with it the key that tells the checker this one task has ended.
+struct NoResult
+{
+};
+
 // QtConcurrent::run(&pool, work), told to the checker: the work runs after everything this
 // thread wrote before the call. Its result, and all it wrote, reach the thread that calls
-// handOverAcquire(future) once the future has finished (a QFutureWatcher's finished()); work
-// without a result is followed by waitForPoolTask.
-template<typename Work, typename Result = std::invoke_result_t<Work&>>
-QFuture<Result> runOnPool(QThreadPool& pool, Work work)
+// handOverAcquire(future) once the future has finished (a QFutureWatcher's finished()), or that
+// waits for it with waitForPoolTask. Work without a result gives a QFuture<NoResult>.
+template<typename Work> auto runOnPool(QThreadPool& pool, Work work)
 {
+    using Value = std::invoke_result_t<Work&>;
+    using Result = std::conditional_t<std::is_void_v<Value>, NoResult, Value>;
     class Task final : public QRunnable
     {
     public:
@@ -150,6 +157,7 @@ QFuture<Result> runOnPool(QThreadPool& pool, Work work)
             m_future.reportStarted();
             handOverRelease(this);
         }
+        // For waitForPool, which orders every task of the pool.
         ~Task() override { handOverRelease(m_pool); }
         QFuture<Result> future() { return m_future.future(); }
         void run() override
@@ -157,7 +165,7 @@ QFuture<Result> runOnPool(QThreadPool& pool, Work work)
             handOverAcquire(this);
             if (!m_future.isCanceled()) {
                 try {
-                    if constexpr (std::is_void_v<Result>)
+                    if constexpr (std::is_void_v<Value>)
                         (*m_work)();
                     else
                         m_future.reportResult((*m_work)());
@@ -183,20 +191,28 @@ QFuture<Result> runOnPool(QThreadPool& pool, Work work)
 }
 
 // The other end of runOnPool: after the future has finished, its result and what the work
-// wrote are this thread's to read.
+// wrote are this thread's to read; what other tasks of the pool did is not.
 template<typename Result> void handOverAcquire(const QFuture<Result>& future)
 {
-    static_assert(!std::is_void_v<Result>, "a QFuture<void> is followed by waitForPoolTask");
+    static_assert(!std::is_void_v<Result>, "runOnPool gives work without a result a QFuture<NoResult>");
     handOverAcquire(&future.d.resultStoreBase());
 }
 
-// QFuture<void>::waitForFinished for work started on `pool` with runOnPool. Qt hides a
-// QFuture<void>'s state, so the checker follows the pool: what this work, and the pool's work
-// that ended before it, did is this thread's.
-inline void waitForPoolTask(QFuture<void>& future, QThreadPool& pool)
+// QFuture::waitForFinished for work started with runOnPool; then handOverAcquire(future).
+template<typename Result> void waitForPoolTask(QFuture<Result>& future)
 {
     future.waitForFinished();
-    handOverAcquire(&pool);
+    handOverAcquire(future);
+}
+
+// QFuture::isFinished for work started with runOnPool; once it has, handOverAcquire(future). A
+// finished task's future let go of without it leaves what the work did unordered with this thread.
+template<typename Result> bool poolTaskDone(const QFuture<Result>& future)
+{
+    if (!future.isFinished())
+        return false;
+    handOverAcquire(future);
+    return true;
 }
 
 // A QQuickPaintedItem's paint() runs on the render thread inside the scene graph's sync, while

@@ -8,6 +8,8 @@
 #include "common/TestSupport.h"
 #include "core/diagram/ChartDrawer.h"
 
+ECS_STARTS_THREADS;
+
 namespace {
 
 // What the diagram documents do: grouped style properties, enums by name, the model

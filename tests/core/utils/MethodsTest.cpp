@@ -17,6 +17,8 @@
 #include "core/utils/Methods.h"
 #include "settings/Settings.h"
 
+ECS_STARTS_THREADS;
+
 using korvel::ecs::App;
 using korvel::ecs::settings::ChartSettings;
 

@@ -13,6 +13,7 @@
 #include "SceneFBO.h"
 #include "common/ControlStub.h"
 #include "common/HostFixture.h"
+#include "common/ThreadChecker.h"
 #include "core/App.h"
 #include "settings/EcsSettings.h"
 #include "settings/Settings.h"
@@ -69,6 +70,7 @@ int main(int argc, char** argv)
 {
     // The tests read local dates; they run in one known zone.
     qputenv("TZ", qgetenv("ECS_TEST_TZ").isEmpty() ? QByteArray("Europe/Berlin") : qgetenv("ECS_TEST_TZ"));
+    testsupport::prepareForThreadChecker(argv);
     Setup setup;
     int result = quick_test_main_with_setup(argc, argv, "house_controls", QUICK_TEST_SOURCE_DIR, &setup);
     if (!g_warnings.isEmpty()) {

@@ -15,6 +15,9 @@
 #include "FakeSdkManager.h"
 #include "common/CertificateFixture.h"
 #include "common/ExchangeSetFixture.h"
+#include "common/TestSupport.h"
+
+ECS_STARTS_THREADS;
 
 using namespace exchangeset;
 

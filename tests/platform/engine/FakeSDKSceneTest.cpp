@@ -8,6 +8,8 @@
 #include "FakeSDKScene.h"
 #include "common/TestSupport.h"
 
+ECS_STARTS_THREADS;
+
 using sim::FakeSDKScene;
 
 namespace {

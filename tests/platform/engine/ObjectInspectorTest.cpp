@@ -13,6 +13,8 @@
 #include "FakeSencManager.h"
 #include "common/TestSupport.h"
 
+ECS_STARTS_THREADS;
+
 namespace {
 
 using sim::ChartStore;

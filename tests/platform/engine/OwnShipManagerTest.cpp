@@ -5,6 +5,9 @@
 #include "FakeSdkManager.h"
 
 #include <functional>
+#include "common/TestSupport.h"
+
+ECS_STARTS_THREADS;
 
 using sim::FakeSdkManager;
 

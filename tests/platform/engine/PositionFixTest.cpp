@@ -5,6 +5,9 @@
 
 #include "FakeSdkManager.h"
 #include "PositionFixCalculator.h"
+#include "common/TestSupport.h"
+
+ECS_STARTS_THREADS;
 
 namespace {
 

@@ -14,6 +14,8 @@
 #include "SceneFBO.h"
 #include "common/TestSupport.h"
 
+ECS_STARTS_THREADS;
+
 using sim::SceneFBO;
 
 namespace {

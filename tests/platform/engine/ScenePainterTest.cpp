@@ -16,6 +16,8 @@
 #include "ScenePainter.h"
 #include "common/TestSupport.h"
 
+ECS_STARTS_THREADS;
+
 using sim::FakeSDKScene;
 using sim::scenePalette;
 

@@ -5,6 +5,9 @@
 
 #include "FakeSDKScene.h"
 #include "FakeSdkManager.h"
+#include "common/TestSupport.h"
+
+ECS_STARTS_THREADS;
 
 using sim::FakeSdkManager;
 

@@ -15,6 +15,9 @@
 #include "ScenePainter.h"
 #include "SearchPatterns.h"
 #include "sdk/CustomLayers.h"
+#include "common/TestSupport.h"
+
+ECS_STARTS_THREADS;
 
 namespace {
 

@@ -19,6 +19,9 @@
 #include "FakeChartObjects.h"
 #include "FakeUserObjects.h"
 #include "UserChartFile.h"
+#include "common/TestSupport.h"
+
+ECS_STARTS_THREADS;
 
 namespace {
 

@@ -2,7 +2,6 @@
 // objects met by a rectangle, drawing and the geometry edit layer's points and boundary.
 #include <gtest/gtest.h>
 
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QImage>
 #include <QJsonArray>
@@ -10,7 +9,6 @@
 #include <QJsonObject>
 #include <QPainter>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <atomic>
 
@@ -491,10 +489,8 @@ TEST(EditLayerTest, ManyObjectsAreDrawnBesideTheFrameAndMoveWithTheChart)
         return item.toPoint();
     }();
     EXPECT_EQ(paint().pixel(block), without.pixel(block)) << "the first frame does not wait for them";
-    const QDeadlineTimer deadline(30000);
-    while (told == 0 && !deadline.hasExpired())
-        QThread::msleep(1);
-    ASSERT_GT(told.load(), 0) << "the scene is told when the picture is there";
+    ASSERT_TRUE(testsupport::pollFor([&] { return told.load() > 0; }, 30000))
+        << "the scene is told when the picture is there";
     EXPECT_NE(paint().pixel(block), without.pixel(block));
 
     // A third of the view east: the picture moves with the chart, before a new one is made.

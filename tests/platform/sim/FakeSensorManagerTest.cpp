@@ -400,7 +400,8 @@ TEST(FakeSensorManager, TransponderLoopAnswersFromItsThread)
     });
     const auto waitFor = [&](size_t count) {
         std::unique_lock<std::mutex> lock(mutex);
-        return arrived.wait_for(lock, std::chrono::seconds(10), [&] { return acks.size() >= count; });
+        return arrived.wait_for(lock, std::chrono::milliseconds(testsupport::scaled(10000)),
+                                [&] { return acks.size() >= count; });
     };
     const std::string abm = "!ECABM,1,1,1,257999000,3,6,5@,0*00";
     const std::string bbm = "!ECBBM,2,1,2,3,14,5@,0*00\r\n!ECBBM,2,2,2,3,14,5@,0*00";

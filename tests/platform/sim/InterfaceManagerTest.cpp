@@ -5,6 +5,9 @@
 #include "Platform.h"
 #include "korvel/IApplicationVaruvoVardek.h"
 #include "EcsVersion.h"
+#include "common/TestSupport.h"
+
+ECS_STARTS_THREADS;
 
 namespace {
 

@@ -159,7 +159,7 @@ TEST_F(MockSystemBusTest, MocksStartedBesideTellWhenTheyAreUp)
             c.mocks, [&answered](const QString& why) { answered.set_value(why); }, &error))
             << error.toStdString();
         EXPECT_TRUE(bus.address().startsWith("unix:path=")) << bus.address().toStdString();
-        ASSERT_EQ(answer.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+        ASSERT_EQ(answer.wait_for(std::chrono::milliseconds(testsupport::scaled(60000))), std::future_status::ready);
         const QString why = answer.get();
         if (*c.answer) {
             EXPECT_TRUE(why.startsWith(c.answer)) << why.toStdString();
