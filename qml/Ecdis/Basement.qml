@@ -129,12 +129,15 @@ Rectangle {
         height: (basement.touch ? 20 : 5) * basement.sf
         color: styles.bottomWidget.colorHeader
 
+        // A finger's size on a touch screen: past the strip into the top of the page, under the
+        // page's own controls.
         MouseArea {
             id: drag
             property real startY: 0
             property real startHeight: 0
             property real chosen: 0
             anchors.fill: parent
+            anchors.bottomMargin: -Math.max(0, styles.touchTarget - handle.height)
             cursorShape: Qt.SizeVerCursor
             onPressed: {
                 startY = mapToItem(null, mouse.x, mouse.y).y

@@ -359,22 +359,21 @@ TolvekWindow {
         value: indicationStrip.item ? indicationStrip.item.scaleSlot : chartArea
     }
 
-    // Over the side pages while a ship is in distress, blinking; a click centres the chart on it.
+    // In the right panel while a ship is in distress, in a place of its own there, blinking; a
+    // click centres the chart on it.
     Rectangle {
         id: sosBanner
         objectName: "sosBanner"
         readonly property var station: typeof UswStationModel !== "undefined" ? UswStationModel : null
+        readonly property bool standing: station !== null && station.hasDistressTarget
         property bool lit: true
         signal clicked()
-        parent: rightPanel.overviewScene.parent
-        z: 50
-        anchors.top: parent.top
-        anchors.horizontalCenter: parent.horizontalCenter
-        anchors.topMargin: styles.spacing
-        width: 140 * sdkView.sf
-        height: 44 * sdkView.sf
+        parent: rightPanel.bannerSlot
+        anchors.centerIn: parent
+        width: Math.min(140 * sdkView.sf, parent.width)
+        height: styles.touchTarget > 0 ? styles.touchTarget : 36 * sdkView.sf
         radius: 4 * sdkView.sf
-        visible: station !== null && station.hasDistressTarget
+        visible: standing
         color: lit ? styles.alertMostDangerousWidget.colorAlarm : styles.alertMostDangerousWidget.colorBackground
         border.width: 2
         border.color: styles.alertMostDangerousWidget.colorAlarm
@@ -388,7 +387,7 @@ TolvekWindow {
         LabelZintra {
             anchors.centerIn: parent
             textFormat: Text.PlainText
-            font.pixelSize: 26 * sdkView.sf
+            font.pixelSize: 24 * sdkView.sf
             color: sosBanner.lit ? "white" : styles.alertMostDangerousWidget.colorAlarm
             text: "SOS"
         }
@@ -410,6 +409,8 @@ TolvekWindow {
         devices: ExternalDevices
         voyage: VoyageProcessor
         voyageModel: VoyageModel
+        bannerShown: sosBanner.standing
+        bannerHeight: sosBanner.height
         onPageChosen: {
             pageIndex = index
             window.storeCommon(CommonData.OPENED_OVERVIEW_WIDGET_INDEX, index)

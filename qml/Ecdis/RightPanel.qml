@@ -26,6 +26,12 @@ Rectangle {
     property int pageIndex: 0
     property string cursorText: ""
     readonly property alias overviewScene: overview
+    // The place of the main window's distress banner while it stands, where it hides no control
+    // and takes no room from the side pages where they have least: on a touch screen between the
+    // arrows under the pages, in the place of the page's name; else on a row of its own above them.
+    readonly property Item bannerSlot: styles.touchTarget > 0 ? tabBannerSlot : rowBannerSlot
+    property bool bannerShown: false
+    property real bannerHeight: 0
 
     readonly property var pageNames: ["Overview", "Echo", "AIS", "ARPA", "Route", "DSC target", "Wind"]
     readonly property var offered: {
@@ -90,6 +96,14 @@ Rectangle {
             objectName: "groundCheckStrip"
             Layout.fillWidth: true
             Layout.preferredHeight: implicitHeight
+        }
+
+        Item {
+            id: rowBannerSlot
+            objectName: "sosBannerRow"
+            Layout.fillWidth: true
+            Layout.preferredHeight: panel.bannerHeight
+            visible: panel.bannerShown && panel.bannerSlot === rowBannerSlot
         }
 
         // A page taller than the room left for it scrolls (the route page) instead of running over
@@ -178,11 +192,18 @@ Rectangle {
             }
             LabelZintra {
                 objectName: "sidePageTitle"
-                visible: styles.touchTarget > 0
+                visible: styles.touchTarget > 0 && !tabBannerSlot.visible
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
                 elide: Text.ElideRight
                 text: panel.pageTitle(panel.shownIndex)
+            }
+            Item {
+                id: tabBannerSlot
+                objectName: "sosBannerTab"
+                visible: panel.bannerShown && panel.bannerSlot === tabBannerSlot
+                Layout.fillWidth: true
+                Layout.preferredHeight: panel.bannerHeight
             }
             TabButtonZintra {
                 objectName: "nextSidePage"

@@ -1,9 +1,12 @@
 // The main window laid out at the host's screen sizes, with and without a touch screen, on a real
-// (virtual) display over the host stand-ins: every control the officer can reach shows whole on
-// the screen and clear of every other text, with an alarm in the alert row, a voyage in the
-// cross-track strip and each bottom page open; a chosen radio or check button is the filled one.
+// (virtual) display over the host stand-ins: every control the officer can reach (a rectangle that
+// takes clicks among them) shows whole on the screen and clear of every other text, and a button
+// whose label is cut short names itself under the pointer, with what stands over the pages shown
+// (an alarm in the alert row, a ship in distress, messages), a voyage in the cross-track strip,
+// each side page and each bottom page open; a chosen radio or check button is the filled one.
 #include <gtest/gtest.h>
 
+#include <QGeoCoordinate>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQuickItem>
@@ -11,11 +14,14 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <cmath>
 #include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "FakeTargets.h"
+#include "nmea/NmeaDecoder.h"
 #include "SceneFBO.h"
 #include "gui/ConsoleWindowFixture.h"
 #include "gui/PageOpener.h"
@@ -24,15 +30,19 @@
 #include "common/QuickItems.h"
 #include "common/TestSupport.h"
 #include "core/Lookup.h"
+#include "core/MessageSink.h"
 #include "gui/GuiBase.h"
+#include "korvel/event_dispatch/Events.h"
 #include "korvel/routes/Route.h"
 #include "plugin/EventHandOver.h"
 #include "plugin/EventProcessor.h"
 #include "routes/VoyageProcessor.h"
+#include "sdk/ISDKScene.h"
 #include "sensors/OwnShip.h"
 #include "settings/EcsSettings.h"
 #include "settings/Settings.h"
 #include "shell/SettingsPageNames.h"
+#include "targets/Targets.h"
 
 ECS_STARTS_THREADS;
 
@@ -65,6 +75,96 @@ bool operatedByOfficer(QQuickItem* item)
     return false;
 }
 
+// QObject keeps to itself whether a signal has a receiver; QML's handlers (onClicked) count.
+struct SignalReceivers : QObject
+{
+    static bool any(const QObject* object, const char* signal)
+    {
+        const int index = object->metaObject()->indexOfSignal(signal);
+        return index >= 0 && (object->*(&SignalReceivers::isSignalConnected))(object->metaObject()->method(index));
+    }
+};
+
+// A mouse area that answers the officer's press or click, or a tap handler: not one that only
+// follows the pointer for a tooltip or keeps clicks off what lies under a dialog.
+bool answersClicks(QObject* object)
+{
+    if (object->inherits("QQuickTapHandler"))
+        return object->property("enabled").toBool();
+    auto* area = qobject_cast<QQuickItem*>(object);
+    if (!area || !area->inherits("QQuickMouseArea") || !area->isVisible() || !area->isEnabled() ||
+        !(area->acceptedMouseButtons() & Qt::LeftButton))
+        return false;
+    const QObject* drag = area->property("drag").value<QObject*>();
+    if (drag && drag->property("target").value<QObject*>())
+        return true;
+    for (const char* signal :
+         {"clicked(QQuickMouseEvent*)", "pressed(QQuickMouseEvent*)", "released(QQuickMouseEvent*)",
+          "doubleClicked(QQuickMouseEvent*)", "pressAndHold(QQuickMouseEvent*)"})
+        if (SignalReceivers::any(area, signal))
+            return true;
+    return false;
+}
+
+QRectF sceneRect(QQuickItem* item)
+{
+    return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+}
+
+// Whether a mouse area reaches over the whole of `item` (and maybe past it, to be easier to hit).
+bool coversItem(QQuickItem* area, QQuickItem* item)
+{
+    return sceneRect(area).adjusted(-0.5, -0.5, 0.5, 0.5).contains(sceneRect(item));
+}
+
+bool holdsControl(QQuickItem* item)
+{
+    for (QQuickItem* child : item->childItems())
+        if (operatedByOfficer(child) || holdsControl(child))
+            return true;
+    return false;
+}
+
+// Where an item the officer clicks that is none of the house controls takes its clicks, in the
+// window; empty for any other item. It is an item with a mouse area over the whole of it or a tap
+// handler (the item is what shows, the area where a click lands), or a mouse area that stands
+// alone. A row or a page that takes clicks around controls of its own is not one.
+QRectF clickReach(QQuickItem* item)
+{
+    QRectF reach;
+    QQuickItem* parent = item->parentItem();
+    if (answersClicks(item) && !(parent && coversItem(item, parent)))
+        reach = sceneRect(item);
+    for (QQuickItem* child : item->childItems())
+        if (answersClicks(child) && coversItem(child, item))
+            reach |= sceneRect(child);
+    for (QObject* child : item->children())
+        if (!qobject_cast<QQuickItem*>(child) && answersClicks(child))
+            reach |= sceneRect(item);
+    return reach.isEmpty() || holdsControl(item) ? QRectF() : reach;
+}
+
+// A control that says what it does by its label; not a field, a drop-down or a value to set.
+bool isButton(QQuickItem* control)
+{
+    static const char* const inputs[] = {"QQuickComboBox", "QQuickTextField", "QQuickSlider", "QQuickSpinBox"};
+    for (const char* name : inputs)
+        if (control->inherits(name))
+            return false;
+    const QString type = QString(control->metaObject()->className()).section("_QML", 0, 0);
+    return type != "SpinBoxZintra" && type != "SpinBoxLoopZintra" && type != "LatitudeEdit" && type != "LongitudeEdit";
+}
+
+// A label cut short: its text needs more room than the label has, and the rest is dropped ("M…");
+// a letter a pixel taller than its line is not.
+bool cutShort(QQuickItem* text)
+{
+    if (!text->property("truncated").toBool())
+        return false;
+    return text->property("wrapMode").toInt() == 0 ? text->implicitWidth() > text->width() + 0.5
+                                                   : text->implicitHeight() > text->height() + 0.5;
+}
+
 bool showsText(QQuickItem* item)
 {
     return item->inherits("QQuickText") || item->inherits("QQuickTextInput") || item->inherits("QQuickTextEdit");
@@ -80,6 +180,8 @@ struct ShownItem
     QQuickItem* cutBy = nullptr;  // the innermost clipping ancestor, when it cuts the item
     QQuickItem* control = nullptr;  // the outermost control it belongs to (itself, for a control)
     QQuickItem* layer = nullptr;  // what it stands on over the rest, if anything (a dialog, a notice)
+    int order = 0;  // drawn over the items of a lower order
+    QRectF reach;  // where a click on it lands, for a rectangle that takes clicks; else empty
 };
 
 // Items laid over the rest on purpose, for a while: a dialog, a page's notice strip, a popup, the
@@ -111,11 +213,16 @@ QRectF lettersOf(QQuickItem* text)
     return QRectF(x, y, std::max(0.0, w), std::max(0.0, h));
 }
 
-// Whether a clipping item lets what it cuts be scrolled into view.
+// Whether a clipping item lets what it cuts be scrolled into view: a view that scrolls, or the
+// viewport the older table views clip their scrolling view in.
 bool scrollsIntoView(QQuickItem* clipper)
 {
-    if (!clipper->inherits("QQuickFlickable"))
+    if (!clipper->inherits("QQuickFlickable")) {
+        for (QQuickItem* child : clipper->childItems())
+            if (child->inherits("QQuickFlickable") && scrollsIntoView(child))
+                return true;
         return false;
+    }
     return clipper->property("contentHeight").toDouble() > clipper->height() + 0.5 ||
            clipper->property("contentWidth").toDouble() > clipper->width() + 0.5;
 }
@@ -139,16 +246,17 @@ std::string placeText(const QRectF& r)
     return QString("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
 }
 
-// Walks the items below `root` that show: visible, not faded out, not wholly cut away.
+// Walks the items below `root` that show (visible, not faded out, not wholly cut away) in the
+// order they are drawn.
 void walkShown(QQuickItem* root, QQuickItem* control, QQuickItem* layer, QRectF clip, QQuickItem* clipper,
-               double opacity, std::vector<ShownItem>& controls, std::vector<ShownItem>& texts)
+               double opacity, int& order, std::vector<ShownItem>& controls, std::vector<ShownItem>& texts)
 {
     if (!root->isVisible() || root->width() <= 0 || root->height() <= 0)
         return;
     opacity *= root->opacity();
     if (opacity < 0.05)
         return;
-    const QRectF whole = root->mapRectToScene(QRectF(0, 0, root->width(), root->height()));
+    const QRectF whole = sceneRect(root);
     if (root->clip()) {
         clip &= whole;
         clipper = root;
@@ -157,26 +265,30 @@ void walkShown(QQuickItem* root, QQuickItem* control, QQuickItem* layer, QRectF 
         return;
     if (isOverlay(root))
         layer = root;
-    const bool own = !control && operatedByOfficer(root);
-    if (own) {
+    ++order;
+    const QRectF reach = control || operatedByOfficer(root) ? QRectF() : clickReach(root);
+    if (!control && (operatedByOfficer(root) || !reach.isEmpty())) {
         control = root;
         const QRectF shown = whole & clip;
         if (!shown.isEmpty())
-            controls.push_back({root, whole, shown, shown != whole ? clipper : nullptr, root, layer});
+            controls.push_back({root, whole, shown, shown != whole ? clipper : nullptr, root, layer, order, reach});
     } else if (showsText(root) && !root->property("text").toString().trimmed().isEmpty()) {
         const QRectF letters = root->mapRectToScene(lettersOf(root));
         if (!(letters & clip).isEmpty())
-            texts.push_back({root, letters, letters & clip, nullptr, control, layer});
+            texts.push_back({root, letters, letters & clip, nullptr, control, layer, order, {}});
     }
-    for (QQuickItem* child : root->childItems())
-        walkShown(child, control, layer, clip, clipper, opacity, controls, texts);
+    QList<QQuickItem*> children = root->childItems();
+    std::stable_sort(children.begin(), children.end(), [](QQuickItem* a, QQuickItem* b) { return a->z() < b->z(); });
+    for (QQuickItem* child : children)
+        walkShown(child, control, layer, clip, clipper, opacity, order, controls, texts);
 }
 
 void walkWindow(QQuickWindow* window, std::vector<ShownItem>& controls, std::vector<ShownItem>& texts)
 {
     const double far = 1e6;
-    walkShown(window->contentItem(), nullptr, nullptr, QRectF(-far, -far, 2 * far, 2 * far), nullptr, 1.0, controls,
-              texts);
+    int order = 0;
+    walkShown(window->contentItem(), nullptr, nullptr, QRectF(-far, -far, 2 * far, 2 * far), nullptr, 1.0, order,
+              controls, texts);
 }
 
 // Everything that is wrong with the window's layout, one line each: a control that reaches out
@@ -193,27 +305,46 @@ std::vector<std::string> layoutFaults(QQuickWindow* window)
         // A pixel's touch at an edge is no overlap.
         return a.layer == b.layer && common.width() > 1.0 && common.height() > 1.0;
     };
+    // A rectangle that takes clicks hides what it lies over and takes its clicks; under another
+    // item it is the ground that item stands on, unless the item hides the most of it.
+    const auto clash = [&](const ShownItem& a, const ShownItem& b) {
+        if (!overlap(a, b))
+            return false;
+        const ShownItem& lower = a.order < b.order ? a : b;
+        const ShownItem& upper = a.order < b.order ? b : a;
+        if (lower.reach.isEmpty() || !upper.reach.isEmpty())
+            return true;
+        const QRectF common = lower.shown & upper.shown;
+        return common.width() * common.height() > lower.shown.width() * lower.shown.height() / 2;
+    };
+    const auto over = [](const ShownItem& a, const ShownItem& b) {
+        const ShownItem& upper = a.order < b.order ? b : a;
+        const ShownItem& lower = a.order < b.order ? a : b;
+        return itemName(upper.item) + " lies over " + itemName(lower.item) + " (" + placeText(upper.shown) + " over " +
+               placeText(lower.shown) + ")";
+    };
     for (const ShownItem& c : controls) {
         if (!screen.contains(c.shown.adjusted(0.5, 0.5, -0.5, -0.5))) {
             faults.push_back(itemName(c.item) + " reaches out of the window");
             continue;
         }
-        const bool cut = c.shown.width() < c.whole.width() - 0.5 || c.shown.height() < c.whole.height() - 0.5;
+        // A table's row is laid by its view past the columns, under a scroll bar that may never
+        // show; its cells are what it shows.
+        const bool cut = (c.shown.width() < c.whole.width() - 0.5 || c.shown.height() < c.whole.height() - 0.5) &&
+                         c.item->objectName() != "tableRow";
         if (cut && c.cutBy && !scrollsIntoView(c.cutBy)) {
             const QRectF by = c.cutBy->mapRectToScene(QRectF(0, 0, c.cutBy->width(), c.cutBy->height()));
             faults.push_back(itemName(c.item) + " is cut by " + itemName(c.cutBy) + " (" + placeText(c.whole) + " in " +
                              placeText(by) + ")");
         }
         for (const ShownItem& t : texts)
-            if (t.control != c.item && overlap(c, t))
-                faults.push_back(itemName(c.item) + " lies over " + itemName(t.item) + " (" + placeText(c.shown) +
-                                 " over " + placeText(t.shown) + ")");
+            if (t.control != c.item && clash(c, t))
+                faults.push_back(over(c, t));
     }
     for (size_t i = 0; i < controls.size(); ++i)
         for (size_t j = i + 1; j < controls.size(); ++j)
-            if (overlap(controls[i], controls[j]))
-                faults.push_back(itemName(controls[i].item) + " lies over " + itemName(controls[j].item) + " (" +
-                                 placeText(controls[i].shown) + " over " + placeText(controls[j].shown) + ")");
+            if (clash(controls[i], controls[j]))
+                faults.push_back(over(controls[i], controls[j]));
     for (size_t i = 0; i < texts.size(); ++i)
         for (size_t j = i + 1; j < texts.size(); ++j)
             if ((!texts[i].control || texts[i].control != texts[j].control) && overlap(texts[i], texts[j]))
@@ -226,6 +357,10 @@ class WholeOnScreen : public ConsoleWindowTest
 protected:
     void SetUp() override
     {
+        // The console of the voyages: the log's sensors, the AIS unit and the DSC radio station.
+        auto sensors = sim::nmeaSensorConfigs();
+        sensors.push_back(testsupport::sensor(sim::NmeaSources().dsc, korvel::sensors::SensorType::DscRadio));
+        env.sensorManager->setConfigs(sensors);
         ConsoleWindowTest::SetUp();
         if (HasFatalFailure())
             return;
@@ -271,14 +406,19 @@ protected:
         ASSERT_NE(xtd, nullptr);
         ASSERT_TRUE(testsupport::waitFor([&] { return xtd->property("text").toString().endsWith("Stbd"); }, 20000))
             << xtd->property("text").toString().toStdString();
-        // The route page beside the chart, by the arrows under the side pages.
+        ASSERT_NO_FATAL_FAILURE(showSidePage("Route"));
+    }
+    // The side page of that name beside the chart, by the arrows under the side pages.
+    void showSidePage(const QString& name) const
+    {
         QQuickItem* panel = item("rightPanel");
-        const int routePage = panel->property("pageNames").toStringList().indexOf("Route");
-        for (int i = 0; i < 8 && panel->property("shownIndex").toInt() != routePage; ++i) {
+        const int page = panel->property("pageNames").toStringList().indexOf(name);
+        for (int i = 0; i < 8 && panel->property("shownIndex").toInt() != page; ++i) {
             click(item("nextSidePage"));
             testsupport::waitFrames(window, 1);
         }
-        ASSERT_EQ(panel->property("shownIndex").toInt(), routePage);
+        ASSERT_EQ(panel->property("shownIndex").toInt(), page) << name.toStdString();
+        testsupport::waitFrames(window);
     }
     // An alarm in the alert row, waiting for acknowledgement, with the longest message of the
     // review.
@@ -291,6 +431,53 @@ protected:
         EXPECT_TRUE(testsupport::waitFor(
             [&] { return row->property("source").value<QObject*>()->property("flashing").toBool(); }, 5000));
         return key;
+    }
+    // A DSC distress call as the radio station reports it: its two sentences, decoded as the host
+    // decodes them, through the module's intake. The ship is disabled and drifting, the longest
+    // nature of distress in the alarm's text. The banner stands until the distress is ended.
+    void raiseDistress() const
+    {
+        sim::NmeaDecoder decoder;
+        for (const char* sentence :
+             {"CDDSC,12,2574000010,12,06,00,0540000301,1007,,,S,E", "CDDSE,1,1,A,2574000010,00,48470467"}) {
+            const auto decoded = decoder.decode(sim::withChecksum(sentence));
+            ASSERT_EQ(decoded.outcome, sim::NmeaDecoder::Outcome::Decoded) << sentence << ": " << decoded.reason;
+            for (const auto& event : decoded.events)
+                env.dispatcher->deliver(static_cast<int>(Events::SensorData), EventIdentity{}, event);
+        }
+        QQuickItem* banner = item("sosBanner");
+        ASSERT_NE(banner, nullptr);
+        ASSERT_TRUE(testsupport::waitFor([&] { return banner->isVisible(); }, 5000)) << "the SOS banner stands";
+    }
+    // What stands over the pages while the officer works: the alarm of a dangerous target
+    // waiting, a ship in distress, a message and a standing line.
+    sim::FakeAlertsManager::Key showStandingIndications() const
+    {
+        const auto alarm = raiseAlarm();
+        raiseDistress();
+        auto* messages = korvel::ecs::lookup::messages();
+        EXPECT_NE(messages, nullptr);
+        if (messages) {
+            messages->addMessage("Image generation time exceeded 2.5 second", 3600);
+            messages->addPermanentMessage("wholeOnScreen", "Unread AIS messages exist");
+        }
+        return alarm;
+    }
+    // An AIS target selected, as a click on it does: its page beside the chart.
+    void selectAisTarget() const
+    {
+        sim::InjectedTarget report;
+        report.id = 257000009;
+        report.name = "SKARVEL FERRY";
+        report.position = QGeoCoordinate(54.01, 3.05);
+        report.cog = 171.6;
+        report.sog = 5.0;
+        auto target = env.sdk->fakeTargets().inject(report);
+        ASSERT_TRUE(target);
+        korvel::ecs::lookup::targets()->selectTarget(target);
+        QQuickItem* panel = item("rightPanel");
+        const int page = panel->property("pageNames").toStringList().indexOf("AIS");
+        ASSERT_TRUE(testsupport::waitFor([&] { return panel->property("shownIndex").toInt() == page; }, 5000));
     }
     QObject* openPanelPage(const char* name) const
     {
@@ -310,24 +497,69 @@ protected:
             2000);
         for (const std::string& fault : faults)
             ADD_FAILURE() << where << ": " << fault;
+        expectNamed(where);
     }
-    // On a touch screen what a finger operates is 9 mm across (34 pixels at 96 dpi): every
-    // control shown, and every row of a table.
-    void expectFingerSized(const std::string& where) const
+    // A button whose label is cut short ("M…" beside "Me…") names itself whole (its label or a
+    // longer name) while the pointer rests on it.
+    void expectNamed(const std::string& where) const
     {
         std::vector<ShownItem> controls, texts;
         walkWindow(window, controls, texts);
+        for (const ShownItem& label : texts) {
+            if (!label.control || !isButton(label.control) || !cutShort(label.item))
+                continue;
+            const QString name = label.item->property("text").toString();
+            QTest::mouseMove(window, testsupport::centreOf(label.control));
+            const bool named = testsupport::waitFor([&] { return namedInPopup(name); }, 3000);
+            QTest::mouseMove(window, QPoint(window->width() / 3, window->height() / 3));
+            EXPECT_TRUE(named) << where << ": " << itemName(label.control) << " cuts its label short and never shows \""
+                               << name.toStdString() << "\" whole";
+        }
+    }
+    bool namedInPopup(const QString& name) const
+    {
+        std::vector<ShownItem> controls, texts;
+        walkWindow(window, controls, texts);
+        for (const ShownItem& text : texts)
+            if (text.layer && text.layer->inherits("QQuickPopupItem") &&
+                text.item->property("text").toString().contains(name) && !cutShort(text.item))
+                return true;
+        return false;
+    }
+    // On a touch screen what a finger operates is 9 mm across (34 pixels at 96 dpi): every
+    // control shown, and every row of a table. A notice growing or closing settles first.
+    void expectFingerSized(const std::string& where) const
+    {
+        std::vector<std::string> faults;
+        testsupport::waitFor(
+            [&] {
+                testsupport::waitFrames(window, 1);
+                faults = smallForAFinger();
+                return faults.empty();
+            },
+            2000);
+        for (const std::string& fault : faults)
+            ADD_FAILURE() << where << ": " << fault;
+    }
+    std::vector<std::string> smallForAFinger() const
+    {
+        std::vector<ShownItem> controls, texts;
+        walkWindow(window, controls, texts);
+        std::vector<std::string> faults;
+        const auto small = [](const QRectF& r) { return r.width() < 34.0 || r.height() < 34.0; };
         for (const ShownItem& c : controls) {
-            EXPECT_GE(c.whole.width(), 34.0) << where << ": " << itemName(c.item);
-            EXPECT_GE(c.whole.height(), 34.0) << where << ": " << itemName(c.item);
+            // A finger scrolls a view by the view itself; its scroll bar is the pointer's.
+            if (QString(c.item->metaObject()->className()).startsWith("ScrollBar_QML"))
+                continue;
+            const QRectF reach = c.reach.isEmpty() ? c.whole : c.reach;
+            if (small(reach))
+                faults.push_back(itemName(c.item) + " takes a finger on " + placeText(reach));
         }
-        for (const char* name : {"tableRow", "alertListRow"}) {
-            for (QQuickItem* row : testsupport::quickItems(window->contentItem(), name)) {
-                if (row->isVisible() && row->width() > 0) {
-                    EXPECT_GE(row->height(), 34.0) << where << ": " << itemName(row);
-                }
-            }
-        }
+        for (const char* name : {"tableRow", "alertListRow"})
+            for (QQuickItem* row : testsupport::quickItems(window->contentItem(), name))
+                if (row->isVisible() && row->width() > 0 && row->height() < 34.0)
+                    faults.push_back(itemName(row) + " is " + std::to_string(row->height()) + " high");
+        return faults;
     }
 };
 
@@ -343,25 +575,43 @@ struct ScreenLayout
 const ScreenLayout kScreenLayouts[] = {
     {{1920, 1080}, false}, {{1920, 1080}, true}, {{1280, 800}, false}, {{1280, 800}, true}};
 
-// The chart with the route page beside it, a voyage under way and an alarm waiting, then
-// acknowledged: the alert row's buttons, the strips and the side page whole and apart.
-TEST_F(WholeOnScreen, TheRightPanelAndTheAlertRowShowWhole)
+// The chart with the route page beside it, a voyage under way, what stands over the pages (an
+// alarm waiting, then acknowledged; a ship in distress; messages) and each side page, the AIS
+// page with a target selected: the alert row's buttons, the strips and the pages whole and apart.
+TEST_F(WholeOnScreen, TheRightPanelShowsWholeUnderEveryStandingIndication)
 {
     ASSERT_NO_FATAL_FAILURE(startVoyage());
-    const auto alarm = raiseAlarm();
+    const auto alarm = showStandingIndications();
+    ASSERT_NO_FATAL_FAILURE(selectAisTarget());
     for (const ScreenLayout& layout : kScreenLayouts) {
         SCOPED_TRACE(layout.name());
         setTouch(layout.touch);
         ASSERT_TRUE(showAt(layout.size));
-        expectWhole(layout.name() + ", alarm waiting");
-        if (layout.touch)
-            expectFingerSized(layout.name() + ", alarm waiting");
-        testsupport::screenshotIfAsked(window, ("whole-" + layout.name() + "-alarm").c_str());
-        env.alerts->acknowledge(alarm);
+        // Every side page the console offers, the route page last.
+        QQuickItem* panel = item("rightPanel");
+        const QStringList names = panel->property("pageNames").toStringList();
+        QStringList pages;
+        for (const QVariant& index : panel->property("offered").toList())
+            pages << names.value(index.toInt());
+        ASSERT_TRUE(pages.contains("AIS") && pages.contains("Route")) << pages.join(", ").toStdString();
+        pages.removeAll("Route");
+        pages << "Route";
+        for (const QString& page : pages) {
+            ASSERT_NO_FATAL_FAILURE(showSidePage(page));
+            const std::string where = layout.name() + ", " + page.toStdString() + " page, alarm waiting";
+            expectWhole(where);
+            if (layout.touch)
+                expectFingerSized(where);
+            testsupport::screenshotIfAsked(window,
+                                           ("whole-" + layout.name() + "-" + page.toStdString() + "-alarm").c_str());
+        }
+        // Both alarms, the dangerous target's and the distress, acknowledged.
+        for (const auto& raised : env.alerts->alerts())
+            env.alerts->acknowledge(raised->key());
         QObject* source = item("alertRow")->property("source").value<QObject*>();
         ASSERT_TRUE(testsupport::waitFor([&] { return !source->property("awaitsAction").toBool(); }, 5000));
         testsupport::waitFrames(window);
-        expectWhole(layout.name() + ", alarm acknowledged");
+        expectWhole(layout.name() + ", alarms acknowledged");
         testsupport::screenshotIfAsked(window, ("whole-" + layout.name() + "-acknowledged").c_str());
 
         // The main menu opened over it.
@@ -375,6 +625,46 @@ TEST_F(WholeOnScreen, TheRightPanelAndTheAlertRowShowWhole)
         ASSERT_TRUE(env.alerts->raise(alarm, korvel::bam::Alarm, korvel::bam::CategoryA, L"CPA/TCPA",
                                       L"Dangerous target 257000009 SKARVEL FERRY",
                                       L"Dangerous target 257000009 SKARVEL FERRY"));
+        ASSERT_NO_FATAL_FAILURE(raiseDistress());
+    }
+    setTouch(false);
+}
+
+// While a ship is in distress the route page's waypoint list takes the officer's click and the
+// choice, and leaves the chart where it is; the banner's own click moves the chart to the ship.
+TEST_F(WholeOnScreen, TheRoutePageTakesItsClicksWhileTheDistressBannerStands)
+{
+    ASSERT_NO_FATAL_FAILURE(startVoyage());
+    ASSERT_NO_FATAL_FAILURE(raiseDistress());
+    // Where the radio station put the ship: 54°00.4847' N 003°01.0467' E.
+    const QGeoCoordinate distress(54 + 0.4847 / 60, 3 + 1.0467 / 60);
+    auto* scene = korvel::ecs::lookup::sdkScene("main");
+    ASSERT_NE(scene, nullptr);
+    const auto centre = [scene] {
+        QGeoCoordinate at;
+        scene->getCenter(at);
+        return at;
+    };
+    const QGeoCoordinate away(53.9, 2.9);
+    for (const ScreenLayout& layout : kScreenLayouts) {
+        SCOPED_TRACE(layout.name());
+        setTouch(layout.touch);
+        ASSERT_TRUE(showAt(layout.size));
+        ASSERT_NO_FATAL_FAILURE(showSidePage("Route"));
+        scene->setCenter(away);
+        QQuickItem* list = item("waypointList");
+        ASSERT_NE(list, nullptr);
+        // The waypoint after the one steered to, or the one before it.
+        const int steered = list->property("currentIndex").toInt();
+        const int chosen = steered == 2 ? 1 : 2;
+        ASSERT_TRUE(testsupport::chooseInDropDown(window, list, QString::number(chosen + 1)))
+            << "the list opened under the click and took the choice";
+        EXPECT_TRUE(testsupport::waitFor([&] { return list->property("currentIndex").toInt() == chosen; }, 20000));
+        EXPECT_LT(centre().distanceTo(away), 1.0) << "the chart stays";
+
+        click(item("sosBanner"));
+        EXPECT_TRUE(testsupport::waitFor([&] { return centre().distanceTo(distress) < 1.0; }, 5000))
+            << centre().toString().toStdString();
     }
     setTouch(false);
 }
@@ -433,10 +723,11 @@ TEST_F(WholeOnScreen, ADialogTallerThanItsBottomPageShowsWholeOverTheStrips)
     setTouch(false);
 }
 
-// Each bottom page the host opens, a third of the window high, at each size and mode.
+// Each bottom page the host opens, a third of the window high, at each size and mode, under what
+// stands over the pages.
 TEST_F(WholeOnScreen, EveryBottomPageShowsWhole)
 {
-    raiseAlarm();
+    showStandingIndications();
     for (const ScreenLayout& layout : kScreenLayouts) {
         SCOPED_TRACE(layout.name());
         setTouch(layout.touch);

@@ -59,53 +59,81 @@ Rectangle {
 
     VoyageSource { id: unitSource }
 
-    ColumnLayout {
+    // Scrolls where the panel leaves less room than the rows and the buttons need.
+    Flickable {
+        id: scroller
+        objectName: "aisPageScroller"
         anchors.fill: parent
-        anchors.margins: styles.spacing
-        spacing: styles.spacing / 2
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        contentWidth: width
+        contentHeight: column.height + 2 * styles.spacing
 
-        GridLayout {
-            Layout.fillWidth: true
-            columns: 2
-            columnSpacing: styles.spacing
-            Repeater {
-                model: page.rows.length * 2
-                delegate: LabelZintra {
-                    objectName: (index % 2 ? "value_" : "caption_") + Math.floor(index / 2)
-                    Layout.fillWidth: index % 2 === 1
-                    textFormat: Text.PlainText
-                    elide: Text.ElideRight
-                    font.bold: index % 2 === 0
-                    text: page.rows[Math.floor(index / 2)][index % 2]
+        Column {
+            id: column
+            x: styles.spacing
+            y: styles.spacing
+            width: scroller.width - 2 * styles.spacing
+            spacing: styles.spacing / 2
+
+            GridLayout {
+                id: grid
+                width: parent.width
+                columns: 2
+                columnSpacing: styles.spacing
+                Repeater {
+                    model: page.rows.length * 2
+                    delegate: LabelZintra {
+                        objectName: (index % 2 ? "value_" : "caption_") + Math.floor(index / 2)
+                        Layout.fillWidth: index % 2 === 1
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        font.bold: index % 2 === 0
+                        text: page.rows[Math.floor(index / 2)][index % 2]
+                    }
                 }
             }
-        }
-        Item { Layout.fillHeight: true }
-        RowLayout {
-            id: extra
-            Layout.fillWidth: true
-        }
-        RowLayout {
-            Layout.fillWidth: true
-            ButtonZintra {
-                objectName: "tableButton"
-                Layout.fillWidth: true
-                text: page.tr("Targets")
-                onClicked: page.openTable()
+            // Keeps the buttons at the foot of the page while it has room for them there.
+            Item {
+                width: 1
+                height: Math.max(0, scroller.height - 2 * styles.spacing - grid.height - extra.height - buttons.height
+                                    - 3 * column.spacing)
             }
-            ButtonZintra {
-                objectName: "moreButton"
-                Layout.fillWidth: true
-                text: page.tr("More")
-                onClicked: page.openDetails()
+            RowLayout {
+                id: extra
+                width: parent.width
             }
-            ButtonZintra {
-                objectName: "messagesButton"
-                Layout.fillWidth: true
-                visible: page.messagesShown && page.table !== null && page.table.aisMessagesLogicEnabled
-                enabled: page.info.msg !== undefined
-                text: page.tr("Messages")
-                onClicked: page.openMessages()
+            // One row shared evenly where every label fits whole in its share; else each button
+            // as wide as its label, wrapped onto the next line.
+            Flow {
+                id: buttons
+                objectName: "aisPageButtons"
+                readonly property bool messagesOffered: page.messagesShown && page.table !== null
+                                                        && page.table.aisMessagesLogicEnabled
+                readonly property int count: messagesOffered ? 3 : 2
+                readonly property real share: (width - (count - 1) * spacing) / count
+                width: parent.width
+                spacing: styles.spacing / 2
+                ButtonZintra {
+                    objectName: "tableButton"
+                    width: Math.min(Math.max(implicitWidth, buttons.share), buttons.width)
+                    text: page.tr("Targets")
+                    onClicked: page.openTable()
+                }
+                ButtonZintra {
+                    objectName: "moreButton"
+                    width: Math.min(Math.max(implicitWidth, buttons.share), buttons.width)
+                    text: page.tr("More")
+                    onClicked: page.openDetails()
+                }
+                ButtonZintra {
+                    objectName: "messagesButton"
+                    width: Math.min(Math.max(implicitWidth, buttons.share), buttons.width)
+                    visible: buttons.messagesOffered
+                    enabled: page.info.msg !== undefined
+                    text: page.tr("Messages")
+                    onClicked: page.openMessages()
+                }
             }
         }
     }

@@ -57,17 +57,21 @@ Rectangle {
             text: page.tr("The rendezvous point is in an unsafe area")
         }
         Item { Layout.fillHeight: true }
-        RowLayout {
+        // Side by side where both labels fit whole in half the row, else one under the other.
+        Flow {
+            id: buttons
+            readonly property real share: (width - spacing) / 2
             Layout.fillWidth: true
+            spacing: styles.spacing / 2
             ButtonZintra {
                 objectName: "rendezvousLocation"
-                Layout.fillWidth: true
+                width: Math.min(Math.max(implicitWidth, buttons.share), buttons.width)
                 text: page.tr("Show on chart")
                 onClicked: if (page.ais) page.ais.centerToRendezvous()
             }
             ButtonZintra {
                 objectName: "rendezvousBack"
-                Layout.fillWidth: true
+                width: Math.min(Math.max(implicitWidth, buttons.share), buttons.width)
                 text: page.tr("Back")
                 onClicked: page.back()
             }

@@ -25,7 +25,8 @@ Rectangle {
 
     clip: true
     implicitWidth: 300 * sdkView.sf
-    height: opened ? label.implicitHeight + 12 * sdkView.sf : 0
+    // A click closes it: a finger's size on a touch screen.
+    height: opened ? Math.max(label.implicitHeight + 12 * sdkView.sf, styles.touchTarget) : 0
     visible: opened || height > 0
     color: styles.bottomWidget.colorInfoBackground
     Behavior on height { NumberAnimation { duration: 200 } }

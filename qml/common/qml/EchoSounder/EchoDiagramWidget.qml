@@ -13,22 +13,39 @@ Rectangle {
 
     EchoSource { id: echo }
 
-    ColumnLayout {
+    // Scrolls where the panel leaves less room than the bars and a few lines of the diagram need.
+    Flickable {
+        id: scroller
+        objectName: "echoPageScroller"
         anchors.fill: parent
-        spacing: 0
-        EchoTopBar {
-            objectName: "echoTopBar"
-            Layout.fillWidth: true
-        }
-        EchoGramma {
-            objectName: "echoGramma"
-            Layout.fillWidth: true
-            Layout.fillHeight: true
-            visible: root.visible
-        }
-        EchoBottomBar {
-            objectName: "echoBottomBar"
-            Layout.fillWidth: true
+        clip: true
+        interactive: contentHeight > height + 0.5
+        boundsBehavior: Flickable.StopAtBounds
+        contentWidth: width
+        contentHeight: column.height
+
+        ColumnLayout {
+            id: column
+            width: scroller.width
+            height: Math.max(scroller.height,
+                             topBar.implicitHeight + bottomBar.implicitHeight + 3 * styles.controlHeight)
+            spacing: 0
+            EchoTopBar {
+                id: topBar
+                objectName: "echoTopBar"
+                Layout.fillWidth: true
+            }
+            EchoGramma {
+                objectName: "echoGramma"
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                visible: root.visible
+            }
+            EchoBottomBar {
+                id: bottomBar
+                objectName: "echoBottomBar"
+                Layout.fillWidth: true
+            }
         }
     }
 }

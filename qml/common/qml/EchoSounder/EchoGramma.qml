@@ -87,10 +87,13 @@ Rectangle {
         width: root.width
         height: Math.max(2, Math.round(2 * sdkView.sf))
         color: styles.echosounderWidget.colorWarningDepth
+        // Taller than the line, a finger's size on a touch screen, and kept within the plot.
         MouseArea {
             id: drag
-            anchors.fill: parent
-            anchors.margins: -styles.padding
+            readonly property real reach: Math.max(controlLine.height + 2 * styles.padding, styles.touchTarget)
+            width: parent.width
+            height: reach
+            y: -Math.min((reach - controlLine.height) / 2, controlLine.y)
             cursorShape: Qt.SizeVerCursor
             drag.target: controlLine
             drag.axis: Drag.YAxis

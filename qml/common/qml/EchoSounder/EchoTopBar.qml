@@ -1,5 +1,4 @@
 import QtQuick 2.15
-import QtQuick.Layouts 1.15
 import tolvek.settings 1.3
 import "qrc:/common/qml/Components"
 
@@ -26,7 +25,7 @@ Rectangle {
         }
     }
 
-    implicitHeight: styles.controlHeight + 2 * styles.padding
+    implicitHeight: bar.height + 2 * styles.padding
     color: styles.echosounderWidget.colorBackground
 
     EchoSource {
@@ -34,9 +33,13 @@ Rectangle {
         live: root.visible
     }
 
-    RowLayout {
-        anchors.fill: parent
-        anchors.margins: styles.padding
+    // Side by side where both fit, else the reference under the range: never cut by the page.
+    Flow {
+        id: bar
+        x: styles.padding
+        y: styles.padding
+        width: parent.width - 2 * styles.padding
+        spacing: styles.padding
         ComboBoxZintra {
             id: range
             objectName: "range"
@@ -49,7 +52,6 @@ Rectangle {
             displayText: root.shown + qsTr(" m")
             onActivated: if (root.echoSettings) root.echoSettings.setSetting(EchoSettings.CURRENT_SCALE, root.scales[index])
         }
-        Item { Layout.fillWidth: true }
         ComboBoxZintra {
             id: reference
             objectName: "reference"

@@ -62,10 +62,11 @@ Rectangle {
             font.pixelSize: 16 * sdkView.sf
             color: styles.bottomWidget.colorText
         }
-        // The time and the close button; the button a finger's size on a touch screen.
+        // The time and the close button; the button a finger's size on a touch screen. The row is
+        // as tall as the button, which does not shrink with the scale, so it never reaches the text.
         Item {
             width: parent.width
-            height: Math.max(27 * sdkView.sf, styles.touchTarget)
+            height: Math.max(27 * sdkView.sf, closeButton.height)
             Text {
                 id: time
                 objectName: "messageTime"
@@ -77,6 +78,7 @@ Rectangle {
                 color: styles.bottomWidget.colorText
             }
             ImageButton {
+                id: closeButton
                 objectName: "messageCloseButton"
                 anchors.right: parent.right
                 anchors.bottom: parent.bottom

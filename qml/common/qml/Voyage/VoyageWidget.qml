@@ -56,7 +56,8 @@ Rectangle {
         anchors.top: parent.top
         anchors.leftMargin: styles.margin
         anchors.rightMargin: styles.padding
-        height: styles.controlHeight
+        // As tall as its button, which would otherwise reach down over the track's dots.
+        height: Math.max(styles.controlHeight, implicitHeight)
         spacing: styles.spacing
         LabelZintra {
             objectName: "voyageTitle"
@@ -86,7 +87,8 @@ Rectangle {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.top: header.bottom
-        height: styles.controlHeight
+        // Room for a dot's reach on a touch screen.
+        height: Math.max(styles.controlHeight, styles.touchTarget)
         readonly property real lineY: height / 2
         readonly property real dash: 6 * sdkView.sf
         readonly property real pastEnd: root.shipShown ? root.xAt(root.shipNm) : root.lineLeft
@@ -129,9 +131,10 @@ Rectangle {
                                                     : styles.voyageWidget.colorWaypoint
                     border.color: styles.voyageWidget.colorBorder
                 }
+                // Wider than the dot, a finger's size on a touch screen.
                 MouseArea {
                     anchors.fill: parent
-                    anchors.margins: -4 * sdkView.sf
+                    anchors.margins: -Math.max(4 * sdkView.sf, (styles.touchTarget - dot.width) / 2)
                     onClicked: root.selectedRow = dot.selected ? -1 : index
                 }
                 // The waypoint's detail, above the strip.

@@ -9,6 +9,8 @@ Item {
 
     readonly property var posts: typeof WaterpostsModel !== "undefined" ? WaterpostsModel : null
     property int selectedIndex: -1
+    // Wide enough for its buttons: the chart beside it never lies over them.
+    implicitWidth: buttons.implicitWidth
 
     Connections {
         target: page.posts
@@ -40,6 +42,7 @@ Item {
             }
         }
         RowLayout {
+            id: buttons
             spacing: styles.spacing
             ButtonZintra {
                 objectName: "waterpostsRefresh"

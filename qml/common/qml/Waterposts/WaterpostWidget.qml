@@ -31,7 +31,7 @@ PageFrame {
 
         WaterpostListPage {
             objectName: "waterpostListPage"
-            Layout.preferredWidth: 220 * sdkView.sf
+            Layout.preferredWidth: Math.max(220 * sdkView.sf, implicitWidth)
             Layout.fillHeight: true
         }
 

@@ -1,6 +1,7 @@
 import QtQuick 2.15
 import QtQuick.Controls 1.4
 import QtQuick.Controls.Styles 1.4
+import QtQuick.Controls 2.15 as Q
 import ".."
 
 // Tree style: the table style's header, rows and scroll handles, with "Open_tree" and
@@ -44,7 +45,12 @@ TreeViewStyle {
     headerDelegate: Rectangle {
         height: 32 * sdkView.sf
         color: styles.tableWidget.colorHeaderBackground
+        // A caption cut short by a narrow column names itself whole under the pointer.
+        Q.ToolTip.visible: styleData.containsMouse && caption.truncated
+        Q.ToolTip.text: caption.text
+        Q.ToolTip.delay: 500
         Text {
+            id: caption
             anchors.fill: parent
             anchors.leftMargin: 4 * sdkView.sf
             // Clear of the separator at the column's edge.
