@@ -107,6 +107,10 @@ function(ecs_add_test name)
   # A fixture in a file's anonymous namespace is the base of tests outside it; in a unity source
   # the file is no longer the main file, and GCC takes it for a header's doing.
   target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+  # The programs run a QGuiApplication, as the host does; Widgets comes in only under QPrinter.
+  # With its macro, qApp in QtTest's inline mouse and key helpers and in ours casts the
+  # application to a QApplication it is not (undefined behaviour, stopped by the vptr check).
+  target_compile_options(${name} PRIVATE -UQT_WIDGETS_LIB)
   set(emulator "")
   if(ARG_WINDOW)
     set(platform xcb)

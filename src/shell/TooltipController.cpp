@@ -129,11 +129,11 @@ TooltipController::TooltipController(QObject* parent) : QObject(parent)
     };
 }
 
-QString TooltipController::getAbbrevStr(Abbreviation abb) const
+QString TooltipController::getAbbrevStr(int abb) const
 {
     if (abb < ACK || abb > UKC)
         return {};
-    return m_texts.value(abb);
+    return m_texts.value(static_cast<Abbreviation>(abb));
 }
 
 void TooltipController::setEnabled(bool enabled)

@@ -136,8 +136,9 @@ public:
     // tooltips stay off.
     explicit TooltipController(QObject* parent = nullptr);
 
-    // The text of `abb` whether tooltips are on or not; "" outside ACK..UKC.
-    Q_INVOKABLE QString getAbbrevStr(Abbreviation abb) const;
+    // The text of `abb` whether tooltips are on or not; "" outside ACK..UKC. An int: QML hands any
+    // number (a control's -1 for none), and no enum may hold one outside its range.
+    Q_INVOKABLE QString getAbbrevStr(int abb) const;
 
     bool enabled() const { return m_enabled; }
     void setEnabled(bool enabled);

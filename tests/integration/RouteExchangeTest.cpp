@@ -5,6 +5,7 @@
 // adapter hands it its events on the main thread.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QTest>
@@ -97,7 +98,7 @@ protected:
         QPointer<RouteTransferModel> modelB = b.model.get();
         b.state->sensorManager->setEventSink([modelB](int id, const std::any& payload, const auto&) {
             // From the bus's thread to the GUI thread, as the plug-in hands events over.
-            korvel::ecs::postTo(qApp, [modelB, id, payload] {
+            korvel::ecs::postTo(QCoreApplication::instance(), [modelB, id, payload] {
                 if (!modelB)
                     return;
                 if (const auto* file = std::any_cast<SensorBinaryDataEvent>(&payload))

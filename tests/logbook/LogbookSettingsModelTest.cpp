@@ -2,6 +2,7 @@
 // store writes them, the texts of each row, the paging and its signals (on the GUI thread), the
 // tooltips through the real tooltip controller, and the page kept when the logbook is away.
 #include <QAbstractItemModelTester>
+#include <QCoreApplication>
 #include <QThread>
 
 #include "LogbookFixture.h"
@@ -121,7 +122,7 @@ TEST_F(SettingsTable, PagingRunsOnTheGuiThreadAtTheRefreshsEnd)
 {
     write(3);
     std::vector<bool> onGui;
-    const auto record = [&] { onGui.push_back(QThread::currentThread() == qApp->thread()); };
+    const auto record = [&] { onGui.push_back(QThread::currentThread() == QCoreApplication::instance()->thread()); };
     QObject::connect(&model, &SettingsM::totalPagesChanged, record);
     QObject::connect(&model, &SettingsM::currPageNumbChanged, record);
     QObject::connect(&model, &SettingsM::resetTable, record);

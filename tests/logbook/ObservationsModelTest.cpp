@@ -2,6 +2,7 @@
 // handing an observation's lines to the LOP table, emptying both, what the chart layer is given
 // for a record, and the LOP texts with their chart-cell text.
 #include <QAbstractItemModelTester>
+#include <QCoreApplication>
 #include <QThread>
 
 #include <limits>
@@ -140,7 +141,7 @@ TEST_F(ObservationsTable, LinesOfPositionOfAChosenObservation)
     // A refresh empties the LOP table, on the GUI thread, once its list has arrived.
     bool resetOnGui = false;
     QObject::connect(lops, &QAbstractItemModel::modelReset,
-                     [&] { resetOnGui = QThread::currentThread() == qApp->thread(); });
+                     [&] { resetOnGui = QThread::currentThread() == QCoreApplication::instance()->thread(); });
     const auto gate = book->hold("getObservations");
     model.refresh("0", "4000000000", 0);
     ASSERT_TRUE(gate->waitHeld());

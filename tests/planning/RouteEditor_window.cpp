@@ -52,6 +52,9 @@ TEST(RouteEditorWindow, TheDemoRouteIsEditedOnTheChartAndSaved)
     testsupport::takeQtWarnings();
     charttest::ChartEnv env;
     auto database = std::make_shared<sim::FakeRoutesDatabaseManager>();
+    // Its word goes to the host's log, as on the console: a clone without the shared RTZ schemas
+    // checks the demo route structurally and says so there.
+    database->setLogger(env.logger);
     env.app->setRoutesDatabaseManager(database);
     QSignalSpy ready(env.app->GetGui(), &GuiBase::scenesReady);
     ASSERT_TRUE(env.load(kShownChart));

@@ -121,6 +121,10 @@ struct RouteMonitoringTest : VoyageFixture
     {
         VoyageFixture::SetUp();
         ASSERT_TRUE(dir.isValid());
+        // The route store's word goes to the host's log, as on the console: without the shared
+        // RTZ schemas (a clone without ../shared/data) the files are checked structurally and
+        // the store says so there, which is no fault of the monitoring.
+        env.routesDb->setLogger(env.logger);
         voyage->setIntervalMs(20);
         voyage->initialize();
     }

@@ -2,6 +2,7 @@
 // reactivation, the tracking step and the prediction.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QSignalSpy>
 #include <QThread>
 
@@ -209,7 +210,9 @@ TEST_F(VoyageProcessorTest, RequestsThatReachNoEngineEndCleanly)
 TEST_F(VoyageProcessorTest, AnswersFromItsThreadAreHandledOnTheGuiThread)
 {
     std::vector<bool> onGuiThread;
-    const auto record = [&] { onGuiThread.push_back(QThread::currentThread() == qApp->thread()); };
+    const auto record = [&] {
+        onGuiThread.push_back(QThread::currentThread() == QCoreApplication::instance()->thread());
+    };
     QObject::connect(voyage, &VoyageProcessor::isVoyageActivatedChanged, record);
     QObject::connect(voyage, &VoyageProcessor::isVoyageStatusProcessingChanged, record);
     voyage->setIntervalMs(20);

@@ -3,6 +3,7 @@
 #include <limits>
 #include <vector>
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -514,7 +515,7 @@ TEST(DataServerTest, AScreenshotIsWrittenOffTheGuiThreadWhileItAnswers)
     std::atomic<bool> writtenOnGuiThread{true};
     env.server->writer().setFault([&, gate](AtomicWriter::Step step, const QString& path) {
         if (step == AtomicWriter::Step::Write && path.endsWith(".png")) {
-            writtenOnGuiThread = QThread::currentThread() == qApp->thread();
+            writtenOnGuiThread = QThread::currentThread() == QCoreApplication::instance()->thread();
             gate->pass();
         }
         return QString();

@@ -5,8 +5,11 @@
 #include <QQmlEngine>
 #include <QSignalSpy>
 
+#include <climits>
 #include <memory>
+#include <utility>
 
+#include "common/TestSupport.h"
 #include "common/ViewModelFixture.h"
 #include "settings/EcsSettings.h"
 #include "shell/TooltipController.h"
@@ -41,9 +44,9 @@ TEST_F(TooltipControllerTest, TextsOfTheAbbreviations)
         {1000, ""},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(tips.getAbbrevStr(static_cast<TooltipController::Abbreviation>(c.value)), c.text) << c.value;
+        EXPECT_EQ(tips.getAbbrevStr(c.value), c.text) << c.value;
     for (int v = TooltipController::ACK; v <= TooltipController::UKC; ++v)
-        EXPECT_FALSE(tips.getAbbrevStr(static_cast<TooltipController::Abbreviation>(v)).isEmpty()) << v;
+        EXPECT_FALSE(tips.getAbbrevStr(v).isEmpty()) << v;
 }
 
 TEST_F(TooltipControllerTest, FollowsTheSwitchWithOneSignalPerChange)
@@ -78,6 +81,34 @@ TEST_F(TooltipControllerTest, IsAQmlTypeOfTheGuiRoot)
     auto* own = qobject_cast<TooltipController*>(root->property("own").value<QObject*>());
     ASSERT_NE(own, nullptr);
     EXPECT_TRUE(own->enabled());
+}
+
+// The views call from QML with any number: a control's -1 for none, a value past the last.
+TEST_F(TooltipControllerTest, TakesAnyNumberFromQml)
+{
+    testsupport::takeQtWarnings();
+    QQmlEngine engine;
+    QQmlComponent component(&engine);
+    component.setData("import QtQml 2.15\nimport Tooltips 1.0\n"
+                      "QtObject { property var tips: TooltipController {}\n"
+                      "           function text(value) { return tips.getAbbrevStr(value) } }\n",
+                      QUrl());
+    std::unique_ptr<QObject> root(component.create());
+    ASSERT_TRUE(root) << component.errorString().toStdString();
+    const std::pair<int, const char*> cases[] = {
+        {-1, ""},
+        {TooltipController::LAST_ITEM, ""},
+        {1000, ""},
+        {INT_MIN, ""},
+        {TooltipController::COG, "Course over ground"},
+    };
+    for (const auto& [value, text] : cases) {
+        QVariant result;
+        ASSERT_TRUE(
+            QMetaObject::invokeMethod(root.get(), "text", Q_RETURN_ARG(QVariant, result), Q_ARG(QVariant, value)));
+        EXPECT_EQ(result.toString(), text) << value;
+    }
+    EXPECT_EQ(testsupport::takeQtWarnings(), QStringList());
 }
 
 TEST(TooltipControllerWithoutCoreTest, StaysOffWithoutSettings)

@@ -82,7 +82,7 @@ TEST_F(ArchiverTest, BrokenOrMissingArchivesListWhatTheyCanAndLeaveTheLastResult
     };
     const Case cases[] = {
         {"empty.tar.gz", QByteArray(), 0},
-        {"garbage.zip", QByteArray("PK\x03\x04 nothing of a zip", 24), 0},
+        {"garbage.zip", QByteArray("PK\x03\x04 nothing of a zip"), 0},
         {"cut.tar", whole.left(3600), 1},  // the second header is cut: the listing ends there
     };
     Archiver archiver;

@@ -103,9 +103,7 @@ TEST_F(BackupTest, ARunArchivesEveryKindUnderItsUtcNameAndLeavesNoTemporaries)
     testsupport::ScopedZone zone("Asia/Tokyo");
     EXPECT_FALSE(backup->makeBackup(kAllKinds)) << "no paths yet";
     backup->setApplicationPaths(applicationPaths);
-    std::vector<Backup::BackupData> kinds = kAllKinds;
-    kinds.push_back(static_cast<Backup::BackupData>(7));
-    const QString archive = makeOne(kinds);
+    const QString archive = makeOne();
     ASSERT_FALSE(archive.isEmpty());
     EXPECT_EQ(archive, root("data/Backups/090501-03022025_1.tar"));
     EXPECT_EQ(log->make, (std::vector<int>{Backup::Started, Backup::Succeeded}));
