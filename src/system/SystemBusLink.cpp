@@ -1,6 +1,8 @@
 #include "system/SystemBusLink.h"
 
 #include <QCoreApplication>
+#include <QDBusArgument>
+#include <QDBusMetaType>
 #include <QDBusPendingCallWatcher>
 #include <QDBusServiceWatcher>
 #include <QThread>
@@ -50,6 +52,35 @@ BusRelayLimits linkRelayLimits()
     BusRelayLimits limits;
     limits.answerMs = SystemBus::kAnswerMs;
     return limits;
+}
+
+// The call as Qt's D-Bus thread takes it: a value of a D-Bus type of ours (a profile map) already
+// in its wire form. That thread may let go of the sent message last, after a hand-over inside Qt
+// that the thread checker cannot follow, and our value's destructor would run there; Qt's own
+// types end in Qt's code. Each value keeps its own signature, so the daemon sees the same call.
+QDBusMessage linkWireCall(const QDBusMessage& message)
+{
+    QVariantList arguments = message.arguments();
+    bool marshalled = false;
+    for (QVariant& value : arguments) {
+        const int type = value.userType();
+        if (type < QMetaType::User || type == qMetaTypeId<QDBusArgument>())
+            continue;
+        QDBusArgument wire;
+        if (QDBusMetaType::marshall(wire, type, value.constData())) {
+            value = QVariant::fromValue(wire);
+            marshalled = true;
+        }
+    }
+    if (!marshalled)
+        return message;
+    // A message of its own: setArguments() does not detach a shared one.
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(message.service(), message.path(), message.interface(), message.member());
+    call.setAutoStartService(message.autoStartService());
+    call.setInteractiveAuthorizationAllowed(message.isInteractiveAuthorizationAllowed());
+    call.setArguments(arguments);
+    return call;
 }
 
 }  // namespace
@@ -399,7 +430,7 @@ void SystemBusLink::send(const QDBusMessage& message, int timeoutMs, const Answe
         systembus::onMain([answered, reply] { answered(reply); });
         return;
     }
-    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(message, timeoutMs), this);
+    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(linkWireCall(message), timeoutMs), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [answered](QDBusPendingCallWatcher* done) {
         done->deleteLater();
         const QDBusMessage reply = done->reply();
