@@ -1,5 +1,6 @@
 #pragma once
 // Shared by every test program.
+#include <csignal>
 #include <limits>
 
 #include <gtest/gtest.h>
@@ -19,6 +20,13 @@ namespace testsupport {
 
 // A quiet NaN, which many tests feed as "no value".
 inline constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// Sends `signal` to the process `pid`; false when there is none. A QProcess that has ended says
+// 0, and kill(0, …) would signal this whole process group, CTest with it.
+inline bool signalProcess(qint64 pid, int signal)
+{
+    return pid > 0 && ::kill(static_cast<pid_t>(pid), signal) == 0;
+}
 // Runs the event loop until `done` holds; false once the scaled deadline has passed.
 template<typename Done> bool waitFor(Done done, int ms = 5000)
 {

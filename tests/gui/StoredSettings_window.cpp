@@ -13,6 +13,8 @@
 #include "settings/Settings.h"
 #include "settings/VesselSettings.h"
 
+ECS_STARTS_THREADS;
+
 using korvel::ecs::AtomicWriter;
 using korvel::ecs::settings::EcsSettings;
 using korvel::ecs::settings::VesselSettings;

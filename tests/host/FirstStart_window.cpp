@@ -66,7 +66,7 @@ protected:
                m_host.waitForReadyRead(testsupport::scaled(60000)))
             output += QString::fromLocal8Bit(m_host.readAll());
         EXPECT_TRUE(output.contains(awaited)) << output.toStdString();
-        ::kill(static_cast<pid_t>(m_host.processId()), SIGINT);
+        testsupport::signalProcess(m_host.processId(), SIGINT);
         EXPECT_TRUE(m_host.waitForFinished(testsupport::scaled(30000)));
         output += QString::fromLocal8Bit(m_host.readAll());
         EXPECT_EQ(m_host.exitCode(), 0) << output.toStdString();

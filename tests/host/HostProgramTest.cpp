@@ -115,7 +115,7 @@ protected:
     {
         for (const QString& line : lines)
             EXPECT_TRUE(readUntil(line).contains(line)) << line.toStdString();
-        ::kill(static_cast<pid_t>(m_host.processId()), SIGINT);
+        testsupport::signalProcess(m_host.processId(), SIGINT);
         EXPECT_TRUE(m_host.waitForFinished(testsupport::scaled(60000)));
         return m_output + QString::fromLocal8Bit(m_host.readAll());
     }
@@ -166,7 +166,7 @@ TEST_F(HostProgramTest, InterruptEndsCleanly)
 {
     start({});
     ASSERT_TRUE(readUntil("paths under", 30000).contains("paths under")) << m_output.toStdString();
-    ::kill(static_cast<pid_t>(m_host.processId()), SIGINT);
+    testsupport::signalProcess(m_host.processId(), SIGINT);
     ASSERT_TRUE(m_host.waitForFinished(testsupport::scaled(30000)));
     const QString output = m_output + QString::fromLocal8Bit(m_host.readAll());
     EXPECT_EQ(m_host.exitStatus(), QProcess::NormalExit) << output.toStdString();
@@ -228,7 +228,7 @@ TEST_F(HostProgramTest, ThePasswordFileLiesUnderTheConfigRoot)
     start({"--no-nmea", "--open-page", "adminPassDialog/Tirmel=3"});
     const QString output = readUntil("ecs-host: typed 8 characters");
     ASSERT_TRUE(output.contains("ecs-host: typed 8 characters")) << output.toStdString();
-    ::kill(static_cast<pid_t>(m_host.processId()), SIGINT);
+    testsupport::signalProcess(m_host.processId(), SIGINT);
     ASSERT_TRUE(m_host.waitForFinished(testsupport::scaled(30000)));
     EXPECT_EQ(m_host.exitCode(), 0);
     QFile file(m_config.filePath("passwords/.zomjjusxQkvk"));
@@ -252,7 +252,7 @@ TEST_F(HostProgramTest, ExpiringCertificatesAreWarnedOfFromTheStart)
     for (const QString& warning : warnings)
         ASSERT_TRUE(readUntil(warning).contains(warning)) << m_output.toStdString();
     ASSERT_EQ(m_host.state(), QProcess::Running);
-    ::kill(static_cast<pid_t>(m_host.processId()), SIGINT);
+    testsupport::signalProcess(m_host.processId(), SIGINT);
     ASSERT_TRUE(m_host.waitForFinished(testsupport::scaled(30000)));
     EXPECT_EQ(m_host.exitCode(), 0);
 }
@@ -591,7 +591,7 @@ TEST_F(HostProgramTest, ReportAccountsForTheRun)
     start({"--no-nmea", "--report", gone + "/report.json"});
     ASSERT_TRUE(readUntil("paths under").contains("paths under")) << m_output.toStdString();
     ASSERT_TRUE(QDir(gone).removeRecursively());
-    ::kill(static_cast<pid_t>(m_host.processId()), SIGINT);
+    testsupport::signalProcess(m_host.processId(), SIGINT);
     ASSERT_TRUE(m_host.waitForFinished(testsupport::scaled(60000)));
     const QString failed = m_output + QString::fromLocal8Bit(m_host.readAll());
     EXPECT_NE(m_host.exitCode(), 0) << failed.toStdString();
@@ -607,7 +607,7 @@ TEST_F(HostProgramTest, TheReportCarriesTheStartsTimeline)
     start({"--mock-services", "--report", report});
     for (const char* line : {"ecs-host: mock services up ", "ecs-host: first frame ", "ecs-host: first fix "})
         ASSERT_TRUE(readUntil(line).contains(line)) << m_output.toStdString();
-    ::kill(static_cast<pid_t>(m_host.processId()), SIGINT);
+    testsupport::signalProcess(m_host.processId(), SIGINT);
     ASSERT_TRUE(m_host.waitForFinished(testsupport::scaled(30000)));
     ASSERT_EQ(m_host.exitCode(), 0);
     QFile file(report);
@@ -663,7 +663,7 @@ TEST_F(HostProgramTest, MockServicesEndWithTheHost)
         }
 
         if (c.end == End::Terminate)
-            ::kill(static_cast<pid_t>(m_host.processId()), SIGTERM);
+            testsupport::signalProcess(m_host.processId(), SIGTERM);
         if (c.end == End::Crash)
             m_host.kill();
         ASSERT_TRUE(m_host.state() == QProcess::NotRunning || m_host.waitForFinished(testsupport::scaled(60000)));
@@ -776,7 +776,7 @@ TEST_F(HostProgramTest, TheMockServicesReportTheActiveInterface)
     start({"--mock-services", "--no-nmea", "--report", report});
     const QString told = "ecs-host: network interfaces told: 78:DD:08:D2:3D:43 192.168.10.20";
     ASSERT_TRUE(readUntil(told).contains(told)) << m_output.toStdString();
-    ::kill(static_cast<pid_t>(m_host.processId()), SIGINT);
+    testsupport::signalProcess(m_host.processId(), SIGINT);
     ASSERT_TRUE(m_host.waitForFinished(testsupport::scaled(60000)));
     const QString output = m_output + QString::fromLocal8Bit(m_host.readAll());
     ASSERT_EQ(m_host.exitCode(), 0) << output.toStdString();
@@ -821,11 +821,11 @@ TEST_F(HostProgramTest, KillingTheSystemBusWhileTheModuleStartsNeverEndsIt)
         QThread::msleep(static_cast<unsigned long>(afterMs));
         const QStringList daemons = busDaemons(m_output);
         ASSERT_EQ(daemons.size(), 1) << m_output.toStdString();
-        ASSERT_EQ(::kill(daemons[0].toInt(), SIGKILL), 0);
+        ASSERT_TRUE(testsupport::signalProcess(daemons[0].toInt(), SIGKILL));
         ASSERT_TRUE(readUntil("settings page Depth open").contains("settings page Depth open"))
             << m_output.toStdString();
         ASSERT_FALSE(m_host.waitForFinished(testsupport::scaled(0))) << readUntil("\n").toStdString();
-        ::kill(static_cast<pid_t>(m_host.processId()), SIGTERM);
+        testsupport::signalProcess(m_host.processId(), SIGTERM);
         const bool ended = m_host.waitForFinished(testsupport::scaled(60000));
         m_output += QString::fromLocal8Bit(m_host.readAll());
         ASSERT_TRUE(ended) << "still running a minute after SIGTERM:\n" << m_output.toStdString();
@@ -848,11 +848,11 @@ TEST_F(HostProgramTest, ABusDaemonStoppedBeforeTheModuleConnectsHoldsUpNothing)
     ASSERT_TRUE(readUntil("mock services on").contains("mock services on")) << m_output.toStdString();
     const QStringList daemons = busDaemons(m_output);
     ASSERT_EQ(daemons.size(), 1) << m_output.toStdString();
-    ASSERT_EQ(::kill(daemons[0].toInt(), SIGSTOP), 0);
+    ASSERT_TRUE(testsupport::signalProcess(daemons[0].toInt(), SIGSTOP));
     const bool ended = m_host.waitForFinished(testsupport::scaled(60000));
     m_output += QString::fromLocal8Bit(m_host.readAll());
     // Left stopped by a host that did not end it: it ends on its own once continued.
-    ::kill(daemons[0].toInt(), SIGCONT);
+    testsupport::signalProcess(daemons[0].toInt(), SIGCONT);
     ASSERT_TRUE(ended) << m_output.toStdString();
     EXPECT_EQ(m_host.exitCode(), 0) << m_output.toStdString();
     EXPECT_TRUE(m_output.contains("ecs-host: stopped")) << m_output.toStdString();
@@ -886,7 +886,7 @@ TEST_F(HostProgramTest, ABusDaemonThatHangsAfterALossHoldsUpNothing)
     sinceFrame.start();
     const QStringList daemons = busDaemons(m_output);
     ASSERT_EQ(daemons.size(), 1) << m_output.toStdString();
-    ASSERT_EQ(::kill(daemons[0].toInt(), SIGKILL), 0);
+    ASSERT_TRUE(testsupport::signalProcess(daemons[0].toInt(), SIGKILL));
     const QString socket =
         m_output.mid(m_output.indexOf("mock services on unix:path=")).section('=', 1).section(',', 0, 0);
     QElapsedTimer gone;
@@ -941,7 +941,7 @@ TEST_F(HostProgramTest, KillingTheSystemBusNeverEndsTheModule)
         QThread::msleep(100 + static_cast<unsigned long>(kill * 437 % 1200));
         const QStringList running = daemons();
         ASSERT_EQ(running.size(), 1) << running.join(' ').toStdString();
-        ASSERT_EQ(::kill(running[0].toInt(), SIGKILL), 0);
+        ASSERT_TRUE(testsupport::signalProcess(running[0].toInt(), SIGKILL));
         QElapsedTimer gone;
         gone.start();
         while (!daemons().isEmpty() && gone.elapsed() < testsupport::scaled(10000)) {
@@ -959,7 +959,7 @@ TEST_F(HostProgramTest, KillingTheSystemBusNeverEndsTheModule)
         restarted.push_back(std::move(daemon));
     }
     m_output += QString::fromLocal8Bit(m_host.readAll());
-    ::kill(static_cast<pid_t>(m_host.processId()), SIGTERM);
+    testsupport::signalProcess(m_host.processId(), SIGTERM);
     ASSERT_TRUE(m_host.waitForFinished(testsupport::scaled(60000)));
     m_output += QString::fromLocal8Bit(m_host.readAll());
     for (auto& daemon : restarted) {
@@ -1054,9 +1054,10 @@ protected:
     // Reads the output for `ms` (a window that must pass, not a wait for a state).
     void readFor(int ms)
     {
-        const QDeadlineTimer deadline(ms);
-        while (!deadline.hasExpired() && m_host.state() != QProcess::NotRunning)
-            m_host.waitForReadyRead(testsupport::scaled(int(std::clamp<qint64>(deadline.remainingTime(), 1, 100))));
+        QElapsedTimer window;
+        window.start();
+        while (window.elapsed() < ms && m_host.state() != QProcess::NotRunning)
+            m_host.waitForReadyRead(testsupport::scaled(int(std::clamp<qint64>(ms - window.elapsed(), 1, 100))));
         m_output += QString::fromLocal8Bit(m_host.readAll());
     }
 
@@ -1151,7 +1152,7 @@ TEST_F(HostBusTest, ADaemonStoppedAtAnyStepOrWithAFullQueueHoldsUpNothing)
         }
         EXPECT_TRUE(m_output.contains("the system bus cannot be reached")) << m_output.toStdString();
         m_proxy.reset();
-        ASSERT_EQ(::kill(pid_t(daemonPid()), SIGCONT), 0);
+        ASSERT_TRUE(testsupport::signalProcess(daemonPid(), SIGCONT));
     }
 }
 
@@ -1190,7 +1191,7 @@ TEST_F(HostBusTest, ADaemonStoppedAtTheReconnectionHoldsUpNeitherTheWindowNorThe
     ASSERT_EQ(daemons.size(), 1) << m_output.toStdString();
     const QString socket =
         m_output.mid(m_output.indexOf("mock services on unix:path=")).section('=', 1).section(',', 0, 0);
-    ASSERT_EQ(::kill(daemons[0].toInt(), SIGKILL), 0);
+    ASSERT_TRUE(testsupport::signalProcess(daemons[0].toInt(), SIGKILL));
     ASSERT_TRUE(testsupport::pollFor([&] { return !QFileInfo::exists("/proc/" + daemons[0]); }, 10000));
     m_proxy = std::make_unique<testsupport::BusProxy>(testsupport::BusProxy::Options{
         socket, daemonSocket(), daemonPid(), testsupport::BusProxy::Stop::AtConnect, kModuleConnection, 0});
@@ -1201,5 +1202,5 @@ TEST_F(HostBusTest, ADaemonStoppedAtTheReconnectionHoldsUpNeitherTheWindowNorThe
     expectFramesOnTime();
     EXPECT_TRUE(m_proxy->stopped()) << "the module did not connect again";
     EXPECT_EQ(m_output.count("the system bus is gone"), 1) << m_output.toStdString();
-    ASSERT_EQ(::kill(pid_t(daemonPid()), SIGCONT), 0);
+    ASSERT_TRUE(testsupport::signalProcess(daemonPid(), SIGCONT));
 }

@@ -83,7 +83,7 @@ public:
     bool end(bool terminate)
     {
         if (terminate)
-            ::kill(static_cast<pid_t>(m_host.processId()), SIGTERM);
+            testsupport::signalProcess(m_host.processId(), SIGTERM);
         const bool ended = m_host.waitForFinished(testsupport::scaled(kRunMs));
         m_output += QString::fromLocal8Bit(m_host.readAll());
         return ended;

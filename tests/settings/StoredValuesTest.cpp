@@ -12,6 +12,8 @@
 using korvel::ecs::AtomicWriter;
 using korvel::ecs::settings::ChartSettings;
 using korvel::ecs::settings::EchoSettings;
+ECS_STARTS_THREADS;
+
 using korvel::ecs::settings::EcsSettings;
 using korvel::ecs::settings::GroundingCheckSettings;
 using korvel::ecs::settings::SettingRule;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -247,16 +248,30 @@ TEST_F(MockSystemBusTest, MocksComeGoAndAnswer)
     QDBusConnection::disconnectFromBus("mock-observer");
 }
 
-// `work` run on a thread of its own, waited for `ms` at most: its answer, or none when it is still
-// held (left to the end of the process then).
+// `work` run on a thread of its own: its answer when it took `ms` at most, none when it took
+// longer or is still held (left to the end of the process then). The bound is the time the work
+// took; the wait for its answer is only the wait for a state.
 std::optional<bool> within(int ms, std::function<bool()> work)
 {
-    auto promise = std::make_shared<std::promise<bool>>();
-    std::future<bool> answer = promise->get_future();
-    std::thread([promise, work = std::move(work)] { promise->set_value(work()); }).detach();
-    if (answer.wait_for(std::chrono::milliseconds(ms)) != std::future_status::ready)
+    struct Answer
+    {
+        bool value;
+        qint64 tookMs;
+    };
+    auto promise = std::make_shared<std::promise<Answer>>();
+    std::future<Answer> answer = promise->get_future();
+    std::thread([promise, work = std::move(work)] {
+        QElapsedTimer clock;
+        clock.start();
+        const bool value = work();
+        promise->set_value({value, clock.elapsed()});
+    }).detach();
+    if (answer.wait_for(std::chrono::milliseconds(testsupport::scaled(ms))) != std::future_status::ready)
         return std::nullopt;
-    return answer.get();
+    const Answer got = answer.get();
+    if (got.tookMs > ms)
+        return std::nullopt;
+    return got.value;
 }
 
 // Whether a system bus is there, asked of one that never answers: a socket that takes connections
