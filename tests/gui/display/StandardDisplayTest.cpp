@@ -40,15 +40,15 @@ protected:
         links.radarSettingsModel = [this] { return &m_radar; };
         m_std = std::make_unique<StandardDisplay>(nullptr, links);
 
-        // The operator's own state, saved.
+        // The operator's own state, saved: values the pages take, other than the standard ones.
         ASSERT_TRUE(chart()->loadPreset("Night"));
-        chart()->setSetting(ChartSettings::COLOR_MODE, 2, true);
+        chart()->setSetting(ChartSettings::COLOR_MODE, 0, true);
         chart()->setSetting(ChartSettings::OWNSHIP_PAST_TRACK_LENGTH, 3600, true);
-        ecs()->setSetting(EcsSettings::UNITS_DISTANCE, 2, true);
+        ecs()->setSetting(EcsSettings::UNITS_DISTANCE, 1, true);
         ecs()->setSetting(EcsSettings::CHART_ORIENTATION, 1, true);
         ecs()->setSetting(EcsSettings::UNITS_HEIGHT, 1, true);
         targets()->setSetting(TargetsSettings::AIS_CPA, 1.5, true);
-        gc()->setSetting(GroundingCheckSettings::ALERT_PRIORITY, 2, true);
+        gc()->setSetting(GroundingCheckSettings::ALERT_PRIORITY, 0, true);
         mainScene().journal().clear();
         overviewScene().journal().clear();
         m_logger->clear();
@@ -211,7 +211,7 @@ TEST_F(StandardDisplayTest, SwitchingOnAgainKeepsTheOperatorsPresetAndSavedChang
     EXPECT_EQ(chart()->getSetting(ChartSettings::SCAMIN), QVariant(false));
     EXPECT_EQ(m_window.states, (std::vector<int>{1, 1}));
     // A later save keeps the operator's saved value, not the re-applied standard one.
-    chart()->setSetting(ChartSettings::FIX_CHART_SCALE, true, true);
+    chart()->setSetting(ChartSettings::FIX_CHART_SCALE, 50000, true);
     EXPECT_EQ(fileObject("chart.json").value("SCAMIN"), QVariant(true));
     // A change made while on goes with the next save, as it would with the display off; the
     // re-applied standard value does not.
@@ -230,16 +230,16 @@ TEST_F(StandardDisplayTest, SavesWhileOnWriteOnlyTheChangedKey)
     ASSERT_TRUE(m_std->setSTDDisplayEnabled(true));
 
     // Saving changes while it is on: each file takes the changed key and nothing else.
-    chart()->setSetting(ChartSettings::FIX_CHART_SCALE, true, true);
+    chart()->setSetting(ChartSettings::FIX_CHART_SCALE, 50000, true);
     chart()->setSetting(ChartSettings::SCAMIN, true, true);
-    ecs()->setSetting(EcsSettings::UNITS_DEPTH, 2, true);
+    ecs()->setSetting(EcsSettings::UNITS_DEPTH, 1, true);
     QVariantMap chartExpected = chartBefore;
-    chartExpected.insert("FIX_CHART_SCALE", true);
+    chartExpected.insert("FIX_CHART_SCALE", 50000);
     chartExpected.insert("SCAMIN", true);
     EXPECT_EQ(fileObject("chart.json"), chartExpected)
         << "COLOR_MODE in the file: " << fileObject("chart.json").value("COLOR_MODE").toString().toStdString();
     QVariantMap ecsExpected = ecsBefore;
-    ecsExpected.insert("UNITS_DEPTH", 2);
+    ecsExpected.insert("UNITS_DEPTH", 1);
     EXPECT_EQ(fileObject("ecs.json"), ecsExpected);
 
     // Off: the operator's values come back, chart settings included, with the changes made
@@ -251,15 +251,15 @@ TEST_F(StandardDisplayTest, SavesWhileOnWriteOnlyTheChangedKey)
     EXPECT_EQ(flag(), QVariant(false));
     const Expected restored[] = {
         {"chart", ChartSettings::CHART_OBJECTS_CURRENT_PRESET, QString("Night")},
-        {"chart", ChartSettings::COLOR_MODE, 2},
+        {"chart", ChartSettings::COLOR_MODE, 0},
         {"chart", ChartSettings::OWNSHIP_PAST_TRACK_LENGTH, 3600},
         {"chart", ChartSettings::SCAMIN, true},
-        {"chart", ChartSettings::FIX_CHART_SCALE, true},
-        {"ecs", EcsSettings::UNITS_DISTANCE, 2},
+        {"chart", ChartSettings::FIX_CHART_SCALE, 50000},
+        {"ecs", EcsSettings::UNITS_DISTANCE, 1},
         {"ecs", EcsSettings::CHART_ORIENTATION, 1},
-        {"ecs", EcsSettings::UNITS_DEPTH, 2},
+        {"ecs", EcsSettings::UNITS_DEPTH, 1},
         {"targets", TargetsSettings::AIS_CPA, 1.5},
-        {"gc", GroundingCheckSettings::ALERT_PRIORITY, 2},
+        {"gc", GroundingCheckSettings::ALERT_PRIORITY, 0},
     };
     for (const Expected& e : restored)
         EXPECT_EQ(valueOf(settings(), e), e.value) << e.object << " " << e.key;
