@@ -339,19 +339,24 @@ void SystemBusLink::unsubscribe(const SystemBusSubscription& subscription)
 
 void SystemBusLink::sync()
 {
-    QHash<SystemBusSubscription, int> followed;
+    // Copied item by item under the lock: a copy that shared the main thread's tables would be
+    // read here after the main thread, which sees it let go only by a relaxed count, had changed
+    // them in place.
+    QSet<SystemBusSubscription> followed;
     QSet<QString> services;
     {
         systembus::Shared& shared = systembus::shared();
         std::lock_guard<std::mutex> lock(shared.mutex);
-        followed = shared.subscriptions;
-        services = shared.services;
+        for (auto it = shared.subscriptions.cbegin(); it != shared.subscriptions.cend(); ++it)
+            followed.insert(it.key());
+        for (const QString& service : std::as_const(shared.services))
+            services.insert(service);
     }
     if (!m_bus.isConnected())
         return;
-    for (auto it = followed.cbegin(); it != followed.cend(); ++it) {
-        if (!m_subscribed.contains(it.key()))
-            subscribe(it.key());
+    for (const SystemBusSubscription& subscription : std::as_const(followed)) {
+        if (!m_subscribed.contains(subscription))
+            subscribe(subscription);
     }
     const QSet<SystemBusSubscription> subscribed = m_subscribed;
     for (const SystemBusSubscription& subscription : subscribed) {
@@ -385,7 +390,10 @@ void SystemBusLink::watchServices()
     {
         systembus::Shared& shared = systembus::shared();
         std::lock_guard<std::mutex> lock(shared.mutex);
-        m_watched = shared.services;
+        // Item by item, as in sync().
+        m_watched.clear();
+        for (const QString& service : std::as_const(shared.services))
+            m_watched.insert(service);
     }
     m_watcher->setWatchedServices(QStringList(m_watched.begin(), m_watched.end()));
     connect(m_watcher, &QDBusServiceWatcher::serviceOwnerChanged, this,
