@@ -79,21 +79,8 @@ namespace {
 bool readRouteFile(const QString& path, const sim::rtz::Schemas* schemas, Route& route, QString& error)
 {
     QByteArray data;
-    if (path.endsWith(QLatin1String(".rtzp"), Qt::CaseInsensitive)) {
-        if (!sim::rtzp::readRoute(path, data, error))
-            return false;
-    } else {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            error = QStringLiteral("cannot open the file: ") + file.errorString();
-            return false;
-        }
-        if (file.size() > sim::rtz::kMaxFileBytes) {
-            error = QStringLiteral("file is larger than 32 MiB");
-            return false;
-        }
-        data = file.readAll();
-    }
+    if (!sim::rtzp::readRouteText(path, path.endsWith(QLatin1String(".rtzp"), Qt::CaseInsensitive), data, error))
+        return false;
     sim::rtz::FileInfo info;
     return sim::rtz::read(data, schemas, route, info, error);
 }

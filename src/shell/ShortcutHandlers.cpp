@@ -36,9 +36,9 @@ using settings::ChartSettings;
 using settings::EcsSettings;
 
 // Declares a handler class: its id, its description (marked with QT_TRANSLATE_NOOP in the QObject
-// context, where the text extractor finds it, and translated there) and its action; `Hidden`
-// ones stay out of the shortcut table.
-#define ECS_SHORTCUT_HANDLER(Class, Id, Description, Hidden)                                                           \
+// context, where the text extractor finds it, and translated there), whether it stays out of the
+// shortcut table (`Hidden`) and its action's members.
+#define ECS_SHORTCUT_HANDLER_CLASS(Class, Id, Description, Hidden, ...)                                                \
     class Class final : public ShortcutHandler                                                                         \
     {                                                                                                                  \
     public:                                                                                                            \
@@ -46,22 +46,19 @@ using settings::EcsSettings;
         explicit Class(const ShortcutsConfigItem& item) : ShortcutHandler(kId, item) {}                                \
         QString getDescription() const override { return QCoreApplication::translate("QObject", Description); }        \
         bool isHide() const override { return Hidden; }                                                                \
-        void doRequest() const override;                                                                               \
+        __VA_ARGS__                                                                                                    \
     };
+
+// A handler whose action is defined below.
+#define ECS_SHORTCUT_HANDLER(Class, Id, Description, Hidden)                                                           \
+    ECS_SHORTCUT_HANDLER_CLASS(Class, Id, Description, Hidden, void doRequest() const override;)
 
 // Kept in the file and the handler list for its binding, but acting on nothing: it takes no key,
 // so that its Ctrl+A stays the focused field's "select all" and the tables' "choose all".
 #define ECS_SHORTCUT_HANDLER_WITHOUT_ACTION(Class, Id, Description, Hidden)                                            \
-    class Class final : public ShortcutHandler                                                                         \
-    {                                                                                                                  \
-    public:                                                                                                            \
-        static constexpr int kId = Id;                                                                                 \
-        explicit Class(const ShortcutsConfigItem& item) : ShortcutHandler(kId, item) {}                                \
-        QString getDescription() const override { return QCoreApplication::translate("QObject", Description); }        \
-        bool isHide() const override { return Hidden; }                                                                \
-        bool hasAction() const override { return false; }                                                              \
-        void doRequest() const override {}                                                                             \
-    };
+    ECS_SHORTCUT_HANDLER_CLASS(                                                                                        \
+        Class, Id, Description, Hidden,                                                                                \
+        bool hasAction() const override { return false; } void doRequest() const override{})
 
 ECS_SHORTCUT_HANDLER(OpenHelpHandler, 1, QT_TRANSLATE_NOOP("QObject", "Help"), false)
 ECS_SHORTCUT_HANDLER(OpenSettingsHandler, 2, QT_TRANSLATE_NOOP("QObject", "Settings"), false)
@@ -99,6 +96,7 @@ ECS_SHORTCUT_HANDLER(ArpaRangeDownHandler, 109, QT_TRANSLATE_NOOP("QObject", "Ra
 
 #undef ECS_SHORTCUT_HANDLER
 #undef ECS_SHORTCUT_HANDLER_WITHOUT_ACTION
+#undef ECS_SHORTCUT_HANDLER_CLASS
 
 constexpr unsigned kShortcutShift = Qt::ShiftModifier;
 constexpr unsigned kShortcutCtrl = Qt::ControlModifier;

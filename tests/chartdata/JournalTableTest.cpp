@@ -117,13 +117,7 @@ TEST_F(Journal, WorkerThreadsRefuseNewWorkWhileBusyAndNameThemselves)
     EXPECT_TRUE(table.isBusy());
     ASSERT_TRUE(gate->waitHeld());
     // The worker names itself (the kernel keeps 15 bytes).
-    bool named = false;
-    for (const QString& task : QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile comm("/proc/self/task/" + task + "/comm");
-        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == "JournalTable re")
-            named = true;
-    }
-    EXPECT_TRUE(named);
+    EXPECT_TRUE(testsupport::threadNames().contains("JournalTable re"));
     QSignalSpy exported(&table, &JournalTable::exportFinished);
     table.refresh("0", "1");
     table.exportInstallResults(env.media);

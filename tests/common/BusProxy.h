@@ -28,6 +28,8 @@
 #include <utility>
 #include <vector>
 
+#include "common/HungListener.h"
+
 namespace testsupport {
 
 class BusProxy
@@ -49,17 +51,9 @@ public:
 
     explicit BusProxy(Options options) : m_options(std::move(options))
     {
-        QFile::remove(m_options.path);
-        const QByteArray name = QFile::encodeName(m_options.path);
-        if (size_t(name.size()) >= sizeof(sockaddr_un::sun_path))
+        m_listener = listenAt(m_options.path, SOMAXCONN, SOCK_NONBLOCK);
+        if (m_listener < 0)
             return;
-        const sockaddr_un at = address(name);
-        m_listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-        if (m_listener < 0 || ::bind(m_listener, reinterpret_cast<const sockaddr*>(&at), sizeof at) != 0 ||
-            ::listen(m_listener, SOMAXCONN) != 0) {
-            closeFd(m_listener);
-            return;
-        }
         m_wake = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
         m_thread = std::thread([this] { run(); });
     }
@@ -117,14 +111,6 @@ private:
         fd = -1;
     }
 
-    static sockaddr_un address(const QByteArray& name)
-    {
-        sockaddr_un unix{};
-        unix.sun_family = AF_UNIX;
-        std::memcpy(unix.sun_path, name.constData(), std::min(size_t(name.size()), sizeof unix.sun_path - 1));
-        return unix;
-    }
-
     void stopDaemon()
     {
         if (!m_stopped && m_options.daemonPid > 0 && ::kill(pid_t(m_options.daemonPid), SIGSTOP) == 0)
@@ -148,8 +134,8 @@ private:
             if (pair->watched && m_options.stop == Stop::AtConnect)
                 stopDaemon();
             pair->daemon = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-            const sockaddr_un daemon = address(QFile::encodeName(m_options.daemonPath));
-            if (pair->daemon < 0 ||
+            sockaddr_un daemon{};
+            if (pair->daemon < 0 || !socketAddress(m_options.daemonPath, &daemon) ||
                 ::connect(pair->daemon, reinterpret_cast<const sockaddr*>(&daemon), sizeof daemon) != 0) {
                 closeFd(pair->client);
                 closeFd(pair->daemon);

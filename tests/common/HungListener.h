@@ -20,24 +20,45 @@
 
 namespace testsupport {
 
+// The address of the socket file `path`; false when the path is too long for one.
+inline bool socketAddress(const QString& path, sockaddr_un* address)
+{
+    const QByteArray name = QFile::encodeName(path);
+    *address = sockaddr_un{};
+    address->sun_family = AF_UNIX;
+    if (size_t(name.size()) >= sizeof(address->sun_path))
+        return false;
+    std::memcpy(address->sun_path, name.constData(), size_t(name.size()));
+    return true;
+}
+
+// A socket listening at `path`, what was there removed, with room for `backlog` connections
+// waiting to be taken (`flags`: SOCK_NONBLOCK); -1 when none could be made.
+inline int listenAt(const QString& path, int backlog, int flags = 0)
+{
+    QFile::remove(path);
+    sockaddr_un address{};
+    if (!socketAddress(path, &address))
+        return -1;
+    const int listening = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | flags, 0);
+    if (listening < 0)
+        return -1;
+    if (::bind(listening, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 ||
+        ::listen(listening, backlog) != 0) {
+        ::close(listening);
+        return -1;
+    }
+    return listening;
+}
+
 class HungListener
 {
 public:
     explicit HungListener(const QString& path) : m_path(path)
     {
-        QFile::remove(path);
-        const QByteArray name = QFile::encodeName(path);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        if (size_t(name.size()) >= sizeof(address.sun_path))
+        m_socket = listenAt(path, SOMAXCONN);
+        if (m_socket < 0)
             return;
-        std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
-        m_socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (m_socket < 0 || ::bind(m_socket, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 ||
-            ::listen(m_socket, SOMAXCONN) != 0) {
-            close();
-            return;
-        }
         m_taking = std::thread([this] {
             while (!m_ending) {
                 // Looks up now and then to see whether it is to end.
@@ -96,19 +117,10 @@ class FullListener
 public:
     explicit FullListener(const QString& path) : m_path(path)
     {
-        QFile::remove(path);
-        const QByteArray name = QFile::encodeName(path);
+        m_socket = listenAt(path, 0);
         sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        if (size_t(name.size()) >= sizeof(address.sun_path))
+        if (m_socket < 0 || !socketAddress(path, &address))
             return;
-        std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
-        m_socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (m_socket < 0 || ::bind(m_socket, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 ||
-            ::listen(m_socket, 0) != 0) {
-            closeAll();
-            return;
-        }
         for (int tries = 0; tries < 64 && !m_full; ++tries) {
             const int waiting = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
             if (waiting < 0)

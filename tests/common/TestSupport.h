@@ -7,6 +7,8 @@
 
 #include <QColor>
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QString>
 #include <QStringList>
@@ -20,6 +22,18 @@ namespace testsupport {
 
 // A quiet NaN, which many tests feed as "no value".
 inline constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// The names of this process's threads, as the system keeps them (15 bytes).
+inline QStringList threadNames()
+{
+    QStringList names;
+    for (const QString& task : QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm("/proc/self/task/" + task + "/comm");
+        if (comm.open(QIODevice::ReadOnly))
+            names << QString::fromUtf8(comm.readAll()).trimmed();
+    }
+    return names;
+}
 
 // Sends `signal` to the process `pid`; false when there is none. A QProcess that has ended says
 // 0, and kill(0, …) would signal this whole process group, CTest with it.

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <vector>
 
 #include <QDateTime>
 #include <QFontMetricsF>
@@ -72,8 +74,6 @@ protected:
         const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
         QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
     }
-    // The bottom panel's page opened as the host opens it, a third of the window high, and drawn;
-    // the page's item.
     // The main window at one of the host's screen sizes (full-screen windows take no size), drawn.
     bool showAt(const QSize& size)
     {
@@ -85,6 +85,26 @@ protected:
         return true;
     }
 
+    // The layouts the console is shown in: the host's two screen sizes, touch and not; their names.
+    static std::vector<std::tuple<bool, QSize, std::string>> layouts()
+    {
+        std::vector<std::tuple<bool, QSize, std::string>> all;
+        for (const bool touch : {false, true})
+            for (const QSize size : {QSize(1920, 1080), QSize(1280, 800)})
+                all.emplace_back(touch, size,
+                                 std::to_string(size.width()) + "x" + std::to_string(size.height()) +
+                                     (touch ? " touch" : ""));
+        return all;
+    }
+    // The main window in one of them, drawn.
+    bool showIn(bool touch, const QSize& size)
+    {
+        env.app->GetSettings()->ecsSettings()->setSetting(EcsSettings::SYSTEM_IS_TOUCH_SCREEN, touch, false);
+        return showAt(size);
+    }
+
+    // The bottom panel's page opened as the host opens it, a third of the window high, and drawn;
+    // the page's item.
     QObject* openPanelPage(QQuickItem* panel, const char* name) const
     {
         return testsupport::openPanelPage(window(), gui, panel, name);
@@ -137,44 +157,39 @@ TEST_F(MenuAndPages, TheMainMenuNamesItsPagesInWords)
                    {"menu_navtexWidget", "NAVTEX"},
                    {"menu_Settings", "Settings"},
                    {"menu_turnOff", "Off | Reboot"}};
-    for (const bool touch : {false, true}) {
-        env.app->GetSettings()->ecsSettings()->setSetting(EcsSettings::SYSTEM_IS_TOUCH_SCREEN, touch, false);
-        for (const QSize size : {QSize(1920, 1080), QSize(1280, 800)}) {
-            const std::string layout =
-                std::to_string(size.width()) + "x" + std::to_string(size.height()) + (touch ? " touch" : "");
-            SCOPED_TRACE(layout);
-            ASSERT_TRUE(showAt(size));
-            click(item("menuButton"));
-            ASSERT_TRUE(testsupport::waitFor([&] { return menu->isVisible() && menu->opacity() == 1.0; }, 5000));
-            ASSERT_TRUE(testsupport::waitFrames(window()));
-            const int minimumText = styles->property("smallFontSize").toInt();
-            ASSERT_GT(minimumText, 0);
-            for (const auto& b : buttons) {
-                SCOPED_TRACE(b.button);
-                QQuickItem* button = item(b.button);
-                ASSERT_NE(button, nullptr);
-                EXPECT_TRUE(button->isVisible());
-                EXPECT_EQ(button->property("text").toString(), b.text);
-                auto* label = button->property("contentItem").value<QQuickItem*>();
-                ASSERT_NE(label, nullptr);
-                EXPECT_EQ(label->property("text").toString(), b.text);
-                EXPECT_FALSE(label->property("truncated").toBool());
-                // Each line as high as a line of the style's small text in the label's font.
-                QFont font = label->property("font").value<QFont>();
-                font.setPixelSize(minimumText);
-                const double lines = std::max(1, label->property("lineCount").toInt());
-                EXPECT_GE(label->property("contentHeight").toDouble() / lines, QFontMetricsF(font).height() - 0.5)
-                    << label->property("contentHeight").toDouble() << " px for " << lines << " lines";
-                EXPECT_LE(label->property("contentHeight").toDouble(), label->height() + 0.5);
-                // Red (high in red, low in green and blue) is the alarms' colour only.
-                const QColor colour = label->property("color").value<QColor>();
-                EXPECT_FALSE(colour.red() > 160 && colour.green() < 100 && colour.blue() < 100)
-                    << colour.name().toStdString();
-            }
-            testsupport::screenshotIfAsked(window(), ("main-menu-" + layout).c_str());
-            click(item("menuButton"));
-            ASSERT_TRUE(testsupport::waitFor([&] { return !menu->isVisible(); }, 5000));
+    for (const auto& [touch, size, layout] : layouts()) {
+        SCOPED_TRACE(layout);
+        ASSERT_TRUE(showIn(touch, size));
+        click(item("menuButton"));
+        ASSERT_TRUE(testsupport::waitFor([&] { return menu->isVisible() && menu->opacity() == 1.0; }, 5000));
+        ASSERT_TRUE(testsupport::waitFrames(window()));
+        const int minimumText = styles->property("smallFontSize").toInt();
+        ASSERT_GT(minimumText, 0);
+        for (const auto& b : buttons) {
+            SCOPED_TRACE(b.button);
+            QQuickItem* button = item(b.button);
+            ASSERT_NE(button, nullptr);
+            EXPECT_TRUE(button->isVisible());
+            EXPECT_EQ(button->property("text").toString(), b.text);
+            auto* label = button->property("contentItem").value<QQuickItem*>();
+            ASSERT_NE(label, nullptr);
+            EXPECT_EQ(label->property("text").toString(), b.text);
+            EXPECT_FALSE(label->property("truncated").toBool());
+            // Each line as high as a line of the style's small text in the label's font.
+            QFont font = label->property("font").value<QFont>();
+            font.setPixelSize(minimumText);
+            const double lines = std::max(1, label->property("lineCount").toInt());
+            EXPECT_GE(label->property("contentHeight").toDouble() / lines, QFontMetricsF(font).height() - 0.5)
+                << label->property("contentHeight").toDouble() << " px for " << lines << " lines";
+            EXPECT_LE(label->property("contentHeight").toDouble(), label->height() + 0.5);
+            // Red (high in red, low in green and blue) is the alarms' colour only.
+            const QColor colour = label->property("color").value<QColor>();
+            EXPECT_FALSE(colour.red() > 160 && colour.green() < 100 && colour.blue() < 100)
+                << colour.name().toStdString();
         }
+        testsupport::screenshotIfAsked(window(), ("main-menu-" + layout).c_str());
+        click(item("menuButton"));
+        ASSERT_TRUE(testsupport::waitFor([&] { return !menu->isVisible(); }, 5000));
     }
     env.app->GetSettings()->ecsSettings()->setSetting(EcsSettings::SYSTEM_IS_TOUCH_SCREEN, false, false);
     click(item("menuButton"));
@@ -210,58 +225,51 @@ TEST_F(MenuAndPages, TheListPagesOpenWithRoomForFiveRows)
     const auto room = [](QQuickItem* list, double height) {
         return list && list->isVisible() ? static_cast<int>((list->height() + 0.5) / height) : -1;
     };
-    for (const bool touch : {false, true}) {
-        env.app->GetSettings()->ecsSettings()->setSetting(EcsSettings::SYSTEM_IS_TOUCH_SCREEN, touch, false);
-        for (const QSize size : {QSize(1920, 1080), QSize(1280, 800)}) {
-            const std::string layout =
-                std::to_string(size.width()) + "x" + std::to_string(size.height()) + (touch ? " touch" : "");
-            SCOPED_TRACE(layout);
-            ASSERT_TRUE(showAt(size));
-            panel->setProperty("storedHeight", 0);
-            const double controlHeight = styles->property("controlHeight").toDouble();
-            const double fingerRow = std::max(controlHeight, styles->property("touchTarget").toDouble());
-            // On a touch screen of 1280×800 a page's own height leaves the chart half the room below
-            // the indication row (own ship kept in view): there the alerts page has room for four.
-            const int listRows = touch && size.height() == 800 ? 4 : 5;
+    for (const auto& [touch, size, layout] : layouts()) {
+        SCOPED_TRACE(layout);
+        ASSERT_TRUE(showIn(touch, size));
+        panel->setProperty("storedHeight", 0);
+        const double controlHeight = styles->property("controlHeight").toDouble();
+        const double fingerRow = std::max(controlHeight, styles->property("touchTarget").toDouble());
+        // On a touch screen of 1280×800 a page's own height leaves the chart half the room below
+        // the indication row (own ship kept in view): there the alerts page has room for four.
+        const int listRows = touch && size.height() == 800 ? 4 : 5;
 
-            emit gui->openWidget("alertsWidget");
-            QQuickItem* alerts = nullptr;
-            ASSERT_TRUE(
-                testsupport::waitFor([&] { return (alerts = item("alertTable")) && alerts->isVisible(); }, 5000));
-            ASSERT_TRUE(testsupport::waitFrames(window()));
-            QQuickItem* alertRows = testsupport::quickItems(alerts, "rows").value(0);
-            EXPECT_GE(room(alertRows, fingerRow), listRows)
-                << "alert list, " << (alertRows ? alertRows->height() : 0) << " px";
-            click(item("hazardsButton"));
-            QQuickItem* hazards = nullptr;
-            ASSERT_TRUE(
-                testsupport::waitFor([&] { return (hazards = item("hazards")) && hazards->isVisible(); }, 5000));
-            ASSERT_TRUE(testsupport::waitFrames(window()));
-            EXPECT_GE(room(hazards, controlHeight), listRows) << "hazards, " << hazards->height() << " px";
-            EXPECT_LE(panel->height(), size.height() / 2.0);
-            testsupport::screenshotIfAsked(window(), ("hazards-default-" + layout).c_str());
-            click(item("hazardsButton"));
+        emit gui->openWidget("alertsWidget");
+        QQuickItem* alerts = nullptr;
+        ASSERT_TRUE(testsupport::waitFor([&] { return (alerts = item("alertTable")) && alerts->isVisible(); }, 5000));
+        ASSERT_TRUE(testsupport::waitFrames(window()));
+        QQuickItem* alertRows = testsupport::quickItems(alerts, "rows").value(0);
+        EXPECT_GE(room(alertRows, fingerRow), listRows)
+            << "alert list, " << (alertRows ? alertRows->height() : 0) << " px";
+        click(item("hazardsButton"));
+        QQuickItem* hazards = nullptr;
+        ASSERT_TRUE(testsupport::waitFor([&] { return (hazards = item("hazards")) && hazards->isVisible(); }, 5000));
+        ASSERT_TRUE(testsupport::waitFrames(window()));
+        EXPECT_GE(room(hazards, controlHeight), listRows) << "hazards, " << hazards->height() << " px";
+        EXPECT_LE(panel->height(), size.height() / 2.0);
+        testsupport::screenshotIfAsked(window(), ("hazards-default-" + layout).c_str());
+        click(item("hazardsButton"));
 
-            emit gui->openWidget("Logbook");
-            QQuickItem* table = nullptr;
-            ASSERT_TRUE(
-                testsupport::waitFor([&] { return (table = item("LogbookTrackTable")) && table->isVisible(); }, 5000));
-            // The track's rows wholly in the table's view, top to bottom (wider than the view, they
-            // scroll sideways).
-            const auto shownRows = [&] {
-                auto* list = table->property("flickableItem").value<QQuickItem*>();
-                const QRect view = list ? testsupport::shownRect(list) : QRect();
-                int whole = 0;
-                for (QQuickItem* row : testsupport::quickItems(table, "tableRow")) {
-                    const QRect at = row->mapRectToScene(QRectF(0, 0, row->width(), row->height())).toAlignedRect();
-                    whole += row->isVisible() && at.top() + 1 >= view.top() && at.bottom() - 1 <= view.bottom();
-                }
-                return whole;
-            };
-            EXPECT_TRUE(testsupport::waitFor([&] { return shownRows() >= 5; }, 5000)) << shownRows() << " rows";
-            EXPECT_LE(panel->height(), size.height() / 2.0);
-            testsupport::screenshotIfAsked(window(), ("logbook-default-" + layout).c_str());
-        }
+        emit gui->openWidget("Logbook");
+        QQuickItem* table = nullptr;
+        ASSERT_TRUE(
+            testsupport::waitFor([&] { return (table = item("LogbookTrackTable")) && table->isVisible(); }, 5000));
+        // The track's rows wholly in the table's view, top to bottom (wider than the view, they
+        // scroll sideways).
+        const auto shownRows = [&] {
+            auto* list = table->property("flickableItem").value<QQuickItem*>();
+            const QRect view = list ? testsupport::shownRect(list) : QRect();
+            int whole = 0;
+            for (QQuickItem* row : testsupport::quickItems(table, "tableRow")) {
+                const QRect at = row->mapRectToScene(QRectF(0, 0, row->width(), row->height())).toAlignedRect();
+                whole += row->isVisible() && at.top() + 1 >= view.top() && at.bottom() - 1 <= view.bottom();
+            }
+            return whole;
+        };
+        EXPECT_TRUE(testsupport::waitFor([&] { return shownRows() >= 5; }, 5000)) << shownRows() << " rows";
+        EXPECT_LE(panel->height(), size.height() / 2.0);
+        testsupport::screenshotIfAsked(window(), ("logbook-default-" + layout).c_str());
     }
     env.app->GetSettings()->ecsSettings()->setSetting(EcsSettings::SYSTEM_IS_TOUCH_SCREEN, false, false);
 }

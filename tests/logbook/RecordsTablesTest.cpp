@@ -25,12 +25,7 @@ using namespace korvel::ecs::gui;
 
 bool threadNamed(const QByteArray& name)
 {
-    for (const QString& task : QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile comm("/proc/self/task/" + task + "/comm");
-        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == name)
-            return true;
-    }
-    return false;
+    return testsupport::threadNames().contains(QString::fromLatin1(name));
 }
 
 class RecordsTables : public LogbookFixture

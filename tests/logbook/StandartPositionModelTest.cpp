@@ -61,13 +61,7 @@ TEST_F(TrackTable, WorkerThreadsSecondRefreshWhileHeldReadsTheSecondWindow)
     ASSERT_TRUE(gate->waitHeld());
 
     // The worker names itself as the system keeps it (15 bytes).
-    bool named = false;
-    for (const QString& task : QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile comm("/proc/self/task/" + task + "/comm");
-        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == "StandartPosM re")
-            named = true;
-    }
-    EXPECT_TRUE(named);
+    EXPECT_TRUE(testsupport::threadNames().contains("StandartPosM re"));
 
     model->refresh("30", "40", 60);
     EXPECT_TRUE(model->isBusy());

@@ -202,17 +202,7 @@ TEST_F(PluginLibraryTest, ForeignThreadEventsAreLoggedFromTheMainThread)
     EXPECT_NE(lines[0].thread, dispatcher->foreignThreadId());
 }
 
-// The names of this process's threads.
-QStringList threadNames()
-{
-    QStringList names;
-    for (const QString& task : QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile comm("/proc/self/task/" + task + "/comm");
-        if (comm.open(QIODevice::ReadOnly))
-            names << QString::fromUtf8(comm.readAll()).trimmed();
-    }
-    return names;
-}
+using testsupport::threadNames;
 
 // The module's release ends its system bus connection and the threads that hold it, not the
 // application's end; started again, the module connects anew and its switch reaches the bus.

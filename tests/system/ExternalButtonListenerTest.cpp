@@ -32,17 +32,7 @@ void send(quint16 port, const QByteArray& datagram)
     ASSERT_EQ(socket.writeDatagram(datagram, QHostAddress::LocalHost, port), datagram.size());
 }
 
-// The names of this process's threads.
-QStringList threadNames()
-{
-    QStringList names;
-    for (const QString& task : QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile comm("/proc/self/task/" + task + "/comm");
-        if (comm.open(QIODevice::ReadOnly))
-            names << QString::fromLatin1(comm.readAll()).trimmed();
-    }
-    return names;
-}
+using testsupport::threadNames;
 
 }  // namespace
 

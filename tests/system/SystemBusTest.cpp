@@ -138,17 +138,7 @@ qint64 stallCap()
     return std::min(testsupport::scaled(150), 1000);
 }
 
-// The names of this process's threads.
-QStringList threadNames()
-{
-    QStringList names;
-    for (const QString& task : QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile comm("/proc/self/task/" + task + "/comm");
-        if (comm.open(QIODevice::ReadOnly))
-            names << QString::fromUtf8(comm.readAll()).trimmed();
-    }
-    return names;
-}
+using testsupport::threadNames;
 
 // Lost, the bus takes its services along: each one followed is told gone (its pages say "not
 // available" instead of showing the last values as current), the loss is told in one line, and

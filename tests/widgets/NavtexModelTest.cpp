@@ -434,13 +434,7 @@ TEST(NavtexParseWorkerThreads, ASecondParseWaitsAndADestroyedModelIsNotTouched)
     EXPECT_FALSE(model->parseCoordsToUO()) << "one at a time";
 
     // The worker keeps its name where the system shows it.
-    bool named = false;
-    for (const QString& task : QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile comm("/proc/self/task/" + task + "/comm");
-        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == "NavtexM parse m")
-            named = true;
-    }
-    EXPECT_TRUE(named);
+    EXPECT_TRUE(testsupport::threadNames().contains("NavtexM parse m"));
 
     // A new message meanwhile, then the model goes.
     ASSERT_TRUE(model->loadMessage(0));

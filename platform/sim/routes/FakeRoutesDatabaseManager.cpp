@@ -198,21 +198,8 @@ bool FakeRoutesDatabaseManager::readRtz(const QString& path, bool zipped, Route&
                                         QString& error)
 {
     QByteArray data;
-    if (zipped) {
-        if (!rtzp::readRoute(path, data, error))
-            return false;
-    } else {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            error = QStringLiteral("cannot open the file: ") + file.errorString();
-            return false;
-        }
-        if (file.size() > rtz::kMaxFileBytes) {
-            error = QStringLiteral("file is larger than 32 MiB");
-            return false;
-        }
-        data = file.readAll();
-    }
+    if (!rtzp::readRouteText(path, zipped, data, error))
+        return false;
     const auto checks = schemas();
     if (!rtz::read(data, checks.get(), route, info, error))
         return false;

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include <QDateTime>
+#include <QFile>
 #include <archive.h>
 #include <archive_entry.h>
 
@@ -126,6 +127,23 @@ bool pack(const QString& entryName, const QByteArray& rtz, QByteArray& zip, QStr
         return false;
     }
     zip = packed;
+    return true;
+}
+
+bool readRouteText(const QString& path, bool zipped, QByteArray& rtz, QString& error)
+{
+    if (zipped)
+        return readRoute(path, rtz, error);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = QStringLiteral("cannot open the file: ") + file.errorString();
+        return false;
+    }
+    if (file.size() > rtz::kMaxFileBytes) {
+        error = QStringLiteral("file is larger than 32 MiB");
+        return false;
+    }
+    rtz = file.readAll();
     return true;
 }
 

@@ -14,6 +14,10 @@ inline constexpr int kMaxEntries = 1000;
 // (found while reading: a zip bomb stops at the limit).
 bool readRoute(const QString& path, QByteArray& rtz, QString& error);
 
+// The RTZ text of a route file: the route of an RTZP (`zipped`) as readRoute gives it, or the
+// whole of an RTZ file of at most 32 MiB. False with the reason otherwise.
+bool readRouteText(const QString& path, bool zipped, QByteArray& rtz, QString& error);
+
 // A zip holding `rtz` as its one entry `entryName`.
 bool pack(const QString& entryName, const QByteArray& rtz, QByteArray& zip, QString& error);
 
