@@ -515,6 +515,11 @@ protected:
             EXPECT_TRUE(named) << where << ": " << itemName(label.control) << " cuts its label short and never shows \""
                                << name.toStdString() << "\" whole";
         }
+        // A target's value on its side page is read whole: an MMSI or a name cut short is none.
+        for (const ShownItem& value : texts)
+            if (value.item->objectName().startsWith("value_") && cutShort(value.item))
+                ADD_FAILURE() << where << ": " << itemName(value.item) << " cuts \""
+                              << value.item->property("text").toString().toStdString() << "\" short";
     }
     bool namedInPopup(const QString& name) const
     {

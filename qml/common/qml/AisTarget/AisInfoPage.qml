@@ -87,7 +87,9 @@ Rectangle {
                         objectName: (index % 2 ? "value_" : "caption_") + Math.floor(index / 2)
                         Layout.fillWidth: index % 2 === 1
                         textFormat: Text.PlainText
-                        elide: Text.ElideRight
+                        // A value wraps in a narrow panel: an MMSI or a name cut short is no value.
+                        elide: index % 2 ? Text.ElideNone : Text.ElideRight
+                        wrapMode: index % 2 ? Text.WrapAtWordBoundaryOrAnywhere : Text.NoWrap
                         font.bold: index % 2 === 0
                         text: page.rows[Math.floor(index / 2)][index % 2]
                     }
