@@ -54,24 +54,54 @@ BusRelayLimits linkRelayLimits()
     return limits;
 }
 
-// The call as Qt's D-Bus thread takes it: a value of a D-Bus type of ours (a profile map) already
-// in its wire form. That thread may let go of the sent message last, after a hand-over inside Qt
-// that the thread checker cannot follow, and our value's destructor would run there; Qt's own
-// types end in Qt's code. Each value keeps its own signature, so the daemon sees the same call.
-QDBusMessage linkWireCall(const QDBusMessage& message)
+// A value with each value of a D-Bus type of ours in it, at any depth (a variant, a map of
+// variants, a list of variants), replaced by its wire form; false when there was none. The wire
+// form keeps the value's own signature, so the daemon sees the same call.
+bool toWireForm(QVariant& value)
+{
+    const int type = value.userType();
+    if (type == qMetaTypeId<QDBusVariant>()) {
+        QVariant inner = value.value<QDBusVariant>().variant();
+        if (!toWireForm(inner))
+            return false;
+        value = QVariant::fromValue(QDBusVariant(inner));
+        return true;
+    }
+    if (type == QMetaType::QVariantMap) {
+        QVariantMap map = value.toMap();
+        bool changed = false;
+        for (QVariant& item : map)
+            changed = toWireForm(item) || changed;
+        if (changed)
+            value = map;
+        return changed;
+    }
+    if (type == QMetaType::QVariantList) {
+        QVariantList list = value.toList();
+        bool changed = false;
+        for (QVariant& item : list)
+            changed = toWireForm(item) || changed;
+        if (changed)
+            value = list;
+        return changed;
+    }
+    if (type < QMetaType::User || type == qMetaTypeId<QDBusArgument>())
+        return false;
+    QDBusArgument wire;
+    if (!QDBusMetaType::marshall(wire, type, value.constData()))
+        return false;
+    value = QVariant::fromValue(wire);
+    return true;
+}
+
+}  // namespace
+
+QDBusMessage SystemBusLink::wireCall(const QDBusMessage& message)
 {
     QVariantList arguments = message.arguments();
     bool marshalled = false;
-    for (QVariant& value : arguments) {
-        const int type = value.userType();
-        if (type < QMetaType::User || type == qMetaTypeId<QDBusArgument>())
-            continue;
-        QDBusArgument wire;
-        if (QDBusMetaType::marshall(wire, type, value.constData())) {
-            value = QVariant::fromValue(wire);
-            marshalled = true;
-        }
-    }
+    for (QVariant& value : arguments)
+        marshalled = toWireForm(value) || marshalled;
     if (!marshalled)
         return message;
     // A message of its own: setArguments() does not detach a shared one.
@@ -82,8 +112,6 @@ QDBusMessage linkWireCall(const QDBusMessage& message)
     call.setArguments(arguments);
     return call;
 }
-
-}  // namespace
 
 void SystemBusLink::post(std::function<void(SystemBusLink*)> call, bool start)
 {
@@ -438,7 +466,7 @@ void SystemBusLink::send(const QDBusMessage& message, int timeoutMs, const Answe
         systembus::onMain([answered, reply] { answered(reply); });
         return;
     }
-    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(linkWireCall(message), timeoutMs), this);
+    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(wireCall(message), timeoutMs), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [answered](QDBusPendingCallWatcher* done) {
         done->deleteLater();
         const QDBusMessage reply = done->reply();

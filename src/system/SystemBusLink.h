@@ -9,8 +9,8 @@
 // of the process, the GUI thread's included, waits behind it. So Qt never meets the daemon: the
 // bus relay (relay/BusRelay.h, a thread of its own) connects to it, bounded at every step, and
 // only once the daemon has answered does Qt connect, to the relay's local endpoint, which answers
-// at once. Used by the SystemBus*.cpp files only; see SystemBus for what the rest of the module
-// uses.
+// at once. Used by the SystemBus*.cpp files only (and its wire form by a test); see SystemBus for
+// what the rest of the module uses.
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QElapsedTimer>
@@ -67,6 +67,12 @@ public:
     // The connection in use (a disconnected one while the bus is away) and its generation: it
     // counts the connections made. Any thread.
     static QDBusConnection current(int* generation = nullptr);
+
+    // The call as Qt's D-Bus thread takes it: every value of a D-Bus type of ours in it, however
+    // deep, in its wire form. That thread may let go of a sent message last, after a hand-over
+    // inside Qt that the thread checker cannot follow, and a value's destructor would run there;
+    // Qt's own types end in Qt's code. The same message when it holds none.
+    static QDBusMessage wireCall(const QDBusMessage& message);
 
     // On the link's thread (posted there by SystemBus):
     // Connects when not connected, at most once per retry interval.

@@ -7,16 +7,24 @@
 #include <csignal>
 
 #include <QDir>
+#include <QDBusArgument>
+#include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusPendingCall>
+#include <QDBusVariant>
+#include <QDBusVirtualObject>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
 #include <memory>
+#include <mutex>
 
 #include "FakeLogger.h"
 #include "common/GuiThreadProbe.h"
@@ -24,13 +32,44 @@
 #include "common/TestSupport.h"
 #include "core/Log.h"
 #include "system/SystemBusInterface.h"
+#include "system/SystemBusLink.h"
 
 ECS_STARTS_THREADS;
 
 namespace systembustest {
 
+// A D-Bus type of the test's own, as the module registers its own (a profile map).
+struct WireProbe
+{
+    QString text;
+    int number = 0;
+};
+
+QDBusArgument& operator<<(QDBusArgument& argument, const WireProbe& probe)
+{
+    argument.beginStructure();
+    argument << probe.text << probe.number;
+    argument.endStructure();
+    return argument;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& argument, WireProbe& probe)
+{
+    argument.beginStructure();
+    argument >> probe.text >> probe.number;
+    argument.endStructure();
+    return argument;
+}
+
+}  // namespace systembustest
+
+Q_DECLARE_METATYPE(systembustest::WireProbe)
+
+namespace systembustest {
+
 using korvel::ecs::SystemBus;
 using korvel::ecs::SystemBusInterface;
+using korvel::ecs::SystemBusLink;
 
 constexpr const char* kDaemon = "/usr/bin/dbus-daemon";
 // Short, so that a case sees several attempts.
@@ -298,6 +337,165 @@ TEST_F(SystemBusTest, ReadsAskedDuringAReadAreAnsweredByOneReadAfterIt)
     daemon.readLatest({"Features"}, asked("fifth"));
     ASSERT_TRUE(testsupport::waitFor([&] { return answers.size() == 3; }, 10000));
     EXPECT_EQ(answers.last(), "fifth");
+}
+
+// A value as it came off the bus, written out whole: what a received argument holds is read
+// only by walking it.
+QString dump(const QVariant& value);
+
+QString dump(const QDBusArgument& argument)
+{
+    QStringList parts;
+    switch (argument.currentType()) {
+    case QDBusArgument::BasicType: return dump(argument.asVariant());
+    case QDBusArgument::VariantType: return "<" + dump(argument.asVariant().value<QDBusVariant>().variant()) + ">";
+    case QDBusArgument::StructureType:
+        argument.beginStructure();
+        while (!argument.atEnd())
+            parts << dump(argument);
+        argument.endStructure();
+        return "(" + parts.join(", ") + ")";
+    case QDBusArgument::ArrayType:
+        argument.beginArray();
+        while (!argument.atEnd())
+            parts << dump(argument);
+        argument.endArray();
+        return "[" + parts.join(", ") + "]";
+    case QDBusArgument::MapType:
+        argument.beginMap();
+        while (!argument.atEnd()) {
+            argument.beginMapEntry();
+            const QString key = dump(argument);
+            parts << key + ": " + dump(argument);
+            argument.endMapEntry();
+        }
+        argument.endMap();
+        return "{" + parts.join(", ") + "}";
+    default: return "?";
+    }
+}
+
+QString dump(const QVariant& value)
+{
+    if (value.userType() == qMetaTypeId<QDBusArgument>())
+        return dump(value.value<QDBusArgument>());
+    if (value.userType() == qMetaTypeId<QDBusVariant>())
+        return "<" + dump(value.value<QDBusVariant>().variant()) + ">";
+    QString text;
+    QDebug(&text).noquote() << value;
+    return text;
+}
+
+// Takes every call to its path, answers it and keeps it.
+class WireReceiver : public QDBusVirtualObject
+{
+public:
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override
+    {
+        connection.send(message.createReply());
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_taken << message;
+        return true;
+    }
+    QString introspect(const QString&) const override { return {}; }
+    // The signature and the values of each call taken, as Qt reads them.
+    QStringList taken() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        QStringList seen;
+        for (const QDBusMessage& message : m_taken) {
+            QStringList values;
+            for (const QVariant& value : message.arguments())
+                values << dump(value);
+            seen << message.signature() + " " + values.join(", ");
+        }
+        return seen;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    QList<QDBusMessage> m_taken;
+};
+
+// Whether a probe is in the value, at any depth Qt would marshal it from.
+bool holdsProbe(const QVariant& value)
+{
+    const int type = value.userType();
+    if (type == qMetaTypeId<WireProbe>())
+        return true;
+    if (type == qMetaTypeId<QDBusVariant>())
+        return holdsProbe(value.value<QDBusVariant>().variant());
+    if (type == QMetaType::QVariantMap) {
+        const QVariantMap map = value.toMap();
+        return std::any_of(map.begin(), map.end(), holdsProbe);
+    }
+    if (type == QMetaType::QVariantList) {
+        const QVariantList list = value.toList();
+        return std::any_of(list.begin(), list.end(), holdsProbe);
+    }
+    return false;
+}
+
+// Qt's D-Bus thread may let go of a sent call last, and a value of a D-Bus type of ours in it
+// would end there, unordered with the thread that made it: the link hands Qt each such value,
+// however deep, in its wire form, and the receiver reads the very call Qt would have sent.
+TEST_F(SystemBusTest, ValuesOfOurTypesReachQtInWireFormAndTheReceiverReadsTheSameCall)
+{
+    qDBusRegisterMetaType<WireProbe>();
+    ASSERT_TRUE(startDaemon());
+    ASSERT_TRUE(testsupport::waitFor([] { return SystemBus::isConnected(); }, 10000));
+    QDBusConnection receiving = QDBusConnection::connectToBus("unix:path=" + socket(), "wire-receiver");
+    QDBusConnection sending = QDBusConnection::connectToBus("unix:path=" + socket(), "wire-sender");
+    const auto disconnect = qScopeGuard([] {
+        QDBusConnection::disconnectFromBus("wire-receiver");
+        QDBusConnection::disconnectFromBus("wire-sender");
+    });
+    ASSERT_TRUE(receiving.isConnected() && sending.isConnected());
+    WireReceiver viaLink;
+    WireReceiver viaQt;
+    ASSERT_TRUE(receiving.registerVirtualObject("/link", &viaLink));
+    ASSERT_TRUE(receiving.registerVirtualObject("/qt", &viaQt));
+
+    const QVariant probe = QVariant::fromValue(WireProbe{"seven", 7});
+    const struct
+    {
+        const char* shape;
+        QVariant value;
+    } cases[] = {
+        {"a value", probe},
+        {"in a variant", QVariant::fromValue(QDBusVariant(probe))},
+        {"in a map of variants", QVariantMap{{"probe", probe}, {"plain", 1}}},
+        {"in a list of variants", QVariantList{QString("plain"), probe}},
+        {"in a map in a variant", QVariant::fromValue(QDBusVariant(QVariantMap{{"probe", probe}}))},
+        {"in a list in a map", QVariantMap{{"list", QVariantList{probe}}}},
+        {"none of ours", QVariantMap{{"plain", QStringList{"a", "b"}}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shape);
+        const auto call = [&](const char* path) {
+            QDBusMessage message = QDBusMessage::createMethodCall(receiving.baseService(), path, "test.Wire", "Take");
+            message << c.value;
+            return message;
+        };
+        const QVariantList wire = SystemBusLink::wireCall(call("/link")).arguments();
+        EXPECT_FALSE(std::any_of(wire.begin(), wire.end(), holdsProbe));
+
+        const int before = viaLink.taken().size();
+        SystemBusInterface link(receiving.baseService(), "/link", "test.Wire", 2000, nullptr);
+        const auto answer = std::make_shared<Answer>();
+        link.call("Take", {c.value}, [answer](const QDBusMessage& reply) {
+            answer->answered = true;
+            answer->error = reply.type() == QDBusMessage::ReplyMessage ? QString() : reply.errorMessage();
+        });
+        ASSERT_TRUE(testsupport::waitFor([answer] { return answer->answered; }, 10000));
+        EXPECT_EQ(answer->error, "");
+        // The receiver answers on this thread.
+        const QDBusPendingCall direct = sending.asyncCall(call("/qt"));
+        ASSERT_TRUE(testsupport::waitFor([&] { return direct.isFinished(); }, 10000));
+        EXPECT_FALSE(direct.isError()) << direct.error().message().toStdString();
+        ASSERT_EQ(viaLink.taken().size(), before + 1);
+        EXPECT_EQ(viaLink.taken().last(), viaQt.taken().last());
+    }
 }
 
 }  // namespace systembustest
