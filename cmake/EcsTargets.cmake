@@ -128,8 +128,9 @@ function(ecs_add_test name)
   endif()
   # A group's limit: the first case's, and this much for each further case.
   set(further 60)
-  # The checked code runs several times slower (its waits stretch with ECS_TEST_TIME_FACTOR).
-  if(ECS_TSAN)
+  # The checked code runs several times slower (its waits stretch with ECS_TEST_TIME_FACTOR, up to
+  # half the case's limit, which stretches with them).
+  if(ECS_TSAN OR ECS_ASAN)
     math(EXPR ARG_TIMEOUT "${ARG_TIMEOUT} * 3")
     math(EXPR further "${further} * 3")
   endif()

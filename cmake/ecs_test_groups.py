@@ -91,8 +91,9 @@ def main():
     environment_of_tests = ";".join(p for p in [args.environment, "ECS_TEST_CASE_SECONDS=%d" % args.timeout] if p)
 
     def add(name, pattern, cases):
-        # A group's limit grows with its cases: under load a case may take as long as alone.
-        timeout = min(args.timeout + args.further * (cases - 1), max(args.timeout, 1800))
+        # A group's limit grows with its cases: under load a case may take as long as alone. Its
+        # cap (30 min in the plain build) grows with the checkers' allowance for a case.
+        timeout = min(args.timeout + args.further * (cases - 1), max(args.timeout, 30 * args.further))
         labels = args.program + (";threads" if threads else "")
         lines.append("add_test(%s %s %s)" % (cmake_quote(name), " ".join(cmake_quote(c) for c in command),
                                              cmake_quote("--gtest_filter=" + pattern)))

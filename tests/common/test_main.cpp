@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "common/AddressChecker.h"
 #include "common/FakePrograms.h"
 #include "common/TestSupport.h"
 #include "common/ThreadChecker.h"
@@ -113,34 +114,10 @@ extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attribute
 }
 #endif
 
-#if defined(__SANITIZE_ADDRESS__)
-// Under the address checker only. Mesa's driver is unloaded when the last display closes, and
-// with it the static data that holds what the driver allocated: the leak checker would take
-// those blocks for lost, in a module it can no longer name. scripts/test names the driver
-// (ECS_ASAN_PRELOAD): the program starts itself again with it preloaded, so it stays to the end,
-// and what the program starts (the demo host) inherits it.
-static void prepareForAddressChecker(char** argv)
-{
-    const char* wanted = std::getenv("ECS_ASAN_PRELOAD");
-    if (!wanted || !*wanted)
-        return;
-    const std::string now = qEnvironmentVariable("LD_PRELOAD").toStdString();
-    const std::string mine = std::string(wanted) + ":";
-    if (now.rfind(mine, 0) == 0)
-        return;
-    setenv("LD_PRELOAD", (mine + now).c_str(), 1);
-    execv("/proc/self/exe", argv);
-    fprintf(stderr, "cannot start again with %s preloaded: %s\n", wanted, std::strerror(errno));
-    setenv("LD_PRELOAD", now.c_str(), 1);
-}
-#endif
-
 int main(int argc, char** argv)
 {
     testsupport::prepareForThreadChecker(argv);
-#if defined(__SANITIZE_ADDRESS__)
-    prepareForAddressChecker(argv);
-#endif
+    testsupport::prepareForAddressChecker(argv);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QT_QUICK_CONTROLS_STYLE", "Basic");

@@ -154,9 +154,10 @@ TEST_F(MaintenanceToolTest, ARequestOverItsTimeIsStoppedBeforeItIsAnswered)
             script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         }
         m_tool.setProgram(sudo);
-        // Long enough for the stand-in to set its trap on a loaded machine, well short of its
+        // Long enough for the stand-in to set its trap on a loaded machine (a checked build's
+        // start of it beside the run's other processes took over a second), well short of its
         // five seconds.
-        m_tool.setTimeLimit(std::min(testsupport::scaled(300), 1000));
+        m_tool.setTimeLimit(std::min(testsupport::scaled(300), 2500));
         m_tool.setStopGrace(300);
         const MaintenanceTool::Result result = run("ufw_command", {"allow from 10.0.0.5 proto tcp to any port 22"});
         EXPECT_TRUE(result.timedOut);

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "SceneFBO.h"
+#include "common/AddressChecker.h"
 #include "common/ControlStub.h"
 #include "common/HostFixture.h"
 #include "common/ThreadChecker.h"
@@ -71,6 +72,7 @@ int main(int argc, char** argv)
     // The tests read local dates; they run in one known zone.
     qputenv("TZ", qgetenv("ECS_TEST_TZ").isEmpty() ? QByteArray("Europe/Berlin") : qgetenv("ECS_TEST_TZ"));
     testsupport::prepareForThreadChecker(argv);
+    testsupport::prepareForAddressChecker(argv);
     Setup setup;
     int result = quick_test_main_with_setup(argc, argv, "house_controls", QUICK_TEST_SOURCE_DIR, &setup);
     if (!g_warnings.isEmpty()) {
