@@ -11,8 +11,10 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+#include <QThread>
 
 #include <algorithm>
+#include <atomic>
 
 #include "common/GuiThreadProbe.h"
 #include "common/PageWindowFixture.h"
@@ -26,6 +28,31 @@ namespace {
 
 // Long enough for a loaded machine; the conditions end the waits.
 constexpr int kWaitMs = 30000;
+
+// The basic render loop while the windows live: the windows are drawn on the GUI thread, where
+// the probe counts the drawing as the thread's own work. The threaded loop has the GUI thread
+// sleep while a render thread draws, as it would for a call's answer.
+class BasicRenderLoop
+{
+public:
+    BasicRenderLoop() : m_had(qEnvironmentVariableIsSet("QSG_RENDER_LOOP")), m_old(qgetenv("QSG_RENDER_LOOP"))
+    {
+        qputenv("QSG_RENDER_LOOP", "basic");
+    }
+    ~BasicRenderLoop()
+    {
+        if (m_had)
+            qputenv("QSG_RENDER_LOOP", m_old);
+        else
+            qunsetenv("QSG_RENDER_LOOP");
+    }
+    BasicRenderLoop(const BasicRenderLoop&) = delete;
+    BasicRenderLoop& operator=(const BasicRenderLoop&) = delete;
+
+private:
+    bool m_had;
+    QByteArray m_old;
+};
 
 class ServicesHungAtStartTest : public testsupport::PageWindowTest
 {
@@ -78,6 +105,7 @@ protected:
     }
     QString batteryInfo() const { return m_app->GetExternalDevices()->getBatteryInfoQML().value("info").toString(); }
 
+    BasicRenderLoop m_renderLoop;
     testsupport::GuiThreadProbe m_probe;
 };
 
@@ -88,6 +116,17 @@ TEST_F(ServicesHungAtStartTest, TheConsoleAnswersAndThePagesFillOnceTheServicesA
     auto* vnc = qobject_cast<korvel::ecs::gui::VncModel*>(m_gui->viewModel("VncModel"));
     ASSERT_TRUE(vnc);
     ASSERT_TRUE(showNetworkPage("NetDevicesPage"));
+    std::atomic<int> framesOffGuiThread{0};
+    std::atomic<int> frames{0};
+    QObject::connect(
+        m_page.get(), &QQuickWindow::beforeRendering, m_page.get(),
+        [&] {
+            ++frames;
+            if (QThread::currentThread() != m_page->thread())
+                ++framesOffGuiThread;
+        },
+        Qt::DirectConnection);
+    m_page->update();
     m_probe.start();
     EXPECT_TRUE(visible("serviceUnavailable"));
 
@@ -96,9 +135,12 @@ TEST_F(ServicesHungAtStartTest, TheConsoleAnswersAndThePagesFillOnceTheServicesA
     const int seen = m_probe.ticks();
     ASSERT_TRUE(testsupport::waitFor([&] { return m_probe.ticks() >= seen + 20; }, kWaitMs));
     m_probe.stop();
-    // A frame drawn in software on a busy machine may hold the thread most of a second; a read
-    // held for its 2 s bound is twice that. The bound does not grow with the load.
-    EXPECT_LT(m_probe.worstLatenessMs(), 1000);
+    // A read held for its 2 s bound sleeps twice as long. Drawing in software and a busy machine
+    // keep the thread running or waiting for a processor, which the bound leaves out: it does
+    // not grow with the load.
+    EXPECT_GT(frames.load(), 0);
+    EXPECT_EQ(framesOffGuiThread.load(), 0) << "drawn on a render thread, which the GUI thread sleeps for";
+    EXPECT_LT(m_probe.worstHeldMs(), 1000) << "late by " << m_probe.worstLatenessMs() << " ms";
     EXPECT_TRUE(visible("serviceUnavailable"));
     EXPECT_FALSE(item("deviceRow_eth0"));
     EXPECT_EQ(batteryInfo(), "Battery is not available");

@@ -1,9 +1,13 @@
 // Real races across the hand-overs that Qt makes unseen: a member written by a QtConcurrent task
 // and read on the GUI thread, once in a timer's slot and once in a call queued to the GUI
-// thread; and what a painted item draws written off the GUI thread. The thread checker must
-// report each (the CTest cases pass on its summary line).
+// thread; and what a painted item draws written off the GUI thread. And races of code of ours
+// that the web engine calls on its own thread, which the test programs' rule for the engine's
+// races with itself must leave reported. The thread checker must report each (the CTest cases
+// pass on its summary line).
 #include <array>
 #include <atomic>
+#include <functional>
+#include <memory>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -13,10 +17,14 @@
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QThread>
 #include <QThreadPool>
 #include <QTimer>
+#include <QWebEngineUrlRequestInterceptor>
 #include <QtConcurrent>
+#include <QtWebEngine/QQuickWebEngineProfile>
 
 #include "common/TestSupport.h"
 #include "core/utils/HandOver.h"
@@ -212,6 +220,95 @@ TEST(RaceCanary, DriverUploadAgainstWriter)
     writer.join();
     gl->glDeleteBuffers(1, &buffer);
     context.doneCurrent();
+}
+
+// A request interceptor set the old way, which the web engine calls on its I/O thread, a thread
+// it started: the one kind of code of ours that would run on the engine's own threads.
+class InterceptorOnEngineThread : public QWebEngineUrlRequestInterceptor
+{
+public:
+    explicit InterceptorOnEngineThread(std::function<void()> onRequest) : m_onRequest(std::move(onRequest)) {}
+    void interceptRequest(QWebEngineUrlRequestInfo&) override { m_onRequest(); }
+
+private:
+    std::function<void()> m_onRequest;
+};
+
+Q_NEVER_INLINE void writeOnEngineThread(Planted& planted)
+{
+    planted.value = 42;
+    planted.written.store(true, std::memory_order_relaxed);
+}
+
+Q_NEVER_INLINE int readBesideEngine(const Planted& planted)
+{
+    return planted.value;
+}
+
+Q_NEVER_INLINE int readOnEngineThread(const Planted& planted)
+{
+    return planted.value;
+}
+
+// A page that asks for one address over HTTP (nothing answers it: the interceptor runs before),
+// with the profile's interceptor set for its life. Qt warns of the old setter.
+class PageWithInterceptor
+{
+public:
+    explicit PageWithInterceptor(std::function<void()> onRequest) : m_interceptor(std::move(onRequest))
+    {
+        QT_WARNING_PUSH
+        QT_WARNING_DISABLE_DEPRECATED
+        QQuickWebEngineProfile::defaultProfile()->setRequestInterceptor(&m_interceptor);
+        QT_WARNING_POP
+        QQmlComponent component(&m_engine);
+        component.setData("import QtWebEngine 1.10\nWebEngineView { width: 200; height: 200; "
+                          "url: \"http://127.0.0.1:9/\" }",
+                          QUrl("qrc:/tests/PageWithInterceptor.qml"));
+        m_view.reset(component.create());
+        EXPECT_TRUE(m_view) << component.errorString().toStdString();
+    }
+    // The page goes first; the profile forgets the interceptor as it goes (the profile cannot be
+    // given none).
+    ~PageWithInterceptor() { m_view.reset(); }
+    PageWithInterceptor(const PageWithInterceptor&) = delete;
+    PageWithInterceptor& operator=(const PageWithInterceptor&) = delete;
+
+private:
+    InterceptorOnEngineThread m_interceptor;
+    QQmlEngine m_engine;
+    std::unique_ptr<QObject> m_view;
+};
+
+// Written by code of ours on the engine's thread, read on the GUI thread.
+TEST(RaceCanary, EngineThreadAgainstGuiThread)
+{
+    Planted planted;
+    PageWithInterceptor page([&planted] { writeOnEngineThread(planted); });
+    int seen = 0;
+    EXPECT_TRUE(testsupport::waitFor([&] {
+        if (planted.written.load(std::memory_order_relaxed))
+            seen = readBesideEngine(planted);
+        return seen == 42;
+    }));
+}
+
+// Both threads count as the engine's (the interceptor's worker was started by the engine's
+// thread), the memory is ours, and a frame of ours is on each access's stack.
+TEST(RaceCanary, EngineThreadAgainstThreadItStarted)
+{
+    Planted planted;
+    std::atomic<int> seen{0};
+    PageWithInterceptor page([&] {
+        if (seen.load(std::memory_order_relaxed) != 0)
+            return;
+        std::thread worker([&planted] { writeOnEngineThread(planted); });
+        while (!planted.written.load(std::memory_order_relaxed))
+            std::this_thread::yield();
+        seen.store(readOnEngineThread(planted), std::memory_order_relaxed);
+        worker.join();
+    });
+    EXPECT_TRUE(testsupport::waitFor([&] { return seen.load(std::memory_order_relaxed) == 42; }));
 }
 
 }  // namespace
