@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include "common/BasicRenderLoop.h"
 #include "common/GuiThreadProbe.h"
 #include "common/PageWindowFixture.h"
 #include "network/VncModel.h"
@@ -28,31 +29,6 @@ namespace {
 
 // Long enough for a loaded machine; the conditions end the waits.
 constexpr int kWaitMs = 30000;
-
-// The basic render loop while the windows live: the windows are drawn on the GUI thread, where
-// the probe counts the drawing as the thread's own work. The threaded loop has the GUI thread
-// sleep while a render thread draws, as it would for a call's answer.
-class BasicRenderLoop
-{
-public:
-    BasicRenderLoop() : m_had(qEnvironmentVariableIsSet("QSG_RENDER_LOOP")), m_old(qgetenv("QSG_RENDER_LOOP"))
-    {
-        qputenv("QSG_RENDER_LOOP", "basic");
-    }
-    ~BasicRenderLoop()
-    {
-        if (m_had)
-            qputenv("QSG_RENDER_LOOP", m_old);
-        else
-            qunsetenv("QSG_RENDER_LOOP");
-    }
-    BasicRenderLoop(const BasicRenderLoop&) = delete;
-    BasicRenderLoop& operator=(const BasicRenderLoop&) = delete;
-
-private:
-    bool m_had;
-    QByteArray m_old;
-};
 
 class ServicesHungAtStartTest : public testsupport::PageWindowTest
 {
@@ -105,7 +81,9 @@ protected:
     }
     QString batteryInfo() const { return m_app->GetExternalDevices()->getBatteryInfoQML().value("info").toString(); }
 
-    BasicRenderLoop m_renderLoop;
+    // The windows drawn on the GUI thread, where the probe counts the drawing as the thread's own
+    // work: the threaded loop has it sleep while a render thread draws, as for a call's answer.
+    testsupport::BasicRenderLoop m_renderLoop;
     testsupport::GuiThreadProbe m_probe;
 };
 

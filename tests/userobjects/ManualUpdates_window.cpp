@@ -18,6 +18,7 @@
 #include "FakeLayers.h"
 #include "Gate.h"
 #include "chart/ChartFixture.h"
+#include "common/BasicRenderLoop.h"
 #include "common/HostFixture.h"
 #include "common/QuickItems.h"
 #include "common/TestSupport.h"
@@ -107,28 +108,6 @@ void manualUpdatesWindowStarted(testsupport::HostEnv& env, TolvekWindow*& window
     ASSERT_TRUE(testsupport::waitFor([&] { return window->getCurrentStateType() == StateType::Viewing; }, 20000));
 }
 
-// The basic render loop for the window's lifetime; the variable is restored afterwards.
-class ManualUpdatesWindowRenderLoop
-{
-public:
-    ManualUpdatesWindowRenderLoop()
-        : m_had(qEnvironmentVariableIsSet("QSG_RENDER_LOOP")), m_old(qgetenv("QSG_RENDER_LOOP"))
-    {
-        qputenv("QSG_RENDER_LOOP", "basic");
-    }
-    ~ManualUpdatesWindowRenderLoop()
-    {
-        if (m_had)
-            qputenv("QSG_RENDER_LOOP", m_old);
-        else
-            qunsetenv("QSG_RENDER_LOOP");
-    }
-
-private:
-    bool m_had;
-    QByteArray m_old;
-};
-
 }  // namespace
 
 TEST(ManualUpdatesWindow, CellsAnUpdateItsHistoryAndAMarker)
@@ -137,7 +116,7 @@ TEST(ManualUpdatesWindow, CellsAnUpdateItsHistoryAndAMarker)
     const QGeoCoordinate start = voyageStart(voyage);
     if (!start.isValid())
         GTEST_SKIP() << "no demo voyage in " << voyage.toStdString();
-    const ManualUpdatesWindowRenderLoop renderLoop;
+    const testsupport::BasicRenderLoop renderLoop;
     testsupport::takeQtWarnings();
     sim::registerEngineQmlTypes();
     korvel::ecs::gui::registerTolvekWindowQmlType();
@@ -234,7 +213,7 @@ TEST(ManualUpdatesWindow, CellsAnUpdateItsHistoryAndAMarker)
 // end is refused at once; a sound file is imported.
 TEST(ManualUpdatesWindow, TheUserChartImportIsCancelledRefusedAndDone)
 {
-    const ManualUpdatesWindowRenderLoop renderLoop;
+    const testsupport::BasicRenderLoop renderLoop;
     testsupport::takeQtWarnings();
     QTemporaryDir root;
     QTemporaryDir medium;
