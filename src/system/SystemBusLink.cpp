@@ -54,6 +54,19 @@ BusRelayLimits linkRelayLimits()
     return limits;
 }
 
+bool toWireForm(QVariant& value);
+
+// A map or a list of variants, put back into `value` when an item changed.
+template<typename Items> bool itemsToWireForm(QVariant& value, Items items)
+{
+    bool changed = false;
+    for (QVariant& item : items)
+        changed = toWireForm(item) || changed;
+    if (changed)
+        value = items;
+    return changed;
+}
+
 // A value with each value of a D-Bus type of ours in it, at any depth (a variant, a map of
 // variants, a list of variants), replaced by its wire form; false when there was none. The wire
 // form keeps the value's own signature, so the daemon sees the same call.
@@ -67,24 +80,10 @@ bool toWireForm(QVariant& value)
         value = QVariant::fromValue(QDBusVariant(inner));
         return true;
     }
-    if (type == QMetaType::QVariantMap) {
-        QVariantMap map = value.toMap();
-        bool changed = false;
-        for (QVariant& item : map)
-            changed = toWireForm(item) || changed;
-        if (changed)
-            value = map;
-        return changed;
-    }
-    if (type == QMetaType::QVariantList) {
-        QVariantList list = value.toList();
-        bool changed = false;
-        for (QVariant& item : list)
-            changed = toWireForm(item) || changed;
-        if (changed)
-            value = list;
-        return changed;
-    }
+    if (type == QMetaType::QVariantMap)
+        return itemsToWireForm(value, value.toMap());
+    if (type == QMetaType::QVariantList)
+        return itemsToWireForm(value, value.toList());
     if (type < QMetaType::User || type == qMetaTypeId<QDBusArgument>())
         return false;
     QDBusArgument wire;
