@@ -359,14 +359,17 @@ TolvekWindow {
         value: indicationStrip.item ? indicationStrip.item.scaleSlot : chartArea
     }
 
-    // In the right panel while a ship is in distress, in a place of its own there, blinking; a
-    // click centres the chart on it.
+    // In the right panel while a ship is in distress, in a place of its own there; flashing while
+    // a distress alarm waits for acknowledgement, on the console's one flash phase, steady after.
+    // A click selects the ship to look at first (its page shows it) and centres the chart on it.
     Rectangle {
         id: sosBanner
         objectName: "sosBanner"
         readonly property var station: typeof UswStationModel !== "undefined" ? UswStationModel : null
         readonly property bool standing: station !== null && station.hasDistressTarget
-        property bool lit: true
+        readonly property bool flashing: standing && station.distressUnacknowledged
+        // The unlit phase is the panel's face with its own text: it reads in every palette.
+        readonly property bool lit: !flashing || styles.flashOn
         signal clicked()
         parent: rightPanel.bannerSlot
         anchors.centerIn: parent
@@ -378,17 +381,13 @@ TolvekWindow {
         border.width: 2
         border.color: styles.alertMostDangerousWidget.colorAlarm
         onClicked: if (station) station.centerOnFirstDistressTarget()
-        Timer {
-            interval: 500
-            repeat: true
-            running: sosBanner.visible
-            onTriggered: sosBanner.lit = !sosBanner.lit
-        }
         LabelZintra {
+            objectName: "sosBannerText"
             anchors.centerIn: parent
             textFormat: Text.PlainText
             font.pixelSize: 24 * sdkView.sf
-            color: sosBanner.lit ? "white" : styles.alertMostDangerousWidget.colorAlarm
+            color: sosBanner.lit ? styles.textOn(styles.alertMostDangerousWidget.colorAlarm)
+                                 : styles.alertMostDangerousWidget.colorText
             text: "SOS"
         }
         MouseArea {

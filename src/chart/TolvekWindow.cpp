@@ -85,7 +85,6 @@ constexpr unsigned kMainWindow = 0;
 constexpr int kSceneInfoIntervalMs = 2000;
 constexpr int kLastMainLayer = 17;
 constexpr int kOverviewLayer = 1;
-constexpr int kRuvantaTargetsLayer = 14;
 
 constexpr int kOrientations = 4;
 constexpr int kLegUp = 3;
@@ -409,9 +408,10 @@ void TolvekWindow::loadScenesParameters()
     else
         LOG_E << "chartSettings is nullptr";
 
+    // The DSC layer's setting is the radio-station handler's: a ship in distress shows whatever it is.
     if (settings::EcsSettings* ecs = settings->ecsSettings()) {
         for (auto key : {settings::EcsSettings::SYSTEM_DISPLAY_PALETTE, settings::EcsSettings::UNITS_DISTANCE,
-                         settings::EcsSettings::UNITS_SMALL_DISTANCE, settings::EcsSettings::RUVANTA_TARGETS_SHOW})
+                         settings::EcsSettings::UNITS_SMALL_DISTANCE})
             onEcsSettingsChanged(key, ecs->getSetting(key));
         connect(ecs, &settings::EcsSettings::settingChanged, this, &TolvekWindow::onEcsSettingsChanged,
                 Qt::UniqueConnection);
@@ -496,12 +496,6 @@ void TolvekWindow::onEcsSettingsChanged(settings::EcsSettings::E_EcsSettings key
         for (IScene* item : {m_mainScene, m_overviewScene})
             if (ISDKScene* scene = sdkSceneOf(item))
                 scene->setSceneParameter(SP_Palette, value);
-        break;
-    case settings::EcsSettings::RUVANTA_TARGETS_SHOW:
-        for (IScene* item : {m_mainScene, m_overviewScene})
-            if (ISDKScene* scene = sdkSceneOf(item))
-                if (ILayer* layer = scene->getLayer(kRuvantaTargetsLayer))
-                    layer->setVisible(value.toBool());
         break;
     default: break;
     }

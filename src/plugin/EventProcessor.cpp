@@ -36,6 +36,7 @@
 #include "targets/AisModel.h"
 #include "targets/RadarRecordModel.h"
 #include "targets/RadarSensorSettingsModel.h"
+#include "targets/UswRadioStationHandler.h"
 #include "widgets/NavigationWidgetModel.h"
 #include "widgets/NavtexModel.h"
 #include "widgets/WaterpostsModel.h"
@@ -170,6 +171,9 @@ bool EventProcessorBase::ProcessEvent(int id, const EventIdentity& identity, con
         }
         if (auto* alerts = gui ? gui->alertModel() : nullptr)
             alerts->onAlertsChanged(*info);
+        // A distress alarm acknowledged: the SOS banner stops flashing.
+        if (auto* usw = app ? app->GetUswRadioStationHandler() : nullptr)
+            usw->alertsChanged();
         // An update of an alert's text leaves the status indicators alone.
         if (info->reason != korvel::bam::ReasonUpdated) {
             if (auto* status = gui ? gui->systemStatusModel() : nullptr)

@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <set>
+#include <tuple>
 
 #include "core/GuiRoot.h"
 #include "core/Log.h"
@@ -23,12 +24,14 @@
 #include "sdk/ISdkManager.h"
 #include "sensors/OwnShip.h"
 #include "settings/ChartSettings.h"
+#include "settings/EcsSettings.h"
 #include "settings/Settings.h"
 #include "targets/TargetReads.h"
 #include "targets/Targets.h"
 
 using korvel::ecs::AtomicWriter;
 using korvel::ecs::settings::ChartSettings;
+using korvel::ecs::settings::EcsSettings;
 using korvel::sensors::DistressAdditionalInfo;
 using korvel::sensors::DistressInfo;
 using korvel::sensors::SensorDataEvent;
@@ -171,6 +174,16 @@ UswRadioStationHandler::UswRadioStationHandler(QObject* parent)
     : QObject(parent), m_clock([] { return uint64_t(QDateTime::currentSecsSinceEpoch()); })
 {
     m_timer = startTimer(kTickMs, Qt::CoarseTimer);
+    korvel::ecs::settings::Settings* settings = lookup::settings(lookup::quiet);
+    if (EcsSettings* ecs = settings ? settings->ecsSettings() : nullptr) {
+        m_showAll = ecs->getSetting(EcsSettings::RUVANTA_TARGETS_SHOW).toBool();
+        connect(ecs, &EcsSettings::settingChanged, this, [this](EcsSettings::E_EcsSettings key, const QVariant& value) {
+            if (key != EcsSettings::RUVANTA_TARGETS_SHOW || value.toBool() == m_showAll)
+                return;
+            m_showAll = value.toBool();
+            applyLayerSetting();
+        });
+    }
 }
 
 UswRadioStationHandler::~UswRadioStationHandler()
@@ -208,6 +221,7 @@ void UswRadioStationHandler::initialize()
         return;
     }
     applyChartSettings();
+    applyLayerVisibility();
     connect(chart, &ChartSettings::settingChanged, this, [this](ChartSettings::E_ChartSettings key, const QVariant&) {
         if (key == ChartSettings::AIS_VELOCITY_VECTOR_OVER_GROUND || key == ChartSettings::AIS_VELOCITY_VECTOR_LENGTH ||
             key == ChartSettings::AIS_VELOCITY_VECTOR_TIME_MARK_STEP)
@@ -324,6 +338,8 @@ void UswRadioStationHandler::handleDistressInfo(const std::shared_ptr<DistressIn
             record->position = known;
         record->distCode = designatedNature(info->natureCode);
         record->time = now();
+        record->calledAt = record->time;
+        record->callOrder = ++m_calls;
     }
     if (!placed)
         LOG_W << "distress call of " << info->mmsi
@@ -393,21 +409,55 @@ void UswRadioStationHandler::placeByAis(const Record& record)
     refresh(record);
 }
 
+bool UswRadioStationHandler::onChart(const UswTargetInfo& info) const
+{
+    // A ship whose position is unknown has no mark.
+    return info.position.isValid() && (m_showAll || info.distCode != -1);
+}
+
 void UswRadioStationHandler::updateTargetOnLayers(const Record& record)
 {
     RuvantaTarget picture;
+    bool shown = false;
     {
         std::lock_guard<std::mutex> lock(*m_mutex);
         picture = layerRecordOf(*record);
+        shown = onChart(*record);
     }
-    // A ship whose position is unknown has no mark.
     for (const char* scene : {"main", "overview"})
         if (IRuvantaTargetsLayer* layer = uswLayer(scene)) {
-            if (picture.position.isValid())
+            if (shown)
                 layer->addOrUpdateTarget(picture);
             else
                 layer->removeTarget(picture.mmsi);
         }
+    applyLayerVisibility();
+}
+
+void UswRadioStationHandler::applyLayerSetting()
+{
+    std::vector<Record> records;
+    {
+        std::lock_guard<std::mutex> lock(*m_mutex);
+        records.assign(m_targets.begin(), m_targets.end());
+    }
+    for (const Record& r : records)
+        updateTargetOnLayers(r);
+    applyLayerVisibility();
+}
+
+void UswRadioStationHandler::applyLayerVisibility()
+{
+    bool shown = m_showAll;
+    {
+        std::lock_guard<std::mutex> lock(*m_mutex);
+        for (const Record& r : m_targets)
+            shown = shown || onChart(*r);
+    }
+    for (const char* scene : {"main", "overview"})
+        if (IRuvantaTargetsLayer* layer = uswLayer(scene, "scene is nullptr", true))
+            if (layer->isVisible() != shown)
+                layer->setVisible(shown);
 }
 
 void UswRadioStationHandler::updateBearingDistance(const Record& record)
@@ -491,6 +541,39 @@ void UswRadioStationHandler::calcHasDistressTarget()
             any = any || r->distCode != -1;
     }
     setHasDistressTarget(any);
+    calcDistressUnacknowledged();
+}
+
+void UswRadioStationHandler::alertsChanged()
+{
+    calcDistressUnacknowledged();
+}
+
+void UswRadioStationHandler::calcDistressUnacknowledged()
+{
+    std::vector<std::shared_ptr<korvel::bam::IAlertKey>> keys;
+    bool unkeyed = false;
+    {
+        std::lock_guard<std::mutex> lock(*m_mutex);
+        for (const Record& r : m_targets)
+            if (r->distCode != -1) {
+                if (r->alertKey)
+                    keys.push_back(r->alertKey);
+                else
+                    unkeyed = true;
+            }
+    }
+    // A distress whose alarm cannot be had cannot be acknowledged either: it keeps flashing.
+    bool waiting = unkeyed;
+    auto alerts = lookup::alertsManager(lookup::quiet);
+    for (const auto& key : keys) {
+        const auto alert = alerts ? alerts->findAlert(key) : nullptr;
+        waiting = waiting || !alert || !alert->isAcknowledged();
+    }
+    if (waiting == m_distressUnacknowledged)
+        return;
+    m_distressUnacknowledged = waiting;
+    emit distressUnacknowledgedChanged(waiting);
 }
 
 void UswRadioStationHandler::setHasDistressTarget(bool value)
@@ -633,19 +716,55 @@ void UswRadioStationHandler::centerOnFirstDistressTarget()
     ISDKScene* scene = korvel::ecs::targets::targetSdkScene("main", "main scene is nullptr");
     if (!scene)
         return;
-    // The first ship in distress that has a position; the first record with one when none has.
+    struct Call
+    {
+        Record record;
+        std::shared_ptr<korvel::bam::IAlertKey> key;
+        uint64_t at = 0;
+        uint64_t order = 0;
+    };
+    std::vector<Call> calls;
+    QGeoCoordinate first;  // of the first record with a position
+    {
+        std::lock_guard<std::mutex> lock(*m_mutex);
+        for (const Record& r : m_targets) {
+            if (r->distCode != -1)
+                calls.push_back({r, r->alertKey, r->calledAt, r->callOrder});
+            if (!first.isValid() && r->position.isValid())
+                first = r->position;
+        }
+    }
+    if (calls.empty()) {
+        if (first.isValid())
+            scene->setCenter(first);
+        return;
+    }
+    // Asked outside the guard: the alert manager's call.
+    auto alerts = lookup::alertsManager(lookup::quiet);
+    const auto waiting = [&alerts](const Call& c) {
+        const auto alert = alerts && c.key ? alerts->findAlert(c.key) : nullptr;
+        return !alert || !alert->isAcknowledged();
+    };
+    const Call* chosen = nullptr;
+    bool chosenWaits = false;
+    for (const Call& c : calls) {
+        const bool waits = waiting(c);
+        const bool later = chosen && std::tie(c.at, c.order) > std::tie(chosen->at, chosen->order);
+        if (!chosen || (waits && !chosenWaits) || (waits == chosenWaits && later)) {
+            chosen = &c;
+            chosenWaits = waits;
+        }
+    }
+    // Chosen again when already selected would take the selection away.
+    if (auto* targets = lookup::targets("targets is nullptr")) {
+        auto view = std::make_shared<UswTarget>(chosen->record, m_mutex);
+        if (!view->isEqual(targets->getSelectedTarget()))
+            targets->selectTarget(view);
+    }
     QGeoCoordinate position;
     {
         std::lock_guard<std::mutex> lock(*m_mutex);
-        for (const Record& r : m_targets)
-            if (r->position.isValid()) {
-                if (r->distCode != -1) {
-                    position = r->position;
-                    break;
-                }
-                if (!position.isValid())
-                    position = r->position;
-            }
+        position = chosen->record->position;
     }
     if (position.isValid())
         scene->setCenter(position);
@@ -749,6 +868,10 @@ bool UswRadioStationHandler::readJson()
         record->distCode = code;
         {
             std::lock_guard<std::mutex> lock(*m_mutex);
+            if (code != -1) {
+                record->calledAt = record->time;  // no later news of the call
+                record->callOrder = ++m_calls;
+            }
             m_targets.push_back(record);
         }
         refresh(record);

@@ -6,6 +6,9 @@
 // usable position alarms too: the ship stays where it was last known (an earlier report or call,
 // or an AIS target of its MMSI), or is listed with its position unknown until one comes.
 //
+// Ships in distress are drawn whatever the DSC layer setting (RUVANTA_TARGETS_SHOW), which
+// shows or hides only the others: an officer must see the ship the alarm is about.
+//
 // Threads: host events and the timer reach the handler on the main thread, which alone changes
 // the records; the target-monitoring worker reads them through getTarget and UswTarget. One
 // mutex guards the list, the pending first halves and the record fields; it is never held
@@ -55,6 +58,8 @@ struct UswTargetInfo
     uint64_t time = 0;  // last update, s since the epoch
     std::shared_ptr<korvel::bam::IAlertKey> alertKey;
     int32_t alarmCode = -1;  // the nature the standing alarm was raised for
+    uint64_t calledAt = 0;  // the last distress call, s since the epoch
+    uint64_t callOrder = 0;  // the handler's count of calls at the last one: orders calls of one second
 
 private:
     bool m_marksDropped = false;
@@ -64,6 +69,8 @@ class UswRadioStationHandler : public QObject, public korvel::ecs::sensorsProc::
 {
     Q_OBJECT
     Q_PROPERTY(bool hasDistressTarget READ hasDistressTarget WRITE setHasDistressTarget NOTIFY hasDistressTargetChanged)
+    // A ship is in distress whose alarm waits for acknowledgement: the banner flashes.
+    Q_PROPERTY(bool distressUnacknowledged READ distressUnacknowledged NOTIFY distressUnacknowledgedChanged)
 public:
     static constexpr const char* kDirName = "usw_radiostation";
     static constexpr const char* kFileName = "uswTargets.json";
@@ -98,6 +105,9 @@ public:
     bool saveJson();
 
     bool hasDistressTarget() const { return m_hasDistressTarget; }
+    bool distressUnacknowledged() const { return m_distressUnacknowledged; }
+    // The alert manager changed an alert (event 11): an acknowledged distress stops flashing.
+    void alertsChanged();
     Q_INVOKABLE QVariantMap getSelectedTargetData() const;
     Q_INVOKABLE void stopSelectedTargetDistress();
 
@@ -112,10 +122,14 @@ public:
 
 public slots:
     void setHasDistressTarget(bool value);
+    // The banner's click: selects the ship in distress to look at first, the most recent call
+    // whose alarm waits for acknowledgement (else the most recent call), so that its page shows
+    // it, and centres the chart on it. Without a ship in distress, centres on the first record.
     void centerOnFirstDistressTarget();
 
 signals:
     void hasDistressTargetChanged(bool hasDistressTarget);
+    void distressUnacknowledgedChanged(bool distressUnacknowledged);
 
 protected:
     void timerEvent(QTimerEvent* event) override;
@@ -138,7 +152,13 @@ private:
     void updateBearingDistance(const Record& record);
     void processDistress(const Record& record);
     void calcHasDistressTarget();
+    void calcDistressUnacknowledged();
     void applyChartSettings();
+    // The DSC layer setting changed: the records not in distress go on or off the chart.
+    void applyLayerSetting();
+    // The layer is shown while it has a mark to show.
+    void applyLayerVisibility();
+    bool onChart(const UswTargetInfo& info) const;  // the caller holds the mutex
     QByteArray serialize() const;
 
     std::shared_ptr<std::mutex> m_mutex = std::make_shared<std::mutex>();
@@ -146,6 +166,9 @@ private:
     std::unordered_map<uint64_t, PendingExpansion> m_pendingDistress;
     QString m_storageDir;
     bool m_hasDistressTarget = false;
+    bool m_distressUnacknowledged = false;
+    bool m_showAll = false;  // RUVANTA_TARGETS_SHOW, read by the main thread only
+    uint64_t m_calls = 0;
     bool m_loaded = false;
     QByteArray m_written;  // the store's content as last written or read
     Clock m_clock;

@@ -52,6 +52,7 @@
 #include "targets/AisModel.h"
 #include "targets/RadarRecordModel.h"
 #include "targets/RadarSensorSettingsModel.h"
+#include "targets/UswRadioStationHandler.h"
 #include "widgets/NavigationWidgetModel.h"
 #include "common/TestSupport.h"
 
@@ -221,6 +222,27 @@ const std::vector<Route>& routes()
              rebuild();
              EXPECT_EQ(r.at("alertList"), list + 2);
              EXPECT_EQ(r.at("statusIndicators"), status + 1);
+
+             // A distress alarm acknowledged reaches the radio station's targets: the SOS banner
+             // stops flashing.
+             auto* usw = r.app->GetUswRadioStationHandler();
+             auto call = std::make_shared<DistressInfo>();
+             call->mmsi = 257400001;
+             call->natureCode = 1;
+             call->callCode = "12";
+             call->latDegrees = 54;
+             call->lonDegrees = 3;
+             SensorDataEvent event;
+             event.dataType = SensorDatatype::DistressInfo;
+             event.data = call;
+             usw->addDistressInfo(event);
+             ASSERT_EQ(usw->property("distressUnacknowledged"), QVariant(true));
+             const auto distress = r.host.alerts->alert("USW257400001", 3097);
+             ASSERT_TRUE(distress);
+             r.host.alerts->acknowledge(distress->key());
+             EXPECT_EQ(usw->property("distressUnacknowledged"), QVariant(true)) << "not told yet";
+             r.send(11, korvel::bam::AlertEventInfo{korvel::bam::ReasonAcknowledged, distress});
+             EXPECT_EQ(usw->property("distressUnacknowledged"), QVariant(false));
          }},
         {12, "bam", true,
          [](Routing& r) {

@@ -9,6 +9,7 @@
 #include <QJsonObject>
 #include <QSignalSpy>
 
+#include <any>
 #include <atomic>
 #include <cmath>
 #include <thread>
@@ -20,12 +21,14 @@
 #include "common/HostFixture.h"
 #include "common/TestSupport.h"
 #include "core/Lookup.h"
+#include "korvel/bam/IAlertsManager.h"
 #include "korvel/event_dispatch/Events.h"
 #include "nmea/NmeaDecoder.h"
 #include "plugin/EventProcessor.h"
 #include "sdk/ISDKScene.h"
 #include "sensors/OwnShip.h"
 #include "settings/ChartSettings.h"
+#include "settings/EcsSettings.h"
 #include "settings/Settings.h"
 #include "targets/Targets.h"
 #include "targets/UswRadioStationHandler.h"
@@ -34,6 +37,7 @@ ECS_STARTS_THREADS;
 
 using korvel::ecs::AtomicWriter;
 using korvel::ecs::settings::ChartSettings;
+using korvel::ecs::settings::EcsSettings;
 using korvel::ecs::vessel::Targets;
 using korvel::event_dispatch::EventIdentity;
 using namespace korvel::sensors;
@@ -99,6 +103,8 @@ protected:
                 s->addCustomLayer(UswRadioStationHandler::kLayer);
         handler = lookup::uswRadioStationHandler();
         ASSERT_TRUE(handler);
+        // The DSC layer on, as the standard display sets it: every record is drawn.
+        ecs()->setSetting(EcsSettings::RUVANTA_TARGETS_SHOW, true, false);
         handler->setClock([this] { return now; });
         lookup::ownShip()->initialize();  // binds the engine's own ship, as the start does
         lookup::ownShip()->SetPosition(54.0, 3.0, 0, 0, 0, 0);
@@ -111,6 +117,7 @@ protected:
         EXPECT_TRUE(testsupport::takeQtWarnings().isEmpty());
     }
 
+    static EcsSettings* ecs() { return lookup::settings()->ecsSettings(); }
     sim::FakeRuvantaTargetsLayer* layer(const char* scene = "main") const
     {
         ISDKScene* s = lookup::sdkScene(scene);
@@ -135,6 +142,15 @@ protected:
     std::shared_ptr<sim::FakeAlert> alarm(uint64_t mmsi) const
     {
         return env->alerts->alert("USW" + std::to_string(mmsi), 3097);
+    }
+    // The officer acknowledges the ship's alarm; the alert manager tells the module (event 11).
+    void acknowledge(uint64_t mmsi)
+    {
+        const auto standing = alarm(mmsi);
+        ASSERT_TRUE(standing);
+        env->alerts->acknowledge(standing->key());
+        intake.ProcessEvent(static_cast<int>(Events::AlertsChanged), EventIdentity::empty(),
+                            std::any(korvel::bam::AlertEventInfo{korvel::bam::ReasonAcknowledged, standing}));
     }
     bool alarmStands(uint64_t mmsi) const
     {
@@ -501,10 +517,11 @@ TEST_F(UswTest, AShipInDistressWithoutAPositionIsPlacedByTheFirstThatComes)
         EXPECT_EQ(alarm(c.mmsi)->message(), c.text);
         EXPECT_EQ(alarm(c.mmsi)->state(), c.state);
     }
+    // The banner goes to the call still waiting for acknowledgement, where its AIS target put it.
     handler->centerOnFirstDistressTarget();
     QGeoCoordinate centre;
     lookup::sdkScene("main")->getCenter(centre);
-    EXPECT_NEAR(centre.latitude(), 54.49104, 1e-9);
+    EXPECT_NEAR(centre.latitude(), 54.6, 1e-9);
 }
 
 TEST_F(UswTest, AlarmTextsByNatureOfDistress)
@@ -622,21 +639,113 @@ TEST_F(UswTest, QuietRecordsAgeOutAndShipsInDistressStayUntilEnded)
     EXPECT_FALSE(target(211000042));
 }
 
-TEST_F(UswTest, BannerCentresOnTheShipInDistress)
+// The DSC layer setting shows or hides the ships not in distress; a ship in distress is drawn
+// whatever it is, until its distress is ended.
+TEST_F(UswTest, AShipInDistressIsOnTheChartWhateverTheLayerSetting)
+{
+    ecs()->setSetting(EcsSettings::RUVANTA_TARGETS_SHOW, false, false);
+    handler->handlePruvsInfo(report(211000040, 54.2, 3.1));
+    EXPECT_EQ(layer()->targets.count(211000040), 0u) << "a quiet ship with the layer off";
+    EXPECT_FALSE(layer()->isVisible()) << "nothing to show";
+    distress(211000041);
+
+    struct Case
+    {
+        const char* what;
+        bool setting;
+    };
+    const Case cases[] = {{"off", false}, {"on", true}, {"off again", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ecs()->setSetting(EcsSettings::RUVANTA_TARGETS_SHOW, c.setting, false);
+        for (const char* scene : {"main", "overview"}) {
+            EXPECT_EQ(layer(scene)->targets.count(211000041), 1u) << scene << ": the ship in distress";
+            EXPECT_EQ(layer(scene)->targets.count(211000040), c.setting ? 1u : 0u) << scene << ": the quiet one";
+            EXPECT_TRUE(layer(scene)->isVisible()) << scene;
+        }
+    }
+
+    // Its distress ended with the layer off, it leaves the chart with the layer.
+    lookup::targets()->selectTarget(target(211000041));
+    handler->stopSelectedTargetDistress();
+    EXPECT_EQ(layer()->targets.count(211000041), 0u);
+    EXPECT_FALSE(layer()->isVisible());
+}
+
+// The banner's click: the ship to look at first is selected (its page shows it) and the chart
+// centred on it: the most recent call whose alarm waits for acknowledgement, else the most recent
+// call. A second click keeps the selection. Without a ship in distress, the first record.
+TEST_F(UswTest, TheBannerSelectsTheMostRecentCallWaitingForAcknowledgement)
 {
     ISDKScene* main = lookup::sdkScene("main");
+    const auto centre = [main] {
+        QGeoCoordinate c;
+        main->getCenter(c);
+        return c;
+    };
     handler->centerOnFirstDistressTarget();  // nothing held: nothing done
+    EXPECT_FALSE(lookup::targets()->getSelectedTarget());
     handler->handlePruvsInfo(report(211000050, 50.0, 1.0));
     handler->centerOnFirstDistressTarget();
-    QGeoCoordinate centre;
-    main->getCenter(centre);
-    EXPECT_DOUBLE_EQ(centre.latitude(), 50.0) << "none in distress: the first record";
-    handler->addDistressInfo(firstHalf(211000051, 5, "12", true, 0, 52, 0, 2, 0));
-    handler->addDistressInfo(secondHalf(211000051));
-    handler->centerOnFirstDistressTarget();
-    main->getCenter(centre);
-    EXPECT_DOUBLE_EQ(centre.latitude(), 52.0);
-    EXPECT_DOUBLE_EQ(centre.longitude(), 2.0);
+    EXPECT_DOUBLE_EQ(centre().latitude(), 50.0) << "none in distress: the first record";
+    EXPECT_FALSE(lookup::targets()->getSelectedTarget()) << "nothing to select";
+
+    // Three calls at 52°, 53° and 51° N; the last two in the same second.
+    handler->addDistressInfo(firstHalf(211000051, 5, "12", false, 0, 52, 0, 2, 0));
+    now += 10;
+    handler->addDistressInfo(firstHalf(211000052, 5, "12", false, 0, 53, 0, 2, 0));
+    handler->addDistressInfo(firstHalf(211000053, 5, "12", false, 0, 51, 0, 2, 0));
+
+    struct Case
+    {
+        const char* what;
+        std::vector<uint64_t> acknowledged;  // before the click
+        uint64_t chosen;
+        double latitude;
+    };
+    const Case cases[] = {
+        {"the most recent call", {}, 211000053, 51.0},
+        {"the most recent waiting for acknowledgement", {211000053}, 211000052, 53.0},
+        {"all acknowledged: the most recent call", {211000051, 211000052}, 211000053, 51.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (uint64_t mmsi : c.acknowledged)
+            ASSERT_NO_FATAL_FAILURE(acknowledge(mmsi));
+        main->setCenter(QGeoCoordinate(50.0, 1.0));
+        for (int click = 0; click < 2; ++click) {
+            handler->centerOnFirstDistressTarget();
+            unsigned long id = 0;
+            const auto selected = lookup::targets()->getSelectedTarget();
+            ASSERT_TRUE(selected && selected->getId(id)) << "click " << click;
+            EXPECT_EQ(selected->getType(), ITarget::RadioStation);
+            EXPECT_EQ(id, c.chosen) << "click " << click;
+            EXPECT_EQ(handler->getSelectedTargetData().value("mmsi").toULongLong(), c.chosen) << "its page's data";
+            EXPECT_DOUBLE_EQ(centre().latitude(), c.latitude);
+            EXPECT_DOUBLE_EQ(centre().longitude(), 2.0);
+        }
+    }
+}
+
+// The banner flashes while a distress alarm waits for acknowledgement: the flag follows the
+// alarms as the alert manager tells their changes.
+TEST_F(UswTest, TheDistressStaysUnacknowledgedUntilEveryAlarmIsAcknowledged)
+{
+    const auto unacknowledged = [this] { return handler->property("distressUnacknowledged"); };
+    EXPECT_EQ(unacknowledged(), QVariant(false));
+    distress(211000055);
+    EXPECT_EQ(unacknowledged(), QVariant(true));
+    distress(211000056);
+    acknowledge(211000055);
+    EXPECT_EQ(unacknowledged(), QVariant(true)) << "the second still waits";
+    acknowledge(211000056);
+    EXPECT_EQ(unacknowledged(), QVariant(false));
+    // Another nature of distress is a new call: its alarm waits again.
+    distress(211000056, 8);
+    EXPECT_EQ(unacknowledged(), QVariant(true));
+    lookup::targets()->selectTarget(target(211000056));
+    handler->stopSelectedTargetDistress();
+    EXPECT_EQ(unacknowledged(), QVariant(false)) << "ended";
 }
 
 // ---- views, selection and the monitoring worker
