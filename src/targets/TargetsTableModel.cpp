@@ -4,6 +4,7 @@
 #include <QQmlContext>
 
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <set>
 #include <string>
@@ -73,6 +74,24 @@ std::string dangerKey(const ITarget& target)
     return target.getType() == ITarget::Ais && ok ? "CPA" + std::to_string(number) : std::string();
 }
 
+// A ship in distress is an alarm of its own.
+bool inDistress(const ITarget& target)
+{
+    QVariant code;
+    return target.getType() == ITarget::RadioStation && target.getAttributeValue(TA_DistressCode, code) &&
+           code.toInt() != -1;
+}
+
+// The role each column of the view sorts by; 0 for a column without one (the row buttons).
+int sortRoleOf(int column)
+{
+    using T = TargetsTableModel;
+    static const int kRoles[] = {T::NumberRole, T::NameRole, T::CallSignRole, T::DistRole, T::BrgRole,
+                                 T::CpaRole,    T::TcpaRole, T::CogRole,      T::SogRole,  T::HdgRole,
+                                 T::LatDegreesRole, T::LonDegreesRole, T::SourceRole};
+    return column >= 0 && column < int(std::size(kRoles)) ? kRoles[column] : 0;
+}
+
 // The keys of the dangerous-target alarms still active.
 std::set<std::string> activeDangerKeys()
 {
@@ -109,6 +128,9 @@ void TargetsTableProxyModel::setIsSelectedOnly(bool selectedOnly)
 
 void TargetsTableProxyModel::setSortColumn(int column)
 {
+    const int role = sortRoleOf(column);
+    if (role == 0)
+        return;
     if (column == m_sortColumn) {
         m_sortAsc = !m_sortAsc;
         invalidate();
@@ -116,7 +138,7 @@ void TargetsTableProxyModel::setSortColumn(int column)
     }
     m_sortColumn = column;
     m_sortAsc = true;
-    setSortRole(Qt::UserRole + column);
+    setSortRole(role);
     emit sortColumnChanged(column);
 }
 
@@ -137,9 +159,18 @@ bool TargetsTableProxyModel::lessThan(const QModelIndex& left, const QModelIndex
     int role = sortRole();
     if (role == TargetsTableModel::TcpaRole)
         role = TargetsTableModel::TcpaDoubleRole;
-    const QVariant a = sourceModel()->data(left, role);
-    const QVariant b = sourceModel()->data(right, role);
-    if (role == TargetsTableModel::NameRole || role == TargetsTableModel::CallSignRole) {
+    QVariant a = sourceModel()->data(left, role);
+    QVariant b = sourceModel()->data(right, role);
+    if (role == TargetsTableModel::NumberRole) {
+        // MMSI or radar number by value; "N/D" is none.
+        bool ok = false;
+        const qulonglong l = a.toString().toULongLong(&ok);
+        a = ok ? QVariant(double(l)) : QVariant();
+        const qulonglong r = b.toString().toULongLong(&ok);
+        b = ok ? QVariant(double(r)) : QVariant();
+    }
+    if (role == TargetsTableModel::NameRole || role == TargetsTableModel::CallSignRole ||
+        role == TargetsTableModel::SourceRole) {
         const std::wstring l = a.toString().toStdWString();
         const std::wstring r = b.toString().toStdWString();
         if (l.empty())
@@ -218,7 +249,9 @@ QHash<int, QByteArray> TargetsTableModel::roleNames() const
             {HasDetailedInfoRole, "HasDetailedInfoRole"},
             {NumberRole, "NumberRole"},
             {HasUnreadMessageRole, "HasUnreadMessageRole"},
-            {DangerousRole, "DangerousRole"}};
+            {DangerousRole, "DangerousRole"},
+            {LatDegreesRole, "LatDegreesRole"},
+            {LonDegreesRole, "LonDegreesRole"}};
 }
 
 TargetsTableModel::ITargetSP TargetsTableModel::target(int row) const
@@ -303,6 +336,13 @@ QVariant TargetsTableModel::data(const QModelIndex& index, int role) const
         const auto row = static_cast<size_t>(index.row());
         return row < m_dangerous.size() && m_dangerous[row];
     }
+    case LatDegreesRole:
+    case LonDegreesRole: {
+        QGeoCoordinate position;
+        if (!t.getPosition(position))
+            return {};
+        return role == LatDegreesRole ? position.latitude() : position.longitude();
+    }
     default: return {};
     }
 }
@@ -353,8 +393,8 @@ bool TargetsTableModel::refresh()
         station->getAllTargets(items);
     const std::set<std::string> alarms = activeDangerKeys();
     std::vector<bool> dangerous(items.size(), false);
-    for (size_t i = 0; i < items.size() && !alarms.empty(); ++i)
-        dangerous[i] = items[i] && alarms.count(dangerKey(*items[i])) > 0;
+    for (size_t i = 0; i < items.size(); ++i)
+        dangerous[i] = items[i] && (inDistress(*items[i]) || alarms.count(dangerKey(*items[i])) > 0);
     replaceItems(std::move(items), std::move(dangerous));
 
     int sourceRow = -1;

@@ -15,9 +15,10 @@ namespace korvel::ecs::gui {
 class TargetsTableModel;
 
 // The sort order of the targets table. The proxy itself always sorts column 0 ascending; the
-// chosen column is the sort role and the direction lives in `lessThan`, so that targets in the
-// dangerous-target alarm stay at the top and targets without a value (and passed ones, by CPA
-// and TCPA) at the bottom both ways.
+// chosen column's role is the sort role and the direction lives in `lessThan`, so that targets in
+// an alarm (a dangerous target, a ship in distress) stay at the top and targets without a value
+// (and passed ones, by CPA and TCPA) at the bottom both ways. Every column with a caption sorts:
+// the number and the position by their values, not their texts.
 class TargetsTableProxyModel : public QSortFilterProxyModel
 {
     Q_OBJECT
@@ -33,7 +34,8 @@ public:
 public slots:
     // Only the selected target's row is kept while set.
     void setIsSelectedOnly(bool selectedOnly);
-    // The same column again reverses the order; another sorts ascending by role 256 + column.
+    // The same column again reverses the order; another sorts ascending by its role. A column
+    // without a value to sort by is refused and the order stays.
     void setSortColumn(int column);
     bool isSortAsc() const { return m_sortAsc; }
 
@@ -81,8 +83,12 @@ public:
         HasDetailedInfoRole,
         NumberRole,
         HasUnreadMessageRole,
-        // bool: the engine's dangerous-target alarm for the target is active (as of the refresh)
+        // bool: an alarm about the target stands (as of the refresh): the engine's dangerous-target
+        // alarm, or the ship is in distress
         DangerousRole,
+        // the position in degrees, for sorting
+        LatDegreesRole,
+        LonDegreesRole,
     };
     Q_ENUM(Roles)
     using ITargetSP = std::shared_ptr<ITarget>;

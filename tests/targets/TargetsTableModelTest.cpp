@@ -8,6 +8,7 @@
 #include <QQmlContext>
 #include <QSignalSpy>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -295,15 +296,84 @@ TEST_F(TargetsTableTest, SortingKeepsTargetsWithoutAValueAndPassedOnesAtTheBotto
     EXPECT_EQ(order().mid(0, 2), (QStringList{"211000001", "211000004"}));
 }
 
-// A target in the engine's dangerous-target alarm (an AIS target by its MMSI, a radar target by
-// its id) is marked and listed first in every order, both ways; once the alarm
-// is rectified it takes its place among the others again.
+// Every captioned column sorts, by the value it shows: the number and the position by their
+// values, not their texts (9000 before 211000020, 5° S before 1° N); a target without a value
+// stays at the bottom both ways. A column of the row buttons sorts nothing: the order stays.
+TEST_F(TargetsTableTest, EveryCaptionedColumnSortsByItsValue)
+{
+    const auto vessel = [&](unsigned long mmsi, double lat, double lon, double cog, double sog, double hdg) {
+        sim::InjectedTarget t;
+        t.id = mmsi;
+        t.position = QGeoCoordinate(lat, lon);
+        t.cog = cog;
+        t.sog = sog;
+        t.heading = hdg;
+        engine().inject(t);
+    };
+    vessel(9000, -5.0, -20.0, 350.0, 20.0, 10.0);
+    vessel(211000020, 1.0, 3.0, 10.0, 3.0, 300.0);
+    vessel(311000300, 54.3, -1.0, 200.0, 12.0, 180.0);
+    radioStation(211000400);  // 54.2° N 3.2° E, 90°, 4 kn, no heading
+    ASSERT_TRUE(table->refresh());
+
+    struct Case
+    {
+        int column;
+        const char* caption;
+        QStringList ascending;  // the rows with a value; the others follow both ways
+    };
+    const Case cases[] = {
+        {0, "No", {"9000", "211000020", "211000400", "311000300"}},
+        {7, "COG", {"211000020", "211000400", "311000300", "9000"}},
+        {8, "SOG", {"211000020", "211000400", "311000300", "9000"}},
+        {9, "HDG", {"9000", "311000300", "211000020"}},
+        {10, "LAT", {"9000", "211000020", "211000400", "311000300"}},
+        {11, "LON", {"9000", "311000300", "211000020", "211000400"}},
+        {12, "Source", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caption);
+        proxy->setSortColumn(c.column);
+        EXPECT_EQ(proxy->sortColumn(), c.column);
+        ASSERT_TRUE(proxy->isSortAsc());
+        const auto top = [&](const QStringList& expected) {
+            return order().mid(0, expected.size()).join(' ').toStdString();
+        };
+        if (c.ascending.isEmpty()) {
+            EXPECT_EQ(order().last().toStdString(), "211000400") << "DSC after AIS";
+            proxy->setSortColumn(c.column);
+            EXPECT_EQ(order().first().toStdString(), "211000400");
+            continue;
+        }
+        EXPECT_EQ(top(c.ascending), c.ascending.join(' ').toStdString());
+        proxy->setSortColumn(c.column);
+        ASSERT_FALSE(proxy->isSortAsc());
+        QStringList descending = c.ascending;
+        std::reverse(descending.begin(), descending.end());
+        EXPECT_EQ(top(descending), descending.join(' ').toStdString());
+    }
+
+    QSignalSpy column(proxy, &TargetsTableProxyModel::sortColumnChanged);
+    const QStringList before = order();
+    for (const int buttons : {13, 14, 15, 16, -1}) {
+        proxy->setSortColumn(buttons);
+        EXPECT_EQ(proxy->sortColumn(), 12) << buttons;
+        EXPECT_EQ(order().join(' ').toStdString(), before.join(' ').toStdString()) << buttons;
+    }
+    EXPECT_EQ(column.count(), 0);
+}
+
+// A target in an alarm, the engine's dangerous-target alarm (an AIS target by its MMSI, a radar
+// target by its id) or a ship in distress, is marked and listed first in every order, both ways;
+// once the alarm is rectified it takes its place among the others again.
 TEST_F(TargetsTableTest, TargetsInTheDangerousTargetAlarmAreMarkedAndListedFirst)
 {
     ais(211000001, "ALPHA", 0.9, 8.0);
     ais(211000002, "ZULU FERRY", 0.2, 466.98);
     ais(211000003, "BRAVO", 0.5, -2.0);
     arpa(7, 0.1, 3.0);
+    radioStation(211000004);  // a quiet DSC ship
+    distressWithoutPosition(257400001);
     const auto alarm = [&](const std::string& title) {
         auto key = env->alerts->createKey("", title, 3050);
         env->alerts->raise(key, korvel::bam::Alarm, korvel::bam::CategoryA, L"CPA/TCPA", L"Dangerous target",
@@ -317,12 +387,15 @@ TEST_F(TargetsTableTest, TargetsInTheDangerousTargetAlarmAreMarkedAndListedFirst
                        L"Lost", L"Lost target", L"Lost target");
     ASSERT_TRUE(table->refresh());
 
-    const QStringList dangerous{"7", "211000002"};
-    for (const int column : {1, 1, 3, 3, 5, 5, 6, 6}) {
-        proxy->setSortColumn(column);
-        SCOPED_TRACE(QString("column %1 %2").arg(column).arg(proxy->isSortAsc() ? "up" : "down").toStdString());
-        const QStringList top = order().mid(0, 2);
-        EXPECT_EQ(QSet<QString>(top.begin(), top.end()), QSet<QString>(dangerous.begin(), dangerous.end()));
+    const QStringList dangerous{"7", "211000002", "257400001"};
+    for (int column = 0; column <= 12; ++column) {
+        for (int way = 0; way < 2; ++way) {
+            proxy->setSortColumn(column);
+            SCOPED_TRACE(QString("column %1 %2").arg(column).arg(proxy->isSortAsc() ? "up" : "down").toStdString());
+            QStringList top = order().mid(0, dangerous.size());
+            top.sort();
+            EXPECT_EQ(top.join(' ').toStdString(), "211000002 257400001 7") << order().join(' ').toStdString();
+        }
     }
     for (int r = 0; r < proxy->rowCount(); ++r) {
         const QString number = proxy->data(proxy->index(r, 0), TargetsTableModel::NumberRole).toString();
@@ -333,9 +406,17 @@ TEST_F(TargetsTableTest, TargetsInTheDangerousTargetAlarmAreMarkedAndListedFirst
 
     env->alerts->rectify(ferry);
     env->alerts->rectify(radar);
+    std::shared_ptr<ITarget> ship;
+    ASSERT_TRUE(lookup::uswRadioStationHandler()->getTarget(257400001, ship));
+    lookup::targets()->selectTarget(ship);
+    lookup::uswRadioStationHandler()->stopSelectedTargetDistress();
     ASSERT_TRUE(table->refresh());
     proxy->setSortColumn(1);  // by name, from the column before
-    EXPECT_EQ(order(), (QStringList{"211000001", "211000003", "211000002", "7"}));
+    // The named ones by name, the nameless below them.
+    QStringList nameless = order().mid(3);
+    nameless.sort();
+    EXPECT_EQ(order().mid(0, 3).join(' ').toStdString(), "211000001 211000003 211000002");
+    EXPECT_EQ(nameless.join(' ').toStdString(), "211000004 257400001 7");
     for (int r = 0; r < proxy->rowCount(); ++r)
         EXPECT_FALSE(proxy->data(proxy->index(r, 0), TargetsTableModel::DangerousRole).toBool());
 }

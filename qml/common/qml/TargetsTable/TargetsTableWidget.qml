@@ -6,9 +6,9 @@ import "qrc:/common/qml/Components/Controls"
 import "qrc:/common/qml/Voyage"
 import "qrc:/common/qml/AisTarget/TargetFormat.js" as Format
 
-// The targets table of the bottom panel: every AIS, ARPA and DSC target, sortable by name, call
-// sign, distance, bearing, CPA and TCPA, refreshed by hand or every few seconds; a row selects
-// its target; the detail page lists a target's attributes. Targets in the dangerous-target alarm
+// The targets table of the bottom panel: every AIS, ARPA and DSC target, sortable by every
+// captioned column, refreshed by hand or every few seconds; a row selects its target; the detail
+// page lists a target's attributes. Targets in an alarm (a dangerous target, a ship in distress)
 // head the table on the alarm colour. The frame and the row's buttons go with the selected
 // target through every re-sort, and the view keeps its row in sight.
 PageFrame {
@@ -50,15 +50,13 @@ PageFrame {
         return view && row >= 0 && row < view.rowCount() ? view.data(view.index(row, 0), role) : undefined
     }
     function dangerousAt(row, revision) { return roleAt(row, 274) === true }
-    // A press on a sortable caption sorts by it (again: the other way); the arrow then shows the
-    // order in force, also after a press on a caption that does not sort.
+    // A press on a caption sorts by it (again: the other way); the arrow then shows the order in
+    // force, also after a press on a column the table does not sort by (the row buttons').
     function headerPressed(column) {
         if (showingOrder || !view)
             return
-        if (column >= 1 && column <= 6) {
-            view.setSortColumn(column)
-            table.reveal(model ? model.selectedRow : -1)
-        }
+        view.setSortColumn(column)
+        table.reveal(model ? model.selectedRow : -1)
         showOrder()
     }
     function showOrder() {

@@ -5,9 +5,10 @@ import QtQuick.Controls 2.15 as Q
 import "../Controls"
 import ".."
 
-// Table style: header 32 high with bold 16 captions and 2-pixel separators (none after the
-// last column), the sorted column's arrow at the top of its caption (up ascending), zebra rows,
-// 12 wide scroll handles that a finger can drag.
+// Table style: header 32 high (a finger's 9 mm on a touch screen) with bold 16 captions and
+// 2-pixel separators (none after the last column), the sorted column's arrow at the top of its
+// caption (up ascending, 18 wide, 0.6 of a finger on a touch screen), zebra rows, 12 wide scroll
+// handles that a finger can drag.
 TableViewStyle {
     id: style
 
@@ -35,7 +36,7 @@ TableViewStyle {
     incrementControl: Item {}
     decrementControl: Item {}
     headerDelegate: Rectangle {
-        height: 32 * sdkView.sf
+        height: Math.max(32 * sdkView.sf, styles.touchTarget)
         color: styles.tableWidget.colorHeaderBackground
         // A caption cut short by a narrow column names itself whole under the pointer.
         Q.ToolTip.visible: styleData.containsMouse && caption.truncated
@@ -44,6 +45,8 @@ TableViewStyle {
         Text {
             id: caption
             anchors.fill: parent
+            // Below the arrow's point.
+            anchors.topMargin: arrow.height / 2
             anchors.leftMargin: 4 * sdkView.sf
             anchors.rightMargin: 4 * sdkView.sf
             verticalAlignment: Text.AlignVCenter
@@ -67,12 +70,13 @@ TableViewStyle {
         // Above the caption's capitals, so that no caption gives up room for it; drawn, not a
         // glyph, so that no font has to have it.
         Item {
+            id: arrow
             objectName: "sortArrow"
             readonly property bool ascending: control && control.sortIndicatorOrder === Qt.AscendingOrder
             anchors.horizontalCenter: parent.horizontalCenter
             y: 1 * sdkView.sf
-            width: 10 * sdkView.sf
-            height: 5 * sdkView.sf
+            width: Math.round(Math.max(18 * sdkView.sf, styles.touchTarget * 0.6))
+            height: Math.round(width / 2)
             clip: true
             visible: control && control.sortIndicatorVisible && styleData.column === control.sortIndicatorColumn
             // A square turned on its corner, half shown: the half that points the way.
