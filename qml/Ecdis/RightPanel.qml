@@ -27,8 +27,8 @@ Rectangle {
     property string cursorText: ""
     readonly property alias overviewScene: overview
     // The place of the main window's distress banner while it stands, where it hides no control
-    // and takes no room from the side pages where they have least: on a touch screen between the
-    // arrows under the pages, in the place of the page's name; else on a row of its own above them.
+    // and takes least room from the side pages where they have least: on a touch screen between
+    // the arrows under the pages, below the page's name; else on a row of its own above them.
     readonly property Item bannerSlot: styles.touchTarget > 0 ? tabBannerSlot : rowBannerSlot
     property bool bannerShown: false
     property real bannerHeight: 0
@@ -190,20 +190,25 @@ Rectangle {
                     ToolTip.delay: 500
                 }
             }
-            LabelZintra {
-                objectName: "sidePageTitle"
-                visible: styles.touchTarget > 0 && !tabBannerSlot.visible
+            // The arrows flip between named pages, the banner standing or not.
+            ColumnLayout {
+                visible: styles.touchTarget > 0
                 Layout.fillWidth: true
-                horizontalAlignment: Text.AlignHCenter
-                elide: Text.ElideRight
-                text: panel.pageTitle(panel.shownIndex)
-            }
-            Item {
-                id: tabBannerSlot
-                objectName: "sosBannerTab"
-                visible: panel.bannerShown && panel.bannerSlot === tabBannerSlot
-                Layout.fillWidth: true
-                Layout.preferredHeight: panel.bannerHeight
+                spacing: 0
+                LabelZintra {
+                    objectName: "sidePageTitle"
+                    Layout.fillWidth: true
+                    horizontalAlignment: Text.AlignHCenter
+                    elide: Text.ElideRight
+                    text: panel.pageTitle(panel.shownIndex)
+                }
+                Item {
+                    id: tabBannerSlot
+                    objectName: "sosBannerTab"
+                    visible: panel.bannerShown && panel.bannerSlot === tabBannerSlot
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: panel.bannerHeight
+                }
             }
             TabButtonZintra {
                 objectName: "nextSidePage"

@@ -89,8 +89,8 @@ TEST_F(TargetPagesTest, DscTargetPageShowsTheSelectedShipAndEndsItsDistress)
     lookup::targets()->selectTarget(target);
     EXPECT_EQ(text(page, "uswTitle"), "DSC 257400001");
     EXPECT_EQ(text(page, "uswNature"), "SOS Flood");
-    EXPECT_EQ(text(page, "uswRow0"), "COG: N/D");
-    EXPECT_TRUE(text(page, "uswRow4").startsWith("LAT: 54"));
+    EXPECT_TRUE(text(page, "uswRow0").startsWith("LAT: 54")) << "where the ship is, first";
+    EXPECT_EQ(text(page, "uswRow4"), "COG: N/D");
     EXPECT_EQ(text(page, "uswRow6"), "Source: DSC");
     QQuickItem* end = find(page, "endDistressButton");
     ASSERT_TRUE(end && end->isVisible());

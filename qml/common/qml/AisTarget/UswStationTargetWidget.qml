@@ -44,6 +44,20 @@ Rectangle {
         return qsTranslate("QObject", text !== "" ? text : natureTexts[7])
     }
     readonly property bool inDistress: info.distCode !== undefined && info.distCode !== -1
+    // "Name: value" of the page's rows: where the ship is first, the first thing a rescue needs.
+    function rowText(row) {
+        switch (row) {
+        case 0: return tr("LAT") + ": " + (known(info.lat) ? Methods.latString(info.lat)
+                                           : info.mmsi !== undefined ? tr("position unknown") : tr("N/D"))
+        case 1: return tr("LON") + ": " + (known(info.lon) ? Methods.lonString(info.lon) : tr("N/D"))
+        case 2: return tr("BRG") + ": " + number("brg", 1, "\u00b0")
+        case 3: return tr("DIST") + ": " + number("dist", 2, " NM")
+        case 4: return "COG: " + number("cog", 1, "\u00b0")
+        case 5: return "SOG: " + (known(info.sog) ? units.checkVesselSpeedRead(Number(info.sog)).toFixed(1) + " "
+                                                   + units.unitVesselSpeedLabel() : tr("N/D"))
+        default: return tr("Source") + ": " + qsTranslate("QObject", "DSC")
+        }
+    }
 
     color: styles.bottomWidget.colorBackground
     onActiveChanged: refresh()
@@ -72,6 +86,7 @@ Rectangle {
             objectName: "uswTitle"
             Layout.fillWidth: true
             font.bold: true
+            wrapMode: Text.Wrap
             textFormat: Text.PlainText
             text: widget.active ? "DSC " + (widget.info.mmsi === undefined ? widget.tr("N/D") : widget.info.mmsi)
                                 : widget.tr("No DSC target selected")
@@ -85,28 +100,31 @@ Rectangle {
             textFormat: Text.PlainText
             text: "SOS " + widget.natureText
         }
-        GridLayout {
+        // The values in columns as wide as the widest, as many as the panel takes (one on a
+        // narrow panel): none runs into the next, and one wider than the panel wraps, never cut.
+        Flow {
+            id: values
+            objectName: "uswValues"
             Layout.fillWidth: true
-            columns: 2
             visible: widget.active
+            spacing: styles.spacing
+            readonly property real widest: {
+                var w = 0
+                for (var i = 0; i < rows.count; ++i)
+                    if (rows.itemAt(i))
+                        w = Math.max(w, rows.itemAt(i).implicitWidth)
+                return w
+            }
             Repeater {
-                model: [
-                    ["COG", widget.number("cog", 1, "\u00b0")],
-                    ["SOG", widget.known(widget.info.sog)
-                            ? units.checkVesselSpeedRead(Number(widget.info.sog)).toFixed(1) + " " + units.unitVesselSpeedLabel()
-                            : widget.tr("N/D")],
-                    [widget.tr("BRG"), widget.number("brg", 1, "\u00b0")],
-                    [widget.tr("DIST"), widget.number("dist", 2, " NM")],
-                    [widget.tr("LAT"), widget.known(widget.info.lat) ? Methods.latString(widget.info.lat)
-                                       : widget.info.mmsi !== undefined ? widget.tr("position unknown") : widget.tr("N/D")],
-                    [widget.tr("LON"), widget.known(widget.info.lon) ? Methods.lonString(widget.info.lon) : widget.tr("N/D")],
-                    [widget.tr("Source"), qsTranslate("QObject", "DSC")]
-                ]
+                id: rows
+                // Made once: the texts follow the readings.
+                model: 7
                 delegate: LabelZintra {
                     objectName: "uswRow" + index
-                    Layout.fillWidth: true
+                    width: Math.min(values.widest, values.width)
+                    wrapMode: Text.Wrap
                     textFormat: Text.PlainText
-                    text: modelData[0] + ": " + modelData[1]
+                    text: widget.rowText(index)
                 }
             }
         }

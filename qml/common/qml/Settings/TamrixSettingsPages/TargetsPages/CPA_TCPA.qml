@@ -28,23 +28,28 @@ PageFrame {
             text: qsTr("CPA/TCPA alarm")
             target: page.targets; key: TargetsSettings.AIS_CPA_TCPA_ALERT
         }
-        SettingNumber {
-            objectName: "cpa"
-            Layout.fillWidth: true
-            label: qsTr("CPA"); unit: help.unitDistanceLabel()
-            target: page.targets; key: TargetsSettings.AIS_CPA
-            toDisplay: function (nm) { return help.checkDistanceRead(nm) }
-            fromDisplay: function (v) { return help.checkDistanceWrite(v) }
-        }
-        // Kept in seconds, entered in minutes.
-        SettingNumber {
-            objectName: "tcpa"
-            Layout.fillWidth: true
-            label: qsTr("TCPA"); unit: qsTr("min")
-            target: page.targets; key: TargetsSettings.AIS_TCPA
-            step: 0.5
-            toDisplay: function (s) { return s / 60 }
-            fromDisplay: function (m) { return m * 60 }
+        // The boxes beside their captions, under each other, not across the page.
+        ColumnLayout {
+            Layout.fillWidth: false
+            spacing: styles.spacing
+            SettingNumber {
+                objectName: "cpa"
+                Layout.fillWidth: true
+                label: qsTr("CPA"); unit: help.unitDistanceLabel()
+                target: page.targets; key: TargetsSettings.AIS_CPA
+                toDisplay: function (nm) { return help.checkDistanceRead(nm) }
+                fromDisplay: function (v) { return help.checkDistanceWrite(v) }
+            }
+            // Kept in seconds, entered in minutes.
+            SettingNumber {
+                objectName: "tcpa"
+                Layout.fillWidth: true
+                label: qsTr("TCPA"); unit: qsTr("min")
+                target: page.targets; key: TargetsSettings.AIS_TCPA
+                step: 0.5
+                toDisplay: function (s) { return s / 60 }
+                fromDisplay: function (m) { return m * 60 }
+            }
         }
     }
 }

@@ -1,0 +1,532 @@
+// A DSC distress call worked as the officer works it, on the host's screen sizes with and without
+// a touch screen, the call heard through the module's intake as the host delivers it: the ship
+// drawn on the chart whatever the DSC layer setting, the SOS banner's click and finger, its
+// flashing and contrast, the page's name beside it, the DSC page, the targets table, and the
+// CPA/TCPA page's values beside their captions.
+#include <gtest/gtest.h>
+
+#include <QGeoCoordinate>
+#include <QImage>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <QTouchDevice>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "FakeTargets.h"
+#include "ScenePainter.h"
+#include "SceneFBO.h"
+#include "nmea/NmeaDecoder.h"
+#include "gui/ConsoleWindowFixture.h"
+#include "gui/PageOpener.h"
+#include "common/QuickItems.h"
+#include "common/TestSupport.h"
+#include "core/Lookup.h"
+#include "korvel/event_dispatch/Events.h"
+#include "sdk/ISDKScene.h"
+#include "settings/EcsSettings.h"
+#include "settings/Settings.h"
+#include "targets/Targets.h"
+#include "targets/UswRadioStationHandler.h"
+
+ECS_STARTS_THREADS;
+
+namespace {
+
+using korvel::ecs::settings::EcsSettings;
+using korvel::event_dispatch::EventIdentity;
+
+struct DistressLayout
+{
+    QSize size;
+    bool touch;
+    std::string name() const
+    {
+        return std::to_string(size.width()) + "x" + std::to_string(size.height()) + (touch ? " touch" : "");
+    }
+};
+const DistressLayout kDistressLayouts[] = {{{1920, 1080}, false}, {{1280, 800}, true}};
+
+// Where the radio station puts the ships: the first call at 54°00.4847' N 003°01.0467' E, the
+// second at 54°01' N 003°02' E, the quiet ship's report at 54°00.6' N 003°01.8' E.
+const QGeoCoordinate kDistressFirst(54 + 0.4847 / 60, 3 + 1.0467 / 60);
+const QGeoCoordinate kDistressSecond(54 + 1.0 / 60, 3 + 2.0 / 60);
+const QGeoCoordinate kDistressQuiet(54.01, 3.03);
+
+QRectF distressRect(const QQuickItem* item)
+{
+    return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+}
+
+// Pixels of `colour` (within a tolerance) in the square of half-side `half` about `at`.
+int distressPixels(const QImage& image, QPoint at, int half, const QColor& colour, int tolerance = 40)
+{
+    int count = 0;
+    for (int y = at.y() - half; y <= at.y() + half; ++y)
+        for (int x = at.x() - half; x <= at.x() + half; ++x)
+            if (image.rect().contains(x, y) && testsupport::similarColour(image.pixelColor(x, y), colour, tolerance))
+                ++count;
+    return count;
+}
+
+// Every text shown below `root`.
+void distressTexts(QQuickItem* root, std::vector<QQuickItem*>& texts)
+{
+    for (QQuickItem* child : root->childItems()) {
+        if (!child->isVisible() || child->opacity() <= 0.0)
+            continue;
+        if (child->inherits("QQuickText") && !child->property("text").toString().isEmpty())
+            texts.push_back(child);
+        distressTexts(child, texts);
+    }
+}
+
+// Where a text's letters are across: a label wider than its words reaches past them, and one
+// that neither wraps nor elides draws past its own width.
+QRectF distressInk(const QQuickItem* text)
+{
+    QRectF r = distressRect(text);
+    const double w = text->property("contentWidth").toReal();
+    const int align = text->property("horizontalAlignment").toInt();
+    if (align & Qt::AlignRight)
+        r.setLeft(r.right() - text->property("rightPadding").toReal() - w);
+    else if (align & Qt::AlignHCenter)
+        r = QRectF(r.center().x() - w / 2, r.top(), w, r.height());
+    else
+        r = QRectF(r.left() + text->property("leftPadding").toReal(), r.top(), w, r.height());
+    return r;
+}
+
+// The part of the window across that shows what `item` draws, after the clip of every ancestor.
+std::pair<double, double> distressAcross(const QQuickItem* item)
+{
+    double left = -1e9, right = 1e9;
+    for (const QQuickItem* p = item->parentItem(); p; p = p->parentItem())
+        if (p->clip()) {
+            const QRectF clip = distressRect(p);
+            left = std::max(left, clip.left());
+            right = std::min(right, clip.right());
+        }
+    return {left, right};
+}
+
+class ShipInDistress : public ConsoleWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        // The console of the voyages with its DSC radio station.
+        auto sensors = sim::nmeaSensorConfigs();
+        sensors.push_back(testsupport::sensor(sim::NmeaSources().dsc, korvel::sensors::SensorType::DscRadio));
+        env.sensorManager->setConfigs(sensors);
+        ConsoleWindowTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        // The DSC layer as the console starts: off; the day palette.
+        ecs()->setSetting(EcsSettings::RUVANTA_TARGETS_SHOW, false, false);
+        ecs()->setSetting(EcsSettings::SYSTEM_DISPLAY_PALETTE, 0, false);
+        testsupport::takeQtWarnings();
+    }
+    void TearDown() override
+    {
+        ecs()->setSetting(EcsSettings::SYSTEM_IS_TOUCH_SCREEN, false, false);
+        ecs()->setSetting(EcsSettings::SYSTEM_DISPLAY_PALETTE, 0, false);
+        ConsoleWindowTest::TearDown();
+    }
+    EcsSettings* ecs() const { return env.app->GetSettings()->ecsSettings(); }
+    bool showAt(const DistressLayout& layout) const
+    {
+        ecs()->setSetting(EcsSettings::SYSTEM_IS_TOUCH_SCREEN, layout.touch, false);
+        window->showNormal();
+        window->resize(layout.size);
+        if (!testsupport::waitFor([&] { return window->contentItem()->size() == QSizeF(layout.size); }, 5000))
+            return false;
+        return testsupport::waitFrames(window);
+    }
+    // Sentences of the radio station, decoded as the host decodes them, through the intake.
+    void hear(std::initializer_list<const char*> sentences) const
+    {
+        sim::NmeaDecoder decoder;
+        for (const char* sentence : sentences) {
+            const auto decoded = decoder.decode(sim::withChecksum(sentence));
+            ASSERT_EQ(decoded.outcome, sim::NmeaDecoder::Outcome::Decoded) << sentence << ": " << decoded.reason;
+            for (const auto& event : decoded.events)
+                env.dispatcher->deliver(static_cast<int>(Events::SensorData), EventIdentity{}, event);
+        }
+    }
+    // The first call (257400001, the ship disabled and drifting); the banner stands.
+    void firstCall() const
+    {
+        ASSERT_NO_FATAL_FAILURE(
+            hear({"CDDSC,12,2574000010,12,06,00,0540000301,1007,,,S,E", "CDDSE,1,1,A,2574000010,00,48470467"}));
+        QQuickItem* banner = item("sosBanner");
+        ASSERT_NE(banner, nullptr);
+        ASSERT_TRUE(testsupport::waitFor([&] { return banner->isVisible(); }, 5000)) << "the SOS banner stands";
+    }
+    // A press where the officer presses: a finger on a touch screen, else the mouse.
+    void press(QQuickItem* at, bool touch) const
+    {
+        ASSERT_NE(at, nullptr);
+        const QPoint point = testsupport::centreOf(at);
+        if (!touch) {
+            QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, point);
+            return;
+        }
+        static QTouchDevice* finger = QTest::createTouchDevice();
+        QTest::touchEvent(window, finger).press(0, point, window);
+        QTest::touchEvent(window, finger).release(0, point, window);
+    }
+    QGeoCoordinate chartCentre() const
+    {
+        QGeoCoordinate at;
+        korvel::ecs::lookup::sdkScene("main")->getCenter(at);
+        return at;
+    }
+    // Where a position is drawn in the window.
+    QPoint drawnAt(const QGeoCoordinate& position) const
+    {
+        QPointF at;
+        korvel::ecs::lookup::sdkScene("main")->convertPoint(ISDKScene::GeoToItem,
+                                                             QPointF(position.longitude(), position.latitude()), at);
+        return item("main")->mapToScene(at).toPoint();
+    }
+    QImage chartShot() const
+    {
+        testsupport::waitFrames(window, 3);
+        return window->grabWindow();
+    }
+    QQuickItem* dscPage() const { return item("DSC target"); }
+    QString dscTitle() const { return item("uswTitle")->property("text").toString(); }
+    int dscPageIndex() const
+    {
+        return item("rightPanel")->property("pageNames").toStringList().indexOf("DSC target");
+    }
+};
+
+}  // namespace
+
+// The ship in distress is drawn with the DSC layer off, the quiet one only once it is on; the
+// banner's click (a finger's on a touch screen) selects the ship, its page shows it, and the
+// chart goes to it; with a second call, to the most recent one waiting for acknowledgement.
+TEST_F(ShipInDistress, TheShipIsDrawnAndTheBannerGoesToIt)
+{
+    ASSERT_NO_FATAL_FAILURE(hear({"PECSU,257400003,54.01,3.03,90.0,0.8"}));
+    ASSERT_NO_FATAL_FAILURE(firstCall());
+    const sim::ScenePalette& chart = sim::scenePalette(0);
+    for (const DistressLayout& layout : kDistressLayouts) {
+        SCOPED_TRACE(layout.name());
+        ASSERT_TRUE(showAt(layout));
+        korvel::ecs::lookup::sdkScene("main")->setCenter(QGeoCoordinate(53.9, 2.9));
+        ASSERT_NO_FATAL_FAILURE(press(item("sosBanner"), layout.touch));
+        EXPECT_TRUE(testsupport::waitFor([&] { return chartCentre().distanceTo(kDistressFirst) < 1.0; }, 5000))
+            << chartCentre().toString().toStdString();
+        EXPECT_TRUE(testsupport::waitFor(
+            [&] { return item("rightPanel")->property("shownIndex").toInt() == dscPageIndex(); }, 5000))
+            << "the DSC page beside the chart";
+        EXPECT_TRUE(testsupport::waitFor([&] { return dscTitle() == "DSC 257400001"; }, 5000))
+            << dscTitle().toStdString();
+
+        const QImage off = chartShot();
+        testsupport::screenshotIfAsked(window, ("distress-drawn-" + layout.name()).c_str());
+        EXPECT_GE(distressPixels(off, drawnAt(kDistressFirst), 12, chart.red), 20) << "the ship in distress drawn";
+        ecs()->setSetting(EcsSettings::RUVANTA_TARGETS_SHOW, true, false);
+        const QImage on = chartShot();
+        const int quietOff = distressPixels(off, drawnAt(kDistressQuiet), 10, chart.target);
+        const int quietOn = distressPixels(on, drawnAt(kDistressQuiet), 10, chart.target);
+        EXPECT_GE(quietOn - quietOff, 20) << "the quiet ship only with the layer on: " << quietOff << " / " << quietOn;
+        EXPECT_GE(distressPixels(on, drawnAt(kDistressFirst), 12, chart.red), 20);
+        ecs()->setSetting(EcsSettings::RUVANTA_TARGETS_SHOW, false, false);
+    }
+
+    // A second call, then its alarm acknowledged at the bridge's alert panel: the banner goes to
+    // the most recent call that waits for acknowledgement, which is then the first again.
+    ASSERT_NO_FATAL_FAILURE(hear({"CDDSC,12,2574000020,12,01,00,0540100302,1010,,,S,"}));
+    ASSERT_TRUE(showAt(kDistressLayouts[0]));
+    press(item("sosBanner"), false);
+    EXPECT_TRUE(testsupport::waitFor([&] { return dscTitle() == "DSC 257400002"; }, 5000)) << dscTitle().toStdString();
+    EXPECT_TRUE(testsupport::waitFor([&] { return chartCentre().distanceTo(kDistressSecond) < 1.0; }, 5000));
+    env.alerts->acknowledge(env.alerts->alert("USW257400002", 3097)->key());
+    press(item("sosBanner"), false);
+    EXPECT_TRUE(testsupport::waitFor([&] { return dscTitle() == "DSC 257400001"; }, 5000)) << dscTitle().toStdString();
+    EXPECT_TRUE(testsupport::waitFor([&] { return chartCentre().distanceTo(kDistressFirst) < 1.0; }, 5000));
+}
+
+// The banner's text reads on its face in both phases of its flash, in every palette, as the
+// window shows it; once the officer acknowledges the alarm it stops flashing and stays lit.
+TEST_F(ShipInDistress, TheBannerReadsInEveryPhaseAndStopsFlashingOnceAcknowledged)
+{
+    ASSERT_NO_FATAL_FAILURE(firstCall());
+    ASSERT_TRUE(showAt(kDistressLayouts[0]));
+    QQuickItem* banner = item("sosBanner");
+    QQuickItem* text = nullptr;  // its "SOS"
+    for (QQuickItem* child : banner->childItems())
+        if (child->inherits("QQuickText"))
+            text = child;
+    ASSERT_NE(text, nullptr);
+    // A point of the face left of the text, inside the border.
+    const auto face = [&](const QImage& image) {
+        const QRectF r = distressRect(banner);
+        return image.pixelColor(QPoint(int(r.left() + 6), int(r.center().y())));
+    };
+    const char* const palettes[] = {"day", "dusk", "night"};
+    for (int palette = 0; palette < 3; ++palette) {
+        SCOPED_TRACE(palettes[palette]);
+        ecs()->setSetting(EcsSettings::SYSTEM_DISPLAY_PALETTE, palette, false);
+        ASSERT_TRUE(testsupport::waitFrames(window));
+        for (const bool lit : {false, true}) {
+            SCOPED_TRACE(lit ? "lit" : "unlit");
+            // The phase can turn between the look and the picture: taken again then.
+            QImage shot;
+            bool taken = false;
+            for (int attempt = 0; attempt < 5 && !taken; ++attempt) {
+                ASSERT_TRUE(testsupport::waitFor([&] { return banner->property("lit").toBool() == lit; }, 5000));
+                testsupport::waitFrames(window, 1);
+                shot = window->grabWindow();
+                const QColor alarm = banner->property("border").value<QObject*>()->property("color").value<QColor>();
+                taken = banner->property("lit").toBool() == lit && testsupport::similarColour(face(shot), alarm) == lit;
+            }
+            ASSERT_TRUE(taken);
+            EXPECT_GE(testsupport::textContrast(shot, text), 4.5);
+        }
+    }
+
+    // The officer acknowledges the alarm in the alert row: the banner stays lit from then on.
+    QQuickItem* acknowledge = item("acknowledge");
+    ASSERT_NE(acknowledge, nullptr);
+    ASSERT_NO_FATAL_FAILURE(click(acknowledge));
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] { return env.alerts->alert("USW257400001", 3097)->state() == korvel::bam::Acknowledged; }, 5000));
+    const QColor alarm = banner->property("border").value<QObject*>()->property("color").value<QColor>();
+    testsupport::waitFrames(window);
+    int unlit = 0;
+    // Two seconds, four phases of a flash: none may show the unlit face.
+    for (int sample = 0; sample < 20; ++sample) {
+        unlit += !testsupport::similarColour(face(window->grabWindow()), alarm);
+        QTest::qWait(100);
+    }
+    EXPECT_EQ(unlit, 0) << "pictures of the banner unlit after the acknowledgement";
+    EXPECT_TRUE(banner->isVisible()) << "the distress still stands";
+}
+
+// On a touch screen the banner shares the place between the arrows under the side pages: the
+// page's name stays in sight there, clear of the banner, and follows the arrows.
+TEST_F(ShipInDistress, ThePageNameStaysBetweenTheArrowsBesideTheBanner)
+{
+    ASSERT_NO_FATAL_FAILURE(firstCall());
+    ASSERT_TRUE(showAt(kDistressLayouts[1]));
+    QQuickItem* panel = item("rightPanel");
+    QQuickItem* title = item("sidePageTitle");
+    QQuickItem* banner = item("sosBanner");
+    ASSERT_TRUE(title && banner);
+    for (int step = 0; step < 3; ++step) {
+        SCOPED_TRACE(step);
+        QVariant name;
+        QMetaObject::invokeMethod(panel, "pageTitle", Q_RETURN_ARG(QVariant, name),
+                                  Q_ARG(QVariant, panel->property("shownIndex")));
+        EXPECT_TRUE(title->isVisible());
+        const QRect seen = testsupport::shownRect(title);
+        EXPECT_GT(seen.width(), 0);
+        EXPECT_GE(seen.height(), int(title->height()) - 1) << "whole in height";
+        EXPECT_EQ(title->property("text").toString(), name.toString());
+        EXPECT_FALSE(title->property("truncated").toBool());
+        EXPECT_FALSE(distressRect(title).intersects(distressRect(banner))) << "clear of the banner";
+        EXPECT_GE(banner->height(), 34.0) << "a finger's size";
+        const int before = panel->property("shownIndex").toInt();
+        ASSERT_NO_FATAL_FAILURE(press(item("nextSidePage"), true));
+        ASSERT_TRUE(testsupport::waitFor([&] { return panel->property("shownIndex").toInt() != before; }, 5000));
+        testsupport::waitFrames(window);
+    }
+}
+
+// The DSC page of the selected ship in distress: every value whole across the page and clear of
+// the others, the position above all, at the desk and on the touch screen's narrow panel.
+TEST_F(ShipInDistress, TheDscPageShowsEveryValueWhole)
+{
+    ASSERT_NO_FATAL_FAILURE(hear({"PECSU,257400001,54.00808,3.01744,90.0,0.8"}));
+    ASSERT_NO_FATAL_FAILURE(firstCall());
+    for (const DistressLayout& layout : kDistressLayouts) {
+        SCOPED_TRACE(layout.name());
+        ASSERT_TRUE(showAt(layout));
+        // Selected as a click on its mark or its row selects it.
+        std::shared_ptr<ITarget> ship;
+        ASSERT_TRUE(korvel::ecs::lookup::uswRadioStationHandler()->getTarget(257400001, ship));
+        if (!ship->isEqual(korvel::ecs::lookup::targets()->getSelectedTarget()))
+            korvel::ecs::lookup::targets()->selectTarget(ship);
+        ASSERT_TRUE(testsupport::waitFor([&] { return dscTitle() == "DSC 257400001"; }, 5000));
+        // Values read every second: the page's second reading laid out.
+        QQuickItem* page = dscPage();
+        ASSERT_NE(page, nullptr);
+        ASSERT_TRUE(testsupport::waitFor(
+            [&] {
+                std::vector<QQuickItem*> texts;
+                distressTexts(page, texts);
+                return std::any_of(texts.begin(), texts.end(), [](QQuickItem* t) {
+                    return t->property("text").toString().contains("km/h") ||
+                           t->property("text").toString().contains("kn");
+                });
+            },
+            5000));
+        testsupport::waitFrames(window, 3);
+        testsupport::screenshotIfAsked(window, ("distress-dsc-page-" + layout.name()).c_str());
+        std::vector<QQuickItem*> texts;
+        distressTexts(page, texts);
+        const auto [clipLeft, clipRight] = distressAcross(page);
+        const double pageLeft = std::max(clipLeft, distressRect(page).left());
+        const double pageRight = std::min(clipRight, distressRect(page).right());
+        bool latitude = false, longitude = false;
+        for (QQuickItem* text : texts) {
+            const QString value = text->property("text").toString();
+            SCOPED_TRACE(value.toStdString());
+            latitude = latitude || (value.contains("N") && value.contains("54\u00b000"));
+            longitude = longitude || (value.contains("E") && value.contains("003\u00b001"));
+            const auto [left, right] = distressAcross(text);
+            const QRectF ink = distressInk(text);
+            EXPECT_GE(ink.left(), std::max(left, pageLeft) - 0.5) << "cut at the left";
+            EXPECT_LE(ink.right(), std::min(right, pageRight) + 0.5) << "cut at the right";
+            EXPECT_FALSE(text->property("truncated").toBool());
+        }
+        EXPECT_TRUE(latitude && longitude) << "the position shown";
+        for (size_t i = 0; i < texts.size(); ++i)
+            for (size_t j = i + 1; j < texts.size(); ++j) {
+                const auto inked = [](QQuickItem* t) { return distressInk(t).adjusted(0.5, 0.5, -0.5, -0.5); };
+                EXPECT_FALSE(inked(texts[i]).intersects(inked(texts[j])))
+                    << texts[i]->property("text").toString().toStdString() << " runs into "
+                    << texts[j]->property("text").toString().toStdString();
+            }
+    }
+}
+
+// The targets table: the ship in distress on the alarm's colour at the top, as the ferry in the
+// dangerous-target alarm; a click on every caption sorts by it, the arrow above it large enough
+// to see, at the desk and scaled for a finger.
+TEST_F(ShipInDistress, TheTargetsTableMarksTheDistressAndSortsByEveryCaption)
+{
+    sim::InjectedTarget ferry;
+    ferry.id = 257000009;
+    ferry.name = "SKARVEL FERRY";
+    ferry.position = QGeoCoordinate(54.02, 3.05);
+    ferry.cog = 171.6;
+    ferry.sog = 5.0;
+    ferry.heading = 172.0;
+    env.sdk->fakeTargets().inject(ferry);
+    sim::InjectedTarget vela = ferry;
+    vela.id = 244000002;
+    vela.name = "VELA";
+    vela.position = QGeoCoordinate(53.99, 2.98);
+    vela.cog = 79.7;
+    env.sdk->fakeTargets().inject(vela);
+    const auto cpa = env.alerts->createKey("", "CPA257000009", 3050);
+    env.alerts->raise(cpa, korvel::bam::Alarm, korvel::bam::CategoryA, L"CPA/TCPA",
+                      L"Dangerous target 257000009 SKARVEL FERRY", L"Dangerous target 257000009 SKARVEL FERRY");
+    ASSERT_NO_FATAL_FAILURE(firstCall());
+
+    for (const DistressLayout& layout : kDistressLayouts) {
+        SCOPED_TRACE(layout.name());
+        ASSERT_TRUE(showAt(layout));
+        auto* page = qobject_cast<QQuickItem*>(
+            testsupport::openPanelPage(window, env.app->GetGui(), item("basement"), "TargetsTableWidget"));
+        ASSERT_NE(page, nullptr);
+        QObject* view = page->property("view").value<QObject*>();
+        ASSERT_NE(view, nullptr);
+        // The rows on screen, top to bottom, by their number cells.
+        const auto numberCells = [&] {
+            std::vector<QQuickItem*> cells;
+            for (QQuickItem* cell : testsupport::quickItems(page, "numberCell"))
+                if (cell->isVisible() && testsupport::shownRect(cell).height() > 0)
+                    cells.push_back(cell);
+            std::sort(cells.begin(), cells.end(),
+                      [](QQuickItem* a, QQuickItem* b) { return distressRect(a).top() < distressRect(b).top(); });
+            return cells;
+        };
+        ASSERT_TRUE(testsupport::waitFor([&] { return numberCells().size() >= 3; }, 10000));
+        testsupport::waitFrames(window, 3);
+        testsupport::screenshotIfAsked(window, ("distress-targets-table-" + layout.name()).c_str());
+        const QImage shot = window->grabWindow();
+        const QColor alarm =
+            item("sosBanner")->property("border").value<QObject*>()->property("color").value<QColor>();
+        QStringList alarmed;
+        for (QQuickItem* cell : numberCells()) {
+            const QRect r = testsupport::shownRect(cell);
+            // The cell's face beside its text.
+            if (testsupport::similarColour(shot.pixelColor(QPoint(r.right() - 3, r.top() + 3)), alarm))
+                alarmed << cell->property("text").toString();
+        }
+        EXPECT_EQ(alarmed.size(), 2) << "the ferry and the ship in distress on the alarm's colour";
+        EXPECT_TRUE(alarmed.contains("257400001")) << "the ship in distress; on the alarm's colour: "
+                                                   << alarmed.join(' ').toStdString();
+        QStringList top;
+        for (QQuickItem* cell : numberCells())
+            top << cell->property("text").toString();
+        QStringList first = top.mid(0, 2);
+        first.sort();
+        EXPECT_EQ(first.join(' ').toStdString(), "257000009 257400001") << "the alarms first: " << top.join(' ').toStdString();
+
+        // Every caption takes its click and sorts; the arrow shows above it.
+        QQuickItem* table = item("targetsTable");
+        auto* list = table->property("flickableItem").value<QQuickItem*>();
+        QQuickItem* headers = list ? list->property("headerItem").value<QQuickItem*>() : nullptr;
+        ASSERT_NE(headers, nullptr);
+        struct Caption
+        {
+            const char* text;
+            int column;
+        };
+        const std::vector<Caption> captions =
+            layout.touch ? std::vector<Caption>{{"COG", 7}, {"\u2116", 0}}
+                         : std::vector<Caption>{{"COG", 7}, {"SOG", 8}, {"HDG", 9}, {"LAT", 10}, {"LON", 11},
+                                                {"Source", 12}, {"\u2116", 0}, {"Distance", 3}};
+        for (const Caption& caption : captions) {
+            SCOPED_TRACE(caption.text);
+            QQuickItem* header = testsupport::itemWithText(headers, QString::fromUtf8(caption.text));
+            ASSERT_NE(header, nullptr);
+            ASSERT_FALSE(testsupport::shownRect(header).isEmpty()) << "in sight";
+            QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, testsupport::centreOf(header));
+            EXPECT_TRUE(testsupport::waitFor([&] { return view->property("sortColumn").toInt() == caption.column; }, 3000))
+                << "sorted by " << view->property("sortColumn").toInt();
+            testsupport::waitFrames(window, 2);
+            // The arrow's ink in the header cell above the caption's letters.
+            const QImage picture = window->grabWindow();
+            const QRectF cell = distressRect(header->parentItem());
+            const QColor ink = header->property("color").value<QColor>();
+            QRect drawn;
+            // In the top third of the cell, above the caption's letters, left of the separator.
+            for (int y = int(cell.top()); y < int(cell.top() + 0.36 * cell.height()); ++y)
+                for (int x = int(cell.left()) + 2; x < int(cell.right()) - 8; ++x)
+                    if (testsupport::similarColour(picture.pixelColor(x, y), ink, 24))
+                        drawn |= QRect(x, y, 1, 1);
+            const double finger = layout.touch ? 34.0 : 0.0;  // 9 mm at 96 dpi
+            // The old arrow, 10 by 5, showed 7 by 4 pixels of ink.
+            EXPECT_GE(drawn.width(), std::max(12.0, 0.45 * finger)) << "the arrow's width";
+            EXPECT_GE(drawn.height(), std::max(6.0, finger / 5)) << "the arrow's height";
+            EXPECT_LE(std::abs(drawn.center().x() - cell.center().x()), 2.0) << "above its caption";
+        }
+        item("basement")->setProperty("opened", false);
+    }
+}
+
+// Settings → Targets → CPA/TCPA at the desk: each value's box beside its caption.
+TEST_F(ShipInDistress, TheCpaAndTcpaBoxesSitBesideTheirCaptions)
+{
+    ASSERT_TRUE(showAt(kDistressLayouts[0]));
+    QObject* settings = testsupport::openPanelPage(window, env.app->GetGui(), item("basement"), "Settings");
+    ASSERT_NE(settings, nullptr);
+    QQuickItem* page = testsupport::openSettingsPage(window, settings, "CPA_TCPA");
+    ASSERT_NE(page, nullptr);
+    testsupport::screenshotIfAsked(window, "cpa-tcpa-page");
+    for (const char* name : {"cpa", "tcpa"}) {
+        SCOPED_TRACE(name);
+        QQuickItem* row = testsupport::quickItems(page, name).value(0);
+        ASSERT_NE(row, nullptr);
+        QQuickItem* caption = row->childItems().value(0);
+        auto* box = row->property("field").value<QQuickItem*>();
+        ASSERT_TRUE(caption && box);
+        const double captionEnd = distressRect(caption).left() + caption->property("contentWidth").toReal();
+        const double gap = distressRect(box).left() - captionEnd;
+        EXPECT_GE(gap, 0.0);
+        EXPECT_LE(gap, 60.0) << "the box " << gap << " px right of its caption";
+    }
+}
