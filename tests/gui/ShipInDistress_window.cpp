@@ -398,6 +398,23 @@ TEST_F(ShipInDistress, TheDscPageShowsEveryValueWhole)
                     << texts[j]->property("text").toString().toStdString();
             }
     }
+
+    // Every text of the page reads on its face in every palette, the nature of distress too.
+    ASSERT_TRUE(showAt(kDistressLayouts[0]));
+    const char* const palettes[] = {"day", "dusk", "night"};
+    for (int palette = 0; palette < 3; ++palette) {
+        SCOPED_TRACE(palettes[palette]);
+        ecs()->setSetting(EcsSettings::SYSTEM_DISPLAY_PALETTE, palette, false);
+        testsupport::waitFrames(window, 3);
+        const QImage shot = window->grabWindow();
+        std::vector<QQuickItem*> texts;
+        distressTexts(dscPage(), texts);
+        for (QQuickItem* text : texts) {
+            if (testsupport::shownRect(text).isEmpty())
+                continue;
+            EXPECT_GE(testsupport::textContrast(shot, text), 4.5) << text->property("text").toString().toStdString();
+        }
+    }
 }
 
 // The targets table: the ship in distress on the alarm's colour at the top, as the ferry in the

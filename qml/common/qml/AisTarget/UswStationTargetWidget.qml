@@ -91,11 +91,15 @@ Rectangle {
             text: widget.active ? "DSC " + (widget.info.mmsi === undefined ? widget.tr("N/D") : widget.info.mmsi)
                                 : widget.tr("No DSC target selected")
         }
+        // On the alarm's face, as the alert row shows an alarm: the alarm's red as text reads on
+        // no panel at night.
         LabelZintra {
             objectName: "uswNature"
             Layout.fillWidth: true
             visible: widget.inDistress
-            color: styles.alertMostDangerousWidget.colorAlarm
+            padding: styles.padding / 2
+            color: styles.textOn(styles.alertMostDangerousWidget.colorAlarm)
+            background: Rectangle { color: styles.alertMostDangerousWidget.colorAlarm }
             wrapMode: Text.WordWrap
             textFormat: Text.PlainText
             text: "SOS " + widget.natureText
