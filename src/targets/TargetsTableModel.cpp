@@ -86,8 +86,8 @@ bool inDistress(const ITarget& target)
 int sortRoleOf(int column)
 {
     using T = TargetsTableModel;
-    static const int kRoles[] = {T::NumberRole, T::NameRole, T::CallSignRole, T::DistRole, T::BrgRole,
-                                 T::CpaRole,    T::TcpaRole, T::CogRole,      T::SogRole,  T::HdgRole,
+    static const int kRoles[] = {T::NumberRole,     T::NameRole,       T::CallSignRole, T::DistRole, T::BrgRole,
+                                 T::CpaRole,        T::TcpaRole,       T::CogRole,      T::SogRole,  T::HdgRole,
                                  T::LatDegreesRole, T::LonDegreesRole, T::SourceRole};
     return column >= 0 && column < int(std::size(kRoles)) ? kRoles[column] : 0;
 }

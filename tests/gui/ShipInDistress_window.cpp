@@ -191,7 +191,7 @@ protected:
     {
         QPointF at;
         korvel::ecs::lookup::sdkScene("main")->convertPoint(ISDKScene::GeoToItem,
-                                                             QPointF(position.longitude(), position.latitude()), at);
+                                                            QPointF(position.longitude(), position.latitude()), at);
         return item("main")->mapToScene(at).toPoint();
     }
     QImage chartShot() const
@@ -201,10 +201,7 @@ protected:
     }
     QQuickItem* dscPage() const { return item("DSC target"); }
     QString dscTitle() const { return item("uswTitle")->property("text").toString(); }
-    int dscPageIndex() const
-    {
-        return item("rightPanel")->property("pageNames").toStringList().indexOf("DSC target");
-    }
+    int dscPageIndex() const { return item("rightPanel")->property("pageNames").toStringList().indexOf("DSC target"); }
 };
 
 }  // namespace
@@ -463,8 +460,7 @@ TEST_F(ShipInDistress, TheTargetsTableMarksTheDistressAndSortsByEveryCaption)
         testsupport::waitFrames(window, 3);
         testsupport::screenshotIfAsked(window, ("distress-targets-table-" + layout.name()).c_str());
         const QImage shot = window->grabWindow();
-        const QColor alarm =
-            item("sosBanner")->property("border").value<QObject*>()->property("color").value<QColor>();
+        const QColor alarm = item("sosBanner")->property("border").value<QObject*>()->property("color").value<QColor>();
         QStringList alarmed;
         for (QQuickItem* cell : numberCells()) {
             const QRect r = testsupport::shownRect(cell);
@@ -473,14 +469,15 @@ TEST_F(ShipInDistress, TheTargetsTableMarksTheDistressAndSortsByEveryCaption)
                 alarmed << cell->property("text").toString();
         }
         EXPECT_EQ(alarmed.size(), 2) << "the ferry and the ship in distress on the alarm's colour";
-        EXPECT_TRUE(alarmed.contains("257400001")) << "the ship in distress; on the alarm's colour: "
-                                                   << alarmed.join(' ').toStdString();
+        EXPECT_TRUE(alarmed.contains("257400001"))
+            << "the ship in distress; on the alarm's colour: " << alarmed.join(' ').toStdString();
         QStringList top;
         for (QQuickItem* cell : numberCells())
             top << cell->property("text").toString();
         QStringList first = top.mid(0, 2);
         first.sort();
-        EXPECT_EQ(first.join(' ').toStdString(), "257000009 257400001") << "the alarms first: " << top.join(' ').toStdString();
+        EXPECT_EQ(first.join(' ').toStdString(), "257000009 257400001")
+            << "the alarms first: " << top.join(' ').toStdString();
 
         // Every caption takes its click and sorts; the arrow shows above it.
         QQuickItem* table = item("targetsTable");
@@ -494,15 +491,16 @@ TEST_F(ShipInDistress, TheTargetsTableMarksTheDistressAndSortsByEveryCaption)
         };
         const std::vector<Caption> captions =
             layout.touch ? std::vector<Caption>{{"COG", 7}, {"\u2116", 0}}
-                         : std::vector<Caption>{{"COG", 7}, {"SOG", 8}, {"HDG", 9}, {"LAT", 10}, {"LON", 11},
-                                                {"Source", 12}, {"\u2116", 0}, {"Distance", 3}};
+                         : std::vector<Caption>{{"COG", 7},  {"SOG", 8},     {"HDG", 9},    {"LAT", 10},
+                                                {"LON", 11}, {"Source", 12}, {"\u2116", 0}, {"Distance", 3}};
         for (const Caption& caption : captions) {
             SCOPED_TRACE(caption.text);
             QQuickItem* header = testsupport::itemWithText(headers, QString::fromUtf8(caption.text));
             ASSERT_NE(header, nullptr);
             ASSERT_FALSE(testsupport::shownRect(header).isEmpty()) << "in sight";
             QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, testsupport::centreOf(header));
-            EXPECT_TRUE(testsupport::waitFor([&] { return view->property("sortColumn").toInt() == caption.column; }, 3000))
+            EXPECT_TRUE(
+                testsupport::waitFor([&] { return view->property("sortColumn").toInt() == caption.column; }, 3000))
                 << "sorted by " << view->property("sortColumn").toInt();
             testsupport::waitFrames(window, 2);
             // The arrow's ink in the header cell above the caption's letters.
