@@ -17,6 +17,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QKeySequence>
 #include <QMetaEnum>
 #include <QPointer>
@@ -180,6 +181,8 @@ void ModuleDriver::openPendingPage()
     }
     if (path.size() > 1 && path.first() == QLatin1String("Help"))
         QTimer::singleShot(1000, this, [this, number = path.at(1).toInt()] { openManual(number); });
+    if (path.size() > 1 && path.first() == QLatin1String("TargetsTableWidget"))
+        endDistress(path.at(1) == QLatin1String("endDistress"));
     if (path.size() > 1 && path.first() == QLatin1String("Routes") && !(new RouteDemo(*this, this))->start(path[1]))
         std::fprintf(stderr, "ecs-host: no route demonstration %s\n", qPrintable(path[1]));
     // The page loads its tree when it comes up.
@@ -192,6 +195,57 @@ QObject* ModuleDriver::panelPage(QObject* panel, const QString& name) const
     if (panel)
         QMetaObject::invokeMethod(panel, "page", Q_RETURN_ARG(QVariant, loader), Q_ARG(QVariant, QVariant(name)));
     return loader.value<QObject*>() ? loader.value<QObject*>()->property("item").value<QObject*>() : nullptr;
+}
+
+void ModuleDriver::endDistress(bool press)
+{
+    QObject* station = contextObject(QStringLiteral("UswStationModel"));
+    QObject* table = contextObject(QStringLiteral("TargetsTableModel"));
+    auto* rows = qobject_cast<QAbstractItemModel*>(contextObject(QStringLiteral("TargetsTableProxyModel")));
+    const int source = rows ? rows->roleNames().key("SourceRole", -1) : -1;
+    int row = -1;
+    if (station && station->property("hasDistressTarget").toBool())
+        for (int r = 0; source >= 0 && r < rows->rowCount() && row < 0; ++r)
+            if (rows->index(r, 0).data(source).toString() == QLatin1String("DSC"))
+                row = r;
+    if (row < 0 || !table) {
+        QTimer::singleShot(500, this, [this, press] { endDistress(press); });
+        return;
+    }
+    QMetaObject::invokeMethod(table, "selectTargetFromTable", Q_ARG(uint, static_cast<uint>(row)));
+    std::fprintf(stderr, "ecs-host: the ship in distress chosen in the targets table\n");
+    // Once its page has laid the ship out.
+    QTimer::singleShot(1500, this, [this, press] {
+        QPointer<QQuickItem> button = findItem(m_window->contentItem(), QStringLiteral("endDistressButton"));
+        if (!button || !button->isVisible()) {
+            std::fprintf(stderr, "ecs-host: no \"End distress\" on the ship's page\n");
+            return;
+        }
+        QQuickItem* view = button->parentItem();
+        while (view && !view->inherits("QQuickFlickable"))
+            view = view->parentItem();
+        auto* content = view ? view->property("contentItem").value<QQuickItem*>() : nullptr;
+        if (content) {
+            const double bottom = button->mapRectToItem(content, button->boundingRect()).bottom() + 8;
+            const double most = view->property("contentHeight").toDouble() - view->height();
+            view->setProperty("contentY", std::max(0.0, std::min(bottom - view->height(), most)));
+        }
+        std::fprintf(stderr, "ecs-host: the ship's page shows \"End distress\"\n");
+        if (!press)
+            return;
+        QTimer::singleShot(1000, this, [this, button] {
+            if (!button)
+                return;
+            const QPointF at = button->mapToScene(QPointF(button->width() / 2, button->height() / 2));
+            QMouseEvent down(QEvent::MouseButtonPress, at, at, m_window->mapToGlobal(at.toPoint()), Qt::LeftButton,
+                             Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(m_window, &down);
+            QMouseEvent up(QEvent::MouseButtonRelease, at, at, m_window->mapToGlobal(at.toPoint()), Qt::LeftButton,
+                           Qt::NoButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(m_window, &up);
+            std::fprintf(stderr, "ecs-host: \"End distress\" pressed\n");
+        });
+    });
 }
 
 void ModuleDriver::openManual(int number)

@@ -34,6 +34,7 @@ public:
     // "Settings/Backup/restore" searches and restores the newest backup found;
     // "adminPassDialog/<text>" types the text into the service password dialog.
     // "Help/<n>" opens the n-th manual of the help page.
+    // "TargetsTableWidget/distress" and ".../endDistress": see `endDistress`.
     bool openPage(const QString& name);
     // Writes own ship's MMSI and name into the vessel settings while the MMSI is empty, as the
     // operator does on the registration page at a first start; true when written.
@@ -108,6 +109,11 @@ private:
     // The help page's button of the n-th manual (from 1), as an officer presses it.
     void openManual(int number);
     void followSafetyDepth();
+    // Once a ship is in distress: its row of the targets table chosen as a click chooses it, which
+    // brings its page beside the chart; the page pushed up to its "End distress" as a finger
+    // pushes it; with `press`, the button pressed where it shows, so that its confirmation stands
+    // over the panels.
+    void endDistress(bool press);
 
     QQuickWindow* m_window;
     QPointer<QQuickItem> m_battery;

@@ -38,7 +38,10 @@ QString openPageHelp(const PageChoices& choices)
                "and exports them onto DEMO_USB; Routes/Receive shows the route exchange page and receives each "
                "route another station sends as its \"Receive route\" does; navtexWidget/read reads a message and draws "
                "its positions as a user-chart line; alertsWidget/hazards shows the hazards behind the grounding "
-               "alerts; waterpostsWidget connects the water-level source and shows a post; %5.")
+               "alerts; waterpostsWidget connects the water-level source and shows a post; "
+               "TargetsTableWidget/distress chooses the first ship in distress in the targets table, once one "
+               "calls, and pushes its page beside the chart up to its \"End distress\"; "
+               "TargetsTableWidget/endDistress also presses it, which asks for the confirmation; %5.")
         .arg(kPanelPages.join(QStringLiteral(", ")), kDialogs.join(QStringLiteral(", ")),
              settingsPages().join(QStringLiteral(", ")), choices.sensorIds.join(QStringLiteral(", ")),
              choices.manuals == 1 ? QStringLiteral("Help/1 opens the manual")
@@ -72,8 +75,13 @@ QString pageProblem(const QString& name, const PageChoices& choices)
         const int manual = rest.toInt(&number);
         return number && manual >= 1 && manual <= choices.manuals ? QString() : no(QStringLiteral("manual"));
     }
-    static const QStringList demonstrations = {"Routes/Print", "Routes/Charts", "Routes/Receive", "navtexWidget/read",
-                                               "alertsWidget/hazards"};
+    static const QStringList demonstrations = {"Routes/Print",
+                                               "Routes/Charts",
+                                               "Routes/Receive",
+                                               "navtexWidget/read",
+                                               "alertsWidget/hazards",
+                                               "TargetsTableWidget/distress",
+                                               "TargetsTableWidget/endDistress"};
     return demonstrations.contains(name) ? QString() : no(QStringLiteral("demonstration"));
 }
 

@@ -1,6 +1,7 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 import QtQuick.Layouts 1.15
+import QtQuick.Window 2.15
 import SDKQMLGL 1.0
 import "qrc:/common/qml/Components"
 import "qrc:/common/qml/Voyage"
@@ -56,6 +57,25 @@ Rectangle {
     function pageTitle(index) {
         return qsTranslate("korvel::ecs::gui::Gui", pageNames[index])
     }
+    // The height a side page needs: its implicit height, or what the items laid over its whole
+    // room ask for (a column anchored to its edges, also one a level down, where the page holds a
+    // page per kind); not what scrolls itself, nor its dialogs.
+    function pageNeed(item, depth) {
+        if (!item)
+            return 0
+        var need = item.implicitHeight
+        if (depth === undefined)
+            depth = 2
+        // A layout's or a positioner's implicit height is what its items need.
+        if (depth === 0 || item.flickableDirection !== undefined || item.layoutDirection !== undefined)
+            return need
+        for (var i = 0; i < item.children.length; ++i) {
+            var child = item.children[i]
+            if (child.visible && child.dialogFace !== true)
+                need = Math.max(need, pageNeed(child, depth - 1) + child.anchors.topMargin + child.anchors.bottomMargin)
+        }
+        return need
+    }
     function step(delta) {
         var at = offered.indexOf(shownIndex)
         var next = offered[(at + delta + offered.length) % offered.length]
@@ -82,15 +102,23 @@ Rectangle {
             Layout.preferredHeight: implicitHeight
         }
 
-        // The cross-track channel while a voyage runs, else a thin separator.
+        // The cross-track channel while a voyage runs, else a thin separator: not the strip cut
+        // down to a sliver of its "No route".
         RouteChannelWidget {
+            id: channelStrip
             objectName: "routeChannelStrip"
             Layout.fillWidth: true
-            Layout.preferredHeight: active ? implicitHeight : styles.spacing
-            clip: true
-            color: active ? styles.channelWidget.colorBackground : styles.bottomWidget.colorHeader
+            Layout.preferredHeight: implicitHeight
+            visible: active
+            color: styles.channelWidget.colorBackground
             model: panel.voyageModel
             processor: panel.voyage
+        }
+        Rectangle {
+            Layout.fillWidth: true
+            Layout.preferredHeight: styles.spacing
+            visible: !channelStrip.active
+            color: styles.bottomWidget.colorHeader
         }
         GroundCheckWidget {
             objectName: "groundCheckStrip"
@@ -106,13 +134,43 @@ Rectangle {
             visible: panel.bannerShown && panel.bannerSlot === rowBannerSlot
         }
 
-        // A page taller than the room left for it scrolls (the route page) instead of running over
-        // the tab bar and the cursor readout below.
-        Item {
+        // A page taller than the room left for it scrolls instead of running over the tab bar and
+        // the cursor readout below, and the bar along its edge says that more lies below. A page
+        // that scrolls itself (route, echo, AIS) asks for no more than the room.
+        Flickable {
             id: sidePages
+            objectName: "sidePages"
+            readonly property Item shownPage: {
+                var pages = contentItem.children
+                for (var i = 0; i < pages.length; ++i)
+                    if (pages[i].visible && pages[i].objectName !== "")
+                        return pages[i]
+                return null
+            }
             Layout.fillWidth: true
             Layout.fillHeight: true
             clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            contentWidth: width
+            interactive: contentHeight > height + 0.5
+            ScrollBar.vertical: ScrollBarZintra { objectName: "sidePageScrollBar" }
+            // What the shown page needs, measured once the window has laid out a frame: a layout
+            // asked for its implicit height lays out its rows first, which follow the page's height.
+            property real need: 0
+            function measure() {
+                var now = panel.pageNeed(shownPage)
+                if (Math.abs(now - need) > 0.5)
+                    need = now
+            }
+            contentHeight: Math.max(height, need)
+            onShownPageChanged: {
+                contentY = 0
+                measure()
+            }
+            Connections {
+                target: sidePages.Window.window
+                function onAfterAnimating() { sidePages.measure() }
+            }
 
             SceneFBO {
                 id: overview

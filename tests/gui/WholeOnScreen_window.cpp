@@ -1,9 +1,11 @@
 // The main window laid out at the host's screen sizes, with and without a touch screen, on a real
-// (virtual) display over the host stand-ins: every control the officer can reach (a rectangle that
-// takes clicks among them) shows whole on the screen and clear of every other text, and a button
-// whose label is cut short names itself under the pointer, with what stands over the pages shown
-// (an alarm in the alert row, a ship in distress, messages), a voyage in the cross-track strip,
-// each side page and each bottom page open; a chosen radio or check button is the filled one.
+// (virtual) display over the host stand-ins, with what stands over the pages (a ship in distress;
+// several alarms waiting with messages): every page and every dialog a page offers opened, and
+// every control the officer can reach (a rectangle that takes clicks among them) shows whole in
+// the window after the clip of every item it lies in, or in a view that scrolls it whole into
+// view, takes a press where it is drawn, and lies clear of every other text; a text cut short or
+// cut off names itself whole under the pointer. And the distress ended as the officer ends it,
+// by the mouse and by a finger.
 #include <gtest/gtest.h>
 
 #include <QGeoCoordinate>
@@ -13,10 +15,13 @@
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTouchDevice>
 
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -25,6 +30,7 @@
 #include "SceneFBO.h"
 #include "gui/ConsoleWindowFixture.h"
 #include "gui/PageOpener.h"
+#include "gui/ScreenWalk.h"
 #include "common/HostFixture.h"
 #include "common/ModuleIntake.h"
 #include "common/QuickItems.h"
@@ -43,6 +49,7 @@
 #include "settings/Settings.h"
 #include "shell/SettingsPageNames.h"
 #include "targets/Targets.h"
+#include "targets/UswRadioStationHandler.h"
 
 ECS_STARTS_THREADS;
 
@@ -50,254 +57,25 @@ namespace {
 
 using korvel::ecs::settings::EcsSettings;
 using korvel::event_dispatch::EventIdentity;
+using screenwalk::itemName;
+using screenwalk::placeText;
+using screenwalk::ShownItem;
 
-// What the officer operates, by class: the controls of the house set derive from these or are
-// named below.
-bool operatedByOfficer(QQuickItem* item)
+// Everything that is wrong with the window's layout, one line each: a control cut by an item that
+// does not scroll it whole into view (cut away too), or reaching out of the window; a control over
+// another control or another's text; two texts of different owners over each other; a control
+// whose press, where it shows, reaches another item than itself (unless a dialog, a popup or a
+// menu stands over it for the while). With `within`, only the faults of what lies in it (a page,
+// a dialog).
+bool liesIn(const ShownItem& s, QQuickItem* within)
 {
-    static const char* const classes[] = {"QQuickAbstractButton", "QQuickComboBox", "QQuickTextField", "QQuickSlider",
-                                          "QQuickSpinBox"};
-    for (const char* name : classes)
-        if (item->inherits(name))
-            return true;
-    static const char* const types[] = {"CheckBoxZintra",    "SwitchZintra",        "SpinBoxZintra",
-                                        "SpinBoxLoopZintra", "LatitudeEdit",        "LongitudeEdit",
-                                        "ListButtonZintra",  "TableButtonZintra",   "ImageButton",
-                                        "ImageButtonZintra", "IndicationBackGround"};
-    const QString type = QString(item->metaObject()->className()).section("_QML", 0, 0);
-    for (const char* name : types)
-        if (type == name)
-            return true;
-    // A cell of the indication panels is its background's own type.
-    for (const QMetaObject* meta = item->metaObject(); meta; meta = meta->superClass())
-        if (QString(meta->className()).startsWith("IndicationBackGround_QML"))
-            return true;
-    return false;
+    return !within || within == s.item || within->isAncestorOf(s.item);
 }
 
-// QObject keeps to itself whether a signal has a receiver; QML's handlers (onClicked) count.
-struct SignalReceivers : QObject
-{
-    static bool any(const QObject* object, const char* signal)
-    {
-        const int index = object->metaObject()->indexOfSignal(signal);
-        return index >= 0 && (object->*(&SignalReceivers::isSignalConnected))(object->metaObject()->method(index));
-    }
-};
-
-// A mouse area that answers the officer's press or click, or a tap handler: not one that only
-// follows the pointer for a tooltip or keeps clicks off what lies under a dialog.
-bool answersClicks(QObject* object)
-{
-    if (object->inherits("QQuickTapHandler"))
-        return object->property("enabled").toBool();
-    auto* area = qobject_cast<QQuickItem*>(object);
-    if (!area || !area->inherits("QQuickMouseArea") || !area->isVisible() || !area->isEnabled() ||
-        !(area->acceptedMouseButtons() & Qt::LeftButton))
-        return false;
-    const QObject* drag = area->property("drag").value<QObject*>();
-    if (drag && drag->property("target").value<QObject*>())
-        return true;
-    for (const char* signal :
-         {"clicked(QQuickMouseEvent*)", "pressed(QQuickMouseEvent*)", "released(QQuickMouseEvent*)",
-          "doubleClicked(QQuickMouseEvent*)", "pressAndHold(QQuickMouseEvent*)"})
-        if (SignalReceivers::any(area, signal))
-            return true;
-    return false;
-}
-
-QRectF sceneRect(QQuickItem* item)
-{
-    return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
-}
-
-// Whether a mouse area reaches over the whole of `item` (and maybe past it, to be easier to hit).
-bool coversItem(QQuickItem* area, QQuickItem* item)
-{
-    return sceneRect(area).adjusted(-0.5, -0.5, 0.5, 0.5).contains(sceneRect(item));
-}
-
-bool holdsControl(QQuickItem* item)
-{
-    for (QQuickItem* child : item->childItems())
-        if (operatedByOfficer(child) || holdsControl(child))
-            return true;
-    return false;
-}
-
-// Where an item the officer clicks that is none of the house controls takes its clicks, in the
-// window; empty for any other item. It is an item with a mouse area over the whole of it or a tap
-// handler (the item is what shows, the area where a click lands), or a mouse area that stands
-// alone. A row or a page that takes clicks around controls of its own is not one.
-QRectF clickReach(QQuickItem* item)
-{
-    QRectF reach;
-    QQuickItem* parent = item->parentItem();
-    if (answersClicks(item) && !(parent && coversItem(item, parent)))
-        reach = sceneRect(item);
-    for (QQuickItem* child : item->childItems())
-        if (answersClicks(child) && coversItem(child, item))
-            reach |= sceneRect(child);
-    for (QObject* child : item->children())
-        if (!qobject_cast<QQuickItem*>(child) && answersClicks(child))
-            reach |= sceneRect(item);
-    return reach.isEmpty() || holdsControl(item) ? QRectF() : reach;
-}
-
-// A control that says what it does by its label; not a field, a drop-down or a value to set.
-bool isButton(QQuickItem* control)
-{
-    static const char* const inputs[] = {"QQuickComboBox", "QQuickTextField", "QQuickSlider", "QQuickSpinBox"};
-    for (const char* name : inputs)
-        if (control->inherits(name))
-            return false;
-    const QString type = QString(control->metaObject()->className()).section("_QML", 0, 0);
-    return type != "SpinBoxZintra" && type != "SpinBoxLoopZintra" && type != "LatitudeEdit" && type != "LongitudeEdit";
-}
-
-// A label cut short: its text needs more room than the label has, and the rest is dropped ("M…");
-// a letter a pixel taller than its line is not.
-bool cutShort(QQuickItem* text)
-{
-    if (!text->property("truncated").toBool())
-        return false;
-    return text->property("wrapMode").toInt() == 0 ? text->implicitWidth() > text->width() + 0.5
-                                                   : text->implicitHeight() > text->height() + 0.5;
-}
-
-bool showsText(QQuickItem* item)
-{
-    return item->inherits("QQuickText") || item->inherits("QQuickTextInput") || item->inherits("QQuickTextEdit");
-}
-
-// A shown item as the walk finds it: where it is in the window, and the part of it the items
-// that clip it leave; for a text, where its letters are.
-struct ShownItem
-{
-    QQuickItem* item = nullptr;
-    QRectF whole;  // the item's rectangle in the window
-    QRectF shown;  // the part of it its clipping ancestors leave
-    QQuickItem* cutBy = nullptr;  // the innermost clipping ancestor, when it cuts the item
-    QQuickItem* control = nullptr;  // the outermost control it belongs to (itself, for a control)
-    QQuickItem* layer = nullptr;  // what it stands on over the rest, if anything (a dialog, a notice)
-    int order = 0;  // drawn over the items of a lower order
-    QRectF reach;  // where a click on it lands, for a rectangle that takes clicks; else empty
-};
-
-// Items laid over the rest on purpose, for a while: a dialog, a page's notice strip, a popup, the
-// main menu slid out over the chart. What stands on one is only weighed against what stands on
-// the same.
-bool isOverlay(QQuickItem* item)
-{
-    return item->property("dialogFace").toBool() || item->inherits("QQuickPopupItem") ||
-           QString(item->metaObject()->className()).startsWith("ShowInfoZintra_QML") ||
-           item->objectName() == "mainMenu";
-}
-
-// Where the letters of a text item are, in its own coordinates: its content's size placed by its
-// alignment within its paddings.
-QRectF lettersOf(QQuickItem* text)
-{
-    const double left = text->property("leftPadding").toDouble();
-    const double right = text->property("rightPadding").toDouble();
-    const double top = text->property("topPadding").toDouble();
-    const double bottom = text->property("bottomPadding").toDouble();
-    const double w = std::min(text->property("contentWidth").toDouble(), text->width() - left - right);
-    const double h = std::min(text->property("contentHeight").toDouble(), text->height() - top - bottom);
-    const int horizontal = text->property("effectiveHorizontalAlignment").toInt();
-    const int vertical = text->property("verticalAlignment").toInt();
-    const double roomX = text->width() - left - right - w;
-    const double roomY = text->height() - top - bottom - h;
-    const double x = left + (horizontal & Qt::AlignRight ? roomX : horizontal & Qt::AlignHCenter ? roomX / 2 : 0);
-    const double y = top + (vertical & Qt::AlignBottom ? roomY : vertical & Qt::AlignVCenter ? roomY / 2 : 0);
-    return QRectF(x, y, std::max(0.0, w), std::max(0.0, h));
-}
-
-// Whether a clipping item lets what it cuts be scrolled into view: a view that scrolls, or the
-// viewport the older table views clip their scrolling view in.
-bool scrollsIntoView(QQuickItem* clipper)
-{
-    if (!clipper->inherits("QQuickFlickable")) {
-        for (QQuickItem* child : clipper->childItems())
-            if (child->inherits("QQuickFlickable") && scrollsIntoView(child))
-                return true;
-        return false;
-    }
-    return clipper->property("contentHeight").toDouble() > clipper->height() + 0.5 ||
-           clipper->property("contentWidth").toDouble() > clipper->width() + 0.5;
-}
-
-std::string itemName(QQuickItem* item)
-{
-    const QString type = QString(item->metaObject()->className()).section("_QML", 0, 0);
-    QString text = item->property("text").toString().left(24).replace('\n', ' ');
-    QString owner;
-    for (QQuickItem* p = item->parentItem(); p && owner.isEmpty(); p = p->parentItem())
-        if (!p->objectName().isEmpty())
-            owner = p->objectName();
-    return QString("%1%2%3 in %4")
-        .arg(type, item->objectName().isEmpty() ? QString() : " " + item->objectName(),
-             text.isEmpty() ? QString() : " \"" + text + "\"", owner)
-        .toStdString();
-}
-
-std::string placeText(const QRectF& r)
-{
-    return QString("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
-}
-
-// Walks the items below `root` that show (visible, not faded out, not wholly cut away) in the
-// order they are drawn.
-void walkShown(QQuickItem* root, QQuickItem* control, QQuickItem* layer, QRectF clip, QQuickItem* clipper,
-               double opacity, int& order, std::vector<ShownItem>& controls, std::vector<ShownItem>& texts)
-{
-    if (!root->isVisible() || root->width() <= 0 || root->height() <= 0)
-        return;
-    opacity *= root->opacity();
-    if (opacity < 0.05)
-        return;
-    const QRectF whole = sceneRect(root);
-    if (root->clip()) {
-        clip &= whole;
-        clipper = root;
-    }
-    if (clip.isEmpty())
-        return;
-    if (isOverlay(root))
-        layer = root;
-    ++order;
-    const QRectF reach = control || operatedByOfficer(root) ? QRectF() : clickReach(root);
-    if (!control && (operatedByOfficer(root) || !reach.isEmpty())) {
-        control = root;
-        const QRectF shown = whole & clip;
-        if (!shown.isEmpty())
-            controls.push_back({root, whole, shown, shown != whole ? clipper : nullptr, root, layer, order, reach});
-    } else if (showsText(root) && !root->property("text").toString().trimmed().isEmpty()) {
-        const QRectF letters = root->mapRectToScene(lettersOf(root));
-        if (!(letters & clip).isEmpty())
-            texts.push_back({root, letters, letters & clip, nullptr, control, layer, order, {}});
-    }
-    QList<QQuickItem*> children = root->childItems();
-    std::stable_sort(children.begin(), children.end(), [](QQuickItem* a, QQuickItem* b) { return a->z() < b->z(); });
-    for (QQuickItem* child : children)
-        walkShown(child, control, layer, clip, clipper, opacity, order, controls, texts);
-}
-
-void walkWindow(QQuickWindow* window, std::vector<ShownItem>& controls, std::vector<ShownItem>& texts)
-{
-    const double far = 1e6;
-    int order = 0;
-    walkShown(window->contentItem(), nullptr, nullptr, QRectF(-far, -far, 2 * far, 2 * far), nullptr, 1.0, order,
-              controls, texts);
-}
-
-// Everything that is wrong with the window's layout, one line each: a control that reaches out
-// of the window, or is cut by an item that does not scroll it into view; a control over another
-// control or another's text; two texts of different owners over each other.
-std::vector<std::string> layoutFaults(QQuickWindow* window)
+std::vector<std::string> layoutFaults(QQuickWindow* window, QQuickItem* within = nullptr)
 {
     std::vector<ShownItem> controls, texts;
-    walkWindow(window, controls, texts);
+    screenwalk::walkWindow(window, controls, texts);
     const QRectF screen(0, 0, window->width(), window->height());
     std::vector<std::string> faults;
     const auto overlap = [&](const ShownItem& a, const ShownItem& b) {
@@ -324,33 +102,69 @@ std::vector<std::string> layoutFaults(QQuickWindow* window)
                placeText(lower.shown) + ")";
     };
     for (const ShownItem& c : controls) {
+        if (!liesIn(c, within))
+            continue;
+        // A table's row is laid by its view past the columns, under a scroll bar that may never
+        // show; its cells are what it shows.
+        const bool row = c.item->objectName() == "tableRow";
+        if (QQuickItem* clipper = row ? nullptr : screenwalk::hidesForGood(c.cutBy, c.item, c.whole)) {
+            faults.push_back(itemName(c.item) + (c.shown.isEmpty() ? " is cut away by " : " is cut by ") +
+                             itemName(clipper) + " (" + placeText(c.whole) + " in " +
+                             placeText(screenwalk::sceneRect(clipper)) + ")");
+            continue;
+        }
+        if (c.shown.isEmpty())
+            continue;
         if (!screen.contains(c.shown.adjusted(0.5, 0.5, -0.5, -0.5))) {
             faults.push_back(itemName(c.item) + " reaches out of the window");
             continue;
         }
-        // A table's row is laid by its view past the columns, under a scroll bar that may never
-        // show; its cells are what it shows.
-        const bool cut = (c.shown.width() < c.whole.width() - 0.5 || c.shown.height() < c.whole.height() - 0.5) &&
-                         c.item->objectName() != "tableRow";
-        if (cut && c.cutBy && !scrollsIntoView(c.cutBy)) {
-            const QRectF by = c.cutBy->mapRectToScene(QRectF(0, 0, c.cutBy->width(), c.cutBy->height()));
-            faults.push_back(itemName(c.item) + " is cut by " + itemName(c.cutBy) + " (" + placeText(c.whole) + " in " +
-                             placeText(by) + ")");
-        }
         for (const ShownItem& t : texts)
             if (t.control != c.item && clash(c, t))
                 faults.push_back(over(c, t));
+        // Pressed where it shows, the control takes the press; a disabled one takes none.
+        if (!c.item->isEnabled())
+            continue;
+        const QRectF shown = (c.reach.isEmpty() ? c.shown : c.reach & c.shown) & screen;
+        if (shown.isEmpty())
+            continue;
+        const QPointF at = shown.center();
+        QQuickItem* taker = screenwalk::pressTaker(window->contentItem(), at);
+        if (taker && (taker == c.item || c.item->isAncestorOf(taker)))
+            continue;
+        // Under a dialog, a popup or the menu for the while.
+        QQuickItem* cover = taker ? screenwalk::layerOf(taker) : nullptr;
+        if (cover && cover != c.layer && !cover->isAncestorOf(c.item))
+            continue;
+        // Another control over it: the ground it stands on (a row under its cells), or a clash
+        // told above.
+        const auto holds = [taker](const ShownItem& o) { return o.item == taker || o.item->isAncestorOf(taker); };
+        if (taker && std::any_of(controls.begin(), controls.end(), holds))
+            continue;
+        faults.push_back(itemName(c.item) + " takes no press at " +
+                         QString("%1,%2").arg(at.x()).arg(at.y()).toStdString() + ": " +
+                         (taker ? itemName(taker) : std::string("nothing")) + " takes it");
     }
     for (size_t i = 0; i < controls.size(); ++i)
         for (size_t j = i + 1; j < controls.size(); ++j)
-            if (clash(controls[i], controls[j]))
+            if ((liesIn(controls[i], within) || liesIn(controls[j], within)) && clash(controls[i], controls[j]))
                 faults.push_back(over(controls[i], controls[j]));
     for (size_t i = 0; i < texts.size(); ++i)
         for (size_t j = i + 1; j < texts.size(); ++j)
-            if ((!texts[i].control || texts[i].control != texts[j].control) && overlap(texts[i], texts[j]))
+            if ((liesIn(texts[i], within) || liesIn(texts[j], within)) &&
+                (!texts[i].control || texts[i].control != texts[j].control) && overlap(texts[i], texts[j]))
                 faults.push_back(itemName(texts[i].item) + " runs into " + itemName(texts[j].item));
     return faults;
 }
+
+// What stands over the pages while the officer walks them.
+enum class Standing {
+    // A ship in distress, its alarm waiting, the ship chosen: its page offers to end it.
+    Distress,
+    // Three alarms waiting (a dangerous target's, a grounding alarm, the distress), messages and a
+    // standing line, an AIS target chosen: the alert row and the banner at their tallest.
+    Alarms,
+};
 
 class WholeOnScreen : public ConsoleWindowTest
 {
@@ -420,6 +234,16 @@ protected:
         ASSERT_EQ(panel->property("shownIndex").toInt(), page) << name.toStdString();
         testsupport::waitFrames(window);
     }
+    // The side pages the console offers now, by name.
+    QStringList offeredSidePages() const
+    {
+        QQuickItem* panel = item("rightPanel");
+        const QStringList names = panel->property("pageNames").toStringList();
+        QStringList pages;
+        for (const QVariant& index : panel->property("offered").toList())
+            pages << names.value(index.toInt());
+        return pages;
+    }
     // An alarm in the alert row, waiting for acknowledgement, with the longest message of the
     // review.
     sim::FakeAlertsManager::Key raiseAlarm() const
@@ -449,6 +273,19 @@ protected:
         ASSERT_NE(banner, nullptr);
         ASSERT_TRUE(testsupport::waitFor([&] { return banner->isVisible(); }, 5000)) << "the SOS banner stands";
     }
+    // The ship in distress chosen, as a click on its row of the targets table chooses it: its
+    // page shows it, with the button that ends its distress.
+    void selectDistressShip() const
+    {
+        auto* station = korvel::ecs::lookup::uswRadioStationHandler();
+        ASSERT_NE(station, nullptr);
+        std::shared_ptr<ITarget> target;
+        ASSERT_TRUE(station->getTarget(kDistressMmsi, target));
+        // Chosen again, a target is let go.
+        auto* targets = korvel::ecs::lookup::targets();
+        if (!target->isEqual(targets->getSelectedTarget()))
+            targets->selectTarget(target);
+    }
     // What stands over the pages while the officer works: the alarm of a dangerous target
     // waiting, a ship in distress, a message and a standing line.
     sim::FakeAlertsManager::Key showStandingIndications() const
@@ -462,6 +299,19 @@ protected:
             messages->addPermanentMessage("wholeOnScreen", "Unread AIS messages exist");
         }
         return alarm;
+    }
+    void show(Standing standing) const
+    {
+        if (standing == Standing::Distress) {
+            ASSERT_NO_FATAL_FAILURE(raiseDistress());
+            ASSERT_NO_FATAL_FAILURE(selectDistressShip());
+            return;
+        }
+        showStandingIndications();
+        const std::wstring text = L"Safety contour crossed within 6 min";
+        ASSERT_TRUE(env.alerts->raise(env.alerts->createKey("", "Safety contour", 3001), korvel::bam::Alarm,
+                                      korvel::bam::CategoryA, L"Safety contour", text, text));
+        ASSERT_NO_FATAL_FAILURE(selectAisTarget());
     }
     // An AIS target selected, as a click on it does: its page beside the chart.
     void selectAisTarget() const
@@ -484,88 +334,162 @@ protected:
         return testsupport::openPanelPage(window, env.app->GetGui(), item("basement"), name);
     }
     // What a page lays out settles within a few frames of its opening (flows and nested layouts
-    // are placed frame by frame): a fault counts when it is still there after that.
-    void expectWhole(const std::string& where) const
+    // are placed frame by frame): a fault counts when it is still there after that. With `within`,
+    // only what lies in it (a page, an open dialog).
+    void expectWhole(const std::string& where, QQuickItem* within = nullptr) const
     {
         std::vector<std::string> faults;
         testsupport::waitFor(
             [&] {
                 testsupport::waitFrames(window, 1);
-                faults = layoutFaults(window);
+                faults = layoutFaults(window, within);
                 return faults.empty();
             },
             2000);
         for (const std::string& fault : faults)
             ADD_FAILURE() << where << ": " << fault;
-        expectNamed(where);
+        expectReadable(where, within);
     }
-    // A button whose label is cut short ("M…" beside "Me…") names itself whole (its label or a
-    // longer name) while the pointer rests on it.
-    void expectNamed(const std::string& where) const
+    // A text cut short ("M…" beside "Me…") or cut off by an item it lies in that does not scroll
+    // it whole into view is read whole some other way: it names itself whole (its text or a
+    // longer one) while the pointer rests on it or on its control. A field scrolls its own text;
+    // a drop-down's list shows its choices. A notice growing or closing settles first.
+    struct CutText
+    {
+        std::string what;  // the text, and what cuts it
+        QString text;
+        QRectF at;  // where it or its control shows in the window (empty: nowhere)
+        QQuickItem* item = nullptr;
+    };
+    mutable std::set<std::pair<QQuickItem*, QString>> named;  // the cut texts a tooltip named whole
+    std::vector<CutText> cutTexts(QQuickItem* within) const
     {
         std::vector<ShownItem> controls, texts;
-        walkWindow(window, controls, texts);
+        screenwalk::walkWindow(window, controls, texts);
+        const QRectF screen(0, 0, window->width(), window->height());
+        std::vector<CutText> cut;
         for (const ShownItem& label : texts) {
-            if (!label.control || !isButton(label.control) || !cutShort(label.item))
+            if (!liesIn(label, within) || !label.item->inherits("QQuickText") ||
+                (label.control && label.control->inherits("QQuickComboBox")))
                 continue;
-            const QString name = label.item->property("text").toString();
-            QTest::mouseMove(window, testsupport::centreOf(label.control));
-            const bool named = testsupport::waitFor([&] { return namedInPopup(name); }, 3000);
-            QTest::mouseMove(window, QPoint(window->width() / 3, window->height() / 3));
-            EXPECT_TRUE(named) << where << ": " << itemName(label.control) << " cuts its label short and never shows \""
-                               << name.toStdString() << "\" whole";
+            const QRectF drawn = label.item->mapRectToScene(screenwalk::lettersOf(label.item, false));
+            QQuickItem* clipper = screenwalk::hidesForGood(label.cutBy, label.item, drawn);
+            if (!clipper && !screenwalk::cutShort(label.item))
+                continue;
+            const ShownItem* owner = nullptr;
+            for (const ShownItem& c : controls)
+                if (c.item == label.control)
+                    owner = &c;
+            cut.push_back({itemName(label.item) + (clipper ? " is cut by " + itemName(clipper) : " is cut short"),
+                           label.item->property("text").toString(), (owner ? owner->shown : label.shown) & screen,
+                           label.item});
         }
-        // A target's value on its side page is read whole: an MMSI or a name cut short is none.
-        for (const ShownItem& value : texts)
-            if (value.item->objectName().startsWith("value_") && cutShort(value.item))
-                ADD_FAILURE() << where << ": " << itemName(value.item) << " cuts \""
-                              << value.item->property("text").toString().toStdString() << "\" short";
+        return cut;
+    }
+    void expectReadable(const std::string& where, QQuickItem* within = nullptr) const
+    {
+        std::vector<CutText> cut;
+        testsupport::waitFor(
+            [&] {
+                testsupport::waitFrames(window, 1);
+                cut = cutTexts(within);
+                return cut.empty();
+            },
+            1000);
+        for (const CutText& label : cut) {
+            const std::string text = label.text.toStdString();
+            if (label.at.isEmpty() || !screenwalk::followsPointer(window->contentItem(), label.at.center())) {
+                ADD_FAILURE() << where << ": " << label.what << ", and nothing names \"" << text << "\" whole";
+                continue;
+            }
+            // Named once, it is named again on the next page (the tabs under the side pages).
+            if (named.count({label.item, label.text}))
+                continue;
+            QTest::mouseMove(window, label.at.center().toPoint());
+            const bool shown = testsupport::waitFor([&] { return namedInPopup(label.text); }, 3000);
+            QTest::mouseMove(window, QPoint(window->width() / 3, window->height() / 3));
+            EXPECT_TRUE(shown) << where << ": " << label.what << ", and never shows \"" << text << "\" whole";
+            if (shown)
+                named.insert({label.item, label.text});
+        }
     }
     bool namedInPopup(const QString& name) const
     {
         std::vector<ShownItem> controls, texts;
-        walkWindow(window, controls, texts);
+        screenwalk::walkWindow(window, controls, texts);
         for (const ShownItem& text : texts)
             if (text.layer && text.layer->inherits("QQuickPopupItem") &&
-                text.item->property("text").toString().contains(name) && !cutShort(text.item))
+                text.item->property("text").toString().contains(name) && !screenwalk::cutShort(text.item))
                 return true;
         return false;
     }
     // On a touch screen what a finger operates is 9 mm across (34 pixels at 96 dpi): every
     // control shown, and every row of a table. A notice growing or closing settles first.
-    void expectFingerSized(const std::string& where) const
+    void expectFingerSized(const std::string& where, QQuickItem* within = nullptr) const
     {
         std::vector<std::string> faults;
         testsupport::waitFor(
             [&] {
                 testsupport::waitFrames(window, 1);
-                faults = smallForAFinger();
+                faults = smallForAFinger(within);
                 return faults.empty();
             },
             2000);
         for (const std::string& fault : faults)
             ADD_FAILURE() << where << ": " << fault;
     }
-    std::vector<std::string> smallForAFinger() const
+    std::vector<std::string> smallForAFinger(QQuickItem* within) const
     {
         std::vector<ShownItem> controls, texts;
-        walkWindow(window, controls, texts);
+        screenwalk::walkWindow(window, controls, texts);
         std::vector<std::string> faults;
         const auto small = [](const QRectF& r) { return r.width() < 34.0 || r.height() < 34.0; };
         for (const ShownItem& c : controls) {
             // A finger scrolls a view by the view itself; its scroll bar is the pointer's.
-            if (QString(c.item->metaObject()->className()).startsWith("ScrollBar_QML"))
+            if (c.shown.isEmpty() || !liesIn(c, within) ||
+                QString(c.item->metaObject()->className()).startsWith("ScrollBar_QML"))
                 continue;
             const QRectF reach = c.reach.isEmpty() ? c.whole : c.reach;
             if (small(reach))
                 faults.push_back(itemName(c.item) + " takes a finger on " + placeText(reach));
         }
+        QQuickItem* root = within ? within : window->contentItem();
         for (const char* name : {"tableRow", "alertListRow"})
-            for (QQuickItem* row : testsupport::quickItems(window->contentItem(), name))
+            for (QQuickItem* row : testsupport::quickItems(root, name))
                 if (row->isVisible() && row->width() > 0 && row->height() < 34.0)
                     faults.push_back(itemName(row) + " is " + std::to_string(row->height()) + " high");
         return faults;
     }
+    // The page and, one by one, every dialog it offers (those it declares), each opened as the
+    // page opens it and walked as it stands over the window, then closed. A dialog of a part of
+    // the page not shown now does not show. With `within`, only what lies in it besides the
+    // dialogs (the bottom panel, not the rest of the window again for each of its pages).
+    void expectWholeWithDialogs(QObject* page, const std::string& where, bool touch, QQuickItem* within = nullptr) const
+    {
+        ASSERT_NE(page, nullptr) << where;
+        expectWhole(where, within);
+        if (touch)
+            expectFingerSized(where, within);
+        for (QQuickItem* dialog : page->findChildren<QQuickItem*>())
+            if (dialog->property("dialogFace").toBool() && !dialog->isVisible())
+                expectWholeDialog(dialog, where, touch);
+    }
+    void expectWholeDialog(QQuickItem* dialog, const std::string& where, bool touch) const
+    {
+        QMetaObject::invokeMethod(dialog, "open");
+        if (dialog->isVisible()) {
+            const std::string at = where + ", dialog " + itemName(dialog);
+            EXPECT_TRUE(testsupport::waitFor([&] { return dialog->scale() == 1.0 && dialog->opacity() == 1.0; }, 5000))
+                << at;
+            expectWhole(at, dialog);
+            if (touch)
+                expectFingerSized(at, dialog);
+        }
+        QMetaObject::invokeMethod(dialog, "close");
+        EXPECT_TRUE(testsupport::waitFor([&] { return !dialog->isVisible(); }, 5000)) << itemName(dialog);
+    }
+
+    static constexpr unsigned long kDistressMmsi = 257400001;
 };
 
 struct ScreenLayout
@@ -580,24 +504,129 @@ struct ScreenLayout
 const ScreenLayout kScreenLayouts[] = {
     {{1920, 1080}, false}, {{1920, 1080}, true}, {{1280, 800}, false}, {{1280, 800}, true}};
 
-// The chart with the route page beside it, a voyage under way, what stands over the pages (an
-// alarm waiting, then acknowledged; a ship in distress; messages) and each side page, the AIS
-// page with a target selected: the alert row's buttons, the strips and the pages whole and apart.
+// The walk: under one standing indication, at one screen, one group of pages with their dialogs.
+enum class Pages {
+    Side,  // beside the chart; the main window's own dialogs; the alarms acknowledged; the menu
+    Bottom,  // the bottom panel's
+    Settings,  // the settings panel's
+};
+struct WalkCase
+{
+    Standing standing;
+    ScreenLayout layout;
+    Pages pages;
+};
+
+void PrintTo(const WalkCase& c, std::ostream* out)
+{
+    *out << (c.standing == Standing::Distress ? "a distress, " : "alarms, ") << c.layout.name() << ", "
+         << (c.pages == Pages::Side     ? "side pages"
+             : c.pages == Pages::Bottom ? "bottom pages"
+                                        : "settings pages");
+}
+
+std::string walkCaseName(const testing::TestParamInfo<WalkCase>& info)
+{
+    const WalkCase& c = info.param;
+    std::string name = std::string(c.standing == Standing::Distress ? "Distress" : "Alarms") + "_" +
+                       std::to_string(c.layout.size.width()) + "x" + std::to_string(c.layout.size.height()) +
+                       (c.layout.touch ? "Touch" : "") + "_";
+    return name + (c.pages == Pages::Side ? "SidePages" : c.pages == Pages::Bottom ? "BottomPages" : "SettingsPages");
+}
+
+std::vector<WalkCase> walkCases()
+{
+    std::vector<WalkCase> cases;
+    for (Standing standing : {Standing::Distress, Standing::Alarms})
+        for (const ScreenLayout& layout : {kScreenLayouts[0], kScreenLayouts[3]})
+            for (Pages pages : {Pages::Side, Pages::Bottom, Pages::Settings})
+                cases.push_back({standing, layout, pages});
+    return cases;
+}
+
+class WholeOnScreenWalk : public WholeOnScreen, public testing::WithParamInterface<WalkCase>
+{
+};
+
+TEST_P(WholeOnScreenWalk, EveryPageAndDialogShowsWholeAndTakesItsPresses)
+{
+    const WalkCase& walk = GetParam();
+    const std::string name = walk.layout.name();
+    if (walk.pages == Pages::Side) {
+        ASSERT_NO_FATAL_FAILURE(startVoyage());
+    }
+    ASSERT_NO_FATAL_FAILURE(show(walk.standing));
+    setTouch(walk.layout.touch);
+    ASSERT_TRUE(showAt(walk.layout.size));
+    const bool touch = walk.layout.touch;
+
+    if (walk.pages == Pages::Bottom) {
+        for (const char* page : korvel::ecs::gui::kPanelPageNames)
+            if (std::string_view(page) != "Settings")
+                expectWholeWithDialogs(openPanelPage(page), name + ", " + page, touch, item("basement"));
+    } else if (walk.pages == Pages::Settings) {
+        QObject* settings = openPanelPage("Settings");
+        ASSERT_NE(settings, nullptr);
+        for (const char* page : korvel::ecs::gui::kSettingsPageNames)
+            expectWholeWithDialogs(testsupport::openSettingsPage(window, settings, page), name + ", Settings/" + page,
+                                   touch, item("basement"));
+    } else {
+        // Every side page the console offers, the route page last.
+        QStringList pages = offeredSidePages();
+        ASSERT_TRUE(pages.contains("DSC target") && pages.contains("Route")) << pages.join(", ").toStdString();
+        pages.removeAll("Route");
+        pages << "Route";
+        for (const QString& page : pages) {
+            ASSERT_NO_FATAL_FAILURE(showSidePage(page));
+            const std::string where = name + ", " + page.toStdString() + " page";
+            // The overview is the chart's own.
+            expectWholeWithDialogs(item(page == "Overview" ? "overview" : page), where, touch);
+            testsupport::screenshotIfAsked(
+                window, ("whole-" + walkCaseName(testing::TestParamInfo<WalkCase>(walk, 0)) + "-" + page.toStdString())
+                            .c_str());
+        }
+        // The dialogs the main window opens for the host and the menu (the turn-off dialog too,
+        // which covers the window).
+        for (QQuickItem* dialog : window->findChildren<QQuickItem*>(QString(), Qt::FindDirectChildrenOnly))
+            if (dialog->metaObject()->indexOfMethod("open()") >= 0 && dialog->property("opened").isValid() &&
+                !dialog->isVisible())
+                expectWholeDialog(dialog, name + ", main window", touch);
+
+        // Every alarm acknowledged: the alert row's buttons change.
+        for (const auto& raised : env.alerts->alerts())
+            env.alerts->acknowledge(raised->key());
+        QObject* source = item("alertRow")->property("source").value<QObject*>();
+        ASSERT_TRUE(testsupport::waitFor([&] { return !source->property("awaitsAction").toBool(); }, 5000));
+        expectWhole(name + ", alarms acknowledged");
+
+        // The main menu opened over it.
+        QQuickItem* menu = item("mainMenu");
+        click(item("menuButton"));
+        ASSERT_TRUE(testsupport::waitFor([&] { return menu->isVisible() && menu->opacity() == 1.0; }, 5000));
+        expectWhole(name + ", main menu");
+        testsupport::screenshotIfAsked(
+            window, ("whole-" + walkCaseName(testing::TestParamInfo<WalkCase>(walk, 0)) + "-menu").c_str());
+        click(item("menuButton"));
+        ASSERT_TRUE(testsupport::waitFor([&] { return !menu->isVisible(); }, 5000));
+    }
+    setTouch(false);
+}
+
+INSTANTIATE_TEST_SUITE_P(, WholeOnScreenWalk, testing::ValuesIn(walkCases()), walkCaseName);
+
+// The side pages at the other two screens, under everything that stands at once: the alarms
+// waiting and acknowledged, the main menu.
 TEST_F(WholeOnScreen, TheRightPanelShowsWholeUnderEveryStandingIndication)
 {
     ASSERT_NO_FATAL_FAILURE(startVoyage());
     const auto alarm = showStandingIndications();
     ASSERT_NO_FATAL_FAILURE(selectAisTarget());
-    for (const ScreenLayout& layout : kScreenLayouts) {
+    for (const ScreenLayout& layout : {kScreenLayouts[1], kScreenLayouts[2]}) {
         SCOPED_TRACE(layout.name());
         setTouch(layout.touch);
         ASSERT_TRUE(showAt(layout.size));
         // Every side page the console offers, the route page last.
-        QQuickItem* panel = item("rightPanel");
-        const QStringList names = panel->property("pageNames").toStringList();
-        QStringList pages;
-        for (const QVariant& index : panel->property("offered").toList())
-            pages << names.value(index.toInt());
+        QStringList pages = offeredSidePages();
         ASSERT_TRUE(pages.contains("AIS") && pages.contains("Route")) << pages.join(", ").toStdString();
         pages.removeAll("Route");
         pages << "Route";
@@ -674,6 +703,84 @@ TEST_F(WholeOnScreen, TheRoutePageTakesItsClicksWhileTheDistressBannerStands)
     setTouch(false);
 }
 
+// The distress ended as the officer ends it, where the ship's page is beside the chart: its
+// button, then End on the confirmation, pressed where they show, by the mouse on the console's
+// screen and by a finger on the touch screen, which first pushes the page up to the button where
+// the page has not the room for it. The banner goes and the alarm is ended.
+TEST_F(WholeOnScreen, EndDistressTakesAClickAndAFinger)
+{
+    static QTouchDevice* finger = QTest::createTouchDevice();
+    const auto press = [&](const QPoint& at, bool touch) {
+        if (touch) {
+            QTest::touchEvent(window, finger).press(0, at, window);
+            QTest::touchEvent(window, finger).release(0, at, window);
+        } else {
+            QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, at);
+        }
+    };
+    for (const ScreenLayout& layout : {kScreenLayouts[0], kScreenLayouts[3]}) {
+        SCOPED_TRACE(layout.name());
+        setTouch(layout.touch);
+        ASSERT_TRUE(showAt(layout.size));
+        ASSERT_NO_FATAL_FAILURE(raiseDistress());
+        ASSERT_NO_FATAL_FAILURE(selectDistressShip());
+        ASSERT_NO_FATAL_FAILURE(showSidePage("DSC target"));
+        QQuickItem* page = item("DSC target");
+        QQuickItem* button = item("endDistressButton");
+        ASSERT_TRUE(page && button);
+        ASSERT_TRUE(testsupport::waitFor([&] { return button->isVisible(); }, 5000)) << "the ship is chosen";
+        const QRect room = testsupport::shownRect(page);
+        QQuickItem* scroller = page->parentItem();
+        while (scroller && !scroller->inherits("QQuickFlickable"))
+            scroller = scroller->parentItem();
+        const auto whole = [](QQuickItem* i) {
+            return QRect(testsupport::shownRect(i)) == screenwalk::sceneRect(i).toAlignedRect();
+        };
+        // A finger pushes the page up until the button shows whole.
+        for (int push = 0; push < 6 && !whole(button); ++push) {
+            ASSERT_TRUE(layout.touch) << "the button shows whole on the console's screen";
+            const QPoint from = room.center() + QPoint(0, room.height() / 4);
+            const QPoint to = room.center() - QPoint(0, room.height() / 4);
+            QTest::touchEvent(window, finger).press(0, from, window);
+            for (int step = 1; step <= 10; ++step) {
+                QTest::qWait(10);
+                QTest::touchEvent(window, finger).move(0, from + (to - from) * step / 10, window);
+            }
+            QTest::touchEvent(window, finger).release(0, to, window);
+            testsupport::waitFor(
+                [&] {
+                    return testsupport::waitFrames(window, 1) && !(scroller && scroller->property("moving").toBool());
+                },
+                3000);
+        }
+        ASSERT_TRUE(whole(button)) << "the page scrolls to the button: " << placeText(screenwalk::sceneRect(button))
+                                   << " in " << placeText(room);
+        press(testsupport::centreOf(button), layout.touch);
+
+        QQuickItem* dialog = nullptr;
+        for (QQuickItem* found : page->findChildren<QQuickItem*>("endDistressDialog"))
+            dialog = found;
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(testsupport::waitFor([&] { return dialog->isVisible() && dialog->scale() == 1.0; }, 5000))
+            << "the button opened the confirmation";
+        QQuickItem* end = testsupport::quickItems(dialog, "applyButton").value(0);
+        ASSERT_NE(end, nullptr);
+        EXPECT_TRUE(whole(dialog)) << placeText(screenwalk::sceneRect(dialog)) << " shows as "
+                                   << placeText(testsupport::shownRect(dialog));
+        EXPECT_TRUE(QRectF(0, 0, window->width(), window->height()).contains(screenwalk::sceneRect(dialog)));
+        testsupport::screenshotIfAsked(window, ("end-distress-" + layout.name()).c_str());
+        press(testsupport::centreOf(end), layout.touch);
+
+        QQuickItem* banner = item("sosBanner");
+        EXPECT_TRUE(testsupport::waitFor([&] { return !banner->isVisible(); }, 5000)) << "the banner goes";
+        EXPECT_TRUE(testsupport::waitFor([&] { return !dialog->isVisible(); }, 5000)) << "the confirmation goes";
+        EXPECT_EQ(env.alerts->alert("USW" + std::to_string(kDistressMmsi), UswRadioStationHandler::kAlertId), nullptr)
+            << "the alarm is ended";
+        EXPECT_GE(env.alerts->count("terminate", UswRadioStationHandler::kAlertId), 1u);
+    }
+    setTouch(false);
+}
+
 // A dialog of a bottom page taller than the page (the stations a route goes to, from a panel at
 // its lowest): whole in the window and over everything it reaches into, the voyage strip and the
 // chart's overlays above the panel among them.
@@ -713,7 +820,7 @@ TEST_F(WholeOnScreen, ADialogTallerThanItsBottomPageShowsWholeOverTheStrips)
             own = own->parentItem();
         const QList<QQuickItem*> tops = root->childItems();
         for (QQuickItem* other : tops) {
-            if (other == own || !other->isVisible() || isOverlay(other))
+            if (other == own || !other->isVisible() || screenwalk::isOverlay(other))
                 continue;
             const QRectF at = other->mapRectToScene(QRectF(0, 0, other->width(), other->height()));
             const bool above =
@@ -728,12 +835,12 @@ TEST_F(WholeOnScreen, ADialogTallerThanItsBottomPageShowsWholeOverTheStrips)
     setTouch(false);
 }
 
-// Each bottom page the host opens, a third of the window high, at each size and mode, under what
-// stands over the pages.
+// Each bottom page the host opens, a third of the window high, at the other two screens, under
+// what stands over the pages.
 TEST_F(WholeOnScreen, EveryBottomPageShowsWhole)
 {
     showStandingIndications();
-    for (const ScreenLayout& layout : kScreenLayouts) {
+    for (const ScreenLayout& layout : {kScreenLayouts[1], kScreenLayouts[2]}) {
         SCOPED_TRACE(layout.name());
         setTouch(layout.touch);
         ASSERT_TRUE(showAt(layout.size));

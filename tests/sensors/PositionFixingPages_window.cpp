@@ -80,9 +80,23 @@ protected:
         EXPECT_TRUE(opened.toBool());
         return qobject_cast<QQuickItem*>(settings->property("currentPage").value<QObject*>());
     }
+    // Below `root` in the window, or in a dialog it declares: while open, a dialog stands on the
+    // window's content item.
     static QQuickItem* item(QQuickItem* root, const QString& name)
     {
-        return testsupport::quickItems(root, name).value(0);
+        if (QQuickItem* shown = testsupport::quickItems(root, name).value(0))
+            return shown;
+        if (!root)
+            return nullptr;
+        for (QQuickItem* dialog : root->findChildren<QQuickItem*>()) {
+            if (!dialog->property("dialogFace").toBool())
+                continue;
+            if (dialog->objectName() == name)
+                return dialog;
+            if (QQuickItem* inside = testsupport::quickItems(dialog, name).value(0))
+                return inside;
+        }
+        return nullptr;
     }
     static void click(QQuickItem* button)
     {

@@ -358,7 +358,10 @@ TEST_F(BackupModelTest, ThePageSaysSoWhileTheDatabaseWaitsToBePutBack)
     click("restoreBackup");
     QQuickItem* dialog = find("restoreDialog");
     ASSERT_TRUE(dialog && testsupport::waitFor([&] { return dialog->isVisible(); }, kBackupModelWaitMs));
-    click("applyButton");
+    // The confirmation's own: the page's other dialogs have one each too.
+    QQuickItem* apply = testsupport::quickItems(dialog, "applyButton").value(0);
+    ASSERT_NE(apply, nullptr);
+    QTest::mouseClick(window, Qt::LeftButton, {}, testsupport::centreOf(apply));
 
     ASSERT_TRUE(testsupport::waitFor([&] { return service->databasePending(); }, kBackupModelWaitMs));
     ASSERT_TRUE(testsupport::waitFor([&] { return notice() != nullptr; }, kBackupModelWaitMs))

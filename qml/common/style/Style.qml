@@ -187,8 +187,9 @@ QtObject {
         readonly property color colorTextControlBorder: style.pick("#00594F", "#7DB2A6", "#5F9185")
         readonly property color colorTextControlBackground: style.pick("#E1F0EA", "#3A605B", "#2B4944")
         readonly property color colorTextControlText: style.pick("#201624", "#C9E6DF", "#9CC3BA")
-        readonly property color colorScrollBar: style.pick("#428377", "#2C5A53", "#1F443F")
-        readonly property color colorScrollBarPressed: style.pick("#00796E", "#067C68", "#166457")
+        // The handle stands out from its groove and from the page under it in every palette.
+        readonly property color colorScrollBar: style.pick("#00594F", "#9CC8BE", "#7EA99F")
+        readonly property color colorScrollBarPressed: style.pick("#201624", "#C9E6DF", "#A9CFC6")
         readonly property color colorScrollBarBackground: style.pick("#B4D1C8", "#254643", "#1C3936")
         readonly property color colorSliderGroove: style.pick("#8CB5AB", "#3B4B48", "#2D3936")
         readonly property color colorSliderFill: style.pick("#00796E", "#067C68", "#166457")

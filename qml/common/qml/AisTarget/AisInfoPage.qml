@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import QtQuick.Controls 2.15
 import QtQuick.Layouts 1.15
 import "qrc:/common/qml/Components"
 import "qrc:/common/qml/Voyage"
@@ -68,6 +69,7 @@ Rectangle {
         boundsBehavior: Flickable.StopAtBounds
         contentWidth: width
         contentHeight: column.height + 2 * styles.spacing
+        ScrollBar.vertical: ScrollBarZintra { objectName: "aisPageScrollBar" }
 
         Column {
             id: column

@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import QtQuick.Controls 2.15
 import QtQuick.Layouts 1.15
 import "qrc:/common/qml/Components"
 
@@ -23,6 +24,7 @@ Rectangle {
         boundsBehavior: Flickable.StopAtBounds
         contentWidth: width
         contentHeight: column.height
+        ScrollBar.vertical: ScrollBarZintra { objectName: "echoPageScrollBar" }
 
         ColumnLayout {
             id: column

@@ -315,7 +315,8 @@ Rectangle {
         }
     }
 
-    readonly property var columnWidths: [24, 120, 36, 150, 150, 90, 110, 110, 30]
+    // Each as wide as its heading at least ("SHOW" over the check boxes).
+    readonly property var columnWidths: [24, 120, 36, 150, 150, 90, 110, 110, 40]
 
     ReceiversListDialog {
         id: receiversDialog

@@ -132,6 +132,12 @@ PageFrame {
         font: numberMetrics.font
         text: Format.speed({ v: 102.2 }, "v", units.speedUnit, page.noData)
     }
+    // The farthest a target can be, half the earth round, in the unit shown.
+    TextMetrics {
+        id: distanceMetrics
+        font: numberMetrics.font
+        text: Format.distance({ v: 10800 }, "v", units.distanceUnit, page.noData)
+    }
     Timer {
         objectName: "tableRefresh"
         interval: 1000
@@ -266,7 +272,7 @@ PageFrame {
                 delegate: TargetCell { textFormat: Text.PlainText; text: styleData.value === undefined ? "" : styleData.value }
             }
             C1.TableViewColumn {
-                role: "DistRole"; title: page.tr("Distance"); width: 80 * sdkView.sf
+                role: "DistRole"; title: page.tr("Distance"); width: Math.max(80 * sdkView.sf, distanceMetrics.advanceWidth + 14 * sdkView.sf)
                 delegate: TargetCell { text: Format.distance({ v: styleData.value }, "v", units.distanceUnit, page.noData) }
             }
             C1.TableViewColumn {
@@ -274,7 +280,7 @@ PageFrame {
                 delegate: TargetCell { text: Format.course({ v: styleData.value }, "v", page.noData) }
             }
             C1.TableViewColumn {
-                role: "CpaRole"; title: "CPA"; width: 80 * sdkView.sf
+                role: "CpaRole"; title: "CPA"; width: Math.max(80 * sdkView.sf, distanceMetrics.advanceWidth + 14 * sdkView.sf)
                 delegate: TargetCell {
                     text: styleData.value === -1 ? "---"
                                                  : Format.distance({ v: styleData.value }, "v", units.distanceUnit, page.noData)

@@ -65,7 +65,6 @@ Rectangle {
     Flickable {
         id: scroller
         objectName: "routePageScroller"
-        readonly property bool cut: contentHeight > height + 0.5
         anchors.fill: parent
         clip: true
         boundsBehavior: Flickable.StopAtBounds
@@ -74,19 +73,7 @@ Rectangle {
 
         // In the page's right margin: the figures keep their width whether it shows or not (their
         // height follows their width).
-        ScrollBar.vertical: ScrollBar {
-            objectName: "routePageScrollBar"
-            width: styles.padding
-            padding: 0
-            policy: scroller.cut ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
-            visible: scroller.cut
-            contentItem: Rectangle {
-                implicitWidth: styles.padding
-                radius: width / 2
-                color: styles.sideWidget.colorIcon
-            }
-            background: Rectangle { color: styles.sideWidget.colorBorder }
-        }
+        ScrollBar.vertical: ScrollBarZintra { objectName: "routePageScrollBar" }
 
         // Takes its own implicit height: bound to the view's, a layout's height loops through the
         // implicit height it lays out.

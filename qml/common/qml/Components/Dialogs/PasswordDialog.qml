@@ -58,8 +58,6 @@ DialogBlank {
         field.text = ""
         field.echoMode = TextInput.Password
         checkResult = 0
-        // The next opening is centred again.
-        anchors.centerIn = parent
     }
 
     content: Column {
@@ -69,22 +67,18 @@ DialogBlank {
         DialogTitle {
             id: titleText
             text: root.title
+            // Tall enough for a finger to take the dialog on a touch screen.
             MouseArea {
                 objectName: "dragArea"
-                anchors.fill: parent
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                height: Math.max(parent.height, styles.touchTarget)
                 drag.target: root
                 drag.minimumX: 0
                 drag.minimumY: 0
                 drag.maximumX: root.parent ? root.parent.width - root.width : 0
                 drag.maximumY: root.parent ? root.parent.height - root.height : 0
-                // A dragged dialog leaves the centre until it closes.
-                onPressed: {
-                    var x = root.x
-                    var y = root.y
-                    root.anchors.centerIn = undefined
-                    root.x = x
-                    root.y = y
-                }
             }
         }
         Row {
@@ -101,8 +95,8 @@ DialogBlank {
             }
             ImageButton {
                 objectName: "showButton"
-                width: 24 * sdkView.sf
-                height: 24 * sdkView.sf
+                width: Math.max(24 * sdkView.sf, styles.touchTarget)
+                height: width
                 source: root.textShown ? "qrc:/common/icons/Common/Visible_full.svg"
                                        : "qrc:/common/icons/Common/Visible_off.svg"
                 color: styles.controls.colorDialogText

@@ -87,7 +87,6 @@ Item {
     ListDialog {
         id: deviceDialog
         objectName: "deviceDialog"
-        anchors.centerIn: parent
         width: 360 * sdkView.sf
         title: qsTr("Select a device to export:")
         applyText: qsTr("Export")

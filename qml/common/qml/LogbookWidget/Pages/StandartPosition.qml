@@ -173,7 +173,6 @@ Item {
     InfoDialog {
         id: distanceDialog
         objectName: "distanceDialog"
-        anchors.centerIn: parent
         width: 360 * sdkView.sf
         applyText: qsTr("OK")
         onApply: close()

@@ -147,7 +147,6 @@ PageFrame {
     SimpleDialog {
         id: restoreDialog
         objectName: "restoreDialog"
-        anchors.centerIn: parent
         title: qsTr("Restore this backup? The console restarts afterwards.")
         applyText: qsTr("Restore")
         onApply: {
@@ -160,7 +159,6 @@ PageFrame {
     SimpleDialog {
         id: deleteDialog
         objectName: "deleteDialog"
-        anchors.centerIn: parent
         title: qsTr("Delete this backup?")
         applyText: qsTr("Delete")
         onApply: {
@@ -173,7 +171,6 @@ PageFrame {
     ListDialog {
         id: mediaDialog
         objectName: "mediaDialog"
-        anchors.centerIn: parent
         title: qsTr("Export backup to")
         listModel: page.media
         isApplyEnabledOnEmptyList: false

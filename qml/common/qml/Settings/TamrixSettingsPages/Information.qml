@@ -115,7 +115,6 @@ PageFrame {
     SimpleDialog {
         id: updateDialog
         objectName: "updateDialog"
-        anchors.centerIn: parent
         title: qsTr("New Updates found. Update system?\nSystem will reboot.")
         applyText: qsTr("Update")
         onApply: {

@@ -132,7 +132,6 @@ PageFrame {
     ListDialog {
         id: mediaDialog
         objectName: "mediaDialog"
-        anchors.centerIn: parent
         title: qsTr("Export logs to")
         listModel: page.media
         isApplyEnabledOnEmptyList: false

@@ -158,7 +158,6 @@ PageFrame {
     SimpleDialog {
         id: keyDialog
         objectName: "keyCaptureDialog"
-        anchors.centerIn: parent
         title: qsTr("Press the required shortcut...")
         applyText: qsTr("Clear")
         onApply: {
@@ -175,7 +174,6 @@ PageFrame {
     SimpleDialog {
         id: mouseDialog
         objectName: "mouseCaptureDialog"
-        anchors.centerIn: parent
         title: qsTr("Press the required mouse button...")
         applyText: qsTr("Clear")
         onApply: {
@@ -193,7 +191,6 @@ PageFrame {
     SimpleDialog {
         id: keyConfirm
         objectName: "keyConfirmDialog"
-        anchors.centerIn: parent
         applyText: qsTr("Apply")
         onApply: {
             page.notify(page.model.applyCapture() ? qsTr("A new shortcut has been assigned")
@@ -205,7 +202,6 @@ PageFrame {
     SimpleDialog {
         id: mouseConfirm
         objectName: "mouseConfirmDialog"
-        anchors.centerIn: parent
         applyText: qsTr("Apply")
         onApply: {
             page.notify(page.model.applyCaptureMouse() ? qsTr("A new mouse buttons shortcut has been assigned")
@@ -217,7 +213,6 @@ PageFrame {
     ListDialog {
         id: importDialog
         objectName: "importDialog"
-        anchors.centerIn: parent
         title: qsTr("Available sets:")
         applyText: qsTr("Import")
         listModel: page.setNames
@@ -233,7 +228,6 @@ PageFrame {
     SimpleDialog {
         id: exportDialog
         objectName: "exportDialog"
-        anchors.centerIn: parent
         title: qsTr("Export a shortcut set")
         applyText: qsTr("Export")
         onApply: {
@@ -263,7 +257,6 @@ PageFrame {
     SimpleDialog {
         id: resetDialog
         objectName: "resetDialog"
-        anchors.centerIn: parent
         title: qsTr("Do you want to reset to factory settings?")
         applyText: qsTr("Reset")
         onApply: {
