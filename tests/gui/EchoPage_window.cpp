@@ -129,6 +129,7 @@ TEST_F(EchoPage, TheBottomIsDrawnAtItsDepthInTheRangeShownInEveryPalette)
     };
     const Case cases[] = {
         {"SDDPT,5.0,0.0,100", 0, 5.0, 20, 20, 0},
+        {"SDDBT,23.0,f,7.0,M,3.8,F", 1, 7.0, 5, 10, 0},
         {"SDDPT,57.6,0.0,100", 0, 57.6, 20, 100, 0},  // the demo's bottom
         {"SDDBT,189.0,f,57.6,M,31.5,F", 1, 57.6, 50, 100, 1},  // just past the 50 m step
         {"SDDPT,45.4,0.0,100", 0, 45.4, 20, 50, 2},  // the deepest the 50 m range takes with its margin
