@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -136,6 +138,7 @@ CHART_DRAWER_SETTER(setChartFillColor, m_chartFillColor, const QColor&, chartFil
 CHART_DRAWER_SETTER(setPointType, m_pointType, PointType, pointTypeChanged)
 CHART_DRAWER_SETTER(setPointSize, m_pointSize, int, pointSizeChanged)
 CHART_DRAWER_SETTER(setLineWidth, m_lineWidth, int, lineWidthChanged)
+CHART_DRAWER_SETTER(setLineColor, m_lineColor, const QColor&, lineColorChanged)
 CHART_DRAWER_SETTER(setFont, m_font, const QFont&, fontChanged)
 
 QRect ChartDrawer::textRect(const QString& text) const
@@ -297,15 +300,8 @@ void ChartDrawer::paintSeries(QPainter* painter, double xAxisY, double yAxisX)
         // Each connected point's line from the point before it, in its colour: the lines of one
         // colour are drawn together, with square caps, which the raster engine draws as plain
         // quadrangles (round caps and joins go through its stroker, thousands of times a paint).
-        QVector<QLineF> lines;
-        QColor lineColour;
-        const auto drawLines = [&] {
-            if (!lines.isEmpty()) {
-                painter->setPen(QPen(QBrush(lineColour), m_lineWidth, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
-                painter->drawLines(lines);
-            }
-            lines.clear();
-        };
+        // They are drawn over the fill, whose edge would hide a thin line.
+        std::vector<std::pair<QColor, QVector<QLineF>>> lines;
         double prevX = 0;
         double prevY = 0;
         for (size_t i = 0; i < series.size(); ++i) {
@@ -323,16 +319,14 @@ void ChartDrawer::paintSeries(QPainter* painter, double xAxisY, double yAxisX)
                 polygon << QPointF(x, y);
             }
             if (m_lineWidth > 0 && i > 0 && point.connected()) {
-                if (point.lineColor() != lineColour) {
-                    drawLines();
-                    lineColour = point.lineColor();
-                }
-                lines.append(QLineF(prevX, prevY, x, y));
+                const QColor colour = m_lineColor.isValid() ? m_lineColor : point.lineColor();
+                if (lines.empty() || lines.back().first != colour)
+                    lines.emplace_back(colour, QVector<QLineF>());
+                lines.back().second.append(QLineF(prevX, prevY, x, y));
             }
             prevX = x;
             prevY = y;
         }
-        drawLines();
 
         const double fx = px(series.front().x());
         const double fy = py(series.front().y());
@@ -355,6 +349,11 @@ void ChartDrawer::paintSeries(QPainter* painter, double xAxisY, double yAxisX)
             painter->drawLine(QPointF(fx, fy), QPointF(fx, fy + 2 * m_pointSize));
         else
             painter->drawPoint(QPointF(fx, fy));
+
+        for (const auto& [colour, segments] : lines) {
+            painter->setPen(QPen(QBrush(colour), m_lineWidth, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+            painter->drawLines(segments);
+        }
     }
     painter->setBrush(Qt::NoBrush);
 }

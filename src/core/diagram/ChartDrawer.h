@@ -25,6 +25,7 @@ class ChartDrawer : public QQuickPaintedItem, public ChartInterface
     Q_PROPERTY(PointType pointType READ pointType WRITE setPointType NOTIFY pointTypeChanged)
     Q_PROPERTY(int pointSize READ pointSize WRITE setPointSize NOTIFY pointSizeChanged)
     Q_PROPERTY(int lineWidth READ lineWidth WRITE setLineWidth NOTIFY lineWidthChanged)
+    Q_PROPERTY(QColor lineColor READ lineColor WRITE setLineColor NOTIFY lineColorChanged)
     Q_PROPERTY(QFont font READ font WRITE setFont NOTIFY fontChanged)
     Q_PROPERTY(QObject* model READ model WRITE setModel NOTIFY modelChanged)
 
@@ -56,6 +57,9 @@ public:
     PointType pointType() const { return m_pointType; }
     int pointSize() const { return m_pointSize; }
     int lineWidth() const { return m_lineWidth; }
+    // Every line of the series in this colour, whatever colour its points carry (a palette's);
+    // invalid: in the points' own colours.
+    QColor lineColor() const { return m_lineColor; }
     QFont font() const { return m_font; }
     QObject* model() const { return m_model; }
 
@@ -64,6 +68,7 @@ public:
     void setPointType(PointType pointType);
     void setPointSize(int pointSize);
     void setLineWidth(int lineWidth);
+    void setLineColor(const QColor& lineColor);
     void setFont(const QFont& font);
 
     // The text's tight bounding box in the item's font, at the origin, 3 px larger each way.
@@ -87,6 +92,7 @@ signals:
     void pointTypeChanged();
     void pointSizeChanged();
     void lineWidthChanged();
+    void lineColorChanged();
     void fontChanged();
     void modelChanged();
     // Emitted on the GUI thread after every paint.
@@ -109,6 +115,7 @@ private:
     PointType m_pointType = POINT;
     int m_pointSize = 1;
     int m_lineWidth = 1;
+    QColor m_lineColor;
     QFont m_font;
     // A model may die before the item; QPointer turns that into null.
     QPointer<QObject> m_model;

@@ -116,6 +116,7 @@ TEST(DiagramStyle, DefaultsAndEnumValuesAsQmlSeesThem)
     }
     EXPECT_NE(drawer.axisX(), drawer.axisY());
     EXPECT_FALSE(drawer.chartFillColor().isValid());
+    EXPECT_FALSE(drawer.lineColor().isValid());
     EXPECT_EQ(drawer.model(), nullptr);
     EXPECT_EQ(drawer.renderTarget(), QQuickPaintedItem::FramebufferObject);
 
@@ -352,6 +353,27 @@ TEST_F(DrawerTest, EachLineInTheColourOfItsEndAndBrokenWhereAPointIsNotConnected
     };
     for (const auto& pixel : pixels)
         EXPECT_EQ(image.pixelColor(pixel.column, pixel.row), pixel.colour) << pixel.column << "," << pixel.row;
+}
+
+// A thin line at the edge of the fill below it (the echo sounder's bottom) shows whole, in the
+// item's line colour where it has one, else in its points' own.
+TEST_F(DrawerTest, LinesLieOverTheFillInTheItemsLineColour)
+{
+    drawer.setChartFillType(ChartDrawer::HORIZONTAL_DOWN);
+    drawer.setPointList({{pt(0, 70), pt(50, 70), pt(100, 70)}});
+    const struct
+    {
+        QColor item;
+        QColor line;
+    } cases[] = {{QColor(), kBlue}, {kGreen, kGreen}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.item.name().toStdString());
+        drawer.setLineColor(c.item);
+        const QImage image = render();
+        EXPECT_EQ(image.pixelColor(50, 30), c.line) << "the line, on the fill's edge";
+        EXPECT_EQ(image.pixelColor(50, 60), kRed) << "the fill below it";
+        EXPECT_EQ(image.pixelColor(50, 20), kWhite) << "nothing above it";
+    }
 }
 
 TEST_F(DrawerTest, GapDropsToTheAxis)
@@ -811,7 +833,7 @@ TEST_F(DrawerTest, PlainObjectAsModelIsStoredButNotFollowed)
     EXPECT_EQ(drawer.model(), &plain);
     drawer.onDataChanged(false);
     EXPECT_EQ(drawer.m_pointLists.size(), 1u);  // the data held stays
-    EXPECT_GT(count(render(), kRed), 0);
+    EXPECT_GT(count(render(), kBlue), 0);
 }
 
 TEST_F(DrawerTest, ReplacedOrDestroyedModelNoLongerDrives)

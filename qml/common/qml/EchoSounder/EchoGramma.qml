@@ -55,8 +55,16 @@ Rectangle {
             objectName: "diagram"
             width: root.contentWidth
             height: flick.height
+            // The bottom: its line in the palette's depth colour, the ground below it filled down to
+            // the plot's foot.
             lineWidth: Math.max(1, Math.round(2 * sdkView.sf))
+            lineColor: styles.echosounderWidget.colorDepthLine
+            chartFillType: ChartDrawer.HORIZONTAL_DOWN
             chartFillColor: styles.echosounderWidget.colorDepthFill
+            // Where the model puts them: the time axis in the strip below the plot, the depth axis at
+            // the plot's visible right edge.
+            axisX.position: ChartAxis.CUSTOM
+            axisY.position: ChartAxis.CUSTOM
             axisX.color: styles.echosounderWidget.colorGrid
             axisX.labelsColor: styles.echosounderWidget.colorAxisText
             axisY.color: styles.echosounderWidget.colorGrid
@@ -157,7 +165,12 @@ Rectangle {
             echoSettings.setSetting(EchoSettings.ALARMS_DEPTH_CONTROL_DEPTH, value)
     }
 
+    // The model maps the diagram for the view it was last given. The diagram is made before its
+    // page is laid out (a hidden page is not), so the whole view goes over once it has its size,
+    // then each change.
+    onReadyChanged: initData()
     onHeightChanged: if (model && ready) model.onHeightChanged(height)
+    onBottomIndentChanged: if (model && ready) model.onBottomIndChanged(bottomIndent)
     onDepthScaleChanged: if (model) model.onDepthScaleChanged(depthScale)
     Connections {
         target: root.echoSettings
