@@ -305,9 +305,11 @@ TEST_F(RouteListPageTest, AReceivedRouteTheFullStoreRefusedIsToldAndStoredLater)
     };
     EXPECT_TRUE(testsupport::waitFor(told)) << gui->messagesModel()->permanentMessagesList().join("\n").toStdString();
     EXPECT_FALSE(find("receive")->isEnabled());
-    // The stand-in database says why it refused.
+    // The stand-in database says why it refused; a clone without the shared RTZ schemas is told
+    // of them too.
     for (const QString& warning : testsupport::takeQtWarnings())
-        EXPECT_TRUE(warning.contains("routes database is full")) << warning.toStdString();
+        if (!warning.contains("not found or unreadable in"))
+            EXPECT_TRUE(warning.contains("routes database is full")) << warning.toStdString();
 
     // The room is back: the next route stored brings the waiting one in.
     env.routesDb->database()->setFull(false);
