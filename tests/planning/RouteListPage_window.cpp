@@ -308,8 +308,9 @@ TEST_F(RouteListPageTest, AReceivedRouteTheFullStoreRefusedIsToldAndStoredLater)
     // The stand-in database says why it refused; a clone without the shared RTZ schemas is told
     // of them too.
     for (const QString& warning : testsupport::takeQtWarnings())
-        if (!warning.contains("not found or unreadable in"))
+        if (!warning.contains("not found or unreadable in")) {
             EXPECT_TRUE(warning.contains("routes database is full")) << warning.toStdString();
+        }
 
     // The room is back: the next route stored brings the waiting one in.
     env.routesDb->database()->setFull(false);
