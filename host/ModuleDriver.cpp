@@ -10,6 +10,7 @@
 
 #include "BackupDemo.h"
 #include "RouteDemo.h"
+#include "core/utils/HandOver.h"
 
 #include <cstdio>
 
@@ -183,7 +184,7 @@ void ModuleDriver::openPendingPage()
     if (path.size() > 1 && path.first() == QLatin1String("Routes") && !(new RouteDemo(*this, this))->start(path[1]))
         std::fprintf(stderr, "ecs-host: no route demonstration %s\n", qPrintable(path[1]));
     // The page loads its tree when it comes up.
-    QMetaObject::invokeMethod(this, &ModuleDriver::expandChartCollection, Qt::QueuedConnection);
+    korvel::ecs::postTo(this, [this] { expandChartCollection(); });
 }
 
 QObject* ModuleDriver::panelPage(QObject* panel, const QString& name) const
