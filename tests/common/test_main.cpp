@@ -181,6 +181,8 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     qInstallMessageHandler(messageHandler);
     ::testing::UnitTest::GetInstance()->listeners().Append(new FreshWarnings);
+    if (auto* checkedChildren = testsupport::checkedChildrenReports())
+        ::testing::UnitTest::GetInstance()->listeners().Append(checkedChildren);
 #if !defined(__SANITIZE_THREAD__) && !defined(__SANITIZE_ADDRESS__)
     auto* threadStarts = new ThreadStarts;
     ::testing::UnitTest::GetInstance()->listeners().Append(threadStarts);
