@@ -1205,7 +1205,10 @@ TEST_F(HostBusTest, ADaemonThatAnswersLateIsUsed)
 TEST_F(HostBusTest, ADaemonStoppedAtTheReconnectionHoldsUpNeitherTheWindowNorTheEnd)
 {
     startDaemon({});
-    start({"--exit-after", QString::number(kRunAfterFrameMs / 1000 + 2), "--report", report()});
+    // The checked host draws its first frame about when the plain run ends: it plays on, so that
+    // the module loses the bus and connects again before the quit.
+    const int playS = kBoundsHold ? kRunAfterFrameMs / 1000 + 2 : 120;
+    start({"--exit-after", QString::number(playS), "--report", report()});
     for (const char* line : {"ecs-host: mock services up ", "ecs-host: first frame "})
         ASSERT_TRUE(readUntil(line).contains(line)) << m_output.toStdString();
     const QStringList daemons = busDaemons(m_output);
