@@ -158,11 +158,13 @@ void ModuleDriver::openPendingPage()
     if (panel) {
         panel->setProperty("storedHeight", m_window->height() / 3);
         auto laidOut = std::make_shared<QMetaObject::Connection>();
-        *laidOut = connect(m_window, &QQuickWindow::frameSwapped, this, [this, panel, laidOut] {
-            disconnect(*laidOut);
-            if (panel->property("pagePreferredHeight").toDouble() > panel->property("storedHeight").toDouble())
-                panel->setProperty("storedHeight", 0);
-        });
+        // The render thread emits it, and may free the call once it is disconnected.
+        *laidOut = connect(m_window, &QQuickWindow::frameSwapped, this, korvel::ecs::handedOver([this, panel, laidOut] {
+                               disconnect(*laidOut);
+                               if (panel->property("pagePreferredHeight").toDouble() >
+                                   panel->property("storedHeight").toDouble())
+                                   panel->setProperty("storedHeight", 0);
+                           }));
     }
     if (path.size() > 1 && path.first() == QLatin1String("Settings"))
         openSettingsPage(panel, path.mid(1));

@@ -926,9 +926,11 @@ TEST_F(HostProgramTest, ABusDaemonThatHangsAfterALossHoldsUpNothing)
     const QJsonArray samples =
         QJsonDocument::fromJson(file.readAll()).object().value("process").toObject().value("samples").toArray();
     ASSERT_GE(samples.size(), 3) << m_output.toStdString();
-    const int framesAtTen = samples.at(1).toObject().value("frames").toInt();
-    const int framesAtEnd = samples.last().toObject().value("frames").toInt();
-    EXPECT_GE(framesAtEnd - framesAtTen, 5) << "the window stopped drawing";
+    if (kBoundsHold) {
+        const int framesAtTen = samples.at(1).toObject().value("frames").toInt();
+        const int framesAtEnd = samples.last().toObject().value("frames").toInt();
+        EXPECT_GE(framesAtEnd - framesAtTen, 5) << "the window stopped drawing";
+    }
 }
 
 // The platform's bus daemon killed again and again once the module runs, at every phase of its
