@@ -97,8 +97,10 @@ def main():
         labels = args.program + (";threads" if threads else "")
         lines.append("add_test(%s %s %s)" % (cmake_quote(name), " ".join(cmake_quote(c) for c in command),
                                              cmake_quote("--gtest_filter=" + pattern)))
+        # ECS_TEST_GROUP: the process runs one suite, or a part of one (tests/common/test_main.cpp).
         lines.append("set_tests_properties(%s PROPERTIES ENVIRONMENT %s TIMEOUT %d COST %d LABELS %s)" %
-                     (cmake_quote(name), cmake_quote(environment_of_tests), timeout, cases, cmake_quote(labels)))
+                     (cmake_quote(name), cmake_quote(environment_of_tests + ";ECS_TEST_GROUP=" + name), timeout,
+                      cases, cmake_quote(labels)))
 
     for suite, cases, threads in suites:
         alone = [c for c in cases if any(fnmatch.fnmatchcase(suite + "." + c, p) for p in isolated)]

@@ -13,6 +13,7 @@
 #include <QRandomGenerator>
 #include <QTimer>
 
+#include "core/utils/HandOver.h"
 #include "core/utils/SystemPaths.h"
 
 namespace host {
@@ -147,8 +148,7 @@ void RoutesDatabase::startServer()
         pthread_setname_np(pthread_self(), "host postgres");
         QString why;
         const bool ok = bringUp(&why);
-        QMetaObject::invokeMethod(
-            this, [this, ok, why] { finished(ok, why); }, Qt::QueuedConnection);
+        korvel::ecs::postTo(this, [this, ok, why] { finished(ok, why); });
     });
 }
 

@@ -10,6 +10,7 @@
 
 #include "BackupDemo.h"
 #include "RouteDemo.h"
+#include "core/utils/HandOver.h"
 
 #include <cstdio>
 
@@ -158,11 +159,13 @@ void ModuleDriver::openPendingPage()
     if (panel) {
         panel->setProperty("storedHeight", m_window->height() / 3);
         auto laidOut = std::make_shared<QMetaObject::Connection>();
-        *laidOut = connect(m_window, &QQuickWindow::frameSwapped, this, [this, panel, laidOut] {
-            disconnect(*laidOut);
-            if (panel->property("pagePreferredHeight").toDouble() > panel->property("storedHeight").toDouble())
-                panel->setProperty("storedHeight", 0);
-        });
+        // The render thread emits it, and may free the call once it is disconnected.
+        *laidOut = connect(m_window, &QQuickWindow::frameSwapped, this, korvel::ecs::handedOver([this, panel, laidOut] {
+                               disconnect(*laidOut);
+                               if (panel->property("pagePreferredHeight").toDouble() >
+                                   panel->property("storedHeight").toDouble())
+                                   panel->setProperty("storedHeight", 0);
+                           }));
     }
     if (path.size() > 1 && path.first() == QLatin1String("Settings"))
         openSettingsPage(panel, path.mid(1));
@@ -186,7 +189,7 @@ void ModuleDriver::openPendingPage()
     if (path.size() > 1 && path.first() == QLatin1String("Routes") && !(new RouteDemo(*this, this))->start(path[1]))
         std::fprintf(stderr, "ecs-host: no route demonstration %s\n", qPrintable(path[1]));
     // The page loads its tree when it comes up.
-    QMetaObject::invokeMethod(this, &ModuleDriver::expandChartCollection, Qt::QueuedConnection);
+    korvel::ecs::postTo(this, [this] { expandChartCollection(); });
 }
 
 QObject* ModuleDriver::panelPage(QObject* panel, const QString& name) const

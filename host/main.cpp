@@ -56,6 +56,7 @@
 #include "SystemRoot.h"
 #include "bus/MockSystemBus.h"
 #include "core/utils/AtomicWriter.h"
+#include "core/utils/HandOver.h"
 #include "core/utils/SystemLog.h"
 #include "korvel/event_dispatch/Events.h"
 #include "korvel/logger/ILogger.h"
@@ -806,10 +807,9 @@ int run(QGuiApplication& app, const HostOptions& options, host::StartTimeline& t
                 return;
             }
             std::fprintf(stderr, "ecs-host: no mock services: %s\n", qPrintable(why));
-            // Asked for by name, they are part of the run.
+            // Asked for by name, they are part of the run. Told on the mocks' waiting thread.
             if (mode == MockServices::Always)
-                QMetaObject::invokeMethod(
-                    QCoreApplication::instance(), [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
+                korvel::ecs::postTo(QCoreApplication::instance(), [] { QCoreApplication::exit(1); });
         });
     if (!ok)
         return 1;

@@ -2,6 +2,8 @@
 
 #include <QJsonObject>
 
+#include "core/utils/HandOver.h"
+
 namespace sim {
 
 namespace {
@@ -72,8 +74,8 @@ void BridgePlayer::onEvent(int id, const korvel::event_dispatch::EventIdentity& 
     const auto* event = std::any_cast<BridgeEvent>(&payload);
     if (id != kBridgeEventId || identity.sender != kModuleSender || !event)
         return;
-    QMetaObject::invokeMethod(
-        &m_context, [this, copy = *event] { handle(copy); }, Qt::AutoConnection);
+    QMetaObject::invokeMethod(&m_context, korvel::ecs::handedOver([this, copy = *event] { handle(copy); }),
+                              Qt::AutoConnection);
 }
 
 void BridgePlayer::handle(const BridgeEvent& event)

@@ -6,6 +6,8 @@
 #include <QJsonObject>
 #include <QTimer>
 
+#include "core/utils/HandOver.h"
+
 namespace sim {
 
 using korvel::sensors::SensorConfig;
@@ -88,12 +90,9 @@ void DemoOutputs::onWrite(const FakeSensorManager::Write& write)
     }
     const uint64_t number = write.messageNumber;
     // Writes come on the module's threads; the answer goes out from the demo's event loop.
-    QMetaObject::invokeMethod(
-        this,
-        [this, number, success] {
-            QTimer::singleShot(m_delay, this, [this, number, success] { report(number, success); });
-        },
-        Qt::QueuedConnection);
+    korvel::ecs::postTo(this, [this, number, success] {
+        QTimer::singleShot(m_delay, this, [this, number, success] { report(number, success); });
+    });
 }
 
 void DemoOutputs::keepVdrCopy(const FakeSensorManager::Write& write)

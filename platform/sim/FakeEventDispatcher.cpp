@@ -5,6 +5,7 @@
 #include <QMetaObject>
 
 #include "RunRecord.h"
+#include "core/utils/HandOver.h"
 
 namespace sim {
 
@@ -109,7 +110,7 @@ void FakeEventDispatcher::deliver(int id, const EventIdentity& identity, const s
     case Delivery::MainThread:
         // Without an application object there is no main thread to queue onto.
         if (QCoreApplication::instance())
-            QMetaObject::invokeMethod(QCoreApplication::instance(), job, Qt::QueuedConnection);
+            korvel::ecs::postTo(QCoreApplication::instance(), job);
         else
             job();
         return;

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "RadarParameters.h"
+#include "core/utils/HandOver.h"
 #include "korvel/event_dispatch/Events.h"
 #include "korvel/payloads/EventPayloads.h"
 #include "korvel/radar/RadarValues.h"
@@ -164,9 +165,8 @@ void FakeRadarComponent::start()
                 return;
             // Taken up like a component of its own: after the module's call has returned.
             if (alive.lock())
-                QMetaObject::invokeMethod(
-                    context, [this, id = posted.id, payload = posted.payload] { onPosted(id, payload); },
-                    Qt::QueuedConnection);
+                korvel::ecs::postTo(context,
+                                    [this, id = posted.id, payload = posted.payload] { onPosted(id, payload); });
         });
     }
     deliver(int(Events::RadarSettingsMap), m_settings);

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "FakeEventDispatcher.h"
+#include "core/utils/HandOver.h"
 #include "korvel/event_dispatch/Events.h"
 
 namespace sim {
@@ -52,9 +53,7 @@ void WaterLevelSource::start()
         if (posted.id < int(Events::WaterpostsConnect) || posted.id > int(Events::WaterpostsRequestMarks))
             return;
         if (auto living = alive.lock(); living && *living)
-            QMetaObject::invokeMethod(
-                context, [this, id = posted.id, payload = posted.payload] { onPosted(id, payload); },
-                Qt::QueuedConnection);
+            korvel::ecs::postTo(context, [this, id = posted.id, payload = posted.payload] { onPosted(id, payload); });
     });
 }
 

@@ -11,6 +11,7 @@
 #include "core/Log.h"
 #include "core/Lookup.h"
 #include "core/utils/EcsUtils.h"
+#include "core/utils/HandOver.h"
 #include "korvel/routes/Route.h"
 #include "sdk/ISDKScene.h"
 #include "sdk/IVoyageParameters.h"
@@ -223,7 +224,7 @@ bool MainSceneMotionModeStrategy::sceneResized()
     if (!m_sightPending) {
         m_sightPending = true;
         m_sizeSeen = m_itemSize;
-        QMetaObject::invokeMethod(this, &MainSceneMotionModeStrategy::keepOwnShipInSight, Qt::QueuedConnection);
+        postTo(this, [this] { keepOwnShipInSight(); });
     }
     return createResetDisplayRect();
 }

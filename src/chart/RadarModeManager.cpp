@@ -10,6 +10,7 @@
 #include "chart/AppModeManager.h"
 #include "chart/StateType.h"
 #include "chart/TolvekWindow.h"
+#include "core/utils/HandOver.h"
 #include "core/utils/Methods.h"
 #include "core/GuiRoot.h"
 #include "core/Log.h"
@@ -343,14 +344,11 @@ void RadarModeManager::scheduleDisplayUpdate()
     if (m_displayUpdateScheduled)
         return;
     m_displayUpdateScheduled = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            m_displayUpdateScheduled = false;
-            if (m_on)
-                updateDisplay();
-        },
-        Qt::QueuedConnection);
+    postTo(this, [this] {
+        m_displayUpdateScheduled = false;
+        if (m_on)
+            updateDisplay();
+    });
 }
 
 void RadarModeManager::updateDisplay()

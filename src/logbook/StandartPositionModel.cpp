@@ -5,6 +5,7 @@
 #include "core/Log.h"
 #include "core/Lookup.h"
 #include "core/utils/EcsUtils.h"
+#include "core/utils/HandOver.h"
 #include "korvel/logbook/ILogbookPlugin.h"
 #include "logbook/LogbookTexts.h"
 #include "sdk/CustomLayers.h"
@@ -216,10 +217,7 @@ bool StandartPositionModel::calculateTrackDistance()
                 sum += nm;
         }
         // Told after busy has fallen: queued behind the end of this task.
-        return [this, sum] {
-            QMetaObject::invokeMethod(
-                this, [this, sum] { emit trackDistanceCalculated(sum); }, Qt::QueuedConnection);
-        };
+        return [this, sum] { postTo(this, [this, sum] { emit trackDistanceCalculated(sum); }); };
     });
     return true;
 }

@@ -6,6 +6,7 @@
 #include <QVariant>
 
 #include "core/Log.h"
+#include "core/utils/HandOver.h"
 #include "core/utils/SystemPaths.h"
 
 namespace korvel::ecs {
@@ -78,13 +79,10 @@ void MaintenanceTool::run(const QString& command, const QStringList& arguments, 
         process->setProperty(kAnswered, true);
         limit->stop();
         process->deleteLater();
-        QMetaObject::invokeMethod(
-            this,
-            [done, result] {
-                if (done)
-                    done(result);
-            },
-            Qt::QueuedConnection);
+        postTo(this, [done, result] {
+            if (done)
+                done(result);
+        });
     };
     connect(process, &QProcess::errorOccurred, this, [process, command, answer](QProcess::ProcessError error) {
         if (error != QProcess::FailedToStart)

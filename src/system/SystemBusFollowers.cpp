@@ -6,6 +6,7 @@
 #include <mutex>
 #include <utility>
 
+#include "core/utils/HandOver.h"
 #include "system/SystemBusInterface.h"
 #include "system/SystemBusShared.h"
 
@@ -39,15 +40,12 @@ SystemBusService::SystemBusService(const QString& service, QObject* parent) : QO
     // Known already (another follower asked): told as the answer would be, once the caller
     // has connected to the signals.
     if (known) {
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                bool stillKnown = false;
-                const QString owner = SystemBus::owner(m_service, &stillKnown);
-                if (stillKnown && !owner.isEmpty() && !m_present)
-                    told(owner);
-            },
-            Qt::QueuedConnection);
+        postTo(this, [this] {
+            bool stillKnown = false;
+            const QString owner = SystemBus::owner(m_service, &stillKnown);
+            if (stillKnown && !owner.isEmpty() && !m_present)
+                told(owner);
+        });
     }
 }
 

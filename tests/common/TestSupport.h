@@ -110,7 +110,8 @@ double contrastRatio(const QColor& a, const QColor& b);
 
 // Said once in a test file whose cases start a thread, ours or Qt's (a pool task, a QML
 // engine's loader, a window's render thread), through the file's own code, its fixtures or what
-// they drive: the thread checker's run (scripts/test --tsan) takes every suite of such a file.
+// they drive, or start the demo host: the thread checker's run (scripts/test --tsan) takes every
+// suite of such a file.
 // scripts/check finds most such files before a build (scripts/check-threads); a test program
 // fails when a case of a file without it starts a thread (test_main.cpp).
 #define ECS_STARTS_THREADS static_assert(true)

@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QRegularExpression>
@@ -19,6 +20,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/AddressChecker.h"
@@ -62,17 +64,59 @@ namespace {
 // render thread, the D-Bus connection's), a library's.
 std::atomic<unsigned> threadsStarted{0};
 
+// Threads of the process beside the calling one, by name. Qt's X reader, which a window
+// program's application starts, is left out: it only queues the X server's events for the GUI
+// thread, and no code of ours runs on it.
+std::vector<std::string> threadsBeside()
+{
+    std::vector<std::string> names;
+    const QString self = QString::number(gettid());
+    for (const QString& task : QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm("/proc/self/task/" + task + "/comm");
+        if (task == self || !comm.open(QIODevice::ReadOnly))
+            continue;
+        const std::string name = comm.readAll().trimmed().toStdString();
+        if (name != "QXcbEventQueue")
+            names.push_back(name);
+    }
+    return names;
+}
+
 // The thread checker's run takes the suites of the files that say ECS_STARTS_THREADS
 // (cmake/ecs_test_groups.py reads the same line). A case that starts a thread in a file without
-// it would be left out of that run, and fails the program here.
+// it would be left out of that run, and fails the program here. The count sees a thread's start,
+// not its use: a suite could run code on a thread started before it, in main, by a global
+// environment or by an earlier suite of the process, and start none. So a suite with no marked
+// file must begin with no thread beside the main one. CTest runs each suite (or a part of one)
+// in a process of its own (ECS_TEST_GROUP set): there a thread from before fails the program; a
+// run of several suites by hand only says which suites it could not judge.
 class ThreadStarts : public ::testing::EmptyTestEventListener
 {
 public:
     // The cases that started a thread while their file does not say so.
     const std::vector<std::string>& unmarked() const { return m_unmarked; }
+    // Suites with no marked file that began beside a thread from before, and whether an earlier
+    // suite of the process ran (a run by hand).
+    const std::vector<std::pair<std::string, bool>>& besideOlder() const { return m_besideOlder; }
 
 private:
-    void OnTestSuiteStart(const ::testing::TestSuite&) override { m_seen = threadsStarted.load(); }
+    void OnTestSuiteStart(const ::testing::TestSuite& suite) override
+    {
+        m_seen = threadsStarted.load();
+        bool marked = false;
+        for (int i = 0; i < suite.total_test_count() && !marked; ++i)
+            marked = saysStartsThreads(suite.GetTestInfo(i)->file());
+        const std::vector<std::string> beside = marked ? std::vector<std::string>{} : threadsBeside();
+        if (beside.empty())
+            return;
+        std::string names;
+        for (const std::string& name : beside)
+            names += (names.empty() ? "" : ", ") + name;
+        m_besideOlder.emplace_back(std::string(suite.name()) + " (" + suite.GetTestInfo(0)->file() +
+                                       ") began beside a thread from before (" + names + ")",
+                                   m_suites > 0);
+    }
+    void OnTestSuiteEnd(const ::testing::TestSuite&) override { ++m_suites; }
     // A case's count includes its suite's set-up and the case before's tear-down of the fixture.
     void OnTestEnd(const ::testing::TestInfo& test) override
     {
@@ -99,6 +143,8 @@ private:
     unsigned m_seen = 0;
     std::map<std::string, bool> m_marked;
     std::vector<std::string> m_unmarked;
+    std::vector<std::pair<std::string, bool>> m_besideOlder;
+    int m_suites = 0;
 };
 
 }  // namespace
@@ -135,6 +181,8 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     qInstallMessageHandler(messageHandler);
     ::testing::UnitTest::GetInstance()->listeners().Append(new FreshWarnings);
+    if (auto* checkedChildren = testsupport::checkedChildrenReports())
+        ::testing::UnitTest::GetInstance()->listeners().Append(checkedChildren);
 #if !defined(__SANITIZE_THREAD__) && !defined(__SANITIZE_ADDRESS__)
     auto* threadStarts = new ThreadStarts;
     ::testing::UnitTest::GetInstance()->listeners().Append(threadStarts);
@@ -146,7 +194,18 @@ int main(int argc, char** argv)
                 "%s started a thread, but its file does not say ECS_STARTS_THREADS; (tests/common/TestSupport.h): "
                 "the thread checker's run leaves its suite out\n",
                 test.c_str());
-    if (!threadStarts->unmarked().empty())
+    const bool group = qEnvironmentVariableIsSet("ECS_TEST_GROUP");
+    bool beside = false;
+    for (const auto& [suite, afterAnother] : threadStarts->besideOlder()) {
+        const bool fails = group || !afterAnother;
+        fprintf(stderr,
+                fails ? "%s, and its file does not say ECS_STARTS_THREADS; (tests/common/TestSupport.h): the thread "
+                        "checker's run leaves it out, though its cases may run code on that thread\n"
+                      : "%s: not judged in a run of several suites; CTest runs it alone\n",
+                suite.c_str());
+        beside = beside || fails;
+    }
+    if (!threadStarts->unmarked().empty() || beside)
         return 1;
 #endif
     return result;

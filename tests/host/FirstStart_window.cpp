@@ -15,6 +15,8 @@
 
 #include "common/TestSupport.h"
 
+ECS_STARTS_THREADS;
+
 namespace {
 
 // Error lines a first start gives by design: the bottom panel has no stored height until the

@@ -50,6 +50,17 @@ QStringList processesMentioning(const QString& text)
     return found;
 }
 
+// The bounds that tell a window's thread or an end held by a daemon from a slow machine. The
+// checked host (scripts/test --tsan) runs many times slower, its start taking half a minute (its
+// first frame comes after the tenth second of the play, and its quit up to 20 s late with no
+// daemon misbehaving): there the plain run's bounds are left to the plain run, and the same runs
+// are checked for races; a hold for good still fails their waits.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kBoundsHold = false;
+#else
+constexpr bool kBoundsHold = true;
+#endif
+
 // This environment with no display and no platform named.
 QProcessEnvironment withoutDisplay()
 {
@@ -863,9 +874,11 @@ TEST_F(HostProgramTest, ABusDaemonStoppedBeforeTheModuleConnectsHoldsUpNothing)
     const QJsonObject moments = QJsonDocument::fromJson(file.readAll()).object().value("start").toObject();
     ASSERT_TRUE(moments.value("firstFrame").isDouble()) << m_output.toStdString();
     // Far below the 25 s a connection made on the GUI thread waits, whatever the machine's load.
-    EXPECT_LT(moments.value("firstFrame").toInt() - moments.value("qtUp").toInt(),
-              std::min(testsupport::scaled(8000), 20000))
-        << m_output.toStdString();
+    if (kBoundsHold) {
+        EXPECT_LT(moments.value("firstFrame").toInt() - moments.value("qtUp").toInt(),
+                  std::min(testsupport::scaled(8000), 20000))
+            << m_output.toStdString();
+    }
 }
 
 // The platform's bus daemon killed once the window draws and the services are up, and its socket
@@ -898,8 +911,9 @@ TEST_F(HostProgramTest, ABusDaemonThatHangsAfterALossHoldsUpNothing)
 
     // Late by the end's own work and the machine's load at most, far below a 25 s wait.
     const qint64 due = kExitAfterS * 1000 - sinceFrame.elapsed();
-    const bool ended =
-        m_host.waitForFinished(std::min(testsupport::scaled(8000), 20000) + int(std::max<qint64>(0, due)));
+    const int late = int(std::max<qint64>(0, due));
+    const bool ended = kBoundsHold ? m_host.waitForFinished(std::min(testsupport::scaled(8000), 20000) + late)
+                                   : m_host.waitForFinished(testsupport::scaled(60000) + late);
     m_output += QString::fromLocal8Bit(m_host.readAll());
     ASSERT_TRUE(ended) << "not ended at --exit-after:\n" << m_output.toStdString();
     EXPECT_EQ(m_host.exitCode(), 0) << m_output.toStdString();
@@ -912,9 +926,11 @@ TEST_F(HostProgramTest, ABusDaemonThatHangsAfterALossHoldsUpNothing)
     const QJsonArray samples =
         QJsonDocument::fromJson(file.readAll()).object().value("process").toObject().value("samples").toArray();
     ASSERT_GE(samples.size(), 3) << m_output.toStdString();
-    const int framesAtTen = samples.at(1).toObject().value("frames").toInt();
-    const int framesAtEnd = samples.last().toObject().value("frames").toInt();
-    EXPECT_GE(framesAtEnd - framesAtTen, 5) << "the window stopped drawing";
+    if (kBoundsHold) {
+        const int framesAtTen = samples.at(1).toObject().value("frames").toInt();
+        const int framesAtEnd = samples.last().toObject().value("frames").toInt();
+        EXPECT_GE(framesAtEnd - framesAtTen, 5) << "the window stopped drawing";
+    }
 }
 
 // The platform's bus daemon killed again and again once the module runs, at every phase of its
@@ -1078,10 +1094,12 @@ protected:
         const bool ended = m_host.waitForFinished(testsupport::scaled(60000));
         m_output += QString::fromLocal8Bit(m_host.readAll());
         ASSERT_TRUE(ended) << m_output.toStdString();
-        EXPECT_LT(exiting.elapsed(), kExitWorkMs) << "the end waited:\n" << m_output.toStdString();
         const qint64 late = quitLateness(m_output);
         EXPECT_GE(late, 0) << m_output.toStdString();
-        EXPECT_LE(late, kQuitLateMs) << "the window's thread was held:\n" << m_output.toStdString();
+        if (kBoundsHold) {
+            EXPECT_LT(exiting.elapsed(), kExitWorkMs) << "the end waited:\n" << m_output.toStdString();
+            EXPECT_LE(late, kQuitLateMs) << "the window's thread was held:\n" << m_output.toStdString();
+        }
         EXPECT_EQ(m_host.exitCode(), 0) << m_output.toStdString();
         EXPECT_TRUE(m_output.contains("ecs-host: stopped")) << m_output.toStdString();
     }
@@ -1094,13 +1112,18 @@ protected:
         const QJsonObject run = QJsonDocument::fromJson(file.readAll()).object();
         const QJsonObject moments = run.value("start").toObject();
         ASSERT_TRUE(moments.value("firstFrame").isDouble()) << m_output.toStdString();
-        EXPECT_LT(moments.value("firstFrame").toInt() - moments.value("qtUp").toInt(), kFirstFrameMs)
-            << m_output.toStdString();
+        if (kBoundsHold) {
+            EXPECT_LT(moments.value("firstFrame").toInt() - moments.value("qtUp").toInt(), kFirstFrameMs)
+                << m_output.toStdString();
+        }
         const QJsonArray samples = run.value("process").toObject().value("samples").toArray();
         ASSERT_GE(samples.size(), 3) << m_output.toStdString();
-        const int framesBefore = samples.at(1).toObject().value("frames").toInt();
-        const int framesAtEnd = samples.last().toObject().value("frames").toInt();
-        EXPECT_GE(framesAtEnd - framesBefore, 5) << "the window stopped drawing";
+        // From the run's tenth second: the checked host has drawn its first frame only later.
+        if (kBoundsHold) {
+            const int framesBefore = samples.at(1).toObject().value("frames").toInt();
+            const int framesAtEnd = samples.last().toObject().value("frames").toInt();
+            EXPECT_GE(framesAtEnd - framesBefore, 5) << "the window stopped drawing";
+        }
     }
 
     sim::MockSystemBus m_bus;
@@ -1184,7 +1207,10 @@ TEST_F(HostBusTest, ADaemonThatAnswersLateIsUsed)
 TEST_F(HostBusTest, ADaemonStoppedAtTheReconnectionHoldsUpNeitherTheWindowNorTheEnd)
 {
     startDaemon({});
-    start({"--exit-after", QString::number(kRunAfterFrameMs / 1000 + 2), "--report", report()});
+    // The checked host draws its first frame about when the plain run ends: it plays on, so that
+    // the module loses the bus and connects again before the quit.
+    const int playS = kBoundsHold ? kRunAfterFrameMs / 1000 + 2 : 120;
+    start({"--exit-after", QString::number(playS), "--report", report()});
     for (const char* line : {"ecs-host: mock services up ", "ecs-host: first frame "})
         ASSERT_TRUE(readUntil(line).contains(line)) << m_output.toStdString();
     const QStringList daemons = busDaemons(m_output);

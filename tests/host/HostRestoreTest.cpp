@@ -24,6 +24,8 @@
 
 #include "common/TestSupport.h"
 
+ECS_STARTS_THREADS;
+
 namespace hostrestoretest {
 
 // A run of the host or a tool on a quiet machine; waits stretch it with the load.
