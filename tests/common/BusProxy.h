@@ -2,10 +2,11 @@
 // A bus daemon as its clients meet it when it misbehaves at a chosen step: a Unix socket at the
 // path the clients are given, in front of a real daemon's socket, relaying every connection both
 // ways. For one process's connections (told apart by SO_PEERCRED) it stops the daemon (SIGSTOP)
-// when the n-th of them arrives, once that connection's AUTH line has gone to the daemon, or when
-// the daemon's answer to its Hello comes (which then never reaches it); or it holds each answer
-// of the daemon for a while before passing it on, a daemon that answers late. The daemon is
-// continued, and every connection closed, when the proxy goes.
+// when the n-th of them arrives, once that connection's AUTH line has gone to the daemon, when
+// the daemon's answer to its Hello comes (which then never reaches it), or once that answer has
+// been passed on (a daemon that takes what it is sent, while its socket has room, and answers
+// nothing more); or it holds each answer of the daemon for a while before passing it on, a daemon
+// that answers late. The daemon is continued, and every connection closed, when the proxy goes.
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -35,7 +36,7 @@ namespace testsupport {
 class BusProxy
 {
 public:
-    enum class Stop { Never, AtConnect, AfterAuth, BeforeHelloReply };
+    enum class Stop { Never, AtConnect, AfterAuth, BeforeHelloReply, AfterHelloReply };
 
     struct Options
     {
@@ -189,6 +190,9 @@ private:
         }
         pair.toClient.emplace_back(ProxyClock::now() + std::chrono::milliseconds(m_options.delayMs),
                                    std::string(bytes, size));
+        // Hello's answer, with what came with it, goes on; nothing after it.
+        if (pair.watched && m_options.stop == Stop::AfterHelloReply && pair.begun)
+            stopDaemon();
     }
 
     void flushToClient(Pair& pair)
