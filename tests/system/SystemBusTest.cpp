@@ -266,7 +266,10 @@ TEST_F(SystemBusTest, ALinkStartedAfterAStopThatTimedOutKeepsItsOwnConnection)
     std::promise<void> release;
     const std::shared_future<void> released = release.get_future().share();
     auto releaseGuard = qScopeGuard([&release] { release.set_value(); });
-    bus().onLink([released](SystemBusLink*) { released.wait(); }, false);
+    // Held past the stop's wait, until let go below.
+    bus().onLink(
+        [released](SystemBusLink*) { released.wait_for(std::chrono::milliseconds(testsupport::scaled(60000))); },
+        false);
     bus().stop();
 
     SystemBusInterface daemon("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", 2000, nullptr);
