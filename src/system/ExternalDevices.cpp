@@ -244,6 +244,9 @@ void ExternalDevices::applySwitches() const
         return;
     SystemBus* bus = lookup::systemBus();
     if (!bus || !bus->isConnected()) {
+        // Also when this was made before the application's bus.
+        if (bus)
+            connect(bus, &SystemBus::connected, this, &ExternalDevices::applySwitches, Qt::UniqueConnection);
         LOG_I << "system bus is not available yet, networking and wireless are switched once it is";
         return;
     }
