@@ -120,7 +120,10 @@ struct BusFault
 const BusFault kBusFaults[] = {
     {"SessionStoppedAtTheConnect", Fault::SessionStopped, Stop::AtConnect, false},
     {"SessionStoppedDuringTheAuthentication", Fault::SessionStopped, Stop::AfterAuth, true},
+    {"SessionStoppedAtBegin", Fault::SessionStopped, Stop::AtBegin, false},
     {"SessionStoppedBeforeTheAnswerToHello", Fault::SessionStopped, Stop::BeforeHelloReply, false},
+    {"SessionStoppedAtTheFirstAddMatch", Fault::SessionStopped, Stop::AtFirstAddMatch, true},
+    {"SessionStoppedMidAnswer", Fault::SessionStopped, Stop::MidCall, false},
     {"SessionReadsAndNeverAnswers", Fault::SessionStopped, Stop::AfterHelloReply, true},
     {"SessionAcceptQueueFull", Fault::SessionFull, Stop::Never, true},
     {"SessionAnswersEachMessageASecondLate", Fault::SessionLate, Stop::Never, false},
