@@ -37,7 +37,16 @@ namespace testsupport {
 class BusProxy
 {
 public:
-    enum class Stop { Never, AtConnect, AfterAuth, AtBegin, BeforeHelloReply, AtFirstAddMatch, MidCall, AfterHelloReply };
+    enum class Stop {
+        Never,
+        AtConnect,
+        AfterAuth,
+        AtBegin,
+        BeforeHelloReply,
+        AtFirstAddMatch,
+        MidCall,
+        AfterHelloReply
+    };
 
     struct Options
     {
