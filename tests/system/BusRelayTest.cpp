@@ -791,7 +791,8 @@ TEST_F(BusRelayTest, ACallTheDaemonLeavesUnansweredIsAnsweredByTheRelayAtItsBoun
         EXPECT_EQ(header->destination, kUnique);
         EXPECT_GE(asked.elapsed(), limits.callMs - 50) << "not before the bound";
         EXPECT_LT(asked.elapsed(), limits.callMs + 1000) << "a fixed bound: the wait itself is the fault";
-        EXPECT_EQ(relay.callsAnswered(), 1u);
+        // Counted on the relay's thread once the answer has gone.
+        EXPECT_TRUE(testsupport::waitFor([&] { return relay.callsAnswered() == 1u; }));
         // The late answer goes nowhere; what comes behind it still does.
         const std::string behind = signalOf(false, "behind");
         sendPieces(daemon.connection(), answerOf(10, "late") + behind, 0);
