@@ -23,9 +23,11 @@
 
 #include "BenchSetup.h"
 #include "bus/MockSystemBus.h"
+#include "core/App.h"
 #include "network/AccessPointModel.h"
 #include "network/NetworkConnectionsModel.h"
 #include "system/NetworkManagerState.h"
+#include "system/SystemBus.h"
 
 namespace {
 
@@ -49,6 +51,14 @@ sim::MockSystemBus* networkBus(std::string* reason)
     }();
     *reason = failure;
     return started ? bus.get() : nullptr;
+}
+
+// The module's system bus connection, handed to the core (a benchmark before may have made the
+// core anew); kept to the process's end, as the module keeps it for its life.
+void handModuleBus()
+{
+    static auto* const moduleBus = new korvel::ecs::SystemBus;
+    korvel::ecs::App::GetInstance()->setSystemBus(moduleBus);
 }
 
 // Runs the event loop until the condition holds or the time is up.
@@ -106,6 +116,7 @@ void BM_NetworkBondSave(benchmark::State& state)
         state.SkipWithError(("no private bus: " + reason).c_str());
         return;
     }
+    handModuleBus();
     NetworkConnectionsModel model;
     model.initialize();
     settle([&] { return model.available(); });
@@ -186,6 +197,7 @@ void BM_NetworkAccessPointRows(benchmark::State& state)
         state.SkipWithError(("no private bus: " + reason).c_str());
         return;
     }
+    handModuleBus();
     const QString device = mock(bus, "AddWiFiDevice", {"wlbench", "wlbench", 30}).toString();
     for (int i = 0; i < 20; ++i)
         mock(bus, "AddAccessPointWithFlags",

@@ -55,6 +55,7 @@
 #include "StationLink.h"
 #include "SystemRoot.h"
 #include "bus/MockSystemBus.h"
+#include "system/relay/EnvironmentBuses.h"
 #include "core/utils/AtomicWriter.h"
 #include "core/utils/HandOver.h"
 #include "core/utils/SystemLog.h"
@@ -774,7 +775,22 @@ bool writeReport(const sim::RunReport& report, const QString& file)
     return true;
 }
 
-int run(QGuiApplication& app, const HostOptions& options, host::StartTimeline& timeline)
+// The buses Qt reaches by the environment, as the relays saw them: which, the longest a caller
+// waited for an answer, the calls the relays answered themselves.
+QJsonValue busesSection(const korvel::ecs::EnvironmentBuses& buses)
+{
+    QJsonArray relayed;
+    for (const korvel::ecs::EnvironmentBuses::Relayed& bus : buses.installed())
+        relayed.append(
+            QJsonObject{{"variable", QString::fromStdString(bus.variable)}, {"bus", QString::fromStdString(bus.bus)}});
+    return QJsonObject{{"relayed", relayed},
+                       {"longestWaitMs", double(buses.longestWaitMs())},
+                       {"callsAnswered", double(buses.callsAnswered())},
+                       {"peersServed", double(buses.peersServed())}};
+}
+
+int run(QGuiApplication& app, const HostOptions& options, host::StartTimeline& timeline,
+        const korvel::ecs::EnvironmentBuses& buses)
 {
     if (!QDir().mkpath(options.root)) {
         std::fprintf(stderr, "ecs-host: cannot create %s\n", qPrintable(options.root));
@@ -879,6 +895,7 @@ int run(QGuiApplication& app, const HostOptions& options, host::StartTimeline& t
     report.add("navtex", [&platform] { return sim::navtexSection(platform->navtex()->navtex().get()); });
     report.add("waterposts", [&waterLevels] { return sim::waterpostsSection(waterLevels.get()); });
     report.add("start", [&timeline] { return timeline.section(); });
+    report.add("buses", [&buses] { return busesSection(buses); });
     // What the run costs: sampled from the start of the play, so that a fixed window of the log
     // can be measured apart from the start-up.
     host::ProcessLoad load(10000);
@@ -916,6 +933,15 @@ int main(int argc, char** argv)
     QTemporaryDir runtime;
     if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR") && runtime.isValid())
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    // Before Qt: the buses Qt finds by the environment (the session bus its accessibility bridge
+    // waits on at the first control) are reached through relays bounded at every step. Gone after
+    // the application, as the console's platform keeps them.
+    korvel::ecs::EnvironmentBuses buses;
+    if (buses.install()) {
+        for (const korvel::ecs::EnvironmentBuses::Relayed& bus : buses.installed())
+            std::fprintf(stderr, "ecs-host: %s relayed: %s\n", bus.variable.c_str(),
+                         bus.bus.empty() ? "no bus" : bus.bus.c_str());
+    }
     // The route print preview's web engine shares the window's OpenGL contexts; as root (the
     // console's demo runs so) its renderer cannot have the sandbox.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
@@ -929,7 +955,7 @@ int main(int argc, char** argv)
     // Ctrl-C and SIGTERM from here on end the run in order, mock services included.
     quitOnSignals(app);
 
-    const int status = run(app, options, timeline);
+    const int status = run(app, options, timeline, buses);
     std::fprintf(stderr, "ecs-host: stopped\n");
     return status;
 }

@@ -60,6 +60,10 @@ public:
     AppModeManager* GetAppModeManager() const { return m_appModeManager; }
     vessel::Targets* GetTargets() const { return m_targets; }
     CertificatesWatcher* certificatesWatcher() const { return m_certificatesWatcher; }
+    // The module's connection to the system bus: made first by the composition root, before
+    // anything follows the bus; a test without the whole core sets one of its own.
+    SystemBus* systemBus() const { return m_systemBus; }
+    void setSystemBus(SystemBus* bus) { m_systemBus = bus; }
     UKCManager* ukcManager() const { return m_ukcManager; }
     // The grounding check as its base; callers that need more cast it.
     GroundingCheckBase* groundingCheck() const { return m_groundingCheck; }
@@ -133,6 +137,7 @@ private:
     AppModeManager* m_appModeManager = nullptr;
     vessel::Targets* m_targets = nullptr;
     CertificatesWatcher* m_certificatesWatcher = nullptr;
+    SystemBus* m_systemBus = nullptr;
     UKCManager* m_ukcManager = nullptr;
     GroundingCheckBase* m_groundingCheck = nullptr;
 

@@ -47,6 +47,7 @@ class Backup;
 class MasterSlaveHandler;
 class AppModeManager;
 class CertificatesWatcher;
+class SystemBus;
 class UKCManager;
 class GroundingCheckBase;
 class GroundingCheck;

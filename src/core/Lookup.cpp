@@ -97,6 +97,11 @@ CertificatesWatcher* certificatesWatcher(Missing missing)
 {
     return component(&App::certificatesWatcher, missing);
 }
+
+SystemBus* systemBus(Missing missing)
+{
+    return component(&App::systemBus, missing);
+}
 UKCManager* ukcManager(Missing missing)
 {
     return component(&App::ukcManager, missing);

@@ -68,6 +68,7 @@ MasterSlaveHandler* masterSlaveHandler(Missing missing = "MasterSlaveHandler is 
 AppModeManager* appModeManager(Missing missing = "AppModeManager is nullptr");
 vessel::Targets* targets(Missing missing = "Targets is nullptr");
 CertificatesWatcher* certificatesWatcher(Missing missing = "CertificatesWatcher is nullptr");
+SystemBus* systemBus(Missing missing = "SystemBus is nullptr");
 UKCManager* ukcManager(Missing missing = "UKCManager is nullptr");
 GroundingCheckBase* groundingCheck(Missing missing = "GroundingCheck is nullptr");
 QQmlApplicationEngine* engine(Missing missing = "engine is nullptr");

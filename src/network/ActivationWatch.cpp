@@ -5,6 +5,7 @@
 
 #include "core/Log.h"
 #include "system/SystemBusInterface.h"
+#include "system/SystemBusSignal.h"
 
 namespace korvel::ecs::gui {
 

@@ -9,6 +9,8 @@
 #include "core/Lookup.h"
 #include "system/ExternalDevices.h"
 #include "system/SystemBusInterface.h"
+#include "system/SystemBusService.h"
+#include "system/SystemBusSignal.h"
 
 namespace korvel::ecs::gui {
 

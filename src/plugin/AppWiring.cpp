@@ -32,7 +32,8 @@
 #include "sensors/Sensors.h"
 #include "system/Backup.h"
 #include "system/ExternalDevices.h"
-#include "system/SystemBusInterface.h"
+#include "system/SystemBus.h"
+#include "system/SystemBusService.h"
 #include "targets/Targets.h"
 #include "targets/UswRadioStationHandler.h"
 
@@ -41,6 +42,9 @@ namespace korvel::ecs {
 void App::Initialize(ApplicationType type, const korvel::application_settings::ApplicationPaths& paths)
 {
     m_applicationType = type;
+    // Before anything follows the system bus (the view models the GUI root makes do).
+    if (!m_systemBus)
+        m_systemBus = new SystemBus(this);
     // Before anything reads the settings or the charts: a restore a kill interrupted is settled.
     Backup::recover(paths);
     m_engine = new QQmlApplicationEngine(this);
@@ -232,7 +236,8 @@ void App::Release()
         m_gui->closeWindows();
     // The module's system bus connection and its threads end with the module, not at the
     // application's end: a module loaded again connects anew.
-    SystemBus::stop();
+    if (m_systemBus)
+        m_systemBus->stop();
     QCoreApplication::removePostedEvents(this);
     for (QObject* object : findChildren<QObject*>())
         if (object->thread() == thread())

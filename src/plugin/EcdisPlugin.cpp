@@ -22,6 +22,7 @@
 #include "sdk/ISdkWrapper.h"
 #include "sensors/DataServer.h"
 #include "system/ExternalDevices.h"
+#include "system/ProcessBuses.h"
 
 namespace korvel::ecs {
 
@@ -39,7 +40,11 @@ template<class T> std::weak_ptr<T> weak_ptr_cast(const std::weak_ptr<IBaseInterf
 
 }  // namespace
 
-EcdisPlugin::EcdisPlugin() : m_processor(std::make_unique<EventProcessorEcdis>()), m_app(App::GetInstance()) {}
+EcdisPlugin::EcdisPlugin()
+    : m_buses(std::make_unique<ProcessBuses>()), m_processor(std::make_unique<EventProcessorEcdis>()),
+      m_app(App::GetInstance())
+{
+}
 
 EcdisPlugin::~EcdisPlugin()
 {

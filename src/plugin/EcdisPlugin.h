@@ -15,6 +15,7 @@ namespace korvel::ecs {
 class App;
 class EventHandOver;
 class EventProcessorBase;
+class ProcessBuses;
 
 class EcdisPlugin : public IApplicationVaruvoVardek,
                     public korvel::event_dispatch::IEventHandler,
@@ -43,6 +44,9 @@ private:
     void bindServices();
     void processNow(int id, const korvel::event_dispatch::EventIdentity& identity, const std::any& payload);
 
+    // First made, last gone: the buses Qt reaches by itself are relayed before the module makes
+    // its first control, and for as long as anything of the module may use them.
+    std::unique_ptr<ProcessBuses> m_buses;
     std::shared_ptr<korvel::interface_manager::IInterfaceManager> m_manager;
     std::weak_ptr<korvel::event_dispatch::IEventDispatcher> m_dispatcher;
     std::unique_ptr<EventProcessorBase> m_processor;

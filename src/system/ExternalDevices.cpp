@@ -19,6 +19,7 @@
 #include "settings/EcsSettings.h"
 #include "settings/Settings.h"
 #include "system/NetworkManagerState.h"
+#include "system/SystemBus.h"
 #include "system/SystemBusInterface.h"
 #include "system/power/UPower.h"
 
@@ -33,7 +34,8 @@ ExternalDevices::ExternalDevices(QObject* parent)
 {
     m_pollTimer.setInterval(kPowerPollMs);
     connect(&m_pollTimer, &QTimer::timeout, this, &ExternalDevices::pollPower);
-    connect(SystemBus::notifier(), &SystemBusNotifier::connected, this, &ExternalDevices::applySwitches);
+    if (SystemBus* bus = lookup::systemBus())
+        connect(bus, &SystemBus::connected, this, &ExternalDevices::applySwitches);
 }
 
 bool ExternalDevices::initialize()
@@ -240,7 +242,11 @@ void ExternalDevices::applySwitches() const
 {
     if (!m_networking && !m_wireless)
         return;
-    if (!SystemBus::isConnected()) {
+    SystemBus* bus = lookup::systemBus();
+    if (!bus || !bus->isConnected()) {
+        // Also when this was made before the application's bus.
+        if (bus)
+            connect(bus, &SystemBus::connected, this, &ExternalDevices::applySwitches, Qt::UniqueConnection);
         LOG_I << "system bus is not available yet, networking and wireless are switched once it is";
         return;
     }

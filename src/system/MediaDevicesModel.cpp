@@ -3,6 +3,8 @@
 #include <QDBusMetaType>
 
 #include "system/SystemBusInterface.h"
+#include "system/SystemBusService.h"
+#include "system/SystemBusSignal.h"
 
 namespace velmora {
 

@@ -8,7 +8,10 @@
 #include <algorithm>
 
 #include "core/Log.h"
+#include "core/Lookup.h"
+#include "system/SystemBus.h"
 #include "system/SystemBusInterface.h"
+#include "system/SystemBusSignal.h"
 
 namespace korvel::ecs {
 
@@ -275,13 +278,16 @@ NetworkManagerState::NetworkManagerState(QObject* parent)
         clear();
         setAvailable(false);
     };
-    connect(SystemBus::notifier(), &SystemBusNotifier::ownerChanged, this, owned);
-    connect(SystemBus::notifier(), &SystemBusNotifier::ownerKnown, this, owned);
+    SystemBus* bus = lookup::systemBus();
+    if (!bus)
+        return;
+    connect(bus, &SystemBus::ownerChanged, this, owned);
+    connect(bus, &SystemBus::ownerKnown, this, owned);
     // The bus back: read anew once its daemon's owner is told anew (above), so that a daemon that
     // is not (yet) there is not asked.
-    connect(SystemBus::notifier(), &SystemBusNotifier::connected, this, [this] { setAvailable(false); });
+    connect(bus, &SystemBus::connected, this, [this] { setAvailable(false); });
     bool known = false;
-    const QString owner = SystemBus::owner(QString::fromLatin1(kService), &known);
+    const QString owner = bus->owner(QString::fromLatin1(kService), &known);
     // Otherwise read once the bus has told whether the daemon is there, so that a console
     // without NetworkManager logs no failed read.
     if (known && !owner.isEmpty())

@@ -1,62 +1,198 @@
-// SystemBus, the module's side of its connection, and the table of the owners of the services
-// it follows.
-#include <QCoreApplication>
-#include <QHash>
+#include "system/SystemBus.h"
 
-#include <mutex>
+#include <QList>
+#include <QPointer>
+#include <QStringList>
+#include <QThread>
+
 #include <utility>
 
-#include "system/SystemBusInterface.h"
-#include "system/SystemBusShared.h"
+#include "core/utils/HandOver.h"
+#include "system/SystemBusSignal.h"
 
 namespace korvel::ecs {
 
 namespace {
 
-// Who owns each service followed, as the bus tells it. Main thread only.
-struct ServiceOwner
-{
-    QString name;
-    bool known = false;
-    // The connection the answer came on.
-    int generation = -1;
-    bool followed = false;
-};
-
-QHash<QString, ServiceOwner>& serviceOwners()
-{
-    static QHash<QString, ServiceOwner> owners;
-    return owners;
-}
+// How long a stop waits for the link's thread, whose steps are all short: Qt's connect meets
+// only the relay, which answers at once.
+constexpr unsigned long kBusStopMs = 3000;
 
 }  // namespace
 
-namespace systembus {
-
-void ownerTold(const QString& service, const QString& owner, int generation, bool changed)
+SystemBus::SystemBus(QObject* parent) : QObject(parent)
 {
-    if (generation != SystemBus::generation())
-        return;
-    ServiceOwner& followed = serviceOwners()[service];
-    // A change told before the answer to the question is newer than the answer.
-    if (!changed && followed.known && followed.generation == generation)
-        return;
-    followed.name = owner;
-    followed.known = true;
-    followed.generation = generation;
-    if (changed)
-        emit SystemBus::notifier()->ownerChanged(service, owner);
-    else
-        emit SystemBus::notifier()->ownerKnown(service, owner);
+    m_state->retryMs = kRetryMs;
 }
 
-void busLost(int generation)
+SystemBus::~SystemBus()
+{
+    stop();
+}
+
+void SystemBus::onLink(std::function<void(SystemBusLink*)> call, bool start)
+{
+    // Posted under the lock: a stop takes the link away only between posts.
+    std::lock_guard<std::mutex> lock(m_linkMutex);
+    if (!m_link) {
+        if (!start)
+            return;
+        auto* thread = new QThread;
+        thread->setObjectName(QStringLiteral("System bus"));
+        auto* made = new SystemBusLink(m_state, this, this);
+        made->moveToThread(thread);
+        connect(thread, &QThread::finished, made, &QObject::deleteLater);
+        thread->start();
+        m_link = made;
+        m_thread = thread;
+    }
+    SystemBusLink* link = m_link;
+    postTo(link, [link, call = std::move(call)] { call(link); });
+}
+
+bool SystemBus::linkRunning() const
+{
+    std::lock_guard<std::mutex> lock(m_linkMutex);
+    return m_link != nullptr;
+}
+
+void SystemBus::stop()
+{
+    SystemBusLink* link = nullptr;
+    QThread* thread = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_linkMutex);
+        link = std::exchange(m_link, nullptr);
+        thread = std::exchange(m_thread, nullptr);
+    }
+    if (!link)
+        return;
+    {
+        // Whatever the link does from here on, it writes nothing more: a link started after this
+        // one is the one in use.
+        std::lock_guard<std::mutex> lock(m_state->mutex);
+        m_state->writer = 0;
+        m_state->bus = QDBusConnection(QString());
+        ++m_state->generation;
+    }
+    postTo(link, [link, thread] {
+        link->close();
+        handOverRelease(thread);
+        thread->quit();
+    });
+    // Left to the end of the process should Qt itself hold it.
+    if (thread->wait(kBusStopMs)) {
+        handOverAcquire(thread);
+        delete thread;
+    }
+}
+
+bool SystemBus::isConnected()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_state->mutex);
+        if (m_state->bus.isConnected())
+            return true;
+    }
+    onLink([](SystemBusLink* link) { link->wake(); });
+    return false;
+}
+
+int SystemBus::generation() const
+{
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    return m_state->generation;
+}
+
+QString SystemBus::owner(const QString& service, bool* known)
+{
+    ServiceOwner& owner = m_owners[service];
+    if (!owner.followed) {
+        owner.followed = true;
+        {
+            std::lock_guard<std::mutex> lock(m_state->mutex);
+            m_state->services.insert(service);
+        }
+        onLink([](SystemBusLink* link) {
+            link->sync();
+            link->wake();
+        });
+    }
+    const bool current = owner.known && owner.generation == generation();
+    // Not told on this connection yet: a link that was stopped (the module's release) is started
+    // again to tell it.
+    if (!current && !linkRunning())
+        onLink([](SystemBusLink* link) { link->wake(); });
+    if (known)
+        *known = current;
+    return current ? owner.name : QString();
+}
+
+void SystemBus::call(const QDBusMessage& message, int timeoutMs, Answered answered)
+{
+    onLink([message, timeoutMs, answered = std::move(answered)](SystemBusLink* link) {
+        link->send(message, timeoutMs, answered);
+    });
+}
+
+void SystemBus::setAddress(const QString& address)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_state->mutex);
+        m_state->address = address;
+    }
+    onLink([](SystemBusLink* link) { link->restart(); });
+}
+
+void SystemBus::setRetryInterval(int ms)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_state->mutex);
+        m_state->retryMs = ms;
+    }
+    onLink([](SystemBusLink* link) { link->restart(); });
+}
+
+void SystemBus::followSignal(const SystemBusSubscription& subscription, SystemBusSignal* follower)
+{
+    // Asked now, so that the owner is known by the first signal.
+    owner(follower->service());
+    m_signals.insert(subscription, follower);
+    {
+        std::lock_guard<std::mutex> lock(m_state->mutex);
+        ++m_state->subscriptions[subscription];
+    }
+    onLink([](SystemBusLink* link) {
+        link->sync();
+        link->wake();
+    });
+}
+
+void SystemBus::unfollowSignal(const SystemBusSubscription& subscription, SystemBusSignal* follower)
+{
+    m_signals.remove(subscription, follower);
+    {
+        std::lock_guard<std::mutex> lock(m_state->mutex);
+        const auto found = m_state->subscriptions.find(subscription);
+        if (found != m_state->subscriptions.end() && --found.value() <= 0)
+            m_state->subscriptions.erase(found);
+    }
+    // A link that has ended is not started again for it.
+    onLink([](SystemBusLink* link) { link->sync(); }, false);
+}
+
+void SystemBus::linkConnected()
+{
+    emit connected();
+}
+
+void SystemBus::linkLost(int generation)
 {
     // Another connection is in use already: its owners are asked anew.
-    if (generation != SystemBus::generation())
+    if (generation != this->generation())
         return;
     QStringList gone;
-    for (auto it = serviceOwners().begin(); it != serviceOwners().end(); ++it) {
+    for (auto it = m_owners.begin(); it != m_owners.end(); ++it) {
         ServiceOwner& owner = it.value();
         if (!owner.followed)
             continue;
@@ -68,97 +204,40 @@ void busLost(int generation)
         owner.generation = generation;
     }
     for (const QString& service : std::as_const(gone))
-        emit SystemBus::notifier()->ownerChanged(service, QString());
-    emit SystemBus::notifier()->disconnected();
+        emit ownerChanged(service, QString());
+    emit disconnected();
 }
 
-}  // namespace systembus
-
-bool SystemBus::isConnected()
+void SystemBus::ownerTold(const QString& service, const QString& owner, int generation, bool changed)
 {
-    if (SystemBusLink::current().isConnected())
-        return true;
-    systembus::onLink([](SystemBusLink* link) { link->wake(); });
-    return false;
+    if (generation != this->generation())
+        return;
+    ServiceOwner& followed = m_owners[service];
+    // A change told before the answer to the question is newer than the answer.
+    if (!changed && followed.known && followed.generation == generation)
+        return;
+    followed.name = owner;
+    followed.known = true;
+    followed.generation = generation;
+    if (changed)
+        emit ownerChanged(service, owner);
+    else
+        emit ownerKnown(service, owner);
 }
 
-int SystemBus::generation()
+void SystemBus::signalCame(const QDBusMessage& message, int generation)
 {
-    int generation = 0;
-    SystemBusLink::current(&generation);
-    return generation;
-}
-
-SystemBusNotifier* SystemBus::notifier()
-{
-    static SystemBusNotifier* const notifier = [] {
-        auto* made = new SystemBusNotifier;
-        if (QCoreApplication* app = QCoreApplication::instance())
-            made->moveToThread(app->thread());
-        return made;
-    }();
-    return notifier;
-}
-
-QString SystemBus::owner(const QString& service, bool* known)
-{
-    ServiceOwner& owner = serviceOwners()[service];
-    if (!owner.followed) {
-        owner.followed = true;
-        {
-            systembus::Shared& shared = systembus::shared();
-            std::lock_guard<std::mutex> lock(shared.mutex);
-            shared.services.insert(service);
-        }
-        systembus::onLink([](SystemBusLink* link) {
-            link->sync();
-            link->wake();
-        });
+    // From a connection that was replaced since.
+    if (generation != this->generation())
+        return;
+    QList<QPointer<SystemBusSignal>> receivers;
+    for (SystemBusSignal* receiver : m_signals.values({message.path(), message.interface(), message.member()}))
+        receivers << receiver;
+    // A receiver may drop others while it handles the signal.
+    for (const QPointer<SystemBusSignal>& receiver : receivers) {
+        if (receiver)
+            receiver->received(message);
     }
-    const bool current = owner.known && owner.generation == generation();
-    // Not told on this connection yet: a link that was stopped (the module's release) is started
-    // again to tell it.
-    if (!current && !SystemBusLink::running())
-        systembus::onLink([](SystemBusLink* link) { link->wake(); });
-    if (known)
-        *known = current;
-    return current ? owner.name : QString();
-}
-
-void SystemBus::call(const QDBusMessage& message, int timeoutMs, Answered answered)
-{
-    systembus::onLink([message, timeoutMs, answered = std::move(answered)](SystemBusLink* link) {
-        link->send(message, timeoutMs, answered);
-    });
-}
-
-void SystemBus::stop()
-{
-    SystemBusLink::stop();
-}
-
-void SystemBus::setAddress(const QString& address)
-{
-    int retryMs = kRetryMs;
-    {
-        systembus::Shared& shared = systembus::shared();
-        std::lock_guard<std::mutex> lock(shared.mutex);
-        shared.address = address;
-        retryMs = shared.retryMs;
-    }
-    systembus::onLink([address, retryMs](SystemBusLink* link) { link->restart(address, retryMs); });
-}
-
-void SystemBus::setRetryInterval(int ms)
-{
-    QString address;
-    {
-        systembus::Shared& shared = systembus::shared();
-        std::lock_guard<std::mutex> lock(shared.mutex);
-        shared.retryMs = ms;
-        address = shared.address;
-    }
-    systembus::onLink([address, ms](SystemBusLink* link) { link->restart(address, ms); });
 }
 
 }  // namespace korvel::ecs

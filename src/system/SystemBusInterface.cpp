@@ -7,23 +7,29 @@
 #include <utility>
 
 #include "core/Log.h"
-#include "system/SystemBusShared.h"
+#include "core/Lookup.h"
+#include "core/utils/HandOver.h"
+#include "system/SystemBus.h"
 
 namespace korvel::ecs {
 
 namespace {
 
+const QString kInterfaceAway = QStringLiteral("org.freedesktop.DBus.Error.Disconnected");
+const QString kInterfaceProperties = QStringLiteral("org.freedesktop.DBus.Properties");
+
 // A failure worth a warning of the interface: a bus that is away is told once by SystemBus.
 bool worthTelling(const QString& error)
 {
-    return !error.isEmpty() && error != systembus::kDisconnected;
+    return !error.isEmpty() && error != kInterfaceAway;
 }
 
 }  // namespace
 
 SystemBusInterface::SystemBusInterface(const QString& service, const QString& path, const QString& interface,
                                        int timeoutMs, QObject* parent)
-    : QObject(parent), m_service(service), m_path(path), m_interface(interface), m_timeoutMs(timeoutMs)
+    : QObject(parent), m_service(service), m_path(path), m_interface(interface), m_timeoutMs(timeoutMs),
+      m_bus(lookup::systemBus())
 {
 }
 
@@ -41,20 +47,27 @@ bool SystemBusInterface::isAbsent(const QString& errorName)
 
 bool SystemBusInterface::isAway(const QString& errorName)
 {
-    return errorName == systembus::kDisconnected;
+    return errorName == kInterfaceAway;
 }
 
 void SystemBusInterface::send(const QDBusMessage& message, Answered done)
 {
     ++m_pending;
     const QPointer<SystemBusInterface> self(this);
-    SystemBus::call(message, m_timeoutMs, [self, done](const QDBusMessage& reply) {
+    const auto answered = [self, done](const QDBusMessage& reply) {
         if (!self)
             return;
         --self->m_pending;
         if (done)
             done(reply);
-    });
+    };
+    if (!m_bus) {
+        // No bus in this application: away, as told later.
+        const QDBusMessage reply = message.createErrorReply(kInterfaceAway, QStringLiteral("no system bus"));
+        postTo(this, [answered, reply] { answered(reply); });
+        return;
+    }
+    m_bus->call(message, m_timeoutMs, answered);
 }
 
 void SystemBusInterface::fail(const QString& what, const QString& text)
@@ -68,7 +81,7 @@ void SystemBusInterface::fail(const QString& what, const QString& text)
 void SystemBusInterface::readAll(const QStringList& expected, Read done)
 {
     QDBusMessage get =
-        QDBusMessage::createMethodCall(m_service, m_path, systembus::kProperties, QStringLiteral("GetAll"));
+        QDBusMessage::createMethodCall(m_service, m_path, kInterfaceProperties, QStringLiteral("GetAll"));
     get << m_interface;
     send(get, [this, expected, done](const QDBusMessage& reply) {
         if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
@@ -117,7 +130,7 @@ void SystemBusInterface::readLatest(const QStringList& expected, Read done)
 
 void SystemBusInterface::write(const QString& name, const QVariant& value, Written done)
 {
-    QDBusMessage set = QDBusMessage::createMethodCall(m_service, m_path, systembus::kProperties, QStringLiteral("Set"));
+    QDBusMessage set = QDBusMessage::createMethodCall(m_service, m_path, kInterfaceProperties, QStringLiteral("Set"));
     set << m_interface << name << QVariant::fromValue(QDBusVariant(value));
     send(set, [this, name, done](const QDBusMessage& reply) {
         const QString error = reply.type() != QDBusMessage::ReplyMessage ? reply.errorName() : QString();

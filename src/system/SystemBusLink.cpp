@@ -1,19 +1,16 @@
 #include "system/SystemBusLink.h"
 
-#include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusMetaType>
 #include <QDBusPendingCallWatcher>
 #include <QDBusServiceWatcher>
-#include <QThread>
+#include <QUuid>
 
-#include <mutex>
 #include <utility>
 
 #include "core/Log.h"
 #include "core/utils/HandOver.h"
 #include "core/utils/SystemPaths.h"
-#include "system/SystemBusShared.h"
 
 namespace korvel::ecs {
 
@@ -23,34 +20,17 @@ namespace {
 const QString kLinkLocalPath = QStringLiteral("/org/freedesktop/DBus/Local");
 const QString kLinkLocalInterface = QStringLiteral("org.freedesktop.DBus.Local");
 const QString kLinkDisconnected = QStringLiteral("Disconnected");
-// How long a stop waits for the link's thread, whose steps are all short: Qt's connect meets
-// only the relay, which answers at once.
-constexpr unsigned long kLinkStopMs = 3000;
-
-// The running link and its thread.
-struct LinkHolder
-{
-    std::mutex mutex;
-    SystemBusLink* link = nullptr;
-    QThread* thread = nullptr;
-    bool postRoutine = false;
-};
-
-LinkHolder& linkHolder()
-{
-    static LinkHolder holder;
-    return holder;
-}
-
-void stopLinkAtExit()
-{
-    SystemBusLink::stop();
-}
+const QString kLinkBusService = QStringLiteral("org.freedesktop.DBus");
+const QString kLinkBusPath = QStringLiteral("/org/freedesktop/DBus");
+const QString kLinkAway = QStringLiteral("org.freedesktop.DBus.Error.Disconnected");
+// The bound of the system bus's every step: a daemon that answers each within it is used.
+constexpr int kLinkAnswerMs = 2000;
 
 BusRelayLimits linkRelayLimits()
 {
     BusRelayLimits limits;
-    limits.answerMs = SystemBus::kAnswerMs;
+    limits.answerMs = kLinkAnswerMs;
+    limits.callMs = kLinkAnswerMs;
     return limits;
 }
 
@@ -112,70 +92,20 @@ QDBusMessage SystemBusLink::wireCall(const QDBusMessage& message)
     return call;
 }
 
-void SystemBusLink::post(std::function<void(SystemBusLink*)> call, bool start)
-{
-    LinkHolder& holder = linkHolder();
-    // Posted under the lock: a stop takes the link away only between posts.
-    std::lock_guard<std::mutex> lock(holder.mutex);
-    if (!holder.link) {
-        if (!start)
-            return;
-        auto* thread = new QThread;
-        thread->setObjectName(QStringLiteral("System bus"));
-        auto* made = new SystemBusLink;
-        made->moveToThread(thread);
-        connect(thread, &QThread::finished, made, &QObject::deleteLater);
-        thread->start();
-        holder.link = made;
-        holder.thread = thread;
-        if (QCoreApplication::instance() && !holder.postRoutine) {
-            holder.postRoutine = true;
-            qAddPostRoutine(&stopLinkAtExit);
-        }
-    }
-    SystemBusLink* link = holder.link;
-    postTo(link, [link, call = std::move(call)] { call(link); });
-}
-
-bool SystemBusLink::running()
-{
-    LinkHolder& holder = linkHolder();
-    std::lock_guard<std::mutex> lock(holder.mutex);
-    return holder.link != nullptr;
-}
-
-void SystemBusLink::stop()
-{
-    SystemBusLink* link = nullptr;
-    QThread* thread = nullptr;
-    {
-        LinkHolder& holder = linkHolder();
-        std::lock_guard<std::mutex> lock(holder.mutex);
-        link = std::exchange(holder.link, nullptr);
-        thread = std::exchange(holder.thread, nullptr);
-    }
-    if (!link)
-        return;
-    postTo(link, [link, thread] {
-        link->close();
-        handOverRelease(thread);
-        thread->quit();
-    });
-    // Left to the end of the process should Qt itself hold it.
-    if (thread->wait(kLinkStopMs)) {
-        handOverAcquire(thread);
-        delete thread;
-    }
-}
-
-SystemBusLink::SystemBusLink()
-    : m_relay("Bus relay", linkRelayLimits()), m_retryMs(SystemBus::kRetryMs), m_bus(QString()), m_retry(this)
+SystemBusLink::SystemBusLink(std::shared_ptr<SystemBusLinkState> state, QObject* receiver,
+                             SystemBusLinkListener* listener)
+    : m_state(std::move(state)), m_id([this] {
+          std::lock_guard<std::mutex> lock(m_state->mutex);
+          m_state->writer = ++m_state->lastLink;
+          return m_state->writer;
+      }()),
+      m_receiver(receiver), m_listener(listener), m_relay("Bus relay", linkRelayLimits()), m_retryMs(0),
+      m_bus(QString()), m_retry(this)
 {
     {
-        systembus::Shared& shared = systembus::shared();
-        std::lock_guard<std::mutex> lock(shared.mutex);
-        m_address = shared.address;
-        m_retryMs = shared.retryMs;
+        std::lock_guard<std::mutex> lock(m_state->mutex);
+        m_address = m_state->address;
+        m_retryMs = m_state->retryMs;
     }
     m_retry.setSingleShot(true);
     connect(&m_retry, &QTimer::timeout, this, &SystemBusLink::wake);
@@ -187,13 +117,21 @@ SystemBusLink::~SystemBusLink()
     m_relay.stop();
 }
 
-QDBusConnection SystemBusLink::current(int* generation)
+template<typename Call> void SystemBusLink::tell(Call call)
 {
-    systembus::Shared& shared = systembus::shared();
-    std::lock_guard<std::mutex> lock(shared.mutex);
-    if (generation)
-        *generation = shared.generation;
-    return shared.bus;
+    {
+        std::lock_guard<std::mutex> lock(m_state->mutex);
+        if (m_state->writer != m_id)
+            return;
+    }
+    if (m_receiver)
+        postTo(m_receiver.data(), [listener = m_listener, call = std::move(call)]() mutable { call(listener); });
+}
+
+int SystemBusLink::generation() const
+{
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    return m_state->generation;
 }
 
 QString SystemBusLink::address() const
@@ -251,8 +189,10 @@ void SystemBusLink::relayed(const BusRelay::Opened& opened)
 
 void SystemBusLink::connectBus(const BusRelay::Opened& opened)
 {
-    // Qt's connect, authentication and Hello meet the relay, which answers them at once.
-    const QString name = QStringLiteral("ecs-system-bus-%1").arg(++m_made);
+    // Qt's connect, authentication and Hello meet the relay, which answers them at once. A name of
+    // its own: Qt hands back the connection it holds under a name, and a link whose stop was
+    // given up may still hold its own.
+    const QString name = QStringLiteral("ecs-system-bus-") + QUuid::createUuid().toString(QUuid::Id128);
     QDBusConnection bus = QDBusConnection::connectToBus(QString::fromStdString(opened.address), name);
     if (!bus.isConnected()) {
         const QString why = bus.lastError().message();
@@ -333,20 +273,21 @@ void SystemBusLink::drop()
 
 void SystemBusLink::publish(Change change)
 {
-    systembus::Shared& shared = systembus::shared();
     int generation = 0;
     {
-        std::lock_guard<std::mutex> lock(shared.mutex);
-        shared.bus = m_bus;
+        std::lock_guard<std::mutex> lock(m_state->mutex);
+        if (m_state->writer != m_id)
+            return;
+        m_state->bus = m_bus;
         // Another connection, or none: what the old one answered counts no more.
         if (change != Change::Lost)
-            ++shared.generation;
-        generation = shared.generation;
+            ++m_state->generation;
+        generation = m_state->generation;
     }
     if (change == Change::Replaced)
-        systembus::onMain([] { emit SystemBus::notifier()->connected(); });
+        tell([](SystemBusLinkListener* listener) { listener->linkConnected(); });
     else if (change != Change::Ended)
-        systembus::onMain([generation] { systembus::busLost(generation); });
+        tell([generation](SystemBusLinkListener* listener) { listener->linkLost(generation); });
 }
 
 void SystemBusLink::subscribe(const SystemBusSubscription& subscription)
@@ -372,11 +313,10 @@ void SystemBusLink::sync()
     QSet<SystemBusSubscription> followed;
     QSet<QString> services;
     {
-        systembus::Shared& shared = systembus::shared();
-        std::lock_guard<std::mutex> lock(shared.mutex);
-        for (auto it = shared.subscriptions.cbegin(); it != shared.subscriptions.cend(); ++it)
+        std::lock_guard<std::mutex> lock(m_state->mutex);
+        for (auto it = m_state->subscriptions.cbegin(); it != m_state->subscriptions.cend(); ++it)
             followed.insert(it.key());
-        for (const QString& service : std::as_const(shared.services))
+        for (const QString& service : std::as_const(m_state->services))
             services.insert(service);
     }
     if (!m_bus.isConnected())
@@ -403,9 +343,8 @@ void SystemBusLink::sync()
 
 void SystemBusLink::onSignal(const QDBusMessage& message)
 {
-    int generation = 0;
-    current(&generation);
-    systembus::onMain([message, generation] { SystemBusSignal::deliver(message, generation); });
+    const int generation = this->generation();
+    tell([message, generation](SystemBusLinkListener* listener) { listener->signalCame(message, generation); });
 }
 
 void SystemBusLink::watchServices()
@@ -415,20 +354,19 @@ void SystemBusLink::watchServices()
     m_watcher->setConnection(m_bus);
     m_watcher->setWatchMode(QDBusServiceWatcher::WatchForOwnerChange);
     {
-        systembus::Shared& shared = systembus::shared();
-        std::lock_guard<std::mutex> lock(shared.mutex);
+        std::lock_guard<std::mutex> lock(m_state->mutex);
         // Item by item, as in sync().
         m_watched.clear();
-        for (const QString& service : std::as_const(shared.services))
+        for (const QString& service : std::as_const(m_state->services))
             m_watched.insert(service);
     }
     m_watcher->setWatchedServices(QStringList(m_watched.begin(), m_watched.end()));
     connect(m_watcher, &QDBusServiceWatcher::serviceOwnerChanged, this,
-            [](const QString& service, const QString&, const QString& owner) {
-                int generation = 0;
-                current(&generation);
-                systembus::onMain(
-                    [service, owner, generation] { systembus::ownerTold(service, owner, generation, true); });
+            [this](const QString& service, const QString&, const QString& owner) {
+                const int generation = this->generation();
+                tell([service, owner, generation](SystemBusLinkListener* listener) {
+                    listener->ownerTold(service, owner, generation, true);
+                });
             });
     // Asked after the watch is in place: a change after the answer is told as one.
     for (const QString& service : std::as_const(m_watched))
@@ -437,22 +375,24 @@ void SystemBusLink::watchServices()
 
 void SystemBusLink::askOwner(const QString& service)
 {
-    QDBusMessage ask = QDBusMessage::createMethodCall(systembus::kBusService, systembus::kBusPath,
-                                                      systembus::kBusService, QStringLiteral("GetNameOwner"));
+    QDBusMessage ask =
+        QDBusMessage::createMethodCall(kLinkBusService, kLinkBusPath, kLinkBusService, QStringLiteral("GetNameOwner"));
     ask << service;
-    int generation = 0;
-    current(&generation);
+    const int generation = this->generation();
     auto* answer = new QDBusPendingCallWatcher(m_bus.asyncCall(ask), this);
-    connect(answer, &QDBusPendingCallWatcher::finished, this, [service, generation](QDBusPendingCallWatcher* done) {
-        done->deleteLater();
-        const QDBusMessage reply = done->reply();
-        QString owner;
-        if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())
-            owner = reply.arguments().first().toString();
-        else if (reply.errorName() != QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner"))
-            return;
-        systembus::onMain([service, owner, generation] { systembus::ownerTold(service, owner, generation, false); });
-    });
+    connect(answer, &QDBusPendingCallWatcher::finished, this,
+            [this, service, generation](QDBusPendingCallWatcher* done) {
+                done->deleteLater();
+                const QDBusMessage reply = done->reply();
+                QString owner;
+                if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())
+                    owner = reply.arguments().first().toString();
+                else if (reply.errorName() != QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner"))
+                    return;
+                tell([service, owner, generation](SystemBusLinkListener* listener) {
+                    listener->ownerTold(service, owner, generation, false);
+                });
+            });
 }
 
 void SystemBusLink::send(const QDBusMessage& message, int timeoutMs, const Answered& answered)
@@ -461,25 +401,30 @@ void SystemBusLink::send(const QDBusMessage& message, int timeoutMs, const Answe
         // Noticed by a call before libdbus told it.
         lost();
         wake();
-        const QDBusMessage reply = systembus::disconnectedReply(message);
-        systembus::onMain([answered, reply] { answered(reply); });
+        const QDBusMessage reply = message.createErrorReply(kLinkAway, QStringLiteral("the system bus is away"));
+        if (m_receiver)
+            postTo(m_receiver.data(), [answered, reply] { answered(reply); });
         return;
     }
     auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(wireCall(message), timeoutMs), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [answered](QDBusPendingCallWatcher* done) {
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, answered](QDBusPendingCallWatcher* done) {
         done->deleteLater();
         const QDBusMessage reply = done->reply();
-        systembus::onMain([answered, reply] { answered(reply); });
+        if (m_receiver)
+            postTo(m_receiver.data(), [answered, reply] { answered(reply); });
     });
 }
 
-void SystemBusLink::restart(const QString& address, int retryMs)
+void SystemBusLink::restart()
 {
     if (m_opening)
         m_relay.close(std::exchange(m_opening, 0));
     drop();
-    m_address = address;
-    m_retryMs = retryMs;
+    {
+        std::lock_guard<std::mutex> lock(m_state->mutex);
+        m_address = m_state->address;
+        m_retryMs = m_state->retryMs;
+    }
     m_reached = m_away = m_toldUnreachable = false;
     m_lastAttempt.invalidate();
     m_retry.stop();
@@ -495,6 +440,9 @@ void SystemBusLink::close()
     m_opening = m_session = 0;
     drop();
     publish(Change::Ended);
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    if (m_state->writer == m_id)
+        m_state->writer = 0;
 }
 
 }  // namespace korvel::ecs

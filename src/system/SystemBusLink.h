@@ -9,19 +9,24 @@
 // of the process, the GUI thread's included, waits behind it. So Qt never meets the daemon: the
 // bus relay (relay/BusRelay.h, a thread of its own) connects to it, bounded at every step, and
 // only once the daemon has answered does Qt connect, to the relay's local endpoint, which answers
-// at once. Used by the SystemBus*.cpp files only (and its wire form by a test); see SystemBus for
-// what the rest of the module uses.
+// at once.
+//
+// The link knows nothing above it: it shares SystemBusLinkState with its owner (SystemBus.h) and
+// tells the owner what happened through SystemBusLinkListener, on the owner's thread.
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QTimer>
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <mutex>
 
 #include "system/relay/BusRelay.h"
 
@@ -48,25 +53,54 @@ inline uint qHash(const SystemBusSubscription& key, uint seed = 0)
     return ::qHash(key.path, seed) ^ ::qHash(key.interface, seed + 1) ^ ::qHash(key.name, seed + 2);
 }
 
+// What a link and its owner share, under its lock: the connection in use and its generation (it
+// counts the connections made), where to connect, and what is followed. Only the link its owner
+// runs now writes here: one it stopped and gave up waiting for writes nothing more.
+struct SystemBusLinkState
+{
+    std::mutex mutex;
+    QDBusConnection bus{QString()};
+    int generation = 0;
+    // The link that writes here, and the last one started; 0: none.
+    uint64_t writer = 0;
+    uint64_t lastLink = 0;
+    // Empty: the system bus.
+    QString address;
+    int retryMs = 5000;
+    // Followed, from the owner's thread: the signals (with the number of their followers) and the
+    // services whose owners are asked and watched.
+    QHash<SystemBusSubscription, int> subscriptions;
+    QSet<QString> services;
+};
+
+// What a link tells its owner; called on the thread of the receiver the link was given.
+class SystemBusLinkListener
+{
+public:
+    // A new connection is in use.
+    virtual void linkConnected() = 0;
+    // The connection of `generation` was lost, or ended by a restart.
+    virtual void linkLost(int generation) = 0;
+    // The owner of `service` as the bus told it on the connection of `generation` (`changed`: a
+    // change it announced; otherwise the answer to the question who owns it).
+    virtual void ownerTold(const QString& service, const QString& owner, int generation, bool changed) = 0;
+    // A signal that came on the connection of `generation`.
+    virtual void signalCame(const QDBusMessage& message, int generation) = 0;
+
+protected:
+    ~SystemBusLinkListener() = default;
+};
+
 class SystemBusLink : public QObject
 {
     Q_OBJECT
 public:
     using Answered = std::function<void(const QDBusMessage& reply)>;
 
-    // Runs `call` on the link's thread. A link is started when none runs and `start` asks for
-    // it; otherwise, with none running, nothing is done. Any thread.
-    static void post(std::function<void(SystemBusLink*)> call, bool start);
-    // Whether a link runs. Any thread.
-    static bool running();
-    // Ends the link: its connection and its relay closed, its thread ended, the connection in
-    // use a disconnected one. Bounded: neither thread ever waits on the daemon. A second stop
-    // does nothing; a later use starts a new link. Not from the link's thread.
-    static void stop();
-
-    // The connection in use (a disconnected one while the bus is away) and its generation: it
-    // counts the connections made. Any thread.
-    static QDBusConnection current(int* generation = nullptr);
+    // Made for its owner's state; `listener` is told through `receiver` (its thread, and its life:
+    // nothing is told once the receiver is gone). Moved to its thread by the owner.
+    SystemBusLink(std::shared_ptr<SystemBusLinkState> state, QObject* receiver, SystemBusLinkListener* listener);
+    ~SystemBusLink() override;
 
     // The call as Qt's D-Bus thread takes it: every value of a D-Bus type of ours in it, however
     // deep, in its wire form. That thread may let go of a sent message last, after a hand-over
@@ -74,17 +108,19 @@ public:
     // Qt's own types end in Qt's code. The same message when it holds none.
     static QDBusMessage wireCall(const QDBusMessage& message);
 
-    // On the link's thread (posted there by SystemBus):
+    // On the link's thread:
     // Connects when not connected, at most once per retry interval.
     void wake();
     // Takes up what is followed now: subscribes to the signals and watches the services that
     // are new, lets go of the signals nobody follows any more.
     void sync();
-    // `answered` is posted to the main thread with the reply, or with an error at once while
+    // `answered` is posted to the owner's thread with the reply, or with an error at once while
     // the bus is away.
     void send(const QDBusMessage& message, int timeoutMs, const Answered& answered);
-    // Drops the connection and connects anew to `address` (empty: the system bus).
-    void restart(const QString& address, int retryMs);
+    // Drops the connection and connects anew to the state's address and pause.
+    void restart();
+    // Ends the connection and the relay; nothing is written or told after it.
+    void close();
 
 private slots:
     void onSignal(const QDBusMessage& message);
@@ -92,8 +128,6 @@ private slots:
     void onLost();
 
 private:
-    SystemBusLink();
-    ~SystemBusLink() override;
     void attempt();
     // The relay's answer to the session asked for by `attempt`.
     void relayed(const BusRelay::Opened& opened);
@@ -109,9 +143,16 @@ private:
     // Ended: none, the link ends.
     enum class Change { Replaced, Lost, Restarted, Ended };
     void publish(Change change);
-    void close();
+    // The generation of the connection in use, as the state holds it.
+    int generation() const;
+    // Runs `call` on the owner's thread, unless this link writes no more.
+    template<typename Call> void tell(Call call);
     QString address() const;
 
+    const std::shared_ptr<SystemBusLinkState> m_state;
+    const uint64_t m_id;
+    const QPointer<QObject> m_receiver;
+    SystemBusLinkListener* const m_listener;
     BusRelay m_relay;
     // The relay's session being opened, and the one Qt's connection goes through.
     uint64_t m_opening = 0;
@@ -120,7 +161,6 @@ private:
     int m_retryMs;
     QDBusConnection m_bus;
     QString m_name;
-    int m_made = 0;
     // Connected at some time, and lost since; told once each.
     bool m_reached = false;
     bool m_away = false;

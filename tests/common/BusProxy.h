@@ -2,10 +2,12 @@
 // A bus daemon as its clients meet it when it misbehaves at a chosen step: a Unix socket at the
 // path the clients are given, in front of a real daemon's socket, relaying every connection both
 // ways. For one process's connections (told apart by SO_PEERCRED) it stops the daemon (SIGSTOP)
-// when the n-th of them arrives, once that connection's AUTH line has gone to the daemon, or when
-// the daemon's answer to its Hello comes (which then never reaches it); or it holds each answer
-// of the daemon for a while before passing it on, a daemon that answers late. The daemon is
-// continued, and every connection closed, when the proxy goes.
+// when the n-th of them arrives, once that connection's AUTH line has gone to the daemon, as its
+// BEGIN goes, when the daemon's answer to its Hello comes (which then never reaches it), as its
+// first AddMatch goes, half-way through the daemon's answer to its first call after Hello (the
+// rest never comes), or once Hello's answer has been passed on (a daemon that takes what it is
+// sent, while its socket has room, and answers nothing more); or it holds each answer of the daemon for a while before passing it on, a daemon
+// that answers late. The daemon is continued, and every connection closed, when the proxy goes.
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -35,7 +37,16 @@ namespace testsupport {
 class BusProxy
 {
 public:
-    enum class Stop { Never, AtConnect, AfterAuth, BeforeHelloReply };
+    enum class Stop {
+        Never,
+        AtConnect,
+        AfterAuth,
+        AtBegin,
+        BeforeHelloReply,
+        AtFirstAddMatch,
+        MidCall,
+        AfterHelloReply
+    };
 
     struct Options
     {
@@ -99,6 +110,9 @@ private:
         bool authSent = false;
         bool begun = false;
         bool replyHeld = false;
+        // Hello's answer went on; then the client's first call after it.
+        bool helloAnswered = false;
+        bool called = false;
         std::string toDaemon;
         // The daemon's answers and when each may go.
         std::deque<std::pair<ProxyClock::time_point, std::string>> toClient;
@@ -148,12 +162,21 @@ private:
     // Bytes from the client: its AUTH line and its BEGIN are looked for until it has begun.
     void fromClient(Pair& pair, const char* bytes, size_t size)
     {
+        if (pair.watched && pair.helloAnswered)
+            pair.called = true;
+        // Stopped before the step's bytes reach it, the daemon never answers them.
+        if (pair.watched && pair.begun && m_options.stop == Stop::AtFirstAddMatch &&
+            std::string(bytes, size).find("AddMatch") != std::string::npos)
+            stopDaemon();
         pair.toDaemon.append(bytes, size);
         if (!pair.watched || pair.begun)
             return;
         pair.lines.append(bytes, size);
-        if (pair.lines.find("BEGIN\r\n") != std::string::npos)
+        if (pair.lines.find("BEGIN\r\n") != std::string::npos) {
             pair.begun = true;
+            if (m_options.stop == Stop::AtBegin)
+                stopDaemon();
+        }
     }
 
     void flushToDaemon(Pair& pair)
@@ -187,8 +210,19 @@ private:
             stopDaemon();
             return;
         }
+        // The answer to the first call after Hello: its first half goes on, nothing after it.
+        if (pair.watched && m_options.stop == Stop::MidCall && pair.called) {
+            pair.replyHeld = true;
+            stopDaemon();
+            size = std::max<size_t>(1, size / 2);
+        }
         pair.toClient.emplace_back(ProxyClock::now() + std::chrono::milliseconds(m_options.delayMs),
                                    std::string(bytes, size));
+        if (pair.watched && pair.begun)
+            pair.helloAnswered = true;
+        // Hello's answer, with what came with it, goes on; nothing after it.
+        if (pair.watched && m_options.stop == Stop::AfterHelloReply && pair.begun)
+            stopDaemon();
     }
 
     void flushToClient(Pair& pair)

@@ -42,6 +42,8 @@ protected:
         sim::registerEngineQmlTypes();
         takeQtWarnings();
         m_app = korvel::ecs::App::GetInstance();
+        // The module's pages on the test's connection, which waited for the mocks.
+        handBusToCore();
         m_app->setAlertManager(m_alerts);
         m_app->Initialize(korvel::ecs::App::Zintra_VARUVO, m_paths.getApplicationPaths());
         m_gui = m_app->GetGui();

@@ -15,7 +15,8 @@
 
 #include "bus/MockSystemBus.h"
 #include "common/TestSupport.h"
-#include "system/SystemBusInterface.h"
+#include "common/ScopedSystemBus.h"
+#include "system/SystemBus.h"
 
 namespace testsupport {
 
@@ -66,14 +67,20 @@ protected:
         m_bus = privateBus(&reason);
         if (!m_bus)
             GTEST_SKIP() << "no private system bus: " << reason.toStdString();
+        m_systemBus = std::make_unique<ScopedSystemBus>();
         // The module connects on a thread of its own; the test starts once it is there.
-        ASSERT_TRUE(testsupport::waitFor([] { return korvel::ecs::SystemBus::isConnected(); }));
+        ASSERT_TRUE(testsupport::waitFor([this] { return systemBus().isConnected(); }));
     }
     void TearDown() override
     {
         if (m_bus)
             stopMocks();
+        m_systemBus.reset();
     }
+
+    korvel::ecs::SystemBus& systemBus() { return m_systemBus->bus(); }
+    // Hands the connection to a core made after SetUp (a fresh one comes without).
+    void handBusToCore() { korvel::ecs::App::GetInstance()->setSystemBus(&systemBus()); }
 
     // Stops every mock; the module hears them leave now, not in the next test.
     void stopMocks()
@@ -83,7 +90,7 @@ protected:
             EXPECT_TRUE(testsupport::waitFor(
                 [&] {
                     bool known = false;
-                    return korvel::ecs::SystemBus::owner(service, &known).isEmpty() && known;
+                    return systemBus().owner(service, &known).isEmpty() && known;
                 },
                 10000))
                 << service.toStdString();
@@ -94,13 +101,13 @@ protected:
     // A round trip on the module's connection: what the module asked before has been answered
     // and the answers handled (the bus answers a connection in order, and the module hands the
     // answers on in that order).
-    static bool settleModuleBus()
+    bool settleModuleBus()
     {
         const QDBusMessage ping = QDBusMessage::createMethodCall(
             QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
             QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetId"));
         auto answered = std::make_shared<bool>(false);
-        korvel::ecs::SystemBus::call(ping, -1, [answered](const QDBusMessage&) { *answered = true; });
+        systemBus().call(ping, -1, [answered](const QDBusMessage&) { *answered = true; });
         return testsupport::waitFor([answered] { return *answered; });
     }
 
@@ -113,6 +120,7 @@ protected:
     }
 
     sim::MockSystemBus* m_bus = nullptr;
+    std::unique_ptr<ScopedSystemBus> m_systemBus;
     QStringList m_started;
 };
 

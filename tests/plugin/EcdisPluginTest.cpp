@@ -31,6 +31,7 @@
 ECS_STARTS_THREADS;
 
 using coretest::count;
+using coretest::countAtLeast;
 using korvel::ecs::App;
 using korvel::ecs::EcdisPlugin;
 using korvel::ecs::settings::EcsSettings;
@@ -186,7 +187,8 @@ TEST_F(EcdisPluginTest, EmptyManagerStopsBeforeTheCoreStarts)
 {
     coretest::BoundLogger log;
     bind(nullptr);
-    ASSERT_EQ(log.logger->count(), 1u);
+    // The one word beyond what the module tells of itself when made (the buses it relays).
+    ASSERT_EQ(countAtLeast(*log.logger, korvel::logger::Warning), 1u);
     EXPECT_EQ(count(*log.logger, "Failed to load SDK", 5), 1u);
     EXPECT_TRUE(m_platform.dispatcher()->subscriptions().empty());
     EXPECT_EQ(App::GetInstance()->GetSettings(), nullptr);

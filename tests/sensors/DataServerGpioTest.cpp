@@ -12,7 +12,8 @@
 #include "common/PrivateBus.h"
 #include "common/TestSupport.h"
 #include "sensors/DataServer.h"
-#include "system/SystemBusInterface.h"
+#include "system/SystemBus.h"
+#include "system/SystemBusService.h"
 
 ECS_STARTS_THREADS;
 
@@ -37,6 +38,7 @@ protected:
 TEST_F(DataServerGpioTest, FollowsTheServiceComingAndGoing)
 {
     components_test::HostEnv env(false);
+    handBusToCore();
     const auto before = makeServer();
     EXPECT_FALSE(before->gpioAvailable());
 
@@ -56,6 +58,7 @@ TEST_F(DataServerGpioTest, FollowsTheServiceComingAndGoing)
 TEST_F(DataServerGpioTest, AHungServiceHoldsUpNothing)
 {
     components_test::HostEnv env(false);
+    handBusToCore();
     startMock(kGpio);
     ASSERT_TRUE(m_bus->pauseMock(kGpio.busName, true));
     testsupport::GuiThreadProbe probe;
@@ -78,13 +81,14 @@ class DataServerGpioRestartTest : public DataServerGpioTest
 TEST_F(DataServerGpioRestartTest, TheWatchComesBackWithTheBus)
 {
     components_test::HostEnv env(false);
+    handBusToCore();
     startMock(kGpio);
     const auto server = makeServer();
     ASSERT_TRUE(testsupport::waitFor([&] { return server->gpioAvailable(); }, 5000));
 
     QString error;
     ASSERT_TRUE(m_bus->restart(&error)) << error.toStdString();
-    ASSERT_TRUE(testsupport::waitFor([] { return korvel::ecs::SystemBus::isConnected(); }, 20000));
+    ASSERT_TRUE(testsupport::waitFor([this] { return systemBus().isConnected(); }, 20000));
     ASSERT_TRUE(m_bus->stopMock(kGpio.busName));
     EXPECT_TRUE(testsupport::waitFor([&] { return !server->gpioAvailable(); }, 10000)) << "its leaving is seen";
     startMock(kGpio);

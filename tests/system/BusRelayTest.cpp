@@ -20,6 +20,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <future>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -164,7 +165,7 @@ private:
 };
 
 std::string testMessage(bool big, uint8_t type, uint32_t serial, const std::vector<TestField>& fields,
-                        const std::string& bodyText = {})
+                        const std::string& bodyText = {}, uint8_t flags = 0)
 {
     TestWire body(big);
     if (!bodyText.empty())
@@ -172,7 +173,7 @@ std::string testMessage(bool big, uint8_t type, uint32_t serial, const std::vect
     TestWire wire(big);
     wire.u8(big ? 'B' : 'l');
     wire.u8(type);
-    wire.u8(0);
+    wire.u8(flags);
     wire.u8(1);
     wire.u32(uint32_t(body.bytes().size()));
     wire.u32(serial);
@@ -221,7 +222,85 @@ std::string nameAcquiredOf(bool big, const std::string& name)
                        name);
 }
 
-// A socket the relay connects to as to a bus daemon; the test plays the daemon by hand.
+// A signal carrying `text`: a message that asks for no answer.
+std::string signalOf(bool big, const std::string& text)
+{
+    return testMessage(big, buswire::Signal, 9,
+                       {{1, 'o', "/test"}, {2, 's', "test.Relay"}, {3, 's', "Said"}, {8, 'g', "s"}}, text);
+}
+
+// A method call of the peer's, `flags` its header's.
+std::string callOf(uint32_t serial, const std::string& interface, const std::string& member, uint8_t flags = 0)
+{
+    return testMessage(false, buswire::MethodCall, serial,
+                       {{1, 'o', "/test"}, {2, 's', interface}, {3, 's', member}, {6, 's', "test.Service"}}, {}, flags);
+}
+
+// A daemon's answer to the call of `replySerial`, carrying `text`.
+std::string answerOf(uint32_t replySerial, const std::string& text)
+{
+    return testMessage(false, buswire::MethodReturn, 77,
+                       {{5, 'u', {}, replySerial}, {6, 's', kUnique}, {7, 's', ":1.1"}, {8, 'g', "s"}}, text);
+}
+
+// One end of a connection the test plays by hand: what it reads, cut into lines or messages.
+class WireSide
+{
+public:
+    explicit WireSide(int fd) : m_fd(fd) {}
+    ~WireSide()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    WireSide(const WireSide&) = delete;
+    WireSide& operator=(const WireSide&) = delete;
+
+    int fd() const { return m_fd; }
+    // The next line the other side sent, without its CRLF; the nul byte of a start is kept.
+    std::optional<std::string> line(int ms = 5000)
+    {
+        while (m_read.find("\r\n") == std::string::npos) {
+            const std::string more = readSome(m_fd, ms);
+            if (more.empty())
+                return std::nullopt;
+            m_read += more;
+        }
+        const size_t end = m_read.find("\r\n");
+        const std::string found = m_read.substr(0, end);
+        m_read.erase(0, end + 2);
+        return found;
+    }
+    // The next whole message the other side sent; none within `ms` (scaled).
+    std::optional<std::string> message(int ms = 5000)
+    {
+        size_t length = 0;
+        while (buswire::frame(m_read, &length) != buswire::Frame::Whole) {
+            const std::string more = readSome(m_fd, ms);
+            if (more.empty())
+                return std::nullopt;
+            m_read += more;
+        }
+        const std::string found = m_read.substr(0, length);
+        m_read.erase(0, length);
+        return found;
+    }
+    // Everything read and not taken as a line or message, and what comes within `ms`.
+    std::string rest(int ms)
+    {
+        std::string found = std::exchange(m_read, {});
+        for (std::string more = readSome(m_fd, ms); !more.empty(); more = readSome(m_fd, 100))
+            found += more;
+        return found;
+    }
+
+private:
+    int m_fd;
+    std::string m_read;
+};
+
+// A socket the relay connects to as to a bus daemon; the test plays the daemon by hand, on the
+// relay's latest connection.
 class ScriptedDaemon
 {
 public:
@@ -240,66 +319,50 @@ public:
     }
     ~ScriptedDaemon()
     {
-        if (m_connection >= 0)
-            ::close(m_connection);
         if (m_listener >= 0)
             ::close(m_listener);
     }
 
     std::string address() const { return "unix:path=" + m_path.toStdString(); }
-    int connection() const { return m_connection; }
+    int connection() const { return m_connections.empty() ? -1 : m_connections.back()->fd(); }
 
-    // The relay's connection, within `ms` (scaled).
+    // A connection of the relay's, within `ms` (scaled).
     bool take(int ms = 5000)
     {
         pollfd waiting{m_listener, POLLIN, 0};
         if (m_listener < 0 || ::poll(&waiting, 1, testsupport::scaled(ms)) <= 0)
             return false;
-        m_connection = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
-        return m_connection >= 0;
+        const int taken = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (taken < 0)
+            return false;
+        m_connections.push_back(std::make_unique<WireSide>(taken));
+        return true;
     }
-    // The next line the relay sent, without its CRLF; the nul byte of a start is kept.
-    std::optional<std::string> line(int ms = 5000)
+    std::optional<std::string> line(int ms = 5000) { return m_connections.back()->line(ms); }
+    std::optional<std::string> message(int ms = 5000) { return m_connections.back()->message(ms); }
+    std::string rest(int ms) { return m_connections.back()->rest(ms); }
+
+    // Takes the relay's connection and plays the daemon's side of its handshake, answering Hello
+    // with `name` and the name's signal behind it.
+    bool handshake(const std::string& name = kUnique)
     {
-        while (m_read.find("\r\n") == std::string::npos) {
-            const std::string more = readSome(m_connection, ms);
-            if (more.empty())
-                return std::nullopt;
-            m_read += more;
-        }
-        const size_t end = m_read.find("\r\n");
-        const std::string found = m_read.substr(0, end);
-        m_read.erase(0, end + 2);
-        return found;
-    }
-    // The next whole message the relay sent.
-    std::optional<std::string> message(int ms = 5000)
-    {
-        size_t length = 0;
-        while (buswire::frame(m_read, &length) != buswire::Frame::Whole) {
-            const std::string more = readSome(m_connection, ms);
-            if (more.empty())
-                return std::nullopt;
-            m_read += more;
-        }
-        const std::string found = m_read.substr(0, length);
-        m_read.erase(0, length);
-        return found;
-    }
-    // Everything read and not taken as a line or message, and what comes within `ms`.
-    std::string rest(int ms)
-    {
-        std::string found = std::exchange(m_read, {});
-        for (std::string more = readSome(m_connection, ms); !more.empty(); more = readSome(m_connection, 100))
-            found += more;
-        return found;
+        if (!take() || !line())
+            return false;
+        const std::string ok = "OK " + kGuid + "\r\n";
+        if (::send(connection(), ok.data(), ok.size(), MSG_NOSIGNAL) != ssize_t(ok.size()) || line() != "BEGIN")
+            return false;
+        const std::optional<std::string> hello = message();
+        const auto header = hello ? buswire::parseHeader(*hello) : std::nullopt;
+        if (!header)
+            return false;
+        const std::string answer = daemonReplyOf(false, 1, header->serial, name) + nameAcquiredOf(false, name);
+        return ::send(connection(), answer.data(), answer.size(), MSG_NOSIGNAL) == ssize_t(answer.size());
     }
 
 private:
     const QString m_path;
     int m_listener = -1;
-    int m_connection = -1;
-    std::string m_read;
+    std::vector<std::unique_ptr<WireSide>> m_connections;
 };
 
 // The local peer, as Qt's side connects: to the relay's abstract endpoint.
@@ -366,39 +429,58 @@ protected:
     QTemporaryDir m_dir;
 };
 
+// Both ways in: a connection made first and then handed to Qt (open), and a standing endpoint
+// Qt connects to by itself (serve).
 TEST_F(BusRelayTest, QtTalksToARealDaemonThroughItUntilTheDaemonGoes)
 {
     const QString program = "/usr/bin/dbus-daemon";
     if (!QFileInfo(program).isExecutable())
         GTEST_SKIP() << program.toStdString() << " is not installed";
-    QProcess daemon;
-    daemon.start(program, {"--session", "--nofork", "--nopidfile", "--print-address=1",
-                           "--address=unix:path=" + m_dir.filePath("bus")});
-    ASSERT_TRUE(daemon.waitForStarted(testsupport::scaled(10000)));
-    ASSERT_TRUE(testsupport::waitFor([&] { return daemon.canReadLine(); }, 10000)) << "it listens once it prints";
-    const std::string address = daemon.readLine().trimmed().toStdString();
+    for (const bool served : {false, true}) {
+        SCOPED_TRACE(served ? "served" : "opened");
+        QProcess daemon;
+        daemon.start(program, {"--session", "--nofork", "--nopidfile", "--print-address=1",
+                               "--address=unix:path=" + m_dir.filePath(served ? "served-bus" : "opened-bus")});
+        ASSERT_TRUE(daemon.waitForStarted(testsupport::scaled(10000)));
+        ASSERT_TRUE(testsupport::waitFor([&] { return daemon.canReadLine(); }, 10000)) << "it listens once it prints";
+        const std::string address = daemon.readLine().trimmed().toStdString();
 
-    BusRelay relay("test relay");
-    Told told;
-    relay.open(address, told.done());
-    ASSERT_TRUE(told.came());
-    const BusRelay::Opened opened = told.answer();
-    ASSERT_TRUE(opened.ok) << opened.why;
-    QDBusConnection bus =
-        QDBusConnection::connectToBus(QString::fromStdString(opened.address), QStringLiteral("busrelaytest"));
-    ASSERT_TRUE(bus.isConnected()) << bus.lastError().message().toStdString();
-    EXPECT_EQ(bus.baseService().toStdString(), opened.uniqueName) << "the daemon's name for the connection";
-    const QDBusMessage names = bus.call(QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                                                       "org.freedesktop.DBus", "ListNames"),
-                                        QDBus::Block, testsupport::scaled(5000));
-    ASSERT_EQ(names.type(), QDBusMessage::ReplyMessage) << names.errorMessage().toStdString();
-    EXPECT_TRUE(names.arguments().value(0).toStringList().contains(bus.baseService()));
+        BusRelay relay("test relay");
+        std::string endpoint;
+        std::string uniqueName;
+        if (served) {
+            const BusRelay::Served made = relay.serve(address);
+            ASSERT_FALSE(made.address.empty()) << made.why;
+            endpoint = made.address;
+        } else {
+            Told told;
+            relay.open(address, told.done());
+            ASSERT_TRUE(told.came());
+            const BusRelay::Opened opened = told.answer();
+            ASSERT_TRUE(opened.ok) << opened.why;
+            endpoint = opened.address;
+            uniqueName = opened.uniqueName;
+        }
+        const QString connection = served ? QStringLiteral("busrelaytest-served") : QStringLiteral("busrelaytest");
+        QDBusConnection bus = QDBusConnection::connectToBus(QString::fromStdString(endpoint), connection);
+        ASSERT_TRUE(bus.isConnected()) << bus.lastError().message().toStdString();
+        if (!served) {
+            EXPECT_EQ(bus.baseService().toStdString(), uniqueName) << "the daemon's name for the connection";
+        }
+        const QDBusMessage names =
+            bus.call(QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                    "org.freedesktop.DBus", "ListNames"),
+                     QDBus::Block, testsupport::scaled(5000));
+        ASSERT_EQ(names.type(), QDBusMessage::ReplyMessage) << names.errorMessage().toStdString();
+        EXPECT_TRUE(names.arguments().value(0).toStringList().contains(bus.baseService()))
+            << "the daemon knows the connection by the name Qt was given";
 
-    daemon.kill();
-    ASSERT_TRUE(daemon.waitForFinished(testsupport::scaled(5000)));
-    EXPECT_TRUE(testsupport::waitFor([&] { return !bus.isConnected(); })) << "Qt sees its connection lost";
-    EXPECT_TRUE(testsupport::pollFor([&] { return relay.sessions() == 0; }));
-    QDBusConnection::disconnectFromBus(QStringLiteral("busrelaytest"));
+        daemon.kill();
+        ASSERT_TRUE(daemon.waitForFinished(testsupport::scaled(5000)));
+        EXPECT_TRUE(testsupport::waitFor([&] { return !bus.isConnected(); })) << "Qt sees its connection lost";
+        EXPECT_TRUE(testsupport::pollFor([&] { return relay.sessions() == 0; }));
+        QDBusConnection::disconnectFromBus(connection);
+    }
 }
 
 // The daemon's answer to Hello and the peer's Hello in either byte order, whole or a byte at a
@@ -453,10 +535,12 @@ TEST_F(BusRelayTest, HelloIsAnsweredInEitherByteOrderHoweverTheBytesAreCut)
         EXPECT_EQ(answer.substr(length) + readBytes(peer, signal.size() - (answer.size() - length)), signal)
             << "what the daemon sent behind its answer follows it";
 
-        sendPieces(peer, "to the daemon", c.piece);
-        EXPECT_EQ(daemon.rest(5000), "to the daemon") << "the peer's Hello stays with the relay";
-        sendPieces(daemon.connection(), "to the peer", c.piece);
-        EXPECT_EQ(readBytes(peer, 11), "to the peer");
+        const std::string up = signalOf(c.big, "to the daemon");
+        sendPieces(peer, up, c.piece);
+        EXPECT_EQ(daemon.rest(5000), up) << "the peer's Hello stays with the relay";
+        const std::string down = signalOf(c.big, "to the peer");
+        sendPieces(daemon.connection(), down, c.piece);
+        EXPECT_EQ(readBytes(peer, down.size()), down);
         ::close(peer);
     }
 }
@@ -515,13 +599,15 @@ TEST_F(BusRelayTest, ADaemonThatStopsReadingIsDroppedAndWhatWaitsForItIsBounded)
     sendPieces(peer, std::string(1, '\0') + "AUTH EXTERNAL 30\r\nBEGIN\r\n" + helloOf(false, 2), 0);
 
     // The daemon reads nothing from here on. The peer sends until nothing more is taken.
-    const std::string chunk(64 * 1024, 'x');
+    const std::string chunk = signalOf(false, std::string(64 * 1024, 'x'));
     constexpr size_t kOffered = size_t(64) * 1024 * 1024;
     size_t taken = 0;
     QElapsedTimer sinceTaken;
     sinceTaken.start();
     while (taken < kOffered && sinceTaken.elapsed() < 200) {
-        const ssize_t sent = ::send(peer, chunk.data(), chunk.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+        // Whole messages, one after another, however the socket takes them.
+        const size_t at = taken % chunk.size();
+        const ssize_t sent = ::send(peer, chunk.data() + at, chunk.size() - at, MSG_DONTWAIT | MSG_NOSIGNAL);
         if (sent > 0) {
             taken += size_t(sent);
             sinceTaken.restart();
@@ -615,6 +701,183 @@ TEST_F(BusRelayTest, EachStepTowardTheDaemonIsBoundedAndAStopEndsThem)
             EXPECT_LT(took.elapsed(), c.withinMs) << "a fixed bound: the wait itself is the fault";
         }
     }
+}
+
+// The peer's side of the handshake with the relay's endpoint, then its messages.
+struct PeerSide
+{
+    explicit PeerSide(const std::string& address) : wire(connectPeer(address)) {}
+
+    // Authenticates and says Hello: the name the relay answered with, empty when none came.
+    std::string greet()
+    {
+        if (wire.fd() < 0)
+            return {};
+        sendPieces(wire.fd(), std::string(1, '\0') + "AUTH EXTERNAL 30\r\nBEGIN\r\n" + helloOf(false, 1), 0);
+        if (wire.line().value_or(std::string()).rfind("OK ", 0) != 0)
+            return {};
+        for (std::optional<std::string> next = wire.message(); next; next = wire.message()) {
+            const auto header = buswire::parseHeader(*next);
+            if (header && header->replySerial == 1u)
+                return buswire::firstString(*next, *header).value_or(std::string());
+        }
+        return {};
+    }
+    void send(const std::string& bytes) { sendPieces(wire.fd(), bytes, 0); }
+
+    WireSide wire;
+};
+
+// A call that wants an answer and is left unanswered is answered by the relay at its bound, and
+// the daemon's late answer dropped, so that the caller is held no longer and the stream stays in
+// order; one answered in time, or that wants none, gets the relay's nothing. A daemon stopped
+// half-way through a message past a call's bound leaves nothing to answer between: the peer's
+// connection is closed.
+TEST_F(BusRelayTest, ACallTheDaemonLeavesUnansweredIsAnsweredByTheRelayAtItsBound)
+{
+    enum class Daemon { AnswersInTime, NeverAnswers, AsksNoAnswer, StopsHalfWay };
+    const struct
+    {
+        const char* name;
+        Daemon daemon;
+    } cases[] = {
+        {"answered in time", Daemon::AnswersInTime},
+        {"never answered", Daemon::NeverAnswers},
+        {"a call that wants no answer", Daemon::AsksNoAnswer},
+        {"the daemon stops half-way through a message", Daemon::StopsHalfWay},
+    };
+    BusRelayLimits limits;
+    limits.callMs = 500;
+    int made = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedDaemon daemon(m_dir.filePath(QStringLiteral("daemon-%1").arg(++made)));
+        BusRelay relay("test relay", limits);
+        const BusRelay::Opened opened = greet(relay, daemon, false, 0);
+        ASSERT_TRUE(opened.ok) << opened.why;
+        PeerSide peer(opened.address);
+        ASSERT_EQ(peer.greet(), kUnique);
+        ASSERT_TRUE(peer.wire.message()) << "the name's signal";
+
+        peer.send(callOf(10, "test.Iface", "Ask", c.daemon == Daemon::AsksNoAnswer ? buswire::kNoReplyExpected : 0));
+        QElapsedTimer asked;
+        asked.start();
+        ASSERT_TRUE(daemon.message()) << "the call reached the daemon";
+        if (c.daemon == Daemon::AnswersInTime)
+            sendPieces(daemon.connection(), answerOf(10, "in time"), 0);
+        if (c.daemon == Daemon::StopsHalfWay) {
+            const std::string signal = signalOf(false, std::string(1000, 'y'));
+            sendPieces(daemon.connection(), signal.substr(0, signal.size() / 2), 0);
+            EXPECT_TRUE(closedWithin(peer.wire.fd(), limits.callMs + 1000));
+            continue;
+        }
+        const std::optional<std::string> first = peer.wire.message(limits.callMs + 1000);
+        if (c.daemon == Daemon::AsksNoAnswer) {
+            EXPECT_FALSE(first) << "the relay answers no call that wants no answer";
+            continue;
+        }
+        ASSERT_TRUE(first);
+        const auto header = buswire::parseHeader(*first);
+        ASSERT_TRUE(header);
+        EXPECT_EQ(header->replySerial, 10u);
+        if (c.daemon == Daemon::AnswersInTime) {
+            EXPECT_EQ(header->type, buswire::MethodReturn);
+            EXPECT_EQ(buswire::firstString(*first, *header), "in time");
+            EXPECT_FALSE(peer.wire.message(limits.callMs + 300)) << "nothing more: the call was answered";
+            continue;
+        }
+        EXPECT_EQ(header->type, buswire::Error);
+        EXPECT_EQ(header->errorName, "org.freedesktop.DBus.Error.NoReply");
+        EXPECT_EQ(header->destination, kUnique);
+        EXPECT_GE(asked.elapsed(), limits.callMs - 50) << "not before the bound";
+        EXPECT_LT(asked.elapsed(), limits.callMs + 1000) << "a fixed bound: the wait itself is the fault";
+        // Counted on the relay's thread once the answer has gone.
+        EXPECT_TRUE(testsupport::waitFor([&] { return relay.callsAnswered() == 1u; }));
+        // The late answer goes nowhere; what comes behind it still does.
+        const std::string behind = signalOf(false, "behind");
+        sendPieces(daemon.connection(), answerOf(10, "late") + behind, 0);
+        EXPECT_EQ(peer.wire.message(), behind);
+    }
+}
+
+// A standing endpoint: the connection to the daemon is made before any peer comes, each peer is
+// answered with a connection of its own, and the next is made ahead again; a peer whose daemon
+// does not answer is closed on at the hold bound, one of an endpoint with no bus at once.
+TEST_F(BusRelayTest, AServedEndpointMakesEachConnectionAheadAndHoldsNoPeerLonger)
+{
+    enum class Daemon { Answers, SilentAtAuthentication, None };
+    const struct
+    {
+        const char* name;
+        Daemon daemon;
+    } cases[] = {
+        {"a daemon that answers", Daemon::Answers},
+        {"a daemon silent at the authentication", Daemon::SilentAtAuthentication},
+        {"no bus", Daemon::None},
+    };
+    BusRelayLimits limits;
+    limits.holdMs = 500;
+    int made = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedDaemon daemon(m_dir.filePath(QStringLiteral("daemon-%1").arg(++made)));
+        BusRelay relay("test relay", limits);
+        const BusRelay::Served served = relay.serve(c.daemon == Daemon::None ? std::string() : daemon.address());
+        ASSERT_FALSE(served.address.empty()) << served.why;
+        if (c.daemon == Daemon::Answers) {
+            ASSERT_TRUE(daemon.handshake(":1.20")) << "made before any peer came";
+            for (int peers = 0; peers < 2; ++peers) {
+                PeerSide peer(served.address);
+                auto answered = std::async(std::launch::async, [&peer] { return peer.greet(); });
+                // The next peer's connection, made as this one takes the last: a peer given the
+                // connection made for it at its Hello would get this name.
+                ASSERT_TRUE(daemon.handshake(":1.2" + std::to_string(peers + 1)));
+                EXPECT_EQ(answered.get(), ":1.2" + std::to_string(peers));
+            }
+            continue;
+        }
+        if (c.daemon == Daemon::SilentAtAuthentication) {
+            ASSERT_TRUE(daemon.take());
+            ASSERT_TRUE(daemon.line());
+        }
+        PeerSide peer(served.address);
+        QElapsedTimer held;
+        held.start();
+        EXPECT_EQ(peer.greet(), "");
+        EXPECT_TRUE(closedWithin(peer.wire.fd(), limits.holdMs + 1000));
+        if (c.daemon == Daemon::SilentAtAuthentication) {
+            EXPECT_GE(held.elapsed(), limits.holdMs - 50) << "held for the daemon up to the bound";
+        }
+        EXPECT_LT(held.elapsed(), limits.holdMs + 1000) << "a fixed bound: the wait itself is the fault";
+    }
+}
+
+// The accessibility bus, whose address the session bus hands out, is reached through a relay too:
+// the answer to GetAddress names a relay's endpoint, which connects to the bus it replaces.
+TEST_F(BusRelayTest, AnAccessibilityBusAddressTheDaemonHandsOutIsHandedOnAsARelays)
+{
+    ScriptedDaemon session(m_dir.filePath("session"));
+    ScriptedDaemon accessibility(m_dir.filePath("a11y"));
+    BusRelay relay("test relay");
+    const BusRelay::Opened opened = greet(relay, session, false, 0);
+    ASSERT_TRUE(opened.ok) << opened.why;
+    PeerSide peer(opened.address);
+    ASSERT_EQ(peer.greet(), kUnique);
+    ASSERT_TRUE(peer.wire.message()) << "the name's signal";
+
+    peer.send(callOf(30, "org.a11y.Bus", "GetAddress"));
+    ASSERT_TRUE(session.message());
+    sendPieces(session.connection(), answerOf(30, accessibility.address()), 0);
+    const std::optional<std::string> answer = peer.wire.message();
+    ASSERT_TRUE(answer);
+    const auto header = buswire::parseHeader(*answer);
+    ASSERT_TRUE(header);
+    EXPECT_EQ(header->replySerial, 30u);
+    const std::string handed = buswire::firstString(*answer, *header).value_or(std::string());
+    EXPECT_EQ(handed.rfind("unix:abstract=ecs-bus-relay-", 0), 0u) << handed;
+    ASSERT_TRUE(accessibility.handshake(":1.40")) << "the relay connects to the bus it stands for";
+    PeerSide bridge(handed);
+    EXPECT_EQ(bridge.greet(), ":1.40");
 }
 
 TEST(BusAddressTest, TheSocketsOfAnAddressAreTakenInOrderAndOtherTransportsRefused)

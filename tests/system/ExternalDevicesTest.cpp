@@ -566,8 +566,8 @@ TEST_F(BusRestartTest, ASwitchWaitsForTheBus)
     const pid_t daemon = pid_t(m_bus->processIds().at(0));
     ASSERT_EQ(::kill(daemon, SIGSTOP), 0);
     // A connection of its own asked for while the daemon is stopped.
-    korvel::ecs::SystemBus::setAddress(qEnvironmentVariable("DBUS_SYSTEM_BUS_ADDRESS"));
-    ASSERT_TRUE(testsupport::waitFor([] { return !korvel::ecs::SystemBus::isConnected(); }));
+    systemBus().setAddress(qEnvironmentVariable("DBUS_SYSTEM_BUS_ADDRESS"));
+    ASSERT_TRUE(testsupport::waitFor([this] { return !systemBus().isConnected(); }));
     m_devices.setWirelessEnabled(false);
     EXPECT_TRUE(m_logger->contains("switched once it is"));
     ASSERT_EQ(::kill(daemon, SIGCONT), 0);
@@ -577,7 +577,7 @@ TEST_F(BusRestartTest, ASwitchWaitsForTheBus)
                                    testsupport::bus::kNetworkManager, "WirelessEnabled") == QVariant(false);
         },
         20000));
-    korvel::ecs::SystemBus::setAddress({});
+    systemBus().setAddress({});
 }
 
 // No system bus: the client never becomes available, and a switch waits for the bus. Without the

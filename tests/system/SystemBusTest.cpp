@@ -23,6 +23,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <future>
 #include <memory>
 #include <mutex>
 
@@ -31,8 +32,11 @@
 #include "common/HungListener.h"
 #include "common/TestSupport.h"
 #include "core/Log.h"
+#include "common/ScopedSystemBus.h"
+#include "system/SystemBus.h"
 #include "system/SystemBusInterface.h"
 #include "system/SystemBusLink.h"
+#include "system/SystemBusService.h"
 
 ECS_STARTS_THREADS;
 
@@ -96,13 +100,13 @@ protected:
                 .toUtf8());
         config.close();
         korvel::logger::LOG::setLogger(m_logger);
-        SystemBus::setRetryInterval(kRetryMs);
-        SystemBus::setAddress("unix:path=" + socket());
+        bus().setRetryInterval(kRetryMs);
+        bus().setAddress("unix:path=" + socket());
     }
     void TearDown() override
     {
-        SystemBus::setAddress({});
-        SystemBus::setRetryInterval(SystemBus::kRetryMs);
+        bus().setAddress({});
+        bus().setRetryInterval(SystemBus::kRetryMs);
         korvel::logger::LOG::setLogger({});
         stopDaemon();
     }
@@ -134,6 +138,9 @@ protected:
     }
     int linesWith(const char* text) const { return m_logger->countContaining(text); }
 
+    korvel::ecs::SystemBus& bus() { return m_bus.bus(); }
+
+    testsupport::ScopedSystemBus m_bus;
     QTemporaryDir m_dir;
     std::unique_ptr<QProcess> m_daemon;
     std::shared_ptr<sim::FakeLogger> m_logger = std::make_shared<sim::FakeLogger>();
@@ -185,19 +192,19 @@ using testsupport::threadNames;
 TEST_F(SystemBusTest, ALostBusIsToldOnceTakesItsServicesAlongAndIsReachedAgainWhenItIsBack)
 {
     ASSERT_TRUE(startDaemon());
-    ASSERT_TRUE(testsupport::waitFor([] { return SystemBus::isConnected(); }, 10000));
+    ASSERT_TRUE(testsupport::waitFor([this] { return bus().isConnected(); }, 10000));
     // The bus daemon's own interface: its "Features" property; and its own name, which it owns.
     SystemBusInterface daemon("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", 2000, nullptr);
     EXPECT_EQ(readFeatures(daemon), "");
     korvel::ecs::SystemBusService service("org.freedesktop.DBus", nullptr);
     QSignalSpy registered(&service, &korvel::ecs::SystemBusService::registered);
     QSignalSpy unregistered(&service, &korvel::ecs::SystemBusService::unregistered);
-    QSignalSpy disconnected(SystemBus::notifier(), &korvel::ecs::SystemBusNotifier::disconnected);
+    QSignalSpy disconnected(&bus(), &SystemBus::disconnected);
     ASSERT_TRUE(testsupport::waitFor([&] { return service.isPresent(); }, 10000));
     m_logger->clear();
 
     stopDaemon();
-    ASSERT_TRUE(testsupport::waitFor([] { return !SystemBus::isConnected(); }, 10000));
+    ASSERT_TRUE(testsupport::waitFor([this] { return !bus().isConnected(); }, 10000));
     EXPECT_TRUE(testsupport::waitFor([&] { return unregistered.count() == 1; }, 10000)) << "told gone with the bus";
     EXPECT_FALSE(service.isPresent());
     EXPECT_EQ(disconnected.count(), 1);
@@ -218,7 +225,7 @@ TEST_F(SystemBusTest, ALostBusIsToldOnceTakesItsServicesAlongAndIsReachedAgainWh
     EXPECT_TRUE(testsupport::waitFor([&] { return linesWith("GetId refused: the system bus is not available") == 1; }));
 
     ASSERT_TRUE(startDaemon());
-    ASSERT_TRUE(testsupport::waitFor([] { return SystemBus::isConnected(); }, 10000)) << "reached again by itself";
+    ASSERT_TRUE(testsupport::waitFor([this] { return bus().isConnected(); }, 10000)) << "reached again by itself";
     EXPECT_EQ(readFeatures(daemon), "");
     EXPECT_EQ(callGetId(daemon), "");
     EXPECT_TRUE(testsupport::waitFor([&] { return service.isPresent(); }, 10000)) << "told there again";
@@ -232,21 +239,52 @@ TEST_F(SystemBusTest, ALostBusIsToldOnceTakesItsServicesAlongAndIsReachedAgainWh
 TEST_F(SystemBusTest, AStopEndsTheThreadsAndALaterUseConnectsAnew)
 {
     ASSERT_TRUE(startDaemon());
-    ASSERT_TRUE(testsupport::waitFor([] { return SystemBus::isConnected(); }, 10000));
+    ASSERT_TRUE(testsupport::waitFor([this] { return bus().isConnected(); }, 10000));
     ASSERT_TRUE(threadNames().contains("System bus"));
     ASSERT_TRUE(threadNames().contains("Bus relay"));
 
-    SystemBus::stop();
+    bus().stop();
     // Joined: gone on return.
     EXPECT_FALSE(threadNames().contains("Bus relay")) << threadNames().join(", ").toStdString();
     // Qt's wait returns as the thread ends; the system takes it a moment after.
     EXPECT_TRUE(testsupport::pollFor([] { return !threadNames().contains("System bus"); }, 1000))
         << threadNames().join(", ").toStdString();
-    SystemBus::stop();
+    bus().stop();
 
-    EXPECT_TRUE(testsupport::waitFor([] { return SystemBus::isConnected(); }, 10000));
+    EXPECT_TRUE(testsupport::waitFor([this] { return bus().isConnected(); }, 10000));
     SystemBusInterface daemon("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", 2000, nullptr);
     EXPECT_EQ(readFeatures(daemon), "");
+}
+
+// A stop that gave up waiting (the link's thread held past its wait) leaves the old link to end
+// when it can; the link started after it has a connection of its own, which the old one's end
+// does not take along: no loss is told, and the bus stays in use.
+TEST_F(SystemBusTest, ALinkStartedAfterAStopThatTimedOutKeepsItsOwnConnection)
+{
+    ASSERT_TRUE(startDaemon());
+    ASSERT_TRUE(testsupport::waitFor([this] { return bus().isConnected(); }, 10000));
+    std::promise<void> release;
+    const std::shared_future<void> released = release.get_future().share();
+    auto releaseGuard = qScopeGuard([&release] { release.set_value(); });
+    // Held past the stop's wait, until let go below.
+    bus().onLink(
+        [released](SystemBusLink*) { released.wait_for(std::chrono::milliseconds(testsupport::scaled(60000))); },
+        false);
+    bus().stop();
+
+    SystemBusInterface daemon("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", 2000, nullptr);
+    ASSERT_TRUE(testsupport::waitFor([&] { return callGetId(daemon).isEmpty(); }, 10000)) << "a new link connects";
+    m_logger->clear();
+    releaseGuard.dismiss();
+    release.set_value();
+    // The old link's thread ends once let go.
+    ASSERT_TRUE(testsupport::pollFor([] { return threadNames().count("System bus") == 1; }, 10000))
+        << threadNames().join(", ").toStdString();
+    // A window in which the old link's end must take nothing of the new one's.
+    QTest::qWait(1000);
+    EXPECT_TRUE(bus().isConnected());
+    EXPECT_EQ(callGetId(daemon), "");
+    EXPECT_EQ(linesWith("the system bus is gone"), 0);
 }
 
 // A daemon that takes the connection and never answers: stopped before the module first
@@ -268,17 +306,17 @@ TEST_F(SystemBusTest, ADaemonThatDoesNotAnswerHoldsUpNothing)
         SCOPED_TRACE(c.name);
         // The daemon to be stopped is not reached before it is: an attempt that reached it between
         // its start and the stop would be made on the link's thread, with Qt's own wait.
-        SystemBus::setAddress(
-            "unix:path=" + (c.hang == Hang::StoppedBeforeTheFirstConnection ? m_dir.filePath("elsewhere") : socket()));
+        bus().setAddress("unix:path=" +
+                         (c.hang == Hang::StoppedBeforeTheFirstConnection ? m_dir.filePath("elsewhere") : socket()));
         m_logger->clear();
         ASSERT_TRUE(startDaemon());
         std::unique_ptr<testsupport::HungListener> listener;
         if (c.hang == Hang::StoppedBeforeTheFirstConnection) {
             ASSERT_TRUE(pauseDaemon(true));
             // A connection of its own asked for while the daemon is stopped.
-            SystemBus::setAddress("unix:path=" + socket());
+            bus().setAddress("unix:path=" + socket());
         } else {
-            ASSERT_TRUE(testsupport::waitFor([] { return SystemBus::isConnected(); }, 10000));
+            ASSERT_TRUE(testsupport::waitFor([this] { return bus().isConnected(); }, 10000));
             stopDaemon();
             listener = std::make_unique<testsupport::HungListener>(socket());
             ASSERT_TRUE(listener->listening());
@@ -296,7 +334,7 @@ TEST_F(SystemBusTest, ADaemonThatDoesNotAnswerHoldsUpNothing)
             30000));
         probe.stop();
         EXPECT_LT(probe.worstLatenessMs(), stallCap());
-        EXPECT_FALSE(SystemBus::isConnected());
+        EXPECT_FALSE(bus().isConnected());
         // A daemon that answers at the address.
         if (listener) {
             EXPECT_GE(listener->taken(), 1u) << "the module asked the listener";
@@ -305,7 +343,7 @@ TEST_F(SystemBusTest, ADaemonThatDoesNotAnswerHoldsUpNothing)
         } else {
             ASSERT_TRUE(pauseDaemon(false));
         }
-        ASSERT_TRUE(testsupport::waitFor([] { return SystemBus::isConnected(); }, 10000));
+        ASSERT_TRUE(testsupport::waitFor([this] { return bus().isConnected(); }, 10000));
         EXPECT_EQ(readFeatures(daemon), "");
         stopDaemon();
     }
@@ -316,7 +354,7 @@ TEST_F(SystemBusTest, ADaemonThatDoesNotAnswerHoldsUpNothing)
 TEST_F(SystemBusTest, ReadsAskedDuringAReadAreAnsweredByOneReadAfterIt)
 {
     ASSERT_TRUE(startDaemon());
-    ASSERT_TRUE(testsupport::waitFor([] { return SystemBus::isConnected(); }, 10000));
+    ASSERT_TRUE(testsupport::waitFor([this] { return bus().isConnected(); }, 10000));
     SystemBusInterface daemon("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", 2000, nullptr);
     QStringList answers;
     const auto asked = [&](const QString& who) {
@@ -443,7 +481,7 @@ TEST_F(SystemBusTest, ValuesOfOurTypesReachQtInWireFormAndTheReceiverReadsTheSam
 {
     qDBusRegisterMetaType<WireProbe>();
     ASSERT_TRUE(startDaemon());
-    ASSERT_TRUE(testsupport::waitFor([] { return SystemBus::isConnected(); }, 10000));
+    ASSERT_TRUE(testsupport::waitFor([this] { return bus().isConnected(); }, 10000));
     QDBusConnection receiving = QDBusConnection::connectToBus("unix:path=" + socket(), "wire-receiver");
     QDBusConnection sending = QDBusConnection::connectToBus("unix:path=" + socket(), "wire-sender");
     const auto disconnect = qScopeGuard([] {

@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "UPowerFixture.h"
+#include "common/ScopedSystemBus.h"
 #include "common/TestSupport.h"
 #include "system/power/UPower.h"
 
@@ -262,6 +263,8 @@ TEST(UPowerWithoutBusTest, WarnsAndStaysUnavailable)
     korvel::logger::LOG::setLogger(logger);
     if (QDBusConnection::systemBus().isConnected())
         GTEST_SKIP() << "this process has a system bus (run the test on its own)";
+    // The application's connection, as the module has it.
+    testsupport::ScopedSystemBus bus;
     UPower power;
     QSignalSpy added(&power, &UPower::deviceAdded);
     power.start();

@@ -41,6 +41,14 @@ constexpr int kStopMs = 3000;
 // A call to a mock; long enough for a busy machine, short enough for a mock that hangs.
 constexpr int kCallMs = 5000;
 
+// The launcher's relay leaves the bound of a call to kCallMs.
+korvel::ecs::BusRelayLimits launcherRelayLimits()
+{
+    korvel::ecs::BusRelayLimits limits;
+    limits.callMs = kCallMs;
+    return limits;
+}
+
 const char kConfig[] = "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
                        " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
                        "<busconfig><type>system</type><listen>unix:path=%1</listen><auth>EXTERNAL</auth>"
@@ -279,7 +287,7 @@ struct MockSystemBus::State
     // The launcher's own connection: it waits for names and makes the calls of tests. Made
     // through a relay of its own, so that Qt's D-Bus thread never waits on the daemon.
     QString connection;
-    korvel::ecs::BusRelay relay{"sim bus relay"};
+    korvel::ecs::BusRelay relay{"sim bus relay", launcherRelayLimits()};
     uint64_t session = 0;
     std::unique_ptr<Wait> wait;
 };

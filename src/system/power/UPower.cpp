@@ -7,8 +7,17 @@
 #include <algorithm>
 
 #include "core/Log.h"
+#include "core/Lookup.h"
+#include "system/SystemBus.h"
+#include "system/SystemBusSignal.h"
 
 using korvel::ecs::SystemBusInterface;
+
+bool UPower::busConnected()
+{
+    korvel::ecs::SystemBus* bus = korvel::ecs::lookup::systemBus();
+    return bus && bus->isConnected();
+}
 
 UPower::UPower(QObject* parent) : QObject(parent)
 {
@@ -78,7 +87,7 @@ void UPower::onServiceRegistered()
 void UPower::onServiceUnregistered()
 {
     // A bus lost takes the service along: that loss is told once, by the bus.
-    if (korvel::ecs::SystemBus::isConnected())
+    if (busConnected())
         LOG_W << "DBus service unregistered.";
     m_retry.stop();
     deinit();
@@ -97,7 +106,7 @@ void UPower::init()
     m_retry.stop();
     LOG_T << "UPower Initializing";
     // The module's own connection, which comes back with the bus.
-    if (!korvel::ecs::SystemBus::isConnected()) {
+    if (!busConnected()) {
         LOG_W << "System DBus not connected. UPower not available.";
         m_available = false;
         return;

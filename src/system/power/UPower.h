@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include "system/SystemBusInterface.h"
+#include "system/SystemBusService.h"
 #include "system/power/UPowerDevice.h"
 
 class UPower : public QObject
@@ -26,6 +27,8 @@ public:
     static constexpr char kDeviceInterface[] = "org.freedesktop.UPower.Device";
     // While the service reports no version it is not ready; init is tried again after this.
     static constexpr int kRetryMs = 2000;
+    // The application's system bus is up (one is asked for when not).
+    static bool busConnected();
 
     explicit UPower(QObject* parent = nullptr);
 

@@ -10,7 +10,7 @@ using korvel::ecs::SystemBusInterface;
 UPowerDevice::UPowerDevice(const QDBusObjectPath& path, QObject* parent, int callTimeoutMs)
     : QObject(parent), m_path(path)
 {
-    if (!korvel::ecs::SystemBus::isConnected()) {
+    if (!UPower::busConnected()) {
         LOG_W << "System DBus not connected";
         m_ready = true;
         return;

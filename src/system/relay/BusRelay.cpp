@@ -1,242 +1,91 @@
 #include "system/relay/BusRelay.h"
 
-#include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
 #include <sys/eventfd.h>
-#include <sys/random.h>
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <chrono>
-#include <cstddef>
-#include <cstring>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <thread>
 #include <utility>
+#include <vector>
 
-#include "system/relay/BusWire.h"
+#include "system/relay/BusPump.h"
+#include "system/relay/DaemonHandshake.h"
+#include "system/relay/PeerHandshake.h"
+#include "system/relay/RelaySocket.h"
 
 namespace korvel::ecs {
 
 namespace {
 
-using RelayClock = std::chrono::steady_clock;
-using RelayTime = RelayClock::time_point;
+using relay::BusPump;
+using relay::DaemonHandshake;
+using relay::PeerHandshake;
+using relay::Time;
 
-// The longest line of the authentication either side may send, and how many lines the local
-// peer may take: libdbus needs four.
-constexpr size_t kRelayLineBytes = 4096;
-constexpr int kRelayPeerLines = 16;
-// Hello and what may come with it before its answer.
-constexpr size_t kRelayGreetingBytes = 64 * 1024;
-// The serial of the relay's own Hello to the daemon, and of its answer to the peer's.
-constexpr uint32_t kRelaySerial = 1;
-constexpr size_t kRelayReadBytes = 64 * 1024;
-
-enum class RelayStage {
-    // Toward the daemon.
-    Connecting,
-    Authenticating,
-    Greeting,
-    // The local endpoint open, its peer awaited, authenticated and greeted.
-    Listening,
-    PeerAuthenticating,
-    PeerGreeting,
-    Relaying,
-    // The daemon closed: what it sent last still goes to the peer.
-    Draining,
+// A standing endpoint of serve().
+struct RelayEndpoint
+{
+    uint64_t id = 0;
+    std::string daemonAddress;
+    int listener = -1;
+    // What the authentication's OK gives its peers: the endpoint's own.
+    std::string guid;
+    // The next peer's connection to the daemon, made ahead of it.
+    std::unique_ptr<DaemonHandshake> spare;
+    bool closed = false;
 };
 
-enum class RelayRole { Daemon, Listener, Peer };
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-// A value of a D-Bus address, its %XX escapes undone.
-std::optional<std::string> unescapedValue(const std::string& value)
-{
-    std::string plain;
-    for (size_t i = 0; i < value.size(); ++i) {
-        if (value[i] != '%') {
-            plain.push_back(value[i]);
-            continue;
-        }
-        if (i + 2 >= value.size() || hexValue(value[i + 1]) < 0 || hexValue(value[i + 2]) < 0)
-            return std::nullopt;
-        plain.push_back(char(hexValue(value[i + 1]) * 16 + hexValue(value[i + 2])));
-        i += 2;
-    }
-    return plain;
-}
-
-std::vector<std::string> splitOn(const std::string& text, char separator)
-{
-    std::vector<std::string> parts;
-    size_t from = 0;
-    for (;;) {
-        const size_t at = text.find(separator, from);
-        parts.push_back(text.substr(from, at == std::string::npos ? std::string::npos : at - from));
-        if (at == std::string::npos)
-            return parts;
-        from = at + 1;
-    }
-}
-
-// What a line of the other side says, fit for a reason: printable, and short.
-std::string shownLine(const std::string& line)
-{
-    std::string shown;
-    for (const char c : line.substr(0, 80))
-        shown.push_back(c >= 0x20 && c < 0x7f ? c : '?');
-    return shown;
-}
-
-std::string errnoText(int error)
-{
-    return std::strerror(error);
-}
-
-void closeFd(int& fd)
-{
-    if (fd >= 0)
-        ::close(fd);
-    fd = -1;
-}
-
-// An abstract socket's name nobody can guess: the kernel's randomness, else /dev/urandom's.
-std::string endpointName()
-{
-    unsigned char random[16] = {};
-    if (::getrandom(random, sizeof random, GRND_NONBLOCK) != ssize_t(sizeof random)) {
-        const int source = ::open("/dev/urandom", O_RDONLY | O_CLOEXEC);
-        if (source >= 0) {
-            [[maybe_unused]] const ssize_t read = ::read(source, random, sizeof random);
-            ::close(source);
-        }
-    }
-    return "ecs-bus-relay-" + buswire::hexOf(std::string_view(reinterpret_cast<const char*>(random), sizeof random));
-}
-
-socklen_t socketAddress(const BusSocket& socket, sockaddr_un* address)
-{
-    *address = sockaddr_un{};
-    address->sun_family = AF_UNIX;
-    const size_t offset = socket.abstract ? 1 : 0;
-    std::memcpy(address->sun_path + offset, socket.name.data(), socket.name.size());
-    return socklen_t(offsetof(sockaddr_un, sun_path) + offset + socket.name.size() + (socket.abstract ? 0 : 1));
-}
-
+// One connection through the relay, from its making to its end.
 struct RelaySession
 {
     uint64_t id = 0;
+    // open(): told once; the endpoint of serve() it came by otherwise.
     BusRelay::Done done;
     bool told = false;
+    uint64_t endpoint = 0;
     bool closed = false;
-    RelayStage stage = RelayStage::Connecting;
-    std::vector<BusSocket> sockets;
-    size_t nextSocket = 0;
-    std::string failures;
-    std::string target;
 
-    int daemon = -1;
+    std::unique_ptr<DaemonHandshake> daemon;
+    // open(): its one-time endpoint and the bound of its peer's coming.
     int listener = -1;
-    int peer = -1;
-    RelayTime due;
-    // Set while bytes wait to go to the daemon once relaying.
-    std::optional<RelayTime> daemonDue;
-
-    std::string fromDaemon;
-    std::string toDaemon;
-    // What the daemon sent after its answer to Hello, until the peer has had its own.
-    std::string held;
-    std::string fromPeer;
-    std::string toPeer;
-    bool peerSaidNul = false;
-    bool peerAuthenticated = false;
-    int peerLines = 0;
-
-    std::string guid;
-    std::string uniqueName;
     std::string address;
+    std::optional<Time> peerDue;
+    std::unique_ptr<PeerHandshake> peer;
+    // serve(): the peer's Hello waiting for the daemon's connection, since it came.
+    std::optional<Time> holdDue;
+    std::optional<Time> helloAt;
+    std::unique_ptr<BusPump> pump;
+};
+
+enum class RelayRole {
+    EndpointListener,
+    EndpointSpare,
+    SessionDaemon,
+    SessionListener,
+    SessionPeer,
+    PumpDaemon,
+    PumpPeer
 };
 
 }  // namespace
-
-bool parseBusAddress(const std::string& address, std::vector<BusSocket>* sockets, std::string* why)
-{
-    sockets->clear();
-    std::vector<std::string> refused;
-    for (const std::string& entry : splitOn(address, ';')) {
-        if (entry.empty())
-            continue;
-        const size_t colon = entry.find(':');
-        const std::string transport = entry.substr(0, colon);
-        if (colon == std::string::npos || transport != "unix") {
-            refused.push_back("the transport \"" + shownLine(transport) + "\" is not supported");
-            continue;
-        }
-        std::optional<BusSocket> found;
-        bool broken = false;
-        for (const std::string& pair : splitOn(entry.substr(colon + 1), ',')) {
-            const size_t equals = pair.find('=');
-            if (equals == std::string::npos) {
-                broken = !pair.empty();
-                continue;
-            }
-            const std::string key = pair.substr(0, equals);
-            if (key != "path" && key != "abstract")
-                continue;
-            const std::optional<std::string> value = unescapedValue(pair.substr(equals + 1));
-            if (!value || value->empty() || value->find('\0') != std::string::npos) {
-                broken = true;
-                continue;
-            }
-            found = BusSocket{key == "abstract", *value};
-        }
-        if (broken || !found) {
-            refused.push_back("\"" + shownLine(entry) + "\" names no socket");
-            continue;
-        }
-        // The name and, for a path, its nul must fit the socket address.
-        if (found->name.size() + 1 > sizeof(sockaddr_un::sun_path)) {
-            refused.push_back("the socket name of \"" + shownLine(entry) + "\" is too long");
-            continue;
-        }
-        sockets->push_back(*found);
-    }
-    if (!sockets->empty())
-        return true;
-    if (why) {
-        std::string text = refused.empty() ? std::string("the address is empty") : std::string();
-        for (const std::string& reason : refused)
-            text += (text.empty() ? "" : "; ") + reason;
-        *why = text;
-    }
-    return false;
-}
 
 struct BusRelay::Impl
 {
     struct Command
     {
-        bool open = true;
+        enum Kind { Open, Serve, Close } kind = Open;
         uint64_t id = 0;
         std::string address;
         Done done;
+        int listener = -1;
     };
 
     Impl(std::string name, BusRelayLimits given) : threadName(std::move(name)), limits(given) {}
@@ -252,38 +101,51 @@ struct BusRelay::Impl
     std::thread thread;
     std::atomic<size_t> live{0};
     std::atomic<size_t> refused{0};
+    std::atomic<size_t> answered{0};
+    std::atomic<long long> longestWait{0};
+    std::atomic<size_t> served{0};
 
     // The relay's thread's own.
     std::vector<std::unique_ptr<RelaySession>> sessions;
+    std::vector<std::unique_ptr<RelayEndpoint>> endpoints;
+    // Endpoints made for addresses the daemons handed out, by address.
+    std::map<std::string, std::string> relayedAddresses;
 
     void poke() const
     {
         const uint64_t one = 1;
         [[maybe_unused]] const ssize_t written = ::write(wake, &one, sizeof one);
     }
+    uint64_t nextId()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return ++lastId;
+    }
+    void startThread()
+    {
+        if (!thread.joinable() && !stopping)
+            thread = std::thread([this] { run(); });
+    }
 
     void run();
-    void start(const Command& command);
-    void nextSocket(RelaySession& session);
-    void authenticate(RelaySession& session);
-    void fail(RelaySession& session, const std::string& why);
+    void take(Command& command, Time now);
+    void serveOn(uint64_t id, const std::string& address, int listener, Time now);
+    std::unique_ptr<DaemonHandshake> connect(const std::string& address, Time now) const;
+    void accept(RelayEndpoint& endpoint);
+    void acceptOnce(RelaySession& session);
+    // Moves a session on as far as it can go without an event.
+    void advance(RelaySession& session, Time now);
+    void startPump(RelaySession& session, Time now);
+    void expire(RelaySession& session, Time now);
+    RelayEndpoint* endpointOf(const RelaySession& session);
+    // The address of a relay to the bus at `address`, made for an address a daemon handed out.
+    std::string relayTo(const std::string& address);
+    void fail(RelaySession& session, std::string why);
     void close(RelaySession& session);
+    void close(RelayEndpoint& endpoint);
     void tell(RelaySession& session, bool ok, const std::string& why);
-
-    void onDaemon(RelaySession& session, short events);
-    void readDaemon(RelaySession& session, short events);
-    void handshakeLine(RelaySession& session);
-    void greeted(RelaySession& session);
-    void openEndpoint(RelaySession& session);
-    void onListener(RelaySession& session);
-    void onPeer(RelaySession& session, short events);
-    void peerLine(RelaySession& session, const std::string& line);
-    void peerGreeting(RelaySession& session);
-    void flushDaemon(RelaySession& session);
-    void flushPeer(RelaySession& session);
-    void expire(RelaySession& session, RelayTime now);
-    // Reads what `fd` has into `into`, up to `room` more bytes: false once it is closed or broken.
-    static bool readInto(int fd, std::string& into, size_t room);
+    void waited(long long ms);
+    void helloWaited(RelaySession& session, Time now);
 };
 
 BusRelay::BusRelay(std::string threadName, BusRelayLimits limits)
@@ -295,18 +157,31 @@ BusRelay::BusRelay(std::string threadName, BusRelayLimits limits)
 BusRelay::~BusRelay()
 {
     stop();
-    closeFd(m->wake);
+    relay::closeFd(m->wake);
 }
 
 uint64_t BusRelay::open(const std::string& address, Done done)
 {
     std::lock_guard<std::mutex> lock(m->mutex);
     const uint64_t id = ++m->lastId;
-    m->commands.push_back({true, id, address, std::move(done)});
-    if (!m->thread.joinable() && !m->stopping)
-        m->thread = std::thread([impl = m.get()] { impl->run(); });
+    m->commands.push_back({Impl::Command::Open, id, address, std::move(done), -1});
+    m->startThread();
     m->poke();
     return id;
+}
+
+BusRelay::Served BusRelay::serve(const std::string& address)
+{
+    Served served;
+    const int listener = busaddress::listenAbstract(SOMAXCONN, &served.address, &served.why);
+    if (listener < 0)
+        return served;
+    std::lock_guard<std::mutex> lock(m->mutex);
+    served.id = ++m->lastId;
+    m->commands.push_back({Impl::Command::Serve, served.id, address, {}, listener});
+    m->startThread();
+    m->poke();
+    return served;
 }
 
 void BusRelay::close(uint64_t id)
@@ -314,7 +189,7 @@ void BusRelay::close(uint64_t id)
     std::lock_guard<std::mutex> lock(m->mutex);
     if (!m->thread.joinable())
         return;
-    m->commands.push_back({false, id, {}, {}});
+    m->commands.push_back({Impl::Command::Close, id, {}, {}, -1});
     m->poke();
 }
 
@@ -337,7 +212,8 @@ void BusRelay::stop()
     }
     // Asked for while the thread ended.
     for (Impl::Command& command : late) {
-        if (command.open && command.done)
+        relay::closeFd(command.listener);
+        if (command.kind == Impl::Command::Open && command.done)
             command.done({command.id, false, {}, {}, {}, "the relay stopped"});
     }
 }
@@ -352,6 +228,21 @@ size_t BusRelay::refusedPeers() const
     return m->refused;
 }
 
+size_t BusRelay::callsAnswered() const
+{
+    return m->answered;
+}
+
+size_t BusRelay::peersServed() const
+{
+    return m->served;
+}
+
+long long BusRelay::longestWaitMs() const
+{
+    return m->longestWait;
+}
+
 void BusRelay::Impl::run()
 {
     pthread_setname_np(pthread_self(), threadName.substr(0, 15).c_str());
@@ -363,77 +254,63 @@ void BusRelay::Impl::run()
             taken.swap(commands);
             ending = stopping;
         }
-        for (const Command& command : taken) {
-            if (command.open) {
-                start(command);
-                continue;
-            }
-            for (const auto& session : sessions) {
-                if (session->id == command.id) {
-                    // The caller let go of it: nothing more to tell.
-                    session->told = true;
-                    close(*session);
-                }
-            }
-        }
+        Time now = relay::Clock::now();
+        for (Command& command : taken)
+            take(command, now);
         if (ending) {
             for (const auto& session : sessions)
                 fail(*session, "the relay stopped");
+            for (const auto& endpoint : endpoints)
+                close(*endpoint);
             sessions.clear();
+            endpoints.clear();
             live = 0;
             return;
         }
+        for (size_t i = 0; i < sessions.size(); ++i)
+            advance(*sessions[i], now);
         sessions.erase(std::remove_if(sessions.begin(), sessions.end(), [](const auto& s) { return s->closed; }),
                        sessions.end());
+        endpoints.erase(std::remove_if(endpoints.begin(), endpoints.end(), [](const auto& e) { return e->closed; }),
+                        endpoints.end());
         live = sessions.size();
 
         std::vector<pollfd> fds{{wake, POLLIN, 0}};
-        std::vector<std::pair<RelaySession*, RelayRole>> owners{{nullptr, RelayRole::Daemon}};
-        std::optional<RelayTime> nearest;
-        const auto watch = [&](RelaySession* session, RelayRole role, int fd, short events) {
+        std::vector<std::pair<void*, RelayRole>> owners{{nullptr, RelayRole::EndpointListener}};
+        std::optional<Time> nearest;
+        const auto watch = [&](void* owner, RelayRole role, int fd, short events) {
+            if (fd < 0)
+                return;
             fds.push_back({fd, events, 0});
-            owners.emplace_back(session, role);
+            owners.emplace_back(owner, role);
         };
-        const auto dueBy = [&nearest](RelayTime due) {
-            if (!nearest || due < *nearest)
-                nearest = due;
-        };
+        for (const auto& endpoint : endpoints) {
+            watch(endpoint.get(), RelayRole::EndpointListener, endpoint->listener, POLLIN);
+            if (endpoint->spare) {
+                watch(endpoint.get(), RelayRole::EndpointSpare, endpoint->spare->fd(), endpoint->spare->events());
+                nearest = relay::earliest(nearest, endpoint->spare->due());
+            }
+        }
         for (const auto& owned : sessions) {
             RelaySession* s = owned.get();
-            const size_t bound = limits.bufferBytes;
-            switch (s->stage) {
-            case RelayStage::Connecting: watch(s, RelayRole::Daemon, s->daemon, POLLOUT); break;
-            case RelayStage::Authenticating:
-            case RelayStage::Greeting:
-                watch(s, RelayRole::Daemon, s->daemon, short(POLLIN | (s->toDaemon.empty() ? 0 : POLLOUT)));
-                break;
-            case RelayStage::Listening:
-            case RelayStage::PeerAuthenticating:
-            case RelayStage::PeerGreeting:
-                watch(s, RelayRole::Daemon, s->daemon, short(s->held.size() < bound ? POLLIN : 0));
-                if (s->listener >= 0)
-                    watch(s, RelayRole::Listener, s->listener, POLLIN);
-                if (s->peer >= 0)
-                    watch(s, RelayRole::Peer, s->peer, short(POLLIN | (s->toPeer.empty() ? 0 : POLLOUT)));
-                break;
-            case RelayStage::Relaying:
-                watch(s, RelayRole::Daemon, s->daemon,
-                      short((s->toPeer.size() < bound ? POLLIN : 0) | (s->toDaemon.empty() ? 0 : POLLOUT)));
-                watch(s, RelayRole::Peer, s->peer,
-                      short((s->toDaemon.size() < bound ? POLLIN : 0) | (s->toPeer.empty() ? 0 : POLLOUT)));
-                break;
-            case RelayStage::Draining: watch(s, RelayRole::Peer, s->peer, POLLOUT); break;
+            if (s->pump) {
+                watch(s, RelayRole::PumpDaemon, s->pump->daemonFd(), s->pump->daemonEvents());
+                watch(s, RelayRole::PumpPeer, s->pump->peerFd(), s->pump->peerEvents());
+                nearest = relay::earliest(nearest, s->pump->due());
+                continue;
             }
-            if (s->stage == RelayStage::Relaying) {
-                if (s->daemonDue)
-                    dueBy(*s->daemonDue);
-            } else {
-                dueBy(s->due);
+            if (s->daemon) {
+                watch(s, RelayRole::SessionDaemon, s->daemon->fd(), s->daemon->events());
+                nearest = relay::earliest(nearest, s->daemon->due());
             }
+            watch(s, RelayRole::SessionListener, s->listener, POLLIN);
+            if (s->peer)
+                watch(s, RelayRole::SessionPeer, s->peer->fd(), s->peer->events());
+            nearest = relay::earliest(relay::earliest(nearest, s->peerDue), s->holdDue);
         }
         int timeoutMs = -1;
         if (nearest) {
-            const auto left = std::chrono::ceil<std::chrono::milliseconds>(*nearest - RelayClock::now()).count();
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(*nearest - relay::Clock::now()).count();
             timeoutMs = int(std::clamp<long long>(left, 0, 60 * 60 * 1000));
         }
         if (::poll(fds.data(), fds.size(), timeoutMs) < 0 && errno != EINTR)
@@ -442,90 +319,291 @@ void BusRelay::Impl::run()
             uint64_t count = 0;
             [[maybe_unused]] const ssize_t read = ::read(wake, &count, sizeof count);
         }
+        now = relay::Clock::now();
         for (size_t i = 1; i < fds.size(); ++i) {
-            RelaySession& s = *owners[i].first;
             const short events = fds[i].revents;
-            if (!events || s.closed)
+            if (!events)
                 continue;
-            // A socket closed by an earlier event of this round.
-            switch (owners[i].second) {
-            case RelayRole::Daemon:
-                if (s.daemon == fds[i].fd)
-                    onDaemon(s, events);
+            const int fd = fds[i].fd;
+            // Each checks that the socket is still the one watched: an earlier event of this
+            // round may have closed it.
+            const RelayRole role = owners[i].second;
+            if (role == RelayRole::EndpointListener || role == RelayRole::EndpointSpare) {
+                auto& e = *static_cast<RelayEndpoint*>(owners[i].first);
+                if (role == RelayRole::EndpointListener && e.listener == fd)
+                    accept(e);
+                else if (role == RelayRole::EndpointSpare && e.spare && e.spare->fd() == fd)
+                    e.spare->onEvents(events, now);
+                continue;
+            }
+            auto& s = *static_cast<RelaySession*>(owners[i].first);
+            if (s.closed)
+                continue;
+            switch (role) {
+            case RelayRole::SessionDaemon:
+                if (s.daemon && s.daemon->fd() == fd)
+                    s.daemon->onEvents(events, now);
                 break;
-            case RelayRole::Listener:
-                if (s.listener == fds[i].fd)
-                    onListener(s);
+            case RelayRole::SessionListener:
+                if (s.listener == fd)
+                    acceptOnce(s);
                 break;
-            case RelayRole::Peer:
-                if (s.peer == fds[i].fd)
-                    onPeer(s, events);
+            case RelayRole::SessionPeer:
+                if (s.peer && s.peer->fd() == fd)
+                    s.peer->onEvents(events);
                 break;
+            case RelayRole::PumpDaemon:
+                if (s.pump && s.pump->daemonFd() == fd)
+                    s.pump->onDaemon(events, now);
+                break;
+            case RelayRole::PumpPeer:
+                if (s.pump && s.pump->peerFd() == fd)
+                    s.pump->onPeer(events, now);
+                break;
+            case RelayRole::EndpointListener:
+            case RelayRole::EndpointSpare: break;
             }
         }
-        const RelayTime now = RelayClock::now();
-        for (const auto& session : sessions) {
-            if (!session->closed)
-                expire(*session, now);
+        now = relay::Clock::now();
+        for (const auto& endpoint : endpoints) {
+            if (endpoint->spare)
+                endpoint->spare->expire(now);
+        }
+        for (size_t i = 0; i < sessions.size(); ++i) {
+            if (!sessions[i]->closed)
+                expire(*sessions[i], now);
         }
     }
 }
 
-void BusRelay::Impl::start(const Command& command)
+void BusRelay::Impl::take(Command& command, Time now)
 {
-    auto session = std::make_unique<RelaySession>();
-    session->id = command.id;
-    session->done = command.done;
-    RelaySession& s = *session;
-    sessions.push_back(std::move(session));
-    std::string why;
-    if (!parseBusAddress(command.address, &s.sockets, &why)) {
-        fail(s, why);
+    switch (command.kind) {
+    case Command::Open: {
+        auto session = std::make_unique<RelaySession>();
+        session->id = command.id;
+        session->done = std::move(command.done);
+        session->daemon = connect(command.address, now);
+        sessions.push_back(std::move(session));
         return;
     }
-    nextSocket(s);
+    case Command::Serve: serveOn(command.id, command.address, std::exchange(command.listener, -1), now); return;
+    case Command::Close:
+        for (const auto& session : sessions) {
+            if (session->id == command.id || session->endpoint == command.id) {
+                // The caller let go of it: nothing more to tell.
+                session->told = true;
+                close(*session);
+            }
+        }
+        for (const auto& endpoint : endpoints) {
+            if (endpoint->id == command.id)
+                close(*endpoint);
+        }
+        return;
+    }
 }
 
-void BusRelay::Impl::nextSocket(RelaySession& s)
+void BusRelay::Impl::serveOn(uint64_t id, const std::string& address, int listener, Time now)
 {
-    closeFd(s.daemon);
-    while (s.nextSocket < s.sockets.size()) {
-        const BusSocket& socket = s.sockets[s.nextSocket++];
-        s.target = (socket.abstract ? "@" : "") + socket.name;
-        const auto failed = [&s](const std::string& why) {
-            s.failures += (s.failures.empty() ? "" : "; ") + s.target + ": " + why;
-        };
-        s.daemon = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-        if (s.daemon < 0) {
-            failed(errnoText(errno));
+    auto endpoint = std::make_unique<RelayEndpoint>();
+    endpoint->id = id;
+    endpoint->daemonAddress = address;
+    endpoint->listener = listener;
+    endpoint->guid = busaddress::randomName({});
+    if (!address.empty())
+        endpoint->spare = connect(address, now);
+    endpoints.push_back(std::move(endpoint));
+}
+
+std::unique_ptr<DaemonHandshake> BusRelay::Impl::connect(const std::string& address, Time now) const
+{
+    auto daemon = std::make_unique<DaemonHandshake>(limits.answerMs, limits.bufferBytes);
+    daemon->start(address, now);
+    return daemon;
+}
+
+void BusRelay::Impl::accept(RelayEndpoint& endpoint)
+{
+    for (;;) {
+        const int taken = ::accept4(endpoint.listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (taken < 0)
+            return;
+        ucred credentials{};
+        socklen_t size = sizeof credentials;
+        if (::getsockopt(taken, SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0 || credentials.uid != ::geteuid()) {
+            ::close(taken);
+            ++refused;
             continue;
         }
-        sockaddr_un address;
-        const socklen_t length = socketAddress(socket, &address);
-        if (::connect(s.daemon, reinterpret_cast<const sockaddr*>(&address), length) == 0) {
-            authenticate(s);
-            return;
+        // No bus to relay to: the peer learns it at once.
+        if (endpoint.daemonAddress.empty()) {
+            ::close(taken);
+            continue;
         }
-        const int error = errno;
-        if (error == EINPROGRESS) {
-            s.stage = RelayStage::Connecting;
-            s.due = RelayClock::now() + std::chrono::milliseconds(limits.answerMs);
-            return;
-        }
-        // A full accept queue is a failure to try again later, never a wait.
-        failed(error == EAGAIN ? std::string("its accept queue is full") : errnoText(error));
-        closeFd(s.daemon);
+        auto session = std::make_unique<RelaySession>();
+        session->id = nextId();
+        session->told = true;
+        session->endpoint = endpoint.id;
+        session->peer = std::make_unique<PeerHandshake>(taken, endpoint.guid);
+        sessions.push_back(std::move(session));
     }
-    fail(s, s.failures.empty() ? std::string("no socket to connect to") : s.failures);
 }
 
-void BusRelay::Impl::authenticate(RelaySession& s)
+void BusRelay::Impl::acceptOnce(RelaySession& s)
 {
-    s.stage = RelayStage::Authenticating;
-    s.due = RelayClock::now() + std::chrono::milliseconds(limits.answerMs);
-    s.toDaemon.assign(1, '\0');
-    s.toDaemon += "AUTH EXTERNAL " + buswire::hexOf(std::to_string(::geteuid())) + "\r\n";
-    flushDaemon(s);
+    for (;;) {
+        const int taken = ::accept4(s.listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (taken < 0)
+            return;
+        ucred credentials{};
+        socklen_t size = sizeof credentials;
+        if (::getsockopt(taken, SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0 || credentials.pid != ::getpid()) {
+            ::close(taken);
+            ++refused;
+            continue;
+        }
+        // One peer only.
+        relay::closeFd(s.listener);
+        s.peer = std::make_unique<PeerHandshake>(taken, s.daemon ? s.daemon->guid() : std::string());
+        return;
+    }
+}
+
+RelayEndpoint* BusRelay::Impl::endpointOf(const RelaySession& s)
+{
+    for (const auto& endpoint : endpoints) {
+        if (endpoint->id == s.endpoint && !endpoint->closed)
+            return endpoint.get();
+    }
+    return nullptr;
+}
+
+void BusRelay::Impl::advance(RelaySession& s, Time now)
+{
+    if (s.closed || s.pump)
+        return;
+    if (s.peer && s.peer->state() == PeerHandshake::State::Failed) {
+        close(s);
+        return;
+    }
+    RelayEndpoint* endpoint = s.endpoint ? endpointOf(s) : nullptr;
+    if (s.endpoint && !endpoint) {
+        close(s);
+        return;
+    }
+    // serve(): the peer's Hello takes the connection made ahead, or one made for it now.
+    if (endpoint && !s.daemon && s.peer->state() == PeerHandshake::State::HelloCame) {
+        if (endpoint->spare && endpoint->spare->state() != DaemonHandshake::State::Failed)
+            s.daemon = std::move(endpoint->spare);
+        else
+            s.daemon = connect(endpoint->daemonAddress, now);
+        s.holdDue = relay::after(now, limits.holdMs);
+        s.helloAt = now;
+    }
+    if (!s.daemon)
+        return;
+    if (s.daemon->state() == DaemonHandshake::State::Failed) {
+        helloWaited(s, now);
+        fail(s, s.daemon->why());
+        return;
+    }
+    if (s.daemon->state() != DaemonHandshake::State::Greeted)
+        return;
+    // open(): the daemon has answered; Qt is told where to connect.
+    if (!s.endpoint && !s.told) {
+        std::string why;
+        s.listener = busaddress::listenAbstract(1, &s.address, &why);
+        if (s.listener < 0) {
+            fail(s, why);
+            return;
+        }
+        s.peerDue = relay::after(now, limits.peerMs);
+        tell(s, true, {});
+    }
+    if (s.peer && s.peer->state() == PeerHandshake::State::HelloCame)
+        startPump(s, now);
+}
+
+void BusRelay::Impl::startPump(RelaySession& s, Time now)
+{
+    helloWaited(s, now);
+    const std::string uniqueName = s.daemon->uniqueName();
+    PeerHandshake::Greeted greeted = s.peer->answerHello(uniqueName);
+    BusPump::Limits pumpLimits;
+    pumpLimits.answerMs = limits.answerMs;
+    pumpLimits.callMs = limits.callMs;
+    pumpLimits.bufferBytes = limits.bufferBytes;
+    const std::string held = s.daemon->takeHeld();
+    s.pump = std::make_unique<BusPump>(
+        s.daemon->takeSocket(), greeted.fd, uniqueName, pumpLimits,
+        [this](const std::string& address) { return relayTo(address); }, std::move(greeted.toPeer), held,
+        std::move(greeted.fromPeer), now);
+    s.daemon.reset();
+    s.peer.reset();
+    s.peerDue.reset();
+    s.holdDue.reset();
+    if (s.endpoint)
+        ++served;
+    // The next peer's connection is made ahead of it.
+    if (RelayEndpoint* endpoint = s.endpoint ? endpointOf(s) : nullptr; endpoint && !endpoint->spare)
+        endpoint->spare = connect(endpoint->daemonAddress, now);
+}
+
+void BusRelay::Impl::expire(RelaySession& s, Time now)
+{
+    if (s.pump) {
+        const size_t before = s.pump->callsAnsweredByRelay();
+        s.pump->expire(now);
+        answered += s.pump->callsAnsweredByRelay() - before;
+        waited(s.pump->longestWaitMs());
+        if (s.pump->closed())
+            close(s);
+        return;
+    }
+    if (s.daemon)
+        s.daemon->expire(now);
+    if (s.peerDue && now >= *s.peerDue) {
+        close(s);
+        return;
+    }
+    if (s.holdDue && now >= *s.holdDue && s.daemon && s.daemon->pending()) {
+        // The peer is closed on; the connection under way is the next peer's.
+        helloWaited(s, now);
+        RelayEndpoint* endpoint = endpointOf(s);
+        if (endpoint && !endpoint->spare)
+            endpoint->spare = std::move(s.daemon);
+        close(s);
+        return;
+    }
+    advance(s, now);
+}
+
+std::string BusRelay::Impl::relayTo(const std::string& address)
+{
+    const auto known = relayedAddresses.find(address);
+    if (known != relayedAddresses.end())
+        return known->second;
+    std::string endpointAddress;
+    const int listener = busaddress::listenAbstract(SOMAXCONN, &endpointAddress, nullptr);
+    if (listener < 0)
+        return {};
+    serveOn(nextId(), address, listener, relay::Clock::now());
+    relayedAddresses.emplace(address, endpointAddress);
+    return endpointAddress;
+}
+
+void BusRelay::Impl::waited(long long ms)
+{
+    long long known = longestWait;
+    while (ms > known && !longestWait.compare_exchange_weak(known, ms)) {}
+}
+
+void BusRelay::Impl::helloWaited(RelaySession& s, Time now)
+{
+    if (s.helloAt)
+        waited(std::chrono::duration_cast<std::chrono::milliseconds>(now - *std::exchange(s.helloAt, std::nullopt))
+                   .count());
 }
 
 void BusRelay::Impl::tell(RelaySession& s, bool ok, const std::string& why)
@@ -541,15 +619,15 @@ void BusRelay::Impl::tell(RelaySession& s, bool ok, const std::string& why)
     opened.why = why;
     if (ok) {
         opened.address = s.address;
-        opened.uniqueName = s.uniqueName;
-        opened.guid = s.guid;
+        opened.uniqueName = s.daemon ? s.daemon->uniqueName() : std::string();
+        opened.guid = s.daemon ? s.daemon->guid() : std::string();
     }
     // A copy: the callback may ask for more sessions.
     const Done done = s.done;
     done(opened);
 }
 
-void BusRelay::Impl::fail(RelaySession& s, const std::string& why)
+void BusRelay::Impl::fail(RelaySession& s, std::string why)
 {
     close(s);
     tell(s, false, why);
@@ -557,392 +635,18 @@ void BusRelay::Impl::fail(RelaySession& s, const std::string& why)
 
 void BusRelay::Impl::close(RelaySession& s)
 {
-    closeFd(s.daemon);
-    closeFd(s.listener);
-    closeFd(s.peer);
+    relay::closeFd(s.listener);
+    s.peer.reset();
+    s.pump.reset();
+    s.daemon.reset();
     s.closed = true;
-    s.toDaemon.clear();
-    s.toPeer.clear();
-    s.held.clear();
-    s.fromDaemon.clear();
-    s.fromPeer.clear();
 }
 
-bool BusRelay::Impl::readInto(int fd, std::string& into, size_t room)
+void BusRelay::Impl::close(RelayEndpoint& endpoint)
 {
-    char chunk[kRelayReadBytes];
-    while (room > 0) {
-        const ssize_t got = ::recv(fd, chunk, std::min(room, sizeof chunk), MSG_DONTWAIT);
-        if (got > 0) {
-            into.append(chunk, size_t(got));
-            room -= size_t(got);
-            continue;
-        }
-        if (got < 0 && errno == EINTR)
-            continue;
-        return got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
-    }
-    return true;
-}
-
-void BusRelay::Impl::onDaemon(RelaySession& s, short events)
-{
-    if (s.stage == RelayStage::Connecting) {
-        int error = 0;
-        socklen_t size = sizeof error;
-        if (::getsockopt(s.daemon, SOL_SOCKET, SO_ERROR, &error, &size) != 0)
-            error = errno;
-        if (error != 0) {
-            s.failures += (s.failures.empty() ? "" : "; ") + s.target + ": " + errnoText(error);
-            nextSocket(s);
-            return;
-        }
-        authenticate(s);
-        return;
-    }
-    if (events & POLLOUT) {
-        flushDaemon(s);
-        if (s.closed)
-            return;
-    }
-    if (events & (POLLIN | POLLHUP | POLLERR))
-        readDaemon(s, events);
-}
-
-void BusRelay::Impl::readDaemon(RelaySession& s, short events)
-{
-    const size_t bound = limits.bufferBytes;
-    bool open = true;
-    switch (s.stage) {
-    case RelayStage::Authenticating:
-    case RelayStage::Greeting:
-        open = readInto(s.daemon, s.fromDaemon, bound > s.fromDaemon.size() ? bound - s.fromDaemon.size() : 0);
-        if (s.stage == RelayStage::Authenticating)
-            handshakeLine(s);
-        if (!s.closed && s.stage == RelayStage::Greeting)
-            greeted(s);
-        if (s.closed)
-            return;
-        if (!open || ((events & (POLLHUP | POLLERR)) && !(events & POLLIN))) {
-            fail(s, "the daemon closed the connection");
-            return;
-        }
-        if (s.fromDaemon.size() >= bound)
-            fail(s, "the daemon sent too much before its answer");
-        return;
-    case RelayStage::Listening:
-    case RelayStage::PeerAuthenticating:
-    case RelayStage::PeerGreeting:
-        open = readInto(s.daemon, s.held, bound > s.held.size() ? bound - s.held.size() : 0);
-        if (!open || (s.held.size() >= bound && (events & (POLLHUP | POLLERR))))
-            close(s);
-        return;
-    case RelayStage::Relaying: {
-        open = readInto(s.daemon, s.toPeer, bound > s.toPeer.size() ? bound - s.toPeer.size() : 0);
-        flushPeer(s);
-        if (s.closed)
-            return;
-        if (!open || (s.toPeer.size() >= bound && (events & (POLLHUP | POLLERR)))) {
-            closeFd(s.daemon);
-            s.stage = RelayStage::Draining;
-            s.due = RelayClock::now() + std::chrono::milliseconds(limits.answerMs);
-            if (s.toPeer.empty())
-                close(s);
-        }
-        return;
-    }
-    case RelayStage::Connecting:
-    case RelayStage::Draining: return;
-    }
-}
-
-void BusRelay::Impl::handshakeLine(RelaySession& s)
-{
-    const size_t end = s.fromDaemon.find("\r\n");
-    if (end == std::string::npos) {
-        if (s.fromDaemon.size() > kRelayLineBytes)
-            fail(s, "the daemon's authentication line is too long");
-        return;
-    }
-    const std::string line = s.fromDaemon.substr(0, end);
-    s.fromDaemon.erase(0, end + 2);
-    const auto due = RelayClock::now() + std::chrono::milliseconds(limits.answerMs);
-    if (line.rfind("OK ", 0) == 0 && buswire::isGuid(line.substr(3))) {
-        s.guid = line.substr(3);
-        // No descriptors are passed: BEGIN at once, and Hello behind it.
-        s.toDaemon += "BEGIN\r\n" + buswire::helloCall(kRelaySerial);
-        s.stage = RelayStage::Greeting;
-        s.due = due;
-        flushDaemon(s);
-        return;
-    }
-    if (line == "DATA" || line.rfind("DATA ", 0) == 0) {
-        // EXTERNAL needs nothing more than the user id already sent.
-        s.toDaemon += "DATA\r\n";
-        s.due = due;
-        flushDaemon(s);
-        if (!s.closed)
-            handshakeLine(s);
-        return;
-    }
-    if (line.rfind("REJECTED", 0) == 0)
-        fail(s, "the daemon refused the authentication (" + shownLine(line) + ")");
-    else
-        fail(s, "the daemon answered the authentication with \"" + shownLine(line) + "\"");
-}
-
-void BusRelay::Impl::greeted(RelaySession& s)
-{
-    for (;;) {
-        size_t length = 0;
-        const buswire::Frame found = buswire::frame(s.fromDaemon, &length);
-        if (found == buswire::Frame::Partial)
-            return;
-        const std::optional<buswire::Header> header =
-            found == buswire::Frame::Whole ? buswire::parseHeader(s.fromDaemon) : std::nullopt;
-        if (!header) {
-            fail(s, "the daemon sent a broken message");
-            return;
-        }
-        const bool answer = (header->type == buswire::MethodReturn || header->type == buswire::Error) &&
-                            header->replySerial == kRelaySerial;
-        if (!answer) {
-            // Anything before the answer goes to the peer after its own.
-            s.held += s.fromDaemon.substr(0, length);
-            s.fromDaemon.erase(0, length);
-            continue;
-        }
-        if (header->type == buswire::Error) {
-            fail(s, "the daemon refused Hello (" + shownLine(header->errorName) + ")");
-            return;
-        }
-        const std::optional<std::string> name = buswire::firstString(s.fromDaemon, *header);
-        if (!name || !buswire::isUniqueName(*name)) {
-            fail(s, "the daemon's answer to Hello names no connection");
-            return;
-        }
-        s.uniqueName = *name;
-        s.held += s.fromDaemon.substr(length);
-        s.fromDaemon.clear();
-        openEndpoint(s);
-        return;
-    }
-}
-
-void BusRelay::Impl::openEndpoint(RelaySession& s)
-{
-    const std::string name = endpointName();
-    s.listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    sockaddr_un address;
-    const socklen_t length = socketAddress({true, name}, &address);
-    if (s.listener < 0 || ::bind(s.listener, reinterpret_cast<const sockaddr*>(&address), length) != 0 ||
-        ::listen(s.listener, 1) != 0) {
-        fail(s, "no local endpoint: " + errnoText(errno));
-        return;
-    }
-    s.address = "unix:abstract=" + name;
-    s.stage = RelayStage::Listening;
-    s.due = RelayClock::now() + std::chrono::milliseconds(limits.peerMs);
-    tell(s, true, {});
-}
-
-void BusRelay::Impl::onListener(RelaySession& s)
-{
-    for (;;) {
-        const int taken = ::accept4(s.listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-        if (taken < 0)
-            return;
-        ucred credentials{};
-        socklen_t size = sizeof credentials;
-        if (::getsockopt(taken, SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0 || credentials.pid != ::getpid()) {
-            ::close(taken);
-            ++refused;
-            continue;
-        }
-        s.peer = taken;
-        // One peer only.
-        closeFd(s.listener);
-        s.stage = RelayStage::PeerAuthenticating;
-        return;
-    }
-}
-
-void BusRelay::Impl::onPeer(RelaySession& s, short events)
-{
-    if (events & POLLOUT) {
-        flushPeer(s);
-        if (s.closed)
-            return;
-    }
-    if (s.stage == RelayStage::Draining || !(events & (POLLIN | POLLHUP | POLLERR)))
-        return;
-    if (s.stage == RelayStage::Relaying) {
-        const size_t bound = limits.bufferBytes;
-        const bool open = readInto(s.peer, s.toDaemon, bound > s.toDaemon.size() ? bound - s.toDaemon.size() : 0);
-        flushDaemon(s);
-        if (!s.closed && (!open || (s.toDaemon.size() >= bound && (events & (POLLHUP | POLLERR)))))
-            close(s);
-        return;
-    }
-    const bool open =
-        readInto(s.peer, s.fromPeer, kRelayGreetingBytes - std::min(kRelayGreetingBytes, s.fromPeer.size()));
-    if (s.stage == RelayStage::PeerAuthenticating) {
-        if (!s.peerSaidNul && !s.fromPeer.empty()) {
-            if (s.fromPeer[0] != '\0') {
-                close(s);
-                return;
-            }
-            s.peerSaidNul = true;
-            s.fromPeer.erase(0, 1);
-        }
-        for (;;) {
-            const size_t end = s.fromPeer.find("\r\n");
-            if (end == std::string::npos || s.stage != RelayStage::PeerAuthenticating || s.closed)
-                break;
-            const std::string line = s.fromPeer.substr(0, end);
-            s.fromPeer.erase(0, end + 2);
-            peerLine(s, line);
-        }
-        if (!s.closed && s.stage == RelayStage::PeerAuthenticating && s.fromPeer.size() > kRelayLineBytes)
-            close(s);
-    }
-    if (!s.closed && s.stage == RelayStage::PeerGreeting)
-        peerGreeting(s);
-    if (!s.closed && (!open || s.fromPeer.size() >= kRelayGreetingBytes))
-        close(s);
-    if (!s.closed)
-        flushPeer(s);
-}
-
-void BusRelay::Impl::peerLine(RelaySession& s, const std::string& line)
-{
-    if (++s.peerLines > kRelayPeerLines) {
-        close(s);
-        return;
-    }
-    const auto is = [&line](const char* command) {
-        const size_t size = std::strlen(command);
-        return line.compare(0, size, command) == 0 && (line.size() == size || line[size] == ' ');
-    };
-    if (line.rfind("AUTH EXTERNAL", 0) == 0 && (line.size() == 13 || line[13] == ' ')) {
-        // The peer is this process (its credentials were checked): the daemon's guid.
-        s.toPeer += "OK " + s.guid + "\r\n";
-        s.peerAuthenticated = true;
-    } else if (is("AUTH") || is("CANCEL") || is("ERROR")) {
-        s.toPeer += "REJECTED EXTERNAL\r\n";
-        s.peerAuthenticated = false;
-    } else if (is("BEGIN") && s.peerAuthenticated) {
-        s.stage = RelayStage::PeerGreeting;
-    } else if (is("BEGIN")) {
-        close(s);
-    } else {
-        // NEGOTIATE_UNIX_FD among them: no descriptors are passed.
-        s.toPeer += "ERROR\r\n";
-    }
-}
-
-void BusRelay::Impl::peerGreeting(RelaySession& s)
-{
-    size_t length = 0;
-    const buswire::Frame found = buswire::frame(s.fromPeer, &length);
-    if (found == buswire::Frame::Partial)
-        return;
-    const std::optional<buswire::Header> header =
-        found == buswire::Frame::Whole ? buswire::parseHeader(s.fromPeer) : std::nullopt;
-    const bool hello = header && header->type == buswire::MethodCall && header->member == "Hello" &&
-                       header->destination == buswire::kBusName &&
-                       (header->interface.empty() || header->interface == buswire::kBusName);
-    if (!hello) {
-        close(s);
-        return;
-    }
-    s.toPeer += buswire::helloReply(kRelaySerial, header->serial, s.uniqueName);
-    s.toPeer += s.held;
-    s.held.clear();
-    // Whatever the peer sent behind Hello is the daemon's.
-    s.toDaemon += s.fromPeer.substr(length);
-    s.fromPeer.clear();
-    s.stage = RelayStage::Relaying;
-    s.daemonDue.reset();
-    flushDaemon(s);
-}
-
-void BusRelay::Impl::flushDaemon(RelaySession& s)
-{
-    bool moved = false;
-    while (!s.toDaemon.empty() && s.daemon >= 0) {
-        const ssize_t sent = ::send(s.daemon, s.toDaemon.data(), s.toDaemon.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
-        if (sent > 0) {
-            s.toDaemon.erase(0, size_t(sent));
-            moved = true;
-            continue;
-        }
-        if (sent < 0 && errno == EINTR)
-            continue;
-        if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
-            break;
-        if (s.stage == RelayStage::Relaying)
-            close(s);
-        else
-            fail(s, "the daemon closed the connection");
-        return;
-    }
-    // Once relaying, the daemon must keep taking what waits for it.
-    if (s.toDaemon.empty())
-        s.daemonDue.reset();
-    else if (moved || !s.daemonDue)
-        s.daemonDue = RelayClock::now() + std::chrono::milliseconds(limits.answerMs);
-}
-
-void BusRelay::Impl::flushPeer(RelaySession& s)
-{
-    while (!s.toPeer.empty() && s.peer >= 0) {
-        const ssize_t sent = ::send(s.peer, s.toPeer.data(), s.toPeer.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
-        if (sent > 0) {
-            s.toPeer.erase(0, size_t(sent));
-            continue;
-        }
-        if (sent < 0 && errno == EINTR)
-            continue;
-        if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
-            return;
-        close(s);
-        return;
-    }
-    if (s.stage == RelayStage::Draining && s.toPeer.empty())
-        close(s);
-}
-
-void BusRelay::Impl::expire(RelaySession& s, RelayTime now)
-{
-    switch (s.stage) {
-    case RelayStage::Connecting:
-        if (now < s.due)
-            return;
-        s.failures += (s.failures.empty() ? "" : "; ") + s.target + ": the connect took too long";
-        nextSocket(s);
-        return;
-    case RelayStage::Authenticating:
-        if (now >= s.due)
-            fail(s, "the daemon did not answer the authentication in time");
-        return;
-    case RelayStage::Greeting:
-        if (now >= s.due)
-            fail(s, "the daemon did not answer Hello in time");
-        return;
-    case RelayStage::Listening:
-    case RelayStage::PeerAuthenticating:
-    case RelayStage::PeerGreeting:
-    case RelayStage::Draining:
-        if (now >= s.due)
-            close(s);
-        return;
-    case RelayStage::Relaying:
-        // The daemon stopped reading.
-        if (s.daemonDue && now >= *s.daemonDue)
-            close(s);
-        return;
-    }
+    relay::closeFd(endpoint.listener);
+    endpoint.spare.reset();
+    endpoint.closed = true;
 }
 
 }  // namespace korvel::ecs

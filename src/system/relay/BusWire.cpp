@@ -153,7 +153,7 @@ bool nameCharacter(char c)
 
 }  // namespace
 
-Frame frame(std::string_view bytes, size_t* length)
+Frame headerFrame(std::string_view bytes, size_t* headerLength, size_t* messageLength)
 {
     if (bytes.empty())
         return Frame::Partial;
@@ -170,19 +170,33 @@ Frame frame(std::string_view bytes, size_t* length)
     reader.u32(&bodyLength);
     reader.u32(&serial);
     reader.u32(&fieldsLength);
-    const uint64_t whole = alignedTo(kFixedHeaderBytes + uint64_t(fieldsLength), 8) + uint64_t(bodyLength);
+    const uint64_t header = alignedTo(kFixedHeaderBytes + uint64_t(fieldsLength), 8);
+    const uint64_t whole = header + uint64_t(bodyLength);
     if (whole > kMaxMessageBytes)
         return Frame::Invalid;
+    *headerLength = size_t(header);
+    *messageLength = size_t(whole);
+    return bytes.size() < header ? Frame::Partial : Frame::Whole;
+}
+
+Frame frame(std::string_view bytes, size_t* length)
+{
+    size_t header = 0;
+    size_t whole = 0;
+    const Frame found = headerFrame(bytes, &header, &whole);
+    if (found != Frame::Whole)
+        return found;
     if (bytes.size() < whole)
         return Frame::Partial;
-    *length = size_t(whole);
+    *length = whole;
     return Frame::Whole;
 }
 
 std::optional<Header> parseHeader(std::string_view message)
 {
     size_t length = 0;
-    if (frame(message, &length) != Frame::Whole)
+    size_t whole = 0;
+    if (headerFrame(message, &length, &whole) != Frame::Whole)
         return std::nullopt;
     message = message.substr(0, length);
     Header header;
@@ -316,6 +330,32 @@ std::string message(uint8_t type, uint8_t flags, uint32_t serial, const Header& 
     writer.pad(8);
     writer.bytes() += body;
     return writer.bytes();
+}
+
+std::string errorReply(uint32_t serial, uint32_t replySerial, const std::string& destination, const std::string& sender,
+                       const std::string& errorName, const std::string& text)
+{
+    Header fields;
+    fields.errorName = errorName;
+    fields.replySerial = replySerial;
+    fields.destination = destination;
+    fields.sender = sender;
+    fields.signature = "s";
+    WireWriter body;
+    body.string(text);
+    return message(Error, kNoReplyExpected, serial, fields, body.bytes());
+}
+
+std::string stringReply(const Header& reply, const std::string& value)
+{
+    Header fields;
+    fields.replySerial = reply.replySerial;
+    fields.destination = reply.destination;
+    fields.sender = reply.sender;
+    fields.signature = "s";
+    WireWriter body;
+    body.string(value);
+    return message(MethodReturn, reply.flags, reply.serial, fields, body.bytes());
 }
 
 std::string helloCall(uint32_t serial)

@@ -12,6 +12,8 @@
 namespace korvel::ecs::buswire {
 
 enum MessageType : uint8_t { MethodCall = 1, MethodReturn = 2, Error = 3, Signal = 4 };
+// The flag of a call whose sender waits for no answer.
+constexpr uint8_t kNoReplyExpected = 0x1;
 
 // The longest message the protocol allows.
 constexpr size_t kMaxMessageBytes = size_t(128) * 1024 * 1024;
@@ -43,9 +45,13 @@ enum class Frame { Partial, Whole, Invalid };
 // Whether `bytes` begin with a whole message (its length in `length`), only part of one, or
 // something no message begins with.
 Frame frame(std::string_view bytes, size_t* length);
+// The same for the message's header alone: Whole once the header is there (its length, padding
+// included, in `headerLength`), whatever of the body has come; the whole message's length in
+// `messageLength`.
+Frame headerFrame(std::string_view bytes, size_t* headerLength, size_t* messageLength);
 
-// The header of a whole message; nothing when it is malformed or has a field of a type the
-// header never carries.
+// The header of a message whose header has come whole (the body need not have); nothing when it
+// is malformed or has a field of a type the header never carries.
 std::optional<Header> parseHeader(std::string_view message);
 
 // The body's first value when the body begins with a string ("s…").
@@ -57,6 +63,12 @@ std::string helloCall(uint32_t serial);
 std::string helloReply(uint32_t serial, uint32_t replySerial, const std::string& uniqueName);
 // Any message, little-endian (`body` already marshalled, 8-aligned from its start).
 std::string message(uint8_t type, uint8_t flags, uint32_t serial, const Header& fields, const std::string& body);
+// An error answering the call of `replySerial`, to `destination` from `sender`, with a text.
+std::string errorReply(uint32_t serial, uint32_t replySerial, const std::string& destination, const std::string& sender,
+                       const std::string& errorName, const std::string& text);
+// A method return like `reply` (its serial, flags, reply serial, destination and sender) whose
+// body is the one string `value`.
+std::string stringReply(const Header& reply, const std::string& value);
 
 // ":1.42": what a bus gives a connection as its name.
 bool isUniqueName(std::string_view name);
