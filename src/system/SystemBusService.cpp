@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "core/Lookup.h"
+#include "core/utils/HandOver.h"
 #include "system/SystemBus.h"
 
 namespace korvel::ecs {
@@ -26,15 +27,12 @@ SystemBusService::SystemBusService(const QString& service, QObject* parent)
     // Known already (another follower asked): told as the answer would be, once the caller
     // has connected to the signals.
     if (known) {
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                bool stillKnown = false;
-                const QString owner = m_bus ? m_bus->owner(m_service, &stillKnown) : QString();
-                if (stillKnown && !owner.isEmpty() && !m_present)
-                    told(owner);
-            },
-            Qt::QueuedConnection);
+        postTo(this, [this] {
+            bool stillKnown = false;
+            const QString owner = m_bus ? m_bus->owner(m_service, &stillKnown) : QString();
+            if (stillKnown && !owner.isEmpty() && !m_present)
+                told(owner);
+        });
     }
 }
 
