@@ -722,8 +722,9 @@ bool SettingsStore::settle(const QStringList& path, const std::function<bool(con
 void SettingsStore::checkWritten(const QString& key, const QVariant& value) const
 {
     const SettingRule* rule = m_rules ? m_rules->rule(key) : nullptr;
+    // Told in the log: the next start tells the officer.
     if (rule && !rule->sound(value))
-        STORE_LOG(3) << m_fileName << ": " << key << " " << rule->describe(value)
+        STORE_LOG(2) << m_fileName << ": " << key << " " << rule->describe(value)
                      << " stored, which its row refuses: the next start will refuse it";
 }
 

@@ -171,7 +171,7 @@ TEST_P(RefusedDraught, IsToldAndTheDefaultDraughtMakesTheSafetyDepth)
              QQuickItem* field = row->property("field").value<QQuickItem*>();
              click(field);
              QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
-             QTest::keyClicks(window, "7");
+             QTest::keyClick(window, Qt::Key_7, Qt::NoModifier);
              QTest::keyClick(window, Qt::Key_Return);
          },
          "30.0 m"},

@@ -9,6 +9,7 @@
 #include <csignal>
 #include <functional>
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -51,24 +52,25 @@ public:
             m_host.waitForFinished(testsupport::scaled(kStoredRunMs));
         }
     }
-    // Reads until the output holds every text, or the host ends.
+    // Reads until the output holds every text, the host ends, or the scaled deadline has passed:
+    // a host that goes on printing other lines must not hold the case until CTest kills it.
     bool readUntil(const QStringList& texts)
     {
-        const auto all = [&] {
+        return readWhile([&] {
             return std::all_of(texts.begin(), texts.end(), [&](const QString& t) { return m_output.contains(t); });
-        };
-        while (!all() && (m_host.waitForReadyRead(testsupport::scaled(kStoredRunMs)) || m_host.bytesAvailable() > 0))
-            m_output += QString::fromLocal8Bit(m_host.readAll());
-        m_output += QString::fromLocal8Bit(m_host.readAll());
-        return all();
+        });
     }
-    // Reads on until `done` holds, or the host ends.
+    // Reads on until `done` holds, the host ends, or the scaled deadline has passed.
     bool readWhile(const std::function<bool()>& done)
     {
-        while (!done() && m_host.state() != QProcess::NotRunning) {
-            m_host.waitForReadyRead(100);
+        const QDeadlineTimer deadline(testsupport::scaled(kStoredRunMs));
+        const auto left = [&deadline] { return int(std::max<qint64>(1, deadline.remainingTime())); };
+        while (!done() && !deadline.hasExpired() && m_host.state() != QProcess::NotRunning) {
+            // Short waits: `done` may look at a file the host writes.
+            m_host.waitForReadyRead(std::min(testsupport::scaled(200), left()));
             m_output += QString::fromLocal8Bit(m_host.readAll());
         }
+        m_output += QString::fromLocal8Bit(m_host.readAll());
         return done();
     }
     // Ends the run as Ctrl-C does; true when it ended cleanly.
@@ -207,8 +209,9 @@ TEST(HostStoredSettings, ARefusedDraughtIsToldAtEveryStartUntilItIsSetOnItsPage)
         }
         EXPECT_EQ(stored(config.path(), "vessel.json").value("VESSEL_DRAUGHT_CURRENT"), QJsonValue(7));
         {
+            // The licence agreement closed first, as every start shows it.
             StoredRun set(config.path(), {"--no-nmea", "--open-page", "Settings/VesselDimensions", "--press-keys",
-                                          "Click draught/plusFace"});
+                                          "Return,Click draught/plusFace"});
             EXPECT_TRUE(set.readUntil({"ecs-host: tapped draught/plusFace",
                                        "ecs-host: standing message gone: Stored settings refused (vessel.json)",
                                        "ecs-host: SAFE DPTH 30.1 m"}))
@@ -258,12 +261,13 @@ TEST(HostStoredSettings, TheEchoAlarmsFollowTheOffsetsAsTheFileHoldsThemSoundly)
                                        "no number; 0 m in force."}))
                 << run.output().toStdString();
             // Past the moment the sound offsets raised both: the HDOP caution halfway.
-            EXPECT_TRUE(run.readUntil({"HDOP"})) << run.output().toStdString();
+            EXPECT_TRUE(run.readUntil({"alert raised", "\"HDOP\""})) << run.output().toStdString();
         }
         ASSERT_TRUE(run.stop()) << run.output().toStdString();
-        if (!c.alarms)
+        if (!c.alarms) {
             for (const QString& line : run.output().split('\n').filter("alert raised"))
                 EXPECT_FALSE(line.contains(clearance) || line.contains(offset)) << line.toStdString();
+        }
     }
 }
 
