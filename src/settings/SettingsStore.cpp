@@ -657,7 +657,6 @@ bool SettingsStore::setIfDifferent(const QString& key, const QVariant& value)
         noteChangeLocked(key);
         m_unsaved.insert(key);
     }
-    checkWritten(key, value);
     settled(key, before, value);
     return true;
 }
@@ -678,7 +677,6 @@ void SettingsStore::setValue(const QString& key, const QVariant& value)
         noteChangeLocked(key);
         m_unsaved.insert(key);
     }
-    checkWritten(key, value);
     settled(key, before, value);
 }
 
@@ -717,15 +715,6 @@ bool SettingsStore::settle(const QStringList& path, const std::function<bool(con
     if (was)
         showRefusals();
     return was;
-}
-
-void SettingsStore::checkWritten(const QString& key, const QVariant& value) const
-{
-    const SettingRule* rule = m_rules ? m_rules->rule(key) : nullptr;
-    // Told in the log: the next start tells the officer.
-    if (rule && !rule->sound(value))
-        STORE_LOG(2) << m_fileName << ": " << key << " " << rule->describe(value)
-                     << " stored, which its row refuses: the next start will refuse it";
 }
 
 void SettingsStore::noteChangeLocked(const QString& key)

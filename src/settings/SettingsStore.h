@@ -147,8 +147,6 @@ private:
     void noteSaved();
     // The key was set from `before`: its refusals are settled where they no longer hold.
     bool settled(const QString& key, const QVariant& before, const QVariant& now);
-    // A stored value that its own row refuses: a fault of the writer, told in the log.
-    void checkWritten(const QString& key, const QVariant& value) const;
     QString titlesOf(const QStringList& keys) const;
     // The built-in defaults' top-level object; none (logged) when they cannot be opened.
     std::optional<QVariantMap> readDefaults() const;

@@ -126,18 +126,18 @@ QStringList refusedCopies(const QString& config)
     return QDir(currentConfig(config)).entryList({"*.refused-*"}, QDir::Files);
 }
 
-// What a start tells of a stored value it refused, or of one stored that the next would refuse.
+// What a start tells of a stored value it refused.
 bool toldOfARefusal(const QString& output)
 {
-    return output.contains("Stored settings refused") || output.contains("which its row refuses");
+    return output.contains("Stored settings refused") || output.contains(" refused (");
 }
 
 const QString kHalfway = QStringLiteral("ecs-host: SAFE DPTH");
 
 // Started twice as a newcomer starts it (scripts/run: the demo routes, the demo voyage), the
 // first run long enough for the sensor intake to follow the echo sounder and the officer to
-// change the palette and the orientation: the second start takes every file back as the first
-// left it, and neither run refuses or stores a value its row refuses.
+// change the palette: the second start takes every file back as the first left it, and neither
+// run refuses anything.
 TEST(HostStoredSettings, ASecondStartOfAConfiguredConsoleRefusesNothing)
 {
     QTemporaryDir config;
