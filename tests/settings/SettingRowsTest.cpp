@@ -195,8 +195,27 @@ TEST(SettingRows, NoDocumentHoldsALimitOfItsOwnForAStoredValue)
                        "[A-Z_]+|\"(%1)\"")
             .arg(keys.join('|')));
     const QRegularExpression literalRange(QStringLiteral("\\b(from|to)\\s*:\\s*[-+]?[0-9.]+\\s*($|[;}])"));
-    const QRegularExpression literalClamp(
-        QStringLiteral("\\b(bounded|Math\\.min|Math\\.max)\\([^)]*[(,]\\s*[-+]?([1-9][0-9.]*|0\\.[0-9]+)\\s*[,)]"));
+    const QRegularExpression clampCall(QStringLiteral("\\b(bounded|Math\\.min|Math\\.max)\\("));
+    const QRegularExpression nonZero(QStringLiteral("^[-+]?([1-9][0-9]*(\\.[0-9]*)?|0\\.[0-9]*[1-9][0-9]*)$"));
+    // A clamp with a number of its own among its arguments; 0, the floor of an index or a count, aside.
+    const auto literalClamp = [&](const QString& line) {
+        for (auto call = clampCall.globalMatch(line); call.hasNext();) {
+            int depth = 1;
+            QStringList arguments{QString()};
+            for (int at = call.next().capturedEnd(); at < line.size() && depth > 0; ++at) {
+                const QChar c = line[at];
+                depth += c == '(' ? 1 : c == ')' ? -1 : 0;
+                if (depth == 1 && c == ',')
+                    arguments << QString();
+                else if (depth > 0)
+                    arguments.last() += c;
+            }
+            for (const QString& argument : arguments)
+                if (nonZero.match(argument.trimmed()).hasMatch())
+                    return true;
+        }
+        return false;
+    };
     // A row that always edits a stored value, whatever it names.
     const QRegularExpression settingRow(QStringLiteral("^\\s*(SettingNumber|SettingSpinBox)\\s*\\{"));
     QStringList found;
@@ -220,7 +239,7 @@ TEST(SettingRows, NoDocumentHoldsALimitOfItsOwnForAStoredValue)
         for (int n = 0; n < lines.size(); ++n) {
             const QString line = lines[n];
             const QString where = QStringLiteral("%1:%2: %3").arg(name).arg(n + 1).arg(line.trimmed());
-            if (line.contains(stored) && line.contains(literalClamp))
+            if (line.contains(stored) && literalClamp(line))
                 found << where;
             if (line.contains(QRegularExpression("\\{\\s*$|\\{[^}]*\\}?\\s*$")) &&
                 line.contains(QRegularExpression("^\\s*[A-Z][A-Za-z.]*\\s*\\{")))
