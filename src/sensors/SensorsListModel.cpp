@@ -797,7 +797,7 @@ bool SensorsListModel::setEditableSensorParameters(const QVariantMap& params)
                                SensorSettings::VDR_ACTIVE_INTERVAL, SensorSettings::VDR_START_SHIFT}) {
             const QString name = settings::keyName(key);
             const QVariant value = key == SensorSettings::VDR_SFI ? QVariant(params.value(name).toString())
-                                                                   : QVariant(params.value(name).toInt());
+                                                                  : QVariant(params.value(name).toInt());
             const settings::SettingRule* row = settings::sensorRules().rule(key);
             if (const QString why = row->refusal(value); !why.isEmpty()) {
                 failure = row->title(name) + QStringLiteral(" ") + row->describe(value) + QStringLiteral(": ") + why;

@@ -281,11 +281,10 @@ QVariant SettingRule::mended(const QVariant& value, const QStringList& path, con
             return {};
         const QStringList at = path + QStringList{name};
         // A member of a free name (an echo sounder's identifier) is told by it.
-        const QString title =
-            heading + QStringLiteral(", ") + (memberNames.contains(name) ? row->title(name) : name);
+        const QString title = heading + QStringLiteral(", ") + (memberNames.contains(name) ? row->title(name) : name);
         if (const QString why = row->refusal(item); !why.isEmpty()) {
-            const QVariant used = row->fallback.isValid() && row->refusal(row->fallback).isEmpty() ? row->fallback
-                                                                                                    : QVariant();
+            const QVariant used =
+                row->fallback.isValid() && row->refusal(row->fallback).isEmpty() ? row->fallback : QVariant();
             found.append({at, title, row->describe(item), why, used});
             return used;
         }
@@ -540,12 +539,12 @@ const SettingRules& ecsRules()
     using E = EcsSettings;
     // A row of the navigation data widget: its place, whether it shows, the datum it shows
     // (0 COG, 1 HDG, 2 SOG, 3 STW, 4 depth, 5 position, 6 ROT, 7 water area, 8 wind, 9 distance).
-    SettingRule navigationRow = mapRule(nullptr, {
-                                                     {"index", numberRule(RULE_LABEL("Place"), 0, 9, 0)},
-                                                     {"isVisible", flagRule(RULE_LABEL("Shown"))},
-                                                     {"navigationRole", choiceRule(RULE_LABEL("Datum"),
-                                                                                   {0, 1, 2, 3, 4, 5, 6, 7, 8, 9})},
-                                                 });
+    SettingRule navigationRow =
+        mapRule(nullptr, {
+                             {"index", numberRule(RULE_LABEL("Place"), 0, 9, 0)},
+                             {"isVisible", flagRule(RULE_LABEL("Shown"))},
+                             {"navigationRole", choiceRule(RULE_LABEL("Datum"), {0, 1, 2, 3, 4, 5, 6, 7, 8, 9})},
+                         });
     static const SettingRules rules(
         keysOf<E::E_EcsSettings>(), E::LENGTH, QStringLiteral(":/Varuvo/defaults_settings/ecs.json"),
         {
@@ -577,8 +576,7 @@ const SettingRules& ecsRules()
             // The page narrows the widths further to half the chart view.
             {E::OVERVIEW_WIDGET_WIDTH, numberRule(RULE_LABEL("Right widget width"), 150, 7680, 0, RULE_LABEL("px"))},
             // 0 leaves the layout its own width.
-            {E::LEFT_WIDGET_WIDTH,
-             numberOrRule(RULE_LABEL("Left widget width"), 150, 7680, 0, {0}, RULE_LABEL("px"))},
+            {E::LEFT_WIDGET_WIDTH, numberOrRule(RULE_LABEL("Left widget width"), 150, 7680, 0, {0}, RULE_LABEL("px"))},
             {E::SYSTEM_DISPLAY_TOOLTIPS, flagRule(RULE_LABEL("Abbreviation tooltips"))},
             {E::SYSTEM_LANGUAGE, textRule(RULE_LABEL("Language"), "[a-z]{2}-[A-Z]{2}")},
             {E::MOB_ACTIVE, flagRule(RULE_LABEL("Man overboard"))},
@@ -598,8 +596,8 @@ const SettingRules& ecsRules()
             {E::RADAR_MODE_CHART_VISIBLE, flagRule(RULE_LABEL("Chart in radar mode"))},
             {E::RADAR_MODE_SHOW_RANGES, flagRule(RULE_LABEL("Range rings in radar mode"))},
             // The radar display's ranges, each with its scale (RadarModeManager).
-            {E::RADAR_MODE_RANGE, choiceRule(RULE_LABEL("Radar range"), {0.125, 0.25, 0.5, 0.75, 1.5, 3, 6, 12, 24},
-                                             RULE_LABEL("NM"))},
+            {E::RADAR_MODE_RANGE,
+             choiceRule(RULE_LABEL("Radar range"), {0.125, 0.25, 0.5, 0.75, 1.5, 3, 6, 12, 24}, RULE_LABEL("NM"))},
             {E::APPLICATION_MODE, choiceRule(RULE_LABEL("Display mode"), {0, 1})},
             {E::RADAR_OVERLAY_COLOR, choiceRule(RULE_LABEL("Radar overlay colour"), {0, 1, 2})},
             {E::CHART_ORIENTATION, choiceRule(RULE_LABEL("Orientation"), {0, 1, 2, 3})},
@@ -616,8 +614,7 @@ const SettingRules& ecsRules()
             {E::ODOMETER_TRASHHOLD, numberRule(RULE_LABEL("Odometer threshold"), 0, 999, 2, RULE_LABEL("NM"))},
             // Above or below chart datum: the greatest tidal range known is about 16 m, so a level
             // beyond 20 m is a slip of the keyboard, not water.
-            {E::EXCEEDING_WATER_LEVEL,
-             numberRule(RULE_LABEL("Water level correction"), -20, 20, 1, RULE_LABEL("m"))},
+            {E::EXCEEDING_WATER_LEVEL, numberRule(RULE_LABEL("Water level correction"), -20, 20, 1, RULE_LABEL("m"))},
             {E::WATER_LEVEL_DURATION,
              numberRule(RULE_LABEL("Water level correction period"), 1, 120, 0, RULE_LABEL("min"))},
             {E::WATER_LEVEL_IS_INITIALIZED, flagRule(RULE_LABEL("Water level set"))},
@@ -665,7 +662,8 @@ const SettingRules& chartRules()
         // The targets' tracks and vectors no page sets: within own ship's longest.
         {C::AIS_PAST_TRACK_LENGTH, numberRule(RULE_LABEL("AIS track length"), 0, 43200, 0, RULE_LABEL("s"))},
         {C::AIS_PAST_TRACK_INTERVAL, numberRule(RULE_LABEL("AIS track interval"), 0, 3600, 0, RULE_LABEL("s"))},
-        {C::AIS_VELOCITY_VECTOR_LENGTH, numberRule(RULE_LABEL("DSC target vector length"), 0, 3600, 0, RULE_LABEL("s"))},
+        {C::AIS_VELOCITY_VECTOR_LENGTH,
+         numberRule(RULE_LABEL("DSC target vector length"), 0, 3600, 0, RULE_LABEL("s"))},
         {C::AIS_VELOCITY_VECTOR_TIME_MARK_STEP,
          numberRule(RULE_LABEL("DSC target vector time marks"), 0, 720, 0, RULE_LABEL("s"))},
         {C::AIS_FILTER_VISIBLE_RADIUS, numberRule(RULE_LABEL("AIS visibility range"), 0, 100, 1, RULE_LABEL("NM"))},
@@ -796,9 +794,11 @@ const SettingRules& echoRules()
     SettingRule parameters = mapRule(
         RULE_LABEL("Echo sounder"),
         {
-            {"ze", withFallback(numberRule(RULE_LABEL("Transducer below the design waterline (ze)"), 0, 30, 2, RULE_LABEL("m")), 0)},
-            {"zk", withFallback(
-                       numberRule(RULE_LABEL("Transducer above the keel (zk)"), -10, 10, 2, RULE_LABEL("m")), 0)},
+            {"ze",
+             withFallback(
+                 numberRule(RULE_LABEL("Transducer below the design waterline (ze)"), 0, 30, 2, RULE_LABEL("m")), 0)},
+            {"zk",
+             withFallback(numberRule(RULE_LABEL("Transducer above the keel (zk)"), -10, 10, 2, RULE_LABEL("m")), 0)},
             {"zt", withFallback(numberRule(RULE_LABEL("Offset zt"), -30, 30, 2, RULE_LABEL("m")), 0)},
             {"zl", withFallback(numberRule(RULE_LABEL("Offset zl"), -30, 30, 2, RULE_LABEL("m")), 0)},
             {"zv", withFallback(numberRule(RULE_LABEL("Offset zv"), -30, 30, 2, RULE_LABEL("m")), 0)},
@@ -829,7 +829,8 @@ const SettingRules& echoRules()
             {S::CURRENT_ECHOSOUNDER, current},
             {S::ECHOSOUNDERS_PARAMS, all},
             // The diagram's depth ranges.
-            {S::CURRENT_SCALE, choiceRule(RULE_LABEL("Echo sounder range"), {5, 10, 20, 50, 100, 200}, RULE_LABEL("m"))},
+            {S::CURRENT_SCALE,
+             choiceRule(RULE_LABEL("Echo sounder range"), {5, 10, 20, 50, 100, 200}, RULE_LABEL("m"))},
         });
     return rules;
 }
@@ -868,9 +869,9 @@ const SettingRules& commonDataRules()
     SettingRule scales =
         mapOfRule(RULE_LABEL("Chart scales"), "[A-Za-z]{1,32}", numberRule(RULE_LABEL("Scale"), 1, 1e9, 0));
     scales.emptyListIsMap = true;
-    SettingRule positions = mapOfRule(
-        RULE_LABEL("Chart centres"), "[A-Za-z]{1,32}",
-        textRule(RULE_LABEL("Centre"), "[-+]?[0-9]{1,2}(\\.[0-9]{1,9})?;[-+]?[0-9]{1,3}(\\.[0-9]{1,9})?"));
+    SettingRule positions =
+        mapOfRule(RULE_LABEL("Chart centres"), "[A-Za-z]{1,32}",
+                  textRule(RULE_LABEL("Centre"), "[-+]?[0-9]{1,2}(\\.[0-9]{1,9})?;[-+]?[0-9]{1,3}(\\.[0-9]{1,9})?"));
     positions.emptyListIsMap = true;
     SettingRule preset = textRule(RULE_LABEL("Display preset before the standard display"), "");
     preset.pattern = QStringLiteral("[^/\\\\.\\p{Cc}\\p{Cf}]{1,64}");
@@ -895,8 +896,8 @@ const SettingRules& commonDataRules()
             // A folder under "users" (Settings::isValidConfigName).
             {Y::CURRENT_USER, textRule(RULE_LABEL("Current user"), "[0-9A-Za-zА-Яа-яёЁ_-]{1,15}")},
             // No built-in default: null until the window stores a height.
-            {Y::BASEMENT_WIDGET_HEIGHT, nullableRule(numberRule(RULE_LABEL("Bottom panel height"), 0, 7680, 0,
-                                                                RULE_LABEL("px")))},
+            {Y::BASEMENT_WIDGET_HEIGHT,
+             nullableRule(numberRule(RULE_LABEL("Bottom panel height"), 0, 7680, 0, RULE_LABEL("px")))},
         });
     return rules;
 }

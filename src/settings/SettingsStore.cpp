@@ -251,8 +251,7 @@ void SettingsStore::loadKeys(const QMetaEnum& keys, int length, const QVariantMa
         const auto it = file.constFind(name);
         // A stored null is a value like any other where the key's type is known, unless the
         // row takes it for "nothing written yet".
-        const bool missing =
-            it == file.constEnd() || (it.value().isNull() && (!checked || rule->nullable));
+        const bool missing = it == file.constEnd() || (it.value().isNull() && (!checked || rule->nullable));
         if (missing && skip && skip(k))
             continue;
         if (missing) {
@@ -416,7 +415,8 @@ void SettingsStore::settleRefusals(QList<Refusal> refused, QList<Refusal> earlie
         copy = copyAside(m_writer, path, QStringLiteral("refused"), &error);
         for (Refusal& r : refused) {
             STORE_LOG(3) << m_fileName << ": " << r.path.join(QLatin1Char('/')) << " " << r.stored << " refused ("
-                         << r.reason << "), " << (r.used.isEmpty() ? QStringLiteral("nothing sound to use") : r.used + " used");
+                         << r.reason << "), "
+                         << (r.used.isEmpty() ? QStringLiteral("nothing sound to use") : r.used + " used");
             r.copy = QFileInfo(copy).fileName();
         }
         if (!copy.isEmpty())
@@ -427,7 +427,8 @@ void SettingsStore::settleRefusals(QList<Refusal> refused, QList<Refusal> earlie
     // A value refused again now is told as it reads now.
     QList<Refusal> standing;
     for (const Refusal& r : earlier) {
-        const bool again = std::any_of(refused.begin(), refused.end(), [&r](const Refusal& n) { return n.path == r.path; });
+        const bool again =
+            std::any_of(refused.begin(), refused.end(), [&r](const Refusal& n) { return n.path == r.path; });
         if (again)
             recordChanged = true;
         else
@@ -477,9 +478,10 @@ void SettingsStore::showRefusals() const
         lines << storeText(QT_TRANSLATE_NOOP("korvel::ecs::settings::SettingsStore", "%1 more refused"))
                      .arg(refused.size() - kNamedInMessage);
     // Told at every start until the officer sets each on its page.
-    QString text = storeText(QT_TRANSLATE_NOOP("korvel::ecs::settings::SettingsStore",
-                                               "Stored settings refused (%1): %2. Each holds until it is set on its page."))
-                       .arg(m_fileName, lines.join(QStringLiteral("; ")));
+    QString text =
+        storeText(QT_TRANSLATE_NOOP("korvel::ecs::settings::SettingsStore",
+                                    "Stored settings refused (%1): %2. Each holds until it is set on its page."))
+            .arg(m_fileName, lines.join(QStringLiteral("; ")));
     // The copy's name is one word too wide for the message list: the log names it.
     if (copied)
         text +=

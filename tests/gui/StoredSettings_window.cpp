@@ -90,8 +90,10 @@ protected:
     // The file remembers a refusal of the key, for the next start to tell.
     bool recorded(const char* key)
     {
-        const QJsonArray record =
-            QJsonDocument::fromJson(stored("vessel.json")).object().value(korvel::ecs::settings::kRefusedMember).toArray();
+        const QJsonArray record = QJsonDocument::fromJson(stored("vessel.json"))
+                                      .object()
+                                      .value(korvel::ecs::settings::kRefusedMember)
+                                      .toArray();
         for (const QJsonValue& entry : record)
             if (entry.toObject().value("path").toArray().first().toString() == key)
                 return true;

@@ -40,10 +40,9 @@ public:
             env.insert(key, added.value(key));
         m_host.setProcessEnvironment(env);
         m_host.setProcessChannelMode(QProcess::MergedChannels);
-        m_host.start(QStringLiteral(ECS_HOST_PATH),
-                     QStringList{"--module", QStringLiteral(ECS_MODULE_PATH), "--config", config, "--mock-services",
-                                 "--no-navtex", "--no-peer"} +
-                         extra);
+        m_host.start(QStringLiteral(ECS_HOST_PATH), QStringList{"--module", QStringLiteral(ECS_MODULE_PATH), "--config",
+                                                                config, "--mock-services", "--no-navtex", "--no-peer"} +
+                                                        extra);
     }
     ~StoredRun()
     {
@@ -143,16 +142,16 @@ TEST(HostStoredSettings, ASecondStartOfAConfiguredConsoleRefusesNothing)
     QTemporaryDir config;
     ASSERT_TRUE(config.isValid());
     const QString data = testsupport::sourceDir() + "/data";
-    const QStringList newcomer{"--route", data + "/routes/Skarvel_Sound_East.rtz",
-                               "--route", data + "/routes/Skarvel_Sound_West.rtz"};
+    const QStringList newcomer{"--route", data + "/routes/Skarvel_Sound_East.rtz", "--route",
+                               data + "/routes/Skarvel_Sound_West.rtz"};
     QMap<QString, QJsonObject> left;
     {
         StoredRun first(config.path(), newcomer + QStringList{"--speed", "4", "--press-keys", "Alt+F2"});
         ASSERT_TRUE(first.readUntil({kHalfway, "ecs-host: pressed Alt+F2"})) << first.output().toStdString();
         // The echo sounder followed: the intake stores its identifier.
-        ASSERT_TRUE(first.readWhile(
-            [&] { return stored(config.path(), "echo.json").value("CURRENT_ECHOSOUNDER") == "nmea-echo"; }))
-            << first.output().toStdString();
+        ASSERT_TRUE(first.readWhile([&] {
+            return stored(config.path(), "echo.json").value("CURRENT_ECHOSOUNDER") == "nmea-echo";
+        })) << first.output().toStdString();
         ASSERT_TRUE(first.stop()) << first.output().toStdString();
         EXPECT_FALSE(toldOfARefusal(first.output())) << first.output().toStdString();
         for (const QString& file : QDir(currentConfig(config.path())).entryList({"*.json"}, QDir::Files))
@@ -164,8 +163,8 @@ TEST(HostStoredSettings, ASecondStartOfAConfiguredConsoleRefusesNothing)
     EXPECT_FALSE(toldOfARefusal(second.output())) << second.output().toStdString();
     EXPECT_EQ(refusedCopies(config.path()), QStringList());
     // The settings files as the first run left them (the working state moves on).
-    for (const char* file : {"echo.json", "ecs.json", "vessel.json", "chart.json", "targets.json",
-                             "groundingCheck.json", "sensors.json"})
+    for (const char* file :
+         {"echo.json", "ecs.json", "vessel.json", "chart.json", "targets.json", "groundingCheck.json", "sensors.json"})
         EXPECT_EQ(stored(config.path(), file), left.value(file)) << file;
 }
 
@@ -233,7 +232,7 @@ TEST(HostStoredSettings, TheEchoAlarmsFollowTheOffsetsAsTheFileHoldsThemSoundly)
 {
     const QString clearance = QStringLiteral("\"EchoSounder_Minimal_clearance\" alarm");
     const QString offset = QStringLiteral("\"EchoSounder_Different_depth\" warning");
-    QJsonObject parameters{{"ze", 0}, {"zt", 0},          {"zl", 0},          {"zv", 0},
+    QJsonObject parameters{{"ze", 0},          {"zt", 0},          {"zl", 0},       {"zv", 0},
                            {"ztCheck", false}, {"zvCheck", false}, {"sentIndex", 0}};
     const struct
     {
@@ -247,8 +246,9 @@ TEST(HostStoredSettings, TheEchoAlarmsFollowTheOffsetsAsTheFileHoldsThemSoundly)
         parameters.insert("zk", c.zk);
         prepare(config.path(), "vessel.json", "/qml/Varuvo/defaults_settings/vessel.json",
                 {{"VESSEL_CLEARENCE", 55}, {"VESSEL_IS_INITIALIZED", true}});
-        prepare(config.path(), "echo.json", "/qml/common/defaults_settings/echo.json",
-                {{"CURRENT_ECHOSOUNDER", "nmea-echo"}, {"ECHOSOUNDERS_PARAMS", QJsonObject{{"nmea-echo", parameters}}}});
+        prepare(
+            config.path(), "echo.json", "/qml/common/defaults_settings/echo.json",
+            {{"CURRENT_ECHOSOUNDER", "nmea-echo"}, {"ECHOSOUNDERS_PARAMS", QJsonObject{{"nmea-echo", parameters}}}});
         if (::testing::Test::HasFatalFailure())
             return;
         StoredRun run(config.path(), {"--speed", "8"});

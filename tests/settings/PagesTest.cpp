@@ -480,10 +480,14 @@ TEST_F(Pages, EveryValueAPageStoresLoadsBackUnrefused)
     m_settings->echoSettings()->setSetting(EchoSettings::CURRENT_ECHOSOUNDER, QStringLiteral("nmea-echo"));
     const auto stores = [this] {
         Settings& s = *m_settings;
-        return std::vector<korvel::ecs::settings::SettingsStore*>{
-            &s.ecsSettings()->store(),     &s.chartSettings()->store(),         &s.vesselSettings()->store(),
-            &s.targetsSettings()->store(), &s.groundingCheckSettings()->store(), &s.echoSettings()->store(),
-            &s.sensorSettings()->store(),  &s.commonData()->store()};
+        return std::vector<korvel::ecs::settings::SettingsStore*>{&s.ecsSettings()->store(),
+                                                                  &s.chartSettings()->store(),
+                                                                  &s.vesselSettings()->store(),
+                                                                  &s.targetsSettings()->store(),
+                                                                  &s.groundingCheckSettings()->store(),
+                                                                  &s.echoSettings()->store(),
+                                                                  &s.sensorSettings()->store(),
+                                                                  &s.commonData()->store()};
     };
     // Each pass sets every row of every page one way; -1 the least, -2 the most, else that choice.
     int rowsDriven = 0;

@@ -378,8 +378,8 @@ TEST_F(StoredValues, AMemberNoPageWouldTakeIsRefusedAndTheRestStays)
         const QVariantMap inForce = settings->getParameters("nmea-echo");
         const auto refusals = settings->store().refusals();
         ASSERT_EQ(refusals.size(), 1);
-        const QStringList path = QStringList{"ECHOSOUNDERS_PARAMS", "nmea-echo"} +
-                                 (*c.refused ? QStringList{c.refused} : QStringList{});
+        const QStringList path =
+            QStringList{"ECHOSOUNDERS_PARAMS", "nmea-echo"} + (*c.refused ? QStringList{c.refused} : QStringList{});
         EXPECT_EQ(refusals[0].path, path);
         EXPECT_TRUE(refusals[0].title.contains("nmea-echo")) << refusals[0].title.toStdString();
         if (*c.refused) {
@@ -424,29 +424,44 @@ TEST_F(StoredValues, ARefusalIsToldAtEveryStartUntilTheSettingIsSet)
         s.echoSettings()->modifyParameters(id, p);
     };
     const Case cases[] = {
-        {"set on its page", "vessel.json", {{"VESSEL_DRAUGHT_CURRENT", "7,5"}}, {"VESSEL_DRAUGHT_CURRENT"},
+        {"set on its page",
+         "vessel.json",
+         {{"VESSEL_DRAUGHT_CURRENT", "7,5"}},
+         {"VESSEL_DRAUGHT_CURRENT"},
          [](Settings& s) { s.vesselSettings()->setSetting(VesselSettings::VESSEL_DRAUGHT_MAX, 8.0); },
          [](Settings& s) { s.vesselSettings()->setSetting(VesselSettings::VESSEL_DRAUGHT_CURRENT, 7.5); }},
-        {"confirmed as it is", "vessel.json", {{"VESSEL_DRAUGHT_CURRENT", -30}}, {"VESSEL_DRAUGHT_CURRENT"},
+        {"confirmed as it is",
+         "vessel.json",
+         {{"VESSEL_DRAUGHT_CURRENT", -30}},
+         {"VESSEL_DRAUGHT_CURRENT"},
          [](Settings& s) { s.vesselSettings()->confirm(VesselSettings::VESSEL_DRAUGHT_MAX); },
          [](Settings& s) { s.vesselSettings()->confirm(VesselSettings::VESSEL_DRAUGHT_CURRENT); }},
-        {"set in the file since", "vessel.json", {{"VESSEL_DRAUGHT_CURRENT", "7,5"}}, {"VESSEL_DRAUGHT_CURRENT"},
+        {"set in the file since",
+         "vessel.json",
+         {{"VESSEL_DRAUGHT_CURRENT", "7,5"}},
+         {"VESSEL_DRAUGHT_CURRENT"},
          [](Settings&) {},
          [this](Settings&) {
              QJsonObject vessel = QJsonDocument::fromJson(bytes(current() + "vessel.json")).object();
              vessel.insert("VESSEL_DRAUGHT_CURRENT", 6.5);
              write(current() + "vessel.json", QJsonDocument(vessel).toJson());
          }},
-        {"a member set on its page", "echo.json",
+        {"a member set on its page",
+         "echo.json",
          {{"ECHOSOUNDERS_PARAMS", QJsonObject{{"nmea-echo", withZk("7,5")}, {"other-echo", withZk(2)}}}},
          {"ECHOSOUNDERS_PARAMS", "nmea-echo", "zk"},
          [echoParams](Settings& s) { echoParams(s, "other-echo", 3.0); },
          [echoParams](Settings& s) { echoParams(s, "nmea-echo", 7.5); }},
-        {"a member confirmed as it is", "echo.json",
+        {"a member confirmed as it is",
+         "echo.json",
          {{"ECHOSOUNDERS_PARAMS", QJsonObject{{"nmea-echo", withZk("7,5")}}}},
          {"ECHOSOUNDERS_PARAMS", "nmea-echo", "zk"},
-         [](Settings& s) { s.echoSettings()->confirm(EchoSettings::ECHOSOUNDERS_PARAMS, {"nmea-echo", "ze"}); },
-         [](Settings& s) { s.echoSettings()->confirm(EchoSettings::ECHOSOUNDERS_PARAMS, {"nmea-echo", "zk"}); }},
+         [](Settings& s) {
+             s.echoSettings()->confirm(EchoSettings::ECHOSOUNDERS_PARAMS, {"nmea-echo", "ze"});
+         },
+         [](Settings& s) {
+             s.echoSettings()->confirm(EchoSettings::ECHOSOUNDERS_PARAMS, {"nmea-echo", "zk"});
+         }},
     };
     const auto record = [this](const char* file) {
         return json(current() + file).value(korvel::ecs::settings::kRefusedMember).toList();
